@@ -1,0 +1,462 @@
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/GameCode/NotificationManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include <cstring>
+
+namespace Quelt
+{
+
+IMPLEMENT_CLASS(GameObject)
+IMPLEMENT_OBJECT_SERIALIZE(GameObject)
+IMPLEMENT_CLASS(Component)
+IMPLEMENT_OBJECT_SERIALIZE(Component)
+
+MessageHandler gMessageHandler;
+MessageForwarders gRegisteredMessageForwarders;
+
+namespace
+{
+constexpr UInt32 kStaleSupportedMessages = 0xFFFFFFFFu;
+}
+
+int GetHighestGOComponentClassID()
+{
+    static int highest = -1;
+    if (highest < 0)
+    {
+        std::vector<SInt32> derived;
+        Object::FindAllDerivedClasses(ClassID(Component), derived, false);
+        for (SInt32 classID : derived)
+            highest = std::max(highest, static_cast<int>(classID));
+    }
+    return highest;
+}
+
+GameObjectManager& GetGameObjectManager()
+{
+    static GameObjectManager manager;
+    return manager;
+}
+
+// ---- GameObject -------------------------------------------------------------------------------------
+
+GameObject::GameObject(BaseAllocator* allocator, ObjectCreationMode mode)
+    : EditorExtension(allocator, mode), m_Component(virtual_allocator<ComponentPair>(allocator)), m_Layer(0),
+      m_Tag(0), m_IsActive(0), m_IsDestroying(false), m_SupportedMessages(0),
+      m_Name(virtual_allocator<char>(allocator)), m_ActiveGONode(this)
+{
+}
+
+GameObject::~GameObject()
+{
+    m_ActiveGONode.RemoveFromList();
+}
+
+Component* GameObject::QueryComponentImplementation(int classID) const
+{
+    for (const ComponentPair& entry : m_Component)
+    {
+        if (Object::IsDerivedFromClassID(entry.first, classID))
+            return entry.second;
+    }
+    return nullptr;
+}
+
+int GameObject::CountDerivedComponents(int classID) const
+{
+    int count = 0;
+    for (const ComponentPair& entry : m_Component)
+    {
+        if (Object::IsDerivedFromClassID(entry.first, classID))
+            ++count;
+    }
+    return count;
+}
+
+int GameObject::GetComponentIndex(const Component* component) const
+{
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        if (m_Component[i].second.GetPtr() == component)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+Component& GameObject::GetComponentAtIndex(int index) const
+{
+    return *m_Component[index].second;
+}
+
+Component* GameObject::GetComponentPtrAtIndex(int index) const
+{
+    return m_Component[index].second;
+}
+
+void GameObject::AddComponent(Component& component)
+{
+    m_Component.push_back(ComponentPair(component.GetClassID(), ImmediatePtr<Component>(&component)));
+    component.SetHideFlags(GetHideFlags());
+    component.m_GameObject = this;
+    component.AwakeFromLoad(IsActive() ? kActivateAwakeFromLoad : kDefaultAwakeFromLoad);
+    SendMessage(kDidAddComponent, &component, ClassID(Component));
+    SetSupportedMessagesDirty();
+}
+
+void GameObject::RemoveComponentAtIndex(int index)
+{
+    Component* component = m_Component[index].second;
+    m_Component.erase(m_Component.begin() + index);
+    if (component != nullptr)
+        component->m_GameObject = nullptr;
+    SetSupportedMessagesDirty();
+}
+
+void GameObject::Activate()
+{
+    if (IsActive())
+        return;
+    m_IsActive = 1;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        Component* component = m_Component[i].second;
+        if (component == nullptr)
+            continue;
+        component->m_GameObject = this;
+        component->AwakeFromLoad(kActivateAwakeFromLoad);
+    }
+    UpdateActiveGONode();
+}
+
+void GameObject::Deactivate(DeactivateOperation operation)
+{
+    if (!IsActive())
+        return;
+    m_IsActive = 0;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        if (Component* component = m_Component[i].second)
+            component->Deactivate(operation);
+    }
+    m_ActiveGONode.RemoveFromList();
+}
+
+void GameObject::WillDestroyGameObject()
+{
+    m_IsDestroying = true;
+    Deactivate(kDeactivateForGameObjectDestroy);
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        if (Component* component = m_Component[i].second)
+            component->WillDestroyComponent();
+    }
+}
+
+void GameObject::SetLayer(int layer)
+{
+    if (static_cast<unsigned>(layer) > 31)
+    {
+        ErrorStringObject(
+            "A game object can only be in one layer. The layer needs to be in the range [0...32]",
+            GetInstanceID());
+        return;
+    }
+    m_Layer = static_cast<UInt32>(layer);
+    MessageData empty;
+    SendMessageAny(kLayerChanged, empty);
+}
+
+void GameObject::SetTag(UInt32 tag)
+{
+    m_Tag = static_cast<UInt16>(tag & 0xFFFF);
+    UpdateActiveGONode();
+    MessageData empty;
+    SendMessageAny(kLayerChanged, empty);
+}
+
+void GameObject::SetName(const char* name)
+{
+    m_Name = name != nullptr ? name : "";
+}
+
+void GameObject::SetHideFlags(int flags)
+{
+    Super::SetHideFlags(flags);
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        if (Component* component = m_Component[i].second)
+            component->SetHideFlags(flags);
+    }
+}
+
+void GameObject::Reset()
+{
+    Super::Reset();
+    m_Layer = static_cast<UInt32>(GetDefaultLayer());
+    m_Tag = 0;
+}
+
+void GameObject::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    SetSupportedMessagesDirty();
+    UpdateActiveGONode();
+}
+
+void GameObject::CheckConsistency()
+{
+    Super::CheckConsistency();
+
+    // 1. Entries whose object exists neither in memory nor in any loaded file.
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        const int instanceID = m_Component[i].second.GetInstanceID();
+        if (!IsObjectAvailable(instanceID))
+        {
+            const std::string& className = Object::ClassIDToString(m_Component[i].first);
+            ErrorStringObject(
+                Format("Component %s could not be loaded when loading game object. Cleaning up!",
+                       className.c_str()),
+                GetInstanceID());
+            m_Component.erase(m_Component.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        else
+            ++i;
+    }
+
+    // 2. Load the remaining components.
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        m_Component[i].second.GetPtr();
+
+    // 3. Drop components that could not be produced or belong to another game object.
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        Component* component = m_Component[i].second;
+        if (component == nullptr)
+        {
+            ErrorStringObject(std::string("Failed to load component (") +
+                                  Object::ClassIDToString(m_Component[i].first) + ")! Removing it!",
+                              GetInstanceID());
+            m_Component.erase(m_Component.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        GameObject* owner = component->m_GameObject;
+        if (owner != nullptr && owner != this)
+        {
+            ErrorStringObject(std::string("Failed to load component (") + component->GetClassName() +
+                                  ")! Removing it!",
+                              GetInstanceID());
+            component->SetHideFlags(13);
+            m_Component.erase(m_Component.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        ++i;
+    }
+
+    SetSupportedMessagesDirty();
+}
+
+void GameObject::ClearPropertiesForCopySerialized()
+{
+    Super::ClearPropertiesForCopySerialized();
+    m_Component.clear();
+}
+
+UInt32 GameObject::GetSupportedMessages()
+{
+    if (m_SupportedMessages == kStaleSupportedMessages)
+    {
+        UInt32 mask = 0;
+        for (size_t i = 0; i < m_Component.size(); ++i)
+        {
+            if (Component* component = m_Component[i].second)
+                mask |= component->CalculateSupportedMessages();
+        }
+        m_SupportedMessages = mask;
+    }
+    return m_SupportedMessages;
+}
+
+void GameObject::SetSupportedMessagesDirty()
+{
+    const UInt32 previous = m_SupportedMessages;
+    m_SupportedMessages = kStaleSupportedMessages;
+    if (IsDestroying() || !IsActive())
+        return;
+
+    UInt32 mask = 0;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        if (Component* component = m_Component[i].second)
+            mask |= component->CalculateSupportedMessages();
+    }
+    m_SupportedMessages = mask;
+    if (mask == previous)
+        return;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        if (Component* component = m_Component[i].second)
+            component->SupportedMessagesDidChange(static_cast<int>(mask));
+    }
+}
+
+void GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& data)
+{
+    const int messageID = message.messageID;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        const int classID = m_Component[i].first;
+        if (!gMessageHandler.HasMessageCallback(classID, messageID))
+            continue;
+        Component* component = m_Component[i].second;
+        if (component != nullptr)
+            gMessageHandler.HandleMessage(component, classID, messageID, data);
+    }
+}
+
+bool GameObject::WillHandleMessage(const MessageIdentifier& message)
+{
+    const int messageID = message.messageID;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        const int classID = m_Component[i].first;
+        if (!gMessageHandler.HasMessageCallback(classID, messageID))
+            continue;
+        Component* component = m_Component[i].second;
+        if (component != nullptr && gMessageHandler.WillHandleMessage(component, classID, messageID))
+            return true;
+    }
+    return false;
+}
+
+void GameObject::UpdateActiveGONode()
+{
+    m_ActiveGONode.RemoveFromList();
+    if (!IsActive())
+        return;
+    GameObjectManager& manager = GetGameObjectManager();
+    if (m_Tag != 0)
+        manager.m_TaggedNodes.push_back(m_ActiveGONode);
+    else
+        manager.m_ActiveNodes.push_back(m_ActiveGONode);
+}
+
+namespace
+{
+void GrowRegisteredForwarders(int classID)
+{
+    size_t needed = static_cast<size_t>(GetHighestGOComponentClassID() + 1);
+    if (classID >= 0)
+        needed = std::max(needed, static_cast<size_t>(classID) + 1);
+    if (gRegisteredMessageForwarders.size() < needed)
+        gRegisteredMessageForwarders.resize(needed);
+}
+} // namespace
+
+void GameObject::RegisterMessageHandler(int classID, const MessageIdentifier& message,
+                                        MessageCallback callback, int expectedParameterClassID)
+{
+    if (classID < 0 || message.messageID < 0)
+    {
+        ErrorString(Format("The message %s can not be registered for the class with classID: %d; message "
+                           "identifiers are numbered before the classes register their messages.",
+                           message.messageName, classID));
+        return;
+    }
+    GrowRegisteredForwarders(classID);
+    gRegisteredMessageForwarders[classID].RegisterMessageCallback(message.messageID, callback,
+                                                                  expectedParameterClassID);
+}
+
+void GameObject::RegisterAllMessagesHandler(int classID, MessageCallback callback,
+                                            CanHandleMessageCallback canHandle)
+{
+    if (classID < 0)
+        return;
+    GrowRegisteredForwarders(classID);
+    gRegisteredMessageForwarders[classID].RegisterAllMessagesCallback(callback, canHandle);
+}
+
+void GameObject::InitializeMessageIdentifiers()
+{
+    gMessageHandler.InitializeMessageIdentifiers();
+}
+
+void GameObject::InitializeMessageHandlers()
+{
+    // Room for every class that can be produced, and for every abstract base so that base walks and
+    // dispatch on any registered class ID stay in range.
+    int highest = -1;
+    for (const auto& entry : Object::GetRegisteredClasses())
+        highest = std::max(highest, entry.first);
+    if (gRegisteredMessageForwarders.size() < static_cast<size_t>(highest + 1))
+        gRegisteredMessageForwarders.resize(static_cast<size_t>(highest + 1));
+
+    for (const auto& [classID, record] : Object::GetRegisteredClasses())
+    {
+        MessageForwarder& forwarder = gRegisteredMessageForwarders[classID];
+        for (const Object::RTTI* base = record.base; base != nullptr && base->classID != ClassID(Object);
+             base = base->base)
+        {
+            forwarder.AddBaseMessages(gRegisteredMessageForwarders[base->classID]);
+        }
+    }
+
+    gMessageHandler.Initialize(gRegisteredMessageForwarders);
+    gRegisteredMessageForwarders.clear();
+}
+
+void SendMessageDirect(Object& target, const MessageIdentifier& message, MessageData& data)
+{
+    const int classID = target.GetClassID();
+    if (gMessageHandler.HasMessageCallback(classID, message.messageID))
+        gMessageHandler.HandleMessage(&target, classID, message.messageID, data);
+}
+
+// ---- Component ---------------------------------------------------------------------------------------
+
+Component::Component(BaseAllocator* allocator, ObjectCreationMode mode) : EditorExtension(allocator, mode) {}
+
+Component::~Component()
+{
+    // The notification manager is a global manager; before it is loaded (or after it is gone) nobody
+    // can be observing, so there is nothing to post.
+    if (NotificationManager* notifications = GetNotificationManagerPtr())
+        notifications->SendNotification(kDestroyedComponentNotification, *this);
+}
+
+const char* Component::GetName() const
+{
+    if (GameObject* owner = m_GameObject)
+        return owner->GetName();
+    return GetClassName().c_str();
+}
+
+void Component::SetName(const char* name)
+{
+    if (GameObject* owner = m_GameObject)
+        owner->SetName(name);
+}
+
+void Component::ClearPropertiesForCopySerialized()
+{
+    Super::ClearPropertiesForCopySerialized();
+    m_GameObject = nullptr;
+}
+
+bool Component::IsActive() const
+{
+    GameObject* owner = m_GameObject;
+    return owner != nullptr && owner->IsActive();
+}
+
+void Component::SendMessageAny(const MessageIdentifier& message, MessageData& data)
+{
+    if (GameObject* owner = m_GameObject)
+        owner->SendMessageAny(message, data);
+}
+
+} // namespace Quelt

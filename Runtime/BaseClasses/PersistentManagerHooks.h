@@ -1,0 +1,42 @@
+// Runtime/BaseClasses/PersistentManagerHooks.h
+// What references need of the persistent manager, as hooks that the persistent manager fills when it
+// exists (SetPersistentManagerHooks). Until then, or for any hook left null, no object can be loaded
+// from a file: positive IDs that are not live resolve to null, nothing is "available", and
+// unpersisting does nothing.
+#pragma once
+#include "Runtime/BaseClasses/ObjectDefines.h"
+
+// The pair under which a reference is written in a serialized file.
+struct LocalSerializedObjectIdentifier
+{
+    SInt32 localSerializedFileIndex = 0;
+    SInt32 localIdentifierInFile = 0;
+};
+
+// Unpersist modes of MakeObjectUnpersistent.
+enum UnpersistMode
+{
+    kDontDestroyFromFile = 0, // the file keeps the object
+    kDestroyFromFile = 1      // the object is also forgotten in its file
+};
+
+struct PersistentManagerHooks
+{
+    // Loads the object of a positive ID from its file on demand (main thread); null when it cannot.
+    Object* (*readObject)(int instanceID) = nullptr;
+    // The same from a non-main thread (the loading thread).
+    Object* (*readObjectThreaded)(int instanceID) = nullptr;
+    // Whether the object of the ID could be loaded from a file.
+    bool (*isObjectAvailable)(int instanceID) = nullptr;
+    // Detaches the object from its file (UnpersistMode).
+    void (*makeObjectUnpersistent)(int instanceID, int unpersistMode) = nullptr;
+    // Conversions for the file being read or written.
+    void (*localSerializedObjectIdentifierToInstanceID)(const LocalSerializedObjectIdentifier& identifier,
+                                                        SInt32& instanceID) = nullptr;
+    void (*instanceIDToLocalSerializedObjectIdentifier)(
+        SInt32 instanceID, LocalSerializedObjectIdentifier& identifier) = nullptr;
+};
+
+// Installs the hooks (copied).
+void SetPersistentManagerHooks(const PersistentManagerHooks& hooks);
+const PersistentManagerHooks& GetPersistentManagerHooks();

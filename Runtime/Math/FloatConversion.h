@@ -1,0 +1,43 @@
+// Scalar helpers shared by the vector, quaternion and matrix code: angle units, the safe
+// reciprocal, clamped steps and the repair of non-finite values. All pure and inline.
+#pragma once
+#include <cmath>
+
+constexpr float kPI = 3.1415927f;
+
+// Degrees to radians, evaluated as ((x / 360) * 2) * pi in single precision (this order is
+// part of the contract: results must match bit for bit wherever angles are compared).
+inline float Deg2Rad(float degrees)
+{
+    return ((degrees / 360.0f) * 2.0f) * kPI;
+}
+
+// Radians to degrees, evaluated as ((x * 0.5) / pi) * 360 in single precision.
+inline float Rad2Deg(float radians)
+{
+    return ((radians * 0.5f) / kPI) * 360.0f;
+}
+
+// 1 / x, or 0 when |x| is not above 1e-5 (the vector epsilon).
+inline float InverseSafe(float x)
+{
+    if (std::fabs(x) > 1e-5f)
+        return 1.0f / x;
+    return 0.0f;
+}
+
+// Turns NaN and infinities into 0; finite values (including -0) stay unchanged.
+inline void MakeValidFloat(float& value)
+{
+    if (!std::isfinite(value))
+        value = 0.0f;
+}
+
+// Steps from `from` towards `to` by at most maxDelta.
+inline float ClampedMove(float from, float to, float maxDelta)
+{
+    const float delta = to - from;
+    if (delta > 0.0f)
+        return from + (delta < maxDelta ? delta : maxDelta);
+    return from - (-delta < maxDelta ? -delta : maxDelta);
+}
