@@ -1,0 +1,92 @@
+#include "MiscTestSupport.h"
+#include "Runtime/BaseClasses/BaseClassesRegistration.h"
+#include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include <algorithm>
+
+namespace MiscTest
+{
+void EnsureClassesRegistered()
+{
+    static const bool s_Registered = []
+    {
+        Object::SetMaximumClassID(Object::kDefaultMaxClassID);
+        RegisterBaseClassesClasses();
+        RegisterMiscTimeClasses();
+        RegisterPlaceholderClasses();
+        Object::InitializeAllClasses();
+        ManagerContext::InitializeClasses();
+        return true;
+    }();
+    (void)s_Registered;
+}
+
+namespace
+{
+std::vector<std::string> s_Messages;
+
+void CollectMessage(const std::string& message, const std::string&, LogType)
+{
+    s_Messages.push_back(message);
+}
+} // namespace
+
+LogCapture::LogCapture()
+{
+    s_Messages.clear();
+    RegisterLogCallback(&CollectMessage, false);
+}
+
+LogCapture::~LogCapture()
+{
+    RegisterLogCallback(nullptr, false);
+}
+
+const std::vector<std::string>& LogCapture::Messages() const
+{
+    return s_Messages;
+}
+
+bool LogCapture::Contains(const std::string& text) const
+{
+    return std::find(s_Messages.begin(), s_Messages.end(), text) != s_Messages.end();
+}
+
+void LogCapture::Clear()
+{
+    s_Messages.clear();
+}
+
+void ManagersTest::SetUp()
+{
+    EnsureClassesRegistered();
+    m_PreviousSource = SetSystemTickSource(&ReadFakeTicks);
+    FakeTicks() = 1000000000000ull; // an arbitrary start: only differences count
+
+    m_Time = static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager)));
+    m_Calls = static_cast<DelayedCallManager*>(Object::Produce(ClassID(DelayedCallManager)));
+    ASSERT_NE(m_Time, nullptr);
+    ASSERT_NE(m_Calls, nullptr);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
+    SetManagerPtrInContext(ManagerContext::kDelayedCallManager, m_Calls);
+}
+
+void ManagersTest::TearDown()
+{
+    // The delayed calls go first: their cleanups may still read the time.
+    DestroySingleObject(m_Calls);
+    DestroySingleObject(m_Time);
+    SetSystemTickSource(m_PreviousSource);
+}
+
+Object* CreateTarget()
+{
+    return Object::Produce(ClassID(EditorExtension));
+}
+
+void DestroyTarget(Object* target)
+{
+    DestroySingleObject(target);
+}
+} // namespace MiscTest
