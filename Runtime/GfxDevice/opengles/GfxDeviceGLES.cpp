@@ -1,0 +1,799 @@
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+
+GfxDevice* device = nullptr;
+
+namespace
+{
+const char* const kSourceFile = "Runtime/GfxDevice/opengles/GfxDeviceGLES";
+
+void LogDeviceError(const char* message)
+{
+    DebugStringToFile(message, 0, kSourceFile, __LINE__, kLogModeError);
+}
+
+const GLenum kNoGLValue = (GLenum)-1;
+
+const GLenum s_GLCmpFunc[kFuncCount] = {GL_ALWAYS,  GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
+                                        GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+
+const GLenum s_GLBlendModeSrcFactor[kBlendCount] = {GL_ZERO,
+                                                    GL_ONE,
+                                                    GL_DST_COLOR,
+                                                    kNoGLValue,
+                                                    GL_ONE_MINUS_DST_COLOR,
+                                                    GL_SRC_ALPHA,
+                                                    kNoGLValue,
+                                                    GL_DST_ALPHA,
+                                                    GL_ONE_MINUS_DST_ALPHA,
+                                                    GL_SRC_ALPHA_SATURATE,
+                                                    GL_ONE_MINUS_SRC_ALPHA,
+                                                    kNoGLValue,
+                                                    kNoGLValue,
+                                                    kNoGLValue,
+                                                    kNoGLValue};
+
+const GLenum s_GLBlendModeDstFactor[kBlendCount] = {GL_ZERO,
+                                                    GL_ONE,
+                                                    kNoGLValue,
+                                                    GL_SRC_COLOR,
+                                                    kNoGLValue,
+                                                    GL_SRC_ALPHA,
+                                                    GL_ONE_MINUS_SRC_COLOR,
+                                                    GL_DST_ALPHA,
+                                                    GL_ONE_MINUS_DST_ALPHA,
+                                                    kNoGLValue,
+                                                    GL_ONE_MINUS_SRC_ALPHA,
+                                                    kNoGLValue,
+                                                    kNoGLValue,
+                                                    kNoGLValue,
+                                                    kNoGLValue};
+
+GLenum MapBlendFactor(const GLenum* table, int index)
+{
+    return index >= 0 && index < kBlendCount ? table[index] : kNoGLValue;
+}
+
+GLenum CompareFunctionToGL(int index)
+{
+    return index >= 0 && index < kFuncCount ? s_GLCmpFunc[index] : GL_ALWAYS;
+}
+
+void SetFloat4(float* target, float value)
+{
+    target[0] = target[1] = target[2] = target[3] = value;
+}
+
+bool ActiveTargetHasColor()
+{
+    return gGfxDeviceHooks.isActiveRenderTargetWithColor();
+}
+
+int UnitCount()
+{
+    return std::clamp(gGraphicsCaps.maxTexUnits, 1, (int)kMaxSupportedTextureUnits);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// State records
+
+void TextureUnitStateGLES::Invalidate()
+{
+    texture = TextureID(-1);
+    currentCombColor = ~0u;
+    currentCombAlpha = ~0u;
+    texGen = -1;
+    textureMatrix = Matrix4x4f::identity;
+    bias = 1000000.0f;
+    identityMatrix = true;
+    glMatrixIdentity = false;
+    enabled = false;
+    texGenNeedsPosition = false;
+    texGenNeedsNormal = false;
+}
+
+ImmediateModeGLES::ImmediateModeGLES()
+{
+    std::memset(&current, 0, sizeof(current));
+    // Opaque white until the first colour, like GL's own current colour.
+    current.color[0] = current.color[1] = current.color[2] = current.color[3] = 255;
+    quadIndices.resize(kQuadCount * 6);
+    for (int q = 0; q < kQuadCount; ++q)
+    {
+        uint16_t* out = &quadIndices[q * 6];
+        const uint16_t base = (uint16_t)(q * 4);
+        out[0] = base + 1;
+        out[1] = base + 2;
+        out[2] = base;
+        out[3] = base + 2;
+        out[4] = base + 3;
+        out[5] = base;
+    }
+    vertices.reserve(256);
+}
+
+DeviceStateGLES::DeviceStateGLES()
+{
+    SetFloat4(matDiffuse, -1.0f);
+    SetFloat4(matAmbient, -1.0f);
+    SetFloat4(matSpecular, -1.0f);
+    SetFloat4(matEmissive, -1.0f);
+    SetFloat4(ambient, -1.0f);
+    SetFloat4(color, -1.0f);
+    for (TextureUnitStateGLES& unit : textures)
+        unit.Invalidate();
+}
+
+DeviceStateGLES::~DeviceStateGLES()
+{
+    delete dynamicVBO;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction and invalidation
+
+GfxDevice::GfxDevice()
+{
+    printf_console("Creating OpenGLES1.x graphics device\n");
+    m_State = new DeviceStateGLES();
+    InvalidateState();
+    m_Stats.ResetFrame();
+    m_Renderer = kGfxRendererOpenGLES;
+    m_UsesOpenGLTextureCoords = true;
+    m_UsesHalfTexelOffset = false;
+    m_State->currentBlendState = nullptr;
+    m_State->currentDepthState = nullptr;
+    m_State->currentRasterState = nullptr;
+}
+
+GfxDevice::~GfxDevice()
+{
+    delete m_State;
+    if (device == this)
+        device = nullptr;
+}
+
+void GfxDevice::ResetFogCache()
+{
+    m_FogMode = -1;
+    SetFloat4(m_FogColor, -1.0f);
+    m_FogStart = -1.0f;
+    m_FogEnd = -1.0f;
+    m_FogDensity = -1.0f;
+}
+
+void GfxDevice::InvalidateState()
+{
+    ResetFogCache();
+
+    DeviceStateGLES& s = *m_State;
+    s.depthFunc = -1;
+    s.depthWrite = -1;
+    s.blending = -1;
+    s.srcBlend = s.destBlend = s.srcBlendAlpha = s.destBlendAlpha = kNoGLValue;
+    s.alphaFunc = -1;
+    s.alphaValue = -1.0f;
+    s.culling = -1;
+    s.normalization = -1;
+    s.scissor = -1;
+    s.lighting = -1;
+    SetFloat4(s.matDiffuse, -1.0f);
+    SetFloat4(s.matAmbient, -1.0f);
+    SetFloat4(s.matSpecular, -1.0f);
+    SetFloat4(s.matEmissive, -1.0f);
+    SetFloat4(s.ambient, -1.0f);
+    s.matShininess = -1.0f;
+    s.colorMaterial = -1;
+    s.offsetFactor = -1000.0f;
+    s.offsetUnits = -1000.0f;
+    s.colorWriteMask = -1;
+    SetFloat4(s.color, -1.0f);
+    s.currentBlendState = nullptr;
+    s.currentDepthState = nullptr;
+    s.currentRasterState = nullptr;
+    s.immediate.vertices.clear();
+
+    s.sharedFBO = 0;
+    const int units = UnitCount();
+    for (int i = 0; i < units; ++i)
+    {
+        glActiveTexture(GL_TEXTURE0 + i);
+        glDisable(GL_TEXTURE_2D);
+        s.textures[i].Invalidate();
+    }
+    for (int i = units; i < kMaxSupportedTextureUnits; ++i)
+        s.textures[i].Invalidate();
+    glActiveTexture(GL_TEXTURE0);
+    s.positionTexGen = 0;
+    s.normalTexGen = 0;
+    for (int i = 0; i < kMaxSupportedVertexLights; ++i)
+    {
+        glDisable(GL_LIGHT0 + i);
+        s.lights[i] = DeviceStateGLES::LightState();
+    }
+    glDisable(GL_LIGHTING);
+    s.activeTextureUnit = -1;
+    glHint(GL_FOG_HINT, GL_NICEST);
+    glLightModelf(GL_LIGHT_MODEL_TWO_SIDE, 0.0f);
+    s.backfaceFromNormalization = false;
+    s.userBackface = false;
+    ApplyFrontFace();
+    delete s.dynamicVBO;
+    s.dynamicVBO = nullptr;
+    s.lastCombiners = nullptr;
+    s.lastProperties = nullptr;
+    s.viewMatrix = Matrix4x4f::identity;
+    s.worldMatrix = Matrix4x4f::identity;
+    s.projectionMatrix = Matrix4x4f::identity;
+    for (int i = 0; i < 4; ++i)
+        s.viewport[i] = s.scissorRect[i] = 0;
+    gGfxDeviceHooks.invalidateVertexInputCache();
+
+    glFogf(GL_FOG_DENSITY, 0.0f);
+    glDisable(GL_FOG);
+    m_FogMode = kFogDisabled;
+    m_FogDensity = 0.0f;
+}
+
+void GfxDevice::InvalidatePropertyCache()
+{
+    m_State->lastCombiners = nullptr;
+    m_State->lastProperties = nullptr;
+}
+
+void GfxDevice::PresentFrame()
+{
+    gGfxDeviceHooks.presentContextGLES();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Render-state objects
+
+DeviceBlendState* GfxDevice::CreateBlendState(const GfxBlendState& state)
+{
+    // Rebuild the key from its fields so stray padding bytes can never split equal descriptions.
+    GfxBlendState key;
+    key.srcBlend = state.srcBlend;
+    key.dstBlend = state.dstBlend;
+    key.srcBlendAlpha = state.srcBlendAlpha;
+    key.dstBlendAlpha = state.dstBlendAlpha;
+    key.renderTargetWriteMask = state.renderTargetWriteMask;
+    key.alphaTest = state.alphaTest;
+    key.alphaToMask = state.alphaToMask;
+    auto found = m_State->blendStates.find(key);
+    if (found != m_State->blendStates.end())
+        return &found->second;
+    DeviceBlendStateGLES& entry = m_State->blendStates[key];
+    entry.sourceState = key;
+    entry.colorMask = (uint8_t)key.renderTargetWriteMask;
+    entry.glAlphaFunc = CompareFunctionToGL(key.alphaTest);
+    return &entry;
+}
+
+DeviceDepthState* GfxDevice::CreateDepthState(const GfxDepthState& state)
+{
+    GfxDepthState key;
+    key.depthWrite = state.depthWrite;
+    key.depthFunc = state.depthFunc;
+    auto found = m_State->depthStates.find(key);
+    if (found != m_State->depthStates.end())
+        return &found->second;
+    DeviceDepthStateGLES& entry = m_State->depthStates[key];
+    entry.sourceState = key;
+    entry.glFunc = CompareFunctionToGL(key.depthFunc);
+    return &entry;
+}
+
+DeviceRasterState* GfxDevice::CreateRasterState(const GfxRasterState& state)
+{
+    GfxRasterState key;
+    key.cullMode = state.cullMode;
+    key.depthBias = state.depthBias;
+    key.slopeScaledDepthBias = state.slopeScaledDepthBias;
+    auto found = m_State->rasterStates.find(key);
+    if (found != m_State->rasterStates.end())
+        return &found->second;
+    DeviceRasterStateGLES& entry = m_State->rasterStates[key];
+    entry.sourceState = key;
+    entry.applied = key;
+    return &entry;
+}
+
+void GfxDevice::SetBlending(bool on)
+{
+    if (m_State->blending == (int)on)
+        return;
+    if (on)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+    m_State->blending = on;
+}
+
+void GfxDevice::SetBlendState(const DeviceBlendState* state, float alphaRef)
+{
+    DeviceStateGLES& s = *m_State;
+    const DeviceBlendStateGLES* blend = static_cast<const DeviceBlendStateGLES*>(state);
+    if (blend == s.currentBlendState && alphaRef == s.alphaValue)
+        return;
+    s.currentBlendState = blend;
+    if (!blend)
+        return;
+
+    const GfxBlendState& desc = blend->sourceState;
+    const int mask = ActiveTargetHasColor() ? blend->colorMask : 0;
+    if (mask != s.colorWriteMask)
+    {
+        glColorMask((mask & 8) != 0, (mask & 4) != 0, (mask & 2) != 0, (mask & 1) != 0);
+        s.colorWriteMask = mask;
+    }
+
+    const GLenum src = MapBlendFactor(s_GLBlendModeSrcFactor, desc.srcBlend);
+    const GLenum dst = MapBlendFactor(s_GLBlendModeDstFactor, desc.dstBlend);
+    const GLenum srcAlpha = MapBlendFactor(s_GLBlendModeSrcFactor, desc.srcBlendAlpha);
+    const GLenum dstAlpha = MapBlendFactor(s_GLBlendModeDstFactor, desc.dstBlendAlpha);
+    if (src == kNoGLValue || dst == kNoGLValue)
+    {
+        if (desc.srcBlend > kBlendOneMinusSrcAlpha || desc.dstBlend > kBlendOneMinusSrcAlpha)
+            LogDeviceError("Blend mode with constant color/alpha are not supported by OpenGLES!");
+        else if (dst == kNoGLValue)
+            LogDeviceError("Blend mode not supported by OpenGLES! Check destination factor");
+        else
+            LogDeviceError("Blend mode not supported by OpenGLES! Check source factor");
+        SetBlending(false);
+    }
+    else if (src == GL_ONE && dst == GL_ZERO && srcAlpha == GL_ONE && dstAlpha == GL_ZERO)
+    {
+        SetBlending(false);
+    }
+    else
+    {
+        if (src != s.srcBlend || dst != s.destBlend || srcAlpha != s.srcBlendAlpha ||
+            dstAlpha != s.destBlendAlpha)
+        {
+            // OpenGL ES 1.1 has no separate alpha factors; the alpha pair only takes part in the comparison.
+            glBlendFunc(src, dst);
+            s.srcBlend = src;
+            s.destBlend = dst;
+            s.srcBlendAlpha = srcAlpha;
+            s.destBlendAlpha = dstAlpha;
+        }
+        SetBlending(true);
+    }
+
+    int alphaTest = desc.alphaTest;
+    // "Greater than (almost) zero" keeps every visible pixel anyway; skip the test.
+    if (alphaTest == kFuncGreater && (double)alphaRef <= 0.01)
+        alphaTest = kFuncDisabled;
+    if (alphaTest == s.alphaFunc && alphaRef == s.alphaValue)
+        return;
+    if (alphaTest != kFuncDisabled)
+    {
+        glAlphaFunc(CompareFunctionToGL(alphaTest), alphaRef);
+        glEnable(GL_ALPHA_TEST);
+    }
+    else
+        glDisable(GL_ALPHA_TEST);
+    s.alphaFunc = alphaTest;
+    s.alphaValue = alphaRef;
+}
+
+void GfxDevice::SetDepthState(const DeviceDepthState* state)
+{
+    DeviceStateGLES& s = *m_State;
+    const DeviceDepthStateGLES* depth = static_cast<const DeviceDepthStateGLES*>(state);
+    if (depth == s.currentDepthState)
+        return;
+    s.currentDepthState = depth;
+    if (!depth)
+        return;
+    const int func = depth->sourceState.depthFunc;
+    if (func != s.depthFunc)
+    {
+        if (func == kFuncDisabled)
+            glDisable(GL_DEPTH_TEST);
+        else
+        {
+            glDepthFunc(depth->glFunc);
+            glEnable(GL_DEPTH_TEST);
+        }
+        s.depthFunc = func;
+    }
+    const int write = depth->sourceState.depthWrite ? 1 : 0;
+    if (write != s.depthWrite)
+    {
+        glDepthMask(write ? GL_TRUE : GL_FALSE);
+        s.depthWrite = write;
+    }
+}
+
+void GfxDevice::SetRasterState(const DeviceRasterState* state)
+{
+    DeviceStateGLES& s = *m_State;
+    const DeviceRasterStateGLES* raster = static_cast<const DeviceRasterStateGLES*>(state);
+    if (!raster)
+    {
+        s.currentRasterState = nullptr;
+        return;
+    }
+    s.currentRasterState = raster;
+    const int cull = raster->applied.cullMode;
+    if (cull != s.culling)
+    {
+        switch (cull)
+        {
+        case kCullFront:
+            glCullFace(GL_FRONT);
+            glEnable(GL_CULL_FACE);
+            break;
+        case kCullBack:
+            glCullFace(GL_BACK);
+            glEnable(GL_CULL_FACE);
+            break;
+        case kCullOff:
+            glDisable(GL_CULL_FACE);
+            break;
+        default:
+            break;
+        }
+        s.culling = cull;
+    }
+    const float factor = raster->applied.slopeScaledDepthBias;
+    const float units = (float)raster->applied.depthBias;
+    if (factor != s.offsetFactor || units != s.offsetUnits)
+    {
+        glPolygonOffset(factor, units);
+        if (factor != 0.0f || units != 0.0f)
+            glEnable(GL_POLYGON_OFFSET_FILL);
+        else
+            glDisable(GL_POLYGON_OFFSET_FILL);
+        s.offsetFactor = factor;
+        s.offsetUnits = units;
+    }
+}
+
+void GfxDevice::ApplyFrontFace()
+{
+    // Either flip alone mirrors the winding; both together cancel.
+    glFrontFace(m_State->backfaceFromNormalization == m_State->userBackface ? GL_CW : GL_CCW);
+}
+
+void GfxDevice::SetNormalizationBackface(NormalizationMode mode, bool backface)
+{
+    DeviceStateGLES& s = *m_State;
+    if ((int)mode != s.normalization)
+    {
+        if (mode == kNormalizationDisabled)
+        {
+            glDisable(GL_NORMALIZE);
+            glDisable(GL_RESCALE_NORMAL);
+        }
+        else if (mode == kNormalizationScale)
+        {
+            glDisable(GL_NORMALIZE);
+            glEnable(GL_RESCALE_NORMAL);
+        }
+        else
+        {
+            glEnable(GL_NORMALIZE);
+            glDisable(GL_RESCALE_NORMAL);
+        }
+        s.normalization = mode;
+    }
+    if (backface != s.backfaceFromNormalization)
+    {
+        s.backfaceFromNormalization = backface;
+        ApplyFrontFace();
+    }
+}
+
+void GfxDevice::SetUserBackfaceMode(bool enable)
+{
+    if (enable == m_State->userBackface)
+        return;
+    m_State->userBackface = enable;
+    ApplyFrontFace();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Viewport, scissor, clear
+
+void GfxDevice::SetScissor(bool enable)
+{
+    if (m_State->scissor == (int)enable)
+        return;
+    if (enable)
+        glEnable(GL_SCISSOR_TEST);
+    else
+        glDisable(GL_SCISSOR_TEST);
+    m_State->scissor = enable;
+}
+
+void GfxDevice::SetScissorRect(int x, int y, int width, int height)
+{
+    int* r = m_State->scissorRect;
+    r[0] = x;
+    r[1] = y;
+    r[2] = width;
+    r[3] = height;
+    glScissor(x, y, width, height);
+}
+
+void GfxDevice::SetViewport(int x, int y, int width, int height)
+{
+    int* v = m_State->viewport;
+    v[0] = x;
+    v[1] = y;
+    v[2] = width;
+    v[3] = height;
+    glViewport(x, y, width, height);
+}
+
+void GfxDevice::GetViewport(int out[4]) const
+{
+    for (int i = 0; i < 4; ++i)
+        out[i] = m_State->viewport[i];
+}
+
+void GfxDevice::Clear(unsigned flags, const float color[4], float depth, int stencil)
+{
+    DeviceStateGLES& s = *m_State;
+    GLbitfield mask = 0;
+    if ((flags & kGfxClearColor) && ActiveTargetHasColor())
+    {
+        if (s.colorWriteMask != 15)
+        {
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            s.colorWriteMask = 15;
+        }
+        // The blend state's colour mask must be applied again after the clear.
+        s.currentBlendState = nullptr;
+        glClearColor(color[0], color[1], color[2], color[3]);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (flags & kGfxClearDepth)
+    {
+        glDepthMask(GL_TRUE);
+        s.depthWrite = 1;
+        s.currentDepthState = nullptr;
+        glClearDepthf(depth);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (flags & kGfxClearStencil)
+    {
+        glClearStencil(stencil);
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    glClear(mask);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Matrices
+
+void GfxDevice::SetViewMatrix(const float matrix[16])
+{
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(matrix);
+    m_State->worldMatrix = Matrix4x4f::identity;
+    m_State->viewMatrix = Matrix4x4f(matrix);
+}
+
+void GfxDevice::SetWorldMatrix(const float matrix[16])
+{
+    m_State->worldMatrix = Matrix4x4f(matrix);
+    const Matrix4x4f modelView = m_State->viewMatrix * m_State->worldMatrix;
+    glLoadMatrixf(modelView.GetPtr());
+}
+
+void GfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix, bool)
+{
+    m_State->projectionMatrix = matrix;
+    glMatrixMode(GL_PROJECTION);
+    float angle = 0.0f;
+    // Render textures are never rotated; the screen follows the device orientation.
+    if (!gGfxDeviceHooks.isRenderTextureActive())
+    {
+        switch (gGfxDeviceHooks.getScreenOrientation())
+        {
+        case 4: // landscape right
+            angle = 90.0f;
+            break;
+        case 3: // landscape left
+            angle = -90.0f;
+            break;
+        case 2: // portrait upside down
+            angle = 180.0f;
+            break;
+        default:
+            break;
+        }
+    }
+    if (angle != 0.0f)
+    {
+        glLoadIdentity();
+        glRotatef(angle, 0.0f, 0.0f, 1.0f);
+        glMultMatrixf(matrix.GetPtr());
+    }
+    else
+        glLoadMatrixf(matrix.GetPtr());
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void GfxDevice::GetMatrix(float out[16]) const
+{
+    glGetFloatv(GL_MODELVIEW_MATRIX, out);
+}
+
+void CalculateDeviceProjectionMatrix(Matrix4x4f& m, bool usesOpenGLConventions, bool invertY)
+{
+    if (usesOpenGLConventions)
+        return;
+    if (invertY)
+    {
+        for (int c = 0; c < 4; ++c)
+            m.Get(1, c) = -m.Get(1, c);
+    }
+    for (int c = 0; c < 4; ++c)
+        m.Get(2, c) = m.Get(2, c) * 0.5f + m.Get(3, c) * 0.5f;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Immediate mode
+
+void GfxDevice::ImmediateBegin(GfxPrimitiveType type)
+{
+    m_State->immediate.mode = type;
+    m_State->immediate.vertices.clear();
+}
+
+void GfxDevice::ImmediateVertex(float x, float y, float z)
+{
+    ImmediateModeGLES& im = m_State->immediate;
+    const size_t count = im.vertices.size();
+    const size_t boundary = im.mode == kPrimitiveTriangles ? 3 : 4;
+    if (count > 251 && count % boundary == 0)
+    {
+        const GfxPrimitiveType mode = im.mode;
+        ImmediateEnd();
+        ImmediateBegin(mode);
+    }
+    im.current.vertex[0] = x;
+    im.current.vertex[1] = y;
+    im.current.vertex[2] = z;
+    im.vertices.push_back(im.current);
+}
+
+void GfxDevice::ImmediateColor(float r, float g, float b, float a)
+{
+    uint8_t* out = m_State->immediate.current.color;
+    const float in[4] = {r, g, b, a};
+    for (int i = 0; i < 4; ++i)
+        out[i] = (uint8_t)(std::clamp(in[i], 0.0f, 1.0f) * 255.0f);
+}
+
+void GfxDevice::ImmediateTexCoord(int unit, float s, float t, float)
+{
+    if (unit < 0 || unit >= kImmediateTexCoordUnits)
+    {
+        LogDeviceError("Invalid unit for texcoord");
+        return;
+    }
+    m_State->immediate.current.texCoords[unit][0] = s;
+    m_State->immediate.current.texCoords[unit][1] = t;
+}
+
+void GfxDevice::ImmediateTexCoordAll(float s, float t, float)
+{
+    for (int unit = 0; unit < kImmediateTexCoordUnits; ++unit)
+    {
+        m_State->immediate.current.texCoords[unit][0] = s;
+        m_State->immediate.current.texCoords[unit][1] = t;
+    }
+}
+
+void GfxDevice::ImmediateEnd()
+{
+    ImmediateModeGLES& im = m_State->immediate;
+    if (im.vertices.empty())
+        return;
+    const GLsizei stride = sizeof(ImmediateVertexGLES);
+    const ImmediateVertexGLES* first = im.vertices.data();
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, stride, first->vertex);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glNormalPointer(GL_FLOAT, stride, first->normal);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(4, GL_UNSIGNED_BYTE, stride, first->color);
+    const int units = UnitCount();
+    for (int unit = 0; unit < units; ++unit)
+    {
+        glClientActiveTexture(GL_TEXTURE0 + unit);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, stride, first->texCoords[unit]);
+    }
+    BeforeDrawCall(true);
+
+    const int n = (int)im.vertices.size();
+    int primitives = 0;
+    const int64_t start = GetGfxDeviceTicks();
+    switch (im.mode)
+    {
+    case kPrimitiveTriangles:
+        glDrawArrays(GL_TRIANGLES, 0, n);
+        primitives = n / 3;
+        break;
+    case kPrimitiveTriangleStrip:
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, n);
+        primitives = std::max(n - 2, 0);
+        break;
+    case kPrimitiveQuads:
+        glDrawElements(GL_TRIANGLES, 3 * (n / 2), GL_UNSIGNED_SHORT, im.quadIndices.data());
+        primitives = n / 2;
+        break;
+    case kPrimitiveLines:
+        glDrawArrays(GL_LINES, 0, n);
+        primitives = n / 2;
+        break;
+    }
+    m_Stats.AddDrawCall(primitives, n, GetGfxDeviceTicks() - start);
+    gGfxDeviceHooks.invalidateVertexInputCache();
+    im.vertices.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Textures, readback, vertex buffers
+
+TextureID GfxDevice::CreateTextureID()
+{
+    return TextureID(m_State->textureIDGenerator.fetch_add(1, std::memory_order_acq_rel) + 1);
+}
+
+bool GfxDevice::IsTextureCreated(TextureID texture) const
+{
+    return glIsTexture((GLuint)texture.m_ID) == GL_TRUE;
+}
+
+void GfxDevice::DeleteTexture(TextureID texture)
+{
+    const GLuint name = (GLuint)texture.m_ID;
+    glDeleteTextures(1, &name);
+    for (TextureUnitStateGLES& unit : m_State->textures)
+    {
+        if (unit.texture == texture)
+            unit.Invalidate();
+    }
+}
+
+bool GfxDevice::CaptureScreenshot(int x, int y, int width, int height, uint8_t* buffer)
+{
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, buffer);
+    return true;
+}
+
+VBO* GfxDevice::CreateVBO()
+{
+    VBO* vbo = gGfxDeviceHooks.createVBO();
+    if (!vbo)
+        LogDeviceError("No vertex buffer implementation is installed");
+    return vbo;
+}
+
+void GfxDevice::DeleteVBO(VBO* vbo)
+{
+    delete vbo;
+}
+
+DynamicVBO* GfxDevice::GetDynamicVBO()
+{
+    if (!m_State->dynamicVBO)
+        m_State->dynamicVBO = gGfxDeviceHooks.createDynamicVBO();
+    return m_State->dynamicVBO;
+}

@@ -1,0 +1,74 @@
+// What the shader runtime asks of the areas built above it: textures (their IDs, sizes and user
+// lists), the built-in default textures, the shader name map (finding shaders by name for
+// fallbacks, UsePass and dependencies) and the grab pass's camera and temporary render texture.
+// Those areas fill the table at start-up; until they do, every entry keeps the neutral default
+// stated beside it.
+#pragma once
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Shaders/TexEnv.h"
+
+#include <string>
+
+class Texture;
+
+namespace Vorlex
+{
+class IntShader;
+
+// What a texture environment copies from a texture.
+struct ShaderTextureInfo
+{
+    TextureID textureID;
+    TextureDimension dimension = kTexDimNone;
+    float texelSizeX = 1.0f;
+    float texelSizeY = 1.0f;
+    int glWidth = 0;
+    int glHeight = 0;
+    float uvScaleX = 1.0f;
+    float uvScaleY = 1.0f;
+    float mipBias = 0.0f;
+};
+
+// A shader found by name: its parsed form and its object's instance ID (0 for none).
+struct FoundShader
+{
+    IntShader* shader = nullptr;
+    int instanceID = 0;
+};
+
+struct ShaderRuntimeHooks
+{
+    // Textures: fills `out` for a texture. Default: a texture with nothing known (ID 0, dimension 0).
+    void (*getTextureInfo)(const Texture* texture, ShaderTextureInfo& out);
+    // Textures: the list of environments bound to a texture. Default: null (environments then stay
+    // unlinked).
+    TexEnvUserList* (*getTextureUsers)(Texture* texture);
+    // Built-in textures: the default texture of a dimension, for slots with nothing bound.
+    // Default: texture ID 0.
+    TextureID (*getDefaultTexture)(TextureDimension dimension);
+    // Shader name map: finds (loading and parsing when needed) the shader of that name.
+    // Default: nothing found.
+    FoundShader (*findShader)(const std::string& name);
+    // Render textures: whether render textures are enabled and the device can render into them
+    // (grab passes need both). Default: false.
+    bool (*canGrabScreen)();
+    // Grab pass: copies the current camera's view into a fresh temporary texture, publishes it as
+    // the global "_GrabTexture" and sets its environment's matrix and texgen. Default: nothing
+    // (no current camera).
+    void (*grabScreen)();
+    // Grab pass: the temporary render textures were all released. Default: nothing.
+    void (*forgetGrabTexture)();
+};
+
+extern ShaderRuntimeHooks gShaderRuntimeHooks;
+
+// Puts every entry back to its default.
+void ResetShaderRuntimeHooks();
+
+// Installs the property-name resolver and the start-up and clean-up of the property runtime into
+// the shader language, and the texture-stage services into the device's hooks. Idempotent; must
+// run before InitVorlex (ParseShader calls it too). The device's hooks are reset by
+// ResetGfxDeviceHooks; call this again afterwards.
+void InstallShaderRuntime();
+} // namespace Vorlex

@@ -1,0 +1,131 @@
+// A device rendering into a 64x64 offscreen surface, with helpers to read pixels, capture logged
+// errors and draw through client arrays (the vertex-buffer layer is not part of these tests).
+#pragma once
+
+#include "Platform/HeadlessGLES.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceSetup.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <GLES/gl.h>
+#include <GLES/glext.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Keeps Mesa's driver loaded for the rest of the process (see LeakCheckSupport.cpp).
+void PinMesaDriverForLeakChecks();
+
+inline std::vector<std::string>& CapturedErrors()
+{
+    static std::vector<std::string> s_Errors;
+    return s_Errors;
+}
+
+inline void CaptureLog(const std::string& message, const std::string&, LogType type)
+{
+    if (type == LogType_Error)
+        CapturedErrors().push_back(message);
+}
+
+class GfxDeviceTest : public ::testing::Test
+{
+protected:
+    static constexpr int kSize = 64;
+
+    void SetUp() override
+    {
+        setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+        ASSERT_TRUE(m_Surface.Create(kSize, kSize)) << m_Surface.GetError();
+        PinMesaDriverForLeakChecks();
+        ResetGfxDeviceHooks();
+        CapturedErrors().clear();
+        RegisterLogCallback(&CaptureLog, true);
+        m_Device = CreateGLESGfxDevice();
+        m_Device->SetViewport(0, 0, kSize, kSize);
+    }
+
+    void TearDown() override
+    {
+        RegisterLogCallback(nullptr, false);
+        delete m_Device;
+        m_Device = nullptr;
+        ResetGfxDeviceHooks();
+        m_Surface.Destroy();
+    }
+
+    HeadlessGLES::Pixel Pixel(int x, int y) const { return m_Surface.ReadPixel(x, y); }
+
+    void ClearTo(float r, float g, float b, float a = 1.0f)
+    {
+        const float color[4] = {r, g, b, a};
+        m_Device->Clear(kGfxClearColor | kGfxClearDepth, color, 1.0f, 0);
+    }
+
+    // A full-screen square at depth z (in normalized device coordinates with identity matrices),
+    // wound clockwise as the device's front faces are.
+    void DrawImmediateQuad(float z, float r, float g, float b, float a = 1.0f)
+    {
+        m_Device->ImmediateBegin(kPrimitiveQuads);
+        m_Device->ImmediateColor(r, g, b, a);
+        m_Device->ImmediateTexCoordAll(0, 0, 0);
+        m_Device->ImmediateVertex(-1, -1, z);
+        m_Device->ImmediateTexCoordAll(0, 1, 0);
+        m_Device->ImmediateVertex(-1, 1, z);
+        m_Device->ImmediateTexCoordAll(1, 1, 0);
+        m_Device->ImmediateVertex(1, 1, z);
+        m_Device->ImmediateTexCoordAll(1, 0, 0);
+        m_Device->ImmediateVertex(1, -1, z);
+        m_Device->ImmediateEnd();
+    }
+
+    // Draws a full-screen square through client arrays with one normal for every vertex.
+    void DrawLitQuad(float z, float nx, float ny, float nz)
+    {
+        const float positions[] = {-1, -1, z, -1, 1, z, 1, 1, z, 1, -1, z};
+        const float normals[] = {nx, ny, nz, nx, ny, nz, nx, ny, nz, nx, ny, nz};
+        const GLushort indices[] = {0, 1, 2, 0, 2, 3};
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, positions);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glNormalPointer(GL_FLOAT, 0, normals);
+        m_Device->BeforeDrawCall(false);
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+    }
+
+    static bool Enabled(GLenum cap) { return glIsEnabled(cap) == GL_TRUE; }
+    static GLint Integer(GLenum name)
+    {
+        GLint value = 0;
+        glGetIntegerv(name, &value);
+        return value;
+    }
+
+    bool LoggedError(const std::string& text) const
+    {
+        for (const std::string& e : CapturedErrors())
+            if (e == text)
+                return true;
+        return false;
+    }
+
+    HeadlessGLES m_Surface;
+    GfxDevice* m_Device = nullptr;
+};
+
+#define EXPECT_PIXEL_NEAR(pixel, R, G, B, tolerance)                                                         \
+    do                                                                                                       \
+    {                                                                                                        \
+        const HeadlessGLES::Pixel p_ = (pixel);                                                              \
+        EXPECT_NEAR(p_.r, (R), (tolerance));                                                                 \
+        EXPECT_NEAR(p_.g, (G), (tolerance));                                                                 \
+        EXPECT_NEAR(p_.b, (B), (tolerance));                                                                 \
+    } while (0)

@@ -1,0 +1,29 @@
+// Leak checking under the sanitizer build. Mesa unloads its driver when the last EGL display is
+// terminated; the driver's own long-lived allocations, held by its globals, then look leaked
+// (and without a module name). Pinning the driver once keeps them reachable, so no suppression
+// list is needed.
+#include "GfxTestFixture.h"
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+
+namespace
+{
+int PinDriver(dl_phdr_info* info, size_t, void*)
+{
+    if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
+        dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+} // namespace
+
+void PinMesaDriverForLeakChecks()
+{
+    static bool s_Pinned = false;
+    if (s_Pinned)
+        return;
+    s_Pinned = true;
+    dl_iterate_phdr(&PinDriver, nullptr);
+}

@@ -1,0 +1,263 @@
+// A device rendering into a 64x64 offscreen surface with the shader runtime installed, a stand-in
+// texture type for the texture hooks, and helpers to parse shaders, upload tiny textures, draw a
+// full-screen quad and read pixels.
+#pragma once
+
+#include "External/vorlex/ShaderErrors.h"
+#include "External/vorlex/VorlexRuntime.h"
+#include "Platform/HeadlessGLES.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceSetup.h"
+#include "Runtime/Shaders/IntShader.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/ShaderBuilder.h"
+#include "Runtime/Shaders/ShaderRuntimeHooks.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <GLES/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Keeps Mesa's driver loaded for the rest of the process, so leak checks do not see its globals.
+void PinMesaDriverForLeakChecks();
+
+// What the texture hooks read in these tests.
+class Texture
+{
+public:
+    Texture() = default;
+    Texture(int id, TextureDimension dimension, int width, int height)
+    {
+        info.textureID = TextureID(id);
+        info.dimension = dimension;
+        info.glWidth = width;
+        info.glHeight = height;
+        info.texelSizeX = 1.0f / width;
+        info.texelSizeY = 1.0f / height;
+    }
+
+    Vorlex::ShaderTextureInfo info;
+    Vorlex::TexEnvUserList users;
+};
+
+inline std::vector<std::string>& CapturedErrors()
+{
+    static std::vector<std::string> s_Errors;
+    return s_Errors;
+}
+
+inline void CaptureLog(const std::string& message, const std::string&, LogType type)
+{
+    if (type == LogType_Error)
+        CapturedErrors().push_back(message);
+}
+
+inline void InstallTestTextureHooks()
+{
+    Vorlex::gShaderRuntimeHooks.getTextureInfo = [](const Texture* t, Vorlex::ShaderTextureInfo& out)
+    { out = t->info; };
+    Vorlex::gShaderRuntimeHooks.getTextureUsers = [](Texture* t) { return &t->users; };
+}
+
+struct ShaderDeleter
+{
+    void operator()(Vorlex::IntShader* shader) const { delete shader; }
+};
+typedef std::unique_ptr<Vorlex::IntShader, ShaderDeleter> ShaderPtr;
+
+inline ShaderPtr Parse(const std::string& text, ShaderErrors& errors)
+{
+    return ShaderPtr(Vorlex::ParseShader(text.data(), text.size(), nullptr, errors));
+}
+
+inline ShaderPtr Parse(const std::string& text)
+{
+    ShaderErrors errors;
+    ShaderPtr shader = Parse(text, errors);
+    for (const ShaderErrors::ShaderError& error : errors.GetErrors())
+        ADD_FAILURE() << "unexpected shader message: " << error.m_Message;
+    return shader;
+}
+
+inline bool HasMessage(const ShaderErrors& errors, const std::string& message)
+{
+    for (const ShaderErrors::ShaderError& error : errors.GetErrors())
+        if (error.m_Message == message)
+            return true;
+    return false;
+}
+
+// Without a device: property, parse and build logic.
+class ShaderRuntimeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetGfxDeviceHooks();
+        Vorlex::ResetShaderRuntimeHooks();
+        Vorlex::InstallShaderRuntime();
+        Vorlex::InitVorlex();
+        InstallTestTextureHooks();
+        // Each test starts with an empty global sheet.
+        delete Vorlex::g_GlobalProperties;
+        Vorlex::g_GlobalProperties = new Vorlex::PropertySheet();
+        Vorlex::g_GlobalFogMode = 0;
+        Vorlex::g_GlobalMaximumShaderLOD = 2147483647;
+        CapturedErrors().clear();
+        RegisterLogCallback(&CaptureLog, true);
+    }
+
+    void TearDown() override
+    {
+        RegisterLogCallback(nullptr, false);
+        Vorlex::ResetShaderRuntimeHooks();
+    }
+
+    bool LoggedError(const std::string& text) const
+    {
+        for (const std::string& e : CapturedErrors())
+            if (e == text)
+                return true;
+        return false;
+    }
+};
+
+// With a real device on a headless surface.
+class ShaderDeviceTest : public ShaderRuntimeTest
+{
+protected:
+    static constexpr int kSize = 64;
+
+    void SetUp() override
+    {
+        setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+        ASSERT_TRUE(m_Surface.Create(kSize, kSize)) << m_Surface.GetError();
+        PinMesaDriverForLeakChecks();
+        ShaderRuntimeTest::SetUp();
+        device = CreateGLESGfxDevice();
+        device->SetViewport(0, 0, kSize, kSize);
+        // ResetGfxDeviceHooks dropped the texture-stage services.
+        Vorlex::InstallShaderRuntime();
+    }
+
+    void TearDown() override
+    {
+        for (TextureID id : m_Textures)
+            device->DeleteTexture(id);
+        delete device;
+        device = nullptr;
+        ShaderRuntimeTest::TearDown();
+        ResetGfxDeviceHooks();
+        m_Surface.Destroy();
+    }
+
+    HeadlessGLES::Pixel Pixel(int x = kSize / 2, int y = kSize / 2) const
+    {
+        return m_Surface.ReadPixel(x, y);
+    }
+
+    void ClearTo(float r, float g, float b, float a = 1.0f)
+    {
+        const float color[4] = {r, g, b, a};
+        // Clearing obeys the depth write and colour masks: open them first.
+        GfxBlendState blend;
+        GfxDepthState depth;
+        depth.depthWrite = true;
+        depth.depthFunc = kFuncAlways;
+        device->SetBlendState(device->CreateBlendState(blend), 0.0f);
+        device->SetDepthState(device->CreateDepthState(depth));
+        device->Clear(kGfxClearColor | kGfxClearDepth, color, 1.0f, 0);
+    }
+
+    // A full-screen square at depth z in normalized device coordinates (identity matrices), wound
+    // as the device's front faces are, with texture coordinates 0..1.
+    void DrawQuad(float z, float r = 1, float g = 1, float b = 1, float a = 1)
+    {
+        device->ImmediateBegin(kPrimitiveQuads);
+        device->ImmediateColor(r, g, b, a);
+        device->ImmediateTexCoordAll(0, 0, 0);
+        device->ImmediateVertex(-1, -1, z);
+        device->ImmediateTexCoordAll(0, 1, 0);
+        device->ImmediateVertex(-1, 1, z);
+        device->ImmediateTexCoordAll(1, 1, 0);
+        device->ImmediateVertex(1, 1, z);
+        device->ImmediateTexCoordAll(1, 0, 0);
+        device->ImmediateVertex(1, -1, z);
+        device->ImmediateEnd();
+    }
+
+    // A full-screen square through client arrays with one normal for every vertex.
+    void DrawLitQuad(float z, float nx, float ny, float nz)
+    {
+        const float positions[] = {-1, -1, z, -1, 1, z, 1, 1, z, 1, -1, z};
+        const float normals[] = {nx, ny, nz, nx, ny, nz, nx, ny, nz, nx, ny, nz};
+        const GLushort indices[] = {0, 1, 2, 0, 2, 3};
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, positions);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glNormalPointer(GL_FLOAT, 0, normals);
+        device->BeforeDrawCall(false);
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+    }
+
+    // A full-screen square through client arrays: positions and texture coordinates 0..1 on unit
+    // 0, no colours, so the pass's colour and material decide.
+    void DrawArraysQuad(float z)
+    {
+        const float positions[] = {-1, -1, z, -1, 1, z, 1, 1, z, 1, -1, z};
+        const float normals[] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+        const float uvs[] = {0, 0, 0, 1, 1, 1, 1, 0};
+        const GLushort indices[] = {0, 1, 2, 0, 2, 3};
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, positions);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glNormalPointer(GL_FLOAT, 0, normals);
+        glClientActiveTexture(GL_TEXTURE0);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, 0, uvs);
+        device->BeforeDrawCall(false);
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+    }
+
+    // A 2x2 RGBA texture of one colour, uploaded through the device's texture ID and parameters.
+    TextureID UploadTexture(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255)
+    {
+        const TextureID id = device->CreateTextureID();
+        device->SetTextureParams(id, kTexDim2D, kTexFilterNearest, kTexWrapRepeat, 1, false);
+        const uint8_t pixels[16] = {r, g, b, a, r, g, b, a, r, g, b, a, r, g, b, a};
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        m_Textures.push_back(id);
+        return id;
+    }
+
+    // Draws the first pass of the active forward sub-shader with the shader's default sheet.
+    void DrawWithShader(Vorlex::IntShader& shader, const Vorlex::PropertySheet* sheet, float z = 0.0f)
+    {
+        ASSERT_GT(shader.GetSubShaderCount(), 0);
+        Vorlex::Pass* pass = shader.GetSubShader(0).GetPass(0);
+        ASSERT_NE(pass->ApplyPass(sheet), nullptr);
+        DrawArraysQuad(z);
+    }
+
+    HeadlessGLES m_Surface;
+    std::vector<TextureID> m_Textures;
+};
+
+#define EXPECT_PIXEL_NEAR(pixel, R, G, B, tolerance)                                                         \
+    do                                                                                                       \
+    {                                                                                                        \
+        const HeadlessGLES::Pixel p_ = (pixel);                                                              \
+        EXPECT_NEAR(p_.r, (R), (tolerance));                                                                 \
+        EXPECT_NEAR(p_.g, (G), (tolerance));                                                                 \
+        EXPECT_NEAR(p_.b, (B), (tolerance));                                                                 \
+    } while (0)
