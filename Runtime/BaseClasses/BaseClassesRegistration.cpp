@@ -10,6 +10,7 @@ int RegisterClass_GlobalGameManager();
 int RegisterClass_LevelGameManager();
 int RegisterClass_NotificationManager();
 int RegisterClass_TagManager();
+int RegisterClass_Behaviour();
 namespace Quelt
 {
 int RegisterClass_GameObject();
@@ -22,6 +23,7 @@ void RegisterBaseClassesClasses()
     Quelt::RegisterClass_Component();
     RegisterClass_LevelGameManager();
     RegisterClass_GlobalGameManager();
+    RegisterClass_Behaviour();
     RegisterClass_GameManager();
     RegisterClass_Filter();
     RegisterClass_Pipeline();

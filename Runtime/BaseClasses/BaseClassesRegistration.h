@@ -17,8 +17,8 @@
 #pragma once
 
 // The classes registered by RegisterBaseClassesClasses: Object, GameObject, Component,
-// LevelGameManager, GlobalGameManager, GameManager, Filter, Pipeline, EditorExtension, TextAsset,
-// NotificationManager, TagManager, NamedObject.
+// LevelGameManager, GlobalGameManager, Behaviour, GameManager, Filter, Pipeline, EditorExtension,
+// TextAsset, NotificationManager, TagManager, NamedObject.
 constexpr bool IsBaseClassesClassID(int classID)
 {
     switch (classID)
@@ -28,6 +28,7 @@ constexpr bool IsBaseClassesClassID(int classID)
     case 2:   // Component
     case 3:   // LevelGameManager
     case 6:   // GlobalGameManager
+    case 8:   // Behaviour
     case 9:   // GameManager
     case 16:  // Filter
     case 17:  // Pipeline

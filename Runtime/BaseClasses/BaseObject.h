@@ -238,3 +238,6 @@ Object* ObjectDefinesDetail::Producer<T, kAbstract>::Produce(BaseAllocator* allo
         return nullptr;
     return new (memory) T(allocator, mode);
 }
+
+// The transfer kinds' definitions, so that every class source can expand IMPLEMENT_OBJECT_SERIALIZE.
+#include "Runtime/BaseClasses/TransferRedirects.h"

@@ -24,17 +24,15 @@
 // kind (`transfer.Transfer(m_Name, "m_Name", flags)`; SetVersion and IsReading are optional, see
 // TransferSetVersion / TransferIsReading). The four live virtual redirects that reach that template from
 // an untyped `Object` are declared and defined by DECLARE_OBJECT_SERIALIZE and IMPLEMENT_OBJECT_SERIALIZE
-// only when QUELT_TRANSFER_REDIRECTS is 1. Until the serialization layer provides the transfer kinds it
-// is 0, `Object`'s empty redirects answer for every class, and the templates are exercised by the
-// tests' own transfer kind. Switching on takes two edits: QUELT_TRANSFER_REDIRECTS 1 below, and the
-// transfer kinds' definitions in TransferRedirects.h (which every IMPLEMENT_OBJECT_SERIALIZE source
-// includes).
+// when QUELT_TRANSFER_REDIRECTS is 1 (the default). BaseObject.h ends by including TransferRedirects.h,
+// which brings in the transfer kinds' definitions, so every source that includes an engine class
+// header can expand IMPLEMENT_OBJECT_SERIALIZE.
 #pragma once
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include <cstdint>
 
 #ifndef QUELT_TRANSFER_REDIRECTS
-#define QUELT_TRANSFER_REDIRECTS 0
+#define QUELT_TRANSFER_REDIRECTS 1
 #endif
 
 class BaseAllocator;

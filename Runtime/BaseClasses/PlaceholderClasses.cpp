@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TextAsset.h"
+#include "Runtime/GameCode/Behaviour.h"
 #include <type_traits>
 #include <utility>
 
@@ -21,7 +22,22 @@ constexpr int NearestCoreBase(int classID)
     return base;
 }
 
+// The C++ base of placeholders on Behaviour's chain: an enabled state, but no manager to join.
+class PlaceholderBehaviourBase : public Behaviour
+{
+public:
+    PlaceholderBehaviourBase(BaseAllocator* allocator, ObjectCreationMode mode) : Behaviour(allocator, mode)
+    {
+    }
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+};
+
 template <int kCoreClassID> struct CoreClass;
+template <> struct CoreClass<ClassID(Behaviour)>
+{
+    typedef PlaceholderBehaviourBase type;
+};
 template <> struct CoreClass<ClassID(EditorExtension)>
 {
     typedef EditorExtension type;

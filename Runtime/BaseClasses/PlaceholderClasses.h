@@ -13,10 +13,12 @@
 // areas) and RegisterPlaceholderClasses last, before Object::InitializeAllClasses. An area that builds
 // a real class simply registers it; its placeholder then disappears without any change here.
 //
-// C++ layout: a placeholder derives from the nearest core class of its base chain (Component,
-// NamedObject, TextAsset, GlobalGameManager, LevelGameManager, GameManager or EditorExtension). Code
-// must therefore never static-cast a placeholder object to the class of another area (a placeholder
-// Camera is a Component, not a Behaviour, even when a real Behaviour is registered).
+// C++ layout: a placeholder derives from the nearest core class of its base chain (Behaviour,
+// Component, NamedObject, TextAsset, GlobalGameManager, LevelGameManager, GameManager or
+// EditorExtension). A placeholder on Behaviour's chain (Camera, Light, AudioSource, MonoBehaviour, ...)
+// is a real Behaviour with an enabled state, but it joins no update manager. Code must never
+// static-cast a placeholder object to the class of another area (a placeholder AudioSource is a
+// Behaviour, not an AudioBehaviour).
 #pragma once
 
 // Records placeholders for the unclaimed rows; answers how many it recorded.

@@ -37,7 +37,7 @@ TEST(ClassRegistry, EveryRowOfTheClassTableIsRegisteredWithItsNameBaseAndAbstrac
         const bool expectPlaceholder = !IsBaseClassesClassID(row.classID) && row.classID != 5;
         EXPECT_EQ(Object::IsPlaceholderClass(row.classID), expectPlaceholder);
     }
-    EXPECT_EQ(GetStartupRecord().placeholdersRecorded, 96);
+    EXPECT_EQ(GetStartupRecord().placeholdersRecorded, 95);
     EXPECT_EQ(Object::GetMaximumClassID(), 200u);
 }
 
@@ -122,7 +122,7 @@ TEST(ClassRegistry, ProduceOfAnAbstractClassAnswersNullAndUsesNoInstanceID)
 {
     Object* before = Object::Produce(ClassID(GameObject));
     EXPECT_EQ(Object::Produce(ClassID(Filter)), nullptr);
-    EXPECT_EQ(Object::Produce(ClassID(Behaviour)), nullptr); // an abstract placeholder
+    EXPECT_EQ(Object::Produce(ClassID(Behaviour)), nullptr); // abstract
     EXPECT_EQ(Object::Produce(ClassID(Object)), nullptr);
     Object* after = Object::Produce(ClassID(GameObject));
     EXPECT_EQ(after->GetInstanceID(), before->GetInstanceID() - 2);

@@ -1,0 +1,48 @@
+// Runtime/GameCode/RenderingServiceHooks.h
+// What the engine core asks of renderers, mesh filters and meshes, as a table of hooks that the
+// rendering and mesh subsystems fill at start-up (those classes live in higher libraries). Every hook
+// may be left null; the entry points below say what an absent hook answers: no renderer is visible,
+// no mesh filter holds a mesh, and the setters do nothing.
+//
+// Renderers (class 25 and derived) and mesh filters (class 33) are passed as components, meshes
+// (class 43) and materials (class 21) as objects. Main thread only.
+#pragma once
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Math/AABB.h"
+
+struct RenderingServiceHooks
+{
+    // Renderer::GetVisible: the renderer's visible flag.
+    bool (*isRendererVisible)(Quelt::Component* renderer) = nullptr;
+    // Renderer::SetVisible: stores the flag and updates the renderer's membership in the culling scene.
+    void (*setRendererVisible)(Quelt::Component* renderer, bool visible) = nullptr;
+    // BaseRenderer::GetLocalAABB: the renderer's box in its own space.
+    void (*getRendererLocalAABB)(Quelt::Component* renderer, AABB& box) = nullptr;
+    // Renderer::GetWorldAABB: the renderer's world-space box.
+    void (*getRendererWorldAABB)(Quelt::Component* renderer, AABB& box) = nullptr;
+    // Renderer::SetMaterial: stores the material (may be null) in that slot.
+    void (*setRendererMaterial)(Quelt::Component* renderer, Object* material, int slot) = nullptr;
+    // MeshFilter::GetSharedMesh: the mesh filter's mesh, or null.
+    Object* (*getMeshFilterSharedMesh)(Quelt::Component* meshFilter) = nullptr;
+    // MeshFilter::SetSharedMesh: stores the mesh and hands it to the game object's mesh renderer and
+    // mesh particle emitter.
+    void (*setMeshFilterSharedMesh)(Quelt::Component* meshFilter, Object* mesh) = nullptr;
+    // Mesh::m_LocalAABB: the mesh's box in mesh space.
+    void (*getMeshLocalAABB)(Object* mesh, AABB& box) = nullptr;
+};
+
+// Installs the hooks (copied); called again with a default table when the subsystems shut down.
+void SetRenderingServiceHooks(const RenderingServiceHooks& hooks);
+const RenderingServiceHooks& GetRenderingServiceHooks();
+
+namespace RenderingServices
+{
+bool IsRendererVisible(Quelt::Component& renderer);                               // absent: false
+void SetRendererVisible(Quelt::Component& renderer, bool visible);                // absent: nothing
+AABB GetRendererLocalAABB(Quelt::Component& renderer);                            // absent: the zero box
+AABB GetRendererWorldAABB(Quelt::Component& renderer);                            // absent: the zero box
+void SetRendererMaterial(Quelt::Component& renderer, Object* material, int slot); // absent: nothing
+Object* GetMeshFilterSharedMesh(Quelt::Component& meshFilter);                    // absent: null
+void SetMeshFilterSharedMesh(Quelt::Component& meshFilter, Object* mesh);         // absent: nothing
+AABB GetMeshLocalAABB(Object& mesh);                                              // absent: the zero box
+} // namespace RenderingServices
