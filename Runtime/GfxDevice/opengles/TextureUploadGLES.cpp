@@ -66,9 +66,23 @@ const UploadFormatRow kTextureFormatTable[36] = {
     {GL_COMPRESSED_RGB_S3TC_DXT1_EXT, -1, -1, 0},
     {GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, -1, -1, 0},
     {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, -1, -1, 0},
-    {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0},
-    {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0},
-    {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0},
+    {0, 0, 0, 0},
+    {0, 0, 0, 0},
+    {0, 0, 0, 0},
+    {0, 0, 0, 0},
+    {0, 0, 0, 0},
+    {0, 0, 0, 0},
+    {0, 0, 0, 0},
+    {0, 0, 0, 0},
+    {0, 0, 0, 0},
+    {0, 0, 0, 0},
+    {0, 0, 0, 0},
+    {0, 0, 0, 0},
+    {0, 0, 0, 0},
+    {0, 0, 0, 0},
+    {0, 0, 0, 0},
+    {0, 0, 0, 0},
+    {0, 0, 0, 0},
     {GL_COMPRESSED_RGB_PVRTC_2BPPV1_IMG, -1, -1, 0},
     {GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG, -1, -1, 0},
     {GL_COMPRESSED_RGB_PVRTC_4BPPV1_IMG, -1, -1, 0},
@@ -119,7 +133,8 @@ void DecodeLevel(TextureFormat format, const uint8_t* source, int width, int hei
     }
 }
 
-bool SendLevel(bool compressed, TextureFormat uploadFormat, int level, int width, int height, const void* data)
+bool SendLevel(bool compressed, TextureFormat uploadFormat, int level, int width, int height,
+               const void* data)
 {
     const UploadFormatRow& row = Row(uploadFormat);
     if (row.internalFormat <= 0)
@@ -158,7 +173,8 @@ TextureFormat GetUploadFormat(TextureFormat format, bool& uploadCompressed, bool
         uploadCompressed = false;
         decompress = true;
     }
-    const TextureFormat uploadFormat = Row(format).fallback != 0 ? (TextureFormat)Row(format).fallback : kTexFormatRGBA32;
+    const TextureFormat uploadFormat =
+        Row(format).fallback != 0 ? (TextureFormat)Row(format).fallback : kTexFormatRGBA32;
     if (decompress)
     {
         if (format >= kTexFormatPVRTC_RGB2 && format <= kTexFormatPVRTC_RGBA4)
@@ -171,13 +187,15 @@ TextureFormat GetUploadFormat(TextureFormat format, bool& uploadCompressed, bool
     return uploadFormat;
 }
 
-void UploadTexture2DGLES(GfxDevice& device, TextureID texture, TextureDimension dimension, const uint8_t* data,
-                         int width, int height, TextureFormat format, int mipCount, bool, int masterTextureLimit)
+void UploadTexture2DGLES(GfxDevice& device, TextureID texture, TextureDimension dimension,
+                         const uint8_t* data, int width, int height, TextureFormat format, int mipCount, bool,
+                         int masterTextureLimit)
 {
     if (dimension != kTexDim2D)
     {
         char message[64];
-        std::snprintf(message, sizeof(message), "Incorrect texture dimension! (dimension = %d)", (int)dimension);
+        std::snprintf(message, sizeof(message), "Incorrect texture dimension! (dimension = %d)",
+                      (int)dimension);
         LogUploadError(message);
         return;
     }
@@ -198,7 +216,8 @@ void UploadTexture2DGLES(GfxDevice& device, TextureID texture, TextureDimension 
     {
         const int level = j - skip;
         const size_t sourceSize = (size_t)CalculateImageSize(width, height, format);
-        const bool passOver = j < skip || width > gGraphicsCaps.maxTextureSize || height > gGraphicsCaps.maxTextureSize;
+        const bool passOver =
+            j < skip || width > gGraphicsCaps.maxTextureSize || height > gGraphicsCaps.maxTextureSize;
         if (!passOver)
         {
             const void* upload = source;
@@ -218,8 +237,8 @@ void UploadTexture2DGLES(GfxDevice& device, TextureID texture, TextureDimension 
                     scratch.resize(needed);
                 ImageReference destination(width, height, GetRowBytesFromWidthAndFormat(width, uploadFormat),
                                            uploadFormat, scratch.data());
-                const ImageReference sourceImage(width, height, GetRowBytesFromWidthAndFormat(width, format), format,
-                                                 const_cast<uint8_t*>(source));
+                const ImageReference sourceImage(width, height, GetRowBytesFromWidthAndFormat(width, format),
+                                                 format, const_cast<uint8_t*>(source));
                 destination.BlitImage(sourceImage);
                 upload = scratch.data();
             }
@@ -239,8 +258,8 @@ void UploadTexture2DGLES(GfxDevice& device, TextureID texture, TextureDimension 
     }
 }
 
-void UploadTextureSubData2DGLES(GfxDevice& device, TextureID texture, const uint8_t* data, int mipLevel, int x,
-                                int y, int width, int height, TextureFormat format)
+void UploadTextureSubData2DGLES(GfxDevice& device, TextureID texture, const uint8_t* data, int mipLevel,
+                                int x, int y, int width, int height, TextureFormat format)
 {
     bool compressed = false;
     bool decompress = false;
@@ -259,9 +278,10 @@ void UploadTextureSubData2DGLES(GfxDevice& device, TextureID texture, const uint
     const void* upload = data;
     if (uploadFormat != format)
     {
-        temporary.resize((size_t)CalculateImageSize(width, height, uploadFormat) + GetBytesFromTextureFormat(uploadFormat));
-        ImageReference destination(width, height, GetRowBytesFromWidthAndFormat(width, uploadFormat), uploadFormat,
-                                   temporary.data());
+        temporary.resize((size_t)CalculateImageSize(width, height, uploadFormat) +
+                         GetBytesFromTextureFormat(uploadFormat));
+        ImageReference destination(width, height, GetRowBytesFromWidthAndFormat(width, uploadFormat),
+                                   uploadFormat, temporary.data());
         const ImageReference source(width, height, GetRowBytesFromWidthAndFormat(width, format), format,
                                     const_cast<uint8_t*>(data));
         destination.BlitImage(source);
@@ -274,10 +294,12 @@ void UploadTextureSubData2DGLES(GfxDevice& device, TextureID texture, const uint
         upload = temporary.data();
     }
     const UploadFormatRow& row = Row(uploadFormat);
-    glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, (GLenum)row.pixelFormat, (GLenum)row.type, upload);
+    glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, (GLenum)row.pixelFormat, (GLenum)row.type,
+                    upload);
 }
 
-bool ReadbackTextureGLES(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY)
+bool ReadbackTextureGLES(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                         int destY)
 {
     const TextureFormat format = image.GetFormat();
     if (format != kTexFormatRGBA32 && format != kTexFormatAlpha8 && format != kTexFormatRGB24 &&
@@ -340,15 +362,15 @@ bool ReadbackTextureGLES(ImageReference& image, int left, int bottom, int width,
 // The device's entry points
 
 void GfxDevice::UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, int width,
-                                int height, uint32_t format, int mipCount, bool uploadIsNew, int masterTextureLimit,
-                                int)
+                                int height, uint32_t format, int mipCount, bool uploadIsNew,
+                                int masterTextureLimit, int)
 {
     UploadTexture2DGLES(*this, texture, dimension, data, width, height, format, mipCount, uploadIsNew,
                         masterTextureLimit);
 }
 
-void GfxDevice::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int mipLevel, int x, int y, int width,
-                                       int height, uint32_t format)
+void GfxDevice::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int mipLevel, int x, int y,
+                                       int width, int height, uint32_t format)
 {
     UploadTextureSubData2DGLES(*this, texture, data, mipLevel, x, y, width, height, format);
 }

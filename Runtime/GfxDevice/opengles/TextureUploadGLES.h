@@ -23,12 +23,13 @@ TextureFormat GetUploadFormat(TextureFormat format, bool& uploadCompressed, bool
 
 // Uploads `mipCount` source levels, skipping the `masterTextureLimit` largest (at most all but the
 // last); levels larger than the maximum texture size are passed over.
-void UploadTexture2DGLES(GfxDevice& device, TextureID texture, TextureDimension dimension, const uint8_t* data,
-                         int width, int height, TextureFormat format, int mipCount, bool ignored,
-                         int masterTextureLimit);
+void UploadTexture2DGLES(GfxDevice& device, TextureID texture, TextureDimension dimension,
+                         const uint8_t* data, int width, int height, TextureFormat format, int mipCount,
+                         bool ignored, int masterTextureLimit);
 // Replaces a rectangle of one level. Block-compressed formats are refused with an error.
-void UploadTextureSubData2DGLES(GfxDevice& device, TextureID texture, const uint8_t* data, int mipLevel, int x,
-                                int y, int width, int height, TextureFormat format);
+void UploadTextureSubData2DGLES(GfxDevice& device, TextureID texture, const uint8_t* data, int mipLevel,
+                                int x, int y, int width, int height, TextureFormat format);
 // Reads the framebuffer rectangle into the image at (destX, destY), clipped to the image. RGBA32,
 // RGB24, ARGB32 and Alpha8 images; false (nothing read) for the others.
-bool ReadbackTextureGLES(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY);
+bool ReadbackTextureGLES(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                         int destY);

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 
-
 namespace
 {
 // Client-array format of each source channel.
@@ -180,7 +179,8 @@ void SetupVertexInput(const ChannelAssigns& assigns, void* const* channels, cons
     {
         const int source = assigns.GetSourceForTarget(Vorlex::kVertexCompVertex);
         PointArray(GL_VERTEX_ARRAY, true, current & kTargetVertex);
-        glVertexPointer(kChannelSizes[source], kChannelTypes[source], StrideFor(strides, source), channels[source]);
+        glVertexPointer(kChannelSizes[source], kChannelTypes[source], StrideFor(strides, source),
+                        channels[source]);
     }
     else
         PointArray(GL_VERTEX_ARRAY, false, current & kTargetVertex);
@@ -189,7 +189,8 @@ void SetupVertexInput(const ChannelAssigns& assigns, void* const* channels, cons
     {
         const int source = assigns.GetSourceForTarget(Vorlex::kVertexCompColor);
         PointArray(GL_COLOR_ARRAY, true, current & kTargetColor);
-        glColorPointer(kChannelSizes[source], kChannelTypes[source], StrideFor(strides, source), channels[source]);
+        glColorPointer(kChannelSizes[source], kChannelTypes[source], StrideFor(strides, source),
+                       channels[source]);
     }
     else
         PointArray(GL_COLOR_ARRAY, false, current & kTargetColor);
@@ -237,7 +238,8 @@ void SetupVertexInput(const ChannelAssigns& assigns, void* const* channels, cons
                 continue;
             glClientActiveTexture(GL_TEXTURE0 + unit);
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(3, GL_FLOAT, StrideFor(strides, kShaderChannelVertex), channels[kShaderChannelVertex]);
+            glTexCoordPointer(3, GL_FLOAT, StrideFor(strides, kShaderChannelVertex),
+                              channels[kShaderChannelVertex]);
             sCurrentTargetMap |= 1u << sTexCoordChannels[unit];
         }
     }
@@ -249,7 +251,8 @@ void SetupVertexInput(const ChannelAssigns& assigns, void* const* channels, cons
                 continue;
             glClientActiveTexture(GL_TEXTURE0 + unit);
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(3, GL_FLOAT, StrideFor(strides, kShaderChannelNormal), channels[kShaderChannelNormal]);
+            glTexCoordPointer(3, GL_FLOAT, StrideFor(strides, kShaderChannelNormal),
+                              channels[kShaderChannelNormal]);
             sCurrentTargetMap |= 1u << sTexCoordChannels[unit];
         }
     }
@@ -336,7 +339,8 @@ void GLESVBO::UpdateVertexData(const VertexBufferData& source)
             if (device)
             {
                 device->GetFrameStats().AddStateChange(GfxDeviceStats::kStatVBOUpload);
-                device->GetFrameStats().AddStateChange(GfxDeviceStats::kStatVBOUploadBytes, (int)m_ClientSize);
+                device->GetFrameStats().AddStateChange(GfxDeviceStats::kStatVBOUploadBytes,
+                                                       (int)m_ClientSize);
             }
         }
         else
@@ -361,8 +365,8 @@ void GLESVBO::Draw(const ChannelAssigns& channels, uint32_t firstIndexByte, uint
     DrawInternal(channels, indices, indexCount, topology, triangleCount, vertexCount, unavailableChannels);
 }
 
-void GLESVBO::DrawCustomIndexed(const ChannelAssigns& channels, void* indices, uint32_t indexCount, int topology,
-                                uint32_t triangleCount, uint32_t, uint32_t vertexCount,
+void GLESVBO::DrawCustomIndexed(const ChannelAssigns& channels, void* indices, uint32_t indexCount,
+                                int topology, uint32_t triangleCount, uint32_t, uint32_t vertexCount,
                                 uint32_t unavailableChannels, int)
 {
     if (!indices)
@@ -370,8 +374,9 @@ void GLESVBO::DrawCustomIndexed(const ChannelAssigns& channels, void* indices, u
     DrawInternal(channels, indices, indexCount, topology, triangleCount, vertexCount, unavailableChannels);
 }
 
-void GLESVBO::DrawInternal(const ChannelAssigns& channels, const void* indices, uint32_t indexCount, int topology,
-                           uint32_t triangleCount, uint32_t vertexCount, uint32_t unavailableChannels)
+void GLESVBO::DrawInternal(const ChannelAssigns& channels, const void* indices, uint32_t indexCount,
+                           int topology, uint32_t triangleCount, uint32_t vertexCount,
+                           uint32_t unavailableChannels)
 {
     if (m_ChannelMask == 0)
         return;
@@ -414,7 +419,8 @@ void GLESVBO::DrawInternal(const ChannelAssigns& channels, const void* indices, 
 
     BeforeDraw();
     const int64_t start = GetGfxDeviceTicks();
-    glDrawElements(topology != 0 ? GL_TRIANGLE_STRIP : GL_TRIANGLES, (GLsizei)indexCount, GL_UNSIGNED_SHORT, indices);
+    glDrawElements(topology != 0 ? GL_TRIANGLE_STRIP : GL_TRIANGLES, (GLsizei)indexCount, GL_UNSIGNED_SHORT,
+                   indices);
     const int64_t ticks = GetGfxDeviceTicks() - start;
     const int sent = topology != 0 ? (int)indexCount - 2 : (int)indexCount / 3;
     RecordDraw((int)triangleCount, (int)vertexCount, ticks, sent);
@@ -529,8 +535,8 @@ DynamicGLESVBO::~DynamicGLESVBO()
     delete[] m_QuadIndices;
 }
 
-bool DynamicGLESVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, RenderMode mode,
-                              void** outVertices, void** outIndices)
+bool DynamicGLESVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices,
+                              RenderMode mode, void** outVertices, void** outIndices)
 {
     m_ChunkLocked = true;
     m_RenderMode = mode;

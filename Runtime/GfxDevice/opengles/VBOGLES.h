@@ -34,8 +34,8 @@ public:
     // Draws `indexCount` indices from index data + `firstIndexByte`; topology non-zero = strip.
     // Nothing without index data. Triangle and vertex counts only feed the statistics.
     void Draw(const ChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount, int topology,
-              uint32_t triangleCount, uint32_t firstVertex, uint32_t vertexCount, uint32_t unavailableChannels,
-              int unused) override;
+              uint32_t triangleCount, uint32_t firstVertex, uint32_t vertexCount,
+              uint32_t unavailableChannels, int unused) override;
     void DrawCustomIndexed(const ChannelAssigns& channels, void* indices, uint32_t indexCount, int topology,
                            uint32_t triangleCount, uint32_t firstVertex, uint32_t vertexCount,
                            uint32_t unavailableChannels, int unused) override;
@@ -63,7 +63,7 @@ private:
                       uint32_t triangleCount, uint32_t vertexCount, uint32_t unavailableChannels);
     void DeleteVertexArrays();
 
-    VertexBufferData m_Data;   // offsets (static mode) or client pointers (client mode)
+    VertexBufferData m_Data; // offsets (static mode) or client pointers (client mode)
     GLuint m_BufferName = 0;
     size_t m_ClientSize = 0;
     int m_VertexStride = 0;

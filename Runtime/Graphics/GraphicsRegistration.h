@@ -1,0 +1,7 @@
+// Registration of the rendering area's classes (Texture 27, Texture2D 28), called by executables
+// and tests after RegisterBaseClassesClasses and before RegisterPlaceholderClasses /
+// Object::InitializeAllClasses (see BaseClassesRegistration.h). Also installs the texture services
+// the shader runtime asks for (its hooks; call again after ResetShaderRuntimeHooks).
+#pragma once
+
+void RegisterGraphicsClasses();

@@ -1,0 +1,315 @@
+#include "Runtime/Graphics/Image/ImageOperations.h"
+
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+const char* const kSourceFile = "Runtime/Graphics/Image/ImageOperations";
+
+void LogKitError(const char* message)
+{
+    DebugStringToFile(message, 0, kSourceFile, __LINE__, kLogModeError);
+}
+
+PixelFormat IntegerFormat(int bits, uint32_t r, uint32_t g, uint32_t b, uint32_t a)
+{
+    PixelFormat format;
+    format.kind = PixelFormat::kInteger;
+    format.bits = bits;
+    format.redMask = r;
+    format.greenMask = g;
+    format.blueMask = b;
+    format.alphaMask = a;
+    return format;
+}
+
+int LowestBit(uint32_t mask)
+{
+    int shift = 0;
+    while (mask && !(mask & 1u))
+    {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+int BitCount(uint32_t mask)
+{
+    int count = 0;
+    for (; mask; mask &= mask - 1)
+        ++count;
+    return count;
+}
+
+// Widens an n-bit value to 8 bits by repeating its bits (so the maximum maps to 255).
+uint8_t ExpandTo8(uint32_t value, int width)
+{
+    if (width >= 8)
+        return (uint8_t)(value >> (width - 8));
+    uint32_t result = 0;
+    int filled = 0;
+    while (filled < 8)
+    {
+        result = (result << width) | value;
+        filled += width;
+    }
+    return (uint8_t)(result >> (filled - 8));
+}
+
+uint8_t ReadChannel(uint32_t word, uint32_t mask, uint8_t missing)
+{
+    if (mask == 0)
+        return missing;
+    return ExpandTo8((word & mask) >> LowestBit(mask), BitCount(mask));
+}
+
+uint32_t PackChannel(uint8_t value, uint32_t mask)
+{
+    if (mask == 0)
+        return 0;
+    const int width = BitCount(mask);
+    const uint32_t narrowed = width >= 8 ? (uint32_t)value << (width - 8) : (uint32_t)value >> (8 - width);
+    return (narrowed << LowestBit(mask)) & mask;
+}
+
+bool Blittable(const PixelFormat& format)
+{
+    return format.kind == PixelFormat::kInteger;
+}
+
+// Fixed-point sampling positions along one axis (16.16).
+struct AxisSampler
+{
+    int start;
+    int step;
+};
+
+AxisSampler NearestAxis(int source, int destination)
+{
+    const int step = (int)(((int64_t)source << 16) / destination);
+    return {step / 2, step};
+}
+
+AxisSampler BilinearAxis(int source, int destination)
+{
+    if (source > destination)
+    {
+        const int step = (int)(((int64_t)source << 16) / destination);
+        return {step / 2 - 0x8000, step};
+    }
+    if (destination <= 1)
+        return {0, 0};
+    return {0, (int)(((int64_t)(source - 1) << 16) / (destination - 1))};
+}
+
+const uint8_t* PixelAt(const PixelRect& image, int x, int y)
+{
+    return image.data + (size_t)y * image.rowBytes + (size_t)x * image.format.BytesPerPixel();
+}
+
+void BlitNearest(const PixelRect& destination, const PixelRect& source)
+{
+    const AxisSampler ax = NearestAxis(source.width, destination.width);
+    const AxisSampler ay = NearestAxis(source.height, destination.height);
+    const int dstBytes = destination.format.BytesPerPixel();
+    const bool sameFormat = destination.format == source.format;
+    for (int y = 0; y < destination.height; ++y)
+    {
+        const int sy = std::clamp((ay.start + y * ay.step) >> 16, 0, source.height - 1);
+        uint8_t* out = destination.data + (size_t)y * destination.rowBytes;
+        for (int x = 0; x < destination.width; ++x, out += dstBytes)
+        {
+            const int sx = std::clamp((ax.start + x * ax.step) >> 16, 0, source.width - 1);
+            const uint8_t* in = PixelAt(source, sx, sy);
+            if (sameFormat)
+                std::memcpy(out, in, dstBytes);
+            else
+            {
+                uint8_t rgba[4];
+                ReadPixelRGBA(source.format, in, rgba);
+                WritePixelRGBA(destination.format, out, rgba);
+            }
+        }
+    }
+}
+
+void BlitBilinear(const PixelRect& destination, const PixelRect& source)
+{
+    const AxisSampler ax = BilinearAxis(source.width, destination.width);
+    const AxisSampler ay = BilinearAxis(source.height, destination.height);
+    const int dstBytes = destination.format.BytesPerPixel();
+    for (int y = 0; y < destination.height; ++y)
+    {
+        const int fy = std::max(ay.start + y * ay.step, 0);
+        const int y0 = std::min(fy >> 16, source.height - 1);
+        const int y1 = std::min(y0 + 1, source.height - 1);
+        const int ty = fy & 0xFFFF;
+        uint8_t* out = destination.data + (size_t)y * destination.rowBytes;
+        for (int x = 0; x < destination.width; ++x, out += dstBytes)
+        {
+            const int fx = std::max(ax.start + x * ax.step, 0);
+            const int x0 = std::min(fx >> 16, source.width - 1);
+            const int x1 = std::min(x0 + 1, source.width - 1);
+            const int tx = fx & 0xFFFF;
+            uint8_t p00[4], p10[4], p01[4], p11[4], result[4];
+            ReadPixelRGBA(source.format, PixelAt(source, x0, y0), p00);
+            ReadPixelRGBA(source.format, PixelAt(source, x1, y0), p10);
+            ReadPixelRGBA(source.format, PixelAt(source, x0, y1), p01);
+            ReadPixelRGBA(source.format, PixelAt(source, x1, y1), p11);
+            for (int c = 0; c < 4; ++c)
+            {
+                const int64_t top = (int64_t)p00[c] * (0x10000 - tx) + (int64_t)p10[c] * tx;
+                const int64_t bottom = (int64_t)p01[c] * (0x10000 - tx) + (int64_t)p11[c] * tx;
+                const int64_t value = (top * (0x10000 - ty) + bottom * ty + ((int64_t)1 << 31)) >> 32;
+                result[c] = (uint8_t)std::clamp<int64_t>(value, 0, 255);
+            }
+            WritePixelRGBA(destination.format, out, result);
+        }
+    }
+}
+} // namespace
+
+PixelFormat GetProphecyPixelFormat(TextureFormat format)
+{
+    switch (format)
+    {
+    case kTexFormatAlpha8:
+        return IntegerFormat(8, 0, 0, 0, 0xFF);
+    case kTexFormatARGB4444:
+        return IntegerFormat(16, 0x0F00, 0x00F0, 0x000F, 0xF000);
+    case kTexFormatRGB24:
+    case kTexFormatRGB24Alt:
+        return IntegerFormat(24, 0x0000FF, 0x00FF00, 0xFF0000, 0);
+    case kTexFormatRGBA32:
+        return IntegerFormat(32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000);
+    case kTexFormatARGB32:
+        return IntegerFormat(32, 0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF);
+    case kTexFormatARGBFloat:
+    {
+        PixelFormat result;
+        result.kind = PixelFormat::kFloat;
+        result.bits = 128;
+        return result;
+    }
+    case kTexFormatRGB565:
+        return IntegerFormat(16, 0xF800, 0x07E0, 0x001F, 0);
+    default:
+        return PixelFormat();
+    }
+}
+
+void ReadPixelRGBA(const PixelFormat& format, const uint8_t* pixel, uint8_t out[4])
+{
+    uint32_t word = 0;
+    for (int i = 0; i < format.BytesPerPixel() && i < 4; ++i)
+        word |= (uint32_t)pixel[i] << (8 * i);
+    out[0] = ReadChannel(word, format.redMask, 0);
+    out[1] = ReadChannel(word, format.greenMask, 0);
+    out[2] = ReadChannel(word, format.blueMask, 0);
+    out[3] = ReadChannel(word, format.alphaMask, 255);
+}
+
+void WritePixelRGBA(const PixelFormat& format, uint8_t* pixel, const uint8_t rgba[4])
+{
+    const uint32_t word = PackChannel(rgba[0], format.redMask) | PackChannel(rgba[1], format.greenMask) |
+                          PackChannel(rgba[2], format.blueMask) | PackChannel(rgba[3], format.alphaMask);
+    for (int i = 0; i < format.BytesPerPixel() && i < 4; ++i)
+        pixel[i] = (uint8_t)(word >> (8 * i));
+}
+
+void BlitPixels(const PixelRect& destination, const PixelRect& source, PixelBlitMode mode)
+{
+    if (!destination.data || !source.data || destination.width <= 0 || destination.height <= 0 ||
+        source.width <= 0 || source.height <= 0)
+        return;
+    const bool sameFormat =
+        destination.format == source.format && destination.format.kind != PixelFormat::kEmpty;
+    const bool sameSize = destination.width == source.width && destination.height == source.height;
+    if (sameFormat && (sameSize || mode == kPixelBlitCopy))
+    {
+        const int width = std::min(destination.width, source.width);
+        const int height = std::min(destination.height, source.height);
+        const size_t bytes = (size_t)width * destination.format.BytesPerPixel();
+        for (int y = 0; y < height; ++y)
+            std::memmove(destination.data + (size_t)y * destination.rowBytes,
+                         source.data + (size_t)y * source.rowBytes, bytes);
+        return;
+    }
+    if (!Blittable(destination.format) || !Blittable(source.format))
+    {
+        LogKitError("Float blitting is not supported in the standalone player");
+        return;
+    }
+    if (mode == kPixelBlitCopy)
+    {
+        const int width = std::min(destination.width, source.width);
+        const int height = std::min(destination.height, source.height);
+        for (int y = 0; y < height; ++y)
+        {
+            for (int x = 0; x < width; ++x)
+            {
+                uint8_t rgba[4];
+                ReadPixelRGBA(source.format, PixelAt(source, x, y), rgba);
+                WritePixelRGBA(destination.format, const_cast<uint8_t*>(PixelAt(destination, x, y)), rgba);
+            }
+        }
+        return;
+    }
+    if (mode == kPixelBlitBilinear && sameFormat)
+        BlitBilinear(destination, source);
+    else
+        BlitNearest(destination, source);
+}
+
+void FlipPixelRows(const PixelRect& image)
+{
+    if (!image.data || image.height <= 1)
+        return;
+    const size_t bytes = (size_t)image.rowBytes;
+    std::vector<uint8_t> row(bytes);
+    for (int top = 0, bottom = image.height - 1; top < bottom; ++top, --bottom)
+    {
+        uint8_t* a = image.data + (size_t)top * image.rowBytes;
+        uint8_t* b = image.data + (size_t)bottom * image.rowBytes;
+        std::memcpy(row.data(), a, bytes);
+        std::memcpy(a, b, bytes);
+        std::memcpy(b, row.data(), bytes);
+    }
+}
+
+void ClearPixels(const PixelRect& image, uint32_t color, int clearMode)
+{
+    if (!image.data)
+        return;
+    if (!Blittable(image.format))
+    {
+        LogKitError("Clearing float images not supported in player");
+        return;
+    }
+    const uint8_t value[4] = {(uint8_t)(color >> 16), (uint8_t)(color >> 8), (uint8_t)color,
+                              (uint8_t)(color >> 24)};
+    const int bytes = image.format.BytesPerPixel();
+    for (int y = 0; y < image.height; ++y)
+    {
+        uint8_t* pixel = image.data + (size_t)y * image.rowBytes;
+        for (int x = 0; x < image.width; ++x, pixel += bytes)
+        {
+            uint8_t rgba[4];
+            ReadPixelRGBA(image.format, pixel, rgba);
+            if (clearMode & 1)
+            {
+                rgba[0] = value[0];
+                rgba[1] = value[1];
+                rgba[2] = value[2];
+            }
+            if (clearMode & 2)
+                rgba[3] = value[3];
+            WritePixelRGBA(image.format, pixel, rgba);
+        }
+    }
+}

@@ -1,0 +1,429 @@
+#include "Runtime/Graphics/Texture2D.h"
+
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/Image/TextureDecompression.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+IMPLEMENT_CLASS(Texture2D)
+IMPLEMENT_OBJECT_SERIALIZE(Texture2D)
+
+bool Texture2D::s_ScreenReadAllowed = true;
+bool (*gReloadTextureFromDisk)(Object* object) = nullptr;
+
+namespace
+{
+const char* const kSourceFile = "Runtime/Graphics/Texture2D";
+
+Mutex g_UploadMutex;
+std::vector<Texture2D*> g_TexturesToUploadOnMainThread;
+bool s_LastIntegrationHeldLock = false;
+
+void LogTextureError(const char* message, const Object* object = nullptr)
+{
+    DebugStringToFile(message, 0, kSourceFile, __LINE__, kLogModeError, object ? object->GetInstanceID() : 0);
+}
+
+int Log2OfPowerOfTwo(int value)
+{
+    int log = 0;
+    while ((1 << log) < value)
+        ++log;
+    return log;
+}
+
+bool IsPowerOfTwoValue(int value)
+{
+    return value > 0 && (value & (value - 1)) == 0;
+}
+
+// Buffer bytes for `imageBytes`: one pixel of slack for uncompressed formats.
+uint64_t StorageBytes(TextureFormat format, uint64_t imageBytes)
+{
+    return (uint64_t)GetBytesFromTextureFormat(format) + imageBytes;
+}
+} // namespace
+
+int NextPowerOfTwo(int value)
+{
+    int result = 1;
+    while (result < value && result < (1 << 30))
+        result <<= 1;
+    return result;
+}
+
+int SourceMipLevelForBlit(int sourceWidth, int sourceHeight, int destinationWidth, int destinationHeight)
+{
+    const int x =
+        Log2OfPowerOfTwo(NextPowerOfTwo(sourceWidth)) - Log2OfPowerOfTwo(NextPowerOfTwo(destinationWidth));
+    const int y =
+        Log2OfPowerOfTwo(NextPowerOfTwo(sourceHeight)) - Log2OfPowerOfTwo(NextPowerOfTwo(destinationHeight));
+    return std::max(0, std::min(x, y));
+}
+
+Texture2D::Texture2D(BaseAllocator* allocator, ObjectCreationMode mode) : Texture(allocator, mode)
+{
+    if (device)
+        m_UnscaledTexID = device->CreateTextureID();
+}
+
+Texture2D::~Texture2D()
+{
+    DestroyTexture();
+}
+
+void Texture2D::Reset()
+{
+    Super::Reset();
+    m_TextureSettings.Reset();
+    m_LightmapFormat = 0;
+}
+
+int Texture2D::CountDataMipmaps() const
+{
+    return m_MipMap ? CalculateMipMapCount3D(m_Width, m_Height, 1) : 1;
+}
+
+int Texture2D::CountMipmaps() const
+{
+    return m_MipMap ? CalculateMipMapCount3D(m_GLWidth, m_GLHeight, 1) : 1;
+}
+
+uint64_t Texture2D::ExpectedDataSize() const
+{
+    const int perImage = m_MipMap ? CalculateImageMipMapSize(m_Width, m_Height, m_TextureFormat)
+                                  : CalculateImageSize(m_Width, m_Height, m_TextureFormat);
+    return (uint64_t)std::max(perImage, 0) * (uint64_t)std::max(m_ImageCount, 0);
+}
+
+bool Texture2D::InitTexture(int width, int height, TextureFormat format, int flags, int imageCount)
+{
+    if ((unsigned)width > 10000u || (unsigned)height > 10000u)
+    {
+        LogTextureError("Texture has out of range widht / height", this);
+        return false;
+    }
+    if (!IsValidTextureFormat(format))
+    {
+        LogTextureError("TextureFormat is invalid!", this);
+        return false;
+    }
+    if (!(flags & kNoDestroyMask))
+        DestroyTexture();
+    m_TextureDimension = kTexDim2D;
+    m_Width = width;
+    m_Height = height;
+    m_TextureFormat = format;
+    m_MipMap = (flags & kMipmapMask) != 0;
+    m_ImageCount = imageCount;
+    m_CompleteImageSize = m_MipMap ? CalculateImageMipMapSize(width, height, format)
+                                   : CalculateImageSize(width, height, format);
+
+    const uint64_t total =
+        (uint64_t)(unsigned)m_CompleteImageSize * (uint64_t)(unsigned)std::max(imageCount, 0);
+    const uint64_t bytes = StorageBytes(format, total);
+    if (imageCount < 0 || total > 0xFFFFFFFFu || bytes > 0xFFFFFFFFu)
+        return false;
+    // Kept data (flag 4) is replaced: the new layout may be larger than the old buffer.
+    std::free(m_ImageData);
+    m_ImageData = static_cast<uint8_t*>(std::malloc((size_t)std::max<uint64_t>(bytes, 1)));
+    m_PowerOfTwo = IsPowerOfTwoValue(width) && IsPowerOfTwoValue(height);
+    m_GLWidth = NextPowerOfTwo(width);
+    m_GLHeight = NextPowerOfTwo(height);
+    m_TexelSizeX = 1.0f / (float)m_GLWidth;
+    m_TexelSizeY = 1.0f / (float)m_GLHeight;
+    return m_ImageData != nullptr;
+}
+
+void Texture2D::DeleteGfxTextures()
+{
+    if (m_Uploaded && device)
+        device->DeleteTexture(m_TexID);
+    if (m_UnscaledUploaded && device)
+        device->DeleteTexture(m_UnscaledTexID);
+    m_Uploaded = false;
+    m_UnscaledUploaded = false;
+}
+
+void Texture2D::DestroyTexture()
+{
+    std::free(m_ImageData);
+    m_ImageData = nullptr;
+    DeleteGfxTextures();
+}
+
+bool Texture2D::ExtractImage(ImageReference* destination, int imageIndex) const
+{
+    return ExtractImageInternal(destination, true, imageIndex);
+}
+
+bool Texture2D::ExtractImageInternal(ImageReference* destination, bool scale, int imageIndex) const
+{
+    if (!m_ImageData)
+    {
+        LogTextureError("Texture is not accessible.", this);
+        return false;
+    }
+    const int level =
+        std::min(SourceMipLevelForBlit(m_Width, m_Height, destination->GetWidth(), destination->GetHeight()),
+                 CountDataMipmaps() - 1);
+    const int width = std::max(m_Width >> level, 1);
+    const int height = std::max(m_Height >> level, 1);
+    const uint8_t* source = m_ImageData + (size_t)imageIndex * m_CompleteImageSize +
+                            CalculateMipMapOffset(m_Width, m_Height, m_TextureFormat, level);
+
+    Image decoded;
+    ImageReference sourceView;
+    if (IsAnyCompressedTextureFormat(m_TextureFormat))
+    {
+        const int paddedWidth = (width + 3) / 4 * 4;
+        const int paddedHeight = (height + 3) / 4 * 4;
+        decoded.ReformatImage(ImageReference(), paddedWidth, paddedHeight, kTexFormatRGBA32);
+        if (!decoded.GetImageData())
+            return false;
+        DecodeCompressedLevel(m_TextureFormat, width, height, source, paddedWidth, paddedHeight,
+                              reinterpret_cast<uint32_t*>(decoded.GetImageData()));
+        sourceView = decoded.ClipImage(0, 0, width, height);
+    }
+    else
+        sourceView = ImageReference(width, height, GetRowBytesFromWidthAndFormat(width, m_TextureFormat),
+                                    m_TextureFormat, const_cast<uint8_t*>(source));
+
+    if (scale)
+        destination->BlitImage(sourceView, ImageReference::kBlitBilinearScale);
+    else
+    {
+        destination->BlitImage(sourceView, ImageReference::kBlitCopy);
+        PadImageBorder(*destination, sourceView.GetWidth(), sourceView.GetHeight());
+    }
+    return true;
+}
+
+bool Texture2D::ExtractCompressedImageInternal(uint8_t* destination, int width, int height,
+                                               int imageIndex) const
+{
+    if (!m_ImageData)
+    {
+        LogTextureError("Texture data can not be accessed", this);
+        return false;
+    }
+    const int level =
+        std::min(SourceMipLevelForBlit(m_Width, m_Height, width, height), CountDataMipmaps() - 1);
+    const uint8_t* source = m_ImageData + (size_t)imageIndex * m_CompleteImageSize +
+                            CalculateMipMapOffset(m_Width, m_Height, m_TextureFormat, level);
+    BlitCopyCompressedImage(m_TextureFormat, source, std::max(m_Width >> level, 1),
+                            std::max(m_Height >> level, 1), destination, width, height, true);
+    return true;
+}
+
+void Texture2D::UploadTexture(bool force)
+{
+    if (!m_ImageData)
+    {
+        LogTextureError("No Texture memory available to upload", this);
+        return;
+    }
+    if (!device)
+        return;
+    if (m_TextureDimension == kTexDim1D)
+        m_TextureDimension = kTexDim2D;
+
+    const uint8_t* scaledData = m_ImageData;
+    const uint8_t* paddedData = m_ImageData;
+    TextureFormat scaledFormat = m_TextureFormat;
+    int uploadWidth = m_Width;
+    int uploadHeight = m_Height;
+    std::vector<uint8_t> scaledBuffer; // "tex.scaled"
+    std::vector<uint8_t> paddedBuffer; // "tex.padded"
+    const int mipCount = CountMipmaps();
+
+    if (m_PowerOfTwo)
+        SetTexelSize(1.0f / (float)m_Width, 1.0f / (float)m_Height);
+    else
+    {
+        const bool compressed = IsAnyCompressedTextureFormat(m_TextureFormat);
+        scaledFormat = compressed ? kTexFormatRGBA32 : m_TextureFormat;
+        uploadWidth = m_GLWidth;
+        uploadHeight = m_GLHeight;
+        const int scaledImageSize = m_MipMap ? CalculateImageMipMapSize(m_GLWidth, m_GLHeight, scaledFormat)
+                                             : CalculateImageSize(m_GLWidth, m_GLHeight, scaledFormat);
+        const int paddedImageSize = m_MipMap
+                                        ? CalculateImageMipMapSize(m_GLWidth, m_GLHeight, m_TextureFormat)
+                                        : CalculateImageSize(m_GLWidth, m_GLHeight, m_TextureFormat);
+        scaledBuffer.resize(StorageBytes(scaledFormat, (uint64_t)scaledImageSize * m_ImageCount));
+        paddedBuffer.resize(StorageBytes(m_TextureFormat, (uint64_t)paddedImageSize * m_ImageCount));
+        for (int image = 0; image < m_ImageCount; ++image)
+        {
+            for (int level = 0; level < mipCount; ++level)
+            {
+                const int width = std::max(m_GLWidth >> level, 1);
+                const int height = std::max(m_GLHeight >> level, 1);
+                uint8_t* scaledLevel = scaledBuffer.data() + (size_t)image * scaledImageSize +
+                                       CalculateMipMapOffset(m_GLWidth, m_GLHeight, scaledFormat, level);
+                ImageReference scaledView(width, height, GetRowBytesFromWidthAndFormat(width, scaledFormat),
+                                          scaledFormat, scaledLevel);
+                ExtractImageInternal(&scaledView, true, image);
+                uint8_t* paddedLevel = paddedBuffer.data() + (size_t)image * paddedImageSize +
+                                       CalculateMipMapOffset(m_GLWidth, m_GLHeight, m_TextureFormat, level);
+                if (compressed)
+                    ExtractCompressedImageInternal(paddedLevel, width, height, image);
+                else
+                {
+                    ImageReference paddedView(width, height,
+                                              GetRowBytesFromWidthAndFormat(width, m_TextureFormat),
+                                              m_TextureFormat, paddedLevel);
+                    ExtractImageInternal(&paddedView, false, image);
+                }
+            }
+        }
+        scaledData = scaledBuffer.data();
+        paddedData = paddedBuffer.data();
+    }
+
+    const bool first = force || !m_Uploaded;
+    device->UploadTexture2D(m_TexID, GetDimension(), scaledData, uploadWidth, uploadHeight, scaledFormat,
+                            mipCount, first, GetMasterTextureLimit(), m_LightmapFormat);
+    m_TextureSettings.Apply(m_TexID, GetDimension(), m_MipMap);
+    m_Uploaded = true;
+
+    if (!m_PowerOfTwo)
+    {
+        const bool firstUnscaled = force || !m_UnscaledUploaded;
+        m_UnscaledUploaded = true;
+        device->UploadTexture2D(GetUnscaledTextureID(), GetDimension(), paddedData, uploadWidth, uploadHeight,
+                                m_TextureFormat, mipCount, firstUnscaled, GetMasterTextureLimit(),
+                                m_LightmapFormat);
+        m_TextureSettings.Apply(GetUnscaledTextureID(), GetDimension(), m_MipMap);
+    }
+
+    if (!m_IsReadable)
+    {
+        std::free(m_ImageData);
+        m_ImageData = nullptr;
+        m_CompleteImageSize = 0;
+    }
+}
+
+void Texture2D::UpdateImageData()
+{
+    if (m_MipMap && m_ImageData && !IsAnyCompressedTextureFormat(m_TextureFormat))
+    {
+        const int bytes = GetBytesFromTextureFormat(m_TextureFormat);
+        for (int image = 0; image < m_ImageCount; ++image)
+            CreateMipMap(m_ImageData + (size_t)image * m_CompleteImageSize, m_Width, m_Height, 1, bytes,
+                         m_TextureFormat);
+    }
+    UploadTexture(false);
+}
+
+void Texture2D::UpdateImageDataDontTouchMipmap()
+{
+    UploadTexture(false);
+}
+
+void Texture2D::ApplySettings()
+{
+    m_TextureSettings.Apply(m_TexID, GetDimension(), m_MipMap);
+    if (m_UnscaledUploaded)
+        m_TextureSettings.Apply(m_UnscaledTexID, GetDimension(), m_MipMap);
+    NotifyMipBiasChanged();
+}
+
+void Texture2D::Reload()
+{
+    if (m_IsUnreloadable)
+        return;
+    if (m_ImageData || m_IsReadable)
+    {
+        DeleteGfxTextures();
+        UploadTexture(true);
+        return;
+    }
+    const TextureSettings saved = m_TextureSettings;
+    if (gReloadTextureFromDisk)
+        gReloadTextureFromDisk(this);
+    m_TextureSettings = saved;
+    ApplySettings();
+}
+
+void Texture2D::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    if ((mode == kDefaultAwakeFromLoad || mode == kInstantiateOrCreateFromCodeAwakeFromLoad) && !m_ImageData)
+        return;
+    if ((mode & 2) && m_Uploaded)
+        return;
+    UploadTexture(false);
+}
+
+void Texture2D::AwakeFromLoadThreaded()
+{
+    g_UploadMutex.Lock();
+    g_TexturesToUploadOnMainThread.push_back(this);
+    g_UploadMutex.Unlock();
+    Thread::Sleep(0.001);
+}
+
+void Texture2D::IntegrateLoadedImmediately()
+{
+    g_UploadMutex.Lock();
+    std::vector<Texture2D*> textures;
+    textures.swap(g_TexturesToUploadOnMainThread);
+    uint64_t total = 0;
+    for (Texture2D* texture : textures)
+        total += (uint64_t)std::max(texture->m_CompleteImageSize, 0);
+    const bool holdLock = total > 0x80000;
+    s_LastIntegrationHeldLock = holdLock;
+    if (!holdLock)
+        g_UploadMutex.Unlock();
+    for (Texture2D* texture : textures)
+    {
+        if (texture->m_ImageData)
+            texture->UploadTexture(false);
+    }
+    if (holdLock)
+        g_UploadMutex.Unlock();
+}
+
+bool Texture2D::DidLastIntegrationHoldUploadLock()
+{
+    return s_LastIntegrationHeldLock;
+}
+
+bool Texture2D::PrepareStorageForRead(unsigned byteCount)
+{
+    DestroyTexture();
+    const uint64_t bytes = StorageBytes(m_TextureFormat, byteCount);
+    m_ImageData = static_cast<uint8_t*>(std::malloc((size_t)std::max<uint64_t>(bytes, 1)));
+    if (!m_ImageData)
+        LogTextureError("Texture data does not fit in memory", this);
+    m_GLWidth = NextPowerOfTwo(m_Width);
+    m_GLHeight = NextPowerOfTwo(m_Height);
+    m_TexelSizeX = 1.0f / (float)m_GLWidth;
+    m_TexelSizeY = 1.0f / (float)m_GLHeight;
+    return m_ImageData != nullptr;
+}
+
+void Texture2D::FinishStorageAfterRead(unsigned byteCount)
+{
+    m_PowerOfTwo = IsPowerOfTwoValue(m_Width) && IsPowerOfTwoValue(m_Height);
+    // A file whose pixels are fewer than its size and format call for would make every later
+    // upload read past the buffer; such a texture keeps no pixels.
+    const bool sizesValid = (unsigned)m_Width <= 10000u && (unsigned)m_Height <= 10000u &&
+                            IsValidTextureFormat(m_TextureFormat) && m_ImageCount >= 0;
+    if (!sizesValid || byteCount < ExpectedDataSize())
+    {
+        if (byteCount != 0 || ExpectedDataSize() != 0)
+            LogTextureError("Texture data does not match its size and format", this);
+        std::free(m_ImageData);
+        m_ImageData = nullptr;
+        return;
+    }
+    m_CompleteImageSize = (int)(ExpectedDataSize() / (uint64_t)std::max(m_ImageCount, 1));
+}
