@@ -7,15 +7,23 @@ function(quelt_add_area dir)
   endif()
 endfunction()
 
-# quelt_library(NAME FOLDERS <dir>... [DEPS <target>...] [PRIVATE_DEPS <target>...])
-# A static library of every .cpp/.c in the given folders (relative to the source root).
+# quelt_library(NAME FOLDERS <dir>... [SOURCES <file>...] [EXCLUDE <regex>...]
+#               [DEPS <target>...] [PRIVATE_DEPS <target>...])
+# A static library of every .cpp/.c in the given folders (relative to the source root), plus SOURCES,
+# less the files whose path matches an EXCLUDE expression (for a folder shared by two libraries).
 # The source root is the include root: code includes "Runtime/Utilities/Foo.h".
 function(quelt_library name)
-  cmake_parse_arguments(ARG "" "" "FOLDERS;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "FOLDERS;SOURCES;EXCLUDE;DEPS;PRIVATE_DEPS" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_FOLDERS)
     file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
     list(APPEND sources ${found})
+  endforeach()
+  foreach(pattern IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  endforeach()
+  foreach(file IN LISTS ARG_SOURCES)
+    list(APPEND sources ${CMAKE_SOURCE_DIR}/${file})
   endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})

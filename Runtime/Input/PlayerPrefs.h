@@ -1,0 +1,55 @@
+// Runtime/Input/PlayerPrefs.h
+// The player's persistent key-value store: the game's progress and settings, the engine's quality
+// level ("QueltGraphicsQuality") and screen keys ("Screenmanager Resolution Width",
+// "Screenmanager Resolution Height", "Screenmanager Is Fullscreen mode").
+//
+// Values are integers, floats or strings, stored with their kind. Every read goes through one text
+// query that yields the stored string or the decimal text of a stored number (nothing for an absent
+// key); the typed reads convert that text, so kinds cross: GetInt of the float 2.5 is 2, GetFloat of
+// the integer 3 is 3.0, GetString of the integer 3 is "3", GetInt of "12abc" is 12 and of "abc" 0 (not
+// the default). Keys are byte strings used unchanged (the empty key too); they are data inside the
+// file and never reach a path.
+//
+// Storage: the file "playerprefs.txt" in the folder "quelt" of the user's data folder ($XDG_DATA_HOME
+// when it is an absolute path, else ~/.local/share), format and atomic replacement in
+// PreferencesFile.h. The file is read on first use; changes are kept in memory and written by Sync
+// (the player syncs when it pauses and at clean-up). A corrupt file loads as empty with a warning and
+// is moved aside as "<file>.corrupt" (or ".corrupt.N"); when it cannot be moved aside, or exists but
+// cannot be read, the store still works in memory but Sync refuses to write over it and logs an error.
+// Without any data folder the store lives in memory only.
+//
+// Thread-safe (one lock).
+#pragma once
+#include <string>
+
+class PlayerPrefs
+{
+public:
+    // Always true.
+    static bool SetInt(const std::string& key, int value);
+    static bool SetFloat(const std::string& key, float value);
+    static bool SetString(const std::string& key, const std::string& value);
+
+    // The text's integer: leading white space skipped, an optional sign, the leading decimal digits
+    // (0 when there are none; clamped to the int range). The default when the key is absent.
+    static int GetInt(const std::string& key, int defaultValue = 0);
+    // The text's leading decimal number (0 when there is none). The default when the key is absent.
+    static float GetFloat(const std::string& key, float defaultValue = 0.0f);
+    static std::string GetString(const std::string& key, const std::string& defaultValue = std::string());
+    static bool HasKey(const std::string& key);
+    static void DeleteKey(const std::string& key);
+    // Removes every key, the engine's own included.
+    static void DeleteAll();
+    // Writes the store to its file now when it changed since the last write.
+    static void Sync();
+
+    // The file in use ("" when the store lives in memory only).
+    static std::string GetStorePath();
+    // Uses `folder` instead of the user's data folder (empty: back to the default), for tests and
+    // tools. Forgets the store in memory, unsynced changes included; the next use reads from there.
+    static void SetStoreFolder(const std::string& folder);
+
+    // The typed reads' conversions of a text.
+    static int TextToInt(const std::string& text);
+    static float TextToFloat(const std::string& text);
+};

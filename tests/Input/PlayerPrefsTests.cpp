@@ -1,0 +1,303 @@
+// Player preferences: typed reads over the text query, persistence through the file, the file format,
+// and what happens to a corrupt or unreadable file.
+#include "InputTestSupport.h"
+#include "Runtime/Input/PlayerPrefs.h"
+#include "Runtime/Input/PreferencesFile.h"
+#include "Runtime/Utilities/File.h"
+#include <climits>
+#include <cstdlib>
+#include <set>
+#include <sys/stat.h>
+
+using InputTest::LogCapture;
+using InputTest::TemporaryFolder;
+
+namespace
+{
+class PlayerPrefsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(m_Root.Path().empty());
+        m_Folder = m_Root.Path() + "/store/sub";
+        PlayerPrefs::SetStoreFolder(m_Folder);
+    }
+    void TearDown() override { PlayerPrefs::SetStoreFolder(std::string()); }
+
+    std::string FilePath() const { return m_Folder + "/playerprefs.txt"; }
+    // Forgets the store in memory; the next use reads the file again.
+    void Reopen() { PlayerPrefs::SetStoreFolder(m_Folder); }
+    std::set<std::string> FolderContents() const
+    {
+        std::set<std::string> names;
+        std::set<std::string> paths;
+        GetFolderContentsAtPath(m_Folder, paths);
+        for (const std::string& path : paths)
+            names.insert(path.substr(m_Folder.size() + 1));
+        return names;
+    }
+    void WriteRaw(const std::string& text)
+    {
+        std::string error;
+        ASSERT_TRUE(CreatePreferencesFolder(m_Folder, error)) << error;
+        ASSERT_TRUE(WriteBytesToFile(text.data(), static_cast<int>(text.size()), FilePath()));
+    }
+    std::string ReadRaw(const std::string& path) const
+    {
+        std::string text;
+        ReadStringFromFile(&text, path);
+        return text;
+    }
+
+    TemporaryFolder m_Root;
+    std::string m_Folder;
+};
+} // namespace
+
+TEST_F(PlayerPrefsTest, TypedReadsConvertTheStoredText)
+{
+    PlayerPrefs::SetFloat("float", 2.5f);
+    PlayerPrefs::SetInt("int", 3);
+    EXPECT_EQ(PlayerPrefs::GetInt("float", 9), 2);
+    EXPECT_EQ(PlayerPrefs::GetFloat("float", 9.0f), 2.5f);
+    EXPECT_EQ(PlayerPrefs::GetString("float"), "2.5");
+    EXPECT_EQ(PlayerPrefs::GetFloat("int", 9.0f), 3.0f);
+    EXPECT_EQ(PlayerPrefs::GetString("int", "x"), "3");
+
+    const struct
+    {
+        const char* text;
+        int asInt;
+        float asFloat;
+    } cases[] = {
+        {"12abc", 12, 12.0f},
+        {"abc", 0, 0.0f},
+        {"  -7x", -7, -7.0f},
+        {"+5", 5, 5.0f},
+        {"", 0, 0.0f},
+        {"\t\n 42", 42, 42.0f},
+        {"99999999999", INT_MAX, 99999999999.0f},
+        {"-99999999999", INT_MIN, -99999999999.0f},
+        {"1.5e2xyz", 1, 150.0f},
+        {".5", 0, 0.5f},
+        {"-.", 0, 0.0f},
+        {"3e", 3, 3.0f},
+        {"1e999", 1, INFINITY},
+        {"1e-999", 1, 0.0f},
+        {"- 4", 0, 0.0f},
+        {"0x10", 0, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        PlayerPrefs::SetString("text", c.text);
+        EXPECT_EQ(PlayerPrefs::GetInt("text", 77), c.asInt) << '"' << c.text << '"';
+        EXPECT_EQ(PlayerPrefs::GetFloat("text", 77.0f), c.asFloat) << '"' << c.text << '"';
+        EXPECT_EQ(PlayerPrefs::GetString("text", "default"), c.text);
+    }
+
+    EXPECT_EQ(PlayerPrefs::GetInt("absent", 11), 11);
+    EXPECT_EQ(PlayerPrefs::GetFloat("absent", 1.25f), 1.25f);
+    EXPECT_EQ(PlayerPrefs::GetString("absent", "fallback"), "fallback");
+}
+
+TEST_F(PlayerPrefsTest, KeysComeAndGo)
+{
+    EXPECT_TRUE(PlayerPrefs::SetInt("QueltGraphicsQuality", 2));
+    EXPECT_TRUE(PlayerPrefs::SetFloat("f", 1.0f));
+    EXPECT_TRUE(PlayerPrefs::SetString("Screenmanager Resolution Width", "x"));
+    EXPECT_TRUE(PlayerPrefs::SetString("", "empty key"));
+    for (const char* key : {"QueltGraphicsQuality", "f", "Screenmanager Resolution Width", ""})
+        EXPECT_TRUE(PlayerPrefs::HasKey(key)) << key;
+    EXPECT_EQ(PlayerPrefs::GetString(""), "empty key");
+
+    PlayerPrefs::DeleteKey("f");
+    EXPECT_FALSE(PlayerPrefs::HasKey("f"));
+    EXPECT_EQ(PlayerPrefs::GetInt("f", 5), 5);
+
+    PlayerPrefs::DeleteAll();
+    EXPECT_FALSE(PlayerPrefs::HasKey("QueltGraphicsQuality"));
+    EXPECT_FALSE(PlayerPrefs::HasKey("Screenmanager Resolution Width"));
+    EXPECT_FALSE(PlayerPrefs::HasKey(""));
+}
+
+TEST_F(PlayerPrefsTest, SyncPersistsEveryKindAndAnyKeyBytes)
+{
+    const std::string oddKeys[] = {"with space",
+                                   "line\nbreak",
+                                   "back\\slash",
+                                   std::string("nul\0byte", 8),
+                                   "../../escape/attempt",
+                                   "/absolute",
+                                   "caf\xc3\xa9",
+                                   "%s%n",
+                                   ""};
+    int n = 0;
+    for (const std::string& key : oddKeys)
+        PlayerPrefs::SetString(key, key + " value\r\n\t" + std::to_string(n++));
+    PlayerPrefs::SetInt("int", INT_MIN);
+    PlayerPrefs::SetFloat("tenth", 0.1f);
+    PlayerPrefs::SetFloat("tiny", 1e-30f);
+    PlayerPrefs::SetFloat("negative", -123.456f);
+
+    EXPECT_FALSE(IsFileCreated(FilePath())); // nothing is written before Sync
+    PlayerPrefs::Sync();
+    ASSERT_TRUE(IsFileCreated(FilePath()));
+    // Keys are data: one file, no temporary left, nothing outside the folder.
+    EXPECT_EQ(FolderContents(), std::set<std::string>{"playerprefs.txt"});
+    std::set<std::string> storePaths;
+    GetFolderContentsAtPath(m_Root.Path() + "/store", storePaths);
+    EXPECT_EQ(storePaths, std::set<std::string>{m_Root.Path() + "/store/sub"});
+    struct stat info;
+    ASSERT_EQ(stat(FilePath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    Reopen();
+    n = 0;
+    for (const std::string& key : oddKeys)
+        EXPECT_EQ(PlayerPrefs::GetString(key), key + " value\r\n\t" + std::to_string(n++)) << key;
+    EXPECT_EQ(PlayerPrefs::GetInt("int"), INT_MIN);
+    EXPECT_EQ(PlayerPrefs::GetFloat("tenth"), 0.1f);
+    EXPECT_EQ(PlayerPrefs::GetString("tenth"), "0.1");
+    EXPECT_EQ(PlayerPrefs::GetFloat("tiny"), 1e-30f);
+    EXPECT_EQ(PlayerPrefs::GetFloat("negative"), -123.456f);
+
+    // Deletions persist too.
+    PlayerPrefs::DeleteAll();
+    PlayerPrefs::Sync();
+    Reopen();
+    EXPECT_FALSE(PlayerPrefs::HasKey("int"));
+}
+
+TEST_F(PlayerPrefsTest, UnsyncedChangesAreNotWritten)
+{
+    PlayerPrefs::SetInt("kept", 1);
+    PlayerPrefs::Sync();
+    PlayerPrefs::SetInt("kept", 2);
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetInt("kept"), 1);
+}
+
+TEST_F(PlayerPrefsTest, CorruptFileLoadsEmptyAndIsKeptAsBackup)
+{
+    const std::string garbage = "QueltPlayerPrefs 1\ni level 12\ni broken twelve\n";
+    WriteRaw(garbage);
+    {
+        LogCapture log;
+        EXPECT_FALSE(PlayerPrefs::HasKey("level"));
+        EXPECT_TRUE(log.ContainsText("is corrupt"));
+        EXPECT_TRUE(log.ContainsText("playerprefs.txt.corrupt"));
+    }
+    EXPECT_EQ(ReadRaw(FilePath() + ".corrupt"), garbage);
+
+    PlayerPrefs::SetInt("level", 3);
+    PlayerPrefs::Sync();
+    EXPECT_EQ(ReadRaw(FilePath() + ".corrupt"), garbage);
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetInt("level"), 3);
+
+    // A second corrupt file does not replace the first backup.
+    WriteRaw("not a preferences file\n");
+    Reopen();
+    {
+        LogCapture log;
+        EXPECT_FALSE(PlayerPrefs::HasKey("level"));
+    }
+    EXPECT_EQ(ReadRaw(FilePath() + ".corrupt"), garbage);
+    EXPECT_EQ(ReadRaw(FilePath() + ".corrupt.1"), "not a preferences file\n");
+}
+
+TEST_F(PlayerPrefsTest, UnreadableFileIsNeverOverwritten)
+{
+    // A folder where the file should be: it cannot be read, and must not be replaced.
+    std::string error;
+    ASSERT_TRUE(CreatePreferencesFolder(FilePath(), error)) << error;
+    LogCapture log;
+    PlayerPrefs::SetInt("x", 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("x"), 1); // the store still works in memory
+    PlayerPrefs::Sync();
+    EXPECT_TRUE(log.ContainsText("not saved"));
+    EXPECT_TRUE(IsDirectoryCreated(FilePath()));
+}
+
+TEST_F(PlayerPrefsTest, DefaultFolderIsTheUserDataFolder)
+{
+    const char* savedData = std::getenv("XDG_DATA_HOME");
+    const char* savedHome = std::getenv("HOME");
+    const std::string keepData = savedData ? savedData : "";
+    const std::string keepHome = savedHome ? savedHome : "";
+
+    setenv("XDG_DATA_HOME", (m_Root.Path() + "/data").c_str(), 1);
+    PlayerPrefs::SetStoreFolder(std::string());
+    EXPECT_EQ(PlayerPrefs::GetStorePath(), m_Root.Path() + "/data/quelt/playerprefs.txt");
+
+    // A relative data folder is ignored in favour of ~/.local/share.
+    setenv("XDG_DATA_HOME", "relative", 1);
+    setenv("HOME", (m_Root.Path() + "/home").c_str(), 1);
+    PlayerPrefs::SetStoreFolder(std::string());
+    EXPECT_EQ(PlayerPrefs::GetStorePath(), m_Root.Path() + "/home/.local/share/quelt/playerprefs.txt");
+
+    if (savedData)
+        setenv("XDG_DATA_HOME", keepData.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    if (savedHome)
+        setenv("HOME", keepHome.c_str(), 1);
+    else
+        unsetenv("HOME");
+}
+
+TEST(PreferencesFileFormat, EscapingRoundTripsEveryByte)
+{
+    std::string all;
+    for (int byte = 0; byte < 256; ++byte)
+        all += static_cast<char>(byte);
+    const std::string escaped = EscapePreferenceText(all);
+    for (char c : escaped)
+    {
+        EXPECT_NE(c, ' ');
+        EXPECT_NE(c, '\n');
+    }
+    std::string back;
+    ASSERT_TRUE(UnescapePreferenceText(escaped, back));
+    EXPECT_EQ(back, all);
+    EXPECT_EQ(EscapePreferenceText("a b\\"), "a\\x20b\\x5c");
+}
+
+TEST(PreferencesFileFormat, MalformedTextIsRefusedWhole)
+{
+    const char* const cases[] = {
+        "",                                     // no header
+        "QueltPlayerPrefs 2\n",                 // another version
+        "QueltPlayerPrefs 1",                   // header without line end
+        "QueltPlayerPrefs 1\ni a 1",            // last line without line end
+        "QueltPlayerPrefs 1\ni a\n",            // missing value
+        "QueltPlayerPrefs 1\ni a 1 2\n",        // extra field
+        "QueltPlayerPrefs 1\nx a 1\n",          // unknown kind
+        "QueltPlayerPrefs 1\ni a 1.5\n",        // not an integer
+        "QueltPlayerPrefs 1\ni a 4294967296\n", // beyond int32
+        "QueltPlayerPrefs 1\nf a one\n",        // not a float
+        "QueltPlayerPrefs 1\ns a \\x4\n",       // short escape
+        "QueltPlayerPrefs 1\ns a \\y41\n",      // unknown escape
+        "QueltPlayerPrefs 1\ns a \\x4G\n",      // bad hex digit
+        "QueltPlayerPrefs 1\ns a\tb c\n",       // raw control byte in a key
+        "QueltPlayerPrefs 1\ni a 1\ni a 2\n",   // repeated key
+    };
+    for (const char* text : cases)
+    {
+        PreferenceMap entries;
+        entries["stale"] = PreferenceValue();
+        std::string error;
+        EXPECT_FALSE(ParsePreferences(text, entries, error)) << text;
+        EXPECT_TRUE(entries.empty()) << text;
+        EXPECT_FALSE(error.empty()) << text;
+    }
+
+    PreferenceMap entries;
+    std::string error;
+    EXPECT_TRUE(ParsePreferences("QueltPlayerPrefs 1\ni  -4\ns k \nf x 0.25\n", entries, error)) << error;
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[""].intValue, -4);
+    EXPECT_EQ(entries["k"].stringValue, "");
+    EXPECT_EQ(entries["x"].floatValue, 0.25f);
+}
