@@ -1,0 +1,41 @@
+// Native bodies of the QueltEngine.Debug and QueltEngine.Application internal calls
+// (tables: Debug.bindings, Application.bindings).
+#include "Runtime/Export/Generated/InternalCallDeclarations.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+void Debug_CUSTOM_Internal_Log(SInt32 level, MonoString* msg, Reference<Object> obj)
+{
+    const int mode = level == 0 ? 0x4400 : level == 1 ? 0x4200 : 0x4100;
+    // The context is the wrapper's instance ID, unresolved: a destroyed object still names itself.
+    DebugStringToFile(MonoStringToCpp(msg), 0, "", 0, mode, obj.GetInstanceID());
+}
+
+namespace
+{
+// The engine's log callback while a script callback is defined. A threaded callback is called on
+// whichever thread logs: that thread is attached to the runtime for the call (and detached after it
+// when this call attached it), because touching managed objects from an unattached thread aborts.
+void LogCallbackImplementation(const std::string& message, const std::string& stackTrace, LogType type)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoMethod* callback = manager ? manager->GetCommonClasses().callLogCallback : nullptr;
+    if (callback == nullptr)
+        return;
+    const bool attached = AttachThreadToScriptingIfNeeded();
+    {
+        SInt32 logType = static_cast<SInt32>(type);
+        void* args[] = {MonoStringNew(message), MonoStringNew(stackTrace), &logType};
+        MonoObject* exception = nullptr;
+        mono_runtime_invoke(callback, nullptr, args, &exception);
+        // An exception of the callback is dropped: logging it would call the callback again.
+    }
+    if (attached)
+        DetachThreadFromScripting();
+}
+} // namespace
+
+void Application_CUSTOM_SetLogCallbackDefined(MonoBoolean defined, MonoBoolean threaded)
+{
+    RegisterLogCallback(defined ? &LogCallbackImplementation : nullptr, threaded != 0);
+}

@@ -1,0 +1,526 @@
+// The internal-call generator. The binding tables (Runtime/Export/Generated/*.bindings) are the one
+// source of truth for every internal call; from them this tool writes, at build time:
+//   <out>/Scripts/Engine/Generated/<Class>.cs        the managed `extern` declarations (partial types)
+//   <out>/Runtime/Export/Generated/InternalCallDeclarations.h   the native binding functions' prototypes
+//   <out>/Libraries/RegisterInternalCalls.cpp        one registrar per call, RegisterAllStrippedInternalCalls
+//                                                    and the table of registered names
+// The native bodies are written by hand beside the tables; a body whose signature differs from its
+// table row fails to link, and a row without body fails to link too.
+//
+// Table format (one item per line; '#' starts a comment line):
+//   type <ManagedName> <native type>       how a managed type crosses (an engine class: Reference<T>)
+//   class <Namespace.Name> <class|struct> [native <NativeClass>]
+//   <method|get|set> | <custom|plain> | <native function> | <C# declaration without extern>
+// Families: custom methods are named <Class>_CUSTOM_<member> (INTERNAL_CALL_ dropped, a constructor
+// repeats the class name), custom properties <Class>_Get_Custom_Prop<Name> / _Set_Custom_Prop<Name>,
+// plain accessors <Class>_<anything>. The tool refuses rows that break these rules, duplicate names,
+// and value types returned by value (they go through an out parameter).
+//
+// Usage: quelt_bindgen <output dir> <table>...
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct Param
+{
+    std::string modifier; // "", "ref", "out", "params"
+    std::string type;
+    std::string name;
+};
+
+struct Member
+{
+    std::string kind;   // method, get, set
+    std::string family; // custom, plain
+    std::string native;
+    std::string declaration;
+    // parsed
+    std::vector<std::string> modifiers;
+    bool isStatic = false;
+    std::string type; // return type (method) or property type
+    std::string name;
+    std::vector<Param> params;
+    std::string table;
+    int line = 0;
+};
+
+struct ManagedClass
+{
+    std::string nameSpace;
+    std::string name;
+    std::string kind; // class, struct
+    std::string native;
+    std::string table;
+    std::vector<Member> members;
+};
+
+std::map<std::string, std::string> gTypes = {{"void", "void"},
+                                             {"bool", "MonoBoolean"},
+                                             {"int", "SInt32"},
+                                             {"uint", "UInt32"},
+                                             {"short", "SInt16"},
+                                             {"ushort", "UInt16"},
+                                             {"byte", "UInt8"},
+                                             {"sbyte", "SInt8"},
+                                             {"char", "UInt16"},
+                                             {"long", "SInt64"},
+                                             {"ulong", "UInt64"},
+                                             {"float", "float"},
+                                             {"double", "double"},
+                                             {"string", "MonoString*"},
+                                             {"object", "MonoObject*"},
+                                             {"Type", "MonoReflectionType*"},
+                                             {"System.Type", "MonoReflectionType*"},
+                                             {"IntPtr", "void*"},
+                                             {"Exception", "MonoException*"}};
+// Managed value types and their engine records (same layout; passed by reference only).
+std::map<std::string, std::string> gValueTypes = {{"Vector2", "Vector2f"},     {"Vector3", "Vector3f"},
+                                                  {"Vector4", "Vector4f"},     {"Quaternion", "Quaternionf"},
+                                                  {"Color", "ColorRGBAf"},     {"Color32", "ColorRGBA32"},
+                                                  {"Matrix4x4", "Matrix4x4f"}, {"Rect", "Rectf"},
+                                                  {"Bounds", "AABB"},          {"Ray", "Ray"},
+                                                  {"Plane", "Plane"}};
+std::set<std::string> gEngineTypes; // filled by "type X Reference<...>" rows
+
+int gErrors = 0;
+
+void Fail(const std::string& table, int line, const std::string& what)
+{
+    std::fprintf(stderr, "%s:%d: error: %s\n", table.c_str(), line, what.c_str());
+    ++gErrors;
+}
+
+std::string Trim(const std::string& s)
+{
+    size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos)
+        return std::string();
+    size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+std::vector<std::string> SplitWords(const std::string& s)
+{
+    std::vector<std::string> words;
+    std::istringstream in(s);
+    std::string w;
+    while (in >> w)
+        words.push_back(w);
+    return words;
+}
+
+std::vector<std::string> Split(const std::string& s, char separator)
+{
+    std::vector<std::string> parts;
+    std::string current;
+    for (char c : s)
+    {
+        if (c == separator)
+        {
+            parts.push_back(Trim(current));
+            current.clear();
+        }
+        else
+            current += c;
+    }
+    parts.push_back(Trim(current));
+    return parts;
+}
+
+bool IsModifier(const std::string& w)
+{
+    static const std::set<std::string> modifiers = {"public", "private",  "protected", "internal", "static",
+                                                    "new",    "override", "virtual",   "sealed",   "unsafe"};
+    return modifiers.count(w) != 0;
+}
+
+// Parses "modifiers type name" or "modifiers type name(params)".
+bool ParseDeclaration(Member& m)
+{
+    std::string head = m.declaration;
+    std::string paramText;
+    const size_t open = head.find('(');
+    if (m.kind == "method")
+    {
+        const size_t close = head.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close < open)
+            return false;
+        paramText = head.substr(open + 1, close - open - 1);
+        head = head.substr(0, open);
+    }
+    else if (open != std::string::npos)
+        return false;
+    std::vector<std::string> words = SplitWords(head);
+    if (words.size() < 2)
+        return false;
+    m.name = words.back();
+    m.type = words[words.size() - 2];
+    for (size_t i = 0; i + 2 < words.size(); ++i)
+    {
+        if (!IsModifier(words[i]))
+            return false;
+        m.modifiers.push_back(words[i]);
+        if (words[i] == "static")
+            m.isStatic = true;
+    }
+    if (!Trim(paramText).empty())
+    {
+        for (const std::string& p : Split(paramText, ','))
+        {
+            std::vector<std::string> pw = SplitWords(p);
+            Param param;
+            if (!pw.empty() && (pw[0] == "ref" || pw[0] == "out" || pw[0] == "params"))
+            {
+                param.modifier = pw[0];
+                pw.erase(pw.begin());
+            }
+            if (pw.size() != 2)
+                return false;
+            param.type = pw[0];
+            param.name = pw[1];
+            m.params.push_back(param);
+        }
+    }
+    return true;
+}
+
+std::string Capitalized(const std::string& s)
+{
+    std::string r = s;
+    if (!r.empty())
+        r[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(r[0])));
+    return r;
+}
+
+// The member name under which the runtime looks the call up.
+std::string RegisteredMember(const Member& m)
+{
+    if (m.kind == "get")
+        return "get_" + m.name;
+    if (m.kind == "set")
+        return "set_" + m.name;
+    return m.name;
+}
+
+std::string ExpectedCustomName(const ManagedClass& c, const Member& m)
+{
+    if (m.kind == "get")
+        return c.name + "_Get_Custom_Prop" + Capitalized(m.name);
+    if (m.kind == "set")
+        return c.name + "_Set_Custom_Prop" + Capitalized(m.name);
+    if (m.name == ".ctor")
+        return c.name + "_CUSTOM_" + c.name;
+    std::string member = m.name;
+    const std::string prefix = "INTERNAL_CALL_";
+    if (member.compare(0, prefix.size(), prefix) == 0)
+        member = member.substr(prefix.size());
+    return c.name + "_CUSTOM_" + member;
+}
+
+// The native type of one managed type in one position.
+bool NativeType(const std::string& managed, const std::string& modifier, bool isResult, std::string& out)
+{
+    if (managed.size() > 2 && managed.compare(managed.size() - 2, 2, "[]") == 0)
+    {
+        out = "MonoArray*";
+        return modifier.empty();
+    }
+    auto value = gValueTypes.find(managed);
+    if (value != gValueTypes.end())
+    {
+        if (isResult || modifier.empty())
+            return false; // value types cross by reference only
+        out = value->second + "&";
+        return true;
+    }
+    if (!modifier.empty() && modifier != "params")
+    {
+        std::string inner;
+        if (!NativeType(managed, "", false, inner) || inner == "void")
+            return false;
+        out = inner + "*";
+        return true;
+    }
+    auto known = gTypes.find(managed);
+    if (known == gTypes.end())
+        return false;
+    out = known->second;
+    if (isResult && gEngineTypes.count(managed))
+        out = "MonoObject*";
+    return true;
+}
+
+std::string NativeSignature(const ManagedClass& c, const Member& m, bool& ok)
+{
+    ok = true;
+    std::string result;
+    std::vector<std::string> args;
+    if (!m.isStatic)
+        args.push_back((c.native.empty() ? std::string("MonoObject*") : "Reference<" + c.native + ">") +
+                       " self");
+    if (m.kind == "method")
+    {
+        ok = NativeType(m.type, "", true, result);
+        for (const Param& p : m.params)
+        {
+            std::string t;
+            if (!NativeType(p.type, p.modifier, false, t))
+                ok = false;
+            args.push_back(t + " " + p.name);
+        }
+    }
+    else if (m.kind == "get")
+        ok = NativeType(m.type, "", true, result);
+    else
+    {
+        result = "void";
+        std::string t;
+        ok = NativeType(m.type, "", false, t);
+        args.push_back(t + " value");
+    }
+    std::string joined;
+    for (size_t i = 0; i < args.size(); ++i)
+        joined += (i ? ", " : "") + args[i];
+    return result + " " + m.native + "(" + joined + ")";
+}
+
+bool ReadTable(const std::string& path, std::vector<ManagedClass>& classes)
+{
+    std::ifstream in(path);
+    if (!in)
+    {
+        Fail(path, 0, "cannot read the table");
+        return false;
+    }
+    const std::string table = std::filesystem::path(path).filename().string();
+    std::string text;
+    int line = 0;
+    ManagedClass* current = nullptr;
+    while (std::getline(in, text))
+    {
+        ++line;
+        text = Trim(text);
+        if (text.empty() || text[0] == '#')
+            continue;
+        std::vector<std::string> words = SplitWords(text);
+        if (words[0] == "type")
+        {
+            if (words.size() < 3)
+            {
+                Fail(table, line, "type needs a managed and a native name");
+                continue;
+            }
+            std::string native;
+            for (size_t i = 2; i < words.size(); ++i)
+                native += (i > 2 ? " " : "") + words[i];
+            gTypes[words[1]] = native;
+            if (native.compare(0, 10, "Reference<") == 0)
+                gEngineTypes.insert(words[1]);
+            continue;
+        }
+        if (words[0] == "class")
+        {
+            ManagedClass c;
+            const std::string full = words.size() > 1 ? words[1] : "";
+            const size_t dot = full.rfind('.');
+            if (words.size() < 3 || dot == std::string::npos ||
+                (words[2] != "class" && words[2] != "struct") ||
+                (words.size() != 3 && !(words.size() == 5 && words[3] == "native")))
+            {
+                Fail(table, line, "expected: class <Namespace.Name> <class|struct> [native <NativeClass>]");
+                current = nullptr;
+                continue;
+            }
+            c.nameSpace = full.substr(0, dot);
+            c.name = full.substr(dot + 1);
+            c.kind = words[2];
+            c.native = words.size() == 5 ? words[4] : "";
+            c.table = table;
+            if (std::filesystem::path(path).stem().string() != c.name)
+                Fail(table, line, "the table of class " + c.name + " is named " + c.name + ".bindings");
+            for (const ManagedClass& other : classes)
+                if (other.table == table)
+                    Fail(table, line, "one managed class per table");
+            classes.push_back(c);
+            current = &classes.back();
+            continue;
+        }
+        std::vector<std::string> parts = Split(text, '|');
+        if (parts.size() != 4)
+        {
+            Fail(table, line,
+                 "expected: <method|get|set> | <custom|plain> | <native function> | <declaration>");
+            continue;
+        }
+        if (current == nullptr)
+        {
+            Fail(table, line, "member before any class line");
+            continue;
+        }
+        Member m;
+        m.kind = parts[0];
+        m.family = parts[1];
+        m.native = parts[2];
+        m.declaration = parts[3];
+        m.table = table;
+        m.line = line;
+        if (m.kind != "method" && m.kind != "get" && m.kind != "set")
+            Fail(table, line, "unknown member kind '" + m.kind + "'");
+        else if (m.family != "custom" && m.family != "plain")
+            Fail(table, line, "unknown family '" + m.family + "'");
+        else if (!ParseDeclaration(m))
+            Fail(table, line, "cannot read the declaration '" + m.declaration + "'");
+        else if (m.family == "custom" && m.native != ExpectedCustomName(*current, m))
+            Fail(table, line, "a custom body of this member is named " + ExpectedCustomName(*current, m));
+        else if (m.family == "plain" &&
+                 m.native.compare(0, current->name.size() + 1, current->name + "_") != 0)
+            Fail(table, line, "a plain accessor's name starts with " + current->name + "_");
+        else
+            current->members.push_back(m);
+    }
+    return true;
+}
+
+// Writes a file only when its content changes, so that nothing downstream rebuilds needlessly.
+void WriteIfChanged(const std::filesystem::path& path, const std::string& content)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (in)
+    {
+        std::stringstream old;
+        old << in.rdbuf();
+        if (old.str() == content)
+            return;
+    }
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+}
+
+std::string Join(const std::vector<std::string>& words, const std::string& separator)
+{
+    std::string r;
+    for (size_t i = 0; i < words.size(); ++i)
+        r += (i ? separator : "") + words[i];
+    return r;
+}
+
+std::string ManagedFile(const ManagedClass& c)
+{
+    std::ostringstream cs;
+    cs << "// Generated by the build from Runtime/Export/Generated/" << c.table
+       << "; edit the table, not this file.\n"
+       << "using System;\nusing System.Runtime.CompilerServices;\n\n"
+       << "namespace " << c.nameSpace << "\n{\n"
+       << "partial " << c.kind << " " << c.name << "\n{\n";
+    const std::string attribute = "[MethodImpl(MethodImplOptions.InternalCall)]";
+    std::set<std::string> doneProperties;
+    for (const Member& m : c.members)
+    {
+        if (m.kind == "method")
+        {
+            std::vector<std::string> params;
+            for (const Param& p : m.params)
+                params.push_back((p.modifier.empty() ? "" : p.modifier + " ") + p.type + " " + p.name);
+            cs << "    " << attribute << "\n    " << Join(m.modifiers, " ")
+               << (m.modifiers.empty() ? "" : " ") << "extern " << m.type << " " << m.name << "("
+               << Join(params, ", ") << ");\n\n";
+            continue;
+        }
+        if (!doneProperties.insert(m.name).second)
+            continue;
+        bool hasGet = false, hasSet = false;
+        for (const Member& other : c.members)
+            if (other.name == m.name && other.kind != "method")
+                (other.kind == "get" ? hasGet : hasSet) = true;
+        cs << "    " << Join(m.modifiers, " ") << (m.modifiers.empty() ? "" : " ") << "extern " << m.type
+           << " " << m.name << "\n    {\n";
+        if (hasGet)
+            cs << "        " << attribute << "\n        get;\n";
+        if (hasSet)
+            cs << "        " << attribute << "\n        set;\n";
+        cs << "    }\n\n";
+    }
+    cs << "}\n}\n";
+    return cs.str();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+    {
+        std::fprintf(stderr, "usage: quelt_bindgen <output dir> <table>...\n");
+        return 2;
+    }
+    const std::filesystem::path out = argv[1];
+    std::vector<std::string> tables(argv + 2, argv + argc);
+    std::sort(tables.begin(), tables.end());
+    std::vector<ManagedClass> classes;
+    classes.reserve(256);
+    for (const std::string& t : tables)
+        ReadTable(t, classes);
+
+    std::set<std::string> registered, natives, classNames;
+    std::ostringstream decl, reg, regAll, regTable;
+    decl << "// Generated by the build from the binding tables (Runtime/Export/Generated/*.bindings).\n"
+         << "// The prototypes of every internal call's native body; the bodies are written by hand.\n"
+         << "#pragma once\n#include \"Runtime/Mono/MonoExportUtility.h\"\n\n";
+    reg << "// Generated by the build from the binding tables (Runtime/Export/Generated/*.bindings).\n"
+        << "#include \"Libraries/RegisterMonoModules.h\"\n"
+        << "#include \"Runtime/Export/Generated/InternalCallDeclarations.h\"\n\n";
+    regTable << "static const InternalCallRegistration kInternalCalls[] = {\n";
+    size_t count = 0;
+    for (const ManagedClass& c : classes)
+    {
+        if (!classNames.insert(c.nameSpace + "." + c.name).second)
+            Fail(c.table, 0, "class " + c.name + " has two tables");
+        decl << "// " << c.nameSpace << "." << c.name << "\n";
+        regAll << "    // " << c.name << "\n";
+        for (const Member& m : c.members)
+        {
+            const std::string name = c.nameSpace + "." + c.name + "::" + RegisteredMember(m);
+            if (!registered.insert(name).second)
+                Fail(m.table, m.line, "\"" + name + "\" is bound twice");
+            if (!natives.insert(m.native).second)
+                Fail(m.table, m.line, "the native function " + m.native + " is bound twice");
+            bool ok = false;
+            const std::string signature = NativeSignature(c, m, ok);
+            if (!ok)
+                Fail(m.table, m.line,
+                     "a type of '" + m.declaration +
+                         "' has no native form (declare it with a type line; value types "
+                         "cross by ref or out only)");
+            decl << signature << ";\n";
+            std::string registrar = "Register_" + c.nameSpace + "_" + c.name + "_" + RegisteredMember(m);
+            std::replace(registrar.begin(), registrar.end(), '.', '_');
+            reg << "void " << registrar << "()\n{\n    mono_add_internal_call(\"" << name
+                << "\", reinterpret_cast<const void*>(&" << m.native << "));\n}\n\n";
+            regAll << "    " << registrar << "();\n";
+            regTable << "    {\"" << name << "\", \"" << m.native << "\", &" << registrar << "},\n";
+            ++count;
+        }
+        decl << "\n";
+        WriteIfChanged(out / "Scripts/Engine/Generated" / (c.name + ".cs"), ManagedFile(c));
+    }
+    regTable << "};\n";
+    if (gErrors)
+        return 1;
+    reg << "void RegisterAllStrippedInternalCalls()\n{\n"
+        << regAll.str() << "}\n\n"
+        << regTable.str()
+        << "\nconst InternalCallRegistration* GetInternalCallRegistrations(size_t& count)\n{\n"
+        << "    count = " << count << ";\n    return " << (count ? "kInternalCalls" : "nullptr") << ";\n}\n";
+    WriteIfChanged(out / "Runtime/Export/Generated/InternalCallDeclarations.h", decl.str());
+    WriteIfChanged(out / "Libraries/RegisterInternalCalls.cpp", reg.str());
+    return 0;
+}

@@ -1,0 +1,210 @@
+#include "Runtime/Mono/MonoException.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+constexpr size_t kRaiseBufferSize = 5120;
+
+[[noreturn]] void RaiseWithMessage(MonoImage* image, const char* nameSpace, const char* className,
+                                   const char* message)
+{
+    MonoException* exception = mono_exception_from_name_msg(image, nameSpace, className, message);
+    mono_raise_exception(exception);
+    std::abort(); // mono_raise_exception does not return
+}
+} // namespace
+
+void RaiseDotNetExceptionImpl(const char* nameSpace, const char* className, const char* format, va_list args)
+{
+    char buffer[kRaiseBufferSize];
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    RaiseWithMessage(mono_get_corlib(), nameSpace, className, buffer);
+}
+
+void RaiseSystemExceptionImpl(const char* className, const char* format, va_list args)
+{
+    RaiseDotNetExceptionImpl("System", className, format, args);
+}
+
+void RaiseNullExceptionObject(MonoObject*)
+{
+    RaiseWithMessage(mono_get_corlib(), "System", "NullReferenceException", "");
+}
+
+void RaiseNullException(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    RaiseSystemExceptionImpl("NullReferenceException", format, args);
+}
+
+void RaiseOutOfRangeException(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    RaiseSystemExceptionImpl("IndexOutOfRangeException", format, args);
+}
+
+void RaiseSecurityException(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    RaiseDotNetExceptionImpl("System.Security", "SecurityException", format, args);
+}
+
+void RaiseMonoException(const char* format, ...)
+{
+    char buffer[kRaiseBufferSize];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoImage* engine = manager ? manager->GetEngineImage() : nullptr;
+    if (engine == nullptr)
+        RaiseWithMessage(mono_get_corlib(), "System", "Exception", buffer); // no engine assembly loaded
+    RaiseWithMessage(engine, kEngineNameSpace, "QueltException", buffer);
+}
+
+bool IsScriptAssetPath(const std::string& path)
+{
+    if (!IsAbsoluteFilePath(path))
+        return true;
+    const std::string current = File::GetCurrentDirectory();
+    return !current.empty() && path.compare(0, current.size(), current) == 0;
+}
+
+bool ExtractLineAndPath(const std::string& stackTrace, size_t& position, int& line, std::string& path)
+{
+    const size_t at = stackTrace.find("(at ", position);
+    if (at == std::string::npos)
+        return false;
+    const size_t begin = at + 4;
+    const size_t colon = stackTrace.find(':', begin);
+    if (colon == std::string::npos)
+        return false;
+    path = stackTrace.substr(begin, colon - begin);
+    line = std::atoi(stackTrace.c_str() + colon + 1);
+    position = colon;
+    return true;
+}
+
+bool ExceptionToLineAndPath(const std::string& stackTrace, int& line, std::string& path)
+{
+    size_t position = 0;
+    int firstLine = -1;
+    std::string firstPath;
+    if (!ExtractLineAndPath(stackTrace, position, firstLine, firstPath))
+        return false;
+    line = firstLine;
+    path = firstPath;
+    if (IsScriptAssetPath(firstPath))
+        return false;
+    int nextLine = -1;
+    std::string nextPath;
+    while (ExtractLineAndPath(stackTrace, position, nextLine, nextPath))
+    {
+        if (!IsAbsoluteFilePath(nextPath))
+        {
+            line = nextLine;
+            path = nextPath;
+            break;
+        }
+    }
+    return true;
+}
+
+void PostprocessStacktrace(const char* stackTrace, std::string& result)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoMethod* method = manager ? manager->GetCommonClasses().postprocessStacktrace : nullptr;
+    if (method == nullptr)
+        return;
+    MonoString* text = MonoStringNew(stackTrace);
+    MonoBoolean strip = 1;
+    void* args[] = {text, &strip};
+    MonoObject* exception = nullptr;
+    MonoObject* processed = mono_runtime_invoke(method, nullptr, args, &exception);
+    if (exception != nullptr)
+    {
+        printf_console("Failed to postprocess stacktrace\n");
+        return;
+    }
+    result = MonoStringToCpp(reinterpret_cast<MonoString*>(processed));
+}
+
+void LogException(MonoException* exception, int instanceID, const std::string& prefix)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoMethod* extract = manager ? manager->GetCommonClasses().extractStringFromExceptionInternal : nullptr;
+    MonoString* message = nullptr;
+    MonoString* trace = nullptr;
+    if (extract != nullptr)
+    {
+        void* args[] = {exception, &message, &trace};
+        MonoObject* thrown = nullptr;
+        mono_runtime_invoke(extract, nullptr, args, &thrown);
+        if (thrown != nullptr)
+        {
+            std::string text =
+                "Couldn't extract exception string from exception (another exception of class '";
+            text += mono_class_get_name(mono_object_get_class(thrown));
+            text += "' was thrown while processing the stack trace)";
+            DebugStringToFile(text, 0, __FILE__, __LINE__, kLogModeError);
+            return;
+        }
+    }
+    std::string text = message ? MonoStringToCpp(message) : std::string();
+    if (!prefix.empty())
+        text = prefix + text;
+    const bool hasTrace = trace != nullptr;
+    const std::string rawTrace = hasTrace ? MonoStringToCpp(trace) : std::string();
+    std::string processed;
+    std::string file;
+    int line = -1;
+    if (!rawTrace.empty())
+    {
+        PostprocessStacktrace(rawTrace.c_str(), processed);
+        ExceptionToLineAndPath(processed, line, file);
+    }
+    DebugStringToFilePostprocessedStacktrace(text.c_str(), processed.c_str(),
+                                             hasTrace ? rawTrace.c_str() : nullptr, 0, file.c_str(), line,
+                                             kLogModeScriptException, instanceID, 0);
+}
+
+void ScriptingLogPreprocessor(std::string&, std::string& strippedStackTrace, std::string& stackTrace, int,
+                              std::string& file, int* line, int mode, int)
+{
+    // Only the messages scripts log through Debug carry the script's call stack; the trace is taken
+    // on the main thread only, where the runtime is attached and managed code may run.
+    constexpr int kScriptLogBits = 0x4000;
+    if ((mode & kScriptLogBits) == 0 || !Thread::CurrentThreadIsMainThread() || mono_domain_get() == nullptr)
+        return;
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoMethod* extract = manager ? manager->GetCommonClasses().extractStackTrace : nullptr;
+    if (extract == nullptr)
+        return;
+    MonoObject* exception = nullptr;
+    MonoObject* trace = mono_runtime_invoke(extract, nullptr, nullptr, &exception);
+    if (exception != nullptr || trace == nullptr)
+        return;
+    stackTrace = MonoStringToCpp(reinterpret_cast<MonoString*>(trace));
+    strippedStackTrace = stackTrace;
+    PostprocessStacktrace(stackTrace.c_str(), strippedStackTrace);
+    int foundLine = -1;
+    std::string foundPath;
+    ExceptionToLineAndPath(strippedStackTrace, foundLine, foundPath);
+    if (!foundPath.empty())
+    {
+        file = foundPath;
+        *line = foundLine;
+    }
+}

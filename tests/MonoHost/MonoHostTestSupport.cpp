@@ -1,0 +1,139 @@
+#include "tests/MonoHost/MonoHostTestSupport.h"
+#include "Libraries/RegisterMonoModules.h"
+#include "Runtime/BaseClasses/BaseClassesRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Mono/MonoException.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Utilities/File.h"
+
+#include <gtest/gtest.h>
+#include <mutex>
+
+namespace
+{
+MonoManager* gManager = nullptr;
+std::mutex gLogMutex;
+std::vector<MonoHostTest::LoggedMessage>* gCaptured = nullptr;
+
+// Sees every message with its mode and context, then lets the scripting host fill the traces.
+void CapturingPreprocessor(std::string& message, std::string& stripped, std::string& trace, int errorNumber,
+                           std::string& file, int* line, int mode, int instanceID)
+{
+    ScriptingLogPreprocessor(message, stripped, trace, errorNumber, file, line, mode, instanceID);
+    std::lock_guard<std::mutex> lock(gLogMutex);
+    if (gCaptured)
+        gCaptured->push_back({message, file, *line, mode, instanceID});
+}
+
+class MonoHostEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        Object::SetMaximumClassID(Object::kDefaultMaxClassID);
+        RegisterBaseClassesClasses();
+        RegisterMonoClasses();
+        RegisterPlaceholderClasses();
+        Object::InitializeAllClasses();
+        Quelt::GameObject::InitializeMessageIdentifiers();
+        ManagerContext::InitializeClasses();
+        RegisterDefaultTagsAndLayerMasks();
+        Object::CallInitializeClass();
+        Quelt::GameObject::InitializeMessageHandlers();
+
+        RegisterMonoModules();
+        ASSERT_TRUE(InitializeMonoFromMain({QUELT_TEST_MANAGED_DIR}, QUELT_TEST_MANAGED_DIR, 0, nullptr));
+
+        // The data folder: its Managed folder holds QueltEngine.dll; the script assembly sits with
+        // the test's build output.
+        File::SetCurrentDirectory(std::string(QUELT_TEST_BINARY_DIR) + "/Data");
+        gManager = static_cast<MonoManager*>(Object::Produce(ClassID(MonoManager)));
+        gManager->GetAssemblyNames() = {"QueltEngine.dll", "NeverLoaded.dll",
+                                        "../../tests/MonoHost/Managed/QueltMonoHostScripts.dll"};
+        SetManagerPtrInContext(ManagerContext::kMonoManager, gManager);
+        gManager->AwakeFromLoad(kDidLoadFromDisk);
+    }
+
+    void TearDown() override { CleanupMono(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const s_Environment =
+    ::testing::AddGlobalTestEnvironment(new MonoHostEnvironment);
+} // namespace
+
+namespace MonoHostTest
+{
+MonoManager& Manager()
+{
+    return *gManager;
+}
+
+MonoImage* ScriptsImage()
+{
+    return gManager->GetImage(2);
+}
+
+MonoClass* ScriptClass(const char* name)
+{
+    return ScriptsImage() ? mono_class_from_name(ScriptsImage(), "QueltHostTest", name) : nullptr;
+}
+
+MonoObject* Invoke(const char* method, std::vector<void*> args, MonoObject** exception)
+{
+    MonoClass* calls = ScriptClass("Calls");
+    MonoMethod* m =
+        calls ? mono_class_get_method_from_name(calls, method, static_cast<int>(args.size())) : nullptr;
+    if (m == nullptr)
+    {
+        ADD_FAILURE() << "no method Calls::" << method;
+        return nullptr;
+    }
+    MonoObject* local = nullptr;
+    MonoObject* result =
+        mono_runtime_invoke(m, nullptr, args.empty() ? nullptr : args.data(), exception ? exception : &local);
+    if (!exception && local)
+        ADD_FAILURE() << "Calls::" << method << " threw "
+                      << mono_class_get_name(mono_object_get_class(local));
+    return result;
+}
+
+std::string StringProperty(MonoObject* object, const char* property)
+{
+    MonoProperty* p = mono_class_get_property_from_name(mono_object_get_class(object), property);
+    MonoObject* value = p ? mono_property_get_value(p, object, nullptr, nullptr) : nullptr;
+    return value ? MonoStringToCpp(reinterpret_cast<MonoString*>(value)) : std::string("(null)");
+}
+
+LogCapture::LogCapture()
+{
+    std::lock_guard<std::mutex> lock(gLogMutex);
+    gCaptured = new std::vector<LoggedMessage>();
+    RegisterLogPreprocessor(&CapturingPreprocessor);
+}
+
+LogCapture::~LogCapture()
+{
+    RegisterLogPreprocessor(&ScriptingLogPreprocessor);
+    std::lock_guard<std::mutex> lock(gLogMutex);
+    delete gCaptured;
+    gCaptured = nullptr;
+}
+
+const std::vector<LoggedMessage>& LogCapture::Messages() const
+{
+    return *gCaptured;
+}
+
+bool LogCapture::Contains(const std::string& part) const
+{
+    std::lock_guard<std::mutex> lock(gLogMutex);
+    for (const LoggedMessage& m : *gCaptured)
+        if (m.text.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+} // namespace MonoHostTest
