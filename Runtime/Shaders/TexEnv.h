@@ -114,6 +114,8 @@ public:
     float GetOffsetX() const { return m_OffsetX; }
     float GetOffsetY() const { return m_OffsetY; }
     float GetRotation() const { return m_Rotation; }
+    float GetPivotX() const { return m_PivotX; }
+    float GetPivotY() const { return m_PivotY; }
 
 private:
     void CopyFrom(const TexEnv& other)

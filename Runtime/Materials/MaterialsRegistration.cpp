@@ -1,0 +1,20 @@
+#include "Runtime/Materials/MaterialsRegistration.h"
+
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Materials/ScriptMapper.h"
+#include "Runtime/Materials/Shader.h"
+
+int RegisterClass_Shader();
+int RegisterClass_ScriptMapper();
+namespace Quelt
+{
+int RegisterClass_Material();
+}
+
+void RegisterMaterialsClasses()
+{
+    Quelt::RegisterClass_Material();
+    RegisterClass_Shader();
+    RegisterClass_ScriptMapper();
+    RegisterShaderNameLookup();
+}
