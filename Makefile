@@ -1,7 +1,7 @@
 # The whole set-up in two commands: `make play` and `make test`.
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build build-asan play test test-default test-asan bench clean
+.PHONY: setup build build-asan play test test-default test-asan fuzz bench clean
 
 setup:
 	@bash tools/setup.sh
@@ -24,7 +24,14 @@ test-default: build
 test-asan: build-asan
 	@ctest --preset asan
 
-test: test-default test-asan
+# A bounded run of the serialized-file reader's fuzzer (clang, ASan+UBSan).
+fuzz: setup
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz --target serialized_file_fuzzer -j $(JOBS)
+	@ASAN_OPTIONS=quarantine_size_mb=16 ./build/fuzz/fuzz/serialized_file_fuzzer -runs=20000 -max_total_time=60 build/fuzz/fuzz/corpus
+
+# The fuzzer runs first so that the test runners' summaries close the output.
+test: fuzz test-default test-asan
 
 bench: build
 	@for b in build/default/bench/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.1; done

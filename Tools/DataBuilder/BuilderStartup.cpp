@@ -1,0 +1,61 @@
+#include "Tools/DataBuilder/BuilderStartup.h"
+
+#include "Runtime/BaseClasses/BaseClassesRegistration.h"
+#include "Runtime/BaseClasses/Filter.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/BaseClasses/TextAsset.h"
+#include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/GameCode/NotificationManager.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/InputRegistration.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tools/DataBuilder/BuilderClassRegistry.h"
+
+void InitializeDataBuilderEngine(void (*registerMoreClasses)())
+{
+    static bool s_Initialized = false;
+    if (s_Initialized)
+        return;
+    s_Initialized = true;
+
+    Object::SetMaximumClassID(Object::kDefaultMaxClassID);
+    RegisterBaseClassesClasses();
+    RegisterTransformClasses();
+    RegisterMiscTimeClasses();
+    RegisterInputClasses();
+    if (registerMoreClasses != nullptr)
+        registerMoreClasses();
+    RegisterPlaceholderClasses();
+    Object::InitializeAllClasses();
+    Quelt::GameObject::InitializeMessageIdentifiers();
+    ManagerContext::InitializeClasses();
+    RegisterDefaultTagsAndLayerMasks();
+    Object::CallInitializeClass();
+    Quelt::GameObject::InitializeMessageHandlers();
+
+    RegisterDataBuilderClasses();
+}
+
+void RegisterDataBuilderClasses()
+{
+    // Engine core.
+    RegisterBuilderClass<EditorExtension>();
+    RegisterBuilderClass<Quelt::GameObject>();
+    RegisterBuilderClass<Quelt::Component>();
+    RegisterBuilderClass<Pipeline>();
+    RegisterBuilderClass<TextAsset>();
+    RegisterBuilderClass<NotificationManager>();
+    RegisterBuilderClass<TagManager>();
+    RegisterBuilderClass<Transform>();
+    // Player: time.
+    RegisterBuilderClass<TimeManager>();
+    RegisterBuilderClass<DelayedCallManager>();
+    // Player: input and quality settings.
+    RegisterBuilderClass<InputManager>();
+    RegisterBuilderClass<QualitySettings>();
+}

@@ -1,0 +1,360 @@
+#include "Tools/DataBuilder/DataBuilder.h"
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/PersistentManagerHooks.h"
+#include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Tools/DataBuilder/BuilderClassRegistry.h"
+#include "Tools/DataBuilder/BuilderStartup.h"
+#include "Tools/DataBuilder/DataFileLayout.h"
+#include "Tools/DataBuilder/JSONRead.h"
+#include "Tools/DataBuilder/ProjectDescription.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <unordered_map>
+#include <utility>
+
+namespace
+{
+// Every produced object of the project, by file and object index (null where production failed).
+typedef std::vector<std::vector<Object*>> ProjectObjects;
+
+class ProjectResolver : public JSONReferenceResolver
+{
+public:
+    ProjectResolver(const ProjectDescription& project, const ProjectObjects& objects)
+        : m_Project(project), m_Objects(objects)
+    {
+        m_Keys.resize(project.files.size());
+        for (size_t file = 0; file < project.files.size(); ++file)
+        {
+            m_FileIndex.emplace(project.files[file].name, file);
+            const std::vector<ObjectDescription>& descriptions = project.files[file].objects;
+            for (size_t object = 0; object < descriptions.size(); ++object)
+            {
+                if (!descriptions[object].key.empty())
+                    m_Keys[file].emplace(descriptions[object].key, object);
+            }
+        }
+    }
+
+    void SetCurrentFile(size_t file) { m_CurrentFile = file; }
+
+    bool Resolve(const std::string& reference, SInt32& instanceID, int& classID, std::string& error) override
+    {
+        size_t file = m_CurrentFile;
+        std::string key = reference;
+        const size_t colon = reference.find(':');
+        if (colon != std::string::npos)
+        {
+            const std::string fileName = reference.substr(0, colon);
+            key = reference.substr(colon + 1);
+            auto found = m_FileIndex.find(fileName);
+            if (found == m_FileIndex.end())
+            {
+                error = "the project has no file \"" + fileName + "\"";
+                return false;
+            }
+            file = found->second;
+        }
+        auto found = m_Keys[file].find(key);
+        if (found == m_Keys[file].end())
+        {
+            error = "file \"" + m_Project.files[file].name + "\" has no object with the key \"" + key + "\"";
+            return false;
+        }
+        const Object* target = m_Objects[file][found->second];
+        if (target == nullptr)
+        {
+            error = "the object could not be made";
+            return false;
+        }
+        instanceID = target->GetInstanceID();
+        classID = target->GetClassID();
+        return true;
+    }
+
+private:
+    const ProjectDescription& m_Project;
+    const ProjectObjects& m_Objects;
+    std::map<std::string, size_t> m_FileIndex;
+    std::vector<std::map<std::string, size_t>> m_Keys;
+    size_t m_CurrentFile = 0;
+};
+
+// Where each produced object goes: (file index, file ID).
+typedef std::unordered_map<SInt32, std::pair<size_t, SInt32>> ObjectLocations;
+
+// The file being written, for the persistent-manager hook (the builder is single-threaded).
+struct WriteContext
+{
+    const ProjectDescription* project = nullptr;
+    const ObjectLocations* locations = nullptr;
+    size_t fileIndex = 0;
+    SerializedFile* file = nullptr;
+    // Project file indices of the file's external references, in local order (local index = position + 1).
+    std::vector<size_t> externals;
+    const ObjectDescription* currentObject = nullptr;
+    std::vector<std::string>* errors = nullptr;
+};
+WriteContext* gWriteContext = nullptr;
+
+void InstanceIDToLocalIdentifierForWriting(SInt32 instanceID, LocalSerializedObjectIdentifier& identifier)
+{
+    identifier = LocalSerializedObjectIdentifier();
+    WriteContext* context = gWriteContext;
+    if (instanceID == 0 || context == nullptr)
+        return;
+    auto found = context->locations->find(instanceID);
+    if (found == context->locations->end())
+    {
+        // Only a class's own Transfer can produce such a reference (descriptions resolve to project
+        // objects); written as null it would lose a link silently.
+        context->errors->push_back(context->currentObject->label +
+                                   ": writes a reference to an object outside the project (instance ID " +
+                                   std::to_string(instanceID) + ")");
+        return;
+    }
+    const auto [targetFile, fileID] = found->second;
+    identifier.localIdentifierInFile = fileID;
+    if (targetFile == context->fileIndex)
+        return;
+    auto external = std::find(context->externals.begin(), context->externals.end(), targetFile);
+    if (external == context->externals.end())
+    {
+        FileIdentifier reference;
+        reference.pathName = GetDataFileReferencePath(context->project->files[targetFile]);
+        context->file->AddExternalRef(reference);
+        context->externals.push_back(targetFile);
+        external = context->externals.end() - 1;
+    }
+    identifier.localSerializedFileIndex = static_cast<SInt32>(external - context->externals.begin()) + 1;
+}
+
+// Installs the writing hook for its lifetime.
+class ScopedWriteHooks
+{
+public:
+    explicit ScopedWriteHooks(WriteContext& context) : m_Previous(GetPersistentManagerHooks())
+    {
+        PersistentManagerHooks hooks = m_Previous;
+        hooks.instanceIDToLocalSerializedObjectIdentifier = &InstanceIDToLocalIdentifierForWriting;
+        SetPersistentManagerHooks(hooks);
+        gWriteContext = &context;
+    }
+    ~ScopedWriteHooks()
+    {
+        gWriteContext = nullptr;
+        SetPersistentManagerHooks(m_Previous);
+    }
+    ScopedWriteHooks(const ScopedWriteHooks&) = delete;
+    ScopedWriteHooks& operator=(const ScopedWriteHooks&) = delete;
+
+private:
+    PersistentManagerHooks m_Previous;
+};
+
+void DestroyObjects(ProjectObjects& objects)
+{
+    for (std::vector<Object*>& file : objects)
+    {
+        for (Object*& object : file)
+        {
+            if (object != nullptr)
+                UnloadObject(object);
+            object = nullptr;
+        }
+    }
+}
+
+bool ProduceObjects(const ProjectDescription& project, ProjectObjects& objects,
+                    std::vector<std::string>& errors)
+{
+    objects.assign(project.files.size(), {});
+    for (size_t file = 0; file < project.files.size(); ++file)
+    {
+        for (const ObjectDescription& description : project.files[file].objects)
+        {
+            Object* object = Object::Produce(description.classID);
+            if (object == nullptr)
+                errors.push_back(description.label + ": the class could not be produced");
+            else
+                object->Reset();
+            objects[file].push_back(object);
+        }
+    }
+    return errors.empty();
+}
+
+bool FillObjects(const ProjectDescription& project, ProjectObjects& objects, std::vector<std::string>& errors)
+{
+    static const nlohmann::json kNoFields = nlohmann::json::object();
+    ProjectResolver resolver(project, objects);
+    for (size_t file = 0; file < project.files.size(); ++file)
+    {
+        resolver.SetCurrentFile(file);
+        for (size_t index = 0; index < objects[file].size(); ++index)
+        {
+            const ObjectDescription& description = project.files[file].objects[index];
+            Object& object = *objects[file][index];
+            JSONRead transfer(description.fields != nullptr ? *description.fields : kNoFields, &resolver,
+                              description.label);
+            FindBuilderFiller(description.classID)(object, transfer);
+            FillBuilderExtraFields(object, transfer);
+            transfer.Finish();
+            errors.insert(errors.end(), transfer.GetErrors().begin(), transfer.GetErrors().end());
+        }
+    }
+    return errors.empty();
+}
+
+bool WriteFiles(const ProjectDescription& project, ProjectObjects& objects, std::vector<BuiltDataFile>& files,
+                std::vector<std::string>& errors)
+{
+    ObjectLocations locations;
+    for (size_t file = 0; file < project.files.size(); ++file)
+    {
+        for (size_t index = 0; index < objects[file].size(); ++index)
+            locations.emplace(objects[file][index]->GetInstanceID(),
+                              std::make_pair(file, project.files[file].objects[index].fileID));
+    }
+
+    for (size_t file = 0; file < project.files.size(); ++file)
+    {
+        const FileDescription& description = project.files[file];
+        SerializedFile serialized;
+        serialized.InitializeWrite(kTransferNoOptions);
+
+        WriteContext context;
+        context.project = &project;
+        context.locations = &locations;
+        context.fileIndex = file;
+        context.file = &serialized;
+        context.errors = &errors;
+        ScopedWriteHooks hooks(context);
+
+        // In ID order, so that the data lies in the order of the object table.
+        std::vector<size_t> order(description.objects.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [&](size_t a, size_t b)
+                  { return description.objects[a].fileID < description.objects[b].fileID; });
+        for (size_t index : order)
+        {
+            context.currentObject = &description.objects[index];
+            if (!serialized.WriteObject(*objects[file][index], description.objects[index].fileID))
+                errors.push_back(description.objects[index].label + ": writing the object failed");
+        }
+        BuiltDataFile built;
+        built.name = description.name;
+        if (!serialized.WriteToMemory(built.bytes))
+            errors.push_back(project.sourceName + ": file \"" + description.name +
+                             "\": writing the file failed");
+        files.push_back(std::move(built));
+    }
+    return errors.empty();
+}
+
+bool WriteBytes(const std::filesystem::path& path, const std::vector<UInt8>& bytes)
+{
+    std::ofstream stream(path, std::ios::binary | std::ios::trunc);
+    if (!stream)
+        return false;
+    stream.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    stream.close();
+    return !stream.fail();
+}
+} // namespace
+
+DataBuildResult BuildData(const std::string& projectText, const std::string& sourceName)
+{
+    InitializeDataBuilderEngine();
+    DataBuildResult result;
+    // Reading a tag manager registers its tags; every build starts from the defaults.
+    RegisterDefaultTagsAndLayerMasks();
+
+    ProjectDescription project;
+    if (!ParseProjectDescription(projectText, sourceName, project, result.errors))
+        return result;
+    for (FileDescription& file : project.files)
+        AssignFileIDs(file, result.errors);
+    if (!result.errors.empty())
+        return result;
+
+    ProjectObjects objects;
+    if (ProduceObjects(project, objects, result.errors) && FillObjects(project, objects, result.errors))
+        WriteFiles(project, objects, result.files, result.errors);
+    DestroyObjects(objects);
+    RegisterDefaultTagsAndLayerMasks();
+
+    result.succeeded = result.errors.empty();
+    if (!result.succeeded)
+        result.files.clear();
+    else
+    {
+        for (const FileDescription& file : project.files)
+            result.objectCount += file.objects.size();
+    }
+    return result;
+}
+
+DataBuildResult BuildDataFolder(const std::string& projectPath, const std::string& outputFolder)
+{
+    std::ifstream stream(projectPath, std::ios::binary);
+    if (!stream)
+    {
+        DataBuildResult result;
+        result.errors.push_back(projectPath + ": the project description cannot be read");
+        return result;
+    }
+    std::ostringstream text;
+    text << stream.rdbuf();
+    DataBuildResult result = BuildData(text.str(), projectPath);
+    if (!result.succeeded)
+        return result;
+
+    namespace fs = std::filesystem;
+    std::error_code failure;
+    fs::create_directories(outputFolder, failure);
+    if (failure)
+    {
+        result.errors.push_back(outputFolder + ": the output folder cannot be made (" + failure.message() +
+                                ")");
+        result.succeeded = false;
+        return result;
+    }
+    const fs::path folder(outputFolder);
+    std::vector<fs::path> temporaries;
+    bool written = true;
+    for (const BuiltDataFile& file : result.files)
+    {
+        const fs::path temporary = folder / (file.name + ".partial");
+        temporaries.push_back(temporary);
+        if (!WriteBytes(temporary, file.bytes))
+        {
+            result.errors.push_back((folder / file.name).string() + ": the file cannot be written");
+            written = false;
+            break;
+        }
+    }
+    for (size_t i = 0; written && i < result.files.size(); ++i)
+    {
+        fs::rename(temporaries[i], folder / result.files[i].name, failure);
+        if (failure)
+        {
+            result.errors.push_back((folder / result.files[i].name).string() +
+                                    ": the file cannot be written (" + failure.message() + ")");
+            written = false;
+        }
+    }
+    for (const fs::path& temporary : temporaries)
+        fs::remove(temporary, failure);
+    result.succeeded = written;
+    return result;
+}

@@ -1,0 +1,48 @@
+// Tools/DataBuilder/DataBuilder.h
+// Builds the serialized files of the game's Data folder from one project description
+// (ProjectDescription.h). The steps:
+//   1. parse and check the description; assign file IDs (DataFileLayout.h);
+//   2. produce every object of every file (Object::Produce, then Reset: what the description does not
+//      give keeps these defaults);
+//   3. fill each object through its class's own Transfer with JSONRead (BuilderClassRegistry.h), then
+//      the class's extra-field fillers; references resolve to the produced objects, "key" within the
+//      file and "file:key" across files, and must point to an object of the declared class;
+//   4. write each file with SerializedFile's writer (format version 8, little-endian metadata, engine
+//      version and platform of the player, no type trees). References are written through the
+//      persistent-manager hook: an object of the file being written is file index 0, an object of
+//      another file gets that file's external reference entry (appended in order of first use, index
+//      1 to n), named by the path the player opens it under.
+// Any error in any step fails the whole build: no file is written, and every message names the
+// project, file, object and field concerned. The builder's objects are destroyed again before the
+// build returns.
+//
+// The engine must be started for building first (InitializeDataBuilderEngine, BuilderStartup.h).
+// Main thread only; the persistent-manager hooks are replaced while files are written and restored.
+#pragma once
+#include "Runtime/BaseClasses/ObjectDefines.h"
+
+#include <string>
+#include <vector>
+
+struct BuiltDataFile
+{
+    std::string name; // the file name inside the Data folder
+    std::vector<UInt8> bytes;
+};
+
+struct DataBuildResult
+{
+    bool succeeded = false;
+    std::vector<std::string> errors;
+    // Every file of the project, in the description's order (empty when the build failed).
+    std::vector<BuiltDataFile> files;
+    size_t objectCount = 0;
+};
+
+// Builds the project described by `projectText` into memory; `sourceName` names it in messages.
+DataBuildResult BuildData(const std::string& projectText, const std::string& sourceName);
+
+// Reads the project file, builds it, and writes every file into `outputFolder` (created when missing).
+// The files are written under temporary names first and renamed when all are written, so a failed
+// build leaves no new or half-written file behind.
+DataBuildResult BuildDataFolder(const std::string& projectPath, const std::string& outputFolder);

@@ -1,0 +1,89 @@
+// Built files loaded the way the player loads them: through the persistent manager, with references
+// resolved on demand across files.
+#include "tests/DataBuilder/DataBuilderTestSupport.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/TextAsset.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace
+{
+const char* const kProject = R"({ "files": [
+    { "file": "mainData", "objects": [
+        { "class": "GameObject", "key": "player",
+          "fields": { "m_Name": "Player", "m_Component": [ [4, { "ref": "playerTransform" }] ] } },
+        { "class": "Transform", "key": "playerTransform",
+          "fields": { "m_GameObject": { "ref": "player" }, "m_Father": { "ref": "level0:root" } } } ] },
+    { "file": "level0", "objects": [
+        { "class": "Transform", "key": "root", "fields": { "m_Children": [ { "ref": "mainData:playerTransform" } ] } },
+        { "class": "TestBuilderFields", "key": "settings",
+          "fields": { "m_Anything": { "ref": "quelt default resources:readme" } } } ] },
+    { "file": "quelt default resources", "objects": [
+        { "class": "TextAsset", "key": "readme", "id": 20000, "fields": { "m_Name": "readme", "m_Script": "built in" } } ] }
+] })";
+} // namespace
+
+TEST(DataBuilderPersistentManager, LoadsBuiltObjectsAndFollowsReferencesAcrossFiles)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder =
+        fs::temp_directory_path() / ("quelt-databuilder-pm-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    {
+        const DataBuildResult result = BuildData(kProject, "pm.json");
+        ASSERT_TRUE(result.succeeded) << JoinErrors(result);
+    }
+    // A temporary project file, so that the folder build is the one under test.
+    const fs::path projectPath = folder / "project.json";
+    fs::create_directories(folder);
+    {
+        FILE* project = std::fopen(projectPath.c_str(), "w");
+        ASSERT_NE(project, nullptr);
+        std::fputs(kProject, project);
+        std::fclose(project);
+    }
+    const DataBuildResult built = BuildDataFolder(projectPath.string(), (folder / "Data").string());
+    ASSERT_TRUE(built.succeeded) << JoinErrors(built);
+
+    {
+        PathNamePersistentManager manager(0, 2);
+        // The player's data folder is its current directory; here each name is mapped onto the built file.
+        manager.SetPathRemap("mainData", (folder / "Data" / "mainData").string());
+        manager.SetPathRemap("level0", (folder / "Data" / "level0").string());
+        manager.SetPathRemap(kBuiltinResourcesPathName,
+                             (folder / "Data" / "quelt default resources").string());
+
+        // mainData: player at 18, its transform at 19 (dense IDs after the global managers).
+        PPtr<Transform> transform =
+            PPtr<Transform>::FromInstanceID(manager.GetInstanceIDFromPathAndFileID("mainData", 19));
+        ASSERT_NE(static_cast<Transform*>(transform), nullptr);
+        ASSERT_NE(transform->GetGameObjectPtr(), nullptr);
+        EXPECT_STREQ(transform->GetGameObjectPtr()->GetName(), "Player");
+
+        Transform* root = transform->GetParent();
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(manager.GetPathName(root->GetInstanceID()), "level0");
+        ASSERT_EQ(root->GetChildrenCount(), 1);
+        EXPECT_EQ(&root->GetChild(0), static_cast<Transform*>(transform));
+
+        PPtr<TestBuilderFields> settings =
+            PPtr<TestBuilderFields>::FromInstanceID(manager.GetInstanceIDFromPathAndFileID("level0", 2));
+        ASSERT_NE(static_cast<TestBuilderFields*>(settings), nullptr);
+        TextAsset* readme = dynamic_pptr_cast<TextAsset*>(settings->m_Anything);
+        ASSERT_NE(readme, nullptr);
+        EXPECT_EQ(readme->GetScript(), "built in");
+        // Opened as the built-in resource file: every hide flag set.
+        EXPECT_EQ(readme->GetHideFlags(), Object::kAllHideFlags);
+
+        for (Object* object :
+             std::vector<Object*>{readme, settings, root, transform->GetGameObjectPtr(), transform})
+            DestroySingleObject(object);
+    }
+    fs::remove_all(folder);
+}
