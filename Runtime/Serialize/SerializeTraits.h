@@ -14,7 +14,6 @@
 // On this target `int` and the engine's SInt32 are one type; its type name is "int". The explicit
 // SInt32 nodes of containers and references ("size", "m_FileID", "m_PathID") keep "SInt32".
 #pragma once
-#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 
 #include <cstddef>
@@ -24,6 +23,11 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+// The references are defined by PPtr.h, included at the end: PPtr.h includes BaseObject.h, which
+// includes the transfer kinds, which need these traits first.
+template <class T> class PPtr;
+template <class T> class ImmediatePtr;
 
 // Struct types: the type transfers its own fields.
 template <class T> struct SerializeTraits
@@ -190,3 +194,5 @@ template <class Container> typename Container::value_type& AppendDefaultElement(
     container.emplace_back();
     return container.back();
 }
+
+#include "Runtime/BaseClasses/PPtr.h"

@@ -19,6 +19,7 @@
 //        stream.GetCachedReader().End();
 #pragma once
 #include "Runtime/Serialize/CacheWrap.h"
+#include "Runtime/Serialize/ReferenceClassCheck.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
 #include <cstring>
@@ -173,7 +174,8 @@ template <class Reference> void StreamedBinaryRead<false>::TransferPPtr(Referenc
     {
         SInt32 instanceID = 0;
         LocalSerializedObjectIdentifierToInstanceID(identifier, instanceID);
-        reference.SetInstanceID(instanceID);
+        // A target of the wrong class reads as null (see ReferenceClassCheck.h).
+        reference.SetInstanceID(CheckReferenceClass<Reference>(instanceID));
     }
     else
         reference.SetInstanceID(identifier.localSerializedFileIndex);

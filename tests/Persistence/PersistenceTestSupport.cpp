@@ -1,0 +1,150 @@
+// Starts the engine core once for the test program with the test class registered, and implements the
+// shared fixture and captures.
+#include "tests/Persistence/PersistenceTestSupport.h"
+
+#include "Runtime/BaseClasses/BaseClassesRegistration.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+IMPLEMENT_CLASS(PersistTestAsset)
+IMPLEMENT_OBJECT_SERIALIZE(PersistTestAsset)
+
+void PersistenceTest::SetUp()
+{
+    std::string pattern = ::testing::TempDir() + "persistenceXXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    m_Folder = pattern;
+    m_Manager = new PathNamePersistentManager(0, 2);
+}
+
+void PersistenceTest::TearDown()
+{
+    std::vector<Object*> live;
+    Object::FindObjectsOfType(ClassID(Object), &live);
+    for (Object* object : live)
+    {
+        if (object->GetInstanceID() > 0)
+            UnloadObject(object);
+    }
+    delete m_Manager;
+    m_Manager = nullptr;
+    DeleteFileOrDirectory(m_Folder);
+}
+
+Object* PersistenceTest::MakeOfClass(int classID, const std::string& path, SInt32 localID)
+{
+    return Object::Produce(classID, m_Manager->GetInstanceIDFromPathAndFileID(path, localID));
+}
+
+void PersistenceTest::WriteAndUnload(const std::string& path, const std::vector<Object*>& objects)
+{
+    ASSERT_TRUE(m_Manager->WriteFile(path, objects, path));
+    for (Object* object : objects)
+        UnloadObject(object);
+}
+
+void PersistenceTest::Unload(int instanceID)
+{
+    UnloadObject(Object::IDToPointer(instanceID));
+}
+
+// ---- captures ---------------------------------------------------------------------------------------------
+
+namespace
+{
+std::vector<std::string> gCapturedMessages;
+FILE* gNullConsole = nullptr;
+FILE* gPreviousConsole = nullptr;
+
+void CaptureMessage(const std::string& message, const std::string&, LogType)
+{
+    gCapturedMessages.push_back(message);
+}
+} // namespace
+
+ScopedLogCapture::ScopedLogCapture()
+{
+    gCapturedMessages.clear();
+    gNullConsole = fopen("/dev/null", "w");
+    gPreviousConsole = SetConsoleFile(gNullConsole);
+    RegisterLogCallback(&CaptureMessage, true);
+}
+
+ScopedLogCapture::~ScopedLogCapture()
+{
+    RegisterLogCallback(nullptr, false);
+    SetConsoleFile(gPreviousConsole);
+    if (gNullConsole != nullptr)
+        fclose(gNullConsole);
+    gNullConsole = nullptr;
+}
+
+const std::vector<std::string>& ScopedLogCapture::Messages() const
+{
+    return gCapturedMessages;
+}
+
+int ScopedLogCapture::Count(const std::string& text) const
+{
+    int count = 0;
+    for (const std::string& message : gCapturedMessages)
+        count += message.find(text) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+ScopedConsoleCapture::ScopedConsoleCapture() : m_File(tmpfile()), m_Previous(SetConsoleFile(m_File)) {}
+
+ScopedConsoleCapture::~ScopedConsoleCapture()
+{
+    SetConsoleFile(m_Previous);
+    if (m_File != nullptr)
+        fclose(m_File);
+}
+
+std::string ScopedConsoleCapture::Text() const
+{
+    std::string text;
+    if (m_File == nullptr)
+        return text;
+    fflush(m_File);
+    rewind(m_File);
+    char buffer[512];
+    size_t read = 0;
+    while ((read = fread(buffer, 1, sizeof(buffer), m_File)) > 0)
+        text.append(buffer, read);
+    return text;
+}
+
+// ---- the environment -------------------------------------------------------------------------------------
+
+namespace
+{
+class PersistenceEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        Object::SetMaximumClassID(Object::kDefaultMaxClassID);
+        RegisterBaseClassesClasses();
+        RegisterTransformClasses();
+        RegisterClass_PersistTestAsset();
+        RegisterPlaceholderClasses();
+        Object::InitializeAllClasses();
+        Quelt::GameObject::InitializeMessageIdentifiers();
+        ManagerContext::InitializeClasses();
+        RegisterDefaultTagsAndLayerMasks();
+        Object::CallInitializeClass();
+        Quelt::GameObject::InitializeMessageHandlers();
+    }
+    void TearDown() override { Object::CleanupAllClasses(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const gPersistenceEnvironment =
+    ::testing::AddGlobalTestEnvironment(new PersistenceEnvironment);
+} // namespace
