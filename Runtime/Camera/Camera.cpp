@@ -1,0 +1,1002 @@
+#include "Runtime/Camera/Camera.h"
+#include "External/vorlex/ShaderKeywords.h"
+#include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/Camera/CameraHooks.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/ScreenManager.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include <algorithm>
+#include <cmath>
+
+IMPLEMENT_CLASS_HAS_INIT(Camera)
+IMPLEMENT_OBJECT_SERIALIZE(Camera)
+
+namespace
+{
+constexpr float kPi = 3.14159265358979f;
+
+Matrix4x4f MakeScale(float x, float y, float z)
+{
+    Matrix4x4f matrix;
+    matrix.SetScale(Vector3f(x, y, z));
+    return matrix;
+}
+
+// Built-in parameter numbers, looked up once.
+struct CameraParamIndices
+{
+    int worldSpaceCameraPos = -1, projectionParams = -1, screenParams = -1, zBufferParams = -1;
+    int time = -1, sinTime = -1, cosTime = -1, piTime = -1;
+    int worldToCamera = -1, cameraToWorld = -1;
+
+    CameraParamIndices()
+    {
+        IsVectorBuiltinParam("_WorldSpaceCameraPos", &worldSpaceCameraPos);
+        IsVectorBuiltinParam("_ProjectionParams", &projectionParams);
+        IsVectorBuiltinParam("_ScreenParams", &screenParams);
+        IsVectorBuiltinParam("_ZBufferParams", &zBufferParams);
+        IsVectorBuiltinParam("_Time", &time);
+        IsVectorBuiltinParam("_SinTime", &sinTime);
+        IsVectorBuiltinParam("_CosTime", &cosTime);
+        IsVectorBuiltinParam("_PiTime", &piTime);
+        IsMatrixBuiltinParam("_WorldToCamera", &worldToCamera);
+        IsMatrixBuiltinParam("_CameraToWorld", &cameraToWorld);
+    }
+};
+
+const CameraParamIndices& GetCameraParamIndices()
+{
+    static const CameraParamIndices s_Indices;
+    return s_Indices;
+}
+
+void SetVector(BuiltinShaderParamValues& values, int index, float x, float y, float z, float w)
+{
+    if (index >= 0)
+        values.SetVectorParam(index, Vector4f(x, y, z, w));
+}
+
+// The device and render state that a render on demand puts back afterwards.
+struct SavedRenderState
+{
+    int viewport[4] = {0, 0, 0, 0};
+    Object* activeRenderTexture = nullptr;
+    Camera* currentCamera = nullptr;
+    Matrix4x4f view, world, projection;
+
+    void Save()
+    {
+        if (device != nullptr)
+        {
+            device->GetViewport(viewport);
+            view = device->GetViewMatrix();
+            world = device->GetWorldMatrix();
+            projection = device->GetProjectionMatrix();
+        }
+        const CameraHooks& hooks = GetCameraHooks();
+        activeRenderTexture = hooks.getActiveRenderTexture ? hooks.getActiveRenderTexture() : nullptr;
+        if (RenderManager* manager = GetRenderManager())
+            currentCamera = manager->GetCurrentCameraPtr();
+    }
+
+    void Restore()
+    {
+        const CameraHooks& hooks = GetCameraHooks();
+        if (hooks.setActiveRenderTexture)
+            hooks.setActiveRenderTexture(activeRenderTexture, -1);
+        if (device != nullptr)
+        {
+            device->SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+            device->SetViewMatrix(view.GetPtr());
+            device->SetWorldMatrix(world.GetPtr());
+            device->SetProjectionMatrix(projection, false);
+        }
+        if (RenderManager* manager = GetRenderManager())
+            manager->SetCurrentCamera(currentCamera);
+        if (currentCamera != nullptr)
+            currentCamera->Setup(0);
+    }
+};
+} // namespace
+
+// ---- construction and life cycle ------------------------------------------------------------------
+
+Camera::Camera(BaseAllocator* allocator, ObjectCreationMode mode) : Behaviour(allocator, mode)
+{
+    m_VisibleList.reserve(200);
+    m_CullingMask.m_Bits = ~0u;
+    std::fill(m_LayerCullDistances, m_LayerCullDistances + kNumLayers, 0.0f);
+    Camera::Reset();
+    const CameraHooks& hooks = GetCameraHooks();
+    if (hooks.createRenderLoop)
+        m_RenderLoop = hooks.createRenderLoop(*this);
+}
+
+Camera::~Camera()
+{
+    CleanupDepthTextures();
+    if (RenderManager* manager = GetRenderManager())
+        manager->RemoveCamera(this);
+    ClearIntermediateRenderers();
+    const CameraHooks& hooks = GetCameraHooks();
+    if (hooks.destroyCuller)
+        hooks.destroyCuller(*this);
+    if (m_RenderLoop != nullptr && hooks.deleteRenderLoop)
+        hooks.deleteRenderLoop(m_RenderLoop);
+    m_RenderLoop = nullptr;
+}
+
+void Camera::InitializeClass()
+{
+    Quelt::GameObject::RegisterMessageHandler(
+        ClassID(Camera), kTransformChanged,
+        &MessageCallbackWithData<Camera, int, &Camera::OnTransformChanged>, kMessagePlainValue);
+}
+
+void Camera::OnTransformChanged(int)
+{
+    m_DirtyWorldToCameraMatrix = true;
+    m_DirtyWorldToClipMatrix = true;
+}
+
+void Camera::SetAllDirty()
+{
+    m_DirtyWorldToCameraMatrix = true;
+    m_DirtyProjectionMatrix = true;
+    m_DirtyWorldToClipMatrix = true;
+}
+
+void Camera::Reset()
+{
+    Super::Reset();
+    m_ClearFlags = kSkybox;
+    m_BackGroundColor = ColorRGBAf(49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 5.0f / 255.0f);
+    m_NormalizedViewPortRect = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+    m_NearClip = 0.3f;
+    m_FarClip = 1000.0f;
+    m_FieldOfView = 60.0f;
+    m_Orthographic = false;
+    m_OrthographicSize = 100.0f;
+    m_Depth = 0.0f;
+    m_RenderingPath = -1;
+    m_TargetTexture = RenderTextureReference();
+    m_Aspect = 1.0f;
+    SetAllDirty();
+}
+
+void Camera::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_RenderingPath = std::clamp(m_RenderingPath, -1, 2);
+    if (!m_Orthographic && m_NearClip < 0.01f)
+        m_NearClip = 0.01f;
+    if (m_FarClip < m_NearClip + 0.01f)
+        m_FarClip = m_NearClip + 0.01f;
+}
+
+unsigned ConvertOldClearFlags(unsigned flags, bool skyboxApplies)
+{
+    if (flags >= 1 && flags <= 4)
+        return flags;
+    if (skyboxApplies)
+        return Camera::kSkybox;
+    switch (flags)
+    {
+    case 256:
+        return Camera::kDepthOnly;
+    case 16384:
+    case 16640:
+        return Camera::kSolidColor;
+    case 0:
+        return Camera::kDontClear;
+    default:
+        return Camera::kSkybox;
+    }
+}
+
+void Camera::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    RenderManager* manager = GetRenderManager();
+    if ((mode & kDidLoadFromDisk) == 0 && IsAddedToManager() && manager != nullptr)
+    {
+        manager->RemoveCamera(this);
+        manager->AddCamera(this);
+    }
+    SetAllDirty();
+    WindowSizeHasChanged();
+
+    if (m_ClearFlags < 1 || m_ClearFlags > 4)
+    {
+        bool skyboxApplies = false;
+        if (!m_Orthographic && GetGameObjectPtr() != nullptr)
+        {
+            const CameraHooks& hooks = GetCameraHooks();
+            Behaviour* skybox =
+                static_cast<Behaviour*>(GetGameObject().QueryComponentImplementation(ClassID(Skybox)));
+            skyboxApplies = skybox != nullptr && skybox->GetEnabled() &&
+                            hooks.getRenderSettingsSkyboxMaterial &&
+                            hooks.getRenderSettingsSkyboxMaterial() != nullptr;
+        }
+        m_ClearFlags = ConvertOldClearFlags(m_ClearFlags, skyboxApplies);
+    }
+}
+
+void Camera::AddToManager()
+{
+    if (RenderManager* manager = GetRenderManager())
+        manager->AddCamera(this);
+    WindowSizeHasChanged();
+    m_LastPosition = GetPosition();
+    m_Velocity = Vector3f::zero;
+}
+
+void Camera::RemoveFromManager()
+{
+    const CameraHooks& hooks = GetCameraHooks();
+    if (hooks.flushCuller)
+        hooks.flushCuller(*this);
+    if (RenderManager* manager = GetRenderManager())
+        manager->RemoveCamera(this);
+}
+
+// ---- settings ---------------------------------------------------------------------------------------
+
+void Camera::SetFov(float fov)
+{
+    m_FieldOfView = fov;
+    m_DirtyProjectionMatrix = m_DirtyWorldToClipMatrix = true;
+}
+
+void Camera::SetNear(float nearPlane)
+{
+    m_NearClip = nearPlane;
+    m_DirtyProjectionMatrix = m_DirtyWorldToClipMatrix = true;
+}
+
+void Camera::SetFar(float farPlane)
+{
+    m_FarClip = farPlane;
+    m_DirtyProjectionMatrix = m_DirtyWorldToClipMatrix = true;
+}
+
+void Camera::SetOrthographicSize(float size)
+{
+    m_OrthographicSize = size;
+    m_DirtyProjectionMatrix = m_DirtyWorldToClipMatrix = true;
+}
+
+void Camera::SetOrthographic(bool orthographic)
+{
+    m_Orthographic = orthographic;
+    m_DirtyProjectionMatrix = m_DirtyWorldToClipMatrix = true;
+}
+
+void Camera::SetAspect(float aspect)
+{
+    m_Aspect = aspect;
+    m_DirtyProjectionMatrix = m_DirtyWorldToClipMatrix = true;
+    m_ImplicitAspect = false;
+}
+
+void Camera::ResetAspect()
+{
+    const Rectf rect = GetScreenViewportRect();
+    // An empty viewport keeps the previous aspect rather than an infinite or undefined one.
+    if (rect.height > 0.0f)
+        m_Aspect = rect.width / rect.height;
+    m_ImplicitAspect = true;
+    m_DirtyProjectionMatrix = m_DirtyWorldToClipMatrix = true;
+}
+
+void Camera::SetNormalizedViewportRect(const Rectf& rect)
+{
+    m_NormalizedViewPortRect = rect;
+    WindowSizeHasChanged();
+}
+
+void Camera::WindowSizeHasChanged()
+{
+    if (m_ImplicitAspect)
+        ResetAspect();
+}
+
+void Camera::SetDepth(float depth)
+{
+    m_Depth = depth;
+    if (IsActive() && GetEnabled())
+    {
+        RemoveFromManager();
+        AddToManager();
+    }
+}
+
+int Camera::CalculateRenderingPath() const
+{
+    int path = m_RenderingPath;
+    if (path == -1)
+    {
+        PlayerSettings* settings = GetPlayerSettings();
+        path = settings != nullptr ? settings->m_RenderingPath : 0;
+    }
+    if (path == 1 || path == 2)
+        path = 0;
+    return path;
+}
+
+void Camera::SetLayerCullDistances(const float distances[kNumLayers])
+{
+    std::copy(distances, distances + kNumLayers, m_LayerCullDistances);
+}
+
+Object* Camera::GetTargetTexture() const
+{
+    Object* texture = PPtrInstanceIDToObject(m_TargetTexture.GetInstanceID());
+    return texture != nullptr && texture->IsDerivedFrom(ClassID(RenderTexture)) ? texture : nullptr;
+}
+
+void Camera::SetTargetTexture(Object* renderTexture)
+{
+    const int newID = renderTexture != nullptr ? renderTexture->GetInstanceID() : 0;
+    if (newID == m_TargetTexture.GetInstanceID())
+        return;
+    Object* previous = GetTargetTexture();
+    m_TargetTexture.SetInstanceID(newID);
+    RenderManager* manager = GetRenderManager();
+    if (manager == nullptr || !IsAddedToManager())
+        return;
+    const bool wasCurrent = manager->GetCurrentCameraPtr() == this;
+    manager->RemoveCamera(this);
+    manager->AddCamera(this);
+    if (wasCurrent && previous != nullptr && GetTargetTexture() != nullptr)
+        manager->SetCurrentCamera(this);
+}
+
+void Camera::SetReplacementShader(Object* shader, const std::string& tag)
+{
+    m_ReplacementShader = shader;
+    m_ReplacementTag = tag;
+}
+
+Object* Camera::GetReplacementShader() const
+{
+    return m_ReplacementShader;
+}
+
+// ---- matrices -------------------------------------------------------------------------------------
+
+Transform* Camera::GetTransformPtr() const
+{
+    return QueryComponent<Transform>();
+}
+
+Vector3f Camera::GetPosition() const
+{
+    Transform* transform = GetTransformPtr();
+    return transform != nullptr ? transform->GetPosition() : Vector3f::zero;
+}
+
+void Camera::GetImplicitProjectionMatrix(float nearPlane, Matrix4x4f& out) const
+{
+    if (m_Orthographic)
+        out.SetOrtho(-m_OrthographicSize * m_Aspect, m_OrthographicSize * m_Aspect, -m_OrthographicSize,
+                     m_OrthographicSize, nearPlane, m_FarClip);
+    else
+        out.SetPerspective(m_FieldOfView, m_Aspect, nearPlane, m_FarClip);
+}
+
+const Matrix4x4f& Camera::GetProjectionMatrix() const
+{
+    if (m_DirtyProjectionMatrix && m_ImplicitProjectionMatrix)
+    {
+        GetImplicitProjectionMatrix(m_NearClip, m_ProjectionMatrix);
+        m_DirtyProjectionMatrix = false;
+    }
+    return m_ProjectionMatrix;
+}
+
+const Matrix4x4f& Camera::GetWorldToCameraMatrix() const
+{
+    if (m_DirtyWorldToCameraMatrix && m_ImplicitWorldToCameraMatrix)
+    {
+        Transform* transform = GetTransformPtr();
+        const Matrix4x4f worldToLocal =
+            transform != nullptr ? transform->GetWorldToLocalMatrixNoScale() : Matrix4x4f::identity;
+        m_WorldToCameraMatrix = MakeScale(1.0f, 1.0f, -1.0f) * worldToLocal;
+        m_DirtyWorldToCameraMatrix = false;
+    }
+    return m_WorldToCameraMatrix;
+}
+
+const Matrix4x4f& Camera::GetWorldToClipMatrix() const
+{
+    if (m_DirtyWorldToClipMatrix)
+    {
+        m_WorldToClipMatrix = GetProjectionMatrix() * GetWorldToCameraMatrix();
+        m_DirtyWorldToClipMatrix = false;
+    }
+    return m_WorldToClipMatrix;
+}
+
+Matrix4x4f Camera::GetCameraToWorldMatrix() const
+{
+    Matrix4x4f inverse;
+    InvertMatrix4x4_Full(GetWorldToCameraMatrix().GetPtr(), inverse.GetPtr());
+    return inverse;
+}
+
+Matrix4x4f Camera::GetClipToWorldMatrix() const
+{
+    Matrix4x4f inverse;
+    InvertMatrix4x4_Full(GetWorldToClipMatrix().GetPtr(), inverse.GetPtr());
+    return inverse;
+}
+
+void Camera::SetWorldToCameraMatrix(const Matrix4x4f& matrix)
+{
+    m_WorldToCameraMatrix = matrix;
+    m_ImplicitWorldToCameraMatrix = false;
+    m_DirtyWorldToClipMatrix = true;
+}
+
+void Camera::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    m_ProjectionMatrix = matrix;
+    m_ImplicitProjectionMatrix = false;
+    m_DirtyWorldToClipMatrix = true;
+}
+
+void Camera::ResetWorldToCameraMatrix()
+{
+    m_ImplicitWorldToCameraMatrix = true;
+    m_DirtyWorldToCameraMatrix = m_DirtyWorldToClipMatrix = true;
+}
+
+void Camera::ResetProjectionMatrix()
+{
+    m_ImplicitProjectionMatrix = true;
+    m_DirtyProjectionMatrix = m_DirtyWorldToClipMatrix = true;
+}
+
+// ---- rectangles -----------------------------------------------------------------------------------
+
+Rectf Camera::GetScreenViewportRect() const
+{
+    float parentWidth = 0.0f;
+    float parentHeight = 0.0f;
+    int textureWidth = 0;
+    int textureHeight = 0;
+    Object* target = GetTargetTexture();
+    const CameraHooks& hooks = GetCameraHooks();
+    if (target != nullptr && hooks.getRenderTextureSize &&
+        hooks.getRenderTextureSize(target, textureWidth, textureHeight))
+    {
+        parentWidth = static_cast<float>(textureWidth);
+        parentHeight = static_cast<float>(textureHeight);
+    }
+    else if (RenderManager* manager = GetRenderManager())
+    {
+        parentWidth = manager->GetWindowRect().width;
+        parentHeight = manager->GetWindowRect().height;
+    }
+    const Rectf& viewport = m_NormalizedViewPortRect;
+    Rectf rect(parentWidth * viewport.x, parentHeight * viewport.y, parentWidth * viewport.width,
+               parentHeight * viewport.height);
+    rect.Clamp(Rectf(0.0f, 0.0f, parentWidth, parentHeight));
+    return rect;
+}
+
+Rectf Camera::GetPhysicalViewportRect() const
+{
+    Rectf rect = GetScreenViewportRect();
+    RenderManager* manager = GetRenderManager();
+    if (IsRenderTextureActive() || manager == nullptr)
+        return rect;
+    const Rectf& window = manager->GetWindowRect();
+    const int orientation = GetCurrentScreenOrientation();
+    if (orientation == kPortraitUpsideDown || orientation == kLandscapeLeft)
+        rect.x = window.width - (rect.x + rect.width);
+    if (orientation == kLandscapeRight || orientation == kPortraitUpsideDown)
+        rect.y = window.height - (rect.y + rect.height);
+    return rect;
+}
+
+Rectf Camera::GetRenderRectangle() const
+{
+    if (m_CurrentTargetTexture != nullptr && m_CurrentTargetTexture != GetTargetTexture())
+    {
+        int width = 0;
+        int height = 0;
+        const CameraHooks& hooks = GetCameraHooks();
+        if (hooks.getRenderTextureSize && hooks.getRenderTextureSize(m_CurrentTargetTexture, width, height))
+            return Rectf(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
+    }
+    return GetPhysicalViewportRect();
+}
+
+// ---- rendering ------------------------------------------------------------------------------------
+
+bool Camera::IsValidToRender() const
+{
+    const Rectf& rect = m_NormalizedViewPortRect;
+    if (rect.width <= 0.00001f || rect.height <= 0.00001f)
+        return false;
+    if (rect.x > 1.0f || rect.x + rect.width < 0.0f || rect.y > 1.0f || rect.y + rect.height < 0.0f)
+        return false;
+    if (m_NearClip >= m_FarClip)
+        return false;
+    if (m_Orthographic)
+        return std::fabs(m_OrthographicSize) >= 1e-6f;
+    return m_NearClip > 0.0f && std::fabs(m_FieldOfView) >= 1e-6f;
+}
+
+bool Camera::GetUsesScreenForCompositing(bool forceIntoRenderTexture) const
+{
+    if (forceIntoRenderTexture || GetTargetTexture() != nullptr)
+        return false;
+    // This device has no multisampled render surfaces, so anti-aliasing never forces the screen.
+    return m_ClearFlags != kSkybox && m_ClearFlags != kSolidColor;
+}
+
+Object* Camera::GetSkyboxMaterial() const
+{
+    const CameraHooks& hooks = GetCameraHooks();
+    if (GetGameObjectPtr() != nullptr && hooks.getSkyboxComponentMaterial)
+    {
+        Behaviour* skybox =
+            static_cast<Behaviour*>(GetGameObject().QueryComponentImplementation(ClassID(Skybox)));
+        if (skybox != nullptr && skybox->GetEnabled())
+        {
+            if (Object* material = hooks.getSkyboxComponentMaterial(*skybox))
+                return material;
+        }
+    }
+    return hooks.getRenderSettingsSkyboxMaterial ? hooks.getRenderSettingsSkyboxMaterial() : nullptr;
+}
+
+void Camera::Cull()
+{
+    Cull(GetPosition(), GetWorldToClipMatrix(), true, false);
+}
+
+void Camera::StandaloneCull()
+{
+    Cull(GetPosition(), GetWorldToClipMatrix(), true, true);
+}
+
+void Camera::Cull(const Vector3f& position, const Matrix4x4f& worldToClip, bool useOcclusion, bool standalone)
+{
+    m_VisibleList.clear();
+    if (!IsValidToRender())
+        return;
+    const CameraHooks& hooks = GetCameraHooks();
+    if (hooks.lockCuller)
+        hooks.lockCuller(*this);
+    MessageData data;
+    SendMessageAny(kPreCull, data);
+
+    if ((IsActive() && GetEnabled()) || standalone)
+    {
+        float relativeDistances[kNumLayers];
+        for (int layer = 0; layer < kNumLayers; ++layer)
+            relativeDistances[layer] =
+                m_LayerCullDistances[layer] != 0.0f ? m_LayerCullDistances[layer] - m_FarClip : 0.0f;
+        CameraCullParameters parameters;
+        parameters.position = position;
+        parameters.worldToClip = worldToClip;
+        parameters.cullingMask = m_CullingMask.m_Bits;
+        parameters.layerCullDistances = relativeDistances;
+        parameters.useOcclusion = useOcclusion;
+        TimeManager* time = GetTimeManager();
+        parameters.frame = time != nullptr ? time->GetSceneFrameCount() : 0;
+        if (hooks.cull)
+            hooks.cull(*this, parameters, m_VisibleList);
+    }
+    if (hooks.unlockCuller)
+        hooks.unlockCuller(*this);
+}
+
+void Camera::Setup(int renderFlags)
+{
+    const CameraHooks& hooks = GetCameraHooks();
+    if ((renderFlags & kRenderFlagPrepareImageFilters) && hooks.prepareImageFilters)
+        hooks.prepareImageFilters(*this);
+
+    if (GetUsesScreenForCompositing(false))
+        m_CurrentTargetTexture = nullptr;
+    else
+    {
+        Object* filterTexture = hooks.getImageFilterTexture ? hooks.getImageFilterTexture(*this) : nullptr;
+        m_CurrentTargetTexture = filterTexture != nullptr ? filterTexture : GetTargetTexture();
+    }
+
+    RenderManager* manager = GetRenderManager();
+    if (manager != nullptr)
+        RectfToViewport(GetPhysicalViewportRect(), manager->GetCurrentViewPortWriteable());
+
+    if (device == nullptr)
+        return;
+    if (renderFlags & kRenderFlagSetRenderTarget)
+    {
+        int viewport[4] = {0, 0, 0, 0};
+        if (m_CurrentTargetTexture != nullptr)
+        {
+            const bool cubemap =
+                hooks.isCubemapRenderTexture && hooks.isCubemapRenderTexture(m_CurrentTargetTexture);
+            if (hooks.setActiveRenderTexture)
+                hooks.setActiveRenderTexture(m_CurrentTargetTexture, cubemap ? m_CurrentTargetFace : -1);
+            RectfToViewport(GetRenderRectangle(), viewport);
+        }
+        else
+        {
+            if (hooks.setActiveRenderTexture)
+                hooks.setActiveRenderTexture(nullptr, -1);
+            if (manager != nullptr)
+                std::copy(manager->GetCurrentViewPort(), manager->GetCurrentViewPort() + 4, viewport);
+        }
+        FlipScreenRectIfNeeded(*device, viewport);
+        device->SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    }
+
+    device->SetProjectionMatrix(GetProjectionMatrix(), m_Orthographic);
+    device->SetViewMatrix(GetWorldToCameraMatrix().GetPtr());
+    SetCameraShaderProps();
+}
+
+void Camera::SetCameraShaderProps()
+{
+    if (device == nullptr)
+        return;
+    const CameraParamIndices& indices = GetCameraParamIndices();
+    BuiltinShaderParamValues& values = device->GetBuiltinParamValues();
+
+    Transform* transform = GetTransformPtr();
+    const Vector3f position = GetPosition();
+    const Matrix4x4f worldToLocal =
+        transform != nullptr ? transform->GetWorldToLocalMatrixNoScale() : Matrix4x4f::identity;
+    const Matrix4x4f localToWorld =
+        transform != nullptr ? transform->GetLocalToWorldMatrixNoScale() : Matrix4x4f::identity;
+    SetVector(values, indices.worldSpaceCameraPos, position.x, position.y, position.z, 0.0f);
+    if (indices.worldToCamera >= 0)
+        values.SetMatrixParam(indices.worldToCamera, worldToLocal);
+    if (indices.cameraToWorld >= 0)
+        values.SetMatrixParam(indices.cameraToWorld, localToWorld);
+
+    if (Vorlex::g_GlobalProperties != nullptr)
+    {
+        Matrix4x4f rotation = localToWorld;
+        rotation.SetPosition(Vector3f::zero);
+        static const Vorlex::FastPropertyName s_Reflection("_Reflection");
+        Vorlex::g_GlobalProperties->SetMatrix(s_Reflection, rotation * MakeScale(1.0f, -1.0f, 1.0f));
+    }
+
+    TimeManager* timeManager = GetTimeManager();
+    const float t = timeManager != nullptr ? static_cast<float>(timeManager->GetTime()) : 0.0f;
+    SetVector(values, indices.time, t / 20.0f, t, t * 2.0f, t * 3.0f);
+    SetVector(values, indices.sinTime, std::sin(t / 8.0f), std::sin(t / 4.0f), std::sin(t / 2.0f),
+              std::sin(t));
+    SetVector(values, indices.cosTime, std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f),
+              std::cos(t));
+    SetVector(values, indices.piTime, std::fmod(t, kPi), std::fmod(2.0f * t, kPi), std::fmod(3.0f * t, kPi),
+              std::fmod(4.0f * t, kPi));
+
+    SetVector(values, indices.projectionParams, device->GetInvertProjectionMatrix() ? -1.0f : 1.0f,
+              m_NearClip, m_FarClip, 1.0f / m_FarClip);
+    const Rectf screen = GetScreenViewportRect();
+    SetVector(values, indices.screenParams, screen.width, screen.height, 1.0f + 1.0f / screen.width,
+              1.0f + 1.0f / screen.height);
+    const float r = m_FarClip / m_NearClip;
+    SetVector(values, indices.zBufferParams, 1.0f - r, r, (1.0f - r) / m_FarClip, r / m_FarClip);
+}
+
+void ClearFramebuffer(int mode, const Rectf& rect, const ColorRGBAf& color, bool hasSkybox, float depth,
+                      int stencil)
+{
+    if (mode == Camera::kDontClear || device == nullptr)
+        return;
+    unsigned flags = kGfxClearAll;
+    if (mode == Camera::kDepthOnly || (mode == Camera::kSkybox && hasSkybox))
+        flags = kGfxClearDepth | kGfxClearStencil;
+
+    int pixels[4];
+    RectfToViewport(rect, pixels);
+    FlipScreenRectIfNeeded(*device, pixels);
+    device->SetScissorRect(pixels[0], pixels[1], pixels[2], pixels[3]);
+    device->SetScissor(true);
+    const float rgba[4] = {color.r, color.g, color.b, color.a};
+    device->Clear(flags, rgba, depth, stencil);
+    device->SetScissor(false);
+}
+
+void Camera::Clear()
+{
+    ClearFramebuffer(static_cast<int>(m_ClearFlags), GetRenderRectangle(), m_BackGroundColor,
+                     GetSkyboxMaterial() != nullptr, 1.0f, 0);
+    RenderSkybox();
+}
+
+void Camera::RenderSkybox()
+{
+    if (m_ClearFlags != kSkybox)
+        return;
+    const CameraHooks& hooks = GetCameraHooks();
+    Object* material = GetSkyboxMaterial();
+    if (material != nullptr && hooks.renderSkybox)
+        hooks.renderSkybox(*this, material);
+}
+
+void Camera::UpdateDepthTextures()
+{
+    g_ShaderKeywords &= ~(1u << keywords::Create("SOFTPARTICLES_ON"));
+    // The deferred adjustments never apply (CalculateRenderingPath never answers 2), and this device
+    // can render no depth textures (shader level below 20), so a depth texture mode has no effect.
+    const int mode = m_DepthTextureMode;
+    if (mode == 0)
+        return;
+    const CameraHooks& hooks = GetCameraHooks();
+    if (!hooks.areRenderTexturesAvailable || !hooks.areRenderTexturesAvailable())
+        return;
+    if (gGraphicsCaps.shaderCaps < 20)
+        return;
+}
+
+void Camera::CleanupDepthTextures()
+{
+    // No depth textures are ever made on this device (see UpdateDepthTextures).
+}
+
+void Camera::DoRenderPreLayers()
+{
+    for (size_t i = m_RenderLayers.size(); i-- > 0;)
+    {
+        if (i < m_RenderLayers.size())
+            m_RenderLayers[i]->PreRender();
+    }
+}
+
+void Camera::DoRenderPostLayers()
+{
+    for (size_t i = 0; i < m_RenderLayers.size(); ++i)
+        m_RenderLayers[i]->PostRender();
+    if (RenderManager* manager = GetRenderManager())
+        manager->InvokeOnRenderObjectCallbacks();
+}
+
+void Camera::DoRenderLastLayers()
+{
+    const CameraHooks& hooks = GetCameraHooks();
+    if (GetGameObjectPtr() == nullptr || !hooks.guiLayerPostRender)
+        return;
+    Behaviour* layer =
+        static_cast<Behaviour*>(GetGameObject().QueryComponentImplementation(ClassID(GUILayer)));
+    if (layer != nullptr && layer->GetEnabled())
+        hooks.guiLayerPostRender(*layer, *this);
+}
+
+void Camera::DoRender(PerformRenderFunction* callback, bool explicitReplacement, Object* shader,
+                      const std::string& tag)
+{
+    if (!IsValidToRender())
+        return;
+    MessageData data;
+    if (!explicitReplacement)
+        SendMessageAny(kPreRender, data);
+
+    ClearFramebuffer(static_cast<int>(m_ClearFlags), GetRenderRectangle(), m_BackGroundColor,
+                     shader == nullptr && GetSkyboxMaterial() != nullptr, 1.0f, 0);
+
+    const CameraHooks& hooks = GetCameraHooks();
+    if (callback != nullptr)
+        callback(*this, m_RenderLoop, m_VisibleList, shader, tag);
+    else if (shader != nullptr)
+    {
+        if (hooks.renderSceneShaderReplacement)
+            hooks.renderSceneShaderReplacement(m_VisibleList, shader, tag);
+    }
+    else if (m_RenderLoop != nullptr && hooks.doRenderLoop)
+        hooks.doRenderLoop(*m_RenderLoop, CalculateRenderingPath(), m_VisibleList);
+
+    if (device != nullptr)
+        device->SetNormalizationBackface(kNormalizationDisabled, false);
+    if (!explicitReplacement)
+        SendMessageAny(kPostRender, data);
+}
+
+void Camera::Render(int renderFlags, Object* replacement, const std::string& tag)
+{
+    if (!IsValidToRender())
+        return;
+    const bool explicitReplacement = replacement != nullptr;
+    std::string replacementTag = tag;
+    if (!explicitReplacement)
+    {
+        replacement = GetReplacementShader();
+        replacementTag = m_ReplacementTag;
+    }
+
+    const CameraHooks& hooks = GetCameraHooks();
+    if (hooks.lockCuller)
+        hooks.lockCuller(*this);
+    const Vector3f position = GetPosition();
+    TimeManager* time = GetTimeManager();
+    m_Velocity = (position - m_LastPosition) * (time != nullptr ? time->GetInverseDeltaTime() : 0.0f);
+    m_LastPosition = position;
+
+    if (RenderManager* manager = GetRenderManager())
+        manager->SetCurrentCamera(this);
+    UpdateDepthTextures();
+
+    Setup(renderFlags | (explicitReplacement ? 0 : kRenderFlagPrepareImageFilters));
+    if (replacement == nullptr)
+        DoRenderPreLayers();
+    DoRender(nullptr, explicitReplacement, replacement, replacementTag);
+
+    const bool drawsLayers = (renderFlags & kRenderFlagStandalone) || GetEnabled();
+    if (drawsLayers)
+    {
+        if (replacement == nullptr)
+            DoRenderPostLayers();
+        if (!explicitReplacement && hooks.renderImageFilters)
+            hooks.renderImageFilters(*this);
+        m_CurrentTargetTexture = GetTargetTexture();
+    }
+    if (drawsLayers && !explicitReplacement)
+        DoRenderLastLayers();
+
+    if (hooks.unlockCuller)
+        hooks.unlockCuller(*this);
+    ClearIntermediateRenderers();
+    if (m_RenderLoop != nullptr && hooks.cleanupAfterRenderLoop)
+        hooks.cleanupAfterRenderLoop(*m_RenderLoop);
+    CleanupDepthTextures();
+}
+
+void Camera::StandaloneRender(int renderFlags, Object* replacement, const std::string& tag)
+{
+    const CameraHooks& hooks = GetCameraHooks();
+    if (hooks.updateAllRenderers)
+        hooks.updateAllRenderers();
+    const bool restore = (renderFlags & kRenderFlagDontRestore) == 0;
+    SavedRenderState saved;
+    if (restore)
+        saved.Save();
+
+    if (RenderManager* manager = GetRenderManager())
+        manager->SetCurrentCamera(this);
+    WindowSizeHasChanged();
+    StandaloneCull();
+    Render(renderFlags | kRenderFlagStandalone, replacement, tag);
+
+    if (restore)
+        saved.Restore();
+}
+
+void Camera::StandaloneSetup()
+{
+    if (RenderManager* manager = GetRenderManager())
+        manager->SetCurrentCamera(this);
+    Setup(kRenderFlagStandalone | kRenderFlagSetRenderTarget);
+}
+
+bool Camera::StandaloneRenderToCubemap(Object* cubemapRenderTexture, int faceMask)
+{
+    const CameraHooks& hooks = GetCameraHooks();
+    if (cubemapRenderTexture == nullptr || !cubemapRenderTexture->IsDerivedFrom(ClassID(RenderTexture)) ||
+        !hooks.isCubemapRenderTexture || !hooks.isCubemapRenderTexture(cubemapRenderTexture))
+    {
+        DebugStringToFile("Render texture must be a cubemap", 0, "Runtime/Camera/Camera", 879, kLogModeError);
+        return false;
+    }
+    if (!gGraphicsCaps.hasRenderToTexture || !gGraphicsCaps.hasRenderToCubemap)
+        return false;
+
+    // (x axis, y axis, z axis) of the view of each face.
+    static const float kFaceBases[6][3][3] = {
+        {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}},
+        {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},   {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+        {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}},  {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}};
+
+    SavedRenderState saved;
+    saved.Save();
+    if (RenderManager* manager = GetRenderManager())
+        manager->SetCurrentCamera(this);
+    const RenderTextureReference previousTarget = m_TargetTexture;
+    m_TargetTexture.SetInstanceID(cubemapRenderTexture->GetInstanceID());
+
+    Matrix4x4f projection;
+    projection.SetPerspective(90.0f, 1.0f, m_NearClip, m_FarClip);
+    SetProjectionMatrix(projection);
+    const Vector3f position = GetPosition();
+    for (int face = 0; face < 6; ++face)
+    {
+        if ((faceMask & (1 << face)) == 0)
+            continue;
+        m_CurrentTargetFace = face;
+        if (hooks.setActiveRenderTexture)
+            hooks.setActiveRenderTexture(cubemapRenderTexture, face);
+        if (device != nullptr)
+            device->SetUserBackfaceMode(true);
+        const float(*basis)[3] = kFaceBases[face];
+        Matrix4x4f view;
+        view.SetOrthoNormalBasisInverse(Vector3f(basis[0][0], basis[0][1], basis[0][2]),
+                                        Vector3f(basis[1][0], basis[1][1], basis[1][2]),
+                                        Vector3f(basis[2][0], basis[2][1], basis[2][2]));
+        Matrix4x4f translation;
+        translation.SetTranslate(-position);
+        SetWorldToCameraMatrix(view * translation);
+        StandaloneCull();
+        Render(kRenderFlagStandalone, nullptr, std::string());
+    }
+
+    m_TargetTexture = previousTarget;
+    SetAllDirty();
+    m_ImplicitWorldToCameraMatrix = true;
+    m_ImplicitProjectionMatrix = true;
+    saved.Restore();
+    if (device != nullptr)
+        device->SetUserBackfaceMode(false);
+    return true;
+}
+
+void Camera::RemoveRenderable(CameraRenderable* renderable)
+{
+    std::vector<CameraRenderable*>::iterator it =
+        std::find(m_RenderLayers.begin(), m_RenderLayers.end(), renderable);
+    if (it != m_RenderLayers.end())
+        m_RenderLayers.erase(it);
+}
+
+void Camera::ClearIntermediateRenderers()
+{
+    const CameraHooks& hooks = GetCameraHooks();
+    if (hooks.clearIntermediateRenderers)
+        hooks.clearIntermediateRenderers(*this);
+}
+
+void Camera::CopyFrom(const Camera& other)
+{
+    Transform* transform = GetTransformPtr();
+    Transform* otherTransform = other.GetTransformPtr();
+    if (transform != nullptr && otherTransform != nullptr)
+    {
+        transform->SetPosition(otherTransform->GetPosition());
+        transform->SetRotation(otherTransform->GetRotation());
+        transform->SetLocalScale(otherTransform->GetLocalScale());
+    }
+    if (GetGameObjectPtr() != nullptr && other.GetGameObjectPtr() != nullptr)
+        GetGameObject().SetLayer(other.GetGameObject().GetLayer());
+
+    m_ClearFlags = other.m_ClearFlags;
+    m_BackGroundColor = other.m_BackGroundColor;
+    m_NormalizedViewPortRect = other.m_NormalizedViewPortRect;
+    m_CullingMask = other.m_CullingMask;
+    m_Depth = other.m_Depth;
+    m_Velocity = other.m_Velocity;
+    m_LastPosition = other.m_LastPosition;
+    m_OrthographicSize = other.m_OrthographicSize;
+    m_FieldOfView = other.m_FieldOfView;
+    m_NearClip = other.m_NearClip;
+    m_FarClip = other.m_FarClip;
+    m_Aspect = other.m_Aspect;
+    m_WorldToCameraMatrix = other.m_WorldToCameraMatrix;
+    m_ProjectionMatrix = other.m_ProjectionMatrix;
+    m_WorldToClipMatrix = other.m_WorldToClipMatrix;
+    m_DirtyWorldToCameraMatrix = other.m_DirtyWorldToCameraMatrix;
+    m_DirtyProjectionMatrix = other.m_DirtyProjectionMatrix;
+    m_DirtyWorldToClipMatrix = other.m_DirtyWorldToClipMatrix;
+    m_ImplicitWorldToCameraMatrix = other.m_ImplicitWorldToCameraMatrix;
+    m_ImplicitAspect = other.m_ImplicitAspect;
+    m_Orthographic = other.m_Orthographic;
+    m_TargetTexture = other.m_TargetTexture;
+    m_CurrentTargetTexture = other.m_CurrentTargetTexture;
+    m_ReplacementShader = other.m_ReplacementShader;
+    m_ReplacementTag = other.m_ReplacementTag;
+    m_DepthTextureMode = other.m_DepthTextureMode;
+}
