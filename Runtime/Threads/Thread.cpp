@@ -67,10 +67,12 @@ void Thread::Run(EntryFunction entry, void* userData, uint32_t stackSize, int pr
 
     int policy = 0;
     sched_param param = {};
-    if (pthread_getschedparam(m_Thread, &policy, &param) != 0)
-        ThreadError("pthread_getschedparam(thread, &policy, &param)", __LINE__);
-    else
+    // A short entry may already have finished: its handle then answers ESRCH until it is joined.
+    const int scheduleResult = pthread_getschedparam(m_Thread, &policy, &param);
+    if (scheduleResult == 0)
         m_DefaultPriority = param.sched_priority;
+    else if (scheduleResult != ESRCH)
+        ThreadError("pthread_getschedparam(thread, &policy, &param)", __LINE__);
 
     if (m_Priority != kNormalPriority)
     {
@@ -91,7 +93,14 @@ void Thread::SetPriority(ThreadPriority priority)
 
     int policy = 0;
     sched_param param = {};
-    if (pthread_getschedparam(m_Thread, &policy, &param) != 0)
+    const int scheduleResult = pthread_getschedparam(m_Thread, &policy, &param);
+    if (scheduleResult == ESRCH)
+    {
+        // The thread finished meanwhile: nothing left to schedule.
+        m_Priority = priority;
+        return;
+    }
+    if (scheduleResult != 0)
         ThreadError("pthread_getschedparam(thread, &policy, &param)", __LINE__);
 
     const int min = sched_get_priority_min(policy);
@@ -115,7 +124,8 @@ void Thread::SetPriority(ThreadPriority priority)
         break;
     }
 
-    if (pthread_setschedparam(m_Thread, policy, &param) != 0)
+    const int setResult = pthread_setschedparam(m_Thread, policy, &param);
+    if (setResult != 0 && setResult != ESRCH)
         ThreadError("pthread_setschedparam(thread, policy, &param)", __LINE__);
     m_Priority = priority;
 }
