@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
-#include <GLES/gl.h>
+#include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 
 #include <cstring>
 #include <string>
@@ -42,7 +42,7 @@ bool QueryExtension(const char* name)
     static bool s_HasExtensions = false;
     if (!s_Read)
     {
-        const char* text = (const char*)glGetString(GL_EXTENSIONS);
+        const char* text = (const char*)gGL.GetString(GL_EXTENSIONS);
         // Without a current context there is nothing to keep; try again on the next call.
         if (text)
         {

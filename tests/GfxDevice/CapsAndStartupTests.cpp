@@ -44,7 +44,8 @@ TEST_F(GfxDeviceTest, CapabilitiesComeFromTheContext)
     EXPECT_TRUE(gGraphicsCaps.supportsRenderTextureFormat[4]); // 565 renders on llvmpipe
     EXPECT_FALSE(gGraphicsCaps.supportsTextureFormat[5]);      // ARGB32
     EXPECT_TRUE(gGraphicsCaps.supportsTextureFormat[4]);
-    EXPECT_TRUE(gGraphicsCaps.supportsTextureFormat[10]);  // DXT1 by GL_EXT_texture_compression_dxt1
+    // llvmpipe lists GL_EXT_texture_compression_dxt1 but refuses the uploads: DXT1 is decoded.
+    EXPECT_FALSE(gGraphicsCaps.supportsTextureFormat[10]);
     EXPECT_FALSE(gGraphicsCaps.supportsTextureFormat[30]); // no PVRTC
     EXPECT_TRUE(gGraphicsCaps.supportsTextureFormat[34]);  // ETC1
     EXPECT_TRUE(QueryExtension("GL_OES_framebuffer_object"));

@@ -4,7 +4,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-#include <GLES/gl.h>
+#include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 
 namespace
 {
@@ -45,15 +45,15 @@ void SendArguments(unsigned word, bool alpha)
     const GLenum op1 = alpha ? GL_OPERAND1_ALPHA : GL_OPERAND1_RGB;
     const Argument first = DecodeArgument((word >> 16) & 0xff, alpha);
     const Argument second = DecodeArgument(word & 0xff, alpha);
-    glTexEnvi(GL_TEXTURE_ENV, src0, first.source);
-    glTexEnvi(GL_TEXTURE_ENV, op0, first.operand);
-    glTexEnvi(GL_TEXTURE_ENV, src1, second.source);
-    glTexEnvi(GL_TEXTURE_ENV, op1, second.operand);
+    gGL.TexEnvi(GL_TEXTURE_ENV, src0, first.source);
+    gGL.TexEnvi(GL_TEXTURE_ENV, op0, first.operand);
+    gGL.TexEnvi(GL_TEXTURE_ENV, src1, second.source);
+    gGL.TexEnvi(GL_TEXTURE_ENV, op1, second.operand);
     if (IsInterpolation(word))
     {
         const Argument third = DecodeArgument((word >> 8) & 0x1f, true);
-        glTexEnvi(GL_TEXTURE_ENV, alpha ? GL_SRC2_ALPHA : GL_SRC2_RGB, third.source);
-        glTexEnvi(GL_TEXTURE_ENV, alpha ? GL_OPERAND2_ALPHA : GL_OPERAND2_RGB, third.operand);
+        gGL.TexEnvi(GL_TEXTURE_ENV, alpha ? GL_SRC2_ALPHA : GL_SRC2_RGB, third.source);
+        gGL.TexEnvi(GL_TEXTURE_ENV, alpha ? GL_OPERAND2_ALPHA : GL_OPERAND2_RGB, third.operand);
     }
 }
 
@@ -91,10 +91,10 @@ void ApplyCombinerGLES(unsigned& colorCache, unsigned& alphaCache, unsigned colo
 {
     if (color != colorCache)
     {
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, FunctionOf(color));
+        gGL.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+        gGL.TexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, FunctionOf(color));
         SendArguments(color, false);
-        glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, (float)(color >> 24));
+        gGL.TexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, (float)(color >> 24));
         colorCache = color;
         // The dot-product functions write alpha as well. Only a plain function byte names one;
         // with the interpolation bit its low bits are the third argument.
@@ -106,9 +106,9 @@ void ApplyCombinerGLES(unsigned& colorCache, unsigned& alphaCache, unsigned colo
     }
     if (alpha != alphaCache)
     {
-        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, FunctionOf(alpha));
+        gGL.TexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, FunctionOf(alpha));
         SendArguments(alpha, true);
-        glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, (float)(alpha >> 24));
+        gGL.TexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, (float)(alpha >> 24));
         alphaCache = alpha;
     }
 }

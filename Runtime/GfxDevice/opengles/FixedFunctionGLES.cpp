@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/CombinerGLES.h"
+#include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -46,7 +47,7 @@ bool ApplyOpaqueMaterial(float* cache, const float* value, GLenum which)
     cache[1] = value[1];
     cache[2] = value[2];
     cache[3] = 1.0f;
-    glMaterialfv(GL_FRONT_AND_BACK, which, cache);
+    gGL.Materialfv(GL_FRONT_AND_BACK, which, cache);
     return true;
 }
 
@@ -75,9 +76,9 @@ void GfxDevice::SetFFLighting(bool on, bool, ColorMaterialMode colorMaterial)
     if (s.lighting != (int)on)
     {
         if (on)
-            glEnable(GL_LIGHTING);
+            gGL.Enable(GL_LIGHTING);
         else
-            glDisable(GL_LIGHTING);
+            gGL.Disable(GL_LIGHTING);
         s.lighting = on;
     }
     if ((int)colorMaterial == s.colorMaterial)
@@ -85,10 +86,10 @@ void GfxDevice::SetFFLighting(bool on, bool, ColorMaterialMode colorMaterial)
     if (colorMaterial != kColorMatDisabled && colorMaterial != kColorMatAmbientAndDiffuse)
         LogDeviceError("Unsupported color material mode (only AmbientAndDiffuse is supported by OpenGLES)!");
     if (colorMaterial != kColorMatDisabled)
-        glEnable(GL_COLOR_MATERIAL);
+        gGL.Enable(GL_COLOR_MATERIAL);
     else
     {
-        glDisable(GL_COLOR_MATERIAL);
+        gGL.Disable(GL_COLOR_MATERIAL);
         // Colour material wrote GL's ambient and diffuse; the cache no longer knows them.
         Forget4(s.matAmbient);
         Forget4(s.matDiffuse);
@@ -104,27 +105,24 @@ void GfxDevice::SetMaterial(const float ambient[4], const float diffuse[4], cons
     if (!Equal4(s.matDiffuse, diffuse))
     {
         Copy4(s.matDiffuse, diffuse);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, s.matDiffuse);
+        gGL.Materialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, s.matDiffuse);
     }
     ApplyOpaqueMaterial(s.matSpecular, specular, GL_SPECULAR);
     ApplyOpaqueMaterial(s.matEmissive, emissive, GL_EMISSION);
     if (shininess != s.matShininess)
     {
         s.matShininess = shininess;
-        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(shininess, 0.0f, 1.0f) * 128.0f);
+        gGL.Materialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(shininess, 0.0f, 1.0f) * 128.0f);
     }
-    switch (s.colorMaterial)
-    {
-    case kColorMatEmission:
+    // While colour material is on, GL's ambient and diffuse follow the current colour, so the
+    // cache cannot vouch for them (every mode other than off runs as ambient-and-diffuse here).
+    // With colour material off only SetMaterial writes them, and the cache stays valid.
+    if (s.colorMaterial == kColorMatEmission)
         Forget4(s.matEmissive);
-        break;
-    case kColorMatDisabled:
-    case kColorMatAmbientAndDiffuse:
+    if (s.colorMaterial != kColorMatDisabled) // also while unknown after invalidation
+    {
         Forget4(s.matAmbient);
         Forget4(s.matDiffuse);
-        break;
-    default:
-        break;
     }
 }
 
@@ -132,7 +130,7 @@ void GfxDevice::SetColor(const float color[4])
 {
     if (Equal4(m_State->color, color))
         return;
-    glColor4f(color[0], color[1], color[2], color[3]);
+    gGL.Color4f(color[0], color[1], color[2], color[3]);
     Copy4(m_State->color, color);
     ImmediateColor(color[0], color[1], color[2], color[3]);
 }
@@ -141,7 +139,7 @@ void GfxDevice::SetAmbient(const float ambient[4])
 {
     if (Equal4(m_State->ambient, ambient))
         return;
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    gGL.LightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
     Copy4(m_State->ambient, ambient);
 }
 
@@ -153,37 +151,37 @@ void GfxDevice::SetLight(int light, const GfxVertexLight& data)
     const GLenum glLight = GL_LIGHT0 + light;
     if (slot.enabled != 1)
     {
-        glEnable(glLight);
+        gGL.Enable(glLight);
         slot.enabled = 1;
     }
     // GL points a directional light's position towards the light; ours is the direction it travels.
     const Vector4f& p = data.position;
     const float position[4] = {p.w != 0.0f ? p.x : -p.x, p.w != 0.0f ? p.y : -p.y, p.w != 0.0f ? p.z : -p.z,
                                p.w};
-    glLightfv(glLight, GL_POSITION, position);
+    gGL.Lightfv(glLight, GL_POSITION, position);
     if (data.spotAngle != -1.0f)
     {
         const float direction[3] = {data.spotDirection.x, data.spotDirection.y, data.spotDirection.z};
-        glLightfv(glLight, GL_SPOT_DIRECTION, direction);
+        gGL.Lightfv(glLight, GL_SPOT_DIRECTION, direction);
     }
-    glLightfv(glLight, GL_DIFFUSE, data.color);
-    glLightfv(glLight, GL_SPECULAR, data.color);
+    gGL.Lightfv(glLight, GL_DIFFUSE, data.color);
+    gGL.Lightfv(glLight, GL_SPECULAR, data.color);
     const float black[4] = {0, 0, 0, 0};
-    glLightfv(glLight, GL_AMBIENT, black);
+    gGL.Lightfv(glLight, GL_AMBIENT, black);
     if (data.quadAtten != slot.attenQuad)
     {
-        glLightf(glLight, GL_CONSTANT_ATTENUATION, 1.0f);
-        glLightf(glLight, GL_QUADRATIC_ATTENUATION, data.quadAtten);
+        gGL.Lightf(glLight, GL_CONSTANT_ATTENUATION, 1.0f);
+        gGL.Lightf(glLight, GL_QUADRATIC_ATTENUATION, data.quadAtten);
         slot.attenQuad = data.quadAtten;
     }
     if (data.spotAngle != slot.spotAngle)
     {
         if (data.spotAngle == -1.0f)
-            glLightf(glLight, GL_SPOT_CUTOFF, 180.0f);
+            gGL.Lightf(glLight, GL_SPOT_CUTOFF, 180.0f);
         else
         {
-            glLightf(glLight, GL_SPOT_CUTOFF, data.spotAngle * 0.5f);
-            glLightf(glLight, GL_SPOT_EXPONENT, 18.0f - data.spotAngle * 0.1f);
+            gGL.Lightf(glLight, GL_SPOT_CUTOFF, data.spotAngle * 0.5f);
+            gGL.Lightf(glLight, GL_SPOT_EXPONENT, 18.0f - data.spotAngle * 0.1f);
         }
         slot.spotAngle = data.spotAngle;
     }
@@ -198,8 +196,8 @@ void GfxDevice::DisableLights(int startLight)
         DeviceStateGLES::LightState& slot = m_State->lights[i];
         if (slot.enabled != 1)
             continue;
-        glLightfv(GL_LIGHT0 + i, GL_DIFFUSE, black);
-        glDisable(GL_LIGHT0 + i);
+        gGL.Lightfv(GL_LIGHT0 + i, GL_DIFFUSE, black);
+        gGL.Disable(GL_LIGHT0 + i);
         slot.enabled = 0;
     }
 }
@@ -212,28 +210,28 @@ void GfxDevice::EnableFog(const GfxFogParams& fog)
     if (fog.mode != m_FogMode)
     {
         const int index = std::clamp(fog.mode, 0, 3);
-        glFogx(GL_FOG_MODE, s_GLFogModes[index]);
-        glEnable(GL_FOG);
+        gGL.Fogx(GL_FOG_MODE, s_GLFogModes[index]);
+        gGL.Enable(GL_FOG);
         m_FogMode = fog.mode;
     }
     if (fog.start != m_FogStart)
     {
-        glFogf(GL_FOG_START, fog.start);
+        gGL.Fogf(GL_FOG_START, fog.start);
         m_FogStart = fog.start;
     }
     if (fog.end != m_FogEnd)
     {
-        glFogf(GL_FOG_END, fog.end);
+        gGL.Fogf(GL_FOG_END, fog.end);
         m_FogEnd = fog.end;
     }
     if (fog.density != m_FogDensity)
     {
-        glFogf(GL_FOG_DENSITY, fog.density);
+        gGL.Fogf(GL_FOG_DENSITY, fog.density);
         m_FogDensity = fog.density;
     }
     if (!Equal4(fog.color, m_FogColor))
     {
-        glFogfv(GL_FOG_COLOR, fog.color);
+        gGL.Fogfv(GL_FOG_COLOR, fog.color);
         Copy4(m_FogColor, fog.color);
     }
 }
@@ -242,8 +240,8 @@ void GfxDevice::DisableFog()
 {
     if (m_FogMode == kFogDisabled)
         return;
-    glFogf(GL_FOG_DENSITY, 0.0f);
-    glDisable(GL_FOG);
+    gGL.Fogf(GL_FOG_DENSITY, 0.0f);
+    gGL.Disable(GL_FOG);
     m_FogMode = kFogDisabled;
     m_FogDensity = 0.0f;
 }
@@ -255,7 +253,7 @@ void GfxDevice::ActivateTextureUnit(int unit)
 {
     if (m_State->activeTextureUnit == unit)
         return;
-    glActiveTexture(GL_TEXTURE0 + unit);
+    gGL.ActiveTexture(GL_TEXTURE0 + unit);
     m_State->activeTextureUnit = unit;
 }
 
@@ -270,8 +268,8 @@ void GfxDevice::SetTexture(int unit, TextureID texture, TextureDimension)
         m_Stats.AddRedundantStateChange(GfxDeviceStats::kStatTexture);
         return;
     }
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, (GLuint)texture.m_ID);
+    gGL.Enable(GL_TEXTURE_2D);
+    gGL.BindTexture(GL_TEXTURE_2D, (GLuint)texture.m_ID);
     m_Stats.AddStateChange(GfxDeviceStats::kStatTexture);
     u.enabled = true;
     u.texture = texture;
@@ -293,7 +291,7 @@ void GfxDevice::ClearTexture(int unit)
         return;
     }
     ActivateTextureUnit(unit);
-    glDisable(GL_TEXTURE_2D);
+    gGL.Disable(GL_TEXTURE_2D);
     m_Stats.AddStateChange(GfxDeviceStats::kStatTexture);
     u.enabled = false;
     const unsigned bit = 1u << unit;
@@ -308,15 +306,15 @@ void GfxDevice::SetTextureParams(TextureID texture, TextureDimension dimension, 
     if (gGraphicsCaps.hasAnisoFilter)
     {
         const int level = std::min(anisoLevel, gGraphicsCaps.maxAnisoLevel);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, level);
+        gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, level);
     }
     GLenum glWrap = GL_CLAMP_TO_EDGE;
     if (wrap >= 0 && wrap < 2)
         glWrap = s_GLWrapModes[wrap];
     else
         LogDeviceError("Wrap mode not supported by OpenGLES!");
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, glWrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, glWrap);
+    gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, glWrap);
+    gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, glWrap);
 
     const int filterIndex = std::clamp((int)filter, 0, 2);
     GLenum magFilter;
@@ -334,8 +332,8 @@ void GfxDevice::SetTextureParams(TextureID texture, TextureDimension dimension, 
         else
             minFilter = filter == kTexFilterNearest ? GL_NEAREST : GL_LINEAR;
     }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+    gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
 }
 
 void GfxDevice::SetTextureBias(int unit, float bias)
@@ -345,7 +343,7 @@ void GfxDevice::SetTextureBias(int unit, float bias)
     TextureUnitStateGLES& u = m_State->textures[unit];
     // Sent on the active unit: callers have just bound this unit's texture.
     if (bias != u.bias && gGraphicsCaps.hasMipLevelBias)
-        glTexEnvf(GL_TEXTURE_FILTER_CONTROL_EXT, GL_TEXTURE_LOD_BIAS_EXT, bias);
+        gGL.TexEnvf(GL_TEXTURE_FILTER_CONTROL_EXT, GL_TEXTURE_LOD_BIAS_EXT, bias);
     u.bias = bias;
 }
 
@@ -399,15 +397,15 @@ void GfxDevice::BeforeDrawCall(bool)
         ActivateTextureUnit(unit);
         if (!textureMode)
         {
-            glMatrixMode(GL_TEXTURE);
+            gGL.MatrixMode(GL_TEXTURE);
             textureMode = true;
         }
         if (plainCoordinates)
         {
             if (u.identityMatrix)
-                glLoadIdentity();
+                gGL.LoadIdentity();
             else
-                glLoadMatrixf(u.textureMatrix.GetPtr());
+                gGL.LoadMatrixf(u.textureMatrix.GetPtr());
             u.glMatrixIdentity = u.identityMatrix;
             continue;
         }
@@ -425,22 +423,22 @@ void GfxDevice::BeforeDrawCall(bool)
             map.SetScale(Vector3f(scale, scale, 0.0f));
             map.SetPosition(Vector3f(0.5f, 0.5f, 0.0f));
             const Matrix4x4f full = u.textureMatrix * map * rotation;
-            glLoadMatrixf(full.GetPtr());
+            gGL.LoadMatrixf(full.GetPtr());
         }
         else if (u.texGen == kTexGenEyeLinear)
         {
             // The position array feeds the coordinates: take them to eye space.
             const Matrix4x4f full = u.textureMatrix * s.viewMatrix * s.worldMatrix;
-            glLoadMatrixf(full.GetPtr());
+            gGL.LoadMatrixf(full.GetPtr());
         }
         else
         {
-            glLoadIdentity();
+            gGL.LoadIdentity();
             LogDeviceError("TexGen cube modes are not supported by OpenGLES!");
         }
     }
     if (textureMode)
-        glMatrixMode(GL_MODELVIEW);
+        gGL.MatrixMode(GL_MODELVIEW);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -489,7 +487,7 @@ void GfxDevice::SetTextureCombiners(TextureCombinersHandle combiners, const Vorl
                 gGfxDeviceHooks.getTextureStage(object->GetStages(), unit, props, stage);
             ActivateTextureUnit(unit);
             if (stage.hasConstantColor)
-                glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, stage.constantColor);
+                gGL.TexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, stage.constantColor);
             TextureUnitStateGLES& u = s.textures[unit];
             ApplyCombinerGLES(u.currentCombColor, u.currentCombAlpha, stage.colorCombiner,
                               stage.alphaCombiner);

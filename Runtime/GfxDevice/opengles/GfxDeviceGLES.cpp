@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -204,24 +205,24 @@ void GfxDevice::InvalidateState()
     const int units = UnitCount();
     for (int i = 0; i < units; ++i)
     {
-        glActiveTexture(GL_TEXTURE0 + i);
-        glDisable(GL_TEXTURE_2D);
+        gGL.ActiveTexture(GL_TEXTURE0 + i);
+        gGL.Disable(GL_TEXTURE_2D);
         s.textures[i].Invalidate();
     }
     for (int i = units; i < kMaxSupportedTextureUnits; ++i)
         s.textures[i].Invalidate();
-    glActiveTexture(GL_TEXTURE0);
+    gGL.ActiveTexture(GL_TEXTURE0);
     s.positionTexGen = 0;
     s.normalTexGen = 0;
     for (int i = 0; i < kMaxSupportedVertexLights; ++i)
     {
-        glDisable(GL_LIGHT0 + i);
+        gGL.Disable(GL_LIGHT0 + i);
         s.lights[i] = DeviceStateGLES::LightState();
     }
-    glDisable(GL_LIGHTING);
+    gGL.Disable(GL_LIGHTING);
     s.activeTextureUnit = -1;
-    glHint(GL_FOG_HINT, GL_NICEST);
-    glLightModelf(GL_LIGHT_MODEL_TWO_SIDE, 0.0f);
+    gGL.Hint(GL_FOG_HINT, GL_NICEST);
+    gGL.LightModelf(GL_LIGHT_MODEL_TWO_SIDE, 0.0f);
     s.backfaceFromNormalization = false;
     s.userBackface = false;
     ApplyFrontFace();
@@ -236,8 +237,8 @@ void GfxDevice::InvalidateState()
         s.viewport[i] = s.scissorRect[i] = 0;
     gGfxDeviceHooks.invalidateVertexInputCache();
 
-    glFogf(GL_FOG_DENSITY, 0.0f);
-    glDisable(GL_FOG);
+    gGL.Fogf(GL_FOG_DENSITY, 0.0f);
+    gGL.Disable(GL_FOG);
     m_FogMode = kFogDisabled;
     m_FogDensity = 0.0f;
 }
@@ -311,9 +312,9 @@ void GfxDevice::SetBlending(bool on)
     if (m_State->blending == (int)on)
         return;
     if (on)
-        glEnable(GL_BLEND);
+        gGL.Enable(GL_BLEND);
     else
-        glDisable(GL_BLEND);
+        gGL.Disable(GL_BLEND);
     m_State->blending = on;
 }
 
@@ -331,7 +332,7 @@ void GfxDevice::SetBlendState(const DeviceBlendState* state, float alphaRef)
     const int mask = ActiveTargetHasColor() ? blend->colorMask : 0;
     if (mask != s.colorWriteMask)
     {
-        glColorMask((mask & 8) != 0, (mask & 4) != 0, (mask & 2) != 0, (mask & 1) != 0);
+        gGL.ColorMask((mask & 8) != 0, (mask & 4) != 0, (mask & 2) != 0, (mask & 1) != 0);
         s.colorWriteMask = mask;
     }
 
@@ -359,7 +360,7 @@ void GfxDevice::SetBlendState(const DeviceBlendState* state, float alphaRef)
             dstAlpha != s.destBlendAlpha)
         {
             // OpenGL ES 1.1 has no separate alpha factors; the alpha pair only takes part in the comparison.
-            glBlendFunc(src, dst);
+            gGL.BlendFunc(src, dst);
             s.srcBlend = src;
             s.destBlend = dst;
             s.srcBlendAlpha = srcAlpha;
@@ -376,11 +377,11 @@ void GfxDevice::SetBlendState(const DeviceBlendState* state, float alphaRef)
         return;
     if (alphaTest != kFuncDisabled)
     {
-        glAlphaFunc(CompareFunctionToGL(alphaTest), alphaRef);
-        glEnable(GL_ALPHA_TEST);
+        gGL.AlphaFunc(CompareFunctionToGL(alphaTest), alphaRef);
+        gGL.Enable(GL_ALPHA_TEST);
     }
     else
-        glDisable(GL_ALPHA_TEST);
+        gGL.Disable(GL_ALPHA_TEST);
     s.alphaFunc = alphaTest;
     s.alphaValue = alphaRef;
 }
@@ -398,18 +399,18 @@ void GfxDevice::SetDepthState(const DeviceDepthState* state)
     if (func != s.depthFunc)
     {
         if (func == kFuncDisabled)
-            glDisable(GL_DEPTH_TEST);
+            gGL.Disable(GL_DEPTH_TEST);
         else
         {
-            glDepthFunc(depth->glFunc);
-            glEnable(GL_DEPTH_TEST);
+            gGL.DepthFunc(depth->glFunc);
+            gGL.Enable(GL_DEPTH_TEST);
         }
         s.depthFunc = func;
     }
     const int write = depth->sourceState.depthWrite ? 1 : 0;
     if (write != s.depthWrite)
     {
-        glDepthMask(write ? GL_TRUE : GL_FALSE);
+        gGL.DepthMask(write ? GL_TRUE : GL_FALSE);
         s.depthWrite = write;
     }
 }
@@ -430,15 +431,15 @@ void GfxDevice::SetRasterState(const DeviceRasterState* state)
         switch (cull)
         {
         case kCullFront:
-            glCullFace(GL_FRONT);
-            glEnable(GL_CULL_FACE);
+            gGL.CullFace(GL_FRONT);
+            gGL.Enable(GL_CULL_FACE);
             break;
         case kCullBack:
-            glCullFace(GL_BACK);
-            glEnable(GL_CULL_FACE);
+            gGL.CullFace(GL_BACK);
+            gGL.Enable(GL_CULL_FACE);
             break;
         case kCullOff:
-            glDisable(GL_CULL_FACE);
+            gGL.Disable(GL_CULL_FACE);
             break;
         default:
             break;
@@ -449,11 +450,11 @@ void GfxDevice::SetRasterState(const DeviceRasterState* state)
     const float units = (float)raster->applied.depthBias;
     if (factor != s.offsetFactor || units != s.offsetUnits)
     {
-        glPolygonOffset(factor, units);
+        gGL.PolygonOffset(factor, units);
         if (factor != 0.0f || units != 0.0f)
-            glEnable(GL_POLYGON_OFFSET_FILL);
+            gGL.Enable(GL_POLYGON_OFFSET_FILL);
         else
-            glDisable(GL_POLYGON_OFFSET_FILL);
+            gGL.Disable(GL_POLYGON_OFFSET_FILL);
         s.offsetFactor = factor;
         s.offsetUnits = units;
     }
@@ -462,7 +463,7 @@ void GfxDevice::SetRasterState(const DeviceRasterState* state)
 void GfxDevice::ApplyFrontFace()
 {
     // Either flip alone mirrors the winding; both together cancel.
-    glFrontFace(m_State->backfaceFromNormalization == m_State->userBackface ? GL_CW : GL_CCW);
+    gGL.FrontFace(m_State->backfaceFromNormalization == m_State->userBackface ? GL_CW : GL_CCW);
 }
 
 void GfxDevice::SetNormalizationBackface(NormalizationMode mode, bool backface)
@@ -472,18 +473,18 @@ void GfxDevice::SetNormalizationBackface(NormalizationMode mode, bool backface)
     {
         if (mode == kNormalizationDisabled)
         {
-            glDisable(GL_NORMALIZE);
-            glDisable(GL_RESCALE_NORMAL);
+            gGL.Disable(GL_NORMALIZE);
+            gGL.Disable(GL_RESCALE_NORMAL);
         }
         else if (mode == kNormalizationScale)
         {
-            glDisable(GL_NORMALIZE);
-            glEnable(GL_RESCALE_NORMAL);
+            gGL.Disable(GL_NORMALIZE);
+            gGL.Enable(GL_RESCALE_NORMAL);
         }
         else
         {
-            glEnable(GL_NORMALIZE);
-            glDisable(GL_RESCALE_NORMAL);
+            gGL.Enable(GL_NORMALIZE);
+            gGL.Disable(GL_RESCALE_NORMAL);
         }
         s.normalization = mode;
     }
@@ -510,9 +511,9 @@ void GfxDevice::SetScissor(bool enable)
     if (m_State->scissor == (int)enable)
         return;
     if (enable)
-        glEnable(GL_SCISSOR_TEST);
+        gGL.Enable(GL_SCISSOR_TEST);
     else
-        glDisable(GL_SCISSOR_TEST);
+        gGL.Disable(GL_SCISSOR_TEST);
     m_State->scissor = enable;
 }
 
@@ -523,7 +524,7 @@ void GfxDevice::SetScissorRect(int x, int y, int width, int height)
     r[1] = y;
     r[2] = width;
     r[3] = height;
-    glScissor(x, y, width, height);
+    gGL.Scissor(x, y, width, height);
 }
 
 void GfxDevice::SetViewport(int x, int y, int width, int height)
@@ -533,7 +534,7 @@ void GfxDevice::SetViewport(int x, int y, int width, int height)
     v[1] = y;
     v[2] = width;
     v[3] = height;
-    glViewport(x, y, width, height);
+    gGL.Viewport(x, y, width, height);
 }
 
 void GfxDevice::GetViewport(int out[4]) const
@@ -550,28 +551,28 @@ void GfxDevice::Clear(unsigned flags, const float color[4], float depth, int ste
     {
         if (s.colorWriteMask != 15)
         {
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            gGL.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             s.colorWriteMask = 15;
         }
         // The blend state's colour mask must be applied again after the clear.
         s.currentBlendState = nullptr;
-        glClearColor(color[0], color[1], color[2], color[3]);
+        gGL.ClearColor(color[0], color[1], color[2], color[3]);
         mask |= GL_COLOR_BUFFER_BIT;
     }
     if (flags & kGfxClearDepth)
     {
-        glDepthMask(GL_TRUE);
+        gGL.DepthMask(GL_TRUE);
         s.depthWrite = 1;
         s.currentDepthState = nullptr;
-        glClearDepthf(depth);
+        gGL.ClearDepthf(depth);
         mask |= GL_DEPTH_BUFFER_BIT;
     }
     if (flags & kGfxClearStencil)
     {
-        glClearStencil(stencil);
+        gGL.ClearStencil(stencil);
         mask |= GL_STENCIL_BUFFER_BIT;
     }
-    glClear(mask);
+    gGL.Clear(mask);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -579,8 +580,8 @@ void GfxDevice::Clear(unsigned flags, const float color[4], float depth, int ste
 
 void GfxDevice::SetViewMatrix(const float matrix[16])
 {
-    glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixf(matrix);
+    gGL.MatrixMode(GL_MODELVIEW);
+    gGL.LoadMatrixf(matrix);
     m_State->worldMatrix = Matrix4x4f::identity;
     m_State->viewMatrix = Matrix4x4f(matrix);
 }
@@ -589,13 +590,13 @@ void GfxDevice::SetWorldMatrix(const float matrix[16])
 {
     m_State->worldMatrix = Matrix4x4f(matrix);
     const Matrix4x4f modelView = m_State->viewMatrix * m_State->worldMatrix;
-    glLoadMatrixf(modelView.GetPtr());
+    gGL.LoadMatrixf(modelView.GetPtr());
 }
 
 void GfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix, bool)
 {
     m_State->projectionMatrix = matrix;
-    glMatrixMode(GL_PROJECTION);
+    gGL.MatrixMode(GL_PROJECTION);
     float angle = 0.0f;
     // Render textures are never rotated; the screen follows the device orientation.
     if (!gGfxDeviceHooks.isRenderTextureActive())
@@ -617,18 +618,18 @@ void GfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix, bool)
     }
     if (angle != 0.0f)
     {
-        glLoadIdentity();
-        glRotatef(angle, 0.0f, 0.0f, 1.0f);
-        glMultMatrixf(matrix.GetPtr());
+        gGL.LoadIdentity();
+        gGL.Rotatef(angle, 0.0f, 0.0f, 1.0f);
+        gGL.MultMatrixf(matrix.GetPtr());
     }
     else
-        glLoadMatrixf(matrix.GetPtr());
-    glMatrixMode(GL_MODELVIEW);
+        gGL.LoadMatrixf(matrix.GetPtr());
+    gGL.MatrixMode(GL_MODELVIEW);
 }
 
 void GfxDevice::GetMatrix(float out[16]) const
 {
-    glGetFloatv(GL_MODELVIEW_MATRIX, out);
+    gGL.GetFloatv(GL_MODELVIEW_MATRIX, out);
 }
 
 void CalculateDeviceProjectionMatrix(Matrix4x4f& m, bool usesOpenGLConventions, bool invertY)
@@ -661,8 +662,21 @@ void GfxDevice::ImmediateVertex(float x, float y, float z)
     if (count > 251 && count % boundary == 0)
     {
         const GfxPrimitiveType mode = im.mode;
+        // A strip goes on from its last two vertices, so the triangles across the split are kept;
+        // the split count is even, so the winding of the continued strip is unchanged.
+        ImmediateVertexGLES joint[2];
+        if (mode == kPrimitiveTriangleStrip)
+        {
+            joint[0] = im.vertices[count - 2];
+            joint[1] = im.vertices[count - 1];
+        }
         ImmediateEnd();
         ImmediateBegin(mode);
+        if (mode == kPrimitiveTriangleStrip)
+        {
+            im.vertices.push_back(joint[0]);
+            im.vertices.push_back(joint[1]);
+        }
     }
     im.current.vertex[0] = x;
     im.current.vertex[1] = y;
@@ -703,22 +717,30 @@ void GfxDevice::ImmediateEnd()
     ImmediateModeGLES& im = m_State->immediate;
     if (im.vertices.empty())
         return;
-    const GLsizei stride = sizeof(ImmediateVertexGLES);
-    const ImmediateVertexGLES* first = im.vertices.data();
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, stride, first->vertex);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glNormalPointer(GL_FLOAT, stride, first->normal);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glColorPointer(4, GL_UNSIGNED_BYTE, stride, first->color);
     const int units = UnitCount();
+    gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
+    gGL.EnableClientState(GL_VERTEX_ARRAY);
+    gGL.EnableClientState(GL_NORMAL_ARRAY);
+    gGL.EnableClientState(GL_COLOR_ARRAY);
     for (int unit = 0; unit < units; ++unit)
     {
-        glClientActiveTexture(GL_TEXTURE0 + unit);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glTexCoordPointer(2, GL_FLOAT, stride, first->texCoords[unit]);
+        gGL.ClientActiveTexture(GL_TEXTURE0 + unit);
+        gGL.EnableClientState(GL_TEXTURE_COORD_ARRAY);
     }
+    // Points every array at `first`; the quad path re-points for each run of the index list.
+    auto pointArrays = [units](const ImmediateVertexGLES* first)
+    {
+        const GLsizei stride = sizeof(ImmediateVertexGLES);
+        gGL.VertexPointer(3, GL_FLOAT, stride, first->vertex);
+        gGL.NormalPointer(GL_FLOAT, stride, first->normal);
+        gGL.ColorPointer(4, GL_UNSIGNED_BYTE, stride, first->color);
+        for (int unit = 0; unit < units; ++unit)
+        {
+            gGL.ClientActiveTexture(GL_TEXTURE0 + unit);
+            gGL.TexCoordPointer(2, GL_FLOAT, stride, first->texCoords[unit]);
+        }
+    };
+    pointArrays(im.vertices.data());
     BeforeDrawCall(true);
 
     const int n = (int)im.vertices.size();
@@ -727,19 +749,30 @@ void GfxDevice::ImmediateEnd()
     switch (im.mode)
     {
     case kPrimitiveTriangles:
-        glDrawArrays(GL_TRIANGLES, 0, n);
+        gGL.DrawArrays(GL_TRIANGLES, 0, n);
         primitives = n / 3;
         break;
     case kPrimitiveTriangleStrip:
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, n);
+        gGL.DrawArrays(GL_TRIANGLE_STRIP, 0, n);
         primitives = std::max(n - 2, 0);
         break;
     case kPrimitiveQuads:
-        glDrawElements(GL_TRIANGLES, 3 * (n / 2), GL_UNSIGNED_SHORT, im.quadIndices.data());
-        primitives = n / 2;
+    {
+        // Six indices per whole quad of four vertices (a trailing partial quad is not drawn), in
+        // runs no longer than the index list.
+        const int quads = n / 4;
+        for (int done = 0; done < quads; done += ImmediateModeGLES::kQuadCount)
+        {
+            if (done > 0)
+                pointArrays(&im.vertices[(size_t)done * 4]);
+            const int run = std::min(quads - done, (int)ImmediateModeGLES::kQuadCount);
+            gGL.DrawElements(GL_TRIANGLES, 6 * run, GL_UNSIGNED_SHORT, im.quadIndices.data());
+        }
+        primitives = 2 * quads;
         break;
+    }
     case kPrimitiveLines:
-        glDrawArrays(GL_LINES, 0, n);
+        gGL.DrawArrays(GL_LINES, 0, n);
         primitives = n / 2;
         break;
     }
@@ -758,13 +791,13 @@ TextureID GfxDevice::CreateTextureID()
 
 bool GfxDevice::IsTextureCreated(TextureID texture) const
 {
-    return glIsTexture((GLuint)texture.m_ID) == GL_TRUE;
+    return gGL.IsTexture((GLuint)texture.m_ID) == GL_TRUE;
 }
 
 void GfxDevice::DeleteTexture(TextureID texture)
 {
     const GLuint name = (GLuint)texture.m_ID;
-    glDeleteTextures(1, &name);
+    gGL.DeleteTextures(1, &name);
     for (TextureUnitStateGLES& unit : m_State->textures)
     {
         if (unit.texture == texture)
@@ -774,7 +807,7 @@ void GfxDevice::DeleteTexture(TextureID texture)
 
 bool GfxDevice::CaptureScreenshot(int x, int y, int width, int height, uint8_t* buffer)
 {
-    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, buffer);
+    gGL.ReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, buffer);
     return true;
 }
 

@@ -1,47 +1,46 @@
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengles/GLESExtFunctions.h"
+#include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <GLES/glext.h>
 
 #include <algorithm>
+#include <cstdint>
 
 FBColorFormatCheckerGLES::FBColorFormatCheckerGLES()
 {
-    LoadGLESExtFunctions();
-    m_Usable = gGLESExt.HasFramebufferObject();
+    LoadGLESExtensionEntryPoints();
+    m_Usable = gGL.HasFramebufferObject();
     if (!m_Usable)
         return;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &m_SavedFramebuffer);
-    glGetIntegerv(GL_RENDERBUFFER_BINDING_OES, &m_SavedRenderbuffer);
-    gGLESExt.glGenFramebuffersOES(1, &m_Framebuffer);
-    gGLESExt.glBindFramebufferOES(GL_FRAMEBUFFER_OES, m_Framebuffer);
-    gGLESExt.glGenRenderbuffersOES(1, &m_DepthRenderbuffer);
-    gGLESExt.glBindRenderbufferOES(GL_RENDERBUFFER_OES, m_DepthRenderbuffer);
-    gGLESExt.glRenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_DEPTH_COMPONENT16_OES, 8, 8);
-    glGenTextures(1, &m_Texture);
+    gGL.GetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &m_SavedFramebuffer);
+    gGL.GetIntegerv(GL_RENDERBUFFER_BINDING_OES, &m_SavedRenderbuffer);
+    gGL.GenFramebuffersOES(1, &m_Framebuffer);
+    gGL.BindFramebufferOES(GL_FRAMEBUFFER_OES, m_Framebuffer);
+    gGL.GenRenderbuffersOES(1, &m_DepthRenderbuffer);
+    gGL.BindRenderbufferOES(GL_RENDERBUFFER_OES, m_DepthRenderbuffer);
+    gGL.RenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_DEPTH_COMPONENT16_OES, 8, 8);
+    gGL.GenTextures(1, &m_Texture);
 }
 
 bool FBColorFormatCheckerGLES::CheckFormatSupported(GLint internalFormat, GLenum format, GLenum type)
 {
     if (!m_Usable)
         return false;
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, m_Texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, 8, 8, 0, format, type, nullptr);
-    gGLESExt.glFramebufferTexture2DOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, m_Texture,
-                                       0);
-    gGLESExt.glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES,
-                                          m_DepthRenderbuffer);
-    const bool complete =
-        gGLESExt.glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES) == GL_FRAMEBUFFER_COMPLETE_OES;
-    glBindTexture(GL_TEXTURE_2D, 0);
+    gGL.Enable(GL_TEXTURE_2D);
+    gGL.BindTexture(GL_TEXTURE_2D, m_Texture);
+    gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gGL.TexImage2D(GL_TEXTURE_2D, 0, internalFormat, 8, 8, 0, format, type, nullptr);
+    gGL.FramebufferTexture2DOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, m_Texture, 0);
+    gGL.FramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES,
+                                   m_DepthRenderbuffer);
+    const bool complete = gGL.CheckFramebufferStatusOES(GL_FRAMEBUFFER_OES) == GL_FRAMEBUFFER_COMPLETE_OES;
+    gGL.BindTexture(GL_TEXTURE_2D, 0);
     return complete;
 }
 
@@ -49,15 +48,50 @@ FBColorFormatCheckerGLES::~FBColorFormatCheckerGLES()
 {
     if (!m_Usable)
         return;
-    gGLESExt.glFramebufferTexture2DOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, 0, 0);
-    gGLESExt.glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES,
-                                          0);
-    gGLESExt.glBindFramebufferOES(GL_FRAMEBUFFER_OES, (GLuint)m_SavedFramebuffer);
-    gGLESExt.glDeleteFramebuffersOES(1, &m_Framebuffer);
-    gGLESExt.glBindRenderbufferOES(GL_RENDERBUFFER_OES, (GLuint)m_SavedRenderbuffer);
-    gGLESExt.glDeleteRenderbuffersOES(1, &m_DepthRenderbuffer);
-    glDeleteTextures(1, &m_Texture);
+    gGL.FramebufferTexture2DOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, 0, 0);
+    gGL.FramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES, 0);
+    gGL.BindFramebufferOES(GL_FRAMEBUFFER_OES, (GLuint)m_SavedFramebuffer);
+    gGL.DeleteFramebuffersOES(1, &m_Framebuffer);
+    gGL.BindRenderbufferOES(GL_RENDERBUFFER_OES, (GLuint)m_SavedRenderbuffer);
+    gGL.DeleteRenderbuffersOES(1, &m_DepthRenderbuffer);
+    gGL.DeleteTextures(1, &m_Texture);
 }
+
+namespace
+{
+#ifndef GL_COMPRESSED_RGB_S3TC_DXT1_EXT
+#define GL_COMPRESSED_RGB_S3TC_DXT1_EXT 0x83F0
+#endif
+#ifndef GL_COMPRESSED_RGBA_S3TC_DXT3_EXT
+#define GL_COMPRESSED_RGBA_S3TC_DXT3_EXT 0x83F2
+#endif
+#ifndef GL_COMPRESSED_RGBA_S3TC_DXT5_EXT
+#define GL_COMPRESSED_RGBA_S3TC_DXT5_EXT 0x83F3
+#endif
+
+// Some implementations list a compressed format and still refuse its uploads (llvmpipe's GLES 1.1
+// context lists GL_EXT_texture_compression_dxt1 and answers GL_INVALID_ENUM, so such textures
+// would draw white). A format counts as supported only when a one-block upload is accepted; the
+// probe restores the texture binding of the active unit.
+bool CompressedUploadAccepted(GLenum internalFormat, GLsizei blockBytes)
+{
+    GLint saved = 0;
+    gGL.GetIntegerv(GL_TEXTURE_BINDING_2D, &saved);
+    // Errors left by earlier calls must not be taken for the probe's own.
+    for (int i = 0; i < 16 && gGL.GetError() != GL_NO_ERROR; ++i)
+    {
+    }
+    GLuint texture = 0;
+    gGL.GenTextures(1, &texture);
+    gGL.BindTexture(GL_TEXTURE_2D, texture);
+    const uint8_t block[16] = {};
+    gGL.CompressedTexImage2D(GL_TEXTURE_2D, 0, internalFormat, 4, 4, 0, blockBytes, block);
+    const bool accepted = gGL.GetError() == GL_NO_ERROR;
+    gGL.BindTexture(GL_TEXTURE_2D, (GLuint)saved);
+    gGL.DeleteTextures(1, &texture);
+    return accepted;
+}
+} // namespace
 
 void GraphicsCaps::InitGLES()
 {
@@ -68,13 +102,13 @@ void GraphicsCaps::InitGLES()
     vendorID = 0;
     rendererID = 0;
 
-    const char* extensions = (const char*)glGetString(GL_EXTENSIONS);
+    const char* extensions = (const char*)gGL.GetString(GL_EXTENSIONS);
     if (extensions)
     {
         printf_console("%s\n", extensions);
     }
     else
-        printf_console("glGetString(GL_EXTENSIONS) - failure\n");
+        printf_console("gGL.GetString(GL_EXTENSIONS) - failure\n");
 
     shaderCaps = 6;
     unnamedFloat = 24.0f;
@@ -83,20 +117,20 @@ void GraphicsCaps::InitGLES()
     hasAnisoFilter = QueryExtension("GL_EXT_texture_filter_anisotropic");
     maxAnisoLevel = 1;
     if (hasAnisoFilter)
-        glGetIntegerv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisoLevel);
+        gGL.GetIntegerv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisoLevel);
 
     maxProgramParameters = 0;
     unnamedInt = 2;
     GLint units = 2;
-    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+    gGL.GetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
     maxTexUnits = std::clamp<int>(units, 1, kMaxSupportedTextureUnits);
 
     GLint size = 1024;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    gGL.GetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
     maxTextureSize = size;
     maxCubeMapSize = 0;
     size = 1024;
-    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE_OES, &size);
+    gGL.GetIntegerv(GL_MAX_RENDERBUFFER_SIZE_OES, &size);
     maxRenderTextureSize = size;
 
     hasMipLevelBias = QueryExtension("GL_EXT_texture_lod_bias");
@@ -131,9 +165,10 @@ void GraphicsCaps::InitGLES()
     supportsTextureFormat[8] = false;
     supportsTextureFormat[9] = false;
     const bool s3tc = QueryExtension("GL_EXT_texture_compression_s3tc");
-    supportsTextureFormat[10] = s3tc || QueryExtension("GL_EXT_texture_compression_dxt1");
-    supportsTextureFormat[11] = s3tc;
-    supportsTextureFormat[12] = s3tc;
+    supportsTextureFormat[10] = (s3tc || QueryExtension("GL_EXT_texture_compression_dxt1")) &&
+                                CompressedUploadAccepted(GL_COMPRESSED_RGB_S3TC_DXT1_EXT, 8);
+    supportsTextureFormat[11] = s3tc && CompressedUploadAccepted(GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 16);
+    supportsTextureFormat[12] = s3tc && CompressedUploadAccepted(GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 16);
     const bool pvrtc = QueryExtension("GL_IMG_texture_compression_pvrtc");
     for (int format = 30; format <= 33; ++format)
         supportsTextureFormat[format] = pvrtc;

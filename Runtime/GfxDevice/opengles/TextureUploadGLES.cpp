@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengles/TextureUploadGLES.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Image/TextureDecompression.h"
@@ -145,10 +146,10 @@ bool SendLevel(bool compressed, TextureFormat uploadFormat, int level, int width
         return false;
     }
     if (compressed)
-        glCompressedTexImage2D(GL_TEXTURE_2D, level, (GLenum)row.internalFormat, width, height, 0,
+        gGL.CompressedTexImage2D(GL_TEXTURE_2D, level, (GLenum)row.internalFormat, width, height, 0,
                                CalculateImageSize(width, height, uploadFormat), data);
     else
-        glTexImage2D(GL_TEXTURE_2D, level, row.internalFormat, width, height, 0, (GLenum)row.pixelFormat,
+        gGL.TexImage2D(GL_TEXTURE_2D, level, row.internalFormat, width, height, 0, (GLenum)row.pixelFormat,
                      (GLenum)row.type, data);
     return true;
 }
@@ -203,11 +204,11 @@ void UploadTexture2DGLES(GfxDevice& device, TextureID texture, TextureDimension 
     bool decompress = false;
     const TextureFormat uploadFormat = GetUploadFormat(format, compressed, decompress);
     device.SetTexture(0, texture, kTexDim2D);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gGL.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
     const int skip = std::max(0, std::min(mipCount - 1, masterTextureLimit));
     if (gGraphicsCaps.hasMipMaxLevel)
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL_APPLE, mipCount - 1);
+        gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL_APPLE, mipCount - 1);
     const int maxLevel = (int)(std::log((double)std::max(gGraphicsCaps.maxTextureSize, 1)) / std::log(2.0));
 
     std::vector<uint8_t> scratch; // sized by the first (largest) level that needs it
@@ -273,7 +274,7 @@ void UploadTextureSubData2DGLES(GfxDevice& device, TextureID texture, const uint
         return;
     }
     device.SetTexture(0, texture, kTexDim2D);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gGL.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     std::vector<uint8_t> temporary;
     const void* upload = data;
     if (uploadFormat != format)
@@ -294,7 +295,7 @@ void UploadTextureSubData2DGLES(GfxDevice& device, TextureID texture, const uint
         upload = temporary.data();
     }
     const UploadFormatRow& row = Row(uploadFormat);
-    glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, (GLenum)row.pixelFormat, (GLenum)row.type,
+    gGL.TexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, (GLenum)row.pixelFormat, (GLenum)row.type,
                     upload);
 }
 
@@ -305,7 +306,7 @@ bool ReadbackTextureGLES(ImageReference& image, int left, int bottom, int width,
     if (format != kTexFormatRGBA32 && format != kTexFormatAlpha8 && format != kTexFormatRGB24 &&
         format != kTexFormatARGB32)
         return false;
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gGL.PixelStorei(GL_PACK_ALIGNMENT, 1);
     // Only the part of the rectangle that lands inside the image is read.
     if (destX < 0)
     {
@@ -336,8 +337,8 @@ bool ReadbackTextureGLES(ImageReference& image, int left, int bottom, int width,
     {
         GLint implementationFormat = 0;
         GLint implementationType = 0;
-        glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT_OES, &implementationFormat);
-        glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE_OES, &implementationType);
+        gGL.GetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT_OES, &implementationFormat);
+        gGL.GetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE_OES, &implementationType);
         const UploadFormatRow& row = Row(format);
         if (implementationFormat == row.pixelFormat && implementationType == row.type && rowsContiguous)
         {
@@ -348,11 +349,11 @@ bool ReadbackTextureGLES(ImageReference& image, int left, int bottom, int width,
     }
     if (direct)
     {
-        glReadPixels(left, bottom, width, height, readFormat, readType, destination.GetImageData());
+        gGL.ReadPixels(left, bottom, width, height, readFormat, readType, destination.GetImageData());
         return true;
     }
     std::vector<uint8_t> temporary((size_t)width * height * 4 + 4);
-    glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, temporary.data());
+    gGL.ReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, temporary.data());
     const ImageReference read(width, height, width * 4, kTexFormatRGBA32, temporary.data());
     destination.BlitImage(read);
     return true;

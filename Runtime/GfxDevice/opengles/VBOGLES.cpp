@@ -1,11 +1,11 @@
 #include "Runtime/GfxDevice/opengles/VBOGLES.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 // Only the inline accessors of the channel assignment are used here (no link dependency upward).
 #include "Runtime/Shaders/ChannelAssigns.h"
 
-#include <EGL/egl.h>
 #include <GLES/glext.h>
 
 #include <algorithm>
@@ -31,30 +31,13 @@ const int sTexCoordChannels[8] = {Vorlex::kVertexCompTexCoord0,     Vorlex::kVer
 
 uint32_t sCurrentTargetMap = 0;
 
-struct VertexArrayFunctions
+// The dispatch table when the OES vertex-array-object entry points are usable, else null.
+const GLESDispatch* VertexArrays()
 {
-    PFNGLBINDVERTEXARRAYOESPROC bind = nullptr;
-    PFNGLDELETEVERTEXARRAYSOESPROC remove = nullptr;
-    PFNGLGENVERTEXARRAYSOESPROC generate = nullptr;
-    bool loaded = false;
-};
-
-// The OES vertex-array-object entry points, present only when the capability says so.
-const VertexArrayFunctions* VertexArrays()
-{
-    static VertexArrayFunctions s_Functions;
     if (!gGraphicsCaps.hasVertexArrayObjects)
         return nullptr;
-    if (!s_Functions.loaded)
-    {
-        s_Functions.bind = (PFNGLBINDVERTEXARRAYOESPROC)eglGetProcAddress("glBindVertexArrayOES");
-        s_Functions.remove = (PFNGLDELETEVERTEXARRAYSOESPROC)eglGetProcAddress("glDeleteVertexArraysOES");
-        s_Functions.generate = (PFNGLGENVERTEXARRAYSOESPROC)eglGetProcAddress("glGenVertexArraysOES");
-        s_Functions.loaded = true;
-    }
-    if (!s_Functions.bind || !s_Functions.remove || !s_Functions.generate)
-        return nullptr;
-    return &s_Functions;
+    LoadGLESExtensionEntryPoints();
+    return gGL.HasVertexArrayObject() ? &gGL : nullptr;
 }
 
 int TextureUnitCount()
@@ -105,9 +88,9 @@ void BuildStridedRecord(const VertexBufferData& source, uint32_t mask, void* bas
 void PointArray(GLenum array, bool enable, bool on)
 {
     if (enable && !on)
-        glEnableClientState(array);
+        gGL.EnableClientState(array);
     else if (!enable && on)
-        glDisableClientState(array);
+        gGL.DisableClientState(array);
 }
 
 GLsizei StrideFor(const uint16_t* strides, int channel)
@@ -179,8 +162,8 @@ void SetupVertexInput(const ChannelAssigns& assigns, void* const* channels, cons
     {
         const int source = assigns.GetSourceForTarget(Vorlex::kVertexCompVertex);
         PointArray(GL_VERTEX_ARRAY, true, current & kTargetVertex);
-        glVertexPointer(kChannelSizes[source], kChannelTypes[source], StrideFor(strides, source),
-                        channels[source]);
+        gGL.VertexPointer(kChannelSizes[source], kChannelTypes[source], StrideFor(strides, source),
+                          channels[source]);
     }
     else
         PointArray(GL_VERTEX_ARRAY, false, current & kTargetVertex);
@@ -189,8 +172,8 @@ void SetupVertexInput(const ChannelAssigns& assigns, void* const* channels, cons
     {
         const int source = assigns.GetSourceForTarget(Vorlex::kVertexCompColor);
         PointArray(GL_COLOR_ARRAY, true, current & kTargetColor);
-        glColorPointer(kChannelSizes[source], kChannelTypes[source], StrideFor(strides, source),
-                       channels[source]);
+        gGL.ColorPointer(kChannelSizes[source], kChannelTypes[source], StrideFor(strides, source),
+                         channels[source]);
     }
     else
         PointArray(GL_COLOR_ARRAY, false, current & kTargetColor);
@@ -199,7 +182,7 @@ void SetupVertexInput(const ChannelAssigns& assigns, void* const* channels, cons
     {
         const int source = assigns.GetSourceForTarget(Vorlex::kVertexCompNormal);
         PointArray(GL_NORMAL_ARRAY, true, current & kTargetNormal);
-        glNormalPointer(kChannelTypes[source], StrideFor(strides, source), channels[source]);
+        gGL.NormalPointer(kChannelTypes[source], StrideFor(strides, source), channels[source]);
     }
     else
         PointArray(GL_NORMAL_ARRAY, false, current & kTargetNormal);
@@ -211,15 +194,15 @@ void SetupVertexInput(const ChannelAssigns& assigns, void* const* channels, cons
         if (targets & bit)
         {
             const int source = assigns.GetSourceForTarget(component);
-            glClientActiveTexture(GL_TEXTURE0 + unit);
+            gGL.ClientActiveTexture(GL_TEXTURE0 + unit);
             PointArray(GL_TEXTURE_COORD_ARRAY, true, current & bit);
-            glTexCoordPointer(kChannelSizes[source], kChannelTypes[source], StrideFor(strides, source),
-                              channels[source]);
+            gGL.TexCoordPointer(kChannelSizes[source], kChannelTypes[source], StrideFor(strides, source),
+                                channels[source]);
         }
         else if (current & bit)
         {
-            glClientActiveTexture(GL_TEXTURE0 + unit);
-            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+            gGL.ClientActiveTexture(GL_TEXTURE0 + unit);
+            gGL.DisableClientState(GL_TEXTURE_COORD_ARRAY);
         }
     }
 
@@ -236,10 +219,10 @@ void SetupVertexInput(const ChannelAssigns& assigns, void* const* channels, cons
         {
             if (!device->IsPositionRequiredForTexGen(unit))
                 continue;
-            glClientActiveTexture(GL_TEXTURE0 + unit);
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(3, GL_FLOAT, StrideFor(strides, kShaderChannelVertex),
-                              channels[kShaderChannelVertex]);
+            gGL.ClientActiveTexture(GL_TEXTURE0 + unit);
+            gGL.EnableClientState(GL_TEXTURE_COORD_ARRAY);
+            gGL.TexCoordPointer(3, GL_FLOAT, StrideFor(strides, kShaderChannelVertex),
+                                channels[kShaderChannelVertex]);
             sCurrentTargetMap |= 1u << sTexCoordChannels[unit];
         }
     }
@@ -249,10 +232,10 @@ void SetupVertexInput(const ChannelAssigns& assigns, void* const* channels, cons
         {
             if (!device->IsNormalRequiredForTexGen(unit))
                 continue;
-            glClientActiveTexture(GL_TEXTURE0 + unit);
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(3, GL_FLOAT, StrideFor(strides, kShaderChannelNormal),
-                              channels[kShaderChannelNormal]);
+            gGL.ClientActiveTexture(GL_TEXTURE0 + unit);
+            gGL.EnableClientState(GL_TEXTURE_COORD_ARRAY);
+            gGL.TexCoordPointer(3, GL_FLOAT, StrideFor(strides, kShaderChannelNormal),
+                                channels[kShaderChannelNormal]);
             sCurrentTargetMap |= 1u << sTexCoordChannels[unit];
         }
     }
@@ -260,18 +243,18 @@ void SetupVertexInput(const ChannelAssigns& assigns, void* const* channels, cons
 
 void InvalidateVertexInputCacheGLES()
 {
-    if (const VertexArrayFunctions* vao = VertexArrays())
-        vao->bind(0);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
+    if (const GLESDispatch* vao = VertexArrays())
+        vao->BindVertexArrayOES(0);
+    gGL.DisableClientState(GL_VERTEX_ARRAY);
+    gGL.DisableClientState(GL_COLOR_ARRAY);
+    gGL.DisableClientState(GL_NORMAL_ARRAY);
     const int units = TextureUnitCount();
     for (int unit = 0; unit < units; ++unit)
     {
-        glClientActiveTexture(GL_TEXTURE0 + unit);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        gGL.ClientActiveTexture(GL_TEXTURE0 + unit);
+        gGL.DisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
-    glClientActiveTexture(GL_TEXTURE0);
+    gGL.ClientActiveTexture(GL_TEXTURE0);
     sCurrentTargetMap = 0;
 }
 
@@ -298,11 +281,11 @@ GLESVBO::~GLESVBO()
 
 void GLESVBO::DeleteVertexArrays()
 {
-    const VertexArrayFunctions* vao = VertexArrays();
+    const GLESDispatch* vao = VertexArrays();
     if (vao)
     {
         for (const auto& entry : m_VertexArrays)
-            vao->remove(1, &entry.second);
+            vao->DeleteVertexArraysOES(1, &entry.second);
     }
     m_VertexArrays.clear();
 }
@@ -330,12 +313,12 @@ void GLESVBO::UpdateVertexData(const VertexBufferData& source)
     if (m_StreamMode != kStreamModeClient)
     {
         if (m_BufferName == 0)
-            glGenBuffers(1, &m_BufferName);
+            gGL.GenBuffers(1, &m_BufferName);
         if (m_BufferName != 0)
         {
-            glBindBuffer(GL_ARRAY_BUFFER, m_BufferName);
-            glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)m_ClientSize, m_ClientCopy, GL_STATIC_DRAW);
-            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            gGL.BindBuffer(GL_ARRAY_BUFFER, m_BufferName);
+            gGL.BufferData(GL_ARRAY_BUFFER, (GLsizeiptr)m_ClientSize, m_ClientCopy, GL_STATIC_DRAW);
+            gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
             if (device)
             {
                 device->GetFrameStats().AddStateChange(GfxDeviceStats::kStatVBOUpload);
@@ -383,7 +366,7 @@ void GLESVBO::DrawInternal(const ChannelAssigns& channels, const void* indices, 
     // Channels this buffer does not hold must never be pointed at (their entries are empty).
     unavailableChannels |= ~m_ChannelMask & ((1u << kShaderChannelCount) - 1);
 
-    const VertexArrayFunctions* vao = VertexArrays();
+    const GLESDispatch* vao = VertexArrays();
     const uint32_t savedCache = sCurrentTargetMap;
     bool boundVertexArray = false;
     bool needsSetup = true;
@@ -393,52 +376,52 @@ void GLESVBO::DrawInternal(const ChannelAssigns& channels, const void* indices, 
         auto found = m_VertexArrays.find(key);
         if (found != m_VertexArrays.end())
         {
-            vao->bind(found->second);
+            vao->BindVertexArrayOES(found->second);
             needsSetup = false;
         }
         else
         {
-            vao->bind(0);
+            vao->BindVertexArrayOES(0);
             GLuint name = 0;
-            vao->generate(1, &name);
+            vao->GenVertexArraysOES(1, &name);
             m_VertexArrays[key] = name;
             // A new object starts with every array off.
             sCurrentTargetMap = 0;
-            vao->bind(name);
+            vao->BindVertexArrayOES(name);
         }
         boundVertexArray = true;
     }
     else if (vao)
-        vao->bind(0);
+        vao->BindVertexArrayOES(0);
 
     if (needsSetup)
     {
-        glBindBuffer(GL_ARRAY_BUFFER, m_StreamMode == kStreamModeClient ? 0 : m_BufferName);
+        gGL.BindBuffer(GL_ARRAY_BUFFER, m_StreamMode == kStreamModeClient ? 0 : m_BufferName);
         SetupVertexInput(channels, m_Data.channel, m_Data.channelStrides, unavailableChannels);
     }
 
     BeforeDraw();
     const int64_t start = GetGfxDeviceTicks();
-    glDrawElements(topology != 0 ? GL_TRIANGLE_STRIP : GL_TRIANGLES, (GLsizei)indexCount, GL_UNSIGNED_SHORT,
-                   indices);
+    gGL.DrawElements(topology != 0 ? GL_TRIANGLE_STRIP : GL_TRIANGLES, (GLsizei)indexCount, GL_UNSIGNED_SHORT,
+                     indices);
     const int64_t ticks = GetGfxDeviceTicks() - start;
     const int sent = topology != 0 ? (int)indexCount - 2 : (int)indexCount / 3;
     RecordDraw((int)triangleCount, (int)vertexCount, ticks, sent);
 
     if (boundVertexArray)
     {
-        vao->bind(0);
+        vao->BindVertexArrayOES(0);
         sCurrentTargetMap = savedCache;
     }
     if (m_BufferName != 0)
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 void GLESVBO::Cleanup()
 {
     if (m_BufferName != 0)
     {
-        glDeleteBuffers(1, &m_BufferName);
+        gGL.DeleteBuffers(1, &m_BufferName);
         m_BufferName = 0;
     }
     std::free(m_ClientCopy);
@@ -452,13 +435,13 @@ void GLESVBO::Recreate()
     if (m_StreamMode == kStreamModeStatic)
     {
         if (m_BufferName != 0)
-            glDeleteBuffers(1, &m_BufferName);
-        glGenBuffers(1, &m_BufferName);
+            gGL.DeleteBuffers(1, &m_BufferName);
+        gGL.GenBuffers(1, &m_BufferName);
         if (m_BufferName != 0)
         {
-            glBindBuffer(GL_ARRAY_BUFFER, m_BufferName);
-            glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)m_ClientSize, m_ClientCopy, GL_STATIC_DRAW);
-            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            gGL.BindBuffer(GL_ARRAY_BUFFER, m_BufferName);
+            gGL.BufferData(GL_ARRAY_BUFFER, (GLsizeiptr)m_ClientSize, m_ClientCopy, GL_STATIC_DRAW);
+            gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
             if (device)
                 device->GetFrameStats().AddStateChange(GfxDeviceStats::kStatVBOUpload);
         }
@@ -468,7 +451,7 @@ void GLESVBO::Recreate()
 
 bool GLESVBO::MapVertexBuffer(VertexBufferData& out)
 {
-    glBindBuffer(GL_ARRAY_BUFFER, m_BufferName);
+    gGL.BindBuffer(GL_ARRAY_BUFFER, m_BufferName);
     if (m_BufferName != 0)
         BuildStridedRecord(m_Data, m_ChannelMask, m_ClientCopy, m_VertexStride, out);
     else
@@ -487,10 +470,10 @@ void GLESVBO::UnmapVertexBuffer()
     }
     if (m_BufferName != 0)
     {
-        glBindBuffer(GL_ARRAY_BUFFER, m_BufferName);
-        glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)m_ClientSize, m_ClientCopy, GL_STATIC_DRAW);
+        gGL.BindBuffer(GL_ARRAY_BUFFER, m_BufferName);
+        gGL.BufferData(GL_ARRAY_BUFFER, (GLsizeiptr)m_ClientSize, m_ClientCopy, GL_STATIC_DRAW);
     }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 bool GLESVBO::IsVertexBufferLost() const
@@ -591,7 +574,7 @@ void DynamicGLESVBO::DrawChunk(const ChannelAssigns& channels, uint32_t primitiv
 {
     if (m_LastChunkChannels == 0)
         return;
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
     const uint32_t unavailable = channels.GetSourceMap() & ~m_LastChunkChannels;
     SetupVertexInput(channels, m_Channels, m_Strides, unavailable);
     BeforeDraw();
@@ -599,10 +582,10 @@ void DynamicGLESVBO::DrawChunk(const ChannelAssigns& channels, uint32_t primitiv
     switch (m_RenderMode)
     {
     case kDrawIndexedTriangles:
-        glDrawElements(GL_TRIANGLES, m_LastChunkIndices, GL_UNSIGNED_SHORT, m_IndexBuffer);
+        gGL.DrawElements(GL_TRIANGLES, m_LastChunkIndices, GL_UNSIGNED_SHORT, m_IndexBuffer);
         break;
     case kDrawTriangleStrip:
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, m_LastChunkVertices);
+        gGL.DrawArrays(GL_TRIANGLE_STRIP, 0, m_LastChunkVertices);
         break;
     case kDrawQuads:
     {
@@ -621,13 +604,27 @@ void DynamicGLESVBO::DrawChunk(const ChannelAssigns& channels, uint32_t primitiv
                 out[5] = base;
             }
         }
-        // The shared list covers kDynamicVBOMaxQuads quads; more are not drawn.
-        const int vertices = std::min(m_LastChunkVertices, kDynamicVBOMaxQuads * 4);
-        glDrawElements(GL_TRIANGLES, vertices * 3 / 2, GL_UNSIGNED_SHORT, m_QuadIndices);
+        // Six indices per whole quad of four vertices; chunks with more quads than the shared list
+        // holds draw in runs, the arrays re-pointed at each run's first vertex.
+        const int quads = m_LastChunkVertices / 4;
+        for (int done = 0; done < quads; done += kDynamicVBOMaxQuads)
+        {
+            if (done > 0)
+            {
+                void* runChannels[kShaderChannelCount];
+                for (int c = 0; c < kShaderChannelCount; ++c)
+                    runChannels[c] = m_Channels[c] ? static_cast<uint8_t*>(m_Channels[c]) +
+                                                         (size_t)done * 4 * m_LastChunkStride
+                                                   : nullptr;
+                SetupVertexInput(channels, runChannels, m_Strides, unavailable);
+            }
+            const int run = std::min(quads - done, (int)kDynamicVBOMaxQuads);
+            gGL.DrawElements(GL_TRIANGLES, 6 * run, GL_UNSIGNED_SHORT, m_QuadIndices);
+        }
         break;
     }
     case kDrawIndexedTriangleStrip:
-        glDrawElements(GL_TRIANGLE_STRIP, m_LastChunkIndices, GL_UNSIGNED_SHORT, m_IndexBuffer);
+        gGL.DrawElements(GL_TRIANGLE_STRIP, m_LastChunkIndices, GL_UNSIGNED_SHORT, m_IndexBuffer);
         break;
     }
     RecordDraw((int)primitiveCount, m_LastChunkVertices, GetGfxDeviceTicks() - start);

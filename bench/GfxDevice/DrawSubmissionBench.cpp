@@ -1,0 +1,336 @@
+// Draw submission through the device against the same GL calls issued raw, in one run: 1,000
+// small static meshes (4 vertices, 6 indices each) drawn with 10 textured, tinted materials,
+// sorted by material as the render loop sorts them. Each frame applies a material's pass with
+// `Material::SetPass` and draws its 100 meshes through their vertex buffers; the raw frame sends
+// the calls the device sends for that frame (world matrix, vertex-array object binds, the draw,
+// and per material the texture enable and bind and the tint colour). Counters give the main thread's CPU
+// time per frame; BM_DeviceOverRaw reports the ratio of the fastest device frame to the fastest
+// raw frame (target: within 1.3). The GL calls per frame of both paths are reported as well, so
+// the two can be seen to match.
+#include "External/vorlex/VorlexRuntime.h"
+#include "Platform/HeadlessGLES.h"
+#include "Runtime/BaseClasses/BaseClassesRegistration.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
+#include "Runtime/GfxDevice/opengles/GLESDispatch.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/VBOGLES.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/GraphicsRegistration.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Materials/MaterialsRegistration.h"
+#include "Runtime/Materials/ScriptMapper.h"
+#include "Runtime/Materials/Shader.h"
+#include "Runtime/Shaders/ChannelAssigns.h"
+#include "Runtime/Shaders/ShaderRuntimeHooks.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <benchmark/benchmark.h>
+
+#include <GLES/gl.h>
+#include <GLES/glext.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+using Quelt::Material;
+
+namespace
+{
+constexpr int kMeshCount = 1000;
+constexpr int kMaterialCount = 10;
+constexpr int kSurfaceSize = 256;
+
+const char kShaderText[] =
+    "Shader \"Bench/TexturedTint\" { Properties { _Color (\"C\", Color) = (1, 1, 1, 1) "
+    "_MainTex (\"T\", 2D) = \"white\" {} } "
+    "SubShader { Pass { Lighting Off SetTexture [_MainTex] { constantColor [_Color] combine texture * "
+    "constant } } } }";
+
+struct MeshVertex
+{
+    float position[3];
+    float normal[3];
+    float uv[2];
+};
+
+double ThreadSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
+}
+
+void IgnoreLog(const std::string&, const std::string&, LogType) {}
+
+// The scene both paths draw, made once for the run.
+struct Scene
+{
+    HeadlessGLES surface;
+    bool ready = false;
+    std::vector<Material*> materials;
+    std::vector<Texture2D*> textures;
+    std::vector<GLESVBO*> meshes;
+    std::vector<Matrix4x4f> worlds;
+    std::vector<MeshVertex> vertices;
+    uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    // The raw path's own buffer objects and vertex-array objects over the same vertex data.
+    std::vector<GLuint> rawBuffers;
+    std::vector<GLuint> rawVertexArrays;
+    std::vector<float> rawColors; // 4 per material
+
+    bool Build()
+    {
+        setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+        if (!surface.Create(kSurfaceSize, kSurfaceSize))
+        {
+            std::fprintf(stderr, "no surface: %s\n", surface.GetError().c_str());
+            return false;
+        }
+        RegisterLogCallback(&IgnoreLog, false);
+        Object::SetMaximumClassID(Object::kDefaultMaxClassID);
+        RegisterBaseClassesClasses();
+        RegisterGraphicsClasses();
+        RegisterMaterialsClasses();
+        RegisterPlaceholderClasses();
+        Object::InitializeAllClasses();
+        Object::CallInitializeClass();
+        ManagerContext::InitializeClasses();
+        ResetGfxDeviceHooks();
+        device = CreateGLESGfxDevice();
+        device->SetViewport(0, 0, kSurfaceSize, kSurfaceSize);
+        Vorlex::InstallShaderRuntime();
+        Vorlex::InitVorlex();
+        builtintex::GenerateBuiltinTextures();
+        InstallTextureShaderHooks();
+        RegisterShaderNameLookup();
+        Vorlex::g_GlobalMaximumShaderLOD = INT_MAX;
+        ScriptMapper* mapper = static_cast<ScriptMapper*>(Object::Produce(ClassID(ScriptMapper)));
+        SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
+
+        Material* first = Material::CreateMaterial(kShaderText, 0);
+        if (!first || !first->GetShader())
+            return false;
+        for (int m = 0; m < kMaterialCount; ++m)
+        {
+            Material* material = m == 0 ? first : Material::CreateMaterial(*first, 0);
+            Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
+            texture->Reset();
+            if (!texture->InitTexture(4, 4, kTexFormatRGBA32, 0, 1))
+                return false;
+            uint8_t* pixels = texture->GetRawImageData();
+            for (int i = 0; i < 16 * 4; ++i)
+                pixels[i] = (uint8_t)(40 + 20 * m + i);
+            texture->UpdateImageData();
+            const ColorRGBAf tint(0.1f * m, 1.0f - 0.1f * m, 0.5f, 1.0f);
+            material->SetColor(Vorlex::FastPropertyName("_Color"), tint);
+            material->SetTexture(Vorlex::FastPropertyName("_MainTex"), texture);
+            materials.push_back(material);
+            textures.push_back(texture);
+            rawColors.insert(rawColors.end(), {tint.r, tint.g, tint.b, tint.a});
+        }
+
+        // A small square per mesh on a 40 x 25 grid in clip space.
+        vertices.resize((size_t)kMeshCount * 4);
+        for (int i = 0; i < kMeshCount; ++i)
+        {
+            const float x = -1.0f + 0.05f * (float)(i % 40);
+            const float y = -1.0f + 0.08f * (float)(i / 40);
+            const float corners[4][2] = {{0, 0}, {0, 0.03f}, {0.03f, 0.03f}, {0.03f, 0}};
+            for (int k = 0; k < 4; ++k)
+                vertices[(size_t)i * 4 + k] = {
+                    {corners[k][0], corners[k][1], 0}, {0, 0, 1}, {corners[k][0] * 30, corners[k][1] * 30}};
+            Matrix4x4f world = Matrix4x4f::identity;
+            world.SetPosition(Vector3f(x, y, 0));
+            worlds.push_back(world);
+
+            GLESVBO* vbo = static_cast<GLESVBO*>(device->CreateVBO());
+            VertexBufferData data;
+            data.channel[kShaderChannelVertex] = vertices[(size_t)i * 4].position;
+            data.channel[kShaderChannelNormal] = vertices[(size_t)i * 4].normal;
+            data.channel[kShaderChannelTexCoord0] = vertices[(size_t)i * 4].uv;
+            for (int c : {kShaderChannelVertex, kShaderChannelNormal, kShaderChannelTexCoord0})
+                data.channelStrides[c] = sizeof(MeshVertex);
+            data.vertexCount = 4;
+            data.indices = indices;
+            data.indexCount = 6;
+            vbo->UpdateVertexData(data);
+            vbo->UpdateIndexData(data);
+            meshes.push_back(vbo);
+
+            // The raw path: the same interleaved vertex in a buffer object and a vertex-array object.
+            GLuint buffer = 0;
+            glGenBuffers(1, &buffer);
+            glBindBuffer(GL_ARRAY_BUFFER, buffer);
+            glBufferData(GL_ARRAY_BUFFER, sizeof(MeshVertex) * 4, &vertices[(size_t)i * 4], GL_STATIC_DRAW);
+            rawBuffers.push_back(buffer);
+        }
+        LoadGLESExtensionEntryPoints();
+        direct = gGL;
+        if (!direct.HasVertexArrayObject())
+            return false;
+        for (int i = 0; i < kMeshCount; ++i)
+        {
+            GLuint vao = 0;
+            direct.GenVertexArraysOES(1, &vao);
+            direct.BindVertexArrayOES(vao);
+            glBindBuffer(GL_ARRAY_BUFFER, rawBuffers[i]);
+            glEnableClientState(GL_VERTEX_ARRAY);
+            glVertexPointer(3, GL_FLOAT, sizeof(MeshVertex), (const void*)0);
+            glEnableClientState(GL_NORMAL_ARRAY);
+            glNormalPointer(GL_FLOAT, sizeof(MeshVertex), (const void*)12);
+            glClientActiveTexture(GL_TEXTURE0);
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glTexCoordPointer(2, GL_FLOAT, sizeof(MeshVertex), (const void*)24);
+            direct.BindVertexArrayOES(0);
+            rawVertexArrays.push_back(vao);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        ready = true;
+        return true;
+    }
+
+    void DeviceFrame()
+    {
+        const Matrix4x4f identity = Matrix4x4f::identity;
+        device->SetViewMatrix(identity.GetPtr());
+        for (int m = 0; m < kMaterialCount; ++m)
+        {
+            const Vorlex::ChannelAssigns* channels = materials[m]->SetPass(0);
+            if (!channels)
+                continue;
+            for (int i = m; i < kMeshCount; i += kMaterialCount)
+            {
+                device->SetWorldMatrix(worlds[i].GetPtr());
+                meshes[i]->Draw(*channels, 0, 6, 0, 2, 0, 4, 0, 0);
+            }
+        }
+    }
+
+    // The calls the device sends for a frame whose state is already in effect, without the device.
+    // `gl` is a table of the library's own entry points (or the counting table, to count them).
+    void RawFrame(const GLESDispatch& gl)
+    {
+        gl.MatrixMode(GL_MODELVIEW);
+        gl.LoadMatrixf(Matrix4x4f::identity.GetPtr());
+        for (int m = 0; m < kMaterialCount; ++m)
+        {
+            gl.Enable(GL_TEXTURE_2D);
+            gl.BindTexture(GL_TEXTURE_2D, (GLuint)textures[m]->GetTextureID().m_ID);
+            gl.TexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, &rawColors[(size_t)m * 4]);
+            for (int i = m; i < kMeshCount; i += kMaterialCount)
+            {
+                gl.LoadMatrixf(worlds[i].GetPtr());
+                gl.BindVertexArrayOES(rawVertexArrays[i]);
+                gl.DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
+                gl.BindVertexArrayOES(0);
+                gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+            }
+        }
+    }
+    void RawFrame() { RawFrame(direct); }
+
+    GLESDispatch direct; // the library's entry points, filled with the OES ones in Build
+};
+
+Scene& GetScene()
+{
+    static Scene* s_Scene = []
+    {
+        Scene* scene = new Scene();
+        if (!scene->Build())
+            std::fprintf(stderr, "the benchmark scene could not be built\n");
+        return scene;
+    }();
+    return *s_Scene;
+}
+
+uint64_t CallsPerFrame(Scene& scene, bool throughDevice, std::string* describe = nullptr)
+{
+    scene.DeviceFrame(); // the state of a steady frame
+    glFinish();
+    GLESCallCounter calls;
+    if (throughDevice)
+        scene.DeviceFrame();
+    else
+        scene.RawFrame(gGL);
+    if (describe)
+        *describe = calls.Describe();
+    return calls.Total();
+}
+
+template <bool kThroughDevice> void BM_Frame(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    if (!scene.ready)
+    {
+        state.SkipWithError("no scene");
+        return;
+    }
+    double best = 1e9;
+    for (auto _ : state)
+    {
+        const double start = ThreadSeconds();
+        if (kThroughDevice)
+            scene.DeviceFrame();
+        else
+            scene.RawFrame();
+        const double seconds = ThreadSeconds() - start;
+        best = std::min(best, seconds);
+        state.PauseTiming();
+        glFinish(); // the rasterizer's work is not submission
+        state.ResumeTiming();
+    }
+    state.counters["cpu_us_per_frame_min"] = best * 1e6;
+    state.counters["gl_calls_per_frame"] = (double)CallsPerFrame(scene, kThroughDevice);
+}
+
+// Alternates device and raw frames so both see the same machine state, and keeps the fastest of each.
+void BM_DeviceOverRaw(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    if (!scene.ready)
+    {
+        state.SkipWithError("no scene");
+        return;
+    }
+    double bestDevice = 1e9;
+    double bestRaw = 1e9;
+    for (auto _ : state)
+    {
+        double start = ThreadSeconds();
+        scene.DeviceFrame();
+        bestDevice = std::min(bestDevice, ThreadSeconds() - start);
+        state.PauseTiming();
+        glFinish();
+        state.ResumeTiming();
+        start = ThreadSeconds();
+        scene.RawFrame();
+        bestRaw = std::min(bestRaw, ThreadSeconds() - start);
+        state.PauseTiming();
+        glFinish();
+        state.ResumeTiming();
+    }
+    std::string deviceCalls;
+    std::string rawCalls;
+    state.counters["device_us_per_frame"] = bestDevice * 1e6;
+    state.counters["raw_us_per_frame"] = bestRaw * 1e6;
+    state.counters["device_over_raw"] = bestDevice / bestRaw;
+    state.counters["device_gl_calls"] = (double)CallsPerFrame(scene, true, &deviceCalls);
+    state.counters["raw_gl_calls"] = (double)CallsPerFrame(scene, false, &rawCalls);
+    state.SetLabel("device: " + deviceCalls + " | raw: " + rawCalls);
+}
+} // namespace
+
+BENCHMARK(BM_Frame<true>)->Name("BM_DeviceFrame")->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_Frame<false>)->Name("BM_RawFrame")->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_DeviceOverRaw)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
