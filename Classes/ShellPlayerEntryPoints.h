@@ -1,0 +1,46 @@
+// Classes/ShellPlayerEntryPoints.h
+// What the application shell calls of the player core. The player's start-up fills the table once
+// before the shell runs (SetShellPlayerEntryPoints); tests fill it with a fake player. An entry left
+// null is skipped, and a query left null answers the default given beside it.
+//
+// Differences from the handheld's entry points, so that the shell alone ends the process:
+//   - initApplication answers false when start-up failed (it has printed its lines); the shell then
+//     returns status 1 instead of the core calling exit.
+//   - playerLoop answers false when the player asked to quit (the input manager's quit flag); the
+//     shell then finishes the frame, stops its frame timer, calls cleanup and returns status 0.
+#pragma once
+#include "PlatformDependent/iPhonePlayer/PlatformDevice.h"
+
+struct ShellPlayerEntryPoints
+{
+    // The whole start-up with the bundle path (the folder holding Data/); it opens the window and GL
+    // surface through OpenEAGL_QueltCallback.
+    bool (*initApplication)(const char* bundlePath) = nullptr;
+    void (*inputProcess)() = nullptr;
+    bool (*playerLoop)() = nullptr; // null: keeps running
+    void (*pause)(bool pause) = nullptr;
+    void (*cleanup)() = nullptr;
+
+    void (*sendTouchesBegin)(const PlatformTouchSet& touches, const PlatformTouchSet& allTouches) = nullptr;
+    void (*sendTouchesMoved)(const PlatformTouchSet& touches, const PlatformTouchSet& allTouches) = nullptr;
+    void (*sendTouchesEnded)(const PlatformTouchSet& touches, const PlatformTouchSet& allTouches) = nullptr;
+    void (*sendTouchesCancelled)(const PlatformTouchSet& touches,
+                                 const PlatformTouchSet& allTouches) = nullptr;
+    void (*didAccelerate)(float x, float y, float z, double timestamp) = nullptr;
+
+    // The player settings' target resolution (null: 0, full resolution).
+    int (*getTargetResolution)() = nullptr;
+    // Whether the GL API number is supported (null: only 1, OpenGL ES 1.x).
+    bool (*isRenderingAPISupported)(int api) = nullptr;
+    // Whether the GL extension string holds the name (null: the shell reads the string itself).
+    bool (*hasRenderingAPIExtension)(const char* name) = nullptr;
+    // The multisample count wanted now (null: the default passed).
+    int (*getDesiredMSAASampleCount)(int defaultCount) = nullptr;
+    void (*setInputScaleFactor)(float scale) = nullptr;
+    // The on-screen keyboard's set-up (KeyboardOnScreen::Init).
+    void (*initOnScreenKeyboard)() = nullptr;
+};
+
+// Copies the table.
+void SetShellPlayerEntryPoints(const ShellPlayerEntryPoints& entryPoints);
+const ShellPlayerEntryPoints& GetShellPlayerEntryPoints();

@@ -1,0 +1,3 @@
+#include "Platform/DefaultFramebuffer.h"
+
+unsigned int gDefaultFBO = 0;
