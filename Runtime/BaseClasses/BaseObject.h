@@ -48,8 +48,9 @@ public:
         bool isPlaceholder = false;
     };
 
-    // Hide-flag value bit 4: the object outlives level changes.
-    static constexpr int kDontUnloadWithLevelHideFlag = 8;
+    // Hide flag 4 ("don't save", the third of the four bits): the object outlives level changes and
+    // unused-asset collections.
+    static constexpr int kDontSaveHideFlag = 4;
     static constexpr int kAllHideFlags = 15;
 
     static constexpr int kDefaultMaxClassID = 200;

@@ -128,7 +128,7 @@ void UnloadUnused(const std::vector<SInt32>& instanceIDs, int classID)
     {
         Object* object = Object::IDToPointer(instanceID);
         if (object == nullptr || !object->IsDerivedFrom(classID) || HasMark(*object, kProcessedMark) ||
-            object->TestHideFlag(kKeepThroughCollectionHideFlag))
+            object->TestHideFlag(Object::kDontSaveHideFlag))
             continue;
         delete_object_internal(object);
     }
@@ -149,7 +149,7 @@ void GarbageCollectSharedAssets(bool scriptReferences)
         object->SetTemporaryFlags(0);
         if (object->GetCachedMonoObject() != nullptr)
             wrapped.push_back(object->GetInstanceID());
-        const bool kept = object->TestHideFlag(kKeepThroughCollectionHideFlag);
+        const bool kept = object->TestHideFlag(Object::kDontSaveHideFlag);
         if (object->GetClassID() == ClassID(GameObject))
         {
             gameObjects.push_back(object->GetInstanceID());

@@ -58,9 +58,6 @@ enum GarbageCollectionMarks
     kScriptInstanceLostMark = 1 << 2 // a script component whose managed instance was collected (0x80)
 };
 
-// Hide-flag value that keeps an object through every collection.
-constexpr int kKeepThroughCollectionHideFlag = 4;
-
 // Follows references from roots, marking what it reaches.
 class GarbageCollector : public GenerateIDFunctor
 {
@@ -85,5 +82,5 @@ private:
 void GarbageCollectSharedAssets(bool scriptReferences);
 
 // Deletes each listed object that is alive, derives from `classID`, is not processed and does not
-// carry kKeepThroughCollectionHideFlag. The caller holds the object-creation lock.
+// carry Object::kDontSaveHideFlag. The caller holds the object-creation lock.
 void UnloadUnused(const std::vector<SInt32>& instanceIDs, int classID);

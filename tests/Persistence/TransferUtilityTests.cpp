@@ -137,7 +137,7 @@ TEST_F(RemapTest, CopySerializedCopiesFieldsKeepsTargetsAndWakesWithMode4)
     source->m_Other = target;
     source->m_StrongList = {PPtr<Object>(target)};
     source->m_Map = {{PPtr<Object>(target), 3}};
-    source->SetHideFlags(Object::kDontUnloadWithLevelHideFlag);
+    source->SetHideFlags(Object::kDontSaveHideFlag);
 
     PersistTestAsset* destination = New();
     CopySerialized(*source, *destination);
