@@ -1,0 +1,1247 @@
+#include "Runtime/Mono/MonoScriptFields.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/BitField.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Mono/MonoExportUtility.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Serialize/TransferFunctions/TransferKinds.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace
+{
+template <class T> constexpr bool kIsRead = std::is_same_v<T, StreamedBinaryRead<false>>;
+template <class T> constexpr bool kIsWrite = std::is_same_v<T, StreamedBinaryWrite<false>>;
+template <class T> constexpr bool kIsProxy = std::is_same_v<T, ProxyTransfer>;
+template <class T> constexpr bool kIsRemap = std::is_same_v<T, RemapPPtrTransfer>;
+
+constexpr TransferMetaFlags kScriptFieldFlags = 0x800;
+constexpr TransferMetaFlags kScriptBoolFlags = 0x900;
+
+// ECMA-335 FieldAttributes and TypeAttributes.
+constexpr uint32_t kFieldAccessMask = 0x7;
+constexpr uint32_t kFieldStatic = 0x10;
+constexpr uint32_t kFieldInitOnly = 0x20;
+constexpr uint32_t kFieldNotSerialized = 0x80;
+constexpr uint32_t kTypeInterface = 0x20;
+constexpr uint32_t kTypeSerializable = 0x2000;
+
+// The engine records the fixed-size kinds are transferred as (the managed value types match them
+// field for field; the script manager checks that at start-up).
+enum class Fixed
+{
+    kBool,
+    kByte,
+    kInt,
+    kFloat,
+    kDouble,
+    kVector2,
+    kVector3,
+    kVector4,
+    kQuaternion,
+    kMatrix,
+    kRect,
+    kColor,
+    kLayerMask
+};
+
+enum class Kind
+{
+    kSkip,
+    // The embedding depth is exhausted: this field and the rest of the level are not transferred.
+    kStopLevel,
+    kFixed,
+    kString,
+    kPPtr,
+    kCurve,
+    kEmbedded,
+    kArray
+};
+
+enum class Element
+{
+    kFixed,
+    kString,
+    kPPtr,
+    kEmbedded
+};
+
+// What one field is transferred as; decided identically by every kind.
+struct FieldPlan
+{
+    Kind kind = Kind::kSkip;
+    Fixed fixed = Fixed::kInt;
+    Element element = Element::kFixed;
+    // The field's class (reference, embedded) or the element class (arrays).
+    MonoClass* klass = nullptr;
+    // The corlib List<T> class of a list field, null for a plain array.
+    MonoClass* listClass = nullptr;
+    MonoClassField* listItems = nullptr;
+    MonoClassField* listSize = nullptr;
+};
+
+MonoDomain* Domain()
+{
+    return mono_domain_get();
+}
+
+// A new instance of `klass` with its default constructor run (an exception it throws is logged).
+MonoObject* NewInstanceWithConstructor(MonoClass* klass)
+{
+    MonoObject* object = mono_object_new(Domain(), klass);
+    if (object != nullptr)
+        mono_runtime_object_init_log_exception(object);
+    return object;
+}
+
+MonoObject* GetReferenceField(MonoObject* owner, MonoClassField* field)
+{
+    MonoObject* value = nullptr;
+    if (owner != nullptr)
+        mono_field_get_value(owner, field, &value);
+    return value;
+}
+
+// Through the runtime, so that the write barrier sees the store.
+void SetReferenceField(MonoObject* owner, MonoClassField* field, void* value)
+{
+    if (owner != nullptr)
+        mono_field_set_value(owner, field, value);
+}
+
+char* FieldAddress(MonoObject* instance, MonoClassField* field)
+{
+    return instance ? reinterpret_cast<char*>(instance) + mono_field_get_offset(field) : nullptr;
+}
+
+bool HasFieldAttribute(MonoClass* klass, MonoClassField* field, MonoClass* attribute)
+{
+    if (attribute == nullptr)
+        return false;
+    MonoCustomAttrInfo* attributes = mono_custom_attrs_from_field(klass, field);
+    if (attributes == nullptr)
+        return false;
+    const bool has = mono_custom_attrs_has_attr(attributes, attribute) != 0;
+    mono_custom_attrs_free(attributes);
+    return has;
+}
+
+bool ClassValue(MonoClass* klass, const CommonMonoClasses& c, Fixed& out)
+{
+    if (klass == nullptr)
+        return false;
+    struct Entry
+    {
+        MonoClass* klass;
+        Fixed fixed;
+    };
+    const Entry entries[] = {{c.vector3, Fixed::kVector3},  {c.vector2, Fixed::kVector2},
+                             {c.vector4, Fixed::kVector4},  {c.quaternion, Fixed::kQuaternion},
+                             {c.matrix4x4, Fixed::kMatrix}, {c.color, Fixed::kColor},
+                             {c.rect, Fixed::kRect},        {c.layerMask, Fixed::kLayerMask}};
+    for (const Entry& e : entries)
+        if (e.klass != nullptr && e.klass == klass)
+        {
+            out = e.fixed;
+            return true;
+        }
+    return false;
+}
+
+void LogUnsupportedEnum(const char* fieldName)
+{
+    std::string text = std::string("Unsupported enum type: ") + fieldName;
+    DebugStringToFile(text, 0, __FILE__, __LINE__, kLogModeError);
+}
+
+// Value type: one of the engine value types or an enum of byte or int; false to skip.
+bool ClassifyValueType(MonoClass* klass, const CommonMonoClasses& c, const char* fieldName, bool log,
+                       Fixed& out)
+{
+    if (ClassValue(klass, c, out))
+        return true;
+    if (!mono_class_is_enum(klass))
+        return false;
+    MonoType* base = mono_class_enum_basetype(klass);
+    const int code = base ? mono_type_get_type(base) : 0;
+    if (code == MONO_TYPE_U1)
+    {
+        out = Fixed::kByte;
+        return true;
+    }
+    if (code == MONO_TYPE_I4)
+    {
+        out = Fixed::kInt;
+        return true;
+    }
+    if (log)
+        LogUnsupportedEnum(fieldName);
+    return false;
+}
+
+// Serializable, outside corlib, from an image the script manager loaded; never an interface.
+bool AcceptEmbeddedClass(MonoClass* klass)
+{
+    const uint32_t flags = mono_class_get_flags(klass);
+    if ((flags & kTypeSerializable) == 0 || (flags & kTypeInterface) != 0)
+        return false;
+    MonoImage* image = mono_class_get_image(klass);
+    if (image == mono_get_corlib())
+        return false;
+    MonoManager* manager = GetMonoManagerPtr();
+    return manager != nullptr && manager->GetAssemblyIndexFromImage(image) != -1;
+}
+
+// ---- corlib List<T> ------------------------------------------------------------------------------
+
+std::atomic<bool> s_ListLayoutReported{false};
+
+void ReportListLayout(const std::string& problem)
+{
+    if (!s_ListLayoutReported.exchange(true))
+        DebugStringToFile("System.Collections.Generic.List`1 " + problem +
+                              "; list fields of scripts are not serialized",
+                          0, __FILE__, __LINE__, kLogModeError);
+}
+
+bool IsCorlibList(MonoClass* klass)
+{
+    return klass != nullptr && mono_class_get_image(klass) == mono_get_corlib() &&
+           std::strcmp(mono_class_get_name(klass), "List`1") == 0;
+}
+
+// The item array and count of one List<T> class, by name; checked before each use because nothing
+// else would stop a different class library from having the engine write a count into a reference.
+bool FindListFields(MonoClass* listClass, MonoClassField*& items, MonoClassField*& size)
+{
+    items = mono_class_get_field_from_name(listClass, "_items");
+    size = mono_class_get_field_from_name(listClass, "_size");
+    if (items == nullptr || size == nullptr)
+    {
+        ReportListLayout("has no \"_items\" or \"_size\" field");
+        return false;
+    }
+    const uint32_t staticBits = kFieldStatic;
+    if ((mono_field_get_flags(items) & staticBits) || (mono_field_get_flags(size) & staticBits) ||
+        mono_type_get_type(mono_field_get_type(items)) != MONO_TYPE_SZARRAY ||
+        mono_type_get_type(mono_field_get_type(size)) != MONO_TYPE_I4)
+    {
+        ReportListLayout("does not hold its items in \"_items\" (T[]) and its count in \"_size\" (int)");
+        return false;
+    }
+    const int instanceSize = mono_class_instance_size(listClass);
+    const uint32_t itemsOffset = mono_field_get_offset(items);
+    const uint32_t sizeOffset = mono_field_get_offset(size);
+    if (itemsOffset < sizeof(MonoObject) || sizeOffset < sizeof(MonoObject) || sizeOffset % 4 != 0 ||
+        itemsOffset % sizeof(void*) != 0 || static_cast<int>(itemsOffset + sizeof(void*)) > instanceSize ||
+        static_cast<int>(sizeOffset + sizeof(SInt32)) > instanceSize ||
+        (sizeOffset < itemsOffset + sizeof(void*) && itemsOffset < sizeOffset + sizeof(SInt32)))
+    {
+        ReportListLayout("has its \"_items\" or \"_size\" field outside the instance");
+        return false;
+    }
+    return true;
+}
+
+// ---- classification -------------------------------------------------------------------------------
+
+// Element dispatch of arrays and lists.
+FieldPlan ClassifyElements(const TransferScriptInstance& info, MonoClass* elementClass, const char* fieldName,
+                           bool log)
+{
+    const CommonMonoClasses& c = *info.commonClasses;
+    FieldPlan plan;
+    plan.klass = elementClass;
+    if (elementClass == nullptr)
+        return plan; // its assembly could not be loaded
+    const int code = mono_type_get_type(mono_class_get_type(elementClass));
+    auto fixed = [&](Fixed f)
+    {
+        plan.kind = Kind::kArray;
+        plan.element = Element::kFixed;
+        plan.fixed = f;
+    };
+    switch (code)
+    {
+    case MONO_TYPE_I4:
+        fixed(Fixed::kInt);
+        break;
+    case MONO_TYPE_R4:
+        fixed(Fixed::kFloat);
+        break;
+    case MONO_TYPE_U1:
+        fixed(Fixed::kByte);
+        break;
+    case MONO_TYPE_BOOLEAN:
+        fixed(Fixed::kBool);
+        break;
+    case MONO_TYPE_STRING:
+        plan.kind = Kind::kArray;
+        plan.element = Element::kString;
+        break;
+    case MONO_TYPE_VALUETYPE:
+    {
+        Fixed f;
+        if (ClassifyValueType(elementClass, c, fieldName, log, f))
+            fixed(f);
+        break;
+    }
+    case MONO_TYPE_CLASS:
+        if (GetClassIDFromMonoClass(elementClass) != -1)
+        {
+            plan.kind = Kind::kArray;
+            plan.element = Element::kPPtr;
+        }
+        else if (info.depth > 7)
+            plan.kind = Kind::kStopLevel;
+        else if (AcceptEmbeddedClass(elementClass))
+        {
+            plan.kind = Kind::kArray;
+            plan.element = Element::kEmbedded;
+        }
+        break;
+    default:
+        break;
+    }
+    return plan;
+}
+
+// Which kind the field is; `log` reports unsupported enums (the walk does, size estimates do not).
+FieldPlan ClassifyField(const TransferScriptInstance& info, MonoClassField* field, bool log)
+{
+    FieldPlan plan;
+    const CommonMonoClasses& c = *info.commonClasses;
+    const uint32_t flags = mono_field_get_flags(field);
+    if ((flags & (kFieldStatic | kFieldInitOnly | kFieldNotSerialized)) != 0)
+        return plan;
+    const uint32_t access = flags & kFieldAccessMask;
+    const bool restricted = access == 1 || access == 3 || access == 4 || access == 5;
+    if (restricted && !info.transferPrivateFields &&
+        !HasFieldAttribute(info.scriptClass, field, c.serializeField))
+        return plan;
+
+    const char* name = mono_field_get_name(field);
+    MonoType* type = mono_field_get_type(field);
+    switch (mono_type_get_type(type))
+    {
+    case MONO_TYPE_BOOLEAN:
+        plan.kind = Kind::kFixed;
+        plan.fixed = Fixed::kBool;
+        break;
+    case MONO_TYPE_U1:
+        plan.kind = Kind::kFixed;
+        plan.fixed = Fixed::kByte;
+        break;
+    case MONO_TYPE_I4:
+        plan.kind = Kind::kFixed;
+        plan.fixed = Fixed::kInt;
+        break;
+    case MONO_TYPE_R4:
+        plan.kind = Kind::kFixed;
+        plan.fixed = Fixed::kFloat;
+        break;
+    case MONO_TYPE_R8:
+        plan.kind = Kind::kFixed;
+        plan.fixed = Fixed::kDouble;
+        break;
+    case MONO_TYPE_STRING:
+        plan.kind = Kind::kString;
+        break;
+    case MONO_TYPE_VALUETYPE:
+    {
+        MonoClass* klass = mono_class_from_mono_type(type);
+        if (klass != nullptr && ClassifyValueType(klass, c, name, log, plan.fixed))
+            plan.kind = Kind::kFixed;
+        break;
+    }
+    case MONO_TYPE_CLASS:
+    {
+        MonoClass* klass = mono_class_from_mono_type(type);
+        plan.klass = klass;
+        if (klass == nullptr)
+            break;
+        if (GetClassIDFromMonoClass(klass) != -1)
+            plan.kind = Kind::kPPtr;
+        else if (c.animationCurve != nullptr && klass == c.animationCurve)
+            plan.kind = Kind::kCurve;
+        else if (klass == info.scriptClass)
+            plan.kind = Kind::kSkip;
+        else if (info.depth > 7)
+            plan.kind = Kind::kStopLevel;
+        else if (AcceptEmbeddedClass(klass))
+            plan.kind = Kind::kEmbedded;
+        break;
+    }
+    case MONO_TYPE_GENERICINST:
+    {
+        MonoClass* listClass = mono_class_from_mono_type(type);
+        if (listClass == nullptr || !IsCorlibList(listClass) || !IsScriptListLayoutSupported())
+            break;
+        MonoClassField* items = nullptr;
+        MonoClassField* size = nullptr;
+        if (!FindListFields(listClass, items, size))
+            break;
+        MonoClass* arrayClass = mono_class_from_mono_type(mono_field_get_type(items));
+        plan = ClassifyElements(info, mono_class_get_element_class(arrayClass), name, log);
+        plan.listClass = listClass;
+        plan.listItems = items;
+        plan.listSize = size;
+        break;
+    }
+    case MONO_TYPE_SZARRAY:
+        if (MonoClass* arrayClass = mono_class_from_mono_type(type))
+            plan = ClassifyElements(info, mono_class_get_element_class(arrayClass), name, log);
+        break;
+    default:
+        break;
+    }
+    return plan;
+}
+
+TransferScriptInstance BaseLevel(const TransferScriptInstance& info)
+{
+    TransferScriptInstance base = info;
+    base.scriptClass = nullptr;
+    MonoClass* parent = mono_class_get_parent(info.scriptClass);
+    const CommonMonoClasses& c = *info.commonClasses;
+    if (parent != nullptr && parent != c.monoBehaviour && parent != c.scriptableObject)
+    {
+        base.scriptClass = parent;
+        base.transferPrivateFields = CalculateTransferPrivateVariables(parent);
+    }
+    return base;
+}
+
+// Whether one element of the class puts any byte into the stream (an element of a class whose levels
+// transfer nothing takes none, so the bytes left cannot bound such an array's count).
+bool LevelWritesBytes(const TransferScriptInstance& info)
+{
+    TransferScriptInstance base = BaseLevel(info);
+    if (base.scriptClass != nullptr && LevelWritesBytes(base))
+        return true;
+    void* iterator = nullptr;
+    while (MonoClassField* field = mono_class_get_fields(info.scriptClass, &iterator))
+    {
+        const FieldPlan plan = ClassifyField(info, field, false);
+        switch (plan.kind)
+        {
+        case Kind::kSkip:
+            break;
+        case Kind::kStopLevel:
+            return false;
+        case Kind::kEmbedded:
+        {
+            TransferScriptInstance child{nullptr, plan.klass, CalculateTransferPrivateVariables(plan.klass),
+                                         info.commonClasses, info.depth + 1};
+            if (LevelWritesBytes(child))
+                return true;
+            break;
+        }
+        default:
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- references -----------------------------------------------------------------------------------
+
+// The wrapper a stored reference stands for; null for 0, for nothing found, and for an object whose
+// managed class is not the field's (data written for another declaration of the script).
+MonoObject* ReferenceToWrapper(SInt32 instanceID, MonoClass* fieldClass, MonoClassField* field,
+                               MonoObject* instance, bool threaded)
+{
+    if (instanceID == 0)
+        return nullptr;
+    MonoObject* wrapper = TransferPPtrToMonoObject(instanceID, fieldClass, -1, field, instance, threaded);
+    if (wrapper != nullptr && fieldClass != nullptr && mono_object_isinst(wrapper, fieldClass) == nullptr)
+        return nullptr;
+    return wrapper;
+}
+
+// ---- fixed-size values ----------------------------------------------------------------------------
+
+template <class Native> const char* FixedTypeName();
+template <> const char* FixedTypeName<UInt8>()
+{
+    return "UInt8";
+}
+template <> const char* FixedTypeName<SInt32>()
+{
+    return "int";
+}
+template <> const char* FixedTypeName<float>()
+{
+    return "float";
+}
+template <> const char* FixedTypeName<double>()
+{
+    return "double";
+}
+template <class Native> const char* FixedTypeName()
+{
+    return Native::GetTypeString();
+}
+
+// One value at `value` (inside the managed instance, or a temporary for a template).
+template <class Native, class T>
+void TransferFixedValue(T& transfer, Native& value, const char* name, TransferMetaFlags flags, void* address)
+{
+    if constexpr (kIsRemap<T>)
+        return;
+    else if constexpr (kIsProxy<T>)
+    {
+        transfer.BeginTransfer(name, FixedTypeName<Native>(), address, flags);
+        if constexpr (std::is_arithmetic_v<Native>)
+            transfer.TransferBasicData(value);
+        else
+            value.Transfer(transfer);
+        transfer.EndTransfer();
+    }
+    else
+    {
+        if constexpr (std::is_arithmetic_v<Native>)
+            transfer.TransferBasicData(value);
+        else
+            value.Transfer(transfer);
+    }
+}
+
+template <class Native, class T>
+void TransferBuiltins(MonoObject* instance, MonoClassField* field, const char* name, T& transfer,
+                      TransferMetaFlags flags)
+{
+    if constexpr (kIsRemap<T>)
+        return;
+    char* address = FieldAddress(instance, field);
+    Native temporary{};
+    Native& value = address ? *reinterpret_cast<Native*>(address) : temporary;
+    TransferFixedValue(transfer, value, name, flags, address);
+}
+
+// bool and byte: one byte, then the stream's alignment step. A read bool is stored as 0 or 1 whatever
+// byte the data holds.
+template <class T>
+void TransferByteBuiltin(MonoObject* instance, MonoClassField* field, const char* name, T& transfer,
+                         bool isBool)
+{
+    if constexpr (kIsRemap<T>)
+        return;
+    else
+    {
+        char* address = FieldAddress(instance, field);
+        UInt8 temporary = 0;
+        UInt8& value = address ? *reinterpret_cast<UInt8*>(address) : temporary;
+        const TransferMetaFlags flags = isBool ? kScriptBoolFlags : kScriptFieldFlags;
+        if constexpr (kIsRead<T>)
+        {
+            if (isBool)
+            {
+                bool read = false;
+                transfer.TransferBasicData(read);
+                value = read ? 1 : 0;
+            }
+            else
+                transfer.TransferBasicData(value);
+        }
+        else if constexpr (kIsWrite<T>)
+        {
+            UInt8 written = isBool ? (value != 0 ? 1 : 0) : value;
+            transfer.TransferBasicData(written);
+        }
+        else
+            TransferFixedValue(transfer, value, name, flags, address);
+        transfer.Align();
+    }
+}
+
+template <class T>
+void TransferFixedField(Fixed fixed, MonoObject* instance, MonoClassField* field, const char* name,
+                        T& transfer)
+{
+    const TransferMetaFlags f = kScriptFieldFlags;
+    switch (fixed)
+    {
+    case Fixed::kBool:
+        TransferByteBuiltin(instance, field, name, transfer, true);
+        break;
+    case Fixed::kByte:
+        TransferByteBuiltin(instance, field, name, transfer, false);
+        break;
+    case Fixed::kInt:
+        TransferBuiltins<SInt32>(instance, field, name, transfer, f);
+        break;
+    case Fixed::kFloat:
+        TransferBuiltins<float>(instance, field, name, transfer, f);
+        break;
+    case Fixed::kDouble:
+        TransferBuiltins<double>(instance, field, name, transfer, f);
+        break;
+    case Fixed::kVector2:
+        TransferBuiltins<Vector2f>(instance, field, name, transfer, f);
+        break;
+    case Fixed::kVector3:
+        TransferBuiltins<Vector3f>(instance, field, name, transfer, f);
+        break;
+    case Fixed::kVector4:
+        TransferBuiltins<Vector4f>(instance, field, name, transfer, f);
+        break;
+    case Fixed::kQuaternion:
+        TransferBuiltins<Quaternionf>(instance, field, name, transfer, f);
+        break;
+    case Fixed::kMatrix:
+        TransferBuiltins<Matrix4x4f>(instance, field, name, transfer, f);
+        break;
+    case Fixed::kRect:
+        TransferBuiltins<Rectf>(instance, field, name, transfer, f);
+        break;
+    case Fixed::kColor:
+        TransferBuiltins<ColorRGBAf>(instance, field, name, transfer, f);
+        break;
+    case Fixed::kLayerMask:
+        TransferBuiltins<BitField>(instance, field, name, transfer, f);
+        break;
+    }
+}
+
+// ---- node scopes ----------------------------------------------------------------------------------
+
+// A node of its own in the type tree (without storage), the field's flags on the remapper's stack;
+// nothing for the streamed kinds.
+template <class T> class FieldScope
+{
+public:
+    FieldScope(T& transfer, const char* name, const char* typeName, TransferMetaFlags flags)
+        : m_Transfer(transfer)
+    {
+        if constexpr (kIsProxy<T>)
+            transfer.BeginTransfer(name, typeName, nullptr, flags);
+        else if constexpr (kIsRemap<T>)
+            transfer.PushMetaFlag(flags);
+        else
+        {
+            (void)name;
+            (void)typeName;
+            (void)flags;
+        }
+    }
+    ~FieldScope()
+    {
+        if constexpr (kIsProxy<T>)
+            m_Transfer.EndTransfer();
+        else if constexpr (kIsRemap<T>)
+            m_Transfer.PopMetaFlag();
+    }
+    FieldScope(const FieldScope&) = delete;
+    FieldScope& operator=(const FieldScope&) = delete;
+
+private:
+    T& m_Transfer;
+};
+
+// ---- strings and references -----------------------------------------------------------------------
+
+template <class T>
+void TransferString(MonoObject* instance, MonoClassField* field, const char* name, T& transfer)
+{
+    if constexpr (kIsRemap<T>)
+        return;
+    else if constexpr (kIsProxy<T>)
+    {
+        std::string temporary;
+        FieldScope<T> scope(transfer, name, "string", kScriptFieldFlags);
+        SerializeTraits<std::string>::Transfer(temporary, transfer);
+    }
+    else if constexpr (kIsWrite<T>)
+    {
+        std::string text = MonoStringToCpp(reinterpret_cast<MonoString*>(GetReferenceField(instance, field)));
+        transfer.Transfer(text, name, kScriptFieldFlags);
+    }
+    else
+    {
+        std::string text;
+        transfer.Transfer(text, name, kScriptFieldFlags);
+        SetReferenceField(instance, field, MonoStringNew(text));
+    }
+}
+
+template <class T>
+void TransferPPtr(MonoObject* instance, MonoClassField* field, MonoClass* fieldClass, const char* name,
+                  T& transfer)
+{
+    MonoPPtr pptr;
+    pptr.fieldClass = fieldClass;
+    if constexpr (kIsProxy<T>)
+    {
+        CalculateMonoPPtrTypeString(pptr, fieldClass);
+        FieldScope<T> scope(transfer, name, pptr.typeStringBuffer, kScriptFieldFlags);
+        transfer.TransferPPtr(pptr);
+    }
+    else if constexpr (kIsRead<T>)
+    {
+        transfer.Transfer(pptr, name, kScriptFieldFlags);
+        SetReferenceField(
+            instance, field,
+            ReferenceToWrapper(pptr.instanceID, fieldClass, field, instance, transfer.IsLoadingThread()));
+    }
+    else
+    {
+        pptr.instanceID = GetWrapperInstanceID(GetReferenceField(instance, field));
+        transfer.Transfer(pptr, name, kScriptFieldFlags);
+        if constexpr (kIsRemap<T>)
+        {
+            if (transfer.IsReadingPPtr())
+                SetReferenceField(instance, field,
+                                  ReferenceToWrapper(pptr.instanceID, fieldClass, field, instance,
+                                                     transfer.IsLoadingThread()));
+        }
+    }
+}
+
+// ---- arrays and lists -----------------------------------------------------------------------------
+
+// Where an array field's elements live: the owner's field for a plain array, the list's item array
+// and count for a list. `owner` is null for a template.
+struct ArrayTarget
+{
+    MonoObject* owner = nullptr;
+    MonoClassField* field = nullptr;
+    SInt32* countCell = nullptr;
+    MonoClass* elementClass = nullptr;
+
+    MonoArray* Get() const { return reinterpret_cast<MonoArray*>(GetReferenceField(owner, field)); }
+    // The element count to write: the count cell or the length, within the array.
+    int Count(MonoArray* array) const
+    {
+        const int length = mono_array_length_safe(array);
+        if (countCell == nullptr)
+            return length;
+        const SInt32 count = *countCell;
+        return count < 0 ? 0 : (count > length ? length : count);
+    }
+    void Set(MonoArray* array, int count) const
+    {
+        SetReferenceField(owner, field, array);
+        if (countCell != nullptr)
+            *countCell = count;
+    }
+};
+
+// A type-tree "vector" node of one element type, without storage.
+template <class Native> void ProxyVector(ProxyTransfer& transfer, const char* name, TransferMetaFlags flags)
+{
+    transfer.BeginTransfer(name, "vector", nullptr, flags);
+    SInt32 size = 0;
+    transfer.BeginArrayTransfer("Array", "Array", size, 0);
+    Native element{};
+    TransferFixedValue(transfer, element, "data", 0, nullptr);
+    transfer.EndArrayTransfer();
+    if constexpr (sizeof(Native) == 1)
+        transfer.Align();
+    transfer.EndTransfer();
+}
+
+template <class Native, class T>
+void TransferArrayBuiltins(const ArrayTarget& target, const char* name, T& transfer, TransferMetaFlags flags,
+                           bool isBool)
+{
+    if constexpr (kIsRemap<T>)
+        return;
+    else if constexpr (kIsProxy<T>)
+        ProxyVector<Native>(transfer, name, flags);
+    else if constexpr (kIsWrite<T>)
+    {
+        MonoArray* array = target.Get();
+        const int count = target.Count(array);
+        std::vector<Native> values(static_cast<size_t>(count));
+        if (count > 0)
+            std::memcpy(static_cast<void*>(values.data()),
+                        mono_array_addr_with_size(array, sizeof(Native), 0),
+                        sizeof(Native) * static_cast<size_t>(count));
+        if constexpr (sizeof(Native) == 1)
+            if (isBool)
+                for (Native& v : values)
+                    v = v != 0 ? 1 : 0;
+        transfer.Transfer(values, name, flags);
+    }
+    else
+    {
+        std::vector<Native> values;
+        transfer.Transfer(values, name, flags);
+        const int count = static_cast<int>(values.size());
+        MonoArray* array = mono_array_new(Domain(), target.elementClass, static_cast<uintptr_t>(count));
+        if constexpr (sizeof(Native) == 1)
+            if (isBool)
+                for (Native& v : values)
+                    v = v != 0 ? 1 : 0;
+        if (count > 0)
+            std::memcpy(mono_array_addr_with_size(array, sizeof(Native), 0), values.data(),
+                        sizeof(Native) * static_cast<size_t>(count));
+        target.Set(array, count);
+    }
+}
+
+template <class T>
+void TransferFixedArray(Fixed fixed, const ArrayTarget& target, const char* name, T& transfer)
+{
+    const TransferMetaFlags f = kScriptFieldFlags;
+    switch (fixed)
+    {
+    case Fixed::kBool:
+        TransferArrayBuiltins<UInt8>(target, name, transfer, kScriptBoolFlags, true);
+        break;
+    case Fixed::kByte:
+        TransferArrayBuiltins<UInt8>(target, name, transfer, f, false);
+        break;
+    case Fixed::kInt:
+        TransferArrayBuiltins<SInt32>(target, name, transfer, f, false);
+        break;
+    case Fixed::kFloat:
+        TransferArrayBuiltins<float>(target, name, transfer, f, false);
+        break;
+    case Fixed::kDouble:
+        break; // not an element kind
+    case Fixed::kVector2:
+        TransferArrayBuiltins<Vector2f>(target, name, transfer, f, false);
+        break;
+    case Fixed::kVector3:
+        TransferArrayBuiltins<Vector3f>(target, name, transfer, f, false);
+        break;
+    case Fixed::kVector4:
+        TransferArrayBuiltins<Vector4f>(target, name, transfer, f, false);
+        break;
+    case Fixed::kQuaternion:
+        TransferArrayBuiltins<Quaternionf>(target, name, transfer, f, false);
+        break;
+    case Fixed::kMatrix:
+        TransferArrayBuiltins<Matrix4x4f>(target, name, transfer, f, false);
+        break;
+    case Fixed::kRect:
+        TransferArrayBuiltins<Rectf>(target, name, transfer, f, false);
+        break;
+    case Fixed::kColor:
+        TransferArrayBuiltins<ColorRGBAf>(target, name, transfer, f, false);
+        break;
+    case Fixed::kLayerMask:
+        TransferArrayBuiltins<BitField>(target, name, transfer, f, false);
+        break;
+    }
+}
+
+template <class T> void TransferArrayString(const ArrayTarget& target, const char* name, T& transfer)
+{
+    if constexpr (kIsRemap<T>)
+        return;
+    else if constexpr (kIsProxy<T>)
+    {
+        transfer.BeginTransfer(name, "vector", nullptr, kScriptFieldFlags);
+        SInt32 size = 0;
+        transfer.BeginArrayTransfer("Array", "Array", size, 0);
+        std::string element;
+        transfer.BeginTransfer("data", "string", nullptr, 0);
+        SerializeTraits<std::string>::Transfer(element, transfer);
+        transfer.EndTransfer();
+        transfer.EndArrayTransfer();
+        transfer.EndTransfer();
+    }
+    else if constexpr (kIsWrite<T>)
+    {
+        MonoArray* array = target.Get();
+        const int count = target.Count(array);
+        std::vector<std::string> values;
+        values.reserve(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            values.push_back(MonoStringToCpp(mono_array_get(array, MonoString*, i)));
+        transfer.Transfer(values, name, kScriptFieldFlags);
+    }
+    else
+    {
+        std::vector<std::string> values;
+        transfer.Transfer(values, name, kScriptFieldFlags);
+        const int count = static_cast<int>(values.size());
+        MonoArray* array = mono_array_new(Domain(), mono_get_string_class(), static_cast<uintptr_t>(count));
+        for (int i = 0; i < count; ++i)
+            mono_array_setref(array, i, MonoStringNew(values[static_cast<size_t>(i)]));
+        target.Set(array, count);
+    }
+}
+
+template <class T>
+void TransferArrayPPtr(const ArrayTarget& target, MonoClassField* field, MonoObject* instance,
+                       const char* name, T& transfer)
+{
+    MonoClass* elementClass = target.elementClass;
+    if constexpr (kIsProxy<T>)
+    {
+        MonoPPtr element;
+        CalculateMonoPPtrTypeString(element, elementClass);
+        transfer.BeginTransfer(name, "vector", nullptr, kScriptFieldFlags);
+        SInt32 size = 0;
+        transfer.BeginArrayTransfer("Array", "Array", size, 0);
+        transfer.BeginTransfer("data", element.typeStringBuffer, nullptr, 0);
+        transfer.TransferPPtr(element);
+        transfer.EndTransfer();
+        transfer.EndArrayTransfer();
+        transfer.EndTransfer();
+    }
+    else if constexpr (kIsRead<T>)
+    {
+        std::vector<MonoPPtr> values;
+        transfer.Transfer(values, name, kScriptFieldFlags);
+        const int count = static_cast<int>(values.size());
+        MonoArray* array = mono_array_new(Domain(), elementClass, static_cast<uintptr_t>(count));
+        const bool threaded = transfer.IsLoadingThread();
+        for (int i = 0; i < count; ++i)
+            mono_array_setref(array, i,
+                              ReferenceToWrapper(values[static_cast<size_t>(i)].instanceID, elementClass,
+                                                 field, instance, threaded));
+        target.Set(array, count);
+    }
+    else
+    {
+        MonoArray* array = target.Get();
+        const int count = target.Count(array);
+        std::vector<MonoPPtr> values(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            values[static_cast<size_t>(i)].instanceID =
+                GetWrapperInstanceID(mono_array_get(array, MonoObject*, i));
+        transfer.Transfer(values, name, kScriptFieldFlags);
+        if constexpr (kIsRemap<T>)
+        {
+            if (!transfer.IsReadingPPtr() || target.owner == nullptr)
+                return;
+            if (array == nullptr || mono_array_length_safe(array) != count)
+                array = mono_array_new(Domain(), elementClass, static_cast<uintptr_t>(count));
+            const bool threaded = transfer.IsLoadingThread();
+            for (int i = 0; i < count; ++i)
+                mono_array_setref(array, i,
+                                  ReferenceToWrapper(values[static_cast<size_t>(i)].instanceID, elementClass,
+                                                     field, instance, threaded));
+            target.Set(array, count);
+        }
+    }
+}
+
+// A count read for an embedded-class array: refused (the object's read fails through the reader's
+// corruption report) when negative, above the cap, or more elements than the bytes left can hold.
+bool CheckEmbeddedArrayCount(CachedReader& reader, SInt32 count, const TransferScriptInstance& element)
+{
+    if (reader.IsOutOfBounds())
+        return false;
+    bool ok = count >= 0 && count <= kMaxScriptArrayCount;
+    if (ok && static_cast<size_t>(count) > reader.GetBytesLeft())
+        ok = !LevelWritesBytes(element);
+    if (!ok)
+        reader.CheckCount(count < 0 ? count : static_cast<int64_t>(reader.GetBytesLeft()) + 1, 1);
+    return ok;
+}
+
+template <class T>
+void TransferEmbeddedArray(TransferArrayScriptInstance& array, const ArrayTarget& target, const char* name,
+                           T& transfer)
+{
+    TransferScriptInstance element{nullptr, array.elementClass,
+                                   CalculateTransferPrivateVariables(array.elementClass), array.commonClasses,
+                                   array.depth};
+    if constexpr (kIsProxy<T>)
+    {
+        FieldScope<T> scope(transfer, name, mono_class_get_name(array.elementClass), kScriptFieldFlags);
+        SInt32 size = 0;
+        transfer.BeginArrayTransfer("Array", "Array", size, 0);
+        {
+            FieldScope<T> data(transfer, "data", "Generic Mono", 0);
+            TransferScriptData(element, transfer);
+        }
+        transfer.EndArrayTransfer();
+    }
+    else
+    {
+        FieldScope<T> scope(transfer, name, nullptr, kScriptFieldFlags);
+        int count = 0;
+        if constexpr (kIsRead<T>)
+        {
+            SInt32 stored = 0;
+            transfer.TransferBasicData(stored);
+            if (!CheckEmbeddedArrayCount(transfer.GetCachedReader(), stored, element))
+                return;
+            count = stored;
+            if (array.array == nullptr || mono_array_length_safe(array.array) != count)
+            {
+                array.array = mono_array_new(Domain(), array.elementClass, static_cast<uintptr_t>(count));
+                target.Set(array.array, count);
+            }
+            else if (array.countCell != nullptr)
+                *array.countCell = count;
+        }
+        else
+        {
+            count = target.Count(array.array);
+            if constexpr (kIsWrite<T>)
+            {
+                SInt32 written = count;
+                transfer.TransferBasicData(written);
+            }
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            if constexpr (kIsRead<T>)
+                if (transfer.GetCachedReader().IsOutOfBounds())
+                    break;
+            MonoObject* object = mono_array_get(array.array, MonoObject*, i);
+            if (object == nullptr)
+            {
+                object = NewInstanceWithConstructor(array.elementClass);
+                mono_array_setref(array.array, i, object);
+            }
+            element.instance = object;
+            TransferScriptData(element, transfer);
+        }
+    }
+}
+
+template <class T>
+void TransferArrayField(const TransferScriptInstance& info, MonoClassField* field, const FieldPlan& plan,
+                        const char* name, T& transfer)
+{
+    ArrayTarget target;
+    target.elementClass = plan.klass;
+    MonoObject* list = nullptr;
+    if (plan.listClass != nullptr)
+    {
+        // A list's items are its item array; a live owner without a list gets a new one.
+        if (info.instance != nullptr)
+        {
+            list = GetReferenceField(info.instance, field);
+            if (list == nullptr)
+                list = NewInstanceWithConstructor(plan.listClass);
+        }
+        target.owner = list;
+        target.field = plan.listItems;
+        if (list != nullptr)
+            target.countCell = reinterpret_cast<SInt32*>(FieldAddress(list, plan.listSize));
+    }
+    else
+    {
+        target.owner = info.instance;
+        target.field = field;
+    }
+
+    switch (plan.element)
+    {
+    case Element::kFixed:
+        TransferFixedArray(plan.fixed, target, name, transfer);
+        break;
+    case Element::kString:
+        TransferArrayString(target, name, transfer);
+        break;
+    case Element::kPPtr:
+        TransferArrayPPtr(target, field, info.instance, name, transfer);
+        break;
+    case Element::kEmbedded:
+    {
+        TransferArrayScriptInstance array;
+        array.array = target.Get();
+        array.elementClass = plan.klass;
+        array.commonClasses = info.commonClasses;
+        array.ownerField = target.field;
+        array.owner = target.owner;
+        array.countCell = target.countCell;
+        array.depth = info.depth + 1;
+        TransferEmbeddedArray(array, target, name, transfer);
+        break;
+    }
+    }
+
+    if (plan.listClass != nullptr && info.instance != nullptr)
+        SetReferenceField(info.instance, field, list);
+}
+
+template <class T>
+void TransferEmbeddedField(const TransferScriptInstance& info, MonoClassField* field, MonoClass* klass,
+                           const char* name, T& transfer)
+{
+    MonoObject* child = nullptr;
+    if (info.instance != nullptr)
+    {
+        child = GetReferenceField(info.instance, field);
+        if (child == nullptr)
+        {
+            child = NewInstanceWithConstructor(klass);
+            SetReferenceField(info.instance, field, child);
+        }
+    }
+    else
+        child = mono_object_new(Domain(), klass); // a template's instance: no constructor
+    TransferScriptInstance level{child, klass, CalculateTransferPrivateVariables(klass), info.commonClasses,
+                                 info.depth + 1};
+    FieldScope<T> scope(transfer, name, mono_class_get_name(klass), kScriptFieldFlags);
+    TransferScriptData(level, transfer);
+}
+
+// False when the level ends here (embedding depth exhausted).
+template <class T> bool TransferField(TransferScriptInstance& info, MonoClassField* field, T& transfer)
+{
+    const FieldPlan plan = ClassifyField(info, field, true);
+    const char* name = mono_field_get_name(field);
+    switch (plan.kind)
+    {
+    case Kind::kSkip:
+        break;
+    case Kind::kStopLevel:
+        return false;
+    case Kind::kFixed:
+        TransferFixedField(plan.fixed, info.instance, field, name, transfer);
+        break;
+    case Kind::kString:
+        TransferString(info.instance, field, name, transfer);
+        break;
+    case Kind::kPPtr:
+        TransferPPtr(info.instance, field, plan.klass, name, transfer);
+        break;
+    case Kind::kCurve:
+        // The native curve belongs to the animation area, which this player does not have yet.
+        break;
+    case Kind::kEmbedded:
+        TransferEmbeddedField(info, field, plan.klass, name, transfer);
+        break;
+    case Kind::kArray:
+        TransferArrayField(info, field, plan, name, transfer);
+        break;
+    }
+    return true;
+}
+
+// The closing step of a completed level: a GUIStyle applies its values to its native style.
+template <class T> void ApplyScriptDataModified(const TransferScriptInstance& info, T& transfer)
+{
+    bool apply = kIsRead<T>;
+    if constexpr (kIsRemap<T>)
+        apply = transfer.IsReadingPPtr();
+    if (!apply || info.instance == nullptr)
+        return;
+    const CommonMonoClasses& c = *info.commonClasses;
+    if (c.guiStyle != nullptr && info.scriptClass == c.guiStyle)
+        CallMethodChecked(info.instance, "Apply", nullptr, nullptr);
+}
+
+template <class T> bool StreamFailed(T& transfer)
+{
+    if constexpr (kIsRead<T>)
+        return transfer.GetCachedReader().IsOutOfBounds();
+    else
+        return false;
+}
+} // namespace
+
+bool CalculateTransferPrivateVariables(MonoClass* klass)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoClass* attribute = manager ? manager->GetCommonClasses().serializePrivateVariables : nullptr;
+    if (klass == nullptr || attribute == nullptr)
+        return false;
+    MonoCustomAttrInfo* attributes = mono_custom_attrs_from_class(klass);
+    if (attributes == nullptr)
+        return false;
+    const bool has = mono_custom_attrs_has_attr(attributes, attribute) != 0;
+    mono_custom_attrs_free(attributes);
+    return has;
+}
+
+void CalculateMonoPPtrTypeString(MonoPPtr& pptr, MonoClass* klass)
+{
+    constexpr size_t kCapacity = sizeof(pptr.typeStringBuffer);
+    const char* prefix = "PPtr<$";
+    const char* name = klass ? mono_class_get_name(klass) : "";
+    const size_t prefixLength = std::strlen(prefix);
+    size_t nameLength = std::strlen(name);
+    // prefix + name + '>' + NUL
+    if (prefixLength + nameLength + 2 > kCapacity)
+        nameLength = kCapacity - prefixLength - 2;
+    std::memcpy(pptr.typeStringBuffer, prefix, prefixLength);
+    std::memcpy(pptr.typeStringBuffer + prefixLength, name, nameLength);
+    pptr.typeStringBuffer[prefixLength + nameLength] = '>';
+    pptr.typeStringBuffer[prefixLength + nameLength + 1] = '\0';
+}
+
+TransferScriptInstance MakeTransferScriptInstance(MonoObject* instance, MonoClass* klass)
+{
+    TransferScriptInstance info;
+    info.instance = instance;
+    info.scriptClass = klass;
+    info.transferPrivateFields = CalculateTransferPrivateVariables(klass);
+    MonoManager* manager = GetMonoManagerPtr();
+    info.commonClasses = manager ? &manager->GetCommonClasses() : nullptr;
+    info.depth = 0;
+    return info;
+}
+
+bool IsScriptListLayoutSupported()
+{
+    static std::once_flag once;
+    static bool supported = false;
+    std::call_once(
+        once,
+        []
+        {
+            MonoClass* list = mono_class_from_name(mono_get_corlib(), "System.Collections.Generic", "List`1");
+            if (list == nullptr)
+            {
+                ReportListLayout("is missing");
+                return;
+            }
+            MonoClassField* items = mono_class_get_field_from_name(list, "_items");
+            MonoClassField* size = mono_class_get_field_from_name(list, "_size");
+            if (items == nullptr || size == nullptr ||
+                mono_type_get_type(mono_field_get_type(items)) != MONO_TYPE_SZARRAY ||
+                mono_type_get_type(mono_field_get_type(size)) != MONO_TYPE_I4 ||
+                (mono_field_get_flags(items) & kFieldStatic) || (mono_field_get_flags(size) & kFieldStatic))
+            {
+                ReportListLayout(
+                    "does not hold its items in \"_items\" (T[]) and its count in \"_size\" (int)");
+                return;
+            }
+            supported = true;
+        });
+    return supported;
+}
+
+template <class TransferFunction>
+void TransferScriptData(TransferScriptInstance& info, TransferFunction& transfer)
+{
+    if (info.scriptClass == nullptr || info.commonClasses == nullptr)
+        return;
+    TransferScriptInstance base = BaseLevel(info);
+    if (base.scriptClass != nullptr)
+        TransferScriptData(base, transfer);
+
+    void* iterator = nullptr;
+    while (MonoClassField* field = mono_class_get_fields(info.scriptClass, &iterator))
+    {
+        // A cut stream yields only zeros from here on; the object is refused as a whole.
+        if (StreamFailed(transfer))
+            return;
+        if (!TransferField(info, field, transfer))
+            return;
+    }
+    if (StreamFailed(transfer))
+        return;
+    ApplyScriptDataModified(info, transfer);
+}
+
+template void TransferScriptData(TransferScriptInstance&, StreamedBinaryRead<false>&);
+template void TransferScriptData(TransferScriptInstance&, StreamedBinaryWrite<false>&);
+template void TransferScriptData(TransferScriptInstance&, ProxyTransfer&);
+template void TransferScriptData(TransferScriptInstance&, RemapPPtrTransfer&);

@@ -1,0 +1,112 @@
+// Runtime/Mono/MonoScriptFields.h
+// Script-field serialization: the walk over a managed instance's fields that every transfer kind
+// (StreamedBinaryRead, StreamedBinaryWrite, ProxyTransfer, RemapPPtrTransfer) runs, so that what one
+// kind writes the next one reads. Player files carry no type trees: the fields' declaration order is
+// the data format.
+//
+// Which fields take part (one class level at a time, topmost base first; the engine's MonoBehaviour
+// and ScriptableObject and their bases never take part):
+//   - not static, not read-only, not [NonSerialized];
+//   - public, or private / internal / protected with [SerializeField], or any access when the
+//     declaring class carries [SerializePrivateVariables] (decided per class level);
+//   - of a supported kind: bool, byte, int, float, double, string, byte- or int-based enums, the
+//     QueltEngine value types Vector2/3/4, Quaternion, Matrix4x4, Rect, Color, LayerMask, references
+//     to engine objects (PPtr), [Serializable] classes of the loaded script assemblies (embedded, at
+//     most 8 levels deep), and one-dimensional arrays or corlib List<T> of those (no double elements).
+//     Other kinds are skipped silently; an enum of another width logs "Unsupported enum type: %s".
+//
+// Managed memory: fixed-size values are transferred in place at the field's address; references
+// (strings, arrays, lists, embedded instances, wrappers) are stored only through the runtime
+// (field set / array set with write barrier). Managed objects are held on the native stack only,
+// where the collector scans conservatively.
+//
+// Reading guards the counts of embedded-class arrays: a negative count, one larger than the bytes
+// left can hold, or one above kMaxScriptArrayCount fails the object's read (the cached reader's
+// corruption report and sticky flag) before anything is allocated. A stored reference whose object is
+// not of the field's managed class (data written for another declaration of the script) reads as null.
+#pragma once
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+
+struct CommonMonoClasses;
+
+// One level of the walk.
+struct TransferScriptInstance
+{
+    // The object whose fields are transferred; null only for the element template of an
+    // embedded-class array in the type-tree kind.
+    MonoObject* instance = nullptr;
+    // The class whose own declared fields this level walks.
+    MonoClass* scriptClass = nullptr;
+    // scriptClass carries QueltEngine.SerializePrivateVariables.
+    bool transferPrivateFields = false;
+    const CommonMonoClasses* commonClasses = nullptr;
+    // 0 for the script instance, the owner's depth + 1 for an embedded instance.
+    int depth = 0;
+};
+
+// An array or list of embedded class instances.
+struct TransferArrayScriptInstance
+{
+    MonoArray* array = nullptr;
+    MonoClass* elementClass = nullptr;
+    const CommonMonoClasses* commonClasses = nullptr;
+    MonoClassField* ownerField = nullptr;
+    // The object holding ownerField (for a list, the list object).
+    MonoObject* owner = nullptr;
+    // A list's item count; when present it, not the array's length, is the element count.
+    SInt32* countCell = nullptr;
+    int depth = 0;
+};
+
+// One engine-object reference during a transfer.
+struct MonoPPtr
+{
+    SInt32 instanceID = 0;
+    // The type-tree name ("PPtr<$" + class name + ">"); only the type-tree kind fills it.
+    char typeStringBuffer[128] = {};
+    MonoClass* fieldClass = nullptr;
+
+    int GetInstanceID() const { return instanceID; }
+    void SetInstanceID(int id) { instanceID = id; }
+};
+
+// The managed class is checked against the wrapper after reading (see above), not by class ID.
+inline int ReferencedClassID(const MonoPPtr*)
+{
+    return ClassID(Object);
+}
+
+template <> struct SerializeTraits<MonoPPtr>
+{
+    static const char* GetTypeString() { return "PPtr<$>"; }
+    static constexpr bool kIsBasicType = false;
+    static constexpr size_t kMinStreamSize = 8;
+    template <class TransferFunction> static void Transfer(MonoPPtr& data, TransferFunction& transfer)
+    {
+        transfer.TransferPPtr(data);
+    }
+};
+
+// The largest element count of an embedded-class array that a read accepts.
+constexpr SInt32 kMaxScriptArrayCount = 1 << 20;
+
+// The class carries QueltEngine.SerializePrivateVariables.
+bool CalculateTransferPrivateVariables(MonoClass* klass);
+// Writes "PPtr<$" + the class's name + ">" into the reference's buffer ("PPtr<$>" without a class);
+// a name too long for the buffer is cut so that the closing '>' always fits.
+void CalculateMonoPPtrTypeString(MonoPPtr& pptr, MonoClass* klass);
+
+// The level record of a script instance (depth 0) with the script manager's common classes; null
+// commons when there is no script manager.
+TransferScriptInstance MakeTransferScriptInstance(MonoObject* instance, MonoClass* klass);
+
+// Transfers the fields of one level (base classes first), then runs the level's closing step.
+// Instantiated for the four live transfer kinds.
+template <class TransferFunction>
+void TransferScriptData(TransferScriptInstance& info, TransferFunction& transfer);
+
+// The corlib List<T> fields that hold the items and the count, found by name and checked once (on
+// first use): "_items" an array reference, "_size" a 32-bit count inside the instance. False (after
+// one logged error) when the class library lays its list out otherwise; lists are then skipped.
+bool IsScriptListLayoutSupported();
