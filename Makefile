@@ -1,7 +1,7 @@
 # The whole set-up in two commands: `make play` and `make test`.
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build build-asan play test test-default test-asan fuzz bench clean
+.PHONY: setup build build-asan play test test-default test-asan test-tsan fuzz bench clean
 
 setup:
 	@bash tools/setup.sh
@@ -30,8 +30,14 @@ fuzz: setup
 	@cmake --build --preset fuzz --target serialized_file_fuzzer -j $(JOBS)
 	@ASAN_OPTIONS=quarantine_size_mb=16 ./build/fuzz/fuzz/serialized_file_fuzzer -runs=20000 -max_total_time=60 build/fuzz/fuzz/corpus
 
-# The fuzzer runs first so that the test runners' summaries close the output.
-test: fuzz test-default test-asan
+# The threaded-loading tests under ThreadSanitizer (the scripting runtime is not part of them).
+test-tsan: setup
+	@cmake --preset tsan >/dev/null
+	@cmake --build --preset tsan --target test_loading -j $(JOBS)
+	@TSAN_OPTIONS="halt_on_error=1" timeout 600 build/tsan/tests/Loading/test_loading --gtest_repeat=3 --gtest_brief=1
+
+# The bounded fuzzer and ThreadSanitizer runs go first so that ctest's summaries close the output.
+test: fuzz test-tsan test-default test-asan
 
 bench: build
 	@for b in build/default/bench/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.1; done

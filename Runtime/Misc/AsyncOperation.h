@@ -39,7 +39,8 @@ public:
     int GetRetainCount() { return m_RefCount.GetCount(); }
 
     // Stores the callbacks; a null owner stores owner 0, so that only the cleanup will run.
-    void SetCoroutineCallback(CoroutineCallback* callback, Object* owner, void* userData, CleanupCallback* cleanup);
+    void SetCoroutineCallback(CoroutineCallback* callback, Object* owner, void* userData,
+                              CleanupCallback* cleanup);
     // Fires the completion callback once (when the owner still exists), then the cleanup.
     void InvokeCoroutine();
     // Drops the callback without firing it; the cleanup runs.

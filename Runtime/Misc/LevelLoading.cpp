@@ -75,7 +75,7 @@ const LevelLoadingHooks& GetLevelLoadingHooks()
     return gLevelLoadingHooks;
 }
 
-// ---- the keep set --------------------------------------------------------------------------------------------
+// ---- the keep set -----------------------------------------------------------------------------------------
 
 void LevelLoading::ResetLoadLevel(int level)
 {
@@ -95,9 +95,10 @@ void PreventCleanupInPlaymodeWorkaround(Object* object)
     DontDestroyOnLoad(object);
 }
 
-// ---- a normal level load -------------------------------------------------------------------------------------
+// ---- a normal level load ----------------------------------------------------------------------------------
 
-void LevelLoading::LoadLevel(int level, const std::string& levelFile, const std::vector<SInt32>& loadedObjectIDs)
+void LevelLoading::LoadLevel(int level, const std::string& levelFile,
+                             const std::vector<SInt32>& loadedObjectIDs)
 {
     CallHook(gLevelLoadingHooks.hideOnScreenKeyboard);
 
@@ -165,7 +166,8 @@ void LevelLoading::LoadLevel(int level, const std::string& levelFile, const std:
         time->DidFinishLoadingLevel();
 }
 
-void PlayerLoadLevelFromThread(int level, const std::string& levelFile, const std::vector<SInt32>& loadedObjectIDs)
+void PlayerLoadLevelFromThread(int level, const std::string& levelFile,
+                               const std::vector<SInt32>& loadedObjectIDs)
 {
     gLoadLevel.LoadLevel(level, levelFile, loadedObjectIDs);
 }
@@ -220,7 +222,7 @@ void CleanupAfterLoad()
     RunAfterLoadingDelayedCalls();
 }
 
-// ---- the main data and additive levels -----------------------------------------------------------------------
+// ---- the main data and additive levels --------------------------------------------------------------------
 
 void CompletePreloadMainData(const std::vector<SInt32>& loadedObjectIDs)
 {
@@ -281,7 +283,7 @@ void PatchRendererLightmapIndices(const std::vector<SInt32>& loadedObjectIDs)
     }
 }
 
-// ---- unloading a file's objects ------------------------------------------------------------------------------
+// ---- unloading a file's objects ---------------------------------------------------------------------------
 
 void DestroyAllAtPath(const std::string& path)
 {

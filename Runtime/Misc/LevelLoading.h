@@ -69,14 +69,16 @@ void PreventCleanupInPlaymodeWorkaround(Object* object);
 
 // The preload operation's main-thread steps: a normal level load, the main data at start-up, and an
 // additive load (its lightmaps merged when object IDs are given).
-void PlayerLoadLevelFromThread(int level, const std::string& levelFile, const std::vector<SInt32>& loadedObjectIDs);
+void PlayerLoadLevelFromThread(int level, const std::string& levelFile,
+                               const std::vector<SInt32>& loadedObjectIDs);
 void CompletePreloadMainData(const std::vector<SInt32>& loadedObjectIDs);
 void PostLoadLevelAdditive(const std::string& levelFile, const std::vector<SInt32>* loadedObjectIDs);
 
 // Destroys every scene game object that is neither persistent nor don't-save (hide flag 4), then the
 // level managers, and has the physics manager rebuild its scene. The argument is ignored.
 void DestroyWorld(bool);
-void CompletePreloadManagerLoadLevel(const std::string& levelFile, const std::vector<SInt32>& loadedObjectIDs);
+void CompletePreloadManagerLoadLevel(const std::string& levelFile,
+                                     const std::vector<SInt32>& loadedObjectIDs);
 void CleanupAfterLoad();
 // The instance IDs of all game objects that are neither persistent nor don't-save.
 void CollectSceneGameObjects(std::vector<SInt32>& instanceIDs);

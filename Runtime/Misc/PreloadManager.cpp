@@ -49,7 +49,7 @@ float GetIntegrationBudgetForPriority(int priority)
     }
 }
 
-// ---- the manager --------------------------------------------------------------------------------------------
+// ---- the manager ------------------------------------------------------------------------------------------
 
 PreloadManager::PreloadManager() : m_IntegrationSemaphore(kIntegrationSemaphoreCount)
 {
@@ -162,7 +162,8 @@ void PreloadManager::UpdatePreloadingSingleStep()
     if (PersistentManager* persistentManager = GetPersistentManager())
         persistentManager->IntegrateThreadedObjects(GetIntegrationBudgetForPriority(m_Thread.GetPriority()));
 
-    if (PreloadManagerOperation* operation = m_IntegrateOperation.exchange(nullptr, std::memory_order_acq_rel))
+    if (PreloadManagerOperation* operation =
+            m_IntegrateOperation.exchange(nullptr, std::memory_order_acq_rel))
     {
         operation->IntegrateMainThread();
         m_IntegrationSemaphore.Signal();
@@ -284,7 +285,7 @@ void StopPreloadManager()
         gPreloadManager->Stop();
 }
 
-// ---- operations ---------------------------------------------------------------------------------------------
+// ---- operations -------------------------------------------------------------------------------------------
 
 PreloadLevelOperation* PreloadLevelOperation::LoadLevel(const std::string& levelPath,
                                                         const std::string& sharedAssetsPath, int levelIndex,

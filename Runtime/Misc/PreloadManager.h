@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-// ---- operations ---------------------------------------------------------------------------------------------
+// ---- operations -------------------------------------------------------------------------------------------
 
 class PreloadManagerOperation : public AsyncOperation
 {
@@ -113,7 +113,7 @@ public:
     void IntegrateMainThread() override;
 };
 
-// ---- the manager --------------------------------------------------------------------------------------------
+// ---- the manager ------------------------------------------------------------------------------------------
 
 // What the loading thread needs of the scripting host and the texture upload, filled by those areas
 // (absent entries are skipped).
@@ -184,7 +184,7 @@ void ReleasePreloadManager();
 // Stops the loading thread when the manager exists.
 void StopPreloadManager();
 
-// ---- PreloadData --------------------------------------------------------------------------------------------
+// ---- PreloadData ------------------------------------------------------------------------------------------
 
 class PreloadData : public NamedObject
 {

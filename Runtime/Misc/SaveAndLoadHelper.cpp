@@ -56,9 +56,9 @@ void LoadManagers(const std::vector<SInt32>& managerIDs)
         byClass[object->GetClassID()].push_back(static_cast<GameManager*>(object));
     // The table's order is arbitrary: keep the oldest (lowest ID) of several.
     for (auto& [classID, managers] : byClass)
-        std::sort(managers.begin(), managers.end(), [](const GameManager* a, const GameManager* b) {
-            return a->GetInstanceID() < b->GetInstanceID();
-        });
+        std::sort(managers.begin(), managers.end(),
+                  [](const GameManager* a, const GameManager* b)
+                  { return a->GetInstanceID() < b->GetInstanceID(); });
 
     ManagerContext& context = GetManagerContext();
     for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
@@ -73,8 +73,8 @@ void LoadManagers(const std::vector<SInt32>& managerIDs)
         else
         {
             if (found.size() > 1)
-                LogSaveAndLoadError("Multiple managers are loaded of type: " + Object::ClassIDToString(expected),
-                                    __LINE__);
+                LogSaveAndLoadError(
+                    "Multiple managers are loaded of type: " + Object::ClassIDToString(expected), __LINE__);
             SetManagerPtrInContext(slot, found.front());
         }
     }
@@ -102,7 +102,8 @@ std::string ResetManagerContextFromLoaded()
         if (managers.size() == 1)
             SetManagerPtrInContext(slot, managers.front());
         else if (global)
-            error += (managers.empty() ? " Missing " : " Too many instances of ") + Object::ClassIDToString(expected);
+            error += (managers.empty() ? " Missing " : " Too many instances of ") +
+                     Object::ClassIDToString(expected);
     }
     return error;
 }

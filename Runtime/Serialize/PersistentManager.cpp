@@ -39,6 +39,11 @@ Object* HookReadObject(int instanceID)
     return gPersistentManager != nullptr ? gPersistentManager->ReadObject(instanceID) : nullptr;
 }
 
+Object* HookReadObjectThreaded(int instanceID)
+{
+    return gPersistentManager != nullptr ? gPersistentManager->ReadObjectThreaded(instanceID) : nullptr;
+}
+
 bool HookIsObjectAvailable(int instanceID)
 {
     return gPersistentManager != nullptr && gPersistentManager->IsObjectAvailable(instanceID);
@@ -216,8 +221,7 @@ PersistentManager::PersistentManager(int cacheCount)
     hooks.makeObjectUnpersistent = &HookMakeObjectUnpersistent;
     hooks.localSerializedObjectIdentifierToInstanceID = &HookLocalToInstanceID;
     hooks.instanceIDToLocalSerializedObjectIdentifier = &HookInstanceIDToLocal;
-    // The loading thread's on-demand read arrives with threaded loading; until then it finds nothing.
-    hooks.readObjectThreaded = GetPersistentManagerHooks().readObjectThreaded;
+    hooks.readObjectThreaded = &HookReadObjectThreaded;
     SetPersistentManagerHooks(hooks);
 }
 
@@ -234,6 +238,9 @@ PersistentManager::~PersistentManager()
         }
     }
     Mutex::AutoLock lock(m_IntegrationMutex);
+    // Objects read but never integrated are in no table: nobody else can free them.
+    for (ThreadedAwakeData& data : m_ThreadedObjectActivationQueue)
+        UnloadObject(data.object);
     m_ThreadedObjectActivationQueue.clear();
     m_OnDemandThreadLoadedObjects.clear();
 }

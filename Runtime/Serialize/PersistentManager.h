@@ -307,6 +307,47 @@ public:
     Object* GetFromActivationQueue(SInt32 instanceID);
     bool HasThreadedObjectsToIntegrate();
 
+    // ---- threaded loading (ThreadedLoading.cpp) ------------------------------------------------------
+    // Loading thread. Objects are read with creation mode 1 into the activation queue; the main thread
+    // registers and wakes them later (IntegrateThreadedObjects / IntegrateAllThreadedObjects).
+    //
+    // Reads one object on demand (InstanceIDToObjectThreadSafe from the loading thread): the queued
+    // object when the ID waits in the queue, else the object read from its file; null when it has no
+    // file identity or its file cannot be opened.
+    Object* ReadObjectThreaded(SInt32 instanceID);
+    // Reads the listed objects that are neither alive nor queued; IDs without a file are skipped.
+    void LoadObjectsThreaded(const SInt32* instanceIDs, int count);
+    // Reads the listed local IDs of the file (count -1: all of them; the instance IDs then stay
+    // internal and `outInstanceIDs` is not written). `outInstanceIDs` (may be null) receives each
+    // object's instance ID, 0 for one that was alive or queued already. With `reserveRange` the file's
+    // objects get the IDs start + 2 x local ID of a block reserved above the highest memory ID and lose
+    // their file identity when the read ends. Answers 0, or 1 when the file cannot be opened or its
+    // block of IDs would leave the instance-ID space (nothing is read then).
+    int LoadFileCompletelyThreaded(const std::string& path, const SInt32* localIDs, SInt32* outInstanceIDs,
+                                   int count, bool reserveRange);
+    // Lets the main thread integrate and waits (0.1 s sleeps) until the queue is empty. Callers hold
+    // neither the main nor the integration mutex.
+    void AllowIntegrationWithTimeoutAndWait();
+    // Replaces by 0 every listed ID that waits in the queue or whose object is alive.
+    void CheckInstanceIDsLoaded(SInt32* instanceIDs, int count);
+    // The allow-integration flag: AllowIntegrationWithTimeoutAndWait sets it for the time of its wait;
+    // tests set it directly.
+    void SetAllowIntegration(bool allow);
+
+    // Main thread. Integrates queued objects one at a time in queue order, registering and waking each
+    // (mode 3), until `budgetSeconds` of the integration clock have passed (tested after each object);
+    // nothing while integration is not allowed or the loading thread holds the integration mutex.
+    void IntegrateThreadedObjects(float budgetSeconds);
+    // Registers the whole queue as one batch, then wakes it in the fixed order of kinds
+    // (AwakeFromLoadQueue). Only while the loading thread is not reading.
+    void IntegrateAllThreadedObjects();
+
+    // The clock (seconds, any origin) the per-frame integration measures its budget with; null restores
+    // the monotonic system clock. The player installs the time manager's time since start-up.
+    typedef double (*IntegrationClock)();
+    void SetIntegrationClock(IntegrationClock clock) { m_IntegrationClock = clock; }
+    IntegrationClock GetIntegrationClock() const { return m_IntegrationClock; }
+
     // ---- stream table (for threaded loading and tools) ----------------------------------------------
     size_t GetStreamCount() const { return m_Streams.size(); }
     int GetReadCacheCount() const { return m_CacheCount; }
@@ -338,7 +379,10 @@ protected:
     Mutex m_MemoryLoadedOrCachedPathsMutex;
 
     MemoryPool m_ActivationQueuePool;
-    bool m_AllowIntegration = false;
+    // Written by the loading thread under the integration mutex; the per-frame integration reads it first
+    // without the mutex.
+    std::atomic<bool> m_AllowIntegration{false};
+    IntegrationClock m_IntegrationClock = nullptr;
     std::list<ThreadedAwakeData, PoolNodeAllocator<ThreadedAwakeData>> m_ThreadedObjectActivationQueue;
     std::set<SInt32> m_OnDemandThreadLoadedObjects;
 
@@ -347,6 +391,11 @@ protected:
     int m_WriteTargetIndex = -1;
 
 private:
+    // Main mutex held, file on the active-file stack: creates the entry (and, `onDemand`, enters the ID
+    // in the on-demand set), reads the object (creation mode 1) into its slot and completes it; answers
+    // the object. Placeholder classes are refused (no entry).
+    Object* ReadIntoActivationQueue(SerializedFile& file, int fileIndex, SInt32 localID, SInt32 instanceID,
+                                    bool persistent, bool onDemand);
     bool WriteFileInternal(const std::string& pathName, const std::vector<Object*>& objects,
                            SerializedFile& file);
 };

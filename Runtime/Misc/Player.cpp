@@ -1,0 +1,511 @@
+#include "Runtime/Misc/Player.h"
+
+#include "Classes/EAGLSurface.h"
+#include "Classes/ShellGlobals.h"
+#include "External/vorlex/VorlexRuntime.h"
+#include "Libraries/RegisterMonoModules.h"
+#include "Runtime/BaseClasses/BaseClassesRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Camera/CameraRegistration.h"
+#include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/ScreenManager.h"
+#include "Runtime/GUI/GUIManager.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceSetup.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/GraphicsRegistration.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/InputRegistration.h"
+#include "Runtime/Input/PlayerPrefs.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Materials/MaterialsRegistration.h"
+#include "Runtime/Materials/Shader.h"
+#include "Runtime/Misc/AudioHooks.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/DeviceInfo.h"
+#include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/ShaderRuntimeHooks.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/StringUtilities.h"
+
+#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+
+#include <cstdio>
+
+PlayerPause gPlayerPause = kPlayerRunning;
+std::string gApplicationContentsFolderPath;
+const char* const kMainData = "mainData";
+const char* const kMainDataSharedAssets = "sharedassets0.assets";
+
+namespace
+{
+int gTargetFrameRate = -1;
+bool sInitialized = false;
+
+// The settings managers needed before the device exists, in load order.
+const int kPreloadedSlots[] = {ManagerContext::kPlayerSettings, ManagerContext::kInputManager,
+                               ManagerContext::kBuildSettings, ManagerContext::kRenderManager,
+                               ManagerContext::kQualitySettings};
+
+constexpr int kGameManagerClassID = 9;
+constexpr int kGlobalGameManagerClassID = 6;
+constexpr int kGameObjectClassID = 1;
+constexpr int kMonoBehaviourClassID = 114;
+constexpr int kAssetBundleClassID = 142;
+constexpr int kMaterialClassID = 21;
+
+void ForwardCallDelayed(CoreDelayedCall* call, int instanceID, float delay, void* userData, float repeatRate,
+                        CoreCleanupUserData* cleanup, int mode)
+{
+    CallDelayed(call, PPtr<Object>::FromInstanceID(instanceID), delay, userData, repeatRate, cleanup, mode);
+}
+
+int GetScreenOrientationForDevice()
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    return screen != nullptr ? screen->GetScreenOrientation() : 1;
+}
+
+void SendToEveryone(const MessageIdentifier& message, bool hasArgument, bool argument)
+{
+    MessageData data;
+    if (hasArgument)
+        data.SetData(argument ? 1 : 0, kMessageBoolean);
+    SendMessageToEveryone(message, data);
+}
+
+Object* LoadFromMainData(const std::string& path, int fileID)
+{
+    PersistentManager* persistent = GetPersistentManager();
+    if (persistent == nullptr)
+        return nullptr;
+    const SInt32 instanceID = persistent->GetInstanceIDFromPathAndFileID(path, fileID);
+    return static_cast<Object*>(PPtr<Object>::FromInstanceID(instanceID));
+}
+
+void CollectAll(std::vector<SInt32>& ids)
+{
+    ids.clear();
+    Object::FindAllDerivedObjects(0, &ids);
+}
+
+bool IsDontSave(const Object& object) { return (object.GetHideFlags() & kDontSaveHideFlag) != 0; }
+} // namespace
+
+// ---- pause and simple state ----------------------------------------------------------------------------
+
+PlayerPause GetPlayerPause() { return gPlayerPause; }
+bool GetPlayerIsInitialized() { return sInitialized; }
+int GetTargetFrameRateFromScripting() { return gTargetFrameRate; }
+void SetTargetFrameRate(int frameRate) { gTargetFrameRate = frameRate; }
+
+void SetPlayerRunInBackgroundAndResume(bool run)
+{
+    SetPlayerRunInBackground(run);
+    if (run)
+        SetPlayerPause(kPlayerRunning);
+}
+
+void SetPlayerPause(PlayerPause pause)
+{
+    if (pause == gPlayerPause || (gPlayerPause == kPlayerPausedInBackground && pause == kPlayerPausedByOverlay))
+        return;
+    if (GetBuildSettingsPtr() == nullptr)
+        return;
+
+    AudioManagerSetPause(pause);
+    if (TimeManager* time = GetTimeManager())
+        time->SetPause(pause != kPlayerRunning);
+
+    if (pause == kPlayerPausedInBackground)
+    {
+        if (ScreenManager* screen = GetScreenManagerPtr())
+        {
+            screen->SetCursorInsideWindow(false);
+            screen->SetAllowCursorLock(false);
+        }
+        gPlayerPause = kPlayerPausedInBackground;
+        SendToEveryone(kPlayerPause, true, true);
+    }
+    else if (pause == kPlayerPausedByOverlay)
+        gPlayerPause = kPlayerPausedByOverlay;
+    else
+    {
+        ResetInputAfterPause();
+        gPlayerPause = kPlayerRunning;
+        SendToEveryone(kPlayerPause, true, false);
+    }
+}
+
+int ScreenOrientationFromDefault(int defaultScreenOrientation)
+{
+    switch (defaultScreenOrientation)
+    {
+    case 0: return 1;
+    case 1: return 2;
+    case 2: return 4;
+    case 3: return 3;
+    default: return 0;
+    }
+}
+
+// ---- start-up ------------------------------------------------------------------------------------------
+
+void RegisterAllClasses()
+{
+    static bool s_Registered = false;
+    if (s_Registered)
+        return;
+    s_Registered = true;
+    Object::SetMaximumClassID(Object::kDefaultMaxClassID);
+    RegisterBaseClassesClasses();
+    RegisterTransformClasses();
+    RegisterMiscTimeClasses();
+    RegisterPlayerSettingsClasses();
+    RegisterMiscLoadingClasses();
+    RegisterInputClasses();
+    RegisterGraphicsClasses();
+    RegisterMaterialsClasses();
+    RegisterCameraClasses();
+    RegisterMonoClasses();
+    RegisterPlaceholderClasses();
+}
+
+bool InitializeEngineNoGraphics()
+{
+    RegisterAllClasses();
+    Object::InitializeAllClasses();
+    Quelt::GameObject::InitializeMessageIdentifiers();
+    ManagerContext::InitializeClasses();
+    RegisterDefaultTagsAndLayerMasks();
+    InitGUIManager();
+    SetCallDelayedHook(&ForwardCallDelayed);
+    return true;
+}
+
+std::string PlayerLoadSettingsAndInput(const std::string& path)
+{
+    ManagerContext& context = GetManagerContext();
+    for (int slot : kPreloadedSlots)
+    {
+        Object* object = LoadFromMainData(path, slot + 1);
+        const int expected = context.m_ManagerClassIDs[slot];
+        if (object == nullptr || expected == -1 || !object->IsDerivedFrom(expected))
+            return Format("Could not preload global game manager #%i", slot);
+        SetManagerPtrInContext(slot, static_cast<GameManager*>(object));
+    }
+    return std::string();
+}
+
+bool PlayerInitEngineNoGraphics(const std::string& dataPath, const std::string& applicationPath)
+{
+    gApplicationContentsFolderPath = applicationPath;
+    Thread::mainThreadId = Thread::GetCurrentThreadID();
+
+    if (!IsFileCreated(AppendPathName(dataPath, kMainData)))
+    {
+        printf_console("No mainData file was found, quitting player!\n");
+        return false;
+    }
+
+    new PathNamePersistentManager(0, 2);
+    File::SetCurrentDirectory(dataPath);
+    // The persistent manager matches remapped paths ignoring letter case, so the built-in resource
+    // manager's spelling also covers the lower-case name the persistent manager knows the file by.
+    GetPersistentManager()->SetPathRemap(BuiltinResourceManager::kResourcePath,
+                                         AppendPathName(applicationPath, "Data/quelt default resources"));
+
+    if (!InitializeEngineNoGraphics())
+    {
+        printf_console("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+        return false;
+    }
+    const std::string error = PlayerLoadSettingsAndInput(kMainData);
+    if (!error.empty())
+    {
+        printf_console("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool InitializeEngineGraphics(bool)
+{
+    static bool s_Done = false;
+    if (s_Done)
+        return true;
+    s_Done = true;
+    Vorlex::InstallShaderRuntime();
+    Vorlex::InitVorlex();
+    Object::CallInitializeClass();
+    Quelt::GameObject::InitializeMessageHandlers();
+    BuiltinResourceManager::InitializeAllResources();
+    builtintex::GenerateBuiltinTextures();
+    Shader::GetDefault();
+    return true;
+}
+
+std::string PlayerLoadGlobalManagers(const std::string& path)
+{
+    ManagerContext& context = GetManagerContext();
+    PersistentManager* persistent = GetPersistentManager();
+    for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
+    {
+        const int storedClass = persistent->GetClassIDFromPathAndFileID(path, slot + 1);
+        const int expected = context.m_ManagerClassIDs[slot];
+        if (expected == -1)
+            continue;
+        if (storedClass != -1 && Object::IsDerivedFromClassID(storedClass, kGlobalGameManagerClassID))
+        {
+            Object* object = LoadFromMainData(path, slot + 1);
+            if (object == nullptr || !object->IsDerivedFrom(expected))
+                return Format("Could not load global game manager #%i\n", slot);
+            SetManagerPtrInContext(slot, static_cast<GameManager*>(object));
+        }
+        else
+            SetManagerPtrInContext(slot, CreateManager(expected));
+    }
+    const std::string problems = ResetManagerContextFromLoaded();
+    if (!problems.empty())
+        return Format("PlayerLoadGlobalManagers: %s\n", problems.c_str());
+    persistent->DoneLoadingManagers();
+    return std::string();
+}
+
+bool PlayerInitEngineGraphics(bool batchMode)
+{
+    if (!InitializeEngineGraphics(batchMode))
+    {
+        printf_console("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+        return false;
+    }
+    const std::string error = PlayerLoadGlobalManagers(kMainData);
+    if (!error.empty())
+    {
+        printf_console("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+void PlayerLoadFirstLevel()
+{
+    gLoadLevel.ResetLoadLevel(0);
+    LoadManagers(std::vector<SInt32>());
+    PreloadLevelOperation* operation =
+        PreloadLevelOperation::LoadLevel(kMainData, kMainDataSharedAssets, 0, kLoadMainData, true);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    if (operation != nullptr)
+        operation->Release();
+    if (TimeManager* time = GetTimeManager())
+        time->ResetTime();
+}
+
+GfxDevice* CreateUniversalGLESGfxDevice()
+{
+    void* window = nullptr;
+    int width = 0;
+    int height = 0;
+    int api = 0;
+    if (!OpenEAGL_QueltCallback(&window, &width, &height, &api))
+        return nullptr;
+    iphone::SetMainWindow(window);
+    iphone::SetScreenDimensions(width, height);
+    if (RenderManager* render = GetRenderManager())
+        render->SetWindowRect(Rectf(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
+    if (api != 1)
+        return nullptr;
+    return CreateGLESGfxDevice();
+}
+
+bool QueltStartPlayer(const std::string& bundlePath)
+{
+    const std::string dataPath = AppendPathName(bundlePath, "Data");
+    const std::string managedPath = AppendPathName(dataPath, "Managed");
+
+    gGfxDeviceHooks.createUniversalGLESGfxDevice = &CreateUniversalGLESGfxDevice;
+    gGfxDeviceHooks.presentContextGLES = &PresentContextGLES;
+    gGfxDeviceHooks.getTimeSinceStartup = &GetTimeSinceStartup;
+    gGfxDeviceHooks.getScreenOrientation = &GetScreenOrientationForDevice;
+
+    RegisterMonoModules();
+    if (!InitializeMonoFromMain(std::vector<std::string>{managedPath}, managedPath, 0, nullptr))
+    {
+        printf_console("   mono intialization failed\n");
+        return false;
+    }
+    if (!PlayerInitEngineNoGraphics(dataPath, bundlePath))
+    {
+        printf_console("   engine intialization failed\n");
+        return false;
+    }
+    if (!InitializeGfxDevice())
+    {
+        printf_console("   gfx device intialization failed\n");
+        return false;
+    }
+    if (!PlayerInitEngineGraphics(false))
+    {
+        printf_console("   gfx intialization failed\n");
+        return false;
+    }
+    InputInit();
+    PlayerLoadFirstLevel();
+    device->GetFrameStats().SetStatsEnabled(true);
+    if (PlayerSettings* settings = GetPlayerSettings())
+        if (ScreenManager* screen = GetScreenManagerPtr())
+            screen->SetScreenOrientation(ScreenOrientationFromDefault(settings->defaultScreenOrientation));
+    sInitialized = true;
+    return true;
+}
+
+// ---- quit and cleanup ----------------------------------------------------------------------------------
+
+bool NotifyPlayerQuit(bool forceQuit)
+{
+    if (GetManagerPtrFromContext(ManagerContext::kPlayerSettings) == nullptr)
+        return true;
+    if (InputManager* input = GetInputManager())
+        input->QuitApplication();
+    SendToEveryone(kPlayerQuit, false, false);
+    InputManager* input = GetInputManager();
+    if (!forceQuit && input != nullptr && !input->ShouldQuit())
+        return false;
+
+    if (GameManager* network = GetManagerPtrFromContext(ManagerContext::kNetworkManager))
+        network->NetworkOnApplicationQuit();
+    if (GameManager* master = GetManagerPtrFromContext(ManagerContext::kMasterServerInterface))
+        master->NetworkOnApplicationQuit();
+    if (ScreenManager* screen = GetScreenManagerPtr())
+    {
+        screen->SetShowCursor(true);
+        screen->SetCursorInsideWindow(false);
+        screen->SetLockCursor(false);
+        screen->SetAllowCursorLock(false);
+    }
+    StopPreloadManager();
+    return true;
+}
+
+void CleanupAllObjects(bool keepDontSave)
+{
+    std::vector<SInt32> ids;
+
+    CollectAll(ids);
+    for (SInt32 id : ids)
+    {
+        Object* object = Object::IDToPointer(id);
+        if (object != nullptr && object->GetClassID() == kGameObjectClassID && !object->IsPersistent() &&
+            !IsDontSave(*object))
+            DestroyObjectHighLevel(object);
+    }
+    CollectAll(ids);
+    for (SInt32 id : ids)
+    {
+        Object* object = Object::IDToPointer(id);
+        if (object != nullptr && object->GetClassID() == kGameObjectClassID && !object->IsPersistent())
+            DestroyObjectHighLevel(object);
+    }
+
+    LockObjectCreation();
+
+    CollectAll(ids);
+    for (SInt32 id : ids)
+    {
+        Object* object = Object::IDToPointer(id);
+        if (object != nullptr && !object->IsDerivedFrom(kGameManagerClassID) && !IsDontSave(*object))
+            delete_object_internal(object);
+    }
+    CollectAll(ids);
+    for (SInt32 id : ids)
+    {
+        Object* object = Object::IDToPointer(id);
+        if (object == nullptr || object->IsDerivedFrom(kGameManagerClassID))
+            continue;
+        if (keepDontSave && IsDontSave(*object))
+        {
+            const int classID = object->GetClassID();
+            if (classID == kMonoBehaviourClassID || classID == kAssetBundleClassID)
+                delete_object_internal(object);
+        }
+        else
+            delete_object_internal(object);
+    }
+
+    PersistentManager* persistent = GetPersistentManager();
+    for (int slot = ManagerContext::kManagerCount - 1; slot >= 1; --slot)
+    {
+        GameManager* manager = GetManagerPtrFromContext(slot);
+        if (manager == nullptr)
+            continue;
+        if (persistent != nullptr)
+            persistent->MakeObjectUnpersistent(manager->GetInstanceID(), kDontDestroyFromFile);
+        delete_object_internal(manager);
+        SetManagerPtrInContext(slot, nullptr);
+    }
+
+    CollectAll(ids);
+    for (SInt32 id : ids)
+    {
+        Object* object = Object::IDToPointer(id);
+        if (object != nullptr && !(keepDontSave && IsDontSave(*object)))
+            delete_object_internal(object);
+    }
+
+    std::vector<Object*> materials;
+    Object::FindObjectsOfType(kMaterialClassID, &materials);
+    for (Object* material : materials)
+        static_cast<Quelt::Material*>(material)->ClearProperties();
+    UnlockObjectCreation();
+}
+
+void CleanupEngine()
+{
+    CleanupAllObjects(false);
+    MessageIdentifier::Cleanup();
+    Object::CleanupAllClasses();
+    Shader::CleanupShaders();
+    CleanupGUIManager();
+}
+
+bool PlayerCleanup(bool cleanupEverything, bool forceQuit)
+{
+    gPlayerPause = kPlayerPausedInBackground;
+    if (!NotifyPlayerQuit(forceQuit))
+    {
+        gPlayerPause = kPlayerRunning;
+        return false;
+    }
+    ReleasePreloadManager();
+    PlayerPrefs::Sync();
+    if (cleanupEverything)
+    {
+        CleanupEngine();
+        CleanupMono();
+    }
+    InputShutdown();
+    delete GetPersistentManager();
+    return true;
+}

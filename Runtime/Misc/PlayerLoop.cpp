@@ -1,0 +1,263 @@
+#include "Runtime/Misc/PlayerLoop.h"
+
+#include "Classes/EAGLSurface.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/ScreenManager.h"
+#include "Runtime/GUI/GUIManager.h"
+#include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/AudioHooks.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Utilities/LinearAllocator.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cmath>
+
+namespace
+{
+PlayerLoopHooks s_Hooks;
+bool s_InsidePlayerLoop = false;
+bool gBeforeFirstFrame = true;
+FrameStats gFrameStats;
+
+template <class Hook, class... Args> void CallHook(Hook hook, Args... args)
+{
+    if (hook != nullptr)
+        hook(args...);
+}
+
+void RunDelayedCalls(int mode)
+{
+    if (DelayedCallManager* manager = GetDelayedCallManager())
+        AddTimed(gFrameStats.delayedCallTime, &GetSystemTicks, [&] { manager->Update(mode); });
+}
+
+void UpdateAnimation()
+{
+    if (s_Hooks.updateAnimation != nullptr)
+        AddTimed(gFrameStats.animationTime, &GetSystemTicks, s_Hooks.updateAnimation);
+}
+
+bool IsDeviceValid()
+{
+    if (device == nullptr)
+        return false;
+    return s_Hooks.isDeviceValid == nullptr || s_Hooks.isDeviceValid();
+}
+
+GameManager* PhysicsHooks() { return GetManagerPtrFromContext(ManagerContext::kPhysicsManager); }
+
+void UpdateSkinnedMeshes()
+{
+    if (s_Hooks.updateSkinnedMeshes != nullptr)
+        AddTimed(gFrameStats.skinningTime, &GetSystemTicks, s_Hooks.updateSkinnedMeshes);
+}
+} // namespace
+
+void SetPlayerLoopHooks(const PlayerLoopHooks& hooks) { s_Hooks = hooks; }
+const PlayerLoopHooks& GetPlayerLoopHooks() { return s_Hooks; }
+const FrameStats& GetFrameStats() { return gFrameStats; }
+bool IsWorldPlaying() { return true; }
+
+void ResetPlayerLoopState()
+{
+    s_InsidePlayerLoop = false;
+    gBeforeFirstFrame = true;
+    gFrameStats.reset();
+}
+
+void PlayerSendFrameComplete()
+{
+    if (DelayedCallManager* manager = GetDelayedCallManager())
+        manager->Update(kEndOfFrame);
+}
+
+void ProcessMouseInWindow()
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    InputManager* input = GetInputManager();
+    if (screen == nullptr || input == nullptr)
+        return;
+    const Vector2f& mouse = input->GetMousePosition();
+    const bool inside = mouse.x >= 0.0f && mouse.x <= static_cast<float>(screen->GetWidth()) &&
+                        mouse.y >= 0.0f && mouse.y <= static_cast<float>(screen->GetHeight());
+    screen->SetCursorInsideWindow(inside);
+}
+
+void PresentContextGLES()
+{
+    QueltFrameStats stats;
+    CopyFrameStats(gFrameStats, stats);
+    if (device != nullptr)
+    {
+        const GfxDeviceStats::DrawStats& draws = device->GetFrameStats().GetDrawStats();
+        stats.drawCalls = draws.calls;
+        stats.triangles = draws.triangles;
+        stats.vertices = draws.vertices;
+        stats.deviceCounter0 = static_cast<uint64_t>(draws.drawTime);
+    }
+    PresentContext_QueltCallback(&stats);
+}
+
+bool PlayerLoop(bool batchMode, bool performRendering)
+{
+    if (s_InsidePlayerLoop)
+    {
+        ErrorString("PlayerLoop called recursively!");
+        return true;
+    }
+    s_InsidePlayerLoop = true;
+
+    if (!batchMode)
+        ProcessMouseInWindow();
+
+    if (!gBeforeFirstFrame)
+    {
+        if (!batchMode && device != nullptr)
+            device->PresentFrame();
+        if (device != nullptr)
+            device->GetFrameStats().ResetFrame();
+        gFrameStats.reset();
+    }
+    gBeforeFirstFrame = false;
+
+    if (device != nullptr)
+        device->BeginFrame();
+
+    const bool playing = IsWorldPlaying();
+    TimeManager* time = GetTimeManager();
+    if (time != nullptr)
+        time->Update();
+    CallHook(s_Hooks.updateWebStreams);
+    GetPreloadManager().UpdatePreloading();
+    if (time != nullptr)
+    {
+        CallHook(s_Hooks.releaseInvisibleSceneSlots, static_cast<unsigned short>(time->GetSceneFrameCount()));
+        time->IncrementSceneFrameCount();
+    }
+    CallHook(s_Hooks.garbageCollectRenderBuffers);
+    CallHook(s_Hooks.garbageCollectTextMeshes);
+
+    InputManager* input = GetInputManager();
+    if (playing && input != nullptr)
+        input->ProcessInput();
+
+    RunDelayedCalls(kRunStartupFrame);
+
+    if (time != nullptr && std::fabs(time->GetTimeScale()) < 1e-6f)
+        if (GameManager* physics = PhysicsHooks())
+            physics->PhysicsRefreshWhenPaused();
+
+    uint32_t count = 0;
+    while (time != nullptr && time->StepFixedTime())
+    {
+        if (playing)
+        {
+            GameManager* physics = PhysicsHooks();
+            if (count == 0 && physics != nullptr)
+                physics->PhysicsResetInterpolatedTransformPosition();
+            AudioManagerFixedUpdate();
+            if (FixedBehaviourManager* fixed = GetFixedBehaviourManagerPtr())
+                AddTimed(gFrameStats.fixedBehaviourTime, &GetSystemTicks, [&] { fixed->Update(); });
+            UpdateAnimation();
+            if ((physics = PhysicsHooks()) != nullptr)
+                AddTimed(gFrameStats.physicsFixedTime, &GetSystemTicks, [&] { physics->PhysicsFixedUpdate(); });
+            RunDelayedCalls(kRunFixedFrameRate);
+        }
+        ++count;
+    }
+    gFrameStats.fixedUpdateCount = count;
+
+    if (playing)
+        if (GameManager* physics = PhysicsHooks())
+            physics->PhysicsDynamicUpdate();
+
+    input = GetInputManager();
+    const bool hadTextFieldInput = input != nullptr && input->GetTextFieldInput();
+
+    if (GUIManager* gui = GetGUIManagerPtr())
+        gui->SendQueuedEvents();
+
+    if (BehaviourManager* behaviours = GetBehaviourManagerPtr())
+        AddTimed(gFrameStats.behaviourTime, &GetSystemTicks, [&] { behaviours->Update(); });
+    RunDelayedCalls(kRunDynamicFrameRate);
+
+    if (playing)
+    {
+        UpdateAnimation();
+        if (GameManager* physics = PhysicsHooks())
+            physics->PhysicsUpdateCharacterControllers();
+        if (GameManager* network = GetManagerPtrFromContext(ManagerContext::kNetworkManager))
+            network->NetworkUpdate();
+        if (GameManager* master = GetManagerPtrFromContext(ManagerContext::kMasterServerInterface))
+            master->NetworkUpdate();
+    }
+
+    if (LateBehaviourManager* late = GetLateBehaviourManagerPtr())
+        AddTimed(gFrameStats.behaviourTime, &GetSystemTicks, [&] { late->Update(); });
+    RunDelayedCalls(kRunDynamicFrameRate);
+
+    AudioManagerUpdate();
+    CallHook(s_Hooks.updateParticles);
+
+    if (playing && performRendering && IsDeviceValid())
+    {
+        if (GameManager* physics = PhysicsHooks())
+            physics->PhysicsSkinnedClothUpdate();
+        CallHook(s_Hooks.updateRenderers);
+        if (IsDeviceValid())
+            UpdateSkinnedMeshes();
+    }
+    else
+    {
+        CallHook(s_Hooks.updateRenderers);
+        if (performRendering && IsDeviceValid())
+            UpdateSkinnedMeshes();
+    }
+
+    CallHook(s_Hooks.processWebMessages);
+    if (UpdateManager* updates = GetUpdateManagerPtr())
+        updates->Update();
+
+    const bool deviceValid = IsDeviceValid();
+    if (!batchMode && performRendering && deviceValid)
+    {
+        AddTimed(gFrameStats.renderTime, &GetSystemTicks,
+                 [&]
+                 {
+                     if (RenderManager* render = GetRenderManager())
+                     {
+                         render->RenderOffscreenCameras();
+                         render->RenderCameras();
+                     }
+                     if (GUIManager* gui = GetGUIManagerPtr())
+                         gui->Repaint();
+                     PlayerSendFrameComplete();
+                     CallHook(s_Hooks.clearIntermediateRenderers);
+                 });
+    }
+    else if (!deviceValid && device != nullptr)
+        LogString("Skipped rendering frame because GfxDevice is in invalid state (device lost)");
+
+    CallHook(s_Hooks.updateCaptureScreenshot);
+    if (device != nullptr)
+        device->EndFrame();
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->SetRequestedResolution();
+
+    input = GetInputManager();
+    if (input != nullptr)
+        input->InputEndFrame();
+    CallHook(s_Hooks.incrementFontFrameCount);
+    if (input != nullptr && input->GetTextFieldInput() && !hadTextFieldInput)
+        input->ResetInputAxes();
+
+    g_ForwardFrameAllocator.purge(false);
+
+    s_InsidePlayerLoop = false;
+    return true;
+}
