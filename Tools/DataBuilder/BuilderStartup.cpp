@@ -9,12 +9,39 @@
 #include "Runtime/BaseClasses/TextAsset.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/GameCode/NotificationManager.h"
+#include "Runtime/Graphics/GraphicsRegistration.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/InputRegistration.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Materials/MaterialsRegistration.h"
+#include "Runtime/Materials/ScriptMapper.h"
+#include "Runtime/Materials/Shader.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Tools/DataBuilder/BuilderClassRegistry.h"
+
+#include <cstdio>
+
+namespace
+{
+// The first shader object made in a process parses the built-in default shader. The builder has no
+// graphics device, so that parse cannot succeed, and its error would stand in every build's output
+// although the builder never draws (it never awakes the shaders it writes either: their texts are
+// parsed by the player). One shader is made and dropped here with the console muted, so that later
+// shaders find the default in place and builds print only their own messages.
+void PrepareShadersWithoutDevice()
+{
+    FILE* muted = std::fopen("/dev/null", "w");
+    FILE* previous = SetConsoleFile(muted);
+    if (Object* shader = Object::Produce(ClassID(Shader)))
+        DestroySingleObject(shader);
+    SetConsoleFile(previous);
+    if (muted != nullptr)
+        std::fclose(muted);
+}
+} // namespace
 
 void InitializeDataBuilderEngine(void (*registerMoreClasses)())
 {
@@ -28,6 +55,8 @@ void InitializeDataBuilderEngine(void (*registerMoreClasses)())
     RegisterTransformClasses();
     RegisterMiscTimeClasses();
     RegisterInputClasses();
+    RegisterGraphicsClasses();
+    RegisterMaterialsClasses();
     if (registerMoreClasses != nullptr)
         registerMoreClasses();
     RegisterPlaceholderClasses();
@@ -37,6 +66,7 @@ void InitializeDataBuilderEngine(void (*registerMoreClasses)())
     RegisterDefaultTagsAndLayerMasks();
     Object::CallInitializeClass();
     Quelt::GameObject::InitializeMessageHandlers();
+    PrepareShadersWithoutDevice();
 
     RegisterDataBuilderClasses();
 }
@@ -58,4 +88,9 @@ void RegisterDataBuilderClasses()
     // Player: input and quality settings.
     RegisterBuilderClass<InputManager>();
     RegisterBuilderClass<QualitySettings>();
+    // Shaders, materials and the shader name map. The builder never awakes what it fills, so a
+    // shader's text is stored as written and parsed only by the player, against its device.
+    RegisterBuilderClass<Shader>();
+    RegisterBuilderClass<Quelt::Material>();
+    RegisterBuilderClass<ScriptMapper>();
 }

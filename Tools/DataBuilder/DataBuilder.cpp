@@ -191,7 +191,8 @@ bool ProduceObjects(const ProjectDescription& project, ProjectObjects& objects,
     return errors.empty();
 }
 
-bool FillObjects(const ProjectDescription& project, ProjectObjects& objects, std::vector<std::string>& errors)
+bool FillObjects(const ProjectDescription& project, ProjectObjects& objects, const std::string& projectFolder,
+                 std::vector<std::string>& errors)
 {
     static const nlohmann::json kNoFields = nlohmann::json::object();
     ProjectResolver resolver(project, objects);
@@ -204,6 +205,8 @@ bool FillObjects(const ProjectDescription& project, ProjectObjects& objects, std
             Object& object = *objects[file][index];
             JSONRead transfer(description.fields != nullptr ? *description.fields : kNoFields, &resolver,
                               description.label);
+            if (!projectFolder.empty())
+                transfer.SetTextFileFolder(projectFolder);
             FindBuilderFiller(description.classID)(object, transfer);
             FillBuilderExtraFields(object, transfer);
             transfer.Finish();
@@ -272,7 +275,8 @@ bool WriteBytes(const std::filesystem::path& path, const std::vector<UInt8>& byt
 }
 } // namespace
 
-DataBuildResult BuildData(const std::string& projectText, const std::string& sourceName)
+DataBuildResult BuildData(const std::string& projectText, const std::string& sourceName,
+                          const std::string& projectFolder)
 {
     InitializeDataBuilderEngine();
     DataBuildResult result;
@@ -288,7 +292,8 @@ DataBuildResult BuildData(const std::string& projectText, const std::string& sou
         return result;
 
     ProjectObjects objects;
-    if (ProduceObjects(project, objects, result.errors) && FillObjects(project, objects, result.errors))
+    if (ProduceObjects(project, objects, result.errors) &&
+        FillObjects(project, objects, projectFolder, result.errors))
         WriteFiles(project, objects, result.files, result.errors);
     DestroyObjects(objects);
     RegisterDefaultTagsAndLayerMasks();
@@ -315,7 +320,10 @@ DataBuildResult BuildDataFolder(const std::string& projectPath, const std::strin
     }
     std::ostringstream text;
     text << stream.rdbuf();
-    DataBuildResult result = BuildData(text.str(), projectPath);
+    std::string projectFolder = std::filesystem::path(projectPath).parent_path().string();
+    if (projectFolder.empty())
+        projectFolder = ".";
+    DataBuildResult result = BuildData(text.str(), projectPath, projectFolder);
     if (!result.succeeded)
         return result;
 

@@ -40,9 +40,13 @@ struct DataBuildResult
 };
 
 // Builds the project described by `projectText` into memory; `sourceName` names it in messages.
-DataBuildResult BuildData(const std::string& projectText, const std::string& sourceName);
+// `projectFolder` is the folder that "textFile" string values are read from (JSONRead.h); empty when
+// the description has no folder, which makes every "textFile" an error.
+DataBuildResult BuildData(const std::string& projectText, const std::string& sourceName,
+                          const std::string& projectFolder = std::string());
 
-// Reads the project file, builds it, and writes every file into `outputFolder` (created when missing).
+// Reads the project file, builds it with the file's folder as project folder, and writes every file
+// into `outputFolder` (created when missing).
 // The files are written under temporary names first and renamed when all are written, so a failed
 // build leaves no new or half-written file behind.
 DataBuildResult BuildDataFolder(const std::string& projectPath, const std::string& outputFolder);

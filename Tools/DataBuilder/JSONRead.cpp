@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 using nlohmann::json;
 
@@ -236,12 +239,59 @@ bool JSONRead::ReadFloat(float& value)
 
 bool JSONRead::ReadString(std::string& value)
 {
-    if (!Top().is_string())
+    const json& node = Top();
+    if (node.is_object() && node.size() == 1 && node.contains("textFile"))
+        return ReadTextFile(node["textFile"], value);
+    if (!node.is_string())
     {
-        Error("expects a string, not " + DescribeNode(Top()));
+        Error("expects a string, not " + DescribeNode(node));
         return false;
     }
-    value = Top().get_ref<const std::string&>();
+    value = node.get_ref<const std::string&>();
+    return true;
+}
+
+bool JSONRead::ReadTextFile(const json& path, std::string& value)
+{
+    namespace fs = std::filesystem;
+    if (!path.is_string())
+    {
+        Error("\"textFile\" expects a path string, not " + DescribeNode(path));
+        return false;
+    }
+    const std::string& text = path.get_ref<const std::string&>();
+    if (!m_HasTextFileFolder)
+    {
+        Error("\"textFile\" \"" + text +
+              "\" needs a project folder (the description was not read from a file)");
+        return false;
+    }
+    // The description may come from elsewhere than the project's own files: a path must not reach
+    // outside the project folder.
+    const fs::path relative = fs::path(text).lexically_normal();
+    const bool escapes = relative.empty() || relative.is_absolute() || relative.has_root_name() ||
+                         (!relative.empty() && *relative.begin() == "..");
+    if (text.empty() || escapes)
+    {
+        Error("\"textFile\" must be a relative path inside the project folder, not \"" + text + "\"");
+        return false;
+    }
+    const fs::path full = fs::path(m_TextFileFolder) / relative;
+    std::error_code failure;
+    if (!fs::is_regular_file(full, failure))
+    {
+        Error("the text file \"" + text + "\" cannot be read (" + full.string() + " is not a file)");
+        return false;
+    }
+    std::ifstream stream(full, std::ios::binary);
+    std::ostringstream content;
+    content << stream.rdbuf();
+    if (!stream || stream.bad())
+    {
+        Error("the text file \"" + text + "\" cannot be read (" + full.string() + ")");
+        return false;
+    }
+    value = content.str();
     return true;
 }
 

@@ -9,7 +9,9 @@
 //   bool                        true / false
 //   integers, char              a JSON integer within the type's range (char also a one-letter string)
 //   float                       any JSON number within float's range
-//   string                      a JSON string
+//   string                      a JSON string, or {"textFile": "relative/path"}: the whole content of
+//                               that file, read from the text-file folder (SetTextFileFolder); the path
+//                               must stay inside that folder
 //   vector, set                 an array of elements
 //   map                         an array of entries (each {"first": k, "second": v} or [k, v]); with
 //                               string keys also an object {"key": value, ...}
@@ -104,6 +106,14 @@ public:
     JSONRead(const JSONRead&) = delete;
     JSONRead& operator=(const JSONRead&) = delete;
 
+    // The folder "textFile" paths are relative to (the project description's folder). Without one,
+    // a "textFile" value is an error.
+    void SetTextFileFolder(const std::string& folder)
+    {
+        m_TextFileFolder = folder;
+        m_HasTextFileFolder = true;
+    }
+
     bool IsReading() const { return true; }
     bool IsWriting() const { return false; }
 
@@ -162,6 +172,7 @@ private:
                      bool allowLetter);
     bool ReadFloat(float& value);
     bool ReadString(std::string& value);
+    bool ReadTextFile(const nlohmann::json& path, std::string& value);
     // Checks the current node is an array (or names what it should be).
     bool ExpectArray(const char* what);
     bool ResolveReference(int declaredClassID, const char* typeName, SInt32& instanceID);
@@ -171,6 +182,8 @@ private:
     std::vector<Frame> m_Frames;
     JSONReferenceResolver* m_Resolver;
     std::string m_Context;
+    std::string m_TextFileFolder;
+    bool m_HasTextFileFolder = false;
     std::vector<std::string> m_Errors;
     // The blob between TransferTypeless and TransferTypelessData.
     std::vector<UInt8> m_PendingBlob;

@@ -1,0 +1,12 @@
+// No sub-shader of its own: the vertex-lit pass already lights with a specular highlight, so this draws as "VertexLit".
+// The properties stay declared so that materials keep their values for richer devices.
+Shader "Specular" {
+Properties {
+	_Color ("Main Color", Color) = (1,1,1,1)
+	_SpecColor ("Specular Color", Color) = (0.5, 0.5, 0.5, 1)
+	_Shininess ("Shininess", Range (0.01, 1)) = 0.078125
+	_MainTex ("Base (RGB) Gloss (A)", 2D) = "white" {}
+}
+
+Fallback "VertexLit"
+}
