@@ -854,9 +854,11 @@ MonoObject* CallMethodChecked(MonoObject* instance, const char* methodName, Mono
 
 int RegisterClass_MonoManager();
 int RegisterClass_MonoScript();
+int RegisterClass_MonoBehaviour();
 
 void RegisterMonoClasses()
 {
     RegisterClass_MonoManager();
     RegisterClass_MonoScript();
+    RegisterClass_MonoBehaviour();
 }

@@ -216,6 +216,6 @@ MonoObject* CallMethodChecked(MonoClass* klass, MonoObject* instance, MonoMethod
 MonoObject* CallMethodChecked(MonoObject* instance, const char* methodName, MonoObject* argument,
                               Object* context);
 
-// Registers the scripting host's engine classes (MonoManager, MonoScript); the start-up calls it
-// before RegisterPlaceholderClasses, so these rows replace their placeholders.
+// Registers the scripting host's engine classes (MonoManager, MonoScript, MonoBehaviour); the start-up
+// calls it before RegisterPlaceholderClasses, so these rows replace their placeholders.
 void RegisterMonoClasses();

@@ -28,6 +28,7 @@ const char* const kMethodNames[kFixedMethodSlotCount] = {"Update",
                                                          "OnDestroy"};
 
 void (*MonoScript::ms_RegisterMonoRPC)(const char* methodName) = nullptr;
+void (*MonoScript::ms_WillDestroyScript)(MonoScript& script) = nullptr;
 
 IMPLEMENT_CLASS(MonoScript)
 IMPLEMENT_OBJECT_SERIALIZE(MonoScript)
@@ -47,6 +48,8 @@ MonoScript::MonoScript(BaseAllocator* allocator, ObjectCreationMode mode) : Text
 
 MonoScript::~MonoScript()
 {
+    if (ms_WillDestroyScript)
+        ms_WillDestroyScript(*this);
     ClearMethodMap();
 }
 

@@ -65,8 +65,8 @@ public:
     typedef std::map<const char*, MonoMethod*, NameLess> MethodMap;
 
     MonoScript(BaseAllocator* allocator, ObjectCreationMode mode);
-    // Frees the method map; releasing the instances of script components bound to this asset is the
-    // script component's part.
+    // Releases the instances of script components bound to this asset (ms_WillDestroyScript), then
+    // frees the method map.
     ~MonoScript() override;
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
@@ -100,6 +100,9 @@ public:
 
     // Set by networking to learn the RPC methods of each built class.
     static void (*ms_RegisterMonoRPC)(const char* methodName);
+    // Set by the script component: called first by the destructor, to release the instances of the
+    // script components that use this asset.
+    static void (*ms_WillDestroyScript)(MonoScript& script);
 
 private:
     void ClearMethodMap();

@@ -145,13 +145,14 @@ TEST(MonoHostScriptManager, CheckedCallsDropASurplusArgumentAndRefuseMismatches)
     EXPECT_EQ(CallMethodChecked(calls, nullptr, takesFloat, nullptr, nullptr), nullptr);
     EXPECT_TRUE(
         capture.Contains("Calling function TakesFloat with no parameters but the function requires 1."));
-    // A boxed int for a float parameter is not passed directly (it goes to the converting helper).
+    // A boxed int for a float parameter is not passed directly: the converting helper
+    // (SetupCoroutine.InvokeStatic) converts it.
     float sentinel = -1.0f;
     mono_field_static_set_value(vtable, mono_class_get_field_from_name(calls, "lastFloat"), &sentinel);
     CallMethodChecked(calls, nullptr, takesFloat, boxedInt, nullptr);
     float last = 0.0f;
     mono_field_static_get_value(vtable, mono_class_get_field_from_name(calls, "lastFloat"), &last);
-    EXPECT_EQ(last, -1.0f);
+    EXPECT_EQ(last, 7.0f);
     EXPECT_EQ(CallMethodChecked(calls, nullptr, nullptr, nullptr, nullptr), nullptr);
     EXPECT_TRUE(capture.Contains("Failed to call function because it was null"));
 }

@@ -1,0 +1,128 @@
+// Native bodies of the QueltEngine.MonoBehaviour, Behaviour, Coroutine and ScriptableObject internal
+// calls (tables: MonoBehaviour.bindings, Behaviour.bindings, Coroutine.bindings,
+// ScriptableObject.bindings).
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MainThreadReleaseQueue.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingServices.h"
+
+#include "Runtime/Export/Generated/InternalCallDeclarations.h"
+
+// ---- MonoBehaviour ----
+
+void MonoBehaviour_CUSTOM_Invoke(Reference<MonoBehaviour> self, MonoString* methodName, float time)
+{
+    MonoBehaviour& behaviour = self.GetReference();
+    InvokeDelayed(behaviour, MonoStringToCpp(methodName).c_str(), time, 0.0f);
+}
+
+void MonoBehaviour_CUSTOM_InvokeRepeating(Reference<MonoBehaviour> self, MonoString* methodName, float time,
+                                          float repeatRate)
+{
+    MonoBehaviour& behaviour = self.GetReference();
+    // The raise for a bad rate unwinds past this frame: no native object may be alive here then.
+    if (repeatRate != 0.0f && !(repeatRate > 0.00001f))
+        RaiseMonoException("Invoke repeat rate has to be larger than 0.00001F)");
+    InvokeDelayed(behaviour, MonoStringToCpp(methodName).c_str(), time, repeatRate);
+}
+
+void MonoBehaviour_CUSTOM_CancelInvoke(Reference<MonoBehaviour> self, MonoString* methodName)
+{
+    MonoBehaviour& behaviour = self.GetReference();
+    CancelInvoke(behaviour, MonoStringToCpp(methodName).c_str());
+}
+
+void MonoBehaviour_CUSTOM_Internal_CancelInvokeAll(Reference<MonoBehaviour> self)
+{
+    CancelInvoke(self.GetReference());
+}
+
+MonoBoolean MonoBehaviour_CUSTOM_IsInvoking(Reference<MonoBehaviour> self, MonoString* methodName)
+{
+    MonoBehaviour& behaviour = self.GetReference();
+    return IsInvoking(behaviour, MonoStringToCpp(methodName).c_str());
+}
+
+MonoBoolean MonoBehaviour_CUSTOM_Internal_IsInvokingAll(Reference<MonoBehaviour> self)
+{
+    return IsInvoking(self.GetReference());
+}
+
+MonoObject* MonoBehaviour_CUSTOM_StartCoroutine(Reference<MonoBehaviour> self, MonoString* methodName,
+                                                MonoObject* value)
+{
+    MonoBehaviour& behaviour = self.GetReference();
+    return behaviour.StartCoroutineManaged(MonoStringToCpp(methodName).c_str(), value);
+}
+
+MonoObject* MonoBehaviour_CUSTOM_StartCoroutine_Auto(Reference<MonoBehaviour> self, MonoObject* routine)
+{
+    if (routine == nullptr)
+        RaiseNullExceptionObject(nullptr);
+    return self.GetReference().StartCoroutineManaged2(routine);
+}
+
+void MonoBehaviour_CUSTOM_StopCoroutine(Reference<MonoBehaviour> self, MonoString* methodName)
+{
+    MonoBehaviour& behaviour = self.GetReference();
+    behaviour.StopCoroutine(MonoStringToCpp(methodName).c_str());
+}
+
+void MonoBehaviour_CUSTOM_StopAllCoroutines(Reference<MonoBehaviour> self)
+{
+    self.GetReference().StopAllCoroutines();
+}
+
+MonoBoolean MonoBehaviour_GetUseGUILayout(Reference<MonoBehaviour> self)
+{
+    return self.GetReference().GetUseGUILayout();
+}
+
+void MonoBehaviour_SetUseGUILayout(Reference<MonoBehaviour> self, MonoBoolean value)
+{
+    self.GetReference().SetUseGUILayout(value != 0);
+}
+
+// ---- Behaviour ----
+
+MonoBoolean Behaviour_GetEnabled(Reference<Behaviour> self)
+{
+    return self.GetReference().GetEnabled();
+}
+
+void Behaviour_SetEnabled(Reference<Behaviour> self, MonoBoolean value)
+{
+    self.GetReference().SetEnabled(value != 0);
+}
+
+// ---- Coroutine ----
+
+// Runs on the runtime's finalizer thread: the record belongs to the main thread, which releases it.
+void Coroutine_CUSTOM_ReleaseCoroutine(MonoObject* self)
+{
+    void* record = self ? reinterpret_cast<MonoNativeRecordLayout*>(self)->nativeRecord : nullptr;
+    if (record != nullptr)
+        QueueMainThreadRelease(&Coroutine::CleanupCoroutineGC, record);
+}
+
+// ---- ScriptableObject ----
+
+void ScriptableObject_CUSTOM_Internal_CreateScriptableObject(Reference<MonoBehaviour> self)
+{
+    CreateEngineScriptableObject(self.GetScriptingObject());
+}
+
+MonoObject* ScriptableObject_CUSTOM_CreateInstance(MonoString* className)
+{
+    return CreateScriptableObject(MonoStringToCpp(className));
+}
+
+MonoObject* ScriptableObject_CUSTOM_CreateInstanceFromType(MonoReflectionType* type)
+{
+    return CreateScriptableObjectWithType(type);
+}
+
+void ScriptableObject_SetDirty(Reference<MonoBehaviour> self)
+{
+    self.GetReference();
+}

@@ -1,0 +1,171 @@
+// Runtime/Mono/MonoBehaviour.h
+// `MonoBehaviour` (class 114): the component that runs a script. Its managed object is an instance of
+// the script class (not a generic wrapper), made from the component's script asset and bound to the
+// component like a wrapper: the instance carries the component's instance ID and pointer, and the
+// component holds it through the engine object's strong pinned handle. The same class stands for
+// scriptable objects (script kinds 1 and 3), which have no game object.
+//
+// Every call into the script goes through the script asset's method cache (MonoScript.h); a slot
+// without method is simply not called. Script code may destroy its own component, so every step that
+// follows a script call first re-tests that the instance is still bound (IsInstanceValid) and stops
+// otherwise. Exceptions thrown by script code are logged with the instance's instance ID and never
+// stop the engine.
+//
+// Life cycle: script assigned and instance built (SetScript) -> AwakeFromLoad: joins the update
+// managers when active and enabled; Awake now (created, cloned, activated) or through a delayed call
+// (delay -1000, mode 7) ahead of the delayed Start (delay -10, mode 7) -> OnEnable -> Start (or Main)
+// once, before the first Update/FixedUpdate/LateUpdate -> per-frame calls while registered ->
+// disabled or deactivated: leaves the managers, OnDisable, pending Start cancelled, coroutines stopped
+// (not for a level-load deactivation) -> destroyed: OnDestroy, instance released.
+//
+// Not built here: the GUI pass (OnGUI, its ID list and DoGUI), OnRenderObject and OnRenderImage
+// registration, which need the GUI and render managers; their slots are left uncalled.
+// Main thread only, except RebuildMonoInstance, which the loading thread may run while reading.
+#pragma once
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoScript.h"
+#include <string>
+#include <vector>
+
+class MonoManager;
+struct Coroutine;
+
+class MonoBehaviour : public Behaviour
+{
+    REGISTER_DERIVED_CLASS(MonoBehaviour, Behaviour)
+    DECLARE_OBJECT_SERIALIZE(MonoBehaviour)
+public:
+    typedef List<ListNode<Coroutine>> CoroutineList;
+
+    MonoBehaviour(BaseAllocator* allocator, ObjectCreationMode mode);
+    // Under the object-creation lock: releases the instance and stops every coroutine.
+    ~MonoBehaviour() override;
+
+    // Registers the catch-all message handler of class 114 and installs the scripting host's hooks
+    // for script components.
+    static void InitializeClass();
+    static void CleanupClass() {}
+
+    // ---- Object / Component / Behaviour ----
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // Nothing: the world is always playing in this player.
+    void SmartReset() override {}
+    // The game object's name; the component's own name while it has none.
+    const char* GetName() const override;
+    void SetName(const char* name) override;
+    bool GetNeedsPerObjectTypeTree() const override { return true; }
+    UInt32 CalculateSupportedMessages() override;
+    void WillDestroyComponent() override;
+    void Deactivate(Quelt::DeactivateOperation operation) override;
+    void Update() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+    // ---- the script and its instance ----
+    // Takes the reference when it differs (rebuilding the instance, leaving and rejoining the managers
+    // when registered); a repeated null reference warns that the script is missing.
+    void SetScript(const PPtr<MonoScript>& script, MonoObject* existingInstance = nullptr);
+    PPtr<MonoScript> GetScript() const { return m_Script; }
+    // Releases, then builds the instance from the script asset (or binds `existingInstance`), with
+    // the warnings for scripts that cannot be instantiated. The manager argument is unused.
+    void RebuildMonoInstance(MonoObject* existingInstance, MonoManager* manager = nullptr);
+    // Unbinds the instance (its instance ID and pointer become 0) and forgets the cache pointers.
+    void ReleaseMonoInstance();
+    // The script asset's teardown: cancels every delayed call aimed at the component and releases the
+    // instance; nothing without an instance.
+    void SetInstanceNULLAndCreateBackup();
+    MonoObject* GetInstance() const { return GetCachedMonoObject(); }
+    bool IsInstanceValid() const;
+    MonoClass* GetClass() const { return m_Class; }
+    int GetScriptKind() const { return m_ScriptKind; }
+    bool IsScriptableObject() const;
+    std::string GetScriptClassName() const;
+    std::string GetScriptFullClassName() const;
+    bool GetDidAwake() const { return m_DidAwake; }
+    bool GetDidStart() const { return m_DidStart; }
+    bool IsDestroying() const { return m_IsDestroying; }
+    bool GetUseGUILayout() const { return m_UseGUILayout; }
+    void SetUseGUILayout(bool use) { m_UseGUILayout = use; }
+
+    // ---- the life-cycle calls ----
+    // Awake (slot 3) once, with an instance and an active game object.
+    void SetupAwake();
+    // Main then Start, once; either may be a coroutine.
+    void Start();
+    void InvokeOnRenderObject();
+    // For scriptable objects: OnDisable and OnDisableINTERNAL; answers whether the instance survived.
+    bool WillUnloadScriptableObject();
+
+    // ---- calling script methods ----
+    MonoMethod* GetMethod(int slot) const;
+    // The first method of that name (any parameters) in the shared method map; null without instance.
+    MonoMethod* FindMethod(const char* name) const;
+    // The slot's method through CallMethod; false when the slot is empty.
+    bool CallMethodIfAvailable(int slot);
+    // The first parameterless instance method of that name (class, then bases), called without the
+    // activity test; answers whether one was found.
+    bool CallMethodIfAvailable(const char* methodName);
+    // Only while the game object is active; exceptions are logged.
+    void CallMethod(MonoMethod* method, void* entryPoint);
+    void CallMethodInactive(MonoMethod* method);
+    // Calls with no or one argument (numbers converted, other mismatches through
+    // SetupCoroutine.InvokeMember); an enumerator result starts a coroutine, which is answered when it
+    // is still running after its first step.
+    Coroutine* InvokeMethodOrCoroutineChecked(MonoMethod* method, void* entryPoint, MonoObject* argument);
+
+    // ---- messages ----
+    static bool CanHandleNotifications(Object* receiver, int messageID, MessageData& data);
+    static void HandleNotifications(Object* receiver, int messageID, MessageData& data);
+
+    // ---- coroutines (Coroutine.cpp) ----
+    // A method's result: a coroutine when the method returns System.Collections.IEnumerator; answers
+    // the record while it still runs after its first step.
+    Coroutine* HandleCoroutineReturnValue(MonoMethod* method, MonoObject* value);
+    Coroutine* StartCoroutine(const char* name, MonoObject* argument);
+    // The managed Coroutine for a still-running coroutine, else null.
+    MonoObject* StartCoroutineManaged(const char* name, MonoObject* argument);
+    MonoObject* StartCoroutineManaged2(MonoObject* enumerator);
+    // Stops the coroutines started under that method name that wait on a delayed call.
+    void StopCoroutine(const char* name);
+    void StopAllCoroutines();
+    CoroutineList& GetActiveCoroutines() { return m_ActiveCoroutines; }
+
+    // The delayed calls of Awake and Start.
+    static void DelayedAwakeCall(Object* object, void* userData);
+    static void DelayedStartCall(Object* object, void* userData);
+
+    // The engine fields as serialized ("m_GameObject", "m_Enabled", "m_Script", "m_Name"); answers the
+    // script reference as transferred (a copy: the component's own reference is not changed here).
+    template <class TransferFunction> PPtr<MonoScript> TransferEngineData(TransferFunction& transfer);
+
+private:
+    const std::vector<MonoMethod*>* m_Methods = nullptr;
+    const std::vector<void*>* m_MethodPointers = nullptr;
+    const MonoScript::MethodMap* m_MethodMap = nullptr;
+
+    PPtr<MonoScript> m_Script;
+    std::string m_Name;
+    MonoClass* m_Class = nullptr;
+    CoroutineList m_ActiveCoroutines;
+    BehaviourListNode m_UpdateNode;
+    BehaviourListNode m_FixedUpdateNode;
+    BehaviourListNode m_LateUpdateNode;
+    BehaviourListNode m_GUINode;
+    BehaviourListNode m_OnRenderObjectNode;
+    int m_ScriptKind = kScriptKindNotBuilt;
+    bool m_DidAwake = false;
+    bool m_DidStart = false;
+    bool m_UseGUILayout = true;
+    bool m_IsDestroying = false;
+};
+
+// Records MonoBehaviour's class callbacks (class 114); RegisterMonoClasses calls it.
+int RegisterClass_MonoBehaviour();
+
+// Fills the script-component entries of the core's hook tables (ScriptComponentHooks.h,
+// ScriptingHostHooks.h) and the script manager's reload hooks; MonoBehaviour::InitializeClass calls it.
+void InstallScriptComponentHooks();

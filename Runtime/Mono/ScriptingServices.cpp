@@ -1,0 +1,544 @@
+#include "Runtime/Mono/ScriptingServices.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoExportUtility.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LinearAllocator.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+using Quelt::GameObject;
+
+namespace
+{
+constexpr int kInvokeMode = kRunFixedFrameRate | kRunDynamicFrameRate; // 3
+constexpr int kDontSaveHideFlag = 4;
+constexpr size_t kStackScratchBytes = 2000;
+
+bool IsSameOrSubclass(MonoClass* klass, MonoClass* base)
+{
+    return klass != nullptr && base != nullptr &&
+           (klass == base || mono_class_is_subclass_of(klass, base, true));
+}
+
+MonoClass* InstanceClass(Object* component)
+{
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(component);
+    MonoObject* instance = behaviour->GetInstance();
+    return instance ? mono_object_get_class(instance) : nullptr;
+}
+
+Transform* TransformOf(GameObject& gameObject)
+{
+    if (Object::IsPlaceholderClass(ClassID(Transform)))
+        return nullptr;
+    return gameObject.QueryComponent<Transform>();
+}
+
+std::string Formatted(const char* format, const char* text)
+{
+    char buffer[1024];
+    std::snprintf(buffer, sizeof(buffer), format, text);
+    return buffer;
+}
+
+// ---- invoke calls ----
+
+void ForwardInvokeDelayed(Object* object, void* userData)
+{
+    MonoBehaviour* behaviour = dynamic_pptr_cast<MonoBehaviour*>(object);
+    if (behaviour != nullptr && behaviour->GetInstance() != nullptr)
+        behaviour->CallMethodIfAvailable(static_cast<const char*>(userData));
+}
+
+void ForwardInvokeDelayedCleanup(void* userData)
+{
+    std::free(userData);
+}
+
+bool ShouldCancelInvoke(void* callUserData, void* matchData)
+{
+    return std::strcmp(static_cast<const char*>(callUserData), static_cast<const char*>(matchData)) == 0;
+}
+
+// ---- messages ----
+
+bool SendToGameObjectAndParents(GameObject& gameObject, const char* name, MonoObject* argument, int options)
+{
+    bool received = SendMonoMessage(gameObject, name, argument, options);
+    Transform* transform = TransformOf(gameObject);
+    for (Transform* parent = transform ? transform->GetParent() : nullptr; parent != nullptr;
+         parent = parent->GetParent())
+    {
+        if (GameObject* owner = parent->GetGameObjectPtr())
+            received = SendMonoMessage(*owner, name, argument, options) || received;
+    }
+    return received;
+}
+
+bool Broadcast(GameObject& gameObject, const char* name, MonoObject* argument, int options)
+{
+    bool received = SendMonoMessage(gameObject, name, argument, options);
+    Transform* transform = TransformOf(gameObject);
+    if (transform == nullptr)
+        return received;
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+    {
+        if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+            received = Broadcast(*child, name, argument, options) || received;
+    }
+    return received;
+}
+
+void DisableBehavioursOf(GameObject& gameObject)
+{
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        if (!Object::IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), ClassID(Behaviour)))
+            continue;
+        if (Behaviour* behaviour = static_cast<Behaviour*>(gameObject.GetComponentPtrAtIndex(i)))
+            behaviour->SetEnabled(false);
+    }
+}
+
+bool SelectedByFindMode(Object& object, int findMode)
+{
+    if (findMode == 2)
+        return true;
+    if (object.TestHideFlag(kDontSaveHideFlag))
+        return false;
+    return findMode == 0 || IsActiveSceneObject(object);
+}
+
+MonoBehaviour* NewScriptComponent()
+{
+    return static_cast<MonoBehaviour*>(Object::Produce(ClassID(MonoBehaviour)));
+}
+} // namespace
+
+// ---- classes ------------------------------------------------------------------------------------
+
+MonoClass* MonoReflectionTypeToClass(MonoReflectionType* type)
+{
+    return type ? mono_class_from_mono_type(mono_reflection_type_get_type(type)) : nullptr;
+}
+
+int EngineClassIDOfType(MonoClass* klass, bool& isScriptClass)
+{
+    isScriptClass = false;
+    MonoManager* manager = GetMonoManagerPtr();
+    if (klass == nullptr || manager == nullptr)
+        return -1;
+    const bool inEngine = mono_class_get_image(klass) == manager->GetEngineImage();
+    if (!inEngine || IsSameOrSubclass(klass, manager->GetCommonClasses().monoBehaviour))
+    {
+        isScriptClass = true;
+        return -1;
+    }
+    return Object::StringToClassID(mono_class_get_name(klass));
+}
+
+// ---- components ---------------------------------------------------------------------------------
+
+MonoObject* MonoGetComponentImplementation(GameObject& gameObject, MonoReflectionType* type)
+{
+    MonoClass* klass = MonoReflectionTypeToClass(type);
+    if (klass == nullptr)
+        return nullptr;
+    bool isScriptClass = false;
+    const int classID = EngineClassIDOfType(klass, isScriptClass);
+    if (!isScriptClass)
+        return classID == -1 ? nullptr
+                             : ObjectToMonoObjectImpl(gameObject.QueryComponentImplementation(classID));
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        if (!Object::IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), ClassID(MonoBehaviour)))
+            continue;
+        Object* component = gameObject.GetComponentPtrAtIndex(i);
+        if (component != nullptr && IsSameOrSubclass(InstanceClass(component), klass))
+            return static_cast<MonoBehaviour*>(component)->GetInstance();
+    }
+    return nullptr;
+}
+
+MonoObject* MonoGetComponentImplementation(GameObject& gameObject, const char* name)
+{
+    const int classID = Object::StringToClassID(name ? name : "");
+    if (classID != -1 && Object::IsDerivedFromClassID(classID, ClassID(Component)))
+        return ObjectToMonoObjectImpl(gameObject.QueryComponentImplementation(classID));
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoScript* script = manager && name ? manager->FindRuntimeScript(std::string(name)) : nullptr;
+    MonoClass* klass = script ? script->GetClass() : nullptr;
+    if (klass == nullptr)
+        return nullptr;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        if (!Object::IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), ClassID(MonoBehaviour)))
+            continue;
+        Object* component = gameObject.GetComponentPtrAtIndex(i);
+        if (component != nullptr && IsSameOrSubclass(InstanceClass(component), klass))
+            return static_cast<MonoBehaviour*>(component)->GetInstance();
+    }
+    return nullptr;
+}
+
+MonoArray* MonoGetComponentsImplementation(GameObject& gameObject, MonoReflectionType* type, bool typedArray)
+{
+    MonoClass* klass = MonoReflectionTypeToClass(type);
+    if (klass == nullptr)
+        return nullptr;
+    bool isScriptClass = false;
+    const int classID = EngineClassIDOfType(klass, isScriptClass);
+    // Per-frame scratch memory: the list lives at most until the end of the frame.
+    std::vector<Object*, global_linear_allocator<Object*>> found;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        const int componentClassID = gameObject.GetComponentClassIDAtIndex(i);
+        if (isScriptClass)
+        {
+            if (!Object::IsDerivedFromClassID(componentClassID, ClassID(MonoBehaviour)))
+                continue;
+            Object* component = gameObject.GetComponentPtrAtIndex(i);
+            if (component != nullptr && IsSameOrSubclass(InstanceClass(component), klass))
+                found.push_back(component);
+        }
+        else if (classID != -1 && Object::IsDerivedFromClassID(componentClassID, classID))
+        {
+            if (Object* component = gameObject.GetComponentPtrAtIndex(i))
+                found.push_back(component);
+        }
+    }
+    MonoClass* elementClass = typedArray ? klass : MonoManager::ClassIDToMonoClass(ClassID(Component));
+    if (elementClass == nullptr)
+        return nullptr;
+    MonoArray* array = mono_array_new(mono_domain_get(), elementClass, found.size());
+    for (size_t i = 0; i < found.size(); ++i)
+        mono_array_setref(array, i, ObjectToMonoObjectImpl(found[i]));
+    return array;
+}
+
+MonoObject* MonoAddComponentWithType(GameObject& gameObject, MonoReflectionType* type)
+{
+    MonoClass* klass = MonoReflectionTypeToClass(type);
+    if (klass == nullptr)
+        return nullptr;
+    bool isScriptClass = false;
+    int classID = EngineClassIDOfType(klass, isScriptClass);
+    MonoScript* script = nullptr;
+    if (isScriptClass)
+    {
+        MonoManager* manager = GetMonoManagerPtr();
+        script = manager ? manager->FindRuntimeScript(klass) : nullptr;
+        if (script == nullptr)
+            script = CreateMonoScriptFromMonoClass(klass);
+        classID = ClassID(MonoBehaviour);
+    }
+    std::string error;
+    Quelt::Component* component = AddComponent(gameObject, classID, script, &error);
+    if (component == nullptr)
+    {
+        DebugStringToFile(error, 0, __FILE__, __LINE__, kLogModeLog, gameObject.GetInstanceID());
+        return nullptr;
+    }
+    return ObjectToMonoObjectImpl(component);
+}
+
+MonoObject* MonoAddComponent(GameObject& gameObject, const char* name)
+{
+    std::string error;
+    Quelt::Component* component = AddComponent(gameObject, name, &error);
+    if (component == nullptr)
+    {
+        DebugStringToFile(error, 0, __FILE__, __LINE__, kLogModeLog, gameObject.GetInstanceID());
+        return nullptr;
+    }
+    return ObjectToMonoObjectImpl(component);
+}
+
+// ---- messages -----------------------------------------------------------------------------------
+
+bool SendMonoMessage(GameObject& gameObject, const char* name, MonoObject* argument, int)
+{
+    if (!gameObject.IsActive() || name == nullptr)
+        return false;
+    bool received = false;
+    // The count is read again at every step: components added by a receiver are visited too.
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        if (gameObject.GetComponentClassIDAtIndex(i) != ClassID(MonoBehaviour))
+            continue;
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(gameObject.GetComponentPtrAtIndex(i));
+        if (behaviour == nullptr || behaviour->GetInstance() == nullptr)
+            continue;
+        MonoMethod* method = behaviour->FindMethod(name);
+        if (method == nullptr)
+            continue;
+        behaviour->InvokeMethodOrCoroutineChecked(method, nullptr, argument);
+        received = true;
+    }
+    return received;
+}
+
+bool SendMonoMessageUpwards(GameObject& gameObject, const char* name, MonoObject* argument, int options)
+{
+    return SendToGameObjectAndParents(gameObject, name, argument, options);
+}
+
+bool BroadcastMonoMessage(GameObject& gameObject, const char* name, MonoObject* argument, int options)
+{
+    return Broadcast(gameObject, name, argument, options);
+}
+
+// ---- invoke -------------------------------------------------------------------------------------
+
+void InvokeDelayed(MonoBehaviour& behaviour, const char* name, float delay, float repeatRate)
+{
+    if (repeatRate != 0.0f && !(repeatRate > 0.00001f))
+        RaiseMonoException("Invoke repeat rate has to be larger than 0.00001F)");
+    DelayedCallManager* calls = GetDelayedCallManager();
+    if (calls == nullptr || name == nullptr)
+        return;
+    calls->CallDelayed(&ForwardInvokeDelayed, PPtr<Object>(&behaviour), delay, strdup(name), repeatRate,
+                       &ForwardInvokeDelayedCleanup, kInvokeMode);
+}
+
+void CancelInvoke(MonoBehaviour& behaviour, const char* name)
+{
+    DelayedCallManager* calls = GetDelayedCallManager();
+    if (calls == nullptr)
+        return;
+    calls->CancelCallDelayed(PPtr<Object>(&behaviour), &ForwardInvokeDelayed,
+                             name ? &ShouldCancelInvoke : nullptr, const_cast<char*>(name));
+}
+
+bool IsInvoking(MonoBehaviour& behaviour, const char* name)
+{
+    DelayedCallManager* calls = GetDelayedCallManager();
+    if (calls == nullptr)
+        return false;
+    return calls->HasDelayedCall(PPtr<Object>(&behaviour), &ForwardInvokeDelayed,
+                                 name ? &ShouldCancelInvoke : nullptr, const_cast<char*>(name));
+}
+
+// ---- destroying ---------------------------------------------------------------------------------
+
+void DestroyObjectMono(int instanceID, float delay)
+{
+    Object* object = PPtr<Object>::FromInstanceID(instanceID);
+    if (object == nullptr)
+        return;
+    if (delay <= 0.0f)
+    {
+        if (Behaviour* behaviour = dynamic_pptr_cast<Behaviour*>(object))
+            behaviour->SetEnabled(false);
+        else if (GameObject* gameObject = dynamic_pptr_cast<GameObject*>(object))
+        {
+            DisableBehavioursOf(*gameObject);
+            if (Transform* transform = TransformOf(*gameObject))
+                for (int i = 0; i < transform->GetChildrenCount(); ++i)
+                    if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+                        DisableBehavioursOf(*child);
+        }
+        // Disabling ran script code, which may have destroyed the object meanwhile.
+        object = PPtr<Object>::FromInstanceID(instanceID);
+        if (object == nullptr)
+            return;
+    }
+    DestroyObjectDelayed(object, delay);
+}
+
+void DestroyObjectMonoImmediate(Object* object, bool)
+{
+    if (object != nullptr)
+        DestroyObjectHighLevel(object, false);
+}
+
+// ---- finding ------------------------------------------------------------------------------------
+
+bool IsActiveSceneObject(Object& object)
+{
+    if (object.IsPersistent())
+        return false;
+    if (GameObject* gameObject = dynamic_pptr_cast<GameObject*>(&object))
+        return gameObject->IsActive();
+    Quelt::Component* component = dynamic_pptr_cast<Quelt::Component*>(&object);
+    if (component == nullptr)
+        return true;
+    if (MonoBehaviour* behaviour = dynamic_pptr_cast<MonoBehaviour*>(&object))
+    {
+        MonoScript* script = behaviour->GetScript();
+        if (script != nullptr && script->GetScriptType() == kScriptKindScriptableObject)
+            return true;
+    }
+    return component->IsActive();
+}
+
+MonoArray* MonoFindObjectsOfType(MonoReflectionType* type, int findMode)
+{
+    MonoClass* klass = MonoReflectionTypeToClass(type);
+    if (klass == nullptr)
+    {
+        ErrorString("FindAllObjectsOfType: Invalid Type");
+        return nullptr;
+    }
+    const int classID = GetClassIDFromMonoClass(klass);
+    if (classID == -1)
+    {
+        ErrorString(
+            std::string(
+                "FindAllObjectsOfType: The type has to be derived from QueltEngine.Object. Type is ") +
+            mono_class_get_name(klass) + ".");
+        return nullptr;
+    }
+    std::vector<SInt32> ids;
+    Object::FindAllDerivedObjects(classID, &ids);
+    std::sort(ids.begin(), ids.end());
+
+    // One pointer per ID: on the stack when that takes fewer than 2000 bytes.
+    Object* stackScratch[kStackScratchBytes / sizeof(Object*)];
+    std::vector<Object*> heapScratch;
+    Object** kept = stackScratch;
+    if (ids.size() * sizeof(Object*) >= kStackScratchBytes)
+    {
+        heapScratch.resize(ids.size());
+        kept = heapScratch.data();
+    }
+    size_t count = 0;
+    for (SInt32 id : ids)
+    {
+        Object* object = Object::IDToPointer(id);
+        if (object == nullptr || !SelectedByFindMode(*object, findMode))
+            continue;
+        MonoObject* wrapper = ObjectToMonoObjectImpl(object);
+        if (wrapper == nullptr)
+            continue;
+        if (object->IsDerivedFrom(ClassID(MonoBehaviour)) &&
+            !IsSameOrSubclass(mono_object_get_class(wrapper), klass))
+            continue;
+        kept[count++] = object;
+    }
+    MonoArray* array = mono_array_new(mono_domain_get(), klass, count);
+    for (size_t i = 0; i < count; ++i)
+        mono_array_setref(array, i, ObjectToMonoObjectImpl(kept[i]));
+    return array;
+}
+
+// ---- scriptable objects and game objects ----------------------------------------------------------
+
+void ResetAndApplyDefaultReferencesOnNewMonoBehaviour(MonoBehaviour& behaviour)
+{
+    behaviour.Reset();
+    behaviour.SmartReset();
+    behaviour.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+}
+
+MonoObject* CreateScriptableObject(const std::string& className)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoScript* script = manager ? manager->FindRuntimeScript(className) : nullptr;
+    if (script == nullptr)
+    {
+        ErrorString(Formatted("Instance of %s couldn't be created because there is no script with that name.",
+                              className.c_str()));
+        return nullptr;
+    }
+    if (script->GetScriptType() != kScriptKindScriptableObject)
+    {
+        ErrorString(Formatted("Instance of %s couldn't be created. The the script class needs to derive from "
+                              "ScriptableObject.",
+                              className.c_str()));
+        return nullptr;
+    }
+    if (script->GetClass() == nullptr)
+    {
+        ErrorString(
+            Formatted("Instance of %s couldn't be created. All script needs to successfully compile first!",
+                      className.c_str()));
+        return nullptr;
+    }
+    MonoBehaviour* behaviour = NewScriptComponent();
+    if (behaviour == nullptr)
+        return nullptr;
+    behaviour->SetScript(PPtr<MonoScript>(script));
+    ResetAndApplyDefaultReferencesOnNewMonoBehaviour(*behaviour);
+    return behaviour->GetInstance();
+}
+
+MonoScript* FindScriptableObjectFromClass(MonoClass* klass)
+{
+    if (klass == nullptr)
+    {
+        ErrorString("Instance couldn't be created because type was null.");
+        return nullptr;
+    }
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoScript* script = manager ? manager->FindRuntimeScript(klass) : nullptr;
+    const char* name = mono_class_get_name(klass);
+    if (script == nullptr)
+    {
+        ErrorString(
+            Formatted("Instance of %s couldn't be created because there is no script with that name.", name));
+        return nullptr;
+    }
+    const int kind = script->GetScriptType();
+    if (kind == kScriptKindScriptableObject || kind == kScriptKindEditorScriptableObject)
+    {
+        if (script->GetClass() != nullptr)
+            return script;
+        ErrorString(Formatted(
+            "Instance of %s couldn't be created. All script needs to successfully compile first!", name));
+        return nullptr;
+    }
+    ErrorString(Formatted("Instance of %s couldn't be created. The the script class needs to derive from "
+                          "ScriptableObject.",
+                          name));
+    return nullptr;
+}
+
+MonoObject* CreateScriptableObjectWithType(MonoReflectionType* type)
+{
+    MonoScript* script = FindScriptableObjectFromClass(MonoReflectionTypeToClass(type));
+    if (script == nullptr)
+        return nullptr;
+    MonoBehaviour* behaviour = NewScriptComponent();
+    if (behaviour == nullptr)
+        return nullptr;
+    behaviour->SetScript(PPtr<MonoScript>(script));
+    ResetAndApplyDefaultReferencesOnNewMonoBehaviour(*behaviour);
+    return behaviour->GetInstance();
+}
+
+void CreateEngineScriptableObject(MonoObject* object)
+{
+    if (object == nullptr || GetWrapperInstanceID(object) != 0)
+        return;
+    MonoClass* klass = mono_object_get_class(object);
+    const std::string nameSpace = mono_class_get_namespace(klass);
+    const std::string name = mono_class_get_name(klass);
+    const std::string warning =
+        nameSpace + (nameSpace.empty() ? "" : ".") + name +
+        " must be instantiated using the ScriptableObject.CreateInstance method instead of new " + name + ".";
+    WarningString(warning);
+    MonoScript* script = FindScriptableObjectFromClass(klass);
+    if (script == nullptr)
+        return;
+    MonoBehaviour* behaviour = NewScriptComponent();
+    if (behaviour == nullptr)
+        return;
+    behaviour->SetScript(PPtr<MonoScript>(script), object);
+    ResetAndApplyDefaultReferencesOnNewMonoBehaviour(*behaviour);
+}
+
+GameObject* MonoCreateGameObject(const char* name)
+{
+    return CreateGameObject(name ? name : "New Game Object", "Transform", nullptr);
+}

@@ -1,0 +1,68 @@
+using System;
+
+namespace QueltEngine
+{
+// The managed side of Component: component lookups and messages through its game object.
+public partial class Component
+{
+    public T GetComponent<T>() where T : Component
+    {
+        return GetComponent(typeof(T)) as T;
+    }
+
+    public Component GetComponent(string type)
+    {
+        return gameObject.GetComponent(type);
+    }
+
+    public T[] GetComponents<T>() where T : Component
+    {
+        return (T[])GetComponentsWithCorrectReturnType(typeof(T));
+    }
+
+    public void SendMessage(string methodName, object value)
+    {
+        SendMessage(methodName, value, SendMessageOptions.RequireReceiver);
+    }
+
+    public void SendMessage(string methodName)
+    {
+        SendMessage(methodName, null, SendMessageOptions.RequireReceiver);
+    }
+
+    public void SendMessage(string methodName, SendMessageOptions options)
+    {
+        SendMessage(methodName, null, options);
+    }
+
+    public void SendMessageUpwards(string methodName, object value)
+    {
+        SendMessageUpwards(methodName, value, SendMessageOptions.RequireReceiver);
+    }
+
+    public void SendMessageUpwards(string methodName)
+    {
+        SendMessageUpwards(methodName, null, SendMessageOptions.RequireReceiver);
+    }
+
+    public void SendMessageUpwards(string methodName, SendMessageOptions options)
+    {
+        SendMessageUpwards(methodName, null, options);
+    }
+
+    public void BroadcastMessage(string methodName, object parameter)
+    {
+        BroadcastMessage(methodName, parameter, SendMessageOptions.RequireReceiver);
+    }
+
+    public void BroadcastMessage(string methodName)
+    {
+        BroadcastMessage(methodName, null, SendMessageOptions.RequireReceiver);
+    }
+
+    public void BroadcastMessage(string methodName, SendMessageOptions options)
+    {
+        BroadcastMessage(methodName, null, options);
+    }
+}
+}

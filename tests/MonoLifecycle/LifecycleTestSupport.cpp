@@ -1,0 +1,260 @@
+#include "tests/MonoLifecycle/LifecycleTestSupport.h"
+#include "Libraries/RegisterMonoModules.h"
+#include "Runtime/BaseClasses/BaseClassesRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Mono/MainThreadReleaseQueue.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoException.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/File.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <mutex>
+
+namespace
+{
+MonoManager* gManager = nullptr;
+std::map<std::string, MonoScript*> gScripts;
+std::mutex gLogMutex;
+std::vector<LifecycleTest::LoggedMessage>* gCaptured = nullptr;
+uint64_t gTicks = 1000000000000ull;
+int gFrame = 0;
+
+uint64_t FakeTicks()
+{
+    return gTicks;
+}
+
+void CapturingPreprocessor(std::string& message, std::string& stripped, std::string& trace, int errorNumber,
+                           std::string& file, int* line, int mode, int instanceID)
+{
+    ScriptingLogPreprocessor(message, stripped, trace, errorNumber, file, line, mode, instanceID);
+    std::lock_guard<std::mutex> lock(gLogMutex);
+    if (gCaptured)
+        gCaptured->push_back({message, file, *line, mode, instanceID});
+}
+
+class LifecycleEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        Object::SetMaximumClassID(Object::kDefaultMaxClassID);
+        RegisterBaseClassesClasses();
+        RegisterTransformClasses();
+        RegisterMiscTimeClasses();
+        RegisterMonoClasses();
+        RegisterPlaceholderClasses();
+        Object::InitializeAllClasses();
+        Quelt::GameObject::InitializeMessageIdentifiers();
+        ManagerContext::InitializeClasses();
+        RegisterDefaultTagsAndLayerMasks();
+        Object::CallInitializeClass();
+        Quelt::GameObject::InitializeMessageHandlers();
+
+        SetSystemTickSource(&FakeTicks);
+        TimeManager* time = static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager)));
+        DelayedCallManager* calls =
+            static_cast<DelayedCallManager*>(Object::Produce(ClassID(DelayedCallManager)));
+        SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+        SetManagerPtrInContext(ManagerContext::kDelayedCallManager, calls);
+        time->SetFixedDeltaTime(0.02f);
+        SetCallDelayedHook(
+            [](CoreDelayedCall* call, int instanceID, float delay, void* userData, float repeatRate,
+               CoreCleanupUserData* cleanup, int mode) {
+                CallDelayed(call, PPtr<Object>::FromInstanceID(instanceID), delay, userData, repeatRate,
+                            cleanup, mode);
+            });
+
+        RegisterMonoModules();
+        ASSERT_TRUE(InitializeMonoFromMain({QUELT_TEST_MANAGED_DIR}, QUELT_TEST_MANAGED_DIR, 0, nullptr));
+        File::SetCurrentDirectory(std::string(QUELT_TEST_BINARY_DIR) + "/Data");
+        gManager = static_cast<MonoManager*>(Object::Produce(ClassID(MonoManager)));
+        gManager->GetAssemblyNames() = {"QueltEngine.dll", "NeverLoaded.dll",
+                                        "../../tests/MonoLifecycle/Managed/QueltLifecycleScripts.dll"};
+        SetManagerPtrInContext(ManagerContext::kMonoManager, gManager);
+        gManager->AwakeFromLoad(kDidLoadFromDisk);
+        // Past the time manager's start-up steps: every frame from here advances 20 ms.
+        LifecycleTest::Frames(3);
+        LifecycleTest::TakeTrace();
+    }
+
+    void TearDown() override { CleanupMono(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const s_Environment =
+    ::testing::AddGlobalTestEnvironment(new LifecycleEnvironment);
+} // namespace
+
+namespace LifecycleTest
+{
+MonoClass* ScriptClass(const char* name)
+{
+    MonoImage* image = gManager->GetImage(2);
+    return image ? mono_class_from_name(image, "QueltLifecycleTest", name) : nullptr;
+}
+
+MonoScript& Script(const char* className)
+{
+    MonoScript*& script = gScripts[className];
+    if (script == nullptr)
+    {
+        MonoClass* klass = ScriptClass(className);
+        EXPECT_NE(klass, nullptr) << className;
+        script = CreateMonoScriptFromMonoClass(klass);
+    }
+    return *script;
+}
+
+MonoObject* CallStatic(const char* klass, const char* method, std::vector<void*> args)
+{
+    MonoClass* owner = ScriptClass(klass);
+    MonoMethod* m =
+        owner ? mono_class_get_method_from_name(owner, method, static_cast<int>(args.size())) : nullptr;
+    if (m == nullptr)
+    {
+        ADD_FAILURE() << "no method " << klass << "::" << method;
+        return nullptr;
+    }
+    MonoObject* exception = nullptr;
+    MonoObject* result = mono_runtime_invoke(m, nullptr, args.empty() ? nullptr : args.data(), &exception);
+    if (exception)
+        ADD_FAILURE() << klass << "::" << method << " threw "
+                      << mono_class_get_name(mono_object_get_class(exception));
+    return result;
+}
+
+std::string CallStaticString(const char* klass, const char* method, std::vector<void*> args)
+{
+    MonoObject* result = CallStatic(klass, method, std::move(args));
+    return result ? MonoStringToCpp(reinterpret_cast<MonoString*>(result)) : std::string("(null)");
+}
+
+bool CallStaticBool(const char* klass, const char* method, std::vector<void*> args)
+{
+    return MonoObjectToBool(CallStatic(klass, method, std::move(args)));
+}
+
+std::string TakeTrace()
+{
+    return CallStaticString("Trace", "Take");
+}
+
+void AddTrace(const std::string& entry)
+{
+    CallStatic("Trace", "Add", {MonoStringNew(entry)});
+}
+
+Quelt::GameObject& NewGameObject(const char* name)
+{
+    return *CreateGameObject(name, "Transform", nullptr);
+}
+
+MonoBehaviour* AddScript(Quelt::GameObject& gameObject, const char* className)
+{
+    std::string error;
+    Quelt::Component* component =
+        AddComponent(gameObject, ClassID(MonoBehaviour), &Script(className), &error);
+    EXPECT_NE(component, nullptr) << error;
+    return static_cast<MonoBehaviour*>(component);
+}
+
+void Frame(bool mark)
+{
+    ++gFrame;
+    if (mark)
+        AddTrace("F" + std::to_string(gFrame));
+    gTicks += 20000000ull;
+    TimeManager& time = *GetTimeManager();
+    DelayedCallManager& calls = *GetDelayedCallManager();
+    time.Update();
+    calls.Update(kRunStartupFrame);
+    while (time.StepFixedTime())
+    {
+        GetFixedBehaviourManager().Update();
+        calls.Update(kRunFixedFrameRate);
+    }
+    GetBehaviourManager().Update();
+    calls.Update(kRunDynamicFrameRate);
+    GetLateBehaviourManager().Update();
+    calls.Update(kRunDynamicFrameRate);
+    calls.Update(kEndOfFrame);
+    ProcessMainThreadReleases();
+}
+
+void Frames(int count, bool mark)
+{
+    for (int i = 0; i < count; ++i)
+        Frame(mark);
+}
+
+int FrameNumber()
+{
+    return gFrame;
+}
+
+namespace
+{
+std::vector<LogCallbackCapture::Entry> gCallbackEntries;
+void RecordCallbackEntry(const std::string& message, const std::string& trace, LogType type)
+{
+    gCallbackEntries.push_back({message, trace, type});
+}
+} // namespace
+
+LogCallbackCapture::LogCallbackCapture()
+{
+    gCallbackEntries.clear();
+    RegisterLogCallback(&RecordCallbackEntry, false);
+}
+
+LogCallbackCapture::~LogCallbackCapture()
+{
+    RegisterLogCallback(nullptr, false);
+}
+
+const std::vector<LogCallbackCapture::Entry>& LogCallbackCapture::Entries() const
+{
+    return gCallbackEntries;
+}
+
+LogCapture::LogCapture()
+{
+    std::lock_guard<std::mutex> lock(gLogMutex);
+    gCaptured = new std::vector<LoggedMessage>();
+    RegisterLogPreprocessor(&CapturingPreprocessor);
+}
+
+LogCapture::~LogCapture()
+{
+    RegisterLogPreprocessor(&ScriptingLogPreprocessor);
+    std::lock_guard<std::mutex> lock(gLogMutex);
+    delete gCaptured;
+    gCaptured = nullptr;
+}
+
+const std::vector<LoggedMessage>& LogCapture::Messages() const
+{
+    return *gCaptured;
+}
+
+const LoggedMessage* LogCapture::Find(const std::string& part) const
+{
+    std::lock_guard<std::mutex> lock(gLogMutex);
+    for (const LoggedMessage& m : *gCaptured)
+        if (m.text.find(part) != std::string::npos)
+            return &m;
+    return nullptr;
+}
+} // namespace LifecycleTest

@@ -1,0 +1,207 @@
+// The script component's life cycle: the order of its calls, delayed Awake and Start, exceptions,
+// self-destruction, and what a script sees of a destroyed component.
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoExportUtility.h"
+#include "tests/MonoLifecycle/LifecycleTestSupport.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <regex>
+#include <thread>
+
+using namespace LifecycleTest;
+
+TEST(MonoLifecycle, ScriptRunsAwakeEnableStartThenEachFrameFixedUpdateLateThenDisableDestroy)
+{
+    Quelt::GameObject& gameObject = NewGameObject("Probe");
+    ASSERT_NE(AddScript(gameObject, "LifecycleProbe"), nullptr);
+    // Awake and OnEnable run while the component joins its managers.
+    EXPECT_EQ(TakeTrace(), "Awake,OnEnable");
+
+    Frames(3, true);
+    // Start comes from the delayed call at the frame-start pass, before the first fixed step; then
+    // every frame runs its fixed steps, Update and LateUpdate, in that order.
+    const std::string trace = TakeTrace();
+    const std::regex frame("F[0-9]+(,FixedUpdate)*,Update,LateUpdate");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(trace, std::regex("F[0-9]+,Start(,FixedUpdate)+,Update,LateUpdate"
+                                                   "(,F[0-9]+(,FixedUpdate)*,Update,LateUpdate){2}")))
+        << trace;
+    EXPECT_EQ(trace.find("Start", trace.find("Start") + 1), std::string::npos) << "Start runs once";
+
+    DestroyObjectHighLevel(&gameObject);
+    EXPECT_EQ(TakeTrace(), "OnDisable,OnDestroy");
+    Frame();
+    EXPECT_EQ(TakeTrace(), "");
+}
+
+TEST(MonoLifecycle, DisablingLeavesTheManagersAndEnablingAgainSkipsAwakeAndStart)
+{
+    Quelt::GameObject& gameObject = NewGameObject("Toggle");
+    MonoBehaviour* behaviour = AddScript(gameObject, "LifecycleProbe");
+    Frame();
+    TakeTrace();
+
+    behaviour->SetEnabled(false);
+    Frame();
+    EXPECT_EQ(TakeTrace(), "OnDisable");
+    behaviour->SetEnabled(true);
+    EXPECT_EQ(TakeTrace(), "OnEnable");
+    Frame();
+    const std::string trace = TakeTrace();
+    EXPECT_EQ(trace.find("Awake"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("Start"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("Update"), std::string::npos) << trace;
+    DestroyObjectHighLevel(&gameObject);
+    TakeTrace();
+}
+
+TEST(MonoLifecycle, LoadedComponentGetsAwakeThroughDelayedCallAheadOfStart)
+{
+    // As a reader does it: the component is attached, its script set, then it is awakened as loaded.
+    Quelt::GameObject& gameObject = NewGameObject("Loaded");
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(ClassID(MonoBehaviour)));
+    gameObject.AddComponent(*behaviour);
+    behaviour->SetScript(PPtr<MonoScript>(&Script("AwakeAndStart")));
+    behaviour->AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_EQ(TakeTrace(), "");
+    EXPECT_FALSE(behaviour->GetDidAwake());
+
+    Frame();
+    EXPECT_EQ(TakeTrace(), "Awake,Start");
+    DestroyObjectHighLevel(&gameObject);
+}
+
+TEST(MonoLifecycle, ComponentThatDisablesItselfInAwakeGetsNoOnEnableAndNoUpdate)
+{
+    Quelt::GameObject& gameObject = NewGameObject("SelfDisabling");
+    MonoBehaviour* behaviour = AddScript(gameObject, "DisablesInAwake");
+    EXPECT_EQ(TakeTrace(), "Awake");
+    EXPECT_FALSE(behaviour->GetEnabled());
+    Frame();
+    EXPECT_EQ(TakeTrace(), "");
+    DestroyObjectHighLevel(&gameObject);
+}
+
+TEST(MonoLifecycle, InactiveGameObjectDefersAwakeUntilActivation)
+{
+    Quelt::GameObject& gameObject = NewGameObject("Inactive");
+    gameObject.Deactivate();
+    AddScript(gameObject, "LifecycleProbe");
+    Frame();
+    EXPECT_EQ(TakeTrace(), "");
+    gameObject.Activate();
+    EXPECT_EQ(TakeTrace(), "Awake,OnEnable");
+    DestroyObjectHighLevel(&gameObject);
+    EXPECT_EQ(TakeTrace(), "OnDisable,OnDestroy");
+}
+
+// The engine's log sink keeps no context object for script exceptions (they arrive with their trace
+// already processed), so the instance ID handed to LogException is not observable here; the message,
+// the trace and the script's file and line are.
+TEST(MonoLifecycle, ScriptExceptionIsLoggedWithMessageTraceAndLineAndTheFrameGoesOn)
+{
+    Quelt::GameObject& gameObject = NewGameObject("Throwing");
+    AddScript(gameObject, "Thrower");
+    FILE* console = std::tmpfile();
+    FILE* previous = SetConsoleFile(console);
+    std::vector<LogCallbackCapture::Entry> entries;
+    {
+        LogCallbackCapture log;
+        Frames(2);
+        entries = log.Entries();
+    }
+    SetConsoleFile(previous);
+    std::rewind(console);
+    std::string text;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof(buffer), console))
+        text += buffer;
+    std::fclose(console);
+
+    // The exception abandons Update only: LateUpdate and the next frame still run.
+    EXPECT_EQ(TakeTrace(), "Update,LateUpdate,Update,LateUpdate");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].message, "InvalidOperationException: update failed");
+    EXPECT_EQ(entries[0].type, LogType_Exception);
+    EXPECT_NE(entries[0].trace.find("QueltLifecycleTest.Thrower.Fail () (at "), std::string::npos)
+        << entries[0].trace;
+    EXPECT_NE(entries[0].trace.find("LifecycleScripts.cs:"), std::string::npos) << entries[0].trace;
+    EXPECT_NE(text.find("Fixtures/LifecycleScripts.cs Line: "), std::string::npos) << text;
+    DestroyObjectHighLevel(&gameObject);
+}
+
+TEST(MonoLifecycle, ScriptDestroyingItselfIsDisabledAtOnceAndGoneBeforeLateUpdate)
+{
+    Quelt::GameObject& gameObject = NewGameObject("Suicidal");
+    const int id = AddScript(gameObject, "DestroysItself")->GetInstanceID();
+    LogCapture log;
+    Frame();
+    // Destroy(this) disables now; the delayed destruction runs in the pass after Update, so there is
+    // no LateUpdate; OnDestroy's own DestroyImmediate is refused.
+    EXPECT_EQ(TakeTrace(), "Update,OnDisable,after destroy,OnDestroy");
+    EXPECT_EQ(Object::IDToPointer(id), nullptr);
+    EXPECT_NE(log.Find("Destroying object multiple times"), nullptr);
+    DestroyObjectHighLevel(&gameObject);
+}
+
+TEST(MonoLifecycle, DestroyedComponentEqualsNullAndCallsRaiseEmptyNullReference)
+{
+    Quelt::GameObject& gameObject = NewGameObject("Kept");
+    MonoBehaviour* behaviour = AddScript(gameObject, "Kept");
+    const int id = behaviour->GetInstanceID();
+    EXPECT_FALSE(CallStaticBool("Calls", "KeptIsNull"));
+    EXPECT_EQ(CallStaticString("Calls", "UseKept"), "no exception True");
+
+    DestroyObjectHighLevel(behaviour);
+    ASSERT_EQ(Object::IDToPointer(id), nullptr);
+    EXPECT_TRUE(CallStaticBool("Calls", "KeptIsNull"));
+    EXPECT_FALSE(CallStaticBool("Calls", "KeptConvertsToTrue"));
+    EXPECT_EQ(CallStaticString("Calls", "UseKept"), "NullReferenceException:");
+    DestroyObjectHighLevel(&gameObject);
+}
+
+TEST(MonoLifecycle, MissingScriptWarnsAndLeavesTheComponentWithoutInstance)
+{
+    Quelt::GameObject& gameObject = NewGameObject("Missing");
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(ClassID(MonoBehaviour)));
+    gameObject.AddComponent(*behaviour);
+    LogCapture log;
+    behaviour->RebuildMonoInstance(nullptr);
+    const LoggedMessage* warning = log.Find("The referenced script on this Behaviour is missing!");
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(warning->mode, kLogModeScriptingWarning);
+    EXPECT_EQ(warning->instanceID, behaviour->GetInstanceID());
+    EXPECT_EQ(behaviour->GetInstance(), nullptr);
+    EXPECT_EQ(behaviour->GetScriptKind(), -1);
+    Frame();
+    DestroyObjectHighLevel(&gameObject);
+}
+
+TEST(MonoLifecycle, EngineMessagesReachScriptsByNameWithTheirValue)
+{
+    Quelt::GameObject& gameObject = NewGameObject("Paused");
+    MonoBehaviour* behaviour = AddScript(gameObject, "MessageReceiver");
+    TakeTrace();
+    // Disabled components still receive messages without the enabled-only option.
+    behaviour->SetEnabled(false);
+    gameObject.SendMessage(kPlayerPause, true, kMessageBoolean);
+    EXPECT_EQ(TakeTrace(), "OnApplicationPause True");
+    EXPECT_TRUE(gameObject.WillHandleMessage(kPlayerPause));
+    EXPECT_FALSE(gameObject.WillHandleMessage(kPlayerFocus));
+    DestroyObjectHighLevel(&gameObject);
+}
+
+TEST(MonoLifecycle, LoadingThreadIsAttachedBeforeItBuildsAnInstance)
+{
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(ClassID(MonoBehaviour)));
+    MonoScript& script = Script("Asset");
+    std::thread loader([&] { behaviour->SetScript(PPtr<MonoScript>(&script)); });
+    loader.join();
+    ASSERT_NE(behaviour->GetInstance(), nullptr);
+    EXPECT_EQ(GetWrapperInstanceID(behaviour->GetInstance()), behaviour->GetInstanceID());
+    EXPECT_EQ(behaviour->GetScriptKind(), 1);
+    DestroyObjectHighLevel(behaviour);
+}
