@@ -40,7 +40,7 @@ test-tsan: setup
 test: fuzz test-tsan test-default test-asan
 
 bench: build
-	@for b in build/default/bench/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.1; done
+	@for b in build/default/bench/*/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.1; done
 
 clean:
 	rm -rf build

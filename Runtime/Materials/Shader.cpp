@@ -29,12 +29,20 @@ const char kDefaultShaderText[] =
     "SetTexture[_Dummy] { constantColor (1,0,1,1) combine constant }}}\t \n}";
 
 Vorlex::IntShader* gDefaultVorlexShader = nullptr;
+// What shaders made while no graphics device exists hold (tools such as the data builder): the
+// default text cannot be parsed without a device, and those shaders never draw.
+Vorlex::IntShader* gNoDeviceShader = nullptr;
 Shader* gDefaultShader = nullptr;
+bool gShaderRuntimeStarted = false;
+
+// Whether the parsed shader is one of the shared built-in ones (never owned by a shader).
+bool IsBuiltinShader(const Vorlex::IntShader* shader)
+{
+    return shader == gDefaultVorlexShader || shader == gNoDeviceShader;
+}
 
 void CreateDefaultVorlexShader()
 {
-    Vorlex::InstallShaderRuntime();
-    Vorlex::InitVorlex();
     ShaderErrors errors;
     gDefaultVorlexShader =
         Vorlex::ParseShader(kDefaultShaderText, std::strlen(kDefaultShaderText), nullptr, errors);
@@ -46,20 +54,40 @@ void CreateDefaultVorlexShader()
     if (!gDefaultVorlexShader)
         gDefaultVorlexShader = new Vorlex::IntShader();
 }
+
+// The shared parsed shader a shader falls back to. The default text is parsed once, the first time
+// it is asked for while a device exists; until then the unparsed stand-in is answered.
+Vorlex::IntShader* FallbackVorlexShader()
+{
+    if (!gShaderRuntimeStarted)
+    {
+        Vorlex::InstallShaderRuntime();
+        Vorlex::InitVorlex();
+        gShaderRuntimeStarted = true;
+    }
+    if (gDefaultVorlexShader)
+        return gDefaultVorlexShader;
+    if (device)
+    {
+        CreateDefaultVorlexShader();
+        return gDefaultVorlexShader;
+    }
+    if (!gNoDeviceShader)
+        gNoDeviceShader = new Vorlex::IntShader();
+    return gNoDeviceShader;
+}
 } // namespace
 
 Shader::Shader(BaseAllocator* allocator, ObjectCreationMode mode) : TextAsset(allocator, mode)
 {
-    if (!gDefaultVorlexShader)
-        CreateDefaultVorlexShader();
-    m_Shader = gDefaultVorlexShader;
+    m_Shader = FallbackVorlexShader();
     if (mode != kCreateObjectFromNonMainThread)
         PostLoad();
 }
 
 Shader::~Shader()
 {
-    if (m_Shader != gDefaultVorlexShader)
+    if (!IsBuiltinShader(m_Shader))
         delete m_Shader;
     m_Shader = nullptr;
     if (!IsPersistent())
@@ -74,7 +102,7 @@ Shader::~Shader()
 
 void Shader::Parse(const char* text, unsigned long length)
 {
-    if (m_Shader != gDefaultVorlexShader)
+    if (!IsBuiltinShader(m_Shader))
         delete m_Shader;
     m_Shader = nullptr;
 
@@ -87,7 +115,7 @@ void Shader::Parse(const char* text, unsigned long length)
     if (!m_Shader)
     {
         printf_console("Unsupported: %s\n", m_ShaderName.c_str());
-        m_Shader = gDefaultVorlexShader;
+        m_Shader = FallbackVorlexShader();
     }
 }
 
@@ -112,12 +140,12 @@ bool Shader::SetScript(const std::string& script)
     m_ShadowCollectorPass = nullptr;
     Parse(m_Script.data(), m_Script.size());
     PostLoad();
-    return m_Shader != gDefaultVorlexShader;
+    return !IsBuiltinShader(m_Shader);
 }
 
 bool Shader::IsSupported() const
 {
-    return m_Shader != gDefaultVorlexShader;
+    return !IsBuiltinShader(m_Shader);
 }
 
 Vorlex::Pass* Shader::FindLightModePass(Vorlex::IntShader* shader, Vorlex::ShaderPassType type)
@@ -244,6 +272,9 @@ void Shader::CleanupShaders()
 {
     delete gDefaultVorlexShader;
     gDefaultVorlexShader = nullptr;
+    delete gNoDeviceShader;
+    gNoDeviceShader = nullptr;
+    gShaderRuntimeStarted = false;
     Vorlex::CleanupVorlex();
 }
 

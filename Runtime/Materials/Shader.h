@@ -42,8 +42,10 @@ class Shader : public TextAsset
     REGISTER_DERIVED_CLASS(Shader, TextAsset)
     DECLARE_OBJECT_SERIALIZE(Shader)
 public:
-    // Holds the default parsed shader (creating it, and starting the shader language, for the first
-    // shader). Unless created for the loading thread, PostLoad runs at once.
+    // Holds the default parsed shader (starting the shader language for the first shader, and parsing
+    // the default text for the first one made while a graphics device exists; without a device it
+    // holds an empty stand-in, and nothing is parsed or logged). Unless created for the loading
+    // thread, PostLoad runs at once.
     Shader(BaseAllocator* allocator, ObjectCreationMode mode);
     // Destroys its own parsed shader, leaves the name map when created at run time, and unlinks every
     // material user.
@@ -64,7 +66,7 @@ public:
     void Parse(const char* text, unsigned long length);
     // Picks sub-shaders for the current LOD, reads queue tags, finds the shadow passes.
     void PostLoad();
-    // True unless the shader draws with the default parsed shader.
+    // True unless the shader draws with the default parsed shader (or the no-device stand-in).
     bool IsSupported() const;
 
     Vorlex::IntShader* GetShaderLabShader() const { return m_Shader; }
@@ -98,7 +100,7 @@ public:
     // The built-in shader object materials without a shader draw with (hide flags 13), made on
     // first call.
     static Shader* GetDefault();
-    // The parsed built-in shader (null before the first Shader was constructed).
+    // The parsed built-in shader (null before the first Shader was constructed with a device).
     static Vorlex::IntShader* GetDefaultShaderLabShader();
     // The text of the built-in default shader.
     static const char* GetDefaultShaderText();

@@ -19,29 +19,7 @@
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
-#include "Runtime/Utilities/LogAssert.h"
 #include "Tools/DataBuilder/BuilderClassRegistry.h"
-
-#include <cstdio>
-
-namespace
-{
-// The first shader object made in a process parses the built-in default shader. The builder has no
-// graphics device, so that parse cannot succeed, and its error would stand in every build's output
-// although the builder never draws (it never awakes the shaders it writes either: their texts are
-// parsed by the player). One shader is made and dropped here with the console muted, so that later
-// shaders find the default in place and builds print only their own messages.
-void PrepareShadersWithoutDevice()
-{
-    FILE* muted = std::fopen("/dev/null", "w");
-    FILE* previous = SetConsoleFile(muted);
-    if (Object* shader = Object::Produce(ClassID(Shader)))
-        DestroySingleObject(shader);
-    SetConsoleFile(previous);
-    if (muted != nullptr)
-        std::fclose(muted);
-}
-} // namespace
 
 void InitializeDataBuilderEngine(void (*registerMoreClasses)())
 {
@@ -66,7 +44,6 @@ void InitializeDataBuilderEngine(void (*registerMoreClasses)())
     RegisterDefaultTagsAndLayerMasks();
     Object::CallInitializeClass();
     Quelt::GameObject::InitializeMessageHandlers();
-    PrepareShadersWithoutDevice();
 
     RegisterDataBuilderClasses();
 }
