@@ -1,0 +1,314 @@
+// Call costs of the scripting host, each measured against the bare runtime call doing the same work
+// in the same run:
+//   * internal calls from script code: the engine binding Object.hideFlags against a trivial internal
+//     call registered straight with mono_add_internal_call, N calls in a managed loop per iteration;
+//   * the per-frame Update: 1,000 script components driven by the behaviour manager (component ->
+//     method cache -> runtime invoke) against mono_runtime_invoke of the same Update method on the
+//     same 1,000 instances.
+// The engine path's counter "x_bare" is its time per call over the bare path's (target: within
+// 1.5x); it is reported, never enforced. The runtime starts once, in main, before any benchmark.
+#include "Libraries/RegisterMonoModules.h"
+#include "Runtime/BaseClasses/BaseClassesRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Mono/MainThreadReleaseQueue.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/File.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kCallsPerLoop = 1000;
+constexpr int kComponentCount = 1000;
+constexpr double kTargetRatio = 1.5;
+
+MonoManager* gManager = nullptr;
+MonoMethod* gEngineLoop = nullptr;
+MonoMethod* gBareLoop = nullptr;
+MonoMethod* gUpdate = nullptr;
+MonoClassField* gCallsField = nullptr;
+MonoVTable* gUpdateTargetVTable = nullptr;
+std::vector<MonoBehaviour*> gComponents;
+std::vector<MonoObject*> gInstances;
+uint64_t gTicks = 1000000000000ull;
+
+// The bare path's time per call from its latest run (the run Google Benchmark reports).
+double gBareIcallNs = 0.0;
+double gBareInvokeNs = 0.0;
+
+uint64_t FakeTicks()
+{
+    return gTicks;
+}
+
+int BareCall(MonoObject*)
+{
+    return 0;
+}
+
+// One frame in the frame loop's order, so start-up delayed calls (Awake/Start) settle before timing.
+void Frame()
+{
+    gTicks += 20000000ull;
+    TimeManager& time = *GetTimeManager();
+    DelayedCallManager& calls = *GetDelayedCallManager();
+    time.Update();
+    calls.Update(kRunStartupFrame);
+    while (time.StepFixedTime())
+    {
+        GetFixedBehaviourManager().Update();
+        calls.Update(kRunFixedFrameRate);
+    }
+    GetBehaviourManager().Update();
+    calls.Update(kRunDynamicFrameRate);
+    GetLateBehaviourManager().Update();
+    calls.Update(kRunDynamicFrameRate);
+    calls.Update(kEndOfFrame);
+    ProcessMainThreadReleases();
+}
+
+int ReadUpdateCalls()
+{
+    int value = 0;
+    mono_field_static_get_value(gUpdateTargetVTable, gCallsField, &value);
+    return value;
+}
+
+bool StartRuntime()
+{
+    Object::SetMaximumClassID(Object::kDefaultMaxClassID);
+    RegisterBaseClassesClasses();
+    RegisterTransformClasses();
+    RegisterMiscTimeClasses();
+    RegisterMonoClasses();
+    RegisterPlaceholderClasses();
+    Object::InitializeAllClasses();
+    Quelt::GameObject::InitializeMessageIdentifiers();
+    ManagerContext::InitializeClasses();
+    RegisterDefaultTagsAndLayerMasks();
+    Object::CallInitializeClass();
+    Quelt::GameObject::InitializeMessageHandlers();
+
+    SetSystemTickSource(&FakeTicks);
+    TimeManager* time = static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager)));
+    DelayedCallManager* calls = static_cast<DelayedCallManager*>(Object::Produce(ClassID(DelayedCallManager)));
+    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    SetManagerPtrInContext(ManagerContext::kDelayedCallManager, calls);
+    time->SetFixedDeltaTime(0.02f);
+    SetCallDelayedHook([](CoreDelayedCall* call, int instanceID, float delay, void* userData, float repeatRate,
+                          CoreCleanupUserData* cleanup, int mode) {
+        CallDelayed(call, PPtr<Object>::FromInstanceID(instanceID), delay, userData, repeatRate, cleanup, mode);
+    });
+
+    RegisterMonoModules();
+    if (!InitializeMonoFromMain({QUELT_BENCH_MANAGED_DIR}, QUELT_BENCH_MANAGED_DIR, 0, nullptr))
+        return false;
+    mono_add_internal_call("QueltMonoBench.CallLoops::BareCall", reinterpret_cast<const void*>(&BareCall));
+
+    File::SetCurrentDirectory(std::string(QUELT_BENCH_BINARY_DIR) + "/Data");
+    gManager = static_cast<MonoManager*>(Object::Produce(ClassID(MonoManager)));
+    gManager->GetAssemblyNames() = {"QueltEngine.dll", "NeverLoaded.dll",
+                                    "../../bench/Mono/Managed/QueltMonoBenchScripts.dll"};
+    SetManagerPtrInContext(ManagerContext::kMonoManager, gManager);
+    gManager->AwakeFromLoad(kDidLoadFromDisk);
+
+    MonoImage* image = gManager->GetImage(2);
+    MonoClass* loops = image ? mono_class_from_name(image, "QueltMonoBench", "CallLoops") : nullptr;
+    MonoClass* target = image ? mono_class_from_name(image, "QueltMonoBench", "UpdateTarget") : nullptr;
+    if (loops == nullptr || target == nullptr)
+    {
+        std::fprintf(stderr, "bench_mono: the bench scripts did not load\n");
+        return false;
+    }
+    gEngineLoop = mono_class_get_method_from_name(loops, "EngineLoop", 2);
+    gBareLoop = mono_class_get_method_from_name(loops, "BareLoop", 2);
+    gUpdate = mono_class_get_method_from_name(target, "Update", 0);
+    gCallsField = mono_class_get_field_from_name(target, "s_Calls");
+    gUpdateTargetVTable = mono_class_vtable(mono_domain_get(), target);
+    if (!gEngineLoop || !gBareLoop || !gUpdate || !gCallsField || !gUpdateTargetVTable)
+    {
+        std::fprintf(stderr, "bench_mono: a bench script method is missing\n");
+        return false;
+    }
+
+    // Past the time manager's start-up steps, then the components, then frames to settle their
+    // Awake and Start: from here an Update pass does nothing but call Update.
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    MonoScript* script = CreateMonoScriptFromMonoClass(target);
+    for (int i = 0; i < kComponentCount; ++i)
+    {
+        Quelt::GameObject* gameObject = CreateGameObject(("Bench" + std::to_string(i)).c_str(), "Transform", nullptr);
+        std::string error;
+        Quelt::Component* component = AddComponent(*gameObject, ClassID(MonoBehaviour), script, &error);
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(component);
+        if (behaviour == nullptr || behaviour->GetInstance() == nullptr)
+        {
+            std::fprintf(stderr, "bench_mono: script component %d refused: %s\n", i, error.c_str());
+            return false;
+        }
+        gComponents.push_back(behaviour);
+        gInstances.push_back(behaviour->GetInstance());
+    }
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    const size_t listed = GetBehaviourManager().CountBehaviours();
+    if (listed != static_cast<size_t>(kComponentCount))
+    {
+        std::fprintf(stderr, "bench_mono: the behaviour manager lists %zu behaviours, expected %d\n", listed,
+                     kComponentCount);
+        return false;
+    }
+    return true;
+}
+
+// Runs one managed loop of kCallsPerLoop internal calls; answers false on a managed exception.
+bool RunLoop(MonoMethod* loop)
+{
+    int count = kCallsPerLoop;
+    void* args[] = {gInstances[0], &count};
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(loop, nullptr, args, &exception);
+    return exception == nullptr;
+}
+
+void BareInvokeAll()
+{
+    for (MonoObject* instance : gInstances)
+    {
+        MonoObject* exception = nullptr;
+        mono_runtime_invoke(gUpdate, instance, nullptr, &exception);
+    }
+}
+
+double NsPerCall(std::chrono::steady_clock::duration elapsed, int64_t calls)
+{
+    return calls > 0 ? std::chrono::duration<double, std::nano>(elapsed).count() / static_cast<double>(calls) : 0.0;
+}
+
+// Time per call of the bare path when its own benchmark was filtered out of this run.
+template <class Body> double MeasureBare(Body body, int callsPerBody)
+{
+    const int repeats = 200;
+    body();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < repeats; ++i)
+        body();
+    return NsPerCall(std::chrono::steady_clock::now() - start, static_cast<int64_t>(repeats) * callsPerBody);
+}
+
+void ReportRatio(benchmark::State& state, double engineNs, double bareNs)
+{
+    state.counters["bare_ns"] = bareNs;
+    const double ratio = bareNs > 0.0 ? engineNs / bareNs : 0.0;
+    state.counters["x_bare"] = ratio;
+    char label[96];
+    std::snprintf(label, sizeof label, "%.2fx the bare path (target <= %.1fx: %s)", ratio, kTargetRatio,
+                  ratio <= kTargetRatio ? "met" : "missed");
+    state.SetLabel(label);
+}
+
+void SetPerCallCounter(benchmark::State& state, int callsPerIteration)
+{
+    state.SetItemsProcessed(state.iterations() * callsPerIteration);
+    state.counters["ns_per_call"] = benchmark::Counter(static_cast<double>(state.iterations()) * callsPerIteration,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_InternalCall_Bare(benchmark::State& state)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        if (!RunLoop(gBareLoop))
+        {
+            state.SkipWithError("the bare loop threw");
+            break;
+        }
+    }
+    gBareIcallNs = NsPerCall(std::chrono::steady_clock::now() - start, state.iterations() * kCallsPerLoop);
+    SetPerCallCounter(state, kCallsPerLoop);
+}
+
+void BM_InternalCall_EngineBinding(benchmark::State& state)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        if (!RunLoop(gEngineLoop))
+        {
+            state.SkipWithError("the engine loop threw");
+            break;
+        }
+    }
+    const double engineNs = NsPerCall(std::chrono::steady_clock::now() - start, state.iterations() * kCallsPerLoop);
+    SetPerCallCounter(state, kCallsPerLoop);
+    const double bareNs = gBareIcallNs > 0.0 ? gBareIcallNs : MeasureBare([] { RunLoop(gBareLoop); }, kCallsPerLoop);
+    ReportRatio(state, engineNs, bareNs);
+}
+
+void BM_Update_BareRuntimeInvoke(benchmark::State& state)
+{
+    const int before = ReadUpdateCalls();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        BareInvokeAll();
+    gBareInvokeNs = NsPerCall(std::chrono::steady_clock::now() - start, state.iterations() * kComponentCount);
+    SetPerCallCounter(state, kComponentCount);
+    if (ReadUpdateCalls() - before != static_cast<int>(state.iterations() * kComponentCount))
+        state.SkipWithError("Update ran a different number of times than invoked");
+}
+
+void BM_Update_BehaviourManager(benchmark::State& state)
+{
+    BehaviourManager& manager = GetBehaviourManager();
+    const int before = ReadUpdateCalls();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        manager.Update();
+    const double engineNs = NsPerCall(std::chrono::steady_clock::now() - start, state.iterations() * kComponentCount);
+    SetPerCallCounter(state, kComponentCount);
+    // A pass that skipped components would look fast; the managed counter proves every Update ran.
+    if (ReadUpdateCalls() - before != static_cast<int>(state.iterations() * kComponentCount))
+    {
+        state.SkipWithError("the behaviour manager did not call every component's Update");
+        return;
+    }
+    const double bareNs = gBareInvokeNs > 0.0 ? gBareInvokeNs : MeasureBare(&BareInvokeAll, kComponentCount);
+    ReportRatio(state, engineNs, bareNs);
+}
+
+// The bare path of each pair is registered first so the engine path compares with this run's figure.
+BENCHMARK(BM_InternalCall_Bare);
+BENCHMARK(BM_InternalCall_EngineBinding);
+BENCHMARK(BM_Update_BareRuntimeInvoke);
+BENCHMARK(BM_Update_BehaviourManager);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (!StartRuntime())
+        return 1;
+    benchmark::AddCustomContext("mono_execution", IsMonoFullAot() ? "full AOT" : "JIT");
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    CleanupMono();
+    return 0;
+}
