@@ -11,9 +11,9 @@ struct FrameStats
     uint64_t behaviourTime = 0;      // script Update plus LateUpdate
     uint64_t delayedCallTime = 0;    // every delayed-call pass of the frame
     uint64_t skinningTime = 0;
-    uint64_t animationTime = 0;      // fixed-step and frame animation updates
-    uint64_t renderTime = 0;         // cameras, GUI, end-of-frame calls, intermediate renderers
-    uint32_t fixedUpdateCount = 0;   // fixed steps taken this frame
+    uint64_t animationTime = 0;    // fixed-step and frame animation updates
+    uint64_t renderTime = 0;       // cameras, GUI, end-of-frame calls, intermediate renderers
+    uint32_t fixedUpdateCount = 0; // fixed steps taken this frame
 
     void reset() { *this = FrameStats(); }
 };

@@ -52,6 +52,8 @@
 
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 
+#include <GLES/gl.h>
+
 #include <cstdio>
 
 PlayerPause gPlayerPause = kPlayerRunning;
@@ -111,15 +113,30 @@ void CollectAll(std::vector<SInt32>& ids)
     Object::FindAllDerivedObjects(0, &ids);
 }
 
-bool IsDontSave(const Object& object) { return (object.GetHideFlags() & kDontSaveHideFlag) != 0; }
+bool IsDontSave(const Object& object)
+{
+    return (object.GetHideFlags() & kDontSaveHideFlag) != 0;
+}
 } // namespace
 
 // ---- pause and simple state ----------------------------------------------------------------------------
 
-PlayerPause GetPlayerPause() { return gPlayerPause; }
-bool GetPlayerIsInitialized() { return sInitialized; }
-int GetTargetFrameRateFromScripting() { return gTargetFrameRate; }
-void SetTargetFrameRate(int frameRate) { gTargetFrameRate = frameRate; }
+PlayerPause GetPlayerPause()
+{
+    return gPlayerPause;
+}
+bool GetPlayerIsInitialized()
+{
+    return sInitialized;
+}
+int GetTargetFrameRateFromScripting()
+{
+    return gTargetFrameRate;
+}
+void SetTargetFrameRate(int frameRate)
+{
+    gTargetFrameRate = frameRate;
+}
 
 void SetPlayerRunInBackgroundAndResume(bool run)
 {
@@ -130,7 +147,8 @@ void SetPlayerRunInBackgroundAndResume(bool run)
 
 void SetPlayerPause(PlayerPause pause)
 {
-    if (pause == gPlayerPause || (gPlayerPause == kPlayerPausedInBackground && pause == kPlayerPausedByOverlay))
+    if (pause == gPlayerPause ||
+        (gPlayerPause == kPlayerPausedInBackground && pause == kPlayerPausedByOverlay))
         return;
     if (GetBuildSettingsPtr() == nullptr)
         return;
@@ -163,11 +181,16 @@ int ScreenOrientationFromDefault(int defaultScreenOrientation)
 {
     switch (defaultScreenOrientation)
     {
-    case 0: return 1;
-    case 1: return 2;
-    case 2: return 4;
-    case 3: return 3;
-    default: return 0;
+    case 0:
+        return 1;
+    case 1:
+        return 2;
+    case 2:
+        return 4;
+    case 3:
+        return 3;
+    default:
+        return 0;
     }
 }
 
@@ -337,7 +360,15 @@ GfxDevice* CreateUniversalGLESGfxDevice()
         render->SetWindowRect(Rectf(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
     if (api != 1)
         return nullptr;
-    return CreateGLESGfxDevice();
+    GfxDevice* created = CreateGLESGfxDevice();
+    // The device numbers its textures itself, from 1, while the shell's surface took its colour
+    // texture from glGenTextures: skip past that name so that no engine texture re-specifies the
+    // surface (which leaves the screen's framebuffer incomplete).
+    const GLuint surfaceTexture = GetShellSurfaceState().surface.colorTexture;
+    while (created != nullptr && static_cast<GLuint>(created->CreateTextureID().m_ID) < surfaceTexture)
+    {
+    }
+    return created;
 }
 
 bool QueltStartPlayer(const std::string& bundlePath)

@@ -49,7 +49,10 @@ bool IsDeviceValid()
     return s_Hooks.isDeviceValid == nullptr || s_Hooks.isDeviceValid();
 }
 
-GameManager* PhysicsHooks() { return GetManagerPtrFromContext(ManagerContext::kPhysicsManager); }
+GameManager* PhysicsHooks()
+{
+    return GetManagerPtrFromContext(ManagerContext::kPhysicsManager);
+}
 
 void UpdateSkinnedMeshes()
 {
@@ -58,10 +61,22 @@ void UpdateSkinnedMeshes()
 }
 } // namespace
 
-void SetPlayerLoopHooks(const PlayerLoopHooks& hooks) { s_Hooks = hooks; }
-const PlayerLoopHooks& GetPlayerLoopHooks() { return s_Hooks; }
-const FrameStats& GetFrameStats() { return gFrameStats; }
-bool IsWorldPlaying() { return true; }
+void SetPlayerLoopHooks(const PlayerLoopHooks& hooks)
+{
+    s_Hooks = hooks;
+}
+const PlayerLoopHooks& GetPlayerLoopHooks()
+{
+    return s_Hooks;
+}
+const FrameStats& GetFrameStats()
+{
+    return gFrameStats;
+}
+bool IsWorldPlaying()
+{
+    return true;
+}
 
 void ResetPlayerLoopState()
 {
@@ -165,7 +180,8 @@ bool PlayerLoop(bool batchMode, bool performRendering)
                 AddTimed(gFrameStats.fixedBehaviourTime, &GetSystemTicks, [&] { fixed->Update(); });
             UpdateAnimation();
             if ((physics = PhysicsHooks()) != nullptr)
-                AddTimed(gFrameStats.physicsFixedTime, &GetSystemTicks, [&] { physics->PhysicsFixedUpdate(); });
+                AddTimed(gFrameStats.physicsFixedTime, &GetSystemTicks,
+                         [&] { physics->PhysicsFixedUpdate(); });
             RunDelayedCalls(kRunFixedFrameRate);
         }
         ++count;

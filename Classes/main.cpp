@@ -1,0 +1,366 @@
+// Classes/main.cpp
+// The desktop player, plovex. It reads its own options, hands the player's entry points to the
+// application shell and runs it:
+//
+//   --headless          no window: an off-screen EGL surface (also chosen by itself without a display)
+//   --frames N          after N frames the input manager's quit flag is set, so the player quits
+//                       through its own path (quit notification, cleanup, status 0)
+//   --fixed-dt          the clock advances by exactly 1/30 s per frame and the frame timer never sleeps
+//   --input FILE        touches and accelerometer samples to deliver, per frame (format below)
+//   --screenshot FILE   the last frame's image as a PNG
+//   --size WxH          the view size in points (default 320x480)
+//   --bundle DIR        the folder holding Data/ (default: the executable's folder)
+//
+// Input file: text, one record per line; blank lines and lines starting with '#' are ignored.
+//   frame N                    the records below are delivered just before the input step of frame N
+//                              (frames count from 1; N never decreases)
+//   touch PHASE ID X Y         one finger: PHASE is began, moved, stationary, ended or cancelled; ID
+//                              any integer naming the finger; X Y in view points, origin top left
+//   accel X Y Z                one accelerometer sample in g
+// Each touch record is one touch event (that finger changed; all fingers down are the event's set).
+//
+// Exit status: the shell's (0 after a quit, 1 after a failed start-up); 2 for bad options or a bad
+// input file.
+#include "Classes/AppController.h"
+#include "Classes/EAGLSurface.h"
+#include "Classes/ShellPlayerEntryPoints.h"
+#include "Platform/DefaultFramebuffer.h"
+#include "PlatformDependent/iPhonePlayer/InputEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/QueltPlayer.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GfxDevice/opengles/GLESDispatch.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/TimeManager.h"
+
+#include <GLES/gl.h>
+#include <GLES/glext.h>
+#include <png.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr uint64_t kFixedFrameNanoseconds = 33333333; // 1/30 s
+
+struct PlovexOptions
+{
+    bool headless = false;
+    int frames = 0;
+    bool fixedDt = false;
+    std::string inputFile;
+    std::string screenshot;
+    int width = 320;
+    int height = 480;
+    std::string bundle;
+};
+
+struct RecordedEvent
+{
+    bool isTouch = true;
+    int phase = 0;
+    int finger = 0;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+PlovexOptions s_Options;
+std::map<int, std::vector<RecordedEvent>> s_Recording; // by frame
+std::map<int, std::unique_ptr<PlatformTouch>> s_Fingers;
+int s_Frame = 0;
+std::atomic<uint64_t> s_FixedTicks{0};
+ShellPlayerEntryPoints s_Player;
+
+void PrintUsage()
+{
+    std::fprintf(stderr,
+                 "usage: plovex [--headless] [--frames N] [--fixed-dt] [--input FILE] [--screenshot FILE] "
+                 "[--size WxH] [--bundle DIR]\n");
+}
+
+bool ParsePositive(const char* text, int& value)
+{
+    char* end = nullptr;
+    const long parsed = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || parsed <= 0 || parsed > 1000000000)
+        return false;
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+bool ParseOptions(int argc, char** argv, PlovexOptions& options)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--headless")
+            options.headless = true;
+        else if (arg == "--fixed-dt")
+            options.fixedDt = true;
+        else if (arg == "--frames" && hasValue)
+        {
+            if (!ParsePositive(argv[++i], options.frames))
+                return false;
+        }
+        else if (arg == "--input" && hasValue)
+            options.inputFile = argv[++i];
+        else if (arg == "--screenshot" && hasValue)
+            options.screenshot = argv[++i];
+        else if (arg == "--bundle" && hasValue)
+            options.bundle = argv[++i];
+        else if (arg == "--size" && hasValue)
+        {
+            const std::string size = argv[++i];
+            const size_t x = size.find('x');
+            if (x == std::string::npos || !ParsePositive(size.substr(0, x).c_str(), options.width) ||
+                !ParsePositive(size.substr(x + 1).c_str(), options.height) || options.width > 8192 ||
+                options.height > 8192)
+                return false;
+        }
+        else
+            return false;
+    }
+    return true;
+}
+
+bool ParsePhase(const std::string& name, int& phase)
+{
+    static const char* const kPhases[] = {"began", "moved", "stationary", "ended", "cancelled"};
+    for (int i = 0; i < 5; ++i)
+        if (name == kPhases[i])
+        {
+            phase = i;
+            return true;
+        }
+    return false;
+}
+
+bool ReadRecording(const std::string& path)
+{
+    std::ifstream file(path);
+    if (!file)
+    {
+        std::fprintf(stderr, "plovex: cannot open the input file %s\n", path.c_str());
+        return false;
+    }
+    std::string line;
+    int lineNumber = 0;
+    int frame = 1;
+    while (std::getline(file, line))
+    {
+        ++lineNumber;
+        std::istringstream in(line);
+        std::string keyword;
+        if (!(in >> keyword) || keyword[0] == '#')
+            continue;
+        RecordedEvent event;
+        bool ok = false;
+        if (keyword == "frame")
+        {
+            int next = 0;
+            ok = static_cast<bool>(in >> next) && next >= frame;
+            if (ok)
+                frame = next;
+        }
+        else if (keyword == "touch")
+        {
+            std::string phase;
+            ok = (in >> phase >> event.finger >> event.x >> event.y) && ParsePhase(phase, event.phase);
+        }
+        else if (keyword == "accel")
+        {
+            event.isTouch = false;
+            ok = static_cast<bool>(in >> event.x >> event.y >> event.z);
+        }
+        std::string rest;
+        if (!ok || (in >> rest))
+        {
+            std::fprintf(stderr, "plovex: %s:%d: not a record: %s\n", path.c_str(), lineNumber, line.c_str());
+            return false;
+        }
+        if (keyword != "frame")
+            s_Recording[frame].push_back(event);
+    }
+    return true;
+}
+
+double CurrentSeconds()
+{
+    return static_cast<double>(GetSystemTicks()) * GetSystemTicksToSeconds();
+}
+
+void DeliverTouch(const RecordedEvent& event)
+{
+    std::unique_ptr<PlatformTouch>& finger = s_Fingers[event.finger];
+    const bool began = finger == nullptr;
+    if (began)
+    {
+        finger = std::make_unique<PlatformTouch>();
+        finger->location = Vector2f(event.x, event.y);
+    }
+    finger->previousLocation = finger->location;
+    finger->location = Vector2f(event.x, event.y);
+    finger->phase = event.phase;
+    finger->tapCount = 1;
+    finger->timestamp = CurrentSeconds();
+
+    PlatformTouchSet changed{finger.get()};
+    PlatformTouchSet all;
+    for (const auto& entry : s_Fingers)
+        all.push_back(entry.second.get());
+    switch (event.phase)
+    {
+    case 0:
+        QueltSendTouchesBegin(changed, all);
+        break;
+    case 3:
+        QueltSendTouchesEnded(changed, all);
+        break;
+    case 4:
+        QueltSendTouchesCancelled(changed, all);
+        break;
+    default:
+        QueltSendTouchesMoved(changed, all);
+        break;
+    }
+    if (event.phase >= 3)
+        s_Fingers.erase(event.finger);
+}
+
+void DeliverRecordedInput(int frame)
+{
+    auto found = s_Recording.find(frame);
+    if (found == s_Recording.end())
+        return;
+    for (const RecordedEvent& event : found->second)
+    {
+        if (event.isTouch)
+            DeliverTouch(event);
+        else
+            QueltDidAccelerate(event.x, event.y, event.z, CurrentSeconds());
+    }
+}
+
+bool WritePNG(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    bool ok = png != nullptr && info != nullptr;
+    if (ok && setjmp(png_jmpbuf(png)))
+        ok = false;
+    else if (ok)
+    {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        // GL rows run bottom to top; the image's top to bottom.
+        for (int row = height - 1; row >= 0; --row)
+            png_write_row(png, const_cast<png_bytep>(&rgba[static_cast<size_t>(row) * width * 4]));
+        png_write_end(png, nullptr);
+    }
+    png_destroy_write_struct(png != nullptr ? &png : nullptr, info != nullptr ? &info : nullptr);
+    return std::fclose(file) == 0 && ok;
+}
+
+void WriteScreenshot()
+{
+    const MyEAGLSurface& surface = GetShellSurfaceState().surface;
+    const int width = static_cast<int>(surface.width);
+    const int height = static_cast<int>(surface.height);
+    if (width <= 0 || height <= 0)
+    {
+        std::fprintf(stderr, "plovex: no surface to take the screenshot from\n");
+        return;
+    }
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    gGL.BindFramebufferOES(GL_FRAMEBUFFER_OES, gDefaultFBO);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    if (!WritePNG(s_Options.screenshot, width, height, pixels))
+        std::fprintf(stderr, "plovex: could not write %s\n", s_Options.screenshot.c_str());
+}
+
+uint64_t FixedTicks()
+{
+    return s_FixedTicks.load();
+}
+double FixedNow()
+{
+    return static_cast<double>(s_FixedTicks.load()) * 1e-9;
+}
+void NoSleep(double) {}
+
+void InputProcess()
+{
+    DeliverRecordedInput(s_Frame + 1);
+    if (s_Player.inputProcess != nullptr)
+        s_Player.inputProcess();
+}
+
+bool PlayerLoop()
+{
+    ++s_Frame;
+    if (s_Options.fixedDt)
+        s_FixedTicks += kFixedFrameNanoseconds;
+    bool keepRunning = s_Player.playerLoop == nullptr || s_Player.playerLoop();
+    if (keepRunning && s_Options.frames > 0 && s_Frame >= s_Options.frames)
+    {
+        if (InputManager* input = GetInputManager())
+            input->QuitApplication();
+        keepRunning = false;
+    }
+    if (!keepRunning && !s_Options.screenshot.empty())
+        WriteScreenshot();
+    return keepRunning;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!ParseOptions(argc, argv, s_Options))
+    {
+        PrintUsage();
+        return 2;
+    }
+    if (!s_Options.inputFile.empty() && !ReadRecording(s_Options.inputFile))
+        return 2;
+    QueltParseCommandLine(argc, argv);
+
+    InstallQueltPlayerEntryPoints();
+    s_Player = GetShellPlayerEntryPoints();
+    ShellPlayerEntryPoints wrapped = s_Player;
+    wrapped.inputProcess = &InputProcess;
+    wrapped.playerLoop = &PlayerLoop;
+    SetShellPlayerEntryPoints(wrapped);
+
+    ShellConfig config;
+    config.windowMode = s_Options.headless ? GLESWindow::kHeadless : GLESWindow::kAutomatic;
+    config.viewWidth = s_Options.width;
+    config.viewHeight = s_Options.height;
+    config.title = "plovex";
+
+    AppController::Options options;
+    // The player makes the data folder the current directory: the bundle path must not depend on it.
+    if (!s_Options.bundle.empty())
+        options.bundlePath = std::filesystem::absolute(s_Options.bundle).lexically_normal().string();
+    if (s_Options.fixedDt)
+    {
+        SetSystemTickSource(&FixedTicks);
+        options.clock.now = &FixedNow;
+        options.clock.sleep = &NoSleep;
+    }
+    return RunApplicationShell(config, options);
+}

@@ -1,0 +1,104 @@
+#include "PlatformDependent/iPhonePlayer/QueltPlayer.h"
+
+#include "Classes/ShellPlayerEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/InputEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/PlayerPrefs.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerSettings.h"
+
+#include <algorithm>
+
+void QueltParseCommandLine(int, char**) {}
+
+bool QueltInitApplication(const char* bundlePath)
+{
+    return QueltStartPlayer(bundlePath != nullptr ? bundlePath : "");
+}
+
+void QueltInputProcess()
+{
+    if (gPlayerPause != kPlayerRunning)
+        return;
+    InputProcess();
+}
+
+bool QueltPlayerLoop()
+{
+    if (gPlayerPause != kPlayerRunning)
+        return true;
+    PlayerLoop(false, true);
+    InputManager* input = GetInputManager();
+    return input == nullptr || !input->ShouldQuit();
+}
+
+void QueltPause(bool pause)
+{
+    SetPlayerPause(pause ? kPlayerPausedInBackground : kPlayerRunning);
+    PlayerPrefs::Sync();
+}
+
+void QueltCleanup()
+{
+    PlayerCleanup(true, true);
+}
+
+int QueltGetTargetResolution()
+{
+    PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr ? settings->targetResolution : 0;
+}
+
+bool QueltIsRenderingAPISupported(int api)
+{
+    return api == 1;
+}
+
+bool QueltHasRenderingAPIExtension(const char* name)
+{
+    return name != nullptr && QueryExtension(name);
+}
+
+int QueltGetDesiredMSAASampleCount(int defaultCount)
+{
+    if (!GetPlayerIsInitialized())
+        return defaultCount;
+    QualitySettings* quality = GetQualitySettings();
+    if (quality == nullptr)
+        return defaultCount;
+    return std::clamp(quality->GetCurrent().antiAliasing, 0, 4);
+}
+
+void* QueltCreateProfilerCounter(const char*)
+{
+    return nullptr;
+}
+void QueltDestroyProfilerCounter(void*) {}
+void QueltStartProfilerCounter(void*) {}
+void QueltEndProfilerCounter(void*) {}
+
+void InstallQueltPlayerEntryPoints()
+{
+    ShellPlayerEntryPoints entries;
+    entries.initApplication = &QueltInitApplication;
+    entries.inputProcess = &QueltInputProcess;
+    entries.playerLoop = &QueltPlayerLoop;
+    entries.pause = &QueltPause;
+    entries.cleanup = &QueltCleanup;
+    entries.sendTouchesBegin = &QueltSendTouchesBegin;
+    entries.sendTouchesMoved = &QueltSendTouchesMoved;
+    entries.sendTouchesEnded = &QueltSendTouchesEnded;
+    entries.sendTouchesCancelled = &QueltSendTouchesCancelled;
+    entries.didAccelerate = &QueltDidAccelerate;
+    entries.getTargetResolution = &QueltGetTargetResolution;
+    entries.isRenderingAPISupported = &QueltIsRenderingAPISupported;
+    entries.hasRenderingAPIExtension = &QueltHasRenderingAPIExtension;
+    entries.getDesiredMSAASampleCount = &QueltGetDesiredMSAASampleCount;
+    entries.setInputScaleFactor = &QueltSetInputScaleFactor;
+    SetShellPlayerEntryPoints(entries);
+}

@@ -1,0 +1,161 @@
+// plovex run as a process on small bundles built by the tests: a full start-up, 60 frames and a
+// screenshot of the camera's background; and start-ups that must stop with status 1 and their lines.
+#include "tests/Player/PlayerTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace
+{
+// The five preloaded settings managers, the other stored managers, and level 0: one camera clearing
+// to a solid colour.
+std::string MainDataProject(const std::string& inputManagerSlot)
+{
+    return R"({ "files": [ { "file": "mainData", "objects": [
+        { "class": "PlayerSettings", "key": "player" },
+        )" +
+           inputManagerSlot + R"(,
+        { "class": "TagManager", "key": "tags" },
+        { "class": "RenderManager", "key": "render" },
+        { "class": "TimeManager", "key": "time" },
+        { "class": "DelayedCallManager", "key": "delayed" },
+        { "class": "BuildSettings", "key": "build" },
+        { "class": "QualitySettings", "key": "quality" },
+        { "class": "GameObject", "key": "camera",
+          "fields": { "m_Name": "Main Camera", "m_IsActive": 1,
+                      "m_Component": [ [4, { "ref": "cameraTransform" }], [20, { "ref": "cameraComponent" }] ] } },
+        { "class": "Transform", "key": "cameraTransform", "fields": { "m_GameObject": { "ref": "camera" } } },
+        { "class": "Camera", "key": "cameraComponent",
+          "fields": { "m_GameObject": { "ref": "camera" }, "m_Enabled": 1, "m_ClearFlags": 2,
+                      "m_BackGroundColor": { "r": 0.2, "g": 0.4, "b": 0.8, "a": 1 } } } ] } ] })";
+}
+
+const char* const kInputManager = R"({ "class": "InputManager", "key": "input" })";
+
+struct Image
+{
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgba;
+};
+
+bool ReadPNG(const std::string& path, Image& image)
+{
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str()))
+        return false;
+    png.format = PNG_FORMAT_RGBA;
+    image.width = static_cast<int>(png.width);
+    image.height = static_cast<int>(png.height);
+    image.rgba.resize(PNG_IMAGE_SIZE(png));
+    return png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr) != 0;
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+} // namespace
+
+TEST(Plovex, RunsSixtyFixedFramesAndWritesTheCameraBackground)
+{
+    const std::string bundle = BuildTestBundle("full", MainDataProject(kInputManager));
+    ASSERT_FALSE(bundle.empty());
+    const std::string screenshot = bundle + "/frame.png";
+    const ProcessResult run = RunPlovex(
+        {"--headless", "--frames", "60", "--fixed-dt", "--screenshot", screenshot, "--bundle", bundle});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(Contains(run.output, "-> applicationDidFinishLaunching()")) << run.output;
+    EXPECT_TRUE(Contains(run.output, "-> applicationWillTerminate()")) << run.output;
+
+    Image image;
+    ASSERT_TRUE(ReadPNG(screenshot, image));
+    EXPECT_EQ(image.width, 320);
+    EXPECT_EQ(image.height, 480);
+    // The surface is RGB565: each channel within one step of its 5- or 6-bit value.
+    const unsigned char expected[3] = {51, 102, 204};
+    for (int pixel : {0, (image.height / 2) * image.width + image.width / 2, image.width * image.height - 1})
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(image.rgba[pixel * 4 + channel], expected[channel], 9)
+                << "pixel " << pixel << " channel " << channel;
+}
+
+TEST(Plovex, DeliversARecordedTouchSequenceAndHonoursTheViewSize)
+{
+    const std::string bundle = BuildTestBundle("touches", MainDataProject(kInputManager));
+    ASSERT_FALSE(bundle.empty());
+    const std::string input = bundle + "/touches.txt";
+    std::ofstream(input) << "# one finger across the screen\nframe 2\ntouch began 7 10 20\naccel 0 0 -1\n"
+                            "frame 3\ntouch moved 7 30 40\nframe 5\ntouch ended 7 30 40\n";
+    const std::string screenshot = bundle + "/small.png";
+    const ProcessResult run = RunPlovex({"--headless", "--frames", "6", "--fixed-dt", "--input", input,
+                                         "--size", "64x96", "--screenshot", screenshot, "--bundle", bundle});
+    ASSERT_EQ(run.status, 0) << run.output;
+    Image image;
+    ASSERT_TRUE(ReadPNG(screenshot, image));
+    EXPECT_EQ(image.width, 64);
+    EXPECT_EQ(image.height, 96);
+}
+
+TEST(Plovex, RefusesABadInputFileBeforeStarting)
+{
+    const std::filesystem::path input = std::filesystem::path(QUELT_TEST_SCRATCH) / "bad-input.txt";
+    std::filesystem::create_directories(input.parent_path());
+    std::ofstream(input) << "frame 3\nframe 2\n";
+    const ProcessResult run =
+        RunPlovex({"--headless", "--input", input.string(), "--bundle", "/nonexistent"});
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_TRUE(Contains(run.output, "bad-input.txt:2: not a record")) << run.output;
+    EXPECT_FALSE(Contains(run.output, "applicationDidFinishLaunching")) << run.output;
+}
+
+// Start-ups that cannot go on: each stops with status 1 after its specific line and the step's line.
+struct FailingStartup
+{
+    const char* name;
+    std::string project; // empty: mainData is written as plain bytes instead
+    const char* specificLine;
+    const char* stepLine;
+};
+
+class PlovexFailingStartup : public ::testing::TestWithParam<FailingStartup>
+{
+};
+
+TEST_P(PlovexFailingStartup, StopsWithStatusOneAndItsLines)
+{
+    const FailingStartup& param = GetParam();
+    std::string bundle;
+    if (!param.project.empty())
+        bundle = BuildTestBundle(param.name, param.project);
+    else
+    {
+        bundle = BuildTestBundle(param.name, MainDataProject(kInputManager));
+        std::ofstream(bundle + "/Data/mainData", std::ios::binary | std::ios::trunc)
+            << "not a serialized file";
+    }
+    ASSERT_FALSE(bundle.empty());
+    const ProcessResult run = RunPlovex({"--headless", "--frames", "2", "--fixed-dt", "--bundle", bundle});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(Contains(run.output, param.specificLine)) << run.output;
+    EXPECT_TRUE(Contains(run.output, param.stepLine)) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlovexFailingStartup,
+    ::testing::Values(
+        FailingStartup{"NoInputManager",
+                       MainDataProject(R"({ "class": "NotificationManager", "key": "notes" })"),
+                       "PlayerInitEngineNoGraphics settings: Could not preload global game manager #1",
+                       "   engine intialization failed"},
+        FailingStartup{"CorruptMainData", std::string(),
+                       "PlayerInitEngineNoGraphics settings: Could not preload global game manager #0",
+                       "   engine intialization failed"}),
+    [](const ::testing::TestParamInfo<FailingStartup>& info) { return std::string(info.param.name); });
