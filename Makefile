@@ -14,9 +14,11 @@ build-asan: setup
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 
-# Until the player exists this runs the engine-core start-up program.
+# The player: in a window when there is a display, otherwise 150 headless frames and a screenshot.
 play: build
-	@./build/default/Programs/quelt-core-info
+	@if [ -n "$$DISPLAY" ]; then ./build/app/plovex; \
+	else ./build/app/plovex --headless --frames 150 --fixed-dt --screenshot build/app/screenshot.png && \
+	echo "Screenshot written to $(CURDIR)/build/app/screenshot.png"; fi
 
 test-default: build
 	@ctest --preset default

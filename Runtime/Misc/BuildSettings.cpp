@@ -12,29 +12,12 @@ IMPLEMENT_OBJECT_SERIALIZE(BuildSettings)
 namespace
 {
 LateBoundLevelQuery s_LateBoundLevelQuery = nullptr;
-
-const char* const kReservedByteNames[6] = {"m_Reserved0", "m_Reserved1", "m_Reserved2",
-                                           "m_Reserved3", "m_Reserved4", "m_Reserved5"};
 } // namespace
 
 BuildSettings::BuildSettings(BaseAllocator* allocator, ObjectCreationMode mode)
     : Super(allocator, mode), m_Version(kDefaultVersion)
 {
     m_IntVersion = GetNumericVersion(m_Version);
-}
-
-template <class TransferFunction> void BuildSettings::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    TransferSetVersion(transfer, kClassVersion);
-    transfer.Transfer(m_Levels, "levels");
-    for (int i = 0; i < 6; ++i)
-        transfer.Transfer(m_ReservedBytes[i], kReservedByteNames[i]);
-    transfer.Transfer(m_EnableDynamicBatching, "enableDynamicBatching");
-    transfer.Transfer(m_IsDebugBuild, "isDebugBuild");
-    transfer.Align();
-    transfer.Transfer(m_Version, "m_Version");
-    transfer.Transfer(m_ReservedString, "m_ReservedString");
 }
 
 void BuildSettings::AwakeFromLoad(AwakeFromLoadMode mode)

@@ -89,3 +89,20 @@ void SetLateBoundLevelQuery(LateBoundLevelQuery query);
 
 // The level count of the build settings (0 before they exist).
 int PlayerGetLevelCount();
+
+// In the header so that other transfer kinds (the data builder's) can instantiate it.
+template <class TransferFunction> void BuildSettings::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    TransferSetVersion(transfer, kClassVersion);
+    transfer.Transfer(m_Levels, "levels");
+    static const char* const kReservedByteNames[6] = {"m_Reserved0", "m_Reserved1", "m_Reserved2",
+                                                      "m_Reserved3", "m_Reserved4", "m_Reserved5"};
+    for (int i = 0; i < 6; ++i)
+        transfer.Transfer(m_ReservedBytes[i], kReservedByteNames[i]);
+    transfer.Transfer(m_EnableDynamicBatching, "enableDynamicBatching");
+    transfer.Transfer(m_IsDebugBuild, "isDebugBuild");
+    transfer.Align();
+    transfer.Transfer(m_Version, "m_Version");
+    transfer.Transfer(m_ReservedString, "m_ReservedString");
+}

@@ -7,7 +7,10 @@
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/BaseClasses/TextAsset.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/NotificationManager.h"
 #include "Runtime/Graphics/GraphicsRegistration.h"
 #include "Runtime/Input/InputManager.h"
@@ -16,7 +19,9 @@
 #include "Runtime/Materials/MaterialsRegistration.h"
 #include "Runtime/Materials/ScriptMapper.h"
 #include "Runtime/Materials/Shader.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DataBuilder/BuilderClassRegistry.h"
@@ -35,6 +40,8 @@ void InitializeDataBuilderEngine(void (*registerMoreClasses)())
     RegisterInputClasses();
     RegisterGraphicsClasses();
     RegisterMaterialsClasses();
+    RegisterPlayerSettingsClasses();
+    RegisterCameraClasses();
     if (registerMoreClasses != nullptr)
         registerMoreClasses();
     RegisterPlaceholderClasses();
@@ -65,6 +72,11 @@ void RegisterDataBuilderClasses()
     // Player: input and quality settings.
     RegisterBuilderClass<InputManager>();
     RegisterBuilderClass<QualitySettings>();
+    // Player: the settings read first at start-up, and what level 0 needs to draw (a camera).
+    RegisterBuilderClass<PlayerSettings>();
+    RegisterBuilderClass<BuildSettings>();
+    RegisterBuilderClass<RenderManager>();
+    RegisterBuilderClass<Camera>();
     // Shaders, materials and the shader name map. The builder never awakes what it fills, so a
     // shader's text is stored as written and parsed only by the player, against its device.
     RegisterBuilderClass<Shader>();

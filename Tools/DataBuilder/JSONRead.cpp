@@ -193,6 +193,13 @@ bool JSONRead::ReadInteger(long long& value, long long minimum, long long maximu
         Error("expects one letter or an integer, not the string \"" + text + "\"");
         return false;
     }
+    // Serialized bools of the layout are often integer fields (UInt8 m_IsActive): true and false are
+    // 1 and 0, which fit every integer type.
+    if (node.is_boolean())
+    {
+        value = node.get<bool>() ? 1 : 0;
+        return true;
+    }
     bool inRange = false;
     if (node.is_number_unsigned())
     {

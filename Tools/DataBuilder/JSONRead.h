@@ -7,7 +7,8 @@
 //
 // JSON forms per field type:
 //   bool                        true / false
-//   integers, char              a JSON integer within the type's range (char also a one-letter string)
+//   integers, char              a JSON integer within the type's range (char also a one-letter string);
+//                               true / false store 1 / 0 (integer fields that hold a serialized bool)
 //   float                       any JSON number within float's range
 //   string                      a JSON string, or {"textFile": "relative/path"}: the whole content of
 //                               that file, read from the text-file folder (SetTextFileFolder); the path

@@ -188,3 +188,30 @@ TEST(DataBuilderJSONRead, ReportsEveryProblemOfOneObject)
     const DataBuildResult result = BuildSubject(R"({ "m_Flag": 2, "m_Byte": -1, "m_Unknown": 0 })");
     EXPECT_EQ(result.errors.size(), 3u) << JoinErrors(result);
 }
+
+// Integer fields that hold a serialized bool (a game object's UInt8 m_IsActive) take true and false.
+TEST(DataBuilderJSONRead, BoolsGivenForIntegerFieldsStoreOneAndZero)
+{
+    BuiltFileReader reader;
+    LoadedObject<TestBuilderFields> subject =
+        BuildAndRead(R"({ "m_Byte": true, "m_Mask": true, "m_Short": true, "m_Letter": false })", reader);
+    ASSERT_NE(subject, nullptr);
+    EXPECT_EQ(subject->m_Byte, 1);
+    EXPECT_EQ(subject->m_Mask, 1u);
+    EXPECT_EQ(subject->m_Short, 1);
+    EXPECT_EQ(subject->m_Letter, 0); // the default 'a' is replaced
+
+    const DataBuildResult result = BuildData(R"({ "files": [ { "file": "level0", "objects": [
+        { "class": "GameObject", "key": "on", "fields": { "m_IsActive": true } },
+        { "class": "GameObject", "key": "off", "fields": { "m_IsActive": false } } ] } ] })",
+                                             "active.json");
+    ASSERT_TRUE(result.succeeded) << JoinErrors(result);
+    BuiltFileReader levelReader;
+    ASSERT_TRUE(levelReader.Open(result.files[0].bytes, "level0"));
+    LoadedObject<Quelt::GameObject> on(levelReader.Read<Quelt::GameObject>(1));
+    LoadedObject<Quelt::GameObject> off(levelReader.Read<Quelt::GameObject>(2));
+    ASSERT_NE(on, nullptr);
+    ASSERT_NE(off, nullptr);
+    EXPECT_TRUE(on->IsActive());
+    EXPECT_FALSE(off->IsActive());
+}

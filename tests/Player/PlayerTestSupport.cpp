@@ -1,12 +1,6 @@
 #include "tests/Player/PlayerTestSupport.h"
 
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraRegistration.h"
-#include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
-#include "Tools/DataBuilder/BuilderClassRegistry.h"
 #include "Tools/DataBuilder/BuilderStartup.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 
@@ -25,9 +19,8 @@ namespace
 {
 void RegisterPlayerTestClasses()
 {
-    RegisterPlayerSettingsClasses();
+    // The settings and camera classes are the builder's own.
     RegisterMiscLoadingClasses();
-    RegisterCameraClasses();
     RegisterClass_RecordingPhysics();
 }
 
@@ -47,12 +40,6 @@ void StartPlayerTestEngine()
         return;
     s_Started = true;
     InitializeDataBuilderEngine(&RegisterPlayerTestClasses);
-    // The settings managers' transfer functions are not visible to the builder: they are stored with
-    // their defaults.
-    RegisterBuilderFiller(ClassID(PlayerSettings), [](Object&, JSONRead&) {});
-    RegisterBuilderFiller(ClassID(BuildSettings), [](Object&, JSONRead&) {});
-    RegisterBuilderClass<RenderManager>();
-    RegisterBuilderClass<Camera>();
 }
 
 std::string BuildTestBundle(const std::string& name, const std::string& projectText)
