@@ -2,6 +2,7 @@
 // message identifiers, manager context, default tags and layers), prints what it registered, cleans
 // up and exits 0.
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
+#include "Runtime/Misc/Player.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
@@ -73,9 +74,8 @@ void PrintTagsAndLayers()
 
 int main()
 {
-    Object::SetMaximumClassID(Object::kDefaultMaxClassID);
-    RegisterBaseClassesClasses();
-    RegisterPlaceholderClasses();
+    // Every area's classes, as the player registers them; the rows left are placeholders.
+    RegisterAllClasses();
     Object::InitializeAllClasses();
     Quelt::GameObject::InitializeMessageIdentifiers();
     ManagerContext::InitializeClasses();
