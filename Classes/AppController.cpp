@@ -189,6 +189,7 @@ void AppController::HandleWindowEvents()
             break;
         }
     }
+    view->UpdateHeldKeys(view->GetWindow().GetHeldKeys());
 }
 
 void AppController::DeliverAccelerometerSample()
@@ -199,7 +200,10 @@ void AppController::DeliverAccelerometerSample()
     if (m_LastAccelerometerSample >= 0.0 && now - m_LastAccelerometerSample < kAccelerometerInterval)
         return;
     m_LastAccelerometerSample = now;
-    accelerometerDidAccelerate(0.0f, 0.0f, -1.0f, now);
+    // Flat on the table unless the arrow keys tilt the view's device.
+    const EAGLView* view = GetShellSurfaceState().view;
+    const Vector3f tilt = view != nullptr ? view->GetTilt() : Vector3f(0.0f, 0.0f, -1.0f);
+    accelerometerDidAccelerate(tilt.x, tilt.y, tilt.z, now);
 }
 
 int RunApplicationShell(const ShellConfig& config, const AppController::Options& options)

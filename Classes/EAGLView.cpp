@@ -1,6 +1,9 @@
 #include "Classes/EAGLView.h"
 
+#include "Classes/DesktopControls.h"
 #include "Classes/ShellPlayerEntryPoints.h"
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -42,48 +45,89 @@ std::unique_ptr<EAGLView> EAGLView::Create(const ShellConfig& config, std::strin
 
 bool EAGLView::HandlePointerEvent(const GLESWindowEvent& event)
 {
-    typedef void (*TouchEntry)(const PlatformTouchSet&, const PlatformTouchSet&);
-    const ShellPlayerEntryPoints& player = GetShellPlayerEntryPoints();
-    TouchEntry entry = nullptr;
-    switch (event.type)
-    {
-    case GLESWindowEvent::kPointerDown:
-        if (m_FingerDown)
-            return true;
-        m_FingerDown = true;
-        m_Finger.phase = 0;
-        m_Finger.tapCount = event.clicks;
-        entry = player.sendTouchesBegin;
-        break;
-    case GLESWindowEvent::kPointerMove:
-        if (!m_FingerDown)
-            return true;
-        m_Finger.phase = 1;
-        entry = player.sendTouchesMoved;
-        break;
-    case GLESWindowEvent::kPointerUp:
-        if (!m_FingerDown)
-            return true;
-        m_FingerDown = false;
-        m_Finger.phase = 3;
-        entry = player.sendTouchesEnded;
-        break;
-    default:
+    if (event.type != GLESWindowEvent::kPointerDown && event.type != GLESWindowEvent::kPointerMove &&
+        event.type != GLESWindowEvent::kPointerUp)
         return false;
-    }
+    const bool down = event.type == GLESWindowEvent::kPointerDown;
+    if (down == m_PrimaryDown && event.type != GLESWindowEvent::kPointerMove)
+        return true; // a second press or a release without a press
+    if (!m_PrimaryDown && !down)
+        return true; // a move without a press
 
     // Window pixels to view points.
     const float toPointsX = static_cast<float>(m_Width) / static_cast<float>(m_Window->GetWidth());
     const float toPointsY = static_cast<float>(m_Height) / static_cast<float>(m_Window->GetHeight());
-    const Vector2f location(event.x * toPointsX, event.y * toPointsY);
-    m_Finger.previousLocation = event.type == GLESWindowEvent::kPointerDown ? location : m_Finger.location;
-    m_Finger.location = location;
-    m_Finger.timestamp = event.timestamp;
-
-    if (entry != nullptr)
-    {
-        const PlatformTouchSet touches{&m_Finger};
-        entry(touches, touches);
-    }
+    m_Location = Vector2f(event.x * toPointsX, event.y * toPointsY);
+    m_PrimaryDown = event.type != GLESWindowEvent::kPointerUp;
+    SetFingers(DesktopFingerCount(m_PrimaryDown, m_Keys), m_Location, event.timestamp,
+               event.type == GLESWindowEvent::kPointerMove, event.clicks);
     return true;
+}
+
+void EAGLView::UpdateHeldKeys(const GLESHeldKeys& keys)
+{
+    const bool changed = !keys.SameKeys(m_Keys);
+    m_Keys = keys;
+    if (changed && m_PrimaryDown)
+        SetFingers(DesktopFingerCount(true, keys), m_Location, keys.timestamp, false, 1);
+}
+
+Vector3f EAGLView::GetTilt() const
+{
+    return DesktopTilt(m_Keys);
+}
+
+void EAGLView::SetFingers(int count, const Vector2f& location, double timestamp, bool moved, int clicks)
+{
+    const ShellPlayerEntryPoints& player = GetShellPlayerEntryPoints();
+    const int previous = m_FingerCount;
+    auto send = [this](void (*entry)(const PlatformTouchSet&, const PlatformTouchSet&), int from, int to,
+                       int allCount)
+    {
+        if (entry == nullptr || from >= to)
+            return;
+        PlatformTouchSet changed, all;
+        for (int i = from; i < to; ++i)
+            changed.push_back(&m_Fingers[i]);
+        for (int i = 0; i < allCount; ++i)
+            all.push_back(&m_Fingers[i]);
+        entry(changed, all);
+    };
+
+    const int staying = std::min(previous, count);
+    if (moved && staying > 0)
+    {
+        for (int i = 0; i < staying; ++i)
+        {
+            m_Fingers[i].phase = 1;
+            m_Fingers[i].previousLocation = m_Fingers[i].location;
+            m_Fingers[i].location = location;
+            m_Fingers[i].timestamp = timestamp;
+        }
+        send(player.sendTouchesMoved, 0, staying, previous);
+    }
+    if (count > previous)
+    {
+        for (int i = previous; i < count; ++i)
+        {
+            m_Fingers[i].phase = 0;
+            m_Fingers[i].location = m_Fingers[i].previousLocation = location;
+            m_Fingers[i].tapCount = i == 0 ? clicks : 1;
+            m_Fingers[i].timestamp = timestamp;
+        }
+        send(player.sendTouchesBegin, previous, count, count);
+    }
+    else if (count < previous)
+    {
+        // The ending fingers are still part of their own event's set.
+        for (int i = count; i < previous; ++i)
+        {
+            m_Fingers[i].phase = 3;
+            m_Fingers[i].previousLocation = m_Fingers[i].location;
+            m_Fingers[i].location = location;
+            m_Fingers[i].timestamp = timestamp;
+        }
+        send(player.sendTouchesEnded, count, previous, previous);
+    }
+    m_FingerCount = count;
 }

@@ -1,14 +1,17 @@
 // Classes/EAGLView.h
 // The view that carries the GL ES surface and receives touches: on this desktop edition it owns the
 // window (or the headless context) and its one GL ES 1.1 context, and turns the primary mouse button
-// into one finger. Its size is the handheld's portrait view in points (320 x 480 unless configured);
-// the window shows it scaled by the screen scale.
+// into one finger, with Shift and Ctrl adding a second and third at the mouse position and the arrow
+// keys tilting the accelerometer (DesktopControls.h). Its size is the handheld's portrait view in
+// points (320 x 480 unless configured); the window shows it scaled by the screen scale.
 //
 // Touch locations are in view points with the origin at the top left. The one finger keeps its
-// identity for the whole press (the input layer tells touches apart by address). Main thread only.
+// identity for the whole press (the input layer tells touches apart by address); the extra fingers
+// keep theirs while their key stays held. Main thread only.
 #pragma once
 #include "Platform/WindowGLES.h"
 #include "PlatformDependent/iPhonePlayer/PlatformDevice.h"
+#include "Runtime/Math/Vector3.h"
 
 #include <memory>
 #include <string>
@@ -44,12 +47,22 @@ public:
     bool IsMultipleTouchEnabled() const { return m_MultipleTouch; }
     void SetMultipleTouchEnabled(bool enabled) { m_MultipleTouch = enabled; }
 
-    // Pointer events become the finger's began, moved and ended touches, passed to the player's
+    // Pointer events become the fingers' began, moved and ended touches, passed to the player's
     // touch entry points. Answers whether the event was a pointer event.
     bool HandlePointerEvent(const GLESWindowEvent& event);
+    // Takes the keys held now (once per frame, after the events): while the button is held, a
+    // pressed Shift or Ctrl begins an extra finger at the mouse position and a released one ends it.
+    void UpdateHeldKeys(const GLESHeldKeys& keys);
+    // The accelerometer sample the held arrows stand for (flat, (0, 0, -1), without any).
+    Vector3f GetTilt() const;
+
+    static constexpr int kMaxFingers = 3;
 
 private:
     EAGLView() = default;
+    // Brings the fingers on the screen to `count` at `location`: the ones staying move there (when
+    // `moved`), new ones begin, surplus ones end, each group as one touch event.
+    void SetFingers(int count, const Vector2f& location, double timestamp, bool moved, int clicks);
 
     std::unique_ptr<GLESWindow> m_Window;
     int m_Width = 0;
@@ -57,6 +70,9 @@ private:
     float m_ScreenScale = 1.0f;
     float m_ContentScaleFactor = 1.0f;
     bool m_MultipleTouch = true; // set on creation, like the handheld's view
-    bool m_FingerDown = false;
-    PlatformTouch m_Finger;
+    bool m_PrimaryDown = false;
+    int m_FingerCount = 0;
+    Vector2f m_Location; // the mouse in view points, while the button is held
+    GLESHeldKeys m_Keys;
+    PlatformTouch m_Fingers[kMaxFingers];
 };

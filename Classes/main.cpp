@@ -11,18 +11,14 @@
 //   --size WxH          the view size in points (default 320x480)
 //   --bundle DIR        the folder holding Data/ (default: the executable's folder)
 //
-// Input file: text, one record per line; blank lines and lines starting with '#' are ignored.
-//   frame N                    the records below are delivered just before the input step of frame N
-//                              (frames count from 1; N never decreases)
-//   touch PHASE ID X Y         one finger: PHASE is began, moved, stationary, ended or cancelled; ID
-//                              any integer naming the finger; X Y in view points, origin top left
-//   accel X Y Z                one accelerometer sample in g
-// Each touch record is one touch event (that finger changed; all fingers down are the event's set).
+// Input file: the text format of Classes/InputRecording.h; the records of frame N are delivered just
+// before the input step of frame N.
 //
 // Exit status: the shell's (0 after a quit, 1 after a failed start-up); 2 for bad options or a bad
 // input file.
 #include "Classes/AppController.h"
 #include "Classes/EAGLSurface.h"
+#include "Classes/InputRecording.h"
 #include "Classes/ShellPlayerEntryPoints.h"
 #include "Platform/DefaultFramebuffer.h"
 #include "PlatformDependent/iPhonePlayer/InputEntryPoints.h"
@@ -41,10 +37,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,17 +56,8 @@ struct PlovexOptions
     std::string bundle;
 };
 
-struct RecordedEvent
-{
-    bool isTouch = true;
-    int phase = 0;
-    int finger = 0;
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-};
-
 PlovexOptions s_Options;
-std::map<int, std::vector<RecordedEvent>> s_Recording; // by frame
-std::map<int, std::unique_ptr<PlatformTouch>> s_Fingers;
+InputRecording s_Recording;
 int s_Frame = 0;
 std::atomic<uint64_t> s_FixedTicks{0};
 ShellPlayerEntryPoints s_Player;
@@ -132,122 +115,9 @@ bool ParseOptions(int argc, char** argv, PlovexOptions& options)
     return true;
 }
 
-bool ParsePhase(const std::string& name, int& phase)
-{
-    static const char* const kPhases[] = {"began", "moved", "stationary", "ended", "cancelled"};
-    for (int i = 0; i < 5; ++i)
-        if (name == kPhases[i])
-        {
-            phase = i;
-            return true;
-        }
-    return false;
-}
-
-bool ReadRecording(const std::string& path)
-{
-    std::ifstream file(path);
-    if (!file)
-    {
-        std::fprintf(stderr, "plovex: cannot open the input file %s\n", path.c_str());
-        return false;
-    }
-    std::string line;
-    int lineNumber = 0;
-    int frame = 1;
-    while (std::getline(file, line))
-    {
-        ++lineNumber;
-        std::istringstream in(line);
-        std::string keyword;
-        if (!(in >> keyword) || keyword[0] == '#')
-            continue;
-        RecordedEvent event;
-        bool ok = false;
-        if (keyword == "frame")
-        {
-            int next = 0;
-            ok = static_cast<bool>(in >> next) && next >= frame;
-            if (ok)
-                frame = next;
-        }
-        else if (keyword == "touch")
-        {
-            std::string phase;
-            ok = (in >> phase >> event.finger >> event.x >> event.y) && ParsePhase(phase, event.phase);
-        }
-        else if (keyword == "accel")
-        {
-            event.isTouch = false;
-            ok = static_cast<bool>(in >> event.x >> event.y >> event.z);
-        }
-        std::string rest;
-        if (!ok || (in >> rest))
-        {
-            std::fprintf(stderr, "plovex: %s:%d: not a record: %s\n", path.c_str(), lineNumber, line.c_str());
-            return false;
-        }
-        if (keyword != "frame")
-            s_Recording[frame].push_back(event);
-    }
-    return true;
-}
-
 double CurrentSeconds()
 {
     return static_cast<double>(GetSystemTicks()) * GetSystemTicksToSeconds();
-}
-
-void DeliverTouch(const RecordedEvent& event)
-{
-    std::unique_ptr<PlatformTouch>& finger = s_Fingers[event.finger];
-    const bool began = finger == nullptr;
-    if (began)
-    {
-        finger = std::make_unique<PlatformTouch>();
-        finger->location = Vector2f(event.x, event.y);
-    }
-    finger->previousLocation = finger->location;
-    finger->location = Vector2f(event.x, event.y);
-    finger->phase = event.phase;
-    finger->tapCount = 1;
-    finger->timestamp = CurrentSeconds();
-
-    PlatformTouchSet changed{finger.get()};
-    PlatformTouchSet all;
-    for (const auto& entry : s_Fingers)
-        all.push_back(entry.second.get());
-    switch (event.phase)
-    {
-    case 0:
-        QueltSendTouchesBegin(changed, all);
-        break;
-    case 3:
-        QueltSendTouchesEnded(changed, all);
-        break;
-    case 4:
-        QueltSendTouchesCancelled(changed, all);
-        break;
-    default:
-        QueltSendTouchesMoved(changed, all);
-        break;
-    }
-    if (event.phase >= 3)
-        s_Fingers.erase(event.finger);
-}
-
-void DeliverRecordedInput(int frame)
-{
-    auto found = s_Recording.find(frame);
-    if (found == s_Recording.end())
-        return;
-    for (const RecordedEvent& event : found->second)
-    {
-        if (event.isTouch)
-            DeliverTouch(event);
-        else
-            QueltDidAccelerate(event.x, event.y, event.z, CurrentSeconds());
-    }
 }
 
 bool WritePNG(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba)
@@ -305,7 +175,7 @@ void NoSleep(double) {}
 
 void InputProcess()
 {
-    DeliverRecordedInput(s_Frame + 1);
+    s_Recording.Deliver(s_Frame + 1, CurrentSeconds());
     if (s_Player.inputProcess != nullptr)
         s_Player.inputProcess();
 }
@@ -335,7 +205,7 @@ int main(int argc, char** argv)
         PrintUsage();
         return 2;
     }
-    if (!s_Options.inputFile.empty() && !ReadRecording(s_Options.inputFile))
+    if (!s_Options.inputFile.empty() && !s_Recording.ReadFile(s_Options.inputFile))
         return 2;
     QueltParseCommandLine(argc, argv);
 

@@ -174,6 +174,21 @@ public:
         return false;
     }
 
+    GLESHeldKeys GetHeldKeys() const override
+    {
+        GLESHeldKeys keys;
+        const SDL_Keymod mods = SDL_GetModState();
+        keys.shift = (mods & KMOD_SHIFT) != 0;
+        keys.ctrl = (mods & KMOD_CTRL) != 0;
+        const Uint8* state = SDL_GetKeyboardState(nullptr);
+        keys.left = state[SDL_SCANCODE_LEFT] != 0;
+        keys.right = state[SDL_SCANCODE_RIGHT] != 0;
+        keys.up = state[SDL_SCANCODE_UP] != 0;
+        keys.down = state[SDL_SCANCODE_DOWN] != 0;
+        keys.timestamp = SDL_GetTicks() / 1000.0;
+        return keys;
+    }
+
     int GetWidth() const override
     {
         int width = 0;

@@ -13,7 +13,8 @@
 //
 // The window also turns the desktop's events into the few the shell needs: quit, focus lost and
 // gained, and the primary mouse button as one finger (positions in window pixels, top-left origin).
-// Everything here is main-thread only.
+// The keys that stand in for more fingers and for the device's tilt are read as held state
+// (GetHeldKeys) rather than as events. Everything here is main-thread only.
 #pragma once
 #include <memory>
 #include <string>
@@ -34,6 +35,24 @@ struct GLESWindowEvent
     float y = 0.0f; // window pixels from the top
     int clicks = 0;
     double timestamp = 0.0; // seconds of the event clock
+};
+
+// The keys held now: either Shift, either Ctrl, and the four arrows.
+struct GLESHeldKeys
+{
+    bool shift = false;
+    bool ctrl = false;
+    bool left = false;
+    bool right = false;
+    bool up = false;
+    bool down = false;
+    double timestamp = 0.0; // seconds of the event clock when read
+
+    bool SameKeys(const GLESHeldKeys& other) const
+    {
+        return shift == other.shift && ctrl == other.ctrl && left == other.left && right == other.right &&
+               up == other.up && down == other.down;
+    }
 };
 
 class GLESWindow
@@ -68,6 +87,8 @@ public:
     // The window's size in pixels (the headless context: the size it was created with).
     virtual int GetWidth() const = 0;
     virtual int GetHeight() const = 0;
+    // The keys held now; headless: none.
+    virtual GLESHeldKeys GetHeldKeys() const { return GLESHeldKeys(); }
     // The screen saver follows the idle timer; headless: nothing.
     virtual void SetScreenSaverEnabled(bool) {}
     // The GL ES client API version of the context (1 for ES 1.x).

@@ -72,12 +72,24 @@ std::string BuildTestBundle(const std::string& name, const std::string& projectT
     return bundle.string();
 }
 
-ProcessResult RunPlovex(const std::vector<std::string>& arguments)
+ProcessResult RunPlovex(const std::vector<std::string>& arguments,
+                        const std::vector<std::string>& environment)
 {
     // plovex hosts the scripting runtime: its collector scans native stacks conservatively (ASan's fake
     // stacks would hide references) and its allocations outlive the process by design. Without a
     // sanitizer the variable is ignored.
-    std::string command = "ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=0 " + Quote(QUELT_PLOVEX);
+    std::vector<std::string> settings{"ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=0"};
+    settings.insert(settings.end(), environment.begin(), environment.end());
+    return RunProgram(QUELT_PLOVEX, arguments, settings);
+}
+
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& environment)
+{
+    std::string command = "env";
+    for (const std::string& setting : environment)
+        command += " " + Quote(setting);
+    command += " " + Quote(program);
     for (const std::string& argument : arguments)
         command += " " + Quote(argument);
     command += " 2>&1";

@@ -46,5 +46,9 @@ struct ProcessResult
     int status = -1;    // the exit status, or -1 when the process did not exit normally
     std::string output; // standard output and error
 };
-// Runs plovex with the arguments (each quoted).
-ProcessResult RunPlovex(const std::vector<std::string>& arguments);
+// Runs plovex with the arguments (each quoted); `environment` holds extra NAME=VALUE settings.
+ProcessResult RunPlovex(const std::vector<std::string>& arguments,
+                        const std::vector<std::string>& environment = {});
+// Runs any program the same way.
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& environment = {});

@@ -159,3 +159,29 @@ INSTANTIATE_TEST_SUITE_P(
                        "PlayerInitEngineNoGraphics settings: Could not preload global game manager #0",
                        "   engine intialization failed"}),
     [](const ::testing::TestParamInfo<FailingStartup>& info) { return std::string(info.param.name); });
+
+// Preferences outlive the process: a key stored by one process is still there for a later process
+// after plovex has started, loaded the store, quit through its own path (which syncs) and exited.
+TEST(Plovex, PreferencesSurviveARestartThroughThePlayer)
+{
+    const std::string bundle = BuildTestBundle("prefs", MainDataProject(kInputManager));
+    ASSERT_FALSE(bundle.empty());
+    const std::filesystem::path dataHome = std::filesystem::path(QUELT_TEST_SCRATCH) / "prefs-data-home";
+    std::filesystem::remove_all(dataHome);
+    std::filesystem::create_directories(dataHome);
+    const std::vector<std::string> environment{"XDG_DATA_HOME=" + dataHome.string()};
+
+    const ProcessResult set = RunProgram(QUELT_PREFS_PROBE, {"set", "best score", "42"}, environment);
+    ASSERT_EQ(set.status, 0) << set.output;
+    ASSERT_TRUE(std::filesystem::exists(dataHome / "quelt" / "playerprefs.txt"));
+
+    const ProcessResult run =
+        RunPlovex({"--headless", "--frames", "3", "--fixed-dt", "--bundle", bundle}, environment);
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    const ProcessResult get = RunProgram(QUELT_PREFS_PROBE, {"get", "best score"}, environment);
+    EXPECT_EQ(get.status, 0) << get.output;
+    EXPECT_EQ(get.output, "42\n");
+    const ProcessResult absent = RunProgram(QUELT_PREFS_PROBE, {"get", "never set"}, environment);
+    EXPECT_EQ(absent.output, "<absent>\n");
+}

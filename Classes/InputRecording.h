@@ -1,0 +1,49 @@
+// Classes/InputRecording.h
+// A recorded input sequence: touches and accelerometer samples to deliver, per frame, through the
+// shell's input entry points. plovex reads one with --input; tests replay the same text in process.
+//
+// Text format, one record per line; blank lines and lines starting with '#' are ignored:
+//   frame N                    the records below belong to frame N (frames count from 1; N never
+//                              decreases)
+//   touch PHASE ID X Y         one finger: PHASE is began, moved, stationary, ended or cancelled; ID
+//                              any integer naming the finger; X Y in view points, origin top left
+//   accel X Y Z                one accelerometer sample in g
+// Each touch record is one touch event (that finger changed; all fingers down are the event's set).
+#pragma once
+#include "PlatformDependent/iPhonePlayer/PlatformDevice.h"
+
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct RecordedInputEvent
+{
+    bool isTouch = true;
+    int phase = 0; // touches: 0 began .. 4 cancelled
+    int finger = 0;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+class InputRecording
+{
+public:
+    // Reads the whole text. On a bad line: prints "plovex: NAME:LINE: not a record: TEXT" to standard
+    // error and answers false (the records before it are kept).
+    bool Read(std::istream& in, const std::string& name);
+    // Opens the file and reads it; an unreadable file is reported and answers false.
+    bool ReadFile(const std::string& path);
+
+    // Sends the records of the frame (none: nothing) to the input entry points; `now` stamps the
+    // touches and samples (seconds of the shell's clock). Fingers stay known between frames.
+    void Deliver(int frame, double now);
+
+    bool IsEmpty() const { return m_Frames.empty(); }
+
+private:
+    void DeliverTouch(const RecordedInputEvent& event, double now);
+
+    std::map<int, std::vector<RecordedInputEvent>> m_Frames;
+    std::map<int, std::unique_ptr<PlatformTouch>> m_Fingers; // fingers down, by recorded ID
+};
