@@ -360,15 +360,8 @@ GfxDevice* CreateUniversalGLESGfxDevice()
         render->SetWindowRect(Rectf(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
     if (api != 1)
         return nullptr;
-    GfxDevice* created = CreateGLESGfxDevice();
-    // The device numbers its textures itself, from 1, while the shell's surface took its colour
-    // texture from glGenTextures: skip past that name so that no engine texture re-specifies the
-    // surface (which leaves the screen's framebuffer incomplete).
-    const GLuint surfaceTexture = GetShellSurfaceState().surface.colorTexture;
-    while (created != nullptr && static_cast<GLuint>(created->CreateTextureID().m_ID) < surfaceTexture)
-    {
-    }
-    return created;
+    // The device takes its texture names from GL, so none meets the shell surface's colour texture.
+    return CreateGLESGfxDevice();
 }
 
 bool QueltStartPlayer(const std::string& bundlePath)

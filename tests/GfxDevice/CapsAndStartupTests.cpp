@@ -38,7 +38,10 @@ TEST_F(GfxDeviceTest, CapabilitiesComeFromTheContext)
     EXPECT_EQ(gGraphicsCaps.npotRenderTextures, 1);
     EXPECT_FALSE(gGraphicsCaps.hasCubeTextures);
     EXPECT_TRUE(gGraphicsCaps.hasMipLevelBias);
-    EXPECT_TRUE(gGraphicsCaps.hasVertexArrayObjects);
+    // llvmpipe's GLES 1.1 context lists GL_OES_vertex_array_object but its entry points only raise
+    // GL_INVALID_OPERATION: the probe turns them down and leaves no error pending.
+    EXPECT_FALSE(gGraphicsCaps.hasVertexArrayObjects);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
     EXPECT_TRUE(gGraphicsCaps.supportsRenderTextureFormat[0]);
     EXPECT_FALSE(gGraphicsCaps.supportsRenderTextureFormat[2]);
     EXPECT_TRUE(gGraphicsCaps.supportsRenderTextureFormat[4]); // 565 renders on llvmpipe

@@ -249,27 +249,47 @@ TEST_F(FixedFunctionTest, RebindingTheSameTextureCountsOneRedundantChange)
     EXPECT_EQ(stats.GetRedundantChanges().values[GfxDeviceStats::kStatTexture], 2);
 }
 
-TEST_F(FixedFunctionTest, TextureIDsStartAtOneAndAreUniqueAcrossThreads)
+// Another GL user (the shell's surface) takes names from glGenTextures before the device starts;
+// device IDs made on the context's thread and on threads without a context, at the same time, must
+// neither repeat nor land on those names. The threads start counting before the context's thread
+// has made any ID.
+TEST_F(FixedFunctionTest, TextureIDsAreUniqueAcrossThreadsAndMissNamesGLHandedOut)
 {
-    EXPECT_EQ(m_Device->CreateTextureID().m_ID, 1);
-    std::vector<int> seen[4];
+    delete m_Device;
+    GLuint shellNames[3] = {};
+    glGenTextures(3, shellNames);
+    m_Device = CreateGLESGfxDevice();
+    std::vector<int> seen[5];
     std::vector<std::thread> threads;
-    for (auto& list : seen)
+    for (int t = 0; t < 4; ++t)
         threads.emplace_back(
-            [this, &list]()
+            [this, &list = seen[t]]()
             {
                 for (int i = 0; i < 1000; ++i)
                     list.push_back(m_Device->CreateTextureID().m_ID);
             });
+    for (int i = 0; i < 1000; ++i)
+        seen[4].push_back(m_Device->CreateTextureID().m_ID);
     for (auto& t : threads)
         t.join();
+    // Made after the counting threads: GL's next names lie below their count.
+    for (int i = 0; i < 10; ++i)
+        seen[4].push_back(m_Device->CreateTextureID().m_ID);
     std::vector<int> all;
     for (auto& list : seen)
         all.insert(all.end(), list.begin(), list.end());
     std::sort(all.begin(), all.end());
     EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
-    EXPECT_EQ(all.front(), 2);
-    EXPECT_EQ(all.back(), 4001);
+    EXPECT_GT(all.front(), 0);
+    for (GLuint name : shellNames)
+        EXPECT_FALSE(std::binary_search(all.begin(), all.end(), static_cast<int>(name))) << name;
+    // Once the context's thread has made an ID past the threads' count, GL holds every name up to it,
+    // so a name GL gives out later (a recreated surface) misses them all.
+    GLuint later = 0;
+    glGenTextures(1, &later);
+    EXPECT_FALSE(std::binary_search(all.begin(), all.end(), static_cast<int>(later))) << later;
+    glDeleteTextures(3, shellNames);
+    glDeleteTextures(1, &later);
 }
 
 TEST_F(FixedFunctionTest, TextureParamsChooseFiltersAndWrap)

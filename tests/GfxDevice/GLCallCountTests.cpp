@@ -215,7 +215,6 @@ TEST_F(GLCallCountTest, RequestsWhoseValueIsInEffectIssueNoGLCall)
     GLESVBO staticBuffer;
     staticBuffer.UpdateVertexData(square.data);
     staticBuffer.UpdateIndexData(square.data);
-    ASSERT_TRUE(gGraphicsCaps.hasVertexArrayObjects);
 
     struct Case
     {
@@ -323,6 +322,9 @@ TEST_F(GLCallCountTest, RequestsWhoseValueIsInEffectIssueNoGLCall)
     };
     for (const Case& c : cases)
     {
+        // Without usable vertex-array objects the static buffer sends its pointers like client arrays.
+        if (!gGraphicsCaps.hasVertexArrayObjects && std::string(c.name) == "vertex-array object")
+            continue;
         SCOPED_TRACE(c.name);
         d.InvalidateState();
         gInsideRenderLoop = false;

@@ -6,7 +6,11 @@
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <EGL/egl.h>
+
 #include <algorithm>
+#include <atomic>
+#include <limits>
 
 GfxDevice* device = nullptr;
 
@@ -152,6 +156,16 @@ GfxDevice::GfxDevice()
     m_State->currentBlendState = nullptr;
     m_State->currentDepthState = nullptr;
     m_State->currentRasterState = nullptr;
+    // Threads without a context count texture names on from the last one handed out, so start the
+    // count below a name fresh from GL: counted names then lie above every name GL gave out before the
+    // device existed (the shell surface's colour texture among them).
+    if (eglGetCurrentContext() != EGL_NO_CONTEXT)
+    {
+        GLuint name = 0;
+        gGL.GenTextures(1, &name);
+        if (name != 0 && name <= static_cast<GLuint>(std::numeric_limits<int>::max()))
+            m_State->textureIDGenerator.store(static_cast<int>(name) - 1, std::memory_order_release);
+    }
 }
 
 GfxDevice::~GfxDevice()
@@ -786,7 +800,29 @@ void GfxDevice::ImmediateEnd()
 
 TextureID GfxDevice::CreateTextureID()
 {
-    return TextureID(m_State->textureIDGenerator.fetch_add(1, std::memory_order_acq_rel) + 1);
+    // With a current context the name comes from GL, so it never meets a name that another GL user (the
+    // shell's surface) generated. Without one (a loading thread) the device counts on from the highest
+    // name it has handed out; a GL name at or below that count may belong to such a thread and not be
+    // bound yet, so it is passed over (it stays reserved in GL, which costs nothing).
+    std::atomic<int>& last = m_State->textureIDGenerator;
+    if (eglGetCurrentContext() != EGL_NO_CONTEXT)
+    {
+        for (;;)
+        {
+            GLuint name = 0;
+            gGL.GenTextures(1, &name);
+            if (name == 0 || name > static_cast<GLuint>(std::numeric_limits<int>::max()))
+                break;
+            int seen = last.load(std::memory_order_acquire);
+            while (seen < static_cast<int>(name) &&
+                   !last.compare_exchange_weak(seen, static_cast<int>(name), std::memory_order_acq_rel))
+            {
+            }
+            if (seen < static_cast<int>(name))
+                return TextureID(static_cast<int>(name));
+        }
+    }
+    return TextureID(last.fetch_add(1, std::memory_order_acq_rel) + 1);
 }
 
 bool GfxDevice::IsTextureCreated(TextureID texture) const

@@ -91,6 +91,32 @@ bool CompressedUploadAccepted(GLenum internalFormat, GLsizei blockBytes)
     gGL.DeleteTextures(1, &texture);
     return accepted;
 }
+
+// Mesa's GLES 1.1 context lists GL_OES_vertex_array_object while its entry points only raise
+// GL_INVALID_OPERATION (the error then surfaces at the first frame's check). The objects count as
+// usable only when one can be made and bound.
+bool VertexArrayObjectsWork()
+{
+    LoadGLESExtensionEntryPoints();
+    if (!gGL.HasVertexArrayObject())
+        return false;
+    // Errors left by earlier calls must not be taken for the probe's own.
+    for (int i = 0; i < 16 && gGL.GetError() != GL_NO_ERROR; ++i)
+    {
+    }
+    GLuint vao = 0;
+    gGL.GenVertexArraysOES(1, &vao);
+    bool works = gGL.GetError() == GL_NO_ERROR; // read even when no name came back: it clears the error
+    works = works && vao != 0;
+    if (works)
+    {
+        gGL.BindVertexArrayOES(vao);
+        gGL.BindVertexArrayOES(0);
+        works = gGL.GetError() == GL_NO_ERROR;
+        gGL.DeleteVertexArraysOES(1, &vao);
+    }
+    return works;
+}
 } // namespace
 
 void GraphicsCaps::InitGLES()
@@ -188,5 +214,5 @@ void GraphicsCaps::InitGLES()
             checker.CheckFormatSupported(GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1);
     }
 
-    hasVertexArrayObjects = QueryExtension("GL_OES_vertex_array_object");
+    hasVertexArrayObjects = QueryExtension("GL_OES_vertex_array_object") && VertexArrayObjectsWork();
 }
