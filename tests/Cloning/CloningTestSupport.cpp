@@ -229,40 +229,6 @@ std::string ScopedConsoleCapture::Text() const
     return text;
 }
 
-namespace
-{
-std::vector<std::string> gCapturedMessages;
-FILE* gNullConsole = nullptr;
-FILE* gPreviousConsole = nullptr;
-
-void CaptureMessage(const std::string& message, const std::string&, LogType)
-{
-    gCapturedMessages.push_back(message);
-}
-} // namespace
-
-ScopedLogCapture::ScopedLogCapture()
-{
-    gCapturedMessages.clear();
-    gNullConsole = fopen("/dev/null", "w");
-    gPreviousConsole = SetConsoleFile(gNullConsole);
-    RegisterLogCallback(&CaptureMessage, true);
-}
-
-ScopedLogCapture::~ScopedLogCapture()
-{
-    RegisterLogCallback(nullptr, false);
-    SetConsoleFile(gPreviousConsole);
-    if (gNullConsole != nullptr)
-        fclose(gNullConsole);
-    gNullConsole = nullptr;
-}
-
-const std::vector<std::string>& ScopedLogCapture::Messages() const
-{
-    return gCapturedMessages;
-}
-
 // ---- the environment --------------------------------------------------------------------------------
 
 namespace

@@ -3,6 +3,7 @@
 // script component's class ID, a fake script runtime (wrapper handles and a managed collection), and
 // a fixture owning a persistent manager over a temporary folder.
 #pragma once
+#include "tests/Support/LogCapture.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/GameCode/Behaviour.h"
@@ -243,13 +244,5 @@ private:
     FILE* m_Previous;
 };
 
-// Every message logged while it exists (console output is silenced meanwhile).
-class ScopedLogCapture
-{
-public:
-    ScopedLogCapture();
-    ~ScopedLogCapture();
-    ScopedLogCapture(const ScopedLogCapture&) = delete;
-    ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;
-    const std::vector<std::string>& Messages() const;
-};
+// Collects every message logged while it exists (console output is silenced meanwhile).
+using ScopedLogCapture = LogCapture;

@@ -14,22 +14,12 @@ bool RecordingComponent::s_RecordLifecycle = false;
 
 namespace
 {
-std::vector<std::string> s_LogMessages;
-bool s_Capturing = false;
-
-void CaptureLog(const std::string& message, const std::string&, LogType)
-{
-    if (s_Capturing)
-        s_LogMessages.push_back(message);
-}
-
 // The start-up order of the engine core, with the test classes recorded before the placeholders.
 class GameCodeEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
-        RegisterLogCallback(&CaptureLog, false);
         Object::SetMaximumClassID(Object::kDefaultMaxClassID);
         RegisterBaseClassesClasses();
         RegisterTransformClasses();
@@ -48,7 +38,6 @@ public:
     void TearDown() override
     {
         Object::CleanupAllClasses();
-        RegisterLogCallback(nullptr, false);
     }
 };
 
@@ -62,30 +51,6 @@ std::vector<std::string>& Events()
     return events;
 }
 
-LogCapture::LogCapture()
-{
-    s_LogMessages.clear();
-    s_Capturing = true;
-}
-
-LogCapture::~LogCapture()
-{
-    s_Capturing = false;
-    s_LogMessages.clear();
-}
-
-const std::vector<std::string>& LogCapture::Messages() const
-{
-    return s_LogMessages;
-}
-
-int LogCapture::Count(const std::string& text) const
-{
-    int count = 0;
-    for (const std::string& message : s_LogMessages)
-        count += message.find(text) != std::string::npos ? 1 : 0;
-    return count;
-}
 
 // ---- RecordingBehaviour ------------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/BehaviourManager.h"
+#include "tests/Support/LogCapture.h"
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -19,16 +20,6 @@ enum GameCodeTestClassIDs
 // Every event the test components record, as text ("B1 update", "C2 will destroy", ...).
 std::vector<std::string>& Events();
 
-// Messages logged while an instance lives (text only).
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-    const std::vector<std::string>& Messages() const;
-    // Number of messages that contain `text`.
-    int Count(const std::string& text) const;
-};
 
 class RecordingBehaviour : public Behaviour
 {

@@ -19,12 +19,6 @@ uint64_t ReadTicks()
 {
     return s_Ticks;
 }
-
-std::vector<std::string> s_Messages;
-void CollectMessage(const std::string& message, const std::string&, LogType)
-{
-    s_Messages.push_back(message);
-}
 } // namespace
 
 void EnsureClassesRegistered()
@@ -43,29 +37,6 @@ void EnsureClassesRegistered()
     (void)s_Registered;
 }
 
-LogCapture::LogCapture()
-{
-    s_Messages.clear();
-    RegisterLogCallback(&CollectMessage, false);
-}
-
-LogCapture::~LogCapture()
-{
-    RegisterLogCallback(nullptr, false);
-}
-
-const std::vector<std::string>& LogCapture::Messages() const
-{
-    return s_Messages;
-}
-
-bool LogCapture::ContainsText(const std::string& part) const
-{
-    for (const std::string& message : s_Messages)
-        if (message.find(part) != std::string::npos)
-            return true;
-    return false;
-}
 
 TemporaryFolder::TemporaryFolder()
 {

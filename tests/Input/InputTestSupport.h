@@ -9,6 +9,7 @@
 #include "Runtime/GUI/GUIManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "tests/Support/LogCapture.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -17,15 +18,7 @@ namespace InputTest
 {
 void EnsureClassesRegistered();
 
-// Messages logged while an instance lives.
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-    const std::vector<std::string>& Messages() const;
-    bool ContainsText(const std::string& part) const;
-};
+using ::LogCapture;
 
 // A fresh empty folder under the build's temporary space, deleted with the object.
 class TemporaryFolder

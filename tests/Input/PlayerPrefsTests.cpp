@@ -185,8 +185,8 @@ TEST_F(PlayerPrefsTest, CorruptFileLoadsEmptyAndIsKeptAsBackup)
     {
         LogCapture log;
         EXPECT_FALSE(PlayerPrefs::HasKey("level"));
-        EXPECT_TRUE(log.ContainsText("is corrupt"));
-        EXPECT_TRUE(log.ContainsText("playerprefs.txt.corrupt"));
+        EXPECT_TRUE(log.Contains("is corrupt"));
+        EXPECT_TRUE(log.Contains("playerprefs.txt.corrupt"));
     }
     EXPECT_EQ(ReadRaw(FilePath() + ".corrupt"), garbage);
 
@@ -216,7 +216,7 @@ TEST_F(PlayerPrefsTest, UnreadableFileIsNeverOverwritten)
     PlayerPrefs::SetInt("x", 1);
     EXPECT_EQ(PlayerPrefs::GetInt("x"), 1); // the store still works in memory
     PlayerPrefs::Sync();
-    EXPECT_TRUE(log.ContainsText("not saved"));
+    EXPECT_TRUE(log.Contains("not saved"));
     EXPECT_TRUE(IsDirectoryCreated(FilePath()));
 }
 

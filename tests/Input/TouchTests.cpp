@@ -202,7 +202,7 @@ TEST_F(TouchFixture, TouchMissingFromTheEventIsCancelledAsStale)
     m_OnScreen.clear();
     PlatformTouch& next = NewFinger();
     Begin(next, 7.0f, 7.0f);
-    EXPECT_TRUE(log.ContainsText("Stale touch detected!"));
+    EXPECT_TRUE(log.Contains("Stale touch detected!"));
     EXPECT_EQ(GetActiveTouchCount(), 1u);
 
     InputProcess();

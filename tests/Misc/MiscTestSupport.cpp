@@ -22,42 +22,6 @@ void EnsureClassesRegistered()
     (void)s_Registered;
 }
 
-namespace
-{
-std::vector<std::string> s_Messages;
-
-void CollectMessage(const std::string& message, const std::string&, LogType)
-{
-    s_Messages.push_back(message);
-}
-} // namespace
-
-LogCapture::LogCapture()
-{
-    s_Messages.clear();
-    RegisterLogCallback(&CollectMessage, false);
-}
-
-LogCapture::~LogCapture()
-{
-    RegisterLogCallback(nullptr, false);
-}
-
-const std::vector<std::string>& LogCapture::Messages() const
-{
-    return s_Messages;
-}
-
-bool LogCapture::Contains(const std::string& text) const
-{
-    return std::find(s_Messages.begin(), s_Messages.end(), text) != s_Messages.end();
-}
-
-void LogCapture::Clear()
-{
-    s_Messages.clear();
-}
-
 void ManagersTest::SetUp()
 {
     EnsureClassesRegistered();

@@ -5,6 +5,7 @@
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "tests/Support/LogCapture.h"
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -32,17 +33,7 @@ inline void AdvanceRealTime(double seconds)
 // Registers the engine's classes once per process.
 void EnsureClassesRegistered();
 
-// Messages logged while an instance lives (through the scripts' log callback, which sees every
-// message whether or not the console is open).
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-    const std::vector<std::string>& Messages() const;
-    bool Contains(const std::string& text) const;
-    void Clear();
-};
+using ::LogCapture;
 
 // A test that owns a time manager in slot 7 (clock at 0, freshly reset) and a delayed-call manager
 // in slot 9, both destroyed at the end.

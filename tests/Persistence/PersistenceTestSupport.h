@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -119,16 +120,7 @@ protected:
 };
 
 // Collects every message logged while it exists (console output is silenced meanwhile).
-class ScopedLogCapture
-{
-public:
-    ScopedLogCapture();
-    ~ScopedLogCapture();
-    ScopedLogCapture(const ScopedLogCapture&) = delete;
-    ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;
-    const std::vector<std::string>& Messages() const;
-    int Count(const std::string& text) const;
-};
+using ScopedLogCapture = LogCapture;
 
 // The console output written while it exists.
 class ScopedConsoleCapture

@@ -2,6 +2,7 @@
 // a capture of logged messages, and a small file writer.
 #pragma once
 #include "Runtime/Utilities/LogAssert.h"
+#include "tests/Support/LogCapture.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -37,70 +38,6 @@ private:
     std::string m_Path;
 };
 
-// Collects every message logged while it exists (console output goes to /dev/null meanwhile).
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        std::lock_guard<std::mutex> lock(Mutex());
-        Messages().clear();
-        m_Null = fopen("/dev/null", "w");
-        m_PreviousConsole = SetConsoleFile(m_Null);
-        RegisterLogCallback(&LogCapture::Receive, true);
-    }
-    ~LogCapture()
-    {
-        RegisterLogCallback(nullptr, false);
-        SetConsoleFile(m_PreviousConsole);
-        if (m_Null)
-            fclose(m_Null);
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::vector<std::string> Take()
-    {
-        std::lock_guard<std::mutex> lock(Mutex());
-        std::vector<std::string> taken;
-        taken.swap(Messages());
-        return taken;
-    }
-    // How many captured messages contain `text` (the captured list is kept).
-    int Count(const std::string& text)
-    {
-        std::lock_guard<std::mutex> lock(Mutex());
-        int count = 0;
-        for (const std::string& message : Messages())
-            count += message.find(text) != std::string::npos ? 1 : 0;
-        return count;
-    }
-    size_t Size()
-    {
-        std::lock_guard<std::mutex> lock(Mutex());
-        return Messages().size();
-    }
-
-private:
-    static void Receive(const std::string& message, const std::string&, LogType)
-    {
-        std::lock_guard<std::mutex> lock(Mutex());
-        Messages().push_back(message);
-    }
-    static std::mutex& Mutex()
-    {
-        static std::mutex mutex;
-        return mutex;
-    }
-    static std::vector<std::string>& Messages()
-    {
-        static std::vector<std::string> messages;
-        return messages;
-    }
-
-    FILE* m_Null = nullptr;
-    FILE* m_PreviousConsole = nullptr;
-};
 
 inline void WriteTestFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {

@@ -88,50 +88,6 @@ void DestroyObjectForTest(Object* object)
         UnloadObject(object);
 }
 
-// ---- log capture ---------------------------------------------------------------------------------------
-
-namespace
-{
-std::vector<std::string> gCapturedMessages;
-FILE* gNullConsole = nullptr;
-FILE* gPreviousConsole = nullptr;
-
-void CaptureMessage(const std::string& message, const std::string&, LogType)
-{
-    gCapturedMessages.push_back(message);
-}
-} // namespace
-
-ScopedLogCapture::ScopedLogCapture()
-{
-    gCapturedMessages.clear();
-    gNullConsole = fopen("/dev/null", "w");
-    gPreviousConsole = SetConsoleFile(gNullConsole);
-    RegisterLogCallback(&CaptureMessage, true);
-}
-
-ScopedLogCapture::~ScopedLogCapture()
-{
-    RegisterLogCallback(nullptr, false);
-    SetConsoleFile(gPreviousConsole);
-    if (gNullConsole != nullptr)
-        fclose(gNullConsole);
-    gNullConsole = nullptr;
-}
-
-const std::vector<std::string>& ScopedLogCapture::Messages() const
-{
-    return gCapturedMessages;
-}
-
-int ScopedLogCapture::Count(const std::string& text) const
-{
-    int count = 0;
-    for (const std::string& message : gCapturedMessages)
-        count += message.find(text) != std::string::npos ? 1 : 0;
-    return count;
-}
-
 // ---- reference conversion --------------------------------------------------------------------------------
 
 namespace

@@ -13,6 +13,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Serialize/TransferFunctions/TransferKinds.h"
+#include "tests/Support/LogCapture.h"
 
 #include <map>
 #include <set>
@@ -270,18 +271,7 @@ void DestroyObjectForTest(Object* object);
 // ---- logging -------------------------------------------------------------------------------------------
 
 // Collects every message logged while it exists (console output is silenced meanwhile).
-class ScopedLogCapture
-{
-public:
-    ScopedLogCapture();
-    ~ScopedLogCapture();
-    ScopedLogCapture(const ScopedLogCapture&) = delete;
-    ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;
-
-    const std::vector<std::string>& Messages() const;
-    // Messages that contain `text`.
-    int Count(const std::string& text) const;
-};
+using ScopedLogCapture = LogCapture;
 
 // ---- file-local references -----------------------------------------------------------------------------
 

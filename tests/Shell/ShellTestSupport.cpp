@@ -85,32 +85,6 @@ ByteBuilder& ByteBuilder::Align()
     return *this;
 }
 
-namespace
-{
-std::vector<std::string> s_Messages;
-
-void CollectMessage(const std::string& message, const std::string&, LogType)
-{
-    s_Messages.push_back(message);
-}
-} // namespace
-
-LogCapture::LogCapture()
-{
-    s_Messages.clear();
-    RegisterLogCallback(&CollectMessage, false);
-}
-
-LogCapture::~LogCapture()
-{
-    RegisterLogCallback(nullptr, false);
-}
-
-const std::vector<std::string>& LogCapture::Messages() const
-{
-    return s_Messages;
-}
-
 ScratchFolder::ScratchFolder()
 {
     const char* base = std::getenv("TMPDIR");

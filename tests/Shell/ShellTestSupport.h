@@ -1,6 +1,7 @@
 // Shared set-up of the shell and settings tests: the class registry, byte streams of objects, log
 // capture, and a scratch folder.
 #pragma once
+#include "tests/Support/LogCapture.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 
 #include <cstdint>
@@ -30,14 +31,7 @@ private:
     std::vector<uint8_t> m_Bytes;
 };
 
-// Messages logged while an instance lives.
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-    const std::vector<std::string>& Messages() const;
-};
+using ::LogCapture;
 
 // A fresh directory under the system's temporary folder, removed with everything in it at the end.
 class ScratchFolder

@@ -1,0 +1,89 @@
+#include "tests/Support/LogCapture.h"
+
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace
+{
+std::mutex s_Mutex;
+std::vector<std::string> s_Messages;
+int s_Depth = 0;
+
+void Receive(const std::string& message, const std::string&, LogType)
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    s_Messages.push_back(message);
+}
+} // namespace
+
+LogCapture::LogCapture()
+{
+    {
+        std::lock_guard<std::mutex> lock(s_Mutex);
+        s_Messages.clear();
+        ++s_Depth;
+    }
+    m_Null = fopen("/dev/null", "w");
+    m_PreviousConsole = SetConsoleFile(m_Null);
+    RegisterLogCallback(&Receive, true);
+}
+
+LogCapture::~LogCapture()
+{
+    bool last = false;
+    {
+        std::lock_guard<std::mutex> lock(s_Mutex);
+        last = --s_Depth == 0;
+    }
+    if (last)
+        RegisterLogCallback(nullptr, false);
+    SetConsoleFile(m_PreviousConsole);
+    if (m_Null != nullptr)
+        fclose(m_Null);
+}
+
+const std::vector<std::string>& LogCapture::Messages() const
+{
+    return s_Messages;
+}
+
+int LogCapture::Count(const std::string& text) const
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    return static_cast<int>(std::count_if(s_Messages.begin(), s_Messages.end(),
+                                          [&](const std::string& message)
+                                          { return message.find(text) != std::string::npos; }));
+}
+
+bool LogCapture::Contains(const std::string& text) const
+{
+    return Count(text) > 0;
+}
+
+bool LogCapture::ContainsExactly(const std::string& text) const
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    return std::find(s_Messages.begin(), s_Messages.end(), text) != s_Messages.end();
+}
+
+size_t LogCapture::Size() const
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    return s_Messages.size();
+}
+
+void LogCapture::Clear()
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    s_Messages.clear();
+}
+
+std::vector<std::string> LogCapture::Take()
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    std::vector<std::string> taken;
+    taken.swap(s_Messages);
+    return taken;
+}
