@@ -21,6 +21,10 @@ void RegisterMonoModules()
     if (gModeChosen)
         return;
     gModeChosen = true;
+    // Debian's runtime aborts ("Cannot transition thread ... from STATE_BLOCKING") under its default
+    // hybrid suspend when a collection meets a thread inside a native call; classic signal-based
+    // suspension has no such states. Read when the runtime initialises; a value the user set wins.
+    setenv("MONO_THREADS_SUSPEND", "preemptive", 0);
     const char* jit = std::getenv("QUELT_MONO_JIT");
     gFullAot = !(jit && std::strcmp(jit, "1") == 0);
     if (gFullAot)

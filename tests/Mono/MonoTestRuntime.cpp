@@ -54,6 +54,8 @@ public:
         }
         mono_debug_init(MONO_DEBUG_FORMAT_MONO);
         mono_config_parse(nullptr);
+        // As the engine does: classic suspension (Debian's hybrid mode can abort a collection).
+        setenv("MONO_THREADS_SUSPEND", "preemptive", 0);
         // Only the 4.x profile exists; the runtime warns on stdout and falls back to it.
         s_Domain = mono_jit_init_version("Quelt Root Domain", "v2.0.50727");
         mono_add_internal_call("QueltTest.Native::Record", reinterpret_cast<const void*>(&Native_Record));
