@@ -204,31 +204,6 @@ void CloningTest::WriteAndUnload(const std::string& path, const std::vector<Obje
         UnloadObject(object);
 }
 
-// ---- captures ---------------------------------------------------------------------------------------
-
-ScopedConsoleCapture::ScopedConsoleCapture() : m_File(tmpfile()), m_Previous(SetConsoleFile(m_File)) {}
-
-ScopedConsoleCapture::~ScopedConsoleCapture()
-{
-    SetConsoleFile(m_Previous);
-    if (m_File != nullptr)
-        fclose(m_File);
-}
-
-std::string ScopedConsoleCapture::Text() const
-{
-    std::string text;
-    if (m_File == nullptr)
-        return text;
-    fflush(m_File);
-    rewind(m_File);
-    char buffer[512];
-    size_t read = 0;
-    while ((read = fread(buffer, 1, sizeof(buffer), m_File)) > 0)
-        text.append(buffer, read);
-    return text;
-}
-
 // ---- the environment --------------------------------------------------------------------------------
 
 namespace

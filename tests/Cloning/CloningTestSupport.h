@@ -3,6 +3,7 @@
 // script component's class ID, a fake script runtime (wrapper handles and a managed collection), and
 // a fixture owning a persistent manager over a temporary folder.
 #pragma once
+#include "tests/Support/ConsoleCapture.h"
 #include "tests/Support/LogCapture.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
@@ -230,19 +231,7 @@ public:
 };
 
 // The console output written while it exists.
-class ScopedConsoleCapture
-{
-public:
-    ScopedConsoleCapture();
-    ~ScopedConsoleCapture();
-    ScopedConsoleCapture(const ScopedConsoleCapture&) = delete;
-    ScopedConsoleCapture& operator=(const ScopedConsoleCapture&) = delete;
-    std::string Text() const;
-
-private:
-    FILE* m_File;
-    FILE* m_Previous;
-};
+using ScopedConsoleCapture = ConsoleCapture;
 
 // Collects every message logged while it exists (console output is silenced meanwhile).
 using ScopedLogCapture = LogCapture;

@@ -188,32 +188,6 @@ std::vector<std::string> AuthoredShaderFiles()
     return files;
 }
 
-ConsoleCapture::ConsoleCapture() : m_File(std::tmpfile())
-{
-    m_Previous = SetConsoleFile(m_File);
-}
-
-ConsoleCapture::~ConsoleCapture()
-{
-    SetConsoleFile(m_Previous);
-    if (m_File)
-        std::fclose(m_File);
-}
-
-std::string ConsoleCapture::Text() const
-{
-    std::string text;
-    if (!m_File)
-        return text;
-    std::fflush(m_File);
-    const long end = std::ftell(m_File);
-    std::rewind(m_File);
-    text.resize((size_t)end);
-    if (end > 0 && std::fread(&text[0], 1, (size_t)end, m_File) != (size_t)end)
-        text.clear();
-    std::fseek(m_File, 0, SEEK_END);
-    return text;
-}
 
 void ClearSurface(const QuadColour& colour, float depth)
 {

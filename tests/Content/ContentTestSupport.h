@@ -2,6 +2,7 @@
 // persistent manager, the shader name map read from mainData and installed in its manager slot), and
 // drawing on the one headless device of the test program.
 #pragma once
+#include "tests/Support/ConsoleCapture.h"
 
 #include "Platform/HeadlessGLES.h"
 #include "Runtime/Materials/Material.h"
@@ -33,20 +34,6 @@ Shader* LoadBuiltinShader(const std::string& resourceName);
 // Every .shader file under Assets/Shaders, by file name.
 std::vector<std::string> AuthoredShaderFiles();
 
-// Console output while the test runs (shaders report "Unsupported: <name>" there).
-class ConsoleCapture
-{
-public:
-    ConsoleCapture();
-    ~ConsoleCapture();
-    ConsoleCapture(const ConsoleCapture&) = delete;
-    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
-    std::string Text() const;
-
-private:
-    FILE* m_File = nullptr;
-    FILE* m_Previous = nullptr;
-};
 
 // Drawing: clears colour and depth; draws one full-surface square at depth 0.5 with identity
 // matrices, texture coordinates 0..1 on units 0 and 1 and normals towards the viewer, and with the

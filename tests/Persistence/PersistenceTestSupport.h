@@ -1,6 +1,7 @@
 // Shared pieces of the persistence tests: a test asset with references of every meta-flag kind, a
 // fixture owning a persistent manager over a temporary folder, and log and console captures.
 #pragma once
+#include "tests/Support/ConsoleCapture.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
@@ -123,16 +124,4 @@ protected:
 using ScopedLogCapture = LogCapture;
 
 // The console output written while it exists.
-class ScopedConsoleCapture
-{
-public:
-    ScopedConsoleCapture();
-    ~ScopedConsoleCapture();
-    ScopedConsoleCapture(const ScopedConsoleCapture&) = delete;
-    ScopedConsoleCapture& operator=(const ScopedConsoleCapture&) = delete;
-    std::string Text() const;
-
-private:
-    FILE* m_File;
-    FILE* m_Previous;
-};
+using ScopedConsoleCapture = ConsoleCapture;

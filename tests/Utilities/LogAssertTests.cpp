@@ -1,4 +1,4 @@
-#include "ConsoleCapture.h"
+#include "tests/Support/ConsoleCapture.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 

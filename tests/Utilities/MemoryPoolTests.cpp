@@ -1,4 +1,4 @@
-#include "ConsoleCapture.h"
+#include "tests/Support/ConsoleCapture.h"
 #include "Runtime/Utilities/MemoryPool.h"
 
 #include <gtest/gtest.h>

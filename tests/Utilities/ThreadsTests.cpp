@@ -1,4 +1,4 @@
-#include "ConsoleCapture.h"
+#include "tests/Support/ConsoleCapture.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
