@@ -1,4 +1,5 @@
 #include "Platform/HeadlessGLES.h"
+#include "Platform/FramebufferEntryPoints.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -14,38 +15,6 @@ namespace
 // The surfaceless display is one per process; count its users so the last one terminates it.
 EGLDisplay s_Display = EGL_NO_DISPLAY;
 int s_DisplayUsers = 0;
-
-struct FramebufferEntryPoints
-{
-    PFNGLGENFRAMEBUFFERSOESPROC genFramebuffers = nullptr;
-    PFNGLBINDFRAMEBUFFEROESPROC bindFramebuffer = nullptr;
-    PFNGLDELETEFRAMEBUFFERSOESPROC deleteFramebuffers = nullptr;
-    PFNGLGENRENDERBUFFERSOESPROC genRenderbuffers = nullptr;
-    PFNGLBINDRENDERBUFFEROESPROC bindRenderbuffer = nullptr;
-    PFNGLDELETERENDERBUFFERSOESPROC deleteRenderbuffers = nullptr;
-    PFNGLRENDERBUFFERSTORAGEOESPROC renderbufferStorage = nullptr;
-    PFNGLFRAMEBUFFERRENDERBUFFEROESPROC framebufferRenderbuffer = nullptr;
-    PFNGLCHECKFRAMEBUFFERSTATUSOESPROC checkFramebufferStatus = nullptr;
-
-    // The OES entry points are not exported by the GLES library itself; EGL hands them out.
-    bool Load()
-    {
-        genFramebuffers = (PFNGLGENFRAMEBUFFERSOESPROC)eglGetProcAddress("glGenFramebuffersOES");
-        bindFramebuffer = (PFNGLBINDFRAMEBUFFEROESPROC)eglGetProcAddress("glBindFramebufferOES");
-        deleteFramebuffers = (PFNGLDELETEFRAMEBUFFERSOESPROC)eglGetProcAddress("glDeleteFramebuffersOES");
-        genRenderbuffers = (PFNGLGENRENDERBUFFERSOESPROC)eglGetProcAddress("glGenRenderbuffersOES");
-        bindRenderbuffer = (PFNGLBINDRENDERBUFFEROESPROC)eglGetProcAddress("glBindRenderbufferOES");
-        deleteRenderbuffers = (PFNGLDELETERENDERBUFFERSOESPROC)eglGetProcAddress("glDeleteRenderbuffersOES");
-        renderbufferStorage = (PFNGLRENDERBUFFERSTORAGEOESPROC)eglGetProcAddress("glRenderbufferStorageOES");
-        framebufferRenderbuffer =
-            (PFNGLFRAMEBUFFERRENDERBUFFEROESPROC)eglGetProcAddress("glFramebufferRenderbufferOES");
-        checkFramebufferStatus =
-            (PFNGLCHECKFRAMEBUFFERSTATUSOESPROC)eglGetProcAddress("glCheckFramebufferStatusOES");
-        return genFramebuffers && bindFramebuffer && deleteFramebuffers && genRenderbuffers &&
-               bindRenderbuffer && deleteRenderbuffers && renderbufferStorage && framebufferRenderbuffer &&
-               checkFramebufferStatus;
-    }
-};
 
 FramebufferEntryPoints s_FB;
 

@@ -4,6 +4,7 @@
 
 #include "Runtime/Materials/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "tests/Support/ConsoleCapture.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -17,42 +18,18 @@ void RecordLog(const std::string& message, const std::string&, LogType)
     gLogged.push_back(message);
 }
 
-// Everything printed on the console and every logged message while it exists.
-class ScopedBuildOutput
+// Every logged message while it exists (the console is captured beside it).
+class ScopedBuildLog
 {
 public:
-    ScopedBuildOutput() : m_File(std::tmpfile()), m_Previous(SetConsoleFile(m_File))
+    ScopedBuildLog()
     {
         gLogged.clear();
         RegisterLogCallback(&RecordLog, false);
     }
-    ~ScopedBuildOutput()
-    {
-        RegisterLogCallback(nullptr, false);
-        SetConsoleFile(m_Previous);
-        if (m_File != nullptr)
-            std::fclose(m_File);
-    }
-    ScopedBuildOutput(const ScopedBuildOutput&) = delete;
-    ScopedBuildOutput& operator=(const ScopedBuildOutput&) = delete;
-
-    std::string Console() const
-    {
-        std::string text;
-        if (m_File == nullptr)
-            return text;
-        std::fflush(m_File);
-        std::rewind(m_File);
-        char buffer[512];
-        size_t read = 0;
-        while ((read = std::fread(buffer, 1, sizeof(buffer), m_File)) > 0)
-            text.append(buffer, read);
-        return text;
-    }
-
-private:
-    FILE* m_File;
-    FILE* m_Previous;
+    ~ScopedBuildLog() { RegisterLogCallback(nullptr, false); }
+    ScopedBuildLog(const ScopedBuildLog&) = delete;
+    ScopedBuildLog& operator=(const ScopedBuildLog&) = delete;
 };
 
 const char* const kShaderProject = R"({ "files": [
@@ -70,9 +47,10 @@ TEST(DataBuilderShaders, BuildingAProjectWithAShaderPrintsAndLogsNothing)
     DataBuildResult result;
     std::string console;
     {
-        ScopedBuildOutput output;
+        ScopedBuildLog log;
+        ConsoleCapture output;
         result = BuildData(kShaderProject, "shaders.json");
-        console = output.Console();
+        console = output.Text();
     }
     ASSERT_TRUE(result.succeeded) << JoinErrors(result);
     ASSERT_NE(FindBuiltFile(result, "sharedassets0.assets"), nullptr);

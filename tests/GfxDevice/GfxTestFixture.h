@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceSetup.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "tests/Support/GfxTestDrawing.h"
 
 #include <GLES/gl.h>
 #include <GLES/glext.h>
@@ -68,37 +69,13 @@ protected:
         m_Device->Clear(kGfxClearColor | kGfxClearDepth, color, 1.0f, 0);
     }
 
-    // A full-screen square at depth z (in normalized device coordinates with identity matrices),
-    // wound clockwise as the device's front faces are.
     void DrawImmediateQuad(float z, float r, float g, float b, float a = 1.0f)
     {
-        m_Device->ImmediateBegin(kPrimitiveQuads);
-        m_Device->ImmediateColor(r, g, b, a);
-        m_Device->ImmediateTexCoordAll(0, 0, 0);
-        m_Device->ImmediateVertex(-1, -1, z);
-        m_Device->ImmediateTexCoordAll(0, 1, 0);
-        m_Device->ImmediateVertex(-1, 1, z);
-        m_Device->ImmediateTexCoordAll(1, 1, 0);
-        m_Device->ImmediateVertex(1, 1, z);
-        m_Device->ImmediateTexCoordAll(1, 0, 0);
-        m_Device->ImmediateVertex(1, -1, z);
-        m_Device->ImmediateEnd();
+        GfxTestDrawing::DrawImmediateQuad(*m_Device, z, r, g, b, a);
     }
-
-    // Draws a full-screen square through client arrays with one normal for every vertex.
     void DrawLitQuad(float z, float nx, float ny, float nz)
     {
-        const float positions[] = {-1, -1, z, -1, 1, z, 1, 1, z, 1, -1, z};
-        const float normals[] = {nx, ny, nz, nx, ny, nz, nx, ny, nz, nx, ny, nz};
-        const GLushort indices[] = {0, 1, 2, 0, 2, 3};
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 0, positions);
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, 0, normals);
-        m_Device->BeforeDrawCall(false);
-        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
-        glDisableClientState(GL_NORMAL_ARRAY);
-        glDisableClientState(GL_VERTEX_ARRAY);
+        GfxTestDrawing::DrawArraysQuad(*m_Device, z, nx, ny, nz, false);
     }
 
     static bool Enabled(GLenum cap) { return glIsEnabled(cap) == GL_TRUE; }

@@ -10,6 +10,7 @@
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "tests/Support/ConsoleCapture.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -52,38 +53,6 @@ const SInt32 kCommonFileID = 2;
 const SInt32 kOwn1aFileID = 3;
 const SInt32 kOwn1bFileID = 4;
 const SInt32 kOwn2FileID = 2;
-
-// The console text written while it exists.
-class ScopedConsole
-{
-public:
-    ScopedConsole() : m_File(std::tmpfile()), m_Previous(SetConsoleFile(m_File)) {}
-    ~ScopedConsole()
-    {
-        SetConsoleFile(m_Previous);
-        if (m_File != nullptr)
-            std::fclose(m_File);
-    }
-    ScopedConsole(const ScopedConsole&) = delete;
-    ScopedConsole& operator=(const ScopedConsole&) = delete;
-    std::string Text() const
-    {
-        std::string text;
-        if (m_File == nullptr)
-            return text;
-        std::fflush(m_File);
-        std::rewind(m_File);
-        char buffer[512];
-        size_t read = 0;
-        while ((read = std::fread(buffer, 1, sizeof(buffer), m_File)) > 0)
-            text.append(buffer, read);
-        return text;
-    }
-
-private:
-    FILE* m_File;
-    FILE* m_Previous;
-};
 
 class LevelSwitchTest : public LoadingTest
 {
@@ -164,7 +133,7 @@ TEST_F(LevelSwitchTest, LoadingALevelInPlaceUnloadsTheOldLevelsAssetsAndKeepsWha
 
     std::string console;
     {
-        ScopedConsole capture;
+        ConsoleCapture capture;
         LoadLevelInPlace("level2", kShared2, 2);
         console = capture.Text();
     }

@@ -23,6 +23,7 @@
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderRuntimeHooks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "tests/Support/GfxTestDrawing.h"
 
 #include <GLES/gl.h>
 #include <gtest/gtest.h>
@@ -235,27 +236,8 @@ protected:
         device->Clear(kGfxClearColor | kGfxClearDepth, color, 1.0f, 0);
     }
 
-    // A full-screen square (identity matrices) with texture coordinates 0..1 on unit 0 and no
-    // vertex colours, so the pass decides the colour.
-    void DrawQuad()
-    {
-        const float positions[] = {-1, -1, 0, -1, 1, 0, 1, 1, 0, 1, -1, 0};
-        const float normals[] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
-        const float uvs[] = {0, 0, 0, 1, 1, 1, 1, 0};
-        const GLushort indices[] = {0, 1, 2, 0, 2, 3};
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 0, positions);
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, 0, normals);
-        glClientActiveTexture(GL_TEXTURE0);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glTexCoordPointer(2, GL_FLOAT, 0, uvs);
-        device->BeforeDrawCall(false);
-        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        glDisableClientState(GL_NORMAL_ARRAY);
-        glDisableClientState(GL_VERTEX_ARRAY);
-    }
+    // A full-screen square with texture coordinates and no vertex colours, so the pass decides.
+    void DrawQuad() { GfxTestDrawing::DrawArraysQuad(*device, 0, 0, 0, 1, true); }
 };
 
 #define EXPECT_PIXEL_NEAR(pixel, R, G, B, tolerance)                                                         \

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceSetup.h"
 #include "Runtime/Shaders/IntShader.h"
+#include "tests/Support/GfxTestDrawing.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderBuilder.h"
 #include "Runtime/Shaders/ShaderRuntimeHooks.h"
@@ -174,60 +175,15 @@ protected:
         device->Clear(kGfxClearColor | kGfxClearDepth, color, 1.0f, 0);
     }
 
-    // A full-screen square at depth z in normalized device coordinates (identity matrices), wound
-    // as the device's front faces are, with texture coordinates 0..1.
     void DrawQuad(float z, float r = 1, float g = 1, float b = 1, float a = 1)
     {
-        device->ImmediateBegin(kPrimitiveQuads);
-        device->ImmediateColor(r, g, b, a);
-        device->ImmediateTexCoordAll(0, 0, 0);
-        device->ImmediateVertex(-1, -1, z);
-        device->ImmediateTexCoordAll(0, 1, 0);
-        device->ImmediateVertex(-1, 1, z);
-        device->ImmediateTexCoordAll(1, 1, 0);
-        device->ImmediateVertex(1, 1, z);
-        device->ImmediateTexCoordAll(1, 0, 0);
-        device->ImmediateVertex(1, -1, z);
-        device->ImmediateEnd();
+        GfxTestDrawing::DrawImmediateQuad(*device, z, r, g, b, a);
     }
-
-    // A full-screen square through client arrays with one normal for every vertex.
     void DrawLitQuad(float z, float nx, float ny, float nz)
     {
-        const float positions[] = {-1, -1, z, -1, 1, z, 1, 1, z, 1, -1, z};
-        const float normals[] = {nx, ny, nz, nx, ny, nz, nx, ny, nz, nx, ny, nz};
-        const GLushort indices[] = {0, 1, 2, 0, 2, 3};
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 0, positions);
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, 0, normals);
-        device->BeforeDrawCall(false);
-        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
-        glDisableClientState(GL_NORMAL_ARRAY);
-        glDisableClientState(GL_VERTEX_ARRAY);
+        GfxTestDrawing::DrawArraysQuad(*device, z, nx, ny, nz, false);
     }
-
-    // A full-screen square through client arrays: positions and texture coordinates 0..1 on unit
-    // 0, no colours, so the pass's colour and material decide.
-    void DrawArraysQuad(float z)
-    {
-        const float positions[] = {-1, -1, z, -1, 1, z, 1, 1, z, 1, -1, z};
-        const float normals[] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
-        const float uvs[] = {0, 0, 0, 1, 1, 1, 1, 0};
-        const GLushort indices[] = {0, 1, 2, 0, 2, 3};
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 0, positions);
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, 0, normals);
-        glClientActiveTexture(GL_TEXTURE0);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glTexCoordPointer(2, GL_FLOAT, 0, uvs);
-        device->BeforeDrawCall(false);
-        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        glDisableClientState(GL_NORMAL_ARRAY);
-        glDisableClientState(GL_VERTEX_ARRAY);
-    }
+    void DrawArraysQuad(float z) { GfxTestDrawing::DrawArraysQuad(*device, z, 0, 0, 1, true); }
 
     // A 2x2 RGBA texture of one colour, uploaded through the device's texture ID and parameters.
     TextureID UploadTexture(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255)
