@@ -168,8 +168,10 @@ Object* CloneObject(Object& source)
     Object* clone = CloneObjectImpl(source, table);
     if (clone != nullptr)
         NameClone(*clone);
+    const SInt32 cloneID = clone != nullptr ? clone->GetInstanceID() : 0;
     AwakeAndActivateClonedObjects(table);
-    return clone;
+    // Script code run by the awake may have destroyed the clone.
+    return Object::IDToPointer(cloneID);
 }
 
 Object* InstantiateObject(Object& source, const Vector3f& position, const Quaternionf& rotation,
@@ -205,8 +207,9 @@ Object* InstantiateObject(Object& source, const Vector3f& position, const Quater
 {
     InstanceIDRemapTable table;
     Object* clone = InstantiateObject(source, position, rotation, table);
+    const SInt32 cloneID = clone != nullptr ? clone->GetInstanceID() : 0;
     AwakeAndActivateClonedObjects(table);
-    return clone;
+    return Object::IDToPointer(cloneID);
 }
 
 void AwakeAndActivateClonedObjects(const InstanceIDRemapTable& clonedObjects)

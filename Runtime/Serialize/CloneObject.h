@@ -36,11 +36,13 @@ class Transform;
 typedef std::vector<Object*, global_linear_allocator<Object*>> CloneObjectList;
 
 // Clones the source (and its hierarchy), appends "(Clone)" to the clone's name and awakes all clones.
-// Answers the clone of the source itself (a component for a component), or null.
+// Answers the clone of the source itself (a component for a component), or null, also when the awake
+// destroyed it (the answer is looked up again after the awake).
 Object* CloneObject(Object& source);
 
 // Clones as CloneObject, names the clone, places the clone's root at the world position and rotation
-// (when it has a transform), then awakes all clones. Answers the clone of the source, or null.
+// (when it has a transform), then awakes all clones. Answers the clone of the source, or null (as
+// CloneObject, also when the awake destroyed it).
 Object* InstantiateObject(Object& source, const Vector3f& position, const Quaternionf& rotation);
 
 // The same without the awake step: `clonedObjects` receives the remap table (source ID -> clone ID,

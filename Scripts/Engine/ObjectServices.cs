@@ -2,9 +2,37 @@ using System;
 
 namespace QueltEngine
 {
-// The default arguments of destroying, and the single-object find.
+// Instantiation with its argument checks, the default arguments of destroying, and the finds.
 public partial class Object
 {
+    // Only a null reference is refused here: a destroyed object passes and the engine raises the
+    // null-reference exception when it resolves it.
+    private static void CheckNullArgument(object arg, string message)
+    {
+        if (arg == null)
+            throw new ArgumentException(message);
+    }
+
+    // A copy of the object (a game object or component with its whole hierarchy), named after it with
+    // "(Clone)" appended; its scripts have run Awake and OnEnable when this returns.
+    public static Object Instantiate(Object original)
+    {
+        CheckNullArgument(original, "The object to instantiate is null.");
+        return Internal_CloneSingle(original);
+    }
+
+    // The same, with the copy's root placed at the world position and rotation.
+    public static Object Instantiate(Object original, Vector3 position, Quaternion rotation)
+    {
+        CheckNullArgument(original, "The object to instantiate at a position is null.");
+        return Internal_InstantiateSingle(original, position, rotation);
+    }
+
+    private static Object Internal_InstantiateSingle(Object data, Vector3 pos, Quaternion rot)
+    {
+        return INTERNAL_CALL_Internal_InstantiateSingle(data, ref pos, ref rot);
+    }
+
     public static void Destroy(Object obj)
     {
         Destroy(obj, 0.0f);
@@ -24,6 +52,11 @@ public partial class Object
     {
         Object[] objects = FindObjectsOfType(type);
         return objects != null && objects.Length > 0 ? objects[0] : null;
+    }
+
+    public static Object[] FindObjectsOfTypeAll(Type type)
+    {
+        return Resources.FindObjectsOfTypeAll(type);
     }
 }
 }

@@ -1,7 +1,9 @@
-// Native bodies of the QueltEngine.Debug and QueltEngine.Application internal calls
-// (tables: Debug.bindings, Application.bindings).
+// Native bodies of the QueltEngine.Debug, QueltEngine.Application, QueltEngine.Resources and
+// QueltEngine.QueltLogWriter internal calls (tables: Debug.bindings, Application.bindings,
+// Resources.bindings, QueltLogWriter.bindings).
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingServices.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 void Debug_CUSTOM_Internal_Log(SInt32 level, MonoString* msg, Reference<Object> obj)
@@ -38,4 +40,18 @@ void LogCallbackImplementation(const std::string& message, const std::string& st
 void Application_CUSTOM_SetLogCallbackDefined(MonoBoolean defined, MonoBoolean threaded)
 {
     RegisterLogCallback(defined ? &LogCallbackImplementation : nullptr, threaded != 0);
+}
+
+// Every object of the type, assets and hidden objects included (find mode 2).
+MonoArray* Resources_CUSTOM_FindObjectsOfTypeAll(MonoReflectionType* type)
+{
+    return MonoFindObjectsOfType(type, 2);
+}
+
+// Console output of scripts and class libraries, written as it comes (the writer adds no line ends).
+void QueltLogWriter_CUSTOM_WriteStringToQueltLog(MonoString* s)
+{
+    if (s == nullptr)
+        return;
+    printf_console("%s", MonoStringToCpp(s).c_str());
 }
