@@ -323,14 +323,21 @@ Component* AddComponentUnchecked(GameObject& gameObject, int classID, Object* sc
                                ClassName(classID)));
         return nullptr;
     }
+    // Giving a script component its script, and awaking it, run script code that may destroy the new
+    // component at once: the ID table tells without touching it.
+    const SInt32 componentID = component->GetInstanceID();
     component->Reset();
     gameObject.AddComponent(*component);
     if (ScriptComponents::IsScriptComponent(*component))
+    {
         ScriptComponents::SetBehaviourScript(component, script);
+        if (Object::IDToPointer(componentID) != component)
+            return nullptr;
+    }
     component->Reset();
     component->SmartReset();
     component->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    return component;
+    return dynamic_pptr_cast<Component*>(Object::IDToPointer(componentID));
 }
 
 // ---- creating and finding -------------------------------------------------------------------------------

@@ -45,7 +45,7 @@ Quelt::Component* AddComponent(Quelt::GameObject& gameObject, int classID, Objec
 Quelt::Component* AddComponent(Quelt::GameObject& gameObject, const char* name, std::string* error = nullptr);
 // Produces (fresh instance ID), resets, attaches, gives a script component its script, resets again,
 // smart-resets and awakes (mode 4). Null with "Can't add component because the component '%s' can't be
-// produced." when the class produces nothing.
+// produced." when the class produces nothing; null without error when its awake destroyed it again.
 Quelt::Component* AddComponentUnchecked(Quelt::GameObject& gameObject, int classID, Object* script = nullptr,
                                         std::string* error = nullptr);
 

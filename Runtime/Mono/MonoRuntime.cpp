@@ -68,6 +68,11 @@ bool InitializeMonoFromMain(const std::vector<std::string>& monoPaths, const std
     // File and line in stack traces (the assemblies carry .mdb files).
     mono_debug_init(MONO_DEBUG_FORMAT_MONO);
     mono_config_parse(nullptr);
+    // The class library reaches culture data, files and sockets through the runtime's native shim.
+    // The system configuration that names it is not read (the configuration folder is the data
+    // folder), so map it here to the system's copy, found by the dynamic loader.
+    for (const char* shim : {"System.Native", "System.Net.Security.Native"})
+        mono_dllmap_insert(nullptr, shim, nullptr, "libmono-native.so.0", nullptr);
 
     MonoDomain* domain = mono_jit_init_version("Quelt Root Domain", "v2.0.50727");
     if (domain == nullptr)

@@ -226,6 +226,21 @@ MonoArray* MonoGetComponentsImplementation(GameObject& gameObject, MonoReflectio
     return array;
 }
 
+namespace
+{
+// The new component's wrapper; null with the refusal logged. A component that its own script code
+// destroyed while it was added (no refusal) answers null silently: the game object may be gone too,
+// so it is named by the ID taken before.
+MonoObject* AddedComponentOrLog(Quelt::Component* component, const std::string& error, int gameObjectID)
+{
+    if (component != nullptr)
+        return ObjectToMonoObjectImpl(component);
+    if (!error.empty())
+        DebugStringToFile(error, 0, __FILE__, __LINE__, kLogModeLog, gameObjectID);
+    return nullptr;
+}
+} // namespace
+
 MonoObject* MonoAddComponentWithType(GameObject& gameObject, MonoReflectionType* type)
 {
     MonoClass* klass = MonoReflectionTypeToClass(type);
@@ -243,25 +258,17 @@ MonoObject* MonoAddComponentWithType(GameObject& gameObject, MonoReflectionType*
         classID = ClassID(MonoBehaviour);
     }
     std::string error;
+    const int gameObjectID = gameObject.GetInstanceID();
     Quelt::Component* component = AddComponent(gameObject, classID, script, &error);
-    if (component == nullptr)
-    {
-        DebugStringToFile(error, 0, __FILE__, __LINE__, kLogModeLog, gameObject.GetInstanceID());
-        return nullptr;
-    }
-    return ObjectToMonoObjectImpl(component);
+    return AddedComponentOrLog(component, error, gameObjectID);
 }
 
 MonoObject* MonoAddComponent(GameObject& gameObject, const char* name)
 {
     std::string error;
+    const int gameObjectID = gameObject.GetInstanceID();
     Quelt::Component* component = AddComponent(gameObject, name, &error);
-    if (component == nullptr)
-    {
-        DebugStringToFile(error, 0, __FILE__, __LINE__, kLogModeLog, gameObject.GetInstanceID());
-        return nullptr;
-    }
-    return ObjectToMonoObjectImpl(component);
+    return AddedComponentOrLog(component, error, gameObjectID);
 }
 
 // ---- messages -----------------------------------------------------------------------------------

@@ -1,0 +1,57 @@
+using System;
+using QueltEngine;
+
+// Scripts that destroy their own component or game object outright from inside an engine call.
+namespace QueltLifecycleTest
+{
+// Which call destroys, and what: set before the component is added (the next one added reads it).
+public static class SelfDestroyPlan
+{
+    public static string When = "";
+    public static bool WholeObject;
+    public static void Set(string when, bool wholeObject)
+    {
+        When = when;
+        WholeObject = wholeObject;
+    }
+}
+
+public class SelfDestroyer : MonoBehaviour
+{
+    string m_When;
+
+    void Destroy(string call)
+    {
+        if (m_When != call)
+            return;
+        Trace.Add("destroying in " + call);
+        if (SelfDestroyPlan.WholeObject)
+            DestroyImmediate(gameObject);
+        else
+            DestroyImmediate(this);
+    }
+
+    void Awake()
+    {
+        m_When = SelfDestroyPlan.When;
+        Destroy("Awake");
+    }
+    void OnEnable() { Destroy("OnEnable"); }
+    void Start() { Destroy("Start"); }
+    void Update() { Destroy("Update"); }
+    void FixedUpdate() { Destroy("FixedUpdate"); }
+    void LateUpdate() { Destroy("LateUpdate"); }
+    void OnDisable() { Trace.Add("OnDisable"); }
+    void OnDestroy() { Trace.Add("OnDestroy"); }
+}
+
+public static class SelfDestroyAdder
+{
+    // AddComponent from script code; answers whether the answer compares equal to null.
+    public static bool AddAndAnswerNull(GameObject target)
+    {
+        SelfDestroyer added = target.AddComponent<SelfDestroyer>();
+        return added == null;
+    }
+}
+}
