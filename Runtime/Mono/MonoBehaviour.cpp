@@ -88,6 +88,13 @@ bool ArgumentFits(MonoType* parameter, MonoObject* argument, bool& passUnboxed)
         return argumentClass == mono_get_string_class();
     return argumentClass == parameterClass || mono_class_is_subclass_of(argumentClass, parameterClass, true);
 }
+// Script code may destroy the component itself (DestroyImmediate) from inside any call: only the
+// instance-ID table can tell without touching the freed object, so every step after a script call
+// asks it first. True while the ID still names this component and its instance is bound.
+bool IsStillBound(const MonoBehaviour* behaviour, SInt32 instanceID)
+{
+    return Object::IDToPointer(instanceID) == behaviour && behaviour->IsInstanceValid();
+}
 } // namespace
 
 MonoBehaviour::MonoBehaviour(BaseAllocator* allocator, ObjectCreationMode mode)
@@ -254,9 +261,13 @@ void MonoBehaviour::SetInstanceNULLAndCreateBackup()
 
 void MonoBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    const SInt32 self = GetInstanceID();
     if (Quelt::GameObject* gameObject = GetGameObjectPtr())
         gameObject->SetSupportedMessagesDirty();
+    // Joining the managers may run Awake and OnEnable.
     Super::AwakeFromLoad(mode);
+    if (Object::IDToPointer(self) != this)
+        return;
 
     if (IsInstanceValid() && !m_DidAwake && IsActive())
     {
@@ -269,11 +280,11 @@ void MonoBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
     {
         m_DidAwake = true;
         CallMethodInactive(GetMethod(kAddToManager));
-        if (IsInstanceValid())
+        if (IsStillBound(this, self))
             CallMethodInactive(GetMethod(kAwake));
     }
 
-    if ((mode & kDidLoadFromDisk) == 0 && IsInstanceValid() && GetMethod(kValidateProperties) != nullptr &&
+    if ((mode & kDidLoadFromDisk) == 0 && IsStillBound(this, self) && GetMethod(kValidateProperties) != nullptr &&
         !(m_ScriptKind == kScriptKindMonoBehaviour && GetGameObjectPtr() == nullptr))
         CallMethodInactive(GetMethod(kValidateProperties));
 }
@@ -318,9 +329,10 @@ void MonoBehaviour::AddToManager()
 
     if (GetMethod(kAddToManager) != nullptr)
     {
+        const SInt32 self = GetInstanceID();
         SetupAwake();
         // Awake may have destroyed or disabled the component.
-        if (!IsInstanceValid() || !GetEnabled())
+        if (!IsStillBound(this, self) || !GetEnabled())
             return;
         CallMethodIfAvailable(kAddToManager);
     }
@@ -351,9 +363,10 @@ void MonoBehaviour::Start()
     if (m_DidStart)
         return;
     m_DidStart = true;
+    const SInt32 self = GetInstanceID();
     if (MonoMethod* main = GetMethod(kCoroutineMain))
         InvokeMethodOrCoroutineChecked(main, (*m_MethodPointers)[kCoroutineMain], nullptr);
-    if (!IsInstanceValid())
+    if (!IsStillBound(this, self))
         return;
     if (MonoMethod* start = GetMethod(kCoroutineStart))
         InvokeMethodOrCoroutineChecked(start, (*m_MethodPointers)[kCoroutineStart], nullptr);
@@ -363,8 +376,9 @@ void MonoBehaviour::Update()
 {
     if (!IsInstanceValid())
         return;
+    const SInt32 self = GetInstanceID();
     Start();
-    if (IsInstanceValid())
+    if (IsStillBound(this, self))
         CallMethodIfAvailable(kUpdate);
 }
 
@@ -372,8 +386,9 @@ void MonoBehaviour::LateUpdate()
 {
     if (!IsInstanceValid())
         return;
+    const SInt32 self = GetInstanceID();
     Start();
-    if (IsInstanceValid())
+    if (IsStillBound(this, self))
         CallMethodIfAvailable(kLateUpdate);
 }
 
@@ -381,8 +396,9 @@ void MonoBehaviour::FixedUpdate()
 {
     if (!IsInstanceValid())
         return;
+    const SInt32 self = GetInstanceID();
     Start();
-    if (IsInstanceValid())
+    if (IsStillBound(this, self))
         CallMethodIfAvailable(kFixedUpdate);
 }
 
@@ -568,7 +584,7 @@ Coroutine* MonoBehaviour::InvokeMethodOrCoroutineChecked(MonoMethod* method, voi
         LogException(exception, instanceID);
         return nullptr;
     }
-    if (result == nullptr || !IsInstanceValid())
+    if (result == nullptr || !IsStillBound(this, instanceID))
         return nullptr;
     return HandleCoroutineReturnValue(method, result);
 }
@@ -670,16 +686,6 @@ void MonoBehaviour::HandleNotifications(Object* receiver, int messageID, Message
 }
 
 // ---- serialization -----------------------------------------------------------------------------
-
-template <class TransferFunction>
-PPtr<MonoScript> MonoBehaviour::TransferEngineData(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    PPtr<MonoScript> script = m_Script;
-    transfer.Transfer(script, "m_Script", 0x22);
-    transfer.Transfer(m_Name, "m_Name", 0x1);
-    return script;
-}
 
 template <class TransferFunction> void MonoBehaviour::Transfer(TransferFunction& transfer)
 {

@@ -163,6 +163,17 @@ private:
     bool m_IsDestroying = false;
 };
 
+// In the header so that tools with transfer kinds of their own (the data builder) reach it too.
+template <class TransferFunction>
+PPtr<MonoScript> MonoBehaviour::TransferEngineData(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    PPtr<MonoScript> script = m_Script;
+    transfer.Transfer(script, "m_Script", 0x22);
+    transfer.Transfer(m_Name, "m_Name", 0x1);
+    return script;
+}
+
 // Records MonoBehaviour's class callbacks (class 114); RegisterMonoClasses calls it.
 int RegisterClass_MonoBehaviour();
 

@@ -145,14 +145,6 @@ void SetScriptComponentReloadHooks(const ScriptComponentReloadHooks& hooks)
 IMPLEMENT_CLASS(MonoManager)
 IMPLEMENT_OBJECT_SERIALIZE(MonoManager)
 
-template <class TransferFunction> void MonoManager::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    TransferSetVersion(transfer, 2);
-    transfer.Transfer(m_Scripts, "m_Scripts", 0);
-    transfer.Transfer(m_AssemblyNames, "m_AssemblyNames", 0);
-}
-
 MonoManager::MonoManager(BaseAllocator* allocator, ObjectCreationMode mode)
     : GlobalGameManager(allocator, mode)
 {

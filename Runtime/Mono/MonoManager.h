@@ -190,6 +190,15 @@ private:
     CommonMonoClasses m_CommonClasses;
 };
 
+// In the header so that tools with transfer kinds of their own (the data builder) reach it too.
+template <class TransferFunction> void MonoManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    TransferSetVersion(transfer, 2);
+    transfer.Transfer(m_Scripts, "m_Scripts", 0);
+    transfer.Transfer(m_AssemblyNames, "m_AssemblyNames", 0);
+}
+
 // The class tables' data (null until a script manager exists) and their size.
 extern MonoClass** gClassIDToClass;
 extern MonoVTable** gClassIDToVTable;

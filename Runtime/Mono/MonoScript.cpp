@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstdlib>
@@ -32,17 +34,6 @@ void (*MonoScript::ms_WillDestroyScript)(MonoScript& script) = nullptr;
 
 IMPLEMENT_CLASS(MonoScript)
 IMPLEMENT_OBJECT_SERIALIZE(MonoScript)
-
-template <class TransferFunction> void MonoScript::Transfer(TransferFunction& transfer)
-{
-    // The text-asset fields are not serialized for a script asset: NamedObject's name only.
-    NamedObject::Transfer(transfer);
-    TransferSetVersion(transfer, 3);
-    transfer.Transfer(m_ClassName, "m_ClassName", 16);
-    transfer.Transfer(m_Namespace, "m_Namespace", 16);
-    transfer.Transfer(m_AssemblyName, "m_AssemblyName", 16);
-    transfer.Transfer(m_IsEditorScript, "m_IsEditorScript", kHideInEditorMask);
-}
 
 MonoScript::MonoScript(BaseAllocator* allocator, ObjectCreationMode mode) : TextAsset(allocator, mode) {}
 
@@ -160,6 +151,9 @@ void MonoScript::AwakeFromLoad(AwakeFromLoadMode mode)
 void MonoScript::AwakeFromLoadThreaded()
 {
     Super::AwakeFromLoadThreaded();
+    // The loading thread resolves classes through the runtime, which aborts on a thread it does not know.
+    if (!Thread::CurrentThreadIsMainThread())
+        AttachThreadToScriptingIfNeeded();
     Rebuild(ResolveClass(*this));
 }
 

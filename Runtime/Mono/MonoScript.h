@@ -120,6 +120,18 @@ private:
     bool m_IsEditorScript = false;
 };
 
+// In the header so that tools with transfer kinds of their own (the data builder) reach it too.
+template <class TransferFunction> void MonoScript::Transfer(TransferFunction& transfer)
+{
+    // The text-asset fields are not serialized for a script asset: NamedObject's name only.
+    NamedObject::Transfer(transfer);
+    TransferSetVersion(transfer, 3);
+    transfer.Transfer(m_ClassName, "m_ClassName", 16);
+    transfer.Transfer(m_Namespace, "m_Namespace", 16);
+    transfer.Transfer(m_AssemblyName, "m_AssemblyName", 16);
+    transfer.Transfer(m_IsEditorScript, "m_IsEditorScript", kHideInEditorMask);
+}
+
 MonoScript* CreateMonoScriptFromMonoClass(MonoClass* klass);
 
 // Class lookups of the scripting host, searching the class and then its bases, most derived first.

@@ -39,59 +39,10 @@ constexpr uint32_t kFieldNotSerialized = 0x80;
 constexpr uint32_t kTypeInterface = 0x20;
 constexpr uint32_t kTypeSerializable = 0x2000;
 
-// The engine records the fixed-size kinds are transferred as (the managed value types match them
-// field for field; the script manager checks that at start-up).
-enum class Fixed
-{
-    kBool,
-    kByte,
-    kInt,
-    kFloat,
-    kDouble,
-    kVector2,
-    kVector3,
-    kVector4,
-    kQuaternion,
-    kMatrix,
-    kRect,
-    kColor,
-    kLayerMask
-};
-
-enum class Kind
-{
-    kSkip,
-    // The embedding depth is exhausted: this field and the rest of the level are not transferred.
-    kStopLevel,
-    kFixed,
-    kString,
-    kPPtr,
-    kCurve,
-    kEmbedded,
-    kArray
-};
-
-enum class Element
-{
-    kFixed,
-    kString,
-    kPPtr,
-    kEmbedded
-};
-
-// What one field is transferred as; decided identically by every kind.
-struct FieldPlan
-{
-    Kind kind = Kind::kSkip;
-    Fixed fixed = Fixed::kInt;
-    Element element = Element::kFixed;
-    // The field's class (reference, embedded) or the element class (arrays).
-    MonoClass* klass = nullptr;
-    // The corlib List<T> class of a list field, null for a plain array.
-    MonoClass* listClass = nullptr;
-    MonoClassField* listItems = nullptr;
-    MonoClassField* listSize = nullptr;
-};
+using Fixed = ScriptFixedKind;
+using Kind = ScriptFieldKind;
+using Element = ScriptElementKind;
+using FieldPlan = ScriptFieldPlan;
 
 MonoDomain* Domain()
 {
@@ -1145,6 +1096,17 @@ template <class T> bool StreamFailed(T& transfer)
         return false;
 }
 } // namespace
+
+ScriptFieldPlan ClassifyScriptField(const TransferScriptInstance& info, MonoClassField* field,
+                                    bool logUnsupported)
+{
+    return ClassifyField(info, field, logUnsupported);
+}
+
+TransferScriptInstance ScriptBaseClassLevel(const TransferScriptInstance& info)
+{
+    return BaseLevel(info);
+}
 
 bool CalculateTransferPrivateVariables(MonoClass* klass)
 {

@@ -88,6 +88,76 @@ template <> struct SerializeTraits<MonoPPtr>
     }
 };
 
+// ---- Field selection ---------------------------------------------------------------------------
+// What one field of one level is transferred as. Every transfer kind decides through
+// ClassifyScriptField, and so must any other walk that has to agree with the data format (the data
+// builder fills script fields from descriptions with it).
+
+enum class ScriptFieldKind
+{
+    kSkip,
+    // The embedding depth is exhausted: this field and the rest of the level are not transferred.
+    kStopLevel,
+    kFixed,
+    kString,
+    kPPtr,
+    // AnimationCurve: a kind of its own, not transferred yet (the animation area is not built).
+    kCurve,
+    kEmbedded,
+    kArray
+};
+
+// The engine records the fixed-size kinds are transferred as (the managed value types match them
+// field for field): bool and byte as UInt8, int as SInt32, then float, double, Vector2f, Vector3f,
+// Vector4f, Quaternionf, Matrix4x4f, Rectf, ColorRGBAf and BitField.
+enum class ScriptFixedKind
+{
+    kBool,
+    kByte,
+    kInt,
+    kFloat,
+    kDouble,
+    kVector2,
+    kVector3,
+    kVector4,
+    kQuaternion,
+    kMatrix,
+    kRect,
+    kColor,
+    kLayerMask
+};
+
+// The element kind of an array or list (kind kArray).
+enum class ScriptElementKind
+{
+    kFixed,
+    kString,
+    kPPtr,
+    kEmbedded
+};
+
+struct ScriptFieldPlan
+{
+    ScriptFieldKind kind = ScriptFieldKind::kSkip;
+    // kFixed fields and kFixed elements.
+    ScriptFixedKind fixed = ScriptFixedKind::kInt;
+    ScriptElementKind element = ScriptElementKind::kFixed;
+    // The field's class (reference, embedded) or the element class (arrays).
+    MonoClass* klass = nullptr;
+    // The corlib List<T> class of a list field, null for a plain array; its item array and count.
+    MonoClass* listClass = nullptr;
+    MonoClassField* listItems = nullptr;
+    MonoClassField* listSize = nullptr;
+};
+
+// How `field` of the level `info` is transferred (info.commonClasses must be set). `logUnsupported`
+// reports enums of another width ("Unsupported enum type: %s"), as the transfer walk does.
+ScriptFieldPlan ClassifyScriptField(const TransferScriptInstance& info, MonoClassField* field,
+                                    bool logUnsupported);
+// The level of info's base class (same instance and depth), or a level with a null scriptClass when
+// the base is the engine's MonoBehaviour or ScriptableObject (or there is none).
+TransferScriptInstance ScriptBaseClassLevel(const TransferScriptInstance& info);
+
 // The largest element count of an embedded-class array that a read accepts.
 constexpr SInt32 kMaxScriptArrayCount = 1 << 20;
 

@@ -22,9 +22,13 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DataBuilder/BuilderClassRegistry.h"
+#include "Tools/DataBuilder/ScriptBuilder.h"
 
 void InitializeDataBuilderEngine(void (*registerMoreClasses)())
 {
@@ -44,6 +48,16 @@ void InitializeDataBuilderEngine(void (*registerMoreClasses)())
     RegisterCameraClasses();
     if (registerMoreClasses != nullptr)
         registerMoreClasses();
+    // Script assets, the script manager and script components; callers that put classes of their own
+    // under those IDs keep them, and the builder then treats them as ordinary classes.
+    const bool hostsScripts = !Object::HasRecordedClassCallbacks(ClassID(MonoBehaviour)) &&
+                              !Object::HasRecordedClassCallbacks(ClassID(MonoScript)) &&
+                              !Object::HasRecordedClassCallbacks(ClassID(MonoManager));
+    if (hostsScripts)
+        RegisterMonoClasses();
+    // Shared-asset files hold a PreloadData; callers that registered it already keep theirs.
+    if (!Object::HasRecordedClassCallbacks(ClassID(PreloadData)))
+        RegisterMiscLoadingClasses();
     RegisterPlaceholderClasses();
     Object::InitializeAllClasses();
     Quelt::GameObject::InitializeMessageIdentifiers();
@@ -53,6 +67,8 @@ void InitializeDataBuilderEngine(void (*registerMoreClasses)())
     Quelt::GameObject::InitializeMessageHandlers();
 
     RegisterDataBuilderClasses();
+    if (hostsScripts)
+        RegisterScriptBuilderClasses();
 }
 
 void RegisterDataBuilderClasses()
@@ -77,6 +93,8 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<BuildSettings>();
     RegisterBuilderClass<RenderManager>();
     RegisterBuilderClass<Camera>();
+    // Player: what a shared-asset file lists for preloading.
+    RegisterBuilderClass<PreloadData>();
     // Shaders, materials and the shader name map. The builder never awakes what it fills, so a
     // shader's text is stored as written and parsed only by the player, against its device.
     RegisterBuilderClass<Shader>();

@@ -10,5 +10,6 @@
 // core, then records the builder's fillers. Runs once per process; later calls do nothing.
 void InitializeDataBuilderEngine(void (*registerMoreClasses)() = nullptr);
 
-// Records a filler (BuilderClassRegistry.h) for every class of the linked areas.
+// Records a filler (BuilderClassRegistry.h) for every class of the linked areas; the script classes'
+// fillers come from RegisterScriptBuilderClasses (ScriptBuilder.h), which the start-up calls after it.
 void RegisterDataBuilderClasses();

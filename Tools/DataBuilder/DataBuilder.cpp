@@ -4,17 +4,21 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/PersistentManagerHooks.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Tools/DataBuilder/BuilderClassRegistry.h"
 #include "Tools/DataBuilder/BuilderStartup.h"
 #include "Tools/DataBuilder/DataFileLayout.h"
 #include "Tools/DataBuilder/JSONRead.h"
 #include "Tools/DataBuilder/ProjectDescription.h"
+#include "Tools/DataBuilder/ScriptBuilder.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <unordered_map>
 #include <utility>
@@ -159,17 +163,40 @@ private:
     PersistentManagerHooks m_Previous;
 };
 
+// Script components go first (they release their instances), then script assets, then the rest; the
+// script build ends (the script manager leaves the context) before the manager itself goes.
 void DestroyObjects(ProjectObjects& objects)
 {
-    for (std::vector<Object*>& file : objects)
+    auto destroyWhere = [&](auto&& condition)
     {
-        for (Object*& object : file)
+        for (std::vector<Object*>& file : objects)
         {
-            if (object != nullptr)
-                UnloadObject(object);
-            object = nullptr;
+            for (Object*& object : file)
+            {
+                if (object != nullptr && condition(*object))
+                {
+                    UnloadObject(object);
+                    object = nullptr;
+                }
+            }
         }
-    }
+    };
+    destroyWhere([](Object& object) { return IsScriptComponentClass(object.GetClassID()); });
+    destroyWhere([](Object& object) { return object.IsDerivedFrom(ClassID(MonoScript)); });
+    EndScriptBuild();
+    destroyWhere([](Object&) { return true; });
+}
+
+bool ProjectHasScriptObjects(const ProjectDescription& project, std::string& firstLabel)
+{
+    for (const FileDescription& file : project.files)
+        for (const ObjectDescription& description : file.objects)
+            if (IsScriptObjectClass(description.classID))
+            {
+                firstLabel = description.label;
+                return true;
+            }
+    return false;
 }
 
 bool ProduceObjects(const ProjectDescription& project, ProjectObjects& objects,
@@ -191,27 +218,114 @@ bool ProduceObjects(const ProjectDescription& project, ProjectObjects& objects,
     return errors.empty();
 }
 
+// A script component waiting for the script manager: its transfer lives across both of its steps.
+struct DeferredFill
+{
+    size_t file = 0;
+    size_t index = 0;
+    std::unique_ptr<JSONRead> transfer;
+};
+
+// The script manager and the script assets of the project; false with errors when script components
+// have no (or more than one) script manager.
+bool StartScriptBuild(const ProjectDescription& project, ProjectObjects& objects, bool hasComponents,
+                      const std::string& managedFolder, std::vector<std::string>& errors)
+{
+    MonoManager* manager = nullptr;
+    std::string managerLabel;
+    std::vector<std::string> managerLabels;
+    std::vector<ScriptAssetToCheck> scripts;
+    for (size_t file = 0; file < project.files.size(); ++file)
+    {
+        for (size_t index = 0; index < objects[file].size(); ++index)
+        {
+            Object* object = objects[file][index];
+            const std::string& label = project.files[file].objects[index].label;
+            if (object->IsDerivedFrom(ClassID(MonoManager)))
+            {
+                manager = static_cast<MonoManager*>(object);
+                managerLabel = label;
+                managerLabels.push_back(label);
+            }
+            else if (object->IsDerivedFrom(ClassID(MonoScript)))
+                scripts.push_back({static_cast<MonoScript*>(object), label});
+        }
+    }
+    if (managerLabels.size() > 1)
+    {
+        errors.push_back(project.sourceName + ": the project has " + std::to_string(managerLabels.size()) +
+                         " MonoManager objects; script objects need exactly one");
+        return false;
+    }
+    if (manager == nullptr)
+    {
+        if (hasComponents || !scripts.empty())
+            errors.push_back(project.sourceName +
+                             ": script components and script assets need the project's script manager (a "
+                             "MonoManager in mainData naming the assemblies), and there is none");
+        return false;
+    }
+    return BeginScriptBuild(*manager, managerLabel, managedFolder, scripts, errors);
+}
+
 bool FillObjects(const ProjectDescription& project, ProjectObjects& objects, const std::string& projectFolder,
-                 std::vector<std::string>& errors)
+                 const std::string& managedFolder, bool hasScripts, std::vector<std::string>& errors)
 {
     static const nlohmann::json kNoFields = nlohmann::json::object();
     ProjectResolver resolver(project, objects);
+    auto makeTransfer = [&](const ObjectDescription& description)
+    {
+        auto transfer = std::make_unique<JSONRead>(
+            description.fields != nullptr ? *description.fields : kNoFields, &resolver, description.label);
+        if (!projectFolder.empty())
+            transfer->SetTextFileFolder(projectFolder);
+        return transfer;
+    };
+    auto collect = [&](JSONRead& transfer)
+    {
+        transfer.Finish();
+        errors.insert(errors.end(), transfer.GetErrors().begin(), transfer.GetErrors().end());
+    };
+
+    // Everything but script components, which need the assemblies and their script assets' classes.
+    std::vector<DeferredFill> deferred;
     for (size_t file = 0; file < project.files.size(); ++file)
     {
         resolver.SetCurrentFile(file);
         for (size_t index = 0; index < objects[file].size(); ++index)
         {
             const ObjectDescription& description = project.files[file].objects[index];
+            if (IsScriptComponentClass(description.classID))
+            {
+                deferred.push_back({file, index, nullptr});
+                continue;
+            }
             Object& object = *objects[file][index];
-            JSONRead transfer(description.fields != nullptr ? *description.fields : kNoFields, &resolver,
-                              description.label);
-            if (!projectFolder.empty())
-                transfer.SetTextFileFolder(projectFolder);
-            FindBuilderFiller(description.classID)(object, transfer);
-            FillBuilderExtraFields(object, transfer);
-            transfer.Finish();
-            errors.insert(errors.end(), transfer.GetErrors().begin(), transfer.GetErrors().end());
+            std::unique_ptr<JSONRead> transfer = makeTransfer(description);
+            FindBuilderFiller(description.classID)(object, *transfer);
+            FillBuilderExtraFields(object, *transfer);
+            collect(*transfer);
         }
+    }
+    if (!hasScripts || !errors.empty())
+        return errors.empty();
+    if (!StartScriptBuild(project, objects, !deferred.empty(), managedFolder, errors))
+        return false;
+
+    // Every component's engine fields and script first (making its instance), then every component's
+    // script fields, which may refer to the instances of the others.
+    for (DeferredFill& entry : deferred)
+    {
+        resolver.SetCurrentFile(entry.file);
+        const ObjectDescription& description = project.files[entry.file].objects[entry.index];
+        entry.transfer = makeTransfer(description);
+        FindBuilderFiller(description.classID)(*objects[entry.file][entry.index], *entry.transfer);
+    }
+    for (DeferredFill& entry : deferred)
+    {
+        resolver.SetCurrentFile(entry.file);
+        FillBuilderExtraFields(*objects[entry.file][entry.index], *entry.transfer);
+        collect(*entry.transfer);
     }
     return errors.empty();
 }
@@ -276,7 +390,7 @@ bool WriteBytes(const std::filesystem::path& path, const std::vector<UInt8>& byt
 } // namespace
 
 DataBuildResult BuildData(const std::string& projectText, const std::string& sourceName,
-                          const std::string& projectFolder)
+                          const std::string& projectFolder, const DataBuildOptions& options)
 {
     InitializeDataBuilderEngine();
     DataBuildResult result;
@@ -291,9 +405,26 @@ DataBuildResult BuildData(const std::string& projectText, const std::string& sou
     if (!result.errors.empty())
         return result;
 
+    std::string scriptObject;
+    const bool hasScripts = ProjectHasScriptObjects(project, scriptObject);
+    if (hasScripts)
+    {
+        std::string error;
+        if (options.managedFolder.empty())
+            error = "the project has script objects (" + scriptObject +
+                    "), which need the managed assemblies: give the Managed folder (--managed DIR)";
+        else if (!StartBuilderScriptingRuntime(options.managedFolder, error))
+            error = project.sourceName + ": " + error;
+        if (!error.empty())
+        {
+            result.errors.push_back(error);
+            return result;
+        }
+    }
+
     ProjectObjects objects;
     if (ProduceObjects(project, objects, result.errors) &&
-        FillObjects(project, objects, projectFolder, result.errors))
+        FillObjects(project, objects, projectFolder, options.managedFolder, hasScripts, result.errors))
         WriteFiles(project, objects, result.files, result.errors);
     DestroyObjects(objects);
     RegisterDefaultTagsAndLayerMasks();
@@ -309,7 +440,8 @@ DataBuildResult BuildData(const std::string& projectText, const std::string& sou
     return result;
 }
 
-DataBuildResult BuildDataFolder(const std::string& projectPath, const std::string& outputFolder)
+DataBuildResult BuildDataFolder(const std::string& projectPath, const std::string& outputFolder,
+                                const DataBuildOptions& options)
 {
     std::ifstream stream(projectPath, std::ios::binary);
     if (!stream)
@@ -323,7 +455,12 @@ DataBuildResult BuildDataFolder(const std::string& projectPath, const std::strin
     std::string projectFolder = std::filesystem::path(projectPath).parent_path().string();
     if (projectFolder.empty())
         projectFolder = ".";
-    DataBuildResult result = BuildData(text.str(), projectPath, projectFolder);
+    DataBuildOptions buildOptions = options;
+    std::error_code missing;
+    const std::filesystem::path defaultManaged = std::filesystem::path(outputFolder) / "Managed";
+    if (buildOptions.managedFolder.empty() && std::filesystem::is_directory(defaultManaged, missing))
+        buildOptions.managedFolder = defaultManaged.string();
+    DataBuildResult result = BuildData(text.str(), projectPath, projectFolder, buildOptions);
     if (!result.succeeded)
         return result;
 

@@ -6,7 +6,10 @@
 //      give keeps these defaults);
 //   3. fill each object through its class's own Transfer with JSONRead (BuilderClassRegistry.h), then
 //      the class's extra-field fillers; references resolve to the produced objects, "key" within the
-//      file and "file:key" across files, and must point to an object of the declared class;
+//      file and "file:key" across files, and must point to an object of the declared class. Script
+//      components are filled last, once the script manager has loaded the assemblies and the script
+//      assets know their classes (ScriptBuilder.h); a project with script objects runs the scripting
+//      runtime over the managed folder of the build options, a project without them never starts it;
 //   4. write each file with SerializedFile's writer (format version 8, little-endian metadata, engine
 //      version and platform of the player, no type trees). References are written through the
 //      persistent-manager hook: an object of the file being written is file index 0, an object of
@@ -39,14 +42,25 @@ struct DataBuildResult
     size_t objectCount = 0;
 };
 
+struct DataBuildOptions
+{
+    // The folder named "Managed" that holds QueltEngine.dll, the class libraries and the script
+    // assemblies (with their AOT images), as the player's Data/Managed. Needed only by projects with
+    // script objects; the runtime of a process runs over one such folder (ScriptBuilder.h).
+    std::string managedFolder;
+};
+
 // Builds the project described by `projectText` into memory; `sourceName` names it in messages.
 // `projectFolder` is the folder that "textFile" string values are read from (JSONRead.h); empty when
 // the description has no folder, which makes every "textFile" an error.
 DataBuildResult BuildData(const std::string& projectText, const std::string& sourceName,
-                          const std::string& projectFolder = std::string());
+                          const std::string& projectFolder = std::string(),
+                          const DataBuildOptions& options = DataBuildOptions());
 
 // Reads the project file, builds it with the file's folder as project folder, and writes every file
-// into `outputFolder` (created when missing).
+// into `outputFolder` (created when missing). Without a managed folder in the options,
+// `<outputFolder>/Managed` is used when it exists.
 // The files are written under temporary names first and renamed when all are written, so a failed
 // build leaves no new or half-written file behind.
-DataBuildResult BuildDataFolder(const std::string& projectPath, const std::string& outputFolder);
+DataBuildResult BuildDataFolder(const std::string& projectPath, const std::string& outputFolder,
+                                const DataBuildOptions& options = DataBuildOptions());

@@ -159,6 +159,36 @@ bool JSONRead::Finish()
     return m_Errors.empty();
 }
 
+bool JSONRead::BeginArray(size_t& count)
+{
+    count = 0;
+    if (!Top().is_array())
+    {
+        Error("expects an array, not " + DescribeNode(Top()));
+        return false;
+    }
+    count = Top().size();
+    return true;
+}
+
+bool JSONRead::ReadDouble(double& value)
+{
+    const json& node = Top();
+    if (!node.is_number())
+    {
+        Error("expects a number, not " + DescribeNode(node));
+        return false;
+    }
+    const double number = node.get<double>();
+    if (!std::isfinite(number))
+    {
+        Error(node.dump() + " is out of range for double");
+        return false;
+    }
+    value = number;
+    return true;
+}
+
 bool JSONRead::ExpectArray(const char* what)
 {
     if (Top().is_array())

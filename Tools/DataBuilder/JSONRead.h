@@ -29,6 +29,13 @@
 //
 // Usage: JSONRead transfer(fields, &resolver, "mainData, object \"player\" (GameObject)");
 //        object.Transfer(transfer); transfer.Finish(); transfer.GetErrors();
+//
+// Manual visits: fields whose layout no C++ Transfer names (a script component's script fields, known
+// only from the compiled scripts) are walked by the caller with the same rules and messages:
+//   if (transfer.EnterField("speed")) { float v = 0; transfer.ReadValue(v); transfer.LeaveField(); }
+// EnterField marks the field as known; composites are BeginComposite ... EnterField ... EndComposite
+// (EndComposite reports what no visit took); arrays are BeginArray(count), then EnterElement(i) ...
+// LeaveElement() per element. Every Enter/Begin that answers true is paired with its Leave/End.
 #pragma once
 #include "Runtime/Serialize/SerializeTraits.h"
 
@@ -136,6 +143,34 @@ public:
     void TransferTypelessData(unsigned byteSize, void* data, TransferMetaFlags metaFlags = 0);
     void Align() {}
 
+    // ---- manual visits (see the top of this header) ----
+    // Steps into the named field of the current composite (an object's member, or the next value of a
+    // positional array); false when the description does not give it (nothing entered).
+    bool EnterField(const char* name);
+    void LeaveField() { PopFrame(); }
+    // The current node must be an array ("expects an array, not ..." otherwise): its length.
+    bool BeginArray(size_t& count);
+    void EnterElement(size_t index) { PushElement(index); }
+    void LeaveElement() { PopFrame(); }
+    // The current node must describe a composite: an object of fields or an array of their values.
+    bool BeginComposite();
+    // Reports the object's members that no EnterField took, or positional values left over.
+    void EndComposite();
+    // Reads the current node as a T exactly as a class's Transfer would (bool, integers, float, string,
+    // vectors, and structs such as Vector3f as composites); on error T keeps its value.
+    template <class T> void ReadValue(T& data) { TransferValue(data); }
+    // Any JSON number within double's range.
+    bool ReadDouble(double& value);
+    bool IsNull() const { return Top().is_null(); }
+    // A reference at the current node: null gives 0; {"ref": ...} gives the target's instance ID when
+    // its class derives from `declaredClassID` (`typeName` names the field's type in messages).
+    bool ReadReference(int declaredClassID, const char* typeName, SInt32& instanceID)
+    {
+        return ResolveReference(declaredClassID, typeName, instanceID);
+    }
+    // Records an error about the current node (the message is prefixed with the context and path).
+    void ReportError(const std::string& message) { Error(message); }
+
     // Reports the fields of the description that no visit asked for; answers whether the whole fill went
     // without error.
     bool Finish();
@@ -157,14 +192,9 @@ private:
     template <class T> void TransferValue(T& data);
     const nlohmann::json& Top() const { return *m_Frames.back().node; }
 
-    // Steps into the named field of the current composite; false when it is not given (nothing pushed).
-    bool EnterField(const char* name);
     void PushElement(size_t index);
     void PushMember(const std::string& key);
     void PopFrame() { m_Frames.pop_back(); }
-    // Checks that the current node can describe a composite; EndComposite reports what no visit took.
-    bool BeginComposite();
-    void EndComposite();
     // Reports fields of an object frame that no visit asked for.
     void ReportUnvisited(const Frame& frame, const char* what);
 
