@@ -5,6 +5,7 @@
 #include "Tools/DataBuilder/DataBuilder.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -105,4 +106,17 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     if (status != -1 && WIFEXITED(status))
         result.status = WEXITSTATUS(status);
     return result;
+}
+
+bool ReadPNG(const std::string& path, DecodedPNG& image)
+{
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str()))
+        return false;
+    png.format = PNG_FORMAT_RGBA;
+    image.width = static_cast<int>(png.width);
+    image.height = static_cast<int>(png.height);
+    image.rgba.resize(PNG_IMAGE_SIZE(png));
+    return png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr) != 0;
 }

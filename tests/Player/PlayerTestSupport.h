@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 
 #include <string>
+#include <vector>
 
 enum PlayerTestClassIDs
 {
@@ -52,3 +53,13 @@ ProcessResult RunPlovex(const std::vector<std::string>& arguments,
 // Runs any program the same way.
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::vector<std::string>& environment = {});
+
+// A decoded PNG, rows top to bottom, four bytes per pixel.
+struct DecodedPNG
+{
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgba;
+};
+// Reads a PNG as RGBA; false when it is missing or cannot be decoded.
+bool ReadPNG(const std::string& path, DecodedPNG& image);

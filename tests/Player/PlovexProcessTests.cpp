@@ -3,7 +3,6 @@
 #include "tests/Player/PlayerTestSupport.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,26 +37,6 @@ std::string MainDataProject(const std::string& inputManagerSlot)
 
 const char* const kInputManager = R"({ "class": "InputManager", "key": "input" })";
 
-struct Image
-{
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgba;
-};
-
-bool ReadPNG(const std::string& path, Image& image)
-{
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str()))
-        return false;
-    png.format = PNG_FORMAT_RGBA;
-    image.width = static_cast<int>(png.width);
-    image.height = static_cast<int>(png.height);
-    image.rgba.resize(PNG_IMAGE_SIZE(png));
-    return png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr) != 0;
-}
-
 bool Contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
@@ -75,7 +54,7 @@ TEST(Plovex, RunsSixtyFixedFramesAndWritesTheCameraBackground)
     EXPECT_TRUE(Contains(run.output, "-> applicationDidFinishLaunching()")) << run.output;
     EXPECT_TRUE(Contains(run.output, "-> applicationWillTerminate()")) << run.output;
 
-    Image image;
+    DecodedPNG image;
     ASSERT_TRUE(ReadPNG(screenshot, image));
     EXPECT_EQ(image.width, 320);
     EXPECT_EQ(image.height, 480);
@@ -98,7 +77,7 @@ TEST(Plovex, DeliversARecordedTouchSequenceAndHonoursTheViewSize)
     const ProcessResult run = RunPlovex({"--headless", "--frames", "6", "--fixed-dt", "--input", input,
                                          "--size", "64x96", "--screenshot", screenshot, "--bundle", bundle});
     ASSERT_EQ(run.status, 0) << run.output;
-    Image image;
+    DecodedPNG image;
     ASSERT_TRUE(ReadPNG(screenshot, image));
     EXPECT_EQ(image.width, 64);
     EXPECT_EQ(image.height, 96);

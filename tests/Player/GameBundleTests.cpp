@@ -1,0 +1,243 @@
+// The game bundle of this build (the build folder holding the Data folder made from Assets/project.json):
+// level 0's shared-asset file and its preload list, and plovex running it in a real SDL2 window under
+// Xvfb.
+#include "tests/Player/PlayerTestSupport.h"
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+const char* const kLevelZeroSharedAssets = "sharedassets0.assets";
+
+fs::path GameData()
+{
+    return fs::path(QUELT_DATA_FOLDER);
+}
+
+// The folder holding Data/: what plovex takes as --bundle.
+std::string GameBundle()
+{
+    return GameData().parent_path().string();
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// A scratch bundle that reads the game's own files, with level 0's shared-asset file replaced by
+// `sharedAssetsBytes`, or linked to the game's when that is empty.
+std::string GameBundleWithSharedAssets(const std::string& name, const std::string& sharedAssetsBytes)
+{
+    const fs::path bundle = fs::path(QUELT_TEST_SCRATCH) / name;
+    const fs::path data = bundle / "Data";
+    fs::remove_all(bundle);
+    fs::create_directories(data);
+    for (const char* file : {"mainData", "quelt default resources", "Managed"})
+        fs::create_symlink(GameData() / file, data / file);
+    if (sharedAssetsBytes.empty())
+        fs::create_symlink(GameData() / kLevelZeroSharedAssets, data / kLevelZeroSharedAssets);
+    else
+        std::ofstream(data / kLevelZeroSharedAssets, std::ios::binary) << sharedAssetsBytes;
+    return bundle.string();
+}
+
+// The 8-bit value a colour channel of `bits` bits shows for a colour value in 0..1.
+int Quantise(float value, int bits)
+{
+    const int levels = (1 << bits) - 1;
+    const float clamped = value < 0 ? 0 : (value > 1 ? 1 : value);
+    const int stored = static_cast<int>(std::lround(clamped * static_cast<float>(levels)));
+    return (stored * 255 + levels / 2) / levels;
+}
+
+// The background of the first camera of mainData in the project description, as the RGB565 surface
+// shows it; false when the description has none.
+bool ProjectBackground(int rgb[3])
+{
+    std::ifstream stream(QUELT_GAME_PROJECT);
+    const nlohmann::json project = nlohmann::json::parse(stream, nullptr, false);
+    if (project.is_discarded())
+        return false;
+    for (const nlohmann::json& file : project.value("files", nlohmann::json::array()))
+    {
+        if (file.value("file", "") != "mainData")
+            continue;
+        for (const nlohmann::json& object : file.value("objects", nlohmann::json::array()))
+        {
+            if (object.value("class", "") != "Camera")
+                continue;
+            const nlohmann::json colour =
+                object.value("fields", nlohmann::json::object()).value("m_BackGroundColor", nlohmann::json());
+            const char* const names[3] = {"r", "g", "b"};
+            const int bits[3] = {5, 6, 5};
+            for (int channel = 0; channel < 3; ++channel)
+            {
+                const nlohmann::json& value =
+                    colour.is_array() ? colour.at(channel) : colour.at(names[channel]);
+                rgb[channel] = Quantise(value.get<float>(), bits[channel]);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+// The first folder of PATH holding an executable of that name, or empty.
+std::string FindOnPath(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "";
+    size_t start = 0;
+    while (start <= folders.size())
+    {
+        const size_t end = std::min(folders.find(':', start), folders.size());
+        const fs::path candidate = fs::path(folders.substr(start, end - start)) / name;
+        if (end > start && access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
+        start = end + 1;
+    }
+    return std::string();
+}
+
+// Runs plovex in a window (no --headless) inside its own Xvfb server. SDL may only use its X11 driver,
+// so a start-up that could not open a real window fails instead of drawing into SDL's offscreen one;
+// Mesa draws in software. Both the server and the player are bounded in time.
+ProcessResult RunPlovexUnderXvfb(const std::string& xvfbRun, const std::vector<std::string>& plovexArguments)
+{
+    // -a searches upwards from -n for a free display; starting from a number of our own keeps
+    // concurrent runs on one machine from racing for the same one.
+    const std::string firstDisplay = std::to_string(200 + getpid() % 4000);
+    std::vector<std::string> arguments{"150", xvfbRun, "-a", "-n", firstDisplay};
+    arguments.insert(arguments.end(), {"-s", "-screen 0 640x480x24 -nolisten tcp"});
+    arguments.insert(arguments.end(), {"timeout", "120", QUELT_PLOVEX});
+    arguments.insert(arguments.end(), plovexArguments.begin(), plovexArguments.end());
+    return RunProgram("timeout", arguments,
+                      {"ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=0", "SDL_VIDEODRIVER=x11",
+                       "GALLIUM_DRIVER=llvmpipe", "LIBGL_ALWAYS_SOFTWARE=1"});
+}
+} // namespace
+
+// ---- level 0's shared assets ---------------------------------------------------------------------------
+
+// The loader takes the object at file ID 1 of a shared-asset file as its preload list; every asset it
+// lists must exist, since the loader reads them before anything else of the level.
+TEST(GameData, LevelZeroSharedAssetsHoldTheirPreloadDataAtFileIDOne)
+{
+    StartPlayerTestEngine();
+    const fs::path file = GameData() / kLevelZeroSharedAssets;
+    ASSERT_TRUE(fs::is_regular_file(file)) << file;
+
+    PathNamePersistentManager manager(0, 2);
+    manager.SetPathRemap(kLevelZeroSharedAssets, file.string());
+    ASSERT_EQ(manager.GetClassIDFromPathAndFileID(kLevelZeroSharedAssets, 1), ClassID(PreloadData));
+    Object* object = manager.ReadObject(manager.GetInstanceIDFromPathAndFileID(kLevelZeroSharedAssets, 1));
+    ASSERT_NE(object, nullptr);
+    ASSERT_TRUE(object->IsDerivedFrom(ClassID(PreloadData)));
+
+    std::vector<Object*> loaded{object};
+    for (const PPtr<Object>& asset : static_cast<PreloadData*>(object)->m_Assets)
+    {
+        Object* listed = asset;
+        EXPECT_NE(listed, nullptr) << "preloaded asset " << asset.GetInstanceID();
+        if (listed != nullptr)
+            loaded.push_back(listed);
+    }
+    for (Object* each : loaded)
+        UnloadObject(each);
+}
+
+// Start-up reads level 0's shared-asset file by its fixed name: a broken one is reported by name (and the
+// start-up goes on with what it could read), the game's own one reads without a complaint.
+TEST(Plovex, ReadsTheSharedAssetsOfLevelZeroAtStartUp)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes; // empty: the game's own file
+        bool reported;
+    };
+    const Case cases[] = {{"own-shared-assets", "", false},
+                          {"broken-shared-assets", "not a serialized file at all, only text", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string bundle = GameBundleWithSharedAssets(c.name, c.bytes);
+        const ProcessResult run =
+            RunPlovex({"--headless", "--frames", "3", "--fixed-dt", "--bundle", bundle});
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(Contains(run.output, "sharedassets0.assets' can not be loaded"), c.reported) << run.output;
+        EXPECT_FALSE(Contains(run.output, "mainData' can not be loaded")) << run.output;
+    }
+}
+
+// ---- a real window -------------------------------------------------------------------------------------
+
+// The game's bundle in an SDL2 window on an X server: thirty fixed frames, a quit through the player's
+// own path, and a last frame that is the camera background of the project description.
+TEST(PlovexWindow, RunsTheGameInAnSDLWindowUnderXvfb)
+{
+    const std::string xvfbRun = FindOnPath("xvfb-run");
+    if (xvfbRun.empty())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    int expected[3] = {};
+    ASSERT_TRUE(ProjectBackground(expected)) << QUELT_GAME_PROJECT << " has no camera in mainData";
+
+    const fs::path screenshot =
+        fs::path(QUELT_TEST_SCRATCH) / ("window-" + std::to_string(getpid())) / "last-frame.png";
+    fs::create_directories(screenshot.parent_path());
+    fs::remove(screenshot);
+    const ProcessResult run = RunPlovexUnderXvfb(xvfbRun, {"--frames", "30", "--fixed-dt", "--screenshot",
+                                                           screenshot.string(), "--bundle", GameBundle()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(Contains(run.output, "-> applicationDidFinishLaunching()")) << run.output;
+    EXPECT_TRUE(Contains(run.output, "-> applicationWillTerminate()")) << run.output;
+    EXPECT_FALSE(Contains(run.output, "can not be loaded")) << run.output;
+
+    DecodedPNG image;
+    ASSERT_TRUE(ReadPNG(screenshot.string(), image)) << screenshot;
+    EXPECT_EQ(image.width, 320);
+    EXPECT_EQ(image.height, 480);
+    size_t wrong = 0;
+    for (size_t pixel = 0; pixel < image.rgba.size() / 4; ++pixel)
+    {
+        bool matches = true;
+        for (int channel = 0; channel < 3; ++channel)
+            matches = matches && std::abs(image.rgba[pixel * 4 + channel] - expected[channel]) <= 9;
+        wrong += matches ? 0 : 1;
+    }
+    EXPECT_EQ(wrong, 0u) << "of " << image.rgba.size() / 4 << " pixels, expected (" << expected[0] << ", "
+                         << expected[1] << ", " << expected[2] << ")";
+    if (!HasFailure())
+        fs::remove_all(screenshot.parent_path());
+}
+
+// The check above counts only because the window cannot fall back silently: with a display that does not
+// answer, the same start-up stops at the graphics device with status 1.
+TEST(PlovexWindow, StopsWithStatusOneWhenTheDisplayDoesNotAnswer)
+{
+    int display = 9000;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(display)) ||
+           fs::exists("/tmp/.X" + std::to_string(display) + "-lock"))
+        ++display;
+    const ProcessResult run =
+        RunPlovex({"--frames", "3", "--fixed-dt", "--bundle", GameBundle()},
+                  {"DISPLAY=:" + std::to_string(display), "SDL_VIDEODRIVER=x11", "GALLIUM_DRIVER=llvmpipe"});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(Contains(run.output, "Could not open the GL window")) << run.output;
+    EXPECT_TRUE(Contains(run.output, "   gfx device intialization failed")) << run.output;
+}
