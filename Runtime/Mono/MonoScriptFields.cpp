@@ -49,15 +49,6 @@ MonoDomain* Domain()
     return mono_domain_get();
 }
 
-// A new instance of `klass` with its default constructor run (an exception it throws is logged).
-MonoObject* NewInstanceWithConstructor(MonoClass* klass)
-{
-    MonoObject* object = mono_object_new(Domain(), klass);
-    if (object != nullptr)
-        mono_runtime_object_init_log_exception(object);
-    return object;
-}
-
 MonoObject* GetReferenceField(MonoObject* owner, MonoClassField* field)
 {
     MonoObject* value = nullptr;

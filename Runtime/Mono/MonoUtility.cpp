@@ -214,6 +214,14 @@ void mono_runtime_object_init_log_exception(MonoObject* object)
         LogException(exception, 0);
 }
 
+MonoObject* NewInstanceWithConstructor(MonoClass* klass)
+{
+    MonoObject* object = mono_object_new(mono_domain_get(), klass);
+    if (object != nullptr)
+        mono_runtime_object_init_log_exception(object);
+    return object;
+}
+
 void* ResolveMonoMethodPointer(MonoDomain*, MonoMethod*)
 {
     return nullptr;

@@ -40,6 +40,9 @@ bool MonoObjectToBool(MonoObject* object);
 void mono_runtime_object_init_exception(MonoObject* object, MonoObject** exception);
 // The same, logging the exception (LogException, no context).
 void mono_runtime_object_init_log_exception(MonoObject* object);
+// A new object of the class in the current domain with that constructor run (an exception it throws
+// is logged); null when the runtime cannot make one.
+MonoObject* NewInstanceWithConstructor(MonoClass* klass);
 
 // A direct native entry point of the method: always null, because the engine runs every call into
 // managed code through the runtime's invoke (the fast-invoke switch is off).

@@ -45,14 +45,6 @@ MonoDomain* Domain()
     return mono_domain_get();
 }
 
-MonoObject* NewInstanceWithConstructor(MonoClass* klass)
-{
-    MonoObject* object = mono_object_new(Domain(), klass);
-    if (object != nullptr)
-        mono_runtime_object_init_log_exception(object);
-    return object;
-}
-
 std::string FullClassName(MonoClass* klass)
 {
     const char* nameSpace = mono_class_get_namespace(klass);
