@@ -3,14 +3,9 @@ using System;
 namespace QueltEngine
 {
 // A script object without game object. Instances come from CreateInstance; one made with `new` is
-// bound to a new engine object too, with a warning.
+// bound to a new engine object too, with a warning (the constructor is an internal call).
 public partial class ScriptableObject : Object
 {
-    public ScriptableObject()
-    {
-        Internal_CreateScriptableObject(this);
-    }
-
     public void SetDirty()
     {
         INTERNAL_CALL_SetDirty(this);

@@ -194,6 +194,13 @@ TEST(MonoAotPadding, MethodTableFollowsTheSourceOrderWithTheGeneratedPaddingLast
     EXPECT_EQ(InternalCalls(rows), 8);
     EXPECT_GE(PaddingAtTheEnd(rows), 8);
 
+    // Extern constructors are internal calls too, and the padding counts them.
+    MonoImage* constructors = LoadFixture("QueltMonoConstructorRows");
+    ASSERT_NE(constructors, nullptr);
+    const std::vector<MethodRow> constructorRows = MethodTable(constructors);
+    EXPECT_EQ(InternalCalls(constructorRows), 2);
+    EXPECT_GE(PaddingAtTheEnd(constructorRows), 2);
+
     MonoImage* plain = LoadFixture("QueltMonoIcallCoroutinePlainPadding");
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(OwnerOrder(MethodTable(plain)),

@@ -10,6 +10,11 @@
 
 // ---- MonoBehaviour ----
 
+// Runs inside every script instance's construction. The engine makes script instances itself (the
+// script component allocates the instance and binds it before the constructor runs), so there is
+// nothing to create here.
+void MonoBehaviour_CUSTOM_MonoBehaviour(MonoObject* /*self*/) {}
+
 void MonoBehaviour_CUSTOM_Invoke(Reference<MonoBehaviour> self, MonoString* methodName, float time)
 {
     MonoBehaviour& behaviour = self.GetReference();
@@ -107,9 +112,11 @@ void Coroutine_CUSTOM_ReleaseCoroutine(MonoObject* self)
 
 // ---- ScriptableObject ----
 
-void ScriptableObject_CUSTOM_Internal_CreateScriptableObject(Reference<MonoBehaviour> self)
+// Runs for `new` in script code and for the engine's own CreateInstance, whose instance is already
+// bound when its constructors run.
+void ScriptableObject_CUSTOM_ScriptableObject(MonoObject* self)
 {
-    CreateEngineScriptableObject(self.GetScriptingObject());
+    CreateEngineScriptableObject(self);
 }
 
 MonoObject* ScriptableObject_CUSTOM_CreateInstance(MonoString* className)

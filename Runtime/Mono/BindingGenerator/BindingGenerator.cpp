@@ -11,7 +11,14 @@
 // Table format (one item per line; '#' starts a comment line):
 //   type <ManagedName> <native type>       how a managed type crosses (an engine class: Reference<T>)
 //   class <Namespace.Name> <class|struct> [native <NativeClass>]
-//   <method|get|set> | <custom|plain> | <native function> | <C# declaration without extern>
+//   <method|get|set|ctor> | <custom|plain> | <native function> | <C# declaration without extern>
+// A ctor row declares the class's constructor, "public Name(string url, int version)" (no result
+// type), registered as "<Namespace>.<Class>::.ctor". The runtime runs it on the object it has just
+// allocated, so the native body receives that object as `MonoObject* self` (there is no engine
+// object to resolve yet) followed by the arguments; it makes and binds the engine side itself. The
+// runtime binds a constructor by name only, so a class has at most one ctor row, and only classes
+// (not structs) take one. The base class's constructor does not run (an extern constructor has no
+// body to call it), and a hand-written constructor with the same parameters would clash.
 // Families: custom methods are named <Class>_CUSTOM_<member> (INTERNAL_CALL_ dropped, a constructor
 // repeats the class name), custom properties <Class>_Get_Custom_Prop<Name> / _Set_Custom_Prop<Name>,
 // plain accessors <Class>_<anything>. The tool refuses rows that break these rules, duplicate names,
@@ -40,15 +47,16 @@ struct Param
 
 struct Member
 {
-    std::string kind;   // method, get, set
+    std::string kind;   // method, get, set, ctor
     std::string family; // custom, plain
     std::string native;
     std::string declaration;
     // parsed
     std::vector<std::string> modifiers;
     bool isStatic = false;
-    std::string type; // return type (method) or property type
-    std::string name;
+    std::string type;            // return type (method) or property type; void for a constructor
+    std::string name;            // ".ctor" for a constructor
+    std::string constructorName; // a constructor's declared name, which must be the class's
     std::vector<Param> params;
     std::string table;
     int line = 0;
@@ -163,13 +171,14 @@ bool IsModifier(const std::string& w)
     return modifiers.count(w) != 0;
 }
 
-// Parses "modifiers type name" or "modifiers type name(params)".
+// Parses "modifiers type name", "modifiers type name(params)" or, for a constructor,
+// "modifiers Name(params)".
 bool ParseDeclaration(Member& m)
 {
     std::string head = m.declaration;
     std::string paramText;
     const size_t open = head.find('(');
-    if (m.kind == "method")
+    if (m.kind == "method" || m.kind == "ctor")
     {
         const size_t close = head.rfind(')');
         if (open == std::string::npos || close == std::string::npos || close < open)
@@ -180,11 +189,22 @@ bool ParseDeclaration(Member& m)
     else if (open != std::string::npos)
         return false;
     std::vector<std::string> words = SplitWords(head);
-    if (words.size() < 2)
+    const bool constructor = m.kind == "ctor";
+    const size_t nameWords = constructor ? 1 : 2; // a constructor has no result type
+    if (words.size() < nameWords)
         return false;
-    m.name = words.back();
-    m.type = words[words.size() - 2];
-    for (size_t i = 0; i + 2 < words.size(); ++i)
+    if (constructor)
+    {
+        m.constructorName = words.back();
+        m.name = ".ctor";
+        m.type = "void";
+    }
+    else
+    {
+        m.name = words.back();
+        m.type = words[words.size() - 2];
+    }
+    for (size_t i = 0; i + nameWords < words.size(); ++i)
     {
         if (!IsModifier(words[i]))
             return false;
@@ -284,10 +304,12 @@ std::string NativeSignature(const ManagedClass& c, const Member& m, bool& ok)
     ok = true;
     std::string result;
     std::vector<std::string> args;
-    if (!m.isStatic)
+    if (m.kind == "ctor")
+        args.push_back("MonoObject* self"); // the object under construction, no engine object yet
+    else if (!m.isStatic)
         args.push_back((c.native.empty() ? std::string("MonoObject*") : "Reference<" + c.native + ">") +
                        " self");
-    if (m.kind == "method")
+    if (m.kind == "method" || m.kind == "ctor")
     {
         ok = NativeType(m.type, "", true, result);
         for (const Param& p : m.params)
@@ -311,6 +333,22 @@ std::string NativeSignature(const ManagedClass& c, const Member& m, bool& ok)
     for (size_t i = 0; i < args.size(); ++i)
         joined += (i ? ", " : "") + args[i];
     return result + " " + m.native + "(" + joined + ")";
+}
+
+// The first rule of a constructor row, beyond its declaration's form, that the row breaks; empty
+// when it keeps them all.
+std::string ConstructorRowError(const ManagedClass& c, const Member& m)
+{
+    if (m.constructorName != c.name)
+        return "a constructor of " + c.name + " is declared as " + c.name + "(...)";
+    if (m.isStatic)
+        return "a static constructor cannot be an internal call";
+    if (c.kind != "class")
+        return "only a class takes a constructor row";
+    for (const Member& other : c.members)
+        if (other.kind == "ctor")
+            return "a second constructor row: the runtime binds a constructor by name only";
+    return std::string();
 }
 
 bool ReadTable(const std::string& path, std::vector<ManagedClass>& classes)
@@ -398,12 +436,14 @@ bool ReadTable(const std::string& path, std::vector<ManagedClass>& classes)
         m.declaration = parts[3];
         m.table = table;
         m.line = line;
-        if (m.kind != "method" && m.kind != "get" && m.kind != "set")
+        if (m.kind != "method" && m.kind != "get" && m.kind != "set" && m.kind != "ctor")
             Fail(table, line, "unknown member kind '" + m.kind + "'");
         else if (m.family != "custom" && m.family != "plain")
             Fail(table, line, "unknown family '" + m.family + "'");
         else if (!ParseDeclaration(m))
             Fail(table, line, "cannot read the declaration '" + m.declaration + "'");
+        else if (m.kind == "ctor" && !ConstructorRowError(*current, m).empty())
+            Fail(table, line, ConstructorRowError(*current, m));
         else if (m.family == "custom" && m.native != ExpectedCustomName(*current, m))
             Fail(table, line, "a custom body of this member is named " + ExpectedCustomName(*current, m));
         else if (m.family == "plain" &&
@@ -451,14 +491,16 @@ std::string ManagedFile(const ManagedClass& c)
     std::set<std::string> doneProperties;
     for (const Member& m : c.members)
     {
-        if (m.kind == "method")
+        if (m.kind == "method" || m.kind == "ctor")
         {
             std::vector<std::string> params;
             for (const Param& p : m.params)
                 params.push_back((p.modifier.empty() ? "" : p.modifier + " ") + p.type + " " + p.name);
+            // "extern Name(...)" for a constructor, "extern Result Name(...)" for a method.
+            const std::string declared = m.kind == "ctor" ? c.name : m.type + " " + m.name;
             cs << "    " << attribute << "\n    " << Join(m.modifiers, " ")
-               << (m.modifiers.empty() ? "" : " ") << "extern " << m.type << " " << m.name << "("
-               << Join(params, ", ") << ");\n\n";
+               << (m.modifiers.empty() ? "" : " ") << "extern " << declared << "(" << Join(params, ", ")
+               << ");\n\n";
             continue;
         }
         if (!doneProperties.insert(m.name).second)
