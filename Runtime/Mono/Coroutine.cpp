@@ -1,4 +1,5 @@
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Mono/MainThreadReleaseQueue.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -99,8 +100,12 @@ int GetCoroutineRecordCount()
 
 void Coroutine::Run()
 {
-    // An operation is held only while the coroutine waits on it (none exist in this player yet).
-    m_AsyncOperation = nullptr;
+    // An operation is held only while the coroutine waits on it: that wait has ended.
+    if (AsyncOperation* operation = m_AsyncOperation)
+    {
+        m_AsyncOperation = nullptr;
+        operation->Release();
+    }
 
     ++m_RefCount;
     MonoObject* exception = nullptr;
@@ -194,8 +199,29 @@ void Coroutine::Run()
             return;
         }
     }
-    // Web requests, asynchronous operations and the keyboard have no native part in this player:
-    // they, and any other value, wait like null.
+    if (IsDerivedFrom(klass, common.asyncOperation))
+    {
+        AsyncOperation* operation =
+            static_cast<AsyncOperation*>(reinterpret_cast<MonoNativeRecordLayout*>(value)->nativeRecord);
+        if (operation != nullptr)
+        {
+            if (!operation->IsDone() && !operation->HasCoroutineCallback())
+            {
+                ++m_RefCount;
+                operation->SetCoroutineCallback(&ContinueCoroutine, m_Behaviour, this, &CleanupCoroutine);
+                m_AsyncOperation = operation;
+                operation->Retain();
+                return;
+            }
+            if (!operation->IsDone())
+                ErrorString("This asynchronous operation is already being yielded from another coroutine. An "
+                            "asynchronous operation can only be yielded once.");
+            CallDelayedContinuation(*this, 0.0f, kNextFrameMode);
+            return;
+        }
+    }
+    // Web requests and the keyboard have no native part in this player: they, and any other value,
+    // wait like null.
     CallDelayedContinuation(*this, 0.0f, kNextFrameMode);
 }
 
@@ -228,7 +254,13 @@ void Coroutine::CleanupCoroutine(void* userData)
         coroutine->m_WaitingFor = nullptr;
     }
     coroutine->m_CoroutineListNode.RemoveFromList();
-    coroutine->m_AsyncOperation = nullptr;
+    if (AsyncOperation* operation = coroutine->m_AsyncOperation)
+    {
+        // Still waiting: the operation must not call back into the gone record.
+        coroutine->m_AsyncOperation = nullptr;
+        operation->SetCoroutineCallback(nullptr, nullptr, nullptr, nullptr);
+        operation->Release();
+    }
     if (!coroutine->m_IsReferencedByMono)
         DeleteRecord(coroutine);
 }
@@ -367,6 +399,13 @@ void MonoBehaviour::StopAllCoroutines()
         {
             awaited->m_ContinueWhenFinished = nullptr;
             coroutine.m_WaitingFor = nullptr;
+            Coroutine::CleanupCoroutine(&coroutine);
+        }
+        // The operation's callback holds a count: it goes with the callback, and at 0 the operation
+        // is released.
+        else if (AsyncOperation* operation = coroutine.m_AsyncOperation)
+        {
+            operation->SetCoroutineCallback(nullptr, nullptr, nullptr, nullptr);
             Coroutine::CleanupCoroutine(&coroutine);
         }
     }

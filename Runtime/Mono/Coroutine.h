@@ -11,13 +11,18 @@
 //     Coroutine object still refers to it; then it stays, done, until that object is finalized.
 // A continuation aimed at a destroyed owner is dropped with its cleanup by the delayed-call manager.
 //
-// Waiting on web requests, asynchronous operations and the on-screen keyboard needs classes that
-// this player does not have yet; such values (and every other value) wait like null.
+// Yielding an AsyncOperation that is not done registers the coroutine as the operation's one
+// completion callback and retains the operation while the coroutine waits: the next step, or the
+// record's last count going, releases it (the latter also clears the callback). A done operation, or
+// one that another coroutine already waits on (logged), continues like null.
+// Waiting on web requests and the on-screen keyboard needs classes that this player does not have
+// yet; such values (and every other value) wait like null.
 // Main thread only; the managed finalizer hands its release to the main thread (ReleaseCoroutine).
 #pragma once
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Utilities/LinkedList.h"
 
+class AsyncOperation;
 class MonoBehaviour;
 
 struct Coroutine
@@ -42,7 +47,7 @@ struct Coroutine
     bool m_DoneRunning = false;
     Coroutine* m_ContinueWhenFinished = nullptr; // the waiter
     Coroutine* m_WaitingFor = nullptr;
-    void* m_AsyncOperation = nullptr; // always null: no asynchronous operations yet
+    AsyncOperation* m_AsyncOperation = nullptr; // retained while the coroutine waits on it
     ListNode<Coroutine> m_CoroutineListNode;
 
     // Runs one step and arranges the next.

@@ -18,6 +18,48 @@ public sealed partial class Application
 
     static LogCallback s_LogHandler;
 
+    // Every level load goes through one internal call with (name, index, additive, must complete next
+    // frame); index -1 means by name. A level that is not in the build gives null (the engine logs it).
+    public static void LoadLevel(int index)
+    {
+        LoadLevelAsync(null, index, false, true);
+    }
+
+    public static void LoadLevel(string name)
+    {
+        LoadLevelAsync(name, -1, false, true);
+    }
+
+    public static AsyncOperation LoadLevelAsync(int index)
+    {
+        return LoadLevelAsync(null, index, false, false);
+    }
+
+    public static AsyncOperation LoadLevelAsync(string levelName)
+    {
+        return LoadLevelAsync(levelName, -1, false, false);
+    }
+
+    public static void LoadLevelAdditive(int index)
+    {
+        LoadLevelAsync(null, index, true, true);
+    }
+
+    public static void LoadLevelAdditive(string name)
+    {
+        LoadLevelAsync(name, -1, true, true);
+    }
+
+    public static AsyncOperation LoadLevelAdditiveAsync(int index)
+    {
+        return LoadLevelAsync(null, index, true, false);
+    }
+
+    public static AsyncOperation LoadLevelAdditiveAsync(string levelName)
+    {
+        return LoadLevelAsync(levelName, -1, true, false);
+    }
+
     // The handler receives the messages logged on the main thread.
     public static void RegisterLogCallback(LogCallback handler)
     {

@@ -2,13 +2,20 @@ using System;
 using System.Runtime.InteropServices;
 
 // Asynchronous operations as the native side creates them: the first field is the native operation
-// (reference counted; the managed object owns one reference), filled by the code that creates the
-// object. The members that reach the operation come with the resource and level-loading bindings.
+// (reference counted; the managed object owns one reference from creation until its finalizer),
+// filled by the code that creates the object. Yielding one from a coroutine waits until it is done.
 namespace QueltEngine
 {
-public partial class AsyncOperation
+[StructLayout(LayoutKind.Sequential)]
+public partial class AsyncOperation : YieldInstruction
 {
     internal IntPtr m_NativeRecord;
+
+    // Hands the reference back; the engine releases it on the main thread.
+    ~AsyncOperation()
+    {
+        InternalDestroy();
+    }
 }
 
 // A load from an asset bundle; the native LoadAsync fills all four fields.

@@ -1,73 +1,33 @@
 // plovex plays a bundle whose mainData the data builder wrote from tests/ScriptedPlayer/project.json:
 // the probe script logs its life cycle and the field values the description gave it.
+#include "PlovexRun.h"
+
 #include <algorithm>
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <regex>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace
 {
 constexpr int kFrames = 5;
 
-struct PlayerRun
-{
-    int status = -1;
-    std::string output;
-};
-
-PlayerRun RunPlovex()
-{
-    // plovex hosts the scripting runtime: its collector scans native stacks conservatively (ASan's fake
-    // stacks would hide references) and its allocations outlive the process by design.
-    const std::string command = "env ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=0 '" +
-                                std::string(QUELT_PLOVEX) + "' --headless --frames " +
-                                std::to_string(kFrames) + " --fixed-dt --bundle '" + QUELT_BUNDLE + "' 2>&1";
-    PlayerRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char buffer[4096];
-    size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        run.output.append(buffer, read);
-    const int status = pclose(pipe);
-    if (status != -1 && WIFEXITED(status))
-        run.status = WEXITSTATUS(status);
-    return run;
-}
-
 // The probe's own lines, without the "probe: " mark, in output order.
 std::vector<std::string> ProbeLines(const std::string& output)
 {
-    std::vector<std::string> lines;
-    std::istringstream stream(output);
-    std::string line;
-    while (std::getline(stream, line))
-    {
-        if (line.rfind("probe: ", 0) != 0)
-            continue;
-        line = line.substr(7);
-        while (!line.empty() && (line.back() == ' ' || line.back() == '\r'))
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
+    return MarkedLines(output, "probe: ");
 }
 
-const PlayerRun& PlayedOnce()
+const ProcessResult& PlayedOnce()
 {
-    static const PlayerRun run = RunPlovex();
+    static const ProcessResult run = RunPlovex(QUELT_BUNDLE, kFrames);
     return run;
 }
 } // namespace
 
 TEST(ScriptedPlayer, TheProbeRunsItsLifeCycleInOrderAndExitsCleanly)
 {
-    const PlayerRun& run = PlayedOnce();
+    const ProcessResult& run = PlayedOnce();
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> lines = ProbeLines(run.output);
     ASSERT_GE(lines.size(), 5u) << run.output;
@@ -106,7 +66,7 @@ TEST(ScriptedPlayer, TheProbeRunsItsLifeCycleInOrderAndExitsCleanly)
 
 TEST(ScriptedPlayer, TheProbeSeesTheFieldValuesOfTheDescription)
 {
-    const PlayerRun& run = PlayedOnce();
+    const ProcessResult& run = PlayedOnce();
     const std::vector<std::string> lines = ProbeLines(run.output);
     // The values of tests/ScriptedPlayer/project.json; "watched" refers to the camera's game object.
     const std::string expected = "fields greeting=hello from the builder count=7 speed=2500m flag=True "
@@ -117,7 +77,7 @@ TEST(ScriptedPlayer, TheProbeSeesTheFieldValuesOfTheDescription)
 
 TEST(ScriptedPlayer, AnExceptionFromUpdateIsLoggedAndTheFramesGoOn)
 {
-    const PlayerRun& run = PlayedOnce();
+    const ProcessResult& run = PlayedOnce();
     ASSERT_EQ(run.status, 0) << run.output;
     // The message, then the stack trace with the script's file and line, then the console's
     // file-and-line trailer.

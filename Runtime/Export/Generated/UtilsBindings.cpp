@@ -1,7 +1,10 @@
 // Native bodies of the QueltEngine.Debug, QueltEngine.Application, QueltEngine.Resources and
 // QueltEngine.QueltLogWriter internal calls (tables: Debug.bindings, Application.bindings,
 // Resources.bindings, QueltLogWriter.bindings).
+#include "Runtime/Export/Generated/AsyncOperationBindings.h"
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingServices.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -36,6 +39,24 @@ void LogCallbackImplementation(const std::string& message, const std::string& st
         DetachThreadFromScripting();
 }
 } // namespace
+
+// Every level load of the scripts: index -1 finds the level by name. A level that is not in the build
+// has been logged by GetLevelAndAssetPath and gives null; otherwise the load is queued and the managed
+// operation holds the reference it was created with (the queue keeps its own).
+MonoObject* Application_CUSTOM_LoadLevelAsync(MonoString* monoLevelName, SInt32 index, MonoBoolean additive,
+                                              MonoBoolean mustCompleteNextFrame)
+{
+    const std::string levelName = MonoStringToCpp(monoLevelName);
+    std::string levelPath;
+    std::string assetPath;
+    int levelIndex = -1;
+    if (!GetLevelAndAssetPath(levelName, index, &levelPath, &assetPath, &levelIndex))
+        return nullptr;
+    PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(
+        levelPath, assetPath, levelIndex, additive ? kLoadLevelAdditive : kLoadLevel,
+        mustCompleteNextFrame != 0);
+    return CreateManagedAsyncOperation(operation);
+}
 
 void Application_CUSTOM_SetLogCallbackDefined(MonoBoolean defined, MonoBoolean threaded)
 {
