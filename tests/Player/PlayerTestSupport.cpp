@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -23,14 +22,6 @@ void RegisterPlayerTestClasses()
     // The settings and camera classes are the builder's own.
     RegisterMiscLoadingClasses();
     RegisterClass_RecordingPhysics();
-}
-
-std::string Quote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
 }
 } // namespace
 
@@ -76,36 +67,7 @@ std::string BuildTestBundle(const std::string& name, const std::string& projectT
 ProcessResult RunPlovex(const std::vector<std::string>& arguments,
                         const std::vector<std::string>& environment)
 {
-    // plovex hosts the scripting runtime: its collector scans native stacks conservatively (ASan's fake
-    // stacks would hide references) and its allocations outlive the process by design. Without a
-    // sanitizer the variable is ignored.
-    std::vector<std::string> settings{"ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=0"};
-    settings.insert(settings.end(), environment.begin(), environment.end());
-    return RunProgram(QUELT_PLOVEX, arguments, settings);
-}
-
-ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::vector<std::string>& environment)
-{
-    std::string command = "env";
-    for (const std::string& setting : environment)
-        command += " " + Quote(setting);
-    command += " " + Quote(program);
-    for (const std::string& argument : arguments)
-        command += " " + Quote(argument);
-    command += " 2>&1";
-    ProcessResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return result;
-    char buffer[4096];
-    size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        result.output.append(buffer, read);
-    const int status = pclose(pipe);
-    if (status != -1 && WIFEXITED(status))
-        result.status = WEXITSTATUS(status);
-    return result;
+    return RunRuntimeHost(QUELT_PLOVEX, arguments, environment);
 }
 
 bool ReadPNG(const std::string& path, DecodedPNG& image)

@@ -3,6 +3,7 @@
 // camera classes and a recording physics manager, and helpers to build a bundle and run plovex.
 #pragma once
 #include "Runtime/BaseClasses/GameManager.h"
+#include "tests/Support/ProcessRun.h"
 
 #include <string>
 #include <vector>
@@ -42,17 +43,9 @@ void StartPlayerTestEngine();
 // resources linked in) and answers the bundle folder; empty with a test failure when the build fails.
 std::string BuildTestBundle(const std::string& name, const std::string& projectText);
 
-struct ProcessResult
-{
-    int status = -1;    // the exit status, or -1 when the process did not exit normally
-    std::string output; // standard output and error
-};
 // Runs plovex with the arguments (each quoted); `environment` holds extra NAME=VALUE settings.
 ProcessResult RunPlovex(const std::vector<std::string>& arguments,
                         const std::vector<std::string>& environment = {});
-// Runs any program the same way.
-ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::vector<std::string>& environment = {});
 
 // A decoded PNG, rows top to bottom, four bytes per pixel.
 struct DecodedPNG
