@@ -376,30 +376,45 @@ void MonoBehaviour::Update()
 {
     if (!IsInstanceValid())
         return;
-    const SInt32 self = GetInstanceID();
-    Start();
-    if (IsStillBound(this, self))
-        CallMethodIfAvailable(kUpdate);
+    // Only a pending Start runs script code before the call.
+    if (!m_DidStart)
+    {
+        const SInt32 self = GetInstanceID();
+        Start();
+        if (!IsStillBound(this, self))
+            return;
+    }
+    CallMethodIfAvailable(kUpdate);
 }
 
 void MonoBehaviour::LateUpdate()
 {
     if (!IsInstanceValid())
         return;
-    const SInt32 self = GetInstanceID();
-    Start();
-    if (IsStillBound(this, self))
-        CallMethodIfAvailable(kLateUpdate);
+    // Only a pending Start runs script code before the call.
+    if (!m_DidStart)
+    {
+        const SInt32 self = GetInstanceID();
+        Start();
+        if (!IsStillBound(this, self))
+            return;
+    }
+    CallMethodIfAvailable(kLateUpdate);
 }
 
 void MonoBehaviour::FixedUpdate()
 {
     if (!IsInstanceValid())
         return;
-    const SInt32 self = GetInstanceID();
-    Start();
-    if (IsStillBound(this, self))
-        CallMethodIfAvailable(kFixedUpdate);
+    // Only a pending Start runs script code before the call.
+    if (!m_DidStart)
+    {
+        const SInt32 self = GetInstanceID();
+        Start();
+        if (!IsStillBound(this, self))
+            return;
+    }
+    CallMethodIfAvailable(kFixedUpdate);
 }
 
 void MonoBehaviour::InvokeOnRenderObject()

@@ -200,6 +200,31 @@ bool FindListFields(MonoClass* listClass, MonoClassField*& items, MonoClassField
 
 // ---- classification -------------------------------------------------------------------------------
 
+// The fixed kind of a primitive type code; doubles only where `allowDouble` (arrays hold none).
+bool PrimitiveFixedKind(int typeCode, bool allowDouble, Fixed& fixed)
+{
+    switch (typeCode)
+    {
+    case MONO_TYPE_BOOLEAN:
+        fixed = Fixed::kBool;
+        return true;
+    case MONO_TYPE_U1:
+        fixed = Fixed::kByte;
+        return true;
+    case MONO_TYPE_I4:
+        fixed = Fixed::kInt;
+        return true;
+    case MONO_TYPE_R4:
+        fixed = Fixed::kFloat;
+        return true;
+    case MONO_TYPE_R8:
+        fixed = Fixed::kDouble;
+        return allowDouble;
+    default:
+        return false;
+    }
+}
+
 // Element dispatch of arrays and lists.
 FieldPlan ClassifyElements(const TransferScriptInstance& info, MonoClass* elementClass, const char* fieldName,
                            bool log)
@@ -216,20 +241,14 @@ FieldPlan ClassifyElements(const TransferScriptInstance& info, MonoClass* elemen
         plan.element = Element::kFixed;
         plan.fixed = f;
     };
+    Fixed primitive;
+    if (PrimitiveFixedKind(code, false, primitive))
+    {
+        fixed(primitive);
+        return plan;
+    }
     switch (code)
     {
-    case MONO_TYPE_I4:
-        fixed(Fixed::kInt);
-        break;
-    case MONO_TYPE_R4:
-        fixed(Fixed::kFloat);
-        break;
-    case MONO_TYPE_U1:
-        fixed(Fixed::kByte);
-        break;
-    case MONO_TYPE_BOOLEAN:
-        fixed(Fixed::kBool);
-        break;
     case MONO_TYPE_STRING:
         plan.kind = Kind::kArray;
         plan.element = Element::kString;
@@ -277,28 +296,14 @@ FieldPlan ClassifyField(const TransferScriptInstance& info, MonoClassField* fiel
 
     const char* name = mono_field_get_name(field);
     MonoType* type = mono_field_get_type(field);
-    switch (mono_type_get_type(type))
+    const int code = mono_type_get_type(type);
+    if (PrimitiveFixedKind(code, true, plan.fixed))
     {
-    case MONO_TYPE_BOOLEAN:
         plan.kind = Kind::kFixed;
-        plan.fixed = Fixed::kBool;
-        break;
-    case MONO_TYPE_U1:
-        plan.kind = Kind::kFixed;
-        plan.fixed = Fixed::kByte;
-        break;
-    case MONO_TYPE_I4:
-        plan.kind = Kind::kFixed;
-        plan.fixed = Fixed::kInt;
-        break;
-    case MONO_TYPE_R4:
-        plan.kind = Kind::kFixed;
-        plan.fixed = Fixed::kFloat;
-        break;
-    case MONO_TYPE_R8:
-        plan.kind = Kind::kFixed;
-        plan.fixed = Fixed::kDouble;
-        break;
+        return plan;
+    }
+    switch (code)
+    {
     case MONO_TYPE_STRING:
         plan.kind = Kind::kString;
         break;
