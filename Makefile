@@ -30,7 +30,7 @@ test-asan: build-asan
 fuzz: setup
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz --target serialized_file_fuzzer -j $(JOBS)
-	@ASAN_OPTIONS=quarantine_size_mb=16 ./build/fuzz/fuzz/serialized_file_fuzzer -runs=20000 -max_total_time=60 build/fuzz/fuzz/corpus
+	@ASAN_OPTIONS=quarantine_size_mb=16 ./build/fuzz/fuzz/serialized_file_fuzzer -max_total_time=60 build/fuzz/fuzz/corpus
 
 # The threaded-loading tests under ThreadSanitizer (the scripting runtime is not part of them).
 test-tsan: setup

@@ -37,17 +37,21 @@ function(quelt_library name)
   endif()
 endfunction()
 
-# quelt_test(NAME FOLDER <dir> LIBS <target>...)
+# quelt_test(NAME FOLDER <dir> LIBS <target>... [GL])
 # One GoogleTest binary of every .cpp in the folder, registered with ctest.
 # Tests run with the test folder's source path as working directory so fixtures are found.
+# GL: the program opens GL contexts; it gets the driver handling of tests/Support/GLDriverLeaks.cpp.
 function(quelt_test name)
-  cmake_parse_arguments(ARG "" "FOLDER" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GL" "FOLDER" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${ARG_FOLDER}/*.cpp)
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(ARG_GL)
+    target_link_libraries(${name} PRIVATE QueltTestGLDriver)
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/${ARG_FOLDER}
     DISCOVERY_TIMEOUT 60

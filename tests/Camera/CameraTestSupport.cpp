@@ -14,8 +14,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
-#include <link.h>
 
 IMPLEMENT_CLASS_HAS_INIT(MessageRecorder)
 
@@ -48,24 +46,6 @@ public:
 [[maybe_unused]] ::testing::Environment* const s_Environment =
     ::testing::AddGlobalTestEnvironment(new CameraEnvironment);
 
-// Mesa unloads its driver with the last EGL display; its long-lived allocations would then look
-// leaked to the sanitizer build. Pinning the driver once keeps them reachable.
-int PinDriver(dl_phdr_info* info, size_t, void*)
-{
-    if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
-        dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    return 0;
-}
-
-void PinMesaDriver()
-{
-    static bool s_Pinned = false;
-    if (!s_Pinned)
-    {
-        s_Pinned = true;
-        dl_iterate_phdr(&PinDriver, nullptr);
-    }
-}
 } // namespace
 
 std::vector<std::string>& Events()
@@ -103,7 +83,6 @@ void CameraTest::SetUp()
 {
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     ASSERT_TRUE(m_Surface.Create(kSize, kSize)) << m_Surface.GetError();
-    PinMesaDriver();
     ResetGfxDeviceHooks();
     ResetCameraHooks();
     m_Device = CreateGLESGfxDevice();

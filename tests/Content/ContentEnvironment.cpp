@@ -22,9 +22,7 @@
 #include "Tools/DataBuilder/BuiltinResourceTable.h"
 
 #include <GLES/gl.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <link.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -41,15 +39,6 @@ constexpr SInt32 kScriptMapperFileID = ManagerContext::kScriptMapper + 1;
 std::unique_ptr<PathNamePersistentManager> gManager;
 ScriptMapper* gScriptMapper = nullptr;
 std::string gLoadError;
-
-int PinDriver(dl_phdr_info* info, size_t, void*)
-{
-    // Keeps Mesa's driver loaded after the last display is gone, so that its long-lived allocations
-    // do not look leaked to the sanitizer build.
-    if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
-        dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    return 0;
-}
 
 template <class T> void DestroyAll()
 {
@@ -79,7 +68,6 @@ public:
             gLoadError = "no headless surface: " + ContentSurface().GetError();
             return;
         }
-        dl_iterate_phdr(&PinDriver, nullptr);
         ResetGfxDeviceHooks();
         device = CreateGLESGfxDevice();
         device->SetViewport(0, 0, kContentSurfaceSize, kContentSurfaceSize);

@@ -21,7 +21,6 @@
 #include <vector>
 
 // Keeps Mesa's driver loaded for the rest of the process (see LeakCheckSupport.cpp).
-void PinMesaDriverForLeakChecks();
 
 inline std::vector<std::string>& CapturedErrors()
 {
@@ -44,7 +43,6 @@ protected:
     {
         setenv("GALLIUM_DRIVER", "llvmpipe", 1);
         ASSERT_TRUE(m_Surface.Create(kSize, kSize)) << m_Surface.GetError();
-        PinMesaDriverForLeakChecks();
         ResetGfxDeviceHooks();
         CapturedErrors().clear();
         RegisterLogCallback(&CaptureLog, true);

@@ -7,7 +7,6 @@ TEST(HeadlessGLES, ClearColourReadsBackAtEveryCorner)
 {
     HeadlessGLES surface;
     ASSERT_TRUE(surface.Create(32, 16)) << surface.GetError();
-    PinMesaDriverForLeakChecks();
     EXPECT_EQ(surface.GetWidth(), 32);
     EXPECT_EQ(surface.GetHeight(), 16);
     glClearColor(1.0f, 0.5f, 0.0f, 1.0f);
@@ -32,7 +31,6 @@ TEST(HeadlessGLES, RefusesEmptySizeAndCanBeRecreated)
     EXPECT_FALSE(surface.IsCreated());
     EXPECT_FALSE(surface.GetError().empty());
     ASSERT_TRUE(surface.Create(8, 8)) << surface.GetError();
-    PinMesaDriverForLeakChecks();
     surface.Destroy();
     EXPECT_FALSE(surface.IsCreated());
     ASSERT_TRUE(surface.Create(4, 4)) << surface.GetError();

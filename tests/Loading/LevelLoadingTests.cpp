@@ -116,7 +116,7 @@ protected:
             GetPreloadManager().UpdatePreloading();
             Thread::Sleep(0.0005);
         }
-        GetPreloadManager().UpdatePreloadingSingleStep();
+        FinishPreloading();
     }
 
     static LoadTestComponent* AddRecorder(Quelt::GameObject& gameObject)
@@ -177,7 +177,7 @@ TEST_F(LevelLoadingTest, LevelLoadReplacesTheSceneKeepsSurvivorsAndAnnouncesTheL
         GetPreloadManager().UpdatePreloading();
         Thread::Sleep(0.0005);
     }
-    GetPreloadManager().UpdatePreloadingSingleStep();
+    FinishPreloading();
     ASSERT_TRUE(operation->IsDone());
     EXPECT_FLOAT_EQ(operation->GetProgress(), 1.0f);
     EXPECT_TRUE(sawReadLevel);

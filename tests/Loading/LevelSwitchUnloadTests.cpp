@@ -95,7 +95,7 @@ protected:
             GetPreloadManager().UpdatePreloading();
             Thread::Sleep(0.0005);
         }
-        GetPreloadManager().UpdatePreloadingSingleStep();
+        FinishPreloading();
         EXPECT_TRUE(operation->IsDone()) << level;
         operation->Release();
     }

@@ -149,6 +149,17 @@ std::vector<SInt32> LoadingTest::FileIDs(const std::string& file)
     return ids;
 }
 
+void FinishPreloading()
+{
+    PreloadManager& manager = GetPreloadManager();
+    for (int step = 0; step < 100000 && manager.IsLoadingOrQueued(); ++step)
+    {
+        manager.UpdatePreloadingSingleStep();
+        Thread::Sleep(0.0005);
+    }
+    manager.UpdatePreloadingSingleStep();
+}
+
 void RunOnLoadingThread(const std::function<void()>& body)
 {
     std::thread thread(body);

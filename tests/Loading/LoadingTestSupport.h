@@ -189,5 +189,9 @@ public:
     const std::vector<std::string>& Messages() const;
 };
 
+// Runs main-thread preloading steps until the loading thread has handed back every operation, then one
+// step more, in which their callbacks fire. An operation counts as done before the thread hands it back.
+void FinishPreloading();
+
 // Runs `body` on a new thread and joins it (the loading thread's role in the tests of the queue).
 void RunOnLoadingThread(const std::function<void()>& body);

@@ -1,7 +1,5 @@
 // Starts the engine core once for the whole test program with the graphics and materials classes
-// registered before the placeholders, as the player's start-up does; and keeps Mesa's driver
-// loaded once the first surface exists, so its long-lived allocations do not look leaked to the
-// sanitizer build after the last EGL display is gone.
+// registered before the placeholders, as the player's start-up does.
 #include "tests/Materials/MaterialsTestFixture.h"
 
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
@@ -11,23 +9,12 @@
 #include "Runtime/Graphics/GraphicsRegistration.h"
 #include "Runtime/Materials/MaterialsRegistration.h"
 
-#include <dlfcn.h>
-#include <link.h>
 
 #include <cstdlib>
 #include <cstring>
 
-void PinMesaDriverForLeakChecks();
-
 namespace
 {
-int PinDriver(dl_phdr_info* info, size_t, void*)
-{
-    if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
-        dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    return 0;
-}
-
 class MaterialsEnvironment : public ::testing::Environment
 {
 public:
@@ -45,7 +32,6 @@ public:
         setenv("GALLIUM_DRIVER", "llvmpipe", 1);
         if (!TestSurface().Create(kTestSurfaceSize, kTestSurfaceSize))
             return; // every test then fails on the missing device, naming the surface's error
-        PinMesaDriverForLeakChecks();
         ResetGfxDeviceHooks();
         device = CreateGLESGfxDevice();
         device->SetViewport(0, 0, kTestSurfaceSize, kTestSurfaceSize);
@@ -73,13 +59,4 @@ HeadlessGLES& TestSurface()
 {
     static HeadlessGLES s_Surface;
     return s_Surface;
-}
-
-void PinMesaDriverForLeakChecks()
-{
-    static bool s_Pinned = false;
-    if (s_Pinned)
-        return;
-    s_Pinned = true;
-    dl_iterate_phdr(&PinDriver, nullptr);
 }

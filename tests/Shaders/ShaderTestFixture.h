@@ -25,7 +25,6 @@
 #include <vector>
 
 // Keeps Mesa's driver loaded for the rest of the process, so leak checks do not see its globals.
-void PinMesaDriverForLeakChecks();
 
 // What the texture hooks read in these tests.
 class Texture
@@ -138,7 +137,6 @@ protected:
     {
         setenv("GALLIUM_DRIVER", "llvmpipe", 1);
         ASSERT_TRUE(m_Surface.Create(kSize, kSize)) << m_Surface.GetError();
-        PinMesaDriverForLeakChecks();
         ShaderRuntimeTest::SetUp();
         device = CreateGLESGfxDevice();
         device->SetViewport(0, 0, kSize, kSize);

@@ -10,7 +10,6 @@
 #include <GLES/glext.h>
 
 #include <cstring>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 namespace
@@ -22,11 +21,6 @@ protected:
     {
         if (!GLESWindow::IsDisplayAvailable())
             GTEST_SKIP() << "no display (run through xvfb-run)";
-        // Keep the software GL driver mapped to the end of the process, so that the leak checker can
-        // name it in what the driver itself leaves behind (tests/Shell/lsan.supp).
-        static void* s_Driver =
-            dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
-        (void)s_Driver;
     }
     void TearDown() override
     {
