@@ -1,7 +1,7 @@
 # The whole set-up in two commands: `make play` and `make test`.
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build build-asan play test test-default test-asan test-tsan fuzz bench clean
+.PHONY: setup build build-asan play test test-default test-asan test-tsan fuzz bench format format-check clean
 
 setup:
 	@bash tools/setup.sh
@@ -43,6 +43,14 @@ test: fuzz test-tsan test-default test-asan
 
 bench: build
 	@for b in build/default/bench/*/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.1; done
+
+# Every C++ source of the tree in the root .clang-format style; CI refuses a tree that differs.
+CXX_SOURCES = git ls-files -z '*.cpp' '*.h' '*.c'
+format: setup
+	@$(CXX_SOURCES) | xargs -0 clang-format -i
+
+format-check: setup
+	@$(CXX_SOURCES) | xargs -0 clang-format --dry-run --Werror
 
 clean:
 	rm -rf build

@@ -2,11 +2,11 @@
 // message identifiers, manager context, default tags and layers), prints what it registered, cleans
 // up and exits 0.
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
-#include "Runtime/Misc/Player.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Misc/Player.h"
 #include <cstdio>
 
 namespace

@@ -284,7 +284,8 @@ void MonoBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
             CallMethodInactive(GetMethod(kAwake));
     }
 
-    if ((mode & kDidLoadFromDisk) == 0 && IsStillBound(this, self) && GetMethod(kValidateProperties) != nullptr &&
+    if ((mode & kDidLoadFromDisk) == 0 && IsStillBound(this, self) &&
+        GetMethod(kValidateProperties) != nullptr &&
         !(m_ScriptKind == kScriptKindMonoBehaviour && GetGameObjectPtr() == nullptr))
         CallMethodInactive(GetMethod(kValidateProperties));
 }

@@ -105,14 +105,17 @@ bool StartRuntime()
 
     SetSystemTickSource(&FakeTicks);
     TimeManager* time = static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager)));
-    DelayedCallManager* calls = static_cast<DelayedCallManager*>(Object::Produce(ClassID(DelayedCallManager)));
+    DelayedCallManager* calls =
+        static_cast<DelayedCallManager*>(Object::Produce(ClassID(DelayedCallManager)));
     SetManagerPtrInContext(ManagerContext::kTimeManager, time);
     SetManagerPtrInContext(ManagerContext::kDelayedCallManager, calls);
     time->SetFixedDeltaTime(0.02f);
-    SetCallDelayedHook([](CoreDelayedCall* call, int instanceID, float delay, void* userData, float repeatRate,
-                          CoreCleanupUserData* cleanup, int mode) {
-        CallDelayed(call, PPtr<Object>::FromInstanceID(instanceID), delay, userData, repeatRate, cleanup, mode);
-    });
+    SetCallDelayedHook(
+        [](CoreDelayedCall* call, int instanceID, float delay, void* userData, float repeatRate,
+           CoreCleanupUserData* cleanup, int mode) {
+            CallDelayed(call, PPtr<Object>::FromInstanceID(instanceID), delay, userData, repeatRate, cleanup,
+                        mode);
+        });
 
     RegisterMonoModules();
     if (!InitializeMonoFromMain({QUELT_BENCH_MANAGED_DIR}, QUELT_BENCH_MANAGED_DIR, 0, nullptr))
@@ -152,7 +155,8 @@ bool StartRuntime()
     MonoScript* script = CreateMonoScriptFromMonoClass(target);
     for (int i = 0; i < kComponentCount; ++i)
     {
-        Quelt::GameObject* gameObject = CreateGameObject(("Bench" + std::to_string(i)).c_str(), "Transform", nullptr);
+        Quelt::GameObject* gameObject =
+            CreateGameObject(("Bench" + std::to_string(i)).c_str(), "Transform", nullptr);
         std::string error;
         Quelt::Component* component = AddComponent(*gameObject, ClassID(MonoBehaviour), script, &error);
         MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(component);
@@ -197,7 +201,8 @@ void BareInvokeAll()
 
 double NsPerCall(std::chrono::steady_clock::duration elapsed, int64_t calls)
 {
-    return calls > 0 ? std::chrono::duration<double, std::nano>(elapsed).count() / static_cast<double>(calls) : 0.0;
+    return calls > 0 ? std::chrono::duration<double, std::nano>(elapsed).count() / static_cast<double>(calls)
+                     : 0.0;
 }
 
 // Time per call of the bare path when its own benchmark was filtered out of this run.
@@ -225,8 +230,9 @@ void ReportRatio(benchmark::State& state, double engineNs, double bareNs)
 void SetPerCallCounter(benchmark::State& state, int callsPerIteration)
 {
     state.SetItemsProcessed(state.iterations() * callsPerIteration);
-    state.counters["ns_per_call"] = benchmark::Counter(static_cast<double>(state.iterations()) * callsPerIteration,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_call"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * callsPerIteration,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_InternalCall_Bare(benchmark::State& state)
@@ -255,9 +261,11 @@ void BM_InternalCall_EngineBinding(benchmark::State& state)
             break;
         }
     }
-    const double engineNs = NsPerCall(std::chrono::steady_clock::now() - start, state.iterations() * kCallsPerLoop);
+    const double engineNs =
+        NsPerCall(std::chrono::steady_clock::now() - start, state.iterations() * kCallsPerLoop);
     SetPerCallCounter(state, kCallsPerLoop);
-    const double bareNs = gBareIcallNs > 0.0 ? gBareIcallNs : MeasureBare([] { RunLoop(gBareLoop); }, kCallsPerLoop);
+    const double bareNs =
+        gBareIcallNs > 0.0 ? gBareIcallNs : MeasureBare([] { RunLoop(gBareLoop); }, kCallsPerLoop);
     ReportRatio(state, engineNs, bareNs);
 }
 
@@ -280,7 +288,8 @@ void BM_Update_BehaviourManager(benchmark::State& state)
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         manager.Update();
-    const double engineNs = NsPerCall(std::chrono::steady_clock::now() - start, state.iterations() * kComponentCount);
+    const double engineNs =
+        NsPerCall(std::chrono::steady_clock::now() - start, state.iterations() * kComponentCount);
     SetPerCallCounter(state, kComponentCount);
     // A pass that skipped components would look fast; the managed counter proves every Update ran.
     if (ReadUpdateCalls() - before != static_cast<int>(state.iterations() * kComponentCount))

@@ -3,13 +3,13 @@
 // script component's class ID, a fake script runtime (wrapper handles and a managed collection), and
 // a fixture owning a persistent manager over a temporary folder.
 #pragma once
-#include "tests/Support/ConsoleCapture.h"
-#include "tests/Support/LogCapture.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "tests/Support/ConsoleCapture.h"
+#include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <map>

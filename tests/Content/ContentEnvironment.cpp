@@ -176,7 +176,6 @@ std::vector<std::string> AuthoredShaderFiles()
     return files;
 }
 
-
 void ClearSurface(const QuadColour& colour, float depth)
 {
     const float rgba[4] = {colour.r, colour.g, colour.b, colour.a};

@@ -34,7 +34,6 @@ Shader* LoadBuiltinShader(const std::string& resourceName);
 // Every .shader file under Assets/Shaders, by file name.
 std::vector<std::string> AuthoredShaderFiles();
 
-
 // Drawing: clears colour and depth; draws one full-surface square at depth 0.5 with identity
 // matrices, texture coordinates 0..1 on units 0 and 1 and normals towards the viewer, and with the
 // vertex colour only when the pass binds the colour channel (as the engine's meshes do); reads the

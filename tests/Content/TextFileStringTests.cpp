@@ -85,10 +85,12 @@ TEST_F(TextFileStringTest, RefusesPathsOutsideTheFolderAndMissingFiles)
         const char* fields;
         const char* message;
     } kCases[] = {
-        {R"({ "m_Text": { "textFile": "../secret.txt" } })", "must be a relative path inside the project folder"},
+        {R"({ "m_Text": { "textFile": "../secret.txt" } })",
+         "must be a relative path inside the project folder"},
         {R"({ "m_Text": { "textFile": "Shaders/../../secret.txt" } })",
          "must be a relative path inside the project folder"},
-        {R"({ "m_Text": { "textFile": "/etc/hostname" } })", "must be a relative path inside the project folder"},
+        {R"({ "m_Text": { "textFile": "/etc/hostname" } })",
+         "must be a relative path inside the project folder"},
         {R"({ "m_Text": { "textFile": "" } })", "must be a relative path inside the project folder"},
         {R"({ "m_Text": { "textFile": "Shaders/Missing.shader" } })",
          "the text file \"Shaders/Missing.shader\" cannot be read"},

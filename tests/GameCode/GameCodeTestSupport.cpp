@@ -35,10 +35,7 @@ public:
         Quelt::GameObject::InitializeMessageHandlers();
     }
 
-    void TearDown() override
-    {
-        Object::CleanupAllClasses();
-    }
+    void TearDown() override { Object::CleanupAllClasses(); }
 };
 
 [[maybe_unused]] ::testing::Environment* const s_Environment =
@@ -50,7 +47,6 @@ std::vector<std::string>& Events()
     static std::vector<std::string> events;
     return events;
 }
-
 
 // ---- RecordingBehaviour ------------------------------------------------------------------------------
 

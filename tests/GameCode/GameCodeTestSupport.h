@@ -20,7 +20,6 @@ enum GameCodeTestClassIDs
 // Every event the test components record, as text ("B1 update", "C2 will destroy", ...).
 std::vector<std::string>& Events();
 
-
 class RecordingBehaviour : public Behaviour
 {
     REGISTER_DERIVED_CLASS(RecordingBehaviour, Behaviour)

@@ -37,7 +37,6 @@ void EnsureClassesRegistered()
     (void)s_Registered;
 }
 
-
 TemporaryFolder::TemporaryFolder()
 {
     const char* base = std::getenv("TMPDIR");

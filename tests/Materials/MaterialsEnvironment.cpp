@@ -9,7 +9,6 @@
 #include "Runtime/Graphics/GraphicsRegistration.h"
 #include "Runtime/Materials/MaterialsRegistration.h"
 
-
 #include <cstdlib>
 #include <cstring>
 

@@ -1,11 +1,11 @@
 // Shared pieces of the persistence tests: a test asset with references of every meta-flag kind, a
 // fixture owning a persistent manager over a temporary folder, and log and console captures.
 #pragma once
-#include "tests/Support/ConsoleCapture.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "tests/Support/ConsoleCapture.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>

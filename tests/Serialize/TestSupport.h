@@ -38,7 +38,6 @@ private:
     std::string m_Path;
 };
 
-
 inline void WriteTestFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     FILE* file = fopen(path.c_str(), "wb");

@@ -10,11 +10,11 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceSetup.h"
 #include "Runtime/Shaders/IntShader.h"
-#include "tests/Support/GfxTestDrawing.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderBuilder.h"
 #include "Runtime/Shaders/ShaderRuntimeHooks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "tests/Support/GfxTestDrawing.h"
 
 #include <GLES/gl.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Shared set-up of the shell and settings tests: the class registry, byte streams of objects, log
 // capture, and a scratch folder.
 #pragma once
-#include "tests/Support/LogCapture.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "tests/Support/LogCapture.h"
 
 #include <cstdint>
 #include <string>

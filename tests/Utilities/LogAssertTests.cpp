@@ -1,6 +1,6 @@
-#include "tests/Support/ConsoleCapture.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "tests/Support/ConsoleCapture.h"
 
 #include <gmock/gmock.h> // after LogAssert.h on purpose: its Assert must not break GoogleMock
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "tests/Support/ConsoleCapture.h"
 #include "Runtime/Utilities/MemoryPool.h"
+#include "tests/Support/ConsoleCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "tests/Support/ConsoleCapture.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadSpecificValue.h"
+#include "tests/Support/ConsoleCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -262,16 +262,18 @@ public:
     bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* buffer);
     // Texture upload and readback (TextureUploadGLES.cpp). `format` is a TextureFormat code. The
     // usage mode is not used on this device; cube and 3-D uploads log an error and do nothing.
-    void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, int width, int height,
-                         uint32_t format, int mipCount, bool uploadIsNew, int masterTextureLimit, int usageMode);
+    void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, int width,
+                         int height, uint32_t format, int mipCount, bool uploadIsNew, int masterTextureLimit,
+                         int usageMode);
     void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int mipLevel, int x, int y, int width,
                                 int height, uint32_t format);
-    void UploadTextureCube(TextureID texture, const uint8_t* data, int faceDataSize, int size, uint32_t format,
-                           int mipCount);
-    void UploadTexture3D(TextureID texture, const uint8_t* data, int width, int height, int depth, uint32_t format,
-                         int mipCount);
+    void UploadTextureCube(TextureID texture, const uint8_t* data, int faceDataSize, int size,
+                           uint32_t format, int mipCount);
+    void UploadTexture3D(TextureID texture, const uint8_t* data, int width, int height, int depth,
+                         uint32_t format, int mipCount);
     // Reads framebuffer pixels into the image at (destX, destY); false for unsupported image formats.
-    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY);
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY);
 
     // --- Vertex buffers ---
     VBO* CreateVBO();

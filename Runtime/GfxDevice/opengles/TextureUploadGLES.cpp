@@ -147,10 +147,10 @@ bool SendLevel(bool compressed, TextureFormat uploadFormat, int level, int width
     }
     if (compressed)
         gGL.CompressedTexImage2D(GL_TEXTURE_2D, level, (GLenum)row.internalFormat, width, height, 0,
-                               CalculateImageSize(width, height, uploadFormat), data);
+                                 CalculateImageSize(width, height, uploadFormat), data);
     else
         gGL.TexImage2D(GL_TEXTURE_2D, level, row.internalFormat, width, height, 0, (GLenum)row.pixelFormat,
-                     (GLenum)row.type, data);
+                       (GLenum)row.type, data);
     return true;
 }
 } // namespace
@@ -296,7 +296,7 @@ void UploadTextureSubData2DGLES(GfxDevice& device, TextureID texture, const uint
     }
     const UploadFormatRow& row = Row(uploadFormat);
     gGL.TexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, (GLenum)row.pixelFormat, (GLenum)row.type,
-                    upload);
+                      upload);
 }
 
 bool ReadbackTextureGLES(ImageReference& image, int left, int bottom, int width, int height, int destX,
