@@ -40,7 +40,8 @@ inline void Scaled(const Matrix4x4f& m, float weight, Blended& out)
 
 // The influence record of vertex `vertex` in the form of kBones (1: SInt32, 2: BoneInfluence2,
 // 4: BoneInfluence), blended.
-template <int kBones> inline void Blend(const Matrix4x4f* skin, const void* influences, int vertex, Blended& out)
+template <int kBones>
+inline void Blend(const Matrix4x4f* skin, const void* influences, int vertex, Blended& out)
 {
     if constexpr (kBones == 1)
         Load(skin[static_cast<const SInt32*>(influences)[vertex]], out);

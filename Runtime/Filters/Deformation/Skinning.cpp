@@ -24,8 +24,8 @@ bool SkinOptimized(SkinMeshInfo& info, int copyWords)
             return false;
         // The routines take no stride: the vertex must be exactly position, normal, copied words.
         const int vertexBytes = (kNormals ? 24 : 12) + 4 * copyWords;
-        if (info.inStride != vertexBytes || info.outStride != vertexBytes || info.copyOffset != (kNormals ? 24 : 12) ||
-            (kNormals && info.normalOffset != 12))
+        if (info.inStride != vertexBytes || info.outStride != vertexBytes ||
+            info.copyOffset != (kNormals ? 24 : 12) || (kNormals && info.normalOffset != 12))
             return false;
         SkinRoutine routine = nullptr;
         if constexpr (kBones == 1)
@@ -33,13 +33,15 @@ bool SkinOptimized(SkinMeshInfo& info, int copyWords)
                                : (copyWords == 2 ? _s_SkinVertices_NoNormals_VFP
                                                  : _s_SkinVertices_NoNormals_Copy4Ints_VFP);
         else if constexpr (kBones == 2)
-            routine = kNormals ? (copyWords == 2 ? _s_SkinVertices2Bones_VFP : _s_SkinVertices2Bones_Copy4Ints_VFP)
-                               : (copyWords == 2 ? _s_SkinVertices2Bones_NoNormals_VFP
-                                                 : _s_SkinVertices2Bones_NoNormals_Copy4Ints_VFP);
+            routine = kNormals
+                          ? (copyWords == 2 ? _s_SkinVertices2Bones_VFP : _s_SkinVertices2Bones_Copy4Ints_VFP)
+                          : (copyWords == 2 ? _s_SkinVertices2Bones_NoNormals_VFP
+                                            : _s_SkinVertices2Bones_NoNormals_Copy4Ints_VFP);
         else
-            routine = kNormals ? (copyWords == 2 ? _s_SkinVertices4Bones_VFP : _s_SkinVertices4Bones_Copy4Ints_VFP)
-                               : (copyWords == 2 ? _s_SkinVertices4Bones_NoNormals_VFP
-                                                 : _s_SkinVertices4Bones_NoNormals_Copy4Ints_VFP);
+            routine = kNormals
+                          ? (copyWords == 2 ? _s_SkinVertices4Bones_VFP : _s_SkinVertices4Bones_Copy4Ints_VFP)
+                          : (copyWords == 2 ? _s_SkinVertices4Bones_NoNormals_VFP
+                                            : _s_SkinVertices4Bones_NoNormals_Copy4Ints_VFP);
         const uint8_t* in = static_cast<const uint8_t*>(info.inVertices);
         for (int offset = 0; offset < info.boneCount * 64 && offset < 4096; offset += 32)
             __builtin_prefetch(reinterpret_cast<const uint8_t*>(info.skinMatrices) + offset);
@@ -58,7 +60,8 @@ void SkinGeneric(SkinMeshInfo& info, MinMaxAABB* bounds)
 {
     if constexpr (!kBounds)
     {
-        if (SkinningDetail::SkinOptimized<kInstruction, false, kBones, kNormals, kTangents>(info, info.copySize / 4))
+        if (SkinningDetail::SkinOptimized<kInstruction, false, kBones, kNormals, kTangents>(
+                info, info.copySize / 4))
             return;
     }
     const int normalOffset = kFixedLayout ? 12 : info.normalOffset;

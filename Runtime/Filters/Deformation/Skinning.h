@@ -26,10 +26,10 @@ class SkinnedMeshRenderer;
 
 struct SkinMeshInfo
 {
-    Matrix4x4f rootMatrix;                 // world to the renderer's local space, without scale
+    Matrix4x4f rootMatrix;                    // world to the renderer's local space, without scale
     const Matrix4x4f* boneMatrices = nullptr; // each bone's local-to-world matrix, boneCount of them
     const Matrix4x4f* bindPoses = nullptr;    // the mesh's bind poses, boneCount of them
-    int bonesPerVertex = 0;                 // 1, 2 or 4
+    int bonesPerVertex = 0;                   // 1, 2 or 4
     const void* influences = nullptr;
     int boneCount = 0;
     const void* inVertices = nullptr;

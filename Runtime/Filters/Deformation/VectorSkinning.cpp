@@ -9,7 +9,8 @@ namespace
 using SkinMath::Blended;
 
 template <int kBones, bool kNormals, int kWords>
-void SkinRun(const Matrix4x4f* skin, const uint8_t* in, const uint8_t* inEnd, const void* influences, uint8_t* out)
+void SkinRun(const Matrix4x4f* skin, const uint8_t* in, const uint8_t* inEnd, const void* influences,
+             uint8_t* out)
 {
     constexpr int kVertexBytes = 12 + (kNormals ? 12 : 0) + 4 * kWords;
     int vertex = 0;
@@ -106,9 +107,9 @@ QUELT_DEFINE_SKIN(_s_SkinVertices4Bones_NoNormals_Copy4Ints_VFP, 4, false, 4)
     {                                                                                                        \
         StridedRun<true, false, N>(positions, end, copySource, matrix, out, stride, nullptr);                \
     }                                                                                                        \
-    void _s_TransformVertices_Strided_XYZNT_##N##_VFP(const uint8_t* positions, const uint8_t* end,          \
-                                                      const uint8_t* copySource, const Matrix4x4f* matrix,   \
-                                                      uint8_t* out, uint32_t stride, const uint8_t* tangents) \
+    void _s_TransformVertices_Strided_XYZNT_##N##_VFP(                                                       \
+        const uint8_t* positions, const uint8_t* end, const uint8_t* copySource, const Matrix4x4f* matrix,   \
+        uint8_t* out, uint32_t stride, const uint8_t* tangents)                                              \
     {                                                                                                        \
         StridedRun<true, true, N>(positions, end, copySource, matrix, out, stride, tangents);                \
     }
@@ -122,8 +123,8 @@ QUELT_DEFINE_STRIDED(5)
 } // namespace PortableVectorRoutines
 
 void TransformVerticesStridedREF(const uint8_t* positions, const uint8_t* normals, const uint8_t* colors,
-                                 const uint8_t* uv0, const uint8_t* uv1, const uint8_t* tangents, uint8_t* output,
-                                 const Matrix4x4f& matrix, uint32_t count, uint32_t stride)
+                                 const uint8_t* uv0, const uint8_t* uv1, const uint8_t* tangents,
+                                 uint8_t* output, const Matrix4x4f& matrix, uint32_t count, uint32_t stride)
 {
     SkinMath::Blended m;
     SkinMath::Load(matrix, m);
@@ -167,8 +168,8 @@ void TransformVerticesStridedREF(const uint8_t* positions, const uint8_t* normal
 }
 
 void TransformVerticesStridedARM(const uint8_t* positions, const uint8_t* normals, const uint8_t* colors,
-                                 const uint8_t* uv0, const uint8_t* uv1, const uint8_t* tangents, uint8_t* output,
-                                 const Matrix4x4f& matrix, uint32_t count, uint32_t stride)
+                                 const uint8_t* uv0, const uint8_t* uv1, const uint8_t* tangents,
+                                 uint8_t* output, const Matrix4x4f& matrix, uint32_t count, uint32_t stride)
 {
     using namespace PortableVectorRoutines;
     static const StridedRoutine kPositions[6] = {
@@ -190,7 +191,8 @@ void TransformVerticesStridedARM(const uint8_t* positions, const uint8_t* normal
     const uint8_t* copySource = colors ? colors : (uv0 ? uv0 : uv1);
     if ((colors && uv1 && !uv0) || (tangents && !normals))
     {
-        TransformVerticesStridedREF(positions, normals, colors, uv0, uv1, tangents, output, matrix, count, stride);
+        TransformVerticesStridedREF(positions, normals, colors, uv0, uv1, tangents, output, matrix, count,
+                                    stride);
         return;
     }
     const uint8_t* end = positions + static_cast<size_t>(count) * stride;

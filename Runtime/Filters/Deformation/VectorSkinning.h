@@ -47,8 +47,9 @@ void _s_SkinVertices4Bones_NoNormals_VFP(const Matrix4x4f*, const uint8_t*, cons
 void _s_SkinVertices4Bones_NoNormals_Copy4Ints_VFP(const Matrix4x4f*, const uint8_t*, const uint8_t*,
                                                    const void*, uint8_t*);
 
-typedef void (*StridedRoutine)(const uint8_t* positions, const uint8_t* positionsEnd, const uint8_t* copySource,
-                               const Matrix4x4f* matrix, uint8_t* out, uint32_t stride);
+typedef void (*StridedRoutine)(const uint8_t* positions, const uint8_t* positionsEnd,
+                               const uint8_t* copySource, const Matrix4x4f* matrix, uint8_t* out,
+                               uint32_t stride);
 typedef void (*StridedTangentRoutine)(const uint8_t* positions, const uint8_t* positionsEnd,
                                       const uint8_t* copySource, const Matrix4x4f* matrix, uint8_t* out,
                                       uint32_t stride, const uint8_t* tangents);
@@ -59,7 +60,8 @@ typedef void (*StridedTangentRoutine)(const uint8_t* positions, const uint8_t* p
     void _s_TransformVertices_Strided_XYZN_##N##_VFP(const uint8_t*, const uint8_t*, const uint8_t*,         \
                                                      const Matrix4x4f*, uint8_t*, uint32_t);                 \
     void _s_TransformVertices_Strided_XYZNT_##N##_VFP(const uint8_t*, const uint8_t*, const uint8_t*,        \
-                                                      const Matrix4x4f*, uint8_t*, uint32_t, const uint8_t*);
+                                                      const Matrix4x4f*, uint8_t*, uint32_t,                 \
+                                                      const uint8_t*);
 QUELT_DECLARE_STRIDED(0)
 QUELT_DECLARE_STRIDED(1)
 QUELT_DECLARE_STRIDED(2)
@@ -73,11 +75,11 @@ QUELT_DECLARE_STRIDED(5)
 // position, normal, colour (4 bytes), uv0 (8), uv1 (8), tangent (16), each when its input is given.
 // Nothing for a count of 0.
 void TransformVerticesStridedREF(const uint8_t* positions, const uint8_t* normals, const uint8_t* colors,
-                                 const uint8_t* uv0, const uint8_t* uv1, const uint8_t* tangents, uint8_t* output,
-                                 const Matrix4x4f& matrix, uint32_t count, uint32_t stride);
+                                 const uint8_t* uv0, const uint8_t* uv1, const uint8_t* tangents,
+                                 uint8_t* output, const Matrix4x4f& matrix, uint32_t count, uint32_t stride);
 // The same result through the strided routines when the copied channels are contiguous (colour, uv0,
 // uv1 in that order, each right after the previous) and the normal (if any) follows the position; the
 // reference loop otherwise (colour and uv1 without uv0, or tangents without normals).
 void TransformVerticesStridedARM(const uint8_t* positions, const uint8_t* normals, const uint8_t* colors,
-                                 const uint8_t* uv0, const uint8_t* uv1, const uint8_t* tangents, uint8_t* output,
-                                 const Matrix4x4f& matrix, uint32_t count, uint32_t stride);
+                                 const uint8_t* uv0, const uint8_t* uv1, const uint8_t* tangents,
+                                 uint8_t* output, const Matrix4x4f& matrix, uint32_t count, uint32_t stride);

@@ -138,8 +138,9 @@ void CompressedMesh::Compress(Mesh& mesh, int level)
         m_UV.PackFloats(values.data(), static_cast<int>(values.size()), bits.textureCoordinates, true);
     }
     else if (!uv1.empty())
-        ErrorString("Mesh compression doesn't work on Meshes wich only have a UV1 channel but no UV0 channel. "
-                    "UVs will be dropped.");
+        ErrorString(
+            "Mesh compression doesn't work on Meshes wich only have a UV1 channel but no UV0 channel. "
+            "UVs will be dropped.");
 
     const Mesh::Vertices& normals = mesh.GetNormals();
     if (!normals.empty())
@@ -208,7 +209,8 @@ void CompressedMesh::Compress(Mesh& mesh, int level)
 bool CompressedMesh::Decompress(Mesh& mesh, std::string& error) const
 {
     const PackedFloatVector* floats[] = {&m_Vertices, &m_UV, &m_BindPoses, &m_Normals, &m_Tangents};
-    const PackedIntVector* ints[] = {&m_NormalSigns, &m_TangentSigns, &m_Weights, &m_BoneIndices, &m_Triangles};
+    const PackedIntVector* ints[] = {&m_NormalSigns, &m_TangentSigns, &m_Weights, &m_BoneIndices,
+                                     &m_Triangles};
     for (const PackedFloatVector* vector : floats)
         if (!vector->IsWellFormed())
             error = "a packed float vector is malformed";

@@ -27,7 +27,8 @@ template <class Index> void ScanRange(const Index* indices, unsigned count, UInt
     }
 }
 
-template <class Index> void GrowBox(const Index* indices, unsigned count, const Vector3f* vertices, MinMaxAABB& box)
+template <class Index>
+void GrowBox(const Index* indices, unsigned count, const Vector3f* vertices, MinMaxAABB& box)
 {
     for (unsigned i = 0; i < count; ++i)
         box.Encapsulate(vertices[indices[i]]);
@@ -118,7 +119,8 @@ void Mesh::AwakeFromLoad(AwakeFromLoadMode mode)
         void* triangleStream = m_CachedTriangleMesh;
         void* convexStream = m_CachedConvexMesh;
         m_CachedMeshesAreStreams = false;
-        m_CachedTriangleMesh = triangleStream ? MeshServices::CreateCollisionMesh(triangleStream, false) : nullptr;
+        m_CachedTriangleMesh =
+            triangleStream ? MeshServices::CreateCollisionMesh(triangleStream, false) : nullptr;
         MeshServices::DeleteCollisionStream(triangleStream);
         m_CachedConvexMesh = convexStream ? MeshServices::CreateCollisionMesh(convexStream, true) : nullptr;
         MeshServices::DeleteCollisionStream(convexStream);
@@ -134,9 +136,12 @@ std::string Mesh::FindInconsistency() const
     {
         size_t size;
         const char* name;
-    } channels[] = {{m_Normals.size(), "normals"}, {m_UV.size(), "first texture coordinates"},
-                    {m_UV1.size(), "second texture coordinates"}, {m_Colors.size(), "colours"},
-                    {m_Tangents.size(), "tangents"}, {m_Skin.size(), "bone weights"}};
+    } channels[] = {{m_Normals.size(), "normals"},
+                    {m_UV.size(), "first texture coordinates"},
+                    {m_UV1.size(), "second texture coordinates"},
+                    {m_Colors.size(), "colours"},
+                    {m_Tangents.size(), "tangents"},
+                    {m_Skin.size(), "bone weights"}};
     for (const auto& channel : channels)
         if (channel.size != 0 && channel.size != vertexCount)
             return std::string("it has ") + std::to_string(channel.size) + " " + channel.name + " for " +
@@ -150,21 +155,23 @@ std::string Mesh::FindInconsistency() const
     {
         const SubMesh& subMesh = m_SubMeshes[i];
         const std::string which = "sub-mesh " + std::to_string(i);
-        const uint64_t end = static_cast<uint64_t>(subMesh.firstByte) + uint64_t(subMesh.indexCount) * indexSize;
-        if (subMesh.firstByte % indexSize != 0 || subMesh.firstByte < previousEnd || end > m_IndexBuffer.size())
+        const uint64_t end =
+            static_cast<uint64_t>(subMesh.firstByte) + uint64_t(subMesh.indexCount) * indexSize;
+        if (subMesh.firstByte % indexSize != 0 || subMesh.firstByte < previousEnd ||
+            end > m_IndexBuffer.size())
             return which + " lies outside the index buffer or overlaps the one before";
         previousEnd = end;
         if (static_cast<uint64_t>(subMesh.firstVertex) + subMesh.vertexCount > vertexCount)
             return which + " names vertices beyond the vertex count";
-        if (!ValidateVertexCount(static_cast<unsigned>(vertexCount),
-                                 m_IndexBuffer.data() + subMesh.firstByte, subMesh.indexCount,
-                                 m_Use16BitIndices ? kSetTrianglesIndices16 : 0))
+        if (!ValidateVertexCount(static_cast<unsigned>(vertexCount), m_IndexBuffer.data() + subMesh.firstByte,
+                                 subMesh.indexCount, m_Use16BitIndices ? kSetTrianglesIndices16 : 0))
             return which + " has indices beyond the vertex count";
         const int count = static_cast<int>(subMesh.indexCount);
         const UInt32 triangles =
             subMesh.isTriStrip
-                ? static_cast<UInt32>(m_Use16BitIndices ? CountTrianglesInStrip(GetSubMeshBuffer16((int)i), count)
-                                                        : CountTrianglesInStrip(GetSubMeshBuffer32((int)i), count))
+                ? static_cast<UInt32>(m_Use16BitIndices
+                                          ? CountTrianglesInStrip(GetSubMeshBuffer16((int)i), count)
+                                          : CountTrianglesInStrip(GetSubMeshBuffer32((int)i), count))
                 : subMesh.indexCount / 3;
         if ((!subMesh.isTriStrip && subMesh.indexCount % 3 != 0) || subMesh.triangleCount != triangles)
             return which + " has a triangle count that disagrees with its indices";
@@ -313,10 +320,11 @@ bool Mesh::SetNormals(const Vector3f* normals, int count)
 
 bool Mesh::SetUV(const Vector2f* uv, int count)
 {
-    if (!SetChannel(m_UV, uv, count, m_Vertices.size(),
-                    "Mesh.uv is out of bounds. The supplied array needs to be the same size as the Mesh.vertices "
-                    "array.",
-                    Same<Vector2f>))
+    if (!SetChannel(
+            m_UV, uv, count, m_Vertices.size(),
+            "Mesh.uv is out of bounds. The supplied array needs to be the same size as the Mesh.vertices "
+            "array.",
+            Same<Vector2f>))
         return false;
     SetChannelsDirty(true, false);
     return true;
@@ -357,7 +365,8 @@ bool Mesh::SetTangents(const float* tangents, int count)
     else
     {
         m_Tangents.resize(static_cast<size_t>(count));
-        std::memcpy(static_cast<void*>(m_Tangents.data()), tangents, sizeof(Vector4f) * static_cast<size_t>(count));
+        std::memcpy(static_cast<void*>(m_Tangents.data()), tangents,
+                    sizeof(Vector4f) * static_cast<size_t>(count));
     }
     SetChannelsDirty(true, false);
     return true;
@@ -412,7 +421,8 @@ void Mesh::SetSubMeshCount(unsigned count)
 bool Mesh::SetTriangles(const UInt16* indices, unsigned count, unsigned subMesh, bool strip)
 {
     return SetTrianglesComplex(indices, count, subMesh,
-                               kSetTrianglesIndices16 | kSetTrianglesRebuildCollision | (strip ? kSetTrianglesStrip : 0));
+                               kSetTrianglesIndices16 | kSetTrianglesRebuildCollision |
+                                   (strip ? kSetTrianglesStrip : 0));
 }
 
 bool Mesh::SetTriangles(const UInt32* indices, unsigned count, unsigned subMesh, bool strip)
@@ -436,7 +446,8 @@ bool Mesh::SetTrianglesComplex(const void* indices, unsigned count, unsigned sub
     }
     if (!strip && count % 3 != 0)
     {
-        ErrorString("Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.");
+        ErrorString(
+            "Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.");
         return false;
     }
     if (!ValidateVertexCount(GetVertexCount(), indices, count, flags))
@@ -450,7 +461,8 @@ bool Mesh::SetTrianglesComplex(const void* indices, unsigned count, unsigned sub
     const size_t oldBytes = static_cast<size_t>(subMesh.indexCount) * indexSize;
     const size_t newBytes = static_cast<size_t>(count) * indexSize;
     if (newBytes > oldBytes)
-        m_IndexBuffer.insert(m_IndexBuffer.begin() + static_cast<std::ptrdiff_t>(subMesh.firstByte + oldBytes),
+        m_IndexBuffer.insert(m_IndexBuffer.begin() +
+                                 static_cast<std::ptrdiff_t>(subMesh.firstByte + oldBytes),
                              newBytes - oldBytes, 0);
     else if (newBytes < oldBytes)
     {
@@ -481,9 +493,11 @@ bool Mesh::SetTrianglesComplex(const void* indices, unsigned count, unsigned sub
     if (!strip)
         subMesh.triangleCount = count / 3;
     else if (indexSize == 2)
-        subMesh.triangleCount = static_cast<UInt32>(CountTrianglesInStrip(GetSubMeshBuffer16((int)subMeshIndex), (int)count));
+        subMesh.triangleCount =
+            static_cast<UInt32>(CountTrianglesInStrip(GetSubMeshBuffer16((int)subMeshIndex), (int)count));
     else
-        subMesh.triangleCount = static_cast<UInt32>(CountTrianglesInStrip(GetSubMeshBuffer32((int)subMeshIndex), (int)count));
+        subMesh.triangleCount =
+            static_cast<UInt32>(CountTrianglesInStrip(GetSubMeshBuffer32((int)subMeshIndex), (int)count));
 
     UpdateSubMeshVertexRange(static_cast<int>(subMeshIndex));
     RecalculateSubmeshBounds(subMeshIndex);

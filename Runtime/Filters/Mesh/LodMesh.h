@@ -242,9 +242,10 @@ public:
     void SetCachedConvexMesh(void* kitMesh) { m_CachedConvexMesh = kitMesh; }
     void SetCachedTriangleMesh(void* kitMesh) { m_CachedTriangleMesh = kitMesh; }
 
-    // ---- vertex buffers -------------------------------------------------------------------------------------
-    // Describes the requested channels (`wanted` is not consulted): a second UV set falls back to the
-    // first; asked-for colours are first filled with white in the mesh itself. Answers the vertex count.
+    // ---- vertex buffers
+    // ------------------------------------------------------------------------------------- Describes the
+    // requested channels (`wanted` is not consulted): a second UV set falls back to the first; asked-for
+    // colours are first filled with white in the mesh itself. Answers the vertex count.
     int GetVertexBufferData(VertexBufferData& data, UInt32 channels, UInt32 wanted, UInt32& unavailable);
     // The mesh's buffer holding at least `wanted` (and every channel it held before); `unavailable` gets
     // the wanted channels the mesh lacks. Null without index data (then `unavailable` is not written), or
@@ -254,9 +255,10 @@ public:
     bool CopyToVBO(UInt32 channels, UInt32& unavailable, VBO& vbo);
     UInt32 GetVBOChannels() const { return m_VBOChannels; }
 
-    // ---- triangle access and derived data --------------------------------------------------------------------
-    // Triangles are 32-bit whatever the index width; strips come back expanded. A sub-mesh out of range
-    // logs "Failed getting triangles. Submesh index is out of bounds." and gives nothing.
+    // ---- triangle access and derived data
+    // -------------------------------------------------------------------- Triangles are 32-bit whatever the
+    // index width; strips come back expanded. A sub-mesh out of range logs "Failed getting triangles. Submesh
+    // index is out of bounds." and gives nothing.
     void AppendTriangles(std::vector<UInt32>& triangles, unsigned subMesh) const;
     void GetTriangles(std::vector<UInt32>& triangles) const;
     void GetTriangles(std::vector<UInt32>& triangles, unsigned subMesh) const;

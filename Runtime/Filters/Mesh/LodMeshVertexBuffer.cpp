@@ -38,7 +38,8 @@ int Mesh::GetVertexBufferData(VertexBufferData& data, UInt32 channels, UInt32, U
     supply(VERTEX_FORMAT_NORMAL, kShaderChannelNormal, ChannelData(m_Normals), 12);
     supply(VERTEX_FORMAT_TEXCOORD0, kShaderChannelTexCoord0, ChannelData(m_UV), 8);
     // The first set stands in for a missing second one.
-    supply(VERTEX_FORMAT_TEXCOORD1, kShaderChannelTexCoord1, m_UV1.empty() ? ChannelData(m_UV) : ChannelData(m_UV1), 8);
+    supply(VERTEX_FORMAT_TEXCOORD1, kShaderChannelTexCoord1,
+           m_UV1.empty() ? ChannelData(m_UV) : ChannelData(m_UV1), 8);
     if ((channels & VERTEX_FORMAT_COLOR) && m_Colors.empty())
         m_Colors.assign(m_Vertices.size(), ColorRGBA32(255, 255, 255, 255));
     supply(VERTEX_FORMAT_COLOR, kShaderChannelColor, ChannelData(m_Colors), 4);

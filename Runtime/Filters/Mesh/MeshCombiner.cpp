@@ -25,7 +25,8 @@ std::vector<UInt32> StoredIndices(const Mesh& mesh, int subMesh)
 
 bool SubMeshInRange(const CombineInstance& input)
 {
-    return input.subMeshIndex >= 0 && static_cast<unsigned>(input.subMeshIndex) < input.mesh->GetSubMeshCount();
+    return input.subMeshIndex >= 0 &&
+           static_cast<unsigned>(input.subMeshIndex) < input.mesh->GetSubMeshCount();
 }
 
 // The placement's 3x3 part with every column of unit length, no translation.
@@ -170,7 +171,8 @@ void CombineMeshes(const std::vector<CombineInstance>& inputs, Mesh& output, boo
         {
             Vector3f* positions = output.GetVertices().data() + base;
             if (useTransforms)
-                TransformPoints3x4(input.transform, mesh->GetVertices().data(), positions, static_cast<int>(count));
+                TransformPoints3x4(input.transform, mesh->GetVertices().data(), positions,
+                                   static_cast<int>(count));
             else
                 std::copy(mesh->GetVertices().begin(), mesh->GetVertices().end(), positions);
         }
@@ -204,8 +206,8 @@ void CombineMeshes(const std::vector<CombineInstance>& inputs, Mesh& output, boo
         auto copyUV = [&](const Mesh::UVs& source, Mesh::UVs& target)
         {
             if (source.empty())
-                std::fill(target.begin() + (std::ptrdiff_t)base, target.begin() + (std::ptrdiff_t)(base + count),
-                          Vector2f(0, 0));
+                std::fill(target.begin() + (std::ptrdiff_t)base,
+                          target.begin() + (std::ptrdiff_t)(base + count), Vector2f(0, 0));
             else
                 std::copy(source.begin(), source.end(), target.begin() + (std::ptrdiff_t)base);
         };
@@ -277,8 +279,9 @@ void CombineMeshes(const std::vector<CombineInstance>& inputs, Mesh& output, boo
             subMesh.indexCount = static_cast<UInt32>(own.size());
             subMesh.isTriStrip = survey.allStrips ? 1 : 0;
             subMesh.triangleCount =
-                survey.allStrips ? static_cast<UInt32>(CountTrianglesInStrip(own.data(), static_cast<int>(own.size())))
-                                 : static_cast<UInt32>(own.size() / 3);
+                survey.allStrips
+                    ? static_cast<UInt32>(CountTrianglesInStrip(own.data(), static_cast<int>(own.size())))
+                    : static_cast<UInt32>(own.size() / 3);
             subMesh.firstVertex = b;
             subMesh.vertexCount = mesh->GetVertexCount();
         }

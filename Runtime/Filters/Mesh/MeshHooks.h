@@ -32,10 +32,10 @@ const MeshHooks& GetMeshHooks();
 
 namespace MeshServices
 {
-void IntermediateMeshDeleted(IntermediateRenderer& renderer);             // absent: nothing
-void IntermediateMeshBoundsChanged(IntermediateRenderer& renderer);       // absent: nothing
-void* CookCollisionStream(const Mesh& mesh, bool convex);                 // absent: null (nothing cooked)
-void* CreateCollisionMesh(void* stream, bool convex);                     // absent: null
-void DeleteCollisionStream(void* stream);                                 // absent: nothing
-void ReleaseCollisionMesh(void* kitMesh, bool convex);                    // absent: nothing
+void IntermediateMeshDeleted(IntermediateRenderer& renderer);       // absent: nothing
+void IntermediateMeshBoundsChanged(IntermediateRenderer& renderer); // absent: nothing
+void* CookCollisionStream(const Mesh& mesh, bool convex);           // absent: null (nothing cooked)
+void* CreateCollisionMesh(void* stream, bool convex);               // absent: null
+void DeleteCollisionStream(void* stream);                           // absent: nothing
+void ReleaseCollisionMesh(void* kitMesh, bool convex);              // absent: nothing
 } // namespace MeshServices

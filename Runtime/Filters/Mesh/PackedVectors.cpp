@@ -140,7 +140,8 @@ void PackedFloatVector::UnpackFloats(float* out, int first, int count) const
 bool PackedFloatVector::IsWellFormed() const
 {
     return m_BitSize <= 32 && m_NumItems <= kMaxPackedItems &&
-           m_Data.size() >= DataBytesFor(m_NumItems, m_BitSize) && !std::isnan(m_Start) && !std::isnan(m_Range);
+           m_Data.size() >= DataBytesFor(m_NumItems, m_BitSize) && !std::isnan(m_Start) &&
+           !std::isnan(m_Range);
 }
 
 // ---- integers -------------------------------------------------------------------------------------------
@@ -167,7 +168,8 @@ void PackedIntVector::UnpackInts(uint16_t* out) const
 
 bool PackedIntVector::IsWellFormed() const
 {
-    return m_BitSize <= 32 && m_NumItems <= kMaxPackedItems && m_Data.size() >= DataBytesFor(m_NumItems, m_BitSize);
+    return m_BitSize <= 32 && m_NumItems <= kMaxPackedItems &&
+           m_Data.size() >= DataBytesFor(m_NumItems, m_BitSize);
 }
 
 // ---- quaternions ----------------------------------------------------------------------------------------
@@ -219,7 +221,8 @@ void PackedQuatVector::UnpackQuats(Quaternionf* out) const
             const int bits = j == (largest + 1) % 4 ? 9 : 10;
             const uint32_t q = ReadBits(m_Data, bit, bits);
             bit += static_cast<uint64_t>(bits);
-            c[j] = static_cast<float>(static_cast<double>(q) / (static_cast<double>(MaskOfBits(bits)) * 0.5) - 1.0);
+            c[j] = static_cast<float>(static_cast<double>(q) / (static_cast<double>(MaskOfBits(bits)) * 0.5) -
+                                      1.0);
             sum += c[j] * c[j];
         }
         // Quantisation may push the other three just past unit length.

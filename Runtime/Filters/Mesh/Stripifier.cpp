@@ -219,8 +219,8 @@ bool Striper::Init(const STRIPERCREATE& create)
     return true;
 }
 
-uint32_t Striper::TrackStrip(uint32_t face, uint32_t oldest, uint32_t middle, uint32_t* strip, uint32_t* faces,
-                             uint8_t* tags) const
+uint32_t Striper::TrackStrip(uint32_t face, uint32_t oldest, uint32_t middle, uint32_t* strip,
+                             uint32_t* faces, uint8_t* tags) const
 {
     const std::vector<Quelt::AdjTriangle>& all = m_Adjacencies->faces;
     uint32_t length = 2;
@@ -261,8 +261,8 @@ uint32_t Striper::ComputeBestStrip(uint32_t face, BestStripCache& cache)
         faces.assign(faceCount + 2, 0xFFFFFFFFu);
         cache.tags = m_Tags;
 
-        const uint32_t first = TrackStrip(face, starts[j][0], starts[j][1], strip.data(), faces.data(),
-                                          cache.tags.data());
+        const uint32_t first =
+            TrackStrip(face, starts[j][0], starts[j][1], strip.data(), faces.data(), cache.tags.data());
         std::reverse(strip.begin(), strip.begin() + first);
         std::reverse(faces.begin(), faces.begin() + (first - 2));
         // Grow the other way from the seed, over the reversed start.
