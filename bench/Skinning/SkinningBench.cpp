@@ -31,18 +31,20 @@ struct SkinData
 
     SkinData()
         : bones(kBoneCount), bindPoses(kBoneCount, Matrix4x4f::identity), oneBone(kVertexCount + 1),
-          twoBones(kVertexCount + 1), fourBones(kVertexCount), in(kVertexCount * kStride), out(kVertexCount * kStride)
+          twoBones(kVertexCount + 1), fourBones(kVertexCount), in(kVertexCount * kStride),
+          out(kVertexCount * kStride)
     {
         for (int b = 0; b < kBoneCount; ++b)
-            bones[b].SetTRS(Vector3f(0, (float)b, 0), AxisAngleToQuaternion(Vector3f(0, 0, 1), 0.1f * (float)b),
-                            Vector3f(1, 1, 1));
+            bones[b].SetTRS(Vector3f(0, (float)b, 0),
+                            AxisAngleToQuaternion(Vector3f(0, 0, 1), 0.1f * (float)b), Vector3f(1, 1, 1));
         for (int v = 0; v <= kVertexCount; ++v)
         {
             const int b = v % kBoneCount;
             oneBone[v] = b;
             twoBones[v] = {{0.75f, 0.25f}, {b, (b + 1) % kBoneCount}};
             if (v < kVertexCount)
-                fourBones[v] = {{0.4f, 0.3f, 0.2f, 0.1f}, {b, (b + 1) % kBoneCount, (b + 2) % kBoneCount, (b + 3) % kBoneCount}};
+                fourBones[v] = {{0.4f, 0.3f, 0.2f, 0.1f},
+                                {b, (b + 1) % kBoneCount, (b + 2) % kBoneCount, (b + 3) % kBoneCount}};
         }
         for (int v = 0; v < kVertexCount; ++v)
         {
@@ -53,8 +55,9 @@ struct SkinData
 
     const void* Influences(int bonesPerVertex) const
     {
-        return bonesPerVertex == 1 ? (const void*)oneBone.data()
-                                   : bonesPerVertex == 2 ? (const void*)twoBones.data() : (const void*)fourBones.data();
+        return bonesPerVertex == 1   ? (const void*)oneBone.data()
+               : bonesPerVertex == 2 ? (const void*)twoBones.data()
+                                     : (const void*)fourBones.data();
     }
 };
 

@@ -151,8 +151,11 @@ TEST(MeshCombining, RefusalsLeaveTheOutputUnchanged)
         {{Instance(quad.get())}, true, "Output mesh can't be the same as one of the input meshes!"},
         {{Instance(strip.get(), Vector3f::zero, 1)}, false, "Submesh index out of range: 1!"},
         {{Instance(quad.get(), Vector3f::zero, -1)}, false, "Submesh index out of range: -1!"},
-        {{Instance(quad.get()), Instance(strip.get(), Vector3f::zero, 1)}, false, "Submesh index out of range!"},
-        {{Instance(big.get()), Instance(big.get())}, false,
+        {{Instance(quad.get()), Instance(strip.get(), Vector3f::zero, 1)},
+         false,
+         "Submesh index out of range!"},
+        {{Instance(big.get()), Instance(big.get())},
+         false,
          "Combined meshes can hold at most 65535 vertices: the inputs have 80000."},
     };
     for (const auto& c : cases)

@@ -10,8 +10,9 @@
 namespace
 {
 const char* const kTooLarge = "Mesh.vertices is too large. A mesh may not have more than 65000 vertices.";
-const char* const kTooSmall = "Mesh.vertices is too small. The supplied vertex array has less vertices than are "
-                              "referenced by the triangles array.";
+const char* const kTooSmall =
+    "Mesh.vertices is too small. The supplied vertex array has less vertices than are "
+    "referenced by the triangles array.";
 
 std::vector<UInt32> StoredIndices(const Mesh& mesh, int subMesh)
 {
@@ -112,20 +113,23 @@ TEST(MeshEditing, ChannelSettersCheckTheCountAndEmptyOnNull)
     const struct
     {
         const char* message;
-        std::function<bool(int)> set;       // with a count of 3 (one short)
-        std::function<bool()> empty;         // with null and 0
+        std::function<bool(int)> set; // with a count of 3 (one short)
+        std::function<bool()> empty;  // with null and 0
         std::function<size_t()> size;
     } cases[] = {
-        {"Mesh.normals is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.",
+        {"Mesh.normals is out of bounds. The supplied array needs to be the same size as the Mesh.vertices "
+         "array.",
          [&](int n) { return mesh->SetNormals(three, n); }, [&] { return mesh->SetNormals(nullptr, 0); },
          [&] { return mesh->GetNormals().size(); }},
         {"Mesh.uv is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.",
          [&](int n) { return mesh->SetUV(reinterpret_cast<const Vector2f*>(three), n); },
          [&] { return mesh->SetUV(nullptr, 0); }, [&] { return mesh->GetUV().size(); }},
-        {"Mesh.uv1 is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.",
+        {"Mesh.uv1 is out of bounds. The supplied array needs to be the same size as the Mesh.vertices "
+         "array.",
          [&](int n) { return mesh->SetUV1(reinterpret_cast<const Vector2f*>(three), n); },
          [&] { return mesh->SetUV1(nullptr, 0); }, [&] { return mesh->GetUV1().size(); }},
-        {"Mesh.colors is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.",
+        {"Mesh.colors is out of bounds. The supplied array needs to be the same size as the Mesh.vertices "
+         "array.",
          [&](int n)
          {
              const ColorRGBAf colors[3];
@@ -140,7 +144,8 @@ TEST(MeshEditing, ChannelSettersCheckTheCountAndEmptyOnNull)
              return mesh->SetTangents(tangents, n);
          },
          [&] { return mesh->SetTangents(nullptr, 0); }, [&] { return mesh->GetTangents().size(); }},
-        {"Mesh.boneWeights is out of bounds. The supplied array needs to be the same size as the Mesh.vertices "
+        {"Mesh.boneWeights is out of bounds. The supplied array needs to be the same size as the "
+         "Mesh.vertices "
          "array.",
          [&](int n)
          {
@@ -178,7 +183,8 @@ TEST(MeshEditing, SetTrianglesChecksInOrderAndChangesNothingOnRefusal)
         const char* message;
     } cases[] = {
         {nullptr, 3, 0, Mesh::kSetTrianglesIndices16, "failed setting triangles. triangles is NULL"},
-        {four, 3, 1, Mesh::kSetTrianglesIndices16, "Failed setting triangles. Submesh index is out of bounds."},
+        {four, 3, 1, Mesh::kSetTrianglesIndices16,
+         "Failed setting triangles. Submesh index is out of bounds."},
         {four, 4, 0, Mesh::kSetTrianglesIndices16,
          "Failed setting triangles. The number of supplied triangle indices must be a multiple of 3."},
         {beyond, 3, 0, Mesh::kSetTrianglesIndices16,
@@ -191,7 +197,8 @@ TEST(MeshEditing, SetTrianglesChecksInOrderAndChangesNothingOnRefusal)
         EXPECT_TRUE(log.ContainsExactly(c.message)) << c.message;
         EXPECT_EQ(StoredIndices(*mesh, 0), (std::vector<UInt32>{0, 1, 2, 0, 2, 3})) << c.message;
     }
-    EXPECT_TRUE(mesh->SetTrianglesComplex(four, 4, 0, Mesh::kSetTrianglesIndices16 | Mesh::kSetTrianglesStrip))
+    EXPECT_TRUE(
+        mesh->SetTrianglesComplex(four, 4, 0, Mesh::kSetTrianglesIndices16 | Mesh::kSetTrianglesStrip))
         << "a strip needs no multiple of 3";
 }
 

@@ -77,8 +77,8 @@ bool SameSubMeshes(const Mesh& a, const Mesh& b)
         const SubMesh& x = a.GetSubMeshes()[i];
         const SubMesh& y = b.GetSubMeshes()[i];
         if (x.firstByte != y.firstByte || x.indexCount != y.indexCount || x.isTriStrip != y.isTriStrip ||
-            x.triangleCount != y.triangleCount || x.firstVertex != y.firstVertex || x.vertexCount != y.vertexCount ||
-            !(x.localAABB == y.localAABB))
+            x.triangleCount != y.triangleCount || x.firstVertex != y.firstVertex ||
+            x.vertexCount != y.vertexCount || !(x.localAABB == y.localAABB))
             return false;
     }
     return true;

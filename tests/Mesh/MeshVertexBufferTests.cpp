@@ -24,7 +24,8 @@ public:
     }
     std::string TakeUploads()
     {
-        const std::string text = std::to_string(vertexUploads) + " vertex, " + std::to_string(indexUploads) + " index";
+        const std::string text =
+            std::to_string(vertexUploads) + " vertex, " + std::to_string(indexUploads) + " index";
         vertexUploads = indexUploads = 0;
         return text;
     }
@@ -72,8 +73,8 @@ protected:
         VBO* vbo = mesh.GetSharedVBO(wanted, unavailable);
         ASSERT_NE(vbo, nullptr);
         for (const SubMesh& subMesh : mesh.GetSubMeshes())
-            vbo->Draw(channels, subMesh.firstByte, subMesh.indexCount, subMesh.isTriStrip, subMesh.triangleCount,
-                      subMesh.firstVertex, subMesh.vertexCount, unavailable, 0);
+            vbo->Draw(channels, subMesh.firstByte, subMesh.indexCount, subMesh.isTriStrip,
+                      subMesh.triangleCount, subMesh.firstVertex, subMesh.vertexCount, unavailable, 0);
     }
 };
 
@@ -150,7 +151,8 @@ TEST_F(MeshVertexBufferTest, OnlyWhatChangedIsUploadedAgain)
     ASSERT_NE(gLastMade, nullptr);
     RecordingVBO* vbo = gLastMade;
     EXPECT_EQ(vbo->TakeUploads(), "1 vertex, 1 index");
-    EXPECT_EQ(mesh->GetVBOChannels(), (UInt32)VERTEX_FORMAT_VERTEX) << "tangents are not part of the load-time fill";
+    EXPECT_EQ(mesh->GetVBOChannels(), (UInt32)VERTEX_FORMAT_VERTEX)
+        << "tangents are not part of the load-time fill";
 
     UInt32 unavailable = 0;
     Request(*mesh, VERTEX_FORMAT_VERTEX | VERTEX_FORMAT_TANGENT, unavailable);
@@ -187,7 +189,7 @@ TEST_F(MeshVertexBufferTest, AnEditedMeshDrawsItsTrianglesAndStrips)
 {
     Owned<Mesh> mesh = NewMesh();
     // The left half as a list, the right half as a strip, in two colours.
-    const Vector3f vertices[] = {{-1, -1, 0}, {-1, 1, 0}, {0, 1, 0}, {0, -1, 0},
+    const Vector3f vertices[] = {{-1, -1, 0}, {-1, 1, 0}, {0, 1, 0},  {0, -1, 0},
                                  {0, -1, 0},  {0, 1, 0},  {1, -1, 0}, {1, 1, 0}};
     mesh->SetVertices(vertices, 8);
     const ColorRGBAf red(1, 0, 0, 1), blue(0, 0, 1, 1);

@@ -139,7 +139,11 @@ TEST(CompressedMesh, SkinWeightsTravelInThirtyFirsts)
     } cases[] = {
         {Influence(1, 0, 0, 0), {31}, 1, {1, 0, 0, 0}, {10, 0, 0, 0}},
         {Influence(0.5f, 0.5f, 0, 0), {15, 16}, 2, {15 / 31.0f, 16 / 31.0f, 0, 0}, {10, 11, 0, 0}},
-        {Influence(0.4f, 0.3f, 0.2f, 0.1f), {12, 9, 6}, 4, {12 / 31.0f, 9 / 31.0f, 6 / 31.0f, 4 / 31.0f}, {10, 11, 12, 13}},
+        {Influence(0.4f, 0.3f, 0.2f, 0.1f),
+         {12, 9, 6},
+         4,
+         {12 / 31.0f, 9 / 31.0f, 6 / 31.0f, 4 / 31.0f},
+         {10, 11, 12, 13}},
         {Influence(0, 0, 0, 0), {31}, 1, {1, 0, 0, 0}, {10, 0, 0, 0}},
     };
     for (const auto& c : cases)
@@ -196,8 +200,9 @@ TEST(CompressedMesh, ASecondUVSetAloneIsDroppedWithTheMessage)
     LogCapture log;
     CompressedMesh compressed;
     compressed.Compress(*mesh, 2);
-    EXPECT_TRUE(log.ContainsExactly("Mesh compression doesn't work on Meshes wich only have a UV1 channel but no "
-                                    "UV0 channel. UVs will be dropped."));
+    EXPECT_TRUE(
+        log.ContainsExactly("Mesh compression doesn't work on Meshes wich only have a UV1 channel but no "
+                            "UV0 channel. UVs will be dropped."));
     EXPECT_EQ(compressed.m_UV.m_NumItems, 0u);
 }
 

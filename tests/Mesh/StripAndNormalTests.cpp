@@ -38,7 +38,8 @@ TEST(TriangleStrips, CountSkipsDegenerateWindowsInBothWidths)
     {
         Indices strip;
         int triangles;
-    } cases[] = {{{}, 0}, {{0, 1}, 0}, {{0, 1, 2}, 1}, {{0, 1, 2, 3}, 2}, {{0, 1, 1, 2, 3}, 1}, {{0, 1, 1, 2}, 0}};
+    } cases[] = {{{}, 0},           {{0, 1}, 0},          {{0, 1, 2}, 1},
+                 {{0, 1, 2, 3}, 2}, {{0, 1, 1, 2, 3}, 1}, {{0, 1, 1, 2}, 0}};
     for (const auto& c : cases)
     {
         EXPECT_EQ(CountTrianglesInStrip(c.strip.data(), (int)c.strip.size()), c.triangles);

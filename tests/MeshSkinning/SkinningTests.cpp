@@ -64,8 +64,8 @@ BoneInfluence Weights(float w0, int b0, float w1, int b1, float w2 = 0, int b2 =
     return influence;
 }
 
-SkinMeshInfo Info(const TwoBones& bones, const void* influences, int bonesPerVertex, const void* in, void* out,
-                  int count, int stride)
+SkinMeshInfo Info(const TwoBones& bones, const void* influences, int bonesPerVertex, const void* in,
+                  void* out, int count, int stride)
 {
     SkinMeshInfo info;
     info.rootMatrix = Matrix4x4f::identity;
@@ -122,7 +122,8 @@ TEST(Skinning, TwoBonesGiveTheHandComputedPositionsForEveryBoneCount)
             Vertex out[2];
             std::memset(out, 0, sizeof(out));
             AABB box;
-            SkinMeshInfo info = Info(bones, mesh->GetSkinInfluence(c.bonesPerVertex), c.bonesPerVertex, in, out, 2, 32);
+            SkinMeshInfo info =
+                Info(bones, mesh->GetSkinInfluence(c.bonesPerVertex), c.bonesPerVertex, in, out, 2, 32);
             info.outBounds = bounds ? &box : nullptr;
             DeformSkinnedMesh(info);
             ExpectVector(out[0].position, 0, 3, 0, "the turned and raised vertex");
@@ -222,9 +223,11 @@ TEST(Skinning, RefusedInputWritesNothing)
         int boneCount;
         const char* message; // null: nothing logged
     } cases[] = {
-        {"a bone beyond the bone count", outside, 4, 2, "Skinning refused: a bone index lies outside the 2 bones"},
+        {"a bone beyond the bone count", outside, 4, 2,
+         "Skinning refused: a bone index lies outside the 2 bones"},
         {"a negative bone", negative, 2, 2, "Skinning refused: a bone index lies outside the 2 bones"},
-        {"a trailing one-bone entry beyond", oneBone, 1, 2, "Skinning refused: a bone index lies outside the 2 bones"},
+        {"a trailing one-bone entry beyond", oneBone, 1, 2,
+         "Skinning refused: a bone index lies outside the 2 bones"},
         {"no bones", outside, 4, 0, "Skinning refused: the mesh has bone weights but no bones"},
         {"three bones per vertex", outside, 3, 2, nullptr},
     };

@@ -54,8 +54,8 @@ std::vector<Interleaved> Vertices(int count)
 {
     std::vector<Interleaved> vertices(count);
     for (int i = 0; i < count; ++i)
-        vertices[i] = {{(float)i, 1, 2}, {0, 1, 0}, 0xFF0000FFu + (uint32_t)i, {0.5f, (float)i}, {0.25f, 0.75f},
-                       {1, 0, 0, i % 2 ? 1.f : -1.f}};
+        vertices[i] = {{(float)i, 1, 2}, {0, 1, 0},      0xFF0000FFu + (uint32_t)i,
+                       {0.5f, (float)i}, {0.25f, 0.75f}, {1, 0, 0, i % 2 ? 1.f : -1.f}};
     return vertices;
 }
 } // namespace
@@ -76,7 +76,8 @@ TEST(StridedTransform, TheDispatcherMatchesTheReferenceLoopForEveryCombination)
         // The routines copy contiguous words: leave out combinations whose channels have a gap (the
         // dispatcher sends colour and uv2 without uv0 to the reference loop itself).
         std::vector<uint8_t> expected(5 * 60 + 16, 0xAB), actual(5 * 60 + 16, 0xAB);
-        TransformVerticesStridedREF(base, normals, colors, uv0, uv1, tangents, expected.data(), matrix, 5, 60);
+        TransformVerticesStridedREF(base, normals, colors, uv0, uv1, tangents, expected.data(), matrix, 5,
+                                    60);
         TransformVerticesStridedARM(base, normals, colors, uv0, uv1, tangents, actual.data(), matrix, 5, 60);
         EXPECT_EQ(expected, actual) << "channel mask " << mask;
     }
@@ -89,8 +90,8 @@ TEST(StridedTransform, FullVerticesAreSixtyBytesAndOnlyPositionsMove)
     const std::vector<Interleaved> vertices = Vertices(2);
     const uint8_t* base = reinterpret_cast<const uint8_t*>(vertices.data());
     std::vector<Interleaved> out(2);
-    _s_TransformVertices_Strided_XYZNT_5_VFP(base, base + 120, base + 24, &matrix, reinterpret_cast<uint8_t*>(out.data()),
-                                             60, base + 44);
+    _s_TransformVertices_Strided_XYZNT_5_VFP(base, base + 120, base + 24, &matrix,
+                                             reinterpret_cast<uint8_t*>(out.data()), 60, base + 44);
     EXPECT_EQ(out[1].position[0], 2.0f);
     EXPECT_EQ(out[1].position[2], 5.0f);
     EXPECT_EQ(out[1].normal[1], 1.0f);
@@ -107,7 +108,9 @@ TEST(StridedTransform, FullVerticesAreSixtyBytesAndOnlyPositionsMove)
     EXPECT_EQ(tangent[3], 1.0f);
 
     uint8_t untouched[4] = {1, 2, 3, 4};
-    TransformVerticesStridedARM(base, base + 12, nullptr, nullptr, nullptr, nullptr, untouched, matrix, 0, 60);
-    TransformVerticesStridedREF(base, base + 12, nullptr, nullptr, nullptr, nullptr, untouched, matrix, 0, 60);
+    TransformVerticesStridedARM(base, base + 12, nullptr, nullptr, nullptr, nullptr, untouched, matrix, 0,
+                                60);
+    TransformVerticesStridedREF(base, base + 12, nullptr, nullptr, nullptr, nullptr, untouched, matrix, 0,
+                                60);
     EXPECT_EQ(untouched[0], 1);
 }
