@@ -82,8 +82,9 @@ void Mesh::ReleaseCollisionData()
 {
     if (m_CachedMeshesAreStreams)
     {
-        MeshServices::DeleteCollisionStream(m_CachedTriangleMesh);
-        MeshServices::DeleteCollisionStream(m_CachedConvexMesh);
+        for (void* stream : {m_CachedTriangleMesh, m_CachedConvexMesh})
+            if (stream != nullptr)
+                MeshServices::DeleteCollisionStream(stream);
     }
     else
     {
