@@ -231,7 +231,7 @@ public:
     void RebuildCollision();
     // Every trigger shape's volume to its place, after the actor moved.
     void PlaceTriggerVolumes();
-    std::vector<std::unique_ptr<ShapeObject>>& Shapes() { return m_Shapes; }
+    const std::vector<std::unique_ptr<ShapeObject>>& Shapes() const { return m_Shapes; }
 
     // Step stages (SceneWorld and SceneObject call these).
     void BeforeStep(float dt, float targetFraction);

@@ -596,7 +596,7 @@ void SceneObject::ForgetActor(const ActorObject& actor)
     const uint64_t serial = actor.Serial();
     for (auto it = m_TouchingActors.begin(); it != m_TouchingActors.end();)
         it = (it->first.first == serial || it->first.second == serial) ? m_TouchingActors.erase(it) : ++it;
-    for (const std::unique_ptr<ShapeObject>& shape : const_cast<ActorObject&>(actor).Shapes())
+    for (const std::unique_ptr<ShapeObject>& shape : actor.Shapes())
         ForgetShape(*shape);
 }
 

@@ -12,6 +12,12 @@ namespace
 {
 constexpr float kLongestStep = 1.0f;
 constexpr int kMostSteps = 8;
+
+// Neither moving nor able to: asleep, static, or a kinematic body without a target this step.
+bool Resting(const ActorObject& actor)
+{
+    return !actor.Body().isActive();
+}
 } // namespace
 
 SceneWorld::SceneWorld(SceneObject& scene, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
@@ -145,6 +151,9 @@ void SceneObject::ReportEvents(float dt)
         if (!m_ContactReport || !actor0 || !actor1 ||
             GetActorGroupPairFlags(actor0->GetGroup(), actor1->GetGroup()) == 0)
             continue;
+        // A pair with nobody awake reports nothing; it keeps touching below.
+        if (!object0->isActive() && !object1->isActive())
+            continue;
         // The pair's first actor is the older one; Bullet's normal on B points from B towards A.
         const bool swapped = actor1->Serial() < actor0->Serial();
         const float sign = swapped ? -1.0f : 1.0f;
@@ -236,6 +245,8 @@ void SceneObject::ReportEvents(float dt)
                     contactEvents.emplace_back(std::move(pair), events);
                 ++now;
             }
+            else if (Resting(*before->second.actors[0]) && Resting(*before->second.actors[1]))
+                touching.insert(*before);
             else
             {
                 ActorObject* first = before->second.actors[0];

@@ -55,7 +55,8 @@
 //     static actors) and takes no part in mass or collision response.
 //   - Touching: an actor pair touches while a contact point between their solid shapes lies within the
 //     larger skin width of the two shapes, so a resting pair neither starts nor ends touching from one
-//     step to the next.
+//     step to the next. A pair whose actors all sleep (or are static) keeps touching silently: it
+//     reports neither touching nor an end until one of them wakes.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -162,7 +163,7 @@ enum ContactEvents : uint32_t
 {
     kContactStarted = 0x2,
     kContactEnded = 0x4,
-    kContactTouching = 0x8, // every step the pair touches, the starting step included
+    kContactTouching = 0x8, // every step the pair touches while one of the two is awake, the first included
     kContactAll = 0xE,
 };
 

@@ -33,12 +33,13 @@ TEST(KitContacts, ALandingBoxStartsTouchingOnceStaysWithoutFlickerAndEndsWhenLif
     ASSERT_GE(kit.recorder.pairs.front().points.size(), 1u);
     // Seen from the ground (first actor), the normal points from the box towards the ground.
     EXPECT_NEAR(kit.recorder.pairs.front().points.front().normal.y, -1.0f, 1e-3f);
+    EXPECT_NEAR(kit.recorder.pairs.back().normalForceSum.y, -9.81f, 0.5f) << "the resting box's weight";
     kit.recorder.Take();
 
-    // The resting box sleeps: its pair still touches, with its weight in the normal force.
-    kit.Step();
-    ASSERT_EQ(kit.recorder.pairs.size(), 1u);
-    EXPECT_NEAR(kit.recorder.pairs[0].normalForceSum.y, -9.81f, 0.5f) << "the box presses on the ground";
+    // Asleep, the pair touches on without reports.
+    ASSERT_TRUE(box->IsSleeping());
+    kit.Step(5);
+    EXPECT_TRUE(kit.recorder.lines.empty());
 
     box->SetGlobalPosition(Vector3f(0.0f, 3.0f, 0.0f));
     box->WakeUp(0.4f);
