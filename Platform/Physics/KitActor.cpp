@@ -203,6 +203,7 @@ void ActorObject::Teleport(const btTransform& actorTransform)
     const btTransform body = actorTransform * m_MassLocal;
     m_Body->setWorldTransform(body);
     m_Body->setInterpolationWorldTransform(body);
+    m_Body->updateInertiaTensor();
     if (IsKinematic())
     {
         m_Body->setLinearVelocity(btVector3(0, 0, 0));
@@ -521,80 +522,65 @@ Vector3f ActorObject::GetLocalPointVelocity(const Vector3f& localPoint) const
     return GetPointVelocity(FromBullet(ActorTransform() * ToBullet(localPoint)));
 }
 
-bool ActorObject::SetLinearDamping(float damping)
+bool ActorObject::StoreBodyValue(float& field, float value, bool nonNegative, const char* operation)
 {
-    if (!IsFinite(damping) || damping < 0.0f)
-        return Refuse("Actor::SetLinearDamping", "the damping is negative or not finite");
+    if (!IsFinite(value) || (nonNegative && value < 0.0f))
+        return Refuse(operation,
+                      nonNegative ? "the value is negative or not finite" : "the value is not finite");
     if (!m_Dynamic)
         return false;
-    m_LinearDamping = damping;
+    field = value;
     return true;
+}
+
+float ActorObject::OwnOrDefault(float own, Parameter parameter, bool squared) const
+{
+    if (!m_Dynamic)
+        return 0.0f;
+    if (own >= 0.0f)
+        return own;
+    const float value = m_Scene.Owner().GetParameter(parameter);
+    return squared ? std::sqrt(std::max(0.0f, value)) : value;
+}
+
+bool ActorObject::SetLinearDamping(float damping)
+{
+    return StoreBodyValue(m_LinearDamping, damping, true, "Actor::SetLinearDamping");
 }
 
 bool ActorObject::SetAngularDamping(float damping)
 {
-    if (!IsFinite(damping) || damping < 0.0f)
-        return Refuse("Actor::SetAngularDamping", "the damping is negative or not finite");
-    if (!m_Dynamic)
-        return false;
-    m_AngularDamping = damping;
-    return true;
+    return StoreBodyValue(m_AngularDamping, damping, true, "Actor::SetAngularDamping");
 }
 
 float ActorObject::GetMaxAngularVelocity() const
 {
-    if (!m_Dynamic)
-        return 0.0f;
-    return m_MaxAngularVelocity >= 0.0f ? m_MaxAngularVelocity
-                                        : m_Scene.Owner().GetParameter(kMaxAngularVelocity);
+    return OwnOrDefault(m_MaxAngularVelocity, kMaxAngularVelocity, false);
 }
 
 bool ActorObject::SetMaxAngularVelocity(float velocity)
 {
-    if (!IsFinite(velocity))
-        return Refuse("Actor::SetMaxAngularVelocity", "the velocity is not finite");
-    if (!m_Dynamic)
-        return false;
-    m_MaxAngularVelocity = velocity;
-    return true;
+    return StoreBodyValue(m_MaxAngularVelocity, velocity, false, "Actor::SetMaxAngularVelocity");
 }
 
 float ActorObject::GetSleepLinearVelocity() const
 {
-    if (!m_Dynamic)
-        return 0.0f;
-    return m_SleepLinearVelocity >= 0.0f
-               ? m_SleepLinearVelocity
-               : std::sqrt(std::max(0.0f, m_Scene.Owner().GetParameter(kSleepLinearVelocitySquared)));
+    return OwnOrDefault(m_SleepLinearVelocity, kSleepLinearVelocitySquared, true);
 }
 
 bool ActorObject::SetSleepLinearVelocity(float velocity)
 {
-    if (!IsFinite(velocity))
-        return Refuse("Actor::SetSleepLinearVelocity", "the velocity is not finite");
-    if (!m_Dynamic)
-        return false;
-    m_SleepLinearVelocity = velocity;
-    return true;
+    return StoreBodyValue(m_SleepLinearVelocity, velocity, false, "Actor::SetSleepLinearVelocity");
 }
 
 float ActorObject::GetSleepAngularVelocity() const
 {
-    if (!m_Dynamic)
-        return 0.0f;
-    return m_SleepAngularVelocity >= 0.0f
-               ? m_SleepAngularVelocity
-               : std::sqrt(std::max(0.0f, m_Scene.Owner().GetParameter(kSleepAngularVelocitySquared)));
+    return OwnOrDefault(m_SleepAngularVelocity, kSleepAngularVelocitySquared, true);
 }
 
 bool ActorObject::SetSleepAngularVelocity(float velocity)
 {
-    if (!IsFinite(velocity))
-        return Refuse("Actor::SetSleepAngularVelocity", "the velocity is not finite");
-    if (!m_Dynamic)
-        return false;
-    m_SleepAngularVelocity = velocity;
-    return true;
+    return StoreBodyValue(m_SleepAngularVelocity, velocity, false, "Actor::SetSleepAngularVelocity");
 }
 
 bool ActorObject::SetSolverIterationCount(int count)

@@ -119,6 +119,8 @@ public:
 
 private:
     void ApplySizes();
+    // The live shape, its actor's collision and its trigger volume after a size changed.
+    void SizesChanged();
     void MakeTriggerVolume();
 
     ActorObject& m_Actor;
@@ -251,6 +253,10 @@ private:
     bool Push(const Vector3f& force, const btVector3* position, bool torque, ForceMode mode, bool wakeUp,
               const char* operation);
     void Wake(float wakeCounter);
+    // Stores a value of a dynamic body after checking it; false (and a log line when refused) otherwise.
+    bool StoreBodyValue(float& field, float value, bool nonNegative, const char* operation);
+    // A body's own threshold, or the SDK's when the body's is negative.
+    float OwnOrDefault(float own, Parameter parameter, bool squared) const;
 
     SceneObject& m_Scene;
     uint64_t m_Serial;

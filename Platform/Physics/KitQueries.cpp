@@ -67,11 +67,7 @@ struct RayCallback : btCollisionWorld::RayResultCallback
         kAll
     };
 
-    RayCallback(Mode mode, uint32_t mask, const btVector3& from, const btVector3& direction, float length,
-                float requested)
-        : mode(mode), mask(mask), from(from), direction(direction), length(length), requested(requested)
-    {
-    }
+    RayCallback(Mode mode, uint32_t mask) : mode(mode), mask(mask) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
@@ -114,7 +110,7 @@ struct RayCallback : btCollisionWorld::RayResultCallback
     Mode mode;
     uint32_t mask;
     btVector3 from, direction;
-    float length, requested;
+    float length = 0.0f, requested = 0.0f;
     QueryHit closest;
     std::vector<QueryHit> all;
 };
@@ -276,19 +272,29 @@ float SceneObject::ClampToScene(const btVector3& origin, const btVector3& direct
     return leave;
 }
 
+namespace
+{
+// Runs one ray query; false when the ray is unusable or cannot reach the scene.
+bool CastRay(const SceneObject& scene, RayCallback& callback, const Vector3f& origin,
+             const Vector3f& direction, float maxDistance)
+{
+    if (!IsFinite(origin) || !UnitDirection(direction, callback.direction) || !(maxDistance > 0.0f))
+        return false;
+    callback.from = ToBullet(origin);
+    callback.requested = maxDistance;
+    callback.length = scene.ClampToScene(callback.from, callback.direction, maxDistance, 0.0f);
+    if (callback.length <= 0.0f)
+        return false;
+    scene.World().rayTest(callback.from, callback.from + callback.direction * callback.length, callback);
+    return callback.hasHit();
+}
+} // namespace
+
 bool SceneObject::RaycastClosest(const Vector3f& origin, const Vector3f& direction, float maxDistance,
                                  uint32_t groupMask, QueryHit& hit) const
 {
-    btVector3 unit;
-    if (!IsFinite(origin) || !UnitDirection(direction, unit) || !(maxDistance > 0.0f))
-        return false;
-    const btVector3 from = ToBullet(origin);
-    const float length = ClampToScene(from, unit, maxDistance, 0.0f);
-    if (length <= 0.0f)
-        return false;
-    RayCallback callback(RayCallback::kClosest, groupMask, from, unit, length, maxDistance);
-    m_World->rayTest(from, from + unit * length, callback);
-    if (!callback.hasHit())
+    RayCallback callback(RayCallback::kClosest, groupMask);
+    if (!CastRay(*this, callback, origin, direction, maxDistance))
         return false;
     hit = callback.closest;
     return true;
@@ -297,31 +303,15 @@ bool SceneObject::RaycastClosest(const Vector3f& origin, const Vector3f& directi
 bool SceneObject::RaycastAny(const Vector3f& origin, const Vector3f& direction, float maxDistance,
                              uint32_t groupMask) const
 {
-    btVector3 unit;
-    if (!IsFinite(origin) || !UnitDirection(direction, unit) || !(maxDistance > 0.0f))
-        return false;
-    const btVector3 from = ToBullet(origin);
-    const float length = ClampToScene(from, unit, maxDistance, 0.0f);
-    if (length <= 0.0f)
-        return false;
-    RayCallback callback(RayCallback::kAny, groupMask, from, unit, length, maxDistance);
-    m_World->rayTest(from, from + unit * length, callback);
-    return callback.hasHit();
+    RayCallback callback(RayCallback::kAny, groupMask);
+    return CastRay(*this, callback, origin, direction, maxDistance);
 }
 
 void SceneObject::RaycastAll(const Vector3f& origin, const Vector3f& direction, float maxDistance,
                              uint32_t groupMask, std::vector<QueryHit>& hits) const
 {
-    hits.clear();
-    btVector3 unit;
-    if (!IsFinite(origin) || !UnitDirection(direction, unit) || !(maxDistance > 0.0f))
-        return;
-    const btVector3 from = ToBullet(origin);
-    const float length = ClampToScene(from, unit, maxDistance, 0.0f);
-    if (length <= 0.0f)
-        return;
-    RayCallback callback(RayCallback::kAll, groupMask, from, unit, length, maxDistance);
-    m_World->rayTest(from, from + unit * length, callback);
+    RayCallback callback(RayCallback::kAll, groupMask);
+    CastRay(*this, callback, origin, direction, maxDistance);
     hits = std::move(callback.all);
 }
 

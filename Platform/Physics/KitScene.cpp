@@ -183,6 +183,21 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
+// Bullet asks the dispatcher before it makes contacts and before a continuous-collision sweep stops a
+// fast body, so the kit's object filter holds for both.
+struct Dispatcher : btCollisionDispatcher
+{
+    using btCollisionDispatcher::btCollisionDispatcher;
+
+    bool needsCollision(const btCollisionObject* object0, const btCollisionObject* object1) override
+    {
+        if (!btCollisionDispatcher::needsCollision(object0, object1))
+            return false;
+        const ActorObject* actor = OwnerOf(object0);
+        return !actor || actor->Owner().ObjectsMayCollide(*object0, *object1);
+    }
+};
+
 // Broadphase pairs: never two objects of one actor, never two static actors. Decisions here are
 // cached by Bullet, so they rest only on what never changes for an object.
 struct PairFilter : btOverlapFilterCallback
@@ -338,7 +353,7 @@ float SDKObject::GetParameter(Parameter parameter) const
 
 SceneObject::SceneObject(SDKObject& sdk)
     : m_SDK(sdk), m_Configuration(new btDefaultCollisionConfiguration),
-      m_Dispatcher(new btCollisionDispatcher(m_Configuration.get())), m_Broadphase(new btDbvtBroadphase),
+      m_Dispatcher(new Dispatcher(m_Configuration.get())), m_Broadphase(new btDbvtBroadphase),
       m_PairFilter(new PairFilter), m_Solver(new btSequentialImpulseConstraintSolver)
 {
     m_Dispatcher->setNearCallback(NearCallback);

@@ -113,6 +113,13 @@ void ShapeObject::ApplySizes()
     }
 }
 
+void ShapeObject::SizesChanged()
+{
+    ApplySizes();
+    m_Actor.RebuildCollision();
+    PlaceTriggerVolume(m_Actor.ActorTransform());
+}
+
 void ShapeObject::MakeTriggerVolume()
 {
     m_TriggerVolume = std::make_unique<btCollisionObject>();
@@ -203,9 +210,7 @@ bool ShapeObject::SetHalfExtents(const Vector3f& halfExtents)
     if (!IsFinite(halfExtents) || halfExtents.x < 0.0f || halfExtents.y < 0.0f || halfExtents.z < 0.0f)
         return Refuse("Shape::SetHalfExtents", "the size is not finite or negative");
     m_HalfExtents = halfExtents;
-    ApplySizes();
-    m_Actor.RebuildCollision();
-    PlaceTriggerVolume(m_Actor.ActorTransform());
+    SizesChanged();
     return true;
 }
 
@@ -216,9 +221,7 @@ bool ShapeObject::SetRadius(float radius)
     if (!IsFinite(radius) || radius <= 0.0f)
         return Refuse("Shape::SetRadius", "the radius is not finite or not above 0");
     m_Radius = radius;
-    ApplySizes();
-    m_Actor.RebuildCollision();
-    PlaceTriggerVolume(m_Actor.ActorTransform());
+    SizesChanged();
     return true;
 }
 
@@ -229,9 +232,7 @@ bool ShapeObject::SetHeight(float height)
     if (!IsFinite(height) || height < 0.0f)
         return Refuse("Shape::SetHeight", "the height is not finite or negative");
     m_Height = height;
-    ApplySizes();
-    m_Actor.RebuildCollision();
-    PlaceTriggerVolume(m_Actor.ActorTransform());
+    SizesChanged();
     return true;
 }
 

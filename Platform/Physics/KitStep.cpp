@@ -13,6 +13,34 @@ namespace
 constexpr float kLongestStep = 1.0f;
 constexpr int kMostSteps = 8;
 
+// Visits the keys of two maps in key order: visit(key, earlier, now), with null for the map that
+// lacks the key.
+template <class Key, class Earlier, class Now, class Visit>
+void WalkTogether(std::map<Key, Earlier>& earlier, std::map<Key, Now>& now, Visit visit)
+{
+    auto e = earlier.begin();
+    auto n = now.begin();
+    while (e != earlier.end() || n != now.end())
+    {
+        if (n == now.end() || (e != earlier.end() && e->first < n->first))
+        {
+            visit(e->first, &e->second, static_cast<Now*>(nullptr));
+            ++e;
+        }
+        else if (e == earlier.end() || n->first < e->first)
+        {
+            visit(n->first, static_cast<Earlier*>(nullptr), &n->second);
+            ++n;
+        }
+        else
+        {
+            visit(e->first, &e->second, &n->second);
+            ++e;
+            ++n;
+        }
+    }
+}
+
 // Neither moving nor able to: asleep, static, or a kinematic body without a target this step.
 bool Resting(const ActorObject& actor)
 {
@@ -199,71 +227,49 @@ void SceneObject::ReportEvents(float dt)
         TriggerStatus status;
     };
     std::vector<TriggerEvent> triggerEvents;
-    {
-        auto before = m_TouchingTriggers.begin();
-        auto now = triggers.begin();
-        while (before != m_TouchingTriggers.end() || now != triggers.end())
+    WalkTogether(
+        m_TouchingTriggers, triggers,
+        [&](const SerialPair&, const TouchingShapes* earlier, const TouchingShapes* now)
         {
-            const bool takeNow =
-                before == m_TouchingTriggers.end() || (now != triggers.end() && now->first < before->first);
-            const bool both = !takeNow && now != triggers.end() && now->first == before->first;
-            const TouchingShapes& shapes = takeNow || both ? now->second : before->second;
-            const TriggerStatus status = takeNow ? kTriggerEntered : both ? kTriggerStaying : kTriggerLeft;
+            const TouchingShapes& shapes = now ? *now : *earlier;
+            const TriggerStatus status = !earlier ? kTriggerEntered : now ? kTriggerStaying : kTriggerLeft;
             const uint32_t wanted = status == kTriggerEntered   ? kShapeTriggerOnEnter
                                     : status == kTriggerStaying ? kShapeTriggerOnStay
                                                                 : kShapeTriggerOnLeave;
             if (shapes.trigger->GetFlags() & wanted)
                 triggerEvents.push_back(TriggerEvent{shapes.trigger, shapes.other, status});
-            if (takeNow || both)
-                ++now;
-            if (!takeNow)
-                ++before;
-        }
-        m_TouchingTriggers = std::move(triggers);
-    }
+        });
+    m_TouchingTriggers = std::move(triggers);
 
     // Contact events: started and touching from this step's pairs, ended for last step's that are gone.
     std::vector<std::pair<ContactPair, uint32_t>> contactEvents;
-    {
-        std::map<SerialPair, TouchingActors> touching;
-        auto before = m_TouchingActors.begin();
-        auto now = contacts.begin();
-        while (before != m_TouchingActors.end() || now != contacts.end())
+    std::map<SerialPair, TouchingActors> touching;
+    WalkTogether(
+        m_TouchingActors, contacts,
+        [&](const SerialPair& key, const TouchingActors* earlier, ContactPair* now)
         {
-            const bool takeNow =
-                before == m_TouchingActors.end() || (now != contacts.end() && now->first < before->first);
-            const bool both = !takeNow && now != contacts.end() && now->first == before->first;
-            if (takeNow || both)
+            if (now)
             {
-                ContactPair& pair = now->second;
-                const uint32_t wanted =
-                    GetActorGroupPairFlags(pair.actors[0]->GetGroup(), pair.actors[1]->GetGroup());
-                const uint32_t events = ((both ? 0u : kContactStarted) | kContactTouching) & wanted;
-                touching[now->first] = TouchingActors{
-                    {static_cast<ActorObject*>(pair.actors[0]), static_cast<ActorObject*>(pair.actors[1])}};
+                ActorObject* first = static_cast<ActorObject*>(now->actors[0]);
+                ActorObject* second = static_cast<ActorObject*>(now->actors[1]);
+                const uint32_t events = ((earlier ? 0u : kContactStarted) | kContactTouching) &
+                                        GetActorGroupPairFlags(first->GetGroup(), second->GetGroup());
+                touching[key] = TouchingActors{{first, second}};
                 if (events)
-                    contactEvents.emplace_back(std::move(pair), events);
-                ++now;
+                    contactEvents.emplace_back(std::move(*now), events);
             }
-            else if (Resting(*before->second.actors[0]) && Resting(*before->second.actors[1]))
-                touching.insert(*before);
-            else
+            else if (Resting(*earlier->actors[0]) && Resting(*earlier->actors[1]))
+                touching[key] = *earlier;
+            else if (GetActorGroupPairFlags(earlier->actors[0]->GetGroup(), earlier->actors[1]->GetGroup()) &
+                     kContactEnded)
             {
-                ActorObject* first = before->second.actors[0];
-                ActorObject* second = before->second.actors[1];
-                if (GetActorGroupPairFlags(first->GetGroup(), second->GetGroup()) & kContactEnded)
-                {
-                    ContactPair ended;
-                    ended.actors[0] = first;
-                    ended.actors[1] = second;
-                    contactEvents.emplace_back(std::move(ended), kContactEnded);
-                }
+                ContactPair ended;
+                ended.actors[0] = earlier->actors[0];
+                ended.actors[1] = earlier->actors[1];
+                contactEvents.emplace_back(std::move(ended), kContactEnded);
             }
-            if (!takeNow)
-                ++before;
-        }
-        m_TouchingActors = std::move(touching);
-    }
+        });
+    m_TouchingActors = std::move(touching);
 
     if (m_TriggerReport)
         for (const TriggerEvent& event : triggerEvents)

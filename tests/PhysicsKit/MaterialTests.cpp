@@ -17,16 +17,22 @@ MaterialDescription Surface(float friction, int combine = kCombineAverage, float
     return material;
 }
 
-// A box slid along the ground at 4 m/s for half a second: its speed afterwards.
-float SlideSpeed(KitScene& kit, uint16_t groundMaterial, uint16_t boxMaterial,
-                 const Vector3f& direction = Vector3f(1.0f, 0.0f, 0.0f))
+// A unit box resting on a wide ground, each with its material.
+Actor* BoxOnGround(KitScene& kit, uint16_t groundMaterial, uint16_t boxMaterial)
 {
     ShapeDescription ground = KitScene::Box(Vector3f(20.0f, 0.5f, 20.0f));
     ground.material = groundMaterial;
     kit.Static(ground, Vector3f(0.0f, -0.5f, 0.0f));
     ShapeDescription box = KitScene::Box(Vector3f(0.5f, 0.5f, 0.5f));
     box.material = boxMaterial;
-    Actor* body = kit.Dynamic({box}, Vector3f(0.0f, 0.5f, 0.0f));
+    return kit.Dynamic({box}, Vector3f(0.0f, 0.5f, 0.0f));
+}
+
+// A box slid along the ground at 4 m/s for half a second: its speed afterwards.
+float SlideSpeed(KitScene& kit, uint16_t groundMaterial, uint16_t boxMaterial,
+                 const Vector3f& direction = Vector3f(1.0f, 0.0f, 0.0f))
+{
+    Actor* body = BoxOnGround(kit, groundMaterial, boxMaterial);
     kit.Step(5);
     body->SetLinearVelocity(direction * 4.0f);
     kit.Step(25);
@@ -72,12 +78,7 @@ TEST(KitMaterials, StaticFrictionHoldsABoxOnASlopeThatDynamicFrictionWouldLetSli
         MaterialDescription material = Surface(0.1f);
         material.staticFriction = staticFriction;
         const uint16_t index = kit.scene().CreateMaterial(material);
-        ShapeDescription ground = KitScene::Box(Vector3f(20.0f, 0.5f, 20.0f));
-        ground.material = index;
-        kit.Static(ground, Vector3f(0.0f, -0.5f, 0.0f));
-        ShapeDescription box = KitScene::Box(Vector3f(0.5f, 0.5f, 0.5f));
-        box.material = index;
-        Actor* body = kit.Dynamic({box}, Vector3f(0.0f, 0.5f, 0.0f));
+        Actor* body = BoxOnGround(kit, index, index);
         kit.Step(50);
         if (staticFriction > 0.36f)
             EXPECT_LT(body->GetGlobalPose().position.x, 0.05f);

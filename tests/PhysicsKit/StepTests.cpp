@@ -233,6 +233,34 @@ TEST(KitStep, SleepThresholdsDecideWhenAMovingBodySleeps)
     EXPECT_FALSE(eager->IsSleeping());
 }
 
+TEST(KitStep, ContinuousCollisionStopsFastBodiesAtThinWallsOfCollidingLayersOnly)
+{
+    struct Case
+    {
+        bool continuous;
+        bool wallCollides;
+        bool stopped;
+    };
+    const Case cases[] = {{false, true, false}, {true, true, true}, {true, false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "continuous " << c.continuous << " colliding " << c.wallCollides);
+        KitScene kit;
+        kit.scene().SetGravity(Vector3f());
+        kit.sdk().SetParameter(kContinuousCollision, c.continuous ? 1.0f : 0.0f);
+        ShapeDescription wall = KitScene::Box(Vector3f(0.05f, 2.0f, 2.0f));
+        wall.group = 4;
+        kit.Static(wall, Vector3f(5.0f, 0.0f, 0.0f));
+        kit.scene().SetGroupCollision(0, 4, c.wallCollides);
+        ShapeDescription bullet = KitScene::Ball(0.1f);
+        bullet.continuousScale = 0.5f;
+        Actor* body = kit.Dynamic({bullet}, Vector3f());
+        body->SetLinearVelocity(Vector3f(200.0f, 0.0f, 0.0f));
+        kit.Step(5);
+        EXPECT_EQ(body->GetGlobalPose().position.x < 5.0f, c.stopped) << body->GetGlobalPose().position.x;
+    }
+}
+
 TEST(KitStep, MovingTheCentreOfMassKeepsTheActorPoseAndChangesHowItSpins)
 {
     KitScene kit;
