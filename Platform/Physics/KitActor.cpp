@@ -157,6 +157,15 @@ void ActorObject::RebuildCollision()
         if (!shape->IsTrigger())
             solids.push_back(shape.get());
 
+    if (!m_Dynamic)
+    {
+        // A static actor has no centre of mass: its body frame sits on its only solid shape, so the
+        // usual one-shape static collider, posed through its shape, needs no compound.
+        const btTransform actorTransform = ActorTransform();
+        m_MassLocal = solids.size() == 1 ? ToBullet(solids[0]->GetLocalPose()) : btTransform::getIdentity();
+        m_Body->setWorldTransform(actorTransform * m_MassLocal);
+        m_Body->setInterpolationWorldTransform(m_Body->getWorldTransform());
+    }
     const btTransform toMass = m_MassLocal.inverse();
     std::unique_ptr<btCompoundShape> compound;
     btCollisionShape* collision = m_EmptyShape.get();
@@ -409,7 +418,7 @@ bool ActorObject::SetMassLocalRotation(const Quaternionf& rotation)
 
 Vector3f ActorObject::GetMassGlobalPosition() const
 {
-    return FromBullet(m_Body->getWorldTransform().getOrigin());
+    return m_Dynamic ? FromBullet(m_Body->getWorldTransform().getOrigin()) : Vector3f();
 }
 
 bool ActorObject::UpdateMassFromShapes(float density, float totalMass)
@@ -445,6 +454,14 @@ bool ActorObject::UpdateMassFromShapes(float density, float totalMass)
     }
     if (!(mass > 0.0f))
         return false;
+    if (solids.size() == 1)
+    {
+        // One shape's principal axes are its own: the body then carries the shape without a compound.
+        m_Mass = mass;
+        m_Inertia = solids[0]->LocalInertia(mass);
+        SetMassLocal(ToBullet(solids[0]->GetLocalPose()));
+        return true;
+    }
     centre /= mass;
 
     // Each shape's inertia turned into the actor frame and moved to the common centre.

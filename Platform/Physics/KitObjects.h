@@ -176,7 +176,7 @@ public:
     bool SetMass(float mass) override;
     Vector3f GetMassSpaceInertia() const override { return FromBullet(m_Inertia); }
     bool SetMassSpaceInertia(const Vector3f& inertia) override;
-    Pose GetMassLocalPose() const override { return FromBullet(m_MassLocal); }
+    Pose GetMassLocalPose() const override { return m_Dynamic ? FromBullet(m_MassLocal) : Pose(); }
     bool SetMassLocalPosition(const Vector3f& position) override;
     bool SetMassLocalRotation(const Quaternionf& rotation) override;
     Vector3f GetMassGlobalPosition() const override;

@@ -281,6 +281,26 @@ TEST(KitStep, MovingTheCentreOfMassKeepsTheActorPoseAndChangesHowItSpins)
     EXPECT_NEAR(hit.point.y, -0.5f, 0.02f) << "the shape turned with the actor";
 }
 
+TEST(KitStep, ShapesPosedInsideTheirActorsCollideWhereTheyAre)
+{
+    KitScene kit;
+    Actor* ground = kit.Static(KitScene::Box(Vector3f(5.0f, 0.5f, 5.0f)), Vector3f());
+    ASSERT_TRUE(ground->GetShape(0)->SetGlobalPose(Pose{Vector3f(0.0f, -0.5f, 0.0f), Quaternionf()}));
+    ExpectNear(ground->GetGlobalPose().position, Vector3f(), 0.0f);
+    // A capsule turned to lie along X comes to rest on its side.
+    ShapeDescription capsule;
+    capsule.type = kShapeCapsule;
+    capsule.radius = 0.25f;
+    capsule.height = 1.0f;
+    capsule.localPose.rotation = AxisAngleToQuaternion(Vector3f(0.0f, 0.0f, 1.0f), 1.5707963f);
+    Actor* log = kit.Dynamic({capsule}, Vector3f(0.0f, 1.0f, 0.0f));
+    kit.Step(100);
+    EXPECT_NEAR(log->GetGlobalPose().position.y, 0.25f, 0.01f);
+    Vector3f low, high;
+    log->GetShape(0)->GetWorldBounds(low, high);
+    EXPECT_NEAR(high.x - low.x, 1.5f, 0.02f);
+}
+
 TEST(KitStep, MassFromShapesSpreadsOverVolumeAndSkipsTriggers)
 {
     KitScene kit;
