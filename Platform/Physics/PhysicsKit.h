@@ -305,8 +305,9 @@ public:
 
 // --- Shape -------------------------------------------------------------------------------------
 
-// A sphere, box or capsule on an actor. Sizes are set live: the shape keeps its contacts and the
-// kit keeps its collision margin below a fifth of the smallest half size, so thin boxes stay boxes.
+// A sphere, box or capsule on an actor. Sizes change live, without making the shape again (its
+// touching pairs carry on); a box's collision margin stays at most a fifth of its smallest half size,
+// so thin boxes stay boxes.
 class Shape
 {
 public:
@@ -427,8 +428,8 @@ public:
     virtual void PutToSleep() = 0;              // also stops it
 
     // Forces (ForceMode). World vectors, or in the actor frame for the Local forms; a position is a
-    // world point. Kinematic bodies, static actors and non-finite vectors are refused. wakeUp false
-    // drops the push on a sleeping body.
+    // world point. Kinematic bodies and static actors ignore them (false, no log line); non-finite
+    // vectors are refused. wakeUp false drops the push on a sleeping body.
     virtual bool AddForce(const Vector3f& force, ForceMode mode, bool wakeUp = true) = 0;
     virtual bool AddLocalForce(const Vector3f& force, ForceMode mode, bool wakeUp = true) = 0;
     virtual bool AddTorque(const Vector3f& torque, ForceMode mode, bool wakeUp = true) = 0;
