@@ -281,6 +281,37 @@ TEST(KitStep, MovingTheCentreOfMassKeepsTheActorPoseAndChangesHowItSpins)
     EXPECT_NEAR(hit.point.y, -0.5f, 0.02f) << "the shape turned with the actor";
 }
 
+TEST(KitStep, ABodyMovedToAnotherSceneKeepsItsState)
+{
+    KitScene kit;
+    Scene& parked = *kit.sdk().CreateScene();
+    Actor* body = kit.Dynamic({KitScene::Box(Vector3f(0.5f, 0.5f, 0.5f))}, Vector3f(0.0f, 5.0f, 0.0f), 2.0f);
+    body->SetLinearDamping(0.5f);
+    body->SetMassLocalPosition(Vector3f(0.0f, 0.1f, 0.0f));
+    body->RaiseBodyFlag(kBodyFreezeRotationX);
+    kit.Step(10);
+    BodyDescription saved;
+    ASSERT_TRUE(body->SaveBody(saved));
+    ActorDescription description;
+    description.globalPose = body->GetGlobalPose();
+    description.body = &saved;
+    Actor* moved = parked.CreateActor(description);
+    ASSERT_NE(moved, nullptr) << "a saved body needs no shapes";
+    ExpectNear(moved->GetLinearVelocity(), body->GetLinearVelocity(), 0.0f);
+    ExpectNear(moved->GetMassLocalPose().position, Vector3f(0.0f, 0.1f, 0.0f), 1e-6f);
+    ExpectNear(moved->GetMassSpaceInertia(), body->GetMassSpaceInertia(), 0.0f);
+    EXPECT_EQ(moved->GetMass(), 2.0f);
+    EXPECT_EQ(moved->GetLinearDamping(), 0.5f);
+    EXPECT_TRUE(moved->ReadBodyFlag(kBodyFreezeRotationX));
+    EXPECT_FALSE(moved->IsSleeping());
+    kit.scene().ReleaseActor(*body);
+
+    moved->PutToSleep();
+    ASSERT_TRUE(moved->SaveBody(saved));
+    description.body = &saved;
+    EXPECT_TRUE(kit.scene().CreateActor(description)->IsSleeping()) << "a sleeping body comes back asleep";
+}
+
 TEST(KitStep, ShapesPosedInsideTheirActorsCollideWhereTheyAre)
 {
     KitScene kit;
