@@ -16,8 +16,8 @@ public:
     {
         RegisterMonoModules();
         ASSERT_TRUE(InitializeMonoFromMain({QUELT_TEST_MANAGED_DIR}, QUELT_TEST_MANAGED_DIR, 0, nullptr));
-        for (const std::string& path : {std::string(QUELT_TEST_MANAGED_DIR) + "/QueltEngine.dll",
-                                       std::string(QUELT_TEST_SCRIPTS)})
+        for (const std::string& path :
+             {std::string(QUELT_TEST_MANAGED_DIR) + "/QueltEngine.dll", std::string(QUELT_TEST_SCRIPTS)})
             ASSERT_NE(mono_domain_assembly_open(mono_domain_get(), path.c_str()), nullptr) << path;
     }
 

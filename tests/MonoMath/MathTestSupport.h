@@ -79,6 +79,14 @@ MonoObject* Box(const char* engineClass, void* value);
 // The text of a managed string result.
 std::string Text(MonoObject* managedString);
 
+// A value built by one of its type's constructors, which the runtime runs on the value in place.
+template <class T, class... A> T Construct(const char* description, A... args)
+{
+    T value{};
+    CallOn<void>(description, value, args...);
+    return value;
+}
+
 // Units in the last place between two floats of the same sign; a large number otherwise.
 int64_t UlpDistance(float a, float b);
 } // namespace MathTest

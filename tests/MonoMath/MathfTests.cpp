@@ -39,7 +39,8 @@ TEST(MonoMathf, RoundingWrappersGiveHalvesToTheEvenNeighbour)
     EXPECT_EQ(Call<float>("QueltEngine.Mathf:Log(single,single)", 8.0f, 2.0f), 3.0f);
     // The wrappers hand the runtime's double result back rounded once.
     EXPECT_EQ(Call<float>("QueltEngine.Mathf:Sin(single)", 1.0f), Single(std::sin(1.0)));
-    EXPECT_EQ(Call<float>("QueltEngine.Mathf:Atan2(single,single)", 1.0f, -1.0f), Single(std::atan2(1.0, -1.0)));
+    EXPECT_EQ(Call<float>("QueltEngine.Mathf:Atan2(single,single)", 1.0f, -1.0f),
+              Single(std::atan2(1.0, -1.0)));
 }
 
 TEST(MonoMathf, ComparisonsAnswerTheSecondArgumentForNotANumber)
@@ -125,8 +126,8 @@ TEST(MonoMathf, SmoothDampStopsAtTheTargetInsteadOfPassingIt)
 {
     const char* smoothDamp = "QueltEngine.Mathf:SmoothDamp(single,single,single&,single,single,single)";
     float current = 0, target = 1, velocity = 100, smoothTime = 0.3f, maxSpeed = INFINITY, deltaTime = 0.1f;
-    EXPECT_EQ(Unbox<float>(Invoke(smoothDamp, nullptr, {&current, &target, &velocity, &smoothTime, &maxSpeed,
-                                                         &deltaTime})),
+    EXPECT_EQ(Unbox<float>(Invoke(smoothDamp, nullptr,
+                                  {&current, &target, &velocity, &smoothTime, &maxSpeed, &deltaTime})),
               1.0f);
     EXPECT_EQ(velocity, 0.0f);
 
@@ -135,10 +136,10 @@ TEST(MonoMathf, SmoothDampStopsAtTheTargetInsteadOfPassingIt)
     current = 0;
     target = 5;
     deltaTime = 0.00001f;
-    const float a =
-        Unbox<float>(Invoke(smoothDamp, nullptr, {&current, &target, &velocityA, &zero, &maxSpeed, &deltaTime}));
-    const float b =
-        Unbox<float>(Invoke(smoothDamp, nullptr, {&current, &target, &velocityB, &floor, &maxSpeed, &deltaTime}));
+    const float a = Unbox<float>(
+        Invoke(smoothDamp, nullptr, {&current, &target, &velocityA, &zero, &maxSpeed, &deltaTime}));
+    const float b = Unbox<float>(
+        Invoke(smoothDamp, nullptr, {&current, &target, &velocityB, &floor, &maxSpeed, &deltaTime}));
     EXPECT_EQ(a, b);
     EXPECT_EQ(velocityA, velocityB);
     EXPECT_GT(a, 0.0f);
@@ -147,13 +148,15 @@ TEST(MonoMathf, SmoothDampStopsAtTheTargetInsteadOfPassingIt)
 
 TEST(MonoMathf, PowerOfTwoFunctionsTakeTheValueAsUnsigned)
 {
-    const std::pair<int, int> next[] = {{0, 0}, {1, 1}, {5, 8}, {8, 8}, {1025, 2048}, {-1, 0}, {0x40000001, INT32_MIN}};
+    const std::pair<int, int> next[] = {
+        {0, 0}, {1, 1}, {5, 8}, {8, 8}, {1025, 2048}, {-1, 0}, {0x40000001, INT32_MIN}};
     for (auto [value, expected] : next)
         EXPECT_EQ(Call<int>("QueltEngine.Mathf:NextPowerOfTwo(int)", value), expected) << value;
     const std::pair<int, int> closest[] = {{3, 4}, {5, 4}, {6, 8}, {12, 16}, {0, 0}, {1, 1}};
     for (auto [value, expected] : closest)
         EXPECT_EQ(Call<int>("QueltEngine.Mathf:ClosestPowerOfTwo(int)", value), expected) << value;
-    const std::pair<int, bool> power[] = {{0, true}, {1, true}, {6, false}, {INT32_MIN, true}, {-2, false}, {1024, true}};
+    const std::pair<int, bool> power[] = {{0, true},         {1, true},   {6, false},
+                                          {INT32_MIN, true}, {-2, false}, {1024, true}};
     for (auto [value, expected] : power)
         EXPECT_EQ(Call<bool>("QueltEngine.Mathf:IsPowerOfTwo(int)", value), expected) << value;
 }

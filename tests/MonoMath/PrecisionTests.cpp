@@ -65,7 +65,8 @@ class PrecisionCheck
 public:
     // `singleDiffers`: a multi-step expression, for which some input must give a native result other
     // than the managed one (else the inputs would not tell double from single evaluation).
-    explicit PrecisionCheck(const char* name, bool singleDiffers = true) : m_Name(name), m_SingleDiffers(singleDiffers)
+    explicit PrecisionCheck(const char* name, bool singleDiffers = true)
+        : m_Name(name), m_SingleDiffers(singleDiffers)
     {
     }
     ~PrecisionCheck()
@@ -83,8 +84,8 @@ public:
         uint32_t managedBits = 0, ruleBits = 0;
         std::memcpy(&managedBits, &r.managed, 4);
         std::memcpy(&ruleBits, &r.rule, 4);
-        EXPECT_EQ(managedBits, ruleBits) << m_Name << " sample " << sample << ": " << r.managed << " instead of "
-                                         << r.rule;
+        EXPECT_EQ(managedBits, ruleBits)
+            << m_Name << " sample " << sample << ": " << r.managed << " instead of " << r.rule;
         if (std::isnan(r.native))
         {
             ++m_Compared;
@@ -139,7 +140,8 @@ TEST(MonoMathPrecision, VectorOperations)
         const float t = std::fabs(in.Next()) * 0.5f;
         const float step = std::fabs(in.Next()) * 0.1f;
 
-        dot.Check({Call<float>("QueltEngine.Vector3:Dot(Vector3,Vector3)", a, b), RuleDot(a, b), Dot(a, b), AbsDot(a, b)},
+        dot.Check({Call<float>("QueltEngine.Vector3:Dot(Vector3,Vector3)", a, b), RuleDot(a, b), Dot(a, b),
+                   AbsDot(a, b)},
                   i);
 
         const Vector3f c = Call<Vector3f>("QueltEngine.Vector3:Cross(Vector3,Vector3)", a, b);
@@ -152,12 +154,14 @@ TEST(MonoMathPrecision, VectorOperations)
                         i);
         }
 
-        magnitude.Check({CallOn<float>("QueltEngine.Vector3:get_magnitude()", a), RuleMagnitude(a), Magnitude(a), 0}, i);
+        magnitude.Check(
+            {CallOn<float>("QueltEngine.Vector3:get_magnitude()", a), RuleMagnitude(a), Magnitude(a), 0}, i);
 
         const Vector3f n = Call<Vector3f>("QueltEngine.Vector3:Normalize(Vector3)", a);
         const float length = RuleMagnitude(a);
         for (int k = 0; k < 3; ++k)
-            normalize.Check({n[k], F(double(a[k]) / length), NormalizeSafe(a)[k], std::fabs(a[k] / length)}, i);
+            normalize.Check({n[k], F(double(a[k]) / length), NormalizeSafe(a)[k], std::fabs(a[k] / length)},
+                            i);
 
         // Lerp: a + (b - a) t per component; the native form is a (1 - t) + b t.
         const Vector3f l = Call<Vector3f>("QueltEngine.Vector3:Lerp(Vector3,Vector3,single)", a, b, t);
@@ -167,14 +171,16 @@ TEST(MonoMathPrecision, VectorOperations)
                        i);
 
         // MoveTowards: each step a Vector3 operator, so every intermediate vector is rounded.
-        const Vector3f m = Call<Vector3f>("QueltEngine.Vector3:MoveTowards(Vector3,Vector3,single)", a, b, step);
+        const Vector3f m =
+            Call<Vector3f>("QueltEngine.Vector3:MoveTowards(Vector3,Vector3,single)", a, b, step);
         const Vector3f d(F(double(b.x) - a.x), F(double(b.y) - a.y), F(double(b.z) - a.z));
         const float dLength = RuleMagnitude(d);
         for (int k = 0; k < 3; ++k)
         {
             const float unit = F(double(d[k]) / dLength);
             const float scaled = F(double(unit) * step);
-            moveTowards.Check({m[k], F(double(a[k]) + scaled), MoveTowards(a, b, step)[k], std::fabs(a[k]) + std::fabs(scaled)},
+            moveTowards.Check({m[k], F(double(a[k]) + scaled), MoveTowards(a, b, step)[k],
+                               std::fabs(a[k]) + std::fabs(scaled)},
                               i);
         }
 
@@ -203,7 +209,8 @@ TEST(MonoMathPrecision, QuaternionOperations)
         const Vector3f v = in.NextVector();
 
         // Each component is one expression of four products, which are exact in double.
-        const Quaternionf p = Call<Quaternionf>("QueltEngine.Quaternion:op_Multiply(Quaternion,Quaternion)", a, b);
+        const Quaternionf p =
+            Call<Quaternionf>("QueltEngine.Quaternion:op_Multiply(Quaternion,Quaternion)", a, b);
         const Quaternionf nativeProduct = a * b;
         const double products[4][4] = {
             {double(a.w) * b.x, double(a.x) * b.w, double(a.y) * b.z, -double(a.z) * b.y},
@@ -222,9 +229,10 @@ TEST(MonoMathPrecision, QuaternionOperations)
         }
 
         dot.Check({Call<float>("QueltEngine.Quaternion:Dot(Quaternion,Quaternion)", a, b),
-                   F(double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z + double(a.w) * b.w), Dot(a, b),
-                   std::fabs(double(a.x) * b.x) + std::fabs(double(a.y) * b.y) + std::fabs(double(a.z) * b.z) +
-                       std::fabs(double(a.w) * b.w)},
+                   F(double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z + double(a.w) * b.w),
+                   Dot(a, b),
+                   std::fabs(double(a.x) * b.x) + std::fabs(double(a.y) * b.y) +
+                       std::fabs(double(a.z) * b.z) + std::fabs(double(a.w) * b.w)},
                   i);
 
         // The nine rotation terms are stores (rounded); each result component is one expression.
@@ -282,7 +290,8 @@ TEST(MonoMathPrecision, MatrixOperations)
                 terms += std::fabs(double(a.Get(r, k)) * v[k]);
             }
             vector.Check({mv[r], F(sum), a.MultiplyVector3(v)[r], terms}, i);
-            point.Check({mp[r], F(sum + a.Get(r, 3)), a.MultiplyPoint3(v)[r], terms + std::fabs(a.Get(r, 3))}, i);
+            point.Check({mp[r], F(sum + a.Get(r, 3)), a.MultiplyPoint3(v)[r], terms + std::fabs(a.Get(r, 3))},
+                        i);
         }
     }
 }
@@ -290,15 +299,16 @@ TEST(MonoMathPrecision, MatrixOperations)
 TEST(MonoMathPrecision, PlaneRayAndColorOperations)
 {
     Inputs in;
-    PrecisionCheck planeDistance("Plane.GetDistanceToPoint"), rayPoint("Ray.GetPoint", false), colorLerp("Color.Lerp"),
-        grayscale("Color.grayscale");
+    PrecisionCheck planeDistance("Plane.GetDistanceToPoint"), rayPoint("Ray.GetPoint", false),
+        colorLerp("Color.Lerp"), grayscale("Color.grayscale");
     for (int i = 0; i < kSamples; ++i)
     {
         // The managed values are handed over as their engine records, which have the same layout.
         Plane plane(in.NextVector(), in.Next());
         const Vector3f p = in.NextVector();
         planeDistance.Check({CallOn<float>("QueltEngine.Plane:GetDistanceToPoint(Vector3)", plane, p),
-                             F(double(RuleDot(plane.normal, p)) + plane.distance), plane.GetDistanceToPoint(p),
+                             F(double(RuleDot(plane.normal, p)) + plane.distance),
+                             plane.GetDistanceToPoint(p),
                              AbsDot(plane.normal, p) + std::fabs(plane.distance)},
                             i);
 
@@ -313,7 +323,8 @@ TEST(MonoMathPrecision, PlaneRayAndColorOperations)
                            i);
         }
 
-        const ColorRGBAf a(in.Next(), in.Next(), in.Next(), in.Next()), b(in.Next(), in.Next(), in.Next(), in.Next());
+        const ColorRGBAf a(in.Next(), in.Next(), in.Next(), in.Next()),
+            b(in.Next(), in.Next(), in.Next(), in.Next());
         const float s = std::fabs(in.Next()) * 0.5f;
         const ColorRGBAf l = Call<ColorRGBAf>("QueltEngine.Color:Lerp(Color,Color,single)", a, b, s);
         const ColorRGBAf nativeLerp = Lerp(a, b, s);

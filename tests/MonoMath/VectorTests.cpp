@@ -95,23 +95,29 @@ TEST(MonoVector3, AnglesOfParallelOppositeAndZeroVectors)
     EXPECT_NEAR(Angle(Vector3f(1, 0, 0), Vector3f(-1, 0, 0)), 180.0f, 1e-4f);
     // The normalised zero vector has a dot product of 0 with anything.
     EXPECT_EQ(Angle(Vector3f(0, 0, 0), Vector3f(0, 1, 0)), Degrees(std::acos(0.0)));
-    EXPECT_NEAR(Call<float>("QueltEngine.Vector3:AngleBetween(Vector3,Vector3)", Vector3f(1, 0, 0), Vector3f(0, 2, 0)),
+    EXPECT_NEAR(Call<float>("QueltEngine.Vector3:AngleBetween(Vector3,Vector3)", Vector3f(1, 0, 0),
+                            Vector3f(0, 2, 0)),
                 1.5707964f, 1e-7f);
 }
 
 TEST(MonoVector3, ProjectionReflectionAndClamping)
 {
-    EXPECT_EQ(Call<Vector3f>("QueltEngine.Vector3:Project(Vector3,Vector3)", Vector3f(1, 2, 3), Vector3f(0, 0, 0)),
-              Vector3f(0, 0, 0));
-    EXPECT_EQ(Call<Vector3f>("QueltEngine.Vector3:Project(Vector3,Vector3)", Vector3f(1, 2, 3), Vector3f(0, 2, 0)),
-              Vector3f(0, 2, 0));
-    EXPECT_EQ(Call<Vector3f>("QueltEngine.Vector3:Exclude(Vector3,Vector3)", Vector3f(0, 2, 0), Vector3f(1, 2, 3)),
-              Vector3f(1, 0, 3));
+    EXPECT_EQ(
+        Call<Vector3f>("QueltEngine.Vector3:Project(Vector3,Vector3)", Vector3f(1, 2, 3), Vector3f(0, 0, 0)),
+        Vector3f(0, 0, 0));
+    EXPECT_EQ(
+        Call<Vector3f>("QueltEngine.Vector3:Project(Vector3,Vector3)", Vector3f(1, 2, 3), Vector3f(0, 2, 0)),
+        Vector3f(0, 2, 0));
+    EXPECT_EQ(
+        Call<Vector3f>("QueltEngine.Vector3:Exclude(Vector3,Vector3)", Vector3f(0, 2, 0), Vector3f(1, 2, 3)),
+        Vector3f(1, 0, 3));
     // The normal is used as it is.
-    EXPECT_EQ(Call<Vector3f>("QueltEngine.Vector3:Reflect(Vector3,Vector3)", Vector3f(1, -1, 0), Vector3f(0, 1, 0)),
-              Vector3f(1, 1, 0));
-    EXPECT_EQ(Call<Vector3f>("QueltEngine.Vector3:Reflect(Vector3,Vector3)", Vector3f(1, -1, 0), Vector3f(0, 2, 0)),
-              Vector3f(1, 7, 0));
+    EXPECT_EQ(
+        Call<Vector3f>("QueltEngine.Vector3:Reflect(Vector3,Vector3)", Vector3f(1, -1, 0), Vector3f(0, 1, 0)),
+        Vector3f(1, 1, 0));
+    EXPECT_EQ(
+        Call<Vector3f>("QueltEngine.Vector3:Reflect(Vector3,Vector3)", Vector3f(1, -1, 0), Vector3f(0, 2, 0)),
+        Vector3f(1, 7, 0));
 
     const Vector3f clamped =
         Call<Vector3f>("QueltEngine.Vector3:ClampMagnitude(Vector3,single)", Vector3f(3, 4, 0), 2.0f);
@@ -126,16 +132,16 @@ TEST(MonoVector3, MoveTowardsReachesTheTargetExactly)
     const Vector3f from(0.1f, 0.2f, 0.3f), to(3.3f, 2.2f, 1.1f);
     EXPECT_EQ(Call<Vector3f>(move, from, to, 100.0f), to);
     EXPECT_EQ(Call<Vector3f>(move, to, to, 0.0f), to);
-    EXPECT_TRUE(VectorsNear(Call<Vector3f>(move, Vector3f(0, 0, 0), Vector3f(10, 0, 0), 2.0f), Vector3f(2, 0, 0), 0));
-    // A negative step moves away from the target.
     EXPECT_TRUE(
-        VectorsNear(Call<Vector3f>(move, Vector3f(0, 0, 0), Vector3f(10, 0, 0), -2.0f), Vector3f(-2, 0, 0), 0));
+        VectorsNear(Call<Vector3f>(move, Vector3f(0, 0, 0), Vector3f(10, 0, 0), 2.0f), Vector3f(2, 0, 0), 0));
+    // A negative step moves away from the target.
+    EXPECT_TRUE(VectorsNear(Call<Vector3f>(move, Vector3f(0, 0, 0), Vector3f(10, 0, 0), -2.0f),
+                            Vector3f(-2, 0, 0), 0));
 }
 
 TEST(MonoVector3, SmoothDampStopsAtTheTarget)
 {
-    const char* smoothDamp =
-        "QueltEngine.Vector3:SmoothDamp(Vector3,Vector3,Vector3&,single,single,single)";
+    const char* smoothDamp = "QueltEngine.Vector3:SmoothDamp(Vector3,Vector3,Vector3&,single,single,single)";
     Vector3f current(0, 0, 0), target(1, 2, 0), velocity(50, 100, 0);
     float smoothTime = 0.3f, maxSpeed = INFINITY, deltaTime = 0.1f;
     const Vector3f result = Unbox<Vector3f>(
@@ -163,7 +169,8 @@ TEST(MonoVector3, IndexerReadsComponentsAndRefusesOthers)
     EXPECT_EQ(v, Vector3f(9, 2, 3));
     for (int index : {3, -1})
     {
-        EXPECT_EQ(Thrown("QueltEngine.Vector3:get_Item(int)", &v, {&index}), "IndexOutOfRangeException") << index;
+        EXPECT_EQ(Thrown("QueltEngine.Vector3:get_Item(int)", &v, {&index}), "IndexOutOfRangeException")
+            << index;
         float value = 0;
         EXPECT_EQ(Thrown("QueltEngine.Vector3:set_Item(int,single)", &v, {&index, &value}),
                   "IndexOutOfRangeException");
@@ -199,7 +206,8 @@ TEST(MonoVector3, SlerpRotateTowardsAndOrthoNormalizeUseTheEngineMath)
     EXPECT_EQ(tangent, Vector3f(0, 1, 0));
     normal = Vector3f(0, 0, 3);
     tangent = Vector3f(0, 0, 0);
-    Invoke("QueltEngine.Vector3:OrthoNormalize(Vector3&,Vector3&,Vector3&)", nullptr, {&normal, &tangent, &binormal});
+    Invoke("QueltEngine.Vector3:OrthoNormalize(Vector3&,Vector3&,Vector3&)", nullptr,
+           {&normal, &tangent, &binormal});
     Vector3f expectedNormal(0, 0, 3), expectedTangent(0, 0, 0), expectedBinormal(5, 5, 5);
     OrthoNormalize(&expectedNormal, &expectedTangent, &expectedBinormal);
     EXPECT_EQ(normal, expectedNormal);
@@ -226,13 +234,14 @@ TEST(MonoVector2, LengthsAnglesAndConversions)
     EXPECT_EQ(Call<Vector3f>("QueltEngine.Vector2:op_Implicit(Vector2)", dropped), Vector3f(1, 2, 0));
 
     for (int index : {2, -1})
-        EXPECT_EQ(Thrown("QueltEngine.Vector2:get_Item(int)", &v, {&index}), "IndexOutOfRangeException") << index;
+        EXPECT_EQ(Thrown("QueltEngine.Vector2:get_Item(int)", &v, {&index}), "IndexOutOfRangeException")
+            << index;
 }
 
 TEST(MonoVector4, ProjectingOntoZeroAndConvertedPointsAreDirections)
 {
-    const Vector4f projected =
-        Call<Vector4f>("QueltEngine.Vector4:Project(Vector4,Vector4)", Vector4f(1, 2, 3, 4), Vector4f(0, 0, 0, 0));
+    const Vector4f projected = Call<Vector4f>("QueltEngine.Vector4:Project(Vector4,Vector4)",
+                                              Vector4f(1, 2, 3, 4), Vector4f(0, 0, 0, 0));
     EXPECT_TRUE(std::isnan(projected.x) && std::isnan(projected.y) && std::isnan(projected.z) &&
                 std::isnan(projected.w));
 
@@ -241,13 +250,27 @@ TEST(MonoVector4, ProjectingOntoZeroAndConvertedPointsAreDirections)
     EXPECT_EQ(direction, Vector4f(1, 2, 3, 0));
     Matrix4x4f translation;
     translation.SetTranslate(Vector3f(10, 20, 30));
-    EXPECT_EQ(Call<Vector4f>("QueltEngine.Matrix4x4:op_Multiply(Matrix4x4,Vector4)", translation, direction), direction);
-    EXPECT_EQ(Call<Vector3f>("QueltEngine.Vector4:op_Implicit(Vector4)", Vector4f(1, 2, 3, 4)), Vector3f(1, 2, 3));
+    EXPECT_EQ(Call<Vector4f>("QueltEngine.Matrix4x4:op_Multiply(Matrix4x4,Vector4)", translation, direction),
+              direction);
+    EXPECT_EQ(Call<Vector3f>("QueltEngine.Vector4:op_Implicit(Vector4)", Vector4f(1, 2, 3, 4)),
+              Vector3f(1, 2, 3));
 
     Vector4f v(1, 2, 3, 4);
     EXPECT_EQ(CallOn<float>("QueltEngine.Vector4:get_Item(int)", v, 3), 4.0f);
     int four = 4;
     EXPECT_EQ(Thrown("QueltEngine.Vector4:get_Item(int)", &v, {&four}), "IndexOutOfRangeException");
-    EXPECT_EQ(Call<Vector4f>("QueltEngine.Vector4:Normalize(Vector4)", Vector4f(0, 0, 3e-6f, 0)), Vector4f(0, 0, 0, 0));
-    EXPECT_EQ(Call<Vector4f>("QueltEngine.Vector4:Normalize(Vector4)", Vector4f(0, 0, 3, 4)), Vector4f(0, 0, 0.6f, 0.8f));
+    EXPECT_EQ(Call<Vector4f>("QueltEngine.Vector4:Normalize(Vector4)", Vector4f(0, 0, 3e-6f, 0)),
+              Vector4f(0, 0, 0, 0));
+    EXPECT_EQ(Call<Vector4f>("QueltEngine.Vector4:Normalize(Vector4)", Vector4f(0, 0, 3, 4)),
+              Vector4f(0, 0, 0.6f, 0.8f));
+}
+
+TEST(MonoVector3, AFollowerEasesOntoItsGoalWithoutPassingIt)
+{
+    Vector3f position;
+    int frames = 150;
+    EXPECT_EQ(Unbox<int>(Invoke("QueltMathTest.Scripts:FollowerPassesGoal(int,Vector3&)", nullptr,
+                                {&frames, &position})),
+              -1);
+    EXPECT_TRUE(VectorsNear(position, Vector3f(10, 0, -5), 1e-3f)) << position;
 }
