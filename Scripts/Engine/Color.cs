@@ -43,29 +43,15 @@ public partial struct Color
     public static Color grey { get { return new Color(0.5f, 0.5f, 0.5f, 1f); } }
     public static Color clear { get { return new Color(0f, 0f, 0f, 0f); } }
 
+    // 0 r, 1 g, 2 b, 3 a, checked as Vector4 checks its components.
     public float this[int index]
     {
-        get
-        {
-            switch (index)
-            {
-            case 0: return r;
-            case 1: return g;
-            case 2: return b;
-            case 3: return a;
-            default: throw new IndexOutOfRangeException("Invalid Color index!");
-            }
-        }
+        get { return ((Vector4)this)[index]; }
         set
         {
-            switch (index)
-            {
-            case 0: r = value; break;
-            case 1: g = value; break;
-            case 2: b = value; break;
-            case 3: a = value; break;
-            default: throw new IndexOutOfRangeException("Invalid Color index!");
-            }
+            Vector4 v = this;
+            v[index] = value;
+            this = v;
         }
     }
 
@@ -74,8 +60,7 @@ public partial struct Color
 
     public static Color Lerp(Color a, Color b, float t)
     {
-        t = Mathf.Clamp01(t);
-        return new Color(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t);
+        return Vector4.Lerp(a, b, t);
     }
 
     public override int GetHashCode()
@@ -102,35 +87,35 @@ public partial struct Color
                              new object[] { r.ToString(format), g.ToString(format), b.ToString(format), a.ToString(format) });
     }
 
-    // Every operator works on all four components, alpha included.
+    // The arithmetic is Vector4's on all four components, alpha included.
     public static Color operator +(Color a, Color b)
     {
-        return new Color(a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a);
+        return (Vector4)a + (Vector4)b;
     }
 
     public static Color operator -(Color a, Color b)
     {
-        return new Color(a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a);
+        return (Vector4)a - (Vector4)b;
     }
 
     public static Color operator *(Color a, Color b)
     {
-        return new Color(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a);
+        return Vector4.Scale(a, b);
     }
 
     public static Color operator *(Color a, float b)
     {
-        return new Color(a.r * b, a.g * b, a.b * b, a.a * b);
+        return (Vector4)a * b;
     }
 
     public static Color operator *(float b, Color a)
     {
-        return new Color(a.r * b, a.g * b, a.b * b, a.a * b);
+        return (Vector4)a * b;
     }
 
     public static Color operator /(Color a, float b)
     {
-        return new Color(a.r / b, a.g / b, a.b / b, a.a / b);
+        return (Vector4)a / b;
     }
 
     public static bool operator ==(Color lhs, Color rhs)

@@ -24,29 +24,15 @@ public partial struct Quaternion
         this.w = w;
     }
 
+    // 0 x, 1 y, 2 z, 3 w, checked as Vector4 checks its components.
     public float this[int index]
     {
-        get
-        {
-            switch (index)
-            {
-            case 0: return x;
-            case 1: return y;
-            case 2: return z;
-            case 3: return w;
-            default: throw new IndexOutOfRangeException("Invalid Quaternion index!");
-            }
-        }
+        get { return new Vector4(x, y, z, w)[index]; }
         set
         {
-            switch (index)
-            {
-            case 0: x = value; break;
-            case 1: y = value; break;
-            case 2: z = value; break;
-            case 3: w = value; break;
-            default: throw new IndexOutOfRangeException("Invalid Quaternion index!");
-            }
+            Vector4 v = new Vector4(x, y, z, w);
+            v[index] = value;
+            this = new Quaternion(v.x, v.y, v.z, v.w);
         }
     }
 

@@ -52,7 +52,7 @@ public partial struct Vector4
             case 1: return y;
             case 2: return z;
             case 3: return w;
-            default: throw new IndexOutOfRangeException("Invalid Vector4 index!");
+            default: throw new IndexOutOfRangeException("Index out of range of the four components");
             }
         }
         set
@@ -63,7 +63,7 @@ public partial struct Vector4
             case 1: y = value; break;
             case 2: z = value; break;
             case 3: w = value; break;
-            default: throw new IndexOutOfRangeException("Invalid Vector4 index!");
+            default: throw new IndexOutOfRangeException("Index out of range of the four components");
             }
         }
     }

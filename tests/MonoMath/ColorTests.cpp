@@ -23,13 +23,17 @@ TEST(MonoColor, BytesAreClampedThenTruncated)
 TEST(MonoColor, OperatorsDoNotClampAndIncludeAlpha)
 {
     const ColorRGBAf white = Call<ColorRGBAf>("QueltEngine.Color:get_white()");
-    EXPECT_EQ(Call<ColorRGBAf>("QueltEngine.Color:op_Multiply(Color,single)", white, 2.0f), ColorRGBAf(2, 2, 2, 2));
-    EXPECT_EQ(Call<ColorRGBAf>("QueltEngine.Color:op_Subtraction(Color,Color)", ColorRGBAf(0, 0, 0, 0), white),
-              ColorRGBAf(-1, -1, -1, -1));
+    EXPECT_EQ(Call<ColorRGBAf>("QueltEngine.Color:op_Multiply(Color,single)", white, 2.0f),
+              ColorRGBAf(2, 2, 2, 2));
+    EXPECT_EQ(
+        Call<ColorRGBAf>("QueltEngine.Color:op_Subtraction(Color,Color)", ColorRGBAf(0, 0, 0, 0), white),
+        ColorRGBAf(-1, -1, -1, -1));
     EXPECT_EQ(Call<ColorRGBAf>("QueltEngine.Color:op_Multiply(Color,Color)", ColorRGBAf(0.5f, 2, 3, 4),
                                ColorRGBAf(2, 0.5f, 0, 0.25f)),
               ColorRGBAf(1, 1, 0, 1));
-    EXPECT_EQ(Call<ColorRGBAf>("QueltEngine.Color:Lerp(Color,Color,single)", ColorRGBAf(0, 0, 0, 0), white, 3.0f), white);
+    EXPECT_EQ(
+        Call<ColorRGBAf>("QueltEngine.Color:Lerp(Color,Color,single)", ColorRGBAf(0, 0, 0, 0), white, 3.0f),
+        white);
     EXPECT_EQ(Construct<ColorRGBAf>("QueltEngine.Color:.ctor(single,single,single)", 0.1f, 0.2f, 0.3f),
               ColorRGBAf(0.1f, 0.2f, 0.3f, 1));
 }
@@ -50,8 +54,9 @@ TEST(MonoColor, NamedColoursAndGrayscale)
     EXPECT_EQ(Call<ColorRGBAf>("QueltEngine.Color:get_grey()"), ColorRGBAf(0.5f, 0.5f, 0.5f, 1));
     EXPECT_EQ(Call<ColorRGBAf>("QueltEngine.Color:get_clear()"), ColorRGBAf(0, 0, 0, 0));
     // One expression in double, rounded once.
-    EXPECT_EQ(CallOn<float>("QueltEngine.Color:get_grayscale()", yellow),
-              static_cast<float>(double(0.299f) + double(0.587f) * 0.921568632f + double(0.114f) * 0.0156862754f));
+    EXPECT_EQ(
+        CallOn<float>("QueltEngine.Color:get_grayscale()", yellow),
+        static_cast<float>(double(0.299f) + double(0.587f) * 0.921568632f + double(0.114f) * 0.0156862754f));
 
     ColorRGBAf c(0.25f, 0.5f, 0.75f, 1);
     EXPECT_EQ(Text(Invoke("QueltEngine.Color:ToString()", &c, {})), "RGBA(0.250, 0.500, 0.750, 1.000)");

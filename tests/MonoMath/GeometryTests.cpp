@@ -82,7 +82,8 @@ TEST(MonoRect, EqualityIsExactAndEqualsMatchesNotANumber)
 
     // The hash takes the fields in the order x, width, y, height.
     Rectf swapped(2, 1, 0, 3), original(0, 1, 2, 3);
-    EXPECT_NE(CallOn<int>("QueltEngine.Rect:GetHashCode()", swapped), CallOn<int>("QueltEngine.Rect:GetHashCode()", original));
+    EXPECT_NE(CallOn<int>("QueltEngine.Rect:GetHashCode()", swapped),
+              CallOn<int>("QueltEngine.Rect:GetHashCode()", original));
 }
 
 TEST(MonoBounds, ContainmentAndDistanceIncludeTheFaces)
@@ -149,7 +150,8 @@ TEST(MonoBounds, ApproximateEqualityAndExactEquals)
     AABB a(Vector3f(1, 2, 3), Vector3f(1, 1, 1)), close(Vector3f(1, 2, 3.000001f), Vector3f(1, 1, 1));
     EXPECT_TRUE(Call<bool>("QueltEngine.Bounds:op_Equality(Bounds,Bounds)", a, close));
     EXPECT_FALSE(CallOn<bool>("QueltEngine.Bounds:Equals(object)", a, Box("Bounds", &close)));
-    EXPECT_EQ(Text(Invoke("QueltEngine.Bounds:ToString()", &a, {})), "Center: (1.0, 2.0, 3.0), Extents: (1.0, 1.0, 1.0)");
+    EXPECT_EQ(Text(Invoke("QueltEngine.Bounds:ToString()", &a, {})),
+              "Center: (1.0, 2.0, 3.0), Extents: (1.0, 1.0, 1.0)");
 }
 
 TEST(MonoRay, DirectionIsNormalisedOnEveryAssignment)
@@ -161,7 +163,8 @@ TEST(MonoRay, DirectionIsNormalisedOnEveryAssignment)
     EXPECT_EQ(CallOn<Vector3f>("QueltEngine.Ray:GetPoint(single)", ray, 2.0f), Vector3f(1, 0, 3));
 
     // A zero direction stays zero, and every point of the ray is its origin.
-    Ray still = Construct<Ray>("QueltEngine.Ray:.ctor(Vector3,Vector3)", Vector3f(1, 2, 3), Vector3f(0, 0, 0));
+    Ray still =
+        Construct<Ray>("QueltEngine.Ray:.ctor(Vector3,Vector3)", Vector3f(1, 2, 3), Vector3f(0, 0, 0));
     EXPECT_EQ(still.GetDirection(), Vector3f(0, 0, 0));
     EXPECT_EQ(CallOn<Vector3f>("QueltEngine.Ray:GetPoint(single)", still, 7.0f), Vector3f(1, 2, 3));
 }
@@ -178,14 +181,15 @@ TEST(MonoPlane, APlaneThroughAPointContainsIt)
     EXPECT_EQ(CallOn<float>("QueltEngine.Plane:GetDistanceToPoint(Vector3)", copy, Vector3f(5, 1, 5)), -2.0f);
 
     Plane set(Vector3f(9, 9, 9), 9);
-    CallOn<void>("QueltEngine.Plane:SetNormalAndPosition(Vector3,Vector3)", set, Vector3f(0, 0, -4), Vector3f(1, 2, 3));
+    CallOn<void>("QueltEngine.Plane:SetNormalAndPosition(Vector3,Vector3)", set, Vector3f(0, 0, -4),
+                 Vector3f(1, 2, 3));
     EXPECT_EQ(set.normal, Vector3f(0, 0, -1));
     EXPECT_EQ(set.distance, 3.0f);
     EXPECT_EQ(CallOn<float>("QueltEngine.Plane:GetDistanceToPoint(Vector3)", set, Vector3f(7, 7, 3)), 0.0f);
 
     // Three points: the normal follows their winding, the distance puts a on the plane.
-    const Plane three = Construct<Plane>("QueltEngine.Plane:.ctor(Vector3,Vector3,Vector3)", Vector3f(0, 1, 0),
-                                    Vector3f(1, 1, 0), Vector3f(0, 1, -1));
+    const Plane three = Construct<Plane>("QueltEngine.Plane:.ctor(Vector3,Vector3,Vector3)",
+                                         Vector3f(0, 1, 0), Vector3f(1, 1, 0), Vector3f(0, 1, -1));
     EXPECT_EQ(three.normal, Vector3f(0, 1, 0));
     EXPECT_EQ(three.distance, -1.0f);
     // With a given distance only the normal is normalised.

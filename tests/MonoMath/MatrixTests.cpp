@@ -45,8 +45,8 @@ TEST(MonoMatrix4x4, ElementsLieColumnByColumn)
     CallOn<void>("QueltEngine.Matrix4x4:SetColumn(int,Vector4)", m, 0, Vector4f(-1, -2, -3, -4));
     EXPECT_EQ(m.Get(2, 0), -3.0f);
 
-    const Matrix4x4f trs = Call<Matrix4x4f>("QueltEngine.Matrix4x4:TRS(Vector3,Quaternion,Vector3)", Vector3f(1, 2, 3),
-                                            Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+    const Matrix4x4f trs = Call<Matrix4x4f>("QueltEngine.Matrix4x4:TRS(Vector3,Quaternion,Vector3)",
+                                            Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
     Matrix4x4f copy = trs;
     EXPECT_EQ(CallOn<Vector4f>("QueltEngine.Matrix4x4:GetColumn(int)", copy, 3), Vector4f(1, 2, 3, 1));
 
@@ -65,7 +65,8 @@ TEST(MonoMatrix4x4, RowAndColumnAccessorsDoNotCheckTheirIndex)
     EXPECT_EQ(Thrown("QueltEngine.Matrix4x4:get_Item(int)", &m, {&sixteen}), "IndexOutOfRangeException");
 
     bool threw = false;
-    const Matrix4x4f written = Unbox<Matrix4x4f>(Invoke("QueltMathTest.Scripts:SetRowPastTheEnd(bool&)", nullptr, {&threw}));
+    const Matrix4x4f written =
+        Unbox<Matrix4x4f>(Invoke("QueltMathTest.Scripts:SetRowPastTheEnd(bool&)", nullptr, {&threw}));
     EXPECT_TRUE(threw);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(written[i], i == 4 ? 1.0f : i == 8 ? 2.0f : i == 12 ? 3.0f : 0.0f) << "position " << i;
@@ -74,37 +75,42 @@ TEST(MonoMatrix4x4, RowAndColumnAccessorsDoNotCheckTheirIndex)
 TEST(MonoMatrix4x4, PointsAndVectors)
 {
     Matrix4x4f translation = Translation(Vector3f(4, 5, 6));
-    EXPECT_EQ(CallOn<Vector3f>("QueltEngine.Matrix4x4:MultiplyPoint(Vector3)", translation, Vector3f(0, 0, 0)),
-              Vector3f(4, 5, 6));
-    EXPECT_EQ(CallOn<Vector3f>("QueltEngine.Matrix4x4:MultiplyPoint3x4(Vector3)", translation, Vector3f(1, 1, 1)),
-              Vector3f(5, 6, 7));
-    EXPECT_EQ(CallOn<Vector3f>("QueltEngine.Matrix4x4:MultiplyVector(Vector3)", translation, Vector3f(1, 2, 3)),
-              Vector3f(1, 2, 3));
+    EXPECT_EQ(
+        CallOn<Vector3f>("QueltEngine.Matrix4x4:MultiplyPoint(Vector3)", translation, Vector3f(0, 0, 0)),
+        Vector3f(4, 5, 6));
+    EXPECT_EQ(
+        CallOn<Vector3f>("QueltEngine.Matrix4x4:MultiplyPoint3x4(Vector3)", translation, Vector3f(1, 1, 1)),
+        Vector3f(5, 6, 7));
+    EXPECT_EQ(
+        CallOn<Vector3f>("QueltEngine.Matrix4x4:MultiplyVector(Vector3)", translation, Vector3f(1, 2, 3)),
+        Vector3f(1, 2, 3));
 
     // The projective form divides by w: a point on the near plane lands at depth -1.
-    Matrix4x4f perspective = Call<Matrix4x4f>("QueltEngine.Matrix4x4:Perspective(single,single,single,single)", 90.0f,
-                                              1.0f, 1.0f, 100.0f);
-    EXPECT_TRUE(VectorsNear(CallOn<Vector3f>("QueltEngine.Matrix4x4:MultiplyPoint(Vector3)", perspective,
-                                             Vector3f(1, 1, -1)),
-                            Vector3f(1, 1, -1), 1e-6f));
+    Matrix4x4f perspective = Call<Matrix4x4f>(
+        "QueltEngine.Matrix4x4:Perspective(single,single,single,single)", 90.0f, 1.0f, 1.0f, 100.0f);
+    EXPECT_TRUE(VectorsNear(
+        CallOn<Vector3f>("QueltEngine.Matrix4x4:MultiplyPoint(Vector3)", perspective, Vector3f(1, 1, -1)),
+        Vector3f(1, 1, -1), 1e-6f));
 }
 
 TEST(MonoMatrix4x4, ConstructorsAreTheEngines)
 {
-    const Matrix4x4f trs = Call<Matrix4x4f>("QueltEngine.Matrix4x4:TRS(Vector3,Quaternion,Vector3)", Vector3f(1, 2, 3),
-                                            kTurn, Vector3f(2, 3, 4));
+    const Matrix4x4f trs = Call<Matrix4x4f>("QueltEngine.Matrix4x4:TRS(Vector3,Quaternion,Vector3)",
+                                            Vector3f(1, 2, 3), kTurn, Vector3f(2, 3, 4));
     Matrix4x4f expected;
     expected.SetTRS(Vector3f(1, 2, 3), kTurn, Vector3f(2, 3, 4));
     EXPECT_TRUE(MatricesNear(trs, expected, 0));
 
     expected.SetOrtho(-2, 3, -4, 5, 0.5f, 50);
-    EXPECT_TRUE(MatricesNear(Call<Matrix4x4f>("QueltEngine.Matrix4x4:Ortho(single,single,single,single,single,single)",
-                                              -2.0f, 3.0f, -4.0f, 5.0f, 0.5f, 50.0f),
-                             expected, 0));
-    expected.SetPerspective(60, 1.5f, 0.3f, 1000);
     EXPECT_TRUE(MatricesNear(
-        Call<Matrix4x4f>("QueltEngine.Matrix4x4:Perspective(single,single,single,single)", 60.0f, 1.5f, 0.3f, 1000.0f),
+        Call<Matrix4x4f>("QueltEngine.Matrix4x4:Ortho(single,single,single,single,single,single)", -2.0f,
+                         3.0f, -4.0f, 5.0f, 0.5f, 50.0f),
         expected, 0));
+    expected.SetPerspective(60, 1.5f, 0.3f, 1000);
+    EXPECT_TRUE(
+        MatricesNear(Call<Matrix4x4f>("QueltEngine.Matrix4x4:Perspective(single,single,single,single)", 60.0f,
+                                      1.5f, 0.3f, 1000.0f),
+                     expected, 0));
 
     EXPECT_TRUE(MatricesNear(Call<Matrix4x4f>("QueltEngine.Matrix4x4:Scale(Vector3)", Vector3f(2, 3, 4)),
                              Matrix4x4f().SetScale(Vector3f(2, 3, 4)), 0));
@@ -116,14 +122,16 @@ TEST(MonoMatrix4x4, InversionAndTransposition)
     EXPECT_TRUE(MatricesNear(Call<Matrix4x4f>("QueltEngine.Matrix4x4:Inverse(Matrix4x4)", zero), zero, 0));
     Matrix4x4f result = Counting();
     Matrix4x4f singular = Counting(); // its columns are in arithmetic progression
-    EXPECT_FALSE(Unbox<bool>(Invoke("QueltEngine.Matrix4x4:Invert(Matrix4x4,Matrix4x4&)", nullptr, {&singular, &result})));
+    EXPECT_FALSE(Unbox<bool>(
+        Invoke("QueltEngine.Matrix4x4:Invert(Matrix4x4,Matrix4x4&)", nullptr, {&singular, &result})));
     EXPECT_TRUE(MatricesNear(result, zero, 0));
 
     Matrix4x4f m;
     m.SetTRS(Vector3f(1, -2, 3), kTurn, Vector3f(2, 0.5f, 4));
     Matrix4x4f inverse = CallOn<Matrix4x4f>("QueltEngine.Matrix4x4:get_inverse()", m);
     EXPECT_TRUE(MatricesNear(inverse * m, Matrix4x4f::identity, 1e-5f));
-    EXPECT_TRUE(Unbox<bool>(Invoke("QueltEngine.Matrix4x4:Invert(Matrix4x4,Matrix4x4&)", nullptr, {&m, &result})));
+    EXPECT_TRUE(
+        Unbox<bool>(Invoke("QueltEngine.Matrix4x4:Invert(Matrix4x4,Matrix4x4&)", nullptr, {&m, &result})));
     EXPECT_TRUE(MatricesNear(result, inverse, 0));
 
     Matrix4x4f counting = Counting();
@@ -144,8 +152,10 @@ TEST(MonoMatrix4x4, IdentityTestHasAThresholdAndEqualityIsApproximate)
 
     Matrix4x4f close = Matrix4x4f::identity;
     close[13] = 1e-6f;
-    EXPECT_TRUE(Call<bool>("QueltEngine.Matrix4x4:op_Equality(Matrix4x4,Matrix4x4)", Matrix4x4f::identity, close));
-    EXPECT_FALSE(Call<bool>("QueltEngine.Matrix4x4:op_Inequality(Matrix4x4,Matrix4x4)", Matrix4x4f::identity, close));
+    EXPECT_TRUE(
+        Call<bool>("QueltEngine.Matrix4x4:op_Equality(Matrix4x4,Matrix4x4)", Matrix4x4f::identity, close));
+    EXPECT_FALSE(
+        Call<bool>("QueltEngine.Matrix4x4:op_Inequality(Matrix4x4,Matrix4x4)", Matrix4x4f::identity, close));
     Matrix4x4f identity = Matrix4x4f::identity;
     EXPECT_FALSE(CallOn<bool>("QueltEngine.Matrix4x4:Equals(object)", identity, Box("Matrix4x4", &close)));
     EXPECT_TRUE(CallOn<bool>("QueltEngine.Matrix4x4:Equals(object)", identity, Box("Matrix4x4", &identity)));

@@ -80,9 +80,10 @@ TEST(MonoQuaternion, EulerAnglesRotateAboutZThenXThenY)
     Vector3f degrees(30, 60, 10);
     CallOn<void>("QueltEngine.Quaternion:set_eulerAngles(Vector3)", q, degrees);
     EXPECT_EQ(q, Euler(30, 60, 10));
-    EXPECT_TRUE(QuaternionsNear(
-        Call<Quaternionf>("QueltEngine.Quaternion:EulerRotation(single,single,single)", 0.0f, 1.5707964f, 0.0f),
-        Euler(0, 90, 0), 1e-6f));
+    EXPECT_TRUE(
+        QuaternionsNear(Call<Quaternionf>("QueltEngine.Quaternion:EulerRotation(single,single,single)", 0.0f,
+                                          1.5707964f, 0.0f),
+                        Euler(0, 90, 0), 1e-6f));
     EXPECT_TRUE(VectorsNear(CallOn<Vector3f>("QueltEngine.Quaternion:ToEuler()", q),
                             Vector3f(0.5235988f, 1.0471976f, 0.17453292f), 1e-5f));
 }
@@ -116,7 +117,8 @@ TEST(MonoQuaternion, AxisAngleConversionsBothWays)
     // The axis need not be unit length; a zero axis gives the identity.
     EXPECT_EQ(AngleAxis(90, Vector3f(0, 0, 0)), kIdentity);
     EXPECT_EQ(AngleAxis(90, Vector3f(0, 0, 2)), AngleAxis(90, Vector3f(0, 0, 1)));
-    EXPECT_TRUE(QuaternionsNear(AngleAxis(90, Vector3f(0, 0, 1)), Quaternionf(0, 0, 0.70710677f, 0.70710677f), 1e-7f));
+    EXPECT_TRUE(QuaternionsNear(AngleAxis(90, Vector3f(0, 0, 1)), Quaternionf(0, 0, 0.70710677f, 0.70710677f),
+                                1e-7f));
     EXPECT_TRUE(QuaternionsNear(
         Call<Quaternionf>("QueltEngine.Quaternion:AxisAngle(Vector3,single)", Vector3f(0, 0, 1), 1.5707964f),
         AngleAxis(90, Vector3f(0, 0, 1)), 1e-7f));
@@ -134,12 +136,13 @@ TEST(MonoQuaternion, LookRotationFallsBackForDegenerateViews)
     EXPECT_EQ(log.Size(), 0u);
     EXPECT_TRUE(VectorsNear(Rotate(up, Vector3f(0, 0, 1)), Vector3f(0, 1, 0), 1e-6f));
 
-    const Quaternionf look = Call<Quaternionf>("QueltEngine.Quaternion:LookRotation(Vector3)", Vector3f(1, 0, 1));
+    const Quaternionf look =
+        Call<Quaternionf>("QueltEngine.Quaternion:LookRotation(Vector3)", Vector3f(1, 0, 1));
     EXPECT_TRUE(VectorsNear(Rotate(look, Vector3f(0, 0, 1)), Vector3f(0.70710677f, 0, 0.70710677f), 1e-6f));
     EXPECT_TRUE(VectorsNear(Rotate(look, Vector3f(0, 1, 0)), Vector3f(0, 1, 0), 1e-6f));
 
-    const Quaternionf fromTo =
-        Call<Quaternionf>("QueltEngine.Quaternion:FromToRotation(Vector3,Vector3)", Vector3f(2, 0, 0), Vector3f(0, 0, 3));
+    const Quaternionf fromTo = Call<Quaternionf>("QueltEngine.Quaternion:FromToRotation(Vector3,Vector3)",
+                                                 Vector3f(2, 0, 0), Vector3f(0, 0, 3));
     EXPECT_TRUE(VectorsNear(Rotate(fromTo, Vector3f(1, 0, 0)), Vector3f(0, 0, 1), 1e-6f));
 }
 
@@ -151,7 +154,8 @@ TEST(MonoQuaternion, InterpolationClampsExceptUnclampedSlerp)
     const char* unclamped = "QueltEngine.Quaternion:UnclampedSlerp(Quaternion,Quaternion,single)";
     EXPECT_EQ(Call<Quaternionf>(slerp, a, b, 2.0f), Call<Quaternionf>(slerp, a, b, 1.0f));
     EXPECT_EQ(Call<Quaternionf>(lerp, a, b, -3.0f), Call<Quaternionf>(lerp, a, b, 0.0f));
-    EXPECT_TRUE(SameRotation(Call<Quaternionf>(unclamped, a, b, 2.0f), AngleAxis(180, Vector3f(0, 1, 0)), 1e-6f));
+    EXPECT_TRUE(
+        SameRotation(Call<Quaternionf>(unclamped, a, b, 2.0f), AngleAxis(180, Vector3f(0, 1, 0)), 1e-6f));
     EXPECT_TRUE(SameRotation(Call<Quaternionf>(slerp, a, b, 0.5f), AngleAxis(45, Vector3f(0, 1, 0)), 1e-6f));
     // Lerp normalises the straight blend.
     EXPECT_TRUE(QuaternionsNear(Call<Quaternionf>(lerp, a, b, 0.5f), Lerp(a, b, 0.5f), 0));
@@ -169,7 +173,8 @@ TEST(MonoQuaternion, RotateTowardsTurnsByTheStepAndArrives)
 {
     const char* rotateTowards = "QueltEngine.Quaternion:RotateTowards(Quaternion,Quaternion,single)";
     const Quaternionf a = AngleAxis(10, Vector3f(0, 0, 1)), b = AngleAxis(100, Vector3f(0, 0, 1));
-    EXPECT_TRUE(SameRotation(Call<Quaternionf>(rotateTowards, a, b, 30.0f), AngleAxis(40, Vector3f(0, 0, 1)), 1e-5f));
+    EXPECT_TRUE(
+        SameRotation(Call<Quaternionf>(rotateTowards, a, b, 30.0f), AngleAxis(40, Vector3f(0, 0, 1)), 1e-5f));
     EXPECT_TRUE(SameRotation(Call<Quaternionf>(rotateTowards, a, b, 1000.0f), b, 1e-6f));
     // Negative steps turn away.
     EXPECT_TRUE(SameRotation(Call<Quaternionf>(rotateTowards, a, b, -10.0f), kIdentity, 1e-5f));
@@ -200,8 +205,11 @@ TEST(MonoQuaternion, IndexerRefusesOutsideXYZW)
 {
     Quaternionf q(1, 2, 3, 4);
     EXPECT_EQ(CallOn<float>("QueltEngine.Quaternion:get_Item(int)", q, 3), 4.0f);
+    CallOn<void>("QueltEngine.Quaternion:set_Item(int,single)", q, 2, -3.0f);
+    EXPECT_EQ(q, Quaternionf(1, 2, -3, 4));
     for (int index : {4, -1})
-        EXPECT_EQ(Thrown("QueltEngine.Quaternion:get_Item(int)", &q, {&index}), "IndexOutOfRangeException") << index;
+        EXPECT_EQ(Thrown("QueltEngine.Quaternion:get_Item(int)", &q, {&index}), "IndexOutOfRangeException")
+            << index;
 }
 
 // A script turning towards a target keeps facing it once the step becomes 0.
