@@ -32,6 +32,11 @@ bool UnitDirection(const Vector3f& direction, btVector3& unit)
 
 // Whether a query may look at a collision object: whole-object checks where the object is one shape,
 // compounds decide per child in the hit callbacks.
+bool ShapePasses(const ShapeObject* shape, uint32_t groupMask, bool rays)
+{
+    return shape && InMask(*shape, groupMask) && !(rays && (shape->GetFlags() & kShapeDisableRaycasting));
+}
+
 bool ObjectPasses(const btCollisionObject* object, uint32_t groupMask, bool rays, const ActorObject* excluded,
                   uint32_t sweepFlags)
 {
@@ -45,12 +50,7 @@ bool ObjectPasses(const btCollisionObject* object, uint32_t groupMask, bool rays
         shape = actor->DirectShape();
     if (!shape)
         return actor->IsCompound();
-    return InMask(*shape, groupMask) && !(rays && (shape->GetFlags() & kShapeDisableRaycasting));
-}
-
-bool ShapePasses(const ShapeObject* shape, uint32_t groupMask, bool rays)
-{
-    return shape && InMask(*shape, groupMask) && !(rays && (shape->GetFlags() & kShapeDisableRaycasting));
+    return ShapePasses(shape, groupMask, rays);
 }
 
 int ChildIndex(const btCollisionWorld::LocalShapeInfo* info)
