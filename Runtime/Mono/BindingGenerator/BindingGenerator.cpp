@@ -22,7 +22,8 @@
 // Families: custom methods are named <Class>_CUSTOM_<member> (INTERNAL_CALL_ dropped, a constructor
 // repeats the class name), custom properties <Class>_Get_Custom_Prop<Name> / _Set_Custom_Prop<Name>,
 // plain accessors <Class>_<anything>. The tool refuses rows that break these rules, duplicate names,
-// and value types returned by value (they go through an out parameter).
+// and value types returned by value (they go through an out parameter). An instance member of a
+// value type with an engine record (the list below) receives the value by reference: `<Record>& self`.
 //
 // Usage: quelt_bindgen <output dir> <table>...
 #include <algorithm>
@@ -304,8 +305,11 @@ std::string NativeSignature(const ManagedClass& c, const Member& m, bool& ok)
     ok = true;
     std::string result;
     std::vector<std::string> args;
+    auto record = gValueTypes.find(c.name);
     if (m.kind == "ctor")
         args.push_back("MonoObject* self"); // the object under construction, no engine object yet
+    else if (!m.isStatic && c.kind == "struct" && record != gValueTypes.end())
+        args.push_back(record->second + "& self"); // the runtime passes a value's `this` by reference
     else if (!m.isStatic)
         args.push_back((c.native.empty() ? std::string("MonoObject*") : "Reference<" + c.native + ">") +
                        " self");

@@ -122,7 +122,7 @@ public class AllKinds : MonoBehaviour
         k.v3 = new Vector3(3, 4, 5);
         k.v4 = new Vector4(6, 7, 8, 9);
         k.q = new Quaternion(0.1f, 0.2f, 0.3f, 0.4f);
-        k.m.m00 = 1; k.m.m10 = 2; k.m.m01 = 3; k.m.m33 = 4; k.m.m23 = 5;
+        k.m.e00 = 1; k.m.e10 = 2; k.m.e01 = 3; k.m.e33 = 4; k.m.e23 = 5;
         k.r = new Rect(10, 20, 30, 40);
         k.c = new Color(0.25f, 0.5f, 0.75f, 1);
         k.reference = target;
@@ -137,7 +137,7 @@ public class AllKinds : MonoBehaviour
         k.strings = new string[] { "a", null, "\u00fc" };
         k.vectors = new Vector3[] { new Vector3(1, 1, 1), new Vector3(2, 2, 2) };
         k.matrices = new Matrix4x4[1];
-        k.matrices[0].m12 = 9;
+        k.matrices[0].e12 = 9;
         k.byteEnums = new ByteEnum[] { ByteEnum.A, ByteEnum.B };
         k.intEnums = new IntEnum[] { IntEnum.Y, IntEnum.X, IntEnum.Y };
         k.references = new QueltEngine.Object[] { target, null, target };

@@ -1,0 +1,446 @@
+// Platform/Physics/KitObjects.h
+// The kit's objects over Bullet, shared by the kit's sources only (the public contract is
+// PhysicsKit.h).
+//
+// Layout in Bullet: every actor is one btRigidBody (mass 0 for a static actor) whose transform is the
+// actor's centre-of-mass frame (actor pose times mass-local pose). Its solid shapes are that body's
+// collision shape: the shape itself when there is one shape sitting exactly on the centre of mass,
+// else a compound of all of them. Every trigger shape is a collision object of its own without
+// contact response that the actor carries along. Bullet objects point back through their user
+// pointer and a tag in their user index; collision shapes point back to their Shape.
+#pragma once
+#include <btBulletDynamicsCommon.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "Platform/Physics/PhysicsKit.h"
+
+namespace PhysicsKit
+{
+class ActorObject;
+class SceneObject;
+class SceneWorld;
+class SDKObject;
+
+constexpr int kActorObjectTag = 0x51504b41;
+constexpr int kTriggerObjectTag = 0x51504b54;
+constexpr int kShapeTag = 0x51504b53;
+
+inline btVector3 ToBullet(const Vector3f& v)
+{
+    return btVector3(v.x, v.y, v.z);
+}
+inline Vector3f FromBullet(const btVector3& v)
+{
+    return Vector3f(v.x(), v.y(), v.z());
+}
+inline btQuaternion ToBullet(const Quaternionf& q)
+{
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline Quaternionf FromBullet(const btQuaternion& q)
+{
+    return Quaternionf(q.x(), q.y(), q.z(), q.w());
+}
+inline btTransform ToBullet(const Pose& pose)
+{
+    return btTransform(ToBullet(pose.rotation), ToBullet(pose.position));
+}
+inline Pose FromBullet(const btTransform& t)
+{
+    return Pose{FromBullet(t.getOrigin()), FromBullet(t.getRotation())};
+}
+
+bool IsFinite(float value);
+bool IsFinite(const Vector3f& v);
+// Finite with a length that can be normalized.
+bool IsUsableRotation(const Quaternionf& q);
+bool IsUsablePose(const Pose& pose);
+// Logs one refusal line naming the operation and what was wrong; answers false.
+bool Refuse(const char* operation, const char* reason);
+
+// Serial numbers order everything the scene reports, so no order depends on an address.
+typedef std::pair<uint64_t, uint64_t> SerialPair;
+
+class ShapeObject final : public Shape
+{
+public:
+    ShapeObject(ActorObject& actor, uint64_t serial, const ShapeDescription& description);
+    ~ShapeObject() override;
+
+    ShapeType GetType() const override { return m_Type; }
+    Actor& GetActor() const override;
+    void* GetUserData() const override { return m_UserData; }
+    void SetUserData(void* userData) override { m_UserData = userData; }
+    uint16_t GetGroup() const override { return m_Group; }
+    bool SetGroup(uint16_t group) override;
+    uint32_t GetFlags() const override { return m_Flags; }
+    void SetFlag(uint32_t flags, bool value) override;
+    uint16_t GetMaterial() const override { return m_Material; }
+    void SetMaterial(uint16_t index) override { m_Material = index; }
+    Pose GetLocalPose() const override { return m_LocalPose; }
+    bool SetLocalPose(const Pose& pose) override;
+    Pose GetGlobalPose() const override;
+    bool SetGlobalPose(const Pose& pose) override;
+    Vector3f GetHalfExtents() const override { return m_HalfExtents; }
+    bool SetHalfExtents(const Vector3f& halfExtents) override;
+    float GetRadius() const override { return m_Radius; }
+    bool SetRadius(float radius) override;
+    float GetHeight() const override { return m_Height; }
+    bool SetHeight(float height) override;
+    float GetSkinWidth() const override;
+    void GetWorldBounds(Vector3f& minimum, Vector3f& maximum) const override;
+    bool Raycast(const Vector3f& origin, const Vector3f& direction, float maxDistance,
+                 QueryHit& hit) const override;
+
+    ActorObject& Owner() const { return m_Actor; }
+    uint64_t Serial() const { return m_Serial; }
+    bool IsTrigger() const { return (m_Flags & kShapeTrigger) != 0; }
+    float ContinuousScale() const { return m_ContinuousScale; }
+    btConvexInternalShape& Collision() const { return *m_Collision; }
+    // The collision object that carries a trigger shape; null for a solid one.
+    btCollisionObject* TriggerVolume() const { return m_TriggerVolume.get(); }
+    btTransform WorldTransform() const;
+    // Puts the trigger volume where the shape is (or where it will be, for a kinematic target).
+    void PlaceTriggerVolume(const btTransform& actorTransform);
+    // The smallest half size, for margins and continuous collision.
+    float InnerRadius() const;
+    // Volume in cubic metres and the inertia of a given mass about the shape's own centre.
+    float Volume() const;
+    btVector3 LocalInertia(float mass) const;
+
+    // Validity of a description, with the reason when it is not valid.
+    static const char* CheckDescription(const ShapeDescription& description);
+
+private:
+    void ApplySizes();
+    // The live shape, its actor's collision and its trigger volume after a size changed.
+    void SizesChanged();
+    void MakeTriggerVolume();
+
+    ActorObject& m_Actor;
+    uint64_t m_Serial;
+    ShapeType m_Type;
+    Vector3f m_HalfExtents;
+    float m_Radius;
+    float m_Height;
+    Pose m_LocalPose;
+    uint32_t m_Flags;
+    uint16_t m_Group;
+    uint16_t m_Material;
+    float m_SkinWidth;
+    float m_ContinuousScale;
+    void* m_UserData;
+    std::unique_ptr<btConvexInternalShape> m_Collision;
+    std::unique_ptr<btCollisionObject> m_TriggerVolume;
+};
+
+class ActorObject final : public Actor
+{
+public:
+    ActorObject(SceneObject& scene, uint64_t serial, const ActorDescription& description);
+    ~ActorObject() override;
+
+    Scene& GetScene() const override;
+    void* GetUserData() const override { return m_UserData; }
+    void SetUserData(void* userData) override { m_UserData = userData; }
+    bool IsDynamic() const override { return m_Dynamic; }
+    uint16_t GetGroup() const override { return m_Group; }
+    bool SetGroup(uint16_t group) override;
+    bool ReadFlag(uint32_t flag) const override { return (m_Flags & flag) != 0; }
+    void RaiseFlag(uint32_t flag) override { m_Flags |= flag; }
+    void ClearFlag(uint32_t flag) override { m_Flags &= ~flag; }
+
+    size_t GetShapeCount() const override { return m_Shapes.size(); }
+    Shape* GetShape(size_t index) const override;
+    Shape* CreateShape(const ShapeDescription& description) override;
+    void ReleaseShape(Shape& shape) override;
+
+    Pose GetGlobalPose() const override;
+    bool SetGlobalPose(const Pose& pose) override;
+    bool SetGlobalPosition(const Vector3f& position) override;
+    bool SetGlobalRotation(const Quaternionf& rotation) override;
+    bool MoveGlobalPose(const Pose& pose) override;
+    bool MoveGlobalPosition(const Vector3f& position) override;
+    bool MoveGlobalRotation(const Quaternionf& rotation) override;
+
+    bool ReadBodyFlag(uint32_t flag) const override { return (m_BodyFlags & flag) != 0; }
+    void RaiseBodyFlag(uint32_t flags) override { SetBodyFlags(m_BodyFlags | flags); }
+    void ClearBodyFlag(uint32_t flags) override { SetBodyFlags(m_BodyFlags & ~flags); }
+    float GetMass() const override { return m_Mass; }
+    bool SetMass(float mass) override;
+    Vector3f GetMassSpaceInertia() const override { return FromBullet(m_Inertia); }
+    bool SetMassSpaceInertia(const Vector3f& inertia) override;
+    Pose GetMassLocalPose() const override { return m_Dynamic ? FromBullet(m_MassLocal) : Pose(); }
+    bool SetMassLocalPosition(const Vector3f& position) override;
+    bool SetMassLocalRotation(const Quaternionf& rotation) override;
+    Vector3f GetMassGlobalPosition() const override;
+    bool UpdateMassFromShapes(float density, float totalMass) override;
+
+    Vector3f GetLinearVelocity() const override;
+    bool SetLinearVelocity(const Vector3f& velocity) override;
+    Vector3f GetAngularVelocity() const override;
+    bool SetAngularVelocity(const Vector3f& velocity) override;
+    Vector3f GetPointVelocity(const Vector3f& worldPoint) const override;
+    Vector3f GetLocalPointVelocity(const Vector3f& localPoint) const override;
+    float GetLinearDamping() const override { return m_LinearDamping; }
+    bool SetLinearDamping(float damping) override;
+    float GetAngularDamping() const override { return m_AngularDamping; }
+    bool SetAngularDamping(float damping) override;
+    float GetMaxAngularVelocity() const override;
+    bool SetMaxAngularVelocity(float velocity) override;
+    float GetSleepLinearVelocity() const override;
+    bool SetSleepLinearVelocity(float velocity) override;
+    float GetSleepAngularVelocity() const override;
+    bool SetSleepAngularVelocity(float velocity) override;
+    int GetSolverIterationCount() const override { return m_SolverIterations; }
+    bool SetSolverIterationCount(int count) override;
+
+    bool IsSleeping() const override;
+    void WakeUp(float wakeCounter) override;
+    void PutToSleep() override;
+
+    bool AddForce(const Vector3f& force, ForceMode mode, bool wakeUp) override;
+    bool AddLocalForce(const Vector3f& force, ForceMode mode, bool wakeUp) override;
+    bool AddTorque(const Vector3f& torque, ForceMode mode, bool wakeUp) override;
+    bool AddLocalTorque(const Vector3f& torque, ForceMode mode, bool wakeUp) override;
+    bool AddForceAtPosition(const Vector3f& force, const Vector3f& position, ForceMode mode,
+                            bool wakeUp) override;
+
+    size_t LinearSweep(const Vector3f& motion, uint32_t sweepFlags, uint32_t groupMask, QueryHit* hits,
+                       size_t maxHits) const override;
+    bool SaveBody(BodyDescription& body) const override;
+
+    // --- Kit side ---
+    SceneObject& Owner() const { return m_Scene; }
+    uint64_t Serial() const { return m_Serial; }
+    btRigidBody& Body() const { return *m_Body; }
+    bool IsKinematic() const { return m_Dynamic && (m_BodyFlags & kBodyKinematic) != 0; }
+    // Moved by the solver: dynamic and not kinematic.
+    bool IsSimulated() const { return m_Dynamic && (m_BodyFlags & kBodyKinematic) == 0; }
+    bool IsCompound() const { return m_Compound != nullptr; }
+    // The solid shape behind a collision object of this actor's body (childIndex for a compound).
+    ShapeObject* SolidShape(int childIndex) const;
+    // The only solid shape when the body carries it directly, else null.
+    ShapeObject* DirectShape() const { return m_DirectShape; }
+    btTransform ActorTransform() const { return m_Body->getWorldTransform() * m_MassLocal.inverse(); }
+    // Gives the body its solid shapes again after shapes, flags, poses or the centre of mass changed.
+    void RebuildCollision();
+    // Every trigger shape's volume to its place, after the actor moved.
+    void PlaceTriggerVolumes();
+    const std::vector<std::unique_ptr<ShapeObject>>& Shapes() const { return m_Shapes; }
+
+    // Step stages (SceneWorld and SceneObject call these).
+    void BeforeStep(float dt, float targetFraction);
+    void AfterStep(bool lastStep);
+    void UpdateSleep(float dt);
+    void LimitAngularVelocity();
+    bool MovedThisStep() const { return m_MovedThisStep; }
+    void ApplyContinuousCollision(bool enabled);
+
+private:
+    void SetBodyFlags(uint32_t flags);
+    void ApplyMassProperties();
+    // Moves the centre of mass inside the actor (the actor stays where it is).
+    void SetMassLocal(const btTransform& massLocal);
+    void Teleport(const btTransform& actorTransform);
+    bool PushVelocity(const btVector3& linear, const btVector3& angular, bool wakeUp);
+    bool Push(const Vector3f& force, const btVector3* position, bool torque, ForceMode mode, bool wakeUp,
+              const char* operation);
+    void Wake(float wakeCounter);
+    // Stores a value of a dynamic body after checking it; false (and a log line when refused) otherwise.
+    bool StoreBodyValue(float& field, float value, bool nonNegative, const char* operation);
+    // A body's own threshold, or the SDK's when the body's is negative.
+    float OwnOrDefault(float own, Parameter parameter, bool squared) const;
+
+    SceneObject& m_Scene;
+    uint64_t m_Serial;
+    void* m_UserData;
+    uint16_t m_Group;
+    uint32_t m_Flags;
+    bool m_Dynamic;
+    uint32_t m_BodyFlags = 0;
+    float m_Mass = 0.0f;
+    btVector3 m_Inertia = btVector3(0, 0, 0);
+    btTransform m_MassLocal = btTransform::getIdentity();
+    float m_LinearDamping = 0.0f;
+    float m_AngularDamping = 0.0f;
+    float m_MaxAngularVelocity = -1.0f;
+    float m_SleepLinearVelocity = -1.0f;
+    float m_SleepAngularVelocity = -1.0f;
+    int m_SolverIterations = 4;
+    float m_WakeCounter = 0.4f;
+    // Pushes that act over the next step, as accelerations of the centre of mass.
+    btVector3 m_PendingLinearAcceleration = btVector3(0, 0, 0);
+    btVector3 m_PendingTorque = btVector3(0, 0, 0);
+    btVector3 m_PendingAngularAcceleration = btVector3(0, 0, 0);
+    // Pushes spread over the next step, as velocity changes.
+    btVector3 m_PendingLinearVelocity = btVector3(0, 0, 0);
+    btVector3 m_PendingAngularVelocity = btVector3(0, 0, 0);
+    std::optional<btTransform> m_MoveTarget; // actor frame
+    std::optional<btTransform> m_MoveStart;  // actor frame when the target was set
+    bool m_MovedThisStep = false;
+    std::unique_ptr<btEmptyShape> m_EmptyShape;
+    std::unique_ptr<btCompoundShape> m_Compound;
+    ShapeObject* m_DirectShape = nullptr;
+    std::unique_ptr<btRigidBody> m_Body;
+    std::vector<std::unique_ptr<ShapeObject>> m_Shapes;
+};
+
+class SceneObject final : public Scene
+{
+public:
+    explicit SceneObject(SDKObject& sdk);
+    ~SceneObject() override;
+
+    Vector3f GetGravity() const override { return m_Gravity; }
+    bool SetGravity(const Vector3f& gravity) override;
+    bool Simulate(float dt) override;
+
+    uint16_t CreateMaterial(const MaterialDescription& description) override;
+    bool ReleaseMaterial(uint16_t index) override;
+    bool SetMaterial(uint16_t index, const MaterialDescription& description) override;
+    bool GetMaterial(uint16_t index, MaterialDescription& description) const override;
+
+    void SetActorGroupPairFlags(uint16_t group0, uint16_t group1, uint32_t flags) override;
+    uint32_t GetActorGroupPairFlags(uint16_t group0, uint16_t group1) const override;
+    void SetGroupCollision(uint16_t group0, uint16_t group1, bool collide) override;
+    bool GetGroupCollision(uint16_t group0, uint16_t group1) const override;
+    void SetShapePairIgnored(Shape& shape0, Shape& shape1, bool ignore) override;
+    bool IsShapePairIgnored(const Shape& shape0, const Shape& shape1) const override;
+
+    Actor* CreateActor(const ActorDescription& description) override;
+    void ReleaseActor(Actor& actor) override;
+    size_t GetActorCount() const override { return m_Actors.size(); }
+    size_t GetStaticShapeCount() const override;
+
+    void SetContactReport(ContactReport* report) override { m_ContactReport = report; }
+    ContactReport* GetContactReport() const override { return m_ContactReport; }
+    void SetTriggerReport(TriggerReport* report) override { m_TriggerReport = report; }
+    TriggerReport* GetTriggerReport() const override { return m_TriggerReport; }
+
+    bool RaycastClosest(const Vector3f& origin, const Vector3f& direction, float maxDistance,
+                        uint32_t groupMask, QueryHit& hit) const override;
+    bool RaycastAny(const Vector3f& origin, const Vector3f& direction, float maxDistance,
+                    uint32_t groupMask) const override;
+    void RaycastAll(const Vector3f& origin, const Vector3f& direction, float maxDistance, uint32_t groupMask,
+                    std::vector<QueryHit>& hits) const override;
+    size_t SweepCapsule(const Capsule& capsule, const Vector3f& motion, uint32_t sweepFlags,
+                        uint32_t groupMask, QueryHit* hits, size_t maxHits) const override;
+    bool CheckSphere(const Sphere& sphere, uint32_t groupMask) const override;
+    bool CheckCapsule(const Capsule& capsule, uint32_t groupMask) const override;
+    void OverlapSphere(const Sphere& sphere, uint32_t groupMask, std::vector<Shape*>& shapes) const override;
+
+    // --- Kit side ---
+    SDKObject& Owner() const { return m_SDK; }
+    btDiscreteDynamicsWorld& World() const;
+    uint64_t NextSerial() { return m_NextSerial++; }
+    // The description in force for a shape's material index (material 0 for released ones).
+    const MaterialDescription& MaterialFor(uint16_t index) const;
+    // Group matrix and ignored pairs; never true for two shapes of one actor.
+    bool ShapesMayCollide(const ShapeObject& shape0, const ShapeObject& shape1) const;
+    // Whether Bullet should look at a pair of collision objects at all.
+    bool ObjectsMayCollide(const btCollisionObject& object0, const btCollisionObject& object1) const;
+    // Forgets the touching pairs and ignores that name a shape or an actor being released.
+    void ForgetShape(const ShapeObject& shape);
+    void ForgetActor(const ActorObject& actor);
+    const std::vector<std::unique_ptr<ActorObject>>& Actors() const { return m_Actors; }
+    // Sets each contact point's friction and restitution from the two shapes' materials.
+    void CombineMaterials(btManifoldPoint& point, const btCollisionObjectWrapper& wrapper0,
+                          const ShapeObject& shape0, const btCollisionObjectWrapper& wrapper1,
+                          const ShapeObject& shape1) const;
+    // The length that a query along a ray may be given without reaching past the scene (plus reach).
+    float ClampToScene(const btVector3& origin, const btVector3& direction, float distance,
+                       float reach) const;
+
+private:
+    struct TouchingActors
+    {
+        ActorObject* actors[2];
+    };
+    struct TouchingShapes
+    {
+        ShapeObject* trigger;
+        ShapeObject* other;
+    };
+
+    void StepOnce(float dt, float targetFraction, bool lastStep);
+    void ReportEvents(float dt);
+
+    SDKObject& m_SDK;
+    uint64_t m_NextSerial = 1;
+    Vector3f m_Gravity;
+    std::unique_ptr<btDefaultCollisionConfiguration> m_Configuration;
+    std::unique_ptr<btCollisionDispatcher> m_Dispatcher;
+    std::unique_ptr<btDbvtBroadphase> m_Broadphase;
+    std::unique_ptr<btOverlapFilterCallback> m_PairFilter;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> m_Solver;
+    std::unique_ptr<SceneWorld> m_World;
+    std::vector<std::unique_ptr<ActorObject>> m_Actors;
+    std::vector<std::optional<MaterialDescription>> m_Materials;
+    uint32_t m_ActorGroupPairFlags[kGroupCount][kGroupCount];
+    uint32_t m_GroupCollision[kGroupCount]; // row i, bit j
+    std::set<SerialPair> m_IgnoredShapePairs;
+    std::map<SerialPair, TouchingActors> m_TouchingActors;
+    std::map<SerialPair, TouchingShapes> m_TouchingTriggers;
+    ContactReport* m_ContactReport = nullptr;
+    TriggerReport* m_TriggerReport = nullptr;
+};
+
+class SDKObject final : public SDK
+{
+public:
+    SDKObject();
+    ~SDKObject() override;
+    Scene* CreateScene() override;
+    void ReleaseScene(Scene& scene) override;
+    bool SetParameter(Parameter parameter, float value) override;
+    float GetParameter(Parameter parameter) const override;
+
+private:
+    std::vector<std::unique_ptr<SceneObject>> m_Scenes;
+    float m_SkinWidth = 0.025f;
+    float m_SleepLinearSquared = 0.15f * 0.15f;
+    float m_SleepAngularSquared = 0.14f * 0.14f;
+    float m_BounceThreshold = -2.0f;
+    float m_MaxAngularVelocity = 7.0f;
+    float m_ContinuousCollision = 0.0f;
+    float m_ContinuousEpsilon = 0.01f;
+};
+
+// Bullet's world with the kit's own stages: angular speed limits before positions are integrated,
+// stale points of filtered shape pairs dropped before the solver, and the kit's sleep rule.
+class SceneWorld final : public btDiscreteDynamicsWorld
+{
+public:
+    SceneWorld(SceneObject& scene, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+               btConstraintSolver* solver, btCollisionConfiguration* configuration);
+
+protected:
+    void integrateTransforms(btScalar timeStep) override;
+    void solveConstraints(btContactSolverInfo& solverInfo) override;
+    void updateActivationState(btScalar timeStep) override;
+
+private:
+    SceneObject& m_Scene;
+};
+
+// Kit objects behind Bullet objects and shapes; null for anything else.
+ActorObject* ActorOf(const btCollisionObject* object);
+ShapeObject* TriggerShapeOf(const btCollisionObject* object);
+ShapeObject* ShapeOf(const btCollisionShape* shape);
+// The actor an object belongs to (a trigger volume's actor included).
+ActorObject* OwnerOf(const btCollisionObject* object);
+// The shape that a contact point's side or a query hit names.
+ShapeObject* ShapeAt(const btCollisionObject* object, int childIndex);
+
+// Installs the process-wide Bullet callbacks the kit relies on (material combination and the child
+// shape filters of compounds); they leave objects that are not the kit's alone.
+void InstallBulletCallbacks();
+
+} // namespace PhysicsKit

@@ -1,0 +1,282 @@
+// Platform/Physics/KitStep.cpp
+// The step: the kit's stages around Bullet's step, the sleep rule, and the contact and trigger events
+// worked out from Bullet's contact manifolds after it.
+#include <algorithm>
+#include <cmath>
+
+#include "Platform/Physics/KitObjects.h"
+
+namespace PhysicsKit
+{
+namespace
+{
+constexpr float kLongestStep = 1.0f;
+constexpr int kMostSteps = 8;
+
+// Visits the keys of two maps in key order: visit(key, earlier, now), with null for the map that
+// lacks the key.
+template <class Key, class Earlier, class Now, class Visit>
+void WalkTogether(std::map<Key, Earlier>& earlier, std::map<Key, Now>& now, Visit visit)
+{
+    auto e = earlier.begin();
+    auto n = now.begin();
+    while (e != earlier.end() || n != now.end())
+    {
+        if (n == now.end() || (e != earlier.end() && e->first < n->first))
+        {
+            visit(e->first, &e->second, static_cast<Now*>(nullptr));
+            ++e;
+        }
+        else if (e == earlier.end() || n->first < e->first)
+        {
+            visit(n->first, static_cast<Earlier*>(nullptr), &n->second);
+            ++n;
+        }
+        else
+        {
+            visit(e->first, &e->second, &n->second);
+            ++e;
+            ++n;
+        }
+    }
+}
+
+// Neither moving nor able to: asleep, static, or a kinematic body without a target this step.
+bool Resting(const ActorObject& actor)
+{
+    return !actor.Body().isActive();
+}
+} // namespace
+
+SceneWorld::SceneWorld(SceneObject& scene, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                       btConstraintSolver* solver, btCollisionConfiguration* configuration)
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), m_Scene(scene)
+{
+}
+
+void SceneWorld::integrateTransforms(btScalar timeStep)
+{
+    for (const std::unique_ptr<ActorObject>& actor : m_Scene.Actors())
+        if (actor->IsSimulated() && !actor->IsSleeping())
+            actor->LimitAngularVelocity();
+    btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+}
+
+void SceneWorld::solveConstraints(btContactSolverInfo& solverInfo)
+{
+    // The child-pair filter stops new points between filtered shapes of compounds, but points made
+    // before a filter changed stay in their manifolds: drop them before they are solved.
+    btDispatcher* dispatcher = getDispatcher();
+    for (int i = 0; i < dispatcher->getNumManifolds(); ++i)
+    {
+        btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
+        const ActorObject* actor0 = ActorOf(manifold->getBody0());
+        const ActorObject* actor1 = ActorOf(manifold->getBody1());
+        if (!actor0 || !actor1 || (!actor0->IsCompound() && !actor1->IsCompound()))
+            continue;
+        for (int j = manifold->getNumContacts() - 1; j >= 0; --j)
+        {
+            const btManifoldPoint& point = manifold->getContactPoint(j);
+            const ShapeObject* shape0 = actor0->SolidShape(point.m_index0);
+            const ShapeObject* shape1 = actor1->SolidShape(point.m_index1);
+            if (!shape0 || !shape1 || !m_Scene.ShapesMayCollide(*shape0, *shape1))
+                manifold->removeContactPoint(j);
+        }
+    }
+    btDiscreteDynamicsWorld::solveConstraints(solverInfo);
+}
+
+void SceneWorld::updateActivationState(btScalar timeStep)
+{
+    for (const std::unique_ptr<ActorObject>& actor : m_Scene.Actors())
+        if (actor->IsDynamic())
+            actor->UpdateSleep(timeStep);
+}
+
+bool SceneObject::Simulate(float dt)
+{
+    if (!IsFinite(dt) || dt < 0.0f)
+        return Refuse("Scene::Simulate", "the time step is negative or not finite");
+    if (dt == 0.0f)
+    {
+        // Bullet's step would do nothing at all; the kit still brings bounds and pairs up to date.
+        m_World->updateAabbs();
+        m_World->computeOverlappingPairs();
+        return true;
+    }
+    const int steps =
+        dt <= kLongestStep ? 1 : std::min(kMostSteps, static_cast<int>(std::ceil(dt / kLongestStep)));
+    const float step = dt / static_cast<float>(steps);
+    for (int i = 0; i < steps; ++i)
+        StepOnce(step, static_cast<float>(i + 1) / static_cast<float>(steps), i == steps - 1);
+    ReportEvents(step);
+    return true;
+}
+
+void SceneObject::StepOnce(float dt, float targetFraction, bool lastStep)
+{
+    const bool continuous = m_SDK.GetParameter(kContinuousCollision) > 0.0f;
+    int iterations = 0;
+    for (const std::unique_ptr<ActorObject>& actor : m_Actors)
+    {
+        actor->BeforeStep(dt, targetFraction);
+        if (actor->IsSimulated() && !actor->IsSleeping())
+            iterations = std::max(iterations, actor->GetSolverIterationCount());
+        actor->ApplyContinuousCollision(continuous);
+    }
+    btContactSolverInfo& solverInfo = m_World->getSolverInfo();
+    solverInfo.m_numIterations = iterations > 0 ? iterations : 4;
+    solverInfo.m_restitutionVelocityThreshold = std::max(0.0f, -m_SDK.GetParameter(kBounceThreshold));
+    // No sub-steps of Bullet's own and no motion states: exactly one step of dt.
+    m_World->stepSimulation(dt, 0, dt);
+    for (const std::unique_ptr<ActorObject>& actor : m_Actors)
+        actor->AfterStep(lastStep);
+}
+
+void SceneObject::ReportEvents(float dt)
+{
+    if (!m_ContactReport && !m_TriggerReport)
+    {
+        m_TouchingActors.clear();
+        m_TouchingTriggers.clear();
+        return;
+    }
+    // Pairs by serial numbers: the report order is the order of creation, whatever Bullet's order.
+    std::map<SerialPair, ContactPair> contacts;
+    std::map<SerialPair, TouchingShapes> triggers;
+    const float inverseStep = 1.0f / dt;
+
+    for (int i = 0; i < m_Dispatcher->getNumManifolds(); ++i)
+    {
+        const btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(i);
+        const int count = manifold->getNumContacts();
+        if (count == 0)
+            continue;
+        const btCollisionObject* object0 = manifold->getBody0();
+        const btCollisionObject* object1 = manifold->getBody1();
+        ShapeObject* trigger0 = TriggerShapeOf(object0);
+        ShapeObject* trigger1 = TriggerShapeOf(object1);
+        if (trigger0 || trigger1)
+        {
+            if (!m_TriggerReport || (trigger0 && trigger1))
+                continue;
+            ShapeObject* trigger = trigger0 ? trigger0 : trigger1;
+            const btCollisionObject* other = trigger0 ? object1 : object0;
+            for (int j = 0; j < count; ++j)
+            {
+                const btManifoldPoint& point = manifold->getContactPoint(j);
+                if (point.getDistance() > 0.0f)
+                    continue;
+                ShapeObject* shape = ShapeAt(other, trigger0 ? point.m_index1 : point.m_index0);
+                if (shape && !shape->IsTrigger() && ShapesMayCollide(*trigger, *shape))
+                    triggers[SerialPair(trigger->Serial(), shape->Serial())] = TouchingShapes{trigger, shape};
+            }
+            continue;
+        }
+
+        ActorObject* actor0 = ActorOf(object0);
+        ActorObject* actor1 = ActorOf(object1);
+        if (!m_ContactReport || !actor0 || !actor1 ||
+            GetActorGroupPairFlags(actor0->GetGroup(), actor1->GetGroup()) == 0)
+            continue;
+        // A pair with nobody awake reports nothing; it keeps touching below.
+        if (!object0->isActive() && !object1->isActive())
+            continue;
+        // The pair's first actor is the older one; Bullet's normal on B points from B towards A.
+        const bool swapped = actor1->Serial() < actor0->Serial();
+        const float sign = swapped ? -1.0f : 1.0f;
+        ContactPair* pair = nullptr;
+        for (int j = 0; j < count; ++j)
+        {
+            const btManifoldPoint& point = manifold->getContactPoint(j);
+            ShapeObject* shape0 = actor0->SolidShape(point.m_index0);
+            ShapeObject* shape1 = actor1->SolidShape(point.m_index1);
+            if (!shape0 || !shape1 || !ShapesMayCollide(*shape0, *shape1))
+                continue;
+            if (point.getDistance() > std::max(shape0->GetSkinWidth(), shape1->GetSkinWidth()))
+                continue;
+            if (!pair)
+            {
+                const SerialPair key = swapped ? SerialPair(actor1->Serial(), actor0->Serial())
+                                               : SerialPair(actor0->Serial(), actor1->Serial());
+                pair = &contacts[key];
+                pair->actors[0] = swapped ? actor1 : actor0;
+                pair->actors[1] = swapped ? actor0 : actor1;
+            }
+            ContactPoint contact;
+            contact.shapes[0] = swapped ? shape1 : shape0;
+            contact.shapes[1] = swapped ? shape0 : shape1;
+            contact.position = FromBullet(0.5f * (point.getPositionWorldOnA() + point.getPositionWorldOnB()));
+            contact.normal = FromBullet(sign * point.m_normalWorldOnB);
+            contact.separation = point.getDistance();
+            pair->points.push_back(contact);
+            pair->normalForceSum +=
+                FromBullet(sign * inverseStep * point.m_appliedImpulse * point.m_normalWorldOnB);
+            pair->frictionForceSum +=
+                FromBullet(sign * inverseStep *
+                           (point.m_appliedImpulseLateral1 * point.m_lateralFrictionDir1 +
+                            point.m_appliedImpulseLateral2 * point.m_lateralFrictionDir2));
+        }
+    }
+
+    // Trigger events: entered, staying, left; each only when the trigger shape asks for it.
+    struct TriggerEvent
+    {
+        ShapeObject* trigger;
+        ShapeObject* other;
+        TriggerStatus status;
+    };
+    std::vector<TriggerEvent> triggerEvents;
+    WalkTogether(
+        m_TouchingTriggers, triggers,
+        [&](const SerialPair&, const TouchingShapes* earlier, const TouchingShapes* now)
+        {
+            const TouchingShapes& shapes = now ? *now : *earlier;
+            const TriggerStatus status = !earlier ? kTriggerEntered : now ? kTriggerStaying : kTriggerLeft;
+            const uint32_t wanted = status == kTriggerEntered   ? kShapeTriggerOnEnter
+                                    : status == kTriggerStaying ? kShapeTriggerOnStay
+                                                                : kShapeTriggerOnLeave;
+            if (shapes.trigger->GetFlags() & wanted)
+                triggerEvents.push_back(TriggerEvent{shapes.trigger, shapes.other, status});
+        });
+    m_TouchingTriggers = std::move(triggers);
+
+    // Contact events: started and touching from this step's pairs, ended for last step's that are gone.
+    std::vector<std::pair<ContactPair, uint32_t>> contactEvents;
+    std::map<SerialPair, TouchingActors> touching;
+    WalkTogether(
+        m_TouchingActors, contacts,
+        [&](const SerialPair& key, const TouchingActors* earlier, ContactPair* now)
+        {
+            if (now)
+            {
+                ActorObject* first = static_cast<ActorObject*>(now->actors[0]);
+                ActorObject* second = static_cast<ActorObject*>(now->actors[1]);
+                const uint32_t events = ((earlier ? 0u : kContactStarted) | kContactTouching) &
+                                        GetActorGroupPairFlags(first->GetGroup(), second->GetGroup());
+                touching[key] = TouchingActors{{first, second}};
+                if (events)
+                    contactEvents.emplace_back(std::move(*now), events);
+            }
+            else if (Resting(*earlier->actors[0]) && Resting(*earlier->actors[1]))
+                touching[key] = *earlier;
+            else if (GetActorGroupPairFlags(earlier->actors[0]->GetGroup(), earlier->actors[1]->GetGroup()) &
+                     kContactEnded)
+            {
+                ContactPair ended;
+                ended.actors[0] = earlier->actors[0];
+                ended.actors[1] = earlier->actors[1];
+                contactEvents.emplace_back(std::move(ended), kContactEnded);
+            }
+        });
+    m_TouchingActors = std::move(touching);
+
+    if (m_TriggerReport)
+        for (const TriggerEvent& event : triggerEvents)
+            m_TriggerReport->OnTrigger(*event.trigger, *event.other, event.status);
+    if (m_ContactReport)
+        for (const auto& [pair, events] : contactEvents)
+            m_ContactReport->OnContact(pair, events);
+}
+
+} // namespace PhysicsKit

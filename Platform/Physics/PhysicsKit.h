@@ -1,0 +1,537 @@
+// Platform/Physics/PhysicsKit.h
+// The physics kit: the SDK, scenes, actors, shapes, materials, contact and trigger reports and scene
+// queries that the engine's physics area calls, implemented over Bullet. Nothing here names a Bullet
+// type; the engine builds on this header alone.
+//
+// Sections: units and frames - ownership - threading - approximations - value types - reports -
+// Shape - Actor - Scene - SDK.
+//
+// Units: metres, kilograms, seconds, radians; forces in newtons, impulses in newton-seconds, torques
+// in newton-metres. Rotations are unit quaternions (x, y, z, w); a pose is a position plus a rotation
+// and never carries scale (shapes take scale through their sizes).
+//
+// Frames:
+//   - An actor's global pose is its own frame (the engine's transform). A dynamic actor's centre of
+//     mass is a second frame inside it: the mass-local pose (position and principal-axis rotation in
+//     the actor frame). Velocities are those of the centre of mass, in world space; the mass-space
+//     inertia is the diagonal inertia in the mass-local frame. Moving the centre of mass never moves
+//     the actor: its global pose stays and the centre moves inside it.
+//   - A shape's local pose is relative to its actor's frame; its global pose is the actor's pose times
+//     the local pose.
+//
+// Ownership: the SDK owns its scenes; a scene owns its actors, their shapes and its materials. Every
+// pointer handed out stays valid until its object is released (Scene::ReleaseActor, Actor::ReleaseShape,
+// SDK::ReleaseScene) or its owner is. User data pointers are never dereferenced by the kit.
+//
+// Threading: everything runs on the calling thread (the engine's main thread); no call is
+// synchronised. Scene::Simulate runs the whole step and calls the scene's reports before it returns.
+// A report must not create or release actors, shapes or materials.
+//
+// Refusals: a non-finite pose, velocity, force, size or gravity, a mass of 0 or less, a negative
+// damping and out-of-range groups are refused with one error log line and change nothing; the call
+// answers false (or null) where it answers anything. Queries never log.
+//
+// Approximations of what Bullet does not offer:
+//   - Friction: Bullet has one friction coefficient per contact. Each new contact point gets the
+//     combination (the higher of the two combine modes wins: average < minimum < multiply < maximum)
+//     of the two materials' static friction while the surfaces slide slower than 0.01 m/s at the point,
+//     else of their dynamic friction. The no-friction material flag gives 0.
+//   - Anisotropic friction: a material with the anisotropic flag uses friction2 along its direction of
+//     anisotropy (in the shape's frame) and friction1 across it, blended by the squared cosine between
+//     the sliding direction and that direction; at rest it uses static friction1.
+//   - Cone friction (kActorConeFriction) is stored and read back; Bullet's friction stays two clamped
+//     directions.
+//   - Drag: Bullet's damping is off; before each step the kit applies v <- v * max(0, 1 - drag * dt) to
+//     the linear and angular velocities, so drag up to any value is a plain velocity loss per second.
+//   - Sleep: a dynamic body whose linear and angular speeds stay below its sleep velocities counts
+//     down its wake counter (0.4 s after every wake-up or movement) and then sleeps with its island.
+//   - Solver iterations: Bullet's count is per scene; each step uses the largest count among the awake
+//     dynamic bodies.
+//   - Continuous collision: a shape whose continuousScale is above 0 gives its body a swept sphere of
+//     that fraction of its smallest half size while kContinuousCollision is on; it acts against static
+//     and moving shapes alike (kShapeContinuousAgainstDynamic is stored only).
+//   - Triggers: a trigger shape is a volume of its own that follows its actor; it reports overlaps with
+//     the solid shapes of other actors (never other triggers, never its own actor, never between two
+//     static actors) and takes no part in mass or collision response.
+//   - Touching: an actor pair touches while a contact point between their solid shapes lies within the
+//     larger skin width of the two shapes, so a resting pair neither starts nor ends touching from one
+//     step to the next. A pair whose actors all sleep (or are static) keeps touching silently: it
+//     reports neither touching nor an end until one of them wakes.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+
+namespace PhysicsKit
+{
+class Actor;
+class Scene;
+class Shape;
+
+// --- Value types -------------------------------------------------------------------------------
+
+struct Pose
+{
+    Vector3f position;
+    Quaternionf rotation;
+};
+
+// Scene-wide tuning, set on the SDK and read by every scene at each step.
+enum Parameter
+{
+    kSkinWidth = 1,                   // metres a contact may lie apart and still touch; default 0.025
+    kSleepLinearVelocitySquared = 2,  // default sleep speed squared, (m/s)^2; default 0.15^2
+    kSleepAngularVelocitySquared = 3, // (rad/s)^2; default 0.14^2
+    kBounceThreshold = 4,             // minus the approach speed below which nothing bounces; default -2
+    kMaxAngularVelocity = 7,          // default limit of a body's angular speed, rad/s; default 7
+    kContinuousCollision = 8,         // above 0: continuous collision on; default 0
+    kContinuousCollisionEpsilon = 73, // stored for the engine; default 0.01
+};
+
+enum ShapeType
+{
+    kShapeSphere = 1,
+    kShapeBox = 2,
+    kShapeCapsule = 3, // axis along the shape's local Y
+};
+
+// Shape flags (bit set).
+enum ShapeFlags : uint32_t
+{
+    kShapeTriggerOnEnter = 0x1,
+    kShapeTriggerOnLeave = 0x2,
+    kShapeTriggerOnStay = 0x4,
+    kShapeTrigger = 0x7,            // any of the three makes the shape a trigger
+    kShapeDisableRaycasting = 0x40, // rays pass through the shape; sweeps and overlaps still see it
+    kShapeContinuousAgainstDynamic = 0x2000,
+};
+
+// Actor flags (bit set).
+enum ActorFlags : uint32_t
+{
+    kActorDisableCollision = 0x1, // no contacts and no trigger reports for this actor
+    kActorConeFriction = 0x20,
+};
+
+// Body flags (bit set); the freeze bits are world axes.
+enum BodyFlags : uint32_t
+{
+    kBodyDisableGravity = 0x1,
+    kBodyFreezePositionX = 0x2,
+    kBodyFreezePositionY = 0x4,
+    kBodyFreezePositionZ = 0x8,
+    kBodyFreezeRotationX = 0x10,
+    kBodyFreezeRotationY = 0x20,
+    kBodyFreezeRotationZ = 0x40,
+    kBodyKinematic = 0x80,
+    kBodyFreezeMask = 0x7E,
+};
+
+// How AddForce and its relatives apply their vector. Force and acceleration act over the next step;
+// impulse and velocity change act at once (the velocity reads back changed). Smooth impulse and smooth
+// velocity change spread the same change over the next step.
+enum ForceMode
+{
+    kForceModeForce = 0,                // N: dv = F / m * dt
+    kForceModeImpulse = 1,              // N s: dv = J / m
+    kForceModeVelocityChange = 2,       // m/s: dv = v, whatever the mass
+    kForceModeSmoothImpulse = 3,        // N s over the next step
+    kForceModeSmoothVelocityChange = 4, // m/s over the next step
+    kForceModeAcceleration = 5,         // m/s^2: dv = a * dt, whatever the mass
+};
+
+enum CombineMode
+{
+    kCombineAverage = 0,
+    kCombineMinimum = 1,
+    kCombineMultiply = 2,
+    kCombineMaximum = 3,
+};
+
+enum MaterialFlags : uint32_t
+{
+    kMaterialAnisotropic = 0x1,
+    kMaterialNoFriction = 0x10,
+};
+
+// Contact report events (bit set).
+enum ContactEvents : uint32_t
+{
+    kContactStarted = 0x2,
+    kContactEnded = 0x4,
+    kContactTouching = 0x8, // every step the pair touches while one of the two is awake, the first included
+    kContactAll = 0xE,
+};
+
+enum TriggerStatus
+{
+    kTriggerEntered = 1,
+    kTriggerLeft = 2,
+    kTriggerStaying = 4,
+};
+
+// Sweep flags (bit set).
+enum SweepFlags : uint32_t
+{
+    kSweepStatic = 0x1,  // shapes of static actors
+    kSweepDynamic = 0x2, // shapes of dynamic actors (kinematic ones included)
+    kSweepAllHits = 0x8, // every hit instead of the closest
+};
+
+constexpr uint16_t kInvalidMaterial = 0xFFFF;
+constexpr int kGroupCount = 32; // shape groups (layers) and actor groups are 0..31
+constexpr size_t kMaxSweepHits = 128;
+
+struct MaterialDescription
+{
+    float dynamicFriction = 0.0f;
+    float staticFriction = 0.0f;
+    float restitution = 0.0f; // 0..1 expected; larger values are passed on as they are
+    float dynamicFriction2 = 0.0f;
+    float staticFriction2 = 0.0f;
+    Vector3f anisotropyDirection = Vector3f(1.0f, 0.0f, 0.0f); // shape frame, unit length
+    uint32_t flags = 0;                                        // MaterialFlags
+    int frictionCombine = kCombineAverage;
+    int restitutionCombine = kCombineAverage;
+};
+
+struct ShapeDescription
+{
+    ShapeType type = kShapeBox;
+    Vector3f halfExtents = Vector3f(0.5f, 0.5f, 0.5f); // box
+    float radius = 0.5f;                               // sphere and capsule
+    float height = 1.0f;                               // capsule: distance between the cap centres
+    Pose localPose;
+    uint32_t flags = 0;      // ShapeFlags
+    uint16_t group = 0;      // 0..31, the engine's layer
+    uint16_t material = 0;   // scene material index
+    float skinWidth = -1.0f; // metres; below 0: the SDK's kSkinWidth
+    float continuousScale = 0.0f;
+    void* userData = nullptr;
+};
+
+// The state of a dynamic actor. Actor::SaveBody fills one from a live actor, so an actor can be made
+// again (in another scene) with the same body.
+struct BodyDescription
+{
+    Pose massLocalPose;
+    Vector3f massSpaceInertia = Vector3f(0.0f, 0.0f, 0.0f); // all 0: computed from the shapes
+    float mass = 0.0f;                                      // 0: computed from the shapes and density
+    Vector3f linearVelocity;
+    Vector3f angularVelocity;
+    float wakeUpCounter = 0.4f;
+    float linearDamping = 0.0f;
+    float angularDamping = 0.05f;
+    float maxAngularVelocity = -1.0f;   // below 0: the SDK's kMaxAngularVelocity
+    float sleepLinearVelocity = -1.0f;  // below 0: the square root of the SDK's value
+    float sleepAngularVelocity = -1.0f; // likewise
+    int solverIterationCount = 4;
+    uint32_t flags = 0; // BodyFlags
+};
+
+struct ActorDescription
+{
+    Pose globalPose;
+    const BodyDescription* body = nullptr; // null: a static actor
+    std::vector<ShapeDescription> shapes;
+    float density = 0.0f; // used when the body's mass is 0
+    uint32_t flags = 0;   // ActorFlags
+    uint16_t group = 0;   // 0..31, selects the contact report flags (Scene::SetActorGroupPairFlags)
+    void* userData = nullptr;
+};
+
+// One hit of a ray or sweep. Primitive shapes have no triangles: there is no face or barycentric data.
+struct QueryHit
+{
+    Vector3f point;
+    Vector3f normal;    // world surface normal at the hit, facing the query
+    float distance = 0; // along the ray or motion from its start
+    float fraction = 0; // distance / the requested length
+    Shape* shape = nullptr;
+};
+
+struct Sphere
+{
+    Vector3f centre;
+    float radius = 0.0f;
+};
+
+// The segment point0-point1 grown by the radius.
+struct Capsule
+{
+    Vector3f point0;
+    Vector3f point1;
+    float radius = 0.0f;
+};
+
+// --- Reports -----------------------------------------------------------------------------------
+
+struct ContactPoint
+{
+    Shape* shapes[2] = {nullptr, nullptr}; // the first belongs to the pair's first actor
+    Vector3f position;                     // world
+    Vector3f normal;                       // world, pointing from the second actor towards the first
+    float separation = 0.0f;               // negative when the shapes overlap
+};
+
+// One touching pair of actors in one step. The first actor is the one created first in the scene.
+struct ContactPair
+{
+    Actor* actors[2] = {nullptr, nullptr};
+    Vector3f normalForceSum;          // N, the force the second actor's contacts put on the first
+    Vector3f frictionForceSum;        // N, likewise along the surfaces
+    std::vector<ContactPoint> points; // every point within the skin width; none for kContactEnded alone
+};
+
+class ContactReport
+{
+public:
+    virtual ~ContactReport() = default;
+    // events: the ContactEvents that happened and that the two actors' groups ask for.
+    virtual void OnContact(const ContactPair& pair, uint32_t events) = 0;
+};
+
+class TriggerReport
+{
+public:
+    virtual ~TriggerReport() = default;
+    // Only the statuses the trigger shape's flags ask for are reported.
+    virtual void OnTrigger(Shape& triggerShape, Shape& otherShape, TriggerStatus status) = 0;
+};
+
+// --- Shape -------------------------------------------------------------------------------------
+
+// A sphere, box or capsule on an actor. Sizes change live, without making the shape again (its
+// touching pairs carry on); a box's collision margin stays at most a fifth of its smallest half size,
+// so thin boxes stay boxes.
+class Shape
+{
+public:
+    virtual ShapeType GetType() const = 0;
+    virtual Actor& GetActor() const = 0;
+    virtual void* GetUserData() const = 0;
+    virtual void SetUserData(void* userData) = 0;
+
+    virtual uint16_t GetGroup() const = 0;
+    virtual bool SetGroup(uint16_t group) = 0; // 0..31
+    virtual uint32_t GetFlags() const = 0;
+    // Raises or clears the given bits. Turning a solid shape into a trigger (or back) takes it out of
+    // (or into) the actor's mass and collision; the mass is not recomputed (Actor::UpdateMassFromShapes).
+    virtual void SetFlag(uint32_t flags, bool value) = 0;
+
+    virtual uint16_t GetMaterial() const = 0;
+    virtual void SetMaterial(uint16_t index) = 0; // a released or unknown index acts as material 0
+
+    virtual Pose GetLocalPose() const = 0;
+    virtual bool SetLocalPose(const Pose& pose) = 0;
+    virtual Pose GetGlobalPose() const = 0;
+    virtual bool SetGlobalPose(const Pose& pose) = 0; // moves the shape within its actor
+
+    virtual Vector3f GetHalfExtents() const = 0;                  // box
+    virtual bool SetHalfExtents(const Vector3f& halfExtents) = 0; // each at least 0
+    virtual float GetRadius() const = 0;                          // sphere, capsule
+    virtual bool SetRadius(float radius) = 0;                     // above 0
+    virtual float GetHeight() const = 0;                          // capsule
+    virtual bool SetHeight(float height) = 0;                     // at least 0
+    virtual float GetSkinWidth() const = 0;                       // the width in force
+
+    // World-space box around the shape.
+    virtual void GetWorldBounds(Vector3f& minimum, Vector3f& maximum) const = 0;
+    // This shape alone, whatever its group or flags. The direction need not be unit length; a
+    // distance of infinity (or any huge value) is clamped to the shape's reach.
+    virtual bool Raycast(const Vector3f& origin, const Vector3f& direction, float maxDistance,
+                         QueryHit& hit) const = 0;
+
+protected:
+    virtual ~Shape() = default;
+};
+
+// --- Actor -------------------------------------------------------------------------------------
+
+// A static actor (fixed in the world) or a dynamic one with a body. The body operations answer
+// defaults and change nothing on a static actor.
+class Actor
+{
+public:
+    virtual Scene& GetScene() const = 0;
+    virtual void* GetUserData() const = 0;
+    virtual void SetUserData(void* userData) = 0;
+    virtual bool IsDynamic() const = 0;
+
+    virtual uint16_t GetGroup() const = 0;
+    virtual bool SetGroup(uint16_t group) = 0; // 0..31
+    virtual bool ReadFlag(uint32_t flag) const = 0;
+    virtual void RaiseFlag(uint32_t flag) = 0;
+    virtual void ClearFlag(uint32_t flag) = 0;
+
+    // Shapes, in the order they were created.
+    virtual size_t GetShapeCount() const = 0;
+    virtual Shape* GetShape(size_t index) const = 0;
+    virtual Shape* CreateShape(const ShapeDescription& description) = 0; // null when refused
+    virtual void ReleaseShape(Shape& shape) = 0;
+
+    // Pose of the actor frame. SetGlobalPose teleports: a kinematic body arrives with no velocity, a
+    // dynamic one keeps its velocities. The Move forms give a kinematic body the target it reaches at
+    // the end of the next step, with the velocity that takes it there (so it pushes what is in the way);
+    // on other actors they teleport.
+    virtual Pose GetGlobalPose() const = 0;
+    virtual bool SetGlobalPose(const Pose& pose) = 0;
+    virtual bool SetGlobalPosition(const Vector3f& position) = 0;
+    virtual bool SetGlobalRotation(const Quaternionf& rotation) = 0;
+    virtual bool MoveGlobalPose(const Pose& pose) = 0;
+    virtual bool MoveGlobalPosition(const Vector3f& position) = 0;
+    virtual bool MoveGlobalRotation(const Quaternionf& rotation) = 0;
+
+    // Body flags and mass properties.
+    virtual bool ReadBodyFlag(uint32_t flag) const = 0;
+    virtual void RaiseBodyFlag(uint32_t flags) = 0;
+    virtual void ClearBodyFlag(uint32_t flags) = 0;
+    virtual float GetMass() const = 0;
+    virtual bool SetMass(float mass) = 0; // keeps the inertia and the centre of mass
+    virtual Vector3f GetMassSpaceInertia() const = 0;
+    virtual bool SetMassSpaceInertia(const Vector3f& inertia) = 0; // each at least 0
+    virtual Pose GetMassLocalPose() const = 0;
+    virtual bool SetMassLocalPosition(const Vector3f& position) = 0;
+    virtual bool SetMassLocalRotation(const Quaternionf& rotation) = 0;
+    virtual Vector3f GetMassGlobalPosition() const = 0;
+    // Mass, centre of mass and inertia from the solid shapes (triggers do not count): with totalMass
+    // above 0 that mass is spread over the shapes by volume, else density (above 0) times volume.
+    // False, with nothing changed, when there is no solid shape or neither value is above 0.
+    virtual bool UpdateMassFromShapes(float density, float totalMass) = 0;
+
+    // Velocities of the centre of mass, world space.
+    virtual Vector3f GetLinearVelocity() const = 0;
+    virtual bool SetLinearVelocity(const Vector3f& velocity) = 0; // a non-zero velocity wakes the body
+    virtual Vector3f GetAngularVelocity() const = 0;
+    virtual bool SetAngularVelocity(const Vector3f& velocity) = 0;
+    virtual Vector3f GetPointVelocity(const Vector3f& worldPoint) const = 0;
+    virtual Vector3f GetLocalPointVelocity(const Vector3f& localPoint) const = 0; // actor frame
+    virtual float GetLinearDamping() const = 0;
+    virtual bool SetLinearDamping(float damping) = 0; // at least 0, per second
+    virtual float GetAngularDamping() const = 0;
+    virtual bool SetAngularDamping(float damping) = 0;
+    virtual float GetMaxAngularVelocity() const = 0; // the limit in force
+    virtual bool SetMaxAngularVelocity(float velocity) = 0;
+    virtual float GetSleepLinearVelocity() const = 0;        // the threshold in force
+    virtual bool SetSleepLinearVelocity(float velocity) = 0; // below 0: the SDK's again
+    virtual float GetSleepAngularVelocity() const = 0;
+    virtual bool SetSleepAngularVelocity(float velocity) = 0;
+    virtual int GetSolverIterationCount() const = 0;
+    virtual bool SetSolverIterationCount(int count) = 0; // 1..255
+
+    virtual bool IsSleeping() const = 0;
+    virtual void WakeUp(float wakeCounter) = 0; // seconds before it may sleep again
+    virtual void PutToSleep() = 0;              // also stops it
+
+    // Forces (ForceMode). World vectors, or in the actor frame for the Local forms; a position is a
+    // world point. Kinematic bodies and static actors ignore them (false, no log line); non-finite
+    // vectors are refused. wakeUp false drops the push on a sleeping body.
+    virtual bool AddForce(const Vector3f& force, ForceMode mode, bool wakeUp = true) = 0;
+    virtual bool AddLocalForce(const Vector3f& force, ForceMode mode, bool wakeUp = true) = 0;
+    virtual bool AddTorque(const Vector3f& torque, ForceMode mode, bool wakeUp = true) = 0;
+    virtual bool AddLocalTorque(const Vector3f& torque, ForceMode mode, bool wakeUp = true) = 0;
+    virtual bool AddForceAtPosition(const Vector3f& force, const Vector3f& position, ForceMode mode,
+                                    bool wakeUp = true) = 0;
+
+    // Sweeps every solid shape of the actor along motion through the scene, never hitting this actor.
+    // Fills at most maxHits hits (the closest only without kSweepAllHits) and answers their count.
+    virtual size_t LinearSweep(const Vector3f& motion, uint32_t sweepFlags, uint32_t groupMask,
+                               QueryHit* hits, size_t maxHits) const = 0;
+
+    // The live body state; false for a static actor.
+    virtual bool SaveBody(BodyDescription& body) const = 0;
+
+protected:
+    virtual ~Actor() = default;
+};
+
+// --- Scene -------------------------------------------------------------------------------------
+
+class Scene
+{
+public:
+    virtual Vector3f GetGravity() const = 0;
+    // Sets gravity and wakes every sleeping body that feels gravity, so the change reaches it.
+    virtual bool SetGravity(const Vector3f& gravity) = 0;
+
+    // Advances the scene by dt seconds (steps longer than 1 s are split into at most 8 equal steps),
+    // then calls the trigger report and the contact report with the step's events, in the order of
+    // the pairs' creation. dt 0 only refreshes bounds and pairs: nothing moves, nothing is reported.
+    virtual bool Simulate(float dt) = 0;
+
+    // Materials. Index 0 always exists (the default material); CreateMaterial hands out 1, 2, ... and
+    // never reuses an index. A released index stays valid and acts as material 0.
+    virtual uint16_t
+    CreateMaterial(const MaterialDescription& description) = 0; // kInvalidMaterial if refused
+    virtual bool ReleaseMaterial(uint16_t index) = 0;
+    virtual bool SetMaterial(uint16_t index, const MaterialDescription& description) = 0;
+    virtual bool GetMaterial(uint16_t index, MaterialDescription& description) const = 0;
+
+    // Which ContactEvents a pair of actor groups reports; 0 for every pair at creation.
+    virtual void SetActorGroupPairFlags(uint16_t group0, uint16_t group1, uint32_t flags) = 0;
+    virtual uint32_t GetActorGroupPairFlags(uint16_t group0, uint16_t group1) const = 0;
+    // Whether shapes of two groups collide (and trigger); every pair collides at creation.
+    virtual void SetGroupCollision(uint16_t group0, uint16_t group1, bool collide) = 0;
+    virtual bool GetGroupCollision(uint16_t group0, uint16_t group1) const = 0;
+    // Ignoring a pair of shapes lasts until either is released.
+    virtual void SetShapePairIgnored(Shape& shape0, Shape& shape1, bool ignore) = 0;
+    virtual bool IsShapePairIgnored(const Shape& shape0, const Shape& shape1) const = 0;
+
+    virtual Actor* CreateActor(const ActorDescription& description) = 0; // null when refused
+    virtual void ReleaseActor(Actor& actor) = 0;
+    virtual size_t GetActorCount() const = 0;
+    virtual size_t GetStaticShapeCount() const = 0;
+
+    // The reports are not owned; null stops reporting.
+    virtual void SetContactReport(ContactReport* report) = 0;
+    virtual ContactReport* GetContactReport() const = 0;
+    virtual void SetTriggerReport(TriggerReport* report) = 0;
+    virtual TriggerReport* GetTriggerReport() const = 0;
+
+    // Queries over every shape whose group bit is set in groupMask. Directions need not be unit
+    // length (a zero direction misses); any distance, infinity included, is clamped to the scene's
+    // extent before it reaches Bullet. Rays skip kShapeDisableRaycasting shapes; sweeps and overlap
+    // tests see every shape, triggers included. Hits come in Bullet's order, not sorted.
+    virtual bool RaycastClosest(const Vector3f& origin, const Vector3f& direction, float maxDistance,
+                                uint32_t groupMask, QueryHit& hit) const = 0;
+    virtual bool RaycastAny(const Vector3f& origin, const Vector3f& direction, float maxDistance,
+                            uint32_t groupMask) const = 0;
+    // Replaces the contents of hits.
+    virtual void RaycastAll(const Vector3f& origin, const Vector3f& direction, float maxDistance,
+                            uint32_t groupMask, std::vector<QueryHit>& hits) const = 0;
+    // Sweeps the capsule (a sphere when the two points meet) along motion; as Actor::LinearSweep.
+    virtual size_t SweepCapsule(const Capsule& capsule, const Vector3f& motion, uint32_t sweepFlags,
+                                uint32_t groupMask, QueryHit* hits, size_t maxHits) const = 0;
+    virtual bool CheckSphere(const Sphere& sphere, uint32_t groupMask) const = 0;
+    virtual bool CheckCapsule(const Capsule& capsule, uint32_t groupMask) const = 0;
+    // Replaces the contents of shapes with every shape that overlaps the sphere, each once.
+    virtual void OverlapSphere(const Sphere& sphere, uint32_t groupMask,
+                               std::vector<Shape*>& shapes) const = 0;
+
+protected:
+    virtual ~Scene() = default;
+};
+
+// --- SDK ---------------------------------------------------------------------------------------
+
+class SDK
+{
+public:
+    virtual ~SDK() = default; // releases the scenes still alive
+
+    // A scene with zero gravity, material 0 with the default description and no reports.
+    virtual Scene* CreateScene() = 0;
+    virtual void ReleaseScene(Scene& scene) = 0;
+
+    virtual bool SetParameter(Parameter parameter, float value) = 0; // unknown or non-finite: refused
+    virtual float GetParameter(Parameter parameter) const = 0;       // unknown: 0
+};
+
+// The kit's entry point; the engine makes one for the process.
+std::unique_ptr<SDK> CreateSDK();
+
+} // namespace PhysicsKit

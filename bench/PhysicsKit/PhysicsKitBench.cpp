@@ -1,0 +1,152 @@
+// 500 unit boxes dropped in a 10 x 10 x 5 grid onto a static ground box, 300 steps of 0.02 s, once
+// through the physics kit and once in bare Bullet with the same settings (one box shape per body,
+// 6 solver iterations, friction 0.5, no damping, the kit's sleep thresholds and wake time). Each
+// iteration builds both scenes afresh (untimed) and times their 300 steps; the fastest run of each
+// is kept. Counters: "ms_per_step" (kit), "bare_ms_per_step", and "x_bare", the kit's time over bare
+// Bullet's (target: within 1.5x); reported, never enforced. The second variant has every pair report
+// its contacts, which bare Bullet does not do at all.
+#include <btBulletDynamicsCommon.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "Platform/Physics/PhysicsKit.h"
+
+extern btScalar gDeactivationTime;
+
+namespace
+{
+constexpr int kBoxes = 500;
+constexpr int kSteps = 300;
+constexpr float kStep = 0.02f;
+constexpr int kSolverIterations = 6;
+
+Vector3f BoxPosition(int i)
+{
+    const int x = i % 10, z = (i / 10) % 10, layer = i / 100;
+    return Vector3f(-5.4f + 1.2f * x + 0.05f * layer, 1.0f + 1.3f * layer, -5.4f + 1.2f * z - 0.03f * layer);
+}
+
+struct CountingReport : PhysicsKit::ContactReport
+{
+    void OnContact(const PhysicsKit::ContactPair& pair, uint32_t) override { points += pair.points.size(); }
+    size_t points = 0;
+};
+
+double KitRun(bool reports)
+{
+    using namespace PhysicsKit;
+    std::unique_ptr<SDK> sdk = CreateSDK();
+    Scene& scene = *sdk->CreateScene();
+    scene.SetGravity(Vector3f(0.0f, -9.81f, 0.0f));
+    MaterialDescription material;
+    material.dynamicFriction = material.staticFriction = 0.5f;
+    scene.SetMaterial(0, material);
+    CountingReport report;
+    if (reports)
+    {
+        scene.SetActorGroupPairFlags(0, 0, kContactAll);
+        scene.SetContactReport(&report);
+    }
+
+    ActorDescription ground;
+    ground.globalPose.position = Vector3f(0.0f, -0.5f, 0.0f);
+    ShapeDescription groundShape;
+    groundShape.halfExtents = Vector3f(50.0f, 0.5f, 50.0f);
+    ground.shapes.push_back(groundShape);
+    scene.CreateActor(ground);
+
+    BodyDescription body;
+    body.mass = 1.0f;
+    body.angularDamping = 0.0f;
+    body.solverIterationCount = kSolverIterations;
+    ActorDescription box;
+    box.body = &body;
+    box.shapes.push_back(ShapeDescription());
+    for (int i = 0; i < kBoxes; ++i)
+    {
+        box.globalPose.position = BoxPosition(i);
+        scene.CreateActor(box);
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    for (int step = 0; step < kSteps; ++step)
+        scene.Simulate(kStep);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    benchmark::DoNotOptimize(report.points);
+    return elapsed.count();
+}
+
+double BareRun()
+{
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+    world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+    world.getSolverInfo().m_numIterations = kSolverIterations;
+
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    shapes.emplace_back(new btBoxShape(btVector3(50.0f, 0.5f, 50.0f)));
+    btRigidBody::btRigidBodyConstructionInfo groundInfo(0.0f, nullptr, shapes.back().get());
+    groundInfo.m_startWorldTransform.setOrigin(btVector3(0.0f, -0.5f, 0.0f));
+    groundInfo.m_friction = 0.5f;
+    bodies.emplace_back(new btRigidBody(groundInfo));
+    world.addRigidBody(bodies.back().get());
+    for (int i = 0; i < kBoxes; ++i)
+    {
+        shapes.emplace_back(new btBoxShape(btVector3(0.5f, 0.5f, 0.5f)));
+        btVector3 inertia;
+        shapes.back()->calculateLocalInertia(1.0f, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, shapes.back().get(), inertia);
+        const Vector3f p = BoxPosition(i);
+        info.m_startWorldTransform.setOrigin(btVector3(p.x, p.y, p.z));
+        info.m_friction = 0.5f;
+        info.m_linearSleepingThreshold = 0.15f;
+        info.m_angularSleepingThreshold = 0.14f;
+        bodies.emplace_back(new btRigidBody(info));
+        world.addRigidBody(bodies.back().get());
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    for (int step = 0; step < kSteps; ++step)
+        world.stepSimulation(kStep, 1, kStep);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    for (auto& body : bodies)
+        world.removeRigidBody(body.get());
+    return elapsed.count();
+}
+
+void FallingBoxes(benchmark::State& state)
+{
+    const bool reports = state.range(0) != 0;
+    // The kit's wake time; bare Bullet keeps it in a global.
+    gDeactivationTime = 0.4f;
+    double kitBest = 1e30, bareBest = 1e30;
+    for (auto _ : state)
+    {
+        const double kit = KitRun(reports);
+        const double bare = BareRun();
+        kitBest = std::min(kitBest, kit);
+        bareBest = std::min(bareBest, bare);
+        state.SetIterationTime(kit);
+    }
+    state.counters["ms_per_step"] = kitBest * 1000.0 / kSteps;
+    state.counters["bare_ms_per_step"] = bareBest * 1000.0 / kSteps;
+    state.counters["x_bare"] = kitBest / bareBest;
+}
+
+BENCHMARK(FallingBoxes)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("reports")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+} // namespace
