@@ -124,9 +124,8 @@ public static class MeshScripts
         CombineInstance[] inputs = new CombineInstance[2];
         inputs[0].mesh = a;
         inputs[1].mesh = b;
-        Matrix4x4 shifted = new Matrix4x4();
-        shifted.m00 = shifted.m11 = shifted.m22 = shifted.m33 = 1;
-        shifted.m03 = 10;
+        Matrix4x4 shifted = Matrix4x4.identity;
+        shifted.e03 = 10;
         inputs[0].transform = shifted;
         inputs[1].transform = shifted;
         Mesh output = new Mesh();
@@ -151,10 +150,10 @@ public static class MeshScripts
         weights[2].boneIndex3 = 7;
         mesh.boneWeights = weights;
         Matrix4x4 pose = new Matrix4x4();
-        pose.m03 = 2;
+        pose.e03 = 2;
         mesh.bindposes = new Matrix4x4[] { pose, pose, pose };
         return "weights " + mesh.boneWeights.Length + " " + mesh.boneWeights[2].weight0 + " " + mesh.boneWeights[2].boneIndex3 +
-               ", poses " + mesh.bindposes.Length + " " + mesh.bindposes[1].m03;
+               ", poses " + mesh.bindposes.Length + " " + mesh.bindposes[1].e03;
     }
 
     public static string BoneWeightIdentity()
