@@ -54,33 +54,21 @@ template <class T> void ReadField(JSONRead& transfer, const char* field, T& valu
     }
 }
 
-void ReadSubMeshes(JSONRead& transfer, std::vector<AuthoredSubMesh>& subMeshes)
+// Visits each element of the array field as a composite (an object of fields), telling `fill` its
+// index and the element count.
+template <class Fill> void ForEachComposite(JSONRead& transfer, const char* field, Fill fill)
 {
-    if (!transfer.EnterField("subMeshes"))
+    if (!transfer.EnterField(field))
         return;
     size_t count = 0;
     if (transfer.BeginArray(count))
     {
-        subMeshes.resize(count);
         for (size_t i = 0; i < count; ++i)
         {
             transfer.EnterElement(i);
             if (transfer.BeginComposite())
             {
-                const bool list = transfer.EnterField("triangles");
-                if (list)
-                {
-                    transfer.ReadValue(subMeshes[i].indices);
-                    transfer.LeaveField();
-                }
-                if (transfer.EnterField("strip"))
-                {
-                    if (list)
-                        transfer.ReportError("a sub-mesh is either \"triangles\" or a \"strip\"");
-                    transfer.ReadValue(subMeshes[i].indices);
-                    subMeshes[i].strip = true;
-                    transfer.LeaveField();
-                }
+                fill(i, count);
                 transfer.EndComposite();
             }
             transfer.LeaveElement();
@@ -89,35 +77,46 @@ void ReadSubMeshes(JSONRead& transfer, std::vector<AuthoredSubMesh>& subMeshes)
     transfer.LeaveField();
 }
 
+void ReadSubMeshes(JSONRead& transfer, std::vector<AuthoredSubMesh>& subMeshes)
+{
+    ForEachComposite(transfer, "subMeshes",
+                     [&](size_t i, size_t count)
+                     {
+                         subMeshes.resize(count);
+                         const bool list = transfer.EnterField("triangles");
+                         if (list)
+                         {
+                             transfer.ReadValue(subMeshes[i].indices);
+                             transfer.LeaveField();
+                         }
+                         if (transfer.EnterField("strip"))
+                         {
+                             if (list)
+                                 transfer.ReportError("a sub-mesh is either \"triangles\" or a \"strip\"");
+                             transfer.ReadValue(subMeshes[i].indices);
+                             subMeshes[i].strip = true;
+                             transfer.LeaveField();
+                         }
+                     });
+}
+
 void ReadBoneWeights(JSONRead& transfer, std::vector<BoneInfluence>& weights)
 {
-    if (!transfer.EnterField("boneWeights"))
-        return;
-    size_t count = 0;
-    if (transfer.BeginArray(count))
-    {
-        weights.resize(count);
-        for (size_t i = 0; i < count; ++i)
-        {
-            transfer.EnterElement(i);
-            if (transfer.BeginComposite())
-            {
-                std::vector<float> w;
-                std::vector<SInt32> bones;
-                ReadField(transfer, "weights", w);
-                ReadField(transfer, "bones", bones);
-                if (w.size() > 4 || bones.size() > 4)
-                    transfer.ReportError("a vertex has at most four weights and four bones");
-                for (size_t k = 0; k < 4 && k < w.size(); ++k)
-                    weights[i].weight[k] = w[k];
-                for (size_t k = 0; k < 4 && k < bones.size(); ++k)
-                    weights[i].boneIndex[k] = bones[k];
-                transfer.EndComposite();
-            }
-            transfer.LeaveElement();
-        }
-    }
-    transfer.LeaveField();
+    ForEachComposite(transfer, "boneWeights",
+                     [&](size_t i, size_t count)
+                     {
+                         weights.resize(count);
+                         std::vector<float> w;
+                         std::vector<SInt32> bones;
+                         ReadField(transfer, "weights", w);
+                         ReadField(transfer, "bones", bones);
+                         if (w.size() > 4 || bones.size() > 4)
+                             transfer.ReportError("a vertex has at most four weights and four bones");
+                         for (size_t k = 0; k < 4 && k < w.size(); ++k)
+                             weights[i].weight[k] = w[k];
+                         for (size_t k = 0; k < 4 && k < bones.size(); ++k)
+                             weights[i].boneIndex[k] = bones[k];
+                     });
 }
 
 // The description's own checks, with its field names; the mesh's setters would refuse the same.

@@ -1,17 +1,11 @@
 // The managed mesh API run by scripts on the real runtime: channel copies, triangles and sub-meshes,
 // refusals that log and change nothing, null arrays, bounds, combining, skins and BoneWeight's
 // identity.
-#include "Libraries/RegisterMonoModules.h"
-#include "Runtime/BaseClasses/BaseClassesRegistration.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/PlaceholderClasses.h"
-#include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
-#include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoRuntime.h"
-#include "Runtime/Utilities/File.h"
+#include "Tools/DataBuilder/BuilderStartup.h"
+#include "Tools/DataBuilder/ScriptBuilder.h"
 #include "tests/Support/ConsoleCapture.h"
 
 #include <gtest/gtest.h>
@@ -20,33 +14,27 @@ namespace
 {
 MonoManager* gManager = nullptr;
 
+// Every class of the engine and the player's runtime, with a script manager over the engine's
+// assembly and the fixtures.
 class MeshScriptEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
-        Object::SetMaximumClassID(Object::kDefaultMaxClassID);
-        RegisterBaseClassesClasses();
-        RegisterMeshClasses();
-        RegisterMonoClasses();
-        RegisterPlaceholderClasses();
-        Object::InitializeAllClasses();
-        Quelt::GameObject::InitializeMessageIdentifiers();
-        ManagerContext::InitializeClasses();
-        RegisterDefaultTagsAndLayerMasks();
-        Object::CallInitializeClass();
-        Quelt::GameObject::InitializeMessageHandlers();
-
-        RegisterMonoModules();
-        ASSERT_TRUE(InitializeMonoFromMain({QUELT_TEST_MANAGED_DIR}, QUELT_TEST_MANAGED_DIR, 0, nullptr));
-        File::SetCurrentDirectory(std::string(QUELT_TEST_BINARY_DIR) + "/Data");
+        InitializeDataBuilderEngine();
+        std::string error;
+        ASSERT_TRUE(StartBuilderScriptingRuntime(QUELT_TEST_MANAGED_DIR, error)) << error;
         gManager = static_cast<MonoManager*>(Object::Produce(ClassID(MonoManager)));
-        gManager->GetAssemblyNames() = {"QueltEngine.dll", "NeverLoaded.dll",
-                                        "../../tests/MeshScripts/Managed/QueltMeshScripts.dll"};
-        SetManagerPtrInContext(ManagerContext::kMonoManager, gManager);
-        gManager->AwakeFromLoad(kDidLoadFromDisk);
+        gManager->GetAssemblyNames() = {"QueltEngine.dll", "", "QueltMeshScripts.dll"};
+        std::vector<std::string> errors;
+        ASSERT_TRUE(BeginScriptBuild(*gManager, "the mesh scripts", QUELT_TEST_MANAGED_DIR, {}, errors))
+            << (errors.empty() ? std::string() : errors.front());
     }
-    void TearDown() override { CleanupMono(); }
+    void TearDown() override
+    {
+        EndScriptBuild();
+        StopBuilderScriptingRuntime();
+    }
 };
 
 [[maybe_unused]] ::testing::Environment* const gEnvironment =

@@ -202,6 +202,14 @@ void Mesh::CheckLoadedData(const std::string& decodeError)
 
 void Mesh::MakeEmpty()
 {
+    EmptyGeometry();
+    m_BindPose.clear();
+    m_LocalAABB = AABB(Vector3f::zero, Vector3f::zero);
+    m_VerticesDirty = m_IndicesDirty = true;
+}
+
+void Mesh::EmptyGeometry()
+{
     m_SubMeshes.assign(1, SubMesh());
     m_Use16BitIndices = 1;
     m_IndexBuffer.clear();
@@ -212,12 +220,9 @@ void Mesh::MakeEmpty()
     m_Tangents.clear();
     m_Normals.clear();
     m_Skin.clear();
-    m_BindPose.clear();
     m_CollisionTriangles.clear();
     m_CollisionVertexCount = 0;
-    m_LocalAABB = AABB(Vector3f::zero, Vector3f::zero);
     ClearSkinCache();
-    m_VerticesDirty = m_IndicesDirty = true;
 }
 
 // ---- editing ----------------------------------------------------------------------------------------------
@@ -510,19 +515,7 @@ bool Mesh::SetTrianglesComplex(const void* indices, unsigned count, unsigned sub
 
 void Mesh::Clear()
 {
-    m_SubMeshes.assign(1, SubMesh());
-    m_Use16BitIndices = 1;
-    m_IndexBuffer.clear();
-    m_Vertices.clear();
-    m_UV.clear();
-    m_UV1.clear();
-    m_Colors.clear();
-    m_Tangents.clear();
-    m_Normals.clear();
-    m_Skin.clear();
-    m_CollisionTriangles.clear();
-    m_CollisionVertexCount = 0;
-    ClearSkinCache();
+    EmptyGeometry();
     SetChannelsDirty(true, true);
     MarkCollisionMeshDirtyIfCooked();
 }

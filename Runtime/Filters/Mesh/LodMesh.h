@@ -286,6 +286,8 @@ private:
     // with one console line.
     void CheckLoadedData(const std::string& decodeError);
     void MakeEmpty();
+    // Clear's part: one empty sub-mesh, 16-bit indices, every channel and the collision data emptied.
+    void EmptyGeometry();
     void MarkCollisionMeshDirtyIfCooked();
     void NotifyBoundsChanged();
     void ReleaseCollisionData();
