@@ -121,7 +121,7 @@ TEST(MeshScripts, SettingTrianglesWithoutACollisionRebuildKeepsTheOldCollisionTr
 TEST(MeshScripts, RefusedEditsLogTheirMessageAndChangeNothing)
 {
     ConsoleCapture console;
-    EXPECT_EQ(CallString("Refusals"), "vertices 4, triangles 0 1 2 0 2 3");
+    EXPECT_EQ(CallString("Refusals"), "vertices 4, triangles 0 1 2 0 2 3, sub-meshes 1");
     const std::string text = console.Text();
     for (const char* message :
          {"Mesh.vertices is too large. A mesh may not have more than 65000 vertices.",
@@ -130,7 +130,8 @@ TEST(MeshScripts, RefusedEditsLogTheirMessageAndChangeNothing)
           "triangles array.",
           "Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.",
           "Failed setting triangles. Some indices are referencing out of bounds vertices.",
-          "Failed setting triangles. Submesh index is out of bounds."})
+          "Failed setting triangles. Submesh index is out of bounds.",
+          "Mesh.subMeshCount can not be negative."})
         EXPECT_EQ(Occurrences(text, message), 1) << message;
 }
 

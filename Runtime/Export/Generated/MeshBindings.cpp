@@ -4,6 +4,7 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshCombiner.h"
 #include "Runtime/Mono/MonoExportUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
 
@@ -78,8 +79,14 @@ SInt32 Mesh_GetSubMeshCount(Reference<Mesh> self)
 
 void Mesh_SetSubMeshCount(Reference<Mesh> self, SInt32 value)
 {
-    // A negative count is taken as it is stored: unsigned.
-    self.GetReference().SetSubMeshCount(static_cast<unsigned>(value));
+    Mesh& mesh = self.GetReference();
+    // Taken as unsigned, a negative count would ask for billions of sub-meshes.
+    if (value < 0)
+    {
+        ErrorString("Mesh.subMeshCount can not be negative.");
+        return;
+    }
+    mesh.SetSubMeshCount(static_cast<unsigned>(value));
 }
 
 void Mesh_GetBounds(Reference<Mesh> self, AABB& value)

@@ -144,21 +144,21 @@ template <bool kBounds, int kBones> void Dispatch(SkinMeshInfo& info, MinMaxAABB
 {
     if (!info.skinNormals)
     {
-        SkinGenericBlendVertex<kNormalizeFastest, kBounds, kBones>(info, bounds);
+        SkinGenericBlendVertex<kBlendWithoutRenormalizing, kBounds, kBones>(info, bounds);
         return;
     }
     const bool fixed = info.copyOffset == 24 && info.copySize == 8;
     if (info.skinTangents)
     {
         if (fixed)
-            SkinGeneric<kNormalizeFastest, kBounds, kBones, true, true, true>(info, bounds);
+            SkinGeneric<kBlendWithoutRenormalizing, kBounds, kBones, true, true, true>(info, bounds);
         else
-            SkinGeneric<kNormalizeFastest, kBounds, kBones, true, true, false>(info, bounds);
+            SkinGeneric<kBlendWithoutRenormalizing, kBounds, kBones, true, true, false>(info, bounds);
     }
     else if (fixed)
-        SkinGeneric<kNormalizeFastest, kBounds, kBones, true, false, true>(info, bounds);
+        SkinGeneric<kBlendWithoutRenormalizing, kBounds, kBones, true, false, true>(info, bounds);
     else
-        SkinGeneric<kNormalizeFastest, kBounds, kBones, true, false, false>(info, bounds);
+        SkinGeneric<kBlendWithoutRenormalizing, kBounds, kBones, true, false, false>(info, bounds);
 }
 
 template <bool kBounds> void DispatchBones(SkinMeshInfo& info, MinMaxAABB* bounds)

@@ -52,7 +52,7 @@ struct SkinMeshInfo
 // The only transform instruction the loops take: blend, transform, no renormalization.
 enum TransformInstruction
 {
-    kNormalizeFastest = 3
+    kBlendWithoutRenormalizing = 3
 };
 
 void DeformSkinnedMesh(SkinMeshInfo info);

@@ -78,7 +78,8 @@ public static class MeshScripts
         mesh.SetTriangles(new int[] { 0, 1 }, 0);
         mesh.SetTriangles(new int[] { 0, 1, 9 }, 0);
         mesh.SetTriangles(new int[] { 0, 1, 2 }, 4);
-        return "vertices " + mesh.vertexCount + ", triangles " + Join(mesh.triangles);
+        mesh.subMeshCount = -1;
+        return "vertices " + mesh.vertexCount + ", triangles " + Join(mesh.triangles) + ", sub-meshes " + mesh.subMeshCount;
     }
 
     public static string NullArrays()
