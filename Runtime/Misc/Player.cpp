@@ -14,6 +14,7 @@
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ScreenManager.h"
+#include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/GUI/GUIManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
@@ -213,6 +214,7 @@ void RegisterAllClasses()
     RegisterMaterialsClasses();
     RegisterCameraClasses();
     RegisterMonoClasses();
+    RegisterMeshClasses();
     RegisterPlaceholderClasses();
 }
 

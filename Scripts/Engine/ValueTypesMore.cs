@@ -76,28 +76,6 @@ public partial struct Keyframe
     public int tangentMode { get { return 0; } set { } }
 }
 
-// The bone influences of one vertex: four weights, then the four bone indices they apply to.
-public partial struct BoneWeight
-{
-    private float m_Weight0;
-    private float m_Weight1;
-    private float m_Weight2;
-    private float m_Weight3;
-    private int m_BoneIndex0;
-    private int m_BoneIndex1;
-    private int m_BoneIndex2;
-    private int m_BoneIndex3;
-
-    public float weight0 { get { return m_Weight0; } set { m_Weight0 = value; } }
-    public float weight1 { get { return m_Weight1; } set { m_Weight1 = value; } }
-    public float weight2 { get { return m_Weight2; } set { m_Weight2 = value; } }
-    public float weight3 { get { return m_Weight3; } set { m_Weight3 = value; } }
-    public int boneIndex0 { get { return m_BoneIndex0; } set { m_BoneIndex0 = value; } }
-    public int boneIndex1 { get { return m_BoneIndex1; } set { m_BoneIndex1 = value; } }
-    public int boneIndex2 { get { return m_BoneIndex2; } set { m_BoneIndex2 = value; } }
-    public int boneIndex3 { get { return m_BoneIndex3; } set { m_BoneIndex3 = value; } }
-}
-
 // One download cache as the native side lists it: its name, the bytes it uses and when it expires
 // (seconds since 1 January 1970).
 public partial struct CacheIndex

@@ -11,8 +11,11 @@
 #include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/GameCode/NotificationManager.h"
 #include "Runtime/Graphics/GraphicsRegistration.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/InputRegistration.h"
 #include "Runtime/Materials/Material.h"
@@ -27,6 +30,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tools/DataBuilder/AssetBuilders.h"
 #include "Tools/DataBuilder/BuilderClassRegistry.h"
 #include "Tools/DataBuilder/ScriptBuilder.h"
 
@@ -46,6 +50,7 @@ void InitializeDataBuilderEngine(void (*registerMoreClasses)())
     RegisterMaterialsClasses();
     RegisterPlayerSettingsClasses();
     RegisterCameraClasses();
+    RegisterMeshClasses();
     if (registerMoreClasses != nullptr)
         registerMoreClasses();
     // Script assets, the script manager and script components; callers that put classes of their own
@@ -100,4 +105,9 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<Shader>();
     RegisterBuilderClass<Quelt::Material>();
     RegisterBuilderClass<ScriptMapper>();
+    // Textures from pictures and meshes from descriptions or primitive shapes; the builder has no
+    // device, so neither uploads anything.
+    RegisterBuilderClass<Texture2D>();
+    RegisterBuilderClass<Mesh>();
+    RegisterAssetBuilderFields();
 }

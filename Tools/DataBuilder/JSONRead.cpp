@@ -288,18 +288,18 @@ bool JSONRead::ReadString(std::string& value)
     return true;
 }
 
-bool JSONRead::ReadTextFile(const json& path, std::string& value)
+bool JSONRead::ResolveProjectFile(const json& path, const char* key, const char* noun, std::string& full)
 {
     namespace fs = std::filesystem;
     if (!path.is_string())
     {
-        Error("\"textFile\" expects a path string, not " + DescribeNode(path));
+        Error(std::string("\"") + key + "\" expects a path string, not " + DescribeNode(path));
         return false;
     }
     const std::string& text = path.get_ref<const std::string&>();
     if (!m_HasTextFileFolder)
     {
-        Error("\"textFile\" \"" + text +
+        Error(std::string("\"") + key + "\" \"" + text +
               "\" needs a project folder (the description was not read from a file)");
         return false;
     }
@@ -310,26 +310,49 @@ bool JSONRead::ReadTextFile(const json& path, std::string& value)
                          (!relative.empty() && *relative.begin() == "..");
     if (text.empty() || escapes)
     {
-        Error("\"textFile\" must be a relative path inside the project folder, not \"" + text + "\"");
+        Error(std::string("\"") + key + "\" must be a relative path inside the project folder, not \"" +
+              text + "\"");
         return false;
     }
-    const fs::path full = fs::path(m_TextFileFolder) / relative;
+    full = (fs::path(m_TextFileFolder) / relative).string();
     std::error_code failure;
     if (!fs::is_regular_file(full, failure))
     {
-        Error("the text file \"" + text + "\" cannot be read (" + full.string() + " is not a file)");
+        Error(std::string("the ") + noun + " \"" + text + "\" cannot be read (" + full + " is not a file)");
         return false;
     }
+    return true;
+}
+
+bool JSONRead::ReadWholeFile(const std::string& full, const std::string& text, const char* noun,
+                             std::string& content)
+{
     std::ifstream stream(full, std::ios::binary);
-    std::ostringstream content;
-    content << stream.rdbuf();
+    std::ostringstream read;
+    read << stream.rdbuf();
     if (!stream || stream.bad())
     {
-        Error("the text file \"" + text + "\" cannot be read (" + full.string() + ")");
+        Error(std::string("the ") + noun + " \"" + text + "\" cannot be read (" + full + ")");
         return false;
     }
-    value = content.str();
+    content = read.str();
     return true;
+}
+
+bool JSONRead::ReadTextFile(const json& path, std::string& value)
+{
+    std::string full;
+    return ResolveProjectFile(path, "textFile", "text file", full) &&
+           ReadWholeFile(full, path.get_ref<const std::string&>(), "text file", value);
+}
+
+bool JSONRead::ReadProjectFile(const char* key, const char* noun, std::string& path, std::string& content)
+{
+    std::string full;
+    if (!ResolveProjectFile(Top(), key, noun, full))
+        return false;
+    path = Top().get_ref<const std::string&>();
+    return ReadWholeFile(full, path, noun, content);
 }
 
 bool JSONRead::ResolveReference(int declaredClassID, const char* typeName, SInt32& instanceID)

@@ -168,6 +168,9 @@ public:
     {
         return ResolveReference(declaredClassID, typeName, instanceID);
     }
+    // Reads the file the current node names: a path string inside the project folder, checked as a
+    // "textFile" path is (`key` and `noun` name it in messages: "file", "picture"). False after an error.
+    bool ReadProjectFile(const char* key, const char* noun, std::string& path, std::string& content);
     // Records an error about the current node (the message is prefixed with the context and path).
     void ReportError(const std::string& message) { Error(message); }
 
@@ -204,6 +207,9 @@ private:
     bool ReadFloat(float& value);
     bool ReadString(std::string& value);
     bool ReadTextFile(const nlohmann::json& path, std::string& value);
+    bool ResolveProjectFile(const nlohmann::json& path, const char* key, const char* noun, std::string& full);
+    bool ReadWholeFile(const std::string& full, const std::string& text, const char* noun,
+                       std::string& content);
     // Checks the current node is an array (or names what it should be).
     bool ExpectArray(const char* what);
     bool ResolveReference(int declaredClassID, const char* typeName, SInt32& instanceID);

@@ -34,11 +34,12 @@ void StartPlayerTestEngine()
     InitializeDataBuilderEngine(&RegisterPlayerTestClasses);
 }
 
-std::string BuildTestBundle(const std::string& name, const std::string& projectText)
+std::string BuildTestBundle(const std::string& name, const std::string& projectText,
+                            const std::string& projectFolder)
 {
     namespace fs = std::filesystem;
     StartPlayerTestEngine();
-    const DataBuildResult result = BuildData(projectText, name + ".json");
+    const DataBuildResult result = BuildData(projectText, name + ".json", projectFolder);
     if (!result.succeeded)
     {
         std::string errors;

@@ -41,7 +41,9 @@ void StartPlayerTestEngine();
 
 // Builds the project into <scratch>/<name>/Data (with the built game's Managed folder and built-in
 // resources linked in) and answers the bundle folder; empty with a test failure when the build fails.
-std::string BuildTestBundle(const std::string& name, const std::string& projectText);
+// Files the description names ("textFile" strings, pictures) are read from `projectFolder`.
+std::string BuildTestBundle(const std::string& name, const std::string& projectText,
+                            const std::string& projectFolder = std::string());
 
 // Runs plovex with the arguments (each quoted); `environment` holds extra NAME=VALUE settings.
 ProcessResult RunPlovex(const std::vector<std::string>& arguments,

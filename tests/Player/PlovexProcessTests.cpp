@@ -66,6 +66,26 @@ TEST(Plovex, RunsSixtyFixedFramesAndWritesTheCameraBackground)
                 << "pixel " << pixel << " channel " << channel;
 }
 
+TEST(Plovex, LoadsTexturesAndMeshesBuiltFromPicturesAndDescriptions)
+{
+    // Level 0's shared-asset file preloads a texture made from a picture, a compressed authored mesh and
+    // a primitive; the player reads and awakes them (uploading them to the device) without a word.
+    std::string project = MainDataProject(kInputManager);
+    project.insert(project.rfind(']'), R"(, { "file": "sharedassets0.assets", "objects": [
+        { "class": "PreloadData", "fields": { "m_Assets": [ { "ref": "picture" }, { "ref": "shape" }, { "ref": "cube" } ] } },
+        { "class": "Texture2D", "key": "picture",
+          "fields": { "m_Name": "Quadrants", "picture": { "file": "Textures/quadrants.png", "format": "RGB565" } } },
+        { "class": "Mesh", "key": "shape",
+          "fields": { "m_Name": "Shape", "m_MeshCompression": 1, "vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]],
+                      "uv": [[0, 0], [1, 0], [0, 1]], "triangles": [0, 1, 2] } },
+        { "class": "Mesh", "key": "cube", "fields": { "m_Name": "Cube", "primitive": "Cube" } } ] })");
+    const std::string bundle = BuildTestBundle("assets", project, QUELT_ASSETS_FOLDER);
+    ASSERT_FALSE(bundle.empty());
+    const ProcessResult run = RunPlovex({"--headless", "--frames", "3", "--fixed-dt", "--bundle", bundle});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(Contains(run.output, "Filename:")) << "nothing logged:\n" << run.output;
+}
+
 TEST(Plovex, DeliversARecordedTouchSequenceAndHonoursTheViewSize)
 {
     const std::string bundle = BuildTestBundle("touches", MainDataProject(kInputManager));

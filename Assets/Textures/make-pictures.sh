@@ -1,0 +1,23 @@
+#!/bin/sh
+# Makes the small test pictures of this folder with ImageMagick (run it from anywhere; the files are
+# committed, so the build does not need ImageMagick). Each is 8 x 8 pixels in four 4 x 4 quadrants:
+#   top left  (200, 30, 60, 255)    top right    (20, 180, 90, 200)
+#   bottom left (90, 60, 240, 120)  bottom right (250, 250, 10, 40)
+# quadrants.png keeps that alpha; quadrants.jpg is the same colours, opaque, at full quality without
+# chroma subsampling. No date or time chunks are written, so the files are the same on every run.
+set -e
+cd "$(dirname "$0")"
+CONVERT=/usr/bin/convert   # another "convert" may come first on PATH
+# picture ALPHA1 ALPHA2 ALPHA3 ALPHA4 OPTIONS... OUTPUT
+picture() {
+  a1=$1 a2=$2 a3=$3 a4=$4
+  shift 4
+  "$CONVERT" -size 8x8 xc:none +antialias \
+    -fill "rgba(200,30,60,$a1)" -draw 'rectangle 0,0 3,3' \
+    -fill "rgba(20,180,90,$a2)" -draw 'rectangle 4,0 7,3' \
+    -fill "rgba(90,60,240,$a3)" -draw 'rectangle 0,4 3,7' \
+    -fill "rgba(250,250,10,$a4)" -draw 'rectangle 4,4 7,7' "$@"
+}
+picture 1 0.784313725 0.470588235 0.156862745 \
+  -define png:exclude-chunks=date,time,tIME +set date:create +set date:modify -strip PNG32:quadrants.png
+picture 1 1 1 1 -background black -alpha remove -sampling-factor 1x1 -quality 100 -strip quadrants.jpg

@@ -1,0 +1,24 @@
+// Tools/DataBuilder/AssetBuilders.h
+// The builder's own fields of textures and meshes (extra-field fillers, BuilderClassRegistry.h), which
+// no class's Transfer names:
+//
+//   Texture2D  "picture": {"file": "Textures/checker.png", "format": "RGB565", "mipMaps": true}
+//              A PNG or JPEG file inside the project folder, decoded and stored in the format given
+//              (Alpha8, ARGB4444, RGB24, RGBA32, ARGB32 or RGB565; default RGBA32), with a full mip
+//              chain unless "mipMaps" is false. Alpha8 keeps the picture's alpha. The picture sets the
+//              size, format, mip flag and pixels, so the stored fields for them may not be given; the
+//              sampler settings come from "m_TextureSettings" as usual.
+//   Mesh       "primitive": "Cube" (PrimitiveMeshes.h), or an authored mesh:
+//              "vertices": [[x, y, z], ...], and optionally "normals", "uv", "uv2" (one per vertex),
+//              "colors" ([r, g, b, a] in 0..1), "triangles": [...] (one triangle-list sub-mesh) or
+//              "subMeshes": [{"triangles": [...]} or {"strip": [...]}, ...], "boneWeights":
+//              [{"weights": [w0, ...], "bones": [b0, ...]}, ...] (up to four each) and "bindposes"
+//              (matrices as objects of e00 ... e33 or arrays of the 16 elements row by row). Neither
+//              form may be mixed with the stored arrays ("m_Vertices", "m_IndexBuffer", ...).
+//
+// Every mesh the builder writes, whichever way it was described, must keep the mesh's invariants
+// (Mesh::FindInconsistency); otherwise the build fails naming what breaks them. Errors name the object
+// and field, and the file for pictures.
+#pragma once
+
+void RegisterAssetBuilderFields();
