@@ -105,7 +105,8 @@ Pass* Pass::CreateFromParsedPass(const ParserPass& parsed, ShaderErrors& errors)
 {
     Pass* pass = new Pass(kPassNormal);
     pass->m_State.FromParsedShaderState(parsed.m_State);
-    pass->m_Channels.FromParsedChannels(parsed.m_State.m_BindChannels);
+    const ParserBindChannels& bind = parsed.m_State.m_BindChannels;
+    pass->m_Channels.SetEntries(bind.m_Channels, bind.m_TargetMap, bind.m_SourceMap);
     pass->m_Tags = ShaderTagMap(parsed.m_State.m_Tags.begin(), parsed.m_State.m_Tags.end());
     pass->m_Name = parsed.m_State.m_Name;
     for (int slot = 0; slot < kShaderTypeCount; ++slot)

@@ -34,7 +34,7 @@ TexEnv* BuiltinTexEnv(FastPropertyName name)
 {
     if (!name.IsBuiltin() || name.BuiltinIndex() >= kShaderTexEnvCount)
         return nullptr;
-    return &GetBuiltinParamValues().GetTexEnvParam(name.BuiltinIndex());
+    return &GetBuiltinTexEnvParam(name.BuiltinIndex());
 }
 
 bool Qualifies(const TexEnv* env, TextureDimension wanted)

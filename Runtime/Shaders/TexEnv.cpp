@@ -52,7 +52,7 @@ void TexEnv::SetTextureInfo(TextureID id, TextureDimension dimension, Texture* t
         const TexEnv* fallback = nullptr;
         if (m_DefaultTextureName.IsBuiltinTexEnv() &&
             m_DefaultTextureName.BuiltinIndex() < kShaderTexEnvCount)
-            fallback = &GetBuiltinParamValues().GetTexEnvParam(m_DefaultTextureName.BuiltinIndex());
+            fallback = &GetBuiltinTexEnvParam(m_DefaultTextureName.BuiltinIndex());
         else if (m_DefaultTextureName.IsValid() && !m_DefaultTextureName.IsBuiltin() && g_GlobalProperties)
             fallback = g_GlobalProperties->GetTexEnv(m_DefaultTextureName);
         m_DrawingTextureID = fallback && fallback != this ? fallback->m_DrawingTextureID : TextureID();
@@ -268,3 +268,39 @@ bool IsTexEnvSupported(FastPropertyName, TextureDimension dimension, TexGenMode)
     return true;
 }
 } // namespace Vorlex
+
+namespace
+{
+struct BuiltinTexEnvs
+{
+    Vorlex::TexEnv envs[kShaderTexEnvCount];
+};
+
+void DestroyBuiltinTexEnvs(void* data)
+{
+    delete static_cast<BuiltinTexEnvs*>(data);
+}
+} // namespace
+
+Vorlex::TexEnv& GetBuiltinTexEnvParam(int index)
+{
+    static BuiltinTexEnvs* s_Standalone = nullptr;
+    BuiltinTexEnvs* set = nullptr;
+    if (device)
+    {
+        set = static_cast<BuiltinTexEnvs*>(device->GetShaderRuntimeData());
+        if (!set)
+        {
+            set = new BuiltinTexEnvs();
+            device->SetShaderRuntimeData(set, &DestroyBuiltinTexEnvs);
+        }
+    }
+    else
+    {
+        // Parsing and property work without a device (tools, tests) use this set instead.
+        if (!s_Standalone)
+            s_Standalone = new BuiltinTexEnvs();
+        set = s_Standalone;
+    }
+    return set->envs[index >= 0 && index < kShaderTexEnvCount ? index : 0];
+}

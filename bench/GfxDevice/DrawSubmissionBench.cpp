@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -26,7 +27,6 @@
 #include "Runtime/Materials/MaterialsRegistration.h"
 #include "Runtime/Materials/ScriptMapper.h"
 #include "Runtime/Materials/Shader.h"
-#include "Runtime/Shaders/ChannelAssigns.h"
 #include "Runtime/Shaders/ShaderRuntimeHooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 

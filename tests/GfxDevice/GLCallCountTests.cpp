@@ -13,10 +13,10 @@
 //     draw itself; immediate mode also enables and then resets every client array.
 #include "GfxTestFixture.h"
 
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/GfxDevice/opengles/VBOGLES.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
-#include "Runtime/Shaders/ChannelAssigns.h"
 
 #include <filesystem>
 #include <fstream>

@@ -170,9 +170,18 @@ GfxDevice::GfxDevice()
 
 GfxDevice::~GfxDevice()
 {
+    SetShaderRuntimeData(nullptr, nullptr);
     delete m_State;
     if (device == this)
         device = nullptr;
+}
+
+void GfxDevice::SetShaderRuntimeData(void* data, void (*destroy)(void*))
+{
+    if (m_ShaderRuntimeData && m_DestroyShaderRuntimeData)
+        m_DestroyShaderRuntimeData(m_ShaderRuntimeData);
+    m_ShaderRuntimeData = data;
+    m_DestroyShaderRuntimeData = destroy;
 }
 
 void GfxDevice::ResetFogCache()

@@ -4,7 +4,7 @@
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 // Only the inline accessors of the channel assignment are used here (no link dependency upward).
-#include "Runtime/Shaders/ChannelAssigns.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 
 #include <GLES/glext.h>
 
