@@ -371,10 +371,13 @@ bool QueltStartPlayer(const std::string& bundlePath)
     const std::string dataPath = AppendPathName(bundlePath, "Data");
     const std::string managedPath = AppendPathName(dataPath, "Managed");
 
-    gGfxDeviceHooks.createUniversalGLESGfxDevice = &CreateUniversalGLESGfxDevice;
-    gGfxDeviceHooks.presentContextGLES = &PresentContextGLES;
-    gGfxDeviceHooks.getTimeSinceStartup = &GetTimeSinceStartup;
-    gGfxDeviceHooks.getScreenOrientation = &GetScreenOrientationForDevice;
+    // The player shell's entries of the device's table (the shader runtime sets its own).
+    GfxDeviceHooks gfx = GetGfxDeviceHooks();
+    gfx.createUniversalGLESGfxDevice = &CreateUniversalGLESGfxDevice;
+    gfx.presentContextGLES = &PresentContextGLES;
+    gfx.getTimeSinceStartup = &GetTimeSinceStartup;
+    gfx.getScreenOrientation = &GetScreenOrientationForDevice;
+    SetGfxDeviceHooks(gfx);
 
     RegisterMonoModules();
     if (!InitializeMonoFromMain(std::vector<std::string>{managedPath}, managedPath, 0, nullptr))
