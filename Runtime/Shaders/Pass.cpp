@@ -68,9 +68,11 @@ int LightModeTagID()
 
 void InstallTextureStageHooks()
 {
-    gGfxDeviceHooks.getTextureStage = &GetTextureStage;
-    gGfxDeviceHooks.applyTextureStage = &ApplyTextureStage;
-    gGfxDeviceHooks.isTextureStageSupported = &IsTextureStageSupported;
+    GfxDeviceHooks hooks = GetGfxDeviceHooks();
+    hooks.getTextureStage = &GetTextureStage;
+    hooks.applyTextureStage = &ApplyTextureStage;
+    hooks.isTextureStageSupported = &IsTextureStageSupported;
+    SetGfxDeviceHooks(hooks);
 }
 
 Pass::Pass(PassType type) : m_PassType(type) {}
@@ -164,14 +166,14 @@ const ChannelAssigns* Pass::ApplyPass(const PropertySheet* sheet)
         return &m_Channels;
     }
     if (m_PassType == kPassGrabPass)
-        gShaderRuntimeHooks.grabScreen();
+        ShaderRuntimeServices::GrabScreen();
     return nullptr;
 }
 
 bool Pass::IsPassSupported(const PropertySheet* sheet)
 {
     if (m_PassType == kPassGrabPass)
-        return gShaderRuntimeHooks.canGrabScreen();
+        return ShaderRuntimeServices::AreRenderTexturesAvailable();
     if (m_PassType == kPassUsePass)
         return false;
     if (!gGraphicsCaps.hasFixedFunction &&
@@ -275,7 +277,7 @@ int Pass::SetupPassOptions()
 
 void Pass::DidClearAllTempRenderTextures()
 {
-    gShaderRuntimeHooks.forgetGrabTexture();
+    ShaderRuntimeServices::ForgetGrabTexture();
 }
 
 bool IsPassShadowRelated(const Pass* pass, int tagID, int valueA, int valueB)

@@ -186,8 +186,7 @@ void PropertySheet::AssignTexture(FastPropertyName name, Texture* texture, const
         property.texelSize = nullptr;
         return;
     }
-    ShaderTextureInfo info;
-    gShaderRuntimeHooks.getTextureInfo(texture, info);
+    const ShaderTextureInfo info = ShaderRuntimeServices::GetTextureInfo(texture);
     env.SetTextureInfo(info.textureID, info.dimension, texture);
     if (placement)
     {

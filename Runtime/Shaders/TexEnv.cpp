@@ -65,12 +65,11 @@ void TexEnv::SetTextureInfo(TextureID id, TextureDimension dimension, Texture* t
     m_Texture = texture;
     if (texture)
     {
-        ShaderTextureInfo info;
-        gShaderRuntimeHooks.getTextureInfo(texture, info);
+        const ShaderTextureInfo info = ShaderRuntimeServices::GetTextureInfo(texture);
         m_UVScaleX = info.uvScaleX;
         m_UVScaleY = info.uvScaleY;
         m_MipBias = info.mipBias;
-        if (TexEnvUserList* users = gShaderRuntimeHooks.getTextureUsers(texture))
+        if (TexEnvUserList* users = ShaderRuntimeServices::GetTextureUsers(texture))
             users->push_back(m_UserNode);
     }
 }
@@ -82,8 +81,7 @@ void TexEnv::InitFromTexture(Texture* texture, Vector4f* texelSizeOut)
         SetTextureInfo(TextureID(), kTexDimNone, nullptr);
         return;
     }
-    ShaderTextureInfo info;
-    gShaderRuntimeHooks.getTextureInfo(texture, info);
+    const ShaderTextureInfo info = ShaderRuntimeServices::GetTextureInfo(texture);
     SetTextureInfo(info.textureID, info.dimension, texture);
     if (m_DeclaredDimension != kTexDimAny && m_DeclaredDimension != info.dimension)
     {
@@ -219,7 +217,7 @@ void TexEnv::PrepareData(int propertyName, const PropertySheet* sheet, TexEnvDat
     TextureDimension dimension = m_TextureDimension;
     if (id.m_ID == 0)
     {
-        id = gShaderRuntimeHooks.getDefaultTexture(m_DeclaredDimension);
+        id = ShaderRuntimeServices::GetDefaultTexture(m_DeclaredDimension);
         if (dimension == kTexDimNone || dimension == kTexDimAny)
             dimension = kTexDim2D;
     }

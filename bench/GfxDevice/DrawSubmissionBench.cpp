@@ -105,7 +105,7 @@ struct Scene
         Object::InitializeAllClasses();
         Object::CallInitializeClass();
         ManagerContext::InitializeClasses();
-        ResetGfxDeviceHooks();
+        SetGfxDeviceHooks(GfxDeviceHooks());
         device = CreateGLESGfxDevice();
         device->SetViewport(0, 0, kSurfaceSize, kSurfaceSize);
         Vorlex::InstallShaderRuntime();

@@ -68,10 +68,10 @@ public:
             gLoadError = "no headless surface: " + ContentSurface().GetError();
             return;
         }
-        ResetGfxDeviceHooks();
+        SetGfxDeviceHooks(GfxDeviceHooks());
         device = CreateGLESGfxDevice();
         device->SetViewport(0, 0, kContentSurfaceSize, kContentSurfaceSize);
-        Vorlex::ResetShaderRuntimeHooks();
+        Vorlex::SetShaderRuntimeHooks(Vorlex::ShaderRuntimeHooks());
         Vorlex::InstallShaderRuntime();
         Vorlex::InitVorlex();
         InstallTextureShaderHooks();
@@ -113,7 +113,7 @@ public:
         gManager.reset();
         delete device;
         device = nullptr;
-        ResetGfxDeviceHooks();
+        SetGfxDeviceHooks(GfxDeviceHooks());
         ContentSurface().Destroy();
         Object::CleanupAllClasses();
     }

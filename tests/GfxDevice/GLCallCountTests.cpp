@@ -141,7 +141,11 @@ protected:
         GfxDeviceTest::SetUp();
         device = m_Device;
         gInsideRenderLoop = false;
-        gGfxDeviceHooks.isInsideRenderLoop = &InsideRenderLoop;
+        {
+            GfxDeviceHooks hooks = GetGfxDeviceHooks();
+            hooks.isInsideRenderLoop = &InsideRenderLoop;
+            SetGfxDeviceHooks(hooks);
+        }
     }
 
     void TearDown() override

@@ -48,7 +48,11 @@ protected:
     {
         GfxDeviceTest::SetUp();
         device = m_Device;
-        gGfxDeviceHooks.createVBO = &MakeRecordingVBO;
+        {
+            GfxDeviceHooks hooks = GetGfxDeviceHooks();
+            hooks.createVBO = &MakeRecordingVBO;
+            SetGfxDeviceHooks(hooks);
+        }
     }
     void TearDown() override
     {

@@ -59,7 +59,11 @@ TEST_F(ShaderRuntimeTest, NearNeutralPlacementKeepsTheIdentityFlag)
 
 TEST_F(ShaderRuntimeTest, PreparingAnEmptyEnvironmentDrawsTheDefaultTexture)
 {
-    gShaderRuntimeHooks.getDefaultTexture = [](TextureDimension d) { return TextureID(100 + d); };
+    {
+        ShaderRuntimeHooks hooks = GetShaderRuntimeHooks();
+        hooks.getDefaultTexture = [](TextureDimension d) { return TextureID(100 + d); };
+        SetShaderRuntimeHooks(hooks);
+    }
     ParserTextureProperty declaration;
     declaration.m_Dimension = kTexDim2D;
     TexEnv env(declaration);
