@@ -146,13 +146,6 @@ void SetTargetFrameRate(int frameRate)
     gTargetFrameRate = frameRate;
 }
 
-void SetPlayerRunInBackgroundAndResume(bool run)
-{
-    SetPlayerRunInBackground(run);
-    if (run)
-        SetPlayerPause(kPlayerRunning);
-}
-
 void SetPlayerPause(PlayerPause pause)
 {
     if (pause == gPlayerPause ||
@@ -233,8 +226,16 @@ bool InitializeEngineNoGraphics()
     ManagerContext::InitializeClasses();
     RegisterDefaultTagsAndLayerMasks();
     InitGUIManager();
-    SetCallDelayedHook(&ForwardCallDelayed);
+    InstallPlayerCoreHooks();
     return true;
+}
+
+void InstallPlayerCoreHooks()
+{
+    SetCallDelayedHook(&ForwardCallDelayed);
+    PlayerSettingsHooks settingsHooks = GetPlayerSettingsHooks();
+    settingsHooks.resumePlayer = [] { SetPlayerPause(kPlayerRunning); };
+    SetPlayerSettingsHooks(settingsHooks);
 }
 
 std::string PlayerLoadSettingsAndInput(const std::string& path)

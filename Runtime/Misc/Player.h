@@ -42,8 +42,6 @@ PlayerPause GetPlayerPause();
 bool GetPlayerIsInitialized();
 int GetTargetFrameRateFromScripting();
 void SetTargetFrameRate(int frameRate);
-// The player settings' runInBackground; switching it on resumes the player.
-void SetPlayerRunInBackgroundAndResume(bool run);
 
 // Registers every engine class of the player, in the start-up order of BaseClassesRegistration.h
 // (once; later calls do nothing).
@@ -64,6 +62,9 @@ bool PlayerInitEngineNoGraphics(const std::string& dataPath, const std::string& 
 bool PlayerInitEngineGraphics(bool batchMode = false);
 void PlayerLoadFirstLevel();
 bool InitializeEngineNoGraphics();
+// The hooks the lower libraries call the player through (delayed calls, the resume of the player
+// settings' run-in-background switch); part of InitializeEngineNoGraphics.
+void InstallPlayerCoreHooks();
 bool InitializeEngineGraphics(bool batchMode = false);
 // Both answer an error text, empty on success.
 std::string PlayerLoadSettingsAndInput(const std::string& path);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <set>
 
 namespace
@@ -119,6 +120,27 @@ TEST(PerlinNoise, IsZeroOnTheLatticeSymmetricAndPeriodic)
     EXPECT_EQ(PerlinNoise::Noise(1.5f, -2.25f), PerlinNoise::Noise(1.5f, 2.25f));
     EXPECT_EQ(PerlinNoise::Noise(257.5f, 2.25f), PerlinNoise::Noise(1.5f, 2.25f));
     EXPECT_EQ(PerlinNoise::Noise(1.5f, 258.25f), PerlinNoise::Noise(1.5f, 2.25f));
+}
+
+TEST(PerlinNoise, HugeAndNonFiniteInputsGiveFiniteValues)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float max = std::numeric_limits<float>::max();
+    // Beyond 2^24 every float is a whole number: on the lattice in both, on a lattice line in one.
+    for (float huge : {5e9f, -5e9f, 1e30f, max, -max})
+    {
+        EXPECT_EQ(PerlinNoise::Noise(huge, huge), 0.0f) << huge;
+        for (float value : {PerlinNoise::Noise(huge, 0.5f), PerlinNoise::Noise(0.5f, huge)})
+            EXPECT_LE(std::fabs(value), 1.0f) << huge;
+    }
+    // Still periodic where halves are representable (2^22 + 1.5).
+    EXPECT_EQ(PerlinNoise::Noise(4194305.5f, 2.25f), PerlinNoise::Noise(1.5f, 2.25f));
+    for (float bad : {inf, -inf, nan})
+    {
+        EXPECT_EQ(PerlinNoise::Noise(bad, 2.25f), 0.0f) << bad;
+        EXPECT_EQ(PerlinNoise::Noise(1.5f, bad), 0.0f) << bad;
+    }
 }
 
 TEST(PerlinNoise, MatchesTheReferenceImprovedNoiseOnThePlane)
