@@ -66,6 +66,31 @@ TEST(Plovex, RunsSixtyFixedFramesAndWritesTheCameraBackground)
                 << "pixel " << pixel << " channel " << channel;
 }
 
+TEST(Plovex, RepairsLoadedSettingsBeforeTheyAreUsed)
+{
+    // Stored as written: a zero fixed time step (the fixed-step loop would never catch up) and a
+    // perspective camera with its near plane at 0 (it would not render). Loading repairs both.
+    std::string project = MainDataProject(kInputManager);
+    const std::string time = R"({ "class": "TimeManager", "key": "time" })";
+    project.replace(project.find(time), time.size(),
+                    R"({ "class": "TimeManager", "key": "time", "fields": { "Fixed Timestep": 0 } })");
+    const std::string clear = R"("m_ClearFlags": 2,)";
+    project.replace(project.find(clear), clear.size(), R"("m_ClearFlags": 2, "near clip plane": 0,)");
+    const std::string bundle = BuildTestBundle("repaired", project);
+    ASSERT_FALSE(bundle.empty());
+    const std::string screenshot = bundle + "/frame.png";
+    // Under a time limit: the fault this guards against is a player that never ends.
+    const ProcessResult run = RunRuntimeHost("timeout", {"120", QUELT_PLOVEX, "--headless", "--frames", "3",
+                                                         "--screenshot", screenshot, "--bundle", bundle});
+    ASSERT_EQ(run.status, 0) << run.output;
+    DecodedPNG image;
+    ASSERT_TRUE(ReadPNG(screenshot, image));
+    const unsigned char expected[3] = {51, 102, 204};
+    const int centre = (image.height / 2) * image.width + image.width / 2;
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_NEAR(image.rgba[centre * 4 + channel], expected[channel], 9) << "channel " << channel;
+}
+
 TEST(Plovex, LoadsTexturesAndMeshesBuiltFromPicturesAndDescriptions)
 {
     // Level 0's shared-asset file preloads a texture made from a picture, a compressed authored mesh and
