@@ -128,6 +128,29 @@ TEST(Plovex, DeliversARecordedTouchSequenceAndHonoursTheViewSize)
     EXPECT_EQ(image.height, 96);
 }
 
+TEST(Plovex, StartsOnAMainDataThatDescribesOnlyItsLevel)
+{
+    // The builder gives mainData the managers the player reads first, with their defaults.
+    const std::string project = R"({ "files": [ { "file": "mainData", "objects": [
+        { "class": "GameObject", "key": "camera",
+          "fields": { "m_Name": "Main Camera", "m_IsActive": 1,
+                      "m_Component": [ [4, { "ref": "cameraTransform" }], [20, { "ref": "cameraComponent" }] ] } },
+        { "class": "Transform", "key": "cameraTransform", "fields": { "m_GameObject": { "ref": "camera" } } },
+        { "class": "Camera", "key": "cameraComponent",
+          "fields": { "m_GameObject": { "ref": "camera" }, "m_Enabled": 1, "m_ClearFlags": 2,
+                      "m_BackGroundColor": { "r": 0.2, "g": 0.4, "b": 0.8, "a": 1 } } } ] } ] })";
+    const std::string bundle = BuildTestBundle("only-level", project);
+    ASSERT_FALSE(bundle.empty());
+    const std::string screenshot = bundle + "/frame.png";
+    const ProcessResult run = RunPlovex(
+        {"--headless", "--frames", "3", "--fixed-dt", "--screenshot", screenshot, "--bundle", bundle});
+    ASSERT_EQ(run.status, 0) << run.output;
+    DecodedPNG image;
+    ASSERT_TRUE(ReadPNG(screenshot, image));
+    const int centre = (image.height / 2) * image.width + image.width / 2;
+    EXPECT_NEAR(image.rgba[centre * 4 + 2], 204, 9) << run.output;
+}
+
 TEST(Plovex, RefusesABadInputFileBeforeStarting)
 {
     const std::filesystem::path input = std::filesystem::path(QUELT_TEST_SCRATCH) / "bad-input.txt";
@@ -147,6 +170,7 @@ struct FailingStartup
     std::string project; // empty: mainData is written as plain bytes instead
     const char* specificLine;
     const char* stepLine;
+    bool addMissingManagers = true; // the builder's default
 };
 
 class PlovexFailingStartup : public ::testing::TestWithParam<FailingStartup>
@@ -158,7 +182,11 @@ TEST_P(PlovexFailingStartup, StopsWithStatusOneAndItsLines)
     const FailingStartup& param = GetParam();
     std::string bundle;
     if (!param.project.empty())
-        bundle = BuildTestBundle(param.name, param.project);
+    {
+        DataBuildOptions options;
+        options.addMissingPreloadedManagers = param.addMissingManagers;
+        bundle = BuildTestBundle(param.name, param.project, std::string(), options);
+    }
     else
     {
         bundle = BuildTestBundle(param.name, MainDataProject(kInputManager));
@@ -178,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailingStartup{"NoInputManager",
                        MainDataProject(R"({ "class": "NotificationManager", "key": "notes" })"),
                        "PlayerInitEngineNoGraphics settings: Could not preload global game manager #1",
-                       "   engine intialization failed"},
+                       "   engine intialization failed", false},
         FailingStartup{"CorruptMainData", std::string(),
                        "PlayerInitEngineNoGraphics settings: Could not preload global game manager #0",
                        "   engine intialization failed"}),
