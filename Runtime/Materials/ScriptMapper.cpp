@@ -140,7 +140,7 @@ Vorlex::FoundShader FindShaderForShaderRuntime(const std::string& name)
     Shader* shader = mapper ? mapper->FindShader(name) : nullptr;
     if (shader)
     {
-        found.shader = shader->GetShaderLabShader();
+        found.shader = shader->GetParsedShader();
         found.instanceID = shader->GetInstanceID();
     }
     return found;

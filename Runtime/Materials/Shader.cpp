@@ -252,7 +252,7 @@ Shader* Shader::GetDefault()
     return gDefaultShader;
 }
 
-Vorlex::IntShader* Shader::GetDefaultShaderLabShader()
+Vorlex::IntShader* Shader::GetDefaultParsedShader()
 {
     return gDefaultVorlexShader;
 }
@@ -281,7 +281,7 @@ void Shader::CleanupShaders()
 bool CollectShaderDependencies(const Shader& shader, std::vector<PPtr<TextAsset>>& usedShaders,
                                PPtr<Shader>& fallback)
 {
-    const Vorlex::IntShader* parsed = shader.GetShaderLabShader();
+    const Vorlex::IntShader* parsed = shader.GetParsedShader();
     if (!parsed)
         return false;
     for (long id : parsed->GetUsedShaders())

@@ -323,6 +323,12 @@ std::string PlayerLoadGlobalManagers(const std::string& path)
     const std::string problems = ResetManagerContextFromLoaded();
     if (!problems.empty())
         return Format("PlayerLoadGlobalManagers: %s\n", problems.c_str());
+    // Without its ahead-of-time image an assembly's first method call would abort the runtime.
+    if (MonoManager* scripts = GetMonoManagerPtr())
+        if (!scripts->GetAssembliesWithoutAotImage().empty())
+            return Format("The assembly %s has no ahead-of-time compiled image; the player cannot run its "
+                          "scripts\n",
+                          scripts->GetAssembliesWithoutAotImage().front().c_str());
     persistent->DoneLoadingManagers();
     return std::string();
 }

@@ -205,6 +205,7 @@ std::string MonoManager::GetAssemblyPath(int index) const
 
 void MonoManager::LoadAssemblies(const dynamic_bitset& mask)
 {
+    m_AssembliesWithoutAotImage.clear();
     for (size_t i = 0; i < mask.size(); ++i)
     {
         if (!mask.test(i))
@@ -220,6 +221,13 @@ void MonoManager::LoadAssemblies(const dynamic_bitset& mask)
         const std::string relative = GetAssemblyPath(static_cast<int>(i));
         // The absolute path names the image: the runtime finds the AOT image as that path plus ".so".
         const std::string absolute = PathToAbsolutePath(relative);
+        if (IsMonoFullAot() && !IsFileCreated(absolute + ".so"))
+        {
+            printf_console("The ahead-of-time compiled image of the assembly %s (%s.so) is missing\n",
+                           relative.c_str(), relative.c_str());
+            m_AssembliesWithoutAotImage.push_back(relative);
+            continue;
+        }
         std::string bytes;
         if (!ReadStringFromFile(&bytes, absolute))
             continue;

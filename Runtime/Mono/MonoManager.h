@@ -183,6 +183,13 @@ public:
 
     std::vector<std::string>& GetAssemblyNames() { return m_AssemblyNames; }
     const std::set<PPtr<MonoScript>>& GetScripts() const { return m_Scripts; }
+    // The assemblies ("Managed/<name>") the last load left out because the runtime runs ahead-of-time
+    // compiled code only and their image ("<assembly>.so") is missing: running one of their methods
+    // would abort the process. The player refuses to start while this is not empty.
+    const std::vector<std::string>& GetAssembliesWithoutAotImage() const
+    {
+        return m_AssembliesWithoutAotImage;
+    }
 
 private:
     MonoClass* LookupClass(const char* nameSpace, const char* className, bool required, MonoImage* image);
@@ -191,6 +198,7 @@ private:
 
     std::vector<MonoImage*> m_ScriptImages;
     std::vector<std::string> m_AssemblyNames;
+    std::vector<std::string> m_AssembliesWithoutAotImage;
     std::set<PPtr<MonoScript>> m_Scripts;
     std::vector<MonoClass*> m_ClassIDToMonoClass;
     std::vector<MonoVTable*> m_ClassIDToVTable;

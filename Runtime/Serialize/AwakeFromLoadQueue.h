@@ -47,6 +47,8 @@ public:
     void AwakeFromLoad(AwakeFromLoadMode mode);
     // Sorts every queue by instance ID (ascending, signed), then wakes them in order.
     void PersistentManagerAwakeFromLoad(AwakeFromLoadMode mode, SafeAwakeCallback* callback = nullptr);
+    // Wakes one object read from a file: CheckConsistency repairs what was read, then AwakeFromLoad.
+    // Every path that wakes loaded objects goes through it.
     static void PersistentManagerAwakeSingleObject(Object& object, TypeTree* oldType, AwakeFromLoadMode mode,
                                                    bool didTypeTreeChange, SafeAwakeCallback* callback);
 

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/ReferenceClassCheck.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -642,7 +643,8 @@ Object* PersistentManager::ReadObject(SInt32 instanceID)
     file->ReadObject(localID, instanceID, kCreateObjectDefault, true, nullptr, nullptr, object);
     PopActiveFile();
     if (object != nullptr)
-        object->AwakeFromLoad(kDidLoadFromDisk);
+        AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(*object, nullptr, kDidLoadFromDisk, false,
+                                                               nullptr);
     return object;
 }
 
@@ -691,7 +693,8 @@ bool PersistentManager::ReloadFromDisk(Object* object)
     // A cut read has been reported by the reader; the object is not woken as if it were whole.
     if (!whole)
         return false;
-    object->AwakeFromLoad(kDidLoadFromDisk);
+    AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(*object, nullptr, kDidLoadFromDisk, false,
+                                                           nullptr);
     return true;
 }
 
@@ -832,7 +835,8 @@ Object* PersistentManager::LoadFromActivationQueue(SInt32 instanceID)
             Object::RegisterInstanceID(object);
     }
     if (object != nullptr)
-        object->AwakeFromLoad(kDidLoadThreaded);
+        AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(*object, nullptr, kDidLoadThreaded, false,
+                                                               nullptr);
     return object;
 }
 

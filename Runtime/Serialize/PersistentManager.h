@@ -11,7 +11,7 @@
 //   conversions translate against it (they are installed as the persistent-manager hooks, so every
 //   StreamedBinaryRead / Write with kReadWriteFromSerializedFile goes through them).
 // * On-demand loading: a PPtr whose object is not live calls ReadObject (main thread), which reads the
-//   object from its file, then wakes it with AwakeFromLoad(kDidLoadFromDisk).
+//   object from its file, repairs it (CheckConsistency), then wakes it with AwakeFromLoad(kDidLoadFromDisk).
 //
 // Safety checks beyond the format's own (a file never yields a half object or a wrong one):
 //   - objects of placeholder classes (Object::IsPlaceholderClass) are refused with an error naming the

@@ -267,7 +267,8 @@ void PersistentManager::IntegrateThreadedObjects(float budgetSeconds)
         m_IntegrationMutex.Unlock();
         held = false;
         if (object != nullptr)
-            object->AwakeFromLoad(kDidLoadThreaded);
+            AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(*object, nullptr, kDidLoadThreaded, false,
+                                                                   nullptr);
         if (!m_IntegrationMutex.TryLock())
             break;
         held = true;

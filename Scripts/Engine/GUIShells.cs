@@ -6,7 +6,8 @@ using System.Runtime.InteropServices;
 // native side relies on. Drawing, clipping and the control-ID lists themselves come with the GUI.
 namespace QueltEngine
 {
-// The type of a GUI event (9, 10 and 15 are drag-and-drop kinds this player never produces).
+// The type of a GUI event. 9 and 10 (drag-and-drop kinds) and 15 are never produced by this player and
+// have no names; code that must tell them apart compares the numbers.
 public enum EventType
 {
     MouseDown = 0,
@@ -18,11 +19,8 @@ public enum EventType
     ScrollWheel = 6,
     Repaint = 7,
     Layout = 8,
-    DragUpdated = 9,
-    DragPerform = 10,
     Ignore = 11,
-    Used = 12,
-    DragExited = 15
+    Used = 12
 }
 
 [Flags]

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Input/PlayerPrefs.h"
+#include "tests/Support/FileRoundTrip.h"
 #include <map>
 
 using InputTest::InputFixture;
@@ -372,16 +373,20 @@ TEST_F(QualityFixture, SettersAndConsistencyClamp)
     level.textureQuality = 9;
     level.anisotropicTextures = -1;
     level.antiAliasing = 99;
-    m_Quality->CheckConsistency();
-    EXPECT_EQ(level.pixelLightCount, 0);
-    EXPECT_EQ(level.shadows, 2);
-    EXPECT_EQ(level.shadowResolution, 0);
-    EXPECT_EQ(level.shadowCascades, 2);
-    EXPECT_EQ(level.shadowDistance, 0.0f);
-    EXPECT_EQ(level.blendWeights, 2);
-    EXPECT_EQ(level.textureQuality, 3);
-    EXPECT_EQ(level.anisotropicTextures, 0);
-    EXPECT_EQ(level.antiAliasing, 99);
+    // Loading repairs the stored levels.
+    FileRoundTrip files;
+    QualitySettings* loaded = files.Load(*m_Quality);
+    ASSERT_NE(loaded, nullptr);
+    const QualitySetting& repaired = loaded->GetLevel(0);
+    EXPECT_EQ(repaired.pixelLightCount, 0);
+    EXPECT_EQ(repaired.shadows, 2);
+    EXPECT_EQ(repaired.shadowResolution, 0);
+    EXPECT_EQ(repaired.shadowCascades, 2);
+    EXPECT_EQ(repaired.shadowDistance, 0.0f);
+    EXPECT_EQ(repaired.blendWeights, 2);
+    EXPECT_EQ(repaired.textureQuality, 3);
+    EXPECT_EQ(repaired.anisotropicTextures, 0);
+    EXPECT_EQ(repaired.antiAliasing, 99);
 }
 
 TEST_F(QualityFixture, ResetValuesMatchTheLevelTable)
@@ -423,12 +428,13 @@ TEST_F(QualityFixture, TransferOrderAndLoadedStartLevel)
     reader.ints["m_EditorQuality"] = 5;
     reader.ints["m_DefaultMobileQuality"] = 1;
     m_Quality->Transfer(reader);
-    m_Quality->CheckConsistency();
-    m_Quality->AwakeFromLoad(kDidLoadFromDisk);
-    EXPECT_EQ(m_Quality->GetCurrentIndex(), 1);
+    FileRoundTrip files;
+    QualitySettings* loaded = files.Load(*m_Quality);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetCurrentIndex(), 1);
 
     PlayerPrefs::SetInt("QueltGraphicsQuality", 4);
-    m_Quality->Transfer(reader);
-    m_Quality->AwakeFromLoad(kDidLoadFromDisk);
-    EXPECT_EQ(m_Quality->GetCurrentIndex(), 4);
+    loaded = files.Load(*m_Quality);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetCurrentIndex(), 4);
 }

@@ -246,6 +246,31 @@ TEST(PlovexWindow, RunsTheGameInAnSDLWindowUnderXvfb)
         fs::remove_all(screenshot.parent_path());
 }
 
+TEST(Plovex, StopsWithStatusOneWhenAnAssemblyHasNoAheadOfTimeImage)
+{
+    // The game's bundle with every managed file but the engine assembly's compiled image.
+    const fs::path bundle = fs::path(QUELT_TEST_SCRATCH) / "no-aot-image";
+    const fs::path data = bundle / "Data";
+    fs::remove_all(bundle);
+    fs::create_directories(data / "Managed");
+    for (const fs::directory_entry& entry : fs::directory_iterator(GameData()))
+        if (entry.path().filename() != "Managed")
+            fs::create_symlink(entry.path(), data / entry.path().filename());
+    for (const fs::directory_entry& entry : fs::directory_iterator(GameData() / "Managed"))
+        if (entry.path().filename() != "QueltEngine.dll.so")
+            fs::create_symlink(entry.path(), data / "Managed" / entry.path().filename());
+    ASSERT_TRUE(fs::exists(data / "Managed" / "QueltEngine.dll"));
+
+    const ProcessResult run =
+        RunPlovex({"--headless", "--frames", "2", "--fixed-dt", "--bundle", bundle.string()});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(Contains(run.output, "The assembly Managed/QueltEngine.dll has no ahead-of-time compiled "
+                                     "image; the player cannot run its scripts"))
+        << run.output;
+    if (!HasFailure())
+        fs::remove_all(bundle);
+}
+
 // The check above counts only because the window cannot fall back silently: with a display that does not
 // answer, the same start-up stops at the graphics device with status 1.
 TEST(PlovexWindow, StopsWithStatusOneWhenTheDisplayDoesNotAnswer)
