@@ -375,6 +375,15 @@ StreamNameSpace* PersistentManager::GetStreamNameSpaceInternal(int fileIndex)
     return &stream;
 }
 
+SerializedFile* PersistentManager::FindObjectFileInternal(SInt32 instanceID,
+                                                          SerializedObjectIdentifier& identifier)
+{
+    if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+        return nullptr;
+    StreamNameSpace* stream = GetStreamNameSpaceInternal(identifier.serializedFileIndex);
+    return stream != nullptr ? stream->stream : nullptr;
+}
+
 SerializedFile* PersistentManager::GetSerializedFileIndexInternal(int fileIndex)
 {
     Mutex::AutoLock lock(m_Mutex);
@@ -577,14 +586,10 @@ bool PersistentManager::IsInstanceIDOfClassOrUnknown(SInt32 instanceID, int clas
         return object->IsDerivedFrom(classID);
     Mutex::AutoLock lock(m_Mutex);
     SerializedObjectIdentifier identifier;
-    if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+    SerializedFile* file = FindObjectFileInternal(instanceID, identifier);
+    if (file == nullptr || !file->IsAvailable(identifier.localIdentifierInFile))
         return true;
-    StreamNameSpace* stream = GetStreamNameSpaceInternal(identifier.serializedFileIndex);
-    if (stream == nullptr || stream->stream == nullptr ||
-        !stream->stream->IsAvailable(identifier.localIdentifierInFile))
-        return true;
-    return Object::IsDerivedFromClassID(stream->stream->GetClassID(identifier.localIdentifierInFile),
-                                        classID);
+    return Object::IsDerivedFromClassID(file->GetClassID(identifier.localIdentifierInFile), classID);
 }
 
 // ---- objects ---------------------------------------------------------------------------------------------
@@ -607,13 +612,10 @@ bool PersistentManager::IsObjectAvailable(SInt32 instanceID)
     if (FindInActivationQueue(instanceID))
         return true;
     SerializedObjectIdentifier identifier;
-    if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+    SerializedFile* file = FindObjectFileInternal(instanceID, identifier);
+    if (file == nullptr || !file->IsAvailable(identifier.localIdentifierInFile))
         return false;
-    StreamNameSpace* stream = GetStreamNameSpaceInternal(identifier.serializedFileIndex);
-    if (stream == nullptr || stream->stream == nullptr ||
-        !stream->stream->IsAvailable(identifier.localIdentifierInFile))
-        return false;
-    const int classID = stream->stream->GetClassID(identifier.localIdentifierInFile);
+    const int classID = file->GetClassID(identifier.localIdentifierInFile);
     const Object::RTTI* rtti = Object::ClassIDToRTTI(classID);
     return rtti != nullptr && !rtti->isAbstract && !rtti->isPlaceholder;
 }
@@ -625,13 +627,10 @@ Object* PersistentManager::ReadObject(SInt32 instanceID)
         return LoadFromActivationQueue(instanceID);
 
     SerializedObjectIdentifier identifier;
-    if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+    SerializedFile* file = FindObjectFileInternal(instanceID, identifier);
+    if (file == nullptr)
         return nullptr;
     const int fileIndex = identifier.serializedFileIndex;
-    StreamNameSpace* stream = GetStreamNameSpaceInternal(fileIndex);
-    if (stream == nullptr || stream->stream == nullptr)
-        return nullptr;
-    SerializedFile* file = stream->stream;
     const SInt32 localID = identifier.localIdentifierInFile;
     if (file->IsAvailable(localID) &&
         RefusePlaceholderClass(file->GetClassID(localID), instanceID, fileIndex))
@@ -660,16 +659,9 @@ bool PersistentManager::ReloadFromDisk(Object* object)
         return false;
     }
     const int fileIndex = identifier.serializedFileIndex;
-    StreamNameSpace* stream = GetStreamNameSpaceInternal(fileIndex);
-    if (stream == nullptr || stream->stream == nullptr)
-    {
-        LogPersistentManagerError("Trying to reload asset but can't find object on disk", __LINE__,
-                                  instanceID);
-        return false;
-    }
-    SerializedFile* file = stream->stream;
+    SerializedFile* file = FindObjectFileInternal(instanceID, identifier);
     const SInt32 localID = identifier.localIdentifierInFile;
-    if (!file->IsAvailable(localID))
+    if (file == nullptr || !file->IsAvailable(localID))
     {
         LogPersistentManagerError("Trying to reload asset but can't find object on disk", __LINE__,
                                   instanceID);
@@ -702,13 +694,9 @@ void PersistentManager::MakeObjectUnpersistent(SInt32 instanceID, int unpersistM
         return;
     Mutex::AutoLock lock(m_Mutex);
     SerializedObjectIdentifier identifier;
-    if (unpersistMode != kDontDestroyFromFile &&
-        m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
-    {
-        StreamNameSpace* stream = GetStreamNameSpaceInternal(identifier.serializedFileIndex);
-        if (stream != nullptr && stream->stream != nullptr)
-            stream->stream->DestroyObject(identifier.localIdentifierInFile);
-    }
+    if (unpersistMode != kDontDestroyFromFile)
+        if (SerializedFile* file = FindObjectFileInternal(instanceID, identifier))
+            file->DestroyObject(identifier.localIdentifierInFile);
     m_Remapper.Remove(instanceID);
     if (object != nullptr)
         object->SetIsPersistent(false);

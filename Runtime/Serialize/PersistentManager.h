@@ -358,6 +358,9 @@ protected:
 
     // Main lock held: opens the index's file if needed.
     StreamNameSpace* GetStreamNameSpaceInternal(int fileIndex);
+    // Main lock held: the open file that holds `instanceID`, with `identifier` filled in; null when the
+    // ID has no identity in a file or its file can not be opened.
+    SerializedFile* FindObjectFileInternal(SInt32 instanceID, SerializedObjectIdentifier& identifier);
     void PostLoadStreamNameSpace(StreamNameSpace& stream, int fileIndex);
     void DestroyStream(int fileIndex);
     // The error, naming the class and the object, for a placeholder class met in a file; true when the

@@ -72,17 +72,15 @@ Object* PersistentManager::ReadObjectThreaded(SInt32 instanceID)
         }
     }
     SerializedObjectIdentifier identifier;
-    if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+    SerializedFile* file = FindObjectFileInternal(instanceID, identifier);
+    if (file == nullptr)
         return nullptr;
     const int fileIndex = identifier.serializedFileIndex;
-    StreamNameSpace* stream = GetStreamNameSpaceInternal(fileIndex);
-    if (stream == nullptr || stream->stream == nullptr)
-        return nullptr;
     // Objects of a reserved range (a level file being read) lose their file identity after the read.
     const bool persistent = !m_Remapper.IsInReservedRange(instanceID);
     PushActiveFile(fileIndex);
-    Object* object = ReadIntoActivationQueue(*stream->stream, fileIndex, identifier.localIdentifierInFile,
-                                             instanceID, persistent, true);
+    Object* object = ReadIntoActivationQueue(*file, fileIndex, identifier.localIdentifierInFile, instanceID,
+                                             persistent, true);
     PopActiveFile();
     return object;
 }
@@ -107,15 +105,12 @@ void PersistentManager::LoadObjectsThreaded(const SInt32* instanceIDs, int count
                 continue;
         }
         SerializedObjectIdentifier identifier;
-        if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+        SerializedFile* file = FindObjectFileInternal(instanceID, identifier);
+        if (file == nullptr)
             continue;
         const int fileIndex = identifier.serializedFileIndex;
-        StreamNameSpace* stream = GetStreamNameSpaceInternal(fileIndex);
-        if (stream == nullptr || stream->stream == nullptr)
-            continue;
         PushActiveFile(fileIndex);
-        ReadIntoActivationQueue(*stream->stream, fileIndex, identifier.localIdentifierInFile, instanceID,
-                                true, false);
+        ReadIntoActivationQueue(*file, fileIndex, identifier.localIdentifierInFile, instanceID, true, false);
         PopActiveFile();
     }
 
