@@ -27,11 +27,6 @@ constexpr UInt32 kStreamedFileOptions = kSerializedFileOptions;
 
 PersistentManager* gPersistentManager = nullptr;
 
-void LogPersistentManagerError(const std::string& message, int line, int instanceID = 0)
-{
-    DebugStringToFile(message, 0, kPersistentManagerSource, line, kLogModeError, instanceID);
-}
-
 // ---- hooks ----------------------------------------------------------------------------------------------
 
 Object* HookReadObject(int instanceID)
@@ -109,8 +104,7 @@ SInt32 Remapper::GetOrGenerateMemoryID(const SerializedObjectIdentifier& identif
         return found->second;
     if (m_HighestMemoryID > std::numeric_limits<SInt32>::max() - 2)
     {
-        DebugStringToFile("The persistent instance IDs are used up.", 0, kRemapperSource, __LINE__,
-                          kLogModeError);
+        QUELT_LOG("The persistent instance IDs are used up.", kRemapperSource, kLogModeError);
         return 0;
     }
     m_HighestMemoryID += 2;
@@ -155,8 +149,7 @@ void Remapper::RemoveCompletePathID(SInt32 fileIndex, std::vector<SInt32>* remov
     for (auto i = begin; i != end;)
     {
         if (i->first.serializedFileIndex != fileIndex)
-            DebugStringToFile("i->first.serializedFileIndex != serializedFileIndex", 0, kRemapperSource,
-                              __LINE__, kLogModeError);
+            QUELT_LOG("i->first.serializedFileIndex != serializedFileIndex", kRemapperSource, kLogModeError);
         if (removed != nullptr)
             removed->push_back(i->second);
         m_IDToFile.erase(i->second);
@@ -440,7 +433,7 @@ bool PersistentManager::LoadCachedFile(const std::string& path, const std::strin
     if (fileIndex < 0)
         return false;
     if (m_Streams[fileIndex].stream != nullptr)
-        LogPersistentManagerError("Tryng to load a stream which is already loaded.", __LINE__);
+        QUELT_LOG("Tryng to load a stream which is already loaded.", kPersistentManagerSource, kLogModeError);
     if (!IsFileCreated(cacheFilePath))
         return false;
     SerializedFile* file = new SerializedFile();
@@ -598,11 +591,10 @@ bool PersistentManager::RefusePlaceholderClass(int classID, SInt32 instanceID, i
 {
     if (!Object::IsPlaceholderClass(classID))
         return false;
-    LogPersistentManagerError("The object " + std::to_string(instanceID) + " in '" +
-                                  PathIDToPathNameInternal(fileIndex) + "' is of the class " +
-                                  Object::ClassIDToString(classID) + " (" + std::to_string(classID) +
-                                  "), which this player can not load; it stays unloaded.",
-                              __LINE__, instanceID);
+    QUELT_LOG("The object " + std::to_string(instanceID) + " in '" + PathIDToPathNameInternal(fileIndex) +
+                  "' is of the class " + Object::ClassIDToString(classID) + " (" + std::to_string(classID) +
+                  "), which this player can not load; it stays unloaded.",
+              kPersistentManagerSource, kLogModeError, instanceID);
     return true;
 }
 
@@ -654,8 +646,8 @@ bool PersistentManager::ReloadFromDisk(Object* object)
     SerializedObjectIdentifier identifier;
     if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
     {
-        LogPersistentManagerError("Trying to reload asset from disk that is not stored on disk", __LINE__,
-                                  instanceID);
+        QUELT_LOG("Trying to reload asset from disk that is not stored on disk", kPersistentManagerSource,
+                  kLogModeError, instanceID);
         return false;
     }
     const int fileIndex = identifier.serializedFileIndex;
@@ -663,8 +655,8 @@ bool PersistentManager::ReloadFromDisk(Object* object)
     const SInt32 localID = identifier.localIdentifierInFile;
     if (file == nullptr || !file->IsAvailable(localID))
     {
-        LogPersistentManagerError("Trying to reload asset but can't find object on disk", __LINE__,
-                                  instanceID);
+        QUELT_LOG("Trying to reload asset but can't find object on disk", kPersistentManagerSource,
+                  kLogModeError, instanceID);
         return false;
     }
     if (RefusePlaceholderClass(file->GetClassID(localID), instanceID, fileIndex))
@@ -672,8 +664,8 @@ bool PersistentManager::ReloadFromDisk(Object* object)
     // The data must describe an object of this class; another class's bytes would be misread.
     if (file->GetClassID(localID) != object->GetClassID())
     {
-        LogPersistentManagerError("Trying to reload asset but the object on disk is of another class",
-                                  __LINE__, instanceID);
+        QUELT_LOG("Trying to reload asset but the object on disk is of another class",
+                  kPersistentManagerSource, kLogModeError, instanceID);
         return false;
     }
     PushActiveFile(fileIndex);
@@ -740,9 +732,9 @@ bool PersistentManager::WriteFileInternal(const std::string& pathName, const std
             !m_Remapper.InstanceIDToSerializedObjectIdentifier(object->GetInstanceID(), identifier) ||
             identifier.serializedFileIndex != fileIndex)
         {
-            LogPersistentManagerError("Can not write an object into '" + pathName +
-                                          "': it has no identity in that file.",
-                                      __LINE__, object != nullptr ? object->GetInstanceID() : 0);
+            QUELT_LOG("Can not write an object into '" + pathName + "': it has no identity in that file.",
+                      kPersistentManagerSource, kLogModeError,
+                      object != nullptr ? object->GetInstanceID() : 0);
             success = false;
             break;
         }
@@ -809,9 +801,9 @@ Object* PersistentManager::LoadFromActivationQueue(SInt32 instanceID)
             return nullptr;
         if (!found->completed.load(std::memory_order_acquire))
         {
-            LogPersistentManagerError(
+            QUELT_LOG(
                 "Internal thread activation error. Activating object that has not been fully thread loaded.",
-                __LINE__, instanceID);
+                kPersistentManagerSource, kLogModeError, instanceID);
             return nullptr;
         }
         object = found->object;

@@ -22,11 +22,6 @@ namespace
 const char* const kPersistentManagerSource = "Runtime/Serialize/PersistentManager";
 constexpr double kIntegrationPollSeconds = 0.1;
 
-void LogThreadedLoadingError(const std::string& message, int line, int instanceID = 0)
-{
-    DebugStringToFile(message, 0, kPersistentManagerSource, line, kLogModeError, instanceID);
-}
-
 double MonotonicSeconds()
 {
     timespec now = {};
@@ -143,10 +138,9 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, const
             maxLocalID = std::max(maxLocalID, id);
         if (!m_Remapper.ReserveRange(fileIndex, maxLocalID))
         {
-            LogThreadedLoadingError("The file '" + path + "' can not be loaded: its " +
-                                        std::to_string(maxLocalID) +
-                                        " object IDs do not fit into the instance IDs that are left.",
-                                    __LINE__);
+            QUELT_LOG("The file '" + path + "' can not be loaded: its " + std::to_string(maxLocalID) +
+                          " object IDs do not fit into the instance IDs that are left.",
+                      kPersistentManagerSource, kLogModeError);
             return 1;
         }
         // Local IDs outside the reserved block get 0 and are not read.
@@ -250,8 +244,8 @@ void PersistentManager::IntegrateThreadedObjects(float budgetSeconds)
         ThreadedAwakeData& data = m_ThreadedObjectActivationQueue.front();
         if (!data.completed.load(std::memory_order_acquire))
         {
-            LogThreadedLoadingError("Stalling Integration because ThreadAwake for object is not completed",
-                                    __LINE__, data.instanceID);
+            QUELT_LOG("Stalling Integration because ThreadAwake for object is not completed",
+                      kPersistentManagerSource, kLogModeError, data.instanceID);
             break;
         }
         Object* object = data.object;
