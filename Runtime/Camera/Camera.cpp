@@ -673,8 +673,8 @@ void Camera::SetCameraShaderProps()
     SetVector(values, indices.zBufferParams, 1.0f - r, r, (1.0f - r) / m_FarClip, r / m_FarClip);
 }
 
-void ClearFramebuffer(int mode, const Rectf& rect, const ColorRGBAf& color, bool hasSkybox, float depth,
-                      int stencil)
+void ClearFramebuffer(Camera::ClearMode mode, const Rectf& rect, const ColorRGBAf& color, bool hasSkybox,
+                      float depth, int stencil)
 {
     if (mode == Camera::kDontClear || device == nullptr)
         return;
@@ -694,8 +694,8 @@ void ClearFramebuffer(int mode, const Rectf& rect, const ColorRGBAf& color, bool
 
 void Camera::Clear()
 {
-    ClearFramebuffer(static_cast<int>(m_ClearFlags), GetRenderRectangle(), m_BackGroundColor,
-                     GetSkyboxMaterial() != nullptr, 1.0f, 0);
+    ClearFramebuffer(GetClearFlags(), GetRenderRectangle(), m_BackGroundColor, GetSkyboxMaterial() != nullptr,
+                     1.0f, 0);
     RenderSkybox();
 }
 
@@ -761,7 +761,7 @@ void Camera::DoRender(PerformRenderFunction* callback, bool explicitReplacement,
     if (!explicitReplacement)
         SendMessageAny(kPreRender, data);
 
-    ClearFramebuffer(static_cast<int>(m_ClearFlags), GetRenderRectangle(), m_BackGroundColor,
+    ClearFramebuffer(GetClearFlags(), GetRenderRectangle(), m_BackGroundColor,
                      shader == nullptr && GetSkyboxMaterial() != nullptr, 1.0f, 0);
 
     if (callback != nullptr)

@@ -64,7 +64,7 @@ struct CameraHooks
                                          const std::string& tag) = nullptr;
 
     // ---- render textures ----
-    // Size of a render texture (class 84); false when unknown. Absent: false.
+    // Size of a render texture; false when unknown. Absent: false.
     bool (*getRenderTextureSize)(Object* renderTexture, int& width, int& height) = nullptr;
     // Whether the render texture is a cubemap. Absent: false.
     bool (*isCubemapRenderTexture)(Object* renderTexture) = nullptr;
@@ -82,7 +82,7 @@ struct CameraHooks
     void (*renderImageFilters)(Camera& camera) = nullptr;
 
     // ---- skybox ----
-    // The material of an enabled Skybox component (class 45). Absent: null.
+    // The material of an enabled Skybox component. Absent: null.
     Object* (*getSkyboxComponentMaterial)(Behaviour& skybox) = nullptr;
     // The render settings' skybox material. Absent: null.
     Object* (*getRenderSettingsSkyboxMaterial)() = nullptr;
@@ -90,7 +90,7 @@ struct CameraHooks
     void (*renderSkybox)(Camera& camera, Object* material) = nullptr;
 
     // ---- GUI and scripts ----
-    // GUILayer::PostRender of the camera's enabled GUI layer (class 92). Absent: nothing.
+    // GUILayer::PostRender of the camera's enabled GUI layer. Absent: nothing.
     void (*guiLayerPostRender)(Behaviour& guiLayer, Camera& camera) = nullptr;
     // MonoBehaviour::InvokeOnRenderObject of a script in the render manager's OnRenderObject list.
     // Absent: nothing.

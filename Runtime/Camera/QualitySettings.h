@@ -1,6 +1,6 @@
 // Runtime/Camera/QualitySettings.h
 // The six graphics quality levels ("Fastest", "Fast", "Simple", "Good", "Beautiful", "Fantastic")
-// and the index of the current one. QualitySettings (class 47, manager-context slot 13) is loaded
+// and the index of the current one. QualitySettings (manager-context slot 13) is loaded
 // from the main data file; the current level then comes from the player preference
 // "QueltGraphicsQuality", where every change of level is stored.
 //

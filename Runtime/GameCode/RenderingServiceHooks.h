@@ -8,8 +8,8 @@
 // an absent hook answers: no renderer is visible, no mesh filter holds a mesh, and the setters do
 // nothing.
 //
-// Renderers (class 25 and derived) and mesh filters (class 33) are passed as components, meshes
-// (class 43) and materials (class 21) as objects. Main thread only.
+// Renderers (and derived classes) and mesh filters are passed as components, meshes and materials as
+// objects. Main thread only.
 #pragma once
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/AABB.h"

@@ -93,9 +93,9 @@ void TextureSettings::SetAnisoLimits(int minAniso, int maxAniso)
     gUserMinAniso = minAniso;
     gUserMaxAniso = maxAniso;
     if (minAniso <= 0)
-        DebugStringToFile("gUserMinAniso < 1", 0, kSourceFile, __LINE__, kLogModeError);
+        QUELT_LOG("gUserMinAniso < 1", kSourceFile, kLogModeError);
     if (maxAniso > 16)
-        DebugStringToFile("gUserMaxAniso > 16", 0, kSourceFile, __LINE__, kLogModeError);
+        QUELT_LOG("gUserMaxAniso > 16", kSourceFile, kLogModeError);
 }
 
 // ---------------------------------------------------------------------------------------------

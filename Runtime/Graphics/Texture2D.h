@@ -1,4 +1,4 @@
-// `Texture2D` (class 28): a 2-D texture asset. It keeps its pixels in memory as `m_ImageCount`
+// `Texture2D`: a 2-D texture asset. It keeps its pixels in memory as `m_ImageCount`
 // images (1 here; cubemaps and 3-D textures derive with 6 or the depth), each with an optional full
 // mip chain, and uploads them to the device. Images whose sides are not powers of two are uploaded
 // twice: scaled to the next powers of two under the texture ID, and padded (content at the

@@ -25,8 +25,8 @@ Material* gDefaultMaterial = nullptr;
 
 Material* LoadBuiltinMaterialUnavailable(const std::string& name)
 {
-    DebugStringToFile("The resource " + name + " could not be loaded from the resource file!", 0, kSourceFile,
-                      __LINE__, kLogModeError);
+    QUELT_LOG("The resource " + name + " could not be loaded from the resource file!", kSourceFile,
+              kLogModeError);
     return nullptr;
 }
 

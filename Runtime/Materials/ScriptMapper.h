@@ -1,4 +1,4 @@
-// `ScriptMapper` (class 94, a GlobalGameManager in manager slot 4): finds a shader by the name
+// `ScriptMapper` (a GlobalGameManager in manager slot 4): finds a shader by the name
 // written inside its text. Fallbacks, passes used from other shaders, dependencies, scripts'
 // Shader.Find and the camera's depth-texture shaders all look shaders up through FindShader.
 //

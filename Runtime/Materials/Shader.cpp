@@ -47,8 +47,7 @@ void CreateDefaultVorlexShader()
     gDefaultVorlexShader =
         Vorlex::ParseShader(kDefaultShaderText, std::strlen(kDefaultShaderText), nullptr, errors);
     if (!errors.IsEmpty() || !gDefaultVorlexShader)
-        DebugStringToFile("Default Shader has errors! Something is wrong.", 0, kSourceFile, __LINE__,
-                          kLogModeError);
+        QUELT_LOG("Default Shader has errors! Something is wrong.", kSourceFile, kLogModeError);
     // Without any parse the engine would have nothing to draw with; an empty shader at least keeps
     // every pointer valid.
     if (!gDefaultVorlexShader)

@@ -1,4 +1,4 @@
-// `Shader` (class 48, a TextAsset): one shader written in the shader language. Its text is the
+// `Shader` (a TextAsset): one shader written in the shader language. Its text is the
 // text asset's m_Script; it is parsed whenever the object is loaded or given new text, and the
 // parsed form (Vorlex::IntShader) is what materials draw with.
 //

@@ -251,8 +251,8 @@ void GarbageCollectSharedAssets(bool scriptReferences)
         else if (processed)
             continue;
         else if (object->GetClassID() == ClassID(GameObject))
-            DebugStringToFile("Marking game object for unloading BUG", 0,
-                              "Runtime/Misc/GarbageCollectSharedAssets", __LINE__, kLogModeError);
+            QUELT_LOG("Marking game object for unloading BUG", "Runtime/Misc/GarbageCollectSharedAssets",
+                      kLogModeError);
         else
             unusedAssets.push_back(object->GetInstanceID());
     }

@@ -37,7 +37,7 @@ struct GarbageCollectionScriptHooks
     // A full collection of the managed heap's highest generation (mono_gc_collect with
     // mono_gc_max_generation). Absent: no managed collection runs, so every wrapper survives.
     void (*collectManagedGarbage)() = nullptr;
-    // Gives a script component (class 114) whose managed instance was collected a new one
+    // Gives a script component whose managed instance was collected a new one
     // (MonoBehaviour::RebuildMonoInstance). Absent: nothing.
     void (*rebuildBehaviourInstance)(Object* behaviour) = nullptr;
     // Whether an unused scriptable object (a script component without game object) may be deleted

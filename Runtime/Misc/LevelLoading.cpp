@@ -355,6 +355,6 @@ void DestroyAllAtPath(const std::string& path)
     loaded.clear();
     manager->GetLoadedInstanceIDsAtPath(path, loaded);
     if (!loaded.empty())
-        DebugStringToFile("UnloadAssetBundle failed", 0, kLevelLoadingSource, __LINE__, kLogModeError);
+        QUELT_LOG("UnloadAssetBundle failed", kLevelLoadingSource, kLogModeError);
     manager->RemoveObjectsFromPath(path);
 }

@@ -93,7 +93,7 @@ void PlayerLoadLevelFromThread(int level, const std::string& levelFile,
 void CompletePreloadMainData(const std::vector<SInt32>& loadedObjectIDs);
 void PostLoadLevelAdditive(const std::string& levelFile, const std::vector<SInt32>* loadedObjectIDs);
 
-// Destroys every scene game object that is neither persistent nor don't-save (hide flag 4), then the
+// Destroys every scene game object that is neither persistent nor don't-save (kDontSaveHideFlag), then the
 // level managers, and has the physics manager rebuild its scene. The argument is ignored.
 void DestroyWorld(bool);
 void CompletePreloadManagerLoadLevel(const std::string& levelFile,

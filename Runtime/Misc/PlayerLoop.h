@@ -63,7 +63,7 @@ bool PlayerLoop(bool batchMode, bool performRendering);
 
 // The timing sums of the current frame.
 const FrameStats& GetFrameStats();
-// End-of-frame delayed calls (mode 32).
+// End-of-frame delayed calls (kEndOfFrame).
 void PlayerSendFrameComplete();
 // Tells the screen manager whether the input manager's mouse position lies inside the screen (bounds
 // included).

@@ -1,5 +1,5 @@
 // Runtime/Misc/PlayerSettings.h
-// The build's product-level settings. The player settings (class 129, manager-context slot 0) are
+// The build's product-level settings. The player settings (manager-context slot 0) are
 // the first object read from the main data file and live until the very end of shutdown. Most values
 // are only stored; the ones that steer behaviour:
 //   - defaultScreenOrientation: the orientation chosen at start-up;

@@ -16,7 +16,7 @@
 // for moments; nothing waits for the loading thread while holding it. The loading mutex is held by the
 // loading thread for a whole operation (IsLoading tests it; LockPreloading keeps operations out).
 //
-// `PreloadData` (class 150) lists the objects a shared-assets file wants loaded before anything else; it
+// `PreloadData` lists the objects a shared-assets file wants loaded before anything else; it
 // is the object with file ID 1 of "sharedassets<n>.assets".
 #pragma once
 #include "Runtime/BaseClasses/NamedObject.h"

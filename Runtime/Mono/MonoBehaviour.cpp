@@ -373,7 +373,7 @@ void MonoBehaviour::Start()
         InvokeMethodOrCoroutineChecked(start, (*m_MethodPointers)[kCoroutineStart], nullptr);
 }
 
-void MonoBehaviour::Update()
+void MonoBehaviour::CallUpdateMethod(int slot)
 {
     if (!IsInstanceValid())
         return;
@@ -385,37 +385,22 @@ void MonoBehaviour::Update()
         if (!IsStillBound(this, self))
             return;
     }
-    CallMethodIfAvailable(kUpdate);
+    CallMethodIfAvailable(slot);
+}
+
+void MonoBehaviour::Update()
+{
+    CallUpdateMethod(kUpdate);
 }
 
 void MonoBehaviour::LateUpdate()
 {
-    if (!IsInstanceValid())
-        return;
-    // Only a pending Start runs script code before the call.
-    if (!m_DidStart)
-    {
-        const SInt32 self = GetInstanceID();
-        Start();
-        if (!IsStillBound(this, self))
-            return;
-    }
-    CallMethodIfAvailable(kLateUpdate);
+    CallUpdateMethod(kLateUpdate);
 }
 
 void MonoBehaviour::FixedUpdate()
 {
-    if (!IsInstanceValid())
-        return;
-    // Only a pending Start runs script code before the call.
-    if (!m_DidStart)
-    {
-        const SInt32 self = GetInstanceID();
-        Start();
-        if (!IsStillBound(this, self))
-            return;
-    }
-    CallMethodIfAvailable(kFixedUpdate);
+    CallUpdateMethod(kFixedUpdate);
 }
 
 void MonoBehaviour::InvokeOnRenderObject()

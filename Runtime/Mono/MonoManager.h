@@ -1,5 +1,5 @@
 // Runtime/Mono/MonoManager.h
-// The script manager (class 116, manager-context slot 5): the script assemblies and their images,
+// The script manager (manager-context slot 5): the script assemblies and their images,
 // the registered script assets, the two tables that give every engine class ID its managed class
 // (published as gClassIDToClass / gClassIDToVTable), the common managed classes and methods looked
 // up once by name, and guarded calls into managed code. Main thread only.
@@ -113,7 +113,7 @@ struct CommonMonoClasses
     MonoClass* inputEvent = nullptr;
 };
 
-// What a reload does to script components (class 114); filled by the script component's area.
+// What a reload does to script components; filled by the script component's area.
 // Absent hooks leave the components alone.
 struct ScriptComponentReloadHooks
 {

@@ -236,7 +236,7 @@ MonoObject* AddedComponentOrLog(Quelt::Component* component, const std::string& 
     if (component != nullptr)
         return ObjectToMonoObjectImpl(component);
     if (!error.empty())
-        DebugStringToFile(error, 0, __FILE__, __LINE__, kLogModeLog, gameObjectID);
+        QUELT_LOG(error, __FILE__, kLogModeLog, gameObjectID);
     return nullptr;
 }
 } // namespace

@@ -264,7 +264,7 @@ int Pass::SetupPassOptions()
             if (StrICmp(name.c_str(), kPassLightModeTypeNames[i]) == 0)
                 found = i;
         if (found < 0)
-            DebugStringToFile("Invalid lightMode: " + name, 0, kSourceFile, __LINE__, kLogModeError);
+            QUELT_LOG("Invalid lightMode: " + name, kSourceFile, kLogModeError);
         lightMode = found < 0 ? kPassAlways : found;
     }
     int options = 0;

@@ -203,7 +203,7 @@ void PropertySheet::AssignTexture(FastPropertyName name, Texture* texture, const
         const std::string message = Format(
             "Error assigning %s texture to %s texture property '%s': Dimensions must match",
             GetTextureDimensionName(info.dimension), GetTextureDimensionName(declared), name.GetName());
-        DebugStringToFile(message, 0, kSourceFile, __LINE__, kLogModeError);
+        QUELT_LOG(message, kSourceFile, kLogModeError);
     }
 }
 

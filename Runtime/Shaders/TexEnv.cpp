@@ -88,7 +88,7 @@ void TexEnv::InitFromTexture(Texture* texture, Vector4f* texelSizeOut)
         const std::string message =
             Format("Error assigning %s texture to %s texture property: Dimensions must match",
                    GetTextureDimensionName(info.dimension), GetTextureDimensionName(m_DeclaredDimension));
-        DebugStringToFile(message, 0, kSourceFile, __LINE__, kLogModeError);
+        QUELT_LOG(message, kSourceFile, kLogModeError);
     }
     if (texelSizeOut)
         texelSizeOut->Set(info.texelSizeX, info.texelSizeY, (float)info.glWidth, (float)info.glHeight);

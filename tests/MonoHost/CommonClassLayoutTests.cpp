@@ -120,9 +120,9 @@ struct SizeCase
 
 TEST(MonoHostCommonClasses, LookingUpTheCommonClassesReportsNothingMissing)
 {
-    LogCapture capture;
+    LogCapture capture(&ScriptingLogPreprocessor);
     Manager().RebuildCommonMonoClasses();
-    for (const LoggedMessage& m : capture.Messages())
+    for (const LoggedMessage& m : capture.Entries())
     {
         EXPECT_EQ(m.text.find("couldn't be found"), std::string::npos) << m.text;
         EXPECT_EQ(m.text.find("Managed "), std::string::npos) << m.text; // a layout mismatch

@@ -70,8 +70,8 @@ TextureCombinersGLES* TextureCombinersGLES::Create(int count, const Vorlex::Text
         return nullptr;
     if (count > 0 && !GfxDeviceServices::HasTextureStages())
     {
-        DebugStringToFile("Texture stages cannot be read: no shader pass support is installed", 0,
-                          "Runtime/GfxDevice/opengles/CombinerGLES", __LINE__, kLogModeError);
+        QUELT_LOG("Texture stages cannot be read: no shader pass support is installed",
+                  "Runtime/GfxDevice/opengles/CombinerGLES", kLogModeError);
         return nullptr;
     }
     for (int i = 0; i < count; ++i)

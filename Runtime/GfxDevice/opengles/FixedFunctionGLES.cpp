@@ -17,11 +17,6 @@ namespace
 {
 const char* const kSourceFile = "Runtime/GfxDevice/opengles/GfxDeviceGLES";
 
-void LogDeviceError(const char* message)
-{
-    DebugStringToFile(message, 0, kSourceFile, __LINE__, kLogModeError);
-}
-
 const GLenum s_GLWrapModes[] = {GL_REPEAT, GL_CLAMP_TO_EDGE};
 const GLenum s_GLMinFilters[] = {GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST,
                                  GL_LINEAR_MIPMAP_LINEAR};
@@ -84,7 +79,8 @@ void GfxDevice::SetFFLighting(bool on, bool, ColorMaterialMode colorMaterial)
     if ((int)colorMaterial == s.colorMaterial)
         return;
     if (colorMaterial != kColorMatDisabled && colorMaterial != kColorMatAmbientAndDiffuse)
-        LogDeviceError("Unsupported color material mode (only AmbientAndDiffuse is supported by OpenGLES)!");
+        QUELT_LOG("Unsupported color material mode (only AmbientAndDiffuse is supported by OpenGLES)!",
+                  kSourceFile, kLogModeError);
     if (colorMaterial != kColorMatDisabled)
         gGL.Enable(GL_COLOR_MATERIAL);
     else
@@ -312,7 +308,7 @@ void GfxDevice::SetTextureParams(TextureID texture, TextureDimension dimension, 
     if (wrap >= 0 && wrap < 2)
         glWrap = s_GLWrapModes[wrap];
     else
-        LogDeviceError("Wrap mode not supported by OpenGLES!");
+        QUELT_LOG("Wrap mode not supported by OpenGLES!", kSourceFile, kLogModeError);
     gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, glWrap);
     gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, glWrap);
 
@@ -434,7 +430,7 @@ void GfxDevice::BeforeDrawCall(bool)
         else
         {
             gGL.LoadIdentity();
-            LogDeviceError("TexGen cube modes are not supported by OpenGLES!");
+            QUELT_LOG("TexGen cube modes are not supported by OpenGLES!", kSourceFile, kLogModeError);
         }
     }
     if (textureMode)

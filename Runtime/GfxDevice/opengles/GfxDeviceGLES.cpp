@@ -18,11 +18,6 @@ namespace
 {
 const char* const kSourceFile = "Runtime/GfxDevice/opengles/GfxDeviceGLES";
 
-void LogDeviceError(const char* message)
-{
-    DebugStringToFile(message, 0, kSourceFile, __LINE__, kLogModeError);
-}
-
 const GLenum kNoGLValue = (GLenum)-1;
 
 const GLenum s_GLCmpFunc[kFuncCount] = {GL_ALWAYS,  GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
@@ -366,11 +361,14 @@ void GfxDevice::SetBlendState(const DeviceBlendState* state, float alphaRef)
     if (src == kNoGLValue || dst == kNoGLValue)
     {
         if (desc.srcBlend > kBlendOneMinusSrcAlpha || desc.dstBlend > kBlendOneMinusSrcAlpha)
-            LogDeviceError("Blend mode with constant color/alpha are not supported by OpenGLES!");
+            QUELT_LOG("Blend mode with constant color/alpha are not supported by OpenGLES!", kSourceFile,
+                      kLogModeError);
         else if (dst == kNoGLValue)
-            LogDeviceError("Blend mode not supported by OpenGLES! Check destination factor");
+            QUELT_LOG("Blend mode not supported by OpenGLES! Check destination factor", kSourceFile,
+                      kLogModeError);
         else
-            LogDeviceError("Blend mode not supported by OpenGLES! Check source factor");
+            QUELT_LOG("Blend mode not supported by OpenGLES! Check source factor", kSourceFile,
+                      kLogModeError);
         SetBlending(false);
     }
     else if (src == GL_ONE && dst == GL_ZERO && srcAlpha == GL_ONE && dstAlpha == GL_ZERO)
@@ -719,7 +717,7 @@ void GfxDevice::ImmediateTexCoord(int unit, float s, float t, float)
 {
     if (unit < 0 || unit >= kImmediateTexCoordUnits)
     {
-        LogDeviceError("Invalid unit for texcoord");
+        QUELT_LOG("Invalid unit for texcoord", kSourceFile, kLogModeError);
         return;
     }
     m_State->immediate.current.texCoords[unit][0] = s;
@@ -860,7 +858,7 @@ VBO* GfxDevice::CreateVBO()
 {
     VBO* vbo = GfxDeviceServices::CreateVBO();
     if (!vbo)
-        LogDeviceError("No vertex buffer implementation is installed");
+        QUELT_LOG("No vertex buffer implementation is installed", kSourceFile, kLogModeError);
     return vbo;
 }
 
