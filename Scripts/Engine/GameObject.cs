@@ -2,13 +2,6 @@ using System;
 
 namespace QueltEngine
 {
-// Whether a message must find a receiver; the engine accepts the value and does not act on it.
-public enum SendMessageOptions
-{
-    RequireReceiver = 0,
-    DontRequireReceiver = 1
-}
-
 // A named holder of components in the scene.
 public sealed partial class GameObject : Object
 {

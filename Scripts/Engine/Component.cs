@@ -2,8 +2,8 @@ using System;
 
 namespace QueltEngine
 {
-// The managed side of Component: component lookups and messages through its game object.
-public partial class Component
+// Anything attached to a game object: component lookups and messages through its game object.
+public partial class Component : Object
 {
     public T GetComponent<T>() where T : Component
     {
