@@ -15,6 +15,36 @@ public partial class Component : Object
         return gameObject.GetComponent(type);
     }
 
+    public Component GetComponentInChildren(Type type)
+    {
+        return gameObject.GetComponentInChildren(type);
+    }
+
+    public T GetComponentInChildren<T>() where T : Component
+    {
+        return gameObject.GetComponentInChildren<T>();
+    }
+
+    public Component[] GetComponentsInChildren(Type type)
+    {
+        return GetComponentsInChildren(type, false);
+    }
+
+    public Component[] GetComponentsInChildren(Type type, bool includeInactive)
+    {
+        return gameObject.GetComponentsInChildren(type, includeInactive);
+    }
+
+    public T[] GetComponentsInChildren<T>(bool includeInactive) where T : Component
+    {
+        return gameObject.GetComponentsInChildren<T>(includeInactive);
+    }
+
+    public T[] GetComponentsInChildren<T>() where T : Component
+    {
+        return GetComponentsInChildren<T>(false);
+    }
+
     public T[] GetComponents<T>() where T : Component
     {
         return (T[])GetComponentsWithCorrectReturnType(typeof(T));
@@ -22,12 +52,12 @@ public partial class Component : Object
 
     public void SendMessage(string methodName, object value)
     {
-        SendMessage(methodName, value, SendMessageOptions.RequireReceiver);
+        SendMessage(methodName, value, SendMessageOptions.ReceiverRequired);
     }
 
     public void SendMessage(string methodName)
     {
-        SendMessage(methodName, null, SendMessageOptions.RequireReceiver);
+        SendMessage(methodName, null, SendMessageOptions.ReceiverRequired);
     }
 
     public void SendMessage(string methodName, SendMessageOptions options)
@@ -37,12 +67,12 @@ public partial class Component : Object
 
     public void SendMessageUpwards(string methodName, object value)
     {
-        SendMessageUpwards(methodName, value, SendMessageOptions.RequireReceiver);
+        SendMessageUpwards(methodName, value, SendMessageOptions.ReceiverRequired);
     }
 
     public void SendMessageUpwards(string methodName)
     {
-        SendMessageUpwards(methodName, null, SendMessageOptions.RequireReceiver);
+        SendMessageUpwards(methodName, null, SendMessageOptions.ReceiverRequired);
     }
 
     public void SendMessageUpwards(string methodName, SendMessageOptions options)
@@ -52,12 +82,12 @@ public partial class Component : Object
 
     public void BroadcastMessage(string methodName, object parameter)
     {
-        BroadcastMessage(methodName, parameter, SendMessageOptions.RequireReceiver);
+        BroadcastMessage(methodName, parameter, SendMessageOptions.ReceiverRequired);
     }
 
     public void BroadcastMessage(string methodName)
     {
-        BroadcastMessage(methodName, null, SendMessageOptions.RequireReceiver);
+        BroadcastMessage(methodName, null, SendMessageOptions.ReceiverRequired);
     }
 
     public void BroadcastMessage(string methodName, SendMessageOptions options)

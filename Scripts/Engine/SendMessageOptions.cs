@@ -5,7 +5,7 @@ namespace QueltEngine
 // Whether a message must find a receiver; the engine accepts the value and does not act on it.
 public enum SendMessageOptions
 {
-    RequireReceiver = 0,
-    DontRequireReceiver = 1
+    ReceiverRequired = 0,
+    ReceiverNotRequired = 1
 }
 }
