@@ -71,7 +71,8 @@ TEST(ScriptedObjects, TagsFindCompareAndRefuseUndefinedNames)
     ExpectInOrder({"hero by tag=Hero", "enemies=Enemy One;Enemy Two;", "finish count=0",
                    "undefined tag=QueltException: Tag: Nope is not defined!",
                    "retagged tag=Enemy compare=True transform compare=True enemies=3",
-                   "odd tag=QueltException: GameObject has undefined tag!", "layer=9", "isStatic=False"});
+                   "odd tag=QueltException: GameObject has undefined tag!", "layer=9", "isStatic=False",
+                   "old animation calls raise=nothing"});
     // Layers outside 0..31, negative ones too, are refused with the engine's message.
     const std::string& output = PlayedOnce().output;
     const std::string refusal =
@@ -79,6 +80,10 @@ TEST(ScriptedObjects, TagsFindCompareAndRefuseUndefinedNames)
     const size_t first = output.find(refusal);
     ASSERT_NE(first, std::string::npos) << output;
     EXPECT_NE(output.find(refusal, first + 1), std::string::npos) << output;
+    // The two old animation calls only say what to use instead.
+    EXPECT_NE(output.find("gameObject.StopAnimation(); is not supported anymore. Use animation.Stop();"),
+              std::string::npos);
+    EXPECT_NE(output.find("gameObject.PlayAnimation(); is not supported anymore."), std::string::npos);
 }
 
 TEST(ScriptedObjects, ComponentsAreFoundByTypeInterfaceAndNameAndInChildren)
@@ -152,6 +157,20 @@ TEST(ScriptedObjects, InstantiateRemapsReferencesIntoTheClone)
                    "clone self is clone=True note kept=True note=PrefabShape",
                    "prefab untouched=True prefab name=PrefabRoot", "placed at=4,5,6 child at=4,6,6",
                    "instantiate null=ArgumentException: The object to instantiate is null."});
+}
+
+TEST(ScriptedObjects, TransformEdgeCasesFromScript)
+{
+    // Up parallel to the view: the shortest rotation from +z; looking at itself or turning about a
+    // zero axis changes nothing; a stored rotation is normalised; a cycle or the transform itself is
+    // refused as parent; DetachChildren keeps world positions.
+    ExpectInOrder({"look along up forward=0,1,0", "look at itself and zero axis unchanged=True",
+                   "rotation of length 2 stored=0,0,0,1", "translate relative to null=1,0,0",
+                   "parent cycle refused=True self refused=True",
+                   "is child of self=True of holder=True holder of held=False null=NullReferenceException:",
+                   "leaf enumerates=0 first child=QueltException: Transform child out of bounds",
+                   "detached childCount=0 held at=13,0,0 root=True",
+                   "destroyed text=null transform=NullReferenceException:"});
 }
 
 // ---- transforms from script against the engine's transforms ----

@@ -155,6 +155,12 @@ void GameObject_CUSTOM_StopAnimation(Reference<Quelt::GameObject> /*self*/)
     ErrorString("gameObject.StopAnimation(); is not supported anymore. Use animation.Stop();");
 }
 
+void GameObject_CUSTOM_PlayAnimation(Reference<Quelt::GameObject> /*self*/, MonoObject* /*animation*/)
+{
+    ErrorString("gameObject.PlayAnimation(); is not supported anymore. Use animation.Play(clip.name); on the "
+                "animation component instead.");
+}
+
 // ---- component shortcuts: the first component of the class or a class derived from it ----
 
 MonoObject* GameObject_Get_Custom_PropTransform(Reference<Quelt::GameObject> self)

@@ -97,6 +97,7 @@ public class ObjectsProbe : MonoBehaviour
         Destroying();
         Instantiating();
         Transforms();
+        TransformEdges();
     }
 
     void CreateAndFind()
@@ -130,6 +131,9 @@ public class ObjectsProbe : MonoBehaviour
         Log("layer=" + made.layer);
         made.isStatic = true;
         Log("isStatic=" + made.isStatic);
+        made.StopAnimation();
+        made.PlayAnimation(null);
+        Log("old animation calls raise=nothing");
     }
 
     void Components()
@@ -246,6 +250,51 @@ public class ObjectsProbe : MonoBehaviour
         GameObject placed = Instantiate(prefab, new Vector3(4, 5, 6), Quaternion.Euler(0, 90, 0)) as GameObject;
         Log("placed at=" + V(placed.transform.position) + " child at=" + V(placed.transform.Find("PrefabChild").position));
         Log("instantiate null=" + Raised(() => Instantiate(null)));
+    }
+
+    // Three decimals: for poses whose exact float digits do not matter.
+    static string R(Vector3 v)
+    {
+        return Math.Round(v.x, 3) + "," + Math.Round(v.y, 3) + "," + Math.Round(v.z, 3);
+    }
+
+    void TransformEdges()
+    {
+        Transform looker = new GameObject("Looker").transform;
+        looker.LookAt(new Vector3(0, 5, 0));
+        Log("look along up forward=" + R(looker.forward));
+        Quaternion before = looker.rotation;
+        looker.LookAt(looker.position);
+        looker.RotateAround(Vector3.zero, 1.0f);
+        Log("look at itself and zero axis unchanged=" + (looker.rotation == before));
+        looker.localRotation = new Quaternion(0, 0, 0, 2);
+        Log("rotation of length 2 stored=" + Q(looker.localRotation));
+        looker.Translate(new Vector3(1, 0, 0), (Transform)null);
+        Log("translate relative to null=" + R(looker.position));
+
+        Transform holder = new GameObject("Holder").transform;
+        holder.position = new Vector3(10, 0, 0);
+        holder.localScale = new Vector3(3, 3, 3);
+        Transform held = new GameObject("Held").transform;
+        held.parent = holder;
+        held.localPosition = new Vector3(1, 0, 0);
+        held.parent = held;
+        Transform grandHeld = new GameObject("GrandHeld").transform;
+        grandHeld.parent = held;
+        holder.parent = grandHeld;
+        Log("parent cycle refused=" + (holder.parent == null) + " self refused=" + (held.parent == holder));
+        Log("is child of self=" + held.IsChildOf(held) + " of holder=" + held.IsChildOf(holder) +
+            " holder of held=" + holder.IsChildOf(held) + " null=" + Raised(() => held.IsChildOf(null)));
+        int visited = 0;
+        foreach (Transform child in grandHeld)
+            ++visited;
+        Log("leaf enumerates=" + visited + " first child=" + Raised(() => grandHeld.GetChild(-1)));
+        holder.DetachChildren();
+        Log("detached childCount=" + holder.childCount + " held at=" + R(held.position) + " root=" +
+            (held.root == held));
+        GameObject gone = new GameObject("GoneText");
+        DestroyImmediate(gone);
+        Log("destroyed text=" + gone.ToString() + " transform=" + Raised(() => { Transform t = gone.transform; }));
     }
 
     // Each operation on Mover (child of Base) and the world pose after it, for comparison with the
