@@ -2,16 +2,6 @@ using System;
 
 namespace QueltEngine
 {
-// The engine's log category, as the log callback receives it.
-public enum LogType
-{
-    Error = 0,
-    Assert = 1,
-    Warning = 2,
-    Log = 3,
-    Exception = 4
-}
-
 public sealed partial class Application
 {
     public delegate void LogCallback(string condition, string stackTrace, LogType type);
