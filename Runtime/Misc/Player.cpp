@@ -10,10 +10,12 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ScreenManager.h"
+#include "Runtime/Export/Generated/ApplicationHooks.h"
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/GUI/GUIManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
@@ -227,6 +229,17 @@ bool InitializeEngineNoGraphics()
     RegisterDefaultTagsAndLayerMasks();
     InitGUIManager();
     SetCallDelayedHook(&ForwardCallDelayed);
+    ApplicationHooks application;
+    application.isWorldPlaying = &IsWorldPlaying;
+    application.getTargetFrameRate = &GetTargetFrameRateFromScripting;
+    application.setTargetFrameRate = &SetTargetFrameRate;
+    application.setRunInBackgroundAndResume = &SetPlayerRunInBackgroundAndResume;
+    application.areRenderTexturesAvailable = []
+    {
+        bool (*available)() = GetCameraHooks().areRenderTexturesAvailable;
+        return available != nullptr && available();
+    };
+    SetApplicationHooks(application);
     return true;
 }
 
