@@ -110,6 +110,16 @@ TEST(ScriptedServices, RecordedTouchesReachTheScriptsAndSimulateTheMouse)
         << run.output;
 }
 
+TEST(ScriptedServices, VerticalOrientationIsPortraitAndFalseSetsLandscapeLeft)
+{
+    const ProcessResult& run = PlayedOnce();
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(Has(Lines(run),
+                    "orientation start=1 after vertical false=3 vertical in 4=False after vertical "
+                    "true=1 vertical=True"))
+        << run.output;
+}
+
 TEST(ScriptedServices, SeededGeneratorGivesItsKnownValues)
 {
     const ProcessResult& run = PlayedOnce();
@@ -127,6 +137,19 @@ TEST(ScriptedServices, ResourcesLoadByPathInAnyCaseAndBelowAFolder)
     EXPECT_TRUE(Has(Lines(run), "resources load=Marker component=True missing=True below probes=3 "
                                 "every game object=2"))
         << run.output;
+}
+
+TEST(ScriptedServices, UnusedAssetsAreCollectedByAnOperationThatACoroutineWaitsFor)
+{
+    const ProcessResult& run = PlayedOnce();
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> lines = Lines(run);
+    const auto requested = std::find(lines.begin(), lines.end(), "unload requested isDone=False");
+    const auto finished = std::find(lines.begin(), lines.end(),
+                                    "unload finished isDone=True progress=1000 marker again=Marker");
+    EXPECT_NE(requested, lines.end()) << run.output;
+    EXPECT_NE(finished, lines.end()) << run.output;
+    EXPECT_LT(requested, finished) << run.output;
 }
 
 TEST(ScriptedServices, LevelsLoadByIndexAndByNameAndTheScriptQuitsThePlayer)

@@ -20,7 +20,7 @@ namespace
 MonoClass* WantedClass(MonoReflectionType* type)
 {
     if (type == nullptr)
-        RaiseNullException("");
+        RaiseNullException("%s", ""); // an empty message
     return MonoReflectionTypeToClass(type);
 }
 

@@ -1,4 +1,5 @@
 using System;
+using System.Collections;
 using QueltEngine;
 
 // The script of the services check (tests/ScriptedPlayer/services.json): it survives the level loads
@@ -45,6 +46,18 @@ public class ServicesProbe : MonoBehaviour
             " missing=" + (Resources.Load("probes/nothing") == null) +
             " below probes=" + Resources.LoadAll("probes").Length +
             " every game object=" + Resources.LoadAll("", typeof(GameObject)).Length);
+        StartCoroutine(UnloadUnused());
+    }
+
+    // The unused-asset collection runs as a queued operation; a resource it unloads loads again by path.
+    IEnumerator UnloadUnused()
+    {
+        AsyncOperation operation = Resources.UnloadUnusedAssets();
+        Log("unload requested isDone=" + operation.isDone);
+        yield return operation;
+        GameObject marker = (GameObject)Resources.Load("probes/marker", typeof(GameObject));
+        Log("unload finished isDone=" + operation.isDone + " progress=" + Thousandths(operation.progress) +
+            " marker again=" + (marker != null ? marker.name : "null"));
     }
 
     void OnLevelWasLoaded(int level)
@@ -89,6 +102,18 @@ public class ServicesProbe : MonoBehaviour
             Vector3 a = Input.acceleration;
             Log("acceleration=" + Thousandths(a.x) + "," + Thousandths(a.y) + "," + Thousandths(a.z) +
                 " events=" + Input.accelerationEventCount);
+        }
+        if (frame == 7)
+        {
+            string text = "orientation start=" + (int)iPhoneSettings.screenOrientation;
+            iPhoneSettings.verticalOrientation = false;
+            text += " after vertical false=" + (int)iPhoneSettings.screenOrientation;
+            iPhoneSettings.screenOrientation = (iPhoneScreenOrientation)4;
+            text += " vertical in 4=" + iPhoneSettings.verticalOrientation;
+            iPhoneSettings.verticalOrientation = true;
+            text += " after vertical true=" + (int)iPhoneSettings.screenOrientation + " vertical=" +
+                    iPhoneSettings.verticalOrientation;
+            Log(text);
         }
         if (frame == 8)
             Application.LoadLevel(1);
