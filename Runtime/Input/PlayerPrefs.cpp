@@ -20,7 +20,6 @@ struct Store
 {
     std::recursive_mutex mutex;
     bool loaded = false;
-    bool dirty = false;
     // Set when a file exists that must not be replaced (unreadable, or corrupt and not moved aside).
     bool writeBlocked = false;
     std::string folderOverride;
@@ -72,7 +71,6 @@ void EnsureLoaded(Store& store)
     if (store.loaded)
         return;
     store.loaded = true;
-    store.dirty = false;
     store.writeBlocked = false;
     store.entries.clear();
     store.folder = ResolveFolder(store);
@@ -115,13 +113,56 @@ void EnsureLoaded(Store& store)
     }
 }
 
-void Set(const std::string& key, const PreferenceValue& value)
+// Writes `entries` as the whole file. The caller holds the lock; the store's own entries are not
+// touched, so a failed write leaves memory and disk as they were.
+bool WriteThrough(Store& store, const PreferenceMap& entries)
+{
+    const std::string path = FilePath(store);
+    if (store.writeBlocked)
+    {
+        ErrorString("PlayerPrefs: not saved: '" + path +
+                    "' could not be read or kept as a backup and is not overwritten.");
+        return false;
+    }
+    std::string error;
+    if (!CreatePreferencesFolder(store.folder, error) ||
+        !WritePreferencesFileAtomically(path, SerializePreferences(entries), error))
+    {
+        ErrorString("PlayerPrefs: not saved: " + error);
+        return false;
+    }
+    return true;
+}
+
+// Applies a change to a copy of the entries, writes the copy, and only then keeps it. A store that
+// lives in memory only takes every change.
+template <class Change> bool Commit(Change change)
 {
     Store& store = GetStore();
     std::lock_guard<std::recursive_mutex> lock(store.mutex);
     EnsureLoaded(store);
-    store.entries[key] = value;
-    store.dirty = true;
+    if (store.folder.empty())
+    {
+        change(store.entries);
+        return true;
+    }
+    PreferenceMap changed = store.entries;
+    if (!change(changed))
+        return true; // nothing changed, nothing to write
+    if (!WriteThrough(store, changed))
+        return false;
+    store.entries.swap(changed);
+    return true;
+}
+
+bool Set(const std::string& key, const PreferenceValue& value)
+{
+    return Commit(
+        [&](PreferenceMap& entries)
+        {
+            entries[key] = value;
+            return true;
+        });
 }
 
 // The text query; false when the key is absent.
@@ -153,8 +194,7 @@ bool PlayerPrefs::SetInt(const std::string& key, int value)
     PreferenceValue entry;
     entry.kind = PreferenceValue::kInt;
     entry.intValue = value;
-    Set(key, entry);
-    return true;
+    return Set(key, entry);
 }
 
 bool PlayerPrefs::SetFloat(const std::string& key, float value)
@@ -162,8 +202,7 @@ bool PlayerPrefs::SetFloat(const std::string& key, float value)
     PreferenceValue entry;
     entry.kind = PreferenceValue::kFloat;
     entry.floatValue = value;
-    Set(key, entry);
-    return true;
+    return Set(key, entry);
 }
 
 bool PlayerPrefs::SetString(const std::string& key, const std::string& value)
@@ -171,8 +210,7 @@ bool PlayerPrefs::SetString(const std::string& key, const std::string& value)
     PreferenceValue entry;
     entry.kind = PreferenceValue::kString;
     entry.stringValue = value;
-    Set(key, entry);
-    return true;
+    return Set(key, entry);
 }
 
 int PlayerPrefs::TextToInt(const std::string& text)
@@ -274,44 +312,27 @@ bool PlayerPrefs::HasKey(const std::string& key)
 
 void PlayerPrefs::DeleteKey(const std::string& key)
 {
-    Store& store = GetStore();
-    std::lock_guard<std::recursive_mutex> lock(store.mutex);
-    EnsureLoaded(store);
-    if (store.entries.erase(key) != 0)
-        store.dirty = true;
+    Commit([&](PreferenceMap& entries) { return entries.erase(key) != 0; });
 }
 
 void PlayerPrefs::DeleteAll()
 {
-    Store& store = GetStore();
-    std::lock_guard<std::recursive_mutex> lock(store.mutex);
-    EnsureLoaded(store);
-    if (!store.entries.empty())
-        store.dirty = true;
-    store.entries.clear();
+    Commit(
+        [](PreferenceMap& entries)
+        {
+            const bool hadEntries = !entries.empty();
+            entries.clear();
+            return hadEntries;
+        });
 }
 
 void PlayerPrefs::Sync()
 {
     Store& store = GetStore();
     std::lock_guard<std::recursive_mutex> lock(store.mutex);
-    if (!store.loaded || !store.dirty || store.folder.empty())
+    if (!store.loaded || store.folder.empty() || store.writeBlocked)
         return;
-    const std::string path = FilePath(store);
-    if (store.writeBlocked)
-    {
-        ErrorString("PlayerPrefs: not saved: '" + path +
-                    "' could not be read or kept as a backup and is not overwritten.");
-        return;
-    }
-    std::string error;
-    if (!CreatePreferencesFolder(store.folder, error) ||
-        !WritePreferencesFileAtomically(path, SerializePreferences(store.entries), error))
-    {
-        ErrorString("PlayerPrefs: not saved: " + error);
-        return;
-    }
-    store.dirty = false;
+    WriteThrough(store, store.entries);
 }
 
 std::string PlayerPrefs::GetStorePath()
@@ -322,13 +343,20 @@ std::string PlayerPrefs::GetStorePath()
     return FilePath(store);
 }
 
+std::string PlayerPrefs::GetStoreFolder()
+{
+    Store& store = GetStore();
+    std::lock_guard<std::recursive_mutex> lock(store.mutex);
+    EnsureLoaded(store);
+    return store.folder;
+}
+
 void PlayerPrefs::SetStoreFolder(const std::string& folder)
 {
     Store& store = GetStore();
     std::lock_guard<std::recursive_mutex> lock(store.mutex);
     store.folderOverride = folder;
     store.loaded = false;
-    store.dirty = false;
     store.writeBlocked = false;
     store.entries.clear();
     store.folder.clear();

@@ -12,11 +12,12 @@
 //
 // Storage: the file "playerprefs.txt" in the folder "quelt" of the user's data folder ($XDG_DATA_HOME
 // when it is an absolute path, else ~/.local/share), format and atomic replacement in
-// PreferencesFile.h. The file is read on first use; changes are kept in memory and written by Sync
-// (the player syncs when it pauses and at clean-up). A corrupt file loads as empty with a warning and
-// is moved aside as "<file>.corrupt" (or ".corrupt.N"); when it cannot be moved aside, or exists but
-// cannot be read, the store still works in memory but Sync refuses to write over it and logs an error.
-// Without any data folder the store lives in memory only.
+// PreferencesFile.h. The file is read on first use. Every change is written through at once (the
+// whole file, replaced atomically); when the write fails the change is not kept, an error is logged
+// and the setter answers false, so a script's setter can raise. A corrupt file loads as empty with a
+// warning and is moved aside as "<file>.corrupt" (or ".corrupt.N"); when it cannot be moved aside, or
+// exists but cannot be read, every change is refused that way rather than written over it. Without
+// any data folder the store lives in memory only and takes every change.
 //
 // Thread-safe (one lock).
 #pragma once
@@ -25,7 +26,7 @@
 class PlayerPrefs
 {
 public:
-    // Always true.
+    // True when the value is stored (and written); false when the write failed and nothing changed.
     static bool SetInt(const std::string& key, int value);
     static bool SetFloat(const std::string& key, float value);
     static bool SetString(const std::string& key, const std::string& value);
@@ -38,13 +39,16 @@ public:
     static std::string GetString(const std::string& key, const std::string& defaultValue = std::string());
     static bool HasKey(const std::string& key);
     static void DeleteKey(const std::string& key);
-    // Removes every key, the engine's own included.
+    // Removes every key, the engine's own included. Like DeleteKey, kept only when written.
     static void DeleteAll();
-    // Writes the store to its file now when it changed since the last write.
+    // Writes the store to its file again (every change is already on disk; this restores a file that
+    // was removed behind the player's back). The player calls it when it pauses and at clean-up.
     static void Sync();
 
     // The file in use ("" when the store lives in memory only).
     static std::string GetStorePath();
+    // The folder holding it ("" likewise).
+    static std::string GetStoreFolder();
     // Uses `folder` instead of the user's data folder (empty: back to the default), for tests and
     // tools. Forgets the store in memory, unsynced changes included; the next use reads from there.
     static void SetStoreFolder(const std::string& folder);

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -17,12 +16,10 @@ namespace
 // Five strings, each empty until its first query.
 struct DeviceSettings
 {
-    std::string uniqueIdentifier;
     std::string model;
     std::string systemName;
     std::string systemVersion;
     std::string name;
-    bool hasUniqueIdentifier = false;
     bool hasModel = false;
     bool hasSystemName = false;
     bool hasSystemVersion = false;
@@ -46,33 +43,6 @@ struct utsname ReadUname()
     if (uname(&names) != 0)
         names = {};
     return names;
-}
-
-uint64_t Fnv1a(const std::string& text, uint64_t seed)
-{
-    uint64_t hash = 14695981039346656037ull ^ seed;
-    for (unsigned char c : text)
-    {
-        hash ^= c;
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
-
-// A one-way identifier of this machine for this engine: the machine ID itself is not handed to
-// scripts (it would identify the machine to every program that reads it too).
-std::string MakeUniqueIdentifier()
-{
-    std::ifstream file("/etc/machine-id");
-    std::string machineID;
-    if (!file || !std::getline(file, machineID) || machineID.empty())
-        return std::string();
-    const std::string keyed = "quelt-device-identifier:" + machineID;
-    char text[49] = {};
-    std::snprintf(
-        text, sizeof(text), "%016llx%016llx%016llx", static_cast<unsigned long long>(Fnv1a(keyed, 1)),
-        static_cast<unsigned long long>(Fnv1a(keyed, 2)), static_cast<unsigned long long>(Fnv1a(keyed, 3)));
-    return std::string(text, 40);
 }
 
 // $variable when it is an absolute path, else $HOME/fallback; joined with the application folder.
@@ -132,16 +102,6 @@ int GetDeviceGeneration()
         }
     }
     return s_Generation;
-}
-
-const char* GetDeviceUniqueIdentifier()
-{
-    if (!gDeviceSettings.hasUniqueIdentifier)
-    {
-        gDeviceSettings.uniqueIdentifier = MakeUniqueIdentifier();
-        gDeviceSettings.hasUniqueIdentifier = true;
-    }
-    return gDeviceSettings.uniqueIdentifier.c_str();
 }
 
 const char* GetDeviceModel()

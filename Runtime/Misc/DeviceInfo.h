@@ -2,8 +2,8 @@
 // The device's identity and the fixed system answers of this platform, for the script API's device
 // and system queries. On this desktop edition the device is the Linux machine the player runs on:
 //
-//   GetDeviceUniqueIdentifier  40 lower-case hex digits derived from /etc/machine-id (one-way, so the
-//                              machine's own identifier never leaves the process); empty without it
+//   (the device's unique identifier is a per-install value kept beside the player preferences:
+//   Runtime/Input/DeviceIdentifier.h)
 //   GetDeviceModel             "PC"
 //   GetDeviceSystemName        the kernel's name (uname: "Linux")
 //   GetDeviceSystemVersion     the kernel's release (uname, e.g. "6.1.0-18-amd64")
@@ -41,7 +41,6 @@ int GetDeviceGeneration();
 // The machine string of this machine (uname's hardware name).
 std::string GetMachineString();
 
-const char* GetDeviceUniqueIdentifier();
 const char* GetDeviceModel();
 const char* GetDeviceSystemName();
 const char* GetDeviceSystemVersion();

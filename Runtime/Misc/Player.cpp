@@ -12,10 +12,12 @@
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
 #include "Runtime/BaseClasses/ScriptingHostHooks.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ScreenManager.h"
+#include "Runtime/Export/Generated/ApplicationHooks.h"
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/GUI/GUIManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
@@ -236,6 +238,11 @@ void InstallPlayerCoreHooks()
     PlayerSettingsHooks settingsHooks = GetPlayerSettingsHooks();
     settingsHooks.resumePlayer = [] { SetPlayerPause(kPlayerRunning); };
     SetPlayerSettingsHooks(settingsHooks);
+    ApplicationHooks application;
+    application.getTargetFrameRate = &GetTargetFrameRateFromScripting;
+    application.setTargetFrameRate = &SetTargetFrameRate;
+    application.areRenderTexturesAvailable = &CameraServices::AreRenderTexturesAvailable;
+    SetApplicationHooks(application);
 }
 
 std::string PlayerLoadSettingsAndInput(const std::string& path)

@@ -45,9 +45,11 @@ void SetPlayerRunInBackground(bool run)
 }
 
 int RegisterClass_BuildSettings();
+int RegisterClass_ResourceManager();
 
 void RegisterPlayerSettingsClasses()
 {
     RegisterClass_PlayerSettings();
     RegisterClass_BuildSettings();
+    RegisterClass_ResourceManager();
 }

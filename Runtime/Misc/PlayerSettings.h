@@ -105,8 +105,8 @@ struct PlayerSettingsHooks
 void SetPlayerSettingsHooks(const PlayerSettingsHooks& hooks);
 const PlayerSettingsHooks& GetPlayerSettingsHooks();
 
-// Registers BuildSettings and PlayerSettings. Call before RegisterPlaceholderClasses, so they take
-// their class table rows instead of placeholders.
+// Registers BuildSettings, PlayerSettings and ResourceManager. Call before RegisterPlaceholderClasses, so
+// they take their class table rows instead of placeholders.
 void RegisterPlayerSettingsClasses();
 
 // In the header so that other transfer kinds (the data builder's) can instantiate it.

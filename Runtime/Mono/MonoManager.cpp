@@ -2,6 +2,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/MonoException.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoRuntime.h"
@@ -251,7 +252,10 @@ void MonoManager::LoadAssemblies(const dynamic_bitset& mask)
 
 int MonoManager::ReloadAssembly(const dynamic_bitset& mask)
 {
-    // The player has no loading thread yet to wait for and stop (step 1 of a reload).
+    // Nothing may be read on the loading thread while wrappers and instances are released and rebuilt:
+    // the queued loads finish first and the thread stops (it starts again with the next load).
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    StopPreloadManager();
     RemoveErrorWithIdentifierFromConsole(GetInstanceID());
     if (!m_ScriptImages.empty())
         QUELT_LOG("Reload Assembly may not be called multiple times in the player", __FILE__, kLogModeError);

@@ -153,6 +153,8 @@ public:
     // "Managed/<assembly name>", relative to the current directory.
     std::string GetAssemblyPath(int index) const;
     void LoadAssemblies(const dynamic_bitset& mask);
+    // Waits for the queued loads and stops the loading thread first, then releases every script
+    // instance and wrapper and loads the assemblies of the mask.
     int ReloadAssembly(const dynamic_bitset& mask);
     void RebuildClassIDToMonoClass(MonoImage* engineImage, MonoImage* unused);
     void RebuildCommonMonoClasses();

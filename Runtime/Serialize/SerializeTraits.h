@@ -136,6 +136,20 @@ struct SerializeTraits<std::map<Key, Value, Compare, Allocator>>
     }
 };
 
+// A multimap is stored as a map whose keys may repeat, in key order.
+template <class Key, class Value, class Compare, class Allocator>
+struct SerializeTraits<std::multimap<Key, Value, Compare, Allocator>>
+{
+    static const char* GetTypeString() { return "map"; }
+    static constexpr bool kIsBasicType = false;
+    static constexpr size_t kMinStreamSize = 4;
+    template <class TransferFunction>
+    static void Transfer(std::multimap<Key, Value, Compare, Allocator>& data, TransferFunction& transfer)
+    {
+        transfer.TransferSTLStyleMap(data, 0);
+    }
+};
+
 template <class First, class Second> struct SerializeTraits<std::pair<First, Second>>
 {
     static const char* GetTypeString() { return "pair"; }

@@ -1,17 +1,10 @@
 using System;
+using System.Collections;
+using System.Globalization;
+using System.Text;
 
 namespace QueltEngine
 {
-// The engine's log category, as the log callback receives it.
-public enum LogType
-{
-    Error = 0,
-    Assert = 1,
-    Warning = 2,
-    Log = 3,
-    Exception = 4
-}
-
 public sealed partial class Application
 {
     public delegate void LogCallback(string condition, string stackTrace, LogType type);
@@ -58,6 +51,97 @@ public sealed partial class Application
     public static AsyncOperation LoadLevelAdditiveAsync(string levelName)
     {
         return LoadLevelAsync(levelName, -1, true, false);
+    }
+
+    public static bool isPlayer
+    {
+        get { return !isEditor; }
+    }
+
+    public static string absoluteUrl
+    {
+        get { return absoluteURL; }
+    }
+
+    public static float GetStreamProgressForLevel(string levelName)
+    {
+        return GetStreamProgressForLevelByName(levelName);
+    }
+
+    public static bool CanStreamedLevelBeLoaded(string levelName)
+    {
+        return CanStreamedLevelBeLoadedByName(levelName);
+    }
+
+    // Calls a function of the hosting web page with the arguments as JavaScript values. No page hosts
+    // this player: the engine writes the call to the log.
+    public static void ExternalCall(string functionName, params object[] args)
+    {
+        Internal_ExternalCall(BuildInvocationForArguments(functionName, args));
+    }
+
+    // Evaluates a script in the hosting web page (see ExternalCall); a missing final ';' is added.
+    public static void ExternalEval(string script)
+    {
+        if (script.Length > 0 && script[script.Length - 1] != ';')
+            script += ';';
+        Internal_ExternalCall(script);
+    }
+
+    private static string BuildInvocationForArguments(string functionName, object[] args)
+    {
+        StringBuilder text = new StringBuilder();
+        text.Append(functionName);
+        text.Append('(');
+        int count = args.Length;
+        for (int i = 0; i < count; ++i)
+        {
+            if (i != 0)
+                text.Append(',');
+            text.Append(ObjectToJSString(args[i]));
+        }
+        text.Append(')');
+        text.Append(';');
+        return text.ToString();
+    }
+
+    private static string ObjectToJSString(object value)
+    {
+        if (value == null)
+            return "null";
+        if (value is string)
+        {
+            string text = ((string)value).Replace("\"", "\\\"").Replace("\n", "\\n").Replace("\r", "\\r");
+            return '"' + text + '"';
+        }
+        if (value is int || value is short || value is uint || value is ushort || value is byte)
+            return value.ToString();
+        if (value is float)
+            return ((float)value).ToString(NumberFormatInfo.InvariantInfo);
+        if (value is double)
+            return ((double)value).ToString(NumberFormatInfo.InvariantInfo);
+        if (value is char)
+        {
+            if ((char)value == '"')
+                return "\"\\\"\"";
+            return '"' + value.ToString() + '"';
+        }
+        if (value is IList)
+        {
+            IList list = (IList)value;
+            StringBuilder text = new StringBuilder();
+            text.Append("new Array(");
+            int count = list.Count;
+            for (int i = 0; i < count; ++i)
+            {
+                if (i != 0)
+                    text.Append(',');
+                text.Append(ObjectToJSString(list[i]));
+            }
+            text.Append(')');
+            return text.ToString();
+        }
+        return ObjectToJSString(value.ToString());
     }
 
     // The handler receives the messages logged on the main thread.

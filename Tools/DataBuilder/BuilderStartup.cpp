@@ -26,6 +26,7 @@
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -96,6 +97,7 @@ void RegisterDataBuilderClasses()
     // Player: the settings read first at start-up, and what level 0 needs to draw (a camera).
     RegisterBuilderClass<PlayerSettings>();
     RegisterBuilderClass<BuildSettings>();
+    RegisterBuilderClass<ResourceManager>();
     RegisterBuilderClass<RenderManager>();
     RegisterBuilderClass<Camera>();
     // Player: what a shared-asset file lists for preloading.

@@ -89,6 +89,10 @@ template <class Key, class Value, class Compare, class Allocator>
 struct IsContainer<std::map<Key, Value, Compare, Allocator>> : std::true_type
 {
 };
+template <class Key, class Value, class Compare, class Allocator>
+struct IsContainer<std::multimap<Key, Value, Compare, Allocator>> : std::true_type
+{
+};
 
 // The class a reference declares.
 template <class T> struct ReferenceTarget
@@ -319,8 +323,14 @@ template <class T> void JSONRead::TransferSTLStyleMap(T& data, TransferMetaFlags
         PushElement(i);
         Entry entry{};
         TransferValue(entry);
-        if (!data.insert(std::move(entry)).second)
-            Error("the key is given twice");
+        // A multimap keeps repeated keys in order; a map refuses them.
+        if constexpr (requires { data.insert(std::move(entry)).second; })
+        {
+            if (!data.insert(std::move(entry)).second)
+                Error("the key is given twice");
+        }
+        else
+            data.insert(std::move(entry));
         PopFrame();
     }
 }

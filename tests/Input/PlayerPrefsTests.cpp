@@ -5,9 +5,11 @@
 #include "Runtime/Input/PreferencesFile.h"
 #include "Runtime/Utilities/File.h"
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using InputTest::LogCapture;
 using InputTest::TemporaryFolder;
@@ -121,7 +123,7 @@ TEST_F(PlayerPrefsTest, KeysComeAndGo)
     EXPECT_FALSE(PlayerPrefs::HasKey(""));
 }
 
-TEST_F(PlayerPrefsTest, SyncPersistsEveryKindAndAnyKeyBytes)
+TEST_F(PlayerPrefsTest, ChangesPersistEveryKindAndAnyKeyBytes)
 {
     const std::string oddKeys[] = {"with space",
                                    "line\nbreak",
@@ -140,9 +142,7 @@ TEST_F(PlayerPrefsTest, SyncPersistsEveryKindAndAnyKeyBytes)
     PlayerPrefs::SetFloat("tiny", 1e-30f);
     PlayerPrefs::SetFloat("negative", -123.456f);
 
-    EXPECT_FALSE(IsFileCreated(FilePath())); // nothing is written before Sync
-    PlayerPrefs::Sync();
-    ASSERT_TRUE(IsFileCreated(FilePath()));
+    ASSERT_TRUE(IsFileCreated(FilePath())); // written through, no Sync needed
     // Keys are data: one file, no temporary left, nothing outside the folder.
     EXPECT_EQ(FolderContents(), std::set<std::string>{"playerprefs.txt"});
     std::set<std::string> storePaths;
@@ -163,19 +163,47 @@ TEST_F(PlayerPrefsTest, SyncPersistsEveryKindAndAnyKeyBytes)
     EXPECT_EQ(PlayerPrefs::GetFloat("negative"), -123.456f);
 
     // Deletions persist too.
+    PlayerPrefs::DeleteKey("tiny");
+    Reopen();
+    EXPECT_FALSE(PlayerPrefs::HasKey("tiny"));
+    EXPECT_TRUE(PlayerPrefs::HasKey("int"));
     PlayerPrefs::DeleteAll();
-    PlayerPrefs::Sync();
     Reopen();
     EXPECT_FALSE(PlayerPrefs::HasKey("int"));
 }
 
-TEST_F(PlayerPrefsTest, UnsyncedChangesAreNotWritten)
+TEST_F(PlayerPrefsTest, EveryChangeIsOnDiskWithoutSync)
 {
     PlayerPrefs::SetInt("kept", 1);
-    PlayerPrefs::Sync();
     PlayerPrefs::SetInt("kept", 2);
     Reopen();
+    EXPECT_EQ(PlayerPrefs::GetInt("kept"), 2);
+
+    // Sync writes the store again, e.g. after the file was removed behind the player's back.
+    ASSERT_EQ(std::remove(FilePath().c_str()), 0);
+    PlayerPrefs::Sync();
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetInt("kept"), 2);
+}
+
+TEST_F(PlayerPrefsTest, FailedWriteRefusesTheChangeAndKeepsTheStore)
+{
+    ASSERT_TRUE(PlayerPrefs::SetInt("kept", 1));
+    // The store's folder becomes a plain file: no write can succeed (whatever the permissions).
+    const std::string folder = m_Folder;
+    ASSERT_EQ(std::remove(FilePath().c_str()), 0);
+    ASSERT_EQ(rmdir(folder.c_str()), 0);
+    ASSERT_TRUE(WriteBytesToFile("x", 1, folder));
+
+    LogCapture log;
+    EXPECT_FALSE(PlayerPrefs::SetInt("kept", 2));
+    EXPECT_FALSE(PlayerPrefs::SetFloat("new", 1.5f));
+    EXPECT_FALSE(PlayerPrefs::SetString("new", "text"));
+    EXPECT_TRUE(log.Contains("not saved"));
     EXPECT_EQ(PlayerPrefs::GetInt("kept"), 1);
+    EXPECT_FALSE(PlayerPrefs::HasKey("new"));
+    PlayerPrefs::DeleteAll();
+    EXPECT_TRUE(PlayerPrefs::HasKey("kept"));
 }
 
 TEST_F(PlayerPrefsTest, CorruptFileLoadsEmptyAndIsKeptAsBackup)
@@ -191,7 +219,6 @@ TEST_F(PlayerPrefsTest, CorruptFileLoadsEmptyAndIsKeptAsBackup)
     EXPECT_EQ(ReadRaw(FilePath() + ".corrupt"), garbage);
 
     PlayerPrefs::SetInt("level", 3);
-    PlayerPrefs::Sync();
     EXPECT_EQ(ReadRaw(FilePath() + ".corrupt"), garbage);
     Reopen();
     EXPECT_EQ(PlayerPrefs::GetInt("level"), 3);
@@ -213,9 +240,8 @@ TEST_F(PlayerPrefsTest, UnreadableFileIsNeverOverwritten)
     std::string error;
     ASSERT_TRUE(CreatePreferencesFolder(FilePath(), error)) << error;
     LogCapture log;
-    PlayerPrefs::SetInt("x", 1);
-    EXPECT_EQ(PlayerPrefs::GetInt("x"), 1); // the store still works in memory
-    PlayerPrefs::Sync();
+    EXPECT_FALSE(PlayerPrefs::SetInt("x", 1));
+    EXPECT_FALSE(PlayerPrefs::HasKey("x")); // a refused change is not kept in memory either
     EXPECT_TRUE(log.Contains("not saved"));
     EXPECT_TRUE(IsDirectoryCreated(FilePath()));
 }

@@ -3,6 +3,10 @@
 #include "tests/Support/ProcessRun.h"
 
 #include <string>
+#include <vector>
 
 // Plays `bundle` for `frames` frames of fixed length.
 ProcessResult RunPlovex(const std::string& bundle, int frames);
+// The same with more options for plovex and NAME=VALUE settings for its environment.
+ProcessResult RunPlovex(const std::string& bundle, int frames, const std::vector<std::string>& options,
+                        const std::vector<std::string>& environment);

@@ -9,7 +9,6 @@
 #include "tests/Shell/ShellTestSupport.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
@@ -118,19 +117,6 @@ TEST(DeviceStrings, AnswerThisMachineAndStayCached)
     char host[256] = {};
     gethostname(host, sizeof(host) - 1);
     EXPECT_STREQ(name, host);
-}
-
-TEST(DeviceStrings, UniqueIdentifierIsFortyHexDigitsThatHideTheMachineID)
-{
-    std::ifstream file("/etc/machine-id");
-    std::string machineID;
-    if (!file || !std::getline(file, machineID) || machineID.empty())
-        GTEST_SKIP() << "no /etc/machine-id";
-    const std::string identifier = iphone::GetDeviceUniqueIdentifier();
-    ASSERT_EQ(identifier.size(), 40u);
-    EXPECT_EQ(identifier.find_first_not_of("0123456789abcdef"), std::string::npos);
-    EXPECT_EQ(identifier.find(machineID.substr(0, 8)), std::string::npos);
-    EXPECT_EQ(std::string(iphone::GetDeviceUniqueIdentifier()), identifier);
 }
 
 TEST(SystemInfo, GivesTheFixedAnswersOfThePlatform)

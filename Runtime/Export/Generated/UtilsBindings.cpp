@@ -16,6 +16,25 @@ void Debug_CUSTOM_Internal_Log(SInt32 level, MonoString* msg, Reference<Object> 
     DebugStringToFile(MonoStringToCpp(msg), 0, "", 0, mode, obj.GetInstanceID());
 }
 
+MonoBoolean Debug_Get_Custom_PropIsDebugBuild()
+{
+    BuildSettings* settings = GetBuildSettingsPtr();
+    return settings != nullptr && settings->GetIsDebugBuild();
+}
+
+// The player draws no debug lines and has no debugger to break into.
+void Debug_CUSTOM_DrawLine(Vector3f&, Vector3f&, ColorRGBAf&)
+{
+}
+
+void Debug_CUSTOM_Break()
+{
+}
+
+void Debug_CUSTOM_DebugBreak()
+{
+}
+
 namespace
 {
 // The engine's log callback while a script callback is defined. A threaded callback is called on

@@ -10,6 +10,8 @@
 //
 // Table format (one item per line; '#' starts a comment line):
 //   type <ManagedName> <native type>       how a managed type crosses (an engine class: Reference<T>)
+//   record <ManagedName> <NativeStruct>    a managed value type laid out like an engine struct; it
+//                                          crosses by ref or out only, as the math types do
 //   class <Namespace.Name> <class|struct> [native <NativeClass>]
 //   <method|get|set|ctor> | <custom|plain> | <native function> | <C# declaration without extern>
 // A ctor row declares the class's constructor, "public Name(string url, int version)" (no result
@@ -100,6 +102,8 @@ std::map<std::string, std::string> gValueTypes = {{"Vector2", "Vector2f"},     {
                                                   {"Bounds", "AABB"},          {"Ray", "Ray"},
                                                   {"Plane", "Plane"}};
 std::set<std::string> gEngineTypes; // filled by "type X Reference<...>" rows
+// The engine structs named by record rows; the generated header declares them.
+std::set<std::string> gRecordStructs;
 // The engine classes named by Reference<...> types and native class lines; the generated header
 // declares them, so that it compiles before (or without) the classes' own headers.
 std::set<std::string> gNativeClasses;
@@ -392,6 +396,17 @@ bool ReadTable(const std::string& path, std::vector<ManagedClass>& classes)
             }
             continue;
         }
+        if (words[0] == "record")
+        {
+            if (words.size() != 3)
+            {
+                Fail(table, line, "record needs a managed and a native struct name");
+                continue;
+            }
+            gValueTypes[words[1]] = words[2];
+            gRecordStructs.insert(words[2]);
+            continue;
+        }
         if (words[0] == "class")
         {
             ManagedClass c;
@@ -551,7 +566,9 @@ int main(int argc, char** argv)
         << "#include \"Runtime/Export/Generated/InternalCallDeclarations.h\"\n\n";
     for (const std::string& name : gNativeClasses)
         decl << ForwardDeclaration(name);
-    if (!gNativeClasses.empty())
+    for (const std::string& name : gRecordStructs)
+        decl << "struct " << name << ";\n";
+    if (!gNativeClasses.empty() || !gRecordStructs.empty())
         decl << "\n";
     regTable << "static const InternalCallRegistration kInternalCalls[] = {\n";
     size_t count = 0;

@@ -1,0 +1,17 @@
+// Runtime/Export/Generated/ApplicationHooks.h
+// What the Application and SystemInfo bindings ask of the player and the render loop, which sit above
+// the scripting host: the frame-rate target, and whether render textures can be used. The player
+// installs the table at start-up (InitializeEngineNoGraphics). Without it (a tool hosting the
+// runtime) the frame-rate target is kept here and render textures are not available.
+#pragma once
+
+struct ApplicationHooks
+{
+    int (*getTargetFrameRate)() = nullptr;
+    void (*setTargetFrameRate)(int frameRate) = nullptr;
+    // The render loop's own answer (the camera table's entry of the same name).
+    bool (*areRenderTexturesAvailable)() = nullptr;
+};
+
+void SetApplicationHooks(const ApplicationHooks& hooks);
+const ApplicationHooks& GetApplicationHooks();

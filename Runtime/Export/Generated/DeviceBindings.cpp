@@ -1,0 +1,122 @@
+// Native bodies of the QueltEngine.iPhoneInput, iPhoneSettings and iPhoneUtils internal calls (tables:
+// iPhoneInput.bindings, iPhoneSettings.bindings, iPhoneUtils.bindings): the touch table, the
+// accelerometer, the screen orientation, the idle timer, the device's identity and vibration.
+#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+#include "Runtime/Camera/ScreenManager.h"
+#include "Runtime/Export/Generated/InternalCallDeclarations.h"
+#include "Runtime/Input/DeviceIdentifier.h"
+#include "Runtime/Misc/DeviceInfo.h"
+#include "Runtime/Misc/SystemServices.h"
+
+void iPhoneInput_CUSTOM_GetTouch(SInt32 index, Touch& value)
+{
+    if (index < 0 || static_cast<unsigned>(index) >= GetTouchCount())
+        RaiseMonoException("Index out of bounds.");
+    if (!GetTouch(static_cast<unsigned>(index), value))
+        RaiseMonoException("Internal error.");
+}
+
+SInt32 iPhoneInput_Get_Custom_PropTouchCount()
+{
+    return static_cast<SInt32>(GetTouchCount());
+}
+
+MonoBoolean iPhoneInput_Get_Custom_PropMultiTouchEnabled()
+{
+    return IsMultiTouchEnabled();
+}
+
+void iPhoneInput_Set_Custom_PropMultiTouchEnabled(MonoBoolean value)
+{
+    SetMultiTouchEnabled(value != 0);
+}
+
+void iPhoneInput_CUSTOM_GetAccelerationEvent(SInt32 index, Acceleration& value)
+{
+    if (index < 0 || static_cast<unsigned>(index) >= GetAccelerationCount())
+        RaiseMonoException("Index out of bounds.");
+    GetAcceleration(static_cast<unsigned long>(index), value);
+}
+
+SInt32 iPhoneInput_Get_Custom_PropAccelerationEventCount()
+{
+    return static_cast<SInt32>(GetAccelerationCount());
+}
+
+void iPhoneInput_CUSTOM_INTERNAL_get_acceleration(Vector3f& value)
+{
+    value = GetAcceleration();
+}
+
+SInt32 iPhoneInput_Get_Custom_PropOrientation()
+{
+    return GetOrientation();
+}
+
+// Without a screen manager (a tool hosting the runtime) the orientation reads 0 and is not set.
+SInt32 iPhoneSettings_Get_Custom_PropScreenOrientation()
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    return screen ? screen->GetScreenOrientation() : 0;
+}
+
+void iPhoneSettings_Set_Custom_PropScreenOrientation(SInt32 value)
+{
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->SetScreenOrientation(value);
+}
+
+MonoBoolean iPhoneSettings_Get_Custom_PropVerticalOrientation()
+{
+    return iPhoneSettings_Get_Custom_PropScreenOrientation() == kPortrait;
+}
+
+void iPhoneSettings_Set_Custom_PropVerticalOrientation(MonoBoolean value)
+{
+    iPhoneSettings_Set_Custom_PropScreenOrientation(value ? kPortrait : kLandscapeLeft);
+}
+
+MonoBoolean iPhoneSettings_Get_Custom_PropScreenCanDarken()
+{
+    return iphone::IsIdleTimerEnabled();
+}
+
+void iPhoneSettings_Set_Custom_PropScreenCanDarken(MonoBoolean value)
+{
+    iphone::SetIdleTimerEnabled(value != 0);
+}
+
+MonoString* iPhoneSettings_Get_Custom_PropUniqueIdentifier()
+{
+    return MonoStringNew(iphone::GetDeviceUniqueIdentifier());
+}
+
+MonoString* iPhoneSettings_Get_Custom_PropName()
+{
+    return MonoStringNew(iphone::GetDeviceName());
+}
+
+MonoString* iPhoneSettings_Get_Custom_PropModel()
+{
+    return MonoStringNew(iphone::GetDeviceModel());
+}
+
+MonoString* iPhoneSettings_Get_Custom_PropSystemName()
+{
+    return MonoStringNew(iphone::GetDeviceSystemName());
+}
+
+MonoString* iPhoneSettings_Get_Custom_PropSystemVersion()
+{
+    return MonoStringNew(iphone::GetDeviceSystemVersion());
+}
+
+SInt32 iPhoneSettings_Get_Custom_PropGeneration()
+{
+    return iphone::GetDeviceGeneration();
+}
+
+void iPhoneUtils_CUSTOM_Vibrate()
+{
+    Vibrate();
+}

@@ -1,0 +1,40 @@
+// Runtime/Misc/SystemServices.h
+// Small services of the device that scripts reach: opening a URL in the system, vibrating, and the
+// queue of requested screenshots.
+//
+// OpenURL hands only http:, https: and mailto: URLs (scheme in any letter case, no control bytes) to
+// the opener; anything else is dropped without a report, as an unparsable URL is. The default opener
+// starts "xdg-open" with the URL as its one argument, directly (no shell), and does not wait for it.
+// Tests install a recording opener.
+//
+// Vibrate counts the requests and passes each to the installed handler (the desktop shell has no
+// motor: without a handler only the count changes).
+//
+// QueueScreenshot takes a file name relative to the persistent data path (subfolders allowed; no
+// absolute path, no "." or ".." component, no empty component, no NUL) and queues the full path; a
+// refused name is logged and nothing is queued. Drawing and writing the queued screenshots belongs to
+// the render loop; until it takes them the queue only holds the checked paths. Main thread only.
+#pragma once
+#include <string>
+#include <vector>
+
+typedef void (*URLOpener)(const std::string& url);
+typedef void (*VibrationHandler)();
+
+// Whether OpenURL would pass `url` on.
+bool IsOpenableURL(const std::string& url);
+void OpenURL(const std::string& url);
+// Null restores the default opener.
+void SetURLOpener(URLOpener opener);
+
+void Vibrate();
+int GetVibrationCount();
+void SetVibrationHandler(VibrationHandler handler);
+
+// Whether `name` is an acceptable screenshot name (see above).
+bool IsValidScreenshotName(const std::string& name);
+// Queues persistent data path + "/" + name; false (after logging) when the name is refused or there is
+// no persistent data path.
+bool QueueScreenshot(const std::string& name);
+// The queued paths, oldest first; the queue is emptied.
+std::vector<std::string> TakeQueuedScreenshots();

@@ -1,0 +1,15 @@
+using System.Runtime.InteropServices;
+
+namespace QueltEngine
+{
+// One accelerometer sample (g) and the seconds since the previous one; the engine's record (16 bytes).
+[StructLayout(LayoutKind.Sequential)]
+public struct AccelerationEvent
+{
+    private Vector3 m_Acceleration;
+    private float m_TimeDelta;
+
+    public Vector3 acceleration { get { return m_Acceleration; } }
+    public float deltaTime { get { return m_TimeDelta; } }
+}
+}

@@ -1,0 +1,21 @@
+using System;
+
+namespace QueltEngine
+{
+// A context-menu entry for a script method; nothing in the player reads it.
+[AttributeUsage(AttributeTargets.Method, AllowMultiple = true)]
+public sealed class ContextMenu : Attribute
+{
+    private string m_ItemName;
+
+    public ContextMenu(string name)
+    {
+        m_ItemName = name;
+    }
+
+    public string menuItem
+    {
+        get { return m_ItemName; }
+    }
+}
+}

@@ -1,0 +1,9 @@
+using System;
+
+namespace QueltEngine
+{
+// Marks a script that would also run in an editor.
+public sealed class ExecuteInEditMode : Attribute
+{
+}
+}

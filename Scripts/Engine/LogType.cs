@@ -1,0 +1,13 @@
+
+namespace QueltEngine
+{
+// The engine's log category, as the log callback receives it.
+public enum LogType
+{
+    Error = 0,
+    Assert = 1,
+    Warning = 2,
+    Log = 3,
+    Exception = 4
+}
+}

@@ -1,0 +1,7 @@
+namespace QueltEngine
+{
+// Device services: vibration.
+public sealed partial class iPhoneUtils
+{
+}
+}

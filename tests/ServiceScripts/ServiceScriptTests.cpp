@@ -1,0 +1,291 @@
+// The scripting services run by scripts on the real runtime: the generator's sequences, the log
+// kinds, the input checks, layer names, the constants of this player, preferences that are written or
+// refused, the device identifier beside the preferences, URL opening, screenshot names, vibration and
+// calls to a hosting page.
+#include "Runtime/Input/DeviceIdentifier.h"
+#include "Runtime/Input/PlayerPrefs.h"
+#include "Runtime/Misc/SystemServices.h"
+#include "Runtime/Mono/MonoExportUtility.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Tools/DataBuilder/BuilderStartup.h"
+#include "Tools/DataBuilder/ScriptBuilder.h"
+#include "tests/Support/ConsoleCapture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace
+{
+MonoManager* gManager = nullptr;
+
+class ServiceScriptEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        InitializeDataBuilderEngine();
+        std::string error;
+        ASSERT_TRUE(StartBuilderScriptingRuntime(QUELT_TEST_MANAGED_DIR, error)) << error;
+        gManager = static_cast<MonoManager*>(Object::Produce(ClassID(MonoManager)));
+        gManager->GetAssemblyNames() = {"QueltEngine.dll", "", "QueltServiceScripts.dll"};
+        std::vector<std::string> errors;
+        ASSERT_TRUE(BeginScriptBuild(*gManager, "the service scripts", QUELT_TEST_MANAGED_DIR, {}, errors))
+            << (errors.empty() ? std::string() : errors.front());
+    }
+    void TearDown() override
+    {
+        EndScriptBuild();
+        StopBuilderScriptingRuntime();
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const gEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ServiceScriptEnvironment);
+
+MonoObject* Call(const char* method)
+{
+    MonoImage* image = gManager->GetImage(2);
+    MonoClass* klass = image ? mono_class_from_name(image, "QueltServiceTest", "ServiceScripts") : nullptr;
+    MonoMethod* m = klass ? mono_class_get_method_from_name(klass, method, 0) : nullptr;
+    if (m == nullptr)
+    {
+        ADD_FAILURE() << "no method " << method;
+        return nullptr;
+    }
+    MonoObject* exception = nullptr;
+    MonoObject* result = mono_runtime_invoke(m, nullptr, nullptr, &exception);
+    if (exception)
+        ADD_FAILURE() << method << " threw " << mono_class_get_name(mono_object_get_class(exception));
+    return result;
+}
+
+std::string CallString(const char* method)
+{
+    MonoObject* result = Call(method);
+    return result ? MonoStringToCpp(reinterpret_cast<MonoString*>(result)) : std::string("(null)");
+}
+
+// A folder of its own for one test, removed afterwards; the preferences (and the device identifier)
+// live in it while the test runs.
+class PreferencesFolder
+{
+public:
+    PreferencesFolder()
+    {
+        char pattern[] = "/tmp/quelt-service-scripts-XXXXXX";
+        if (mkdtemp(pattern) != nullptr)
+            m_Root = pattern;
+        PlayerPrefs::SetStoreFolder(Folder());
+        ForgetDeviceUniqueIdentifier();
+    }
+    ~PreferencesFolder()
+    {
+        PlayerPrefs::SetStoreFolder(std::string());
+        ForgetDeviceUniqueIdentifier();
+        if (!m_Root.empty())
+            std::system(("rm -rf '" + m_Root + "'").c_str());
+    }
+    std::string Folder() const { return m_Root + "/prefs"; }
+    bool Valid() const { return !m_Root.empty(); }
+
+private:
+    std::string m_Root;
+};
+
+std::vector<std::string> s_Opened;
+void RecordURL(const std::string& url)
+{
+    s_Opened.push_back(url);
+}
+} // namespace
+
+TEST(ServiceScripts, RandomReplaysItsSeedsAndKeepsItsBounds)
+{
+    EXPECT_EQ(CallString("RandomSequences"),
+              "seed 5, then 472231674, replay True, int 1..1 1 drew False, float 2..2 drew True, "
+              "10..0 in [1,10], old name same True, rotation unit True w>=0 True, sphere True, circle True");
+}
+
+TEST(ServiceScripts, LogKindsAndNullMessages)
+{
+    ConsoleCapture console;
+    // Log writes a placeholder for null; the warning and error forms call ToString on it and throw.
+    EXPECT_EQ(CallString("DebugKinds"),
+              "warning(null) NullReferenceException; error(null) NullReferenceException");
+    const std::string text = console.Text();
+    EXPECT_NE(text.find("Null"), std::string::npos) << text;
+    EXPECT_NE(text.find("a warning"), std::string::npos) << text;
+    EXPECT_NE(text.find("an error"), std::string::npos) << text;
+}
+
+TEST(ServiceScripts, KeyCodesAreCheckedAndOutOfTableMouseButtonsAreNotHeld)
+{
+    EXPECT_EQ(
+        CallString("InputChecks"),
+        "key 0 False; key 530 QueltException: Invalid KeyCode enum.; key -1 QueltException: Invalid "
+        "KeyCode enum.; name QueltException: Input Key named: no such key is unknown; mouse 300 False; "
+        "mouse -400 False; touch -1 QueltException: Index out of bounds.; touch 0 QueltException: Index "
+        "out of bounds.; touches 0; sample 0 QueltException: Index out of bounds.; joysticks 0; old touch 0 "
+        "QueltException: Index out of bounds.");
+}
+
+TEST(ServiceScripts, LayerNamesOutsideTheThirtyTwoLayersAreEmpty)
+{
+    EXPECT_EQ(CallString("LayerNames"), "[][][Default] -1 12");
+}
+
+TEST(ServiceScripts, ConstantsOfThisPlayer)
+{
+    EXPECT_EQ(
+        CallString("Constants"),
+        "fillrate -1, format 99 False, format -1 False, processor ARMv6 x1, memory 90, log file null True, "
+        "profiler False/False, asset path null True, platform 8, language 40, version 3.3.0f4, editor False, "
+        "player True, streamed 1, reproduction QueltException: This method only works with internal "
+        "development builds.");
+}
+
+TEST(ServiceScripts, ProfilerSettersLogAndChangeNothing)
+{
+    ConsoleCapture console;
+    EXPECT_EQ(CallString("ProfilerSetters"), "enabled False, log file null True");
+    const std::string text = console.Text();
+    const size_t first = text.find("Profiler is not supported in this build");
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_NE(text.find("Profiler is not supported in this build", first + 1), std::string::npos) << text;
+}
+
+TEST(ServiceScripts, NullTypesAndScriptMadeOperationsRaiseTheNullReferenceException)
+{
+    EXPECT_EQ(CallString("NullTypes"), "load NullReferenceException; load all NullReferenceException");
+    EXPECT_EQ(CallString("ScriptMadeOperation"),
+              "isDone NullReferenceException; priority NullReferenceException");
+}
+
+TEST(ServiceScripts, DeviceRecordsKeepTheEngineLayouts)
+{
+    EXPECT_EQ(CallString("LocationLayout"), "size 28, timestamp at 20, touch 32, old touch 32, sample 16");
+}
+
+TEST(ServiceScripts, PreferencesRoundTripThroughTheFile)
+{
+    PreferencesFolder folder;
+    ASSERT_TRUE(folder.Valid());
+    EXPECT_EQ(CallString("Preferences"), "7 2.5 text [] -3 True False 0");
+    // Written through: a fresh store reads the same values from the file.
+    PlayerPrefs::SetStoreFolder(folder.Folder());
+    EXPECT_EQ(PlayerPrefs::GetFloat("float"), 2.5f);
+    EXPECT_EQ(PlayerPrefs::GetString("string"), "text");
+}
+
+TEST(ServiceScripts, PreferencesThatCannotBeWrittenRaiseAndStoreNothing)
+{
+    PreferencesFolder folder;
+    ASSERT_TRUE(folder.Valid());
+    // The preferences folder is a plain file: no write succeeds, whatever the permissions.
+    std::ofstream(folder.Folder()) << "a file";
+    PlayerPrefs::SetStoreFolder(folder.Folder());
+    ConsoleCapture console;
+    EXPECT_EQ(CallString("RefusedPreferences"),
+              "int PlayerPrefsException: Could not store preference value; float PlayerPrefsException: Could "
+              "not store preference value; string PlayerPrefsException: Could not store preference value; "
+              "stored False");
+    EXPECT_NE(console.Text().find("PlayerPrefs: not saved"), std::string::npos) << console.Text();
+}
+
+TEST(ServiceScripts, DeviceIdentifierIsRandomPerInstallAndKeptBesideThePreferences)
+{
+    std::string first;
+    {
+        PreferencesFolder folder;
+        ASSERT_TRUE(folder.Valid());
+        first = CallString("Identifier");
+        ASSERT_EQ(first.size(), 40u);
+        EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos) << first;
+        std::ifstream file(folder.Folder() + "/deviceidentifier.txt");
+        std::string stored;
+        std::getline(file, stored);
+        EXPECT_EQ(stored, first);
+        // DeleteAll removes every preference but not the identifier.
+        EXPECT_EQ(CallString("DeleteAllKeepsTheIdentifier"), "40 True False");
+        ForgetDeviceUniqueIdentifier();
+        EXPECT_EQ(CallString("Identifier"), first); // read back from its file
+    }
+    PreferencesFolder other;
+    ASSERT_TRUE(other.Valid());
+    EXPECT_NE(CallString("Identifier"), first); // another install, another value
+}
+
+TEST(ServiceScripts, OnlyWebAndMailURLsReachTheOpenerAndNoShell)
+{
+    s_Opened.clear();
+    SetURLOpener(&RecordURL);
+    Call("OpenURLs");
+    SetURLOpener(nullptr);
+    // The URL is one argument as it is; other schemes, option-like text and control bytes are dropped.
+    EXPECT_EQ(s_Opened, (std::vector<std::string>{"https://example.org/a b?c=1;d", "HTTP://example.org/",
+                                                  "mailto:someone@example.org"}));
+}
+
+TEST(ServiceScripts, ScreenshotNamesStayBelowThePersistentDataPath)
+{
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::string keep = saved ? saved : "";
+    char pattern[] = "/tmp/quelt-service-shots-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string root = pattern;
+    setenv("XDG_DATA_HOME", root.c_str(), 1);
+    TakeQueuedScreenshots();
+    ConsoleCapture console;
+    Call("Screenshots");
+    const std::vector<std::string> queued = TakeQueuedScreenshots();
+    ASSERT_EQ(queued.size(), 2u) << console.Text();
+    EXPECT_EQ(queued[0].substr(0, root.size()), root);
+    EXPECT_EQ(queued[0].substr(queued[0].size() - 9), "/shot.png");
+    EXPECT_EQ(queued[1].substr(queued[1].size() - 22), "/shots/level1/shot.png");
+    size_t refusals = 0;
+    for (size_t at = console.Text().find("is not a file name below"); at != std::string::npos;
+         at = console.Text().find("is not a file name below", at + 1))
+        ++refusals;
+    EXPECT_EQ(refusals, 4u) << console.Text();
+    if (saved)
+        setenv("XDG_DATA_HOME", keep.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    std::system(("rm -rf '" + root + "'").c_str());
+}
+
+TEST(ServiceScripts, VibrateCountsEachRequest)
+{
+    const int before = GetVibrationCount();
+    Call("VibrateTwice");
+    EXPECT_EQ(GetVibrationCount(), before + 2);
+}
+
+// Mono 6.8 exports no call that sets the legacy unhandled-exception policy (its setter is internal to
+// the runtime), so the runtime keeps its default: an exception that no managed frame catches on a
+// thread that a script created ends the whole process, after the runtime prints it.
+TEST(ServiceScriptsDeathTest, UncaughtExceptionOnAScriptThreadEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        Call("ThrowOnThread"), [](int status) { return !WIFEXITED(status) || WEXITSTATUS(status) != 0; },
+        "lost on its thread");
+}
+
+TEST(ServiceScripts, ExternalCallsAreWrittenToTheLog)
+{
+    ConsoleCapture console;
+    EXPECT_EQ(CallString("ExternalCalls"), "NullReferenceException");
+    const std::string text = console.Text();
+    EXPECT_NE(text.find("External Call: f();"), std::string::npos) << text;
+    EXPECT_NE(text.find("External Call: g(1,\"say \\\"hi\\\"\",2.5,new Array(3,4),null,\"c\");"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("External Call: h();"), std::string::npos) << text;
+    EXPECT_NE(text.find("External Call: k();"), std::string::npos) << text;
+    EXPECT_EQ(text.find("External Call: k();;"), std::string::npos) << text;
+}
