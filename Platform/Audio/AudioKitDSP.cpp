@@ -69,16 +69,40 @@ public:
     void Process(float* buffer, int frames, int channels) override
     {
         channels = std::min(channels, kMaxChannels);
-        for (int f = 0; f < frames; ++f)
+        const float b0 = m_B0, b1 = m_B1, b2 = m_B2, a1 = m_A1, a2 = m_A2;
+        if (channels == 2)
         {
-            for (int c = 0; c < channels; ++c)
+            // Both channels side by side: two independent chains the processor overlaps.
+            float l1 = m_Z1[0], l2 = m_Z2[0], r1 = m_Z1[1], r2 = m_Z2[1];
+            for (int f = 0; f < frames; ++f)
             {
-                float x = buffer[f * channels + c];
-                float y = m_B0 * x + m_Z1[c];
-                m_Z1[c] = m_B1 * x - m_A1 * y + m_Z2[c];
-                m_Z2[c] = m_B2 * x - m_A2 * y;
-                buffer[f * channels + c] = y;
+                float xl = buffer[2 * f], xr = buffer[2 * f + 1];
+                float yl = b0 * xl + l1, yr = b0 * xr + r1;
+                l1 = b1 * xl - a1 * yl + l2;
+                r1 = b1 * xr - a1 * yr + r2;
+                l2 = b2 * xl - a2 * yl;
+                r2 = b2 * xr - a2 * yr;
+                buffer[2 * f] = yl;
+                buffer[2 * f + 1] = yr;
             }
+            m_Z1[0] = l1, m_Z2[0] = l2, m_Z1[1] = r1, m_Z2[1] = r2;
+            return;
+        }
+        for (int c = 0; c < channels; ++c)
+        {
+            // One channel at a time keeps the state in registers.
+            float z1 = m_Z1[c], z2 = m_Z2[c];
+            float* sample = buffer + c;
+            for (int f = 0; f < frames; ++f, sample += channels)
+            {
+                float x = *sample;
+                float y = b0 * x + z1;
+                z1 = b1 * x - a1 * y + z2;
+                z2 = b2 * x - a2 * y;
+                *sample = y;
+            }
+            m_Z1[c] = z1;
+            m_Z2[c] = z2;
         }
     }
 

@@ -81,6 +81,7 @@ struct AudioKitSystemState
     std::thread thread;
     std::atomic<bool> running{false};
     std::vector<float> mixBuffer;
+    std::vector<float> channelScratch; // one channel's block before it joins its group
 
     AudioKitChannelSlot* Resolve(const AudioKitChannel& channel);
     AudioKitChannel HandleOf(uint32_t index) const;

@@ -157,11 +157,15 @@ void AudioKitWriteHistory(std::vector<float>& history, size_t& write, size_t& co
         write = 0;
         count = 0;
     }
-    for (int f = 0; f < frames; ++f)
+    // At most two straight copies: up to the end of the ring, then from its start.
+    size_t remaining = size_t(frames);
+    while (remaining > 0)
     {
-        std::copy(data + size_t(f) * channels, data + size_t(f + 1) * channels,
-                  history.begin() + write * channels);
-        write = (write + 1) % capacity;
+        size_t run = std::min(remaining, capacity - write);
+        std::copy(data, data + run * channels, history.begin() + write * channels);
+        data += run * channels;
+        remaining -= run;
+        write = (write + run) % capacity;
     }
     count = std::min(capacity, count + size_t(frames));
 }
@@ -406,6 +410,60 @@ void AudioKitSystemState::UpdateZoneReverb()
 }
 
 // ---- Mixer -----------------------------------------------------------------------------------------
+namespace
+{
+// Resamples (linear interpolation) decoded frames into `out` from frame `start` on, advancing the
+// slot's position; returns the frames produced, setting `ended` when a non-looping sound ran out.
+template <int InChannels, int OutChannels>
+int MixSamples(AudioKitChannelSlot& slot, const float* data, size_t length, bool loop, double step,
+               const float (&gains)[2][2], int start, int frames, float* out, bool* ended)
+{
+    double position = slot.position;
+    const double end = double(length);
+    for (int i = start; i < frames; ++i)
+    {
+        size_t i0 = size_t(position);
+        size_t i1 = i0 + 1;
+        float frac = float(position - double(i0));
+        bool haveNext = true;
+        if (i1 >= length)
+        {
+            i1 = 0;
+            haveNext = loop;
+        }
+        float in[InChannels];
+        for (int c = 0; c < InChannels; ++c)
+        {
+            float a = data[i0 * InChannels + c];
+            float b = haveNext ? data[i1 * InChannels + c] : 0.0f;
+            in[c] = a + (b - a) * frac;
+        }
+        for (int o = 0; o < OutChannels; ++o)
+        {
+            float value = 0.0f;
+            for (int c = 0; c < InChannels; ++c)
+                value += gains[c][o] * in[c];
+            out[size_t(i) * OutChannels + o] = value;
+        }
+        position += step;
+        if (position >= end || position < 0.0)
+        {
+            if (!loop)
+            {
+                slot.position = position;
+                *ended = true;
+                return i + 1;
+            }
+            position = std::fmod(position, end);
+            if (position < 0.0)
+                position += end;
+        }
+    }
+    slot.position = position;
+    return frames;
+}
+} // namespace
+
 void AudioKitSystemState::MixChannel(AudioKitChannelSlot& slot, int frames)
 {
     if (!slot.inUse || slot.paused || !slot.sound)
@@ -448,7 +506,51 @@ void AudioKitSystemState::MixChannel(AudioKitChannelSlot& slot, int frames)
     size_t length = sound->m_Frames;
     bool ended = false;
 
-    std::vector<float> produced(size_t(frames) * outChannels, 0.0f);
+    std::vector<float>& produced = channelScratch;
+    if (!userFed && length > 0 && channels <= 2)
+    {
+        // Only the frames before a delayed start need clearing; the rest are all written.
+        produced.resize(size_t(frames) * outChannels);
+        std::fill(produced.begin(), produced.begin() + size_t(start) * outChannels, 0.0f);
+        // Decoded samples: the gains of each input channel on each output are fixed for the block.
+        float gains[2][2];
+        if (outChannels == 1)
+            gains[0][0] = gains[1][0] = (flat + placed * gain3D) / float(channels);
+        else if (channels == 1)
+        {
+            gains[0][0] = flat * left2D + placed * left3D;
+            gains[0][1] = flat * right2D + placed * right3D;
+        }
+        else
+        {
+            gains[0][0] = flat * left2D + 0.5f * placed * left3D;
+            gains[1][0] = 0.5f * placed * left3D;
+            gains[0][1] = 0.5f * placed * right3D;
+            gains[1][1] = flat * right2D + 0.5f * placed * right3D;
+        }
+        int producedFrames = 0;
+        if (channels == 1 && outChannels == 2)
+            producedFrames = MixSamples<1, 2>(slot, sound->m_Samples.data(), length, loop, step, gains, start,
+                                              frames, produced.data(), &ended);
+        else if (channels == 2 && outChannels == 2)
+            producedFrames = MixSamples<2, 2>(slot, sound->m_Samples.data(), length, loop, step, gains, start,
+                                              frames, produced.data(), &ended);
+        else if (channels == 1)
+            producedFrames = MixSamples<1, 1>(slot, sound->m_Samples.data(), length, loop, step, gains, start,
+                                              frames, produced.data(), &ended);
+        else
+            producedFrames = MixSamples<2, 1>(slot, sound->m_Samples.data(), length, loop, step, gains, start,
+                                              frames, produced.data(), &ended);
+        frames = producedFrames;
+        for (size_t k = 0; k < size_t(frames) * outChannels; ++k)
+            destination[k] += produced[k];
+        AudioKitWriteHistory(slot.history, slot.historyWrite, slot.historyCount, produced.data(), frames,
+                             outChannels);
+        if (ended)
+            FreeSlot(slot);
+        return;
+    }
+    produced.assign(size_t(frames) * outChannels, 0.0f);
     for (int i = start; i < frames; ++i)
     {
         const float* base = nullptr;
