@@ -60,6 +60,37 @@ TEST_F(AudioKitMix, ASourceIsLouderOnTheSideItLiesOn)
     }
 }
 
+TEST_F(AudioKitMix, SpreadWidensAndTheConeDimsASourceFacingAway)
+{
+    m_System->Set3DListenerAttributes(0, &kOrigin, &kOrigin, &kForward, &kUp);
+    AudioKitSound* sound = MakeSound(Tones({{500.0, 0.5}}, 1.0), kAudioKit3D);
+    auto render = [&](float spread, const AudioKitVector& facing, float outsideVolume)
+    {
+        AudioKitChannel channel = Play(sound, true);
+        AudioKitVector right{5, 0, 0};
+        channel.Set3DAttributes(&right, &kOrigin);
+        channel.Set3DMinMaxDistance(10.0f, 100.0f);
+        channel.Set3DSpread(spread);
+        channel.Set3DConeSettings(90.0f, 180.0f, outsideVolume);
+        channel.Set3DConeOrientation(&facing);
+        channel.SetPaused(false);
+        m_System->Update();
+        Rendered out = Render(4096);
+        channel.Stop();
+        return std::pair(out.Rms(0, 0, 4096), out.Rms(1, 0, 4096));
+    };
+    const AudioKitVector towards{-1, 0, 0}, away{1, 0, 0};
+    auto [pointLeft, pointRight] = render(0.0f, towards, 0.2f);
+    EXPECT_GT(pointRight, 10.0 * pointLeft);
+    auto [halfLeft, halfRight] = render(180.0f, towards, 0.2f);
+    EXPECT_NEAR(halfLeft, halfRight, 1e-3); // spread over half a circle: heard from both sides alike
+    auto [fullLeft, fullRight] = render(360.0f, towards, 0.2f);
+    EXPECT_GT(fullLeft, 10.0 * fullRight); // a full circle turns it inside out
+    auto [awayLeft, awayRight] = render(0.0f, away, 0.2f);
+    (void)awayLeft;
+    EXPECT_NEAR(awayRight / pointRight, 0.2, 0.01);
+}
+
 TEST_F(AudioKitMix, PanLevelZeroPlaysA3DSoundAs2D)
 {
     m_System->Set3DListenerAttributes(0, &kOrigin, &kOrigin, &kForward, &kUp);
