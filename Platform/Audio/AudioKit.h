@@ -440,13 +440,13 @@ class AudioKitSystem
 public:
     static int Create(AudioKitSystem** system);
     ~AudioKitSystem();
-    int Release(); // closes and frees the system
+    int Release(); // closes and frees the system with every sound, group, unit and reverb still alive
 
     // Before Init.
     int GetNumDrivers(int* count) const; // output devices OpenAL can open; 0 without sound hardware
     int GetDriverInfo(int id, std::string* name) const;
     int GetDriver(int* id) const;
-    int SetDriver(int id);
+    int SetDriver(int id); // while running on automatic output, moves the output to that device
     int GetDriverCaps(int id, unsigned* caps, int* speakerMode) const;
     int SetOutput(int output);
     int GetOutput(int* output) const;
@@ -459,6 +459,7 @@ public:
     int Close(); // stops the output and every channel; the system can be initialised again
 
     int SetStreamBufferSize(unsigned size, unsigned timeUnit);
+    // Called from `Update` (outside the kit's lock) when the list of output devices has changed.
     int SetCallback(AudioKitSystemCallback callback);
     int Set3DRolloffCallback(AudioKitRolloffCallback callback);
     int Set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale);

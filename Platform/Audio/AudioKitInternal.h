@@ -8,6 +8,7 @@
 #include "Platform/Audio/AudioKitOutput.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -61,6 +62,12 @@ struct AudioKitSystemState
     int blockCount = 4;
     int driver = 0;
     AudioKitSystemCallback systemCallback = nullptr;
+    // The device list: how it is counted (OpenAL's list; tests substitute their own), how often
+    // `Update` looks at it, and what it held last time.
+    int (*countDevices)() = &AudioKitOpenALStream::CountDevices;
+    std::chrono::steady_clock::duration devicePollInterval = std::chrono::seconds(1);
+    std::chrono::steady_clock::time_point lastDevicePoll;
+    int lastDeviceCount = 0;
     AudioKitRolloffCallback rolloffCallback = nullptr;
     float dopplerScale = 1.0f, distanceFactor = 1.0f, rolloffScale = 1.0f;
     AudioKitVector listenerPosition, listenerVelocity, listenerForward{0, 0, 1}, listenerUp{0, 1, 0};
@@ -83,6 +90,7 @@ struct AudioKitSystemState
     std::vector<float> mixBuffer;
     std::vector<float> channelScratch; // one channel's block before it joins its group
 
+    static AudioKitSystemState& Of(AudioKitSystem& system) { return *system.m_Impl; }
     AudioKitChannelSlot* Resolve(const AudioKitChannel& channel);
     AudioKitChannel HandleOf(uint32_t index) const;
     void FreeSlot(AudioKitChannelSlot& slot);

@@ -701,7 +701,7 @@ bool AudioKitSystemState::StartOutput()
         return true;
     }
     bool toDevice = false;
-    if (output == kAudioKitOutputAutoDetect && AudioKitOpenALStream::CountDevices() > 0)
+    if (output == kAudioKitOutputAutoDetect && countDevices() > 0)
         toDevice = stream.OpenDevice(driver, sampleRate, outputChannels, blockCount);
     // OpenAL does not fall back to its null back end by itself: without a device we mix into nothing.
     activeOutput = toDevice ? kAudioKitOutputAutoDetect : kAudioKitOutputNoSound;
@@ -797,7 +797,7 @@ int AudioKitSystem::GetNumDrivers(int* count) const
 {
     if (!count)
         return kAudioKitErrInvalidParameter;
-    *count = AudioKitOpenALStream::CountDevices();
+    *count = m_Impl->countDevices();
     return kAudioKitOK;
 }
 
@@ -820,14 +820,22 @@ int AudioKitSystem::GetDriver(int* id) const
 
 int AudioKitSystem::SetDriver(int id)
 {
-    Lock guard(m_Impl->lock);
-    if (m_Impl->initialised)
-        return kAudioKitErrInitialization;
-    int count = AudioKitOpenALStream::CountDevices();
-    if (id < 0 || (count > 0 && id >= count) || (count == 0 && id != 0))
-        return kAudioKitErrInvalidParameter;
-    m_Impl->driver = id;
-    return kAudioKitOK;
+    AudioKitSystemState& s = *m_Impl;
+    bool restart = false;
+    {
+        Lock guard(s.lock);
+        int count = s.countDevices();
+        if (id < 0 || (count > 0 && id >= count) || (count == 0 && id != 0))
+            return kAudioKitErrInvalidParameter;
+        s.driver = id;
+        // A running system on automatic output moves to the chosen device (or into nothing).
+        restart = s.initialised && s.output == kAudioKitOutputAutoDetect;
+    }
+    if (!restart)
+        return kAudioKitOK;
+    s.StopOutput();
+    Lock guard(s.lock);
+    return s.StartOutput() ? kAudioKitOK : kAudioKitErrOutput;
 }
 
 int AudioKitSystem::GetDriverCaps(int id, unsigned* caps, int* speakerMode) const
@@ -940,6 +948,8 @@ int AudioKitSystem::Init(int maxChannels, unsigned, void*)
     s.zoneReverb.reset();
     s.zoneWeight = 0.0f;
     s.zoneRinging = false;
+    s.lastDeviceCount = s.countDevices();
+    s.lastDevicePoll = std::chrono::steady_clock::now();
     if (!s.StartOutput())
     {
         s.slots.clear();
@@ -1082,14 +1092,32 @@ int AudioKitSystem::GetDSPClock(unsigned* high, unsigned* low) const
 
 int AudioKitSystem::Update()
 {
-    Lock guard(m_Impl->lock);
     AudioKitSystemState& s = *m_Impl;
-    if (!s.initialised)
-        return kAudioKitErrInitialization;
-    for (uint32_t i = 0; i < s.slots.size(); ++i)
-        if (s.slots[i].inUse)
-            s.Recompute3D(i);
-    s.UpdateZoneReverb();
+    AudioKitSystemCallback notify = nullptr;
+    {
+        Lock guard(s.lock);
+        if (!s.initialised)
+            return kAudioKitErrInitialization;
+        for (uint32_t i = 0; i < s.slots.size(); ++i)
+            if (s.slots[i].inUse)
+                s.Recompute3D(i);
+        s.UpdateZoneReverb();
+        // Watch the device list (at most once per poll interval) only for someone who listens.
+        auto now = std::chrono::steady_clock::now();
+        if (s.systemCallback && now - s.lastDevicePoll >= s.devicePollInterval)
+        {
+            s.lastDevicePoll = now;
+            int count = s.countDevices();
+            if (count != s.lastDeviceCount)
+            {
+                s.lastDeviceCount = count;
+                notify = s.systemCallback;
+            }
+        }
+    }
+    // Outside the lock: the callback may pick another driver, which restarts the output thread.
+    if (notify)
+        notify(this, kAudioKitCallbackDeviceListChanged, nullptr, nullptr);
     return kAudioKitOK;
 }
 

@@ -2,6 +2,8 @@
 // The mixer seen from outside: render through the loopback device and measure what comes out.
 #include "AudioKitFixture.h"
 
+#include "Platform/Audio/AudioKitInternal.h"
+
 #include <chrono>
 #include <limits>
 #include <thread>
@@ -760,5 +762,51 @@ TEST(AudioKitOutputs, AMonoSpeakerModeRendersOneChannel)
     ASSERT_EQ(system->RenderLoopback(out.data(), 512), kAudioKitOK);
     EXPECT_NEAR(out[511], 0.5f, 1e-5f);
     sound->Release();
+    system->Release();
+}
+
+namespace
+{
+int g_DeviceCount = 0;
+int g_DeviceNotices = 0;
+int FakeDeviceCount()
+{
+    return g_DeviceCount;
+}
+int CountNotice(AudioKitSystem*, int type, void*, void*)
+{
+    if (type == kAudioKitCallbackDeviceListChanged)
+        ++g_DeviceNotices;
+    return kAudioKitOK;
+}
+} // namespace
+
+TEST(AudioKitOutputs, AChangedDeviceListIsReportedOnceFromUpdate)
+{
+    AudioKitSystem* system = nullptr;
+    ASSERT_EQ(AudioKitSystem::Create(&system), kAudioKitOK);
+    AudioKitSystemState& state = AudioKitSystemState::Of(*system);
+    state.countDevices = FakeDeviceCount;
+    state.devicePollInterval = std::chrono::steady_clock::duration::zero();
+    g_DeviceCount = 0;
+    g_DeviceNotices = 0;
+    system->SetOutput(kAudioKitOutputNoSound);
+    ASSERT_EQ(system->Init(8, 0, nullptr), kAudioKitOK);
+    system->Update(); // no listener yet: nothing is watched
+    system->SetCallback(CountNotice);
+    system->Update();
+    EXPECT_EQ(g_DeviceNotices, 0);
+    g_DeviceCount = 2;
+    system->Update();
+    system->Update();
+    EXPECT_EQ(g_DeviceNotices, 1);
+    int drivers = 0;
+    system->GetNumDrivers(&drivers);
+    EXPECT_EQ(drivers, 2);
+    EXPECT_EQ(system->SetDriver(1), kAudioKitOK);
+    EXPECT_EQ(system->SetDriver(2), kAudioKitErrInvalidParameter);
+    g_DeviceCount = 0;
+    system->Update();
+    EXPECT_EQ(g_DeviceNotices, 2);
     system->Release();
 }
