@@ -1,0 +1,113 @@
+// Platform/Audio/AudioKitInternal.h
+// The kit system's state: the channel pool, the group tree, the 3-D state and the output.
+// Every field is guarded by `lock`; the mixer holds it for one block at a time.
+#pragma once
+
+#include "Platform/Audio/AudioKit.h"
+#include "Platform/Audio/AudioKitDSP.h"
+#include "Platform/Audio/AudioKitOutput.h"
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// One voice of the pool. Its handle stays valid while `generation` is unchanged.
+struct AudioKitChannelSlot
+{
+    uint32_t generation = 1;
+    bool inUse = false;
+    AudioKitSound* sound = nullptr;
+    AudioKitChannelGroup* group = nullptr; // null: the master group
+    bool paused = false;
+    bool hasDelay = false;
+    uint64_t startClock = 0;
+    double position = 0.0; // in the sound's frames (a user-fed sound: in the feed buffer)
+    float frequency = 44100.0f;
+    float volume = 1.0f;
+    float pan = 0.0f;
+    bool mute = false;
+    int priority = 128;
+    unsigned mode = 0;
+    uint64_t order = 0; // when it started, to steal the oldest of equals
+    AudioKitVector position3D, velocity3D, coneOrientation;
+    float minDistance = 1.0f, maxDistance = 10000.0f;
+    float coneInside = 360.0f, coneOutside = 360.0f, coneOutsideVolume = 1.0f;
+    float panLevel = 1.0f, spread = 0.0f, dopplerLevel = 1.0f;
+    void* userData = nullptr;
+    // Results of the last 3-D computation on the main thread, read by the mixer.
+    float gain3D = 1.0f;
+    float pan3D = 0.0f;
+    float dopplerPitch = 1.0f;
+    // Output tap.
+    std::vector<float> history;
+    size_t historyWrite = 0;
+    size_t historyCount = 0;
+    // A user-fed sound's frames not yet played.
+    std::vector<float> feed;
+};
+
+struct AudioKitSystemState
+{
+    AudioKitSystem* self = nullptr;
+    mutable std::recursive_mutex lock;
+    bool initialised = false;
+    int output = kAudioKitOutputAutoDetect;
+    int activeOutput = kAudioKitOutputNoSound;
+    int speakerMode = kAudioKitSpeakerStereo;
+    int outputChannels = 2;
+    int sampleRate = 44100;
+    unsigned blockLength = 1024;
+    int blockCount = 4;
+    int driver = 0;
+    AudioKitSystemCallback systemCallback = nullptr;
+    // The device list: how it is counted (OpenAL's list; tests substitute their own), how often
+    // `Update` looks at it, and what it held last time.
+    int (*countDevices)() = &AudioKitOpenALStream::CountDevices;
+    std::chrono::steady_clock::duration devicePollInterval = std::chrono::seconds(1);
+    std::chrono::steady_clock::time_point lastDevicePoll;
+    int lastDeviceCount = 0;
+    AudioKitRolloffCallback rolloffCallback = nullptr;
+    float dopplerScale = 1.0f, distanceFactor = 1.0f, rolloffScale = 1.0f;
+    AudioKitVector listenerPosition, listenerVelocity, listenerForward{0, 0, 1}, listenerUp{0, 1, 0};
+    uint64_t clock = 0;
+    uint64_t playCounter = 0;
+    std::vector<AudioKitChannelSlot> slots;
+    AudioKitChannelGroup* master = nullptr;
+    std::vector<AudioKitChannelGroup*> groups; // every group, the master first
+    std::vector<AudioKitDSP*> dsps;
+    std::vector<AudioKitReverb*> reverbs;
+    std::vector<AudioKitSound*> sounds;
+    // The listener's 3-D reverb, from the strongest reverb around it.
+    std::unique_ptr<AudioKitReverbCore> zoneReverb;
+    float zoneWeight = 0.0f;
+    bool zoneRinging = false;
+    // Output.
+    AudioKitOpenALStream stream;
+    std::thread thread;
+    std::atomic<bool> running{false};
+    std::vector<float> mixBuffer;
+    std::vector<float> channelScratch; // one channel's block before it joins its group
+
+    static AudioKitSystemState& Of(AudioKitSystem& system) { return *system.m_Impl; }
+    AudioKitChannelSlot* Resolve(const AudioKitChannel& channel);
+    AudioKitChannel HandleOf(uint32_t index) const;
+    void FreeSlot(AudioKitChannelSlot& slot);
+    void Recompute3D(uint32_t index);
+    void UpdateZoneReverb();
+    void MixBlock(float* out, int frames);
+    void MixChannel(AudioKitChannelSlot& slot, int frames);
+    void ProcessGroup(AudioKitChannelGroup* group, int frames);
+    bool StartOutput();
+    void StopOutput();
+    void OutputThread(bool toDevice);
+};
+
+// Taps shared by channels and groups.
+void AudioKitWriteHistory(std::vector<float>& history, size_t& write, size_t& count, const float* data,
+                          int frames, int channels);
+int AudioKitReadWave(const std::vector<float>& history, size_t write, size_t count, int channels,
+                     float* values, int valueCount, int channelOffset);
+int AudioKitReadSpectrum(const std::vector<float>& history, size_t write, size_t count, int channels,
+                         float* values, int valueCount, int channelOffset, int window);
