@@ -19,8 +19,8 @@
 // through CameraHooks.h; an invalid camera (IsValidToRender) is silently neither culled nor
 // rendered. Main thread only.
 #pragma once
+#include "Runtime/BaseClasses/BitField.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Camera/BitField.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Math/Color.h"

@@ -32,12 +32,21 @@ struct QualitySetting
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
+// What applying a level asks of the textures (Texture::SetAnisoLimit, Texture::SetMasterTextureLimit).
 struct QualitySettingsHooks
 {
     void (*setAnisoLimit)(int mode) = nullptr;
     void (*setMasterTextureLimit)(int limit) = nullptr;
 };
-QualitySettingsHooks& GetQualitySettingsHooks();
+// Installs the table (copied); the player fills it at start-up.
+void SetQualitySettingsHooks(const QualitySettingsHooks& hooks);
+const QualitySettingsHooks& GetQualitySettingsHooks();
+
+namespace QualitySettingsServices
+{
+void SetAnisoLimit(int mode);          // absent: nothing
+void SetMasterTextureLimit(int limit); // absent: nothing
+} // namespace QualitySettingsServices
 
 class QualitySettings : public GlobalGameManager
 {

@@ -55,9 +55,11 @@ Vorlex::TexEnvUserList* TextureUsers(Texture* texture)
 
 void InstallTextureShaderHooks()
 {
-    Vorlex::gShaderRuntimeHooks.getTextureInfo = &FillTextureInfo;
-    Vorlex::gShaderRuntimeHooks.getTextureUsers = &TextureUsers;
-    Vorlex::gShaderRuntimeHooks.getDefaultTexture = &builtintex::GetDefaultTexture;
+    Vorlex::ShaderRuntimeHooks hooks = Vorlex::GetShaderRuntimeHooks();
+    hooks.getTextureInfo = &FillTextureInfo;
+    hooks.getTextureUsers = &TextureUsers;
+    hooks.getDefaultTexture = &builtintex::GetDefaultTexture;
+    Vorlex::SetShaderRuntimeHooks(hooks);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -75,6 +75,13 @@ Texture2D::Texture2D(BaseAllocator* allocator, ObjectCreationMode mode) : Textur
 
 Texture2D::~Texture2D()
 {
+    // A texture the loading thread queued but the main thread has not uploaded yet leaves the queue,
+    // so that the next upload never reaches a deleted texture.
+    g_UploadMutex.Lock();
+    g_TexturesToUploadOnMainThread.erase(
+        std::remove(g_TexturesToUploadOnMainThread.begin(), g_TexturesToUploadOnMainThread.end(), this),
+        g_TexturesToUploadOnMainThread.end());
+    g_UploadMutex.Unlock();
     DestroyTexture();
 }
 
@@ -394,6 +401,14 @@ void Texture2D::IntegrateLoadedImmediately()
 bool Texture2D::DidLastIntegrationHoldUploadLock()
 {
     return s_LastIntegrationHeldLock;
+}
+
+size_t Texture2D::GetQueuedUploadCount()
+{
+    g_UploadMutex.Lock();
+    const size_t count = g_TexturesToUploadOnMainThread.size();
+    g_UploadMutex.Unlock();
+    return count;
 }
 
 bool Texture2D::PrepareStorageForRead(unsigned byteCount)

@@ -9,7 +9,8 @@
 //
 // Loading: the loading thread queues textures (AwakeFromLoadThreaded); the main thread uploads the
 // queue (IntegrateLoadedImmediately) under the upload lock, keeping the lock for batches above
-// 512 KiB so the loading thread cannot queue more meanwhile.
+// 512 KiB so the loading thread cannot queue more meanwhile. A texture destroyed while queued leaves
+// the queue.
 #pragma once
 
 #include "Runtime/Graphics/Image/Image.h"
@@ -84,6 +85,8 @@ public:
     static void IntegrateLoadedImmediately();
     // Whether the last integration kept the upload lock during its uploads (batches above 512 KiB).
     static bool DidLastIntegrationHoldUploadLock();
+    // How many textures wait in the upload queue.
+    static size_t GetQueuedUploadCount();
     static bool s_ScreenReadAllowed;
 
 protected:

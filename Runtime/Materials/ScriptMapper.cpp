@@ -149,5 +149,7 @@ Vorlex::FoundShader FindShaderForShaderRuntime(const std::string& name)
 
 void RegisterShaderNameLookup()
 {
-    Vorlex::gShaderRuntimeHooks.findShader = &FindShaderForShaderRuntime;
+    Vorlex::ShaderRuntimeHooks hooks = Vorlex::GetShaderRuntimeHooks();
+    hooks.findShader = &FindShaderForShaderRuntime;
+    Vorlex::SetShaderRuntimeHooks(hooks);
 }

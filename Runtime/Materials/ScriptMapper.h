@@ -94,5 +94,5 @@ struct BackwardsCompatShaderName
 extern const BackwardsCompatShaderName kBackwardsCompatShaderNames[36];
 
 // Fills the shader runtime's findShader hook: the name map's FindShader, answering the shader's
-// parsed form and instance ID. Call again after ResetShaderRuntimeHooks.
+// parsed form and instance ID (only that entry of the table changes).
 void RegisterShaderNameLookup();

@@ -45,10 +45,17 @@ struct GarbageCollectionScriptHooks
     bool (*willUnloadScriptableObject)(Object* behaviour) = nullptr;
 };
 
-// Installs the hooks (copied); the scripting host calls it at start-up and with a default table when it
-// shuts down.
+// Installs the hooks (copied); the player fills them at start-up from the scripting host.
 void SetGarbageCollectionScriptHooks(const GarbageCollectionScriptHooks& hooks);
 const GarbageCollectionScriptHooks& GetGarbageCollectionScriptHooks();
+
+// The null-safe entry points; each line says what an absent hook answers.
+namespace GarbageCollectionServices
+{
+void CollectManagedGarbage();                       // absent: nothing (every wrapper survives)
+void RebuildBehaviourInstance(Object& behaviour);   // absent: nothing
+bool WillUnloadScriptableObject(Object& behaviour); // absent: true
+} // namespace GarbageCollectionServices
 
 // The marks, as bits of Object's temporary flags.
 enum GarbageCollectionMarks

@@ -8,7 +8,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/PersistentManagerHooks.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/BaseClasses/ScriptingHostHooks.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Camera/CameraRegistration.h"
@@ -19,11 +21,14 @@
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/GUI/GUIManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/GameCode/RenderingServiceHooks.h"
+#include "Runtime/GameCode/ScriptComponentHooks.h"
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceSetup.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/GraphicsRegistration.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/InputRegistration.h"
 #include "Runtime/Input/PlayerPrefs.h"
@@ -35,6 +40,7 @@
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/DeviceInfo.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -43,6 +49,7 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/ScriptRuntimeLoadingHooks.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/ShaderRuntimeHooks.h"
@@ -141,13 +148,6 @@ void SetTargetFrameRate(int frameRate)
     gTargetFrameRate = frameRate;
 }
 
-void SetPlayerRunInBackgroundAndResume(bool run)
-{
-    SetPlayerRunInBackground(run);
-    if (run)
-        SetPlayerPause(kPlayerRunning);
-}
-
 void SetPlayerPause(PlayerPause pause)
 {
     if (pause == gPlayerPause ||
@@ -228,19 +228,25 @@ bool InitializeEngineNoGraphics()
     ManagerContext::InitializeClasses();
     RegisterDefaultTagsAndLayerMasks();
     InitGUIManager();
+    InstallPlayerCoreHooks();
+    return true;
+}
+
+void InstallPlayerCoreHooks()
+{
     SetCallDelayedHook(&ForwardCallDelayed);
-    ApplicationHooks application;
-    application.isWorldPlaying = &IsWorldPlaying;
+    PlayerSettingsHooks settingsHooks = GetPlayerSettingsHooks();
+    settingsHooks.resumePlayer = [] { SetPlayerPause(kPlayerRunning); };
+    SetPlayerSettingsHooks(settingsHooks);
+    ApplicationHooks application = GetApplicationHooks();
     application.getTargetFrameRate = &GetTargetFrameRateFromScripting;
     application.setTargetFrameRate = &SetTargetFrameRate;
-    application.setRunInBackgroundAndResume = &SetPlayerRunInBackgroundAndResume;
     application.areRenderTexturesAvailable = []
     {
         bool (*available)() = GetCameraHooks().areRenderTexturesAvailable;
         return available != nullptr && available();
     };
     SetApplicationHooks(application);
-    return true;
 }
 
 std::string PlayerLoadSettingsAndInput(const std::string& path)
@@ -379,15 +385,141 @@ GfxDevice* CreateUniversalGLESGfxDevice()
     return CreateGLESGfxDevice();
 }
 
+// ---- the seams the player connects ---------------------------------------------------------------------
+
+namespace
+{
+void ApplyCurrentQualitySettings()
+{
+    if (QualitySettings* quality = GetQualitySettings())
+        quality->ApplySettings(-1, false);
+}
+
+void InvalidateDeviceState()
+{
+    if (device != nullptr)
+        device->InvalidateState();
+}
+
+Quelt::Material* LoadBuiltinMaterial(const std::string& name)
+{
+    if (Quelt::Material* material = GetBuiltinResource<Quelt::Material>(name))
+        return material;
+    DebugStringToFile("The resource " + name + " could not be loaded from the resource file!", 0,
+                      "Runtime/Materials/Material", __LINE__, kLogModeError);
+    return nullptr;
+}
+
+bool ReloadTextureFromDisk(Object* object)
+{
+    PersistentManager* persistent = GetPersistentManager();
+    return persistent != nullptr && object != nullptr && persistent->ReloadFromDisk(object);
+}
+
+// The graphics capabilities hold no rule against full screen: the handheld's one surface is always
+// the whole screen.
+bool IsFullScreenForbiddenByCaps()
+{
+    return false;
+}
+} // namespace
+
+void InstallPlayerHooks()
+{
+    GfxDeviceHooks gfx = GetGfxDeviceHooks();
+    gfx.createUniversalGLESGfxDevice = &CreateUniversalGLESGfxDevice;
+    gfx.presentContextGLES = &PresentContextGLES;
+    gfx.getTimeSinceStartup = &GetTimeSinceStartup;
+    gfx.getScreenOrientation = &GetScreenOrientationForDevice;
+    SetGfxDeviceHooks(gfx);
+
+    LevelLoadingHooks levels = GetLevelLoadingHooks();
+    levels.resetInput = &ResetInput;
+    levels.applyQualitySettings = &ApplyCurrentQualitySettings;
+    levels.invalidateGraphicsState = &InvalidateDeviceState;
+    SetLevelLoadingHooks(levels);
+
+    QualitySettingsHooks quality = GetQualitySettingsHooks();
+    quality.setAnisoLimit = &Texture::SetAnisoLimit;
+    quality.setMasterTextureLimit = &Texture::SetMasterTextureLimit;
+    SetQualitySettingsHooks(quality);
+
+    PreloadManagerHooks preload = GetPreloadManagerHooks();
+    preload.integrateLoadedTextures = &Texture2D::IntegrateLoadedImmediately;
+    SetPreloadManagerHooks(preload);
+
+    ScreenManagerHooks screen = GetScreenManagerHooks();
+    screen.isFullScreenForbidden = &IsFullScreenForbiddenByCaps;
+    SetScreenManagerHooks(screen);
+
+    Quelt::gLoadBuiltinMaterialResource = &LoadBuiltinMaterial;
+    gReloadTextureFromDisk = &ReloadTextureFromDisk;
+
+    // The scripting runtime's entries of the collection, level-loading and preload tables.
+    InstallScriptRuntimeLoadingHooks();
+}
+
+std::vector<std::string> EmptyPlayerHookEntries()
+{
+    std::vector<std::string> empty;
+    auto check = [&](bool filled, const char* name)
+    {
+        if (!filled)
+            empty.push_back(name);
+    };
+    const GfxDeviceHooks& gfx = GetGfxDeviceHooks();
+    check(gfx.createUniversalGLESGfxDevice, "GfxDeviceHooks::createUniversalGLESGfxDevice");
+    check(gfx.presentContextGLES, "GfxDeviceHooks::presentContextGLES");
+    check(gfx.getTimeSinceStartup, "GfxDeviceHooks::getTimeSinceStartup");
+    check(gfx.getScreenOrientation, "GfxDeviceHooks::getScreenOrientation");
+    check(gfx.getTextureStage, "GfxDeviceHooks::getTextureStage");
+    check(gfx.applyTextureStage, "GfxDeviceHooks::applyTextureStage");
+    check(gfx.isTextureStageSupported, "GfxDeviceHooks::isTextureStageSupported");
+    const Vorlex::ShaderRuntimeHooks& shaders = Vorlex::GetShaderRuntimeHooks();
+    check(shaders.getTextureInfo, "ShaderRuntimeHooks::getTextureInfo");
+    check(shaders.getTextureUsers, "ShaderRuntimeHooks::getTextureUsers");
+    check(shaders.getDefaultTexture, "ShaderRuntimeHooks::getDefaultTexture");
+    check(shaders.findShader, "ShaderRuntimeHooks::findShader");
+    const ScreenManagerHooks& screen = GetScreenManagerHooks();
+    check(screen.setWindowRect, "ScreenManagerHooks::setWindowRect");
+    check(screen.isFullScreenForbidden, "ScreenManagerHooks::isFullScreenForbidden");
+    const QualitySettingsHooks& quality = GetQualitySettingsHooks();
+    check(quality.setAnisoLimit, "QualitySettingsHooks::setAnisoLimit");
+    check(quality.setMasterTextureLimit, "QualitySettingsHooks::setMasterTextureLimit");
+    const LevelLoadingHooks& levels = GetLevelLoadingHooks();
+    check(levels.resetInput, "LevelLoadingHooks::resetInput");
+    check(levels.applyQualitySettings, "LevelLoadingHooks::applyQualitySettings");
+    check(levels.invalidateGraphicsState, "LevelLoadingHooks::invalidateGraphicsState");
+    check(levels.collectScriptGarbage, "LevelLoadingHooks::collectScriptGarbage");
+    const PreloadManagerHooks& preload = GetPreloadManagerHooks();
+    check(preload.getCurrentScriptDomain, "PreloadManagerHooks::getCurrentScriptDomain");
+    check(preload.attachThread, "PreloadManagerHooks::attachThread");
+    check(preload.detachThread, "PreloadManagerHooks::detachThread");
+    check(preload.integrateLoadedTextures, "PreloadManagerHooks::integrateLoadedTextures");
+    const GarbageCollectionScriptHooks& collection = GetGarbageCollectionScriptHooks();
+    check(collection.collectManagedGarbage, "GarbageCollectionScriptHooks::collectManagedGarbage");
+    check(collection.rebuildBehaviourInstance, "GarbageCollectionScriptHooks::rebuildBehaviourInstance");
+    check(collection.willUnloadScriptableObject, "GarbageCollectionScriptHooks::willUnloadScriptableObject");
+    const ScriptingHostHooks& host = GetScriptingHostHooks();
+    check(host.gcHandleNew && host.getScriptValidity, "ScriptingHostHooks");
+    const ScriptComponentHooks& components = GetScriptComponentHooks();
+    check(components.findRuntimeScriptByName, "ScriptComponentHooks");
+    const ScriptComponentReloadHooks& reload = GetScriptComponentReloadHooks();
+    check(reload.releaseMonoInstance && reload.rebuildMonoInstance, "ScriptComponentReloadHooks");
+    const RenderingServiceHooks& rendering = GetRenderingServiceHooks();
+    check(rendering.getMeshLocalAABB, "RenderingServiceHooks::getMeshLocalAABB");
+    check(GetPersistentManagerHooks().readObject, "PersistentManagerHooks");
+    check(Quelt::gLoadBuiltinMaterialResource != nullptr, "gLoadBuiltinMaterialResource");
+    check(gReloadTextureFromDisk != nullptr, "gReloadTextureFromDisk");
+    return empty;
+}
+
 bool QueltStartPlayer(const std::string& bundlePath)
 {
     const std::string dataPath = AppendPathName(bundlePath, "Data");
     const std::string managedPath = AppendPathName(dataPath, "Managed");
 
-    gGfxDeviceHooks.createUniversalGLESGfxDevice = &CreateUniversalGLESGfxDevice;
-    gGfxDeviceHooks.presentContextGLES = &PresentContextGLES;
-    gGfxDeviceHooks.getTimeSinceStartup = &GetTimeSinceStartup;
-    gGfxDeviceHooks.getScreenOrientation = &GetScreenOrientationForDevice;
+    InstallPlayerHooks();
 
     RegisterMonoModules();
     if (!InitializeMonoFromMain(std::vector<std::string>{managedPath}, managedPath, 0, nullptr))

@@ -115,8 +115,8 @@ public:
 
 // ---- the manager ------------------------------------------------------------------------------------------
 
-// What the loading thread needs of the scripting host and the texture upload, filled by those areas
-// (absent entries are skipped).
+// What the loading thread needs of the scripting host and the texture upload; the player fills it at
+// start-up.
 struct PreloadManagerHooks
 {
     // The script runtime's current domain (main thread, when the loading thread starts).
@@ -127,7 +127,18 @@ struct PreloadManagerHooks
     // Uploads the textures the loading thread has prepared (main thread).
     void (*integrateLoadedTextures)() = nullptr;
 };
+// Installs the table (copied).
 void SetPreloadManagerHooks(const PreloadManagerHooks& hooks);
+const PreloadManagerHooks& GetPreloadManagerHooks();
+
+// The null-safe entry points; each line says what an absent hook answers.
+namespace PreloadManagerServices
+{
+void* GetCurrentScriptDomain();  // absent: null
+void AttachThread(void* domain); // absent: nothing (the thread runs no script code)
+void DetachThread();             // absent: nothing
+void IntegrateLoadedTextures();  // absent: nothing
+} // namespace PreloadManagerServices
 
 // The integration budget (seconds) of one frame for a loading-thread priority.
 float GetIntegrationBudgetForPriority(int priority);

@@ -143,6 +143,26 @@ void SetScriptComponentReloadHooks(const ScriptComponentReloadHooks& hooks)
     gReloadHooks = hooks;
 }
 
+const ScriptComponentReloadHooks& GetScriptComponentReloadHooks()
+{
+    return gReloadHooks;
+}
+
+namespace ScriptComponentReloadServices
+{
+void ReleaseMonoInstance(Object& behaviour)
+{
+    if (gReloadHooks.releaseMonoInstance)
+        gReloadHooks.releaseMonoInstance(&behaviour);
+}
+
+void RebuildMonoInstance(Object& behaviour)
+{
+    if (gReloadHooks.rebuildMonoInstance)
+        gReloadHooks.rebuildMonoInstance(&behaviour);
+}
+} // namespace ScriptComponentReloadServices
+
 IMPLEMENT_CLASS(MonoManager)
 IMPLEMENT_OBJECT_SERIALIZE(MonoManager)
 
@@ -235,10 +255,9 @@ int MonoManager::ReloadAssembly(const dynamic_bitset& mask)
 
     std::vector<SInt32> behaviours;
     Object::FindAllDerivedObjects(ClassID(MonoBehaviour), &behaviours);
-    if (gReloadHooks.releaseMonoInstance)
-        for (SInt32 id : behaviours)
-            if (Object* behaviour = Object::IDToPointer(id))
-                gReloadHooks.releaseMonoInstance(behaviour);
+    for (SInt32 id : behaviours)
+        if (Object* behaviour = Object::IDToPointer(id))
+            ScriptComponentReloadServices::ReleaseMonoInstance(*behaviour);
 
     std::vector<Object*> objects;
     Object::FindObjectsOfType(ClassID(Object), &objects);
@@ -289,8 +308,7 @@ int MonoManager::ReloadAssembly(const dynamic_bitset& mask)
         Object* behaviour = Object::IDToPointer(id);
         if (behaviour == nullptr)
             continue;
-        if (gReloadHooks.rebuildMonoInstance)
-            gReloadHooks.rebuildMonoInstance(behaviour);
+        ScriptComponentReloadServices::RebuildMonoInstance(*behaviour);
         if (Quelt::Component* component = dynamic_cast<Quelt::Component*>(behaviour))
             if (component->GetGameObjectPtr())
                 component->GetGameObjectPtr()->SetSupportedMessagesDirty();

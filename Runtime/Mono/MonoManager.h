@@ -121,6 +121,13 @@ struct ScriptComponentReloadHooks
     void (*rebuildMonoInstance)(Object* behaviour) = nullptr;
 };
 void SetScriptComponentReloadHooks(const ScriptComponentReloadHooks& hooks);
+const ScriptComponentReloadHooks& GetScriptComponentReloadHooks();
+
+namespace ScriptComponentReloadServices
+{
+void ReleaseMonoInstance(Object& behaviour); // absent: nothing
+void RebuildMonoInstance(Object& behaviour); // absent: nothing
+} // namespace ScriptComponentReloadServices
 
 class MonoManager : public GlobalGameManager
 {

@@ -1,6 +1,6 @@
 #include "Runtime/Mono/MonoScriptFields.h"
+#include "Runtime/BaseClasses/BitField.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Camera/BitField.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"

@@ -271,7 +271,10 @@ void PersistentManager::IntegrateThreadedObjects(float budgetSeconds)
         if (!m_IntegrationMutex.TryLock())
             break;
         held = true;
-        if (m_ThreadedObjectActivationQueue.empty() || clock() - start > double(budgetSeconds))
+        // Permission may have been withdrawn while the lock was released (a level switch starts):
+        // what is queued now may belong to the next level and must wait.
+        if (!m_AllowIntegration.load(std::memory_order_acquire) || m_ThreadedObjectActivationQueue.empty() ||
+            clock() - start > double(budgetSeconds))
             break;
     }
     // Only what this call holds: a failed try-lock above leaves nothing to release.

@@ -60,7 +60,7 @@ FoundShader FindVorlexShader(const std::string& name)
 {
     // Finding may parse another shader, which overwrites the name of the one being built.
     const std::string building = g_LastParsedShaderName;
-    const FoundShader found = gShaderRuntimeHooks.findShader(name);
+    const FoundShader found = ShaderRuntimeServices::FindShader(name);
     g_LastParsedShaderName = building;
     return found;
 }

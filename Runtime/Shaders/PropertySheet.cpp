@@ -34,7 +34,7 @@ TexEnv* BuiltinTexEnv(FastPropertyName name)
 {
     if (!name.IsBuiltin() || name.BuiltinIndex() >= kShaderTexEnvCount)
         return nullptr;
-    return &GetBuiltinParamValues().GetTexEnvParam(name.BuiltinIndex());
+    return &GetBuiltinTexEnvParam(name.BuiltinIndex());
 }
 
 bool Qualifies(const TexEnv* env, TextureDimension wanted)
@@ -186,8 +186,7 @@ void PropertySheet::AssignTexture(FastPropertyName name, Texture* texture, const
         property.texelSize = nullptr;
         return;
     }
-    ShaderTextureInfo info;
-    gShaderRuntimeHooks.getTextureInfo(texture, info);
+    const ShaderTextureInfo info = ShaderRuntimeServices::GetTextureInfo(texture);
     env.SetTextureInfo(info.textureID, info.dimension, texture);
     if (placement)
     {

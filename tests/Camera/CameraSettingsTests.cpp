@@ -168,7 +168,16 @@ TEST_F(CameraTest, ScreenOrientationMirrorsThePhysicalRectAndSwapsDeviceRects)
     }
 
     // While a render texture is active nothing is mirrored or swapped.
-    gGfxDeviceHooks.isRenderTextureActive = []() { return true; };
+    {
+        GfxDeviceHooks hooks = GetGfxDeviceHooks();
+        // The device only asks whether one is active: any non-null answer stands for a texture.
+        hooks.getActiveRenderTexture = []()
+        {
+            static char s_Texture;
+            return reinterpret_cast<Object*>(&s_Texture);
+        };
+        SetGfxDeviceHooks(hooks);
+    }
     EXPECT_EQ(camera.GetPhysicalViewportRect(), Rectf(0, 0, 16, 32));
     int rect[4] = {10, 20, 100, 50};
     FlipScreenRectIfNeeded(*m_Device, rect);

@@ -81,9 +81,17 @@ TEST(ScreenManagerRequests, FullScreenSwitchFollowsTheCapabilities)
     EXPECT_TRUE(screen.calls[0].fullScreen);
     EXPECT_EQ(screen.calls[0].refreshRate, 0);
 
-    GetScreenManagerHooks().isFullScreenForbidden = &ForbidFullScreen;
+    {
+        ScreenManagerHooks hooks = GetScreenManagerHooks();
+        hooks.isFullScreenForbidden = &ForbidFullScreen;
+        SetScreenManagerHooks(hooks);
+    }
     screen.SetIsFullScreenImmediate(true);
-    GetScreenManagerHooks().isFullScreenForbidden = nullptr;
+    {
+        ScreenManagerHooks hooks = GetScreenManagerHooks();
+        hooks.isFullScreenForbidden = nullptr;
+        SetScreenManagerHooks(hooks);
+    }
     EXPECT_EQ(screen.calls.size(), 1u);
 }
 
@@ -113,11 +121,19 @@ protected:
     {
         InputFixture::SetUp();
         s_WindowRects.clear();
-        GetScreenManagerHooks().setWindowRect = &RecordWindowRect;
+        {
+            ScreenManagerHooks hooks = GetScreenManagerHooks();
+            hooks.setWindowRect = &RecordWindowRect;
+            SetScreenManagerHooks(hooks);
+        }
     }
     void TearDown() override
     {
-        GetScreenManagerHooks().setWindowRect = nullptr;
+        {
+            ScreenManagerHooks hooks = GetScreenManagerHooks();
+            hooks.setWindowRect = nullptr;
+            SetScreenManagerHooks(hooks);
+        }
         InputFixture::TearDown();
     }
 };
@@ -220,8 +236,12 @@ protected:
         ScreenFixture::SetUp();
         s_Aniso.clear();
         s_TextureLimit.clear();
-        GetQualitySettingsHooks().setAnisoLimit = &RecordAniso;
-        GetQualitySettingsHooks().setMasterTextureLimit = &RecordTextureLimit;
+        {
+            QualitySettingsHooks hooks = GetQualitySettingsHooks();
+            hooks.setAnisoLimit = &RecordAniso;
+            hooks.setMasterTextureLimit = &RecordTextureLimit;
+            SetQualitySettingsHooks(hooks);
+        }
         m_Quality = static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings)));
         ASSERT_NE(m_Quality, nullptr);
         SetManagerPtrInContext(ManagerContext::kQualitySettings, m_Quality);
@@ -229,7 +249,7 @@ protected:
     void TearDown() override
     {
         DestroySingleObject(m_Quality);
-        GetQualitySettingsHooks() = QualitySettingsHooks();
+        SetQualitySettingsHooks(QualitySettingsHooks());
         ScreenFixture::TearDown();
     }
     // Whether the screen had a resolution request pending (applied here).

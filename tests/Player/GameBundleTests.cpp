@@ -185,6 +185,26 @@ TEST(Plovex, ReadsTheSharedAssetsOfLevelZeroAtStartUp)
     }
 }
 
+// The player's start-up connects every seam it owns: plovex on the game's bundle reports no empty
+// entry among the tables it must fill (the device's shell entries and the shader passes', the shader
+// runtime's texture and name entries, the screen, quality, level-loading, preload and collection
+// tables, the scripting host's tables, the persistent manager's, the built-in material loader and the
+// texture reload). Tables that wait for areas not built yet are not asked: the camera table and the
+// render loop's, GUI, particle and animation entries of the frame-loop, level-loading and
+// rendering-service tables, audio, and the meshes' physics cooking. The first level's load drained
+// the texture upload queue, and a material lookup finds the built-in "Default-Diffuse.mat".
+TEST(Plovex, StartUpFillsEveryHookThePlayerOwns)
+{
+    const ProcessResult run =
+        RunPlovex({"--headless", "--frames", "2", "--fixed-dt", "--report-hooks", "--bundle", GameBundle()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(Contains(run.output, "plovex: hooks checked\n")) << run.output;
+    EXPECT_FALSE(Contains(run.output, "plovex: empty hook")) << run.output;
+    EXPECT_TRUE(Contains(run.output, "plovex: texture upload queue 0\n")) << run.output;
+    EXPECT_TRUE(Contains(run.output, "plovex: built-in material Default-Diffuse.mat found\n")) << run.output;
+    EXPECT_FALSE(Contains(run.output, "could not be loaded from the resource file")) << run.output;
+}
+
 // ---- a real window -------------------------------------------------------------------------------------
 
 // The game's bundle in an SDL2 window on an X server: thirty fixed frames, a quit through the player's

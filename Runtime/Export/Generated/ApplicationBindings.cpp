@@ -2,6 +2,7 @@
 // bridge (table: Application.bindings; those two are in UtilsBindings.cpp): the loaded level, the
 // paths, the player's settings, quitting, the device services and the constants of this player.
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/WorldPlaying.h"
 #include "Runtime/Export/Generated/ApplicationHooks.h"
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
 #include "Runtime/Input/InputManager.h"
@@ -91,7 +92,7 @@ MonoBoolean Application_CUSTOM_CanStreamedLevelBeLoadedByName(MonoString* levelN
 
 MonoBoolean Application_Get_Custom_PropIsPlaying()
 {
-    return s_Hooks.isWorldPlaying != nullptr && s_Hooks.isWorldPlaying();
+    return IsWorldPlaying();
 }
 
 MonoBoolean Application_Get_Custom_PropIsEditor()
@@ -122,10 +123,7 @@ MonoBoolean Application_Get_Custom_PropRunInBackground()
 
 void Application_Set_Custom_PropRunInBackground(MonoBoolean value)
 {
-    if (s_Hooks.setRunInBackgroundAndResume != nullptr)
-        s_Hooks.setRunInBackgroundAndResume(value != 0);
-    else
-        SetPlayerRunInBackground(value != 0);
+    SetPlayerRunInBackground(value != 0);
 }
 
 void Application_CUSTOM_DontDestroyOnLoad(Reference<Object> mono)

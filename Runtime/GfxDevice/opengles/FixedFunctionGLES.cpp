@@ -466,7 +466,7 @@ void GfxDevice::SetTextureCombiners(TextureCombinersHandle combiners, const Vorl
     DeviceStateGLES& s = *m_State;
     const TextureCombinersGLES* object = combiners.object;
     const bool cached =
-        gGfxDeviceHooks.isInsideRenderLoop() && object == s.lastCombiners && props == s.lastProperties;
+        GfxDeviceServices::IsInsideRenderLoop() && object == s.lastCombiners && props == s.lastProperties;
     if (!cached)
     {
         s.lastCombiners = object;
@@ -480,11 +480,9 @@ void GfxDevice::SetTextureCombiners(TextureCombinersHandle combiners, const Vorl
                 ClearTexture(unit);
                 continue;
             }
-            if (gGfxDeviceHooks.applyTextureStage)
-                gGfxDeviceHooks.applyTextureStage(object->GetStages(), unit, props, unit);
+            GfxDeviceServices::ApplyTextureStage(object->GetStages(), unit, props, unit);
             TextureStageCombiner stage;
-            if (gGfxDeviceHooks.getTextureStage)
-                gGfxDeviceHooks.getTextureStage(object->GetStages(), unit, props, stage);
+            GfxDeviceServices::GetTextureStage(object->GetStages(), unit, props, stage);
             ActivateTextureUnit(unit);
             if (stage.hasConstantColor)
                 gGL.TexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, stage.constantColor);

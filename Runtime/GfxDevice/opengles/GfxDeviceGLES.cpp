@@ -77,7 +77,7 @@ void SetFloat4(float* target, float value)
 
 bool ActiveTargetHasColor()
 {
-    return gGfxDeviceHooks.isActiveRenderTargetWithColor();
+    return GfxDeviceServices::IsActiveRenderTargetWithColor();
 }
 
 int UnitCount()
@@ -170,9 +170,18 @@ GfxDevice::GfxDevice()
 
 GfxDevice::~GfxDevice()
 {
+    SetShaderRuntimeData(nullptr, nullptr);
     delete m_State;
     if (device == this)
         device = nullptr;
+}
+
+void GfxDevice::SetShaderRuntimeData(void* data, void (*destroy)(void*))
+{
+    if (m_ShaderRuntimeData && m_DestroyShaderRuntimeData)
+        m_DestroyShaderRuntimeData(m_ShaderRuntimeData);
+    m_ShaderRuntimeData = data;
+    m_DestroyShaderRuntimeData = destroy;
 }
 
 void GfxDevice::ResetFogCache()
@@ -249,7 +258,7 @@ void GfxDevice::InvalidateState()
     s.projectionMatrix = Matrix4x4f::identity;
     for (int i = 0; i < 4; ++i)
         s.viewport[i] = s.scissorRect[i] = 0;
-    gGfxDeviceHooks.invalidateVertexInputCache();
+    GfxDeviceServices::InvalidateVertexInputCache();
 
     gGL.Fogf(GL_FOG_DENSITY, 0.0f);
     gGL.Disable(GL_FOG);
@@ -265,7 +274,7 @@ void GfxDevice::InvalidatePropertyCache()
 
 void GfxDevice::PresentFrame()
 {
-    gGfxDeviceHooks.presentContextGLES();
+    GfxDeviceServices::PresentContextGLES();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -613,9 +622,9 @@ void GfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix, bool)
     gGL.MatrixMode(GL_PROJECTION);
     float angle = 0.0f;
     // Render textures are never rotated; the screen follows the device orientation.
-    if (!gGfxDeviceHooks.isRenderTextureActive())
+    if (!GfxDeviceServices::IsRenderTextureActive())
     {
-        switch (gGfxDeviceHooks.getScreenOrientation())
+        switch (GfxDeviceServices::GetScreenOrientation())
         {
         case 4: // landscape right
             angle = 90.0f;
@@ -791,7 +800,7 @@ void GfxDevice::ImmediateEnd()
         break;
     }
     m_Stats.AddDrawCall(primitives, n, GetGfxDeviceTicks() - start);
-    gGfxDeviceHooks.invalidateVertexInputCache();
+    GfxDeviceServices::InvalidateVertexInputCache();
     im.vertices.clear();
 }
 
@@ -849,7 +858,7 @@ bool GfxDevice::CaptureScreenshot(int x, int y, int width, int height, uint8_t* 
 
 VBO* GfxDevice::CreateVBO()
 {
-    VBO* vbo = gGfxDeviceHooks.createVBO();
+    VBO* vbo = GfxDeviceServices::CreateVBO();
     if (!vbo)
         LogDeviceError("No vertex buffer implementation is installed");
     return vbo;
@@ -863,6 +872,6 @@ void GfxDevice::DeleteVBO(VBO* vbo)
 DynamicVBO* GfxDevice::GetDynamicVBO()
 {
     if (!m_State->dynamicVBO)
-        m_State->dynamicVBO = gGfxDeviceHooks.createDynamicVBO();
+        m_State->dynamicVBO = GfxDeviceServices::CreateDynamicVBO();
     return m_State->dynamicVBO;
 }

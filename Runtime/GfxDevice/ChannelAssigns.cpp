@@ -1,6 +1,5 @@
-#include "Runtime/Shaders/ChannelAssigns.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 
-#include "External/vorlex/ParserRecords.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
 namespace Vorlex
@@ -53,12 +52,13 @@ void ChannelAssigns::RecalculateIsDirectlyWired()
             m_DirectlyWired = IsChannelDirectlyWired((ShaderChannel)m_Channels[target], target);
 }
 
-void ChannelAssigns::FromParsedChannels(const ParserBindChannels& parsed)
+void ChannelAssigns::SetEntries(const int (&channels)[kVertexCompCount], uint32_t targetMap,
+                                uint32_t sourceMap)
 {
     for (int target = 0; target < kVertexCompCount; ++target)
-        m_Channels[target] = parsed.m_Channels[target];
-    m_TargetMap = parsed.m_TargetMap;
-    m_SourceMap = parsed.m_SourceMap;
+        m_Channels[target] = channels[target];
+    m_TargetMap = targetMap;
+    m_SourceMap = sourceMap;
     RecalculateIsDirectlyWired();
 }
 

@@ -1,4 +1,4 @@
-// Runtime/Camera/BitField.h
+// Runtime/BaseClasses/BitField.h
 // A 32-bit layer mask: layer n matches when bit 1 << n is set; layers 32 and above never match.
 // Serialized as "BitField" (version 2) holding one UInt32 "m_Bits".
 #pragma once

@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <string>
 
-struct ParserBindChannels;
-
 namespace Vorlex
 {
 enum VertexComponent
@@ -39,7 +37,9 @@ public:
     // Binds every bound entry of `other`, in component order.
     void MergeWith(const ChannelAssigns& other);
     void RecalculateIsDirectlyWired();
-    void FromParsedChannels(const ParserBindChannels& parsed);
+    // Takes every entry and both maps as given (a binding the shader parser made), then recalculates
+    // the flag.
+    void SetEntries(const int (&channels)[kVertexCompCount], uint32_t targetMap, uint32_t sourceMap);
 
     ShaderChannel GetSourceForTarget(int target) const
     {
