@@ -238,7 +238,7 @@ void InstallPlayerCoreHooks()
     PlayerSettingsHooks settingsHooks = GetPlayerSettingsHooks();
     settingsHooks.resumePlayer = [] { SetPlayerPause(kPlayerRunning); };
     SetPlayerSettingsHooks(settingsHooks);
-    ApplicationHooks application;
+    ApplicationHooks application = GetApplicationHooks();
     application.getTargetFrameRate = &GetTargetFrameRateFromScripting;
     application.setTargetFrameRate = &SetTargetFrameRate;
     application.areRenderTexturesAvailable = &CameraServices::AreRenderTexturesAvailable;

@@ -63,7 +63,8 @@ bool PlayerInitEngineGraphics(bool batchMode = false);
 void PlayerLoadFirstLevel();
 bool InitializeEngineNoGraphics();
 // The hooks the lower libraries call the player through (delayed calls, the resume of the player
-// settings' run-in-background switch); part of InitializeEngineNoGraphics.
+// settings' run-in-background switch, the scripts' frame-rate target and render-texture query); part
+// of InitializeEngineNoGraphics.
 void InstallPlayerCoreHooks();
 bool InitializeEngineGraphics(bool batchMode = false);
 // Both answer an error text, empty on success.

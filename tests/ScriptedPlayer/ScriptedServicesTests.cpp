@@ -92,7 +92,8 @@ TEST(ScriptedServices, RecordedTouchesReachTheScriptsAndSimulateTheMouse)
             line.rfind("acceleration", 0) == 0)
             seen += line + "\n";
     // Screen pixels, origin at the bottom left of the 320x480 view; slots in finger order. The mouse is
-    // the mean of the visible touches, held while a finger is down (button 1 too for two fingers).
+    // the mean of the visible touches, held while a finger is down (button 1 too for two fingers). How
+    // many samples share the event frame of the recorded one depends on the shell's timing.
     EXPECT_EQ(
         seen,
         "touches frame=3 count=1: 0/FingerPlaced/100000,280000/0,0/1\n"
@@ -104,7 +105,7 @@ TEST(ScriptedServices, RecordedTouchesReachTheScriptsAndSimulateTheMouse)
         "mouse frame=5 at=80000,340000 held=True down=False up=False second=False\n"
         "touches frame=6 count=1: 1/FingerLifted/50000,420000/0,0/1\n"
         "mouse frame=6 at=50000,420000 held=False down=False up=True second=False\n"
-        "acceleration=250,-500,-750 events=1\n"
+        "acceleration=250,-500,-750 has events=True\n"
         "touches frame=7 count=0:\n"
         "mouse frame=7 at=50000,420000 held=False down=False up=False second=False\n")
         << run.output;

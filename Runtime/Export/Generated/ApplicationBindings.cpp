@@ -123,7 +123,6 @@ MonoBoolean Application_Get_Custom_PropRunInBackground()
 
 void Application_Set_Custom_PropRunInBackground(MonoBoolean value)
 {
-    // Switching it on also resumes a paused player (through the player's own hook).
     SetPlayerRunInBackground(value != 0);
 }
 

@@ -1,8 +1,8 @@
 // Runtime/Export/Generated/ApplicationHooks.h
 // What the Application and SystemInfo bindings ask of the player and the render loop, which sit above
-// the scripting host: the frame-rate target, and whether render textures can be used. The player
-// installs the table at start-up (InitializeEngineNoGraphics). Without it (a tool hosting the
-// runtime) the frame-rate target is kept here and render textures are not available.
+// the scripting host: the frame-rate target and whether render textures can be used. The player
+// fills its entries at start-up (InstallPlayerCoreHooks). Without them (a tool hosting the runtime)
+// the frame-rate target is kept here and render textures are not available.
 #pragma once
 
 struct ApplicationHooks

@@ -101,7 +101,7 @@ public class ServicesProbe : MonoBehaviour
         {
             Vector3 a = Input.acceleration;
             Log("acceleration=" + Thousandths(a.x) + "," + Thousandths(a.y) + "," + Thousandths(a.z) +
-                " events=" + Input.accelerationEventCount);
+                " has events=" + (Input.accelerationEventCount > 0));
         }
         if (frame == 7)
         {
