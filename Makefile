@@ -26,11 +26,18 @@ test-default: build
 test-asan: build-asan
 	@ctest --preset asan
 
-# A bounded run of the serialized-file reader's fuzzer (clang, ASan+UBSan).
+# Bounded runs of the fuzzers (clang, ASan+UBSan), each for a fixed time on its seed corpus. A
+# finding stops the run with the crashing input saved in build/fuzz/fuzz.
+FUZZERS = serialized_file_fuzzer level_file_fuzzer shader_language_fuzzer texture_decoder_fuzzer \
+          preferences_file_fuzzer input_recording_fuzzer
+FUZZ_SECONDS ?= 20
 fuzz: setup
 	@cmake --preset fuzz >/dev/null
-	@cmake --build --preset fuzz --target serialized_file_fuzzer -j $(JOBS)
-	@ASAN_OPTIONS=quarantine_size_mb=16 ./build/fuzz/fuzz/serialized_file_fuzzer -max_total_time=60 build/fuzz/fuzz/corpus
+	@cmake --build --preset fuzz --target $(FUZZERS) -j $(JOBS)
+	@cd build/fuzz/fuzz && for f in $(FUZZERS); do \
+	  echo "fuzz: $$f for $(FUZZ_SECONDS) s"; \
+	  ASAN_OPTIONS=quarantine_size_mb=16 ./$$f -max_total_time=$(FUZZ_SECONDS) -close_fd_mask=2 \
+	    -print_final_stats=1 $${f}_corpus || exit 1; done
 
 # The threaded-loading tests under ThreadSanitizer (the scripting runtime is not part of them).
 test-tsan: setup

@@ -10,6 +10,10 @@
 //   --screenshot FILE   the last frame's image as a PNG
 //   --size WxH          the view size in points (default 320x480)
 //   --bundle DIR        the folder holding Data/ (default: the executable's folder)
+//   --report-hooks      after the first frame, prints each hook entry the start-up must fill and left
+//                       empty ("plovex: empty hook <table>::<entry>"), then "plovex: hooks checked",
+//                       the textures waiting for upload and whether the built-in material
+//                       "Default-Diffuse.mat" is found
 //
 // Input file: the text format of Classes/InputRecording.h; the records of frame N are delivered just
 // before the input step of frame N.
@@ -25,7 +29,10 @@
 #include "PlatformDependent/iPhonePlayer/QueltPlayer.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/TimeManager.h"
 
 #include <GLES/gl.h>
@@ -54,6 +61,7 @@ struct PlovexOptions
     int width = 320;
     int height = 480;
     std::string bundle;
+    bool reportHooks = false;
 };
 
 PlovexOptions s_Options;
@@ -66,7 +74,7 @@ void PrintUsage()
 {
     std::fprintf(stderr,
                  "usage: plovex [--headless] [--frames N] [--fixed-dt] [--input FILE] [--screenshot FILE] "
-                 "[--size WxH] [--bundle DIR]\n");
+                 "[--size WxH] [--bundle DIR] [--report-hooks]\n");
 }
 
 bool ParsePositive(const char* text, int& value)
@@ -89,6 +97,8 @@ bool ParseOptions(int argc, char** argv, PlovexOptions& options)
             options.headless = true;
         else if (arg == "--fixed-dt")
             options.fixedDt = true;
+        else if (arg == "--report-hooks")
+            options.reportHooks = true;
         else if (arg == "--frames" && hasValue)
         {
             if (!ParsePositive(argv[++i], options.frames))
@@ -180,12 +190,26 @@ void InputProcess()
         s_Player.inputProcess();
 }
 
+// After the first frame the start-up and the first level's load have run.
+void ReportHooks()
+{
+    for (const std::string& entry : EmptyPlayerHookEntries())
+        std::printf("plovex: empty hook %s\n", entry.c_str());
+    std::printf("plovex: hooks checked\n");
+    std::printf("plovex: texture upload queue %zu\n", Texture2D::GetQueuedUploadCount());
+    const bool found = Quelt::gLoadBuiltinMaterialResource("Default-Diffuse.mat") != nullptr;
+    std::printf("plovex: built-in material Default-Diffuse.mat %s\n", found ? "found" : "missing");
+    std::fflush(stdout);
+}
+
 bool PlayerLoop()
 {
     ++s_Frame;
     if (s_Options.fixedDt)
         s_FixedTicks += kFixedFrameNanoseconds;
     bool keepRunning = s_Player.playerLoop == nullptr || s_Player.playerLoop();
+    if (s_Frame == 1 && s_Options.reportHooks)
+        ReportHooks();
     if (keepRunning && s_Options.frames > 0 && s_Frame >= s_Options.frames)
     {
         if (InputManager* input = GetInputManager())

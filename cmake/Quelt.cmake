@@ -7,34 +7,137 @@ function(quelt_add_area dir)
   endif()
 endfunction()
 
-# quelt_library(NAME FOLDERS <dir>... [SOURCES <file>...] [EXCLUDE <regex>...]
-#               [DEPS <target>...] [PRIVATE_DEPS <target>...])
-# A static library of every .cpp/.c in the given folders (relative to the source root), plus SOURCES,
-# less the files whose path matches an EXCLUDE expression (for a folder shared by two libraries).
-# The source root is the include root: code includes "Runtime/Utilities/Foo.h".
+# Libraries and the folders they are made of: every folder that compiles engine sources has its own
+# CMakeLists.txt saying which library its files join.
+#
+# quelt_library(<name> [SOURCES <file>...] [NO_FOLDER_SOURCES] [DEPS <target>...] [PRIVATE_DEPS <target>...])
+#   Declares the static library <name> in its home folder (the folder of the calling CMakeLists.txt)
+#   and the libraries it links. Its sources are the home folder's .cpp/.c files that no other target
+#   of the folder takes (or exactly SOURCES, or none with NO_FOLDER_SOURCES), plus the files that
+#   other folders give it with quelt_library_sources. The source root is the include root: code
+#   includes "Runtime/Utilities/Foo.h". A library without any source is header-only (INTERFACE).
+#
+# quelt_library_sources(<name> [<file>...])
+#   The named files of this folder (by default every .cpp/.c of it that no other target of the folder
+#   takes) join the library <name>, declared in its own home folder. Folders may be read before or
+#   after that one; the files of a library that is never declared (an optional area that is not
+#   built) are not compiled.
+#
+# In a folder shared by two libraries, one of them takes "the rest" and the files of the other are
+# named; the rest is worked out when the folder's CMakeLists.txt is done, so the order of the calls
+# in it does not matter.
 function(quelt_library name)
-  cmake_parse_arguments(ARG "" "" "FOLDERS;SOURCES;EXCLUDE;DEPS;PRIVATE_DEPS" ${ARGN})
-  set(sources)
+  cmake_parse_arguments(ARG "NO_FOLDER_SOURCES" "" "FOLDERS;SOURCES;EXCLUDE;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(ARG_EXCLUDE)
+    message(FATAL_ERROR "quelt_library(${name}): a folder names the files it gives to another library "
+                        "(quelt_library_sources) instead of excluding patterns")
+  endif()
   foreach(dir IN LISTS ARG_FOLDERS)
-    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
-    list(APPEND sources ${found})
+    get_filename_component(dir ${CMAKE_SOURCE_DIR}/${dir} ABSOLUTE)
+    if(NOT dir STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+      message(FATAL_ERROR "quelt_library(${name}): ${dir} joins the library from its own CMakeLists.txt "
+                          "(quelt_library_sources)")
+    endif()
   endforeach()
-  foreach(pattern IN LISTS ARG_EXCLUDE)
-    list(FILTER sources EXCLUDE REGEX "${pattern}")
-  endforeach()
-  foreach(file IN LISTS ARG_SOURCES)
-    list(APPEND sources ${CMAKE_SOURCE_DIR}/${file})
-  endforeach()
-  if(sources)
-    add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads PRIVATE ${ARG_PRIVATE_DEPS})
-  else()
-    # Header-only so far.
+
+  _quelt_folder_sources(folder_sources)
+  get_property(pending GLOBAL PROPERTY QUELT_LIBRARY_PENDING_${name})
+  if(NOT folder_sources AND NOT ARG_SOURCES AND NOT pending)
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${ARG_DEPS} Threads::Threads)
+    return()
   endif()
+  add_library(${name} STATIC)
+  set_property(GLOBAL APPEND PROPERTY QUELT_LIBRARIES ${name})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads PRIVATE ${ARG_PRIVATE_DEPS})
+  if(pending)
+    target_sources(${name} PRIVATE ${pending})
+    set_property(GLOBAL PROPERTY QUELT_LIBRARY_PENDING_${name})
+  endif()
+  if(ARG_SOURCES)
+    _quelt_claim(${name} ${ARG_SOURCES})
+  elseif(NOT ARG_NO_FOLDER_SOURCES)
+    _quelt_claim_rest(${name})
+  endif()
+endfunction()
+
+function(quelt_library_sources name)
+  if(ARGN)
+    _quelt_claim(${name} ${ARGN})
+  else()
+    _quelt_claim_rest(${name})
+  endif()
+endfunction()
+
+# The .cpp/.c files of the current folder (not of its sub-folders), sorted.
+function(_quelt_folder_sources out)
+  file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  list(SORT found)
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Gives files of the current folder to a library, now or when it is declared.
+function(_quelt_give name)
+  if(NOT ARGN)
+    return()
+  endif()
+  if(TARGET ${name})
+    target_sources(${name} PRIVATE ${ARGN})
+  else()
+    set_property(GLOBAL APPEND PROPERTY QUELT_LIBRARY_PENDING_${name} ${ARGN})
+  endif()
+endfunction()
+
+function(_quelt_claim name)
+  set(files)
+  foreach(file IN LISTS ARGN)
+    get_filename_component(file ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    get_filename_component(dir ${file} DIRECTORY)
+    if(NOT dir STREQUAL CMAKE_CURRENT_SOURCE_DIR OR NOT EXISTS ${file})
+      message(FATAL_ERROR "${name}: ${file} is not a source file of ${CMAKE_CURRENT_SOURCE_DIR}")
+    endif()
+    list(APPEND files ${file})
+  endforeach()
+  set_property(DIRECTORY APPEND PROPERTY QUELT_CLAIMED_SOURCES ${files})
+  _quelt_give(${name} ${files})
+endfunction()
+
+function(_quelt_claim_rest name)
+  get_property(rest_owner DIRECTORY PROPERTY QUELT_REST_OWNER)
+  if(rest_owner)
+    message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}: the rest of the folder already joins ${rest_owner}; "
+                        "name the files that join ${name}")
+  endif()
+  set_property(DIRECTORY PROPERTY QUELT_REST_OWNER ${name})
+  # Deferred arguments are expanded when the call runs: put the name in now.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _quelt_give_rest [[${name}]])")
+endfunction()
+
+# At the end of the folder's CMakeLists.txt: the files that neither a named claim nor another target
+# of the folder (a program's main file) takes.
+function(_quelt_give_rest name)
+  _quelt_folder_sources(rest)
+  get_property(taken DIRECTORY PROPERTY QUELT_CLAIMED_SOURCES)
+  get_property(targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    if(target STREQUAL name)
+      continue()
+    endif()
+    get_target_property(target_sources ${target} SOURCES)
+    if(NOT target_sources)
+      continue()
+    endif()
+    foreach(file IN LISTS target_sources)
+      get_filename_component(file ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+      list(APPEND taken ${file})
+    endforeach()
+  endforeach()
+  if(taken)
+    list(REMOVE_ITEM rest ${taken})
+  endif()
+  _quelt_give(${name} ${rest})
 endfunction()
 
 # quelt_test(NAME FOLDER <dir> LIBS <target>... [GL])

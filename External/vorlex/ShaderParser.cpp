@@ -160,6 +160,9 @@ private:
     bool ParseTags(ParserTagMap& tags);
     static bool IsStateCommand(int token);
     bool ParseStateCommand();
+    // The state block that opens a category, sub-shader or pass: state commands while the next token
+    // starts one; false on the first that fails.
+    bool ParseStateCommands();
     bool ParseOnOff(bool& value);
     bool ParseBindChannels();
     bool ParseMaterialBlock();
@@ -445,11 +448,8 @@ bool ShaderGrammar::ParseCategory()
     if (!Expect('{'))
         return false;
     PushShaderState();
-    while (IsStateCommand(Peek()))
-    {
-        if (!ParseStateCommand())
-            return false;
-    }
+    if (!ParseStateCommands())
+        return false;
     if (!ParseShaderItems() || !Expect('}'))
         return false;
     PopShaderState();
@@ -467,11 +467,8 @@ bool ShaderGrammar::ParseSubShader()
     // One or more times: state commands, then a pass item.
     for (;;)
     {
-        while (IsStateCommand(Peek()))
-        {
-            if (!ParseStateCommand())
-                return false;
-        }
+        if (!ParseStateCommands())
+            return false;
         switch (Peek())
         {
         case kTokenPass:
@@ -511,11 +508,8 @@ bool ShaderGrammar::ParsePass(ParserSubShader& subShader)
         return false;
     PushShaderState();
     FreeCurrentPrograms();
-    while (IsStateCommand(Peek()))
-    {
-        if (!ParseStateCommand())
-            return false;
-    }
+    if (!ParseStateCommands())
+        return false;
     std::vector<ParserSetTexture> stages;
     while (Peek() == kTokenSetTexture)
     {
@@ -665,6 +659,16 @@ bool ShaderGrammar::ParseOnOff(bool& value)
         return SyntaxError();
     value = (token == kTokenOn);
     Consume();
+    return true;
+}
+
+bool ShaderGrammar::ParseStateCommands()
+{
+    while (IsStateCommand(Peek()))
+    {
+        if (!ParseStateCommand())
+            return false;
+    }
     return true;
 }
 

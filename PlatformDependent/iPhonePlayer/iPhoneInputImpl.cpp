@@ -183,7 +183,8 @@ void OnProcessTouchEvents(const PlatformTouchSet& changed, const PlatformTouchSe
         if (std::find(all.begin(), all.end(), slot.touch) == all.end())
         {
             slot.phase = kTouchCanceled;
-            DebugStringToFile("Stale touch detected!", 0, __FILE__, __LINE__, kLogModeError);
+            QUELT_LOG("Stale touch detected!", "PlatformDependent/iPhonePlayer/iPhoneInputImpl",
+                      kLogModeError);
         }
     }
 }

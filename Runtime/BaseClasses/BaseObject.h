@@ -48,7 +48,7 @@ public:
         bool isPlaceholder = false;
     };
 
-    // Hide flag 4 ("don't save", the third of the four bits): the object outlives level changes and
+    // kDontSaveHideFlag ("don't save", the third of the four bits): the object outlives level changes and
     // unused-asset collections.
     static constexpr int kDontSaveHideFlag = 4;
     static constexpr int kAllHideFlags = 15;
@@ -136,7 +136,7 @@ public:
     // Runs the recorded register callback of a class that is not registered yet (for registering a
     // base chain whose classes belong to other areas); nothing otherwise.
     static void CallRegisterClassCallback(int classID);
-    // Registers Object itself (class 0, no base, no factory, abstract).
+    // Registers Object itself (no base, no factory, abstract).
     static void RegisterClass();
     // Creates the record unless the class ID is registered already. A base ID that is not registered
     // leaves the base link null.
@@ -170,9 +170,10 @@ public:
     // Every registered class in ascending class-ID order.
     static const std::map<int, RTTI>& GetRegisteredClasses();
 
-    // Creates an object of the class. A non-zero instance ID is stored and entered in the table (mode
-    // 0 under the lock, mode 2 without it, mode 1 not at all); with ID 0 a run-time ID is allocated
-    // (without the lock for mode 2). Null for unregistered or abstract classes (no ID is used then).
+    // Creates an object of the class. A non-zero instance ID is stored and entered in the table
+    // (kCreateObjectDefault under the lock, kCreateObjectDefaultNoLock without it,
+    // kCreateObjectFromNonMainThread not at all); with ID 0 a run-time ID is allocated (without the lock
+    // for kCreateObjectDefaultNoLock). Null for unregistered or abstract classes (no ID is used then).
     // Does not call Reset or AwakeFromLoad.
     static Object* Produce(int classID, int instanceID = 0, BaseAllocator* allocator = nullptr,
                            ObjectCreationMode mode = kCreateObjectDefault);

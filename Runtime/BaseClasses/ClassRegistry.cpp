@@ -74,8 +74,8 @@ void Object::RegisterInitializeClassCallback(int classID, ClassCallback register
     ClassCallbacks& entry = (*table)[classID];
     if (!entry.IsEmpty())
     {
-        DebugStringToFile(Format("ClassID: %d is already registered. ClassID's have to be unique", classID),
-                          0, __FILE__, __LINE__, kLogModeDuplicateRegistration);
+        QUELT_LOG(Format("ClassID: %d is already registered. ClassID's have to be unique", classID), __FILE__,
+                  kLogModeDuplicateRegistration);
     }
     entry.registerClass = registerClass;
     entry.initializeClass = initializeClass;

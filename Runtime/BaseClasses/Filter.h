@@ -1,6 +1,6 @@
 // Runtime/BaseClasses/Filter.h
-// Two component classes without fields of their own: the abstract Filter (class 16) and Pipeline
-// (class 17), whose serialized form is exactly Component's under the type name "Pipeline".
+// Two component classes without fields of their own: the abstract Filter and Pipeline, whose serialized form
+// is exactly Component's under the type name "Pipeline".
 #pragma once
 #include "Runtime/BaseClasses/GameObject.h"
 

@@ -1,9 +1,9 @@
 // Runtime/BaseClasses/GameManager.h
-// The manager singletons' base classes. GameManager (class 9, directly under Object) carries the
+// The manager singletons' base classes. GameManager (directly under Object) carries the
 // physics and networking hooks that the frame loop, level loading and quitting call on whatever
 // manager sits in the physics slot (10) or the networking slots (15, 16), so the core knows nothing of
-// those subsystems; its own versions do nothing. GlobalGameManager (class 6) is the base of the
-// managers stored in the main data file, LevelGameManager (class 3) of those stored with each level.
+// those subsystems; its own versions do nothing. GlobalGameManager is the base of the
+// managers stored in the main data file, LevelGameManager of those stored with each level.
 // Destroying any manager empties every manager-context slot that holds it.
 #pragma once
 #include "Runtime/BaseClasses/BaseObject.h"

@@ -253,6 +253,17 @@ void GameObject::CheckConsistency()
             m_Component.erase(m_Component.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
+        // Queries and message dispatch trust the stored class ID without resolving the component, so a
+        // damaged entry would let one class be used as another: the component's own class wins.
+        const SInt32 ownClassID = component->GetClassID();
+        if (m_Component[i].first != ownClassID)
+        {
+            ErrorStringObject(Format("Component %s was stored as %s! Using its own class.",
+                                     component->GetClassName().c_str(),
+                                     Object::ClassIDToString(m_Component[i].first).c_str()),
+                              GetInstanceID());
+            m_Component[i].first = ownClassID;
+        }
         ++i;
     }
 

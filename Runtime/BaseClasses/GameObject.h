@@ -1,16 +1,16 @@
 // Runtime/BaseClasses/GameObject.h
 // Game objects and components.
 //
-// A `Quelt::GameObject` (class 1) is a named, tagged, layered container of components kept in
+// A `Quelt::GameObject` is a named, tagged, layered container of components kept in
 // attachment order. Each entry stores the component's class ID next to an ImmediatePtr, so class tests
 // (component queries, message dispatch) need not resolve the component. Active game objects sit in one
 // of two process-wide lists (tagged / untagged), ordered by their latest activation or re-tag.
-// A `Quelt::Component` (class 2) knows its owner through an ImmediatePtr; it is detached while that is
+// A `Quelt::Component` knows its owner through an ImmediatePtr; it is detached while that is
 // null, and every operation on a detached component acts as if there were no game object.
 //
-// Order guarantees: Activate awakes (mode 8) and Deactivate tells the components by index, re-reading
-// the list length at every step, so a component appended meanwhile is reached by the same walk; message
-// dispatch walks the list the same way and resolves only components whose class handles the message.
+// Order guarantees: Activate awakes (kActivateAwakeFromLoad) and Deactivate tells the components by index,
+// re-reading the list length at every step, so a component appended meanwhile is reached by the same walk;
+// message dispatch walks the list the same way and resolves only components whose class handles the message.
 //
 // Start-up: after the class registry is initialised, InitializeMessageIdentifiers numbers the messages;
 // each class's InitializeClass registers its message callbacks with RegisterMessageHandler; then
@@ -94,7 +94,8 @@ public:
     Component* GetComponentPtrAtIndex(int index) const;
     const Container& GetComponentContainer() const { return m_Component; }
     // Low-level attach (the checked add calls it): append, share hide flags, set the owner, awake
-    // (mode 8 when active, else 0), send "OnDidAddComponent", mark the mask stale.
+    // (kActivateAwakeFromLoad when active, else kDefaultAwakeFromLoad), send "OnDidAddComponent", mark the
+    // mask stale.
     void AddComponent(Component& component);
     // Erases the entry, detaches the component and marks the mask stale.
     void RemoveComponentAtIndex(int index);

@@ -1,6 +1,6 @@
 // Runtime/BaseClasses/NamedObject.h
 // The base of assets that carry their own name (textures, meshes, materials, text assets ...).
-// Serialized after the base fields: "m_Name" (string, meta flag 1).
+// Serialized after the base fields: "m_Name" (string, kHideInEditorMask).
 #pragma once
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include <string>

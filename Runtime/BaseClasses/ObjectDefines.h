@@ -23,17 +23,13 @@
 // Transfer redirects: each class writes its fields once, in a `Transfer` template over any transfer
 // kind (`transfer.Transfer(m_Name, "m_Name", flags)`; SetVersion and IsReading are optional, see
 // TransferSetVersion / TransferIsReading). The four live virtual redirects that reach that template from
-// an untyped `Object` are declared and defined by DECLARE_OBJECT_SERIALIZE and IMPLEMENT_OBJECT_SERIALIZE
-// when QUELT_TRANSFER_REDIRECTS is 1 (the default). BaseObject.h ends by including TransferRedirects.h,
+// an untyped `Object` are declared and defined by DECLARE_OBJECT_SERIALIZE and IMPLEMENT_OBJECT_SERIALIZE.
+// BaseObject.h ends by including TransferRedirects.h,
 // which brings in the transfer kinds' definitions, so every source that includes an engine class
 // header can expand IMPLEMENT_OBJECT_SERIALIZE.
 #pragma once
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include <cstdint>
-
-#ifndef QUELT_TRANSFER_REDIRECTS
-#define QUELT_TRANSFER_REDIRECTS 1
-#endif
 
 class BaseAllocator;
 class Object;
@@ -128,7 +124,6 @@ public:                                                                         
                                                                                                              \
 private:
 
-#if QUELT_TRANSFER_REDIRECTS
 #define QUELT_DECLARE_TRANSFER_REDIRECTS                                                                     \
     void VirtualRedirectTransfer(ProxyTransfer& transfer) override;                                          \
     void VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer) override;                             \
@@ -151,10 +146,6 @@ private:
     {                                                                                                        \
         Transfer(transfer);                                                                                  \
     }
-#else
-#define QUELT_DECLARE_TRANSFER_REDIRECTS
-#define IMPLEMENT_OBJECT_SERIALIZE(THIS)
-#endif
 
 // TYPENAME is the serialized type name (usually the class name).
 #define DECLARE_OBJECT_SERIALIZE(TYPENAME)                                                                   \

@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include <string>
 
-// Validity of a script asset (MonoScript, class 115), as the scripting host reports it.
+// Validity of a script asset (MonoScript), as the scripting host reports it.
 enum MonoScriptValidity
 {
     kScriptValid = 0,             // usable behaviour script
@@ -37,7 +37,7 @@ struct ScriptingHostHooks
     // Absent: every text is accepted.
     bool (*isValidScriptString)(const char* text) = nullptr;
 
-    // ---- script assets (MonoScript, class 115) ----
+    // ---- script assets (MonoScript) ----
     // The validity code of a script asset (MonoScriptValidity). Absent: kScriptNotCompiled.
     int (*getScriptValidity)(Object* script) = nullptr;
     // Whether the script is an editor script. Absent: false.
@@ -47,7 +47,7 @@ struct ScriptingHostHooks
     // The script's name. Absent: the object's name.
     std::string (*getScriptName)(Object* script) = nullptr;
 
-    // ---- script components (MonoBehaviour, class 114) ----
+    // ---- script components (MonoBehaviour) ----
     // The behaviour's script asset, or null. Absent: null.
     Object* (*getBehaviourScript)(Object* behaviour) = nullptr;
     // Whether the behaviour has a live managed instance. Absent: false.

@@ -29,10 +29,6 @@ int TagManagerInstanceID()
     return manager ? manager->GetInstanceID() : 0;
 }
 
-void LogRegistration(const std::string& message)
-{
-    DebugStringToFile(message, 0, __FILE__, __LINE__, kLogModeLog, TagManagerInstanceID());
-}
 } // namespace
 
 void RegisterDefaultTagsAndLayerMasks()
@@ -62,9 +58,11 @@ void RegisterTag(UInt32 tag, const std::string& name)
 {
     TagTables& tables = Tables();
     if (!tables.stringToTag.emplace(name, tag).second && !name.empty())
-        LogRegistration("Default GameObject Tag: " + name + " already registered");
+        QUELT_LOG("Default GameObject Tag: " + name + " already registered", __FILE__, kLogModeLog,
+                  TagManagerInstanceID());
     if (!tables.tagToString.emplace(tag, name).second)
-        LogRegistration("Default GameObject Tag for name: " + name + " already registered");
+        QUELT_LOG("Default GameObject Tag for name: " + name + " already registered", __FILE__, kLogModeLog,
+                  TagManagerInstanceID());
 }
 
 void RegisterLayer(UInt32 layer, const std::string& name)
@@ -73,9 +71,11 @@ void RegisterLayer(UInt32 layer, const std::string& name)
         return;
     TagTables& tables = Tables();
     if (!tables.stringToMask.emplace(name, layer).second && !name.empty())
-        LogRegistration("Default GameObject BitMask: " + name + " already registered");
+        QUELT_LOG("Default GameObject BitMask: " + name + " already registered", __FILE__, kLogModeLog,
+                  TagManagerInstanceID());
     if (!tables.maskToString[layer].empty())
-        LogRegistration("Default GameObject BitMask for name: " + name + " already registered");
+        QUELT_LOG("Default GameObject BitMask for name: " + name + " already registered", __FILE__,
+                  kLogModeLog, TagManagerInstanceID());
     else
         tables.maskToString[layer] = name;
 }

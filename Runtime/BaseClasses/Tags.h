@@ -8,7 +8,7 @@
 // names are entered too: after a project with unnamed user layers is read, the empty name maps to the
 // first layer registered with it.
 //
-// The TagManager (class 78, manager-context slot 2) holds no names itself: reading one rebuilds the
+// The TagManager (manager-context slot 2) holds no names itself: reading one rebuilds the
 // tables from the defaults and the project's lists. Main thread only.
 #pragma once
 #include "Runtime/BaseClasses/GameManager.h"

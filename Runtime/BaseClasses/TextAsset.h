@@ -1,6 +1,6 @@
 // Runtime/BaseClasses/TextAsset.h
 // A text (or raw bytes) with its path; the base of shaders, shader programs and script assets.
-// Serialized after m_Name: "m_Script", then "m_PathName" (both strings, meta flag 1).
+// Serialized after m_Name: "m_Script", then "m_PathName" (both strings, kHideInEditorMask).
 #pragma once
 #include "Runtime/BaseClasses/NamedObject.h"
 #include <string>

@@ -8,7 +8,6 @@
 #pragma once
 #include "Runtime/BaseClasses/ObjectDefines.h"
 
-#if QUELT_TRANSFER_REDIRECTS
 #include "Runtime/BaseClasses/PersistentManagerHooks.h"
 
 template <class T> class PPtr;
@@ -19,4 +18,3 @@ void InstanceIDToLocalSerializedObjectIdentifier(SInt32 instanceID,
                                                  LocalSerializedObjectIdentifier& identifier);
 
 #include "Runtime/Serialize/TransferFunctions/TransferKinds.h"
-#endif

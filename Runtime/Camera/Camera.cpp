@@ -80,17 +80,14 @@ struct SavedRenderState
             world = device->GetWorldMatrix();
             projection = device->GetProjectionMatrix();
         }
-        const CameraHooks& hooks = GetCameraHooks();
-        activeRenderTexture = hooks.getActiveRenderTexture ? hooks.getActiveRenderTexture() : nullptr;
+        activeRenderTexture = CameraServices::GetActiveRenderTexture();
         if (RenderManager* manager = GetRenderManager())
             currentCamera = manager->GetCurrentCameraPtr();
     }
 
     void Restore()
     {
-        const CameraHooks& hooks = GetCameraHooks();
-        if (hooks.setActiveRenderTexture)
-            hooks.setActiveRenderTexture(activeRenderTexture, -1);
+        CameraServices::SetActiveRenderTexture(activeRenderTexture, -1);
         if (device != nullptr)
         {
             device->SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
@@ -114,9 +111,7 @@ Camera::Camera(BaseAllocator* allocator, ObjectCreationMode mode) : Behaviour(al
     m_CullingMask.m_Bits = ~0u;
     std::fill(m_LayerCullDistances, m_LayerCullDistances + kNumLayers, 0.0f);
     Camera::Reset();
-    const CameraHooks& hooks = GetCameraHooks();
-    if (hooks.createRenderLoop)
-        m_RenderLoop = hooks.createRenderLoop(*this);
+    m_RenderLoop = CameraServices::CreateRenderLoop(*this);
 }
 
 Camera::~Camera()
@@ -125,11 +120,8 @@ Camera::~Camera()
     if (RenderManager* manager = GetRenderManager())
         manager->RemoveCamera(this);
     ClearIntermediateRenderers();
-    const CameraHooks& hooks = GetCameraHooks();
-    if (hooks.destroyCuller)
-        hooks.destroyCuller(*this);
-    if (m_RenderLoop != nullptr && hooks.deleteRenderLoop)
-        hooks.deleteRenderLoop(m_RenderLoop);
+    CameraServices::DestroyCuller(*this);
+    CameraServices::DeleteRenderLoop(m_RenderLoop);
     m_RenderLoop = nullptr;
 }
 
@@ -218,12 +210,10 @@ void Camera::AwakeFromLoad(AwakeFromLoadMode mode)
         bool skyboxApplies = false;
         if (!m_Orthographic && GetGameObjectPtr() != nullptr)
         {
-            const CameraHooks& hooks = GetCameraHooks();
             Behaviour* skybox =
                 static_cast<Behaviour*>(GetGameObject().QueryComponentImplementation(ClassID(Skybox)));
             skyboxApplies = skybox != nullptr && skybox->GetEnabled() &&
-                            hooks.getRenderSettingsSkyboxMaterial &&
-                            hooks.getRenderSettingsSkyboxMaterial() != nullptr;
+                            CameraServices::GetRenderSettingsSkyboxMaterial() != nullptr;
         }
         m_ClearFlags = ConvertOldClearFlags(m_ClearFlags, skyboxApplies);
     }
@@ -240,9 +230,7 @@ void Camera::AddToManager()
 
 void Camera::RemoveFromManager()
 {
-    const CameraHooks& hooks = GetCameraHooks();
-    if (hooks.flushCuller)
-        hooks.flushCuller(*this);
+    CameraServices::FlushCuller(*this);
     if (RenderManager* manager = GetRenderManager())
         manager->RemoveCamera(this);
 }
@@ -474,9 +462,7 @@ Rectf Camera::GetScreenViewportRect() const
     int textureWidth = 0;
     int textureHeight = 0;
     Object* target = GetTargetTexture();
-    const CameraHooks& hooks = GetCameraHooks();
-    if (target != nullptr && hooks.getRenderTextureSize &&
-        hooks.getRenderTextureSize(target, textureWidth, textureHeight))
+    if (CameraServices::GetRenderTextureSize(target, textureWidth, textureHeight))
     {
         parentWidth = static_cast<float>(textureWidth);
         parentHeight = static_cast<float>(textureHeight);
@@ -514,8 +500,7 @@ Rectf Camera::GetRenderRectangle() const
     {
         int width = 0;
         int height = 0;
-        const CameraHooks& hooks = GetCameraHooks();
-        if (hooks.getRenderTextureSize && hooks.getRenderTextureSize(m_CurrentTargetTexture, width, height))
+        if (CameraServices::GetRenderTextureSize(m_CurrentTargetTexture, width, height))
             return Rectf(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
     }
     return GetPhysicalViewportRect();
@@ -547,18 +532,17 @@ bool Camera::GetUsesScreenForCompositing(bool forceIntoRenderTexture) const
 
 Object* Camera::GetSkyboxMaterial() const
 {
-    const CameraHooks& hooks = GetCameraHooks();
-    if (GetGameObjectPtr() != nullptr && hooks.getSkyboxComponentMaterial)
+    if (GetGameObjectPtr() != nullptr)
     {
         Behaviour* skybox =
             static_cast<Behaviour*>(GetGameObject().QueryComponentImplementation(ClassID(Skybox)));
         if (skybox != nullptr && skybox->GetEnabled())
         {
-            if (Object* material = hooks.getSkyboxComponentMaterial(*skybox))
+            if (Object* material = CameraServices::GetSkyboxComponentMaterial(*skybox))
                 return material;
         }
     }
-    return hooks.getRenderSettingsSkyboxMaterial ? hooks.getRenderSettingsSkyboxMaterial() : nullptr;
+    return CameraServices::GetRenderSettingsSkyboxMaterial();
 }
 
 void Camera::Cull()
@@ -576,9 +560,7 @@ void Camera::Cull(const Vector3f& position, const Matrix4x4f& worldToClip, bool 
     m_VisibleList.clear();
     if (!IsValidToRender())
         return;
-    const CameraHooks& hooks = GetCameraHooks();
-    if (hooks.lockCuller)
-        hooks.lockCuller(*this);
+    CameraServices::LockCuller(*this);
     MessageData data;
     SendMessageAny(kPreCull, data);
 
@@ -596,24 +578,21 @@ void Camera::Cull(const Vector3f& position, const Matrix4x4f& worldToClip, bool 
         parameters.useOcclusion = useOcclusion;
         TimeManager* time = GetTimeManager();
         parameters.frame = time != nullptr ? time->GetSceneFrameCount() : 0;
-        if (hooks.cull)
-            hooks.cull(*this, parameters, m_VisibleList);
+        CameraServices::Cull(*this, parameters, m_VisibleList);
     }
-    if (hooks.unlockCuller)
-        hooks.unlockCuller(*this);
+    CameraServices::UnlockCuller(*this);
 }
 
 void Camera::Setup(int renderFlags)
 {
-    const CameraHooks& hooks = GetCameraHooks();
-    if ((renderFlags & kRenderFlagPrepareImageFilters) && hooks.prepareImageFilters)
-        hooks.prepareImageFilters(*this);
+    if (renderFlags & kRenderFlagPrepareImageFilters)
+        CameraServices::PrepareImageFilters(*this);
 
     if (GetUsesScreenForCompositing(false))
         m_CurrentTargetTexture = nullptr;
     else
     {
-        Object* filterTexture = hooks.getImageFilterTexture ? hooks.getImageFilterTexture(*this) : nullptr;
+        Object* filterTexture = CameraServices::GetImageFilterTexture(*this);
         m_CurrentTargetTexture = filterTexture != nullptr ? filterTexture : GetTargetTexture();
     }
 
@@ -628,16 +607,14 @@ void Camera::Setup(int renderFlags)
         int viewport[4] = {0, 0, 0, 0};
         if (m_CurrentTargetTexture != nullptr)
         {
-            const bool cubemap =
-                hooks.isCubemapRenderTexture && hooks.isCubemapRenderTexture(m_CurrentTargetTexture);
-            if (hooks.setActiveRenderTexture)
-                hooks.setActiveRenderTexture(m_CurrentTargetTexture, cubemap ? m_CurrentTargetFace : -1);
+            const bool cubemap = CameraServices::IsCubemapRenderTexture(m_CurrentTargetTexture);
+            CameraServices::SetActiveRenderTexture(m_CurrentTargetTexture,
+                                                   cubemap ? m_CurrentTargetFace : -1);
             RectfToViewport(GetRenderRectangle(), viewport);
         }
         else
         {
-            if (hooks.setActiveRenderTexture)
-                hooks.setActiveRenderTexture(nullptr, -1);
+            CameraServices::SetActiveRenderTexture(nullptr, -1);
             if (manager != nullptr)
                 std::copy(manager->GetCurrentViewPort(), manager->GetCurrentViewPort() + 4, viewport);
         }
@@ -696,8 +673,8 @@ void Camera::SetCameraShaderProps()
     SetVector(values, indices.zBufferParams, 1.0f - r, r, (1.0f - r) / m_FarClip, r / m_FarClip);
 }
 
-void ClearFramebuffer(int mode, const Rectf& rect, const ColorRGBAf& color, bool hasSkybox, float depth,
-                      int stencil)
+void ClearFramebuffer(Camera::ClearMode mode, const Rectf& rect, const ColorRGBAf& color, bool hasSkybox,
+                      float depth, int stencil)
 {
     if (mode == Camera::kDontClear || device == nullptr)
         return;
@@ -717,8 +694,8 @@ void ClearFramebuffer(int mode, const Rectf& rect, const ColorRGBAf& color, bool
 
 void Camera::Clear()
 {
-    ClearFramebuffer(static_cast<int>(m_ClearFlags), GetRenderRectangle(), m_BackGroundColor,
-                     GetSkyboxMaterial() != nullptr, 1.0f, 0);
+    ClearFramebuffer(GetClearFlags(), GetRenderRectangle(), m_BackGroundColor, GetSkyboxMaterial() != nullptr,
+                     1.0f, 0);
     RenderSkybox();
 }
 
@@ -726,10 +703,7 @@ void Camera::RenderSkybox()
 {
     if (m_ClearFlags != kSkybox)
         return;
-    const CameraHooks& hooks = GetCameraHooks();
-    Object* material = GetSkyboxMaterial();
-    if (material != nullptr && hooks.renderSkybox)
-        hooks.renderSkybox(*this, material);
+    CameraServices::RenderSkybox(*this, GetSkyboxMaterial());
 }
 
 void Camera::UpdateDepthTextures()
@@ -740,8 +714,7 @@ void Camera::UpdateDepthTextures()
     const int mode = m_DepthTextureMode;
     if (mode == 0)
         return;
-    const CameraHooks& hooks = GetCameraHooks();
-    if (!hooks.areRenderTexturesAvailable || !hooks.areRenderTexturesAvailable())
+    if (!CameraServices::AreRenderTexturesAvailable())
         return;
     if (gGraphicsCaps.shaderCaps < 20)
         return;
@@ -771,13 +744,12 @@ void Camera::DoRenderPostLayers()
 
 void Camera::DoRenderLastLayers()
 {
-    const CameraHooks& hooks = GetCameraHooks();
-    if (GetGameObjectPtr() == nullptr || !hooks.guiLayerPostRender)
+    if (GetGameObjectPtr() == nullptr || !CameraServices::HasGUILayerPostRender())
         return;
     Behaviour* layer =
         static_cast<Behaviour*>(GetGameObject().QueryComponentImplementation(ClassID(GUILayer)));
     if (layer != nullptr && layer->GetEnabled())
-        hooks.guiLayerPostRender(*layer, *this);
+        CameraServices::GUILayerPostRender(*layer, *this);
 }
 
 void Camera::DoRender(PerformRenderFunction* callback, bool explicitReplacement, Object* shader,
@@ -789,19 +761,15 @@ void Camera::DoRender(PerformRenderFunction* callback, bool explicitReplacement,
     if (!explicitReplacement)
         SendMessageAny(kPreRender, data);
 
-    ClearFramebuffer(static_cast<int>(m_ClearFlags), GetRenderRectangle(), m_BackGroundColor,
+    ClearFramebuffer(GetClearFlags(), GetRenderRectangle(), m_BackGroundColor,
                      shader == nullptr && GetSkyboxMaterial() != nullptr, 1.0f, 0);
 
-    const CameraHooks& hooks = GetCameraHooks();
     if (callback != nullptr)
         callback(*this, m_RenderLoop, m_VisibleList, shader, tag);
     else if (shader != nullptr)
-    {
-        if (hooks.renderSceneShaderReplacement)
-            hooks.renderSceneShaderReplacement(m_VisibleList, shader, tag);
-    }
-    else if (m_RenderLoop != nullptr && hooks.doRenderLoop)
-        hooks.doRenderLoop(*m_RenderLoop, CalculateRenderingPath(), m_VisibleList);
+        CameraServices::RenderSceneShaderReplacement(m_VisibleList, shader, tag);
+    else
+        CameraServices::DoRenderLoop(m_RenderLoop, CalculateRenderingPath(), m_VisibleList);
 
     if (device != nullptr)
         device->SetNormalizationBackface(kNormalizationDisabled, false);
@@ -821,9 +789,7 @@ void Camera::Render(int renderFlags, Object* replacement, const std::string& tag
         replacementTag = m_ReplacementTag;
     }
 
-    const CameraHooks& hooks = GetCameraHooks();
-    if (hooks.lockCuller)
-        hooks.lockCuller(*this);
+    CameraServices::LockCuller(*this);
     const Vector3f position = GetPosition();
     TimeManager* time = GetTimeManager();
     m_Velocity = (position - m_LastPosition) * (time != nullptr ? time->GetInverseDeltaTime() : 0.0f);
@@ -843,26 +809,22 @@ void Camera::Render(int renderFlags, Object* replacement, const std::string& tag
     {
         if (replacement == nullptr)
             DoRenderPostLayers();
-        if (!explicitReplacement && hooks.renderImageFilters)
-            hooks.renderImageFilters(*this);
+        if (!explicitReplacement)
+            CameraServices::RenderImageFilters(*this);
         m_CurrentTargetTexture = GetTargetTexture();
     }
     if (drawsLayers && !explicitReplacement)
         DoRenderLastLayers();
 
-    if (hooks.unlockCuller)
-        hooks.unlockCuller(*this);
+    CameraServices::UnlockCuller(*this);
     ClearIntermediateRenderers();
-    if (m_RenderLoop != nullptr && hooks.cleanupAfterRenderLoop)
-        hooks.cleanupAfterRenderLoop(*m_RenderLoop);
+    CameraServices::CleanupAfterRenderLoop(m_RenderLoop);
     CleanupDepthTextures();
 }
 
 void Camera::StandaloneRender(int renderFlags, Object* replacement, const std::string& tag)
 {
-    const CameraHooks& hooks = GetCameraHooks();
-    if (hooks.updateAllRenderers)
-        hooks.updateAllRenderers();
+    CameraServices::UpdateAllRenderers();
     const bool restore = (renderFlags & kRenderFlagDontRestore) == 0;
     SavedRenderState saved;
     if (restore)
@@ -887,9 +849,8 @@ void Camera::StandaloneSetup()
 
 bool Camera::StandaloneRenderToCubemap(Object* cubemapRenderTexture, int faceMask)
 {
-    const CameraHooks& hooks = GetCameraHooks();
     if (cubemapRenderTexture == nullptr || !cubemapRenderTexture->IsDerivedFrom(ClassID(RenderTexture)) ||
-        !hooks.isCubemapRenderTexture || !hooks.isCubemapRenderTexture(cubemapRenderTexture))
+        !CameraServices::IsCubemapRenderTexture(cubemapRenderTexture))
     {
         DebugStringToFile("Render texture must be a cubemap", 0, "Runtime/Camera/Camera", 879, kLogModeError);
         return false;
@@ -919,8 +880,7 @@ bool Camera::StandaloneRenderToCubemap(Object* cubemapRenderTexture, int faceMas
         if ((faceMask & (1 << face)) == 0)
             continue;
         m_CurrentTargetFace = face;
-        if (hooks.setActiveRenderTexture)
-            hooks.setActiveRenderTexture(cubemapRenderTexture, face);
+        CameraServices::SetActiveRenderTexture(cubemapRenderTexture, face);
         if (device != nullptr)
             device->SetUserBackfaceMode(true);
         const float(*basis)[3] = kFaceBases[face];
@@ -955,9 +915,7 @@ void Camera::RemoveRenderable(CameraRenderable* renderable)
 
 void Camera::ClearIntermediateRenderers()
 {
-    const CameraHooks& hooks = GetCameraHooks();
-    if (hooks.clearIntermediateRenderers)
-        hooks.clearIntermediateRenderers(*this);
+    CameraServices::ClearIntermediateRenderers(*this);
 }
 
 void Camera::CopyFrom(const Camera& other)

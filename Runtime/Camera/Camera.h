@@ -1,5 +1,5 @@
 // Runtime/Camera/Camera.h
-// `Camera` (class 20): the behaviour that looks at the scene. It owns the projection and view
+// `Camera`: the behaviour that looks at the scene. It owns the projection and view
 // settings, clears its target by its clear flags, culls the scene and runs the render loop, wrapped
 // in the script messages "OnPreCull", "OnPreRender" and "OnPostRender" (sent to its game object) and
 // in its per-camera layers. While active and enabled it is listed by the render manager, which calls
@@ -19,8 +19,8 @@
 // through CameraHooks.h; an invalid camera (IsValidToRender) is silently neither culled nor
 // rendered. Main thread only.
 #pragma once
+#include "Runtime/BaseClasses/BitField.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Camera/BitField.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Math/Color.h"
@@ -113,7 +113,7 @@ public:
     void SetNormalizedViewportRect(const Rectf& rect);
     // ResetAspect when the aspect is implicit.
     void WindowSizeHasChanged();
-    int GetClearFlags() const { return static_cast<int>(m_ClearFlags); }
+    ClearMode GetClearFlags() const { return static_cast<ClearMode>(m_ClearFlags); }
     void SetClearFlags(int flags) { m_ClearFlags = static_cast<unsigned>(flags); }
     const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
     void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
@@ -132,7 +132,7 @@ public:
     int GetDepthTextureMode() const { return m_DepthTextureMode; }
     void SetDepthTextureMode(int mode) { m_DepthTextureMode = mode; }
 
-    // The target texture when the reference resolves to a render texture (class 84), else null.
+    // The target texture when the reference resolves to a render texture, else null.
     Object* GetTargetTexture() const;
     // Moves a listed camera between the on-screen and off-screen lists.
     void SetTargetTexture(Object* renderTexture);
@@ -141,7 +141,7 @@ public:
     void SetCurrentTargetTexture(Object* texture) { m_CurrentTargetTexture = texture; }
     int GetCurrentCubeFace() const { return m_CurrentTargetFace; }
 
-    // `shader` is a Shader (class 48) or null.
+    // `shader` is a Shader or null.
     void SetReplacementShader(Object* shader, const std::string& tag);
     Object* GetReplacementShader() const;
     const std::string& GetReplacementShaderTag() const { return m_ReplacementTag; }
@@ -187,10 +187,11 @@ public:
     void Cull(const Vector3f& position, const Matrix4x4f& worldToClip, bool useOcclusion, bool standalone);
     // `replacement` is a Shader or null (then the camera's own replacement shader and tag apply).
     void Render(int renderFlags, Object* replacement, const std::string& tag);
-    // Render on demand: updates renderers, saves the device and render state (unless flag 8), culls
-    // and renders with flag 1 added, then restores.
+    // Render on demand: updates renderers, saves the device and render state (unless kRenderFlagDontRestore),
+    // culls and renders with kRenderFlagStandalone added, then restores.
     void StandaloneRender(int renderFlags, Object* replacement, const std::string& tag);
-    // Makes the camera current and sets it up for drawing (flags 3).
+    // Makes the camera current and sets it up for drawing (kRenderFlagStandalone |
+    // kRenderFlagSetRenderTarget).
     void StandaloneSetup();
     // Sets the target, viewport and matrices on the device (see the flags).
     void Setup(int renderFlags);
@@ -274,11 +275,11 @@ private:
     int m_DepthTextureMode = 0;
 };
 
-// Clears the rectangle (pixels, rounded and flipped for the device) under a scissor: mode 4 nothing,
-// mode 3 depth and stencil, mode 1 depth and stencil when hasSkybox else everything, any other mode
-// colour, depth and stencil. Nothing without a device.
-void ClearFramebuffer(int mode, const Rectf& rect, const ColorRGBAf& color, bool hasSkybox, float depth,
-                      int stencil);
+// Clears the rectangle (pixels, rounded and flipped for the device) under a scissor: kDontClear nothing,
+// kDepthOnly depth and stencil, kSkybox depth and stencil when hasSkybox else everything, any other
+// mode colour, depth and stencil. Nothing without a device.
+void ClearFramebuffer(Camera::ClearMode mode, const Rectf& rect, const ColorRGBAf& color, bool hasSkybox,
+                      float depth, int stencil);
 
 // Converts clear flags of old data (values outside 1-4) as AwakeFromLoad does; `skyboxApplies` is
 // whether an enabled Skybox component and a render-settings skybox exist and the camera is
@@ -289,12 +290,12 @@ template <class TransferFunction> void Camera::Transfer(TransferFunction& transf
 {
     Super::Transfer(transfer);
     TransferSetVersion(transfer, 2);
-    transfer.Transfer(m_ClearFlags, "m_ClearFlags", 2048);
-    transfer.Transfer(m_BackGroundColor, "m_BackGroundColor", 2048);
+    transfer.Transfer(m_ClearFlags, "m_ClearFlags", kSimpleFieldFlag);
+    transfer.Transfer(m_BackGroundColor, "m_BackGroundColor", kSimpleFieldFlag);
     transfer.Transfer(m_NormalizedViewPortRect, "m_NormalizedViewPortRect", 0);
     transfer.Transfer(m_NearClip, "near clip plane", 0);
     transfer.Transfer(m_FarClip, "far clip plane", 0);
-    transfer.Transfer(m_FieldOfView, "field of view", 2048);
+    transfer.Transfer(m_FieldOfView, "field of view", kSimpleFieldFlag);
     transfer.Transfer(m_Orthographic, "orthographic", 0);
     if constexpr (requires { transfer.Align(); })
         transfer.Align();

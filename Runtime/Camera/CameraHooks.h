@@ -1,9 +1,13 @@
 // Runtime/Camera/CameraHooks.h
 // What cameras and the render manager ask of the rendering areas built after them: the culling
 // scene, the render loop, shader replacement, one-frame renderers, render textures, image effects,
-// the skybox, the GUI layer and the scripting host. Those areas fill the table at start-up
-// (GetCameraHooks() returns it for writing); every entry may stay null, and each says what an absent
-// hook means. With an empty table a camera still sends its script messages, sets its viewport and
+// the skybox, the GUI layer and the scripting host. Several areas fill entries of this one table: each
+// installs only its own entries (get the table, set its entries, SetCameraHooks), so a later install
+// never wipes an earlier one. Every entry may stay null; the entry points in CameraServices say what an
+// absent hook answers. Questions that other tables ask too (the active render texture, whether render
+// textures can be used, the culler flush, the one-frame renderers, the renderer updates) live in one
+// table each (GfxDeviceHooks, Vorlex::ShaderRuntimeHooks, RenderingServiceHooks), and CameraServices
+// forwards to them. With an empty table a camera still sends its script messages, sets its viewport and
 // matrices on the device and clears by its clear flags; it just finds nothing to draw.
 //
 // Objects of classes that live in later libraries (render textures, materials, shaders, the skybox,
@@ -44,8 +48,6 @@ struct CameraHooks
     // Locks / unlocks the camera's culler around a cull or render. Absent: nothing.
     void (*lockCuller)(Camera& camera) = nullptr;
     void (*unlockCuller)(Camera& camera) = nullptr;
-    // Forgets what the camera's culler knows (the camera left the render manager). Absent: nothing.
-    void (*flushCuller)(Camera& camera) = nullptr;
     // The camera is destroyed: deletes its culler. Absent: nothing.
     void (*destroyCuller)(Camera& camera) = nullptr;
 
@@ -61,24 +63,14 @@ struct CameraHooks
     void (*renderSceneShaderReplacement)(std::vector<SceneSlot*>& visible, Object* shader,
                                          const std::string& tag) = nullptr;
 
-    // ---- renderers ----
-    // Drops the one-frame renderers queued for the camera. Absent: nothing.
-    void (*clearIntermediateRenderers)(Camera& camera) = nullptr;
-    // Renderer::UpdateAllRenderers, before a render on demand. Absent: nothing.
-    void (*updateAllRenderers)() = nullptr;
-
     // ---- render textures ----
-    // Size of a render texture (class 84); false when unknown. Absent: false.
+    // Size of a render texture; false when unknown. Absent: false.
     bool (*getRenderTextureSize)(Object* renderTexture, int& width, int& height) = nullptr;
     // Whether the render texture is a cubemap. Absent: false.
     bool (*isCubemapRenderTexture)(Object* renderTexture) = nullptr;
     // Makes the render texture (null: the screen) the active target, at a cube face or -1.
     // Absent: nothing (the screen stays the target).
     void (*setActiveRenderTexture)(Object* renderTexture, int face) = nullptr;
-    // The active render texture, null for the screen. Absent: null.
-    Object* (*getActiveRenderTexture)() = nullptr;
-    // Whether render textures are enabled and supported. Absent: false.
-    bool (*areRenderTexturesAvailable)() = nullptr;
 
     // ---- image effects ----
     // Prepares the camera's image filters for this frame. Absent: nothing.
@@ -90,7 +82,7 @@ struct CameraHooks
     void (*renderImageFilters)(Camera& camera) = nullptr;
 
     // ---- skybox ----
-    // The material of an enabled Skybox component (class 45). Absent: null.
+    // The material of an enabled Skybox component. Absent: null.
     Object* (*getSkyboxComponentMaterial)(Behaviour& skybox) = nullptr;
     // The render settings' skybox material. Absent: null.
     Object* (*getRenderSettingsSkyboxMaterial)() = nullptr;
@@ -98,13 +90,48 @@ struct CameraHooks
     void (*renderSkybox)(Camera& camera, Object* material) = nullptr;
 
     // ---- GUI and scripts ----
-    // GUILayer::PostRender of the camera's enabled GUI layer (class 92). Absent: nothing.
+    // GUILayer::PostRender of the camera's enabled GUI layer. Absent: nothing.
     void (*guiLayerPostRender)(Behaviour& guiLayer, Camera& camera) = nullptr;
     // MonoBehaviour::InvokeOnRenderObject of a script in the render manager's OnRenderObject list.
     // Absent: nothing.
     void (*invokeOnRenderObject)(Behaviour& script) = nullptr;
 };
 
-CameraHooks& GetCameraHooks();
-// Puts every entry back to null (tests; shutdown).
-void ResetCameraHooks();
+// Installs the table (copied). Areas that share it get it first and change only their own entries.
+void SetCameraHooks(const CameraHooks& hooks);
+const CameraHooks& GetCameraHooks();
+
+// The null-safe entry points; each line says what an absent hook answers.
+namespace CameraServices
+{
+void Cull(Camera& camera, const CameraCullParameters& parameters,
+          std::vector<SceneSlot*>& visible);  // absent: nothing visible
+void LockCuller(Camera& camera);              // absent: nothing
+void UnlockCuller(Camera& camera);            // absent: nothing
+void FlushCuller(Camera& camera);             // RenderingServices::FlushCuller; absent: nothing
+void DestroyCuller(Camera& camera);           // absent: nothing
+RenderLoop* CreateRenderLoop(Camera& camera); // absent: null (nothing is drawn)
+void DeleteRenderLoop(RenderLoop* loop);      // null loop or absent: nothing
+void DoRenderLoop(RenderLoop* loop, int renderingPath,
+                  std::vector<SceneSlot*>& visible); // null loop or absent: nothing
+void CleanupAfterRenderLoop(RenderLoop* loop);       // null loop or absent: nothing
+void RenderSceneShaderReplacement(std::vector<SceneSlot*>& visible, Object* shader,
+                                  const std::string& tag); // absent: nothing
+void ClearIntermediateRenderers(Camera& camera);           // RenderingServices::ClearIntermediateRenderers
+void UpdateAllRenderers();                                 // RenderingServices::UpdateAllRenderers
+// Size of the render texture; null texture or absent: false (width and height unchanged).
+bool GetRenderTextureSize(Object* renderTexture, int& width, int& height);
+bool IsCubemapRenderTexture(Object* renderTexture);           // null texture or absent: false
+void SetActiveRenderTexture(Object* renderTexture, int face); // absent: nothing
+Object* GetActiveRenderTexture();         // GfxDeviceServices::GetActiveRenderTexture; absent: null
+bool AreRenderTexturesAvailable();        // Vorlex::ShaderRuntimeServices; absent: false
+void PrepareImageFilters(Camera& camera); // absent: nothing
+Object* GetImageFilterTexture(const Camera& camera);          // absent: null
+void RenderImageFilters(Camera& camera);                      // absent: nothing
+Object* GetSkyboxComponentMaterial(Behaviour& skybox);        // absent: null
+Object* GetRenderSettingsSkyboxMaterial();                    // absent: null
+void RenderSkybox(Camera& camera, Object* material);          // null material or absent: nothing
+bool HasGUILayerPostRender();                                 // whether the GUI layer's entry is filled
+void GUILayerPostRender(Behaviour& guiLayer, Camera& camera); // absent: nothing
+void InvokeOnRenderObject(Behaviour& script);                 // absent: nothing
+} // namespace CameraServices

@@ -40,7 +40,7 @@ int GetCurrentScreenOrientation()
 
 bool IsRenderTextureActive()
 {
-    return gGfxDeviceHooks.isRenderTextureActive && gGfxDeviceHooks.isRenderTextureActive();
+    return GfxDeviceServices::IsRenderTextureActive();
 }
 
 void FlipScreenRectIfNeeded(const GfxDevice& device, int rect[4])

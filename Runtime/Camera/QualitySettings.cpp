@@ -49,11 +49,35 @@ int ClampBlendWeights(int weights)
 }
 } // namespace
 
-QualitySettingsHooks& GetQualitySettingsHooks()
+namespace
 {
-    static QualitySettingsHooks s_Hooks;
-    return s_Hooks;
+QualitySettingsHooks s_QualitySettingsHooks;
 }
+
+void SetQualitySettingsHooks(const QualitySettingsHooks& hooks)
+{
+    s_QualitySettingsHooks = hooks;
+}
+
+const QualitySettingsHooks& GetQualitySettingsHooks()
+{
+    return s_QualitySettingsHooks;
+}
+
+namespace QualitySettingsServices
+{
+void SetAnisoLimit(int mode)
+{
+    if (s_QualitySettingsHooks.setAnisoLimit)
+        s_QualitySettingsHooks.setAnisoLimit(mode);
+}
+
+void SetMasterTextureLimit(int limit)
+{
+    if (s_QualitySettingsHooks.setMasterTextureLimit)
+        s_QualitySettingsHooks.setMasterTextureLimit(limit);
+}
+} // namespace QualitySettingsServices
 
 QualitySettings::QualitySettings(BaseAllocator* allocator, ObjectCreationMode mode)
     : GlobalGameManager(allocator, mode)
@@ -120,11 +144,8 @@ void QualitySettings::SetShadowDistance(float distance)
 void QualitySettings::ApplySettings(int previousLevel, bool applyExpensiveChanges)
 {
     const QualitySetting& current = GetCurrent();
-    const QualitySettingsHooks& hooks = GetQualitySettingsHooks();
-    if (hooks.setAnisoLimit)
-        hooks.setAnisoLimit(current.anisotropicTextures);
-    if (hooks.setMasterTextureLimit)
-        hooks.setMasterTextureLimit(current.textureQuality);
+    QualitySettingsServices::SetAnisoLimit(current.anisotropicTextures);
+    QualitySettingsServices::SetMasterTextureLimit(current.textureQuality);
 
     if (!applyExpensiveChanges)
         return;

@@ -1,6 +1,6 @@
 // Runtime/Camera/QualitySettings.h
 // The six graphics quality levels ("Fastest", "Fast", "Simple", "Good", "Beautiful", "Fantastic")
-// and the index of the current one. QualitySettings (class 47, manager-context slot 13) is loaded
+// and the index of the current one. QualitySettings (manager-context slot 13) is loaded
 // from the main data file; the current level then comes from the player preference
 // "QueltGraphicsQuality", where every change of level is stored.
 //
@@ -32,12 +32,21 @@ struct QualitySetting
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
+// What applying a level asks of the textures (Texture::SetAnisoLimit, Texture::SetMasterTextureLimit).
 struct QualitySettingsHooks
 {
     void (*setAnisoLimit)(int mode) = nullptr;
     void (*setMasterTextureLimit)(int limit) = nullptr;
 };
-QualitySettingsHooks& GetQualitySettingsHooks();
+// Installs the table (copied); the player fills it at start-up.
+void SetQualitySettingsHooks(const QualitySettingsHooks& hooks);
+const QualitySettingsHooks& GetQualitySettingsHooks();
+
+namespace QualitySettingsServices
+{
+void SetAnisoLimit(int mode);          // absent: nothing
+void SetMasterTextureLimit(int limit); // absent: nothing
+} // namespace QualitySettingsServices
 
 class QualitySettings : public GlobalGameManager
 {

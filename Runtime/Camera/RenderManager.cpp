@@ -42,13 +42,19 @@ RenderManager::~RenderManager()
 
 void RenderManager::InitializeClass()
 {
-    GetScreenManagerHooks().setWindowRect = &SetRenderManagerWindowRect;
+    ScreenManagerHooks hooks = GetScreenManagerHooks();
+    hooks.setWindowRect = &SetRenderManagerWindowRect;
+    SetScreenManagerHooks(hooks);
 }
 
 void RenderManager::CleanupClass()
 {
-    if (GetScreenManagerHooks().setWindowRect == &SetRenderManagerWindowRect)
-        GetScreenManagerHooks().setWindowRect = nullptr;
+    ScreenManagerHooks hooks = GetScreenManagerHooks();
+    if (hooks.setWindowRect == &SetRenderManagerWindowRect)
+    {
+        hooks.setWindowRect = nullptr;
+        SetScreenManagerHooks(hooks);
+    }
 }
 
 void RenderManager::RenderCameraList(CameraContainer& cameras)
@@ -204,13 +210,12 @@ void RenderManager::InvokeOnRenderObjectCallbacks()
     // Removal-safe walk: the nodes wait in a private list and go back one by one before their call.
     OnRenderObjectList pending;
     pending.swap(m_OnRenderObjects);
-    const CameraHooks& hooks = GetCameraHooks();
     while (!pending.empty())
     {
         BehaviourListNode& node = pending.front();
         m_OnRenderObjects.push_back(node);
-        if (hooks.invokeOnRenderObject && node.GetData() != nullptr)
-            hooks.invokeOnRenderObject(*node.GetData());
+        if (node.GetData() != nullptr)
+            CameraServices::InvokeOnRenderObject(*node.GetData());
     }
 }
 

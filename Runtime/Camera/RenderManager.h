@@ -1,5 +1,5 @@
 // Runtime/Camera/RenderManager.h
-// The render manager (class 30, manager-context slot 6): knows every active camera and renders them
+// The render manager (manager-context slot 6): knows every active camera and renders them
 // once per frame, off-screen cameras (those with a target texture) first, then on-screen cameras,
 // each list in ascending depth (cameras of equal depth in the order they were added).
 //
@@ -12,7 +12,7 @@
 // renderables (objects such as projectors and halos drawn at a fixed render queue inside every
 // camera's render loop) and the scripts that have an OnRenderObject method.
 //
-// RenderLayer (class 67, abstract) is the base of per-camera layers: while active and enabled it is
+// RenderLayer (abstract) is the base of per-camera layers: while active and enabled it is
 // registered with the Camera on its game object through its CameraRenderable side.
 // Main thread only.
 #pragma once
@@ -61,8 +61,8 @@ public:
     static void CleanupClass();
 
     // Walks the off-screen cameras: each becomes the current camera; an enabled one is culled and,
-    // when still enabled, rendered (flags 2). The current viewport is restored afterwards, then the
-    // queued list changes are applied.
+    // when still enabled, rendered (Camera::kRenderFlagSetRenderTarget). The current viewport is restored
+    // afterwards, then the queued list changes are applied.
     void RenderOffscreenCameras();
     // The same over the on-screen cameras, without restoring the current viewport.
     void RenderCameras();

@@ -6,11 +6,34 @@ namespace
 ScreenManager* s_ScreenManager = nullptr;
 }
 
-ScreenManagerHooks& GetScreenManagerHooks()
+namespace
 {
-    static ScreenManagerHooks s_Hooks;
-    return s_Hooks;
+ScreenManagerHooks s_ScreenManagerHooks;
 }
+
+void SetScreenManagerHooks(const ScreenManagerHooks& hooks)
+{
+    s_ScreenManagerHooks = hooks;
+}
+
+const ScreenManagerHooks& GetScreenManagerHooks()
+{
+    return s_ScreenManagerHooks;
+}
+
+namespace ScreenManagerServices
+{
+void SetWindowRect(const Rectf& window, const Rectf& fullSurface)
+{
+    if (s_ScreenManagerHooks.setWindowRect)
+        s_ScreenManagerHooks.setWindowRect(window, fullSurface);
+}
+
+bool IsFullScreenForbidden()
+{
+    return s_ScreenManagerHooks.isFullScreenForbidden && s_ScreenManagerHooks.isFullScreenForbidden();
+}
+} // namespace ScreenManagerServices
 
 void ScreenManager::SetRequestedResolution()
 {
@@ -68,8 +91,7 @@ void ScreenManager::RequestSetFullscreen(bool fullScreen)
 
 void ScreenManager::SetIsFullScreenImmediate(bool fullScreen)
 {
-    const ScreenManagerHooks& hooks = GetScreenManagerHooks();
-    if (hooks.isFullScreenForbidden && hooks.isFullScreenForbidden())
+    if (ScreenManagerServices::IsFullScreenForbidden())
         fullScreen = false;
     if (IsFullScreen() == fullScreen)
         return;

@@ -8,8 +8,9 @@
 // only the last, and a request with width or height -1 is never applied).
 //
 // What the screen manager needs of the rendering side (the render manager's window rectangle, the
-// graphics capabilities' full-screen rule) comes through ScreenManagerHooks, which that side fills;
-// unset hooks do nothing and allow full screen. Main thread only.
+// graphics capabilities' full-screen rule) comes through ScreenManagerHooks; the render manager and
+// the player each set only their own entry. Unset hooks do nothing and allow full screen. Main thread
+// only.
 #pragma once
 #include "Runtime/Math/Rect.h"
 #include <vector>
@@ -47,7 +48,15 @@ struct ScreenManagerHooks
     // True when the graphics capabilities forbid full screen.
     bool (*isFullScreenForbidden)() = nullptr;
 };
-ScreenManagerHooks& GetScreenManagerHooks();
+// Installs the table (copied). Areas that share it get it first and change only their own entries.
+void SetScreenManagerHooks(const ScreenManagerHooks& hooks);
+const ScreenManagerHooks& GetScreenManagerHooks();
+
+namespace ScreenManagerServices
+{
+void SetWindowRect(const Rectf& window, const Rectf& fullSurface); // absent: nothing
+bool IsFullScreenForbidden();                                      // absent: false
+} // namespace ScreenManagerServices
 
 class ScreenManager
 {

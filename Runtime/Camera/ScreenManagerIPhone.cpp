@@ -62,13 +62,9 @@ bool ScreenManagerIPhone::SetResolutionImmediate(int width, int height, bool, in
             m_ScreenOrientation = kPortrait;
     }
 
-    const ScreenManagerHooks& hooks = GetScreenManagerHooks();
-    if (hooks.setWindowRect)
-    {
-        hooks.setWindowRect(
-            Rectf(0.0f, 0.0f, static_cast<float>(GetWidth()), static_cast<float>(GetHeight())),
-            Rectf(0.0f, 0.0f, static_cast<float>(m_ShortSide), static_cast<float>(m_LongSide)));
-    }
+    ScreenManagerServices::SetWindowRect(
+        Rectf(0.0f, 0.0f, static_cast<float>(GetWidth()), static_cast<float>(GetHeight())),
+        Rectf(0.0f, 0.0f, static_cast<float>(m_ShortSide), static_cast<float>(m_LongSide)));
 
     PlayerPrefs::SetInt("Screenmanager Resolution Width", GetWidth());
     PlayerPrefs::SetInt("Screenmanager Resolution Height", GetHeight());

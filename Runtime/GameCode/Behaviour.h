@@ -1,5 +1,5 @@
 // Runtime/GameCode/Behaviour.h
-// `Behaviour` (class 8, abstract): a component that can be switched on and off. It is registered with
+// `Behaviour` (abstract): a component that can be switched on and off. It is registered with
 // its update managers (BehaviourManager.h) exactly while it is enabled and its game object is active;
 // every change of that condition causes exactly one AddToManager or RemoveFromManager.
 //
@@ -60,7 +60,7 @@ private:
     UInt8 m_IsAdded;
 };
 
-// Records Behaviour's class callbacks (class 8); RegisterBaseClassesClasses calls it.
+// Records Behaviour's class callbacks; RegisterBaseClassesClasses calls it.
 int RegisterClass_Behaviour();
 
 template <class TransferFunction> void Behaviour::Transfer(TransferFunction& transfer)

@@ -141,7 +141,15 @@ void AddScriptRequirements(GameObject& gameObject, Object* script)
         {
             requiredScript = ScriptComponents::FindRuntimeScript(type);
             if (requiredScript == nullptr)
+            {
+                // Only a class with a script asset can become a component; say so rather than skip silently.
+                WarningStringObject(
+                    Format("Can't add the required script behaviour %s to the game object '%s': no script "
+                           "asset of the script manager has that class. The requirement is skipped.",
+                           typeName.c_str(), gameObject.GetName()),
+                    gameObject.GetInstanceID());
                 continue;
+            }
             if (IsScriptBeingAdded(requiredScript))
             {
                 WarningStringObject(

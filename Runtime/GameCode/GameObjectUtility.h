@@ -13,7 +13,7 @@
 // a callback is refused ("Destroying object multiple times..."), as is any immediate destruction
 // while the physics engine delivers its callbacks (SetDisableImmediateDestruction, PPtr.h).
 //
-// Delayed destruction goes through the delayed-call manager (class 98, slot 9), which lives in a
+// Delayed destruction goes through the delayed-call manager (slot 9), which lives in a
 // higher library: the player's start-up installs SetCallDelayedHook with a function that forwards to
 // that manager's CallDelayed (Runtime/Misc/DelayedCallManager.h), for example
 //     SetCallDelayedHook([](CoreDelayedCall* call, int instanceID, float delay, void* userData,
@@ -44,8 +44,9 @@ Quelt::Component* AddComponent(Quelt::GameObject& gameObject, int classID, Objec
 // exist!" (or "... '%s' is not derived from Component." for a class that is no component).
 Quelt::Component* AddComponent(Quelt::GameObject& gameObject, const char* name, std::string* error = nullptr);
 // Produces (fresh instance ID), resets, attaches, gives a script component its script, resets again,
-// smart-resets and awakes (mode 4). Null with "Can't add component because the component '%s' can't be
-// produced." when the class produces nothing; null without error when its awake destroyed it again.
+// smart-resets and awakes (kInstantiateOrCreateFromCodeAwakeFromLoad). Null with "Can't add component because
+// the component '%s' can't be produced." when the class produces nothing; null without error when its awake
+// destroyed it again.
 Quelt::Component* AddComponentUnchecked(Quelt::GameObject& gameObject, int classID, Object* script = nullptr,
                                         std::string* error = nullptr);
 
@@ -57,7 +58,7 @@ Quelt::Component* AddComponentUnchecked(Quelt::GameObject& gameObject, int class
 Quelt::GameObject* CreateGameObject(const std::string& name, const char* componentName, ...);
 // Adds each name of the list (ending with a null name) by name; failures are logged as errors.
 void AddComponentsFromVAList(Quelt::GameObject& gameObject, const char* componentName, va_list names);
-// Reset, name, awake (mode 4) and activate.
+// Reset, name, awake (kInstantiateOrCreateFromCodeAwakeFromLoad) and activate.
 void ActivateGameObject(Quelt::GameObject& gameObject, const std::string& name);
 
 // The first active game object with the tag, or null (tag 0 is never found).
@@ -75,7 +76,7 @@ Quelt::Component* GetComponentWithScript(Quelt::GameObject& gameObject, int clas
 // instance-ID order, skipping those destroyed or deactivated meanwhile.
 void SendMessageToEveryone(const MessageIdentifier& message, MessageData& data);
 
-// Reset, SmartReset, then AwakeFromLoad with mode 0.
+// Reset, SmartReset, then AwakeFromLoad with kDefaultAwakeFromLoad.
 void SmartResetObject(Object& object);
 
 // ---- destroying -----------------------------------------------------------------------------------

@@ -76,4 +76,22 @@ AABB GetMeshLocalAABB(Object& mesh)
         gRenderingServiceHooks.getMeshLocalAABB(&mesh, box);
     return box;
 }
+
+void FlushCuller(Camera* camera)
+{
+    if (gRenderingServiceHooks.flushCuller != nullptr)
+        gRenderingServiceHooks.flushCuller(camera);
+}
+
+void ClearIntermediateRenderers(Camera* camera)
+{
+    if (gRenderingServiceHooks.clearIntermediateRenderers != nullptr)
+        gRenderingServiceHooks.clearIntermediateRenderers(camera);
+}
+
+void UpdateAllRenderers()
+{
+    if (gRenderingServiceHooks.updateAllRenderers != nullptr)
+        gRenderingServiceHooks.updateAllRenderers();
+}
 } // namespace RenderingServices

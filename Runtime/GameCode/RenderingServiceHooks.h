@@ -1,14 +1,20 @@
 // Runtime/GameCode/RenderingServiceHooks.h
-// What the engine core asks of renderers, mesh filters and meshes, as a table of hooks that the
-// rendering and mesh subsystems fill at start-up (those classes live in higher libraries). Every hook
-// may be left null; the entry points below say what an absent hook answers: no renderer is visible,
-// no mesh filter holds a mesh, and the setters do nothing.
+// What the engine core and the areas above it ask of renderers, mesh filters, meshes and the render
+// loop, as a table of hooks that the rendering and mesh subsystems fill at start-up (those classes
+// live in higher libraries). The render loop's questions that several areas ask (the culler flush,
+// the one-frame renderers, the renderer updates) are answered here once, for the frame loop, the level
+// load and the cameras alike. Several areas fill this table: each sets only its own entries (get, set
+// its entries, SetRenderingServiceHooks). Every hook may be left null; the entry points below say what
+// an absent hook answers: no renderer is visible, no mesh filter holds a mesh, and the setters do
+// nothing.
 //
-// Renderers (class 25 and derived) and mesh filters (class 33) are passed as components, meshes
-// (class 43) and materials (class 21) as objects. Main thread only.
+// Renderers (and derived classes) and mesh filters are passed as components, meshes and materials as
+// objects. Main thread only.
 #pragma once
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/AABB.h"
+
+class Camera;
 
 struct RenderingServiceHooks
 {
@@ -29,6 +35,16 @@ struct RenderingServiceHooks
     void (*setMeshFilterSharedMesh)(Quelt::Component* meshFilter, Object* mesh) = nullptr;
     // Mesh::m_LocalAABB: the mesh's box in mesh space.
     void (*getMeshLocalAABB)(Object* mesh, AABB& box) = nullptr;
+
+    // ---- the render loop ----
+    // Forgets what the camera's culler knows (the camera left the render manager); a null camera:
+    // Culler::FlushAll, every camera's (a level is destroyed).
+    void (*flushCuller)(Camera* camera) = nullptr;
+    // Drops the one-frame renderers queued for the camera; a null camera: every camera's (the end of
+    // a frame).
+    void (*clearIntermediateRenderers)(Camera* camera) = nullptr;
+    // Renderer::UpdateAllRenderers (each frame, after a level load, before a render on demand).
+    void (*updateAllRenderers)() = nullptr;
 };
 
 // Installs the hooks (copied); called again with a default table when the subsystems shut down.
@@ -45,4 +61,7 @@ void SetRendererMaterial(Quelt::Component& renderer, Object* material, int slot)
 Object* GetMeshFilterSharedMesh(Quelt::Component& meshFilter);                    // absent: null
 void SetMeshFilterSharedMesh(Quelt::Component& meshFilter, Object* mesh);         // absent: nothing
 AABB GetMeshLocalAABB(Object& mesh);                                              // absent: the zero box
+void FlushCuller(Camera* camera);                // null camera: every culler; absent: nothing
+void ClearIntermediateRenderers(Camera* camera); // null camera: every camera's; absent: nothing
+void UpdateAllRenderers();                       // absent: nothing
 } // namespace RenderingServices

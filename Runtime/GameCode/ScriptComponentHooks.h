@@ -1,6 +1,6 @@
 // Runtime/GameCode/ScriptComponentHooks.h
 // What adding, removing, finding and destroying components ask of the scripting host about script
-// components (MonoBehaviour, class 114) and their script classes, as a table of hooks that the
+// components (MonoBehaviour) and their script classes, as a table of hooks that the
 // scripting host fills at start-up. The core never includes or links the script runtime; every hook
 // may be left null, and the entry points below say what an absent hook answers (in short: no
 // runtime, no managed classes and no scripts to find).
@@ -53,7 +53,7 @@ const ScriptComponentHooks& GetScriptComponentHooks();
 
 namespace ScriptComponents
 {
-// True for components of class 114 (or derived).
+// True for MonoBehaviour components (or derived).
 bool IsScriptComponent(const Object& object);
 Object* FindRuntimeScript(const char* name); // absent: null
 Object* FindRuntimeScript(MonoClass* klass); // absent: null

@@ -232,16 +232,6 @@ void BuiltinShaderParamValues::SetMatrixParam(int index, const Matrix4x4f& value
         m_Matrices[index] = value;
 }
 
-Vorlex::TexEnv& BuiltinShaderParamValues::GetTexEnvParam(int index)
-{
-    return m_TexEnvs[index >= 0 && index < kShaderTexEnvCount ? index : 0];
-}
-
-const Vorlex::TexEnv& BuiltinShaderParamValues::GetTexEnvParam(int index) const
-{
-    return m_TexEnvs[index >= 0 && index < kShaderTexEnvCount ? index : 0];
-}
-
 void ScaleOffsetShaderParams::SetValue(int name, const float value[4])
 {
     if (name == -1)

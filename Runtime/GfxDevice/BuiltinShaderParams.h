@@ -9,7 +9,6 @@
 
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
-#include "Runtime/Shaders/TexEnv.h"
 
 #include <cstdint>
 
@@ -52,8 +51,9 @@ struct BuiltinShaderParamIndices
     bool CheckMatrixParam(const char* name, int index, int rowCount, int colCount);
 };
 
-// Values of the built-in parameters, each at the number of its name. Zero at construction except
-// the four light positions (1, 0, 0, 0); texture environments default-constructed.
+// Values of the built-in vector and matrix parameters, each at the number of its name. Zero at
+// construction except the four light positions (1, 0, 0, 0). The built-in texture environments
+// belong to the shader runtime (GetBuiltinTexEnvParam, Runtime/Shaders/TexEnv.h).
 class BuiltinShaderParamValues
 {
 public:
@@ -67,13 +67,10 @@ public:
     void SetVectorParam(int index, const Vector4f& value);
     const Matrix4x4f& GetMatrixParam(int index) const;
     void SetMatrixParam(int index, const Matrix4x4f& value);
-    Vorlex::TexEnv& GetTexEnvParam(int index);
-    const Vorlex::TexEnv& GetTexEnvParam(int index) const;
 
 private:
     Vector4f m_Vectors[kShaderVecCount];
     Matrix4x4f m_Matrices[kShaderMatrixCount];
-    Vorlex::TexEnv m_TexEnvs[kShaderTexEnvCount];
 };
 
 // The scale and offset of each texture a GPU program samples, keyed by property name. The device

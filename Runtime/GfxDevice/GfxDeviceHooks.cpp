@@ -7,42 +7,118 @@
 
 namespace
 {
+GfxDeviceHooks gGfxDeviceHooks;
+
 double MonotonicSeconds()
 {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
 }
+} // namespace
 
-double DefaultTimeSinceStartup()
+void SetGfxDeviceHooks(const GfxDeviceHooks& hooks)
 {
+    gGfxDeviceHooks = hooks;
+}
+
+const GfxDeviceHooks& GetGfxDeviceHooks()
+{
+    return gGfxDeviceHooks;
+}
+
+namespace GfxDeviceServices
+{
+GfxDevice* CreateUniversalGLESGfxDevice()
+{
+    return gGfxDeviceHooks.createUniversalGLESGfxDevice ? gGfxDeviceHooks.createUniversalGLESGfxDevice()
+                                                        : nullptr;
+}
+
+void PresentContextGLES()
+{
+    if (gGfxDeviceHooks.presentContextGLES)
+        gGfxDeviceHooks.presentContextGLES();
+}
+
+double GetTimeSinceStartup()
+{
+    if (gGfxDeviceHooks.getTimeSinceStartup)
+        return gGfxDeviceHooks.getTimeSinceStartup();
     static const double s_Start = MonotonicSeconds();
     return MonotonicSeconds() - s_Start;
 }
 
-GfxDeviceHooks MakeDefaultHooks()
+int GetScreenOrientation()
 {
-    GfxDeviceHooks hooks;
-    hooks.createUniversalGLESGfxDevice = []() -> GfxDevice* { return nullptr; };
-    hooks.presentContextGLES = []() {};
-    hooks.getTimeSinceStartup = &DefaultTimeSinceStartup;
-    hooks.getScreenOrientation = []() { return 1; };
-    hooks.isRenderTextureActive = []() { return false; };
-    hooks.isActiveRenderTargetWithColor = []() { return true; };
-    hooks.isInsideRenderLoop = []() { return false; };
-    hooks.invalidateVertexInputCache = &InvalidateVertexInputCacheGLES;
-    hooks.createVBO = &CreateGLESVBO;
-    hooks.createDynamicVBO = &CreateDynamicGLESVBO;
-    hooks.getTextureStage = nullptr;
-    hooks.applyTextureStage = nullptr;
-    hooks.isTextureStageSupported = nullptr;
-    return hooks;
+    return gGfxDeviceHooks.getScreenOrientation ? gGfxDeviceHooks.getScreenOrientation() : 1;
 }
-} // namespace
 
-GfxDeviceHooks gGfxDeviceHooks = MakeDefaultHooks();
-
-void ResetGfxDeviceHooks()
+Object* GetActiveRenderTexture()
 {
-    gGfxDeviceHooks = MakeDefaultHooks();
+    return gGfxDeviceHooks.getActiveRenderTexture ? gGfxDeviceHooks.getActiveRenderTexture() : nullptr;
 }
+
+bool IsRenderTextureActive()
+{
+    return GetActiveRenderTexture() != nullptr;
+}
+
+bool IsActiveRenderTargetWithColor()
+{
+    return gGfxDeviceHooks.isActiveRenderTargetWithColor ? gGfxDeviceHooks.isActiveRenderTargetWithColor()
+                                                         : true;
+}
+
+bool IsInsideRenderLoop()
+{
+    return gGfxDeviceHooks.isInsideRenderLoop ? gGfxDeviceHooks.isInsideRenderLoop() : false;
+}
+
+void InvalidateVertexInputCache()
+{
+    if (gGfxDeviceHooks.invalidateVertexInputCache)
+        gGfxDeviceHooks.invalidateVertexInputCache();
+    else
+        InvalidateVertexInputCacheGLES();
+}
+
+VBO* CreateVBO()
+{
+    return gGfxDeviceHooks.createVBO ? gGfxDeviceHooks.createVBO() : CreateGLESVBO();
+}
+
+DynamicVBO* CreateDynamicVBO()
+{
+    return gGfxDeviceHooks.createDynamicVBO ? gGfxDeviceHooks.createDynamicVBO() : CreateDynamicGLESVBO();
+}
+
+bool HasTextureStages()
+{
+    return gGfxDeviceHooks.getTextureStage != nullptr;
+}
+
+bool GetTextureStage(const Vorlex::TextureBinding* stages, int index, const Vorlex::PropertySheet* sheet,
+                     TextureStageCombiner& out)
+{
+    if (!gGfxDeviceHooks.getTextureStage)
+        return false;
+    gGfxDeviceHooks.getTextureStage(stages, index, sheet, out);
+    return true;
+}
+
+void ApplyTextureStage(const Vorlex::TextureBinding* stages, int index, const Vorlex::PropertySheet* sheet,
+                       int unit)
+{
+    if (gGfxDeviceHooks.applyTextureStage)
+        gGfxDeviceHooks.applyTextureStage(stages, index, sheet, unit);
+}
+
+bool IsTextureStageSupported(const Vorlex::TextureBinding* stages, int index,
+                             const Vorlex::PropertySheet* sheet)
+{
+    return gGfxDeviceHooks.isTextureStageSupported
+               ? gGfxDeviceHooks.isTextureStageSupported(stages, index, sheet)
+               : true;
+}
+} // namespace GfxDeviceServices

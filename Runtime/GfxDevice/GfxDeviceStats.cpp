@@ -51,7 +51,7 @@ void GfxDeviceStats::SetStatsEnabled(bool enabled)
     if (enabled == m_StatsEnabled)
         return;
     m_StatsEnabled = enabled;
-    const double now = gGfxDeviceHooks.getTimeSinceStartup();
+    const double now = GfxDeviceServices::GetTimeSinceStartup();
     if (enabled)
         m_EnabledTime = now;
     else

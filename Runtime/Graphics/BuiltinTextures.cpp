@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/LightAttenuation.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/TexEnv.h"
 
 #include <cmath>
 #include <string>
@@ -88,7 +89,7 @@ void BindBuiltinName(const char* name, Texture2D* texture)
     if (!IsTexEnvBuiltinParam(name, &index))
         return;
     Vector4f texelSize;
-    values.GetTexEnvParam(index).InitFromTexture(texture, &texelSize);
+    GetBuiltinTexEnvParam(index).InitFromTexture(texture, &texelSize);
     int vectorIndex = -1;
     if (IsVectorBuiltinParam((std::string(name) + "_TexelSize").c_str(), &vectorIndex))
         values.SetVectorParam(vectorIndex, texelSize);

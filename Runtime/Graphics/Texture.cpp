@@ -55,9 +55,11 @@ Vorlex::TexEnvUserList* TextureUsers(Texture* texture)
 
 void InstallTextureShaderHooks()
 {
-    Vorlex::gShaderRuntimeHooks.getTextureInfo = &FillTextureInfo;
-    Vorlex::gShaderRuntimeHooks.getTextureUsers = &TextureUsers;
-    Vorlex::gShaderRuntimeHooks.getDefaultTexture = &builtintex::GetDefaultTexture;
+    Vorlex::ShaderRuntimeHooks hooks = Vorlex::GetShaderRuntimeHooks();
+    hooks.getTextureInfo = &FillTextureInfo;
+    hooks.getTextureUsers = &TextureUsers;
+    hooks.getDefaultTexture = &builtintex::GetDefaultTexture;
+    Vorlex::SetShaderRuntimeHooks(hooks);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -91,9 +93,9 @@ void TextureSettings::SetAnisoLimits(int minAniso, int maxAniso)
     gUserMinAniso = minAniso;
     gUserMaxAniso = maxAniso;
     if (minAniso <= 0)
-        DebugStringToFile("gUserMinAniso < 1", 0, kSourceFile, __LINE__, kLogModeError);
+        QUELT_LOG("gUserMinAniso < 1", kSourceFile, kLogModeError);
     if (maxAniso > 16)
-        DebugStringToFile("gUserMaxAniso > 16", 0, kSourceFile, __LINE__, kLogModeError);
+        QUELT_LOG("gUserMaxAniso > 16", kSourceFile, kLogModeError);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,4 +1,4 @@
-// `Texture` (class 27, abstract): the base of every texture object. It owns the device texture ID
+// `Texture` (abstract): the base of every texture object. It owns the device texture ID
 // (created with the object) and the sampler settings, keeps the list of texture environments bound
 // to it (they add and remove themselves; the texture pushes mip-bias and UV-scale changes to them),
 // and holds the two global controls of the quality settings: the master texture limit (how many of

@@ -25,11 +25,6 @@ Mutex g_UploadMutex;
 std::vector<Texture2D*> g_TexturesToUploadOnMainThread;
 bool s_LastIntegrationHeldLock = false;
 
-void LogTextureError(const char* message, const Object* object = nullptr)
-{
-    DebugStringToFile(message, 0, kSourceFile, __LINE__, kLogModeError, object ? object->GetInstanceID() : 0);
-}
-
 int Log2OfPowerOfTwo(int value)
 {
     int log = 0;
@@ -75,6 +70,13 @@ Texture2D::Texture2D(BaseAllocator* allocator, ObjectCreationMode mode) : Textur
 
 Texture2D::~Texture2D()
 {
+    // A texture the loading thread queued but the main thread has not uploaded yet leaves the queue,
+    // so that the next upload never reaches a deleted texture.
+    g_UploadMutex.Lock();
+    g_TexturesToUploadOnMainThread.erase(
+        std::remove(g_TexturesToUploadOnMainThread.begin(), g_TexturesToUploadOnMainThread.end(), this),
+        g_TexturesToUploadOnMainThread.end());
+    g_UploadMutex.Unlock();
     DestroyTexture();
 }
 
@@ -106,12 +108,12 @@ bool Texture2D::InitTexture(int width, int height, TextureFormat format, int fla
 {
     if ((unsigned)width > 10000u || (unsigned)height > 10000u)
     {
-        LogTextureError("Texture has out of range widht / height", this);
+        QUELT_LOG("Texture has out of range widht / height", kSourceFile, kLogModeError, GetInstanceID());
         return false;
     }
     if (!IsValidTextureFormat(format))
     {
-        LogTextureError("TextureFormat is invalid!", this);
+        QUELT_LOG("TextureFormat is invalid!", kSourceFile, kLogModeError, GetInstanceID());
         return false;
     }
     if (!(flags & kNoDestroyMask))
@@ -167,7 +169,7 @@ bool Texture2D::ExtractImageInternal(ImageReference* destination, bool scale, in
 {
     if (!m_ImageData)
     {
-        LogTextureError("Texture is not accessible.", this);
+        QUELT_LOG("Texture is not accessible.", kSourceFile, kLogModeError, GetInstanceID());
         return false;
     }
     const int level =
@@ -210,7 +212,7 @@ bool Texture2D::ExtractCompressedImageInternal(uint8_t* destination, int width, 
 {
     if (!m_ImageData)
     {
-        LogTextureError("Texture data can not be accessed", this);
+        QUELT_LOG("Texture data can not be accessed", kSourceFile, kLogModeError, GetInstanceID());
         return false;
     }
     const int level =
@@ -226,7 +228,7 @@ void Texture2D::UploadTexture(bool force)
 {
     if (!m_ImageData)
     {
-        LogTextureError("No Texture memory available to upload", this);
+        QUELT_LOG("No Texture memory available to upload", kSourceFile, kLogModeError, GetInstanceID());
         return;
     }
     if (!device)
@@ -396,13 +398,21 @@ bool Texture2D::DidLastIntegrationHoldUploadLock()
     return s_LastIntegrationHeldLock;
 }
 
+size_t Texture2D::GetQueuedUploadCount()
+{
+    g_UploadMutex.Lock();
+    const size_t count = g_TexturesToUploadOnMainThread.size();
+    g_UploadMutex.Unlock();
+    return count;
+}
+
 bool Texture2D::PrepareStorageForRead(unsigned byteCount)
 {
     DestroyTexture();
     const uint64_t bytes = StorageBytes(m_TextureFormat, byteCount);
     m_ImageData = static_cast<uint8_t*>(std::malloc((size_t)std::max<uint64_t>(bytes, 1)));
     if (!m_ImageData)
-        LogTextureError("Texture data does not fit in memory", this);
+        QUELT_LOG("Texture data does not fit in memory", kSourceFile, kLogModeError, GetInstanceID());
     m_GLWidth = NextPowerOfTwo(m_Width);
     m_GLHeight = NextPowerOfTwo(m_Height);
     m_TexelSizeX = 1.0f / (float)m_GLWidth;
@@ -420,7 +430,8 @@ void Texture2D::FinishStorageAfterRead(unsigned byteCount)
     if (!sizesValid || byteCount < ExpectedDataSize())
     {
         if (byteCount != 0 || ExpectedDataSize() != 0)
-            LogTextureError("Texture data does not match its size and format", this);
+            QUELT_LOG("Texture data does not match its size and format", kSourceFile, kLogModeError,
+                      GetInstanceID());
         std::free(m_ImageData);
         m_ImageData = nullptr;
         return;

@@ -1,4 +1,4 @@
-// `Texture2D` (class 28): a 2-D texture asset. It keeps its pixels in memory as `m_ImageCount`
+// `Texture2D`: a 2-D texture asset. It keeps its pixels in memory as `m_ImageCount`
 // images (1 here; cubemaps and 3-D textures derive with 6 or the depth), each with an optional full
 // mip chain, and uploads them to the device. Images whose sides are not powers of two are uploaded
 // twice: scaled to the next powers of two under the texture ID, and padded (content at the
@@ -9,7 +9,8 @@
 //
 // Loading: the loading thread queues textures (AwakeFromLoadThreaded); the main thread uploads the
 // queue (IntegrateLoadedImmediately) under the upload lock, keeping the lock for batches above
-// 512 KiB so the loading thread cannot queue more meanwhile.
+// 512 KiB so the loading thread cannot queue more meanwhile. A texture destroyed while queued leaves
+// the queue.
 #pragma once
 
 #include "Runtime/Graphics/Image/Image.h"
@@ -84,6 +85,8 @@ public:
     static void IntegrateLoadedImmediately();
     // Whether the last integration kept the upload lock during its uploads (batches above 512 KiB).
     static bool DidLastIntegrationHoldUploadLock();
+    // How many textures wait in the upload queue.
+    static size_t GetQueuedUploadCount();
     static bool s_ScreenReadAllowed;
 
 protected:

@@ -1,5 +1,5 @@
 // Runtime/Input/InputManager.h
-// The input state that scripts query. The input manager (class 13, manager-context slot 1) holds the
+// The input state that scripts query. The input manager (manager-context slot 1) holds the
 // held / went-down / went-up state of 530 key codes, the mouse position and movement, the typed text,
 // the quit request and a list of named virtual axes (`InputAxis`) that turn keys, mouse movement or
 // joystick axes into values between -1 and 1, smoothed by the time manager's delta time.
@@ -30,8 +30,6 @@ constexpr int kKeyMouse1 = 324;
 constexpr int kKeyMouse2 = 325;
 constexpr int kJoystickCount = 10; // row 0 stands for any joystick
 constexpr int kJoystickAxisCount = 20;
-// Meta flag of the fields the serialized form marks.
-constexpr int kInputFieldMetaFlags = 2048;
 
 // The key's name; "" for a code without a name (or outside 0..529).
 std::string KeyToString(int key);
@@ -216,8 +214,8 @@ template <class TransferFunction> void InputAxis::Transfer(TransferFunction& tra
     transfer.Transfer(m_Name, "m_Name", 0);
     transfer.Transfer(descriptiveName, "descriptiveName", 0);
     transfer.Transfer(descriptiveNegativeName, "descriptiveNegativeName", 0);
-    transfer.Transfer(negativeButton, "negativeButton", kInputFieldMetaFlags);
-    transfer.Transfer(positiveButton, "positiveButton", kInputFieldMetaFlags);
+    transfer.Transfer(negativeButton, "negativeButton", kSimpleFieldFlag);
+    transfer.Transfer(positiveButton, "positiveButton", kSimpleFieldFlag);
     transfer.Transfer(altNegativeButton, "altNegativeButton", 0);
     transfer.Transfer(altPositiveButton, "altPositiveButton", 0);
     if (reading)
@@ -229,11 +227,11 @@ template <class TransferFunction> void InputAxis::Transfer(TransferFunction& tra
     }
     transfer.Transfer(gravity, "gravity", 0);
     transfer.Transfer(dead, "dead", 0);
-    transfer.Transfer(sensitivity, "sensitivity", kInputFieldMetaFlags);
+    transfer.Transfer(sensitivity, "sensitivity", kSimpleFieldFlag);
     transfer.Transfer(snap, "snap", 0);
     transfer.Transfer(invert, "invert", 0);
     InputManagerDetail::Align(transfer);
-    transfer.Transfer(type, "type", kInputFieldMetaFlags);
+    transfer.Transfer(type, "type", kSimpleFieldFlag);
     transfer.Transfer(axis, "axis", 0);
     transfer.Transfer(joyNum, "joyNum", 0);
 }
@@ -241,5 +239,5 @@ template <class TransferFunction> void InputAxis::Transfer(TransferFunction& tra
 template <class TransferFunction> void InputManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_Axes, "m_Axes", kInputFieldMetaFlags);
+    transfer.Transfer(m_Axes, "m_Axes", kSimpleFieldFlag);
 }

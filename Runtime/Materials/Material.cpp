@@ -25,8 +25,8 @@ Material* gDefaultMaterial = nullptr;
 
 Material* LoadBuiltinMaterialUnavailable(const std::string& name)
 {
-    DebugStringToFile("The resource " + name + " could not be loaded from the resource file!", 0, kSourceFile,
-                      __LINE__, kLogModeError);
+    QUELT_LOG("The resource " + name + " could not be loaded from the resource file!", kSourceFile,
+              kLogModeError);
     return nullptr;
 }
 
@@ -43,7 +43,7 @@ template <class T> T* CreateObjectFromCode()
 
 const Vorlex::PropertySheet* DeclaredProperties(const Shader& shader)
 {
-    const Vorlex::IntShader* parsed = shader.GetShaderLabShader();
+    const Vorlex::IntShader* parsed = shader.GetParsedShader();
     return parsed ? parsed->GetDefaultProperties() : nullptr;
 }
 } // namespace
@@ -101,7 +101,7 @@ void Material::BuildProperties()
     Shader* resolved = dynamic_pptr_cast<Shader*>(m_Shader);
     Shader* shader = resolved ? resolved : Shader::GetDefault();
     if (!HasCustomRenderQueue())
-        m_RenderQueue = (uint32_t)shader->GetShaderLabShader()->GetRenderQueue();
+        m_RenderQueue = (uint32_t)shader->GetParsedShader()->GetRenderQueue();
     m_Properties = shader->MakeProperties();
     m_SavedProperties.AssignDefinedPropertiesTo(*m_Properties);
     if (resolved)
@@ -218,7 +218,7 @@ void Material::SetShader(Shader* shader)
     if (!HasCustomRenderQueue())
     {
         if (Shader* fallback = Shader::GetDefault())
-            m_RenderQueue = (uint32_t)fallback->GetShaderLabShader()->GetRenderQueue();
+            m_RenderQueue = (uint32_t)fallback->GetParsedShader()->GetRenderQueue();
     }
 }
 
@@ -234,7 +234,7 @@ const Vorlex::ChannelAssigns* Material::SetPassWithShader(int pass, Shader* shad
         return nullptr;
     // Script calls are checked against GetPassCount before they get here; a bad index from
     // anywhere else draws nothing instead of reading past the pass list.
-    const Vorlex::IntShader* parsed = shader->GetShaderLabShader();
+    const Vorlex::IntShader* parsed = shader->GetParsedShader();
     if (!parsed || subShaderIndex < 0 || subShaderIndex >= parsed->GetSubShaderCount() || pass < 0 ||
         pass >= parsed->GetSubShader(subShaderIndex).GetTotalPassCount())
         return nullptr;
@@ -243,7 +243,7 @@ const Vorlex::ChannelAssigns* Material::SetPassWithShader(int pass, Shader* shad
 
 int Material::GetPassCount()
 {
-    const Vorlex::IntShader* parsed = GetShader()->GetShaderLabShader();
+    const Vorlex::IntShader* parsed = GetShader()->GetParsedShader();
     if (!parsed || parsed->GetSubShaderCount() == 0)
         return 0;
     return parsed->GetSubShader(0).GetValidPassCount();
@@ -270,9 +270,9 @@ std::string Material::GetTag(const std::string& tag, bool currentSubShaderOnly,
                              const std::string& defaultValue)
 {
     Shader* shader = dynamic_pptr_cast<Shader*>(m_Shader);
-    if (!shader || !shader->GetShaderLabShader())
+    if (!shader || !shader->GetParsedShader())
         return defaultValue;
-    const int value = shader->GetShaderLabShader()->GetTag(GetShaderTagID(tag), currentSubShaderOnly);
+    const int value = shader->GetParsedShader()->GetTag(GetShaderTagID(tag), currentSubShaderOnly);
     if (value == -1)
         return defaultValue;
     return GetShaderTagName(value);
@@ -428,7 +428,7 @@ void Material::CopyPropertiesFromMaterial(Material& other)
     delete m_Properties;
     m_Properties = copy;
     if (!HasCustomRenderQueue())
-        m_RenderQueue = (uint32_t)GetShader()->GetShaderLabShader()->GetRenderQueue();
+        m_RenderQueue = (uint32_t)GetShader()->GetParsedShader()->GetRenderQueue();
     // A built material is a user of its shader, so LOD changes reach its queue.
     if (Shader* shader = dynamic_pptr_cast<Shader*>(m_Shader))
         shader->AddMaterialUser(*this, m_ShaderUserNode);

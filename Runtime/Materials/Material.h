@@ -1,4 +1,4 @@
-// `Quelt::Material` (class 21, a NamedObject): a shader paired with the values of its properties,
+// `Quelt::Material` (a NamedObject): a shader paired with the values of its properties,
 // drawn pass by pass. The asset stores only the shader reference and the saved properties
 // (QueltPropertySheet). The runtime Vorlex::PropertySheet the passes read is built lazily: the
 // shader's declared defaults overlaid with the saved values, on the first property access, pass or

@@ -2,8 +2,7 @@
 // ScriptMapper 94, Material 21), called by executables and tests after the registrations of the
 // areas below (RegisterBaseClassesClasses, RegisterGraphicsClasses) and before
 // RegisterPlaceholderClasses / Object::InitializeAllClasses (see BaseClassesRegistration.h). Also
-// fills the shader runtime's findShader hook (RegisterShaderNameLookup; call that again after
-// ResetShaderRuntimeHooks).
+// fills the shader runtime's findShader hook (RegisterShaderNameLookup).
 #pragma once
 
 void RegisterMaterialsClasses();

@@ -140,7 +140,7 @@ Vorlex::FoundShader FindShaderForShaderRuntime(const std::string& name)
     Shader* shader = mapper ? mapper->FindShader(name) : nullptr;
     if (shader)
     {
-        found.shader = shader->GetShaderLabShader();
+        found.shader = shader->GetParsedShader();
         found.instanceID = shader->GetInstanceID();
     }
     return found;
@@ -149,5 +149,7 @@ Vorlex::FoundShader FindShaderForShaderRuntime(const std::string& name)
 
 void RegisterShaderNameLookup()
 {
-    Vorlex::gShaderRuntimeHooks.findShader = &FindShaderForShaderRuntime;
+    Vorlex::ShaderRuntimeHooks hooks = Vorlex::GetShaderRuntimeHooks();
+    hooks.findShader = &FindShaderForShaderRuntime;
+    Vorlex::SetShaderRuntimeHooks(hooks);
 }

@@ -1,4 +1,4 @@
-// `ScriptMapper` (class 94, a GlobalGameManager in manager slot 4): finds a shader by the name
+// `ScriptMapper` (a GlobalGameManager in manager slot 4): finds a shader by the name
 // written inside its text. Fallbacks, passes used from other shaders, dependencies, scripts'
 // Shader.Find and the camera's depth-texture shaders all look shaders up through FindShader.
 //
@@ -94,5 +94,5 @@ struct BackwardsCompatShaderName
 extern const BackwardsCompatShaderName kBackwardsCompatShaderNames[36];
 
 // Fills the shader runtime's findShader hook: the name map's FindShader, answering the shader's
-// parsed form and instance ID. Call again after ResetShaderRuntimeHooks.
+// parsed form and instance ID (only that entry of the table changes).
 void RegisterShaderNameLookup();

@@ -47,8 +47,7 @@ void CreateDefaultVorlexShader()
     gDefaultVorlexShader =
         Vorlex::ParseShader(kDefaultShaderText, std::strlen(kDefaultShaderText), nullptr, errors);
     if (!errors.IsEmpty() || !gDefaultVorlexShader)
-        DebugStringToFile("Default Shader has errors! Something is wrong.", 0, kSourceFile, __LINE__,
-                          kLogModeError);
+        QUELT_LOG("Default Shader has errors! Something is wrong.", kSourceFile, kLogModeError);
     // Without any parse the engine would have nothing to draw with; an empty shader at least keeps
     // every pointer valid.
     if (!gDefaultVorlexShader)
@@ -252,7 +251,7 @@ Shader* Shader::GetDefault()
     return gDefaultShader;
 }
 
-Vorlex::IntShader* Shader::GetDefaultShaderLabShader()
+Vorlex::IntShader* Shader::GetDefaultParsedShader()
 {
     return gDefaultVorlexShader;
 }
@@ -281,7 +280,7 @@ void Shader::CleanupShaders()
 bool CollectShaderDependencies(const Shader& shader, std::vector<PPtr<TextAsset>>& usedShaders,
                                PPtr<Shader>& fallback)
 {
-    const Vorlex::IntShader* parsed = shader.GetShaderLabShader();
+    const Vorlex::IntShader* parsed = shader.GetParsedShader();
     if (!parsed)
         return false;
     for (long id : parsed->GetUsedShaders())

@@ -1,4 +1,4 @@
-// `Shader` (class 48, a TextAsset): one shader written in the shader language. Its text is the
+// `Shader` (a TextAsset): one shader written in the shader language. Its text is the
 // text asset's m_Script; it is parsed whenever the object is loaded or given new text, and the
 // parsed form (Vorlex::IntShader) is what materials draw with.
 //
@@ -69,7 +69,7 @@ public:
     // True unless the shader draws with the default parsed shader (or the no-device stand-in).
     bool IsSupported() const;
 
-    Vorlex::IntShader* GetShaderLabShader() const { return m_Shader; }
+    Vorlex::IntShader* GetParsedShader() const { return m_Shader; }
     Vorlex::Pass* GetShadowCasterPass() const { return m_ShadowCasterPass; }
     Vorlex::Pass* GetShadowCollectorPass() const { return m_ShadowCollectorPass; }
 
@@ -101,7 +101,7 @@ public:
     // first call.
     static Shader* GetDefault();
     // The parsed built-in shader (null before the first Shader was constructed with a device).
-    static Vorlex::IntShader* GetDefaultShaderLabShader();
+    static Vorlex::IntShader* GetDefaultParsedShader();
     // The text of the built-in default shader.
     static const char* GetDefaultShaderText();
     // The shader the name map finds for `name` (null without a name map or when none has it).

@@ -28,30 +28,10 @@ namespace
 // Writes the rotation matrix of q into a matrix with the given column stride.
 void WriteRotation(const Quaternionf& q, float* data, int stride)
 {
-    const float x2 = q.x * 2.0f;
-    const float y2 = q.y * 2.0f;
-    const float z2 = q.z * 2.0f;
-    const float xx = q.x * x2;
-    const float yy = q.y * y2;
-    const float zz = q.z * z2;
-    const float xy = q.x * y2;
-    const float xz = q.x * z2;
-    const float yz = q.y * z2;
-    const float wx = q.w * x2;
-    const float wy = q.w * y2;
-    const float wz = q.w * z2;
-
-    data[0] = 1.0f - (yy + zz);
-    data[1] = xy + wz;
-    data[2] = xz - wy;
-
-    data[stride + 0] = xy - wz;
-    data[stride + 1] = 1.0f - (xx + zz);
-    data[stride + 2] = yz + wx;
-
-    data[stride * 2 + 0] = xz + wy;
-    data[stride * 2 + 1] = yz - wx;
-    data[stride * 2 + 2] = 1.0f - (xx + yy);
+    const QuaternionRotationTerms r = RotationTermsOf(q);
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 3; ++row)
+            data[stride * column + row] = r.m[column][row];
 }
 } // namespace
 

@@ -128,8 +128,13 @@ inline Quaternionf& Quaternionf::operator*=(const Quaternionf& q)
     return *this;
 }
 
-// Rotates v by q through the nine rotation-matrix terms (q taken as unit length).
-inline Vector3f operator*(const Quaternionf& q, const Vector3f& v)
+// The nine terms of q's rotation matrix (q taken as unit length), by column: `m[column][row]`.
+struct QuaternionRotationTerms
+{
+    float m[3][3];
+};
+
+inline QuaternionRotationTerms RotationTermsOf(const Quaternionf& q)
 {
     const float x2 = q.x * 2.0f;
     const float y2 = q.y * 2.0f;
@@ -143,9 +148,18 @@ inline Vector3f operator*(const Quaternionf& q, const Vector3f& v)
     const float wx = q.w * x2;
     const float wy = q.w * y2;
     const float wz = q.w * z2;
-    return Vector3f((1.0f - (yy + zz)) * v.x + (xy - wz) * v.y + (xz + wy) * v.z,
-                    (xy + wz) * v.x + (1.0f - (xx + zz)) * v.y + (yz - wx) * v.z,
-                    (xz - wy) * v.x + (yz + wx) * v.y + (1.0f - (xx + yy)) * v.z);
+    return {{{1.0f - (yy + zz), xy + wz, xz - wy},
+             {xy - wz, 1.0f - (xx + zz), yz + wx},
+             {xz + wy, yz - wx, 1.0f - (xx + yy)}}};
+}
+
+// Rotates v by q through the nine rotation-matrix terms (q taken as unit length).
+inline Vector3f operator*(const Quaternionf& q, const Vector3f& v)
+{
+    const QuaternionRotationTerms r = RotationTermsOf(q);
+    return Vector3f(r.m[0][0] * v.x + r.m[1][0] * v.y + r.m[2][0] * v.z,
+                    r.m[0][1] * v.x + r.m[1][1] * v.y + r.m[2][1] * v.z,
+                    r.m[0][2] * v.x + r.m[1][2] * v.y + r.m[2][2] * v.z);
 }
 
 inline float Dot(const Quaternionf& a, const Quaternionf& b)

@@ -1,5 +1,5 @@
 // Runtime/Misc/BuildSettings.h
-// What was built into the data folder. The build settings (class 141, manager-context slot 11) hold
+// What was built into the data folder. The build settings (manager-context slot 11) hold
 // the scene paths of the build in level order, the engine version that wrote the data and two build
 // switches; after loading they derive the file name of every level. This module also fixes how a
 // level index or name becomes its pair of files, relative to the data folder (the process's current

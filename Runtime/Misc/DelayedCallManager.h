@@ -1,10 +1,10 @@
 // Runtime/Misc/DelayedCallManager.h
-// Callbacks that run later. The delayed-call manager (class 98, manager-context slot 9) keeps the
+// Callbacks that run later. The delayed-call manager (manager-context slot 9) keeps the
 // pending calls ordered by due time (game time of the time manager: the current time at
 // registration plus the delay; a delay of exactly 0 counts as -1); equal times run in registration
 // order. The frame loop runs a pass (`Update`) at each point of the frame with a mask of mode bits;
 // a call runs in a pass only when its own mode shares a bit with the mask, it is due, it was not
-// registered during that same pass, and (mode 8) its earliest frame has come. The target object is
+// registered during that same pass, and (kWaitForNextFrame) its earliest frame has come. The target object is
 // resolved before every run: a call whose object is gone is dropped with its cleanup.
 //
 // One-shot calls are removed, then called, then their user data is cleaned up. Repeating calls
@@ -73,8 +73,9 @@ public:
     // One pending call.
     struct Callback
     {
-        float time = 0.0f;       // due time, seconds of game time
-        int earliestFrame = -1;  // -1, or (mode 8) the frame count + 1 at registration / last repeat
+        float time = 0.0f; // due time, seconds of game time
+        int earliestFrame =
+            -1; // -1, or (kWaitForNextFrame) the frame count + 1 at registration or last repeat
         float repeatRate = 0.0f; // added to time at each repeat
         bool repeat = false;     // repeatRate is not 0
         void* userData = nullptr;

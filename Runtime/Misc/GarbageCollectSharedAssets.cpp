@@ -43,13 +43,31 @@ GameObject* LiveGameObjectOf(Object& behaviour)
     return dynamic_pptr_cast<GameObject*>(Object::IDToPointer(component->GetGameObjectInstanceID()));
 }
 
+} // namespace
+
+namespace GarbageCollectionServices
+{
+void CollectManagedGarbage()
+{
+    if (gScriptHooks.collectManagedGarbage != nullptr)
+        gScriptHooks.collectManagedGarbage();
+}
+
+void RebuildBehaviourInstance(Object& behaviour)
+{
+    if (gScriptHooks.rebuildBehaviourInstance != nullptr)
+        gScriptHooks.rebuildBehaviourInstance(&behaviour);
+}
+
 bool WillUnloadScriptableObject(Object& behaviour)
 {
     if (gScriptHooks.willUnloadScriptableObject == nullptr)
         return true;
     return gScriptHooks.willUnloadScriptableObject(&behaviour);
 }
-} // namespace
+} // namespace GarbageCollectionServices
+
+using GarbageCollectionServices::WillUnloadScriptableObject;
 
 void SetGarbageCollectionScriptHooks(const GarbageCollectionScriptHooks& hooks)
 {
@@ -178,8 +196,7 @@ void GarbageCollectSharedAssets(bool scriptReferences)
         if (object != nullptr && !isProcessedScript(*object))
             object->SetupWeakHandle();
     }
-    if (gScriptHooks.collectManagedGarbage != nullptr)
-        gScriptHooks.collectManagedGarbage();
+    GarbageCollectionServices::CollectManagedGarbage();
     std::vector<Object*> heldByScripts;
     for (SInt32 instanceID : wrapped)
     {
@@ -223,8 +240,8 @@ void GarbageCollectSharedAssets(bool scriptReferences)
             {
                 if (HasMark(*object, kScriptInstanceLostMark))
                 {
-                    if (gameObject != nullptr && gScriptHooks.rebuildBehaviourInstance != nullptr)
-                        gScriptHooks.rebuildBehaviourInstance(object);
+                    if (gameObject != nullptr)
+                        GarbageCollectionServices::RebuildBehaviourInstance(*object);
                     reloadList.push_back(object->GetInstanceID());
                 }
             }
@@ -234,8 +251,8 @@ void GarbageCollectSharedAssets(bool scriptReferences)
         else if (processed)
             continue;
         else if (object->GetClassID() == ClassID(GameObject))
-            DebugStringToFile("Marking game object for unloading BUG", 0,
-                              "Runtime/Misc/GarbageCollectSharedAssets", __LINE__, kLogModeError);
+            QUELT_LOG("Marking game object for unloading BUG", "Runtime/Misc/GarbageCollectSharedAssets",
+                      kLogModeError);
         else
             unusedAssets.push_back(object->GetInstanceID());
     }

@@ -37,7 +37,7 @@ struct GarbageCollectionScriptHooks
     // A full collection of the managed heap's highest generation (mono_gc_collect with
     // mono_gc_max_generation). Absent: no managed collection runs, so every wrapper survives.
     void (*collectManagedGarbage)() = nullptr;
-    // Gives a script component (class 114) whose managed instance was collected a new one
+    // Gives a script component whose managed instance was collected a new one
     // (MonoBehaviour::RebuildMonoInstance). Absent: nothing.
     void (*rebuildBehaviourInstance)(Object* behaviour) = nullptr;
     // Whether an unused scriptable object (a script component without game object) may be deleted
@@ -45,10 +45,17 @@ struct GarbageCollectionScriptHooks
     bool (*willUnloadScriptableObject)(Object* behaviour) = nullptr;
 };
 
-// Installs the hooks (copied); the scripting host calls it at start-up and with a default table when it
-// shuts down.
+// Installs the hooks (copied); the player fills them at start-up from the scripting host.
 void SetGarbageCollectionScriptHooks(const GarbageCollectionScriptHooks& hooks);
 const GarbageCollectionScriptHooks& GetGarbageCollectionScriptHooks();
+
+// The null-safe entry points; each line says what an absent hook answers.
+namespace GarbageCollectionServices
+{
+void CollectManagedGarbage();                       // absent: nothing (every wrapper survives)
+void RebuildBehaviourInstance(Object& behaviour);   // absent: nothing
+bool WillUnloadScriptableObject(Object& behaviour); // absent: true
+} // namespace GarbageCollectionServices
 
 // The marks, as bits of Object's temporary flags.
 enum GarbageCollectionMarks

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/GameCode/RenderingServiceHooks.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
@@ -75,6 +76,60 @@ const LevelLoadingHooks& GetLevelLoadingHooks()
     return gLevelLoadingHooks;
 }
 
+namespace LevelLoadingServices
+{
+void HideOnScreenKeyboard()
+{
+    CallHook(gLevelLoadingHooks.hideOnScreenKeyboard);
+}
+
+void ResetInput()
+{
+    CallHook(gLevelLoadingHooks.resetInput);
+}
+
+void ApplyQualitySettings()
+{
+    CallHook(gLevelLoadingHooks.applyQualitySettings);
+}
+
+void ReleaseGraphicsCaches()
+{
+    CallHook(gLevelLoadingHooks.flushTextMeshes);
+    CallHook(gLevelLoadingHooks.releaseRenderTextures);
+    CallHook(gLevelLoadingHooks.invalidateGraphicsState);
+}
+
+void CollectScriptGarbage()
+{
+    CallHook(gLevelLoadingHooks.collectScriptGarbage);
+}
+
+void UpdateParticles()
+{
+    CallHook(gLevelLoadingHooks.updateParticles);
+}
+
+int GetLightmapCount(Object* lightmapSettings)
+{
+    return gLevelLoadingHooks.getLightmapCount != nullptr
+               ? gLevelLoadingHooks.getLightmapCount(lightmapSettings)
+               : 0;
+}
+
+void ShiftLightmapIndex(Object& object, int offset)
+{
+    if (gLevelLoadingHooks.shiftLightmapIndex != nullptr)
+        gLevelLoadingHooks.shiftLightmapIndex(object, offset);
+}
+
+void AppendLightmaps(Object& loadedLightmapSettings)
+{
+    if (gLevelLoadingHooks.appendLightmaps != nullptr)
+        gLevelLoadingHooks.appendLightmaps(loadedLightmapSettings);
+}
+} // namespace LevelLoadingServices
+
 // ---- the keep set -----------------------------------------------------------------------------------------
 
 void LevelLoading::ResetLoadLevel(int level)
@@ -100,7 +155,7 @@ void PreventCleanupInPlaymodeWorkaround(Object* object)
 void LevelLoading::LoadLevel(int level, const std::string& levelFile,
                              const std::vector<SInt32>& loadedObjectIDs)
 {
-    CallHook(gLevelLoadingHooks.hideOnScreenKeyboard);
+    LevelLoadingServices::HideOnScreenKeyboard();
 
     // The survivors: the kept objects and everything they reference.
     std::set<SInt32> survivors;
@@ -186,7 +241,7 @@ void CollectSceneGameObjects(std::vector<SInt32>& instanceIDs)
 
 void DestroyWorld(bool)
 {
-    CallHook(gLevelLoadingHooks.flushCuller);
+    RenderingServices::FlushCuller(nullptr);
 
     std::vector<SInt32> sceneObjects;
     CollectSceneGameObjects(sceneObjects);
@@ -202,7 +257,7 @@ void DestroyWorld(bool)
 
 void CompletePreloadManagerLoadLevel(const std::string& levelFile, const std::vector<SInt32>& loadedObjectIDs)
 {
-    CallHook(gLevelLoadingHooks.resetInput);
+    LevelLoadingServices::ResetInput();
     LoadManagers(loadedObjectIDs);
     IntegrateAllThreadedObjects();
     CloseLevelStream(levelFile);
@@ -210,14 +265,15 @@ void CompletePreloadManagerLoadLevel(const std::string& levelFile, const std::ve
     ResetManagerContextFromLoaded();
     GarbageCollectSharedAssets(true);
     CleanupAfterLoad();
-    CallHook(gLevelLoadingHooks.applyQualitySettings);
+    LevelLoadingServices::ApplyQualitySettings();
 }
 
 void CleanupAfterLoad()
 {
-    CallHook(gLevelLoadingHooks.releaseGraphicsCaches);
-    CallHook(gLevelLoadingHooks.collectScriptGarbage);
-    CallHook(gLevelLoadingHooks.updateRenderersAfterLoad);
+    LevelLoadingServices::ReleaseGraphicsCaches();
+    LevelLoadingServices::CollectScriptGarbage();
+    LevelLoadingServices::UpdateParticles();
+    RenderingServices::UpdateAllRenderers();
     AwakePhysicsManager();
     RunAfterLoadingDelayedCalls();
 }
@@ -226,7 +282,7 @@ void CleanupAfterLoad()
 
 void CompletePreloadMainData(const std::vector<SInt32>& loadedObjectIDs)
 {
-    CallHook(gLevelLoadingHooks.resetInput);
+    LevelLoadingServices::ResetInput();
     std::vector<SInt32> levelManagers;
     CollectLevelGameManagers(levelManagers);
     DestroyInstanceIDs(levelManagers);
@@ -235,7 +291,7 @@ void CompletePreloadMainData(const std::vector<SInt32>& loadedObjectIDs)
     CloseLevelStream(kMainDataPath);
     AwakePhysicsManager();
     RunAfterLoadingDelayedCalls();
-    CallHook(gLevelLoadingHooks.applyQualitySettings);
+    LevelLoadingServices::ApplyQualitySettings();
 }
 
 void PostLoadLevelAdditive(const std::string& levelFile, const std::vector<SInt32>* loadedObjectIDs)
@@ -259,27 +315,23 @@ void MergeLightmapData(const std::vector<SInt32>& loadedObjectIDs)
     }
     if (loadedSettings == nullptr)
         return;
-    const LevelLoadingHooks& hooks = gLevelLoadingHooks;
-    const int loadedCount = hooks.getLightmapCount != nullptr ? hooks.getLightmapCount(loadedSettings) : 0;
-    if (loadedCount > 0)
+    if (LevelLoadingServices::GetLightmapCount(loadedSettings) > 0)
     {
         PatchRendererLightmapIndices(loadedObjectIDs);
-        if (hooks.appendLightmaps != nullptr)
-            hooks.appendLightmaps(*loadedSettings);
+        LevelLoadingServices::AppendLightmaps(*loadedSettings);
     }
     DestroyObjectHighLevel(loadedSettings);
 }
 
 void PatchRendererLightmapIndices(const std::vector<SInt32>& loadedObjectIDs)
 {
-    const LevelLoadingHooks& hooks = gLevelLoadingHooks;
-    const int offset = hooks.getLightmapCount != nullptr ? hooks.getLightmapCount(nullptr) : 0;
-    if (offset == 0 || hooks.shiftLightmapIndex == nullptr)
+    const int offset = LevelLoadingServices::GetLightmapCount(nullptr);
+    if (offset == 0)
         return;
     for (SInt32 instanceID : loadedObjectIDs)
     {
         if (Object* object = Object::IDToPointer(instanceID))
-            hooks.shiftLightmapIndex(*object, offset);
+            LevelLoadingServices::ShiftLightmapIndex(*object, offset);
     }
 }
 
@@ -303,6 +355,6 @@ void DestroyAllAtPath(const std::string& path)
     loaded.clear();
     manager->GetLoadedInstanceIDsAtPath(path, loaded);
     if (!loaded.empty())
-        DebugStringToFile("UnloadAssetBundle failed", 0, kLevelLoadingSource, __LINE__, kLogModeError);
+        QUELT_LOG("UnloadAssetBundle failed", kLevelLoadingSource, kLogModeError);
     manager->RemoveObjectsFromPath(path);
 }

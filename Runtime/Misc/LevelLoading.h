@@ -7,9 +7,11 @@
 // with the level index). The same code finishes the main data file's load at start-up and additive
 // loads.
 //
-// Services of higher areas (keyboard, culling, input, quality, graphics caches, the scripting runtime's
-// collector, lightmaps) are reached through LevelLoadingHooks; an absent hook is skipped, and without
-// the lightmap hooks no level holds lightmaps.
+// Services of higher areas (keyboard, input, quality, graphics caches, the scripting runtime's
+// collector, particles, lightmaps) are reached through LevelLoadingHooks; several areas fill entries of
+// it, each only its own (get the table, set its entries, SetLevelLoadingHooks). An absent hook is
+// skipped, and without the lightmap hooks no level holds lightmaps. The culler flush and the renderer
+// updates are the render loop's, asked through RenderingServices like every other area asks them.
 //
 // Main thread only.
 #pragma once
@@ -22,16 +24,18 @@
 struct LevelLoadingHooks
 {
     void (*hideOnScreenKeyboard)() = nullptr; // KeyboardOnScreen::Hide
-    void (*flushCuller)() = nullptr;          // Culler::FlushAll
     void (*resetInput)() = nullptr;           // ResetInput
     void (*applyQualitySettings)() = nullptr; // QualitySettings::ApplySettings(-1, false)
-    // Flushes the GUI text meshes, releases the render textures' surfaces and invalidates the graphics
-    // device's cached state.
-    void (*releaseGraphicsCaches)() = nullptr;
+    // The graphics caches released after a load, one entry per owner: the GUI's text meshes
+    // (TextMeshGenerator2::Flush), the render textures' surfaces (RenderTexture::ReleaseAll), the
+    // graphics device's cached state (GfxDevice::InvalidateState), in that order.
+    void (*flushTextMeshes)() = nullptr;
+    void (*releaseRenderTextures)() = nullptr;
+    void (*invalidateGraphicsState)() = nullptr;
     // A full collection of the scripting runtime (mono_gc_collect of mono_gc_max_generation).
     void (*collectScriptGarbage)() = nullptr;
-    // Updates every particle system and renderer once.
-    void (*updateRenderersAfterLoad)() = nullptr;
+    // Updates every particle system once (before the renderers' update after a load).
+    void (*updateParticles)() = nullptr;
     // Lightmaps: how many a lightmap-settings object holds (null: the scene's); shifting one loaded
     // object's lightmap index (a lightmapped renderer, or the built-in terrain script, which receives
     // ShiftLightmapIndex); appending a loaded object's lightmaps to the scene's.
@@ -39,8 +43,23 @@ struct LevelLoadingHooks
     void (*shiftLightmapIndex)(Object& object, int offset) = nullptr;
     void (*appendLightmaps)(Object& loadedLightmapSettings) = nullptr;
 };
+// Installs the table (copied). Areas that share it get it first and change only their own entries.
 void SetLevelLoadingHooks(const LevelLoadingHooks& hooks);
 const LevelLoadingHooks& GetLevelLoadingHooks();
+
+// The null-safe entry points; each line says what an absent hook answers.
+namespace LevelLoadingServices
+{
+void HideOnScreenKeyboard();                          // absent: nothing
+void ResetInput();                                    // absent: nothing
+void ApplyQualitySettings();                          // absent: nothing
+void ReleaseGraphicsCaches();                         // each absent entry of the three is skipped
+void CollectScriptGarbage();                          // absent: nothing
+void UpdateParticles();                               // absent: nothing
+int GetLightmapCount(Object* lightmapSettings);       // absent: 0 (no level holds lightmaps)
+void ShiftLightmapIndex(Object& object, int offset);  // absent: nothing
+void AppendLightmaps(Object& loadedLightmapSettings); // absent: nothing
+} // namespace LevelLoadingServices
 
 class LevelLoading
 {
@@ -74,7 +93,7 @@ void PlayerLoadLevelFromThread(int level, const std::string& levelFile,
 void CompletePreloadMainData(const std::vector<SInt32>& loadedObjectIDs);
 void PostLoadLevelAdditive(const std::string& levelFile, const std::vector<SInt32>* loadedObjectIDs);
 
-// Destroys every scene game object that is neither persistent nor don't-save (hide flag 4), then the
+// Destroys every scene game object that is neither persistent nor don't-save (kDontSaveHideFlag), then the
 // level managers, and has the physics manager rebuild its scene. The argument is ignored.
 void DestroyWorld(bool);
 void CompletePreloadManagerLoadLevel(const std::string& levelFile,

@@ -8,7 +8,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/PersistentManagerHooks.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/BaseClasses/ScriptingHostHooks.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Camera/QualitySettings.h"
@@ -17,11 +19,14 @@
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/GUI/GUIManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/GameCode/RenderingServiceHooks.h"
+#include "Runtime/GameCode/ScriptComponentHooks.h"
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceSetup.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/GraphicsRegistration.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/InputRegistration.h"
 #include "Runtime/Input/PlayerPrefs.h"
@@ -33,6 +38,7 @@
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/DeviceInfo.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -41,6 +47,7 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/ScriptRuntimeLoadingHooks.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/ShaderRuntimeHooks.h"
@@ -139,13 +146,6 @@ void SetTargetFrameRate(int frameRate)
     gTargetFrameRate = frameRate;
 }
 
-void SetPlayerRunInBackgroundAndResume(bool run)
-{
-    SetPlayerRunInBackground(run);
-    if (run)
-        SetPlayerPause(kPlayerRunning);
-}
-
 void SetPlayerPause(PlayerPause pause)
 {
     if (pause == gPlayerPause ||
@@ -226,8 +226,16 @@ bool InitializeEngineNoGraphics()
     ManagerContext::InitializeClasses();
     RegisterDefaultTagsAndLayerMasks();
     InitGUIManager();
-    SetCallDelayedHook(&ForwardCallDelayed);
+    InstallPlayerCoreHooks();
     return true;
+}
+
+void InstallPlayerCoreHooks()
+{
+    SetCallDelayedHook(&ForwardCallDelayed);
+    PlayerSettingsHooks settingsHooks = GetPlayerSettingsHooks();
+    settingsHooks.resumePlayer = [] { SetPlayerPause(kPlayerRunning); };
+    SetPlayerSettingsHooks(settingsHooks);
 }
 
 std::string PlayerLoadSettingsAndInput(const std::string& path)
@@ -315,6 +323,12 @@ std::string PlayerLoadGlobalManagers(const std::string& path)
     const std::string problems = ResetManagerContextFromLoaded();
     if (!problems.empty())
         return Format("PlayerLoadGlobalManagers: %s\n", problems.c_str());
+    // Without its ahead-of-time image an assembly's first method call would abort the runtime.
+    if (MonoManager* scripts = GetMonoManagerPtr())
+        if (!scripts->GetAssembliesWithoutAotImage().empty())
+            return Format("The assembly %s has no ahead-of-time compiled image; the player cannot run its "
+                          "scripts\n",
+                          scripts->GetAssembliesWithoutAotImage().front().c_str());
     persistent->DoneLoadingManagers();
     return std::string();
 }
@@ -366,15 +380,141 @@ GfxDevice* CreateUniversalGLESGfxDevice()
     return CreateGLESGfxDevice();
 }
 
+// ---- the seams the player connects ---------------------------------------------------------------------
+
+namespace
+{
+void ApplyCurrentQualitySettings()
+{
+    if (QualitySettings* quality = GetQualitySettings())
+        quality->ApplySettings(-1, false);
+}
+
+void InvalidateDeviceState()
+{
+    if (device != nullptr)
+        device->InvalidateState();
+}
+
+Quelt::Material* LoadBuiltinMaterial(const std::string& name)
+{
+    if (Quelt::Material* material = GetBuiltinResource<Quelt::Material>(name))
+        return material;
+    DebugStringToFile("The resource " + name + " could not be loaded from the resource file!", 0,
+                      "Runtime/Materials/Material", __LINE__, kLogModeError);
+    return nullptr;
+}
+
+bool ReloadTextureFromDisk(Object* object)
+{
+    PersistentManager* persistent = GetPersistentManager();
+    return persistent != nullptr && object != nullptr && persistent->ReloadFromDisk(object);
+}
+
+// The graphics capabilities hold no rule against full screen: the handheld's one surface is always
+// the whole screen.
+bool IsFullScreenForbiddenByCaps()
+{
+    return false;
+}
+} // namespace
+
+void InstallPlayerHooks()
+{
+    GfxDeviceHooks gfx = GetGfxDeviceHooks();
+    gfx.createUniversalGLESGfxDevice = &CreateUniversalGLESGfxDevice;
+    gfx.presentContextGLES = &PresentContextGLES;
+    gfx.getTimeSinceStartup = &GetTimeSinceStartup;
+    gfx.getScreenOrientation = &GetScreenOrientationForDevice;
+    SetGfxDeviceHooks(gfx);
+
+    LevelLoadingHooks levels = GetLevelLoadingHooks();
+    levels.resetInput = &ResetInput;
+    levels.applyQualitySettings = &ApplyCurrentQualitySettings;
+    levels.invalidateGraphicsState = &InvalidateDeviceState;
+    SetLevelLoadingHooks(levels);
+
+    QualitySettingsHooks quality = GetQualitySettingsHooks();
+    quality.setAnisoLimit = &Texture::SetAnisoLimit;
+    quality.setMasterTextureLimit = &Texture::SetMasterTextureLimit;
+    SetQualitySettingsHooks(quality);
+
+    PreloadManagerHooks preload = GetPreloadManagerHooks();
+    preload.integrateLoadedTextures = &Texture2D::IntegrateLoadedImmediately;
+    SetPreloadManagerHooks(preload);
+
+    ScreenManagerHooks screen = GetScreenManagerHooks();
+    screen.isFullScreenForbidden = &IsFullScreenForbiddenByCaps;
+    SetScreenManagerHooks(screen);
+
+    Quelt::gLoadBuiltinMaterialResource = &LoadBuiltinMaterial;
+    gReloadTextureFromDisk = &ReloadTextureFromDisk;
+
+    // The scripting runtime's entries of the collection, level-loading and preload tables.
+    InstallScriptRuntimeLoadingHooks();
+}
+
+std::vector<std::string> EmptyPlayerHookEntries()
+{
+    std::vector<std::string> empty;
+    auto check = [&](bool filled, const char* name)
+    {
+        if (!filled)
+            empty.push_back(name);
+    };
+    const GfxDeviceHooks& gfx = GetGfxDeviceHooks();
+    check(gfx.createUniversalGLESGfxDevice, "GfxDeviceHooks::createUniversalGLESGfxDevice");
+    check(gfx.presentContextGLES, "GfxDeviceHooks::presentContextGLES");
+    check(gfx.getTimeSinceStartup, "GfxDeviceHooks::getTimeSinceStartup");
+    check(gfx.getScreenOrientation, "GfxDeviceHooks::getScreenOrientation");
+    check(gfx.getTextureStage, "GfxDeviceHooks::getTextureStage");
+    check(gfx.applyTextureStage, "GfxDeviceHooks::applyTextureStage");
+    check(gfx.isTextureStageSupported, "GfxDeviceHooks::isTextureStageSupported");
+    const Vorlex::ShaderRuntimeHooks& shaders = Vorlex::GetShaderRuntimeHooks();
+    check(shaders.getTextureInfo, "ShaderRuntimeHooks::getTextureInfo");
+    check(shaders.getTextureUsers, "ShaderRuntimeHooks::getTextureUsers");
+    check(shaders.getDefaultTexture, "ShaderRuntimeHooks::getDefaultTexture");
+    check(shaders.findShader, "ShaderRuntimeHooks::findShader");
+    const ScreenManagerHooks& screen = GetScreenManagerHooks();
+    check(screen.setWindowRect, "ScreenManagerHooks::setWindowRect");
+    check(screen.isFullScreenForbidden, "ScreenManagerHooks::isFullScreenForbidden");
+    const QualitySettingsHooks& quality = GetQualitySettingsHooks();
+    check(quality.setAnisoLimit, "QualitySettingsHooks::setAnisoLimit");
+    check(quality.setMasterTextureLimit, "QualitySettingsHooks::setMasterTextureLimit");
+    const LevelLoadingHooks& levels = GetLevelLoadingHooks();
+    check(levels.resetInput, "LevelLoadingHooks::resetInput");
+    check(levels.applyQualitySettings, "LevelLoadingHooks::applyQualitySettings");
+    check(levels.invalidateGraphicsState, "LevelLoadingHooks::invalidateGraphicsState");
+    check(levels.collectScriptGarbage, "LevelLoadingHooks::collectScriptGarbage");
+    const PreloadManagerHooks& preload = GetPreloadManagerHooks();
+    check(preload.getCurrentScriptDomain, "PreloadManagerHooks::getCurrentScriptDomain");
+    check(preload.attachThread, "PreloadManagerHooks::attachThread");
+    check(preload.detachThread, "PreloadManagerHooks::detachThread");
+    check(preload.integrateLoadedTextures, "PreloadManagerHooks::integrateLoadedTextures");
+    const GarbageCollectionScriptHooks& collection = GetGarbageCollectionScriptHooks();
+    check(collection.collectManagedGarbage, "GarbageCollectionScriptHooks::collectManagedGarbage");
+    check(collection.rebuildBehaviourInstance, "GarbageCollectionScriptHooks::rebuildBehaviourInstance");
+    check(collection.willUnloadScriptableObject, "GarbageCollectionScriptHooks::willUnloadScriptableObject");
+    const ScriptingHostHooks& host = GetScriptingHostHooks();
+    check(host.gcHandleNew && host.getScriptValidity, "ScriptingHostHooks");
+    const ScriptComponentHooks& components = GetScriptComponentHooks();
+    check(components.findRuntimeScriptByName, "ScriptComponentHooks");
+    const ScriptComponentReloadHooks& reload = GetScriptComponentReloadHooks();
+    check(reload.releaseMonoInstance && reload.rebuildMonoInstance, "ScriptComponentReloadHooks");
+    const RenderingServiceHooks& rendering = GetRenderingServiceHooks();
+    check(rendering.getMeshLocalAABB, "RenderingServiceHooks::getMeshLocalAABB");
+    check(GetPersistentManagerHooks().readObject, "PersistentManagerHooks");
+    check(Quelt::gLoadBuiltinMaterialResource != nullptr, "gLoadBuiltinMaterialResource");
+    check(gReloadTextureFromDisk != nullptr, "gReloadTextureFromDisk");
+    return empty;
+}
+
 bool QueltStartPlayer(const std::string& bundlePath)
 {
     const std::string dataPath = AppendPathName(bundlePath, "Data");
     const std::string managedPath = AppendPathName(dataPath, "Managed");
 
-    gGfxDeviceHooks.createUniversalGLESGfxDevice = &CreateUniversalGLESGfxDevice;
-    gGfxDeviceHooks.presentContextGLES = &PresentContextGLES;
-    gGfxDeviceHooks.getTimeSinceStartup = &GetTimeSinceStartup;
-    gGfxDeviceHooks.getScreenOrientation = &GetScreenOrientationForDevice;
+    InstallPlayerHooks();
 
     RegisterMonoModules();
     if (!InitializeMonoFromMain(std::vector<std::string>{managedPath}, managedPath, 0, nullptr))

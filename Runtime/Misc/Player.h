@@ -22,6 +22,7 @@
 // Main thread only.
 #pragma once
 #include <string>
+#include <vector>
 
 typedef int PlayerPause;
 enum
@@ -41,12 +42,19 @@ PlayerPause GetPlayerPause();
 bool GetPlayerIsInitialized();
 int GetTargetFrameRateFromScripting();
 void SetTargetFrameRate(int frameRate);
-// The player settings' runInBackground; switching it on resumes the player.
-void SetPlayerRunInBackgroundAndResume(bool run);
 
 // Registers every engine class of the player, in the start-up order of BaseClassesRegistration.h
 // (once; later calls do nothing).
 void RegisterAllClasses();
+
+// Connects the seams the player fills: its own entries of the device, level-loading, quality,
+// preload and screen tables, the built-in material and texture reload loaders, and the scripting
+// runtime's loading entries (each only its own entries; QueltStartPlayer calls it first).
+void InstallPlayerHooks();
+// The entries of the hook tables that the player's start-up must have filled and that are empty
+// (named "<table>::<entry>"). Tables of areas not built yet (render loop, GUI, audio, animation,
+// particles, physics) are not listed.
+std::vector<std::string> EmptyPlayerHookEntries();
 
 // The start-up steps; each prints its failure line and answers false on failure.
 bool QueltStartPlayer(const std::string& bundlePath);
@@ -54,6 +62,9 @@ bool PlayerInitEngineNoGraphics(const std::string& dataPath, const std::string& 
 bool PlayerInitEngineGraphics(bool batchMode = false);
 void PlayerLoadFirstLevel();
 bool InitializeEngineNoGraphics();
+// The hooks the lower libraries call the player through (delayed calls, the resume of the player
+// settings' run-in-background switch); part of InitializeEngineNoGraphics.
+void InstallPlayerCoreHooks();
 bool InitializeEngineGraphics(bool batchMode = false);
 // Both answer an error text, empty on success.
 std::string PlayerLoadSettingsAndInput(const std::string& path);

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/GUI/GUIManager.h"
 #include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/GameCode/RenderingServiceHooks.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/AudioHooks.h"
@@ -36,28 +37,9 @@ void RunDelayedCalls(int mode)
         AddTimed(gFrameStats.delayedCallTime, &GetSystemTicks, [&] { manager->Update(mode); });
 }
 
-void UpdateAnimation()
-{
-    if (s_Hooks.updateAnimation != nullptr)
-        AddTimed(gFrameStats.animationTime, &GetSystemTicks, s_Hooks.updateAnimation);
-}
-
-bool IsDeviceValid()
-{
-    if (device == nullptr)
-        return false;
-    return s_Hooks.isDeviceValid == nullptr || s_Hooks.isDeviceValid();
-}
-
 GameManager* PhysicsHooks()
 {
     return GetManagerPtrFromContext(ManagerContext::kPhysicsManager);
-}
-
-void UpdateSkinnedMeshes()
-{
-    if (s_Hooks.updateSkinnedMeshes != nullptr)
-        AddTimed(gFrameStats.skinningTime, &GetSystemTicks, s_Hooks.updateSkinnedMeshes);
 }
 } // namespace
 
@@ -69,15 +51,64 @@ const PlayerLoopHooks& GetPlayerLoopHooks()
 {
     return s_Hooks;
 }
+
+namespace PlayerLoopServices
+{
+bool IsDeviceValid()
+{
+    if (device == nullptr)
+        return false;
+    return s_Hooks.isDeviceValid == nullptr || s_Hooks.isDeviceValid();
+}
+void UpdateWebStreams()
+{
+    CallHook(s_Hooks.updateWebStreams);
+}
+void ReleaseInvisibleSceneSlots(unsigned short frame)
+{
+    CallHook(s_Hooks.releaseInvisibleSceneSlots, frame);
+}
+void GarbageCollectRenderBuffers()
+{
+    CallHook(s_Hooks.garbageCollectRenderBuffers);
+}
+void GarbageCollectTextMeshes()
+{
+    CallHook(s_Hooks.garbageCollectTextMeshes);
+}
+void UpdateAnimation()
+{
+    if (s_Hooks.updateAnimation != nullptr)
+        AddTimed(gFrameStats.animationTime, &GetSystemTicks, s_Hooks.updateAnimation);
+}
+void UpdateParticles()
+{
+    CallHook(s_Hooks.updateParticles);
+}
+void UpdateSkinnedMeshes()
+{
+    if (s_Hooks.updateSkinnedMeshes != nullptr)
+        AddTimed(gFrameStats.skinningTime, &GetSystemTicks, s_Hooks.updateSkinnedMeshes);
+}
+void ProcessWebMessages()
+{
+    CallHook(s_Hooks.processWebMessages);
+}
+void UpdateCaptureScreenshot()
+{
+    CallHook(s_Hooks.updateCaptureScreenshot);
+}
+void IncrementFontFrameCount()
+{
+    CallHook(s_Hooks.incrementFontFrameCount);
+}
+} // namespace PlayerLoopServices
+
+using namespace PlayerLoopServices;
 const FrameStats& GetFrameStats()
 {
     return gFrameStats;
 }
-bool IsWorldPlaying()
-{
-    return true;
-}
-
 void ResetPlayerLoopState()
 {
     s_InsidePlayerLoop = false;
@@ -147,15 +178,15 @@ bool PlayerLoop(bool batchMode, bool performRendering)
     TimeManager* time = GetTimeManager();
     if (time != nullptr)
         time->Update();
-    CallHook(s_Hooks.updateWebStreams);
+    UpdateWebStreams();
     GetPreloadManager().UpdatePreloading();
     if (time != nullptr)
     {
-        CallHook(s_Hooks.releaseInvisibleSceneSlots, static_cast<unsigned short>(time->GetSceneFrameCount()));
+        ReleaseInvisibleSceneSlots(static_cast<unsigned short>(time->GetSceneFrameCount()));
         time->IncrementSceneFrameCount();
     }
-    CallHook(s_Hooks.garbageCollectRenderBuffers);
-    CallHook(s_Hooks.garbageCollectTextMeshes);
+    GarbageCollectRenderBuffers();
+    GarbageCollectTextMeshes();
 
     InputManager* input = GetInputManager();
     if (playing && input != nullptr)
@@ -218,24 +249,24 @@ bool PlayerLoop(bool batchMode, bool performRendering)
     RunDelayedCalls(kRunDynamicFrameRate);
 
     AudioManagerUpdate();
-    CallHook(s_Hooks.updateParticles);
+    UpdateParticles();
 
     if (playing && performRendering && IsDeviceValid())
     {
         if (GameManager* physics = PhysicsHooks())
             physics->PhysicsSkinnedClothUpdate();
-        CallHook(s_Hooks.updateRenderers);
+        RenderingServices::UpdateAllRenderers();
         if (IsDeviceValid())
             UpdateSkinnedMeshes();
     }
     else
     {
-        CallHook(s_Hooks.updateRenderers);
+        RenderingServices::UpdateAllRenderers();
         if (performRendering && IsDeviceValid())
             UpdateSkinnedMeshes();
     }
 
-    CallHook(s_Hooks.processWebMessages);
+    ProcessWebMessages();
     if (UpdateManager* updates = GetUpdateManagerPtr())
         updates->Update();
 
@@ -253,13 +284,13 @@ bool PlayerLoop(bool batchMode, bool performRendering)
                      if (GUIManager* gui = GetGUIManagerPtr())
                          gui->Repaint();
                      PlayerSendFrameComplete();
-                     CallHook(s_Hooks.clearIntermediateRenderers);
+                     RenderingServices::ClearIntermediateRenderers(nullptr);
                  });
     }
     else if (!deviceValid && device != nullptr)
         LogString("Skipped rendering frame because GfxDevice is in invalid state (device lost)");
 
-    CallHook(s_Hooks.updateCaptureScreenshot);
+    UpdateCaptureScreenshot();
     if (device != nullptr)
         device->EndFrame();
     if (ScreenManager* screen = GetScreenManagerPtr())
@@ -268,7 +299,7 @@ bool PlayerLoop(bool batchMode, bool performRendering)
     input = GetInputManager();
     if (input != nullptr)
         input->InputEndFrame();
-    CallHook(s_Hooks.incrementFontFrameCount);
+    IncrementFontFrameCount();
     if (input != nullptr && input->GetTextFieldInput() && !hadTextFieldInput)
         input->ResetInputAxes();
 

@@ -7,13 +7,16 @@
 // the GUI with the end-of-frame delayed calls. The first frame presents nothing. Physics is reached
 // through the GameManager hooks of slot 10, networking through those of slots 15 and 16.
 //
-// Subsystems that sit above this library or are not part of this edition (web streams, the scene's
-// slot bookkeeping, render buffers, text meshes, particles, skinning, renderer updates, animation,
-// screenshots, web messages, font frame counter) are reached through PlayerLoopHooks; an absent hook
-// is skipped. Without a graphics device the loop presents and renders nothing and logs nothing.
+// Subsystems that sit above this library or are not built yet (web streams, the scene's slot
+// bookkeeping, render buffers, text meshes, particles, skinning, animation, screenshots, web messages,
+// font frame counter) are reached through PlayerLoopHooks; several areas fill entries of it, each only
+// its own (get the table, set its entries, SetPlayerLoopHooks). An absent hook is skipped. The renderer
+// updates and the one-frame renderers are the render loop's, asked through RenderingServices. Without
+// a graphics device the loop presents and renders nothing and logs nothing.
 //
 // Main thread only.
 #pragma once
+#include "Runtime/BaseClasses/WorldPlaying.h"
 #include "Runtime/Misc/FrameStats.h"
 
 struct PlayerLoopHooks
@@ -21,22 +24,37 @@ struct PlayerLoopHooks
     // Whether the graphics device can render now (null: valid whenever a device exists; this
     // edition's device never loses its state).
     bool (*isDeviceValid)() = nullptr;
-    // Subsystems not part of this edition.
+    // Subsystems of later areas.
     void (*updateWebStreams)() = nullptr;
     void (*releaseInvisibleSceneSlots)(unsigned short frame) = nullptr;
-    void (*clearIntermediateRenderers)() = nullptr;
     void (*garbageCollectRenderBuffers)() = nullptr;
     void (*garbageCollectTextMeshes)() = nullptr;
     void (*updateAnimation)() = nullptr; // once per fixed step and once per frame
     void (*updateParticles)() = nullptr;
-    void (*updateRenderers)() = nullptr;
     void (*updateSkinnedMeshes)() = nullptr;
     void (*processWebMessages)() = nullptr;
     void (*updateCaptureScreenshot)() = nullptr;
     void (*incrementFontFrameCount)() = nullptr;
 };
+// Installs the table (copied). Areas that share it get it first and change only their own entries.
 void SetPlayerLoopHooks(const PlayerLoopHooks& hooks);
 const PlayerLoopHooks& GetPlayerLoopHooks();
+
+// The null-safe entry points; each line says what an absent hook answers.
+namespace PlayerLoopServices
+{
+bool IsDeviceValid();                                  // absent: true when a device exists
+void UpdateWebStreams();                               // absent: nothing
+void ReleaseInvisibleSceneSlots(unsigned short frame); // absent: nothing
+void GarbageCollectRenderBuffers();                    // absent: nothing
+void GarbageCollectTextMeshes();                       // absent: nothing
+void UpdateAnimation();                                // absent: nothing (timed into animationTime)
+void UpdateParticles();                                // absent: nothing
+void UpdateSkinnedMeshes();                            // absent: nothing (timed into skinningTime)
+void ProcessWebMessages();                             // absent: nothing
+void UpdateCaptureScreenshot();                        // absent: nothing
+void IncrementFontFrameCount();                        // absent: nothing
+} // namespace PlayerLoopServices
 
 // Runs one frame; always true. batchMode suppresses the cursor test, the present and rendering;
 // performRendering false suppresses skinning and rendering. A call made while a frame runs logs
@@ -45,13 +63,11 @@ bool PlayerLoop(bool batchMode, bool performRendering);
 
 // The timing sums of the current frame.
 const FrameStats& GetFrameStats();
-// End-of-frame delayed calls (mode 32).
+// End-of-frame delayed calls (kEndOfFrame).
 void PlayerSendFrameComplete();
 // Tells the screen manager whether the input manager's mouse position lies inside the screen (bounds
 // included).
 void ProcessMouseInWindow();
-// Always true in the player.
-bool IsWorldPlaying();
 // The device's present callback: fills the shell's record and presents through the shell.
 void PresentContextGLES();
 // Back to the state before the first frame (tests).

@@ -19,10 +19,29 @@ bool GetPlayerRunInBackground()
     return settings != nullptr && settings->runInBackground;
 }
 
+namespace
+{
+PlayerSettingsHooks s_Hooks;
+}
+
+void SetPlayerSettingsHooks(const PlayerSettingsHooks& hooks)
+{
+    s_Hooks = hooks;
+}
+
+const PlayerSettingsHooks& GetPlayerSettingsHooks()
+{
+    return s_Hooks;
+}
+
 void SetPlayerRunInBackground(bool run)
 {
-    if (PlayerSettings* settings = GetPlayerSettingsPtr())
-        settings->runInBackground = run;
+    PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (settings == nullptr || settings->runInBackground == run)
+        return;
+    settings->runInBackground = run;
+    if (run && s_Hooks.resumePlayer != nullptr)
+        s_Hooks.resumePlayer();
 }
 
 int RegisterClass_BuildSettings();

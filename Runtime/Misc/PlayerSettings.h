@@ -1,5 +1,5 @@
 // Runtime/Misc/PlayerSettings.h
-// The build's product-level settings. The player settings (class 129, manager-context slot 0) are
+// The build's product-level settings. The player settings (manager-context slot 0) are
 // the first object read from the main data file and live until the very end of shutdown. Most values
 // are only stored; the ones that steer behaviour:
 //   - defaultScreenOrientation: the orientation chosen at start-up;
@@ -91,9 +91,19 @@ private:
 };
 
 // Whether the player keeps running while the application is in the background (false before the
-// player settings exist); the setter does nothing then.
+// player settings exist); the setter does nothing then. Switching it on resumes a paused player
+// through the resume hook.
 bool GetPlayerRunInBackground();
 void SetPlayerRunInBackground(bool run);
+
+// The pause state belongs to the player above this library; its start-up fills the table.
+struct PlayerSettingsHooks
+{
+    // Sets the player running (pause state 0); absent: nothing is resumed.
+    void (*resumePlayer)() = nullptr;
+};
+void SetPlayerSettingsHooks(const PlayerSettingsHooks& hooks);
+const PlayerSettingsHooks& GetPlayerSettingsHooks();
 
 // Registers BuildSettings and PlayerSettings. Call before RegisterPlaceholderClasses, so they take
 // their class table rows instead of placeholders.

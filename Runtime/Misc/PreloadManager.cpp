@@ -32,6 +32,39 @@ void SetPreloadManagerHooks(const PreloadManagerHooks& hooks)
     gPreloadManagerHooks = hooks;
 }
 
+const PreloadManagerHooks& GetPreloadManagerHooks()
+{
+    return gPreloadManagerHooks;
+}
+
+namespace PreloadManagerServices
+{
+void* GetCurrentScriptDomain()
+{
+    return gPreloadManagerHooks.getCurrentScriptDomain != nullptr
+               ? gPreloadManagerHooks.getCurrentScriptDomain()
+               : nullptr;
+}
+
+void AttachThread(void* domain)
+{
+    if (gPreloadManagerHooks.attachThread != nullptr)
+        gPreloadManagerHooks.attachThread(domain);
+}
+
+void DetachThread()
+{
+    if (gPreloadManagerHooks.detachThread != nullptr)
+        gPreloadManagerHooks.detachThread();
+}
+
+void IntegrateLoadedTextures()
+{
+    if (gPreloadManagerHooks.integrateLoadedTextures != nullptr)
+        gPreloadManagerHooks.integrateLoadedTextures();
+}
+} // namespace PreloadManagerServices
+
 float GetIntegrationBudgetForPriority(int priority)
 {
     switch (priority)
@@ -87,8 +120,7 @@ void PreloadManager::Run()
         domain = m_ScriptDomain;
         m_ScriptDomain = nullptr;
     }
-    if (gPreloadManagerHooks.attachThread != nullptr)
-        gPreloadManagerHooks.attachThread(domain);
+    PreloadManagerServices::AttachThread(domain);
 
     while (!m_Thread.IsQuitSignaled())
     {
@@ -133,8 +165,7 @@ void PreloadManager::Run()
         m_LoadingMutex.Unlock();
     }
 
-    if (gPreloadManagerHooks.detachThread != nullptr)
-        gPreloadManagerHooks.detachThread();
+    PreloadManagerServices::DetachThread();
 }
 
 void PreloadManager::UpdatePreloadingSingleStep()
@@ -144,9 +175,7 @@ void PreloadManager::UpdatePreloadingSingleStep()
         Mutex::AutoLock lock(m_QueueMutex);
         start = !m_Thread.IsRunning() && !m_Queue.empty();
         if (start)
-            m_ScriptDomain = gPreloadManagerHooks.getCurrentScriptDomain != nullptr
-                                 ? gPreloadManagerHooks.getCurrentScriptDomain()
-                                 : nullptr;
+            m_ScriptDomain = PreloadManagerServices::GetCurrentScriptDomain();
     }
     if (start)
     {
@@ -156,8 +185,7 @@ void PreloadManager::UpdatePreloadingSingleStep()
         m_Thread.Run(&PreloadManager::RunThread, this, kLoadingThreadStackSize);
     }
 
-    if (gPreloadManagerHooks.integrateLoadedTextures != nullptr)
-        gPreloadManagerHooks.integrateLoadedTextures();
+    PreloadManagerServices::IntegrateLoadedTextures();
 
     if (PersistentManager* persistentManager = GetPersistentManager())
         persistentManager->IntegrateThreadedObjects(GetIntegrationBudgetForPriority(m_Thread.GetPriority()));
@@ -386,8 +414,7 @@ void PreloadLevelOperation::Perform()
 
 void PreloadLevelOperation::IntegrateMainThread()
 {
-    if (gPreloadManagerHooks.integrateLoadedTextures != nullptr)
-        gPreloadManagerHooks.integrateLoadedTextures();
+    PreloadManagerServices::IntegrateLoadedTextures();
     PersistentManager* manager = GetPersistentManager();
     if (!m_LevelPath.empty())
     {

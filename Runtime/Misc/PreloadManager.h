@@ -16,7 +16,7 @@
 // for moments; nothing waits for the loading thread while holding it. The loading mutex is held by the
 // loading thread for a whole operation (IsLoading tests it; LockPreloading keeps operations out).
 //
-// `PreloadData` (class 150) lists the objects a shared-assets file wants loaded before anything else; it
+// `PreloadData` lists the objects a shared-assets file wants loaded before anything else; it
 // is the object with file ID 1 of "sharedassets<n>.assets".
 #pragma once
 #include "Runtime/BaseClasses/NamedObject.h"
@@ -115,8 +115,8 @@ public:
 
 // ---- the manager ------------------------------------------------------------------------------------------
 
-// What the loading thread needs of the scripting host and the texture upload, filled by those areas
-// (absent entries are skipped).
+// What the loading thread needs of the scripting host and the texture upload; the player fills it at
+// start-up.
 struct PreloadManagerHooks
 {
     // The script runtime's current domain (main thread, when the loading thread starts).
@@ -127,7 +127,18 @@ struct PreloadManagerHooks
     // Uploads the textures the loading thread has prepared (main thread).
     void (*integrateLoadedTextures)() = nullptr;
 };
+// Installs the table (copied).
 void SetPreloadManagerHooks(const PreloadManagerHooks& hooks);
+const PreloadManagerHooks& GetPreloadManagerHooks();
+
+// The null-safe entry points; each line says what an absent hook answers.
+namespace PreloadManagerServices
+{
+void* GetCurrentScriptDomain();  // absent: null
+void AttachThread(void* domain); // absent: nothing (the thread runs no script code)
+void DetachThread();             // absent: nothing
+void IntegrateLoadedTextures();  // absent: nothing
+} // namespace PreloadManagerServices
 
 // The integration budget (seconds) of one frame for a loading-thread priority.
 float GetIntegrationBudgetForPriority(int priority);

@@ -10,28 +10,23 @@
 namespace
 {
 const char* const kSaveAndLoadSource = "Runtime/Misc/SaveAndLoadHelper";
-
-void LogSaveAndLoadError(const std::string& message, int line)
-{
-    DebugStringToFile(message, 0, kSaveAndLoadSource, line, kLogModeError);
-}
 } // namespace
 
 GameManager* CreateManager(int classID)
 {
     if (!Object::IsDerivedFromClassID(classID, ClassID(GameManager)))
     {
-        LogSaveAndLoadError("Could not create the manager of class " + std::to_string(classID) +
-                                ": it is not a game manager.",
-                            __LINE__);
+        QUELT_LOG("Could not create the manager of class " + std::to_string(classID) +
+                      ": it is not a game manager.",
+                  kSaveAndLoadSource, kLogModeError);
         return nullptr;
     }
     Object* object = Object::Produce(classID);
     if (object == nullptr)
     {
-        LogSaveAndLoadError("Could not create the manager " + Object::ClassIDToString(classID) + " (class " +
-                                std::to_string(classID) + ").",
-                            __LINE__);
+        QUELT_LOG("Could not create the manager " + Object::ClassIDToString(classID) + " (class " +
+                      std::to_string(classID) + ").",
+                  kSaveAndLoadSource, kLogModeError);
         return nullptr;
     }
     object->Reset();
@@ -46,7 +41,7 @@ void LoadManagers(const std::vector<SInt32>& managerIDs)
     {
         Object* object = PPtrInstanceIDToObject(instanceID);
         if (object == nullptr || !object->IsDerivedFrom(ClassID(GameManager)))
-            LogSaveAndLoadError("manager == NULL", __LINE__);
+            QUELT_LOG("manager == NULL", kSaveAndLoadSource, kLogModeError);
     }
 
     std::vector<Object*> existing;
@@ -73,8 +68,8 @@ void LoadManagers(const std::vector<SInt32>& managerIDs)
         else
         {
             if (found.size() > 1)
-                LogSaveAndLoadError(
-                    "Multiple managers are loaded of type: " + Object::ClassIDToString(expected), __LINE__);
+                QUELT_LOG("Multiple managers are loaded of type: " + Object::ClassIDToString(expected),
+                          kSaveAndLoadSource, kLogModeError);
             SetManagerPtrInContext(slot, found.front());
         }
     }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-// A new manager of the class: produced, Reset, woken with mode 0 and named after its class. A class
-// that cannot be produced (unregistered, abstract, or not a game manager) is logged and answers null.
+// A new manager of the class: produced, Reset, woken with kDefaultAwakeFromLoad and named after its class. A
+// class that cannot be produced (unregistered, abstract, or not a game manager) is logged and answers null.
 GameManager* CreateManager(int classID);
 
 // Fills every slot from the existing managers of exactly the slot's class: none creates one

@@ -1,5 +1,5 @@
 // Runtime/Misc/TimeManager.h
-// Game time. The time manager (class 5, manager-context slot 7) turns the real time that passed
+// Game time. The time manager (manager-context slot 7) turns the real time that passed
 // since the last frame into a clamped, scaled game-time step once per frame (`Update`), then hands
 // out fixed steps one by one to the frame loop (`StepFixedTime` until it answers false). It keeps a
 // smoothed delta time, the frame counters, the real time since start-up and the time since the last
@@ -56,9 +56,6 @@ class TimeManager : public GlobalGameManager
     DECLARE_OBJECT_SERIALIZE(TimeManager)
 
 public:
-    // Meta flag of the three serialized fields.
-    static constexpr int kTimeFieldMetaFlags = 2048;
-
     TimeManager(BaseAllocator* allocator, ObjectCreationMode mode);
 
     // Once per frame, at the start of the frame loop.
@@ -148,7 +145,7 @@ void RegisterMiscTimeClasses();
 template <class TransferFunction> void TimeManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_FixedRecord.deltaTime, "Fixed Timestep", kTimeFieldMetaFlags);
-    transfer.Transfer(m_MaximumDeltaTime, "Maximum Allowed Timestep", kTimeFieldMetaFlags);
-    transfer.Transfer(m_TimeScale, "m_TimeScale", kTimeFieldMetaFlags);
+    transfer.Transfer(m_FixedRecord.deltaTime, "Fixed Timestep", kSimpleFieldFlag);
+    transfer.Transfer(m_MaximumDeltaTime, "Maximum Allowed Timestep", kSimpleFieldFlag);
+    transfer.Transfer(m_TimeScale, "m_TimeScale", kSimpleFieldFlag);
 }

@@ -64,7 +64,7 @@ Coroutine* CreateRecord(MonoBehaviour& owner, MonoObject* enumerator, MonoMethod
     MonoMethod* current = FindGetMethodSubstringEndsWith(klass, "get_Current");
     if (moveNext == nullptr || current == nullptr)
     {
-        DebugStringToFile(failure, 0, __FILE__, __LINE__, failureMode, owner.GetInstanceID());
+        QUELT_LOG(failure, __FILE__, failureMode, owner.GetInstanceID());
         return nullptr;
     }
     Coroutine* coroutine = NewRecord();
@@ -187,10 +187,9 @@ void Coroutine::Run()
             }
             if (other->m_ContinueWhenFinished != nullptr)
             {
-                DebugStringToFile(
-                    "Another coroutine is already waiting for this coroutine!\nCurrently only one "
-                    "coroutine can wait for another coroutine!",
-                    0, __FILE__, __LINE__, kLogModeLog, OwnerInstanceID(*this));
+                QUELT_LOG("Another coroutine is already waiting for this coroutine!\nCurrently only one "
+                          "coroutine can wait for another coroutine!",
+                          __FILE__, kLogModeLog, OwnerInstanceID(*this));
                 return;
             }
             other->m_ContinueWhenFinished = this;

@@ -1,9 +1,9 @@
 // Runtime/Mono/Coroutine.h
 // One running coroutine: a script enumerator that the engine steps with MoveNext, each step's
 // Current deciding when the next runs. The scheduler keeps no queue of its own: every wait is a
-// delayed call aimed at the owning script component (null and WaitForSeconds: mode 10, after Update
-// of a later frame; WaitForFixedUpdate: mode 1; WaitForEndOfFrame: mode 32) or a link to another
-// coroutine, and a reference count ties them together:
+// delayed call aimed at the owning script component (null and WaitForSeconds: kRunDynamicFrameRate |
+// kWaitForNextFrame, after Update of a later frame; WaitForFixedUpdate: kRunFixedFrameRate;
+// WaitForEndOfFrame: kEndOfFrame) or a link to another coroutine, and a reference count ties them together:
 //   * the starter holds one count during the first step, Run one during each step, and every
 //     pending continuation one (its cleanup drops it);
 //   * at count 0 the record is done: a waiter still linked loses its wait count without being

@@ -6,7 +6,7 @@
 //
 // Who drains: the frame loop calls ProcessMainThreadReleases once per frame; until it does, the first
 // queue made from the main thread (EnsureMainThreadReleasePolling) also installs a polling delayed
-// call on the script manager (mode 2, after Update and after LateUpdate) that drains the queue.
+// call on the script manager (kRunDynamicFrameRate, after Update and after LateUpdate) that drains the queue.
 #pragma once
 
 typedef void (*MainThreadRelease)(void* record);

@@ -349,11 +349,17 @@ void MonoBehaviour::RemoveFromManager()
     if (GetCachedMonoObject() == nullptr)
         return;
     // The game object is already marked inactive while it deactivates its components: OnDisable is
-    // called without the activity test, or it would never run on a deactivation.
+    // called without the activity test, or it would never run on a deactivation. OnDisable may destroy
+    // this component outright (with its game object): nothing of it is touched after that.
+    const SInt32 self = GetInstanceID();
     if (IsInstanceValid() && m_DidAwake)
         CallMethodInactive(GetMethod(kRemoveFromManager));
+    if (Object::IDToPointer(self) != this)
+        return;
     if (IsInstanceValid() && m_DidAwake)
         CallMethodInactive(GetMethod(kRemoveFromManagerInternal));
+    if (Object::IDToPointer(self) != this)
+        return;
     if (GetMethod(kCoroutineStart) != nullptr || GetMethod(kCoroutineMain) != nullptr)
         if (DelayedCallManager* calls = GetDelayedCallManager())
             calls->CancelCallDelayed(PPtr<Object>(this), &MonoBehaviour::DelayedStartCall, nullptr, nullptr);
@@ -373,7 +379,7 @@ void MonoBehaviour::Start()
         InvokeMethodOrCoroutineChecked(start, (*m_MethodPointers)[kCoroutineStart], nullptr);
 }
 
-void MonoBehaviour::Update()
+void MonoBehaviour::CallUpdateMethod(int slot)
 {
     if (!IsInstanceValid())
         return;
@@ -385,37 +391,22 @@ void MonoBehaviour::Update()
         if (!IsStillBound(this, self))
             return;
     }
-    CallMethodIfAvailable(kUpdate);
+    CallMethodIfAvailable(slot);
+}
+
+void MonoBehaviour::Update()
+{
+    CallUpdateMethod(kUpdate);
 }
 
 void MonoBehaviour::LateUpdate()
 {
-    if (!IsInstanceValid())
-        return;
-    // Only a pending Start runs script code before the call.
-    if (!m_DidStart)
-    {
-        const SInt32 self = GetInstanceID();
-        Start();
-        if (!IsStillBound(this, self))
-            return;
-    }
-    CallMethodIfAvailable(kLateUpdate);
+    CallUpdateMethod(kLateUpdate);
 }
 
 void MonoBehaviour::FixedUpdate()
 {
-    if (!IsInstanceValid())
-        return;
-    // Only a pending Start runs script code before the call.
-    if (!m_DidStart)
-    {
-        const SInt32 self = GetInstanceID();
-        Start();
-        if (!IsStillBound(this, self))
-            return;
-    }
-    CallMethodIfAvailable(kFixedUpdate);
+    CallUpdateMethod(kFixedUpdate);
 }
 
 void MonoBehaviour::InvokeOnRenderObject()

@@ -1,5 +1,5 @@
 // Runtime/Mono/MonoBehaviour.h
-// `MonoBehaviour` (class 114): the component that runs a script. Its managed object is an instance of
+// `MonoBehaviour`: the component that runs a script. Its managed object is an instance of
 // the script class (not a generic wrapper), made from the component's script asset and bound to the
 // component like a wrapper: the instance carries the component's instance ID and pointer, and the
 // component holds it through the engine object's strong pinned handle. The same class stands for
@@ -13,10 +13,11 @@
 //
 // Life cycle: script assigned and instance built (SetScript) -> AwakeFromLoad: joins the update
 // managers when active and enabled; Awake now (created, cloned, activated) or through a delayed call
-// (delay -1000, mode 7) ahead of the delayed Start (delay -10, mode 7) -> OnEnable -> Start (or Main)
-// once, before the first Update/FixedUpdate/LateUpdate -> per-frame calls while registered ->
-// disabled or deactivated: leaves the managers, OnDisable, pending Start cancelled, coroutines stopped
-// (not for a level-load deactivation) -> destroyed: OnDestroy, instance released.
+// (delay -1000) ahead of the delayed Start (delay -10), both with the run modes kRunFixedFrameRate |
+// kRunDynamicFrameRate | kRunStartupFrame -> OnEnable -> Start (or Main) once, before the first
+// Update/FixedUpdate/LateUpdate -> per-frame calls while registered -> disabled or deactivated: leaves the
+// managers, OnDisable, pending Start cancelled, coroutines stopped (not for a level-load deactivation) ->
+// destroyed: OnDestroy, instance released.
 //
 // Not built here: the GUI pass (OnGUI, its ID list and DoGUI), OnRenderObject and OnRenderImage
 // registration, which need the GUI and render managers; their slots are left uncalled.
@@ -43,7 +44,7 @@ public:
     // Under the object-creation lock: releases the instance and stops every coroutine.
     ~MonoBehaviour() override;
 
-    // Registers the catch-all message handler of class 114 and installs the scripting host's hooks
+    // Registers the catch-all message handler of MonoBehaviour and installs the scripting host's hooks
     // for script components.
     static void InitializeClass();
     static void CleanupClass() {}
@@ -143,6 +144,10 @@ public:
     template <class TransferFunction> PPtr<MonoScript> TransferEngineData(TransferFunction& transfer);
 
 private:
+    // The body of the three per-frame calls: runs a pending Start, then the method in `slot` while the
+    // instance is still bound.
+    void CallUpdateMethod(int slot);
+
     const std::vector<MonoMethod*>* m_Methods = nullptr;
     const std::vector<void*>* m_MethodPointers = nullptr;
     const MonoScript::MethodMap* m_MethodMap = nullptr;
@@ -174,7 +179,7 @@ PPtr<MonoScript> MonoBehaviour::TransferEngineData(TransferFunction& transfer)
     return script;
 }
 
-// Records MonoBehaviour's class callbacks (class 114); RegisterMonoClasses calls it.
+// Records MonoBehaviour's class callbacks; RegisterMonoClasses calls it.
 int RegisterClass_MonoBehaviour();
 
 // Fills the script-component entries of the core's hook tables (ScriptComponentHooks.h,

@@ -158,7 +158,7 @@ void LogException(MonoException* exception, int instanceID, const std::string& p
                 "Couldn't extract exception string from exception (another exception of class '";
             text += mono_class_get_name(mono_object_get_class(thrown));
             text += "' was thrown while processing the stack trace)";
-            DebugStringToFile(text, 0, __FILE__, __LINE__, kLogModeError);
+            QUELT_LOG(text, __FILE__, kLogModeError);
             return;
         }
     }

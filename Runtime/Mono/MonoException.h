@@ -6,7 +6,7 @@
 // formatted into a 5,120-byte buffer (longer texts are cut at 5,119 characters).
 //
 // LogException logs a script exception with its message, post-processed stack trace, the first
-// script file and line of that trace, mode 0x20104 and the context instance ID; without the script
+// script file and line of that trace, kLogModeScriptException and the context instance ID; without the script
 // manager (or its StackTraceUtility) the message is empty and there is no trace.
 #pragma once
 #include "Runtime/Mono/MonoIncludes.h"

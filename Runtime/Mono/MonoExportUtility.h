@@ -6,7 +6,7 @@
 // runtime's two-word header, the engine object's instance ID (SInt32) and a cached engine pointer
 // (0 when none); the script manager checks these offsets by field name at start-up. An engine object
 // has at most one wrapper at a time and holds it through a strong pinned GC handle, so the raw
-// pointer it caches beside the handle never moves. A script component's (class 114) managed object
+// pointer it caches beside the handle never moves. A script component's managed object
 // is its script instance, which the component makes itself: ObjectToMonoObjectImpl never makes one.
 //
 // Resolution (the bindings' receivers and engine-object arguments):

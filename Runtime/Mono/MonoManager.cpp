@@ -132,7 +132,7 @@ bool CheckField(MonoImage* image, const LayoutField& f)
         std::string("Managed field ") + kEngineNameSpace + "." + f.className + "." + f.fieldName;
     text += field ? " is at offset " + std::to_string(offset) : std::string(" is missing");
     text += ", the engine expects offset " + std::to_string(f.nativeOffset);
-    DebugStringToFile(text, 0, __FILE__, __LINE__, kLogModeError);
+    QUELT_LOG(text, __FILE__, kLogModeError);
     return false;
 }
 } // namespace
@@ -141,6 +141,26 @@ void SetScriptComponentReloadHooks(const ScriptComponentReloadHooks& hooks)
 {
     gReloadHooks = hooks;
 }
+
+const ScriptComponentReloadHooks& GetScriptComponentReloadHooks()
+{
+    return gReloadHooks;
+}
+
+namespace ScriptComponentReloadServices
+{
+void ReleaseMonoInstance(Object& behaviour)
+{
+    if (gReloadHooks.releaseMonoInstance)
+        gReloadHooks.releaseMonoInstance(&behaviour);
+}
+
+void RebuildMonoInstance(Object& behaviour)
+{
+    if (gReloadHooks.rebuildMonoInstance)
+        gReloadHooks.rebuildMonoInstance(&behaviour);
+}
+} // namespace ScriptComponentReloadServices
 
 IMPLEMENT_CLASS(MonoManager)
 IMPLEMENT_OBJECT_SERIALIZE(MonoManager)
@@ -185,6 +205,7 @@ std::string MonoManager::GetAssemblyPath(int index) const
 
 void MonoManager::LoadAssemblies(const dynamic_bitset& mask)
 {
+    m_AssembliesWithoutAotImage.clear();
     for (size_t i = 0; i < mask.size(); ++i)
     {
         if (!mask.test(i))
@@ -200,6 +221,13 @@ void MonoManager::LoadAssemblies(const dynamic_bitset& mask)
         const std::string relative = GetAssemblyPath(static_cast<int>(i));
         // The absolute path names the image: the runtime finds the AOT image as that path plus ".so".
         const std::string absolute = PathToAbsolutePath(relative);
+        if (IsMonoFullAot() && !IsFileCreated(absolute + ".so"))
+        {
+            printf_console("The ahead-of-time compiled image of the assembly %s (%s.so) is missing\n",
+                           relative.c_str(), relative.c_str());
+            m_AssembliesWithoutAotImage.push_back(relative);
+            continue;
+        }
         std::string bytes;
         if (!ReadStringFromFile(&bytes, absolute))
             continue;
@@ -226,15 +254,13 @@ int MonoManager::ReloadAssembly(const dynamic_bitset& mask)
     // The player has no loading thread yet to wait for and stop (step 1 of a reload).
     RemoveErrorWithIdentifierFromConsole(GetInstanceID());
     if (!m_ScriptImages.empty())
-        DebugStringToFile("Reload Assembly may not be called multiple times in the player", 0, __FILE__,
-                          __LINE__, kLogModeError);
+        QUELT_LOG("Reload Assembly may not be called multiple times in the player", __FILE__, kLogModeError);
 
     std::vector<SInt32> behaviours;
     Object::FindAllDerivedObjects(ClassID(MonoBehaviour), &behaviours);
-    if (gReloadHooks.releaseMonoInstance)
-        for (SInt32 id : behaviours)
-            if (Object* behaviour = Object::IDToPointer(id))
-                gReloadHooks.releaseMonoInstance(behaviour);
+    for (SInt32 id : behaviours)
+        if (Object* behaviour = Object::IDToPointer(id))
+            ScriptComponentReloadServices::ReleaseMonoInstance(*behaviour);
 
     std::vector<Object*> objects;
     Object::FindObjectsOfType(ClassID(Object), &objects);
@@ -250,9 +276,8 @@ int MonoManager::ReloadAssembly(const dynamic_bitset& mask)
     {
         if (mask.test(i) && (i >= m_ScriptImages.size() || m_ScriptImages[i] == nullptr))
         {
-            DebugStringToFile("Loading script assembly \"" + GetAssemblyPath(static_cast<int>(i)) +
-                                  "\" failed!",
-                              0, __FILE__, __LINE__, kLogModeAssemblyLoadFailure, 0, GetInstanceID());
+            QUELT_LOG("Loading script assembly \"" + GetAssemblyPath(static_cast<int>(i)) + "\" failed!",
+                      __FILE__, kLogModeAssemblyLoadFailure, 0, GetInstanceID());
             result = kReloadAssemblyFailed;
         }
     }
@@ -285,8 +310,7 @@ int MonoManager::ReloadAssembly(const dynamic_bitset& mask)
         Object* behaviour = Object::IDToPointer(id);
         if (behaviour == nullptr)
             continue;
-        if (gReloadHooks.rebuildMonoInstance)
-            gReloadHooks.rebuildMonoInstance(behaviour);
+        ScriptComponentReloadServices::RebuildMonoInstance(*behaviour);
         if (Quelt::Component* component = dynamic_cast<Quelt::Component*>(behaviour))
             if (component->GetGameObjectPtr())
                 component->GetGameObjectPtr()->SetSupportedMessagesDirty();
@@ -349,7 +373,7 @@ MonoClass* MonoManager::LookupClass(const char* nameSpace, const char* className
         std::snprintf(text, sizeof(text),
                       "Mono Class %s couldn't be found! This might lead to random crashes later on!",
                       className);
-        DebugStringToFile(text, 0, __FILE__, __LINE__, kLogModeError);
+        QUELT_LOG(text, __FILE__, kLogModeError);
     }
     return klass;
 }
@@ -364,7 +388,7 @@ MonoMethod* MonoManager::LookupStaticMethod(const char* className, const char* m
             text, sizeof(text),
             "Mono Class %s and method %s couldn't be found! This might lead to random crashes later on!",
             className, methodName);
-        DebugStringToFile(text, 0, __FILE__, __LINE__, kLogModeError);
+        QUELT_LOG(text, __FILE__, kLogModeError);
     }
     return method;
 }
@@ -478,10 +502,9 @@ void MonoManager::RebuildCommonMonoClasses()
         const int32_t size = mono_class_value_size(klass, &alignment);
         if (size != static_cast<int32_t>(v.nativeSize))
         {
-            DebugStringToFile(std::string("Managed value type ") + ns + "." + v.className + " has " +
-                                  std::to_string(size) + " bytes, the engine record " +
-                                  std::to_string(v.nativeSize),
-                              0, __FILE__, __LINE__, kLogModeError);
+            QUELT_LOG(std::string("Managed value type ") + ns + "." + v.className + " has " +
+                          std::to_string(size) + " bytes, the engine record " + std::to_string(v.nativeSize),
+                      __FILE__, kLogModeError);
             ok = false;
         }
         if (!ok)
@@ -583,6 +606,27 @@ int MonoManager::GetAssemblyIndexFromImage(MonoImage* image) const
     return -1;
 }
 
+namespace
+{
+// The first registered script that `matches`; entries whose script is gone are dropped on the way.
+template <class Scripts, class Match> MonoScript* FindRegisteredScript(Scripts& scripts, Match matches)
+{
+    for (auto i = scripts.begin(); i != scripts.end();)
+    {
+        MonoScript* script = *i;
+        if (script == nullptr)
+        {
+            i = scripts.erase(i);
+            continue;
+        }
+        if (matches(*script))
+            return script;
+        ++i;
+    }
+    return nullptr;
+}
+} // namespace
+
 void MonoManager::RegisterRuntimeScript(MonoScript& script)
 {
     m_Scripts.insert(PPtr<MonoScript>(&script));
@@ -590,36 +634,14 @@ void MonoManager::RegisterRuntimeScript(MonoScript& script)
 
 MonoScript* MonoManager::FindRuntimeScript(MonoClass* klass)
 {
-    for (auto i = m_Scripts.begin(); i != m_Scripts.end();)
-    {
-        MonoScript* script = *i;
-        if (script == nullptr)
-        {
-            i = m_Scripts.erase(i);
-            continue;
-        }
-        if (script->GetClass() == klass)
-            return script;
-        ++i;
-    }
-    return nullptr;
+    return FindRegisteredScript(m_Scripts,
+                                [klass](MonoScript& script) { return script.GetClass() == klass; });
 }
 
 MonoScript* MonoManager::FindRuntimeScript(const std::string& className)
 {
-    for (auto i = m_Scripts.begin(); i != m_Scripts.end();)
-    {
-        MonoScript* script = *i;
-        if (script == nullptr)
-        {
-            i = m_Scripts.erase(i);
-            continue;
-        }
-        if (script->GetScriptClassName() == className)
-            return script;
-        ++i;
-    }
-    return nullptr;
+    return FindRegisteredScript(m_Scripts, [&className](MonoScript& script)
+                                { return script.GetScriptClassName() == className; });
 }
 
 MonoMethod* MonoManager::GetStaticMonoMethodRequire(const char* className, const char* methodName) const
@@ -690,7 +712,7 @@ MonoObject* CallStaticMonoMethod(const char* className, const char* methodName, 
         char text[512];
         std::snprintf(text, sizeof(text), "Couldn't call method %s because the class %s couldn't be found.",
                       methodName, className);
-        DebugStringToFile(text, 0, __FILE__, __LINE__, kLogModeError);
+        QUELT_LOG(text, __FILE__, kLogModeError);
         return nullptr;
     }
     return CallStaticMonoMethod(method, arguments, exception);
@@ -704,9 +726,9 @@ MonoObject* CallStaticMonoMethod(const char* className, const char* methodName, 
 
 namespace
 {
-void LogCallError(const std::string& text, Object* context)
+int InstanceIDOrZero(const Object* object)
 {
-    DebugStringToFile(text, 0, __FILE__, __LINE__, kLogModeError, context ? context->GetInstanceID() : 0);
+    return object != nullptr ? object->GetInstanceID() : 0;
 }
 
 // Whether the boxed or reference argument can be passed directly to a parameter of that type.
@@ -739,22 +761,24 @@ MonoObject* CallMethodChecked(MonoClass* klass, MonoObject* instance, MonoMethod
 {
     if (method == nullptr)
     {
-        LogCallError("Failed to call function because it was null", context);
+        QUELT_LOG("Failed to call function because it was null", __FILE__, kLogModeError,
+                  InstanceIDOrZero(context));
         return nullptr;
     }
     const char* name = mono_method_get_name(method);
     const bool isStatic = (mono_method_get_flags(method, nullptr) & MONO_METHOD_ATTR_STATIC) != 0;
     if (!isStatic && instance == nullptr)
     {
-        LogCallError(std::string("Failed to call function ") + name + " because the instance was null",
-                     context);
+        QUELT_LOG(std::string("Failed to call function ") + name + " because the instance was null", __FILE__,
+                  kLogModeError, InstanceIDOrZero(context));
         return nullptr;
     }
     if (!isStatic)
         klass = mono_object_get_class(instance);
     if (isStatic && klass == nullptr)
     {
-        LogCallError(std::string("Failed to call function ") + name + " because the class was null", context);
+        QUELT_LOG(std::string("Failed to call function ") + name + " because the class was null", __FILE__,
+                  kLogModeError, InstanceIDOrZero(context));
         return nullptr;
     }
     MonoMethodSignature* signature = mono_method_signature(method);
@@ -779,18 +803,18 @@ MonoObject* CallMethodChecked(MonoClass* klass, MonoObject* instance, MonoMethod
     const std::string className = mono_class_get_name(klass);
     if (argument == nullptr)
     {
-        LogCallError("Failed to call function " + std::string(name) + " of class " + className +
-                         "\nCalling function " + name + " with no parameters but the function requires " +
-                         std::to_string(count) + ".",
-                     context);
+        QUELT_LOG("Failed to call function " + std::string(name) + " of class " + className +
+                      "\nCalling function " + name + " with no parameters but the function requires " +
+                      std::to_string(count) + ".",
+                  __FILE__, kLogModeError, InstanceIDOrZero(context));
         return nullptr;
     }
     if (count != 1)
     {
-        LogCallError("Failed to call function " + std::string(name) + " of class " + className +
-                         "\nCalling function " + name + " with 1 parameter but the function requires " +
-                         std::to_string(count) + ".",
-                     context);
+        QUELT_LOG("Failed to call function " + std::string(name) + " of class " + className +
+                      "\nCalling function " + name + " with 1 parameter but the function requires " +
+                      std::to_string(count) + ".",
+                  __FILE__, kLogModeError, InstanceIDOrZero(context));
         return nullptr;
     }
     void* iterator = nullptr;

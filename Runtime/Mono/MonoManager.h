@@ -1,5 +1,5 @@
 // Runtime/Mono/MonoManager.h
-// The script manager (class 116, manager-context slot 5): the script assemblies and their images,
+// The script manager (manager-context slot 5): the script assemblies and their images,
 // the registered script assets, the two tables that give every engine class ID its managed class
 // (published as gClassIDToClass / gClassIDToVTable), the common managed classes and methods looked
 // up once by name, and guarded calls into managed code. Main thread only.
@@ -113,7 +113,7 @@ struct CommonMonoClasses
     MonoClass* inputEvent = nullptr;
 };
 
-// What a reload does to script components (class 114); filled by the script component's area.
+// What a reload does to script components; filled by the script component's area.
 // Absent hooks leave the components alone.
 struct ScriptComponentReloadHooks
 {
@@ -121,6 +121,13 @@ struct ScriptComponentReloadHooks
     void (*rebuildMonoInstance)(Object* behaviour) = nullptr;
 };
 void SetScriptComponentReloadHooks(const ScriptComponentReloadHooks& hooks);
+const ScriptComponentReloadHooks& GetScriptComponentReloadHooks();
+
+namespace ScriptComponentReloadServices
+{
+void ReleaseMonoInstance(Object& behaviour); // absent: nothing
+void RebuildMonoInstance(Object& behaviour); // absent: nothing
+} // namespace ScriptComponentReloadServices
 
 class MonoManager : public GlobalGameManager
 {
@@ -176,6 +183,13 @@ public:
 
     std::vector<std::string>& GetAssemblyNames() { return m_AssemblyNames; }
     const std::set<PPtr<MonoScript>>& GetScripts() const { return m_Scripts; }
+    // The assemblies ("Managed/<name>") the last load left out because the runtime runs ahead-of-time
+    // compiled code only and their image ("<assembly>.so") is missing: running one of their methods
+    // would abort the process. The player refuses to start while this is not empty.
+    const std::vector<std::string>& GetAssembliesWithoutAotImage() const
+    {
+        return m_AssembliesWithoutAotImage;
+    }
 
 private:
     MonoClass* LookupClass(const char* nameSpace, const char* className, bool required, MonoImage* image);
@@ -184,6 +198,7 @@ private:
 
     std::vector<MonoImage*> m_ScriptImages;
     std::vector<std::string> m_AssemblyNames;
+    std::vector<std::string> m_AssembliesWithoutAotImage;
     std::set<PPtr<MonoScript>> m_Scripts;
     std::vector<MonoClass*> m_ClassIDToMonoClass;
     std::vector<MonoVTable*> m_ClassIDToVTable;

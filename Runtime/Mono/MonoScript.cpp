@@ -62,11 +62,11 @@ MonoClass* ResolveClass(const MonoScript& script)
                                                  script.GetAssemblyName());
 }
 
-void ScriptError(const std::string& text, const MonoScript& script)
+// Script method problems carry the script manager's instance ID as their identifier.
+int ScriptErrorIdentifier()
 {
     MonoManager* manager = GetMonoManagerPtr();
-    DebugStringToFile(text, 0, __FILE__, __LINE__, kLogModeScriptMethodProblem, script.GetInstanceID(),
-                      manager ? manager->GetInstanceID() : 0);
+    return manager ? manager->GetInstanceID() : 0;
 }
 
 bool Accepts(MonoClass* parameterClass, MonoClass* expected)
@@ -98,15 +98,15 @@ bool CheckOneParameter(MonoMethod* method, MonoClass* expected, const MonoScript
     const std::string head = std::string("Script error: ") + mono_method_get_name(method) + ".\n";
     if (params.size() != 1)
     {
-        ScriptError(head + "The function must have exactly 1 parameter.\nThe function will be ignored.",
-                    script);
+        QUELT_LOG(head + "The function must have exactly 1 parameter.\nThe function will be ignored.",
+                  __FILE__, kLogModeScriptMethodProblem, script.GetInstanceID(), ScriptErrorIdentifier());
         return false;
     }
     if (Accepts(params[0], expected))
         return true;
-    ScriptError(head + "The function parameter has to be of type: " + ClassNameOrEmpty(expected) +
-                    "\nThe function will be ignored.",
-                script);
+    QUELT_LOG(head + "The function parameter has to be of type: " + ClassNameOrEmpty(expected) +
+                  "\nThe function will be ignored.",
+              __FILE__, kLogModeScriptMethodProblem, script.GetInstanceID(), ScriptErrorIdentifier());
     return false;
 }
 
@@ -116,15 +116,15 @@ bool CheckTwoParameters(MonoMethod* method, MonoClass* first, MonoClass* second,
     const std::string head = std::string("Script error: ") + mono_method_get_name(method) + ".\n";
     if (params.size() != 2)
     {
-        ScriptError(head + "The function must have exactly 2 parameters.\nThe function will be ignored.",
-                    script);
+        QUELT_LOG(head + "The function must have exactly 2 parameters.\nThe function will be ignored.",
+                  __FILE__, kLogModeScriptMethodProblem, script.GetInstanceID(), ScriptErrorIdentifier());
         return false;
     }
     if (Accepts(params[0], first) && Accepts(params[1], second))
         return true;
-    ScriptError(head + "The function parameters have to of type: " + ClassNameOrEmpty(first) + " and " +
-                    ClassNameOrEmpty(second) + "\nThe function will be ignored.",
-                script);
+    QUELT_LOG(head + "The function parameters have to of type: " + ClassNameOrEmpty(first) + " and " +
+                  ClassNameOrEmpty(second) + "\nThe function will be ignored.",
+              __FILE__, kLogModeScriptMethodProblem, script.GetInstanceID(), ScriptErrorIdentifier());
     return false;
 }
 
@@ -276,9 +276,8 @@ void MonoScript::Rebuild(MonoClass* klass)
         {
             if (!ParameterClasses(method).empty())
             {
-                ScriptError(std::string("Script error: ") + kMethodNames[slot] +
-                                "() can not take parameters.",
-                            *this);
+                QUELT_LOG(std::string("Script error: ") + kMethodNames[slot] + "() can not take parameters.",
+                          __FILE__, kLogModeScriptMethodProblem, GetInstanceID(), ScriptErrorIdentifier());
                 ok = false;
             }
             else if (IsCoroutine(method, enumerator))
@@ -287,9 +286,9 @@ void MonoScript::Rebuild(MonoClass* klass)
                     ok = false;
                 else if (slot != kCoroutineStart && slot != kCoroutineMain)
                 {
-                    ScriptError(std::string("Script error: ") + kMethodNames[slot] +
-                                    "() can not be a coroutine.",
-                                *this);
+                    QUELT_LOG(
+                        std::string("Script error: ") + kMethodNames[slot] + "() can not be a coroutine.",
+                        __FILE__, kLogModeScriptMethodProblem, GetInstanceID(), ScriptErrorIdentifier());
                     ok = false;
                 }
             }
@@ -360,9 +359,9 @@ void MonoScript::FillMessageSlots(MonoManager& manager)
         }
         if (!reason.empty())
         {
-            ScriptError(std::string("Script error: ") + message->messageName + "\n" + reason +
-                            "The message will be ignored.",
-                        *this);
+            QUELT_LOG(std::string("Script error: ") + message->messageName + "\n" + reason +
+                          "The message will be ignored.",
+                      __FILE__, kLogModeScriptMethodProblem, GetInstanceID(), ScriptErrorIdentifier());
             continue;
         }
         m_Methods[kFixedMethodSlotCount + static_cast<size_t>(id)] = method;

@@ -1,10 +1,10 @@
 // Runtime/Mono/MonoScript.h
-// A script asset (class 115): names one script class by class name, namespace and assembly, resolves
+// A script asset: names one script class by class name, namespace and assembly, resolves
 // it, decides the script kind and builds the method cache that every script component of the class
 // shares: a map of all instance methods by name (most derived first, stopping before the engine's
 // MonoBehaviour class), 19 fixed life-cycle slots and one slot per engine message. Methods with a
-// wrong signature are reported once per build ("Script error: ...", mode 0x804) and left out of
-// their slot, though they stay in the map. Rebuild runs on the main thread or the loading thread.
+// wrong signature are reported once per build ("Script error: ...", kLogModeScriptMethodProblem) and left out
+// of their slot, though they stay in the map. Rebuild runs on the main thread or the loading thread.
 #pragma once
 #include "Runtime/BaseClasses/TextAsset.h"
 #include "Runtime/Mono/MonoIncludes.h"

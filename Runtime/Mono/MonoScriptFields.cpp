@@ -1,6 +1,6 @@
 #include "Runtime/Mono/MonoScriptFields.h"
+#include "Runtime/BaseClasses/BitField.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Camera/BitField.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
@@ -28,8 +28,7 @@ template <class T> constexpr bool kIsWrite = std::is_same_v<T, StreamedBinaryWri
 template <class T> constexpr bool kIsProxy = std::is_same_v<T, ProxyTransfer>;
 template <class T> constexpr bool kIsRemap = std::is_same_v<T, RemapPPtrTransfer>;
 
-constexpr TransferMetaFlags kScriptFieldFlags = 0x800;
-constexpr TransferMetaFlags kScriptBoolFlags = 0x900;
+constexpr TransferMetaFlags kScriptBoolFlags = kSimpleFieldFlag | 0x100;
 
 // ECMA-335 FieldAttributes and TypeAttributes.
 constexpr uint32_t kFieldAccessMask = 0x7;
@@ -103,12 +102,6 @@ bool ClassValue(MonoClass* klass, const CommonMonoClasses& c, Fixed& out)
     return false;
 }
 
-void LogUnsupportedEnum(const char* fieldName)
-{
-    std::string text = std::string("Unsupported enum type: ") + fieldName;
-    DebugStringToFile(text, 0, __FILE__, __LINE__, kLogModeError);
-}
-
 // Value type: one of the engine value types or an enum of byte or int; false to skip.
 bool ClassifyValueType(MonoClass* klass, const CommonMonoClasses& c, const char* fieldName, bool log,
                        Fixed& out)
@@ -130,7 +123,7 @@ bool ClassifyValueType(MonoClass* klass, const CommonMonoClasses& c, const char*
         return true;
     }
     if (log)
-        LogUnsupportedEnum(fieldName);
+        QUELT_LOG(std::string("Unsupported enum type: ") + fieldName, __FILE__, kLogModeError);
     return false;
 }
 
@@ -151,13 +144,15 @@ bool AcceptEmbeddedClass(MonoClass* klass)
 
 std::atomic<bool> s_ListLayoutReported{false};
 
-void ReportListLayout(const std::string& problem)
-{
-    if (!s_ListLayoutReported.exchange(true))
-        DebugStringToFile("System.Collections.Generic.List`1 " + problem +
-                              "; list fields of scripts are not serialized",
-                          0, __FILE__, __LINE__, kLogModeError);
-}
+// Logged once per process, at the check that found the problem.
+#define REPORT_LIST_LAYOUT(problem)                                                                          \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (!s_ListLayoutReported.exchange(true))                                                            \
+            QUELT_LOG(std::string("System.Collections.Generic.List`1 ") + (problem) +                        \
+                          "; list fields of scripts are not serialized",                                     \
+                      __FILE__, kLogModeError);                                                              \
+    } while (0)
 
 bool IsCorlibList(MonoClass* klass)
 {
@@ -173,7 +168,7 @@ bool FindListFields(MonoClass* listClass, MonoClassField*& items, MonoClassField
     size = mono_class_get_field_from_name(listClass, "_size");
     if (items == nullptr || size == nullptr)
     {
-        ReportListLayout("has no \"_items\" or \"_size\" field");
+        REPORT_LIST_LAYOUT("has no \"_items\" or \"_size\" field");
         return false;
     }
     const uint32_t staticBits = kFieldStatic;
@@ -181,7 +176,7 @@ bool FindListFields(MonoClass* listClass, MonoClassField*& items, MonoClassField
         mono_type_get_type(mono_field_get_type(items)) != MONO_TYPE_SZARRAY ||
         mono_type_get_type(mono_field_get_type(size)) != MONO_TYPE_I4)
     {
-        ReportListLayout("does not hold its items in \"_items\" (T[]) and its count in \"_size\" (int)");
+        REPORT_LIST_LAYOUT("does not hold its items in \"_items\" (T[]) and its count in \"_size\" (int)");
         return false;
     }
     const int instanceSize = mono_class_instance_size(listClass);
@@ -192,7 +187,7 @@ bool FindListFields(MonoClass* listClass, MonoClassField*& items, MonoClassField
         static_cast<int>(sizeOffset + sizeof(SInt32)) > instanceSize ||
         (sizeOffset < itemsOffset + sizeof(void*) && itemsOffset < sizeOffset + sizeof(SInt32)))
     {
-        ReportListLayout("has its \"_items\" or \"_size\" field outside the instance");
+        REPORT_LIST_LAYOUT("has its \"_items\" or \"_size\" field outside the instance");
         return false;
     }
     return true;
@@ -492,7 +487,7 @@ void TransferByteBuiltin(MonoObject* instance, MonoClassField* field, const char
         char* address = FieldAddress(instance, field);
         UInt8 temporary = 0;
         UInt8& value = address ? *reinterpret_cast<UInt8*>(address) : temporary;
-        const TransferMetaFlags flags = isBool ? kScriptBoolFlags : kScriptFieldFlags;
+        const TransferMetaFlags flags = isBool ? kScriptBoolFlags : kSimpleFieldFlag;
         if constexpr (kIsRead<T>)
         {
             if (isBool)
@@ -515,53 +510,69 @@ void TransferByteBuiltin(MonoObject* instance, MonoClassField* field, const char
     }
 }
 
+// The native type of each fixed kind held as plain bytes of its own size: `visit` receives a
+// NativeTag<Native>. Bool and byte are not visited (their bytes need a conversion), and answer false.
+template <class Native> struct NativeTag
+{
+    using Type = Native;
+};
+
+template <class Visit> bool VisitFixedNative(Fixed fixed, Visit&& visit)
+{
+    switch (fixed)
+    {
+    case Fixed::kBool:
+    case Fixed::kByte:
+        return false;
+    case Fixed::kInt:
+        visit(NativeTag<SInt32>());
+        break;
+    case Fixed::kFloat:
+        visit(NativeTag<float>());
+        break;
+    case Fixed::kDouble:
+        visit(NativeTag<double>());
+        break;
+    case Fixed::kVector2:
+        visit(NativeTag<Vector2f>());
+        break;
+    case Fixed::kVector3:
+        visit(NativeTag<Vector3f>());
+        break;
+    case Fixed::kVector4:
+        visit(NativeTag<Vector4f>());
+        break;
+    case Fixed::kQuaternion:
+        visit(NativeTag<Quaternionf>());
+        break;
+    case Fixed::kMatrix:
+        visit(NativeTag<Matrix4x4f>());
+        break;
+    case Fixed::kRect:
+        visit(NativeTag<Rectf>());
+        break;
+    case Fixed::kColor:
+        visit(NativeTag<ColorRGBAf>());
+        break;
+    case Fixed::kLayerMask:
+        visit(NativeTag<BitField>());
+        break;
+    }
+    return true;
+}
+
 template <class T>
 void TransferFixedField(Fixed fixed, MonoObject* instance, MonoClassField* field, const char* name,
                         T& transfer)
 {
-    const TransferMetaFlags f = kScriptFieldFlags;
-    switch (fixed)
-    {
-    case Fixed::kBool:
-        TransferByteBuiltin(instance, field, name, transfer, true);
-        break;
-    case Fixed::kByte:
-        TransferByteBuiltin(instance, field, name, transfer, false);
-        break;
-    case Fixed::kInt:
-        TransferBuiltins<SInt32>(instance, field, name, transfer, f);
-        break;
-    case Fixed::kFloat:
-        TransferBuiltins<float>(instance, field, name, transfer, f);
-        break;
-    case Fixed::kDouble:
-        TransferBuiltins<double>(instance, field, name, transfer, f);
-        break;
-    case Fixed::kVector2:
-        TransferBuiltins<Vector2f>(instance, field, name, transfer, f);
-        break;
-    case Fixed::kVector3:
-        TransferBuiltins<Vector3f>(instance, field, name, transfer, f);
-        break;
-    case Fixed::kVector4:
-        TransferBuiltins<Vector4f>(instance, field, name, transfer, f);
-        break;
-    case Fixed::kQuaternion:
-        TransferBuiltins<Quaternionf>(instance, field, name, transfer, f);
-        break;
-    case Fixed::kMatrix:
-        TransferBuiltins<Matrix4x4f>(instance, field, name, transfer, f);
-        break;
-    case Fixed::kRect:
-        TransferBuiltins<Rectf>(instance, field, name, transfer, f);
-        break;
-    case Fixed::kColor:
-        TransferBuiltins<ColorRGBAf>(instance, field, name, transfer, f);
-        break;
-    case Fixed::kLayerMask:
-        TransferBuiltins<BitField>(instance, field, name, transfer, f);
-        break;
-    }
+    if (fixed == Fixed::kBool || fixed == Fixed::kByte)
+        TransferByteBuiltin(instance, field, name, transfer, fixed == Fixed::kBool);
+    else
+        VisitFixedNative(fixed,
+                         [&](auto tag) {
+                             TransferBuiltins<typename decltype(tag)::Type>(instance, field, name, transfer,
+                                                                            kSimpleFieldFlag);
+                         });
 }
 
 // ---- node scopes ----------------------------------------------------------------------------------
@@ -609,18 +620,18 @@ void TransferString(MonoObject* instance, MonoClassField* field, const char* nam
     else if constexpr (kIsProxy<T>)
     {
         std::string temporary;
-        FieldScope<T> scope(transfer, name, "string", kScriptFieldFlags);
+        FieldScope<T> scope(transfer, name, "string", kSimpleFieldFlag);
         SerializeTraits<std::string>::Transfer(temporary, transfer);
     }
     else if constexpr (kIsWrite<T>)
     {
         std::string text = MonoStringToCpp(reinterpret_cast<MonoString*>(GetReferenceField(instance, field)));
-        transfer.Transfer(text, name, kScriptFieldFlags);
+        transfer.Transfer(text, name, kSimpleFieldFlag);
     }
     else
     {
         std::string text;
-        transfer.Transfer(text, name, kScriptFieldFlags);
+        transfer.Transfer(text, name, kSimpleFieldFlag);
         SetReferenceField(instance, field, MonoStringNew(text));
     }
 }
@@ -634,12 +645,12 @@ void TransferPPtr(MonoObject* instance, MonoClassField* field, MonoClass* fieldC
     if constexpr (kIsProxy<T>)
     {
         CalculateMonoPPtrTypeString(pptr, fieldClass);
-        FieldScope<T> scope(transfer, name, pptr.typeStringBuffer, kScriptFieldFlags);
+        FieldScope<T> scope(transfer, name, pptr.typeStringBuffer, kSimpleFieldFlag);
         transfer.TransferPPtr(pptr);
     }
     else if constexpr (kIsRead<T>)
     {
-        transfer.Transfer(pptr, name, kScriptFieldFlags);
+        transfer.Transfer(pptr, name, kSimpleFieldFlag);
         SetReferenceField(
             instance, field,
             ReferenceToWrapper(pptr.instanceID, fieldClass, field, instance, transfer.IsLoadingThread()));
@@ -647,7 +658,7 @@ void TransferPPtr(MonoObject* instance, MonoClassField* field, MonoClass* fieldC
     else
     {
         pptr.instanceID = GetWrapperInstanceID(GetReferenceField(instance, field));
-        transfer.Transfer(pptr, name, kScriptFieldFlags);
+        transfer.Transfer(pptr, name, kSimpleFieldFlag);
         if constexpr (kIsRemap<T>)
         {
             if (transfer.IsReadingPPtr())
@@ -744,48 +755,19 @@ void TransferArrayBuiltins(const ArrayTarget& target, const char* name, T& trans
 template <class T>
 void TransferFixedArray(Fixed fixed, const ArrayTarget& target, const char* name, T& transfer)
 {
-    const TransferMetaFlags f = kScriptFieldFlags;
-    switch (fixed)
-    {
-    case Fixed::kBool:
-        TransferArrayBuiltins<UInt8>(target, name, transfer, kScriptBoolFlags, true);
-        break;
-    case Fixed::kByte:
-        TransferArrayBuiltins<UInt8>(target, name, transfer, f, false);
-        break;
-    case Fixed::kInt:
-        TransferArrayBuiltins<SInt32>(target, name, transfer, f, false);
-        break;
-    case Fixed::kFloat:
-        TransferArrayBuiltins<float>(target, name, transfer, f, false);
-        break;
-    case Fixed::kDouble:
-        break; // not an element kind
-    case Fixed::kVector2:
-        TransferArrayBuiltins<Vector2f>(target, name, transfer, f, false);
-        break;
-    case Fixed::kVector3:
-        TransferArrayBuiltins<Vector3f>(target, name, transfer, f, false);
-        break;
-    case Fixed::kVector4:
-        TransferArrayBuiltins<Vector4f>(target, name, transfer, f, false);
-        break;
-    case Fixed::kQuaternion:
-        TransferArrayBuiltins<Quaternionf>(target, name, transfer, f, false);
-        break;
-    case Fixed::kMatrix:
-        TransferArrayBuiltins<Matrix4x4f>(target, name, transfer, f, false);
-        break;
-    case Fixed::kRect:
-        TransferArrayBuiltins<Rectf>(target, name, transfer, f, false);
-        break;
-    case Fixed::kColor:
-        TransferArrayBuiltins<ColorRGBAf>(target, name, transfer, f, false);
-        break;
-    case Fixed::kLayerMask:
-        TransferArrayBuiltins<BitField>(target, name, transfer, f, false);
-        break;
-    }
+    if (fixed == Fixed::kBool || fixed == Fixed::kByte)
+        TransferArrayBuiltins<UInt8>(target, name, transfer,
+                                     fixed == Fixed::kBool ? kScriptBoolFlags : kSimpleFieldFlag,
+                                     fixed == Fixed::kBool);
+    else
+        VisitFixedNative(fixed,
+                         [&](auto tag)
+                         {
+                             using Native = typename decltype(tag)::Type;
+                             if constexpr (!std::is_same_v<Native, double>) // not an element kind
+                                 TransferArrayBuiltins<Native>(target, name, transfer, kSimpleFieldFlag,
+                                                               false);
+                         });
 }
 
 template <class T> void TransferArrayString(const ArrayTarget& target, const char* name, T& transfer)
@@ -794,7 +776,7 @@ template <class T> void TransferArrayString(const ArrayTarget& target, const cha
         return;
     else if constexpr (kIsProxy<T>)
     {
-        transfer.BeginTransfer(name, "vector", nullptr, kScriptFieldFlags);
+        transfer.BeginTransfer(name, "vector", nullptr, kSimpleFieldFlag);
         SInt32 size = 0;
         transfer.BeginArrayTransfer("Array", "Array", size, 0);
         std::string element;
@@ -812,12 +794,12 @@ template <class T> void TransferArrayString(const ArrayTarget& target, const cha
         values.reserve(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i)
             values.push_back(MonoStringToCpp(mono_array_get(array, MonoString*, i)));
-        transfer.Transfer(values, name, kScriptFieldFlags);
+        transfer.Transfer(values, name, kSimpleFieldFlag);
     }
     else
     {
         std::vector<std::string> values;
-        transfer.Transfer(values, name, kScriptFieldFlags);
+        transfer.Transfer(values, name, kSimpleFieldFlag);
         const int count = static_cast<int>(values.size());
         MonoArray* array = mono_array_new(Domain(), mono_get_string_class(), static_cast<uintptr_t>(count));
         for (int i = 0; i < count; ++i)
@@ -835,7 +817,7 @@ void TransferArrayPPtr(const ArrayTarget& target, MonoClassField* field, MonoObj
     {
         MonoPPtr element;
         CalculateMonoPPtrTypeString(element, elementClass);
-        transfer.BeginTransfer(name, "vector", nullptr, kScriptFieldFlags);
+        transfer.BeginTransfer(name, "vector", nullptr, kSimpleFieldFlag);
         SInt32 size = 0;
         transfer.BeginArrayTransfer("Array", "Array", size, 0);
         transfer.BeginTransfer("data", element.typeStringBuffer, nullptr, 0);
@@ -847,7 +829,7 @@ void TransferArrayPPtr(const ArrayTarget& target, MonoClassField* field, MonoObj
     else if constexpr (kIsRead<T>)
     {
         std::vector<MonoPPtr> values;
-        transfer.Transfer(values, name, kScriptFieldFlags);
+        transfer.Transfer(values, name, kSimpleFieldFlag);
         const int count = static_cast<int>(values.size());
         MonoArray* array = mono_array_new(Domain(), elementClass, static_cast<uintptr_t>(count));
         const bool threaded = transfer.IsLoadingThread();
@@ -865,7 +847,7 @@ void TransferArrayPPtr(const ArrayTarget& target, MonoClassField* field, MonoObj
         for (int i = 0; i < count; ++i)
             values[static_cast<size_t>(i)].instanceID =
                 GetWrapperInstanceID(mono_array_get(array, MonoObject*, i));
-        transfer.Transfer(values, name, kScriptFieldFlags);
+        transfer.Transfer(values, name, kSimpleFieldFlag);
         if constexpr (kIsRemap<T>)
         {
             if (!transfer.IsReadingPPtr() || target.owner == nullptr)
@@ -905,7 +887,7 @@ void TransferEmbeddedArray(TransferArrayScriptInstance& array, const ArrayTarget
                                    array.depth};
     if constexpr (kIsProxy<T>)
     {
-        FieldScope<T> scope(transfer, name, mono_class_get_name(array.elementClass), kScriptFieldFlags);
+        FieldScope<T> scope(transfer, name, mono_class_get_name(array.elementClass), kSimpleFieldFlag);
         SInt32 size = 0;
         transfer.BeginArrayTransfer("Array", "Array", size, 0);
         {
@@ -916,7 +898,7 @@ void TransferEmbeddedArray(TransferArrayScriptInstance& array, const ArrayTarget
     }
     else
     {
-        FieldScope<T> scope(transfer, name, nullptr, kScriptFieldFlags);
+        FieldScope<T> scope(transfer, name, nullptr, kSimpleFieldFlag);
         int count = 0;
         if constexpr (kIsRead<T>)
         {
@@ -1034,7 +1016,7 @@ void TransferEmbeddedField(const TransferScriptInstance& info, MonoClassField* f
         child = mono_object_new(Domain(), klass); // a template's instance: no constructor
     TransferScriptInstance level{child, klass, CalculateTransferPrivateVariables(klass), info.commonClasses,
                                  info.depth + 1};
-    FieldScope<T> scope(transfer, name, mono_class_get_name(klass), kScriptFieldFlags);
+    FieldScope<T> scope(transfer, name, mono_class_get_name(klass), kSimpleFieldFlag);
     TransferScriptData(level, transfer);
 }
 
@@ -1157,7 +1139,7 @@ bool IsScriptListLayoutSupported()
             MonoClass* list = mono_class_from_name(mono_get_corlib(), "System.Collections.Generic", "List`1");
             if (list == nullptr)
             {
-                ReportListLayout("is missing");
+                REPORT_LIST_LAYOUT("is missing");
                 return;
             }
             MonoClassField* items = mono_class_get_field_from_name(list, "_items");
@@ -1167,7 +1149,7 @@ bool IsScriptListLayoutSupported()
                 mono_type_get_type(mono_field_get_type(size)) != MONO_TYPE_I4 ||
                 (mono_field_get_flags(items) & kFieldStatic) || (mono_field_get_flags(size) & kFieldStatic))
             {
-                ReportListLayout(
+                REPORT_LIST_LAYOUT(
                     "does not hold its items in \"_items\" (T[]) and its count in \"_size\" (int)");
                 return;
             }

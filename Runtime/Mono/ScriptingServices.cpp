@@ -72,14 +72,29 @@ bool ShouldCancelInvoke(void* callUserData, void* matchData)
 
 // ---- messages ----
 
+// Script code run by a receiver may destroy any of these game objects outright, so the walk holds
+// instance IDs and resolves each one again before it is used.
+bool IsAlive(SInt32 instanceID)
+{
+    return Object::IDToPointer(instanceID) != nullptr;
+}
+
+// The ancestors are taken before anything is sent: a receiver that destroys its own game object
+// takes the parent link with it.
 bool SendToGameObjectAndParents(GameObject& gameObject, const char* name, MonoObject* argument, int options)
 {
-    bool received = SendMonoMessage(gameObject, name, argument, options);
+    std::vector<SInt32> ancestors;
     Transform* transform = TransformOf(gameObject);
     for (Transform* parent = transform ? transform->GetParent() : nullptr; parent != nullptr;
          parent = parent->GetParent())
     {
         if (GameObject* owner = parent->GetGameObjectPtr())
+            ancestors.push_back(owner->GetInstanceID());
+    }
+    bool received = SendMonoMessage(gameObject, name, argument, options);
+    for (SInt32 id : ancestors)
+    {
+        if (GameObject* owner = dynamic_pptr_cast<GameObject*>(Object::IDToPointer(id)))
             received = SendMonoMessage(*owner, name, argument, options) || received;
     }
     return received;
@@ -87,26 +102,36 @@ bool SendToGameObjectAndParents(GameObject& gameObject, const char* name, MonoOb
 
 bool Broadcast(GameObject& gameObject, const char* name, MonoObject* argument, int options)
 {
+    const SInt32 id = gameObject.GetInstanceID();
     bool received = SendMonoMessage(gameObject, name, argument, options);
+    if (!IsAlive(id))
+        return received;
     Transform* transform = TransformOf(gameObject);
     if (transform == nullptr)
         return received;
+    const SInt32 transformID = transform->GetInstanceID();
     for (int i = 0; i < transform->GetChildrenCount(); ++i)
     {
         if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
             received = Broadcast(*child, name, argument, options) || received;
+        if (!IsAlive(id) || !IsAlive(transformID))
+            break;
     }
     return received;
 }
 
+// OnDisable may destroy the game object outright: the walk stops then.
 void DisableBehavioursOf(GameObject& gameObject)
 {
+    const SInt32 id = gameObject.GetInstanceID();
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
         if (!Object::IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), ClassID(Behaviour)))
             continue;
         if (Behaviour* behaviour = static_cast<Behaviour*>(gameObject.GetComponentPtrAtIndex(i)))
             behaviour->SetEnabled(false);
+        if (!IsAlive(id))
+            return;
     }
 }
 
@@ -236,7 +261,7 @@ MonoObject* AddedComponentOrLog(Quelt::Component* component, const std::string& 
     if (component != nullptr)
         return ObjectToMonoObjectImpl(component);
     if (!error.empty())
-        DebugStringToFile(error, 0, __FILE__, __LINE__, kLogModeLog, gameObjectID);
+        QUELT_LOG(error, __FILE__, kLogModeLog, gameObjectID);
     return nullptr;
 }
 } // namespace
@@ -278,6 +303,7 @@ bool SendMonoMessage(GameObject& gameObject, const char* name, MonoObject* argum
     if (!gameObject.IsActive() || name == nullptr)
         return false;
     bool received = false;
+    const SInt32 id = gameObject.GetInstanceID();
     // The count is read again at every step: components added by a receiver are visited too.
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
@@ -291,6 +317,9 @@ bool SendMonoMessage(GameObject& gameObject, const char* name, MonoObject* argum
             continue;
         behaviour->InvokeMethodOrCoroutineChecked(method, nullptr, argument);
         received = true;
+        // The receiver may have destroyed the game object outright.
+        if (!IsAlive(id))
+            break;
     }
     return received;
 }
@@ -350,10 +379,15 @@ void DestroyObjectMono(int instanceID, float delay)
         else if (GameObject* gameObject = dynamic_pptr_cast<GameObject*>(object))
         {
             DisableBehavioursOf(*gameObject);
-            if (Transform* transform = TransformOf(*gameObject))
-                for (int i = 0; i < transform->GetChildrenCount(); ++i)
-                    if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
-                        DisableBehavioursOf(*child);
+            Transform* transform = IsAlive(instanceID) ? TransformOf(*gameObject) : nullptr;
+            const SInt32 transformID = transform ? transform->GetInstanceID() : 0;
+            for (int i = 0; transform != nullptr && i < transform->GetChildrenCount(); ++i)
+            {
+                if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+                    DisableBehavioursOf(*child);
+                if (!IsAlive(instanceID) || !IsAlive(transformID))
+                    break;
+            }
         }
         // Disabling ran script code, which may have destroyed the object meanwhile.
         object = PPtr<Object>::FromInstanceID(instanceID);

@@ -11,8 +11,8 @@
 //
 // Messages go to script components (class ID exactly 114) with an instance and a method of that name
 // in their method map, enabled or not; an inactive game object receives nothing. Invoke calls are
-// delayed calls (mode 3) aimed at the behaviour, carrying a heap copy of the method name.
-// Main thread only.
+// delayed calls (kRunFixedFrameRate | kRunDynamicFrameRate) aimed at the behaviour, carrying a heap copy of
+// the method name. Main thread only.
 #pragma once
 #include "Runtime/Mono/MonoIncludes.h"
 #include <string>
@@ -35,7 +35,7 @@ MonoObject* MonoGetComponentImplementation(Quelt::GameObject& gameObject, const 
 // Null for no class; the array's element class is the wanted class when `typedArray`, else Component.
 MonoArray* MonoGetComponentsImplementation(Quelt::GameObject& gameObject, MonoReflectionType* type,
                                            bool typedArray);
-// The new component's managed object, or null (the refusal logged with mode 4 and the game object's ID).
+// The new component's managed object, or null (the refusal logged with kLogModeLog and the game object's ID).
 MonoObject* MonoAddComponentWithType(Quelt::GameObject& gameObject, MonoReflectionType* type);
 MonoObject* MonoAddComponent(Quelt::GameObject& gameObject, const char* name);
 
@@ -59,7 +59,7 @@ void DestroyObjectMono(int instanceID, float delay);
 // At once, with the component-dependency check (never forced).
 void DestroyObjectMonoImmediate(Object* object, bool allowDestroyingAssets);
 
-// Find modes: 0 everything without hide flag 4, 1 active scene objects without it, 2 everything.
+// Find modes: 0 everything without kDontSaveHideFlag, 1 active scene objects without it, 2 everything.
 MonoArray* MonoFindObjectsOfType(MonoReflectionType* type, int findMode);
 bool IsActiveSceneObject(Object& object);
 

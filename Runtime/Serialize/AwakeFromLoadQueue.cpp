@@ -79,5 +79,8 @@ void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(AwakeFromLoadMode mode, 
 void AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(Object& object, TypeTree*, AwakeFromLoadMode mode,
                                                             bool, SafeAwakeCallback*)
 {
+    // Loaded data may break the class's invariants (a zero time step, a camera plane at 0); the repair
+    // comes first so that waking never sees them.
+    object.CheckConsistency();
     object.AwakeFromLoad(mode);
 }

@@ -3,9 +3,9 @@
 // caller has registered every object of the batch, so that references inside the batch resolve
 // whatever order the objects were read in.
 //
-// Five queues, woken in this order: others; rigidbodies (class 54); game objects and components
-// (class 1 and every class derived from Component, class 2); class 156; scripts (class 114). `Add`
-// picks the queue by testing 114, 156, 54, 1, derived from 2, in that order.
+// Five queues, woken in this order: others; rigidbodies; game objects and components
+// (GameObject and every class derived from Component); class 156; scripts. `Add` picks the queue by
+// testing MonoBehaviour, 156, Rigidbody, GameObject, derived from Component, in that order.
 //
 // Items hold instance IDs, not pointers: an object destroyed by an earlier AwakeFromLoad of the batch
 // is skipped (resolving may also load an item that is not alive). Main thread only.
@@ -47,6 +47,8 @@ public:
     void AwakeFromLoad(AwakeFromLoadMode mode);
     // Sorts every queue by instance ID (ascending, signed), then wakes them in order.
     void PersistentManagerAwakeFromLoad(AwakeFromLoadMode mode, SafeAwakeCallback* callback = nullptr);
+    // Wakes one object read from a file: CheckConsistency repairs what was read, then AwakeFromLoad.
+    // Every path that wakes loaded objects goes through it.
     static void PersistentManagerAwakeSingleObject(Object& object, TypeTree* oldType, AwakeFromLoadMode mode,
                                                    bool didTypeTreeChange, SafeAwakeCallback* callback);
 

@@ -80,7 +80,7 @@ bool CachedReader::OutOfBoundsError(size_t position, size_t count)
         const std::string message =
             "The file '" + m_Store->GetPathName() +
             "' is corrupted! Remove it and launch quelt again!\n[Position out of bounds!]";
-        DebugStringToFile(message, 0, __FILE__, __LINE__, kLogModeDuplicateRegistration);
+        QUELT_LOG(message, __FILE__, kLogModeDuplicateRegistration);
         m_OutOfBounds = true;
     }
     if (m_OutOfBounds)

@@ -54,7 +54,7 @@ Object* InstantiateObject(Object& source, const Vector3f& position, const Quater
 // each child in child order. Nothing for a transform without a game object.
 void CollectRecurse(Transform& transform, CloneObjectList& objects);
 
-// Clears the hide flags of every clone of the table and awakes them (mode 4) in the awake queue's
-// order: assets and other objects, rigidbodies, game objects and components, then script components;
-// within each group in table order.
+// Clears the hide flags of every clone of the table and awakes them
+// (kInstantiateOrCreateFromCodeAwakeFromLoad) in the awake queue's order: assets and other objects,
+// rigidbodies, game objects and components, then script components; within each group in table order.
 void AwakeAndActivateClonedObjects(const InstanceIDRemapTable& clonedObjects);

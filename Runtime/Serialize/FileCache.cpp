@@ -154,8 +154,7 @@ void FileCacherRead::DirectRead(void* buffer, size_t position, size_t size)
     size_t available = size;
     if (position > m_FileSize || m_FileSize - position < size)
     {
-        DebugStringToFile("m_FileSize - position < size", 0, __FILE__, __LINE__,
-                          kLogModeDuplicateRegistration);
+        QUELT_LOG("m_FileSize - position < size", __FILE__, kLogModeDuplicateRegistration);
         available = position < m_FileSize ? m_FileSize - position : 0;
     }
 

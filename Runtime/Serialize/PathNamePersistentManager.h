@@ -17,7 +17,7 @@ public:
     FileIdentifier PathIDToFileIdentifierInternal(int fileIndex) override;
 
 private:
-    int m_Options;
+    [[maybe_unused]] int m_Options; // kept as given; nothing reads it
     std::map<std::string, int> m_PathToStreamID;
     std::vector<std::string> m_StreamIDToPath;
 };

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/ReferenceClassCheck.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -26,11 +27,6 @@ constexpr SInt32 kManagersDoneHighestMemoryID = 10000;
 constexpr UInt32 kStreamedFileOptions = kSerializedFileOptions;
 
 PersistentManager* gPersistentManager = nullptr;
-
-void LogPersistentManagerError(const std::string& message, int line, int instanceID = 0)
-{
-    DebugStringToFile(message, 0, kPersistentManagerSource, line, kLogModeError, instanceID);
-}
 
 // ---- hooks ----------------------------------------------------------------------------------------------
 
@@ -109,8 +105,7 @@ SInt32 Remapper::GetOrGenerateMemoryID(const SerializedObjectIdentifier& identif
         return found->second;
     if (m_HighestMemoryID > std::numeric_limits<SInt32>::max() - 2)
     {
-        DebugStringToFile("The persistent instance IDs are used up.", 0, kRemapperSource, __LINE__,
-                          kLogModeError);
+        QUELT_LOG("The persistent instance IDs are used up.", kRemapperSource, kLogModeError);
         return 0;
     }
     m_HighestMemoryID += 2;
@@ -155,8 +150,7 @@ void Remapper::RemoveCompletePathID(SInt32 fileIndex, std::vector<SInt32>* remov
     for (auto i = begin; i != end;)
     {
         if (i->first.serializedFileIndex != fileIndex)
-            DebugStringToFile("i->first.serializedFileIndex != serializedFileIndex", 0, kRemapperSource,
-                              __LINE__, kLogModeError);
+            QUELT_LOG("i->first.serializedFileIndex != serializedFileIndex", kRemapperSource, kLogModeError);
         if (removed != nullptr)
             removed->push_back(i->second);
         m_IDToFile.erase(i->second);
@@ -375,6 +369,15 @@ StreamNameSpace* PersistentManager::GetStreamNameSpaceInternal(int fileIndex)
     return &stream;
 }
 
+SerializedFile* PersistentManager::FindObjectFileInternal(SInt32 instanceID,
+                                                          SerializedObjectIdentifier& identifier)
+{
+    if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+        return nullptr;
+    StreamNameSpace* stream = GetStreamNameSpaceInternal(identifier.serializedFileIndex);
+    return stream != nullptr ? stream->stream : nullptr;
+}
+
 SerializedFile* PersistentManager::GetSerializedFileIndexInternal(int fileIndex)
 {
     Mutex::AutoLock lock(m_Mutex);
@@ -431,7 +434,7 @@ bool PersistentManager::LoadCachedFile(const std::string& path, const std::strin
     if (fileIndex < 0)
         return false;
     if (m_Streams[fileIndex].stream != nullptr)
-        LogPersistentManagerError("Tryng to load a stream which is already loaded.", __LINE__);
+        QUELT_LOG("Tryng to load a stream which is already loaded.", kPersistentManagerSource, kLogModeError);
     if (!IsFileCreated(cacheFilePath))
         return false;
     SerializedFile* file = new SerializedFile();
@@ -577,14 +580,10 @@ bool PersistentManager::IsInstanceIDOfClassOrUnknown(SInt32 instanceID, int clas
         return object->IsDerivedFrom(classID);
     Mutex::AutoLock lock(m_Mutex);
     SerializedObjectIdentifier identifier;
-    if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+    SerializedFile* file = FindObjectFileInternal(instanceID, identifier);
+    if (file == nullptr || !file->IsAvailable(identifier.localIdentifierInFile))
         return true;
-    StreamNameSpace* stream = GetStreamNameSpaceInternal(identifier.serializedFileIndex);
-    if (stream == nullptr || stream->stream == nullptr ||
-        !stream->stream->IsAvailable(identifier.localIdentifierInFile))
-        return true;
-    return Object::IsDerivedFromClassID(stream->stream->GetClassID(identifier.localIdentifierInFile),
-                                        classID);
+    return Object::IsDerivedFromClassID(file->GetClassID(identifier.localIdentifierInFile), classID);
 }
 
 // ---- objects ---------------------------------------------------------------------------------------------
@@ -593,11 +592,10 @@ bool PersistentManager::RefusePlaceholderClass(int classID, SInt32 instanceID, i
 {
     if (!Object::IsPlaceholderClass(classID))
         return false;
-    LogPersistentManagerError("The object " + std::to_string(instanceID) + " in '" +
-                                  PathIDToPathNameInternal(fileIndex) + "' is of the class " +
-                                  Object::ClassIDToString(classID) + " (" + std::to_string(classID) +
-                                  "), which this player can not load; it stays unloaded.",
-                              __LINE__, instanceID);
+    QUELT_LOG("The object " + std::to_string(instanceID) + " in '" + PathIDToPathNameInternal(fileIndex) +
+                  "' is of the class " + Object::ClassIDToString(classID) + " (" + std::to_string(classID) +
+                  "), which this player can not load; it stays unloaded.",
+              kPersistentManagerSource, kLogModeError, instanceID);
     return true;
 }
 
@@ -607,13 +605,10 @@ bool PersistentManager::IsObjectAvailable(SInt32 instanceID)
     if (FindInActivationQueue(instanceID))
         return true;
     SerializedObjectIdentifier identifier;
-    if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+    SerializedFile* file = FindObjectFileInternal(instanceID, identifier);
+    if (file == nullptr || !file->IsAvailable(identifier.localIdentifierInFile))
         return false;
-    StreamNameSpace* stream = GetStreamNameSpaceInternal(identifier.serializedFileIndex);
-    if (stream == nullptr || stream->stream == nullptr ||
-        !stream->stream->IsAvailable(identifier.localIdentifierInFile))
-        return false;
-    const int classID = stream->stream->GetClassID(identifier.localIdentifierInFile);
+    const int classID = file->GetClassID(identifier.localIdentifierInFile);
     const Object::RTTI* rtti = Object::ClassIDToRTTI(classID);
     return rtti != nullptr && !rtti->isAbstract && !rtti->isPlaceholder;
 }
@@ -625,13 +620,10 @@ Object* PersistentManager::ReadObject(SInt32 instanceID)
         return LoadFromActivationQueue(instanceID);
 
     SerializedObjectIdentifier identifier;
-    if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+    SerializedFile* file = FindObjectFileInternal(instanceID, identifier);
+    if (file == nullptr)
         return nullptr;
     const int fileIndex = identifier.serializedFileIndex;
-    StreamNameSpace* stream = GetStreamNameSpaceInternal(fileIndex);
-    if (stream == nullptr || stream->stream == nullptr)
-        return nullptr;
-    SerializedFile* file = stream->stream;
     const SInt32 localID = identifier.localIdentifierInFile;
     if (file->IsAvailable(localID) &&
         RefusePlaceholderClass(file->GetClassID(localID), instanceID, fileIndex))
@@ -642,7 +634,8 @@ Object* PersistentManager::ReadObject(SInt32 instanceID)
     file->ReadObject(localID, instanceID, kCreateObjectDefault, true, nullptr, nullptr, object);
     PopActiveFile();
     if (object != nullptr)
-        object->AwakeFromLoad(kDidLoadFromDisk);
+        AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(*object, nullptr, kDidLoadFromDisk, false,
+                                                               nullptr);
     return object;
 }
 
@@ -655,24 +648,17 @@ bool PersistentManager::ReloadFromDisk(Object* object)
     SerializedObjectIdentifier identifier;
     if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
     {
-        LogPersistentManagerError("Trying to reload asset from disk that is not stored on disk", __LINE__,
-                                  instanceID);
+        QUELT_LOG("Trying to reload asset from disk that is not stored on disk", kPersistentManagerSource,
+                  kLogModeError, instanceID);
         return false;
     }
     const int fileIndex = identifier.serializedFileIndex;
-    StreamNameSpace* stream = GetStreamNameSpaceInternal(fileIndex);
-    if (stream == nullptr || stream->stream == nullptr)
-    {
-        LogPersistentManagerError("Trying to reload asset but can't find object on disk", __LINE__,
-                                  instanceID);
-        return false;
-    }
-    SerializedFile* file = stream->stream;
+    SerializedFile* file = FindObjectFileInternal(instanceID, identifier);
     const SInt32 localID = identifier.localIdentifierInFile;
-    if (!file->IsAvailable(localID))
+    if (file == nullptr || !file->IsAvailable(localID))
     {
-        LogPersistentManagerError("Trying to reload asset but can't find object on disk", __LINE__,
-                                  instanceID);
+        QUELT_LOG("Trying to reload asset but can't find object on disk", kPersistentManagerSource,
+                  kLogModeError, instanceID);
         return false;
     }
     if (RefusePlaceholderClass(file->GetClassID(localID), instanceID, fileIndex))
@@ -680,8 +666,8 @@ bool PersistentManager::ReloadFromDisk(Object* object)
     // The data must describe an object of this class; another class's bytes would be misread.
     if (file->GetClassID(localID) != object->GetClassID())
     {
-        LogPersistentManagerError("Trying to reload asset but the object on disk is of another class",
-                                  __LINE__, instanceID);
+        QUELT_LOG("Trying to reload asset but the object on disk is of another class",
+                  kPersistentManagerSource, kLogModeError, instanceID);
         return false;
     }
     PushActiveFile(fileIndex);
@@ -691,7 +677,8 @@ bool PersistentManager::ReloadFromDisk(Object* object)
     // A cut read has been reported by the reader; the object is not woken as if it were whole.
     if (!whole)
         return false;
-    object->AwakeFromLoad(kDidLoadFromDisk);
+    AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(*object, nullptr, kDidLoadFromDisk, false,
+                                                           nullptr);
     return true;
 }
 
@@ -702,13 +689,9 @@ void PersistentManager::MakeObjectUnpersistent(SInt32 instanceID, int unpersistM
         return;
     Mutex::AutoLock lock(m_Mutex);
     SerializedObjectIdentifier identifier;
-    if (unpersistMode != kDontDestroyFromFile &&
-        m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
-    {
-        StreamNameSpace* stream = GetStreamNameSpaceInternal(identifier.serializedFileIndex);
-        if (stream != nullptr && stream->stream != nullptr)
-            stream->stream->DestroyObject(identifier.localIdentifierInFile);
-    }
+    if (unpersistMode != kDontDestroyFromFile)
+        if (SerializedFile* file = FindObjectFileInternal(instanceID, identifier))
+            file->DestroyObject(identifier.localIdentifierInFile);
     m_Remapper.Remove(instanceID);
     if (object != nullptr)
         object->SetIsPersistent(false);
@@ -752,9 +735,9 @@ bool PersistentManager::WriteFileInternal(const std::string& pathName, const std
             !m_Remapper.InstanceIDToSerializedObjectIdentifier(object->GetInstanceID(), identifier) ||
             identifier.serializedFileIndex != fileIndex)
         {
-            LogPersistentManagerError("Can not write an object into '" + pathName +
-                                          "': it has no identity in that file.",
-                                      __LINE__, object != nullptr ? object->GetInstanceID() : 0);
+            QUELT_LOG("Can not write an object into '" + pathName + "': it has no identity in that file.",
+                      kPersistentManagerSource, kLogModeError,
+                      object != nullptr ? object->GetInstanceID() : 0);
             success = false;
             break;
         }
@@ -821,9 +804,9 @@ Object* PersistentManager::LoadFromActivationQueue(SInt32 instanceID)
             return nullptr;
         if (!found->completed.load(std::memory_order_acquire))
         {
-            LogPersistentManagerError(
+            QUELT_LOG(
                 "Internal thread activation error. Activating object that has not been fully thread loaded.",
-                __LINE__, instanceID);
+                kPersistentManagerSource, kLogModeError, instanceID);
             return nullptr;
         }
         object = found->object;
@@ -832,7 +815,8 @@ Object* PersistentManager::LoadFromActivationQueue(SInt32 instanceID)
             Object::RegisterInstanceID(object);
     }
     if (object != nullptr)
-        object->AwakeFromLoad(kDidLoadThreaded);
+        AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(*object, nullptr, kDidLoadThreaded, false,
+                                                               nullptr);
     return object;
 }
 

@@ -11,7 +11,7 @@
 //   conversions translate against it (they are installed as the persistent-manager hooks, so every
 //   StreamedBinaryRead / Write with kReadWriteFromSerializedFile goes through them).
 // * On-demand loading: a PPtr whose object is not live calls ReadObject (main thread), which reads the
-//   object from its file, then wakes it with AwakeFromLoad(kDidLoadFromDisk).
+//   object from its file, repairs it (CheckConsistency), then wakes it with AwakeFromLoad(kDidLoadFromDisk).
 //
 // Safety checks beyond the format's own (a file never yields a half object or a wrong one):
 //   - objects of placeholder classes (Object::IsPlaceholderClass) are refused with an error naming the
@@ -299,7 +299,7 @@ public:
     // Completes an entry after its read: records the type tree and flag, runs AwakeFromLoadThreaded on
     // the object (if any), then sets the completed flag.
     void SetupThreadActivationQueueObject(ThreadedAwakeData& data, TypeTree* oldType, bool didTypeTreeChange);
-    // Main thread: takes a completed entry out of the queue, registers and wakes it (mode 3).
+    // Main thread: takes a completed entry out of the queue, registers and wakes it (kDidLoadThreaded).
     Object* LoadFromActivationQueue(SInt32 instanceID);
     // True when the ID waits in the queue or was read on demand during the current bulk read.
     bool FindInActivationQueue(SInt32 instanceID);
@@ -308,8 +308,8 @@ public:
     bool HasThreadedObjectsToIntegrate();
 
     // ---- threaded loading (ThreadedLoading.cpp) ------------------------------------------------------
-    // Loading thread. Objects are read with creation mode 1 into the activation queue; the main thread
-    // registers and wakes them later (IntegrateThreadedObjects / IntegrateAllThreadedObjects).
+    // Loading thread. Objects are read with kCreateObjectFromNonMainThread into the activation queue; the
+    // main thread registers and wakes them later (IntegrateThreadedObjects / IntegrateAllThreadedObjects).
     //
     // Reads one object on demand (InstanceIDToObjectThreadSafe from the loading thread): the queued
     // object when the ID waits in the queue, else the object read from its file; null when it has no
@@ -335,8 +335,8 @@ public:
     void SetAllowIntegration(bool allow);
 
     // Main thread. Integrates queued objects one at a time in queue order, registering and waking each
-    // (mode 3), until `budgetSeconds` of the integration clock have passed (tested after each object);
-    // nothing while integration is not allowed or the loading thread holds the integration mutex.
+    // (kDidLoadThreaded), until `budgetSeconds` of the integration clock have passed (tested after each
+    // object); nothing while integration is not allowed or the loading thread holds the integration mutex.
     void IntegrateThreadedObjects(float budgetSeconds);
     // Registers the whole queue as one batch, then wakes it in the fixed order of kinds
     // (AwakeFromLoadQueue). Only while the loading thread is not reading.
@@ -358,6 +358,9 @@ protected:
 
     // Main lock held: opens the index's file if needed.
     StreamNameSpace* GetStreamNameSpaceInternal(int fileIndex);
+    // Main lock held: the open file that holds `instanceID`, with `identifier` filled in; null when the
+    // ID has no identity in a file or its file can not be opened.
+    SerializedFile* FindObjectFileInternal(SInt32 instanceID, SerializedObjectIdentifier& identifier);
     void PostLoadStreamNameSpace(StreamNameSpace& stream, int fileIndex);
     void DestroyStream(int fileIndex);
     // The error, naming the class and the object, for a placeholder class met in a file; true when the
@@ -392,8 +395,8 @@ protected:
 
 private:
     // Main mutex held, file on the active-file stack: creates the entry (and, `onDemand`, enters the ID
-    // in the on-demand set), reads the object (creation mode 1) into its slot and completes it; answers
-    // the object. Placeholder classes are refused (no entry).
+    // in the on-demand set), reads the object (kCreateObjectFromNonMainThread) into its slot and completes
+    // it; answers the object. Placeholder classes are refused (no entry).
     Object* ReadIntoActivationQueue(SerializedFile& file, int fileIndex, SInt32 localID, SInt32 instanceID,
                                     bool persistent, bool onDemand);
     bool WriteFileInternal(const std::string& pathName, const std::vector<Object*>& objects,

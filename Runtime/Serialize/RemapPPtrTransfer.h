@@ -6,7 +6,7 @@
 // (RemapPPtrs) are both built on it (TransferUtility.h).
 //
 // Flag scoping: a field declared with non-zero flags pushes them (OR the current top) around its whole
-// visit; container elements are visited as "data" with flags 0, so they see the container's flags.
+// visit; container elements are visited as "data" with kNoTransferFlags, so they see the container's flags.
 // Primitives, strings, byte vectors, blobs and math values are skipped.
 //
 // The meta-flag stack lives on the heap rather than in the frame allocator: the frame allocator is

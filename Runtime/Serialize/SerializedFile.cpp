@@ -145,10 +145,16 @@ bool SerializedFile::FinalizeInit(UInt32 options)
     return true;
 }
 
-bool SerializedFile::RejectFile(const char* check)
+// Logs why the file is refused, naming the failed check's own line, and answers false.
+#define REJECT_FILE(check) (QUELT_LOG(RejectionMessage(check), __FILE__, kLogModeError), ClearRejectedFile())
+
+std::string SerializedFile::RejectionMessage(const char* check) const
 {
-    const std::string message = "The serialized file '" + m_PathName + "' can not be loaded: " + check + ".";
-    DebugStringToFile(message, 0, __FILE__, __LINE__, kLogModeError);
+    return "The serialized file '" + m_PathName + "' can not be loaded: " + check + ".";
+}
+
+bool SerializedFile::ClearRejectedFile()
+{
     m_Objects.clear();
     m_Externals.clear();
     return false;
@@ -159,7 +165,7 @@ bool SerializedFile::ReadHeader()
     const uint64_t length = m_Store->GetFileLength();
     const uint64_t base = m_BaseOffset;
     if (length < kHeaderSize || base + kHeaderSize > length)
-        return RejectFile("the file is shorter than its header");
+        return REJECT_FILE("the file is shorter than its header");
 
     UInt8 header[kHeaderSize];
     ReadFileCache(*m_Store, header, m_BaseOffset, kHeaderSize);
@@ -169,15 +175,15 @@ bool SerializedFile::ReadHeader()
     m_FormatVersion = version;
 
     if (metadataSize == 0xFFFFFFFFu)
-        return RejectFile("the metadata size is invalid");
+        return REJECT_FILE("the metadata size is invalid");
     if (uint64_t(fileSize) + base != length)
-        return RejectFile("the file size in the header differs from the file's length");
+        return REJECT_FILE("the file size in the header differs from the file's length");
     if (metadataSize > fileSize)
-        return RejectFile("the metadata is larger than the file");
+        return REJECT_FILE("the metadata is larger than the file");
     if (version == 1 || version > kCurrentFormatVersion)
-        return RejectFile("the format version is not supported");
+        return REJECT_FILE("the format version is not supported");
     if (metadataSize < 1)
-        return RejectFile("the metadata is empty");
+        return REJECT_FILE("the metadata is empty");
 
     const UInt32 dataEnd = fileSize - metadataSize;
     std::vector<UInt8> metadata(metadataSize);
@@ -187,19 +193,19 @@ bool SerializedFile::ReadHeader()
     UInt8 byteOrder = 0;
     reader.Read(byteOrder);
     if (byteOrder == 1)
-        return RejectFile("its metadata is big-endian and this player has no byte-swapping reader");
+        return REJECT_FILE("its metadata is big-endian and this player has no byte-swapping reader");
     if (byteOrder != 0)
-        return RejectFile("the byte order mark is invalid");
+        return REJECT_FILE("the byte order mark is invalid");
 
     m_EngineVersion.clear();
     if (version >= 7 && !reader.ReadString(m_EngineVersion))
-        return RejectFile("the engine version does not end inside the metadata");
+        return REJECT_FILE("the engine version does not end inside the metadata");
 
     if (version >= 8)
     {
         UInt32 platform = 0;
         if (!reader.Read(platform))
-            return RejectFile("the metadata ends inside the target platform");
+            return REJECT_FILE("the metadata ends inside the target platform");
         m_TargetPlatform = static_cast<SInt32>(platform);
         if (platform != kPlayerTargetPlatform)
         {
@@ -214,21 +220,21 @@ bool SerializedFile::ReadHeader()
 
     UInt32 typeTreeFlag = 0;
     if (!reader.Read(typeTreeFlag))
-        return RejectFile("the metadata ends inside the type-tree flag");
+        return REJECT_FILE("the metadata ends inside the type-tree flag");
     if (typeTreeFlag != 0)
         ErrorString(
             "Serialized file contains typetree's but the target can't use them. Will ignore typetrees.");
 
     UInt32 wideIDs = 0;
     if (version >= 7 && !reader.Read(wideIDs))
-        return RejectFile("the metadata ends inside the 64-bit IDs flag");
+        return REJECT_FILE("the metadata ends inside the 64-bit IDs flag");
 
     UInt32 objectCount = 0;
     if (!reader.Read(objectCount))
-        return RejectFile("the metadata ends inside the object count");
+        return REJECT_FILE("the metadata ends inside the object count");
     const size_t entrySize = wideIDs != 0 ? 24 : 20;
     if (!reader.CountFits(objectCount, entrySize))
-        return RejectFile("the object count is larger than the metadata holds");
+        return REJECT_FILE("the object count is larger than the metadata holds");
 
     m_Objects.clear();
     for (UInt32 i = 0; i < objectCount; ++i)
@@ -248,16 +254,16 @@ bool SerializedFile::ReadHeader()
         reader.Read(info.typeID);
         reader.Read(info.classID);
         if (!reader.Read(info.isDestroyed))
-            return RejectFile("the metadata ends inside the object table");
+            return REJECT_FILE("the metadata ends inside the object table");
 
         if (info.byteStart < 0 || info.byteSize < 0 ||
             int64_t(info.byteStart) + int64_t(info.byteSize) > int64_t(INT32_MAX) ||
             int64_t(info.byteStart) + int64_t(info.byteSize) > int64_t(dataEnd))
-            return RejectFile("an object's bytes lie outside the object data");
+            return REJECT_FILE("an object's bytes lie outside the object data");
         if (fileID == 0 || fileID >= 0x80000000u)
-            return RejectFile("an object's file ID is 0 or too large");
+            return REJECT_FILE("an object's file ID is 0 or too large");
         if (!m_Objects.empty() && static_cast<SInt32>(fileID) <= m_Objects.back().first)
-            return RejectFile("the object table is not in strictly ascending file ID order");
+            return REJECT_FILE("the object table is not in strictly ascending file ID order");
         m_Objects.emplace_back(static_cast<SInt32>(fileID), info);
     }
 
@@ -274,10 +280,10 @@ bool SerializedFile::ReadHeader()
 
     UInt32 externalCount = 0;
     if (!reader.Read(externalCount))
-        return RejectFile("the metadata ends inside the external reference count");
+        return REJECT_FILE("the metadata ends inside the external reference count");
     const size_t minimalExternalSize = version >= 6 ? 22 : version >= 5 ? 21 : 1;
     if (!reader.CountFits(externalCount, minimalExternalSize))
-        return RejectFile("the external reference count is larger than the metadata holds");
+        return REJECT_FILE("the external reference count is larger than the metadata holds");
     m_Externals.clear();
     for (UInt32 i = 0; i < externalCount; ++i)
     {
@@ -293,13 +299,13 @@ bool SerializedFile::ReadHeader()
         }
         complete = reader.ReadString(identifier.pathName) && complete;
         if (!complete)
-            return RejectFile("the metadata ends inside the external references");
+            return REJECT_FILE("the metadata ends inside the external references");
         m_Externals.push_back(std::move(identifier));
     }
 
     m_TrailingString.clear();
     if (version >= 5 && !reader.ReadString(m_TrailingString))
-        return RejectFile("the trailing string does not end inside the metadata");
+        return REJECT_FILE("the trailing string does not end inside the metadata");
     return true;
 }
 

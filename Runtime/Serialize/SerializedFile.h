@@ -142,8 +142,10 @@ public:
 private:
     bool FinalizeInit(UInt32 options);
     bool ReadHeader();
-    // Logs the rejection of the file (naming it and the failed check), clears the tables, answers false.
-    bool RejectFile(const char* check);
+    // The rejection of the file, naming it and the failed check; REJECT_FILE in the source logs it at
+    // the check's line and then clears the tables (ClearRejectedFile, which answers false).
+    std::string RejectionMessage(const char* check) const;
+    bool ClearRejectedFile();
     const ObjectInfo* FindObject(SInt32 fileID) const;
     ObjectInfo* FindObject(SInt32 fileID);
 

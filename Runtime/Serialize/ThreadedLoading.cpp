@@ -22,11 +22,6 @@ namespace
 const char* const kPersistentManagerSource = "Runtime/Serialize/PersistentManager";
 constexpr double kIntegrationPollSeconds = 0.1;
 
-void LogThreadedLoadingError(const std::string& message, int line, int instanceID = 0)
-{
-    DebugStringToFile(message, 0, kPersistentManagerSource, line, kLogModeError, instanceID);
-}
-
 double MonotonicSeconds()
 {
     timespec now = {};
@@ -72,17 +67,15 @@ Object* PersistentManager::ReadObjectThreaded(SInt32 instanceID)
         }
     }
     SerializedObjectIdentifier identifier;
-    if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+    SerializedFile* file = FindObjectFileInternal(instanceID, identifier);
+    if (file == nullptr)
         return nullptr;
     const int fileIndex = identifier.serializedFileIndex;
-    StreamNameSpace* stream = GetStreamNameSpaceInternal(fileIndex);
-    if (stream == nullptr || stream->stream == nullptr)
-        return nullptr;
     // Objects of a reserved range (a level file being read) lose their file identity after the read.
     const bool persistent = !m_Remapper.IsInReservedRange(instanceID);
     PushActiveFile(fileIndex);
-    Object* object = ReadIntoActivationQueue(*stream->stream, fileIndex, identifier.localIdentifierInFile,
-                                             instanceID, persistent, true);
+    Object* object = ReadIntoActivationQueue(*file, fileIndex, identifier.localIdentifierInFile, instanceID,
+                                             persistent, true);
     PopActiveFile();
     return object;
 }
@@ -107,15 +100,12 @@ void PersistentManager::LoadObjectsThreaded(const SInt32* instanceIDs, int count
                 continue;
         }
         SerializedObjectIdentifier identifier;
-        if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+        SerializedFile* file = FindObjectFileInternal(instanceID, identifier);
+        if (file == nullptr)
             continue;
         const int fileIndex = identifier.serializedFileIndex;
-        StreamNameSpace* stream = GetStreamNameSpaceInternal(fileIndex);
-        if (stream == nullptr || stream->stream == nullptr)
-            continue;
         PushActiveFile(fileIndex);
-        ReadIntoActivationQueue(*stream->stream, fileIndex, identifier.localIdentifierInFile, instanceID,
-                                true, false);
+        ReadIntoActivationQueue(*file, fileIndex, identifier.localIdentifierInFile, instanceID, true, false);
         PopActiveFile();
     }
 
@@ -148,10 +138,9 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, const
             maxLocalID = std::max(maxLocalID, id);
         if (!m_Remapper.ReserveRange(fileIndex, maxLocalID))
         {
-            LogThreadedLoadingError("The file '" + path + "' can not be loaded: its " +
-                                        std::to_string(maxLocalID) +
-                                        " object IDs do not fit into the instance IDs that are left.",
-                                    __LINE__);
+            QUELT_LOG("The file '" + path + "' can not be loaded: its " + std::to_string(maxLocalID) +
+                          " object IDs do not fit into the instance IDs that are left.",
+                      kPersistentManagerSource, kLogModeError);
             return 1;
         }
         // Local IDs outside the reserved block get 0 and are not read.
@@ -255,8 +244,8 @@ void PersistentManager::IntegrateThreadedObjects(float budgetSeconds)
         ThreadedAwakeData& data = m_ThreadedObjectActivationQueue.front();
         if (!data.completed.load(std::memory_order_acquire))
         {
-            LogThreadedLoadingError("Stalling Integration because ThreadAwake for object is not completed",
-                                    __LINE__, data.instanceID);
+            QUELT_LOG("Stalling Integration because ThreadAwake for object is not completed",
+                      kPersistentManagerSource, kLogModeError, data.instanceID);
             break;
         }
         Object* object = data.object;
@@ -267,11 +256,15 @@ void PersistentManager::IntegrateThreadedObjects(float budgetSeconds)
         m_IntegrationMutex.Unlock();
         held = false;
         if (object != nullptr)
-            object->AwakeFromLoad(kDidLoadThreaded);
+            AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(*object, nullptr, kDidLoadThreaded, false,
+                                                                   nullptr);
         if (!m_IntegrationMutex.TryLock())
             break;
         held = true;
-        if (m_ThreadedObjectActivationQueue.empty() || clock() - start > double(budgetSeconds))
+        // Permission may have been withdrawn while the lock was released (a level switch starts):
+        // what is queued now may belong to the next level and must wait.
+        if (!m_AllowIntegration.load(std::memory_order_acquire) || m_ThreadedObjectActivationQueue.empty() ||
+            clock() - start > double(budgetSeconds))
             break;
     }
     // Only what this call holds: a failed try-lock above leaves nothing to release.

@@ -20,7 +20,7 @@ public:
     typedef std::list<TypeTree> TypeTreeList;
 
     // A default node: no children, no father, empty names, byte size -1, index -1, not an array,
-    // version 1, meta flags 0, byte offset -1, no direct pointer.
+    // version 1, kNoTransferFlags, byte offset -1, no direct pointer.
     TypeTree() = default;
     TypeTree(const TypeTree& other);
     TypeTree& operator=(const TypeTree& other);

@@ -137,7 +137,8 @@ SubProgram* SubProgram::CreateFromParsedSubProgram(const ParserSubProgram& parse
         return nullptr;
     SubProgram* sub = new SubProgram(parsed.m_ProgramText, errors);
     if (sub->m_Channels.IsEmpty())
-        sub->m_Channels.FromParsedChannels(parsed.m_BindChannels);
+        sub->m_Channels.SetEntries(parsed.m_BindChannels.m_Channels, parsed.m_BindChannels.m_TargetMap,
+                                   parsed.m_BindChannels.m_SourceMap);
     AddGpuProgramParameters(sub->m_Params, parsed.m_MatrixParams, parsed.m_VectorParams);
     if (!parsed.m_ConstantBuffers.empty())
         AddGpuProgramParameters(sub->m_Params, parsed.m_ConstantBuffers[0].m_MatrixParams,

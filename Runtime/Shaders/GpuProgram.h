@@ -7,7 +7,8 @@
 #pragma once
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
-#include "Runtime/Shaders/ChannelAssigns.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
 #include <cstdint>

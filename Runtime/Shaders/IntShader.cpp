@@ -60,7 +60,7 @@ FoundShader FindVorlexShader(const std::string& name)
 {
     // Finding may parse another shader, which overwrites the name of the one being built.
     const std::string building = g_LastParsedShaderName;
-    const FoundShader found = gShaderRuntimeHooks.findShader(name);
+    const FoundShader found = ShaderRuntimeServices::FindShader(name);
     g_LastParsedShaderName = building;
     return found;
 }
@@ -380,7 +380,7 @@ void IntShader::PostLoad()
     {
         const std::string name = GetShaderTagName(queueValue);
         if (!ParseQueueAndOffset(name, m_RenderQueue))
-            DebugStringToFile("Undefined Queue: '" + name + "'", 0, kSourceFile, __LINE__, kLogModeError);
+            QUELT_LOG("Undefined Queue: '" + name + "'", kSourceFile, kLogModeError);
     }
     const int ignoreProjector = first.GetTag(GetShaderTagID("IGNOREPROJECTOR"));
     m_IgnoreProjector = ignoreProjector != -1 && ignoreProjector == GetShaderTagID("true");

@@ -5,7 +5,7 @@
 // 2 forward, 3 deferred) the first sub-shader within the LOD limit that serves the path is active.
 #pragma once
 
-#include "Runtime/Shaders/ChannelAssigns.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Shaders/Pass.h"
 
 #include <string>

@@ -68,9 +68,11 @@ int LightModeTagID()
 
 void InstallTextureStageHooks()
 {
-    gGfxDeviceHooks.getTextureStage = &GetTextureStage;
-    gGfxDeviceHooks.applyTextureStage = &ApplyTextureStage;
-    gGfxDeviceHooks.isTextureStageSupported = &IsTextureStageSupported;
+    GfxDeviceHooks hooks = GetGfxDeviceHooks();
+    hooks.getTextureStage = &GetTextureStage;
+    hooks.applyTextureStage = &ApplyTextureStage;
+    hooks.isTextureStageSupported = &IsTextureStageSupported;
+    SetGfxDeviceHooks(hooks);
 }
 
 Pass::Pass(PassType type) : m_PassType(type) {}
@@ -105,7 +107,8 @@ Pass* Pass::CreateFromParsedPass(const ParserPass& parsed, ShaderErrors& errors)
 {
     Pass* pass = new Pass(kPassNormal);
     pass->m_State.FromParsedShaderState(parsed.m_State);
-    pass->m_Channels.FromParsedChannels(parsed.m_State.m_BindChannels);
+    const ParserBindChannels& bind = parsed.m_State.m_BindChannels;
+    pass->m_Channels.SetEntries(bind.m_Channels, bind.m_TargetMap, bind.m_SourceMap);
     pass->m_Tags = ShaderTagMap(parsed.m_State.m_Tags.begin(), parsed.m_State.m_Tags.end());
     pass->m_Name = parsed.m_State.m_Name;
     for (int slot = 0; slot < kShaderTypeCount; ++slot)
@@ -163,14 +166,14 @@ const ChannelAssigns* Pass::ApplyPass(const PropertySheet* sheet)
         return &m_Channels;
     }
     if (m_PassType == kPassGrabPass)
-        gShaderRuntimeHooks.grabScreen();
+        ShaderRuntimeServices::GrabScreen();
     return nullptr;
 }
 
 bool Pass::IsPassSupported(const PropertySheet* sheet)
 {
     if (m_PassType == kPassGrabPass)
-        return gShaderRuntimeHooks.canGrabScreen();
+        return ShaderRuntimeServices::AreRenderTexturesAvailable();
     if (m_PassType == kPassUsePass)
         return false;
     if (!gGraphicsCaps.hasFixedFunction &&
@@ -261,7 +264,7 @@ int Pass::SetupPassOptions()
             if (StrICmp(name.c_str(), kPassLightModeTypeNames[i]) == 0)
                 found = i;
         if (found < 0)
-            DebugStringToFile("Invalid lightMode: " + name, 0, kSourceFile, __LINE__, kLogModeError);
+            QUELT_LOG("Invalid lightMode: " + name, kSourceFile, kLogModeError);
         lightMode = found < 0 ? kPassAlways : found;
     }
     int options = 0;
@@ -274,7 +277,7 @@ int Pass::SetupPassOptions()
 
 void Pass::DidClearAllTempRenderTextures()
 {
-    gShaderRuntimeHooks.forgetGrabTexture();
+    ShaderRuntimeServices::ForgetGrabTexture();
 }
 
 bool IsPassShadowRelated(const Pass* pass, int tagID, int valueA, int valueB)

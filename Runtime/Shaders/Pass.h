@@ -5,8 +5,8 @@
 // share them between sub-shaders.
 #pragma once
 
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/Shaders/ChannelAssigns.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderState.h"
 #include "Runtime/Shaders/ShaderValues.h"

@@ -34,7 +34,7 @@ TexEnv* BuiltinTexEnv(FastPropertyName name)
 {
     if (!name.IsBuiltin() || name.BuiltinIndex() >= kShaderTexEnvCount)
         return nullptr;
-    return &GetBuiltinParamValues().GetTexEnvParam(name.BuiltinIndex());
+    return &GetBuiltinTexEnvParam(name.BuiltinIndex());
 }
 
 bool Qualifies(const TexEnv* env, TextureDimension wanted)
@@ -186,8 +186,7 @@ void PropertySheet::AssignTexture(FastPropertyName name, Texture* texture, const
         property.texelSize = nullptr;
         return;
     }
-    ShaderTextureInfo info;
-    gShaderRuntimeHooks.getTextureInfo(texture, info);
+    const ShaderTextureInfo info = ShaderRuntimeServices::GetTextureInfo(texture);
     env.SetTextureInfo(info.textureID, info.dimension, texture);
     if (placement)
     {
@@ -204,7 +203,7 @@ void PropertySheet::AssignTexture(FastPropertyName name, Texture* texture, const
         const std::string message = Format(
             "Error assigning %s texture to %s texture property '%s': Dimensions must match",
             GetTextureDimensionName(info.dimension), GetTextureDimensionName(declared), name.GetName());
-        DebugStringToFile(message, 0, kSourceFile, __LINE__, kLogModeError);
+        QUELT_LOG(message, kSourceFile, kLogModeError);
     }
 }
 

@@ -4,26 +4,62 @@ namespace Vorlex
 {
 namespace
 {
-ShaderRuntimeHooks MakeDefaultHooks()
-{
-    ShaderRuntimeHooks hooks;
-    hooks.getTextureInfo = [](const Texture*, ShaderTextureInfo& out) { out = ShaderTextureInfo(); };
-    hooks.getTextureUsers = [](Texture*) -> TexEnvUserList* { return nullptr; };
-    hooks.getDefaultTexture = [](TextureDimension) { return TextureID(); };
-    hooks.findShader = [](const std::string&) { return FoundShader(); };
-    hooks.canGrabScreen = []() { return false; };
-    hooks.grabScreen = []() {};
-    hooks.forgetGrabTexture = []() {};
-    return hooks;
-}
+ShaderRuntimeHooks gShaderRuntimeHooks;
 } // namespace
 
-ShaderRuntimeHooks gShaderRuntimeHooks = MakeDefaultHooks();
-
-void ResetShaderRuntimeHooks()
+void SetShaderRuntimeHooks(const ShaderRuntimeHooks& hooks)
 {
-    gShaderRuntimeHooks = MakeDefaultHooks();
+    gShaderRuntimeHooks = hooks;
 }
+
+const ShaderRuntimeHooks& GetShaderRuntimeHooks()
+{
+    return gShaderRuntimeHooks;
+}
+
+namespace ShaderRuntimeServices
+{
+ShaderTextureInfo GetTextureInfo(const Texture* texture)
+{
+    ShaderTextureInfo info;
+    if (gShaderRuntimeHooks.getTextureInfo)
+        gShaderRuntimeHooks.getTextureInfo(texture, info);
+    return info;
+}
+
+TexEnvUserList* GetTextureUsers(Texture* texture)
+{
+    return gShaderRuntimeHooks.getTextureUsers ? gShaderRuntimeHooks.getTextureUsers(texture) : nullptr;
+}
+
+TextureID GetDefaultTexture(TextureDimension dimension)
+{
+    return gShaderRuntimeHooks.getDefaultTexture ? gShaderRuntimeHooks.getDefaultTexture(dimension)
+                                                 : TextureID();
+}
+
+FoundShader FindShader(const std::string& name)
+{
+    return gShaderRuntimeHooks.findShader ? gShaderRuntimeHooks.findShader(name) : FoundShader();
+}
+
+bool AreRenderTexturesAvailable()
+{
+    return gShaderRuntimeHooks.areRenderTexturesAvailable && gShaderRuntimeHooks.areRenderTexturesAvailable();
+}
+
+void GrabScreen()
+{
+    if (gShaderRuntimeHooks.grabScreen)
+        gShaderRuntimeHooks.grabScreen();
+}
+
+void ForgetGrabTexture()
+{
+    if (gShaderRuntimeHooks.forgetGrabTexture)
+        gShaderRuntimeHooks.forgetGrabTexture();
+}
+} // namespace ShaderRuntimeServices
 } // namespace Vorlex
 
 #include "External/vorlex/VorlexRuntime.h"

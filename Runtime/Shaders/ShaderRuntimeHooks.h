@@ -1,8 +1,9 @@
 // What the shader runtime asks of the areas built above it: textures (their IDs, sizes and user
 // lists), the built-in default textures, the shader name map (finding shaders by name for
 // fallbacks, UsePass and dependencies) and the grab pass's camera and temporary render texture.
-// Those areas fill the table at start-up; until they do, every entry keeps the neutral default
-// stated beside it.
+// Several areas fill entries of this one table: each installs only its own entries (get the table,
+// set its entries, SetShaderRuntimeHooks), so a later install never wipes an earlier one. Every entry
+// may stay null; the entry points in ShaderRuntimeServices answer the neutral default stated beside it.
 #pragma once
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -40,35 +41,45 @@ struct FoundShader
 struct ShaderRuntimeHooks
 {
     // Textures: fills `out` for a texture. Default: a texture with nothing known (ID 0, dimension 0).
-    void (*getTextureInfo)(const Texture* texture, ShaderTextureInfo& out);
+    void (*getTextureInfo)(const Texture* texture, ShaderTextureInfo& out) = nullptr;
     // Textures: the list of environments bound to a texture. Default: null (environments then stay
     // unlinked).
-    TexEnvUserList* (*getTextureUsers)(Texture* texture);
+    TexEnvUserList* (*getTextureUsers)(Texture* texture) = nullptr;
     // Built-in textures: the default texture of a dimension, for slots with nothing bound.
     // Default: texture ID 0.
-    TextureID (*getDefaultTexture)(TextureDimension dimension);
+    TextureID (*getDefaultTexture)(TextureDimension dimension) = nullptr;
     // Shader name map: finds (loading and parsing when needed) the shader of that name.
     // Default: nothing found.
-    FoundShader (*findShader)(const std::string& name);
+    FoundShader (*findShader)(const std::string& name) = nullptr;
     // Render textures: whether render textures are enabled and the device can render into them
-    // (grab passes need both). Default: false.
-    bool (*canGrabScreen)();
+    // (grab passes and cameras with target textures need both). Default: false.
+    bool (*areRenderTexturesAvailable)() = nullptr;
     // Grab pass: copies the current camera's view into a fresh temporary texture, publishes it as
     // the global "_GrabTexture" and sets its environment's matrix and texgen. Default: nothing
     // (no current camera).
-    void (*grabScreen)();
+    void (*grabScreen)() = nullptr;
     // Grab pass: the temporary render textures were all released. Default: nothing.
-    void (*forgetGrabTexture)();
+    void (*forgetGrabTexture)() = nullptr;
 };
 
-extern ShaderRuntimeHooks gShaderRuntimeHooks;
+// Installs the table (copied). Areas that share it get it first and change only their own entries.
+void SetShaderRuntimeHooks(const ShaderRuntimeHooks& hooks);
+const ShaderRuntimeHooks& GetShaderRuntimeHooks();
 
-// Puts every entry back to its default.
-void ResetShaderRuntimeHooks();
+// The null-safe entry points; each line says what an absent hook answers.
+namespace ShaderRuntimeServices
+{
+ShaderTextureInfo GetTextureInfo(const Texture* texture); // absent: nothing known (ID 0, dimension 0)
+TexEnvUserList* GetTextureUsers(Texture* texture);        // absent: null (environments stay unlinked)
+TextureID GetDefaultTexture(TextureDimension dimension);  // absent: texture ID 0
+FoundShader FindShader(const std::string& name);          // absent: nothing found
+bool AreRenderTexturesAvailable();                        // absent: false
+void GrabScreen();                                        // absent: nothing
+void ForgetGrabTexture();                                 // absent: nothing
+} // namespace ShaderRuntimeServices
 
 // Installs the property-name resolver and the start-up and clean-up of the property runtime into
 // the shader language, and the texture-stage services into the device's hooks. Idempotent; must
-// run before InitVorlex (ParseShader calls it too). The device's hooks are reset by
-// ResetGfxDeviceHooks; call this again afterwards.
+// run before InitVorlex (ParseShader calls it too).
 void InstallShaderRuntime();
 } // namespace Vorlex

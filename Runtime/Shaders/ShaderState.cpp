@@ -2,9 +2,9 @@
 
 #include "External/vorlex/ParserRecords.h"
 #include "External/vorlex/VorlexRuntime.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/Shaders/ChannelAssigns.h"
 #include "Runtime/Shaders/GpuProgram.h"
 #include "Runtime/Shaders/PropertySheet.h"
 

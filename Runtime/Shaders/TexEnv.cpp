@@ -52,7 +52,7 @@ void TexEnv::SetTextureInfo(TextureID id, TextureDimension dimension, Texture* t
         const TexEnv* fallback = nullptr;
         if (m_DefaultTextureName.IsBuiltinTexEnv() &&
             m_DefaultTextureName.BuiltinIndex() < kShaderTexEnvCount)
-            fallback = &GetBuiltinParamValues().GetTexEnvParam(m_DefaultTextureName.BuiltinIndex());
+            fallback = &GetBuiltinTexEnvParam(m_DefaultTextureName.BuiltinIndex());
         else if (m_DefaultTextureName.IsValid() && !m_DefaultTextureName.IsBuiltin() && g_GlobalProperties)
             fallback = g_GlobalProperties->GetTexEnv(m_DefaultTextureName);
         m_DrawingTextureID = fallback && fallback != this ? fallback->m_DrawingTextureID : TextureID();
@@ -65,12 +65,11 @@ void TexEnv::SetTextureInfo(TextureID id, TextureDimension dimension, Texture* t
     m_Texture = texture;
     if (texture)
     {
-        ShaderTextureInfo info;
-        gShaderRuntimeHooks.getTextureInfo(texture, info);
+        const ShaderTextureInfo info = ShaderRuntimeServices::GetTextureInfo(texture);
         m_UVScaleX = info.uvScaleX;
         m_UVScaleY = info.uvScaleY;
         m_MipBias = info.mipBias;
-        if (TexEnvUserList* users = gShaderRuntimeHooks.getTextureUsers(texture))
+        if (TexEnvUserList* users = ShaderRuntimeServices::GetTextureUsers(texture))
             users->push_back(m_UserNode);
     }
 }
@@ -82,15 +81,14 @@ void TexEnv::InitFromTexture(Texture* texture, Vector4f* texelSizeOut)
         SetTextureInfo(TextureID(), kTexDimNone, nullptr);
         return;
     }
-    ShaderTextureInfo info;
-    gShaderRuntimeHooks.getTextureInfo(texture, info);
+    const ShaderTextureInfo info = ShaderRuntimeServices::GetTextureInfo(texture);
     SetTextureInfo(info.textureID, info.dimension, texture);
     if (m_DeclaredDimension != kTexDimAny && m_DeclaredDimension != info.dimension)
     {
         const std::string message =
             Format("Error assigning %s texture to %s texture property: Dimensions must match",
                    GetTextureDimensionName(info.dimension), GetTextureDimensionName(m_DeclaredDimension));
-        DebugStringToFile(message, 0, kSourceFile, __LINE__, kLogModeError);
+        QUELT_LOG(message, kSourceFile, kLogModeError);
     }
     if (texelSizeOut)
         texelSizeOut->Set(info.texelSizeX, info.texelSizeY, (float)info.glWidth, (float)info.glHeight);
@@ -219,7 +217,7 @@ void TexEnv::PrepareData(int propertyName, const PropertySheet* sheet, TexEnvDat
     TextureDimension dimension = m_TextureDimension;
     if (id.m_ID == 0)
     {
-        id = gShaderRuntimeHooks.getDefaultTexture(m_DeclaredDimension);
+        id = ShaderRuntimeServices::GetDefaultTexture(m_DeclaredDimension);
         if (dimension == kTexDimNone || dimension == kTexDimAny)
             dimension = kTexDim2D;
     }
@@ -268,3 +266,39 @@ bool IsTexEnvSupported(FastPropertyName, TextureDimension dimension, TexGenMode)
     return true;
 }
 } // namespace Vorlex
+
+namespace
+{
+struct BuiltinTexEnvs
+{
+    Vorlex::TexEnv envs[kShaderTexEnvCount];
+};
+
+void DestroyBuiltinTexEnvs(void* data)
+{
+    delete static_cast<BuiltinTexEnvs*>(data);
+}
+} // namespace
+
+Vorlex::TexEnv& GetBuiltinTexEnvParam(int index)
+{
+    static BuiltinTexEnvs* s_Standalone = nullptr;
+    BuiltinTexEnvs* set = nullptr;
+    if (device)
+    {
+        set = static_cast<BuiltinTexEnvs*>(device->GetShaderRuntimeData());
+        if (!set)
+        {
+            set = new BuiltinTexEnvs();
+            device->SetShaderRuntimeData(set, &DestroyBuiltinTexEnvs);
+        }
+    }
+    else
+    {
+        // Parsing and property work without a device (tools, tests) use this set instead.
+        if (!s_Standalone)
+            s_Standalone = new BuiltinTexEnvs();
+        set = s_Standalone;
+    }
+    return set->envs[index >= 0 && index < kShaderTexEnvCount ? index : 0];
+}

@@ -2,8 +2,6 @@
 // texgen mode, and the per-unit data prepared from them for the device. The environment joins the
 // user list of the texture it references (so the texture can push UV-scale and mip-bias changes to
 // it) and leaves it when it is destroyed or re-assigned.
-//
-// Construction, copy and destruction are inline: the device holds the built-in environments.
 #pragma once
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -173,3 +171,8 @@ bool IsTexEnvSupported(FastPropertyName name, TextureDimension dimension, TexGen
 // "NONE", "1D", "2D", "3D", "cubemap", "any"; "" out of range.
 const char* GetTextureDimensionName(int dimension);
 } // namespace Vorlex
+
+// The built-in texture environments, numbered as their names (Runtime/GfxDevice/BuiltinShaderParams.h):
+// the current device's (made at first use, freed with the device), or a process-wide set while no
+// device exists. A number out of range gives the first.
+Vorlex::TexEnv& GetBuiltinTexEnvParam(int index);

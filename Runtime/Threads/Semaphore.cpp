@@ -7,17 +7,18 @@
 
 namespace
 {
-void SemaphoreError(const char* verb, int error, int line)
+const char* const kSemaphoreSource = "Runtime/Threads/Semaphore";
+
+std::string SemaphoreFailure(const char* verb, int error)
 {
-    DebugStringToFile(Format("Failed to %s a semaphore (errno:%d)\n", verb, error), 0,
-                      "Runtime/Threads/Semaphore", line, kLogModeError);
+    return Format("Failed to %s a semaphore (errno:%d)\n", verb, error);
 }
 } // namespace
 
 Semaphore::Semaphore(int)
 {
     if (sem_init(&m_Semaphore, 0, 0) != 0)
-        SemaphoreError("open", errno, __LINE__);
+        QUELT_LOG(SemaphoreFailure("open", errno), kSemaphoreSource, kLogModeError);
     else
         m_Valid = true;
 }
@@ -25,20 +26,20 @@ Semaphore::Semaphore(int)
 Semaphore::~Semaphore()
 {
     if (m_Valid && sem_destroy(&m_Semaphore) != 0)
-        SemaphoreError("close", errno, __LINE__);
+        QUELT_LOG(SemaphoreFailure("close", errno), kSemaphoreSource, kLogModeError);
 }
 
 void Semaphore::Signal()
 {
     if (!m_Valid || sem_post(&m_Semaphore) != 0)
-        SemaphoreError("post to", m_Valid ? errno : EINVAL, __LINE__);
+        QUELT_LOG(SemaphoreFailure("post to", m_Valid ? errno : EINVAL), kSemaphoreSource, kLogModeError);
 }
 
 void Semaphore::WaitForSignal()
 {
     if (!m_Valid)
     {
-        SemaphoreError("wait on", EINVAL, __LINE__);
+        QUELT_LOG(SemaphoreFailure("wait on", EINVAL), kSemaphoreSource, kLogModeError);
         return;
     }
     int rc;
@@ -47,5 +48,5 @@ void Semaphore::WaitForSignal()
     {
     }
     if (rc != 0)
-        SemaphoreError("wait on", errno, __LINE__);
+        QUELT_LOG(SemaphoreFailure("wait on", errno), kSemaphoreSource, kLogModeError);
 }

@@ -8,11 +8,6 @@
 namespace
 {
 const char* const kThreadSource = "Runtime/Threads/Thread";
-
-void ThreadError(const char* message, int line)
-{
-    DebugStringToFile(message, 0, kThreadSource, line, kLogModeError);
-}
 } // namespace
 
 Thread::ThreadID Thread::mainThreadId = pthread_self();
@@ -22,7 +17,7 @@ Thread::Thread() {}
 Thread::~Thread()
 {
     if (m_Running.load(std::memory_order_acquire) || m_HasThread)
-        ThreadError("***Thread was not cleaned up!***", __LINE__);
+        QUELT_LOG("***Thread was not cleaned up!***", kThreadSource, kLogModeError);
 }
 
 void* Thread::RunThreadWrapper(void* self)
@@ -50,15 +45,14 @@ void Thread::Run(EntryFunction entry, void* userData, uint32_t stackSize, int pr
     {
         int rc = pthread_attr_setstacksize(&attributes, stackSize);
         if (rc != 0)
-            ThreadError("pthread_attr_setstacksize(&attr, stackSize)", __LINE__);
+            QUELT_LOG("pthread_attr_setstacksize(&attr, stackSize)", kThreadSource, kLogModeError);
     }
     int rc = pthread_create(&m_Thread, &attributes, RunThreadWrapper, this);
     pthread_attr_destroy(&attributes);
     if (rc != 0)
     {
-        DebugStringToFile(
-            Format("pthread_create(&thread, &attr, RunThreadWrapper, this) failed (errno:%d)", rc), 0,
-            kThreadSource, __LINE__, kLogModeError);
+        QUELT_LOG(Format("pthread_create(&thread, &attr, RunThreadWrapper, this) failed (errno:%d)", rc),
+                  kThreadSource, kLogModeError);
         m_Running.store(false, std::memory_order_release);
         m_HasThread = false;
         return;
@@ -72,7 +66,7 @@ void Thread::Run(EntryFunction entry, void* userData, uint32_t stackSize, int pr
     if (scheduleResult == 0)
         m_DefaultPriority = param.sched_priority;
     else if (scheduleResult != ESRCH)
-        ThreadError("pthread_getschedparam(thread, &policy, &param)", __LINE__);
+        QUELT_LOG("pthread_getschedparam(thread, &policy, &param)", kThreadSource, kLogModeError);
 
     if (m_Priority != kNormalPriority)
     {
@@ -101,7 +95,7 @@ void Thread::SetPriority(ThreadPriority priority)
         return;
     }
     if (scheduleResult != 0)
-        ThreadError("pthread_getschedparam(thread, &policy, &param)", __LINE__);
+        QUELT_LOG("pthread_getschedparam(thread, &policy, &param)", kThreadSource, kLogModeError);
 
     const int min = sched_get_priority_min(policy);
     const int max = sched_get_priority_max(policy);
@@ -126,7 +120,7 @@ void Thread::SetPriority(ThreadPriority priority)
 
     const int setResult = pthread_setschedparam(m_Thread, policy, &param);
     if (setResult != 0 && setResult != ESRCH)
-        ThreadError("pthread_setschedparam(thread, policy, &param)", __LINE__);
+        QUELT_LOG("pthread_setschedparam(thread, policy, &param)", kThreadSource, kLogModeError);
     m_Priority = priority;
 }
 
@@ -139,13 +133,12 @@ void Thread::WaitForExit(bool signalStop)
     {
         int rc = pthread_join(m_Thread, nullptr);
         if (rc != 0)
-            DebugStringToFile(Format("Error joining threads: %d", rc), 0, kThreadSource, __LINE__,
-                              kLogModeError);
+            QUELT_LOG(Format("Error joining threads: %d", rc), kThreadSource, kLogModeError);
         m_HasThread = false;
     }
 
     if (m_Running.load(std::memory_order_acquire))
-        ThreadError("Thread shouldn't be running anymore", __LINE__);
+        QUELT_LOG("Thread shouldn't be running anymore", kThreadSource, kLogModeError);
     m_Running.store(false, std::memory_order_release);
 }
 

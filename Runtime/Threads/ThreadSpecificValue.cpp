@@ -6,7 +6,7 @@ ThreadSpecificValue::ThreadSpecificValue()
 {
     int rc = pthread_key_create(&m_Key, nullptr);
     if (rc != 0)
-        DebugStringToFile("rc != 0", 0, "Runtime/Threads/ThreadSpecificValue", __LINE__, kLogModeError);
+        QUELT_LOG("rc != 0", "Runtime/Threads/ThreadSpecificValue", kLogModeError);
     else
         m_Valid = true;
 }
@@ -17,7 +17,7 @@ ThreadSpecificValue::~ThreadSpecificValue()
         return;
     int rc = pthread_key_delete(m_Key);
     if (rc != 0)
-        DebugStringToFile("rc != 0", 0, "Runtime/Threads/ThreadSpecificValue", __LINE__, kLogModeError);
+        QUELT_LOG("rc != 0", "Runtime/Threads/ThreadSpecificValue", kLogModeError);
 }
 
 void ThreadSpecificValue::SetValue(void* value)

@@ -1,5 +1,5 @@
 // Runtime/Transform/Transform.h
-// `Transform` (class 4): a game object's position, rotation and scale relative to its father, and
+// `Transform`: a game object's position, rotation and scale relative to its father, and
 // the ordered list of its child transforms. The transforms of a scene form a forest.
 //
 // Contract:
@@ -212,16 +212,16 @@ Transform* FindActiveTransformWithPath(const char* path);
 // Lookup below a transform; ".." names the father, a leading '/' turns into an absolute lookup.
 Transform* FindRelativeTransformWithPath(Transform& transform, const char* path);
 
-// Records Transform's class callbacks (class 4). Call once before the registry is initialized and
+// Records Transform's class callbacks. Call once before the registry is initialized and
 // before the placeholder classes are registered, so the real class takes the row.
 void RegisterTransformClasses();
 
 template <class TransferFunction> void Transform::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_LocalRotation, "m_LocalRotation", 0x800);
-    transfer.Transfer(m_LocalPosition, "m_LocalPosition", 0x800);
-    transfer.Transfer(m_LocalScale, "m_LocalScale", 0x800);
+    transfer.Transfer(m_LocalRotation, "m_LocalRotation", kSimpleFieldFlag);
+    transfer.Transfer(m_LocalPosition, "m_LocalPosition", kSimpleFieldFlag);
+    transfer.Transfer(m_LocalScale, "m_LocalScale", kSimpleFieldFlag);
     transfer.Transfer(m_Children, "m_Children", 0x10061);
     transfer.Transfer(m_Father, "m_Father", 0x10081);
     RecalculateTransformType();

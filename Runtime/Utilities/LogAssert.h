@@ -97,30 +97,35 @@ void ReleaseLogHandlers();
 // Tests use it to capture lines; the player never calls it.
 FILE* SetConsoleFile(FILE* file);
 
-// Convenience forms that name the reporting code's file and line.
-#define ErrorString(message) DebugStringToFile(message, 0, __FILE__, __LINE__, kLogModeError)
+// The one way engine code logs: `message` with the mode bits `mode`, naming `source` and the line the
+// macro is written on, so every message points at its reporting code rather than at a helper. `source`
+// is the reporting file's fixed name where it has one (for example "Runtime/BaseClasses/Tags"), else
+// __FILE__. Optional trailing arguments: the object instance ID, then the identifier.
+#define QUELT_LOG(message, source, mode, ...)                                                                \
+    DebugStringToFile(message, 0, source, __LINE__, mode __VA_OPT__(, ) __VA_ARGS__)
+
+// Convenience forms that name the reporting code's file.
+#define ErrorString(message) QUELT_LOG(message, __FILE__, kLogModeError)
 #define ErrorStringObject(message, objectInstanceID)                                                         \
-    DebugStringToFile(message, 0, __FILE__, __LINE__, kLogModeError, objectInstanceID)
-#define WarningString(message) DebugStringToFile(message, 0, __FILE__, __LINE__, kLogModeScriptingWarning)
+    QUELT_LOG(message, __FILE__, kLogModeError, objectInstanceID)
+#define WarningString(message) QUELT_LOG(message, __FILE__, kLogModeScriptingWarning)
 #define WarningStringObject(message, objectInstanceID)                                                       \
-    DebugStringToFile(message, 0, __FILE__, __LINE__, kLogModeScriptingWarning, objectInstanceID)
-#define LogString(message) DebugStringToFile(message, 0, __FILE__, __LINE__, kLogModeLog)
-#define LogStringObject(message, objectInstanceID)                                                           \
-    DebugStringToFile(message, 0, __FILE__, __LINE__, kLogModeLog, objectInstanceID)
+    QUELT_LOG(message, __FILE__, kLogModeScriptingWarning, objectInstanceID)
+#define LogString(message) QUELT_LOG(message, __FILE__, kLogModeLog)
+#define LogStringObject(message, objectInstanceID) QUELT_LOG(message, __FILE__, kLogModeLog, objectInstanceID)
 // Logs an error naming the condition when `condition` holds.
 #define ErrorIf(condition)                                                                                   \
     do                                                                                                       \
     {                                                                                                        \
         if (condition)                                                                                       \
-            DebugStringToFile("Error: " #condition, 0, __FILE__, __LINE__, kLogModeError);                   \
+            QUELT_LOG("Error: " #condition, __FILE__, kLogModeError);                                        \
     } while (0)
 // Logs an assertion naming the expression when `condition` holds (AssertIf) or fails (Assert).
 #define AssertIf(condition)                                                                                  \
     do                                                                                                       \
     {                                                                                                        \
         if (condition)                                                                                       \
-            DebugStringToFile("Assertion failed on expression: '" #condition "'", 0, __FILE__, __LINE__,     \
-                              kLogModeAssert);                                                               \
+            QUELT_LOG("Assertion failed on expression: '" #condition "'", __FILE__, kLogModeAssert);         \
     } while (0)
 // Assert(condition) logs when the condition fails. With three or four arguments the name is left to
 // functions of that name (GoogleMock declares some), so this header may come before theirs.
@@ -134,6 +139,5 @@ FILE* SetConsoleFile(FILE* file);
     do                                                                                                       \
     {                                                                                                        \
         if (!(condition))                                                                                    \
-            DebugStringToFile("Assertion failed on expression: '" #condition "'", 0, __FILE__, __LINE__,     \
-                              kLogModeAssert);                                                               \
+            QUELT_LOG("Assertion failed on expression: '" #condition "'", __FILE__, kLogModeAssert);         \
     } while (0)

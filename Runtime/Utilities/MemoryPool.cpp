@@ -47,7 +47,7 @@ void MemoryPool::AllocNewBubble()
     Bubble* bubble = static_cast<Bubble*>(malloc(m_BubbleSize));
     if (bubble == nullptr)
     {
-        DebugStringToFile("out of memory!", 0, kMemoryPoolSource, __LINE__, kLogModeError);
+        QUELT_LOG("out of memory!", kMemoryPoolSource, kLogModeError);
         return;
     }
     m_Bubbles.push_back(bubble);
@@ -63,8 +63,7 @@ void* MemoryPool::Allocate(size_t size)
 {
     if (size > m_BlockSize)
     {
-        DebugStringToFile("requested larger amount than block size!", 0, kMemoryPoolSource, __LINE__,
-                          kLogModeError);
+        QUELT_LOG("requested larger amount than block size!", kMemoryPoolSource, kLogModeError);
         return nullptr;
     }
     if (m_HeadOfFreeList == nullptr)

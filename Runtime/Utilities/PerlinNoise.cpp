@@ -58,8 +58,12 @@ float Grad2(int hash, float x, float y)
 
 float PerlinNoise::Noise(float x, float y)
 {
-    x = std::fabs(x);
-    y = std::fabs(y);
+    // The lattice repeats every 256 units, so reducing first changes no result and keeps huge inputs
+    // in range of the integer conversion; NaN and infinities have no position on it and answer 0.
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return 0.0f;
+    x = std::fmod(std::fabs(x), 256.0f);
+    y = std::fmod(std::fabs(y), 256.0f);
     const uint32_t integerX = static_cast<uint32_t>(x);
     const uint32_t integerY = static_cast<uint32_t>(y);
     const int X = static_cast<int>(integerX & 255);

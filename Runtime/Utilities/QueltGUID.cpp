@@ -30,8 +30,7 @@ void QueltGUID::Init()
     }
     if (filled != sizeof(bytes))
     {
-        DebugStringToFile("Failed to read random bytes for a new GUID", 0, "Runtime/Utilities/QueltGUID",
-                          __LINE__, kLogModeError);
+        QUELT_LOG("Failed to read random bytes for a new GUID", "Runtime/Utilities/QueltGUID", kLogModeError);
         memset(data, 0, sizeof(data));
         return;
     }

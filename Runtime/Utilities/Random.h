@@ -1,13 +1,9 @@
 // Runtime/Utilities/Random.h
 // `Rand`, Marsaglia's xorshift128 generator (four 32-bit words x, y, z, w), its mappings to ranges,
-// directions and rotations, and the process-wide generators. The draw order of every mapping is
-// fixed so that seeded sequences replay exactly. A Rand is not safe for concurrent use; each
-// instance belongs to the main thread. Copying a Rand copies its sequence.
+// and the process-wide generators (directions and rotations: Runtime/Math/RandomDirections.h). The draw order
+// of every mapping is fixed so that seeded sequences replay exactly. A Rand is not safe for concurrent use;
+// each instance belongs to the main thread. Copying a Rand copies its sequence.
 #pragma once
-#include "Runtime/Math/Quaternion.h"
-#include "Runtime/Math/Vector2.h"
-#include "Runtime/Math/Vector3.h"
-
 #include <cstdint>
 
 class Rand
@@ -48,12 +44,6 @@ public:
 int RangedRandom(Rand& rand, int min, int max);
 // (1 - t) max + t min with t = GetFloat(): t 0 gives max.
 float RangedRandom(Rand& rand, float min, float max);
-
-Vector2f RandomUnitVector2(Rand& rand);           // one draw
-Vector2f RandomPointInsideUnitCircle(Rand& rand); // two draws, uniform by area
-Vector3f RandomUnitVector(Rand& rand);            // two draws, uniform by area
-Vector3f RandomPointInsideUnitSphere(Rand& rand); // three draws, uniform by volume
-Quaternionf RandomQuaternion(Rand& rand);         // four draws, unit length, w >= 0
 
 // The scripting API's generator, seeded with the calendar time at start-up.
 extern Rand gScriptingRand;

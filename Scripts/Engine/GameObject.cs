@@ -1,14 +1,9 @@
 using System;
+using System.Collections;
+using System.Collections.Generic;
 
 namespace QueltEngine
 {
-// Whether a message must find a receiver; the engine accepts the value and does not act on it.
-public enum SendMessageOptions
-{
-    RequireReceiver = 0,
-    DontRequireReceiver = 1
-}
-
 // A named holder of components in the scene.
 public sealed partial class GameObject : Object
 {
@@ -49,6 +44,88 @@ public sealed partial class GameObject : Object
         return (T[])GetComponentsWithCorrectReturnType(typeof(T));
     }
 
+    public static GameObject FindWithTag(string tag)
+    {
+        return FindGameObjectWithTag(tag);
+    }
+
+    // Depth first in pre-order: an inactive game object's own components are skipped, its children are
+    // still searched, each by its own active state.
+    public Component GetComponentInChildren(Type type)
+    {
+        if (active)
+        {
+            Component found = GetComponent(type);
+            if (found != null)
+                return found;
+        }
+        Transform own = transform;
+        if (own != null)
+        {
+            foreach (Transform child in own)
+            {
+                Component found = child.gameObject.GetComponentInChildren(type);
+                if (found != null)
+                    return found;
+            }
+        }
+        return null;
+    }
+
+    public T GetComponentInChildren<T>() where T : Component
+    {
+        return GetComponentInChildren(typeof(T)) as T;
+    }
+
+    public Component[] GetComponentsInChildren(Type type)
+    {
+        return GetComponentsInChildren(type, false);
+    }
+
+    // Parents before children, siblings in child order; without includeInactive an inactive game
+    // object contributes none of its own components but its children are still visited.
+    public Component[] GetComponentsInChildren(Type type, bool includeInactive)
+    {
+        List<Component> found = new List<Component>();
+        GetComponentsInChildrenRecurse(type, found, includeInactive);
+        return found.ToArray();
+    }
+
+    public T[] GetComponentsInChildren<T>(bool includeInactive) where T : Component
+    {
+        List<Component> found = new List<Component>();
+        GetComponentsInChildrenRecurse(typeof(T), found, includeInactive);
+        T[] typed = new T[found.Count];
+        for (int i = 0; i < typed.Length; ++i)
+            typed[i] = (T)found[i];
+        return typed;
+    }
+
+    public T[] GetComponentsInChildren<T>() where T : Component
+    {
+        return GetComponentsInChildren<T>(false);
+    }
+
+    private void GetComponentsInChildrenRecurse(Type type, List<Component> found, bool includeInactive)
+    {
+        if (includeInactive || active)
+            found.AddRange(GetComponents(type));
+        Transform own = transform;
+        if (own != null)
+        {
+            foreach (Transform child in own)
+                child.gameObject.GetComponentsInChildrenRecurse(type, found, includeInactive);
+        }
+    }
+
+    // Children first (post-order), this game object last.
+    public void SetActiveRecursively(bool state)
+    {
+        foreach (Transform child in transform)
+            child.gameObject.SetActiveRecursively(state);
+        active = state;
+    }
+
     public Component AddComponent(Type componentType)
     {
         return Internal_AddComponentWithType(componentType);
@@ -61,12 +138,12 @@ public sealed partial class GameObject : Object
 
     public void SendMessage(string methodName, object value)
     {
-        SendMessage(methodName, value, SendMessageOptions.RequireReceiver);
+        SendMessage(methodName, value, SendMessageOptions.ReceiverRequired);
     }
 
     public void SendMessage(string methodName)
     {
-        SendMessage(methodName, null, SendMessageOptions.RequireReceiver);
+        SendMessage(methodName, null, SendMessageOptions.ReceiverRequired);
     }
 
     public void SendMessage(string methodName, SendMessageOptions options)
@@ -76,12 +153,12 @@ public sealed partial class GameObject : Object
 
     public void SendMessageUpwards(string methodName, object value)
     {
-        SendMessageUpwards(methodName, value, SendMessageOptions.RequireReceiver);
+        SendMessageUpwards(methodName, value, SendMessageOptions.ReceiverRequired);
     }
 
     public void SendMessageUpwards(string methodName)
     {
-        SendMessageUpwards(methodName, null, SendMessageOptions.RequireReceiver);
+        SendMessageUpwards(methodName, null, SendMessageOptions.ReceiverRequired);
     }
 
     public void SendMessageUpwards(string methodName, SendMessageOptions options)
@@ -91,12 +168,12 @@ public sealed partial class GameObject : Object
 
     public void BroadcastMessage(string methodName, object parameter)
     {
-        BroadcastMessage(methodName, parameter, SendMessageOptions.RequireReceiver);
+        BroadcastMessage(methodName, parameter, SendMessageOptions.ReceiverRequired);
     }
 
     public void BroadcastMessage(string methodName)
     {
-        BroadcastMessage(methodName, null, SendMessageOptions.RequireReceiver);
+        BroadcastMessage(methodName, null, SendMessageOptions.ReceiverRequired);
     }
 
     public void BroadcastMessage(string methodName, SendMessageOptions options)

@@ -2,20 +2,11 @@ using System;
 
 namespace QueltEngine
 {
-// The hide flags of an engine object; the engine keeps four bits of them.
-[Flags]
-public enum HideFlags
-{
-    HideInHierarchy = 1,
-    HideInInspector = 2,
-    DontSave = 4,
-    NotEditable = 8
-}
-
 // The managed side of an engine object. It stands for one engine object by instance ID and a cached
 // native pointer, which only the engine writes; it never owns the engine object. A destroyed engine
 // object compares equal to null. The two fields below are the whole managed layout (the engine checks
-// their offsets by name at start-up); derived engine classes add none.
+// their offsets by name at start-up); derived engine classes add none. Beside the equality rules it
+// holds instantiation with its argument checks, the default arguments of destroying, and the finds.
 public partial class Object
 {
     private int m_InstanceID;
@@ -49,6 +40,60 @@ public partial class Object
     public static implicit operator bool(Object exists)
     {
         return !CompareBaseObjects(exists, null);
+    }
+
+    // Only a null reference is refused here: a destroyed object passes and the engine raises the
+    // null-reference exception when it resolves it.
+    private static void CheckNullArgument(object arg, string message)
+    {
+        if (arg == null)
+            throw new ArgumentException(message);
+    }
+
+    // A copy of the object (a game object or component with its whole hierarchy), named after it with
+    // "(Clone)" appended; its scripts have run Awake and OnEnable when this returns.
+    public static Object Instantiate(Object original)
+    {
+        CheckNullArgument(original, "The object to instantiate is null.");
+        return Internal_CloneSingle(original);
+    }
+
+    // The same, with the copy's root placed at the world position and rotation.
+    public static Object Instantiate(Object original, Vector3 position, Quaternion rotation)
+    {
+        CheckNullArgument(original, "The object to instantiate at a position is null.");
+        return Internal_InstantiateSingle(original, position, rotation);
+    }
+
+    private static Object Internal_InstantiateSingle(Object data, Vector3 pos, Quaternion rot)
+    {
+        return INTERNAL_CALL_Internal_InstantiateSingle(data, ref pos, ref rot);
+    }
+
+    public static void Destroy(Object obj)
+    {
+        Destroy(obj, 0.0f);
+    }
+
+    public static void DestroyObject(Object obj)
+    {
+        DestroyObject(obj, 0.0f);
+    }
+
+    public static void DestroyImmediate(Object obj)
+    {
+        DestroyImmediate(obj, false);
+    }
+
+    public static Object FindObjectOfType(Type type)
+    {
+        Object[] objects = FindObjectsOfType(type);
+        return objects != null && objects.Length > 0 ? objects[0] : null;
+    }
+
+    public static Object[] FindObjectsOfTypeAll(Type type)
+    {
+        return Resources.FindObjectsOfTypeAll(type);
     }
 }
 }

@@ -8,7 +8,7 @@ namespace QueltEngine
 // Turns exceptions and call stacks into the engine's log text. A frame reads
 // "Namespace.Type:Method(ParamType, ParamType) (at path:line)"; the engine's log code finds the
 // script file and line by searching "(at " and the colon after it.
-public static class StackTraceUtility
+public class StackTraceUtility
 {
     static string projectFolder = "";
 
@@ -209,15 +209,6 @@ public static class StackTraceUtility
             builder.Append("\n");
         }
         return builder.ToString();
-    }
-}
-
-// The current wall-clock time for scripts.
-public class SystemClock
-{
-    public static DateTime now
-    {
-        get { return DateTime.Now; }
     }
 }
 }

@@ -1,6 +1,7 @@
 #include "Tools/DataBuilder/DataBuilder.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/PersistentManagerHooks.h"
 #include "Runtime/BaseClasses/Tags.h"
@@ -9,6 +10,7 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Tools/DataBuilder/BuilderClassRegistry.h"
 #include "Tools/DataBuilder/BuilderStartup.h"
+#include "Tools/DataBuilder/BuiltinResourceTable.h"
 #include "Tools/DataBuilder/DataFileLayout.h"
 #include "Tools/DataBuilder/JSONRead.h"
 #include "Tools/DataBuilder/ProjectDescription.h"
@@ -28,11 +30,17 @@ namespace
 // Every produced object of the project, by file and object index (null where production failed).
 typedef std::vector<std::vector<Object*>> ProjectObjects;
 
+// References to built-in resources of a project that does not describe the built-in file: each resource
+// gets a stand-in instance ID (positive and odd, which no object of this process has) that the writer
+// turns into the resource's file ID in the built-in file. Stand-in ID -> file ID.
+typedef std::map<SInt32, SInt32> BuiltinStandIns;
+
 class ProjectResolver : public JSONReferenceResolver
 {
 public:
-    ProjectResolver(const ProjectDescription& project, const ProjectObjects& objects)
-        : m_Project(project), m_Objects(objects)
+    ProjectResolver(const ProjectDescription& project, const ProjectObjects& objects,
+                    BuiltinStandIns& standIns)
+        : m_Project(project), m_Objects(objects), m_StandIns(standIns)
     {
         m_Keys.resize(project.files.size());
         for (size_t file = 0; file < project.files.size(); ++file)
@@ -83,9 +91,53 @@ public:
         return true;
     }
 
+    bool ResolveBuiltin(const std::string& name, SInt32& instanceID, int& classID,
+                        std::string& error) override
+    {
+        size_t count = 0;
+        const BuiltinResourceRow* rows = GetBuiltinResourceRows(count);
+        const BuiltinResourceRow* row = nullptr;
+        for (size_t i = 0; i < count && row == nullptr; ++i)
+            if (name == rows[i].name)
+                row = &rows[i];
+        if (row == nullptr)
+        {
+            error = "the built-in resource file has no resource of that name";
+            return false;
+        }
+        classID = Object::StringToClassID(row->className);
+        // A project that describes the built-in file itself refers to its own object.
+        for (size_t file = 0; file < m_Project.files.size(); ++file)
+        {
+            if (m_Project.files[file].kind != DataFileKind::kBuiltinResources)
+                continue;
+            const std::vector<ObjectDescription>& descriptions = m_Project.files[file].objects;
+            for (size_t object = 0; object < descriptions.size(); ++object)
+            {
+                if (descriptions[object].fileID != row->fileID || m_Objects[file][object] == nullptr)
+                    continue;
+                instanceID = m_Objects[file][object]->GetInstanceID();
+                classID = m_Objects[file][object]->GetClassID();
+                return true;
+            }
+            error = "the project's \"" + m_Project.files[file].name + "\" does not describe it";
+            return false;
+        }
+        for (const auto& [standIn, fileID] : m_StandIns)
+            if (fileID == row->fileID)
+            {
+                instanceID = standIn;
+                return true;
+            }
+        instanceID = static_cast<SInt32>(2 * m_StandIns.size() + 1);
+        m_StandIns.emplace(instanceID, row->fileID);
+        return true;
+    }
+
 private:
     const ProjectDescription& m_Project;
     const ProjectObjects& m_Objects;
+    BuiltinStandIns& m_StandIns;
     std::map<std::string, size_t> m_FileIndex;
     std::vector<std::map<std::string, size_t>> m_Keys;
     size_t m_CurrentFile = 0;
@@ -132,7 +184,10 @@ void InstanceIDToLocalIdentifierForWriting(SInt32 instanceID, LocalSerializedObj
     if (external == context->externals.end())
     {
         FileIdentifier reference;
-        reference.pathName = GetDataFileReferencePath(context->project->files[targetFile]);
+        // Past the project's files: the built-in file, which the project does not describe.
+        reference.pathName = targetFile < context->project->files.size()
+                                 ? GetDataFileReferencePath(context->project->files[targetFile])
+                                 : GetBuiltinResourcesReferencePath();
         context->file->AddExternalRef(reference);
         context->externals.push_back(targetFile);
         external = context->externals.end() - 1;
@@ -185,6 +240,39 @@ void DestroyObjects(ProjectObjects& objects)
     destroyWhere([](Object& object) { return object.IsDerivedFrom(ClassID(MonoScript)); });
     EndScriptBuild();
     destroyWhere([](Object&) { return true; });
+}
+
+// The managers the player reads from mainData before anything else; it cannot start without them (the
+// other global managers it makes with their defaults when mainData has none).
+const int kPreloadedManagerSlots[] = {ManagerContext::kPlayerSettings, ManagerContext::kInputManager,
+                                      ManagerContext::kBuildSettings, ManagerContext::kRenderManager,
+                                      ManagerContext::kQualitySettings};
+
+// Adds to mainData each preloaded manager it does not describe, with the class's defaults.
+void AddMissingPreloadedManagers(ProjectDescription& project)
+{
+    for (FileDescription& file : project.files)
+    {
+        if (file.kind != DataFileKind::kMainData)
+            continue;
+        for (int slot : kPreloadedManagerSlots)
+        {
+            const int classID = GetManagerContext().m_ManagerClassIDs[slot];
+            if (classID == -1)
+                continue;
+            const bool described =
+                std::any_of(file.objects.begin(), file.objects.end(),
+                            [classID](const ObjectDescription& object)
+                            { return Object::IsDerivedFromClassID(object.classID, classID); });
+            if (described)
+                continue;
+            ObjectDescription manager;
+            manager.classID = classID;
+            manager.className = Object::ClassIDToString(classID);
+            manager.label = project.sourceName + ": file \"mainData\", default " + manager.className;
+            file.objects.push_back(manager);
+        }
+    }
 }
 
 bool ProjectHasScriptObjects(const ProjectDescription& project, std::string& firstLabel)
@@ -269,10 +357,11 @@ bool StartScriptBuild(const ProjectDescription& project, ProjectObjects& objects
 }
 
 bool FillObjects(const ProjectDescription& project, ProjectObjects& objects, const std::string& projectFolder,
-                 const std::string& managedFolder, bool hasScripts, std::vector<std::string>& errors)
+                 const std::string& managedFolder, bool hasScripts, BuiltinStandIns& standIns,
+                 std::vector<std::string>& errors)
 {
     static const nlohmann::json kNoFields = nlohmann::json::object();
-    ProjectResolver resolver(project, objects);
+    ProjectResolver resolver(project, objects, standIns);
     auto makeTransfer = [&](const ObjectDescription& description)
     {
         auto transfer = std::make_unique<JSONRead>(
@@ -330,10 +419,12 @@ bool FillObjects(const ProjectDescription& project, ProjectObjects& objects, con
     return errors.empty();
 }
 
-bool WriteFiles(const ProjectDescription& project, ProjectObjects& objects, std::vector<BuiltDataFile>& files,
-                std::vector<std::string>& errors)
+bool WriteFiles(const ProjectDescription& project, ProjectObjects& objects, const BuiltinStandIns& standIns,
+                std::vector<BuiltDataFile>& files, std::vector<std::string>& errors)
 {
     ObjectLocations locations;
+    for (const auto& [standIn, fileID] : standIns)
+        locations.emplace(standIn, std::make_pair(project.files.size(), fileID));
     for (size_t file = 0; file < project.files.size(); ++file)
     {
         for (size_t index = 0; index < objects[file].size(); ++index)
@@ -400,6 +491,8 @@ DataBuildResult BuildData(const std::string& projectText, const std::string& sou
     ProjectDescription project;
     if (!ParseProjectDescription(projectText, sourceName, project, result.errors))
         return result;
+    if (options.addMissingPreloadedManagers)
+        AddMissingPreloadedManagers(project);
     for (FileDescription& file : project.files)
         AssignFileIDs(file, result.errors);
     if (!result.errors.empty())
@@ -423,9 +516,11 @@ DataBuildResult BuildData(const std::string& projectText, const std::string& sou
     }
 
     ProjectObjects objects;
+    BuiltinStandIns standIns;
     if (ProduceObjects(project, objects, result.errors) &&
-        FillObjects(project, objects, projectFolder, options.managedFolder, hasScripts, result.errors))
-        WriteFiles(project, objects, result.files, result.errors);
+        FillObjects(project, objects, projectFolder, options.managedFolder, hasScripts, standIns,
+                    result.errors))
+        WriteFiles(project, objects, standIns, result.files, result.errors);
     DestroyObjects(objects);
     RegisterDefaultTagsAndLayerMasks();
 

@@ -15,6 +15,8 @@
 //      persistent-manager hook: an object of the file being written is file index 0, an object of
 //      another file gets that file's external reference entry (appended in order of first use, index
 //      1 to n), named by the path the player opens it under.
+// Before step 1's IDs, a mainData lacking one of the managers the player reads first gets it with its
+// defaults (DataBuildOptions::addMissingPreloadedManagers).
 // Any error in any step fails the whole build: no file is written, and every message names the
 // project, file, object and field concerned. The builder's objects are destroyed again before the
 // build returns.
@@ -48,6 +50,10 @@ struct DataBuildOptions
     // assemblies (with their AOT images), as the player's Data/Managed. Needed only by projects with
     // script objects; the runtime of a process runs over one such folder (ScriptBuilder.h).
     std::string managedFolder;
+    // A mainData that lacks one of the managers the player reads first (PlayerSettings, InputManager,
+    // BuildSettings, RenderManager, QualitySettings) gets it with the class's defaults. Off, such a
+    // mainData is written as described (and the player refuses to start on it).
+    bool addMissingPreloadedManagers = true;
 };
 
 // Builds the project described by `projectText` into memory; `sourceName` names it in messages.

@@ -143,6 +143,11 @@ std::string GetDataFileReferencePath(const FileDescription& file)
     return file.kind == DataFileKind::kBuiltinResources ? kBuiltinResourcesReferencePath : file.name;
 }
 
+std::string GetBuiltinResourcesReferencePath()
+{
+    return kBuiltinResourcesReferencePath;
+}
+
 bool AssignFileIDs(FileDescription& file, std::vector<std::string>& errors)
 {
     const size_t errorCount = errors.size();

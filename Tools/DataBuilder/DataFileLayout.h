@@ -25,6 +25,8 @@ bool ClassifyDataFileName(const std::string& name, DataFileKind& kind);
 // The path name written into the external references of the files that point into this one (the
 // built-in resource file is known by its library path, which the player maps onto the shipped file).
 std::string GetDataFileReferencePath(const FileDescription& file);
+// That path for the built-in resource file.
+std::string GetBuiltinResourcesReferencePath();
 
 // Gives every object of the file its ID by the rules above; false with messages on any conflict.
 bool AssignFileIDs(FileDescription& file, std::vector<std::string>& errors);

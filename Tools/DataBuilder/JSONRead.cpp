@@ -364,10 +364,14 @@ bool JSONRead::ResolveReference(int declaredClassID, const char* typeName, SInt3
         return true;
     }
     auto reference = node.is_object() ? node.find("ref") : node.end();
+    const bool builtin = node.is_object() && reference == node.end();
+    if (builtin)
+        reference = node.find("builtin");
     if (!node.is_object() || node.size() != 1 || reference == node.end() || !reference->is_string())
     {
         Error(std::string("a reference (") + typeName +
-              ") is null or {\"ref\": \"key\"} or {\"ref\": \"file:key\"}, not " + node.dump());
+              ") is null or {\"ref\": \"key\"} or {\"ref\": \"file:key\"} or {\"builtin\": \"name\"}, not " +
+              node.dump());
         return false;
     }
     const std::string& text = reference->get_ref<const std::string&>();
@@ -378,9 +382,12 @@ bool JSONRead::ResolveReference(int declaredClassID, const char* typeName, SInt3
     }
     int classID = -1;
     std::string message;
-    if (!m_Resolver->Resolve(text, instanceID, classID, message))
+    const bool resolved = builtin ? m_Resolver->ResolveBuiltin(text, instanceID, classID, message)
+                                  : m_Resolver->Resolve(text, instanceID, classID, message);
+    if (!resolved)
     {
-        Error("unresolved reference \"" + text + "\": " + message);
+        Error(std::string(builtin ? "unresolved built-in reference \"" : "unresolved reference \"") + text +
+              "\": " + message);
         instanceID = 0;
         return false;
     }

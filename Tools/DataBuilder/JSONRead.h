@@ -56,6 +56,13 @@ public:
     // True with the target's instance ID and class ID; false with a message saying why not.
     virtual bool Resolve(const std::string& reference, SInt32& instanceID, int& classID,
                          std::string& error) = 0;
+    // The same for `{"builtin": "name"}`, a resource of the built-in resource file by its name.
+    virtual bool ResolveBuiltin(const std::string& name, SInt32& instanceID, int& classID, std::string& error)
+    {
+        (void)name, (void)instanceID, (void)classID;
+        error = "built-in resources cannot be referenced here";
+        return false;
+    }
 };
 
 namespace JSONReadDetail

@@ -1,8 +1,8 @@
 #include "Tools/DataBuilder/ScriptBuilder.h"
 
 #include "Libraries/RegisterMonoModules.h"
+#include "Runtime/BaseClasses/BitField.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Camera/BitField.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"

@@ -2,17 +2,22 @@
 // small static meshes (4 vertices, 6 indices each) drawn with 10 textured, tinted materials,
 // sorted by material as the render loop sorts them. Each frame applies a material's pass with
 // `Material::SetPass` and draws its 100 meshes through their vertex buffers; the raw frame sends
-// the calls the device sends for that frame (world matrix, vertex-array object binds, the draw,
-// and per material the texture enable and bind and the tint colour). Counters give the main thread's CPU
-// time per frame; BM_DeviceOverRaw reports the ratio of the fastest device frame to the fastest
-// raw frame (target: within 1.3). The GL calls per frame of both paths are reported as well, so
-// the two can be seen to match.
+// the fewest calls that draw the same frame (per material the texture enable and bind and the tint
+// colour; per mesh the world matrix, its buffer bind, the position and texture-coordinate pointers
+// (the unlit pass reads no normals) and the draw).
+// Vertex-array objects are not used: this Mesa only raises GL_INVALID_OPERATION for them. Once per
+// run both paths draw the frame into the surface and must give the same pixels with no GL error;
+// otherwise every benchmark is skipped with the reason. Counters give the main thread's CPU time
+// per frame; BM_DeviceOverRaw reports the ratio of the fastest device frame to the fastest raw
+// frame as `x_bare` (target: within 1.3), and the GL calls per frame of both paths, so the two can
+// be seen to match.
 #include "External/vorlex/VorlexRuntime.h"
 #include "Platform/HeadlessGLES.h"
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -26,7 +31,6 @@
 #include "Runtime/Materials/MaterialsRegistration.h"
 #include "Runtime/Materials/ScriptMapper.h"
 #include "Runtime/Materials/Shader.h"
-#include "Runtime/Shaders/ChannelAssigns.h"
 #include "Runtime/Shaders/ShaderRuntimeHooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -83,9 +87,8 @@ struct Scene
     std::vector<Matrix4x4f> worlds;
     std::vector<MeshVertex> vertices;
     uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-    // The raw path's own buffer objects and vertex-array objects over the same vertex data.
+    // The raw path's own buffer objects over the same vertex data.
     std::vector<GLuint> rawBuffers;
-    std::vector<GLuint> rawVertexArrays;
     std::vector<float> rawColors; // 4 per material
 
     bool Build()
@@ -105,7 +108,7 @@ struct Scene
         Object::InitializeAllClasses();
         Object::CallInitializeClass();
         ManagerContext::InitializeClasses();
-        ResetGfxDeviceHooks();
+        SetGfxDeviceHooks(GfxDeviceHooks());
         device = CreateGLESGfxDevice();
         device->SetViewport(0, 0, kSurfaceSize, kSurfaceSize);
         Vorlex::InstallShaderRuntime();
@@ -167,34 +170,18 @@ struct Scene
             vbo->UpdateIndexData(data);
             meshes.push_back(vbo);
 
-            // The raw path: the same interleaved vertex in a buffer object and a vertex-array object.
+            // The raw path: the same interleaved vertices in a buffer object of its own.
             GLuint buffer = 0;
             glGenBuffers(1, &buffer);
             glBindBuffer(GL_ARRAY_BUFFER, buffer);
             glBufferData(GL_ARRAY_BUFFER, sizeof(MeshVertex) * 4, &vertices[(size_t)i * 4], GL_STATIC_DRAW);
             rawBuffers.push_back(buffer);
         }
-        LoadGLESExtensionEntryPoints();
-        direct = gGL;
-        if (!direct.HasVertexArrayObject())
-            return false;
-        for (int i = 0; i < kMeshCount; ++i)
-        {
-            GLuint vao = 0;
-            direct.GenVertexArraysOES(1, &vao);
-            direct.BindVertexArrayOES(vao);
-            glBindBuffer(GL_ARRAY_BUFFER, rawBuffers[i]);
-            glEnableClientState(GL_VERTEX_ARRAY);
-            glVertexPointer(3, GL_FLOAT, sizeof(MeshVertex), (const void*)0);
-            glEnableClientState(GL_NORMAL_ARRAY);
-            glNormalPointer(GL_FLOAT, sizeof(MeshVertex), (const void*)12);
-            glClientActiveTexture(GL_TEXTURE0);
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(2, GL_FLOAT, sizeof(MeshVertex), (const void*)24);
-            direct.BindVertexArrayOES(0);
-            rawVertexArrays.push_back(vao);
-        }
         glBindBuffer(GL_ARRAY_BUFFER, 0);
+        InvalidateVertexInputCacheGLES(); // the binds above went past the device
+        direct = gGL;
+        if (!CheckSamePixels())
+            return false;
         ready = true;
         return true;
     }
@@ -216,12 +203,16 @@ struct Scene
         }
     }
 
-    // The calls the device sends for a frame whose state is already in effect, without the device.
-    // `gl` is a table of the library's own entry points (or the counting table, to count them).
+    // The fewest calls that draw the device's frame once the material state of a device frame is in
+    // effect. `gl` is a table of the library's own entry points (or the counting table, to count
+    // them). Leaves its last buffer bound and the arrays on, which the device cannot know: callers
+    // invalidate the device's vertex-input cache before its next frame.
     void RawFrame(const GLESDispatch& gl)
     {
         gl.MatrixMode(GL_MODELVIEW);
-        gl.LoadMatrixf(Matrix4x4f::identity.GetPtr());
+        gl.EnableClientState(GL_VERTEX_ARRAY);
+        gl.ClientActiveTexture(GL_TEXTURE0);
+        gl.EnableClientState(GL_TEXTURE_COORD_ARRAY);
         for (int m = 0; m < kMaterialCount; ++m)
         {
             gl.Enable(GL_TEXTURE_2D);
@@ -230,16 +221,58 @@ struct Scene
             for (int i = m; i < kMeshCount; i += kMaterialCount)
             {
                 gl.LoadMatrixf(worlds[i].GetPtr());
-                gl.BindVertexArrayOES(rawVertexArrays[i]);
+                gl.BindBuffer(GL_ARRAY_BUFFER, rawBuffers[i]);
+                gl.VertexPointer(3, GL_FLOAT, sizeof(MeshVertex), (const void*)0);
+                gl.TexCoordPointer(2, GL_FLOAT, sizeof(MeshVertex), (const void*)24);
                 gl.DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
-                gl.BindVertexArrayOES(0);
-                gl.BindBuffer(GL_ARRAY_BUFFER, 0);
             }
         }
     }
     void RawFrame() { RawFrame(direct); }
 
-    GLESDispatch direct; // the library's entry points, filled with the OES ones in Build
+    // The frame drawn on a cleared surface, read back; false when GL reported an error meanwhile.
+    bool DrawAndRead(bool throughDevice, std::vector<uint8_t>& pixels)
+    {
+        while (glGetError() != GL_NO_ERROR)
+        {
+        }
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (throughDevice)
+            DeviceFrame();
+        else
+        {
+            RawFrame();
+            InvalidateVertexInputCacheGLES();
+        }
+        pixels.assign((size_t)kSurfaceSize * kSurfaceSize * 4, 0);
+        glReadPixels(0, 0, kSurfaceSize, kSurfaceSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        const GLenum error = glGetError();
+        if (error != GL_NO_ERROR)
+            std::fprintf(stderr, "the %s frame raised GL error 0x%x\n", throughDevice ? "device" : "raw",
+                         (unsigned)error);
+        return error == GL_NO_ERROR;
+    }
+
+    // Both paths must draw the same, non-empty picture without a GL error (the device frame first, so
+    // that its material state is in effect for the raw one, and once more after it).
+    bool CheckSamePixels()
+    {
+        std::vector<uint8_t> device, raw, deviceAgain;
+        if (!DrawAndRead(true, device) || !DrawAndRead(false, raw) || !DrawAndRead(true, deviceAgain))
+            return false;
+        size_t lit = 0;
+        for (size_t i = 0; i < device.size(); i += 4)
+            lit += (device[i] | device[i + 1] | device[i + 2]) != 0;
+        if (lit == 0 || device != raw || device != deviceAgain)
+        {
+            std::fprintf(stderr, "the two paths drew different pictures (%zu pixels lit)\n", lit);
+            return false;
+        }
+        return true;
+    }
+
+    GLESDispatch direct; // the library's entry points
 };
 
 Scene& GetScene()
@@ -265,7 +298,10 @@ uint64_t CallsPerFrame(Scene& scene, bool throughDevice, std::string* describe =
         scene.RawFrame(gGL);
     if (describe)
         *describe = calls.Describe();
-    return calls.Total();
+    const uint64_t total = calls.Total();
+    if (!throughDevice)
+        InvalidateVertexInputCacheGLES();
+    return total;
 }
 
 template <bool kThroughDevice> void BM_Frame(benchmark::State& state)
@@ -288,6 +324,8 @@ template <bool kThroughDevice> void BM_Frame(benchmark::State& state)
         best = std::min(best, seconds);
         state.PauseTiming();
         glFinish(); // the rasterizer's work is not submission
+        if (!kThroughDevice)
+            InvalidateVertexInputCacheGLES();
         state.ResumeTiming();
     }
     state.counters["cpu_us_per_frame_min"] = best * 1e6;
@@ -318,13 +356,14 @@ void BM_DeviceOverRaw(benchmark::State& state)
         bestRaw = std::min(bestRaw, ThreadSeconds() - start);
         state.PauseTiming();
         glFinish();
+        InvalidateVertexInputCacheGLES();
         state.ResumeTiming();
     }
     std::string deviceCalls;
     std::string rawCalls;
     state.counters["device_us_per_frame"] = bestDevice * 1e6;
     state.counters["raw_us_per_frame"] = bestRaw * 1e6;
-    state.counters["device_over_raw"] = bestDevice / bestRaw;
+    state.counters["x_bare"] = bestDevice / bestRaw;
     state.counters["device_gl_calls"] = (double)CallsPerFrame(scene, true, &deviceCalls);
     state.counters["raw_gl_calls"] = (double)CallsPerFrame(scene, false, &rawCalls);
     state.SetLabel("device: " + deviceCalls + " | raw: " + rawCalls);

@@ -4,7 +4,9 @@
 //     call registered straight with mono_add_internal_call, N calls in a managed loop per iteration;
 //   * the per-frame Update: 1,000 script components driven by the behaviour manager (component ->
 //     method cache -> runtime invoke) against mono_runtime_invoke of the same Update method on the
-//     same 1,000 instances.
+//     same 1,000 instances;
+//   * a script frame: 1,000 script components each moving its transform (read, add, write) and looking
+//     up one component by type, against the same work done natively on the same 1,000 game objects.
 // The engine path's counter "x_bare" is its time per call over the bare path's (target: within
 // 1.5x); it is reported, never enforced. The runtime starts once, in main, before any benchmark.
 #include "Libraries/RegisterMonoModules.h"
@@ -43,12 +45,16 @@ MonoMethod* gUpdate = nullptr;
 MonoClassField* gCallsField = nullptr;
 MonoVTable* gUpdateTargetVTable = nullptr;
 std::vector<MonoBehaviour*> gComponents;
+std::vector<MonoBehaviour*> gMovers;
+MonoClassField* gFoundField = nullptr;
+MonoVTable* gFrameMoverVTable = nullptr;
 std::vector<MonoObject*> gInstances;
 uint64_t gTicks = 1000000000000ull;
 
 // The bare path's time per call from its latest run (the run Google Benchmark reports).
 double gBareIcallNs = 0.0;
 double gBareInvokeNs = 0.0;
+double gNativeFrameUs = 0.0;
 
 uint64_t FakeTicks()
 {
@@ -132,7 +138,8 @@ bool StartRuntime()
     MonoImage* image = gManager->GetImage(2);
     MonoClass* loops = image ? mono_class_from_name(image, "QueltMonoBench", "CallLoops") : nullptr;
     MonoClass* target = image ? mono_class_from_name(image, "QueltMonoBench", "UpdateTarget") : nullptr;
-    if (loops == nullptr || target == nullptr)
+    MonoClass* mover = image ? mono_class_from_name(image, "QueltMonoBench", "FrameMover") : nullptr;
+    if (loops == nullptr || target == nullptr || mover == nullptr)
     {
         std::fprintf(stderr, "bench_mono: the bench scripts did not load\n");
         return false;
@@ -142,7 +149,10 @@ bool StartRuntime()
     gUpdate = mono_class_get_method_from_name(target, "Update", 0);
     gCallsField = mono_class_get_field_from_name(target, "s_Calls");
     gUpdateTargetVTable = mono_class_vtable(mono_domain_get(), target);
-    if (!gEngineLoop || !gBareLoop || !gUpdate || !gCallsField || !gUpdateTargetVTable)
+    gFoundField = mono_class_get_field_from_name(mover, "s_Found");
+    gFrameMoverVTable = mono_class_vtable(mono_domain_get(), mover);
+    if (!gEngineLoop || !gBareLoop || !gUpdate || !gCallsField || !gUpdateTargetVTable || !gFoundField ||
+        !gFrameMoverVTable)
     {
         std::fprintf(stderr, "bench_mono: a bench script method is missing\n");
         return false;
@@ -167,6 +177,23 @@ bool StartRuntime()
         }
         gComponents.push_back(behaviour);
         gInstances.push_back(behaviour->GetInstance());
+    }
+    // The frame movers wait disabled (out of the behaviour manager) until their benchmark runs.
+    MonoScript* moverScript = CreateMonoScriptFromMonoClass(mover);
+    for (int i = 0; i < kComponentCount; ++i)
+    {
+        Quelt::GameObject* gameObject =
+            CreateGameObject(("Mover" + std::to_string(i)).c_str(), "Transform", nullptr);
+        std::string error;
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(
+            AddComponent(*gameObject, ClassID(MonoBehaviour), moverScript, &error));
+        if (behaviour == nullptr || behaviour->GetInstance() == nullptr)
+        {
+            std::fprintf(stderr, "bench_mono: mover %d refused: %s\n", i, error.c_str());
+            return false;
+        }
+        behaviour->SetEnabled(false);
+        gMovers.push_back(behaviour);
     }
     for (int i = 0; i < 3; ++i)
         Frame();
@@ -301,11 +328,101 @@ void BM_Update_BehaviourManager(benchmark::State& state)
     ReportRatio(state, engineNs, bareNs);
 }
 
+int ReadMoverFinds()
+{
+    int value = 0;
+    mono_field_static_get_value(gFrameMoverVTable, gFoundField, &value);
+    return value;
+}
+
+// Only one set of script components is in the behaviour manager at a time.
+void EnableOnly(std::vector<MonoBehaviour*>& on, std::vector<MonoBehaviour*>& off)
+{
+    for (MonoBehaviour* behaviour : off)
+        behaviour->SetEnabled(false);
+    for (MonoBehaviour* behaviour : on)
+        behaviour->SetEnabled(true);
+}
+
+double UsPerFrame(std::chrono::steady_clock::duration elapsed, int64_t frames)
+{
+    return frames > 0
+               ? std::chrono::duration<double, std::micro>(elapsed).count() / static_cast<double>(frames)
+               : 0.0;
+}
+
+// The same work as FrameMover.Update, natively: the transform read-modify-write and the lookup of the
+// script component on each of the 1,000 game objects.
+int NativeFrame()
+{
+    const Vector3f step(0.001f, 0.0f, -0.001f);
+    int found = 0;
+    for (MonoBehaviour* mover : gMovers)
+    {
+        Quelt::GameObject& gameObject = mover->GetGameObject();
+        Transform* transform = gameObject.QueryComponent<Transform>();
+        transform->SetPosition(transform->GetPosition() + step);
+        if (gameObject.QueryComponentImplementation(ClassID(MonoBehaviour)) != nullptr)
+            ++found;
+    }
+    return found;
+}
+
+void SetPerFrameCounter(benchmark::State& state, double usPerFrame)
+{
+    state.counters["us_per_frame"] = usPerFrame;
+}
+
+void BM_ScriptFrame_Native(benchmark::State& state)
+{
+    int found = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        found += NativeFrame();
+    gNativeFrameUs = UsPerFrame(std::chrono::steady_clock::now() - start, state.iterations());
+    SetPerFrameCounter(state, gNativeFrameUs);
+    if (found != static_cast<int>(state.iterations() * kComponentCount))
+        state.SkipWithError("a native lookup missed its component");
+}
+
+void BM_ScriptFrame_Scripts(benchmark::State& state)
+{
+    EnableOnly(gMovers, gComponents);
+    BehaviourManager& manager = GetBehaviourManager();
+    const int before = ReadMoverFinds();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        manager.Update();
+    const double scriptUs = UsPerFrame(std::chrono::steady_clock::now() - start, state.iterations());
+    const int finds = ReadMoverFinds() - before;
+    EnableOnly(gComponents, gMovers);
+    SetPerFrameCounter(state, scriptUs);
+    if (finds != static_cast<int>(state.iterations() * kComponentCount))
+    {
+        state.SkipWithError("not every script found its component");
+        return;
+    }
+    double nativeUs = gNativeFrameUs;
+    if (nativeUs <= 0.0)
+    {
+        const int repeats = 200;
+        NativeFrame();
+        const auto nativeStart = std::chrono::steady_clock::now();
+        for (int i = 0; i < repeats; ++i)
+            NativeFrame();
+        nativeUs = UsPerFrame(std::chrono::steady_clock::now() - nativeStart, repeats);
+    }
+    state.counters["native_us_per_frame"] = nativeUs;
+    state.counters["x_bare"] = nativeUs > 0.0 ? scriptUs / nativeUs : 0.0;
+}
+
 // The bare path of each pair is registered first so the engine path compares with this run's figure.
 BENCHMARK(BM_InternalCall_Bare);
 BENCHMARK(BM_InternalCall_EngineBinding);
 BENCHMARK(BM_Update_BareRuntimeInvoke);
 BENCHMARK(BM_Update_BehaviourManager);
+BENCHMARK(BM_ScriptFrame_Native);
+BENCHMARK(BM_ScriptFrame_Scripts);
 } // namespace
 
 int main(int argc, char** argv)

@@ -76,7 +76,11 @@ TEST_F(CameraTest, ClearFlagsDecideWhetherTheColourIsCleared)
     {
         SCOPED_TRACE(c.clearFlags);
         s_Skybox = c.skyboxExists ? material : nullptr;
-        GetCameraHooks().getRenderSettingsSkyboxMaterial = []() { return s_Skybox; };
+        {
+            CameraHooks hooks = GetCameraHooks();
+            hooks.getRenderSettingsSkyboxMaterial = []() { return s_Skybox; };
+            SetCameraHooks(hooks);
+        }
         back.SetClearFlags(Camera::kSolidColor);
         front.SetClearFlags(c.clearFlags);
         m_RenderManager->RenderCameras();
@@ -217,12 +221,15 @@ TEST_F(CameraTest, LayersRunAroundTheDrawingAndReplacementSkipsThem)
     // An explicit replacement shader: no messages, no layers; the scene goes to the replacement hook.
     static int s_ReplacementDraws = 0;
     s_ReplacementDraws = 0;
-    GetCameraHooks().renderSceneShaderReplacement =
-        [](std::vector<SceneSlot*>&, Object*, const std::string& tag)
     {
-        EXPECT_EQ(tag, "RenderType");
-        ++s_ReplacementDraws;
-    };
+        CameraHooks hooks = GetCameraHooks();
+        hooks.renderSceneShaderReplacement = [](std::vector<SceneSlot*>&, Object*, const std::string& tag)
+        {
+            EXPECT_EQ(tag, "RenderType");
+            ++s_ReplacementDraws;
+        };
+        SetCameraHooks(hooks);
+    }
     Object* shader = Object::Produce(ClassID(Shader));
     Events().clear();
     FillSurface(0, 0, 1);

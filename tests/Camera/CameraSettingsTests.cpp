@@ -7,6 +7,7 @@
 #include "Runtime/Serialize/FileCache.h"
 #include "Runtime/Serialize/TransferFunctions/TransferKinds.h"
 #include "tests/Camera/CameraTestSupport.h"
+#include "tests/Support/FileRoundTrip.h"
 #include <cstring>
 
 namespace
@@ -112,22 +113,25 @@ TEST_F(CameraTest, IsValidToRenderRefusesDegenerateSettings)
     }
 }
 
-TEST_F(CameraTest, CheckConsistencyRaisesPlanesAndClampsThePath)
+TEST_F(CameraTest, LoadingRaisesPlanesAndClampsThePath)
 {
     Camera& camera = MakeCamera("A", 0.0f, kFull, kRed);
     camera.SetNear(0.0f);
     camera.SetFar(-3.0f);
     camera.SetRenderingPath(7);
-    camera.CheckConsistency();
-    EXPECT_FLOAT_EQ(camera.GetNear(), 0.01f);
-    EXPECT_FLOAT_EQ(camera.GetFar(), 0.02f);
-    EXPECT_EQ(camera.GetRenderingPath(), 2);
-    EXPECT_EQ(camera.CalculateRenderingPath(), 0) << "only the vertex-lit path exists";
+    FileRoundTrip files;
+    Camera* loaded = files.Load(camera);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_FLOAT_EQ(loaded->GetNear(), 0.01f);
+    EXPECT_FLOAT_EQ(loaded->GetFar(), 0.02f);
+    EXPECT_EQ(loaded->GetRenderingPath(), 2);
+    EXPECT_EQ(loaded->CalculateRenderingPath(), 0) << "only the vertex-lit path exists";
 
     camera.SetOrthographic(true);
     camera.SetNear(0.0f);
-    camera.CheckConsistency();
-    EXPECT_FLOAT_EQ(camera.GetNear(), 0.0f) << "orthographic cameras keep near 0";
+    loaded = files.Load(camera);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_FLOAT_EQ(loaded->GetNear(), 0.0f) << "orthographic cameras keep near 0";
 }
 
 TEST_F(CameraTest, ScreenViewportRectIsClippedToTheWindow)
@@ -168,7 +172,16 @@ TEST_F(CameraTest, ScreenOrientationMirrorsThePhysicalRectAndSwapsDeviceRects)
     }
 
     // While a render texture is active nothing is mirrored or swapped.
-    gGfxDeviceHooks.isRenderTextureActive = []() { return true; };
+    {
+        GfxDeviceHooks hooks = GetGfxDeviceHooks();
+        // The device only asks whether one is active: any non-null answer stands for a texture.
+        hooks.getActiveRenderTexture = []()
+        {
+            static char s_Texture;
+            return reinterpret_cast<Object*>(&s_Texture);
+        };
+        SetGfxDeviceHooks(hooks);
+    }
     EXPECT_EQ(camera.GetPhysicalViewportRect(), Rectf(0, 0, 16, 32));
     int rect[4] = {10, 20, 100, 50};
     FlipScreenRectIfNeeded(*m_Device, rect);

@@ -83,8 +83,8 @@ void CameraTest::SetUp()
 {
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     ASSERT_TRUE(m_Surface.Create(kSize, kSize)) << m_Surface.GetError();
-    ResetGfxDeviceHooks();
-    ResetCameraHooks();
+    SetGfxDeviceHooks(GfxDeviceHooks());
+    SetCameraHooks(CameraHooks());
     m_Device = CreateGLESGfxDevice();
     device = m_Device;
     Events().clear();
@@ -113,11 +113,11 @@ void CameraTest::TearDown()
     DestroySingleObject(m_RenderManager);
     m_RenderManager = nullptr;
     ReleaseScreenManager();
-    ResetCameraHooks();
+    SetCameraHooks(CameraHooks());
     device = nullptr;
     delete m_Device;
     m_Device = nullptr;
-    ResetGfxDeviceHooks();
+    SetGfxDeviceHooks(GfxDeviceHooks());
     m_Surface.Destroy();
 }
 

@@ -155,16 +155,24 @@ TEST_F(CameraTest, RemovingTheCurrentCameraMakesTheFirstOtherOnScreenCameraCurre
 
 TEST_F(CameraTest, TargetTextureMovesTheCameraToTheOffscreenListAndBack)
 {
-    GetCameraHooks().getRenderTextureSize = [](Object*, int& width, int& height)
     {
-        width = 16;
-        height = 8;
-        return true;
-    };
+        CameraHooks hooks = GetCameraHooks();
+        hooks.getRenderTextureSize = [](Object*, int& width, int& height)
+        {
+            width = 16;
+            height = 8;
+            return true;
+        };
+        SetCameraHooks(hooks);
+    }
     static std::vector<int> s_ActivatedIDs;
     s_ActivatedIDs.clear();
-    GetCameraHooks().setActiveRenderTexture = [](Object* texture, int)
-    { s_ActivatedIDs.push_back(texture ? texture->GetInstanceID() : 0); };
+    {
+        CameraHooks hooks = GetCameraHooks();
+        hooks.setActiveRenderTexture = [](Object* texture, int)
+        { s_ActivatedIDs.push_back(texture ? texture->GetInstanceID() : 0); };
+        SetCameraHooks(hooks);
+    }
     Object* texture = Object::Produce(ClassID(RenderTexture));
     MakeCamera("A", 0.0f, kFull, kRed);
     Camera& b = MakeCamera("B", 1.0f, kFull, kRed);
@@ -203,7 +211,7 @@ TEST_F(CameraTest, WindowRectFromTheScreenManagerReachesOnScreenCameras)
 {
     Camera& a = MakeCamera("A", 0.0f, kFull, kRed);
     ASSERT_NE(GetScreenManagerHooks().setWindowRect, nullptr);
-    GetScreenManagerHooks().setWindowRect(Rectf(0, 0, 100, 50), Rectf(0, 0, 50, 100));
+    ScreenManagerServices::SetWindowRect(Rectf(0, 0, 100, 50), Rectf(0, 0, 50, 100));
     EXPECT_EQ(m_RenderManager->GetWindowRect(), Rectf(0, 0, 100, 50));
     EXPECT_FLOAT_EQ(a.GetAspect(), 2.0f);
     // An explicit aspect is kept.
@@ -246,19 +254,27 @@ TEST_F(CameraTest, OnRenderObjectRunsOncePerCameraRenderAndToleratesListChanges)
     m_RenderManager->GetOnRenderObjectList().push_back(firstNode);
     m_RenderManager->GetOnRenderObjectList().push_back(secondNode);
     // The first script unlinks the second one during its call: the second is not called.
-    GetCameraHooks().invokeOnRenderObject = [](Behaviour& script)
     {
-        Events().push_back(static_cast<MessageRecorder&>(script).m_Label + " OnRenderObject");
-        if (&script == s_First->GetData())
-            s_Second->RemoveFromList();
-    };
+        CameraHooks hooks = GetCameraHooks();
+        hooks.invokeOnRenderObject = [](Behaviour& script)
+        {
+            Events().push_back(static_cast<MessageRecorder&>(script).m_Label + " OnRenderObject");
+            if (&script == s_First->GetData())
+                s_Second->RemoveFromList();
+        };
+        SetCameraHooks(hooks);
+    }
     Events().clear();
     m_RenderManager->InvokeOnRenderObjectCallbacks();
     EXPECT_EQ(Events(), (std::vector<std::string>{"A OnRenderObject"}));
 
     m_RenderManager->GetOnRenderObjectList().push_back(secondNode);
-    GetCameraHooks().invokeOnRenderObject = [](Behaviour& script)
-    { Events().push_back(static_cast<MessageRecorder&>(script).m_Label + " OnRenderObject"); };
+    {
+        CameraHooks hooks = GetCameraHooks();
+        hooks.invokeOnRenderObject = [](Behaviour& script)
+        { Events().push_back(static_cast<MessageRecorder&>(script).m_Label + " OnRenderObject"); };
+        SetCameraHooks(hooks);
+    }
     Events().clear();
     m_RenderManager->RenderCameras();
     EXPECT_EQ(EventsWith("OnRenderObject").size(), 4u) << "two scripts, two cameras";

@@ -45,8 +45,8 @@ TEST_F(BuiltinContentTest, EveryAuthoredShaderIsBuiltAtItsFixedIDAndParsesOnThis
         ASSERT_NE(shader, nullptr);
         // Parsed into a shader of its own, not the magenta stand-in.
         EXPECT_TRUE(shader->IsSupported());
-        EXPECT_GT(shader->GetShaderLabShader()->GetSubShaderCount(), 0);
-        EXPECT_NE(shader->GetShaderLabShader(), Shader::GetDefaultShaderLabShader());
+        EXPECT_GT(shader->GetParsedShader()->GetSubShaderCount(), 0);
+        EXPECT_NE(shader->GetParsedShader(), Shader::GetDefaultParsedShader());
         // Listed in the name map under the name its text declares, and found by that name.
         auto entry = mapped.find(shader);
         ASSERT_NE(entry, mapped.end()) << "missing from the name map";
@@ -89,11 +89,11 @@ TEST_F(BuiltinContentTest, QueueTagsGiveTheirQueues)
         SCOPED_TRACE(test.shader);
         Shader* shader = Find(test.shader);
         ASSERT_NE(shader, nullptr);
-        EXPECT_EQ(shader->GetShaderLabShader()->GetRenderQueue(), test.queue);
+        EXPECT_EQ(shader->GetParsedShader()->GetRenderQueue(), test.queue);
     }
     Shader* transparent = Find("Transparent/Diffuse");
     ASSERT_NE(transparent, nullptr);
-    EXPECT_TRUE(transparent->GetShaderLabShader()->GetIgnoreProjector());
+    EXPECT_TRUE(transparent->GetParsedShader()->GetIgnoreProjector());
 }
 
 TEST_F(BuiltinContentTest, FallbacksAppendTheSubShadersOfTheWholeChain)
@@ -103,8 +103,8 @@ TEST_F(BuiltinContentTest, FallbacksAppendTheSubShadersOfTheWholeChain)
     Shader* diffuse = Find("Diffuse");
     ASSERT_NE(vertexLit, nullptr);
     ASSERT_NE(diffuse, nullptr);
-    const Vorlex::IntShader& lit = *vertexLit->GetShaderLabShader();
-    const Vorlex::IntShader& parsed = *diffuse->GetShaderLabShader();
+    const Vorlex::IntShader& lit = *vertexLit->GetParsedShader();
+    const Vorlex::IntShader& parsed = *diffuse->GetParsedShader();
     ASSERT_EQ(parsed.GetSubShaderCount(), 1 + lit.GetSubShaderCount());
     EXPECT_EQ(parsed.GetSubShader(1).GetPass(0), lit.GetSubShader(0).GetPass(0));
     EXPECT_EQ(parsed.GetFallbackName(), "VertexLit");
@@ -116,7 +116,7 @@ TEST_F(BuiltinContentTest, FallbacksAppendTheSubShadersOfTheWholeChain)
     Shader* bumped = Find("Bumped Specular");
     ASSERT_NE(parallax, nullptr);
     ASSERT_NE(bumped, nullptr);
-    const Vorlex::IntShader& chain = *parallax->GetShaderLabShader();
+    const Vorlex::IntShader& chain = *parallax->GetParsedShader();
     ASSERT_EQ(chain.GetSubShaderCount(), lit.GetSubShaderCount());
     EXPECT_EQ(chain.GetSubShader(0).GetPass(0), lit.GetSubShader(0).GetPass(0));
     EXPECT_EQ(chain.GetUsedShaders(), std::vector<long>{bumped->GetInstanceID()});
@@ -131,11 +131,11 @@ TEST_F(BuiltinContentTest, UsePassSharesTheNamedPassOfAnotherShader)
     Shader* diffuse = Find("Diffuse");
     ASSERT_NE(fast, nullptr);
     ASSERT_NE(diffuse, nullptr);
-    const Vorlex::IntShader& parsed = *fast->GetShaderLabShader();
+    const Vorlex::IntShader& parsed = *fast->GetParsedShader();
     ASSERT_GE(parsed.GetSubShaderCount(), 1);
     const Vorlex::SubShader& first = parsed.GetSubShader(0);
     ASSERT_EQ(first.GetTotalPassCount(), 1);
-    EXPECT_EQ(first.GetPass(0), diffuse->GetShaderLabShader()->GetSubShader(0).GetPass(0));
+    EXPECT_EQ(first.GetPass(0), diffuse->GetParsedShader()->GetSubShader(0).GetPass(0));
     EXPECT_EQ(first.GetPass(0)->GetName(), "BASE");
     // The used shaders name the pass's owner and the fallback.
     const std::vector<long>& used = parsed.GetUsedShaders();

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/VBOGLES.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/GraphicsRegistration.h"
 #include "Runtime/Graphics/Texture.h"
@@ -68,10 +69,10 @@ public:
             gLoadError = "no headless surface: " + ContentSurface().GetError();
             return;
         }
-        ResetGfxDeviceHooks();
+        SetGfxDeviceHooks(GfxDeviceHooks());
         device = CreateGLESGfxDevice();
         device->SetViewport(0, 0, kContentSurfaceSize, kContentSurfaceSize);
-        Vorlex::ResetShaderRuntimeHooks();
+        Vorlex::SetShaderRuntimeHooks(Vorlex::ShaderRuntimeHooks());
         Vorlex::InstallShaderRuntime();
         Vorlex::InitVorlex();
         InstallTextureShaderHooks();
@@ -113,7 +114,7 @@ public:
         gManager.reset();
         delete device;
         device = nullptr;
-        ResetGfxDeviceHooks();
+        SetGfxDeviceHooks(GfxDeviceHooks());
         ContentSurface().Destroy();
         Object::CleanupAllClasses();
     }
@@ -195,6 +196,8 @@ void DrawQuad(const Vorlex::ChannelAssigns* channels, const QuadColour& c)
     const float colours[] = {c.r, c.g, c.b, c.a, c.r, c.g, c.b, c.a, c.r, c.g, c.b, c.a, c.r, c.g, c.b, c.a};
     const float uvs[] = {0, 0, 0, 1, 1, 1, 1, 0};
     const GLushort indices[] = {0, 1, 2, 0, 2, 3};
+    // The device leaves its last vertex buffer bound; these arrays are in client memory.
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, positions);
     glEnableClientState(GL_NORMAL_ARRAY);
@@ -229,6 +232,8 @@ void DrawQuad(const Vorlex::ChannelAssigns* channels, const QuadColour& c)
     }
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
+    // The arrays changed behind the device's back.
+    InvalidateVertexInputCacheGLES();
 }
 
 HeadlessGLES::Pixel CentrePixel()

@@ -295,11 +295,11 @@ protected:
         case Binding::kNone:
             break;
         case Binding::kHaloFalloff:
-            builtins.GetTexEnvParam(BuiltinTexEnvIndex("_HaloFalloff"))
+            GetBuiltinTexEnvParam(BuiltinTexEnvIndex("_HaloFalloff"))
                 .InitFromTexture(builtintex::GetHaloTexture(), nullptr);
             break;
         case Binding::kFlareTexture:
-            builtins.GetTexEnvParam(BuiltinTexEnvIndex("_FlareTexture"))
+            GetBuiltinTexEnvParam(BuiltinTexEnvIndex("_FlareTexture"))
                 .InitFromTexture(NewTexture(2, kTexFormatRGBA32, white, 4), nullptr);
             break;
         case Binding::kClipInside:

@@ -5,10 +5,10 @@
 #include "tests/Support/ConsoleCapture.h"
 
 #include "Platform/HeadlessGLES.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/ScriptMapper.h"
 #include "Runtime/Materials/Shader.h"
-#include "Runtime/Shaders/ChannelAssigns.h"
 
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
 // Built textures and meshes loaded and drawn on the headless device: a picture reads back pixel for
 // pixel within its format's quantisation, and a mesh draws the same image compressed or not.
 #include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Shaders/ChannelAssigns.h"
 #include "tests/DataBuilder/AssetBuildTestSupport.h"
 #include "tests/GfxDevice/GfxTestFixture.h"
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <map>
 #include <unistd.h>
 
 namespace
@@ -43,7 +44,8 @@ std::vector<SInt32> FileIDs(SerializedFile& file)
 
 TEST_F(DataBuilderProjectTest, FilesCarryThePlayersFormatAndTheAssignedIDs)
 {
-    EXPECT_EQ(m_Result.objectCount, 7u);
+    // The seven described objects and the five managers the player reads first, which mainData lacks.
+    EXPECT_EQ(m_Result.objectCount, 12u);
     ASSERT_EQ(m_Result.files.size(), 2u);
     for (BuiltFileReader* reader : {&m_MainData, &m_Level})
     {
@@ -68,8 +70,9 @@ TEST_F(DataBuilderProjectTest, FilesCarryThePlayersFormatAndTheAssignedIDs)
     EXPECT_EQ(
         bytes[afterVersion] | bytes[afterVersion + 1] | bytes[afterVersion + 2] | bytes[afterVersion + 3], 0);
 
-    // Global managers at slot + 1 (tag manager slot 2, time manager slot 7), the rest from 18 on.
-    EXPECT_EQ(FileIDs(m_MainData.File()), (std::vector<SInt32>{3, 8, 18, 19}));
+    // Global managers at slot + 1 (tag manager slot 2, time manager slot 7, and the added ones), the rest
+    // from 18 on.
+    EXPECT_EQ(FileIDs(m_MainData.File()), (std::vector<SInt32>{1, 2, 3, 7, 8, 12, 14, 18, 19}));
     EXPECT_EQ(m_MainData.File().GetClassID(3), ClassID(TagManager));
     EXPECT_EQ(m_MainData.File().GetClassID(8), ClassID(TimeManager));
     EXPECT_EQ(m_MainData.File().GetClassID(18), ClassID(GameObject));
@@ -184,4 +187,74 @@ TEST(DataBuilderProject, FolderBuildWritesEveryFileOrNone)
     ASSERT_EQ(missing.errors.size(), 1u);
     EXPECT_NE(missing.errors[0].find("cannot be read"), std::string::npos);
     fs::remove_all(folder);
+}
+
+TEST(DataBuilderMainData, GetsTheManagersThePlayerReadsFirstWithTheirDefaults)
+{
+    const std::string project = R"({ "files": [ { "file": "mainData", "objects": [
+        { "class": "TimeManager", "fields": { "Fixed Timestep": 0.05 } } ] } ] })";
+    auto tableOf = [](const DataBuildResult& result)
+    {
+        std::map<SInt32, int> classes;
+        BuiltFileReader reader;
+        if (result.succeeded && reader.Open(FindBuiltFile(result, "mainData")->bytes, "mainData"))
+            for (const auto& entry : reader.File().GetObjectTable())
+                classes[entry.first] = entry.second.classID;
+        return classes;
+    };
+
+    const DataBuildResult filled = BuildData(project, "filled.json");
+    ASSERT_TRUE(filled.succeeded) << JoinErrors(filled);
+    // Slot i at ID i + 1: player settings, input, render, time (as described), build settings, quality.
+    const std::map<SInt32, int> expected = {{1, 129}, {2, 13}, {7, 30}, {8, 5}, {12, 141}, {14, 47}};
+    EXPECT_EQ(tableOf(filled), expected);
+
+    DataBuildOptions asDescribed;
+    asDescribed.addMissingPreloadedManagers = false;
+    const DataBuildResult bare = BuildData(project, "bare.json", std::string(), asDescribed);
+    ASSERT_TRUE(bare.succeeded) << JoinErrors(bare);
+    EXPECT_EQ(tableOf(bare), (std::map<SInt32, int>{{8, 5}}));
+}
+
+TEST(DataBuilderProject, ReferencesBuiltinResourcesByNameWithoutDescribingTheirFile)
+{
+    const auto project = [](const std::string& fields)
+    {
+        return R"({ "files": [ { "file": "level0", "objects": [
+            { "class": "TestBuilderFields", "fields": )" +
+               fields + R"( } ] } ] })";
+    };
+    const DataBuildResult built =
+        BuildData(project(R"({ "m_Anything": { "builtin": "Default-Diffuse.mat" } })"), "builtin.json");
+    ASSERT_TRUE(built.succeeded) << JoinErrors(built);
+    ScopedLocalReferences references;
+    BuiltFileReader level;
+    ASSERT_TRUE(level.Open(FindBuiltFile(built, "level0")->bytes, "level0"));
+    ASSERT_EQ(level.File().GetExternalRefs().size(), 1u);
+    EXPECT_EQ(level.File().GetExternalRefs()[0].pathName, "Library/quelt default resources");
+    LoadedObject<TestBuilderFields> fields(level.Read<TestBuilderFields>(1));
+    ASSERT_NE(fields, nullptr);
+    // The built-in table's file ID of "Default-Diffuse.mat".
+    EXPECT_EQ(DecodeReference(fields->m_Anything.GetInstanceID()), (LocalReference{1, 10302}));
+
+    struct Refused
+    {
+        const char* fields;
+        const char* message;
+    };
+    const Refused refused[] = {
+        {R"({ "m_Anything": { "builtin": "Default-Difuse.mat" } })",
+         "unresolved built-in reference \"Default-Difuse.mat\": the built-in resource file has no resource "
+         "of "
+         "that name"},
+        {R"({ "m_Parent": { "builtin": "Default-Diffuse.mat" } })",
+         "reference \"Default-Diffuse.mat\" names an object of class Material, but the field is a "
+         "PPtr<Transform>"},
+    };
+    for (const Refused& c : refused)
+    {
+        const DataBuildResult result = BuildData(project(c.fields), "refused.json");
+        EXPECT_FALSE(result.succeeded) << c.fields;
+        EXPECT_NE(JoinErrors(result).find(c.message), std::string::npos) << JoinErrors(result);
+    }
 }

@@ -57,5 +57,5 @@ TEST(DataBuilderShaders, BuildingAProjectWithAShaderPrintsAndLogsNothing)
     EXPECT_EQ(console, "");
     EXPECT_TRUE(gLogged.empty()) << gLogged.front();
     // Without a device the default text is never parsed, whichever test made the process's first shader.
-    EXPECT_EQ(Shader::GetDefaultShaderLabShader(), nullptr);
+    EXPECT_EQ(Shader::GetDefaultParsedShader(), nullptr);
 }

@@ -268,7 +268,9 @@ TEST_F(AddComponentTest, AScriptsRequiredTypesAreAddedFirstAndTheirFailuresDoNot
               (Texts{"Transform", "Rigidbody", "Helper (Script)", "Main (Script)"}));
     // Concrete colliders in ascending class-ID order.
     EXPECT_EQ(m_Log.Messages(),
-              (Texts{"Adding component failed. Add required component of type 'MeshCollider' or "
+              (Texts{"Can't add the required script behaviour Unknown to the game object 'Robot': no script "
+                     "asset of the script manager has that class. The requirement is skipped.",
+                     "Adding component failed. Add required component of type 'MeshCollider' or "
                      "'BoxCollider' or 'SphereCollider' or 'CapsuleCollider' or 'RaycastCollider' "
                      "or 'CharacterController' or 'WheelCollider' to the game object 'Robot' "
                      "first."}));

@@ -78,7 +78,11 @@ TEST_F(GfxDeviceTest, InitializeGfxDeviceUsesTheShellsSurface)
     EXPECT_FALSE(InitializeGfxDevice()); // no shell installed
     EXPECT_EQ(device, nullptr);
 
-    gGfxDeviceHooks.createUniversalGLESGfxDevice = []() { return CreateGLESGfxDevice(); };
+    {
+        GfxDeviceHooks hooks = GetGfxDeviceHooks();
+        hooks.createUniversalGLESGfxDevice = []() { return CreateGLESGfxDevice(); };
+        SetGfxDeviceHooks(hooks);
+    }
     ASSERT_TRUE(InitializeGfxDevice());
     ASSERT_NE(device, nullptr);
     EXPECT_TRUE(device->IsValidState());
@@ -88,7 +92,11 @@ TEST_F(GfxDeviceTest, InitializeGfxDeviceUsesTheShellsSurface)
     EXPECT_FALSE(device->GetInvertProjectionMatrix());
 
     static int s_Presented = 0;
-    gGfxDeviceHooks.presentContextGLES = []() { ++s_Presented; };
+    {
+        GfxDeviceHooks hooks = GetGfxDeviceHooks();
+        hooks.presentContextGLES = []() { ++s_Presented; };
+        SetGfxDeviceHooks(hooks);
+    }
     device->BeginFrame();
     device->EndFrame();
     device->PresentFrame();
@@ -129,7 +137,11 @@ TEST(GfxDeviceStats, ScreenMemoryCountsBackAndDepthPerSample)
 TEST(GfxDeviceStats, EnabledTimeAddsUpOverSwitchedOnPeriods)
 {
     static double s_Now = 10.0;
-    gGfxDeviceHooks.getTimeSinceStartup = []() { return s_Now; };
+    {
+        GfxDeviceHooks hooks = GetGfxDeviceHooks();
+        hooks.getTimeSinceStartup = []() { return s_Now; };
+        SetGfxDeviceHooks(hooks);
+    }
     GfxDeviceStats stats;
     stats.SetStatsEnabled(true);
     s_Now = 12.5;
@@ -142,7 +154,7 @@ TEST(GfxDeviceStats, EnabledTimeAddsUpOverSwitchedOnPeriods)
     stats.SetStatsEnabled(false);
     EXPECT_FLOAT_EQ(stats.GetTotalEnabledTime(), 3.5f);
     EXPECT_FALSE(stats.IsStatsEnabled());
-    ResetGfxDeviceHooks();
+    SetGfxDeviceHooks(GfxDeviceHooks());
 }
 
 TEST(DepthBufferFormat, FromBits)

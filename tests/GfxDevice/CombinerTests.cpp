@@ -57,22 +57,26 @@ int s_ApplyCount = 0;
 void InstallStageHooks()
 {
     s_ApplyCount = 0;
-    gGfxDeviceHooks.getTextureStage = [](const Vorlex::TextureBinding* stages, int index,
-                                         const Vorlex::PropertySheet*, TextureStageCombiner& out)
     {
-        out.colorCombiner = stages[index].color;
-        out.alphaCombiner = stages[index].alpha;
-        out.hasConstantColor = stages[index].hasConstant;
-        for (int i = 0; i < 4; ++i)
-            out.constantColor[i] = stages[index].constant[i];
-    };
-    gGfxDeviceHooks.applyTextureStage =
-        [](const Vorlex::TextureBinding* stages, int index, const Vorlex::PropertySheet*, int unit)
-    {
-        ++s_ApplyCount;
-        device->SetTexture(unit, stages[index].texture, kTexDim2D);
-        device->SetTextureTransform(unit, kTexDim2D, kTexGenDisabled, true, nullptr);
-    };
+        GfxDeviceHooks hooks = GetGfxDeviceHooks();
+        hooks.getTextureStage = [](const Vorlex::TextureBinding* stages, int index,
+                                   const Vorlex::PropertySheet*, TextureStageCombiner& out)
+        {
+            out.colorCombiner = stages[index].color;
+            out.alphaCombiner = stages[index].alpha;
+            out.hasConstantColor = stages[index].hasConstant;
+            for (int i = 0; i < 4; ++i)
+                out.constantColor[i] = stages[index].constant[i];
+        };
+        hooks.applyTextureStage =
+            [](const Vorlex::TextureBinding* stages, int index, const Vorlex::PropertySheet*, int unit)
+        {
+            ++s_ApplyCount;
+            device->SetTexture(unit, stages[index].texture, kTexDim2D);
+            device->SetTextureTransform(unit, kTexDim2D, kTexGenDisabled, true, nullptr);
+        };
+        SetGfxDeviceHooks(hooks);
+    }
 }
 } // namespace
 
@@ -175,8 +179,12 @@ TEST_F(CombinerTest, PassesThatCannotRunHereGetNoCombiners)
     stages[0].color = 0x01000000u | 0x8000u | 0x2000u; // interpolation with bit 13 set
     EXPECT_FALSE(m_Device->CreateTextureCombiners(1, stages.data(), nullptr, false, false).IsValid());
 
-    gGfxDeviceHooks.isTextureStageSupported = [](const Vorlex::TextureBinding*, int,
-                                                 const Vorlex::PropertySheet*) { return false; };
+    {
+        GfxDeviceHooks hooks = GetGfxDeviceHooks();
+        hooks.isTextureStageSupported = [](const Vorlex::TextureBinding*, int, const Vorlex::PropertySheet*)
+        { return false; };
+        SetGfxDeviceHooks(hooks);
+    }
     stages[0].color = Word(kModulate, kTexture, 0, kPrevious, 0);
     EXPECT_FALSE(m_Device->CreateTextureCombiners(1, stages.data(), nullptr, false, false).IsValid());
 }
@@ -240,7 +248,11 @@ TEST_F(CombinerTest, InsideTheRenderLoopTheSamePassIsNotReapplied)
                                     {}};
     TextureCombinersHandle combiners = m_Device->CreateTextureCombiners(1, &stage, nullptr, false, false);
     static bool s_InsideLoop = false;
-    gGfxDeviceHooks.isInsideRenderLoop = []() { return s_InsideLoop; };
+    {
+        GfxDeviceHooks hooks = GetGfxDeviceHooks();
+        hooks.isInsideRenderLoop = []() { return s_InsideLoop; };
+        SetGfxDeviceHooks(hooks);
+    }
 
     s_InsideLoop = true;
     m_Device->SetTextureCombiners(combiners, nullptr);

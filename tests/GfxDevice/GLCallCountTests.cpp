@@ -13,10 +13,10 @@
 //     draw itself; immediate mode also enables and then resets every client array.
 #include "GfxTestFixture.h"
 
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/GfxDevice/opengles/VBOGLES.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
-#include "Runtime/Shaders/ChannelAssigns.h"
 
 #include <filesystem>
 #include <fstream>
@@ -141,7 +141,11 @@ protected:
         GfxDeviceTest::SetUp();
         device = m_Device;
         gInsideRenderLoop = false;
-        gGfxDeviceHooks.isInsideRenderLoop = &InsideRenderLoop;
+        {
+            GfxDeviceHooks hooks = GetGfxDeviceHooks();
+            hooks.isInsideRenderLoop = &InsideRenderLoop;
+            SetGfxDeviceHooks(hooks);
+        }
     }
 
     void TearDown() override
@@ -334,6 +338,67 @@ TEST_F(GLCallCountTest, RequestsWhoseValueIsInEffectIssueNoGLCall)
         EXPECT_EQ(CallsBesides(c.request, c.allowed), "none");
     }
     d.DeleteTextureCombiners(noStages);
+}
+
+TEST_F(GLCallCountTest, DrawsBindTheirBufferAndTextureUnitOnlyWhenTheyChange)
+{
+    struct TexturedSquare
+    {
+        float positions[4][3] = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
+        float uvs[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        VertexBufferData data;
+        TexturedSquare()
+        {
+            data.channel[kShaderChannelVertex] = positions;
+            data.channel[kShaderChannelTexCoord0] = uvs;
+            data.vertexCount = 4;
+            data.indices = indices;
+            data.indexCount = 6;
+        }
+    } square;
+    Vorlex::ChannelAssigns assigns;
+    assigns.Bind(kShaderChannelVertex, Vorlex::kVertexCompVertex);
+    assigns.Bind(kShaderChannelTexCoord0, Vorlex::kVertexCompTexCoord0);
+    GLESVBO first, second, client;
+    client.SetStreamMode(kStreamModeClient);
+    for (GLESVBO* vbo : {&first, &second, &client})
+    {
+        vbo->UpdateVertexData(square.data);
+        vbo->UpdateIndexData(square.data);
+    }
+    const auto draw = [&](GLESVBO& vbo) { vbo.Draw(assigns, 0, 6, 0, 2, 0, 4, 0, 0); };
+    const auto boundBuffer = []
+    {
+        GLint name = -1;
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &name);
+        return name;
+    };
+    m_Device->InvalidateState();
+    draw(first);
+
+    const struct
+    {
+        const char* name;
+        GLESVBO& vbo;
+        uint64_t bufferBinds;
+    } steps[] = {
+        {"the same buffer again", first, 0}, {"another buffer", second, 1},
+        {"back to the first", first, 1},     {"client memory", client, 1},
+        {"client memory again", client, 0},  {"a buffer after it", second, 1},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        m_Calls.Reset();
+        draw(step.vbo);
+        EXPECT_EQ(m_Calls.Count(GLESEntry::BindBuffer), step.bufferBinds);
+        EXPECT_EQ(m_Calls.Count(GLESEntry::ClientActiveTexture), 0u); // unit 0 stays active
+        EXPECT_EQ(m_Calls.Count(GLESEntry::DrawElements), 1u);
+        // What GL holds matches: client memory is drawn with no buffer bound.
+        EXPECT_EQ(boundBuffer(), &step.vbo == &client ? 0 : (GLint)step.vbo.GetBufferName());
+    }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
 TEST_F(GLCallCountTest, AStateObjectSendsOnlyWhatDiffersFromTheOneInEffect)

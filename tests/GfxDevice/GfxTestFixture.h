@@ -43,7 +43,7 @@ protected:
     {
         setenv("GALLIUM_DRIVER", "llvmpipe", 1);
         ASSERT_TRUE(m_Surface.Create(kSize, kSize)) << m_Surface.GetError();
-        ResetGfxDeviceHooks();
+        SetGfxDeviceHooks(GfxDeviceHooks());
         CapturedErrors().clear();
         RegisterLogCallback(&CaptureLog, true);
         m_Device = CreateGLESGfxDevice();
@@ -55,7 +55,7 @@ protected:
         RegisterLogCallback(nullptr, false);
         delete m_Device;
         m_Device = nullptr;
-        ResetGfxDeviceHooks();
+        SetGfxDeviceHooks(GfxDeviceHooks());
         m_Surface.Destroy();
     }
 

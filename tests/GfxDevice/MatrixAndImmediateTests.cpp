@@ -40,7 +40,11 @@ TEST_F(GfxDeviceTest, ProjectionIsPreRotatedForTheScreenOrientation)
     };
     const Case cases[] = {{0, 0}, {1, 0}, {2, 180}, {3, -90}, {4, 90}};
     static int s_Orientation = 0;
-    gGfxDeviceHooks.getScreenOrientation = []() { return s_Orientation; };
+    {
+        GfxDeviceHooks hooks = GetGfxDeviceHooks();
+        hooks.getScreenOrientation = []() { return s_Orientation; };
+        SetGfxDeviceHooks(hooks);
+    }
     const Matrix4x4f requested = SampleProjection();
     for (const Case& c : cases)
     {
@@ -55,8 +59,17 @@ TEST_F(GfxDeviceTest, ProjectionIsPreRotatedForTheScreenOrientation)
 
 TEST_F(GfxDeviceTest, RenderTexturesAreNeverRotated)
 {
-    gGfxDeviceHooks.getScreenOrientation = []() { return 3; };
-    gGfxDeviceHooks.isRenderTextureActive = []() { return true; };
+    {
+        GfxDeviceHooks hooks = GetGfxDeviceHooks();
+        hooks.getScreenOrientation = []() { return 3; };
+        // The device only asks whether one is active: any non-null answer stands for a texture.
+        hooks.getActiveRenderTexture = []()
+        {
+            static char s_Texture;
+            return reinterpret_cast<Object*>(&s_Texture);
+        };
+        SetGfxDeviceHooks(hooks);
+    }
     const Matrix4x4f requested = SampleProjection();
     m_Device->SetProjectionMatrix(requested);
     EXPECT_TRUE(CompareApproximately(LoadedProjection(), requested, 1e-6f));
@@ -83,7 +96,11 @@ TEST_F(GfxDeviceTest, RotatedProjectionTurnsTheRenderedImage)
 {
     // A square covering the left half of clip space; landscape-left rotates it by -90 degrees,
     // which puts it into the top half of the surface.
-    gGfxDeviceHooks.getScreenOrientation = []() { return 3; };
+    {
+        GfxDeviceHooks hooks = GetGfxDeviceHooks();
+        hooks.getScreenOrientation = []() { return 3; };
+        SetGfxDeviceHooks(hooks);
+    }
     m_Device->SetProjectionMatrix(Matrix4x4f::identity);
     ClearTo(0, 0, 0);
     m_Device->ImmediateBegin(kPrimitiveQuads);

@@ -3,9 +3,9 @@
 // that lists the extension but refuses the uploads.
 #include "GfxTestFixture.h"
 
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/opengles/VBOGLES.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
-#include "Runtime/Shaders/ChannelAssigns.h"
 
 #include <cstring>
 

@@ -175,7 +175,11 @@ TEST_F(GfxDeviceTest, ClearForcesFullColourMaskAndTheBlendStateReappliesItsMask)
 
 TEST_F(GfxDeviceTest, TargetWithoutColourGetsAnEmptyColourMaskAndNoColourClear)
 {
-    gGfxDeviceHooks.isActiveRenderTargetWithColor = []() { return false; };
+    {
+        GfxDeviceHooks hooks = GetGfxDeviceHooks();
+        hooks.isActiveRenderTargetWithColor = []() { return false; };
+        SetGfxDeviceHooks(hooks);
+    }
     ClearTo(1, 0, 0);
     EXPECT_PIXEL_NEAR(Pixel(5, 5), 0, 0, 0, 0);
     m_Device->SetBlendState(m_Device->CreateBlendState(GfxBlendState()), 0.0f);

@@ -4,6 +4,7 @@
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/LightAttenuation.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/TexEnv.h"
 
 class BuiltinTexturesTest : public GraphicsDeviceTest
 {
@@ -62,7 +63,7 @@ TEST_F(BuiltinTexturesTest, GeneratedOnceWithTheirTexelsAndBuiltinNames)
     };
     int index = -1;
     ASSERT_TRUE(IsTexEnvBuiltinParam("grayscaleRamp", &index));
-    Texture2D* ramp = byID(values.GetTexEnvParam(index).GetTextureID());
+    Texture2D* ramp = byID(GetBuiltinTexEnvParam(index).GetTextureID());
     ASSERT_NE(ramp, nullptr);
     for (int row = 0; row < 2; ++row)
     {
@@ -71,7 +72,7 @@ TEST_F(BuiltinTexturesTest, GeneratedOnceWithTheirTexelsAndBuiltinNames)
         EXPECT_EQ(texel[3], 200);
     }
     ASSERT_TRUE(IsTexEnvBuiltinParam("red", &index));
-    Texture2D* red = byID(values.GetTexEnvParam(index).GetTextureID());
+    Texture2D* red = byID(GetBuiltinTexEnvParam(index).GetTextureID());
     ASSERT_NE(red, nullptr);
     EXPECT_EQ(red->GetRawImageData()[0], 255);
     EXPECT_EQ(red->GetRawImageData()[3], 0);
@@ -80,7 +81,7 @@ TEST_F(BuiltinTexturesTest, GeneratedOnceWithTheirTexelsAndBuiltinNames)
     EXPECT_FLOAT_EQ(values.GetVectorParam(vector).x, 1.0f / 256);
 
     ASSERT_TRUE(IsTexEnvBuiltinParam("lightmap", &index));
-    EXPECT_EQ(values.GetTexEnvParam(index).GetTextureID(), builtintex::GetBlackTexture());
+    EXPECT_EQ(GetBuiltinTexEnvParam(index).GetTextureID(), builtintex::GetBlackTexture());
     EXPECT_NE(builtintex::GetDefaultTexture(kTexDim2D).m_ID, 0);
     EXPECT_EQ(builtintex::GetDefaultTexture(kTexDimAny), builtintex::GetDefaultTexture(kTexDim2D));
     EXPECT_EQ(builtintex::GetDefaultTexture(kTexDim3D).m_ID, 0);

@@ -73,9 +73,19 @@ TEST(TextureFormatTest, LevelSizesFollowTheFormatRules)
         int bytes;
     };
     const Case cases[] = {
-        {1, 1, kTexFormatPVRTC_RGB4, 32},   {1, 1, kTexFormatPVRTC_RGB2, 32}, {1, 1, kTexFormatETC_RGB4, 8},
-        {1, 1, kTexFormatDXT5, 16},         {5, 5, kTexFormatDXT1, 32},       {3, 2, kTexFormatRGB24, 18},
-        {16, 8, kTexFormatPVRTC_RGBA2, 32}, {2, 2, kTexFormatARGBFloat, 64},  {4, 4, kTexFormatAlpha8, 16},
+        {1, 1, kTexFormatPVRTC_RGB4, 32},
+        {1, 1, kTexFormatPVRTC_RGB2, 32},
+        {1, 1, kTexFormatETC_RGB4, 8},
+        {1, 1, kTexFormatDXT5, 16},
+        {5, 5, kTexFormatDXT1, 32},
+        {3, 2, kTexFormatRGB24, 18},
+        {16, 8, kTexFormatPVRTC_RGBA2, 32},
+        {2, 2, kTexFormatARGBFloat, 64},
+        {4, 4, kTexFormatAlpha8, 16},
+        // ETC1 levels hold whole blocks, as many as the decoder reads.
+        {6, 6, kTexFormatETC_RGB4, 32},
+        {5, 3, kTexFormatETC_RGB4, 16},
+        {8, 8, kTexFormatETC_RGB4, 32},
     };
     for (const Case& c : cases)
     {

@@ -297,6 +297,26 @@ TEST_F(Texture2DTest, LargeThreadedBatchesAreUploadedUnderTheLock)
     }
 }
 
+// A texture destroyed between the loading thread's queueing and the main thread's upload leaves the
+// queue: the upload reaches only the live one, and the queue is empty afterwards.
+TEST_F(Texture2DTest, DestroyedQueuedTextureLeavesTheUploadQueue)
+{
+    ASSERT_EQ(Texture2D::GetQueuedUploadCount(), 0u);
+    Texture2D* kept = NewTexture();
+    ASSERT_TRUE(kept->InitTexture(8, 8, kTexFormatRGBA32, 0, 1));
+    Texture2D* doomed = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
+    doomed->Reset();
+    ASSERT_TRUE(doomed->InitTexture(8, 8, kTexFormatRGBA32, 0, 1));
+    doomed->AwakeFromLoadThreaded();
+    kept->AwakeFromLoadThreaded();
+    EXPECT_EQ(Texture2D::GetQueuedUploadCount(), 2u);
+    DestroySingleObject(doomed);
+    EXPECT_EQ(Texture2D::GetQueuedUploadCount(), 1u);
+    Texture2D::IntegrateLoadedImmediately();
+    EXPECT_TRUE(kept->IsUploaded());
+    EXPECT_EQ(Texture2D::GetQueuedUploadCount(), 0u);
+}
+
 TEST_F(Texture2DTest, SerializedLayoutRoundTripsThePixels)
 {
     Texture2D* texture = NewTexture();

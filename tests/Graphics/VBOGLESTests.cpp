@@ -3,8 +3,8 @@
 // filled by hand and drawn into the 64x64 surface.
 #include "tests/Graphics/GraphicsTestFixture.h"
 
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/opengles/VBOGLES.h"
-#include "Runtime/Shaders/ChannelAssigns.h"
 
 #include <cstring>
 

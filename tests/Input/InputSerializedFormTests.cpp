@@ -4,8 +4,10 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Serialize/FileCache.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
+#include "tests/Support/FileRoundTrip.h"
 #include <cstring>
 
 using InputTest::InputFixture;
@@ -96,21 +98,26 @@ TEST_F(InputFixture, ManagerRoundTripsItsAxesAndReadingClearsState)
     m_Input->GetAxes()[0].sensitivity = 7.0f;
     m_Input->GetAxes()[3].altPositiveKey = StringToKey("joystick 2 button 5");
     m_Input->GetAxes().pop_back();
-    std::vector<UInt8> bytes = WriteObject(*m_Input);
+    FileRoundTrip files;
+    InputManager* loaded = files.Load(*m_Input);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->GetAxes().size(), 16u);
+    EXPECT_EQ(loaded->GetAxes()[0].sensitivity, 7.0f);
+    EXPECT_EQ(loaded->GetAxes()[3].altPositiveKey, StringToKey("joystick 2 button 5"));
+    EXPECT_EQ(loaded->GetAxes()[12].m_Name, "Vertical");
+    EXPECT_TRUE(loaded->GetAxes()[12].invert);
 
-    InputManager* read = static_cast<InputManager*>(Object::Produce(ClassID(InputManager)));
-    ASSERT_NE(read, nullptr);
-    read->SetKeyState(kKeyMouse0, true);
-    ASSERT_TRUE(ReadObject(*read, bytes));
-    read->CheckConsistency();
-    ASSERT_EQ(read->GetAxes().size(), 16u);
-    EXPECT_EQ(read->GetAxes()[0].sensitivity, 7.0f);
-    EXPECT_EQ(read->GetAxes()[3].altPositiveKey, StringToKey("joystick 2 button 5"));
-    EXPECT_EQ(read->GetAxes()[12].m_Name, "Vertical");
-    EXPECT_TRUE(read->GetAxes()[12].invert);
-    EXPECT_FALSE(read->GetAnyKey());
+    // Reading the manager again from its file clears the keys held meanwhile.
+    loaded->SetKeyState(kKeyMouse0, true);
+    ASSERT_TRUE(loaded->GetAnyKey());
+    ASSERT_TRUE(GetPersistentManager()->ReloadFromDisk(loaded));
+    EXPECT_FALSE(loaded->GetAnyKey());
+    EXPECT_EQ(loaded->GetAxes().size(), 16u);
 
     // A truncated stream stays inside its bytes.
+    std::vector<UInt8> bytes = WriteObject(*m_Input);
+    InputManager* read = static_cast<InputManager*>(Object::Produce(ClassID(InputManager)));
+    ASSERT_NE(read, nullptr);
     bytes.resize(bytes.size() / 2);
     EXPECT_FALSE(ReadObject(*read, bytes));
     DestroySingleObject(read);

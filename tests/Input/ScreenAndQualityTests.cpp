@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Input/PlayerPrefs.h"
+#include "tests/Support/FileRoundTrip.h"
 #include <map>
 
 using InputTest::InputFixture;
@@ -81,9 +82,17 @@ TEST(ScreenManagerRequests, FullScreenSwitchFollowsTheCapabilities)
     EXPECT_TRUE(screen.calls[0].fullScreen);
     EXPECT_EQ(screen.calls[0].refreshRate, 0);
 
-    GetScreenManagerHooks().isFullScreenForbidden = &ForbidFullScreen;
+    {
+        ScreenManagerHooks hooks = GetScreenManagerHooks();
+        hooks.isFullScreenForbidden = &ForbidFullScreen;
+        SetScreenManagerHooks(hooks);
+    }
     screen.SetIsFullScreenImmediate(true);
-    GetScreenManagerHooks().isFullScreenForbidden = nullptr;
+    {
+        ScreenManagerHooks hooks = GetScreenManagerHooks();
+        hooks.isFullScreenForbidden = nullptr;
+        SetScreenManagerHooks(hooks);
+    }
     EXPECT_EQ(screen.calls.size(), 1u);
 }
 
@@ -113,11 +122,19 @@ protected:
     {
         InputFixture::SetUp();
         s_WindowRects.clear();
-        GetScreenManagerHooks().setWindowRect = &RecordWindowRect;
+        {
+            ScreenManagerHooks hooks = GetScreenManagerHooks();
+            hooks.setWindowRect = &RecordWindowRect;
+            SetScreenManagerHooks(hooks);
+        }
     }
     void TearDown() override
     {
-        GetScreenManagerHooks().setWindowRect = nullptr;
+        {
+            ScreenManagerHooks hooks = GetScreenManagerHooks();
+            hooks.setWindowRect = nullptr;
+            SetScreenManagerHooks(hooks);
+        }
         InputFixture::TearDown();
     }
 };
@@ -220,8 +237,12 @@ protected:
         ScreenFixture::SetUp();
         s_Aniso.clear();
         s_TextureLimit.clear();
-        GetQualitySettingsHooks().setAnisoLimit = &RecordAniso;
-        GetQualitySettingsHooks().setMasterTextureLimit = &RecordTextureLimit;
+        {
+            QualitySettingsHooks hooks = GetQualitySettingsHooks();
+            hooks.setAnisoLimit = &RecordAniso;
+            hooks.setMasterTextureLimit = &RecordTextureLimit;
+            SetQualitySettingsHooks(hooks);
+        }
         m_Quality = static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings)));
         ASSERT_NE(m_Quality, nullptr);
         SetManagerPtrInContext(ManagerContext::kQualitySettings, m_Quality);
@@ -229,7 +250,7 @@ protected:
     void TearDown() override
     {
         DestroySingleObject(m_Quality);
-        GetQualitySettingsHooks() = QualitySettingsHooks();
+        SetQualitySettingsHooks(QualitySettingsHooks());
         ScreenFixture::TearDown();
     }
     // Whether the screen had a resolution request pending (applied here).
@@ -352,16 +373,20 @@ TEST_F(QualityFixture, SettersAndConsistencyClamp)
     level.textureQuality = 9;
     level.anisotropicTextures = -1;
     level.antiAliasing = 99;
-    m_Quality->CheckConsistency();
-    EXPECT_EQ(level.pixelLightCount, 0);
-    EXPECT_EQ(level.shadows, 2);
-    EXPECT_EQ(level.shadowResolution, 0);
-    EXPECT_EQ(level.shadowCascades, 2);
-    EXPECT_EQ(level.shadowDistance, 0.0f);
-    EXPECT_EQ(level.blendWeights, 2);
-    EXPECT_EQ(level.textureQuality, 3);
-    EXPECT_EQ(level.anisotropicTextures, 0);
-    EXPECT_EQ(level.antiAliasing, 99);
+    // Loading repairs the stored levels.
+    FileRoundTrip files;
+    QualitySettings* loaded = files.Load(*m_Quality);
+    ASSERT_NE(loaded, nullptr);
+    const QualitySetting& repaired = loaded->GetLevel(0);
+    EXPECT_EQ(repaired.pixelLightCount, 0);
+    EXPECT_EQ(repaired.shadows, 2);
+    EXPECT_EQ(repaired.shadowResolution, 0);
+    EXPECT_EQ(repaired.shadowCascades, 2);
+    EXPECT_EQ(repaired.shadowDistance, 0.0f);
+    EXPECT_EQ(repaired.blendWeights, 2);
+    EXPECT_EQ(repaired.textureQuality, 3);
+    EXPECT_EQ(repaired.anisotropicTextures, 0);
+    EXPECT_EQ(repaired.antiAliasing, 99);
 }
 
 TEST_F(QualityFixture, ResetValuesMatchTheLevelTable)
@@ -403,12 +428,13 @@ TEST_F(QualityFixture, TransferOrderAndLoadedStartLevel)
     reader.ints["m_EditorQuality"] = 5;
     reader.ints["m_DefaultMobileQuality"] = 1;
     m_Quality->Transfer(reader);
-    m_Quality->CheckConsistency();
-    m_Quality->AwakeFromLoad(kDidLoadFromDisk);
-    EXPECT_EQ(m_Quality->GetCurrentIndex(), 1);
+    FileRoundTrip files;
+    QualitySettings* loaded = files.Load(*m_Quality);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetCurrentIndex(), 1);
 
     PlayerPrefs::SetInt("QueltGraphicsQuality", 4);
-    m_Quality->Transfer(reader);
-    m_Quality->AwakeFromLoad(kDidLoadFromDisk);
-    EXPECT_EQ(m_Quality->GetCurrentIndex(), 4);
+    loaded = files.Load(*m_Quality);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetCurrentIndex(), 4);
 }

@@ -40,6 +40,8 @@ void Record(Object& object, int mode, int referenceID)
     record.mode = mode;
     record.referenceLive = referenceID != 0 && Object::IDToPointer(referenceID) != nullptr;
     WakeLog().push_back(record);
+    if (WakeHook())
+        WakeHook()(record);
 }
 } // namespace
 
@@ -52,6 +54,13 @@ std::vector<WakeRecord>& WakeLog()
 void ClearWakeLog()
 {
     WakeLog().clear();
+    WakeHook() = nullptr;
+}
+
+std::function<void(const WakeRecord&)>& WakeHook()
+{
+    static std::function<void(const WakeRecord&)> s_Hook;
+    return s_Hook;
 }
 
 void LoadTestAsset::AwakeFromLoad(AwakeFromLoadMode mode)

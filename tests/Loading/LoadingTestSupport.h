@@ -38,6 +38,8 @@ struct WakeRecord
 // Every AwakeFromLoad of the recording classes since the last ClearWakeLog (main thread only).
 std::vector<WakeRecord>& WakeLog();
 void ClearWakeLog();
+// Called after each record is logged, on the waking thread (cleared by ClearWakeLog).
+std::function<void(const WakeRecord&)>& WakeHook();
 // Loading-thread calls of AwakeFromLoadThreaded.
 extern std::atomic<int> gThreadedAwakeCount;
 

@@ -271,3 +271,33 @@ TEST_F(ThreadedLoadingTest, MainThreadIntegratesWhileTheLoadingThreadStillReads)
     EXPECT_EQ(WakeLog().size(), 8u);
     EXPECT_NE(Live(InstanceID("level2", 5)), nullptr);
 }
+
+TEST_F(ThreadedLoadingTest, PerFrameIntegrationStopsWhenPermissionIsWithdrawnWhileAnObjectWakes)
+{
+    const SInt32 ids[] = {m_A};
+    RunOnLoadingThread([&] { Manager().LoadObjectsThreaded(ids, 1); });
+    Manager().SetAllowIntegration(true);
+    // While a wakes (the queue's lock released), the loading thread withdraws permission and queues the
+    // next level's objects: those must stay queued although the budget has room.
+    const SInt32 nextLevel[] = {InstanceID("level2", 1), InstanceID("level2", 2)};
+    WakeHook() = [&](const WakeRecord& record)
+    {
+        if (record.instanceID != m_A)
+            return;
+        RunOnLoadingThread(
+            [&]
+            {
+                Manager().SetAllowIntegration(false);
+                Manager().LoadObjectsThreaded(nextLevel, 2);
+            });
+    };
+    Manager().IntegrateThreadedObjects(1000.0f);
+    EXPECT_EQ(WokenIDs(), (std::vector<int>{m_A}));
+    EXPECT_TRUE(Manager().FindInActivationQueue(nextLevel[0]));
+    EXPECT_TRUE(Manager().FindInActivationQueue(nextLevel[1]));
+
+    WakeHook() = nullptr;
+    Manager().SetAllowIntegration(true);
+    Manager().IntegrateThreadedObjects(1000.0f);
+    EXPECT_EQ(WokenIDs(), (std::vector<int>{m_A, nextLevel[0], nextLevel[1]}));
+}

@@ -31,7 +31,7 @@ public:
         setenv("GALLIUM_DRIVER", "llvmpipe", 1);
         if (!TestSurface().Create(kTestSurfaceSize, kTestSurfaceSize))
             return; // every test then fails on the missing device, naming the surface's error
-        ResetGfxDeviceHooks();
+        SetGfxDeviceHooks(GfxDeviceHooks());
         device = CreateGLESGfxDevice();
         device->SetViewport(0, 0, kTestSurfaceSize, kTestSurfaceSize);
         Vorlex::InstallShaderRuntime();
@@ -43,7 +43,7 @@ public:
     {
         delete device;
         device = nullptr;
-        ResetGfxDeviceHooks();
+        SetGfxDeviceHooks(GfxDeviceHooks());
         TestSurface().Destroy();
         Object::CleanupAllClasses();
     }

@@ -120,7 +120,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(device, nullptr) << TestSurface().GetError();
-        Vorlex::ResetShaderRuntimeHooks();
+        Vorlex::SetShaderRuntimeHooks(Vorlex::ShaderRuntimeHooks());
         Vorlex::InstallShaderRuntime();
         InstallTextureShaderHooks();
         RegisterShaderNameLookup();

@@ -86,15 +86,15 @@ TEST_F(MaterialsTest, FallbacksAndUsePassFindShadersByName)
                                       "SubShader { Pass { SetTexture [_Cube] { combine texture } } } "
                                       "Fallback \"Test/Base\" }");
     ASSERT_TRUE(withFallback->IsSupported());
-    const Vorlex::IntShader& lab = *withFallback->GetShaderLabShader();
+    const Vorlex::IntShader& lab = *withFallback->GetParsedShader();
     ASSERT_EQ(lab.GetSubShaderCount(), 1);
-    EXPECT_EQ(lab.GetSubShader(0).GetPass(0), base->GetShaderLabShader()->GetSubShader(0).GetPass(0));
+    EXPECT_EQ(lab.GetSubShader(0).GetPass(0), base->GetParsedShader()->GetSubShader(0).GetPass(0));
     EXPECT_EQ(lab.GetUsedShaders(), std::vector<long>{base->GetInstanceID()});
 
     Shader* user = LoadShader("Shader \"Test/User\" { SubShader { UsePass \"Test/Base/RED\" } }");
     ASSERT_TRUE(user->IsSupported());
-    EXPECT_EQ(user->GetShaderLabShader()->GetSubShader(0).GetPass(0),
-              base->GetShaderLabShader()->GetSubShader(0).GetPass(0));
+    EXPECT_EQ(user->GetParsedShader()->GetSubShader(0).GetPass(0),
+              base->GetParsedShader()->GetSubShader(0).GetPass(0));
 
     // The same text without a name map has nothing to fall back to.
     SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);

@@ -22,8 +22,8 @@ TEST_F(MaterialsTest, ShaderTextParsesWhenTheShaderIsLoaded)
     EXPECT_TRUE(shader->IsSupported());
     EXPECT_STREQ(shader->GetName(), "Test/Red");
     EXPECT_EQ(shader->GetScriptClassName(), "Test/Red");
-    ASSERT_NE(shader->GetShaderLabShader(), Shader::GetDefaultShaderLabShader());
-    EXPECT_EQ(shader->GetShaderLabShader()->GetSubShaderCount(), 1);
+    ASSERT_NE(shader->GetParsedShader(), Shader::GetDefaultParsedShader());
+    EXPECT_EQ(shader->GetParsedShader()->GetSubShaderCount(), 1);
     EXPECT_EQ(ConsoleLines("Unsupported:"), 0);
 }
 
@@ -46,7 +46,7 @@ TEST_F(MaterialsTest, BrokenOrUnrunnableTextFallsBackToTheDefaultShader)
         const size_t mark = ConsoleText().size();
         Shader* shader = LoadShader(c.text, false);
         EXPECT_FALSE(shader->IsSupported());
-        EXPECT_EQ(shader->GetShaderLabShader(), Shader::GetDefaultShaderLabShader());
+        EXPECT_EQ(shader->GetParsedShader(), Shader::GetDefaultParsedShader());
         EXPECT_EQ(ConsoleLines(c.consoleLine, mark), 1) << ConsoleText().substr(mark);
     }
 }
@@ -81,7 +81,7 @@ TEST_F(MaterialsTest, TheDefaultShaderIsHiddenMagentaAndParsesCleanly)
     EXPECT_EQ(Shader::GetDefault(), shader);
     EXPECT_EQ(shader->GetHideFlags(), 13);
     EXPECT_FALSE(shader->IsSupported());
-    Vorlex::IntShader* lab = shader->GetShaderLabShader();
+    Vorlex::IntShader* lab = shader->GetParsedShader();
     ASSERT_EQ(lab->GetSubShaderCount(), 1);
     EXPECT_EQ(lab->GetSubShader(0).GetTotalPassCount(), 1);
 }
@@ -92,9 +92,9 @@ TEST_F(MaterialsTest, ShadowPassesAreFoundByLightModeIgnoringCase)
                                 "Pass { Tags { \"LightMode\" = \"shadowcaster\" } } } }");
     ASSERT_TRUE(shader->IsSupported());
     ASSERT_NE(shader->GetShadowCasterPass(), nullptr);
-    EXPECT_EQ(shader->GetShadowCasterPass(), shader->GetShaderLabShader()->GetSubShader(0).GetPass(1));
+    EXPECT_EQ(shader->GetShadowCasterPass(), shader->GetParsedShader()->GetSubShader(0).GetPass(1));
     EXPECT_EQ(shader->GetShadowCollectorPass(), nullptr);
-    EXPECT_EQ(Shader::FindLightModePass(shader->GetShaderLabShader(), Vorlex::kPassShadowCollector), nullptr);
+    EXPECT_EQ(Shader::FindLightModePass(shader->GetParsedShader(), Vorlex::kPassShadowCollector), nullptr);
 }
 
 TEST_F(MaterialsTest, SubShaderWithTagValueFindsTheFirstMatch)
@@ -114,7 +114,7 @@ TEST_F(MaterialsTest, LODLimitsRepickSubShadersAndKeepCustomQueues)
     Quelt::Material* follows = NewMaterial(shader);
     Quelt::Material* custom = NewMaterial(shader);
     custom->SetCustomRenderQueue(3100);
-    const Vorlex::IntShader& lab = *shader->GetShaderLabShader();
+    const Vorlex::IntShader& lab = *shader->GetParsedShader();
     ASSERT_EQ(lab.GetActiveSubShaderIndex(Vorlex::kRenderPathVertexLit), 0);
 
     // Setting the current value does nothing; below the only sub-shader's LOD leaves none active.

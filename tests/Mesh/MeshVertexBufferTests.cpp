@@ -1,7 +1,7 @@
 // The mesh's device vertex buffer on the headless device: what is uploaded when, which channels are
 // reported missing, recovery of a lost buffer, and drawing a mesh built through the editing API.
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/opengles/VBOGLES.h"
-#include "Runtime/Shaders/ChannelAssigns.h"
 #include "tests/GfxDevice/GfxTestFixture.h"
 #include "tests/Mesh/MeshTestSupport.h"
 
@@ -48,7 +48,11 @@ protected:
     {
         GfxDeviceTest::SetUp();
         device = m_Device;
-        gGfxDeviceHooks.createVBO = &MakeRecordingVBO;
+        {
+            GfxDeviceHooks hooks = GetGfxDeviceHooks();
+            hooks.createVBO = &MakeRecordingVBO;
+            SetGfxDeviceHooks(hooks);
+        }
     }
     void TearDown() override
     {

@@ -1,4 +1,5 @@
 #include "MiscTestSupport.h"
+#include "tests/Support/FileRoundTrip.h"
 #include <limits>
 #include <map>
 
@@ -402,7 +403,7 @@ TEST_F(TimeManagerTest, AwakeFromLoadDerivesTheFixedClockFromTheLoadedStep)
     EXPECT_FLOAT_EQ(m_Time->GetFixedRecord().inverseDeltaTime, 20.0f);
 }
 
-TEST_F(TimeManagerTest, CheckConsistencyRepairsLoadedValues)
+TEST_F(TimeManagerTest, LoadingRepairsStoredValues)
 {
     struct Case
     {
@@ -414,16 +415,20 @@ TEST_F(TimeManagerTest, CheckConsistencyRepairsLoadedValues)
         {0.05f, 0.01f, 2.0f, 0.05f, 0.05f, 2.0f},      {kNaN, 0.5f, 1.0f, 0.02f, 0.5f, 1.0f},
         {0.02f, kNaN, 1.0f, 0.02f, 0.33333334f, 1.0f}, {0.02f, 0.5f, kNaN, 0.02f, 0.5f, 1.0f},
     };
+    FileRoundTrip files;
     for (const Case& c : cases)
     {
         FieldTransfer transfer;
         transfer.values = {
             {"Fixed Timestep", c.step}, {"Maximum Allowed Timestep", c.maximum}, {"m_TimeScale", c.scale}};
         m_Time->Transfer(transfer);
-        m_Time->CheckConsistency();
-        EXPECT_FLOAT_EQ(m_Time->GetFixedDeltaTime(), c.expectedStep) << c.step;
-        EXPECT_FLOAT_EQ(m_Time->GetMaximumDeltaTime(), c.expectedMaximum) << c.maximum;
-        EXPECT_FLOAT_EQ(m_Time->GetTimeScale(), c.expectedScale) << c.scale;
+        TimeManager* loaded = files.Load(*m_Time);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_FLOAT_EQ(loaded->GetFixedDeltaTime(), c.expectedStep) << c.step;
+        EXPECT_FLOAT_EQ(loaded->GetMaximumDeltaTime(), c.expectedMaximum) << c.maximum;
+        EXPECT_FLOAT_EQ(loaded->GetTimeScale(), c.expectedScale) << c.scale;
+        // Woken after the repair: the fixed step's inverse is finite.
+        EXPECT_FLOAT_EQ(loaded->GetFixedRecord().inverseDeltaTime, 1.0f / c.expectedStep) << c.step;
     }
 }
 

@@ -23,18 +23,7 @@
 namespace
 {
 MonoManager* gManager = nullptr;
-std::mutex gLogMutex;
-std::vector<MonoFieldsTest::LoggedMessage>* gCaptured = nullptr;
 std::map<std::string, MonoScript*> gScripts;
-
-void CapturingPreprocessor(std::string& message, std::string& stripped, std::string& trace, int errorNumber,
-                           std::string& file, int* line, int mode, int instanceID)
-{
-    ScriptingLogPreprocessor(message, stripped, trace, errorNumber, file, line, mode, instanceID);
-    std::lock_guard<std::mutex> lock(gLogMutex);
-    if (gCaptured)
-        gCaptured->push_back({message, mode, instanceID});
-}
 
 class MonoFieldsEnvironment : public ::testing::Environment
 {
@@ -231,36 +220,6 @@ Bytes Int32s(std::initializer_list<SInt32> values)
         for (int i = 0; i < 4; ++i)
             bytes.push_back(static_cast<UInt8>(static_cast<UInt32>(v) >> (8 * i)));
     return bytes;
-}
-
-LogCapture::LogCapture()
-{
-    std::lock_guard<std::mutex> lock(gLogMutex);
-    gCaptured = new std::vector<LoggedMessage>();
-    RegisterLogPreprocessor(&CapturingPreprocessor);
-}
-
-LogCapture::~LogCapture()
-{
-    RegisterLogPreprocessor(&ScriptingLogPreprocessor);
-    std::lock_guard<std::mutex> lock(gLogMutex);
-    delete gCaptured;
-    gCaptured = nullptr;
-}
-
-const std::vector<LoggedMessage>& LogCapture::Messages() const
-{
-    return *gCaptured;
-}
-
-int LogCapture::Count(const std::string& part) const
-{
-    std::lock_guard<std::mutex> lock(gLogMutex);
-    int n = 0;
-    for (const LoggedMessage& m : *gCaptured)
-        if (m.text.find(part) != std::string::npos)
-            ++n;
-    return n;
 }
 
 IdentityFileReferences::IdentityFileReferences()

@@ -1,8 +1,10 @@
 #pragma once
 // The engine core and the embedded runtime, started once for the whole binary (one runtime per
 // process), with a script manager that has loaded QueltEngine.dll and the field-test scripts.
+#include "Runtime/Mono/MonoException.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "tests/Support/LogCapture.h"
 #include <string>
 #include <vector>
 
@@ -40,23 +42,6 @@ bool ReadScriptData(MonoObject* instance, const Bytes& bytes);
 TypeTree ScriptTypeTree(MonoObject* instance);
 
 Bytes Int32s(std::initializer_list<SInt32> values);
-
-// Every message logged while a capture is alive.
-struct LoggedMessage
-{
-    std::string text;
-    int mode = 0;
-    int instanceID = 0;
-};
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-    const std::vector<LoggedMessage>& Messages() const;
-    int Count(const std::string& part) const;
-    bool Contains(const std::string& part) const { return Count(part) > 0; }
-};
 
 // While alive, references in serialized files are written as (0, instance ID) and read back so.
 class IdentityFileReferences

@@ -84,7 +84,7 @@ TEST(ScriptComponentTransfer, ScriptFieldsLoadFromASerializedFile)
     ScriptFile file({{source, 1}});
     ASSERT_TRUE(file.Open());
 
-    LogCapture log;
+    LogCapture log(&ScriptingLogPreprocessor);
     MonoBehaviour* loaded = file.Read(1);
     ASSERT_NE(loaded, nullptr);
     EXPECT_FALSE(log.Contains("byteSize"));
@@ -115,7 +115,7 @@ TEST(ScriptComponentTransfer, MissingScriptClassLogsTheByteCountErrorAndTheNextO
     ASSERT_TRUE(file.Open());
 
     script->Rebuild(nullptr); // the script's class is gone
-    LogCapture log;
+    LogCapture log(&ScriptingLogPreprocessor);
     MonoBehaviour* loaded = file.Read(1);
     ASSERT_NE(loaded, nullptr);
     EXPECT_TRUE(log.Contains("position - byteStart != info.byteSize"));
@@ -161,7 +161,7 @@ TEST(ScriptComponentTransfer, ACorruptCountFailsOnlyThatObject)
             const Bytes stored = Int32s({count});
             std::copy(stored.begin(), stored.end(), file.GetBytes().begin() + static_cast<long>(at));
         }
-        LogCapture log;
+        LogCapture log(&ScriptingLogPreprocessor);
         EXPECT_EQ(file.Read(1), nullptr) << count;
         EXPECT_TRUE(log.Contains("corrupted")) << count;
         MonoBehaviour* second = file.Read(2);

@@ -51,7 +51,7 @@ TEST(ScriptFieldSelection, ByteSizedFieldsArePaddedToFourBytes)
 TEST(ScriptFieldSelection, EnumsOfOtherWidthsAreReportedAndLeaveNoData)
 {
     MonoObject* instance = NewInstance("Unsupported");
-    LogCapture log;
+    LogCapture log(&ScriptingLogPreprocessor);
     EXPECT_EQ(WriteScriptData(instance), Int32s({1, 2}));
     EXPECT_EQ(log.Count("Unsupported enum type: shortEnum"), 2); // the field and the array field
     EXPECT_EQ(log.Count("Unsupported enum type: shortEnums"), 1);

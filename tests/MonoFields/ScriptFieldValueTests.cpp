@@ -268,7 +268,7 @@ TEST(ScriptFieldValues, EmbeddedArrayCountsAreRefusedWhenTheDataCannotHoldThem)
         const Bytes stored = Int32s({count});
         std::copy(stored.begin(), stored.end(), corrupt.begin() + 12);
         MonoObject* copy = NewInstance("Lists");
-        LogCapture log;
+        LogCapture log(&ScriptingLogPreprocessor);
         EXPECT_FALSE(ReadScriptData(copy, corrupt)) << count;
         EXPECT_TRUE(log.Contains("corrupted")) << count;
         EXPECT_EQ(GetObject(copy, "innerArray"), nullptr) << count;
@@ -285,7 +285,7 @@ TEST(ScriptFieldValues, ArraysOfElementsWithoutDataAreBoundedByTheCap)
     ASSERT_TRUE(ReadScriptData(copy, bytes));
     EXPECT_EQ(mono_array_length(GetArray(copy, "empties")), 1000u);
 
-    LogCapture log;
+    LogCapture log(&ScriptingLogPreprocessor);
     EXPECT_FALSE(ReadScriptData(NewInstance("Empties"), Int32s({kMaxScriptArrayCount + 1, 5})));
     EXPECT_TRUE(log.Contains("corrupted"));
 }
@@ -298,7 +298,7 @@ TEST(ScriptFieldValues, CutDataFailsTheReadWithoutCrashing)
     const Bytes bytes = WriteScriptData(source);
     for (size_t cut : {bytes.size() - 1, bytes.size() / 2, size_t(3)})
     {
-        LogCapture log;
+        LogCapture log(&ScriptingLogPreprocessor);
         EXPECT_FALSE(ReadScriptData(NewInstance("AllKinds"), Bytes(bytes.begin(), bytes.begin() + cut)))
             << cut;
     }

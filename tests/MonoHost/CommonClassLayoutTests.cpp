@@ -1,6 +1,6 @@
 // The managed classes the script manager looks up at start-up: they all exist, and the fields that
 // native code reads in place sit where the engine's records put them.
-#include "Runtime/Camera/BitField.h"
+#include "Runtime/BaseClasses/BitField.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Math/Color.h"
@@ -120,9 +120,9 @@ struct SizeCase
 
 TEST(MonoHostCommonClasses, LookingUpTheCommonClassesReportsNothingMissing)
 {
-    LogCapture capture;
+    LogCapture capture(&ScriptingLogPreprocessor);
     Manager().RebuildCommonMonoClasses();
-    for (const LoggedMessage& m : capture.Messages())
+    for (const LoggedMessage& m : capture.Entries())
     {
         EXPECT_EQ(m.text.find("couldn't be found"), std::string::npos) << m.text;
         EXPECT_EQ(m.text.find("Managed "), std::string::npos) << m.text; // a layout mismatch

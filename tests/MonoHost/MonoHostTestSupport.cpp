@@ -16,18 +16,6 @@
 namespace
 {
 MonoManager* gManager = nullptr;
-std::mutex gLogMutex;
-std::vector<MonoHostTest::LoggedMessage>* gCaptured = nullptr;
-
-// Sees every message with its mode and context, then lets the scripting host fill the traces.
-void CapturingPreprocessor(std::string& message, std::string& stripped, std::string& trace, int errorNumber,
-                           std::string& file, int* line, int mode, int instanceID)
-{
-    ScriptingLogPreprocessor(message, stripped, trace, errorNumber, file, line, mode, instanceID);
-    std::lock_guard<std::mutex> lock(gLogMutex);
-    if (gCaptured)
-        gCaptured->push_back({message, file, *line, mode, instanceID});
-}
 
 class MonoHostEnvironment : public ::testing::Environment
 {
@@ -108,32 +96,4 @@ std::string StringProperty(MonoObject* object, const char* property)
     return value ? MonoStringToCpp(reinterpret_cast<MonoString*>(value)) : std::string("(null)");
 }
 
-LogCapture::LogCapture()
-{
-    std::lock_guard<std::mutex> lock(gLogMutex);
-    gCaptured = new std::vector<LoggedMessage>();
-    RegisterLogPreprocessor(&CapturingPreprocessor);
-}
-
-LogCapture::~LogCapture()
-{
-    RegisterLogPreprocessor(&ScriptingLogPreprocessor);
-    std::lock_guard<std::mutex> lock(gLogMutex);
-    delete gCaptured;
-    gCaptured = nullptr;
-}
-
-const std::vector<LoggedMessage>& LogCapture::Messages() const
-{
-    return *gCaptured;
-}
-
-bool LogCapture::Contains(const std::string& part) const
-{
-    std::lock_guard<std::mutex> lock(gLogMutex);
-    for (const LoggedMessage& m : *gCaptured)
-        if (m.text.find(part) != std::string::npos)
-            return true;
-    return false;
-}
 } // namespace MonoHostTest

@@ -1,8 +1,10 @@
 #pragma once
 // The engine core and the embedded runtime, started once for the whole binary (one runtime per
 // process), with a script manager that has loaded QueltEngine.dll and the test script assembly.
+#include "Runtime/Mono/MonoException.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "tests/Support/LogCapture.h"
 #include <string>
 #include <vector>
 
@@ -17,21 +19,4 @@ MonoClass* ScriptClass(const char* name);
 MonoObject* Invoke(const char* method, std::vector<void*> args, MonoObject** exception = nullptr);
 std::string StringProperty(MonoObject* object, const char* property);
 
-// Every message logged while a capture is alive: text, mode and context instance ID.
-struct LoggedMessage
-{
-    std::string text;
-    std::string file;
-    int line = 0;
-    int mode = 0;
-    int instanceID = 0;
-};
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-    const std::vector<LoggedMessage>& Messages() const;
-    bool Contains(const std::string& part) const;
-};
 } // namespace MonoHostTest

@@ -110,15 +110,15 @@ TEST(MonoHostScriptExceptions, ALoggedScriptExceptionNamesItsMessageTraceAndScri
 TEST(MonoHostScriptLog, DebugLogUsesItsModeAndTheContextsInstanceID)
 {
     Object* object = Object::Produce(ClassID(GameObject));
-    LogCapture capture;
+    LogCapture capture(&ScriptingLogPreprocessor);
     Invoke("Log", {MonoStringNew("hello from a script"), ObjectToMonoObjectImpl(object)});
     Invoke("LogError", {MonoStringNew("an error")});
-    ASSERT_GE(capture.Messages().size(), 2u);
-    EXPECT_EQ(capture.Messages()[0].text, "hello from a script");
-    EXPECT_EQ(capture.Messages()[0].mode, 0x4400);
-    EXPECT_EQ(capture.Messages()[0].instanceID, object->GetInstanceID());
-    EXPECT_NE(capture.Messages()[0].file.find("Scripts.cs"), std::string::npos);
-    EXPECT_EQ(capture.Messages()[1].mode, 0x4100);
+    ASSERT_GE(capture.Entries().size(), 2u);
+    EXPECT_EQ(capture.Entries()[0].text, "hello from a script");
+    EXPECT_EQ(capture.Entries()[0].mode, 0x4400);
+    EXPECT_EQ(capture.Entries()[0].instanceID, object->GetInstanceID());
+    EXPECT_NE(capture.Entries()[0].file.find("Scripts.cs"), std::string::npos);
+    EXPECT_EQ(capture.Entries()[1].mode, 0x4100);
     DestroySingleObject(object);
 }
 
@@ -181,7 +181,7 @@ TEST(MonoHostScriptClasses, CoroutineStartFillsOnlyTheCoroutineSlot)
 
 TEST(MonoHostScriptClasses, WrongSignaturesAreReportedAndLeftOutButStayInTheMap)
 {
-    LogCapture capture;
+    LogCapture capture(&ScriptingLogPreprocessor);
     MonoScript* script = BuildScript("BadSignatures");
     EXPECT_EQ(script->GetMethods()[kUpdate], nullptr);
     EXPECT_EQ(script->GetMethods()[kLateUpdate], nullptr);

@@ -141,7 +141,7 @@ TEST(MonoHostScriptManager, CheckedCallsDropASurplusArgumentAndRefuseMismatches)
     mono_field_static_get_value(vtable, countField, &after);
     EXPECT_EQ(after, before + 1);
 
-    LogCapture capture;
+    LogCapture capture(&ScriptingLogPreprocessor);
     EXPECT_EQ(CallMethodChecked(calls, nullptr, takesFloat, nullptr, nullptr), nullptr);
     EXPECT_TRUE(
         capture.Contains("Calling function TakesFloat with no parameters but the function requires 1."));
@@ -159,7 +159,7 @@ TEST(MonoHostScriptManager, CheckedCallsDropASurplusArgumentAndRefuseMismatches)
 
 TEST(MonoHostScriptManager, ASecondReloadIsReportedAndStillLoads)
 {
-    LogCapture capture;
+    LogCapture capture(&ScriptingLogPreprocessor);
     Object* object = NewGameObject("Reloaded");
     MonoObject* before = ObjectToMonoObjectImpl(object);
     uint32_t keep = mono_gchandle_new(before, false);

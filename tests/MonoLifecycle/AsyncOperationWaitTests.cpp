@@ -105,7 +105,7 @@ TEST_F(MonoOperationWaits, DoneOperationContinuesOnTheNextFrameLikeNull)
 
 TEST_F(MonoOperationWaits, SecondCoroutineYieldingTheSameOperationIsLoggedAndContinuesNextFrame)
 {
-    LogCapture log;
+    LogCapture log(&ScriptingLogPreprocessor);
     int two = 2;
     CallStatic("OperationWaiter", "StartWaiters", {&two});
     Frames(2);

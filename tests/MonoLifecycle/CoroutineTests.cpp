@@ -149,7 +149,7 @@ TEST_F(MonoCoroutines, CoroutineFinishedInItsFirstStepGivesNullAndLeavesNoRecord
 
 TEST_F(MonoCoroutines, SecondCoroutineWaitingForTheSameOneIsRefusedAndNeverResumes)
 {
-    LogCapture log;
+    LogCapture log(&ScriptingLogPreprocessor);
     CallStatic("CoroutineProbe", "StartTwoWaiters");
     Frames(3);
     const std::string trace = WithoutFixedUpdates(TakeTrace());
@@ -173,7 +173,7 @@ TEST_F(MonoCoroutines, ExceptionInAStepIsLoggedAndEndsTheCoroutine)
 TEST_F(MonoCoroutines, StartOnInactiveGameObjectIsRefused)
 {
     m_GameObject->Deactivate();
-    LogCapture log;
+    LogCapture log(&ScriptingLogPreprocessor);
     EXPECT_EQ(CallStaticString("CoroutineProbe", "StartOnSelf", {MonoStringNew("Loop")}), "null");
     EXPECT_NE(
         log.Find(

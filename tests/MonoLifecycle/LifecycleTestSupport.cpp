@@ -26,23 +26,12 @@ namespace
 {
 MonoManager* gManager = nullptr;
 std::map<std::string, MonoScript*> gScripts;
-std::mutex gLogMutex;
-std::vector<LifecycleTest::LoggedMessage>* gCaptured = nullptr;
 uint64_t gTicks = 1000000000000ull;
 int gFrame = 0;
 
 uint64_t FakeTicks()
 {
     return gTicks;
-}
-
-void CapturingPreprocessor(std::string& message, std::string& stripped, std::string& trace, int errorNumber,
-                           std::string& file, int* line, int mode, int instanceID)
-{
-    ScriptingLogPreprocessor(message, stripped, trace, errorNumber, file, line, mode, instanceID);
-    std::lock_guard<std::mutex> lock(gLogMutex);
-    if (gCaptured)
-        gCaptured->push_back({message, file, *line, mode, instanceID});
 }
 
 class LifecycleEnvironment : public ::testing::Environment
@@ -229,32 +218,4 @@ const std::vector<LogCallbackCapture::Entry>& LogCallbackCapture::Entries() cons
     return gCallbackEntries;
 }
 
-LogCapture::LogCapture()
-{
-    std::lock_guard<std::mutex> lock(gLogMutex);
-    gCaptured = new std::vector<LoggedMessage>();
-    RegisterLogPreprocessor(&CapturingPreprocessor);
-}
-
-LogCapture::~LogCapture()
-{
-    RegisterLogPreprocessor(&ScriptingLogPreprocessor);
-    std::lock_guard<std::mutex> lock(gLogMutex);
-    delete gCaptured;
-    gCaptured = nullptr;
-}
-
-const std::vector<LoggedMessage>& LogCapture::Messages() const
-{
-    return *gCaptured;
-}
-
-const LoggedMessage* LogCapture::Find(const std::string& part) const
-{
-    std::lock_guard<std::mutex> lock(gLogMutex);
-    for (const LoggedMessage& m : *gCaptured)
-        if (m.text.find(part) != std::string::npos)
-            return &m;
-    return nullptr;
-}
 } // namespace LifecycleTest

@@ -4,8 +4,10 @@
 // scripts. Frames are driven in the frame loop's order: time, frame-start calls, fixed steps (fixed
 // behaviours, fixed-step calls), Update, after-update calls, LateUpdate, after-update calls again,
 // end-of-frame calls, then the main-thread releases.
+#include "Runtime/Mono/MonoException.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "tests/Support/LogCapture.h"
 #include <string>
 #include <vector>
 
@@ -37,14 +39,6 @@ void Frame(bool mark = false);
 void Frames(int count, bool mark = false);
 int FrameNumber();
 
-struct LoggedMessage
-{
-    std::string text;
-    std::string file;
-    int line = 0;
-    int mode = 0;
-    int instanceID = 0;
-};
 // What the log callback receives (script exceptions arrive only there, with their processed trace).
 class LogCallbackCapture
 {
@@ -60,12 +54,4 @@ public:
     const std::vector<Entry>& Entries() const;
 };
 
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-    const std::vector<LoggedMessage>& Messages() const;
-    const LoggedMessage* Find(const std::string& part) const;
-};
 } // namespace LifecycleTest

@@ -137,7 +137,7 @@ TEST(MonoLifecycle, ScriptDestroyingItselfIsDisabledAtOnceAndGoneBeforeLateUpdat
 {
     Quelt::GameObject& gameObject = NewGameObject("Suicidal");
     const int id = AddScript(gameObject, "DestroysItself")->GetInstanceID();
-    LogCapture log;
+    LogCapture log(&ScriptingLogPreprocessor);
     Frame();
     // Destroy(this) disables now; the delayed destruction runs in the pass after Update, so there is
     // no LateUpdate; OnDestroy's own DestroyImmediate is refused.
@@ -168,7 +168,7 @@ TEST(MonoLifecycle, MissingScriptWarnsAndLeavesTheComponentWithoutInstance)
     Quelt::GameObject& gameObject = NewGameObject("Missing");
     MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(ClassID(MonoBehaviour)));
     gameObject.AddComponent(*behaviour);
-    LogCapture log;
+    LogCapture log(&ScriptingLogPreprocessor);
     behaviour->RebuildMonoInstance(nullptr);
     const LoggedMessage* warning = log.Find("The referenced script on this Behaviour is missing!");
     ASSERT_NE(warning, nullptr);

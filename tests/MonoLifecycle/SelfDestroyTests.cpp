@@ -1,5 +1,6 @@
 // A script that destroys its own component or game object outright (DestroyImmediate) from inside
-// any engine call: the engine must not touch the freed component afterwards (the sanitizer build
+// any engine call, from a method reached by a message, or from OnDisable while its game object is
+// destroyed: the engine must not touch the freed component or game object afterwards (the sanitizer build
 // catches a use after free), the destroy messages still run, and an AddComponent whose component
 // is destroyed during its Awake answers null.
 #include "Runtime/BaseClasses/GameObject.h"
@@ -39,6 +40,8 @@ TEST_P(SelfDestroyTest, TheEngineStopsTouchingTheComponentAndItsDestroyMessagesR
     const bool answeredNull =
         CallStaticBool("SelfDestroyAdder", "AddAndAnswerNull", {ObjectToMonoObject(&host)});
     EXPECT_EQ(answeredNull, c.duringAdd);
+    if (Object::IDToPointer(hostID) != nullptr)
+        CallStatic("SelfDestroyAdder", "Deliver", {ObjectToMonoObject(&host), when});
     Frames(3);
 
     const std::string trace = TakeTrace();
@@ -58,11 +61,16 @@ TEST_P(SelfDestroyTest, TheEngineStopsTouchingTheComponentAndItsDestroyMessagesR
 
 INSTANTIATE_TEST_SUITE_P(
     EveryCall, SelfDestroyTest,
-    ::testing::Values(SelfDestroyCase{"Awake", false, true}, SelfDestroyCase{"Awake", true, true},
-                      SelfDestroyCase{"OnEnable", false, true}, SelfDestroyCase{"OnEnable", true, true},
-                      SelfDestroyCase{"Start", false, false}, SelfDestroyCase{"Start", true, false},
-                      SelfDestroyCase{"FixedUpdate", false, false}, SelfDestroyCase{"Update", false, false},
-                      SelfDestroyCase{"Update", true, false}, SelfDestroyCase{"LateUpdate", true, false}),
+    ::testing::Values(
+        SelfDestroyCase{"Awake", false, true}, SelfDestroyCase{"Awake", true, true},
+        SelfDestroyCase{"OnEnable", false, true}, SelfDestroyCase{"OnEnable", true, true},
+        SelfDestroyCase{"Start", false, false}, SelfDestroyCase{"Start", true, false},
+        SelfDestroyCase{"FixedUpdate", false, false}, SelfDestroyCase{"Update", false, false},
+        SelfDestroyCase{"Update", true, false}, SelfDestroyCase{"LateUpdate", true, false},
+        SelfDestroyCase{"SendMessage", false, false}, SelfDestroyCase{"SendMessage", true, false},
+        SelfDestroyCase{"BroadcastMessage", false, false}, SelfDestroyCase{"BroadcastMessage", true, false},
+        SelfDestroyCase{"SendMessageUpwards", false, false},
+        SelfDestroyCase{"SendMessageUpwards", true, false}, SelfDestroyCase{"OnDisable", true, false}),
     [](const ::testing::TestParamInfo<SelfDestroyCase>& info)
     { return std::string(info.param.when) + (info.param.wholeObject ? "WholeObject" : "Component"); });
 } // namespace

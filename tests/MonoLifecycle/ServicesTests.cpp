@@ -34,10 +34,10 @@ TEST(MonoServices, SendMessageReachesDisabledComponentsButNotInactiveGameObjects
     EXPECT_EQ(TakeTrace(), "NoArgument Receiver");
 
     gameObject.Deactivate();
-    LogCapture log;
+    LogCapture log(&ScriptingLogPreprocessor);
     EXPECT_FALSE(SendMonoMessage(gameObject, "NoArgument", nullptr, 0));
     EXPECT_EQ(TakeTrace(), "");
-    EXPECT_TRUE(log.Messages().empty());
+    EXPECT_TRUE(log.Entries().empty());
     gameObject.Activate();
     EXPECT_FALSE(SendMonoMessage(gameObject, "NobodyHasThis", nullptr, 1));
     DestroyObjectHighLevel(&gameObject);
@@ -47,7 +47,7 @@ TEST(MonoServices, MessageArgumentsAreConvertedOrPassedThroughReflection)
 {
     Quelt::GameObject& gameObject = NewGameObject("Converting");
     AddScript(gameObject, "MessageReceiver");
-    LogCapture log;
+    LogCapture log(&ScriptingLogPreprocessor);
     // int to float: converted natively; int to long: through SetupCoroutine.InvokeMember.
     EXPECT_TRUE(SendMonoMessage(gameObject, "TakeFloat", Boxed(3), 0));
     EXPECT_TRUE(SendMonoMessage(gameObject, "TakeLong", Boxed(5), 0));
@@ -127,12 +127,12 @@ TEST(MonoServices, CancelInvokeByNameLeavesOtherInvokesAndCoroutines)
     CallStatic("Invoker", "CancelOne", {MonoStringNew("Ping")});
     EXPECT_TRUE(CallStaticBool("Invoker", "IsInvokingName", {MonoStringNew("Pong")}));
     EXPECT_FALSE(CallStaticBool("Invoker", "IsInvokingName", {MonoStringNew("Ping")}));
-    LogCapture log;
+    LogCapture log(&ScriptingLogPreprocessor);
     Frames(3);
     // A method that takes a parameter is skipped silently.
     // Pong is due in the second frame and runs in its fixed-step pass, before Update.
     EXPECT_EQ(TakeTrace(), "loop,Pong,loop,loop");
-    EXPECT_TRUE(log.Messages().empty());
+    EXPECT_TRUE(log.Entries().empty());
     DestroyObjectHighLevel(&gameObject);
 }
 
@@ -169,7 +169,7 @@ TEST(MonoServices, FindObjectsOfTypeOfScriptClassGivesOnlyThatClassInAscendingID
     EXPECT_EQ(CallStaticString("Calls", "FindCount", {TypeFrom("MarkedType")}),
               std::to_string(low) + " " + std::to_string(high));
 
-    LogCapture log;
+    LogCapture log(&ScriptingLogPreprocessor);
     EXPECT_EQ(CallStaticString("Calls", "FindCount", {TypeFrom("StringType")}), "null");
     EXPECT_NE(
         log.Find("FindAllObjectsOfType: The type has to be derived from QueltEngine.Object. Type is String."),
@@ -199,7 +199,7 @@ TEST(MonoServices, ScriptableObjectsFromNewAndFromCreateInstance)
     // `new` finds the class's script asset, as a loaded script would have it.
     Script("Asset");
     Script("MarkedScript");
-    LogCapture log;
+    LogCapture log(&ScriptingLogPreprocessor);
     TakeTrace();
     MonoObject* bound = CallStatic("Calls", "NewAsset");
     ASSERT_NE(bound, nullptr);

@@ -185,6 +185,26 @@ TEST(Plovex, ReadsTheSharedAssetsOfLevelZeroAtStartUp)
     }
 }
 
+// The player's start-up connects every seam it owns: plovex on the game's bundle reports no empty
+// entry among the tables it must fill (the device's shell entries and the shader passes', the shader
+// runtime's texture and name entries, the screen, quality, level-loading, preload and collection
+// tables, the scripting host's tables, the persistent manager's, the built-in material loader and the
+// texture reload). Tables that wait for areas not built yet are not asked: the camera table and the
+// render loop's, GUI, particle and animation entries of the frame-loop, level-loading and
+// rendering-service tables, audio, and the meshes' physics cooking. The first level's load drained
+// the texture upload queue, and a material lookup finds the built-in "Default-Diffuse.mat".
+TEST(Plovex, StartUpFillsEveryHookThePlayerOwns)
+{
+    const ProcessResult run =
+        RunPlovex({"--headless", "--frames", "2", "--fixed-dt", "--report-hooks", "--bundle", GameBundle()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(Contains(run.output, "plovex: hooks checked\n")) << run.output;
+    EXPECT_FALSE(Contains(run.output, "plovex: empty hook")) << run.output;
+    EXPECT_TRUE(Contains(run.output, "plovex: texture upload queue 0\n")) << run.output;
+    EXPECT_TRUE(Contains(run.output, "plovex: built-in material Default-Diffuse.mat found\n")) << run.output;
+    EXPECT_FALSE(Contains(run.output, "could not be loaded from the resource file")) << run.output;
+}
+
 // ---- a real window -------------------------------------------------------------------------------------
 
 // The game's bundle in an SDL2 window on an X server: thirty fixed frames, a quit through the player's
@@ -224,6 +244,31 @@ TEST(PlovexWindow, RunsTheGameInAnSDLWindowUnderXvfb)
                          << expected[1] << ", " << expected[2] << ")";
     if (!HasFailure())
         fs::remove_all(screenshot.parent_path());
+}
+
+TEST(Plovex, StopsWithStatusOneWhenAnAssemblyHasNoAheadOfTimeImage)
+{
+    // The game's bundle with every managed file but the engine assembly's compiled image.
+    const fs::path bundle = fs::path(QUELT_TEST_SCRATCH) / "no-aot-image";
+    const fs::path data = bundle / "Data";
+    fs::remove_all(bundle);
+    fs::create_directories(data / "Managed");
+    for (const fs::directory_entry& entry : fs::directory_iterator(GameData()))
+        if (entry.path().filename() != "Managed")
+            fs::create_symlink(entry.path(), data / entry.path().filename());
+    for (const fs::directory_entry& entry : fs::directory_iterator(GameData() / "Managed"))
+        if (entry.path().filename() != "QueltEngine.dll.so")
+            fs::create_symlink(entry.path(), data / "Managed" / entry.path().filename());
+    ASSERT_TRUE(fs::exists(data / "Managed" / "QueltEngine.dll"));
+
+    const ProcessResult run =
+        RunPlovex({"--headless", "--frames", "2", "--fixed-dt", "--bundle", bundle.string()});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(Contains(run.output, "The assembly Managed/QueltEngine.dll has no ahead-of-time compiled "
+                                     "image; the player cannot run its scripts"))
+        << run.output;
+    if (!HasFailure())
+        fs::remove_all(bundle);
 }
 
 // The check above counts only because the window cannot fall back silently: with a display that does not

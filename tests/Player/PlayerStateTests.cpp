@@ -7,6 +7,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/TimeManager.h"
 
@@ -86,6 +87,34 @@ TEST_F(PlayerTest, PauseTransitionsNeverWeakenABackgroundPause)
     {
         SetPlayerPause(step.request);
         EXPECT_EQ(GetPlayerPause(), step.after) << "after requesting " << step.request;
+    }
+}
+
+TEST_F(PlayerTest, SwitchingRunInBackgroundOnResumesABackgroundPause)
+{
+    Install<GameManager>(ManagerContext::kBuildSettings, ClassID(BuildSettings));
+    Install<GameManager>(ManagerContext::kPlayerSettings, ClassID(PlayerSettings));
+    InstallPlayerCoreHooks();
+    SetPlayerPause(kPlayerPausedInBackground);
+    struct Step
+    {
+        bool run;
+        PlayerPause pauseBefore;
+        PlayerPause after;
+    };
+    const Step steps[] = {
+        {false, kPlayerPausedInBackground, kPlayerPausedInBackground}, // no change: stays paused
+        {true, kPlayerPausedInBackground, kPlayerRunning},
+        {true, kPlayerPausedInBackground, kPlayerPausedInBackground},  // already on: no change
+        {false, kPlayerPausedInBackground, kPlayerPausedInBackground}, // switching off never resumes
+        {true, kPlayerPausedInBackground, kPlayerRunning},
+    };
+    for (const Step& step : steps)
+    {
+        SetPlayerPause(step.pauseBefore);
+        SetPlayerRunInBackground(step.run);
+        EXPECT_EQ(GetPlayerRunInBackground(), step.run);
+        EXPECT_EQ(GetPlayerPause(), step.after) << "run " << step.run << " from " << step.pauseBefore;
     }
 }
 

@@ -35,11 +35,11 @@ void StartPlayerTestEngine()
 }
 
 std::string BuildTestBundle(const std::string& name, const std::string& projectText,
-                            const std::string& projectFolder)
+                            const std::string& projectFolder, const DataBuildOptions& options)
 {
     namespace fs = std::filesystem;
     StartPlayerTestEngine();
-    const DataBuildResult result = BuildData(projectText, name + ".json", projectFolder);
+    const DataBuildResult result = BuildData(projectText, name + ".json", projectFolder, options);
     if (!result.succeeded)
     {
         std::string errors;

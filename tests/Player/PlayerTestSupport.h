@@ -3,6 +3,7 @@
 // camera classes and a recording physics manager, and helpers to build a bundle and run plovex.
 #pragma once
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Tools/DataBuilder/DataBuilder.h"
 #include "tests/Support/ProcessRun.h"
 
 #include <string>
@@ -43,7 +44,8 @@ void StartPlayerTestEngine();
 // resources linked in) and answers the bundle folder; empty with a test failure when the build fails.
 // Files the description names ("textFile" strings, pictures) are read from `projectFolder`.
 std::string BuildTestBundle(const std::string& name, const std::string& projectText,
-                            const std::string& projectFolder = std::string());
+                            const std::string& projectFolder = std::string(),
+                            const DataBuildOptions& options = DataBuildOptions());
 
 // Runs plovex with the arguments (each quoted); `environment` holds extra NAME=VALUE settings.
 ProcessResult RunPlovex(const std::vector<std::string>& arguments,

@@ -66,6 +66,31 @@ TEST(Plovex, RunsSixtyFixedFramesAndWritesTheCameraBackground)
                 << "pixel " << pixel << " channel " << channel;
 }
 
+TEST(Plovex, RepairsLoadedSettingsBeforeTheyAreUsed)
+{
+    // Stored as written: a zero fixed time step (the fixed-step loop would never catch up) and a
+    // perspective camera with its near plane at 0 (it would not render). Loading repairs both.
+    std::string project = MainDataProject(kInputManager);
+    const std::string time = R"({ "class": "TimeManager", "key": "time" })";
+    project.replace(project.find(time), time.size(),
+                    R"({ "class": "TimeManager", "key": "time", "fields": { "Fixed Timestep": 0 } })");
+    const std::string clear = R"("m_ClearFlags": 2,)";
+    project.replace(project.find(clear), clear.size(), R"("m_ClearFlags": 2, "near clip plane": 0,)");
+    const std::string bundle = BuildTestBundle("repaired", project);
+    ASSERT_FALSE(bundle.empty());
+    const std::string screenshot = bundle + "/frame.png";
+    // Under a time limit: the fault this guards against is a player that never ends.
+    const ProcessResult run = RunRuntimeHost("timeout", {"120", QUELT_PLOVEX, "--headless", "--frames", "3",
+                                                         "--screenshot", screenshot, "--bundle", bundle});
+    ASSERT_EQ(run.status, 0) << run.output;
+    DecodedPNG image;
+    ASSERT_TRUE(ReadPNG(screenshot, image));
+    const unsigned char expected[3] = {51, 102, 204};
+    const int centre = (image.height / 2) * image.width + image.width / 2;
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_NEAR(image.rgba[centre * 4 + channel], expected[channel], 9) << "channel " << channel;
+}
+
 TEST(Plovex, LoadsTexturesAndMeshesBuiltFromPicturesAndDescriptions)
 {
     // Level 0's shared-asset file preloads a texture made from a picture, a compressed authored mesh and
@@ -103,6 +128,29 @@ TEST(Plovex, DeliversARecordedTouchSequenceAndHonoursTheViewSize)
     EXPECT_EQ(image.height, 96);
 }
 
+TEST(Plovex, StartsOnAMainDataThatDescribesOnlyItsLevel)
+{
+    // The builder gives mainData the managers the player reads first, with their defaults.
+    const std::string project = R"({ "files": [ { "file": "mainData", "objects": [
+        { "class": "GameObject", "key": "camera",
+          "fields": { "m_Name": "Main Camera", "m_IsActive": 1,
+                      "m_Component": [ [4, { "ref": "cameraTransform" }], [20, { "ref": "cameraComponent" }] ] } },
+        { "class": "Transform", "key": "cameraTransform", "fields": { "m_GameObject": { "ref": "camera" } } },
+        { "class": "Camera", "key": "cameraComponent",
+          "fields": { "m_GameObject": { "ref": "camera" }, "m_Enabled": 1, "m_ClearFlags": 2,
+                      "m_BackGroundColor": { "r": 0.2, "g": 0.4, "b": 0.8, "a": 1 } } } ] } ] })";
+    const std::string bundle = BuildTestBundle("only-level", project);
+    ASSERT_FALSE(bundle.empty());
+    const std::string screenshot = bundle + "/frame.png";
+    const ProcessResult run = RunPlovex(
+        {"--headless", "--frames", "3", "--fixed-dt", "--screenshot", screenshot, "--bundle", bundle});
+    ASSERT_EQ(run.status, 0) << run.output;
+    DecodedPNG image;
+    ASSERT_TRUE(ReadPNG(screenshot, image));
+    const int centre = (image.height / 2) * image.width + image.width / 2;
+    EXPECT_NEAR(image.rgba[centre * 4 + 2], 204, 9) << run.output;
+}
+
 TEST(Plovex, RefusesABadInputFileBeforeStarting)
 {
     const std::filesystem::path input = std::filesystem::path(QUELT_TEST_SCRATCH) / "bad-input.txt";
@@ -122,6 +170,7 @@ struct FailingStartup
     std::string project; // empty: mainData is written as plain bytes instead
     const char* specificLine;
     const char* stepLine;
+    bool addMissingManagers = true; // the builder's default
 };
 
 class PlovexFailingStartup : public ::testing::TestWithParam<FailingStartup>
@@ -133,7 +182,11 @@ TEST_P(PlovexFailingStartup, StopsWithStatusOneAndItsLines)
     const FailingStartup& param = GetParam();
     std::string bundle;
     if (!param.project.empty())
-        bundle = BuildTestBundle(param.name, param.project);
+    {
+        DataBuildOptions options;
+        options.addMissingPreloadedManagers = param.addMissingManagers;
+        bundle = BuildTestBundle(param.name, param.project, std::string(), options);
+    }
     else
     {
         bundle = BuildTestBundle(param.name, MainDataProject(kInputManager));
@@ -153,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailingStartup{"NoInputManager",
                        MainDataProject(R"({ "class": "NotificationManager", "key": "notes" })"),
                        "PlayerInitEngineNoGraphics settings: Could not preload global game manager #1",
-                       "   engine intialization failed"},
+                       "   engine intialization failed", false},
         FailingStartup{"CorruptMainData", std::string(),
                        "PlayerInitEngineNoGraphics settings: Could not preload global game manager #0",
                        "   engine intialization failed"}),

@@ -4,6 +4,7 @@
 #include "PlovexRun.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -82,6 +83,21 @@ TEST(ScriptedLevels, CoroutineWaitingOnTheLoadResumesOnceTheNewLevelIsInPlace)
         << "resumed once";
     // The survivor lives on to the end of the run.
     EXPECT_EQ(IndexOf(lines, "OnDestroy"), lines.size() - 1) << run.output;
+}
+
+// The level load runs its after-load steps in the real player: its full collections of the script
+// runtime (the unused-asset collection's and the after-load one) free garbage that a nursery
+// collection would keep; without them all 64 objects would still be alive.
+TEST(ScriptedLevels, LevelLoadCollectsTheScriptRuntimesOldGarbage)
+{
+    const ProcessResult& run = PlayedOnce();
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> lines = LoaderLines();
+    const size_t at = IndexOfStart(lines, "old garbage alive=");
+    ASSERT_LT(at, lines.size()) << run.output;
+    const int alive = std::atoi(lines[at].c_str() + std::string("old garbage alive=").size());
+    // Conservative stack scanning may keep one or two; a load without collection keeps all.
+    EXPECT_LT(alive, 8) << lines[at];
 }
 
 TEST(ScriptedLevels, SecondCoroutineYieldingTheLoadIsRefusedAndGoesOnTheNextFrame)

@@ -28,31 +28,6 @@ enum SerializeTestClassIDs
     CLASS_TestShortReader = 188
 };
 
-// The four live redirects for a test class, whether or not the core's macros declare them yet.
-#if QUELT_TRANSFER_REDIRECTS
-#define TEST_DECLARE_REDIRECTS
-#define TEST_IMPLEMENT_REDIRECTS(THIS) IMPLEMENT_OBJECT_SERIALIZE(THIS)
-#else
-#define TEST_DECLARE_REDIRECTS                                                                               \
-public:                                                                                                      \
-    void VirtualRedirectTransfer(ProxyTransfer& transfer) override;                                          \
-    void VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer) override;                             \
-    void VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer) override;
-#define TEST_IMPLEMENT_REDIRECTS(THIS)                                                                       \
-    void THIS::VirtualRedirectTransfer(ProxyTransfer& transfer)                                              \
-    {                                                                                                        \
-        transfer.Transfer(*this, "Base", 0);                                                                 \
-    }                                                                                                        \
-    void THIS::VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer)                                 \
-    {                                                                                                        \
-        Transfer(transfer);                                                                                  \
-    }                                                                                                        \
-    void THIS::VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer)                                  \
-    {                                                                                                        \
-        Transfer(transfer);                                                                                  \
-    }
-#endif
-
 // A struct-typed field (visited as one node with its own members).
 struct TestInnerStruct
 {
@@ -75,7 +50,6 @@ class TestEveryField : public NamedObject
 {
     REGISTER_DERIVED_CLASS(TestEveryField, NamedObject)
     DECLARE_OBJECT_SERIALIZE(TestEveryField)
-    TEST_DECLARE_REDIRECTS
 public:
     TestEveryField(BaseAllocator* allocator, ObjectCreationMode mode) : NamedObject(allocator, mode) {}
     void FillWithSampleValues(int referenceID);
@@ -157,7 +131,6 @@ class TestSmallFields : public EditorExtension
 {
     REGISTER_DERIVED_CLASS(TestSmallFields, EditorExtension)
     DECLARE_OBJECT_SERIALIZE(TestSmallFields)
-    TEST_DECLARE_REDIRECTS
 public:
     TestSmallFields(BaseAllocator* allocator, ObjectCreationMode mode) : EditorExtension(allocator, mode) {}
 
@@ -182,7 +155,6 @@ class TestReferrer : public EditorExtension
 {
     REGISTER_DERIVED_CLASS(TestReferrer, EditorExtension)
     DECLARE_OBJECT_SERIALIZE(TestReferrer)
-    TEST_DECLARE_REDIRECTS
 public:
     TestReferrer(BaseAllocator* allocator, ObjectCreationMode mode) : EditorExtension(allocator, mode) {}
 
@@ -202,7 +174,6 @@ class TestShortReader : public EditorExtension
 {
     REGISTER_DERIVED_CLASS(TestShortReader, EditorExtension)
     DECLARE_OBJECT_SERIALIZE(TestShortReader)
-    TEST_DECLARE_REDIRECTS
 public:
     TestShortReader(BaseAllocator* allocator, ObjectCreationMode mode) : EditorExtension(allocator, mode) {}
     SInt32 m_First = 0;

@@ -148,7 +148,11 @@ TEST_F(ShaderDeviceTest, TextureStageCombinesTextureWithConstantColour)
     // Nothing assigned anywhere: the stage draws the default 2-D texture.
     static TextureID s_Default;
     s_Default = UploadTexture(255, 255, 255);
-    gShaderRuntimeHooks.getDefaultTexture = [](TextureDimension) { return s_Default; };
+    {
+        ShaderRuntimeHooks hooks = GetShaderRuntimeHooks();
+        hooks.getDefaultTexture = [](TextureDimension) { return s_Default; };
+        SetShaderRuntimeHooks(hooks);
+    }
     std::unique_ptr<PropertySheet> empty(shader->MakeProperties());
     DrawWithShader(*shader, empty.get());
     EXPECT_PIXEL_NEAR(Pixel(), 128, 255, 255, 2);

@@ -264,12 +264,11 @@ TEST_F(ShaderRuntimeTest, TextureLookupFallsBackThroughDefaultNameGlobalAndDefau
     const FastPropertyName mainTex("_MainTex"), other("_LookupOtherTex");
     // An assigned built-in "white".
     Texture white(11, kTexDim2D, 4, 4);
-    GetBuiltinParamValues().GetTexEnvParam(0).InitFromTexture(&white, nullptr);
+    GetBuiltinTexEnvParam(0).InitFromTexture(&white, nullptr);
 
     PropertySheet::TextureProperty& property = material.GetOrCreateTextureProperty(mainTex);
     property.texEnv->SetDefaultTextureName(FastPropertyName("white"));
-    EXPECT_EQ(shaderprops::GetTexEnv(&material, mainTex, kTexDimAny),
-              &GetBuiltinParamValues().GetTexEnvParam(0));
+    EXPECT_EQ(shaderprops::GetTexEnv(&material, mainTex, kTexDimAny), &GetBuiltinTexEnvParam(0));
 
     Texture own(12, kTexDim2D, 4, 4);
     material.SetTexture(mainTex, &own);
@@ -293,5 +292,5 @@ TEST_F(ShaderRuntimeTest, TextureLookupFallsBackThroughDefaultNameGlobalAndDefau
     EXPECT_EQ(dimension, kTexDim2D);
     EXPECT_EQ(texGen, kTexGenSphereMap);
 
-    GetBuiltinParamValues().GetTexEnvParam(0).InitFromTexture(nullptr, nullptr);
+    GetBuiltinTexEnvParam(0).InitFromTexture(nullptr, nullptr);
 }

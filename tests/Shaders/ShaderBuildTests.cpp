@@ -32,7 +32,11 @@ protected:
     {
         ShaderDeviceTest::SetUp();
         KnownShaders().clear();
-        gShaderRuntimeHooks.findShader = &FindKnownShader;
+        {
+            ShaderRuntimeHooks hooks = GetShaderRuntimeHooks();
+            hooks.findShader = &FindKnownShader;
+            SetShaderRuntimeHooks(hooks);
+        }
     }
     void TearDown() override
     {

@@ -59,9 +59,16 @@ inline void CaptureLog(const std::string& message, const std::string&, LogType t
 
 inline void InstallTestTextureHooks()
 {
-    Vorlex::gShaderRuntimeHooks.getTextureInfo = [](const Texture* t, Vorlex::ShaderTextureInfo& out)
-    { out = t->info; };
-    Vorlex::gShaderRuntimeHooks.getTextureUsers = [](Texture* t) { return &t->users; };
+    {
+        Vorlex::ShaderRuntimeHooks hooks = Vorlex::GetShaderRuntimeHooks();
+        hooks.getTextureInfo = [](const Texture* t, Vorlex::ShaderTextureInfo& out) { out = t->info; };
+        Vorlex::SetShaderRuntimeHooks(hooks);
+    }
+    {
+        Vorlex::ShaderRuntimeHooks hooks = Vorlex::GetShaderRuntimeHooks();
+        hooks.getTextureUsers = [](Texture* t) { return &t->users; };
+        Vorlex::SetShaderRuntimeHooks(hooks);
+    }
 }
 
 struct ShaderDeleter
@@ -98,8 +105,8 @@ class ShaderRuntimeTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ResetGfxDeviceHooks();
-        Vorlex::ResetShaderRuntimeHooks();
+        SetGfxDeviceHooks(GfxDeviceHooks());
+        Vorlex::SetShaderRuntimeHooks(Vorlex::ShaderRuntimeHooks());
         Vorlex::InstallShaderRuntime();
         Vorlex::InitVorlex();
         InstallTestTextureHooks();
@@ -115,7 +122,7 @@ protected:
     void TearDown() override
     {
         RegisterLogCallback(nullptr, false);
-        Vorlex::ResetShaderRuntimeHooks();
+        Vorlex::SetShaderRuntimeHooks(Vorlex::ShaderRuntimeHooks());
     }
 
     bool LoggedError(const std::string& text) const
@@ -140,7 +147,7 @@ protected:
         ShaderRuntimeTest::SetUp();
         device = CreateGLESGfxDevice();
         device->SetViewport(0, 0, kSize, kSize);
-        // ResetGfxDeviceHooks dropped the texture-stage services.
+        // Emptying the device table dropped the texture-stage services.
         Vorlex::InstallShaderRuntime();
     }
 
@@ -151,7 +158,7 @@ protected:
         delete device;
         device = nullptr;
         ShaderRuntimeTest::TearDown();
-        ResetGfxDeviceHooks();
+        SetGfxDeviceHooks(GfxDeviceHooks());
         m_Surface.Destroy();
     }
 

@@ -1,7 +1,7 @@
 #include "ShaderTestFixture.h"
 
 #include "External/vorlex/ParserRecords.h"
-#include "Runtime/Shaders/ChannelAssigns.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Shaders/GpuProgram.h"
 #include "Runtime/Shaders/TexEnv.h"
 
@@ -59,7 +59,11 @@ TEST_F(ShaderRuntimeTest, NearNeutralPlacementKeepsTheIdentityFlag)
 
 TEST_F(ShaderRuntimeTest, PreparingAnEmptyEnvironmentDrawsTheDefaultTexture)
 {
-    gShaderRuntimeHooks.getDefaultTexture = [](TextureDimension d) { return TextureID(100 + d); };
+    {
+        ShaderRuntimeHooks hooks = GetShaderRuntimeHooks();
+        hooks.getDefaultTexture = [](TextureDimension d) { return TextureID(100 + d); };
+        SetShaderRuntimeHooks(hooks);
+    }
     ParserTextureProperty declaration;
     declaration.m_Dimension = kTexDim2D;
     TexEnv env(declaration);
@@ -88,7 +92,7 @@ TEST_F(ShaderRuntimeTest, EmptyEnvironmentDrawsWhatItsDefaultTextureDraws)
     Texture white;
     white.info.textureID = TextureID(21);
     white.info.dimension = kTexDim2D;
-    GetBuiltinParamValues().GetTexEnvParam(0).InitFromTexture(&white, nullptr);
+    GetBuiltinTexEnvParam(0).InitFromTexture(&white, nullptr);
     ParserTextureProperty declaration;
     declaration.m_DefaultTextureName = "white";
     declaration.m_Dimension = kTexDim2D;
@@ -99,7 +103,7 @@ TEST_F(ShaderRuntimeTest, EmptyEnvironmentDrawsWhatItsDefaultTextureDraws)
 
     env.OverrideTextureInfo(TextureID(30), 2.0f, 1.0f);
     EXPECT_EQ(env.GetDrawingTextureID().m_ID, 30);
-    GetBuiltinParamValues().GetTexEnvParam(0).InitFromTexture(nullptr, nullptr);
+    GetBuiltinTexEnvParam(0).InitFromTexture(nullptr, nullptr);
 }
 
 TEST_F(ShaderRuntimeTest, ChannelAssignsTrackWiringAndMaps)

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "tests/Shell/ShellTestSupport.h"
+#include "tests/Support/FileRoundTrip.h"
 
 #include <gtest/gtest.h>
 
@@ -125,18 +126,20 @@ TEST_F(PlayerSettingsTest, WritesBackTheBytesItRead)
     EXPECT_EQ(WriteObjectBytes(*m_Settings), stream);
 }
 
-TEST_F(PlayerSettingsTest, CheckConsistencyKeepsTheRenderingPathWithinRange)
+TEST_F(PlayerSettingsTest, LoadingKeepsTheRenderingPathWithinRange)
 {
     const struct
     {
         int stored;
         int kept;
     } cases[] = {{5, 2}, {-1, 0}, {0, 0}, {1, 1}, {2, 2}, {3, 2}};
+    FileRoundTrip files;
     for (const auto& c : cases)
     {
         ASSERT_TRUE(ReadObjectBytes(*m_Settings, SampleStream(c.stored)));
-        m_Settings->CheckConsistency();
-        EXPECT_EQ(m_Settings->m_RenderingPath, c.kept) << c.stored;
+        PlayerSettings* loaded = files.Load(*m_Settings);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->m_RenderingPath, c.kept) << c.stored;
     }
 }
 

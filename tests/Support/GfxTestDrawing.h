@@ -1,9 +1,10 @@
 // tests/Support/GfxTestDrawing.h
 // Full-screen squares for the rendering tests: drawn at depth z in normalized device coordinates (the
 // tests keep identity matrices), wound clockwise as the device's front faces are, with texture
-// coordinates 0..1. Each leaves no client array enabled.
+// coordinates 0..1. Each leaves no client array enabled and no vertex buffer bound.
 #pragma once
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/VBOGLES.h"
 
 #include <GLES/gl.h>
 
@@ -33,6 +34,8 @@ inline void DrawArraysQuad(GfxDevice& device, float z, float nx, float ny, float
     const float normals[] = {nx, ny, nz, nx, ny, nz, nx, ny, nz, nx, ny, nz};
     const float uvs[] = {0, 0, 0, 1, 1, 1, 1, 0};
     const GLushort indices[] = {0, 1, 2, 0, 2, 3};
+    // The device leaves its last vertex buffer bound; these arrays are in client memory.
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, positions);
     glEnableClientState(GL_NORMAL_ARRAY);
@@ -49,5 +52,7 @@ inline void DrawArraysQuad(GfxDevice& device, float z, float nx, float ny, float
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
+    // The arrays changed behind the device's back.
+    InvalidateVertexInputCacheGLES();
 }
 } // namespace GfxTestDrawing

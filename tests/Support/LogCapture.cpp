@@ -1,7 +1,5 @@
 #include "tests/Support/LogCapture.h"
 
-#include "Runtime/Utilities/LogAssert.h"
-
 #include <algorithm>
 #include <mutex>
 
@@ -9,12 +7,28 @@ namespace
 {
 std::mutex s_Mutex;
 std::vector<std::string> s_Messages;
+std::vector<LoggedMessage> s_Entries;
+LogPreprocessor s_Next = nullptr;
 int s_Depth = 0;
 
 void Receive(const std::string& message, const std::string&, LogType)
 {
     std::lock_guard<std::mutex> lock(s_Mutex);
     s_Messages.push_back(message);
+}
+
+void RecordEntry(std::string& message, std::string& stripped, std::string& trace, int errorNumber,
+                 std::string& file, int* line, int mode, int instanceID)
+{
+    LogPreprocessor next = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(s_Mutex);
+        next = s_Next;
+    }
+    if (next != nullptr)
+        next(message, stripped, trace, errorNumber, file, line, mode, instanceID);
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    s_Entries.push_back({message, file, *line, mode, instanceID});
 }
 } // namespace
 
@@ -23,11 +37,23 @@ LogCapture::LogCapture()
     {
         std::lock_guard<std::mutex> lock(s_Mutex);
         s_Messages.clear();
+        s_Entries.clear();
         ++s_Depth;
     }
     m_Null = fopen("/dev/null", "w");
     m_PreviousConsole = SetConsoleFile(m_Null);
     RegisterLogCallback(&Receive, true);
+}
+
+LogCapture::LogCapture(LogPreprocessor next) : LogCapture()
+{
+    m_RecordsEntries = true;
+    m_Next = next;
+    {
+        std::lock_guard<std::mutex> lock(s_Mutex);
+        s_Next = next;
+    }
+    RegisterLogPreprocessor(&RecordEntry);
 }
 
 LogCapture::~LogCapture()
@@ -37,6 +63,8 @@ LogCapture::~LogCapture()
         std::lock_guard<std::mutex> lock(s_Mutex);
         last = --s_Depth == 0;
     }
+    if (m_RecordsEntries)
+        RegisterLogPreprocessor(m_Next);
     if (last)
         RegisterLogCallback(nullptr, false);
     SetConsoleFile(m_PreviousConsole);
@@ -78,6 +106,7 @@ void LogCapture::Clear()
 {
     std::lock_guard<std::mutex> lock(s_Mutex);
     s_Messages.clear();
+    s_Entries.clear();
 }
 
 std::vector<std::string> LogCapture::Take()
@@ -85,5 +114,20 @@ std::vector<std::string> LogCapture::Take()
     std::lock_guard<std::mutex> lock(s_Mutex);
     std::vector<std::string> taken;
     taken.swap(s_Messages);
+    s_Entries.clear();
     return taken;
+}
+
+const std::vector<LoggedMessage>& LogCapture::Entries() const
+{
+    return s_Entries;
+}
+
+const LoggedMessage* LogCapture::Find(const std::string& text) const
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    for (const LoggedMessage& entry : s_Entries)
+        if (entry.text.find(text) != std::string::npos)
+            return &entry;
+    return nullptr;
 }

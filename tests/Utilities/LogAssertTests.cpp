@@ -241,3 +241,30 @@ TEST_F(LogAssertTest, MacrosNameTheirFileAndLineAndChooseTheirMode)
                                   " Line: " + std::to_string(line) + ")\n\n"),
               std::string::npos);
 }
+
+namespace
+{
+int g_PreprocessedInstanceID = -1;
+
+void InstanceIDPreprocessor(std::string&, std::string&, std::string&, int, std::string&, int*, int,
+                            int objectInstanceID)
+{
+    g_PreprocessedInstanceID = objectInstanceID;
+}
+} // namespace
+
+TEST_F(LogAssertTest, LogMacroNamesTheGivenSourceAndTheCallersLine)
+{
+    ConsoleCapture console;
+    RegisterLogPreprocessor(InstanceIDPreprocessor);
+    const int line = __LINE__ + 1;
+    QUELT_LOG("Texture is not accessible.", "Runtime/Graphics/Texture2D", kLogModeError, 42);
+    EXPECT_EQ(g_PreprocessedInstanceID, 42);
+    QUELT_LOG(std::string("no object"), "Runtime/Graphics/Texture2D", kLogModeLog);
+    EXPECT_EQ(g_PreprocessedInstanceID, 0);
+
+    EXPECT_EQ(console.Text(), "Texture is not accessible.\n \n(Filename: Runtime/Graphics/Texture2D Line: " +
+                                  std::to_string(line) +
+                                  ")\n\nno object\n \n(Filename: Runtime/Graphics/Texture2D Line: " +
+                                  std::to_string(line + 2) + ")\n\n");
+}

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <set>
 
 namespace
@@ -98,49 +99,6 @@ TEST(RangedRandom, FloatRangeRunsFromMaxAtZeroToMinAtTheTop)
     }
 }
 
-TEST(RandomDirections, LieOnOrInsideTheirShapes)
-{
-    Rand rand(5);
-    for (int i = 0; i < 1000; ++i)
-    {
-        const Vector2f onCircle = RandomUnitVector2(rand);
-        ASSERT_NEAR(std::hypot(onCircle.x, onCircle.y), 1.0f, 1e-5f);
-        const Vector2f inDisc = RandomPointInsideUnitCircle(rand);
-        ASSERT_LE(std::hypot(inDisc.x, inDisc.y), 1.0f + 1e-5f);
-        const Vector3f onSphere = RandomUnitVector(rand);
-        ASSERT_NEAR(Magnitude(onSphere), 1.0f, 1e-5f);
-        const Vector3f inBall = RandomPointInsideUnitSphere(rand);
-        ASSERT_LE(Magnitude(inBall), 1.0f + 1e-5f);
-        const Quaternionf q = RandomQuaternion(rand);
-        ASSERT_GE(q.w, 0.0f);
-        ASSERT_NEAR(Magnitude(q), 1.0f, 1e-5f);
-    }
-}
-
-TEST(RandomDirections, DrawInTheDocumentedOrder)
-{
-    Rand rand(11);
-    Rand replay = rand;
-    const Vector2f disc = RandomPointInsideUnitCircle(rand);
-    const float angle = RangedRandom(replay, 0.0f, 6.2831855f);
-    const float radius = std::pow(RangedRandom(replay, 0.0f, 1.0f), 0.5f);
-    EXPECT_FLOAT_EQ(disc.x, std::cos(angle) * radius);
-    EXPECT_FLOAT_EQ(disc.y, std::sin(angle) * radius);
-
-    const Vector3f ball = RandomPointInsideUnitSphere(rand);
-    const float z = RangedRandom(replay, -1.0f, 1.0f);
-    const float turn = RangedRandom(replay, 0.0f, 6.2831855f);
-    const float scale = std::pow((replay.Get() & 0x7FFFFF) * Rand::kUnitScale, 0.33333334f);
-    EXPECT_FLOAT_EQ(ball.z, z * scale);
-    EXPECT_FLOAT_EQ(ball.x, std::sqrt(1.0f - z * z) * std::cos(turn) * scale);
-    EXPECT_TRUE(SameState(rand, replay));
-
-    RandomQuaternion(rand);
-    for (int i = 0; i < 4; ++i)
-        replay.Get();
-    EXPECT_TRUE(SameState(rand, replay));
-}
-
 TEST(ProcessRandomGenerators, ParticleGeneratorsReseedToTheirStartValues)
 {
     const uint32_t seeds[] = {2, 3, 4, 5};
@@ -162,6 +120,27 @@ TEST(PerlinNoise, IsZeroOnTheLatticeSymmetricAndPeriodic)
     EXPECT_EQ(PerlinNoise::Noise(1.5f, -2.25f), PerlinNoise::Noise(1.5f, 2.25f));
     EXPECT_EQ(PerlinNoise::Noise(257.5f, 2.25f), PerlinNoise::Noise(1.5f, 2.25f));
     EXPECT_EQ(PerlinNoise::Noise(1.5f, 258.25f), PerlinNoise::Noise(1.5f, 2.25f));
+}
+
+TEST(PerlinNoise, HugeAndNonFiniteInputsGiveFiniteValues)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float max = std::numeric_limits<float>::max();
+    // Beyond 2^24 every float is a whole number: on the lattice in both, on a lattice line in one.
+    for (float huge : {5e9f, -5e9f, 1e30f, max, -max})
+    {
+        EXPECT_EQ(PerlinNoise::Noise(huge, huge), 0.0f) << huge;
+        for (float value : {PerlinNoise::Noise(huge, 0.5f), PerlinNoise::Noise(0.5f, huge)})
+            EXPECT_LE(std::fabs(value), 1.0f) << huge;
+    }
+    // Still periodic where halves are representable (2^22 + 1.5).
+    EXPECT_EQ(PerlinNoise::Noise(4194305.5f, 2.25f), PerlinNoise::Noise(1.5f, 2.25f));
+    for (float bad : {inf, -inf, nan})
+    {
+        EXPECT_EQ(PerlinNoise::Noise(bad, 2.25f), 0.0f) << bad;
+        EXPECT_EQ(PerlinNoise::Noise(1.5f, bad), 0.0f) << bad;
+    }
 }
 
 TEST(PerlinNoise, MatchesTheReferenceImprovedNoiseOnThePlane)

@@ -1,5 +1,5 @@
 // Runtime/Filters/Mesh/LodMesh.h
-// `Mesh` (class 43): the asset of renderable and collidable geometry. It keeps separate per-vertex
+// `Mesh`: the asset of renderable and collidable geometry. It keeps separate per-vertex
 // channel arrays (positions, normals, two texture-coordinate sets, colours, tangents, bone influences),
 // bind poses, sub-meshes that share one index buffer, a local bounding box and the flattened triangle
 // list that collision cooking reads; it owns one device vertex buffer.

@@ -68,20 +68,19 @@ TextureCombinersGLES* TextureCombinersGLES::Create(int count, const Vorlex::Text
 {
     if (count < 0 || count > gGraphicsCaps.maxTexUnits)
         return nullptr;
-    if (count > 0 && !gGfxDeviceHooks.getTextureStage)
+    if (count > 0 && !GfxDeviceServices::HasTextureStages())
     {
-        DebugStringToFile("Texture stages cannot be read: no shader pass support is installed", 0,
-                          "Runtime/GfxDevice/opengles/CombinerGLES", __LINE__, kLogModeError);
+        QUELT_LOG("Texture stages cannot be read: no shader pass support is installed",
+                  "Runtime/GfxDevice/opengles/CombinerGLES", kLogModeError);
         return nullptr;
     }
     for (int i = 0; i < count; ++i)
     {
         TextureStageCombiner stage;
-        gGfxDeviceHooks.getTextureStage(stages, i, props, stage);
+        GfxDeviceServices::GetTextureStage(stages, i, props, stage);
         if (IsInterpolation(stage.colorCombiner) && (stage.colorCombiner & 0x6000) != 0)
             return nullptr;
-        if (gGfxDeviceHooks.isTextureStageSupported &&
-            !gGfxDeviceHooks.isTextureStageSupported(stages, i, props))
+        if (!GfxDeviceServices::IsTextureStageSupported(stages, i, props))
             return nullptr;
     }
     return new TextureCombinersGLES(count, stages);

@@ -17,11 +17,6 @@ namespace
 {
 const char* const kSourceFile = "Runtime/GfxDevice/opengles/GfxDeviceGLES";
 
-void LogDeviceError(const char* message)
-{
-    DebugStringToFile(message, 0, kSourceFile, __LINE__, kLogModeError);
-}
-
 const GLenum s_GLWrapModes[] = {GL_REPEAT, GL_CLAMP_TO_EDGE};
 const GLenum s_GLMinFilters[] = {GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST,
                                  GL_LINEAR_MIPMAP_LINEAR};
@@ -84,7 +79,8 @@ void GfxDevice::SetFFLighting(bool on, bool, ColorMaterialMode colorMaterial)
     if ((int)colorMaterial == s.colorMaterial)
         return;
     if (colorMaterial != kColorMatDisabled && colorMaterial != kColorMatAmbientAndDiffuse)
-        LogDeviceError("Unsupported color material mode (only AmbientAndDiffuse is supported by OpenGLES)!");
+        QUELT_LOG("Unsupported color material mode (only AmbientAndDiffuse is supported by OpenGLES)!",
+                  kSourceFile, kLogModeError);
     if (colorMaterial != kColorMatDisabled)
         gGL.Enable(GL_COLOR_MATERIAL);
     else
@@ -312,7 +308,7 @@ void GfxDevice::SetTextureParams(TextureID texture, TextureDimension dimension, 
     if (wrap >= 0 && wrap < 2)
         glWrap = s_GLWrapModes[wrap];
     else
-        LogDeviceError("Wrap mode not supported by OpenGLES!");
+        QUELT_LOG("Wrap mode not supported by OpenGLES!", kSourceFile, kLogModeError);
     gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, glWrap);
     gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, glWrap);
 
@@ -434,7 +430,7 @@ void GfxDevice::BeforeDrawCall(bool)
         else
         {
             gGL.LoadIdentity();
-            LogDeviceError("TexGen cube modes are not supported by OpenGLES!");
+            QUELT_LOG("TexGen cube modes are not supported by OpenGLES!", kSourceFile, kLogModeError);
         }
     }
     if (textureMode)
@@ -466,7 +462,7 @@ void GfxDevice::SetTextureCombiners(TextureCombinersHandle combiners, const Vorl
     DeviceStateGLES& s = *m_State;
     const TextureCombinersGLES* object = combiners.object;
     const bool cached =
-        gGfxDeviceHooks.isInsideRenderLoop() && object == s.lastCombiners && props == s.lastProperties;
+        GfxDeviceServices::IsInsideRenderLoop() && object == s.lastCombiners && props == s.lastProperties;
     if (!cached)
     {
         s.lastCombiners = object;
@@ -480,11 +476,9 @@ void GfxDevice::SetTextureCombiners(TextureCombinersHandle combiners, const Vorl
                 ClearTexture(unit);
                 continue;
             }
-            if (gGfxDeviceHooks.applyTextureStage)
-                gGfxDeviceHooks.applyTextureStage(object->GetStages(), unit, props, unit);
+            GfxDeviceServices::ApplyTextureStage(object->GetStages(), unit, props, unit);
             TextureStageCombiner stage;
-            if (gGfxDeviceHooks.getTextureStage)
-                gGfxDeviceHooks.getTextureStage(object->GetStages(), unit, props, stage);
+            GfxDeviceServices::GetTextureStage(object->GetStages(), unit, props, stage);
             ActivateTextureUnit(unit);
             if (stage.hasConstantColor)
                 gGL.TexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, stage.constantColor);

@@ -18,11 +18,6 @@ namespace
 {
 const char* const kSourceFile = "Runtime/GfxDevice/opengles/GfxDeviceGLES";
 
-void LogDeviceError(const char* message)
-{
-    DebugStringToFile(message, 0, kSourceFile, __LINE__, kLogModeError);
-}
-
 const GLenum kNoGLValue = (GLenum)-1;
 
 const GLenum s_GLCmpFunc[kFuncCount] = {GL_ALWAYS,  GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
@@ -77,7 +72,7 @@ void SetFloat4(float* target, float value)
 
 bool ActiveTargetHasColor()
 {
-    return gGfxDeviceHooks.isActiveRenderTargetWithColor();
+    return GfxDeviceServices::IsActiveRenderTargetWithColor();
 }
 
 int UnitCount()
@@ -170,9 +165,18 @@ GfxDevice::GfxDevice()
 
 GfxDevice::~GfxDevice()
 {
+    SetShaderRuntimeData(nullptr, nullptr);
     delete m_State;
     if (device == this)
         device = nullptr;
+}
+
+void GfxDevice::SetShaderRuntimeData(void* data, void (*destroy)(void*))
+{
+    if (m_ShaderRuntimeData && m_DestroyShaderRuntimeData)
+        m_DestroyShaderRuntimeData(m_ShaderRuntimeData);
+    m_ShaderRuntimeData = data;
+    m_DestroyShaderRuntimeData = destroy;
 }
 
 void GfxDevice::ResetFogCache()
@@ -249,7 +253,7 @@ void GfxDevice::InvalidateState()
     s.projectionMatrix = Matrix4x4f::identity;
     for (int i = 0; i < 4; ++i)
         s.viewport[i] = s.scissorRect[i] = 0;
-    gGfxDeviceHooks.invalidateVertexInputCache();
+    GfxDeviceServices::InvalidateVertexInputCache();
 
     gGL.Fogf(GL_FOG_DENSITY, 0.0f);
     gGL.Disable(GL_FOG);
@@ -265,7 +269,7 @@ void GfxDevice::InvalidatePropertyCache()
 
 void GfxDevice::PresentFrame()
 {
-    gGfxDeviceHooks.presentContextGLES();
+    GfxDeviceServices::PresentContextGLES();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -357,11 +361,14 @@ void GfxDevice::SetBlendState(const DeviceBlendState* state, float alphaRef)
     if (src == kNoGLValue || dst == kNoGLValue)
     {
         if (desc.srcBlend > kBlendOneMinusSrcAlpha || desc.dstBlend > kBlendOneMinusSrcAlpha)
-            LogDeviceError("Blend mode with constant color/alpha are not supported by OpenGLES!");
+            QUELT_LOG("Blend mode with constant color/alpha are not supported by OpenGLES!", kSourceFile,
+                      kLogModeError);
         else if (dst == kNoGLValue)
-            LogDeviceError("Blend mode not supported by OpenGLES! Check destination factor");
+            QUELT_LOG("Blend mode not supported by OpenGLES! Check destination factor", kSourceFile,
+                      kLogModeError);
         else
-            LogDeviceError("Blend mode not supported by OpenGLES! Check source factor");
+            QUELT_LOG("Blend mode not supported by OpenGLES! Check source factor", kSourceFile,
+                      kLogModeError);
         SetBlending(false);
     }
     else if (src == GL_ONE && dst == GL_ZERO && srcAlpha == GL_ONE && dstAlpha == GL_ZERO)
@@ -613,9 +620,9 @@ void GfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix, bool)
     gGL.MatrixMode(GL_PROJECTION);
     float angle = 0.0f;
     // Render textures are never rotated; the screen follows the device orientation.
-    if (!gGfxDeviceHooks.isRenderTextureActive())
+    if (!GfxDeviceServices::IsRenderTextureActive())
     {
-        switch (gGfxDeviceHooks.getScreenOrientation())
+        switch (GfxDeviceServices::GetScreenOrientation())
         {
         case 4: // landscape right
             angle = 90.0f;
@@ -710,7 +717,7 @@ void GfxDevice::ImmediateTexCoord(int unit, float s, float t, float)
 {
     if (unit < 0 || unit >= kImmediateTexCoordUnits)
     {
-        LogDeviceError("Invalid unit for texcoord");
+        QUELT_LOG("Invalid unit for texcoord", kSourceFile, kLogModeError);
         return;
     }
     m_State->immediate.current.texCoords[unit][0] = s;
@@ -791,7 +798,7 @@ void GfxDevice::ImmediateEnd()
         break;
     }
     m_Stats.AddDrawCall(primitives, n, GetGfxDeviceTicks() - start);
-    gGfxDeviceHooks.invalidateVertexInputCache();
+    GfxDeviceServices::InvalidateVertexInputCache();
     im.vertices.clear();
 }
 
@@ -849,9 +856,9 @@ bool GfxDevice::CaptureScreenshot(int x, int y, int width, int height, uint8_t* 
 
 VBO* GfxDevice::CreateVBO()
 {
-    VBO* vbo = gGfxDeviceHooks.createVBO();
+    VBO* vbo = GfxDeviceServices::CreateVBO();
     if (!vbo)
-        LogDeviceError("No vertex buffer implementation is installed");
+        QUELT_LOG("No vertex buffer implementation is installed", kSourceFile, kLogModeError);
     return vbo;
 }
 
@@ -863,6 +870,6 @@ void GfxDevice::DeleteVBO(VBO* vbo)
 DynamicVBO* GfxDevice::GetDynamicVBO()
 {
     if (!m_State->dynamicVBO)
-        m_State->dynamicVBO = gGfxDeviceHooks.createDynamicVBO();
+        m_State->dynamicVBO = GfxDeviceServices::CreateDynamicVBO();
     return m_State->dynamicVBO;
 }

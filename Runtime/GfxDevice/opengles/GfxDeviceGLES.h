@@ -332,6 +332,10 @@ public:
     BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinParamValues; }
     const BuiltinShaderParamValues& GetBuiltinParamValues() const { return m_BuiltinParamValues; }
     ScaleOffsetShaderParams& GetScaleOffsetShaderParams() { return m_ScaleOffsetParams; }
+    // Data the shader runtime keeps per device (its built-in texture environments): the device owns
+    // it and frees it with the given function when it is destroyed.
+    void* GetShaderRuntimeData() const { return m_ShaderRuntimeData; }
+    void SetShaderRuntimeData(void* data, void (*destroy)(void*));
     BuiltinShaderParamIndices& GetBuiltinParamIndices() { return m_BuiltinParamIndices; }
     const DeviceStateGLES& GetDeviceState() const { return *m_State; }
 
@@ -344,6 +348,8 @@ private:
     DeviceStateGLES* m_State;
     BuiltinShaderParamValues m_BuiltinParamValues;
     ScaleOffsetShaderParams m_ScaleOffsetParams;
+    void* m_ShaderRuntimeData = nullptr;
+    void (*m_DestroyShaderRuntimeData)(void*) = nullptr;
     BuiltinShaderParamIndices m_BuiltinParamIndices;
     int m_FogMode = -1;
     float m_FogColor[4] = {-1.0f, -1.0f, -1.0f, -1.0f};

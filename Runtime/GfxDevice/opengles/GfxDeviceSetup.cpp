@@ -12,6 +12,6 @@ GfxDevice* CreateGLESGfxDevice()
 
 bool InitializeGfxDevice()
 {
-    device = gGfxDeviceHooks.createUniversalGLESGfxDevice();
+    device = GfxDeviceServices::CreateUniversalGLESGfxDevice();
     return device != nullptr;
 }

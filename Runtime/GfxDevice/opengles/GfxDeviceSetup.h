@@ -1,5 +1,5 @@
 // Start-up of the graphics device. The player shell opens the GL surface and calls back into
-// `CreateGLESGfxDevice` for an OpenGL ES 1.x context (through `gGfxDeviceHooks`).
+// `CreateGLESGfxDevice` for an OpenGL ES 1.x context (through `GfxDeviceHooks`).
 #pragma once
 
 class GfxDevice;

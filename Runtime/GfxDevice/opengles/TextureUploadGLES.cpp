@@ -39,11 +39,6 @@ namespace
 {
 const char* const kSourceFile = "Runtime/GfxDevice/opengles/TexturesGLES";
 
-void LogUploadError(const char* message)
-{
-    DebugStringToFile(message, 0, kSourceFile, __LINE__, kLogModeError);
-}
-
 struct UploadFormatRow
 {
     int internalFormat;
@@ -142,7 +137,7 @@ bool SendLevel(bool compressed, TextureFormat uploadFormat, int level, int width
     {
         char message[64];
         std::snprintf(message, sizeof(message), "Format not supported: %d!", (int)uploadFormat);
-        LogUploadError(message);
+        QUELT_LOG(message, kSourceFile, kLogModeError);
         return false;
     }
     if (compressed)
@@ -197,7 +192,7 @@ void UploadTexture2DGLES(GfxDevice& device, TextureID texture, TextureDimension 
         char message[64];
         std::snprintf(message, sizeof(message), "Incorrect texture dimension! (dimension = %d)",
                       (int)dimension);
-        LogUploadError(message);
+        QUELT_LOG(message, kSourceFile, kLogModeError);
         return;
     }
     bool compressed = false;
@@ -270,7 +265,7 @@ void UploadTextureSubData2DGLES(GfxDevice& device, TextureID texture, const uint
         // Compressed rectangles have no GL pixel format on this device.
         char message[64];
         std::snprintf(message, sizeof(message), "Format not supported: %d!", (int)format);
-        LogUploadError(message);
+        QUELT_LOG(message, kSourceFile, kLogModeError);
         return;
     }
     device.SetTexture(0, texture, kTexDim2D);
@@ -378,12 +373,12 @@ void GfxDevice::UploadTextureSubData2D(TextureID texture, const uint8_t* data, i
 
 void GfxDevice::UploadTextureCube(TextureID, const uint8_t*, int, int, uint32_t, int)
 {
-    LogUploadError("Cube textures are not supported by OpenGLES!");
+    QUELT_LOG("Cube textures are not supported by OpenGLES!", kSourceFile, kLogModeError);
 }
 
 void GfxDevice::UploadTexture3D(TextureID, const uint8_t*, int, int, int, uint32_t, int)
 {
-    LogUploadError("3D textures are not supported by OpenGLES!");
+    QUELT_LOG("3D textures are not supported by OpenGLES!", kSourceFile, kLogModeError);
 }
 
 bool GfxDevice::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,

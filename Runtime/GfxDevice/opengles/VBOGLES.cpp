@@ -4,7 +4,7 @@
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 // Only the inline accessors of the channel assignment are used here (no link dependency upward).
-#include "Runtime/Shaders/ChannelAssigns.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 
 #include <GLES/glext.h>
 
@@ -30,6 +30,38 @@ const int sTexCoordChannels[8] = {Vorlex::kVertexCompTexCoord0,     Vorlex::kVer
                                   Vorlex::kVertexCompTexCoord0 + 6, Vorlex::kVertexCompTexCoord0 + 7};
 
 uint32_t sCurrentTargetMap = 0;
+
+// The array-buffer binding and the client-active texture unit as last sent, so that draws repeat
+// neither; unknown (after an invalidation, or a vertex-array object bind for the unit) sends again.
+constexpr GLuint kUnknownArrayBuffer = ~0u;
+constexpr int kUnknownClientUnit = -1;
+GLuint sBoundArrayBuffer = kUnknownArrayBuffer;
+int sClientActiveUnit = kUnknownClientUnit;
+
+void BindArrayBuffer(GLuint name)
+{
+    if (name == sBoundArrayBuffer)
+        return;
+    gGL.BindBuffer(GL_ARRAY_BUFFER, name);
+    sBoundArrayBuffer = name;
+}
+
+void ClientActiveUnit(int unit)
+{
+    if (unit == sClientActiveUnit)
+        return;
+    gGL.ClientActiveTexture(GL_TEXTURE0 + unit);
+    sClientActiveUnit = unit;
+}
+
+// GL unbinds a deleted buffer.
+void DeleteArrayBuffer(GLuint& name)
+{
+    gGL.DeleteBuffers(1, &name);
+    if (sBoundArrayBuffer == name)
+        sBoundArrayBuffer = 0;
+    name = 0;
+}
 
 // The dispatch table when the OES vertex-array-object entry points are usable, else null.
 const GLESDispatch* VertexArrays()
@@ -194,14 +226,14 @@ void SetupVertexInput(const ChannelAssigns& assigns, void* const* channels, cons
         if (targets & bit)
         {
             const int source = assigns.GetSourceForTarget(component);
-            gGL.ClientActiveTexture(GL_TEXTURE0 + unit);
+            ClientActiveUnit(unit);
             PointArray(GL_TEXTURE_COORD_ARRAY, true, current & bit);
             gGL.TexCoordPointer(kChannelSizes[source], kChannelTypes[source], StrideFor(strides, source),
                                 channels[source]);
         }
         else if (current & bit)
         {
-            gGL.ClientActiveTexture(GL_TEXTURE0 + unit);
+            ClientActiveUnit(unit);
             gGL.DisableClientState(GL_TEXTURE_COORD_ARRAY);
         }
     }
@@ -219,7 +251,7 @@ void SetupVertexInput(const ChannelAssigns& assigns, void* const* channels, cons
         {
             if (!device->IsPositionRequiredForTexGen(unit))
                 continue;
-            gGL.ClientActiveTexture(GL_TEXTURE0 + unit);
+            ClientActiveUnit(unit);
             gGL.EnableClientState(GL_TEXTURE_COORD_ARRAY);
             gGL.TexCoordPointer(3, GL_FLOAT, StrideFor(strides, kShaderChannelVertex),
                                 channels[kShaderChannelVertex]);
@@ -232,7 +264,7 @@ void SetupVertexInput(const ChannelAssigns& assigns, void* const* channels, cons
         {
             if (!device->IsNormalRequiredForTexGen(unit))
                 continue;
-            gGL.ClientActiveTexture(GL_TEXTURE0 + unit);
+            ClientActiveUnit(unit);
             gGL.EnableClientState(GL_TEXTURE_COORD_ARRAY);
             gGL.TexCoordPointer(3, GL_FLOAT, StrideFor(strides, kShaderChannelNormal),
                                 channels[kShaderChannelNormal]);
@@ -256,6 +288,8 @@ void InvalidateVertexInputCacheGLES()
     }
     gGL.ClientActiveTexture(GL_TEXTURE0);
     sCurrentTargetMap = 0;
+    sClientActiveUnit = 0;
+    sBoundArrayBuffer = kUnknownArrayBuffer;
 }
 
 uint32_t GetVertexInputCacheGLES()
@@ -316,9 +350,8 @@ void GLESVBO::UpdateVertexData(const VertexBufferData& source)
             gGL.GenBuffers(1, &m_BufferName);
         if (m_BufferName != 0)
         {
-            gGL.BindBuffer(GL_ARRAY_BUFFER, m_BufferName);
+            BindArrayBuffer(m_BufferName);
             gGL.BufferData(GL_ARRAY_BUFFER, (GLsizeiptr)m_ClientSize, m_ClientCopy, GL_STATIC_DRAW);
-            gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
             if (device)
             {
                 device->GetFrameStats().AddStateChange(GfxDeviceStats::kStatVBOUpload);
@@ -377,6 +410,7 @@ void GLESVBO::DrawInternal(const ChannelAssigns& channels, const void* indices, 
         if (found != m_VertexArrays.end())
         {
             vao->BindVertexArrayOES(found->second);
+            sClientActiveUnit = kUnknownClientUnit;
             needsSetup = false;
         }
         else
@@ -388,15 +422,19 @@ void GLESVBO::DrawInternal(const ChannelAssigns& channels, const void* indices, 
             // A new object starts with every array off.
             sCurrentTargetMap = 0;
             vao->BindVertexArrayOES(name);
+            sClientActiveUnit = kUnknownClientUnit;
         }
         boundVertexArray = true;
     }
     else if (vao)
+    {
         vao->BindVertexArrayOES(0);
+        sClientActiveUnit = kUnknownClientUnit;
+    }
 
     if (needsSetup)
     {
-        gGL.BindBuffer(GL_ARRAY_BUFFER, m_StreamMode == kStreamModeClient ? 0 : m_BufferName);
+        BindArrayBuffer(m_StreamMode == kStreamModeClient ? 0 : m_BufferName);
         SetupVertexInput(channels, m_Data.channel, m_Data.channelStrides, unavailableChannels);
     }
 
@@ -412,18 +450,15 @@ void GLESVBO::DrawInternal(const ChannelAssigns& channels, const void* indices, 
     {
         vao->BindVertexArrayOES(0);
         sCurrentTargetMap = savedCache;
+        sClientActiveUnit = kUnknownClientUnit;
     }
-    if (m_BufferName != 0)
-        gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
+    // The buffer stays bound: every draw from client memory binds 0 itself.
 }
 
 void GLESVBO::Cleanup()
 {
     if (m_BufferName != 0)
-    {
-        gGL.DeleteBuffers(1, &m_BufferName);
-        m_BufferName = 0;
-    }
+        DeleteArrayBuffer(m_BufferName);
     std::free(m_ClientCopy);
     m_ClientCopy = nullptr;
     m_ClientSize = 0;
@@ -435,13 +470,12 @@ void GLESVBO::Recreate()
     if (m_StreamMode == kStreamModeStatic)
     {
         if (m_BufferName != 0)
-            gGL.DeleteBuffers(1, &m_BufferName);
+            DeleteArrayBuffer(m_BufferName);
         gGL.GenBuffers(1, &m_BufferName);
         if (m_BufferName != 0)
         {
-            gGL.BindBuffer(GL_ARRAY_BUFFER, m_BufferName);
+            BindArrayBuffer(m_BufferName);
             gGL.BufferData(GL_ARRAY_BUFFER, (GLsizeiptr)m_ClientSize, m_ClientCopy, GL_STATIC_DRAW);
-            gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
             if (device)
                 device->GetFrameStats().AddStateChange(GfxDeviceStats::kStatVBOUpload);
         }
@@ -451,7 +485,7 @@ void GLESVBO::Recreate()
 
 bool GLESVBO::MapVertexBuffer(VertexBufferData& out)
 {
-    gGL.BindBuffer(GL_ARRAY_BUFFER, m_BufferName);
+    BindArrayBuffer(m_BufferName);
     if (m_BufferName != 0)
         BuildStridedRecord(m_Data, m_ChannelMask, m_ClientCopy, m_VertexStride, out);
     else
@@ -470,10 +504,9 @@ void GLESVBO::UnmapVertexBuffer()
     }
     if (m_BufferName != 0)
     {
-        gGL.BindBuffer(GL_ARRAY_BUFFER, m_BufferName);
+        BindArrayBuffer(m_BufferName);
         gGL.BufferData(GL_ARRAY_BUFFER, (GLsizeiptr)m_ClientSize, m_ClientCopy, GL_STATIC_DRAW);
     }
-    gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 bool GLESVBO::IsVertexBufferLost() const
@@ -574,7 +607,7 @@ void DynamicGLESVBO::DrawChunk(const ChannelAssigns& channels, uint32_t primitiv
 {
     if (m_LastChunkChannels == 0)
         return;
-    gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
+    BindArrayBuffer(0);
     const uint32_t unavailable = channels.GetSourceMap() & ~m_LastChunkChannels;
     SetupVertexInput(channels, m_Channels, m_Strides, unavailable);
     BeforeDraw();

@@ -20,11 +20,6 @@ const char* const kReadFormatError =
 const char* const kWriteFormatError =
     "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24 or Alpha8";
 
-void LogImageError(const char* message)
-{
-    DebugStringToFile(message, 0, kSourceFile, __LINE__, kLogModeError);
-}
-
 PixelRect ToPixelRect(const ImageReference& image)
 {
     PixelRect rect;
@@ -122,7 +117,7 @@ bool CheckRectangle(int x, int y, int blockWidth, int blockHeight, int width, in
                       blockHeight, height);
     if (message[0] == 0)
         return true;
-    LogImageError(message);
+    QUELT_LOG(message, kSourceFile, kLogModeError);
     return false;
 }
 } // namespace
@@ -265,7 +260,7 @@ ColorRGBA32 GetImagePixel(const uint8_t* data, int width, int height, TextureFor
         return ReadDXTPixel(data, width, format, x, y);
     if (!IsReadableUncompressed(format))
     {
-        LogImageError(kReadFormatError);
+        QUELT_LOG(kReadFormatError, kSourceFile, kLogModeError);
         return white;
     }
     const int bytes = GetBytesFromTextureFormat(format);
@@ -302,7 +297,7 @@ ColorRGBAf GetImagePixelBilinear(const uint8_t* data, int width, int height, Tex
     }
     else if (!IsReadableUncompressed(format))
     {
-        LogImageError(kReadFormatError);
+        QUELT_LOG(kReadFormatError, kSourceFile, kLogModeError);
         return ColorRGBAf(1, 1, 1, 1);
     }
     else
@@ -322,7 +317,7 @@ bool GetImagePixelBlock(const uint8_t* data, int width, int height, TextureForma
 {
     if (blockWidth <= 0 || blockHeight <= 0)
     {
-        LogImageError("Width and height must be positive");
+        QUELT_LOG("Width and height must be positive", kSourceFile, kLogModeError);
         return false;
     }
     if (!CheckRectangle(x, y, blockWidth, blockHeight, width, height))
@@ -375,7 +370,7 @@ bool GetImagePixelBlock(const uint8_t* data, int width, int height, TextureForma
     }
     if (!IsReadableUncompressed(format))
     {
-        LogImageError(kReadFormatError);
+        QUELT_LOG(kReadFormatError, kSourceFile, kLogModeError);
         return false;
     }
     const int bytes = GetBytesFromTextureFormat(format);
@@ -393,28 +388,28 @@ bool SetImagePixelBlock(uint8_t* data, int width, int height, TextureFormat form
 {
     if (IsAnyCompressedTextureFormat(format))
     {
-        LogImageError(kWriteFormatError);
+        QUELT_LOG(kWriteFormatError, kSourceFile, kLogModeError);
         return false;
     }
     if (blockWidth <= 0 || blockHeight <= 0)
     {
-        LogImageError("Width and height must be positive");
+        QUELT_LOG("Width and height must be positive", kSourceFile, kLogModeError);
         return false;
     }
     const int64_t needed = (int64_t)blockWidth * blockHeight;
     if (needed > std::numeric_limits<int>::max() || needed > colorCount)
     {
-        LogImageError("Array size must be at least width*height");
+        QUELT_LOG("Array size must be at least width*height", kSourceFile, kLogModeError);
         return false;
     }
     if (x < 0 || y < 0 || (int64_t)x + blockWidth > width || (int64_t)y + blockHeight > height)
     {
-        LogImageError("Texture rectangle is out of bounds");
+        QUELT_LOG("Texture rectangle is out of bounds", kSourceFile, kLogModeError);
         return false;
     }
     if (!IsReadableUncompressed(format))
     {
-        LogImageError(kWriteFormatError);
+        QUELT_LOG(kWriteFormatError, kSourceFile, kLogModeError);
         return false;
     }
     const int bytes = GetBytesFromTextureFormat(format);
@@ -441,7 +436,7 @@ void SetImagePixel(ImageReference& image, int x, int y, int wrapMode, const Colo
     const TextureFormat format = image.GetFormat();
     if (!IsReadableUncompressed(format))
     {
-        LogImageError(kWriteFormatError);
+        QUELT_LOG(kWriteFormatError, kSourceFile, kLogModeError);
         return;
     }
     WriteUncompressed(image.GetRowPtr(y) + (size_t)x * GetBytesFromTextureFormat(format), format, color);

@@ -10,11 +10,6 @@ namespace
 {
 const char* const kSourceFile = "Runtime/Graphics/Image/ImageOperations";
 
-void LogKitError(const char* message)
-{
-    DebugStringToFile(message, 0, kSourceFile, __LINE__, kLogModeError);
-}
-
 PixelFormat IntegerFormat(int bits, uint32_t r, uint32_t g, uint32_t b, uint32_t a)
 {
     PixelFormat format;
@@ -242,7 +237,7 @@ void BlitPixels(const PixelRect& destination, const PixelRect& source, PixelBlit
     }
     if (!Blittable(destination.format) || !Blittable(source.format))
     {
-        LogKitError("Float blitting is not supported in the standalone player");
+        QUELT_LOG("Float blitting is not supported in the standalone player", kSourceFile, kLogModeError);
         return;
     }
     if (mode == kPixelBlitCopy)
@@ -288,7 +283,7 @@ void ClearPixels(const PixelRect& image, uint32_t color, int clearMode)
         return;
     if (!Blittable(image.format))
     {
-        LogKitError("Clearing float images not supported in player");
+        QUELT_LOG("Clearing float images not supported in player", kSourceFile, kLogModeError);
         return;
     }
     const uint8_t value[4] = {(uint8_t)(color >> 16), (uint8_t)(color >> 8), (uint8_t)color,

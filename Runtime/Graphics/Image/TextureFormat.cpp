@@ -50,7 +50,9 @@ int CalculateImageSize(int width, int height, TextureFormat format)
     case kTexFormatPVRTC_RGBA2:
         return (std::max(width, 16) * 2 * std::max(height, 8) + 7) / 8;
     case kTexFormatETC_RGB4:
-        return (std::max(width, 4) * 4 * std::max(height, 4) + 7) / 8;
+        // Whole 8-byte blocks, as the decoder reads them: four bits a pixel would come short of that
+        // for sides that are not multiples of 4 (a 6x6 level holds four blocks, 32 bytes, not 18).
+        return blocksX * blocksY * 8;
     default:
         return GetRowBytesFromWidthAndFormat(width, format) * height;
     }

@@ -11,10 +11,13 @@
 #include <cstdint>
 
 // Meta flags of one field declaration (32 bits). Field declarations pass integer literals or these
-// names; the ones not named here (0x1, 0x10, 0x20, 0x100, 0x800, 0x10000, 0x40000) are presentation
-// hints that are recorded in type trees and change nothing else.
+// names; the ones not named here (0x1, 0x10, 0x20, 0x100, 0x10000, 0x40000) are presentation hints
+// that are recorded in type trees and change nothing else.
 typedef UInt32 TransferMetaFlags;
 
+// The presentation hint most plain fields carry (script fields, the transform's, the camera's, the
+// time and input settings'); recorded in type trees only.
+constexpr TransferMetaFlags kSimpleFieldFlag = 0x800;
 // The remap functor returns such a reference unchanged.
 constexpr TransferMetaFlags KeepReferenceFlag = 0x2;
 // The remap functor nulls such a reference when its own options hold 4 (cloning).
@@ -44,7 +47,7 @@ enum TransferOptions : UInt32
     kSerializedFileOptions = 0x100,
     // The file's metadata is big-endian (such files are refused: no byte-swapping reader exists).
     kSwapEndianess = 0x200,
-    // The object is read on the loading thread (creation mode 1).
+    // The object is read on the loading thread (kCreateObjectFromNonMainThread).
     kLoadingThreadRead = 0x800000,
     // The built-in resources file: no engine-version check, loaded objects get all four hide flags.
     kBuiltinResourcesFile = 0x1000000

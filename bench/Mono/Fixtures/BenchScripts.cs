@@ -11,6 +11,21 @@ public class UpdateTarget : MonoBehaviour
     void Update() { s_Calls++; }
 }
 
+// A script frame's typical work: a transform read-modify-write and one component lookup.
+public class FrameMover : MonoBehaviour
+{
+    public static int s_Found;
+    static readonly Vector3 kStep = new Vector3(0.001f, 0.0f, -0.001f);
+
+    void Update()
+    {
+        Transform t = transform;
+        t.position = t.position + kStep;
+        if (GetComponent(typeof(FrameMover)) != null)
+            s_Found++;
+    }
+}
+
 public static class CallLoops
 {
     // Registered by the bench straight with mono_add_internal_call: returns 0, touches nothing.

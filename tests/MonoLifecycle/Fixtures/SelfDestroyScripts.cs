@@ -24,6 +24,7 @@ public class SelfDestroyer : MonoBehaviour
     {
         if (m_When != call)
             return;
+        m_When = null;
         Trace.Add("destroying in " + call);
         if (SelfDestroyPlan.WholeObject)
             DestroyImmediate(gameObject);
@@ -41,7 +42,13 @@ public class SelfDestroyer : MonoBehaviour
     void Update() { Destroy("Update"); }
     void FixedUpdate() { Destroy("FixedUpdate"); }
     void LateUpdate() { Destroy("LateUpdate"); }
-    void OnDisable() { Trace.Add("OnDisable"); }
+    void OnDisable()
+    {
+        Trace.Add("OnDisable");
+        Destroy("OnDisable");
+    }
+    // Reached by the messages.
+    void Poke() { Destroy(SelfDestroyPlan.When); }
     void OnDestroy() { Trace.Add("OnDestroy"); }
 }
 
@@ -52,6 +59,20 @@ public static class SelfDestroyAdder
     {
         SelfDestroyer added = target.AddComponent<SelfDestroyer>();
         return added == null;
+    }
+
+    // Reaches the component through the call the plan names (a message, or OnDisable during Destroy
+    // of the game object); the calls of the engine's own frame need nothing here.
+    public static void Deliver(GameObject target, string when)
+    {
+        if (when == "SendMessage")
+            target.SendMessage("Poke");
+        else if (when == "BroadcastMessage")
+            target.BroadcastMessage("Poke");
+        else if (when == "SendMessageUpwards")
+            target.SendMessageUpwards("Poke");
+        else if (when == "OnDisable")
+            QueltEngine.Object.Destroy(target);
     }
 }
 }

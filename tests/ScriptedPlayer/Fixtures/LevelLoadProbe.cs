@@ -11,6 +11,7 @@ public class LevelLoader : MonoBehaviour
 {
     AsyncOperation m_Operation;
     bool m_SecondStarted;
+    WeakReference[] m_Old;
 
     static void Log(string text) { Debug.Log("loader: " + text); }
 
@@ -28,17 +29,43 @@ public class LevelLoader : MonoBehaviour
         Log("missing async by index is null=" + (Application.LoadLevelAsync(9) == null));
         Log("missing additive by name is null=" + (Application.LoadLevelAdditiveAsync("nowhere") == null));
 
+        // Garbage that only a full collection frees: promoted out of the nursery while still
+        // referenced, then dropped. The level load's collections free it.
+        m_Old = MakeOldGarbage();
         m_Operation = Application.LoadLevelAsync(1);
         Log("requested isDone=" + m_Operation.isDone);
         yield return m_Operation;
         Log("resumed isDone=" + m_Operation.isDone + " progress=" + Thousandths(m_Operation.progress) +
             " arrivals=" + Arrival.awakes);
+        Log("old garbage alive=" + Alive(m_Old) + " of " + m_Old.Length);
 
         // The synchronous additive form by name: done in the next frame.
         Application.LoadLevelAdditive("level1");
         yield return null;
         yield return null;
         Log("after additive arrivals=" + Arrival.awakes);
+    }
+
+    static WeakReference[] MakeOldGarbage()
+    {
+        object[] strong = new object[64];
+        WeakReference[] weak = new WeakReference[strong.Length];
+        for (int i = 0; i < strong.Length; ++i)
+        {
+            strong[i] = new int[16];
+            weak[i] = new WeakReference(strong[i]);
+        }
+        GC.Collect(0);
+        return weak;
+    }
+
+    static int Alive(WeakReference[] references)
+    {
+        int alive = 0;
+        foreach (WeakReference reference in references)
+            if (reference.IsAlive)
+                alive++;
+        return alive;
     }
 
     void Update()

@@ -1,0 +1,6 @@
+#include "Runtime/BaseClasses/WorldPlaying.h"
+
+bool IsWorldPlaying()
+{
+    return true;
+}

@@ -1,0 +1,344 @@
+// Native bodies of the tag, layer, find-by-name and component-shortcut calls of QueltEngine.GameObject
+// and QueltEngine.Component (tables: GameObject.bindings, Component.bindings).
+//
+// A managed exception unwinds past these frames without running destructors: every body raises only
+// while no native object with a destructor is alive.
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include "Runtime/Export/Generated/InternalCallDeclarations.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+constexpr UInt32 kUndefinedTag = static_cast<UInt32>(-1);
+
+// The tag number of a managed tag name (null gives ""); an undefined name raises "Tag: %s is not
+// defined!".
+UInt32 ExtractTagThrowing(MonoString* name)
+{
+    char shown[256];
+    UInt32 tag = kUndefinedTag;
+    {
+        const std::string text = MonoStringToCpp(name);
+        tag = StringToTag(text);
+        std::snprintf(shown, sizeof(shown), "%s", text.c_str());
+    }
+    if (tag == kUndefinedTag)
+        RaiseMonoException("Tag: %s is not defined!", shown);
+    return tag;
+}
+
+MonoString* TagNameThrowing(Quelt::GameObject& gameObject)
+{
+    bool undefined = false;
+    MonoString* result = nullptr;
+    {
+        const std::string name = TagToString(gameObject.GetTag());
+        undefined = name.empty();
+        if (!undefined)
+            result = MonoStringNew(name);
+    }
+    if (undefined)
+        RaiseMonoException("GameObject has undefined tag!");
+    return result;
+}
+
+void SetActive(Quelt::GameObject& gameObject, bool value)
+{
+    if (value)
+        gameObject.Activate();
+    else
+        gameObject.Deactivate(Quelt::kNormalDeactivate);
+}
+
+// The component's game object; raises for a destroyed component or one without game object.
+Quelt::GameObject& GetGameObjectThrow(Reference<Quelt::Component> self)
+{
+    Quelt::GameObject* gameObject = self.GetReference().GetGameObjectPtr();
+    if (gameObject == nullptr)
+        RaiseMonoException("The component is not attached to any game object!");
+    return *gameObject;
+}
+
+MonoObject* Shortcut(Quelt::GameObject& gameObject, int classID)
+{
+    return ObjectToMonoObjectImpl(gameObject.QueryComponentImplementation(classID));
+}
+
+// Refilled by every FindGameObjectsWithTag while its managed array is built; process-wide so that
+// the search allocates once.
+std::vector<Quelt::GameObject*>& TaggedScratch()
+{
+    static std::vector<Quelt::GameObject*> list;
+    return list;
+}
+} // namespace
+
+// ---- GameObject ----
+
+MonoString* GameObject_Get_Custom_PropTag(Reference<Quelt::GameObject> self)
+{
+    return TagNameThrowing(self.GetReference());
+}
+
+// The game object is resolved before the tag name: a destroyed receiver is reported first.
+void GameObject_Set_Custom_PropTag(Reference<Quelt::GameObject> self, MonoString* value)
+{
+    Quelt::GameObject& gameObject = self.GetReference();
+    gameObject.SetTag(ExtractTagThrowing(value));
+}
+
+// The tag name is checked before the receiver is resolved.
+MonoBoolean GameObject_CUSTOM_CompareTag(Reference<Quelt::GameObject> self, MonoString* tag)
+{
+    const UInt32 wanted = ExtractTagThrowing(tag);
+    return self.GetReference().GetTag() == wanted;
+}
+
+MonoObject* GameObject_CUSTOM_FindGameObjectWithTag(MonoString* tag)
+{
+    return ObjectToMonoObjectImpl(FindGameObjectWithTag(ExtractTagThrowing(tag)));
+}
+
+MonoArray* GameObject_CUSTOM_FindGameObjectsWithTag(MonoString* tag)
+{
+    std::vector<Quelt::GameObject*>& found = TaggedScratch();
+    found.clear();
+    const UInt32 wanted = ExtractTagThrowing(tag);
+    FindGameObjectsWithTag(wanted, found);
+    MonoClass* klass = MonoManager::ClassIDToMonoClass(ClassID(GameObject));
+    if (klass == nullptr)
+        return nullptr;
+    MonoArray* array = mono_array_new(mono_domain_get(), klass, found.size());
+    for (size_t i = 0; i < found.size(); ++i)
+        mono_array_setref(array, i, ObjectToMonoObjectImpl(found[i]));
+    return array;
+}
+
+MonoObject* GameObject_CUSTOM_Find(MonoString* name)
+{
+    Transform* found = FindActiveTransformWithPath(MonoStringToCpp(name).c_str());
+    return found ? ObjectToMonoObjectImpl(found->GetGameObjectPtr()) : nullptr;
+}
+
+SInt32 GameObject_GetLayer(Reference<Quelt::GameObject> self)
+{
+    return self.GetReference().GetLayer();
+}
+
+// Numbers outside 0 to 31 (negative ones included) are refused with a logged error.
+void GameObject_SetLayer(Reference<Quelt::GameObject> self, SInt32 value)
+{
+    self.GetReference().SetLayer(value);
+}
+
+MonoBoolean GameObject_GetIsStatic(Reference<Quelt::GameObject> self)
+{
+    return self.GetReference().GetIsStatic();
+}
+
+void GameObject_SetIsStatic(Reference<Quelt::GameObject> self, MonoBoolean value)
+{
+    self.GetReference().SetIsStatic(value != 0);
+}
+
+// Kept for old scripts: it only tells them what to call instead.
+void GameObject_CUSTOM_StopAnimation(Reference<Quelt::GameObject> /*self*/)
+{
+    ErrorString("gameObject.StopAnimation(); is not supported anymore. Use animation.Stop();");
+}
+
+void GameObject_CUSTOM_PlayAnimation(Reference<Quelt::GameObject> /*self*/, MonoObject* /*animation*/)
+{
+    ErrorString("gameObject.PlayAnimation(); is not supported anymore. Use animation.Play(clip.name); on the "
+                "animation component instead.");
+}
+
+// ---- component shortcuts: the first component of the class or a class derived from it ----
+
+MonoObject* GameObject_Get_Custom_PropTransform(Reference<Quelt::GameObject> self)
+{
+    return Shortcut(self.GetReference(), 4);
+}
+
+MonoObject* GameObject_Get_Custom_PropRigidbody(Reference<Quelt::GameObject> self)
+{
+    return Shortcut(self.GetReference(), 54);
+}
+
+MonoObject* GameObject_Get_Custom_PropCamera(Reference<Quelt::GameObject> self)
+{
+    return Shortcut(self.GetReference(), 20);
+}
+
+MonoObject* GameObject_Get_Custom_PropLight(Reference<Quelt::GameObject> self)
+{
+    return Shortcut(self.GetReference(), 108);
+}
+
+MonoObject* GameObject_Get_Custom_PropAnimation(Reference<Quelt::GameObject> self)
+{
+    return Shortcut(self.GetReference(), 111);
+}
+
+MonoObject* GameObject_Get_Custom_PropConstantForce(Reference<Quelt::GameObject> self)
+{
+    return Shortcut(self.GetReference(), 75);
+}
+
+MonoObject* GameObject_Get_Custom_PropRenderer(Reference<Quelt::GameObject> self)
+{
+    return Shortcut(self.GetReference(), 25);
+}
+
+MonoObject* GameObject_Get_Custom_PropAudio(Reference<Quelt::GameObject> self)
+{
+    return Shortcut(self.GetReference(), 82);
+}
+
+MonoObject* GameObject_Get_Custom_PropGuiText(Reference<Quelt::GameObject> self)
+{
+    return Shortcut(self.GetReference(), 132);
+}
+
+MonoObject* GameObject_Get_Custom_PropNetworkView(Reference<Quelt::GameObject> self)
+{
+    return Shortcut(self.GetReference(), 148);
+}
+
+MonoObject* GameObject_Get_Custom_PropGuiElement(Reference<Quelt::GameObject> self)
+{
+    return Shortcut(self.GetReference(), 133);
+}
+
+MonoObject* GameObject_Get_Custom_PropGuiTexture(Reference<Quelt::GameObject> self)
+{
+    return Shortcut(self.GetReference(), 131);
+}
+
+MonoObject* GameObject_Get_Custom_PropCollider(Reference<Quelt::GameObject> self)
+{
+    return Shortcut(self.GetReference(), 56);
+}
+
+MonoObject* GameObject_Get_Custom_PropHingeJoint(Reference<Quelt::GameObject> self)
+{
+    return Shortcut(self.GetReference(), 59);
+}
+
+MonoObject* GameObject_Get_Custom_PropParticleEmitter(Reference<Quelt::GameObject> self)
+{
+    return Shortcut(self.GetReference(), 88);
+}
+
+// ---- Component ----
+
+// False for a component without game object.
+MonoBoolean Component_Get_Custom_PropActive(Reference<Quelt::Component> self)
+{
+    return self.GetReference().IsActive();
+}
+
+void Component_Set_Custom_PropActive(Reference<Quelt::Component> self, MonoBoolean value)
+{
+    SetActive(GetGameObjectThrow(self), value != 0);
+}
+
+MonoString* Component_Get_Custom_PropTag(Reference<Quelt::Component> self)
+{
+    return TagNameThrowing(GetGameObjectThrow(self));
+}
+
+void Component_Set_Custom_PropTag(Reference<Quelt::Component> self, MonoString* value)
+{
+    Quelt::GameObject& gameObject = GetGameObjectThrow(self);
+    gameObject.SetTag(ExtractTagThrowing(value));
+}
+
+MonoBoolean Component_CUSTOM_CompareTag(Reference<Quelt::Component> self, MonoString* tag)
+{
+    const UInt32 wanted = ExtractTagThrowing(tag);
+    return GetGameObjectThrow(self).GetTag() == wanted;
+}
+
+MonoObject* Component_Get_Custom_PropTransform(Reference<Quelt::Component> self)
+{
+    return Shortcut(GetGameObjectThrow(self), 4);
+}
+
+MonoObject* Component_Get_Custom_PropRigidbody(Reference<Quelt::Component> self)
+{
+    return Shortcut(GetGameObjectThrow(self), 54);
+}
+
+MonoObject* Component_Get_Custom_PropCamera(Reference<Quelt::Component> self)
+{
+    return Shortcut(GetGameObjectThrow(self), 20);
+}
+
+MonoObject* Component_Get_Custom_PropLight(Reference<Quelt::Component> self)
+{
+    return Shortcut(GetGameObjectThrow(self), 108);
+}
+
+MonoObject* Component_Get_Custom_PropAnimation(Reference<Quelt::Component> self)
+{
+    return Shortcut(GetGameObjectThrow(self), 111);
+}
+
+MonoObject* Component_Get_Custom_PropConstantForce(Reference<Quelt::Component> self)
+{
+    return Shortcut(GetGameObjectThrow(self), 75);
+}
+
+MonoObject* Component_Get_Custom_PropRenderer(Reference<Quelt::Component> self)
+{
+    return Shortcut(GetGameObjectThrow(self), 25);
+}
+
+MonoObject* Component_Get_Custom_PropAudio(Reference<Quelt::Component> self)
+{
+    return Shortcut(GetGameObjectThrow(self), 82);
+}
+
+MonoObject* Component_Get_Custom_PropGuiText(Reference<Quelt::Component> self)
+{
+    return Shortcut(GetGameObjectThrow(self), 132);
+}
+
+MonoObject* Component_Get_Custom_PropNetworkView(Reference<Quelt::Component> self)
+{
+    return Shortcut(GetGameObjectThrow(self), 148);
+}
+
+MonoObject* Component_Get_Custom_PropGuiElement(Reference<Quelt::Component> self)
+{
+    return Shortcut(GetGameObjectThrow(self), 133);
+}
+
+MonoObject* Component_Get_Custom_PropGuiTexture(Reference<Quelt::Component> self)
+{
+    return Shortcut(GetGameObjectThrow(self), 131);
+}
+
+MonoObject* Component_Get_Custom_PropCollider(Reference<Quelt::Component> self)
+{
+    return Shortcut(GetGameObjectThrow(self), 56);
+}
+
+MonoObject* Component_Get_Custom_PropHingeJoint(Reference<Quelt::Component> self)
+{
+    return Shortcut(GetGameObjectThrow(self), 59);
+}
+
+MonoObject* Component_Get_Custom_PropParticleEmitter(Reference<Quelt::Component> self)
+{
+    return Shortcut(GetGameObjectThrow(self), 88);
+}

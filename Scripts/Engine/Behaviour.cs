@@ -1,0 +1,7 @@
+namespace QueltEngine
+{
+// A component that can be enabled and disabled.
+public partial class Behaviour : Component
+{
+}
+}

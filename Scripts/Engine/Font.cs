@@ -1,0 +1,11 @@
+using System;
+using System.Collections;
+using System.Runtime.InteropServices;
+
+namespace QueltEngine
+{
+// A font asset.
+public partial class Font : Object
+{
+}
+}

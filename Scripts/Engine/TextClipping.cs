@@ -1,0 +1,14 @@
+using System;
+using System.Collections;
+using System.Runtime.InteropServices;
+
+namespace QueltEngine
+{
+// The immediate-mode GUI classes that the script manager looks up at start-up, with the layouts the
+// native side relies on. Drawing, clipping and the control-ID lists themselves come with the GUI.
+public enum TextClipping
+{
+    Overflow = 0,
+    Clip = 1
+}
+}
