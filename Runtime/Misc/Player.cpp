@@ -241,11 +241,7 @@ void InstallPlayerCoreHooks()
     ApplicationHooks application = GetApplicationHooks();
     application.getTargetFrameRate = &GetTargetFrameRateFromScripting;
     application.setTargetFrameRate = &SetTargetFrameRate;
-    application.areRenderTexturesAvailable = []
-    {
-        bool (*available)() = GetCameraHooks().areRenderTexturesAvailable;
-        return available != nullptr && available();
-    };
+    application.areRenderTexturesAvailable = &AreRenderTexturesAvailable;
     SetApplicationHooks(application);
 }
 
