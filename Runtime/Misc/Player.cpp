@@ -241,7 +241,7 @@ void InstallPlayerCoreHooks()
     ApplicationHooks application = GetApplicationHooks();
     application.getTargetFrameRate = &GetTargetFrameRateFromScripting;
     application.setTargetFrameRate = &SetTargetFrameRate;
-    application.areRenderTexturesAvailable = &AreRenderTexturesAvailable;
+    application.areRenderTexturesAvailable = &CameraServices::AreRenderTexturesAvailable;
     SetApplicationHooks(application);
 }
 

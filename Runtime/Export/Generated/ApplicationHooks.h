@@ -9,7 +9,7 @@ struct ApplicationHooks
 {
     int (*getTargetFrameRate)() = nullptr;
     void (*setTargetFrameRate)(int frameRate) = nullptr;
-    // The render loop's own answer (AreRenderTexturesAvailable, which the other tables share).
+    // The render loop's own answer (CameraServices::AreRenderTexturesAvailable, shared by the other tables).
     bool (*areRenderTexturesAvailable)() = nullptr;
 };
 
