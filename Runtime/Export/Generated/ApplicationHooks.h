@@ -9,7 +9,7 @@ struct ApplicationHooks
 {
     int (*getTargetFrameRate)() = nullptr;
     void (*setTargetFrameRate)(int frameRate) = nullptr;
-    // The render loop's own answer (the camera table's entry of the same name).
+    // The render loop's own answer (CameraServices::AreRenderTexturesAvailable, shared by the other tables).
     bool (*areRenderTexturesAvailable)() = nullptr;
 };
 
