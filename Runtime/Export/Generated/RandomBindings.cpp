@@ -1,6 +1,7 @@
 // Native bodies of the QueltEngine.Random internal calls (table: Random.bindings): every draw comes
 // from the scripts' one generator, gScriptingRand (main thread only).
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
+#include "Runtime/Math/RandomDirections.h"
 #include "Runtime/Utilities/Random.h"
 
 // The first state word: the seed itself only until the next draw.
