@@ -23,17 +23,11 @@ MonoBoolean Debug_Get_Custom_PropIsDebugBuild()
 }
 
 // The player draws no debug lines and has no debugger to break into.
-void Debug_CUSTOM_DrawLine(Vector3f&, Vector3f&, ColorRGBAf&)
-{
-}
+void Debug_CUSTOM_DrawLine(Vector3f&, Vector3f&, ColorRGBAf&) {}
 
-void Debug_CUSTOM_Break()
-{
-}
+void Debug_CUSTOM_Break() {}
 
-void Debug_CUSTOM_DebugBreak()
-{
-}
+void Debug_CUSTOM_DebugBreak() {}
 
 namespace
 {
