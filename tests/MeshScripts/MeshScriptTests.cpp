@@ -4,63 +4,25 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Tools/DataBuilder/BuilderStartup.h"
-#include "Tools/DataBuilder/ScriptBuilder.h"
 #include "tests/Support/ConsoleCapture.h"
+#include "tests/Support/ScriptFixtureRuntime.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-MonoManager* gManager = nullptr;
-
-// Every class of the engine and the player's runtime, with a script manager over the engine's
-// assembly and the fixtures.
-class MeshScriptEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        InitializeDataBuilderEngine();
-        std::string error;
-        ASSERT_TRUE(StartBuilderScriptingRuntime(QUELT_TEST_MANAGED_DIR, error)) << error;
-        gManager = static_cast<MonoManager*>(Object::Produce(ClassID(MonoManager)));
-        gManager->GetAssemblyNames() = {"QueltEngine.dll", "", "QueltMeshScripts.dll"};
-        std::vector<std::string> errors;
-        ASSERT_TRUE(BeginScriptBuild(*gManager, "the mesh scripts", QUELT_TEST_MANAGED_DIR, {}, errors))
-            << (errors.empty() ? std::string() : errors.front());
-    }
-    void TearDown() override
-    {
-        EndScriptBuild();
-        StopBuilderScriptingRuntime();
-    }
-};
-
 [[maybe_unused]] ::testing::Environment* const gEnvironment =
-    ::testing::AddGlobalTestEnvironment(new MeshScriptEnvironment);
+    ::testing::AddGlobalTestEnvironment(new ScriptFixtureRuntime(
+        QUELT_TEST_MANAGED_DIR, "QueltMeshScripts.dll", "the mesh scripts", "QueltMeshTest", "MeshScripts"));
 
 MonoObject* Call(const char* method)
 {
-    MonoImage* image = gManager->GetImage(2);
-    MonoClass* klass = image ? mono_class_from_name(image, "QueltMeshTest", "MeshScripts") : nullptr;
-    MonoMethod* m = klass ? mono_class_get_method_from_name(klass, method, 0) : nullptr;
-    if (m == nullptr)
-    {
-        ADD_FAILURE() << "no method " << method;
-        return nullptr;
-    }
-    MonoObject* exception = nullptr;
-    MonoObject* result = mono_runtime_invoke(m, nullptr, nullptr, &exception);
-    if (exception)
-        ADD_FAILURE() << method << " threw " << mono_class_get_name(mono_object_get_class(exception));
-    return result;
+    return ScriptFixtureRuntime::Call(method);
 }
 
 std::string CallString(const char* method)
 {
-    MonoObject* result = Call(method);
-    return result ? MonoStringToCpp(reinterpret_cast<MonoString*>(result)) : std::string("(null)");
+    return ScriptFixtureRuntime::CallString(method);
 }
 
 Mesh* CallMesh(const char* method)

@@ -7,9 +7,8 @@
 #include "Runtime/Misc/SystemServices.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Tools/DataBuilder/BuilderStartup.h"
-#include "Tools/DataBuilder/ScriptBuilder.h"
 #include "tests/Support/ConsoleCapture.h"
+#include "tests/Support/ScriptFixtureRuntime.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -20,53 +19,18 @@
 
 namespace
 {
-MonoManager* gManager = nullptr;
-
-class ServiceScriptEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        InitializeDataBuilderEngine();
-        std::string error;
-        ASSERT_TRUE(StartBuilderScriptingRuntime(QUELT_TEST_MANAGED_DIR, error)) << error;
-        gManager = static_cast<MonoManager*>(Object::Produce(ClassID(MonoManager)));
-        gManager->GetAssemblyNames() = {"QueltEngine.dll", "", "QueltServiceScripts.dll"};
-        std::vector<std::string> errors;
-        ASSERT_TRUE(BeginScriptBuild(*gManager, "the service scripts", QUELT_TEST_MANAGED_DIR, {}, errors))
-            << (errors.empty() ? std::string() : errors.front());
-    }
-    void TearDown() override
-    {
-        EndScriptBuild();
-        StopBuilderScriptingRuntime();
-    }
-};
-
-[[maybe_unused]] ::testing::Environment* const gEnvironment =
-    ::testing::AddGlobalTestEnvironment(new ServiceScriptEnvironment);
+[[maybe_unused]] ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(
+    new ScriptFixtureRuntime(QUELT_TEST_MANAGED_DIR, "QueltServiceScripts.dll", "the service scripts",
+                             "QueltServiceTest", "ServiceScripts"));
 
 MonoObject* Call(const char* method)
 {
-    MonoImage* image = gManager->GetImage(2);
-    MonoClass* klass = image ? mono_class_from_name(image, "QueltServiceTest", "ServiceScripts") : nullptr;
-    MonoMethod* m = klass ? mono_class_get_method_from_name(klass, method, 0) : nullptr;
-    if (m == nullptr)
-    {
-        ADD_FAILURE() << "no method " << method;
-        return nullptr;
-    }
-    MonoObject* exception = nullptr;
-    MonoObject* result = mono_runtime_invoke(m, nullptr, nullptr, &exception);
-    if (exception)
-        ADD_FAILURE() << method << " threw " << mono_class_get_name(mono_object_get_class(exception));
-    return result;
+    return ScriptFixtureRuntime::Call(method);
 }
 
 std::string CallString(const char* method)
 {
-    MonoObject* result = Call(method);
-    return result ? MonoStringToCpp(reinterpret_cast<MonoString*>(result)) : std::string("(null)");
+    return ScriptFixtureRuntime::CallString(method);
 }
 
 // A folder of its own for one test, removed afterwards; the preferences (and the device identifier)
