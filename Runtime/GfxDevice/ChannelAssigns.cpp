@@ -22,8 +22,10 @@ void ChannelAssigns::Bind(ShaderChannel source, int target)
         return;
     m_Channels[target] = source;
     m_TargetMap |= 1u << target;
-    if (source >= 0 && source < 32)
-        m_SourceMap |= 1u << source;
+    // Channels come from parsed shaders and files: compare them as numbers, not as the enum.
+    const int sourceIndex = static_cast<int>(source);
+    if (sourceIndex >= 0 && sourceIndex < 32)
+        m_SourceMap |= 1u << sourceIndex;
     if (m_DirectlyWired)
         m_DirectlyWired = IsChannelDirectlyWired(source, target);
 }

@@ -305,8 +305,10 @@ void GfxDevice::SetTextureParams(TextureID texture, TextureDimension dimension, 
         gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, level);
     }
     GLenum glWrap = GL_CLAMP_TO_EDGE;
-    if (wrap >= 0 && wrap < 2)
-        glWrap = s_GLWrapModes[wrap];
+    // A loaded texture may carry any number in its wrap field: compare it as a number.
+    const int wrapIndex = static_cast<int>(wrap);
+    if (wrapIndex >= 0 && wrapIndex < 2)
+        glWrap = s_GLWrapModes[wrapIndex];
     else
         QUELT_LOG("Wrap mode not supported by OpenGLES!", kSourceFile, kLogModeError);
     gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, glWrap);
