@@ -11,8 +11,9 @@
 
 namespace
 {
-// An upper bound: the loader's frames last 10 ms each while its load runs.
-constexpr int kFrames = 300;
+// An upper bound (the loader's frames last 10 ms each while its load runs): the probe quits once its
+// last step ran, so a slow machine only takes longer.
+constexpr int kFrames = 6000;
 
 const ProcessResult& PlayedOnce()
 {

@@ -44,6 +44,8 @@ public class LevelLoader : MonoBehaviour
         yield return null;
         yield return null;
         Log("after additive arrivals=" + Arrival.awakes);
+        // Done: however long the loading took, the run ends here rather than at its frame bound.
+        Application.Quit();
     }
 
     static WeakReference[] MakeOldGarbage()
