@@ -30,6 +30,7 @@
 #include <vector>
 
 class Object;
+class Transform;
 
 // What the collection asks of the scripting host.
 struct GarbageCollectionScriptHooks
@@ -81,6 +82,9 @@ public:
     void CollectWithRoots(const std::vector<Object*>& roots, bool sceneObjects);
 
 private:
+    // A scene transform is not followed; only a parent of it that has no game object is marked.
+    void MarkParentWithoutGameObject(Transform& transform);
+
     std::vector<Object*> m_Pending;
 };
 
