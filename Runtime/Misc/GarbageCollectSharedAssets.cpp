@@ -7,7 +7,6 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions/TransferKinds.h"
 #include "Runtime/Threads/Mutex.h"
-#include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 using Quelt::Component;
@@ -103,15 +102,6 @@ SInt32 GarbageCollector::GenerateInstanceID(SInt32 instanceID, TransferMetaFlags
     return instanceID;
 }
 
-void GarbageCollector::MarkParentWithoutGameObject(Transform& transform)
-{
-    Object* parent = Object::IDToPointer(transform.GetParentPtrInternal().GetInstanceID());
-    Transform* parentTransform = dynamic_pptr_cast<Transform*>(parent);
-    if (parentTransform != nullptr && !HasMark(*parentTransform, kReachedMark) &&
-        Object::IDToPointer(parentTransform->GetGameObjectInstanceID()) == nullptr)
-        AddNeedsProcessingInternal(*parentTransform);
-}
-
 void GarbageCollector::CollectWithRoots(const std::vector<Object*>& roots, bool sceneObjects)
 {
     for (Object* root : roots)
@@ -125,16 +115,9 @@ void GarbageCollector::CollectWithRoots(const std::vector<Object*>& roots, bool 
                 Object* component = Object::IDToPointer(entry.second.GetInstanceID());
                 if (component == nullptr || HasMark(*component, kReachedMark))
                     continue;
-                // The hierarchy is reached from every scene game object anyway, so a transform needs
-                // following only for a parent without a game object (damaged data), which the child
-                // still names.
-                if (entry.first == ClassID(Transform))
-                {
-                    AddMark(*component, kReachedMark | kProcessedMark);
-                    MarkParentWithoutGameObject(static_cast<Transform&>(*component));
-                }
-                else
-                    AddNeedsProcessingInternal(*component);
+                // Transforms are followed too: damaged data can leave a parent or child transform
+                // that only the hierarchy reaches, and the scene still names it.
+                AddNeedsProcessingInternal(*component);
             }
         }
         else if (root != nullptr && !HasMark(*root, kReachedMark))

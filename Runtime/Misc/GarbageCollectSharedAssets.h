@@ -30,7 +30,6 @@
 #include <vector>
 
 class Object;
-class Transform;
 
 // What the collection asks of the scripting host.
 struct GarbageCollectionScriptHooks
@@ -77,14 +76,11 @@ public:
     // marked as above. Answers the ID unchanged.
     SInt32 GenerateInstanceID(SInt32 instanceID, TransferMetaFlags metaFlags = 0) override;
     // Marks the roots, then follows the pending stack (depth first) until it is empty. With
-    // `sceneObjects`, a root game object that is not persistent is processed at once, its transform
-    // is processed without being followed, and its other components are marked.
+    // `sceneObjects`, a root game object that is not persistent is processed at once and its
+    // components are marked.
     void CollectWithRoots(const std::vector<Object*>& roots, bool sceneObjects);
 
 private:
-    // A scene transform is not followed; only a parent of it that has no game object is marked.
-    void MarkParentWithoutGameObject(Transform& transform);
-
     std::vector<Object*> m_Pending;
 };
 
