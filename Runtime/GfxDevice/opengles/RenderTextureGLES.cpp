@@ -63,7 +63,12 @@ RenderSurfaceHandle CreateRenderColorSurfaceGLES(GfxDevice& gfx, TextureID textu
     surface->mipmaps = mipmaps && gGraphicsCaps.hasRenderTextureMipmaps;
     handle.object = surface;
     if (IsDepthRTFormat(format) || kColorFormats[format].internalFormat == 0)
+    {
+        // No storage: attaching the bare texture name would leave the previous target's colour
+        // attached, so the target is attached as "no colour" instead.
+        surface->textureID = TextureID();
         return handle;
+    }
 
     const ColorFormatGLES& gl = kColorFormats[format];
     BindOnUnitZero(gfx, texture);
