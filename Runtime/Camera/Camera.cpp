@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -108,6 +109,7 @@ struct SavedRenderState
 Camera::Camera(BaseAllocator* allocator, ObjectCreationMode mode) : Behaviour(allocator, mode)
 {
     m_VisibleList.reserve(200);
+    m_ImageFilters = new ImageFilters();
     m_CullingMask.m_Bits = ~0u;
     std::fill(m_LayerCullDistances, m_LayerCullDistances + kNumLayers, 0.0f);
     Camera::Reset();
@@ -123,6 +125,8 @@ Camera::~Camera()
     CameraServices::DestroyCuller(*this);
     CameraServices::DeleteRenderLoop(m_RenderLoop);
     m_RenderLoop = nullptr;
+    delete m_ImageFilters;
+    m_ImageFilters = nullptr;
 }
 
 void Camera::InitializeClass()

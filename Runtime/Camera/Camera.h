@@ -34,6 +34,7 @@
 
 class Transform;
 class RenderLoop;
+class ImageFilters;
 struct SceneSlot;
 namespace Quelt
 {
@@ -237,6 +238,10 @@ public:
     const std::vector<CameraRenderable*>& GetRenderLayers() const { return m_RenderLayers; }
     void ClearIntermediateRenderers();
 
+    // The image effects that run after this camera's scene (filled by scripts with OnRenderImage).
+    ImageFilters& GetImageFilters() { return *m_ImageFilters; }
+    const ImageFilters& GetImageFilters() const { return *m_ImageFilters; }
+
     std::vector<SceneSlot*>& GetVisibleList() { return m_VisibleList; }
     RenderLoop* GetRenderLoop() const { return m_RenderLoop; }
     // Storage for the culling scene's per-camera culler (created by the hooks on first use).
@@ -279,6 +284,7 @@ private:
     float m_Aspect;
     Quelt::Culler* m_Culler = nullptr;
     RenderLoop* m_RenderLoop = nullptr;
+    ImageFilters* m_ImageFilters = nullptr; // owned
     mutable Matrix4x4f m_WorldToCameraMatrix;
     mutable Matrix4x4f m_ProjectionMatrix;
     mutable Matrix4x4f m_WorldToClipMatrix;

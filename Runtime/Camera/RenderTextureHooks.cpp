@@ -3,6 +3,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderTexture.h"
@@ -48,6 +49,28 @@ void SetActiveRenderTexture(Object* object, int face)
 Object* GetActiveRenderTexture()
 {
     return RenderTexture::GetActive();
+}
+
+// This platform renders only vertex lit, so no camera forces an intermediate texture.
+bool ForcesIntermediateTexture(const Camera& camera)
+{
+    return camera.CalculateRenderingPath() == 2;
+}
+
+void PrepareImageFilters(Camera& camera)
+{
+    camera.GetImageFilters().Prepare(ForcesIntermediateTexture(camera));
+}
+
+Object* GetImageFilterTexture(const Camera& camera)
+{
+    return camera.GetImageFilters().GetTargetTexture();
+}
+
+void RenderImageFilters(Camera& camera)
+{
+    camera.GetImageFilters().DoRender(AsRenderTexture(camera.GetTargetTexture()),
+                                      ForcesIntermediateTexture(camera));
 }
 
 bool IsActiveRenderTargetWithColor()
@@ -118,6 +141,9 @@ void InstallRenderTextureHooks()
     camera.getRenderTextureSize = &GetRenderTextureSize;
     camera.isCubemapRenderTexture = &IsCubemapRenderTexture;
     camera.setActiveRenderTexture = &SetActiveRenderTexture;
+    camera.prepareImageFilters = &PrepareImageFilters;
+    camera.getImageFilterTexture = &GetImageFilterTexture;
+    camera.renderImageFilters = &RenderImageFilters;
     SetCameraHooks(camera);
 
     // The cameras' active-texture and availability questions forward to these two tables.

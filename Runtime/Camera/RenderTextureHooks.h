@@ -1,6 +1,7 @@
 // Runtime/Camera/RenderTextureHooks.h
-// What render textures and the temporary pool answer to the lower areas: the cameras' render-texture
-// entries (size, cube flag, activation), the device's active texture and whether the target has
+// What render textures, the temporary pool and image effects answer to the lower areas: the cameras'
+// render-texture entries (size, cube flag, activation) and image-filter entries (prepare, the texture
+// rendered into, running the filters), the device's active texture and whether the target has
 // colour, the shader runtime's availability question and grab pass, and the level loader's release of
 // every render texture's surfaces. One install call fills only these entries of each shared table.
 #pragma once

@@ -495,6 +495,9 @@ std::vector<std::string> EmptyPlayerHookEntries()
     check(cameras.getRenderTextureSize, "CameraHooks::getRenderTextureSize");
     check(cameras.isCubemapRenderTexture, "CameraHooks::isCubemapRenderTexture");
     check(cameras.setActiveRenderTexture, "CameraHooks::setActiveRenderTexture");
+    check(cameras.prepareImageFilters, "CameraHooks::prepareImageFilters");
+    check(cameras.getImageFilterTexture, "CameraHooks::getImageFilterTexture");
+    check(cameras.renderImageFilters, "CameraHooks::renderImageFilters");
     check(GetPlayerLoopHooks().garbageCollectRenderBuffers, "PlayerLoopHooks::garbageCollectRenderBuffers");
     const Vorlex::ShaderRuntimeHooks& shaders = Vorlex::GetShaderRuntimeHooks();
     check(shaders.areRenderTexturesAvailable, "ShaderRuntimeHooks::areRenderTexturesAvailable");
