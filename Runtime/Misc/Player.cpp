@@ -19,6 +19,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderTextureHooks.h"
 #include "Runtime/Camera/ScreenManager.h"
+#include "Runtime/Camera/ScriptImageFilters.h"
 #include "Runtime/Export/Generated/ApplicationHooks.h"
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/GUI/GUIManager.h"
@@ -49,6 +50,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptRuntimeLoadingHooks.h"
@@ -443,6 +445,7 @@ void InstallPlayerHooks()
     // Render textures and the temporary pool: their entries of the camera, device, shader-runtime and
     // level-loading tables, and the pool's collection once per frame.
     InstallRenderTextureHooks();
+    InstallScriptImageFilterHooks();
     PlayerLoopHooks loop = GetPlayerLoopHooks();
     loop.garbageCollectRenderBuffers = &GarbageCollectRenderBuffers;
     SetPlayerLoopHooks(loop);
@@ -498,6 +501,7 @@ std::vector<std::string> EmptyPlayerHookEntries()
     check(cameras.prepareImageFilters, "CameraHooks::prepareImageFilters");
     check(cameras.getImageFilterTexture, "CameraHooks::getImageFilterTexture");
     check(cameras.renderImageFilters, "CameraHooks::renderImageFilters");
+    check(GetMonoBehaviourImageFilterHooks().addImageFilter, "MonoBehaviourImageFilterHooks");
     check(GetPlayerLoopHooks().garbageCollectRenderBuffers, "PlayerLoopHooks::garbageCollectRenderBuffers");
     const Vorlex::ShaderRuntimeHooks& shaders = Vorlex::GetShaderRuntimeHooks();
     check(shaders.areRenderTexturesAvailable, "ShaderRuntimeHooks::areRenderTexturesAvailable");
