@@ -483,6 +483,29 @@ Rectf Camera::GetScreenViewportRect() const
     return rect;
 }
 
+void Camera::SetScreenViewportRect(const Rectf& pixels)
+{
+    float width = 0.0f;
+    float height = 0.0f;
+    int textureWidth = 0;
+    int textureHeight = 0;
+    if (CameraServices::GetRenderTextureSize(GetTargetTexture(), textureWidth, textureHeight))
+    {
+        width = static_cast<float>(textureWidth);
+        height = static_cast<float>(textureHeight);
+    }
+    else if (RenderManager* manager = GetRenderManager())
+    {
+        width = manager->GetWindowRect().width;
+        height = manager->GetWindowRect().height;
+    }
+    if (width > 0.0f && height > 0.0f)
+        SetNormalizedViewportRect(
+            Rectf(pixels.x / width, pixels.y / height, pixels.width / width, pixels.height / height));
+    else
+        SetNormalizedViewportRect(Rectf());
+}
+
 Rectf Camera::GetPhysicalViewportRect() const
 {
     Rectf rect = GetScreenViewportRect();

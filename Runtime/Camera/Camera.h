@@ -172,6 +172,9 @@ public:
 
     // ---- rectangles ----
     Rectf GetScreenViewportRect() const;
+    // Stores the pixel rectangle as the normalized one: divided by the target texture's size, else the
+    // window's; all zeros when that size is not positive.
+    void SetScreenViewportRect(const Rectf& pixels);
     Rectf GetPhysicalViewportRect() const;
     Rectf GetRenderRectangle() const;
     // The world distance between the bottom corners of the screen viewport at the far plane.
