@@ -231,11 +231,15 @@ TEST_F(RenderTextureTest, CreationRefusesImpossibleDescriptions)
         EXPECT_EQ(RenderTexture::GetActive(), nullptr);
     }
 
-    // A power-of-two texture too large on both sides is halved until it fits.
-    RenderTexture& large = MakeTexture(maxSize * 2, maxSize * 4, true);
+    // A power-of-two texture too large on both sides is halved until one side fits (under a small
+    // limit, so that nothing of the real limit's size is allocated).
+    const int savedMaxSize = gGraphicsCaps.maxRenderTextureSize;
+    gGraphicsCaps.maxRenderTextureSize = 64;
+    RenderTexture& large = MakeTexture(128, 256, true);
     EXPECT_TRUE(large.Create());
-    EXPECT_EQ(large.GetWidth(), maxSize);
-    EXPECT_EQ(large.GetHeight(), maxSize * 2);
+    EXPECT_EQ(large.GetWidth(), 64);
+    EXPECT_EQ(large.GetHeight(), 128);
+    gGraphicsCaps.maxRenderTextureSize = savedMaxSize;
 }
 
 TEST_F(RenderTextureTest, ReleasingTheActiveTextureAndLevelLoadsReturnToTheScreen)

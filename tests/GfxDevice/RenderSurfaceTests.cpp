@@ -8,6 +8,8 @@
 
 #include <EGL/egl.h>
 
+#include <limits>
+
 namespace
 {
 class RenderSurfaceTest : public GfxDeviceTest
@@ -98,6 +100,18 @@ TEST_F(RenderSurfaceTest, SurfacesReportTheirDeviceBytesPerFormat)
         EXPECT_FALSE(surface.IsValid());
         EXPECT_EQ(m_Device->GetRenderSurfaceMemory(), before);
     }
+}
+
+TEST_F(RenderSurfaceTest, ReportedBytesSaturateForSidesWhoseProductPassesAnInt)
+{
+    // Sides beyond the driver's renderbuffer limit: GL refuses the storage, the reported size is the point.
+    int size = 0;
+    RenderSurfaceHandle surface =
+        m_Device->CreateRenderDepthSurface(TextureID(), 1 << 16, 1 << 16, 2, true, size);
+    ASSERT_TRUE(surface.IsValid());
+    EXPECT_EQ(size, std::numeric_limits<int>::max());
+    m_Device->DestroyRenderSurface(surface, size);
+    EXPECT_EQ(m_Device->GetRenderSurfaceMemory(), 0);
 }
 
 TEST_F(RenderSurfaceTest, CubeMapsAndFormatsWithoutLayoutAreRefused)

@@ -7,6 +7,10 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 namespace
 {
 const char* const kSourceFile = "Runtime/GfxDevice/opengles/RenderTextureGLES";
@@ -29,6 +33,19 @@ const ColorFormatGLES kColorFormats[kRenderTextureFormatCount] = {
     {GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 2},
     {GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, 2},
 };
+
+// Device bytes of a surface, saturated: the sides of a large surface multiply past an int.
+int SurfaceBytes(int width, int height, int bytesPerPixel)
+{
+    const int64_t bytes = static_cast<int64_t>(width) * height * bytesPerPixel;
+    return static_cast<int>(std::min<int64_t>(std::max<int64_t>(bytes, 0), std::numeric_limits<int>::max()));
+}
+
+int AddBytes(int total, int bytes)
+{
+    return static_cast<int>(
+        std::min<int64_t>(static_cast<int64_t>(total) + bytes, std::numeric_limits<int>::max()));
+}
 
 bool CanRenderWithSize(bool powerOfTwo)
 {
@@ -77,11 +94,11 @@ RenderSurfaceHandle CreateRenderColorSurfaceGLES(GfxDevice& gfx, TextureID textu
     gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gGL.TexImage2D(GL_TEXTURE_2D, 0, (GLint)gl.internalFormat, width, height, 0, gl.format, gl.type, nullptr);
-    size += width * height * gl.bytesPerPixel;
+    size = AddBytes(size, SurfaceBytes(width, height, gl.bytesPerPixel));
     if (surface->mipmaps && gGL.GenerateMipmapOES != nullptr)
     {
         gGL.GenerateMipmapOES(GL_TEXTURE_2D);
-        size += width * height * gl.bytesPerPixel / 3;
+        size = AddBytes(size, SurfaceBytes(width, height, gl.bytesPerPixel) / 3);
     }
     return handle;
 }
@@ -108,7 +125,7 @@ RenderSurfaceHandle CreateRenderDepthSurfaceGLES(GfxDevice& gfx, TextureID textu
         BindOnUnitZero(gfx, texture);
         gGL.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16_OES, width, height, 0, GL_DEPTH_COMPONENT16_OES,
                        GL_UNSIGNED_BYTE, nullptr);
-        size += width * height * 2;
+        size = AddBytes(size, SurfaceBytes(width, height, 2));
         return handle;
     }
     if (format == 0 || gGL.GenRenderbuffersOES == nullptr)
@@ -121,12 +138,12 @@ RenderSurfaceHandle CreateRenderDepthSurfaceGLES(GfxDevice& gfx, TextureID textu
     if (format == 1)
     {
         gGL.RenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_DEPTH_COMPONENT16_OES, width, height);
-        size += width * height * 2;
+        size = AddBytes(size, SurfaceBytes(width, height, 2));
     }
     else
     {
         gGL.RenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_DEPTH_COMPONENT24_OES, width, height);
-        size += width * height * 4;
+        size = AddBytes(size, SurfaceBytes(width, height, 4));
     }
     gGL.BindRenderbufferOES(GL_RENDERBUFFER_OES, (GLuint)previous);
     return handle;
