@@ -15,8 +15,11 @@
 #include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderTextureHooks.h"
 #include "Runtime/Camera/ScreenManager.h"
+#include "Runtime/Camera/ScriptImageFilters.h"
 #include "Runtime/Export/Generated/ApplicationHooks.h"
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/GUI/GUIManager.h"
@@ -47,11 +50,13 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptRuntimeLoadingHooks.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/Pass.h"
 #include "Runtime/Shaders/ShaderRuntimeHooks.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Transform/Transform.h"
@@ -303,6 +308,7 @@ bool InitializeEngineGraphics(bool)
     Quelt::GameObject::InitializeMessageHandlers();
     BuiltinResourceManager::InitializeAllResources();
     builtintex::GenerateBuiltinTextures();
+    RenderBufferManager::InitRenderBufferManager();
     Shader::GetDefault();
     return true;
 }
@@ -433,7 +439,16 @@ void InstallPlayerHooks()
     gfx.presentContextGLES = &PresentContextGLES;
     gfx.getTimeSinceStartup = &GetTimeSinceStartup;
     gfx.getScreenOrientation = &GetScreenOrientationForDevice;
+    gfx.resolveMultisample = &QueltResolveMSAA;
     SetGfxDeviceHooks(gfx);
+
+    // Render textures and the temporary pool: their entries of the camera, device, shader-runtime and
+    // level-loading tables, and the pool's collection once per frame.
+    InstallRenderTextureHooks();
+    InstallScriptImageFilterHooks();
+    PlayerLoopHooks loop = GetPlayerLoopHooks();
+    loop.garbageCollectRenderBuffers = &GarbageCollectRenderBuffers;
+    SetPlayerLoopHooks(loop);
 
     LevelLoadingHooks levels = GetLevelLoadingHooks();
     levels.resetInput = &ResetInput;
@@ -477,7 +492,21 @@ std::vector<std::string> EmptyPlayerHookEntries()
     check(gfx.getTextureStage, "GfxDeviceHooks::getTextureStage");
     check(gfx.applyTextureStage, "GfxDeviceHooks::applyTextureStage");
     check(gfx.isTextureStageSupported, "GfxDeviceHooks::isTextureStageSupported");
+    check(gfx.getActiveRenderTexture, "GfxDeviceHooks::getActiveRenderTexture");
+    check(gfx.isActiveRenderTargetWithColor, "GfxDeviceHooks::isActiveRenderTargetWithColor");
+    const CameraHooks& cameras = GetCameraHooks();
+    check(cameras.getRenderTextureSize, "CameraHooks::getRenderTextureSize");
+    check(cameras.isCubemapRenderTexture, "CameraHooks::isCubemapRenderTexture");
+    check(cameras.setActiveRenderTexture, "CameraHooks::setActiveRenderTexture");
+    check(cameras.prepareImageFilters, "CameraHooks::prepareImageFilters");
+    check(cameras.getImageFilterTexture, "CameraHooks::getImageFilterTexture");
+    check(cameras.renderImageFilters, "CameraHooks::renderImageFilters");
+    check(GetMonoBehaviourImageFilterHooks().addImageFilter, "MonoBehaviourImageFilterHooks");
+    check(GetPlayerLoopHooks().garbageCollectRenderBuffers, "PlayerLoopHooks::garbageCollectRenderBuffers");
     const Vorlex::ShaderRuntimeHooks& shaders = Vorlex::GetShaderRuntimeHooks();
+    check(shaders.areRenderTexturesAvailable, "ShaderRuntimeHooks::areRenderTexturesAvailable");
+    check(shaders.grabScreen, "ShaderRuntimeHooks::grabScreen");
+    check(shaders.forgetGrabTexture, "ShaderRuntimeHooks::forgetGrabTexture");
     check(shaders.getTextureInfo, "ShaderRuntimeHooks::getTextureInfo");
     check(shaders.getTextureUsers, "ShaderRuntimeHooks::getTextureUsers");
     check(shaders.getDefaultTexture, "ShaderRuntimeHooks::getDefaultTexture");
@@ -492,6 +521,7 @@ std::vector<std::string> EmptyPlayerHookEntries()
     check(levels.resetInput, "LevelLoadingHooks::resetInput");
     check(levels.applyQualitySettings, "LevelLoadingHooks::applyQualitySettings");
     check(levels.invalidateGraphicsState, "LevelLoadingHooks::invalidateGraphicsState");
+    check(levels.releaseRenderTextures, "LevelLoadingHooks::releaseRenderTextures");
     check(levels.collectScriptGarbage, "LevelLoadingHooks::collectScriptGarbage");
     const PreloadManagerHooks& preload = GetPreloadManagerHooks();
     check(preload.getCurrentScriptDomain, "PreloadManagerHooks::getCurrentScriptDomain");
@@ -586,6 +616,11 @@ void CleanupAllObjects(bool keepDontSave)
 {
     std::vector<SInt32> ids;
 
+    // The pooled render textures go first, so the pool holds nothing the sweep below frees.
+    if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+        pool->Cleanup();
+    Vorlex::Pass::DidClearAllTempRenderTextures();
+
     CollectAll(ids);
     for (SInt32 id : ids)
     {
@@ -657,6 +692,7 @@ void CleanupAllObjects(bool keepDontSave)
 void CleanupEngine()
 {
     CleanupAllObjects(false);
+    RenderBufferManager::CleanupRenderBufferManager();
     MessageIdentifier::Cleanup();
     Object::CleanupAllClasses();
     Shader::CleanupShaders();
