@@ -20,6 +20,7 @@
 #include "Runtime/Export/Generated/ApplicationHooks.h"
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/GUI/GUIManager.h"
+#include "Runtime/GUI/GUIPass.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/GameCode/RenderingServiceHooks.h"
 #include "Runtime/GameCode/ScriptComponentHooks.h"
@@ -459,6 +460,8 @@ void InstallPlayerHooks()
 
     // The scripting runtime's entries of the collection, level-loading and preload tables.
     InstallScriptRuntimeLoadingHooks();
+    // Every GUI event runs the scripts' OnGUI.
+    InstallGUIPass();
 }
 
 std::vector<std::string> EmptyPlayerHookEntries()

@@ -1,5 +1,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/GUI/GUIManager.h"
+#include "Runtime/GUI/GUIState.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Mono/Coroutine.h"
@@ -233,6 +235,7 @@ void MonoBehaviour::RebuildMonoInstance(MonoObject* existingInstance, MonoManage
 
 void MonoBehaviour::ReleaseMonoInstance()
 {
+    ReleaseGUIIDList();
     if (MonoObject* instance = GetCachedMonoObject())
     {
         // Native fields of the instance, not managed references: no write barrier is needed.
@@ -325,8 +328,10 @@ void MonoBehaviour::AddToManager()
         GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, key);
     if (GetMethod(kLateUpdate) != nullptr)
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, key);
-    // OnRenderObject, OnRenderImage and OnGUI join the render and GUI managers, which this library
-    // does not reach yet.
+    if (GetMethod(kGUI) != nullptr)
+        if (GUIManager* gui = GetGUIManagerPtr())
+            gui->AddGUIScript(m_GUINode);
+    // OnRenderObject and OnRenderImage join the render manager, which this library does not reach yet.
 
     if (GetMethod(kAddToManager) != nullptr)
     {
