@@ -19,6 +19,7 @@
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Export/Generated/ApplicationHooks.h"
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
+#include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GUI/GUIManager.h"
 #include "Runtime/GUI/GUIPass.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
@@ -218,6 +219,7 @@ void RegisterAllClasses()
     RegisterCameraClasses();
     RegisterMonoClasses();
     RegisterMeshClasses();
+    RegisterFontClasses();
     RegisterPlaceholderClasses();
 }
 
