@@ -22,6 +22,7 @@
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GUI/GUIManager.h"
 #include "Runtime/GUI/GUIPass.h"
+#include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/GameCode/RenderingServiceHooks.h"
 #include "Runtime/GameCode/ScriptComponentHooks.h"
@@ -462,8 +463,12 @@ void InstallPlayerHooks()
 
     // The scripting runtime's entries of the collection, level-loading and preload tables.
     InstallScriptRuntimeLoadingHooks();
-    // Every GUI event runs the scripts' OnGUI.
+    // Every GUI event runs the scripts' OnGUI; unused GUI text layouts are freed each frame.
     InstallGUIPass();
+    PlayerLoopHooks loop = GetPlayerLoopHooks();
+    loop.garbageCollectTextMeshes = &TextMeshGenerator2::GarbageCollect;
+    loop.incrementFontFrameCount = &Font::IncrementFrameCount;
+    SetPlayerLoopHooks(loop);
 }
 
 std::vector<std::string> EmptyPlayerHookEntries()

@@ -3,9 +3,11 @@
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Graphics/GraphicsRegistration.h"
 #include "Runtime/Materials/MaterialsRegistration.h"
+#include "Runtime/Misc/TimeManager.h"
 #include "tests/Support/FileRoundTrip.h"
 #include "tests/Support/LogCapture.h"
 
@@ -21,7 +23,9 @@ public:
         Object::SetMaximumClassID(Object::kDefaultMaxClassID);
         RegisterBaseClassesClasses();
         RegisterGraphicsClasses();
+        RegisterMiscTimeClasses();
         RegisterMaterialsClasses();
+        RegisterMeshClasses();
         RegisterFontClasses();
         RegisterPlaceholderClasses();
         Object::InitializeAllClasses();

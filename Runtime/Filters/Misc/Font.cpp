@@ -9,6 +9,8 @@
 IMPLEMENT_CLASS(Font)
 IMPLEMENT_OBJECT_SERIALIZE(Font)
 
+int Font::s_FrameCount = 0;
+
 namespace
 {
 const char* const kSource = "Runtime/Filters/Misc/Font";

@@ -75,6 +75,10 @@ public:
 
     Font(BaseAllocator* allocator, ObjectCreationMode mode);
 
+    // Frames counted by the frame loop (the dynamic-font cache's clock).
+    static int s_FrameCount;
+    static void IncrementFrameCount() { ++s_FrameCount; }
+
     void Reset() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
 
