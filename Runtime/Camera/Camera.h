@@ -25,13 +25,16 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Ray.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include <string>
 #include <vector>
 
 class Transform;
 class RenderLoop;
+class ImageFilters;
 struct SceneSlot;
 namespace Quelt
 {
@@ -169,8 +172,29 @@ public:
 
     // ---- rectangles ----
     Rectf GetScreenViewportRect() const;
+    // Stores the pixel rectangle as the normalized one: divided by the target texture's size, else the
+    // window's; all zeros when that size is not positive.
+    void SetScreenViewportRect(const Rectf& pixels);
     Rectf GetPhysicalViewportRect() const;
     Rectf GetRenderRectangle() const;
+    // The world distance between the bottom corners of the screen viewport at the far plane.
+    float CalculateFarPlaneWorldSpaceLength() const;
+
+    // ---- point conversions ----
+    // Viewport space is 0..1 across the camera's rect, screen space pixels from the window's bottom
+    // left; z is the distance in world units in front of the camera, kept through the conversions.
+    Vector3f ViewportToScreenPoint(const Vector3f& point) const;
+    Vector3f ScreenToViewportPoint(const Vector3f& point) const;
+    // Zero when the point cannot be unprojected (see CameraUnProject).
+    Vector3f ScreenToWorldPoint(const Vector3f& point) const;
+    Vector3f ViewportToWorldPoint(const Vector3f& point) const;
+    // `canProject` (may be null) receives whether the point could be projected; zero when not.
+    Vector3f WorldToScreenPoint(const Vector3f& point, bool* canProject = nullptr) const;
+    Vector3f WorldToViewportPoint(const Vector3f& point) const;
+    // From the near plane through the screen point; from the camera's position along +z when the
+    // point cannot be unprojected.
+    Ray ScreenPointToRay(const Vector2f& point) const;
+    Ray ViewportPointToRay(const Vector2f& point) const;
 
     // ---- rendering ----
     bool IsValidToRender() const;
@@ -217,6 +241,10 @@ public:
     const std::vector<CameraRenderable*>& GetRenderLayers() const { return m_RenderLayers; }
     void ClearIntermediateRenderers();
 
+    // The image effects that run after this camera's scene (filled by scripts with OnRenderImage).
+    ImageFilters& GetImageFilters() { return *m_ImageFilters; }
+    const ImageFilters& GetImageFilters() const { return *m_ImageFilters; }
+
     std::vector<SceneSlot*>& GetVisibleList() { return m_VisibleList; }
     RenderLoop* GetRenderLoop() const { return m_RenderLoop; }
     // Storage for the culling scene's per-camera culler (created by the hooks on first use).
@@ -259,6 +287,7 @@ private:
     float m_Aspect;
     Quelt::Culler* m_Culler = nullptr;
     RenderLoop* m_RenderLoop = nullptr;
+    ImageFilters* m_ImageFilters = nullptr; // owned
     mutable Matrix4x4f m_WorldToCameraMatrix;
     mutable Matrix4x4f m_ProjectionMatrix;
     mutable Matrix4x4f m_WorldToClipMatrix;

@@ -1,8 +1,10 @@
 #include "Runtime/GUI/GUIClip.h"
+#include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace
@@ -20,6 +22,7 @@ struct GUIClipGlobals
 };
 
 GUIClipGlobals* gGlobals = nullptr;
+GUIClipDeviceHooks gDeviceHooks;
 
 Vector2f Transform(const Matrix4x4f& m, const Vector2f& p)
 {
@@ -39,6 +42,39 @@ std::string EventTypeToString(int type)
     return std::to_string(type);
 }
 
+// Maps the entry's visible local rectangle, through the GUI matrix, onto the W x H screen pixels that
+// start at the entry's rounded screen origin, with a viewport of the whole screen.
+void SetupRepaintDevice(const GUIClip& entry)
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (gDeviceHooks.applyRepaint == nullptr || screen == nullptr)
+        return;
+    const GUIClipGlobals& g = *gGlobals;
+    const int screenWidth = screen->GetWidth();
+    const int screenHeight = screen->GetHeight();
+    if (screenWidth <= 0 || screenHeight <= 0)
+        return;
+    const Rectf& r = entry.physicalRect;
+    const float w = std::max(r.width, 0.0f);
+    const float h = std::max(r.height, 0.0f);
+    const int x0 = static_cast<int>(std::floor(r.x - entry.renderOffset.x + 0.5f));
+    const int y0 = static_cast<int>(std::floor(r.y - entry.renderOffset.y + 0.5f));
+    const float sx = static_cast<float>(static_cast<int>(w + 0.5f)) / static_cast<float>(screenWidth);
+    const float sy = static_cast<float>(static_cast<int>(h + 0.5f)) / static_cast<float>(screenHeight);
+    const Vector2f p = Transform(g.m_GUIMatrix, Vector2f(static_cast<float>(x0), static_cast<float>(y0)));
+    Matrix4x4f m;
+    m.SetScale(Vector3f(sx, sy, 1.0f));
+    m.Get(0, 3) = p.x * sx;
+    m.Get(1, 3) = p.y * sy;
+    Vector2f q = Transform(g.m_GUIMatrix, Vector2f(-entry.scrollOffset.x, -entry.scrollOffset.y));
+    q.x *= sx;
+    q.y *= sy;
+    const float width = std::floor(r.width + 0.5f);
+    const float height = std::floor(r.height + 0.5f);
+    gDeviceHooks.applyRepaint(screenWidth, screenHeight, g.m_VisibleRect, q.x, q.x + width, q.y + height, q.y,
+                              m * g.m_GUIMatrix);
+}
+
 void Apply(InputEvent& event, int type, const GUIClip& entry)
 {
     GUIClipGlobals& g = *gGlobals;
@@ -49,8 +85,20 @@ void Apply(InputEvent& event, int type, const GUIClip& entry)
         event.delta = event.mousePosition - GUIClip::Clip(g.m_AbsoluteLastMousePosition);
     g.m_VisibleRect = Rectf(-entry.scrollOffset.x, -entry.scrollOffset.y, entry.physicalRect.width,
                             entry.physicalRect.height);
+    if (type == InputEvent::kRepaint)
+        SetupRepaintDevice(entry);
 }
 } // namespace
+
+void SetGUIClipDeviceHooks(const GUIClipDeviceHooks& hooks)
+{
+    gDeviceHooks = hooks;
+}
+
+GUIClipDeviceHooks GetGUIClipDeviceHooks()
+{
+    return gDeviceHooks;
+}
 
 void InitGUIClipGlobals()
 {

@@ -5,6 +5,11 @@
 // entry's local coordinates and records whether the mouse lies inside it. The GUI matrix transforms
 // mouse positions on top of that. The stack lives from Begin to End of one script GUI pass.
 //
+// During a repaint, applying an entry also sets up the device (through GUIClipDeviceHooks, which the
+// GUI drawing side fills): the viewport becomes the whole screen, the entry's visible rectangle becomes
+// the clip rectangle, and the projection maps the entry's visible local rectangle, through the GUI
+// matrix, onto the whole pixels of the entry's screen rectangle.
+//
 // The global state is created by InitGUIClipGlobals at player start-up and freed by
 // ReleaseGUIClipGlobals; every operation is a no-op (and every query answers zero) without it.
 // Main thread only.
@@ -57,6 +62,17 @@ struct GUIClip
     static void SetAbsoluteGUIScroll(const Vector2f& scroll);
     static size_t GetStackDepth();
 };
+
+// The repaint's device work: a viewport of the whole screen, `visibleRect` handed to the clip rectangle,
+// and a projection of (left .. right, bottom .. top) through `matrix` with an identity view.
+struct GUIClipDeviceHooks
+{
+    void (*applyRepaint)(int screenWidth, int screenHeight, const Rectf& visibleRect, float left, float right,
+                         float bottom, float top, const Matrix4x4f& matrix) = nullptr;
+};
+// Entries that are null leave the device untouched (the repaint then only rewrites mouse values).
+void SetGUIClipDeviceHooks(const GUIClipDeviceHooks& hooks);
+GUIClipDeviceHooks GetGUIClipDeviceHooks();
 
 void InitGUIClipGlobals();
 void ReleaseGUIClipGlobals();

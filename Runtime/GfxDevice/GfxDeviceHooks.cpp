@@ -70,6 +70,14 @@ bool IsActiveRenderTargetWithColor()
                                                          : true;
 }
 
+bool ResolveMultisample(unsigned targetFramebuffer, unsigned colorTexture, unsigned colorRenderbuffer,
+                        unsigned depthTexture, unsigned depthRenderbuffer)
+{
+    return gGfxDeviceHooks.resolveMultisample != nullptr &&
+           gGfxDeviceHooks.resolveMultisample(targetFramebuffer, colorTexture, colorRenderbuffer,
+                                              depthTexture, depthRenderbuffer);
+}
+
 bool IsInsideRenderLoop()
 {
     return gGfxDeviceHooks.isInsideRenderLoop ? gGfxDeviceHooks.isInsideRenderLoop() : false;

@@ -44,6 +44,10 @@ struct GfxDeviceHooks
     Object* (*getActiveRenderTexture)() = nullptr;
     // Render surfaces: whether the active render target has colour. Default: true (the screen).
     bool (*isActiveRenderTargetWithColor)() = nullptr;
+    // Player shell: resolves the multisampled screen into the render target's attachments (GL names)
+    // when multisampling is on; false when it did not handle the copy. Default: false.
+    bool (*resolveMultisample)(unsigned targetFramebuffer, unsigned colorTexture, unsigned colorRenderbuffer,
+                               unsigned depthTexture, unsigned depthRenderbuffer) = nullptr;
     // Render loop: whether drawing is inside a camera's render loop. Default: false.
     bool (*isInsideRenderLoop)() = nullptr;
     // Vertex buffers: turns every client array off and forgets which are on. Default:
@@ -81,10 +85,12 @@ Object* GetActiveRenderTexture();          // absent: null (the screen)
 bool IsRenderTextureActive();              // absent: false
 bool IsActiveRenderTargetWithColor();      // absent: true (the screen)
 bool IsInsideRenderLoop();                 // absent: false
-void InvalidateVertexInputCache();         // absent: InvalidateVertexInputCacheGLES
-VBO* CreateVBO();                          // absent: CreateGLESVBO
-DynamicVBO* CreateDynamicVBO();            // absent: CreateDynamicGLESVBO
-bool HasTextureStages();                   // whether the shader passes' stage entries are filled
+bool ResolveMultisample(unsigned targetFramebuffer, unsigned colorTexture, unsigned colorRenderbuffer,
+                        unsigned depthTexture, unsigned depthRenderbuffer); // absent: false
+void InvalidateVertexInputCache(); // absent: InvalidateVertexInputCacheGLES
+VBO* CreateVBO();                  // absent: CreateGLESVBO
+DynamicVBO* CreateDynamicVBO();    // absent: CreateDynamicGLESVBO
+bool HasTextureStages();           // whether the shader passes' stage entries are filled
 // Absent: false, `out` unchanged.
 bool GetTextureStage(const Vorlex::TextureBinding* stages, int index, const Vorlex::PropertySheet* sheet,
                      TextureStageCombiner& out);

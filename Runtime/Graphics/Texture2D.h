@@ -81,6 +81,32 @@ public:
     bool IsPowerOfTwo() const { return m_PowerOfTwo; }
     void Compress(bool) {}
 
+    // ---- pixel access (Texture2DPixels.cpp); only while the texture keeps its pixels ----
+    // A view of mip level `mipLevel` of image `image`; false without pixels or for compressed formats.
+    bool GetWriteImageReference(ImageReference* out, int image, int mipLevel);
+    // False (logging why, naming the texture) when the texture keeps no pixels.
+    bool CheckHasPixelData() const;
+    // Level 0 of the image with the wrap mode; white (logged) without pixels or for a bad image index.
+    ColorRGBAf GetPixel(int image, int x, int y) const;
+    ColorRGBAf GetPixelBilinear(int image, float u, float v) const;
+    void SetPixel(int image, int x, int y, const ColorRGBAf& color);
+    // Rectangles of one mip level, row by row; an empty rectangle does nothing.
+    bool GetPixels(int x, int y, int width, int height, int mipLevel, ColorRGBAf* out, int image = 0) const;
+    void SetPixels(int x, int y, int width, int height, int colorCount, const ColorRGBAf* colors,
+                   int mipLevel, int image = 0);
+    // Levels 1.. of every image again from level 0.
+    void RebuildMipMap();
+    // Reads the current render target into image `image` at (destX, destY) (ARGB32 and RGB24 only). The
+    // source rectangle starts at 0 and the destination rectangle is clipped to the texture, so no read
+    // ever writes outside its pixels. Defined with the cameras (TextureReadback.cpp): screen reads are
+    // relative to the render manager's window.
+    void ReadPixels(int image, int x, int y, int width, int height, int destX, int destY, bool flipped,
+                    bool rebuildMipMaps);
+    // New storage of one image (the old pixels are lost); false for unreadable textures and compressed
+    // formats.
+    bool Resize(int width, int height, TextureFormat format, bool mipMap);
+    bool Resize(int width, int height) { return Resize(width, height, m_TextureFormat, m_MipMap); }
+
     // Main thread: uploads the textures the loading thread queued.
     static void IntegrateLoadedImmediately();
     // Whether the last integration kept the upload lock during its uploads (batches above 512 KiB).

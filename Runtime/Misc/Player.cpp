@@ -15,11 +15,16 @@
 #include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderTextureHooks.h"
 #include "Runtime/Camera/ScreenManager.h"
+#include "Runtime/Camera/ScriptImageFilters.h"
 #include "Runtime/Export/Generated/ApplicationHooks.h"
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/GUI/GUIClip.h"
+#include "Runtime/GUI/GUIClipDevice.h"
 #include "Runtime/GUI/GUIManager.h"
 #include "Runtime/GUI/GUIPass.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
@@ -50,11 +55,13 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptRuntimeLoadingHooks.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/Pass.h"
 #include "Runtime/Shaders/ShaderRuntimeHooks.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Transform/Transform.h"
@@ -307,6 +314,7 @@ bool InitializeEngineGraphics(bool)
     Quelt::GameObject::InitializeMessageHandlers();
     BuiltinResourceManager::InitializeAllResources();
     builtintex::GenerateBuiltinTextures();
+    RenderBufferManager::InitRenderBufferManager();
     Shader::GetDefault();
     return true;
 }
@@ -437,12 +445,26 @@ void InstallPlayerHooks()
     gfx.presentContextGLES = &PresentContextGLES;
     gfx.getTimeSinceStartup = &GetTimeSinceStartup;
     gfx.getScreenOrientation = &GetScreenOrientationForDevice;
+    gfx.resolveMultisample = &QueltResolveMSAA;
     SetGfxDeviceHooks(gfx);
+
+    // Render textures and the temporary pool: their entries of the camera, device, shader-runtime and
+    // level-loading tables, and the pool's collection once per frame.
+    InstallRenderTextureHooks();
+    InstallScriptImageFilterHooks();
+    PlayerLoopHooks loop = GetPlayerLoopHooks();
+    loop.garbageCollectRenderBuffers = &GarbageCollectRenderBuffers;
+    // Unused GUI text layouts are freed early in each frame.
+    loop.garbageCollectTextMeshes = &TextMeshGenerator2::GarbageCollect;
+    loop.incrementFontFrameCount = &Font::IncrementFrameCount;
+    SetPlayerLoopHooks(loop);
 
     LevelLoadingHooks levels = GetLevelLoadingHooks();
     levels.resetInput = &ResetInput;
     levels.applyQualitySettings = &ApplyCurrentQualitySettings;
     levels.invalidateGraphicsState = &InvalidateDeviceState;
+    // A level load drops every cached GUI text layout.
+    levels.flushTextMeshes = &TextMeshGenerator2::Flush;
     SetLevelLoadingHooks(levels);
 
     QualitySettingsHooks quality = GetQualitySettingsHooks();
@@ -463,12 +485,9 @@ void InstallPlayerHooks()
 
     // The scripting runtime's entries of the collection, level-loading and preload tables.
     InstallScriptRuntimeLoadingHooks();
-    // Every GUI event runs the scripts' OnGUI; unused GUI text layouts are freed each frame.
+    // Every GUI event runs the scripts' OnGUI, and repaints set up the device for each clip.
     InstallGUIPass();
-    PlayerLoopHooks loop = GetPlayerLoopHooks();
-    loop.garbageCollectTextMeshes = &TextMeshGenerator2::GarbageCollect;
-    loop.incrementFontFrameCount = &Font::IncrementFrameCount;
-    SetPlayerLoopHooks(loop);
+    InstallGUIClipDevice();
 }
 
 std::vector<std::string> EmptyPlayerHookEntries()
@@ -487,7 +506,25 @@ std::vector<std::string> EmptyPlayerHookEntries()
     check(gfx.getTextureStage, "GfxDeviceHooks::getTextureStage");
     check(gfx.applyTextureStage, "GfxDeviceHooks::applyTextureStage");
     check(gfx.isTextureStageSupported, "GfxDeviceHooks::isTextureStageSupported");
+    check(gfx.getActiveRenderTexture, "GfxDeviceHooks::getActiveRenderTexture");
+    check(gfx.isActiveRenderTargetWithColor, "GfxDeviceHooks::isActiveRenderTargetWithColor");
+    const CameraHooks& cameras = GetCameraHooks();
+    check(cameras.getRenderTextureSize, "CameraHooks::getRenderTextureSize");
+    check(cameras.isCubemapRenderTexture, "CameraHooks::isCubemapRenderTexture");
+    check(cameras.setActiveRenderTexture, "CameraHooks::setActiveRenderTexture");
+    check(cameras.prepareImageFilters, "CameraHooks::prepareImageFilters");
+    check(cameras.getImageFilterTexture, "CameraHooks::getImageFilterTexture");
+    check(cameras.renderImageFilters, "CameraHooks::renderImageFilters");
+    check(GetMonoBehaviourImageFilterHooks().addImageFilter, "MonoBehaviourImageFilterHooks");
+    check(GetPlayerLoopHooks().garbageCollectRenderBuffers, "PlayerLoopHooks::garbageCollectRenderBuffers");
+    check(GetPlayerLoopHooks().garbageCollectTextMeshes, "PlayerLoopHooks::garbageCollectTextMeshes");
+    check(GetPlayerLoopHooks().incrementFontFrameCount, "PlayerLoopHooks::incrementFontFrameCount");
+    check(GetLevelLoadingHooks().flushTextMeshes, "LevelLoadingHooks::flushTextMeshes");
+    check(GetGUIClipDeviceHooks().applyRepaint, "GUIClipDeviceHooks::applyRepaint");
     const Vorlex::ShaderRuntimeHooks& shaders = Vorlex::GetShaderRuntimeHooks();
+    check(shaders.areRenderTexturesAvailable, "ShaderRuntimeHooks::areRenderTexturesAvailable");
+    check(shaders.grabScreen, "ShaderRuntimeHooks::grabScreen");
+    check(shaders.forgetGrabTexture, "ShaderRuntimeHooks::forgetGrabTexture");
     check(shaders.getTextureInfo, "ShaderRuntimeHooks::getTextureInfo");
     check(shaders.getTextureUsers, "ShaderRuntimeHooks::getTextureUsers");
     check(shaders.getDefaultTexture, "ShaderRuntimeHooks::getDefaultTexture");
@@ -502,6 +539,7 @@ std::vector<std::string> EmptyPlayerHookEntries()
     check(levels.resetInput, "LevelLoadingHooks::resetInput");
     check(levels.applyQualitySettings, "LevelLoadingHooks::applyQualitySettings");
     check(levels.invalidateGraphicsState, "LevelLoadingHooks::invalidateGraphicsState");
+    check(levels.releaseRenderTextures, "LevelLoadingHooks::releaseRenderTextures");
     check(levels.collectScriptGarbage, "LevelLoadingHooks::collectScriptGarbage");
     const PreloadManagerHooks& preload = GetPreloadManagerHooks();
     check(preload.getCurrentScriptDomain, "PreloadManagerHooks::getCurrentScriptDomain");
@@ -596,6 +634,11 @@ void CleanupAllObjects(bool keepDontSave)
 {
     std::vector<SInt32> ids;
 
+    // The pooled render textures go first, so the pool holds nothing the sweep below frees.
+    if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+        pool->Cleanup();
+    Vorlex::Pass::DidClearAllTempRenderTextures();
+
     CollectAll(ids);
     for (SInt32 id : ids)
     {
@@ -667,6 +710,7 @@ void CleanupAllObjects(bool keepDontSave)
 void CleanupEngine()
 {
     CleanupAllObjects(false);
+    RenderBufferManager::CleanupRenderBufferManager();
     MessageIdentifier::Cleanup();
     Object::CleanupAllClasses();
     Shader::CleanupShaders();

@@ -97,6 +97,7 @@ bool IsStillBound(const MonoBehaviour* behaviour, SInt32 instanceID)
 {
     return Object::IDToPointer(instanceID) == behaviour && behaviour->IsInstanceValid();
 }
+MonoBehaviourImageFilterHooks s_ImageFilterHooks;
 } // namespace
 
 MonoBehaviour::MonoBehaviour(BaseAllocator* allocator, ObjectCreationMode mode)
@@ -331,7 +332,9 @@ void MonoBehaviour::AddToManager()
     if (GetMethod(kGUI) != nullptr)
         if (GUIManager* gui = GetGUIManagerPtr())
             gui->AddGUIScript(m_GUINode);
-    // OnRenderObject and OnRenderImage join the render manager, which this library does not reach yet.
+    // OnRenderObject joins the render manager, which this library does not reach yet.
+    if (GetMethod(kRenderImageFilter) != nullptr && s_ImageFilterHooks.addImageFilter != nullptr)
+        s_ImageFilterHooks.addImageFilter(*this);
 
     if (GetMethod(kAddToManager) != nullptr)
     {
@@ -353,6 +356,8 @@ void MonoBehaviour::RemoveFromManager()
     m_OnRenderObjectNode.RemoveFromList();
     if (GetCachedMonoObject() == nullptr)
         return;
+    if (GetMethod(kRenderImageFilter) != nullptr && s_ImageFilterHooks.removeImageFilter != nullptr)
+        s_ImageFilterHooks.removeImageFilter(*this);
     // The game object is already marked inactive while it deactivates its components: OnDisable is
     // called without the activity test, or it would never run on a deactivation. OnDisable may destroy
     // this component outright (with its game object): nothing of it is touched after that.
@@ -412,6 +417,39 @@ void MonoBehaviour::LateUpdate()
 void MonoBehaviour::FixedUpdate()
 {
     CallUpdateMethod(kFixedUpdate);
+}
+
+void MonoBehaviour::RenderImageFilter(Object* source, Object* destination)
+{
+    if (!IsInstanceValid())
+        return;
+    Start();
+    MonoMethod* method = GetMethod(kRenderImageFilter);
+    MonoObject* instance = GetCachedMonoObject();
+    if (!IsInstanceValid() || method == nullptr || instance == nullptr)
+        return;
+    const int instanceID = GetInstanceID();
+    void* args[] = {ObjectToMonoObjectImpl(source), ObjectToMonoObjectImpl(destination)};
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(method, instance, args, &exception);
+    if (exception != nullptr)
+        LogException(exception, instanceID);
+}
+
+int MonoBehaviour::GetImageFilterSortIndex() const
+{
+    Quelt::GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->GetComponentIndex(this) : -1;
+}
+
+void SetMonoBehaviourImageFilterHooks(const MonoBehaviourImageFilterHooks& hooks)
+{
+    s_ImageFilterHooks = hooks;
+}
+
+const MonoBehaviourImageFilterHooks& GetMonoBehaviourImageFilterHooks()
+{
+    return s_ImageFilterHooks;
 }
 
 void MonoBehaviour::InvokeOnRenderObject()

@@ -20,8 +20,9 @@
 // destroyed: OnDestroy, instance released.
 //
 // A script with OnGUI joins the GUI manager's script list while it is active and enabled; DoGUI
-// (MonoBehaviourGUI.cpp) runs one GUI pass of it. Not built here: OnRenderObject and OnRenderImage
-// registration, which need the render manager; their slots are left uncalled.
+// (MonoBehaviourGUI.cpp) runs one GUI pass of it. A script with OnRenderImage becomes an image filter
+// of its game object's camera through MonoBehaviourImageFilterHooks, which the cameras' side fills. Not
+// built here: OnRenderObject registration, which needs the render manager; its slot is left uncalled.
 // Main thread only, except RebuildMonoInstance, which the loading thread may run while reading.
 #pragma once
 #include "Runtime/BaseClasses/PPtr.h"
@@ -102,6 +103,12 @@ public:
     // Main then Start, once; either may be a coroutine.
     void Start();
     void InvokeOnRenderObject();
+    // The camera's image-filter call: Start first, then OnRenderImage with the wrappers of the two
+    // render textures (null destination: the screen); an exception is logged.
+    void RenderImageFilter(Object* source, Object* destination);
+    // The component's index among its game object's components (-1 when not found): the filters'
+    // order.
+    int GetImageFilterSortIndex() const;
     // For scriptable objects: OnDisable and OnDisableINTERNAL; answers whether the instance survived.
     bool WillUnloadScriptableObject();
 
@@ -201,3 +208,14 @@ int RegisterClass_MonoBehaviour();
 // Fills the script-component entries of the core's hook tables (ScriptComponentHooks.h,
 // ScriptingHostHooks.h) and the script manager's reload hooks; MonoBehaviour::InitializeClass calls it.
 void InstallScriptComponentHooks();
+
+// The cameras' side of OnRenderImage: adds or removes the script as an image filter of its game
+// object's camera (nothing when there is none). Absent entries: nothing.
+struct MonoBehaviourImageFilterHooks
+{
+    void (*addImageFilter)(MonoBehaviour& script) = nullptr;
+    void (*removeImageFilter)(MonoBehaviour& script) = nullptr;
+};
+// Installs the table (copied).
+void SetMonoBehaviourImageFilterHooks(const MonoBehaviourImageFilterHooks& hooks);
+const MonoBehaviourImageFilterHooks& GetMonoBehaviourImageFilterHooks();

@@ -11,6 +11,7 @@
 #include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderTexture.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/Filters/Misc/Font.h"
@@ -113,6 +114,7 @@ void RegisterDataBuilderClasses()
     // Textures from pictures and meshes from descriptions or primitive shapes; the builder has no
     // device, so neither uploads anything.
     RegisterBuilderClass<Texture2D>();
+    RegisterBuilderClass<RenderTexture>();
     RegisterBuilderClass<Mesh>();
     RegisterAssetBuilderFields();
     // Fonts baked with FreeType from a system font, and their atlases.

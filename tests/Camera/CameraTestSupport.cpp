@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceSetup.h"
+#include "Runtime/Graphics/GraphicsRegistration.h"
 #include "Runtime/Input/InputRegistration.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
@@ -30,6 +31,7 @@ public:
         RegisterTransformClasses();
         RegisterMiscTimeClasses();
         RegisterInputClasses();
+        RegisterGraphicsClasses();
         RegisterCameraClasses();
         RegisterClass_MessageRecorder();
         RegisterPlaceholderClasses();

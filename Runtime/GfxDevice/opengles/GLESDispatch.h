@@ -36,6 +36,7 @@
     X(ColorMask, glColorMask)                                                                                \
     X(ColorPointer, glColorPointer)                                                                          \
     X(CompressedTexImage2D, glCompressedTexImage2D)                                                          \
+    X(CopyTexSubImage2D, glCopyTexSubImage2D)                                                                \
     X(CullFace, glCullFace)                                                                                  \
     X(DeleteBuffers, glDeleteBuffers)                                                                        \
     X(DeleteTextures, glDeleteTextures)                                                                      \
@@ -98,6 +99,7 @@
     X(FramebufferRenderbufferOES, PFNGLFRAMEBUFFERRENDERBUFFEROESPROC)                                       \
     X(FramebufferTexture2DOES, PFNGLFRAMEBUFFERTEXTURE2DOESPROC)                                             \
     X(CheckFramebufferStatusOES, PFNGLCHECKFRAMEBUFFERSTATUSOESPROC)                                         \
+    X(GetRenderbufferParameterivOES, PFNGLGETRENDERBUFFERPARAMETERIVOESPROC)                                 \
     X(GenerateMipmapOES, PFNGLGENERATEMIPMAPOESPROC)                                                         \
     X(BindVertexArrayOES, PFNGLBINDVERTEXARRAYOESPROC)                                                       \
     X(DeleteVertexArraysOES, PFNGLDELETEVERTEXARRAYSOESPROC)                                                 \

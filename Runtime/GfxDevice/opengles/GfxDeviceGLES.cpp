@@ -166,6 +166,8 @@ GfxDevice::GfxDevice()
 GfxDevice::~GfxDevice()
 {
     SetShaderRuntimeData(nullptr, nullptr);
+    if (m_State->sharedFBO != 0 && gGL.DeleteFramebuffersOES != nullptr)
+        gGL.DeleteFramebuffersOES(1, &m_State->sharedFBO);
     delete m_State;
     if (device == this)
         device = nullptr;
@@ -219,7 +221,8 @@ void GfxDevice::InvalidateState()
     s.currentRasterState = nullptr;
     s.immediate.vertices.clear();
 
-    s.sharedFBO = 0;
+    // The shared framebuffer keeps its name: dropping it would leak the object and leave a later
+    // render-texture target binding framebuffer 0 instead.
     const int units = UnitCount();
     for (int i = 0; i < units; ++i)
     {
@@ -872,4 +875,64 @@ DynamicVBO* GfxDevice::GetDynamicVBO()
     if (!m_State->dynamicVBO)
         m_State->dynamicVBO = GfxDeviceServices::CreateDynamicVBO();
     return m_State->dynamicVBO;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Render surfaces
+
+void GfxDevice::EnsureSharedFramebuffer()
+{
+    if (m_State->sharedFBO == 0 && gGraphicsCaps.hasRenderToTexture && gGL.GenFramebuffersOES != nullptr)
+        gGL.GenFramebuffersOES(1, &m_State->sharedFBO);
+}
+
+RenderSurfaceHandle GfxDevice::CreateRenderColorSurface(TextureID texture, int width, int height, int format,
+                                                        bool powerOfTwo, bool cubemap, bool mipmaps,
+                                                        int& size)
+{
+    EnsureSharedFramebuffer();
+    RenderSurfaceHandle surface = CreateRenderColorSurfaceGLES(*this, texture, width, height, powerOfTwo,
+                                                               cubemap, mipmaps, format, size);
+    if (surface.IsValid())
+        m_RenderSurfaceMemory += size;
+    return surface;
+}
+
+RenderSurfaceHandle GfxDevice::CreateRenderDepthSurface(TextureID texture, int width, int height,
+                                                        int depthFormat, bool powerOfTwo, int& size)
+{
+    EnsureSharedFramebuffer();
+    RenderSurfaceHandle surface =
+        CreateRenderDepthSurfaceGLES(*this, texture, width, height, depthFormat, powerOfTwo, size);
+    if (surface.IsValid())
+        m_RenderSurfaceMemory += size;
+    return surface;
+}
+
+void GfxDevice::DestroyRenderSurface(RenderSurfaceHandle& surface, int size)
+{
+    if (!surface.IsValid())
+        return;
+    DestroyRenderSurfaceGLES(*this, surface);
+    m_RenderSurfaceMemory -= size;
+    InvalidateState();
+}
+
+bool GfxDevice::SetRenderTarget(RenderSurfaceHandle color, RenderSurfaceHandle depth, int face)
+{
+    const bool changed = SetRenderTargetGLES(*this, color, depth, face, m_State->sharedFBO);
+    if (changed)
+        m_State->currentBlendState = nullptr;
+    return changed;
+}
+
+void GfxDevice::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y,
+                                      int width, int height)
+{
+    GrabIntoRenderTextureGLES(*this, color, depth, x, y, width, height, m_State->sharedFBO);
+}
+
+int GfxDevice::GetDefaultRTFormat() const
+{
+    return GetCurrentFBColorFormatGLES(*this);
 }

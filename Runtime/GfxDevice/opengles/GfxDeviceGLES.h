@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/RenderTextureGLES.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 #include <GLES/gl.h>
@@ -124,7 +125,12 @@ struct DeviceStateGLES
         float spotAngle = -1000.0f;
     };
 
-    GLuint sharedFBO = 0;                   // one framebuffer for all render-to-texture work
+    // One framebuffer for all render-to-texture work: generated on first need, kept through
+    // invalidation and deleted with the device.
+    GLuint sharedFBO = 0;
+    RenderSurfaceHandle activeColorSurface; // empty: the screen
+    RenderSurfaceHandle activeDepthSurface;
+    int activeCubeFace = -1;
     std::atomic<int> textureIDGenerator{0}; // last handed-out texture name; never reset
 
     int depthFunc = -1; // compare-function index, 0 = test off
@@ -275,6 +281,25 @@ public:
     bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
                        int destY);
 
+    // --- Render surfaces (RenderTextureGLES.h) ---
+    // Each makes sure the shared framebuffer exists, then creates; the reported bytes join the
+    // render-surface memory.
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int format,
+                                                 bool powerOfTwo, bool cubemap, bool mipmaps, int& size);
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID texture, int width, int height, int depthFormat,
+                                                 bool powerOfTwo, int& size);
+    // Nothing for an empty handle; else destroys, subtracts `size` and invalidates the whole state cache.
+    void DestroyRenderSurface(RenderSurfaceHandle& surface, int size);
+    // True when the target changed; the blend state is then forgotten (the colour mask depends on
+    // whether the target has colour).
+    bool SetRenderTarget(RenderSurfaceHandle color, RenderSurfaceHandle depth, int face);
+    RenderSurfaceHandle GetActiveRenderColorSurface() const { return m_State->activeColorSurface; }
+    RenderSurfaceHandle GetActiveRenderDepthSurface() const { return m_State->activeDepthSurface; }
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                               int height);
+    // The colour format (RenderTextureFormat) of the current framebuffer.
+    int GetDefaultRTFormat() const;
+
     // --- Vertex buffers ---
     VBO* CreateVBO();
     void DeleteVBO(VBO* vbo);
@@ -340,6 +365,7 @@ public:
     const DeviceStateGLES& GetDeviceState() const { return *m_State; }
 
 private:
+    void EnsureSharedFramebuffer();
     void ApplyFrontFace();
     void SetBlending(bool on);
     void ActivateTextureUnit(int unit);

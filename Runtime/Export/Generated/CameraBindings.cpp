@@ -1,0 +1,390 @@
+// Native bodies of the QueltEngine.Camera internal calls (table: Camera.bindings). Every body resolves
+// the camera first (a null or destroyed one raises the null-reference exception); the rest is one
+// operation of the engine camera or the render manager.
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderTexture.h"
+#include "Runtime/Camera/ScreenManager.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Mono/MonoExportUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include "Runtime/Export/Generated/InternalCallDeclarations.h"
+
+namespace
+{
+// The static calls receive the camera as its wrapper.
+Camera& ResolveCamera(MonoObject* wrapper)
+{
+    Object* object = wrapper != nullptr ? ResolveWrapper(wrapper, ClassID(Camera)) : nullptr;
+    if (object == nullptr)
+        RaiseNullExceptionObject(wrapper);
+    return *static_cast<Camera*>(object);
+}
+
+// Render flags of renders on demand: set the target and viewport; keep the render state as it is.
+constexpr int kSetRenderTarget = Camera::kRenderFlagSetRenderTarget;
+constexpr int kDontRestore = Camera::kRenderFlagDontRestore;
+} // namespace
+
+// ---- projection ----
+
+float Camera_GetFov(Reference<Camera> self)
+{
+    return self.GetReference().GetFov();
+}
+
+void Camera_SetFov(Reference<Camera> self, float value)
+{
+    self.GetReference().SetFov(value);
+}
+
+float Camera_GetNear(Reference<Camera> self)
+{
+    return self.GetReference().GetNear();
+}
+
+void Camera_SetNear(Reference<Camera> self, float value)
+{
+    self.GetReference().SetNear(value);
+}
+
+float Camera_GetFar(Reference<Camera> self)
+{
+    return self.GetReference().GetFar();
+}
+
+void Camera_SetFar(Reference<Camera> self, float value)
+{
+    self.GetReference().SetFar(value);
+}
+
+float Camera_GetOrthographicSize(Reference<Camera> self)
+{
+    return self.GetReference().GetOrthographicSize();
+}
+
+void Camera_SetOrthographicSize(Reference<Camera> self, float value)
+{
+    self.GetReference().SetOrthographicSize(value);
+}
+
+MonoBoolean Camera_GetOrthographic(Reference<Camera> self)
+{
+    return self.GetReference().GetOrthographic();
+}
+
+void Camera_SetOrthographic(Reference<Camera> self, MonoBoolean value)
+{
+    self.GetReference().SetOrthographic(value != 0);
+}
+
+float Camera_GetAspect(Reference<Camera> self)
+{
+    return self.GetReference().GetAspect();
+}
+
+void Camera_SetAspect(Reference<Camera> self, float value)
+{
+    self.GetReference().SetAspect(value);
+}
+
+void Camera_ResetAspect(MonoObject* self)
+{
+    ResolveCamera(self).ResetAspect();
+}
+
+void Camera_GetProjectionMatrix(Reference<Camera> self, Matrix4x4f& value)
+{
+    value = self.GetReference().GetProjectionMatrix();
+}
+
+void Camera_SetProjectionMatrix(Reference<Camera> self, Matrix4x4f& value)
+{
+    self.GetReference().SetProjectionMatrix(value);
+}
+
+void Camera_ResetProjectionMatrix(MonoObject* self)
+{
+    ResolveCamera(self).ResetProjectionMatrix();
+}
+
+// ---- view ----
+
+void Camera_GetWorldToCameraMatrix(Reference<Camera> self, Matrix4x4f& value)
+{
+    value = self.GetReference().GetWorldToCameraMatrix();
+}
+
+void Camera_SetWorldToCameraMatrix(Reference<Camera> self, Matrix4x4f& value)
+{
+    self.GetReference().SetWorldToCameraMatrix(value);
+}
+
+void Camera_ResetWorldToCameraMatrix(MonoObject* self)
+{
+    ResolveCamera(self).ResetWorldToCameraMatrix();
+}
+
+void Camera_GetCameraToWorldMatrix(Reference<Camera> self, Matrix4x4f& value)
+{
+    value = self.GetReference().GetCameraToWorldMatrix();
+}
+
+void Camera_GetVelocity(Reference<Camera> self, Vector3f& value)
+{
+    value = self.GetReference().GetVelocity();
+}
+
+// ---- viewport and target ----
+
+void Camera_GetNormalizedViewportRect(Reference<Camera> self, Rectf& value)
+{
+    value = self.GetReference().GetNormalizedViewportRect();
+}
+
+void Camera_SetNormalizedViewportRect(Reference<Camera> self, Rectf& value)
+{
+    self.GetReference().SetNormalizedViewportRect(value);
+}
+
+void Camera_GetScreenViewportRect(Reference<Camera> self, Rectf& value)
+{
+    value = self.GetReference().GetScreenViewportRect();
+}
+
+void Camera_SetScreenViewportRect(Reference<Camera> self, Rectf& value)
+{
+    self.GetReference().SetScreenViewportRect(value);
+}
+
+float Camera_Get_Custom_PropPixelWidth(Reference<Camera> self)
+{
+    return self.GetReference().GetScreenViewportRect().width;
+}
+
+float Camera_Get_Custom_PropPixelHeight(Reference<Camera> self)
+{
+    return self.GetReference().GetScreenViewportRect().height;
+}
+
+MonoObject* Camera_GetTargetTexture(Reference<Camera> self)
+{
+    return ObjectToMonoObject(self.GetReference().GetTargetTexture());
+}
+
+void Camera_SetTargetTexture(Reference<Camera> self, Reference<RenderTexture> value)
+{
+    Camera& camera = self.GetReference();
+    camera.SetTargetTexture(value.GetPtr());
+}
+
+float Camera_CUSTOM_GetScreenWidth()
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    return screen != nullptr ? static_cast<float>(screen->GetWidth()) : 0.0f;
+}
+
+float Camera_CUSTOM_GetScreenHeight()
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    return screen != nullptr ? static_cast<float>(screen->GetHeight()) : 0.0f;
+}
+
+// ---- clearing, culling and ordering ----
+
+SInt32 Camera_GetClearFlags(Reference<Camera> self)
+{
+    return static_cast<SInt32>(self.GetReference().GetClearFlags());
+}
+
+void Camera_SetClearFlags(Reference<Camera> self, SInt32 value)
+{
+    self.GetReference().SetClearFlags(value);
+}
+
+void Camera_GetBackgroundColor(Reference<Camera> self, ColorRGBAf& value)
+{
+    value = self.GetReference().GetBackgroundColor();
+}
+
+void Camera_SetBackgroundColor(Reference<Camera> self, ColorRGBAf& value)
+{
+    self.GetReference().SetBackgroundColor(value);
+}
+
+SInt32 Camera_GetCullingMask(Reference<Camera> self)
+{
+    return static_cast<SInt32>(self.GetReference().GetCullingMask());
+}
+
+void Camera_SetCullingMask(Reference<Camera> self, SInt32 value)
+{
+    self.GetReference().SetCullingMask(static_cast<UInt32>(value));
+}
+
+float Camera_GetDepth(Reference<Camera> self)
+{
+    return self.GetReference().GetDepth();
+}
+
+void Camera_SetDepth(Reference<Camera> self, float value)
+{
+    self.GetReference().SetDepth(value);
+}
+
+SInt32 Camera_GetRenderingPath(Reference<Camera> self)
+{
+    return self.GetReference().GetRenderingPath();
+}
+
+void Camera_SetRenderingPath(Reference<Camera> self, SInt32 value)
+{
+    self.GetReference().SetRenderingPath(value);
+}
+
+SInt32 Camera_Get_Custom_PropActualRenderingPath(Reference<Camera> self)
+{
+    return self.GetReference().CalculateRenderingPath();
+}
+
+SInt32 Camera_Get_Custom_PropDepthTextureMode(Reference<Camera> self)
+{
+    return self.GetReference().GetDepthTextureMode();
+}
+
+void Camera_Set_Custom_PropDepthTextureMode(Reference<Camera> self, SInt32 value)
+{
+    self.GetReference().SetDepthTextureMode(value);
+}
+
+MonoArray* Camera_Get_Custom_PropLayerCullDistances(Reference<Camera> self)
+{
+    const Camera& camera = self.GetReference();
+    return CreateStructArray(camera.GetLayerCullDistances(), Camera::kNumLayers, mono_get_single_class());
+}
+
+void Camera_Set_Custom_PropLayerCullDistances(Reference<Camera> self, MonoArray* value)
+{
+    Camera& camera = self.GetReference();
+    if (value == nullptr)
+        RaiseNullException("%s", "");
+    if (mono_array_length_safe(value) != Camera::kNumLayers)
+        RaiseMonoException(" Array needs to contain exactly 32 floats for layerCullDistances.");
+    float distances[Camera::kNumLayers];
+    for (int layer = 0; layer < Camera::kNumLayers; ++layer)
+        distances[layer] = mono_array_get(value, float, layer);
+    camera.SetLayerCullDistances(distances);
+}
+
+void Camera_CUSTOM_DoClear(Reference<Camera> self)
+{
+    self.GetReference().Clear();
+}
+
+// ---- finding cameras ----
+
+MonoObject* Camera_Get_Custom_PropMain()
+{
+    return ObjectToMonoObject(FindMainCamera());
+}
+
+MonoObject* Camera_Get_Custom_PropCurrent()
+{
+    RenderManager* manager = GetRenderManager();
+    return manager != nullptr ? ObjectToMonoObject(manager->GetCurrentCameraPtr()) : nullptr;
+}
+
+MonoArray* Camera_Get_Custom_PropAllCameras()
+{
+    std::vector<Object*> cameras;
+    if (RenderManager* manager = GetRenderManager())
+    {
+        for (const RenderManager::CameraContainer* list :
+             {&manager->GetOnscreenCameras(), &manager->GetOffscreenCameras()})
+            for (const PPtr<Camera>& camera : *list)
+                if (Camera* live = camera)
+                    cameras.push_back(live);
+    }
+    return ContainerToMonoObjectArray(cameras, ClassID(Camera));
+}
+
+// ---- point conversions ----
+
+void Camera_WorldToScreenPoint(MonoObject* self, Vector3f& position, Vector3f& value)
+{
+    value = ResolveCamera(self).WorldToScreenPoint(position);
+}
+
+void Camera_WorldToViewportPoint(MonoObject* self, Vector3f& position, Vector3f& value)
+{
+    value = ResolveCamera(self).WorldToViewportPoint(position);
+}
+
+void Camera_ViewportToWorldPoint(MonoObject* self, Vector3f& position, Vector3f& value)
+{
+    value = ResolveCamera(self).ViewportToWorldPoint(position);
+}
+
+void Camera_ScreenToWorldPoint(MonoObject* self, Vector3f& position, Vector3f& value)
+{
+    value = ResolveCamera(self).ScreenToWorldPoint(position);
+}
+
+void Camera_ScreenToViewportPoint(MonoObject* self, Vector3f& position, Vector3f& value)
+{
+    value = ResolveCamera(self).ScreenToViewportPoint(position);
+}
+
+void Camera_ViewportToScreenPoint(MonoObject* self, Vector3f& position, Vector3f& value)
+{
+    value = ResolveCamera(self).ViewportToScreenPoint(position);
+}
+
+void Camera_CUSTOM_ScreenPointToRay(MonoObject* self, Vector3f& position, Ray& value)
+{
+    value = ResolveCamera(self).ScreenPointToRay(Vector2f(position.x, position.y));
+}
+
+void Camera_CUSTOM_ViewportPointToRay(MonoObject* self, Vector3f& position, Ray& value)
+{
+    value = ResolveCamera(self).ViewportPointToRay(Vector2f(position.x, position.y));
+}
+
+// ---- rendering from scripts ----
+
+void Camera_CUSTOM_Render(Reference<Camera> self)
+{
+    self.GetReference().StandaloneRender(kSetRenderTarget, nullptr, std::string());
+}
+
+void Camera_CUSTOM_RenderDontRestore(Reference<Camera> self)
+{
+    self.GetReference().StandaloneRender(kSetRenderTarget | kDontRestore, nullptr, std::string());
+}
+
+void Camera_CUSTOM_SetupCurrent(MonoObject* cur)
+{
+    Camera* camera = cur != nullptr ? static_cast<Camera*>(ResolveWrapper(cur, ClassID(Camera))) : nullptr;
+    if (camera == nullptr)
+    {
+        if (RenderManager* manager = GetRenderManager())
+            manager->SetCurrentCamera(nullptr);
+        RenderTexture::SetActive(nullptr);
+        return;
+    }
+    camera->StandaloneSetup();
+}
+
+void Camera_CUSTOM_CopyFrom(Reference<Camera> self, MonoObject* other)
+{
+    Camera& camera = self.GetReference();
+    Camera* source =
+        other != nullptr ? static_cast<Camera*>(ResolveWrapper(other, ClassID(Camera))) : nullptr;
+    if (source == nullptr)
+    {
+        ErrorString("Camera to copy from must not be null");
+        return;
+    }
+    camera.CopyFrom(*source);
+}

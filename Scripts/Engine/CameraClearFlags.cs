@@ -1,0 +1,11 @@
+namespace QueltEngine
+{
+// What a camera clears before drawing.
+public enum CameraClearFlags
+{
+    Skybox = 1,
+    SolidColor = 2,
+    DepthOnly = 3,
+    Nothing = 4
+}
+}

@@ -1,0 +1,9 @@
+namespace QueltEngine
+{
+// How a camera renders; this platform renders every path vertex lit.
+public enum RenderingPath
+{
+    UsePlayerSettings = -1,
+    VertexLit = 0
+}
+}

@@ -1,0 +1,46 @@
+using QueltEngine;
+
+// The script of the image-effect check (tests/ScriptedPlayer/imageeffect.json): on a camera, its
+// OnRenderImage is called after the camera's scene with the texture the camera rendered into and the
+// camera's target (null: the screen).
+namespace QueltScriptedPlayerTest
+{
+public class ImageEffectProbe : MonoBehaviour
+{
+    static string Rounded(Vector3 v)
+    {
+        return Mathf.Round(v.x) + "," + Mathf.Round(v.y) + "," + Mathf.Round(v.z);
+    }
+
+    void Start()
+    {
+        Debug.Log("image: Start");
+        // The camera's scripting handle: settings, rectangles and point conversions both ways.
+        Camera cam = GetComponent<Camera>();
+        cam.fieldOfView = 50;
+        cam.rect = new Rect(0, 0, 0.5f, 1);
+        Vector3 world = new Vector3(1, 2, 10);
+        Vector3 screen = cam.WorldToScreenPoint(world);
+        Debug.Log("camera: fov=" + cam.fieldOfView + " pixelRect=" + cam.pixelRect.width + "x" + cam.pixelRect.height +
+                  " clear=" + cam.clearFlags + " cameras=" + Camera.allCameras.Length +
+                  " back=" + Rounded(cam.ScreenToWorldPoint(screen)) + " ray=" +
+                  Rounded(cam.ViewportPointToRay(new Vector3(0.5f, 0.5f, 0)).direction) +
+                  " distances=" + cam.layerCullDistances.Length);
+        try
+        {
+            cam.layerCullDistances = new float[31];
+        }
+        catch (QueltException e)
+        {
+            Debug.Log("camera: refused" + e.Message);
+        }
+        cam.rect = new Rect(0, 0, 1, 1);
+    }
+
+    void OnRenderImage(RenderTexture source, RenderTexture destination)
+    {
+        Debug.Log("image: OnRenderImage source=" + (source != null ? source.name : "none") +
+                  " destination=" + (destination != null ? destination.name : "screen"));
+    }
+}
+}
