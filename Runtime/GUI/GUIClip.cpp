@@ -317,6 +317,12 @@ void GUIClip::SetAbsoluteGUIScroll(const Vector2f& scroll)
         gGlobals->m_AbsoluteGUIScroll = scroll;
 }
 
+void GUIClip::InitializeGUIClipTexture()
+{
+    if (gDeviceHooks.initializeClipTexture != nullptr)
+        gDeviceHooks.initializeClipTexture();
+}
+
 size_t GUIClip::GetStackDepth()
 {
     return gGlobals ? gGlobals->m_GUIClips.size() : 0;

@@ -61,6 +61,8 @@ struct GUIClip
     // Takes effect at the next Begin.
     static void SetAbsoluteGUIScroll(const Vector2f& scroll);
     static size_t GetStackDepth();
+    // The clip texture, built on the first call (through GUIClipDeviceHooks).
+    static void InitializeGUIClipTexture();
 };
 
 // The repaint's device work: a viewport of the whole screen, `visibleRect` handed to the clip rectangle,
@@ -69,6 +71,8 @@ struct GUIClipDeviceHooks
 {
     void (*applyRepaint)(int screenWidth, int screenHeight, const Rectf& visibleRect, float left, float right,
                          float bottom, float top, const Matrix4x4f& matrix) = nullptr;
+    // Builds the clip texture and binds it globally ("_GUIClipTexture"); later calls do nothing.
+    void (*initializeClipTexture)() = nullptr;
 };
 // Entries that are null leave the device untouched (the repaint then only rewrites mouse values).
 void SetGUIClipDeviceHooks(const GUIClipDeviceHooks& hooks);

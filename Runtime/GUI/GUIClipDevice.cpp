@@ -2,12 +2,45 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/TexEnv.h"
 
 namespace
 {
 Rectf s_ClipRect;
+PPtr<Texture2D> gGUIClipTexture;
+
+// 16 x 16 alpha texels: opaque inside, transparent on the one-texel border; point filtered, clamped.
+void InitializeClipTexture()
+{
+    if (static_cast<Texture2D*>(gGUIClipTexture) != nullptr || Vorlex::g_GlobalProperties == nullptr)
+        return;
+    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
+    if (texture == nullptr)
+        return;
+    texture->Reset();
+    texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    texture->SetHideFlags(13);
+    if (!texture->InitTexture(16, 16, kTexFormatAlpha8, 0, 1))
+        return;
+    uint8_t* texels = texture->GetRawImageData();
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            texels[y * 16 + x] = (x == 0 || x == 15 || y == 0 || y == 15) ? 0 : 255;
+    texture->SetFilterMode(0);
+    texture->SetWrapMode(1);
+    texture->UpdateImageData();
+    const Vorlex::FastPropertyName name("_GUIClipTexture");
+    Vorlex::g_GlobalProperties->SetTexture(name, texture);
+    if (Vorlex::TexEnv* environment = Vorlex::g_GlobalProperties->GetTexEnv(name))
+    {
+        environment->SetMatrixName(Vorlex::FastPropertyName("_GUIClipTextureMatrix"));
+        environment->SetTexGen(kTexGenEyeLinear);
+    }
+    gGUIClipTexture = texture;
+}
 
 void ApplyRepaint(int screenWidth, int screenHeight, const Rectf& visibleRect, float left, float right,
                   float bottom, float top, const Matrix4x4f& matrix)
@@ -64,11 +97,17 @@ const Rectf& GetGUIClipRect()
 {
     return s_ClipRect;
 }
+
+Texture2D* GetGUIClipTexture()
+{
+    return gGUIClipTexture;
+}
 } // namespace GUIStyle
 
 void InstallGUIClipDevice()
 {
     GUIClipDeviceHooks hooks = GetGUIClipDeviceHooks();
     hooks.applyRepaint = &ApplyRepaint;
+    hooks.initializeClipTexture = &InitializeClipTexture;
     SetGUIClipDeviceHooks(hooks);
 }

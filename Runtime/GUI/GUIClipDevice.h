@@ -9,12 +9,16 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 
+class Texture2D;
+
 namespace GUIStyle
 {
 // Keeps the rectangle and writes its texture matrix; an empty rectangle maps everything outside the
 // opaque interior (nothing is drawn) instead of producing an infinite matrix.
 void SetGUIClipRect(const Rectf& rect);
 const Rectf& GetGUIClipRect();
+// The clip texture once built (null before).
+Texture2D* GetGUIClipTexture();
 // The texture matrix of the last clip rectangle.
 Matrix4x4f CalculateGUIClipTextureMatrix(const Rectf& rect);
 } // namespace GUIStyle

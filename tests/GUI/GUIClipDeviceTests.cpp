@@ -11,10 +11,13 @@
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceSetup.h"
+#include "Runtime/Graphics/GraphicsRegistration.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderRuntimeHooks.h"
+#include "Runtime/Shaders/TexEnv.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -29,6 +32,18 @@ class GUIClipDeviceTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        static bool s_ClassesRegistered = false;
+        if (!s_ClassesRegistered)
+        {
+            s_ClassesRegistered = true;
+            Object::SetMaximumClassID(Object::kDefaultMaxClassID);
+            RegisterBaseClassesClasses();
+            RegisterGraphicsClasses();
+            RegisterPlaceholderClasses();
+            Object::InitializeAllClasses();
+            Object::CallInitializeClass();
+            ManagerContext::InitializeClasses();
+        }
         setenv("GALLIUM_DRIVER", "llvmpipe", 1);
         ASSERT_TRUE(m_Surface.Create(kSize, kSize)) << m_Surface.GetError();
         SetGfxDeviceHooks(GfxDeviceHooks());
@@ -121,4 +136,24 @@ TEST_F(GUIClipDeviceTest, EventsOtherThanTheRepaintLeaveTheDeviceAlone)
     const Matrix4x4f& after = device->GetProjectionMatrix();
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(before.GetPtr()[i], after.GetPtr()[i]) << i;
+}
+
+TEST_F(GUIClipDeviceTest, TheClipTextureIsOpaqueInsideItsTransparentBorderAndBuiltOnce)
+{
+    GUIClip::InitializeGUIClipTexture();
+    Texture2D* texture = GUIStyle::GetGUIClipTexture();
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(texture->GetDataWidth(), 16);
+    const uint8_t* texels = texture->GetRawImageData();
+    EXPECT_EQ(texels[7 * 16 + 0], 0);
+    EXPECT_EQ(texels[15 * 16 + 15], 0);
+    EXPECT_EQ(texels[1 * 16 + 1], 255);
+    EXPECT_EQ(texels[14 * 16 + 14], 255);
+    Vorlex::TexEnv* environment =
+        Vorlex::g_GlobalProperties->GetTexEnv(Vorlex::FastPropertyName("_GUIClipTexture"));
+    ASSERT_NE(environment, nullptr);
+    EXPECT_EQ(environment->GetTexture(), texture);
+    EXPECT_EQ(environment->GetTexGen(), kTexGenEyeLinear);
+    GUIClip::InitializeGUIClipTexture();
+    EXPECT_EQ(GUIStyle::GetGUIClipTexture(), texture);
 }

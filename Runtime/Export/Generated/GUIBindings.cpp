@@ -238,6 +238,10 @@ SInt32 GUI_Get_Custom_PropDepth()
 {
     return ReadGUI([](GUIManager& m) { return m.GetCurrentDepth(); });
 }
+void GUI_CUSTOM_InitializeGUIClipTexture()
+{
+    GUIClip::InitializeGUIClipTexture();
+}
 void GUI_Set_Custom_PropDepth(SInt32 depth)
 {
     WriteGUI([&](GUIManager& m) { m.SetCurrentDepth(depth); });
