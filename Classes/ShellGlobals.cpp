@@ -1,13 +1,15 @@
 #include "Classes/ShellGlobals.h"
 
 #include "Runtime/Camera/ScreenManagerIPhone.h"
+#include "Runtime/GUI/GUIClip.h"
 
 namespace
 {
 GlobalServices MakeServices()
 {
     GlobalServices services;
-    // The GUI clip globals join here once the immediate-mode GUI exists.
+    services.initGUIClipGlobals = &InitGUIClipGlobals;
+    services.releaseGUIClipGlobals = &ReleaseGUIClipGlobals;
     services.initScreenManager = &InitScreenManager;
     services.releaseScreenManager = &ReleaseScreenManager;
     return services;

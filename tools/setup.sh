@@ -13,6 +13,7 @@ packages=(
   libopenal-dev libmpg123-dev libvorbis-dev libxmp-dev libopenmpt-dev sox libsox-fmt-mp3
   libbullet-dev libenet-dev lzma-dev liblzma-dev xz-utils libcurl4-openssl-dev
   zlib1g-dev libpng-dev libjpeg-dev
+  libfreetype-dev fonts-dejavu-core
   clang libclang-rt-14-dev clang-format lld
 )
 

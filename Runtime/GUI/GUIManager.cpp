@@ -1,4 +1,5 @@
 #include "Runtime/GUI/GUIManager.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/TimeManager.h"
 
@@ -91,4 +92,10 @@ GUIManager& GetGUIManager()
 GUIManager* GetGUIManagerPtr()
 {
     return s_GUIManager;
+}
+
+bool GUIManager::CurrentScriptHasKeyboardFocus() const
+{
+    return m_CurrentScript != 0 && Object::IDToPointer(m_CurrentScript) != nullptr &&
+           m_CurrentScript == m_KeyboardScript;
 }

@@ -12,12 +12,18 @@
 // SendQueuedEvents hands it every queued event, front first, as an input event, including events
 // queued during the dispatch, and empties the queue; Repaint clears the input manager's text-field
 // flag and hands it a copy of the last event with type repaint. Without a dispatcher the events are
-// simply consumed. Main thread only.
+// simply consumed. The script side (GUIPass.cpp, with the scripting host) installs the GUI pass as
+// that dispatcher: DoGUIEvent runs every GUI script's OnGUI for the event, with a layout event first
+// for the scripts that use automatic layout, sorted by GUI.depth (front to back for input, stopping at
+// the first script that used the event; back to front for the repaint). Main thread only.
 #pragma once
+#include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Input/InputEvent.h"
 #include <deque>
+#include <vector>
 
 class GUIManager;
+class MonoBehaviour;
 
 // Receives one event; `isInput` is true for queued input events and false for the repaint. The event
 // may be changed in place (for example marked used).
@@ -47,11 +53,65 @@ public:
     const InputEvent& GetLastEvent() const { return m_LastEvent; }
     size_t GetQueuedEventCount() const { return m_Events.size(); }
 
+    // ---- the GUI scripts and the pass state ----
+    // One entry per layout-using script of the event being dispatched; lower depth is in front.
+    struct SortedScript
+    {
+        int depth;
+        int scriptInstanceID;
+        bool hasKeyboardControl;
+    };
+    // Appends a script's GUI node (active, enabled, with OnGUI); the script unlinks it when it leaves.
+    void AddGUIScript(BehaviourListNode& node) { m_GUIScripts.push_back(node); }
+    bool HasGUIScripts() const { return !m_GUIScripts.empty(); }
+
+    // Runs the GUI pass for one event (`isInput` false: the repaint). Defined with the script side.
+    void DoGUIEvent(InputEvent& event, bool isInput);
+    // One layout-using script's pass; answers whether it used the event (a vanished script did not).
+    bool CallGUI(const SortedScript& entry, InputEvent& event, bool endWindows);
+    // Begins the in-game windows' pass; answers whether they used the event.
+    bool BeginWindows(InputEvent& event, int skinMode, int windowOwnerID);
+
+    // Only stored while the repaint dispatch runs (controls that draw under the mouse set it).
+    void SetMouseUsed(bool used)
+    {
+        if (m_InRepaintDispatch)
+            m_MouseUsed = used;
+    }
+    bool GetMouseUsed() const { return m_MouseUsed; }
+    void SetHasKeyboardControl(bool has) { m_HasKeyboardControl = has; }
+    void SetDidGUIWindowsEatLastEvent(bool ate) { m_DidGUIWindowsEatLastEvent = ate; }
+    bool GetDidGUIWindowsEatLastEvent() const { return m_DidGUIWindowsEatLastEvent; }
+    int GetCurrentDepth() const { return m_CurrentDepth; }
+    void SetCurrentDepth(int depth) { m_CurrentDepth = depth; }
+    void SetKeyboardScriptInstanceID(int instanceID) { m_KeyboardScript = instanceID; }
+    int GetKeyboardScriptInstanceID() const { return m_KeyboardScript; }
+    // True when the script CallGUI last called is alive and owns keyboard focus.
+    bool CurrentScriptHasKeyboardFocus() const;
+    int GetKeyboardDirection() const { return m_KeyboardDirection; }
+    void SetKeyboardDirection(int direction) { m_KeyboardDirection = direction; }
+    const std::vector<SortedScript>& GetSortedScripts() const { return m_SortedScripts; }
+
 private:
     std::deque<InputEvent> m_Events;
     float m_CursorFlashTime = 0.0f;
     InputEvent m_LastEvent;
     bool m_Dispatching = false;
+
+    List<BehaviourListNode> m_GUIScripts;
+    // The nodes of the walk in progress (each goes back to m_GUIScripts just before its turn).
+    List<BehaviourListNode> m_WalkPending;
+    // Instance IDs, resolved before each call: an OnGUI may destroy a later script.
+    std::vector<int> m_LayoutScripts;
+    std::vector<SortedScript> m_SortedScripts;
+    int m_CurrentDepth = 1;
+    bool m_MouseUsed = false;
+    bool m_DidGUIWindowsEatLastEvent = false;
+    bool m_InRepaintDispatch = false;
+    bool m_HasKeyboardControl = false;
+    int m_KeyboardDirection = 0;
+    int m_KeyboardScript = 0;
+    int m_CurrentScript = 0;
 };
 
 void InitGUIManager();

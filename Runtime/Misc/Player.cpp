@@ -22,7 +22,12 @@
 #include "Runtime/Camera/ScriptImageFilters.h"
 #include "Runtime/Export/Generated/ApplicationHooks.h"
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
+#include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/GUI/GUIClip.h"
+#include "Runtime/GUI/GUIClipDevice.h"
 #include "Runtime/GUI/GUIManager.h"
+#include "Runtime/GUI/GUIPass.h"
+#include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/GameCode/RenderingServiceHooks.h"
 #include "Runtime/GameCode/ScriptComponentHooks.h"
@@ -222,6 +227,7 @@ void RegisterAllClasses()
     RegisterCameraClasses();
     RegisterMonoClasses();
     RegisterMeshClasses();
+    RegisterFontClasses();
     RegisterPlaceholderClasses();
 }
 
@@ -448,12 +454,17 @@ void InstallPlayerHooks()
     InstallScriptImageFilterHooks();
     PlayerLoopHooks loop = GetPlayerLoopHooks();
     loop.garbageCollectRenderBuffers = &GarbageCollectRenderBuffers;
+    // Unused GUI text layouts are freed early in each frame.
+    loop.garbageCollectTextMeshes = &TextMeshGenerator2::GarbageCollect;
+    loop.incrementFontFrameCount = &Font::IncrementFrameCount;
     SetPlayerLoopHooks(loop);
 
     LevelLoadingHooks levels = GetLevelLoadingHooks();
     levels.resetInput = &ResetInput;
     levels.applyQualitySettings = &ApplyCurrentQualitySettings;
     levels.invalidateGraphicsState = &InvalidateDeviceState;
+    // A level load drops every cached GUI text layout.
+    levels.flushTextMeshes = &TextMeshGenerator2::Flush;
     SetLevelLoadingHooks(levels);
 
     QualitySettingsHooks quality = GetQualitySettingsHooks();
@@ -474,6 +485,9 @@ void InstallPlayerHooks()
 
     // The scripting runtime's entries of the collection, level-loading and preload tables.
     InstallScriptRuntimeLoadingHooks();
+    // Every GUI event runs the scripts' OnGUI, and repaints set up the device for each clip.
+    InstallGUIPass();
+    InstallGUIClipDevice();
 }
 
 std::vector<std::string> EmptyPlayerHookEntries()
@@ -503,6 +517,10 @@ std::vector<std::string> EmptyPlayerHookEntries()
     check(cameras.renderImageFilters, "CameraHooks::renderImageFilters");
     check(GetMonoBehaviourImageFilterHooks().addImageFilter, "MonoBehaviourImageFilterHooks");
     check(GetPlayerLoopHooks().garbageCollectRenderBuffers, "PlayerLoopHooks::garbageCollectRenderBuffers");
+    check(GetPlayerLoopHooks().garbageCollectTextMeshes, "PlayerLoopHooks::garbageCollectTextMeshes");
+    check(GetPlayerLoopHooks().incrementFontFrameCount, "PlayerLoopHooks::incrementFontFrameCount");
+    check(GetLevelLoadingHooks().flushTextMeshes, "LevelLoadingHooks::flushTextMeshes");
+    check(GetGUIClipDeviceHooks().applyRepaint, "GUIClipDeviceHooks::applyRepaint");
     const Vorlex::ShaderRuntimeHooks& shaders = Vorlex::GetShaderRuntimeHooks();
     check(shaders.areRenderTexturesAvailable, "ShaderRuntimeHooks::areRenderTexturesAvailable");
     check(shaders.grabScreen, "ShaderRuntimeHooks::grabScreen");

@@ -1,5 +1,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/GUI/GUIManager.h"
+#include "Runtime/GUI/GUIState.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Mono/Coroutine.h"
@@ -234,6 +236,7 @@ void MonoBehaviour::RebuildMonoInstance(MonoObject* existingInstance, MonoManage
 
 void MonoBehaviour::ReleaseMonoInstance()
 {
+    ReleaseGUIIDList();
     if (MonoObject* instance = GetCachedMonoObject())
     {
         // Native fields of the instance, not managed references: no write barrier is needed.
@@ -326,7 +329,10 @@ void MonoBehaviour::AddToManager()
         GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, key);
     if (GetMethod(kLateUpdate) != nullptr)
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, key);
-    // OnRenderObject and OnGUI join the render and GUI managers, which this library does not reach yet.
+    if (GetMethod(kGUI) != nullptr)
+        if (GUIManager* gui = GetGUIManagerPtr())
+            gui->AddGUIScript(m_GUINode);
+    // OnRenderObject joins the render manager, which this library does not reach yet.
     if (GetMethod(kRenderImageFilter) != nullptr && s_ImageFilterHooks.addImageFilter != nullptr)
         s_ImageFilterHooks.addImageFilter(*this);
 

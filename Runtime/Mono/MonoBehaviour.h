@@ -19,19 +19,22 @@
 // managers, OnDisable, pending Start cancelled, coroutines stopped (not for a level-load deactivation) ->
 // destroyed: OnDestroy, instance released.
 //
-// Not built here: the GUI pass (OnGUI, its ID list and DoGUI) and OnRenderObject registration, which
-// need the GUI and render managers; their slots are left uncalled. A script with OnRenderImage becomes
-// an image filter of its game object's camera through MonoBehaviourImageFilterHooks, which the cameras'
-// side fills.
+// A script with OnGUI joins the GUI manager's script list while it is active and enabled; DoGUI
+// (MonoBehaviourGUI.cpp) runs one GUI pass of it. A script with OnRenderImage becomes an image filter
+// of its game object's camera through MonoBehaviourImageFilterHooks, which the cameras' side fills. Not
+// built here: OnRenderObject registration, which needs the render manager; its slot is left uncalled.
 // Main thread only, except RebuildMonoInstance, which the loading thread may run while reading.
 #pragma once
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoScript.h"
+#include <memory>
 #include <string>
 #include <vector>
 
+class GUIState;
+class InputEvent;
 class MonoManager;
 struct Coroutine;
 
@@ -126,6 +129,15 @@ public:
     // is still running after its first step.
     Coroutine* InvokeMethodOrCoroutineChecked(MonoMethod* method, void* entryPoint, MonoObject* argument);
 
+    // ---- the GUI pass (MonoBehaviourGUI.cpp) ----
+    // The script's control-ID state, created empty on first use and freed with the component.
+    GUIState& GetGUIState();
+    // The script's managed IDList; recreated with a warning when its object or native side is gone.
+    MonoObject* GetGuiIDList();
+    // One GUI pass of OnGUI for `event` (a fresh managed copy): answers whether the script used it;
+    // false without instance or OnGUI, or when OnGUI threw anything but an exit of the pass.
+    bool DoGUI(InputEvent& event, bool useGUILayout, int layoutType, bool endWindows, int skinMode);
+
     // ---- messages ----
     static bool CanHandleNotifications(Object* receiver, int messageID, MessageData& data);
     static void HandleNotifications(Object* receiver, int messageID, MessageData& data);
@@ -155,6 +167,8 @@ private:
     // The body of the three per-frame calls: runs a pending Start, then the method in `slot` while the
     // instance is still bound.
     void CallUpdateMethod(int slot);
+    // Cuts the managed IDList off its native state (its calls then throw) and frees the handle.
+    void ReleaseGUIIDList();
 
     const std::vector<MonoMethod*>* m_Methods = nullptr;
     const std::vector<void*>* m_MethodPointers = nullptr;
@@ -169,6 +183,7 @@ private:
     BehaviourListNode m_LateUpdateNode;
     BehaviourListNode m_GUINode;
     BehaviourListNode m_OnRenderObjectNode;
+    std::unique_ptr<GUIState> m_GUIState;
     int m_ScriptKind = kScriptKindNotBuilt;
     bool m_DidAwake = false;
     bool m_DidStart = false;

@@ -14,6 +14,7 @@
 #include "Runtime/Camera/RenderTexture.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
+#include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GameCode/NotificationManager.h"
 #include "Runtime/Graphics/GraphicsRegistration.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -34,6 +35,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DataBuilder/AssetBuilders.h"
 #include "Tools/DataBuilder/BuilderClassRegistry.h"
+#include "Tools/DataBuilder/FontBaking.h"
 #include "Tools/DataBuilder/ScriptBuilder.h"
 
 void InitializeDataBuilderEngine(void (*registerMoreClasses)())
@@ -53,6 +55,7 @@ void InitializeDataBuilderEngine(void (*registerMoreClasses)())
     RegisterPlayerSettingsClasses();
     RegisterCameraClasses();
     RegisterMeshClasses();
+    RegisterFontClasses();
     if (registerMoreClasses != nullptr)
         registerMoreClasses();
     // Script assets, the script manager and script components; callers that put classes of their own
@@ -114,4 +117,6 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<RenderTexture>();
     RegisterBuilderClass<Mesh>();
     RegisterAssetBuilderFields();
+    // Fonts baked with FreeType from a system font, and their atlases.
+    RegisterFontBuilderFields();
 }

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceSetup.h"
@@ -58,6 +59,7 @@ public:
         RegisterBaseClassesClasses();
         RegisterGraphicsClasses();
         RegisterMaterialsClasses();
+        RegisterFontClasses();
         RegisterPlaceholderClasses();
         Object::InitializeAllClasses();
         Object::CallInitializeClass();

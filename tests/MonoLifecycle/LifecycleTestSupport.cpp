@@ -22,6 +22,12 @@
 #include <map>
 #include <mutex>
 
+// Another test binary may run its own fixture assembly (with a Trace class) under this support.
+#ifndef QUELT_LIFECYCLE_ASSEMBLY
+#define QUELT_LIFECYCLE_ASSEMBLY "../../tests/MonoLifecycle/Managed/QueltLifecycleScripts.dll"
+#define QUELT_LIFECYCLE_NAMESPACE "QueltLifecycleTest"
+#endif
+
 namespace
 {
 MonoManager* gManager = nullptr;
@@ -70,8 +76,7 @@ public:
         ASSERT_TRUE(InitializeMonoFromMain({QUELT_TEST_MANAGED_DIR}, QUELT_TEST_MANAGED_DIR, 0, nullptr));
         File::SetCurrentDirectory(std::string(QUELT_TEST_BINARY_DIR) + "/Data");
         gManager = static_cast<MonoManager*>(Object::Produce(ClassID(MonoManager)));
-        gManager->GetAssemblyNames() = {"QueltEngine.dll", "NeverLoaded.dll",
-                                        "../../tests/MonoLifecycle/Managed/QueltLifecycleScripts.dll"};
+        gManager->GetAssemblyNames() = {"QueltEngine.dll", "NeverLoaded.dll", QUELT_LIFECYCLE_ASSEMBLY};
         SetManagerPtrInContext(ManagerContext::kMonoManager, gManager);
         gManager->AwakeFromLoad(kDidLoadFromDisk);
         // Past the time manager's start-up steps: every frame from here advances 20 ms.
@@ -91,7 +96,7 @@ namespace LifecycleTest
 MonoClass* ScriptClass(const char* name)
 {
     MonoImage* image = gManager->GetImage(2);
-    return image ? mono_class_from_name(image, "QueltLifecycleTest", name) : nullptr;
+    return image ? mono_class_from_name(image, QUELT_LIFECYCLE_NAMESPACE, name) : nullptr;
 }
 
 MonoScript& Script(const char* className)

@@ -1,0 +1,113 @@
+#include "Runtime/GUI/GUIClipDevice.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/GUI/GUIClip.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/TexEnv.h"
+
+namespace
+{
+Rectf s_ClipRect;
+PPtr<Texture2D> gGUIClipTexture;
+
+// 16 x 16 alpha texels: opaque inside, transparent on the one-texel border; point filtered, clamped.
+void InitializeClipTexture()
+{
+    if (static_cast<Texture2D*>(gGUIClipTexture) != nullptr || Vorlex::g_GlobalProperties == nullptr)
+        return;
+    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
+    if (texture == nullptr)
+        return;
+    texture->Reset();
+    texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    texture->SetHideFlags(13);
+    if (!texture->InitTexture(16, 16, kTexFormatAlpha8, 0, 1))
+        return;
+    uint8_t* texels = texture->GetRawImageData();
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            texels[y * 16 + x] = (x == 0 || x == 15 || y == 0 || y == 15) ? 0 : 255;
+    texture->SetFilterMode(0);
+    texture->SetWrapMode(1);
+    texture->UpdateImageData();
+    const Vorlex::FastPropertyName name("_GUIClipTexture");
+    Vorlex::g_GlobalProperties->SetTexture(name, texture);
+    if (Vorlex::TexEnv* environment = Vorlex::g_GlobalProperties->GetTexEnv(name))
+    {
+        environment->SetMatrixName(Vorlex::FastPropertyName("_GUIClipTextureMatrix"));
+        environment->SetTexGen(kTexGenEyeLinear);
+    }
+    gGUIClipTexture = texture;
+}
+
+void ApplyRepaint(int screenWidth, int screenHeight, const Rectf& visibleRect, float left, float right,
+                  float bottom, float top, const Matrix4x4f& matrix)
+{
+    if (device == nullptr)
+        return;
+    SetGLViewport(*device,
+                  Rectf(0.0f, 0.0f, static_cast<float>(screenWidth), static_cast<float>(screenHeight)));
+    GUIStyle::SetGUIClipRect(visibleRect);
+    Matrix4x4f projection;
+    CalcPixelMatrix(Rectf(left, bottom, right - left, top - bottom), projection);
+    projection = projection * matrix;
+    ApplyTexelOffsetsToPixelMatrix(*device, false, projection);
+    device->SetProjectionMatrix(projection, true);
+    device->SetViewMatrix(Matrix4x4f::identity.GetPtr());
+}
+} // namespace
+
+namespace GUIStyle
+{
+Matrix4x4f CalculateGUIClipTextureMatrix(const Rectf& rect)
+{
+    Matrix4x4f m = Matrix4x4f::identity;
+    if (!(rect.width > 0.0f) || !(rect.height > 0.0f))
+    {
+        // Every position lands on the transparent border texel.
+        m.Get(0, 0) = 0.0f;
+        m.Get(1, 1) = 0.0f;
+        m.Get(0, 3) = 0.0f;
+        m.Get(1, 3) = 0.0f;
+    }
+    else
+    {
+        m.Get(0, 0) = 0.875f / rect.width;
+        m.Get(1, 1) = 0.875f / rect.height;
+        m.Get(0, 3) = 0.0625f - rect.x * m.Get(0, 0);
+        m.Get(1, 3) = 0.0625f - rect.y * m.Get(1, 1);
+    }
+    m.Get(2, 2) = 0.0f;
+    m.Get(2, 3) = 1.0f;
+    m.Get(3, 3) = 1.0f;
+    return m;
+}
+
+void SetGUIClipRect(const Rectf& rect)
+{
+    s_ClipRect = rect;
+    static const Vorlex::FastPropertyName kMatrixName("_GUIClipTextureMatrix");
+    if (Vorlex::g_GlobalProperties != nullptr)
+        Vorlex::g_GlobalProperties->SetMatrix(kMatrixName, CalculateGUIClipTextureMatrix(rect));
+}
+
+const Rectf& GetGUIClipRect()
+{
+    return s_ClipRect;
+}
+
+Texture2D* GetGUIClipTexture()
+{
+    return gGUIClipTexture;
+}
+} // namespace GUIStyle
+
+void InstallGUIClipDevice()
+{
+    GUIClipDeviceHooks hooks = GetGUIClipDeviceHooks();
+    hooks.applyRepaint = &ApplyRepaint;
+    hooks.initializeClipTexture = &InitializeClipTexture;
+    SetGUIClipDeviceHooks(hooks);
+}

@@ -1,0 +1,94 @@
+// plovex plays a bundle whose script's OnGUI is a press-and-release control, with recorded touches:
+// the player's frame loop queues the touch-made events, dispatches them to OnGUI with a layout pass
+// first, and repaints once per frame.
+#include "tests/ScriptedPlayer/PlovexRun.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+const ProcessResult& PlayedOnce()
+{
+    static const ProcessResult run = RunPlovex(QUELT_GUI_BUNDLE, 40, {"--input", QUELT_GUI_TOUCHES}, {});
+    return run;
+}
+
+std::vector<std::string> Lines()
+{
+    return MarkedLines(PlayedOnce().output, "gui: ");
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+size_t CountStarting(const std::vector<std::string>& lines, const std::string& start)
+{
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& l) { return l.compare(0, start.size(), start) == 0; });
+}
+} // namespace
+
+TEST(GUIPlayer, ATouchPressedAndReleasedOnTheControlClicksItExactlyOnce)
+{
+    const ProcessResult& run = PlayedOnce();
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(CountStarting(lines, "clicked"), 1u) << run.output;
+    EXPECT_TRUE(Has(lines, "clicked clicks=1")) << run.output;
+}
+
+TEST(GUIPlayer, TheControlKeepsItsIDAndIsHotWhileTheTouchIsHeld)
+{
+    const std::vector<std::string> lines = Lines();
+    // The script's OnGUI runs from the first frame on.
+    ASSERT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("frame=1 layout id=") == 0; }))
+        << PlayedOnce().output;
+    // The one control gets the same ID in every layout, input and repaint pass of every frame.
+    const std::string first = *std::find_if(lines.begin(), lines.end(),
+                                            [](const std::string& l) { return l.find(" id=") != l.npos; });
+    const std::string id =
+        first.substr(first.find("id=") + 3, first.find(' ', first.find("id=")) - first.find("id=") - 3);
+    for (const std::string& line : lines)
+    {
+        if (line.find(" id=") != std::string::npos)
+        {
+            EXPECT_NE(line.find(" id=" + id), std::string::npos) << line;
+        }
+    }
+    // Pressed in frame 3, released in frame 5: hot in the repaints between. The used press and release
+    // tell the scripts' Update that the GUI took the mouse; each repaint clears that again.
+    EXPECT_TRUE(Has(lines, "frame=3 down id=" + id + " at 100,120")) << PlayedOnce().output;
+    EXPECT_TRUE(Has(lines, "frame=3 update mouseUsed=True")) << PlayedOnce().output;
+    EXPECT_TRUE(Has(lines, "frame=3 repaint id=" + id + " hot=True")) << PlayedOnce().output;
+    EXPECT_TRUE(Has(lines, "frame=4 update mouseUsed=False")) << PlayedOnce().output;
+    EXPECT_TRUE(Has(lines, "frame=4 repaint id=" + id + " hot=True")) << PlayedOnce().output;
+    EXPECT_TRUE(Has(lines, "frame=5 up id=" + id + " at 102,122")) << PlayedOnce().output;
+    EXPECT_TRUE(Has(lines, "frame=5 update mouseUsed=True")) << PlayedOnce().output;
+    EXPECT_TRUE(Has(lines, "frame=6 repaint id=" + id + " hot=False")) << PlayedOnce().output;
+    // A press outside is used by nothing.
+    EXPECT_TRUE(Has(lines, "frame=10 update mouseUsed=False")) << PlayedOnce().output;
+}
+
+TEST(GUIPlayer, AReleaseOutsideOrAPressOutsideDoesNotClick)
+{
+    const std::vector<std::string> lines = Lines();
+    // Pressed inside in frame 7, released outside in frame 8: the release reaches the hot control
+    // although it is outside, and no click follows.
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("frame=8 up") == 0; }))
+        << PlayedOnce().output;
+    // Pressed outside in frame 10: the control never becomes hot.
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& l) {
+                                return l.find("frame=10 repaint") == 0 &&
+                                       l.find("hot=False") != std::string::npos;
+                            }))
+        << PlayedOnce().output;
+    EXPECT_EQ(CountStarting(lines, "clicked"), 1u);
+}
