@@ -4,6 +4,7 @@
 #include "Classes/ShellGlobals.h"
 #include "External/vorlex/VorlexRuntime.h"
 #include "Libraries/RegisterMonoModules.h"
+#include "Runtime/Animation/AnimationRegistration.h"
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -217,6 +218,7 @@ void RegisterAllClasses()
     RegisterCameraClasses();
     RegisterMonoClasses();
     RegisterMeshClasses();
+    RegisterAnimationClasses();
     RegisterPlaceholderClasses();
 }
 
@@ -235,6 +237,9 @@ bool InitializeEngineNoGraphics()
 void InstallPlayerCoreHooks()
 {
     SetCallDelayedHook(&ForwardCallDelayed);
+    PlayerLoopHooks loopHooks = GetPlayerLoopHooks();
+    loopHooks.updateAnimation = &UpdateAnimationManager;
+    SetPlayerLoopHooks(loopHooks);
     PlayerSettingsHooks settingsHooks = GetPlayerSettingsHooks();
     settingsHooks.resumePlayer = [] { SetPlayerPause(kPlayerRunning); };
     SetPlayerSettingsHooks(settingsHooks);

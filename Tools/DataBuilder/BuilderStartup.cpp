@@ -1,5 +1,8 @@
 #include "Tools/DataBuilder/BuilderStartup.h"
 
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Animation/AnimationRegistration.h"
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
 #include "Runtime/BaseClasses/Filter.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -52,6 +55,7 @@ void InitializeDataBuilderEngine(void (*registerMoreClasses)())
     RegisterPlayerSettingsClasses();
     RegisterCameraClasses();
     RegisterMeshClasses();
+    RegisterAnimationClasses();
     if (registerMoreClasses != nullptr)
         registerMoreClasses();
     // Script assets, the script manager and script components; callers that put classes of their own
@@ -111,5 +115,9 @@ void RegisterDataBuilderClasses()
     // device, so neither uploads anything.
     RegisterBuilderClass<Texture2D>();
     RegisterBuilderClass<Mesh>();
+    // Animation clips (curves with their keys and slopes, events) and the components that play them.
+    RegisterBuilderClass<AnimationClip>();
+    RegisterBuilderClass<Animation>();
+    RegisterBuilderClass<AnimationManager>();
     RegisterAssetBuilderFields();
 }

@@ -1,0 +1,73 @@
+// plovex plays a bundle whose mainData the data builder wrote from tests/ScriptedPlayer/animation.json:
+// an Animation component plays a looping clip automatically; its position curve moves the child
+// transform "Arm" and its events call the probe script by name with a string and an int.
+#include "PlovexRun.h"
+
+#include <cmath>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kFrames = 60;
+
+const ProcessResult& PlayedOnce()
+{
+    static const ProcessResult run = RunPlovex(QUELT_ANIMATION_BUNDLE, kFrames);
+    return run;
+}
+
+std::vector<std::string> AnimationLines()
+{
+    return MarkedLines(PlayedOnce().output, "anim: ");
+}
+} // namespace
+
+TEST(ScriptedAnimation, TheClipMovesTheChildAlongItsCurveAndLoops)
+{
+    const ProcessResult& run = PlayedOnce();
+    ASSERT_EQ(run.status, 0) << run.output;
+    int frames = 0;
+    bool wrapped = false;
+    for (const std::string& line : AnimationLines())
+    {
+        int frame = 0;
+        float time = 0, x = 0, y = 0;
+        if (std::sscanf(line.c_str(), "frame %d time %f arm %f %f", &frame, &time, &x, &y) != 4)
+            continue;
+        ++frames;
+        // The curve runs from x 0 to 3 in one second with matching slopes (a straight line), looped.
+        const float expected = 3.0f * (time - std::floor(time));
+        EXPECT_NEAR(x, expected, 2e-3f) << line;
+        EXPECT_NEAR(y, 1.0f, 1e-4f) << line;
+        wrapped = wrapped || time > 1.0f;
+    }
+    EXPECT_EQ(frames, kFrames) << run.output;
+    EXPECT_TRUE(wrapped);
+}
+
+TEST(ScriptedAnimation, EventsCallTheScriptByNameOncePerPass)
+{
+    const ProcessResult& run = PlayedOnce();
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::vector<float> halfway;
+    int counted = 0;
+    for (const std::string& line : AnimationLines())
+    {
+        float time = 0;
+        if (std::sscanf(line.c_str(), "event half at %f", &time) == 1)
+            halfway.push_back(time);
+        if (line == "count 42")
+            ++counted;
+    }
+    // Two seconds of play: the event at 0.5 s fires in the first and the second pass, in the frame
+    // that passes it.
+    ASSERT_EQ(halfway.size(), 2u) << run.output;
+    EXPECT_GE(halfway[0], 0.5f);
+    EXPECT_LT(halfway[0], 0.5f + 1 / 30.0f + 1e-4f);
+    EXPECT_GE(halfway[1], 1.5f);
+    EXPECT_LT(halfway[1], 1.5f + 1 / 30.0f + 1e-4f);
+    EXPECT_EQ(counted, 2) << run.output;
+}
