@@ -1,6 +1,7 @@
 // plovex plays a bundle whose mainData the data builder wrote from tests/ScriptedPlayer/animation.json:
 // an Animation component plays a looping clip automatically; its position curve moves the child
-// transform "Arm" and its events call the probe script by name with a string and an int.
+// transform "Arm", its float curve drives a field of the probe script (under forced collections), and
+// its events call the probe script by name with a string and an int.
 #include "PlovexRun.h"
 
 #include <cmath>
@@ -34,14 +35,18 @@ TEST(ScriptedAnimation, TheClipMovesTheChildAlongItsCurveAndLoops)
     for (const std::string& line : AnimationLines())
     {
         int frame = 0;
-        float time = 0, x = 0, y = 0;
-        if (std::sscanf(line.c_str(), "frame %d time %f arm %f %f", &frame, &time, &x, &y) != 4)
+        float time = 0, x = 0, y = 0, power = 0;
+        if (std::sscanf(line.c_str(), "frame %d time %f arm %f %f power %f", &frame, &time, &x, &y, &power) !=
+            5)
             continue;
         ++frames;
         // The curve runs from x 0 to 3 in one second with matching slopes (a straight line), looped.
         const float expected = 3.0f * (time - std::floor(time));
         EXPECT_NEAR(x, expected, 2e-3f) << line;
         EXPECT_NEAR(y, 1.0f, 1e-4f) << line;
+        // The script's float field follows its curve (10 to 30) although the script forces a
+        // collection every Update and LateUpdate: the instance it is written into is pinned.
+        EXPECT_NEAR(power, 10.0f + 20.0f * (time - std::floor(time)), 2e-3f) << line;
         wrapped = wrapped || time > 1.0f;
     }
     EXPECT_EQ(frames, kFrames) << run.output;
