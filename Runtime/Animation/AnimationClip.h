@@ -14,6 +14,7 @@
 // Main thread only (reading on the loading thread like every object).
 #pragma once
 #include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Animation/AnimationEvent.h"
 #include "Runtime/Animation/CompressedAnimationCurve.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -26,32 +27,6 @@
 #include <vector>
 
 class AnimationState;
-
-// One event of a clip: the script method `functionName` called with at most one of the parameters.
-struct AnimationEvent
-{
-    float time = 0.0f;
-    std::string functionName;
-    std::string data;
-    PPtr<Object> objectReferenceParameter;
-    float floatParameter = 0.0f;
-    SInt32 intParameter = 0;
-    SInt32 messageOptions = 0;
-    // The state firing the event, during the call only (not serialized).
-    AnimationState* stateSender = nullptr;
-
-    static const char* GetTypeString() { return "AnimationEvent"; }
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(time, "time");
-        transfer.Transfer(functionName, "functionName");
-        transfer.Transfer(data, "data");
-        transfer.Transfer(objectReferenceParameter, "objectReferenceParameter");
-        transfer.Transfer(floatParameter, "floatParameter");
-        transfer.Transfer(intParameter, "intParameter");
-        transfer.Transfer(messageOptions, "messageOptions");
-    }
-};
 
 typedef ListNode<AnimationState> AnimationStateNode;
 typedef List<AnimationStateNode> AnimationClipUsers;

@@ -4,6 +4,7 @@
 // its events call the probe script by name with a string and an int.
 #include "PlovexRun.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -75,4 +76,30 @@ TEST(ScriptedAnimation, EventsCallTheScriptByNameOncePerPass)
     EXPECT_GE(halfway[1], 1.5f);
     EXPECT_LT(halfway[1], 1.5f + 1 / 30.0f + 1e-4f);
     EXPECT_EQ(counted, 2) << run.output;
+}
+
+TEST(ScriptedAnimation, EventMethodsReceiveEachParameterKind)
+{
+    const ProcessResult& run = PlayedOnce();
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> lines = AnimationLines();
+    auto count = [&](const std::string& text) { return std::count(lines.begin(), lines.end(), text); };
+    // The event method's own AnimationEvent reads the record and refuses writes.
+    EXPECT_EQ(
+        count("record rec rec 1.5 7 WithRecord 0.2 read-only: AnimationEvents sent by an Animation Event "
+              "callback may not modify the AnimationEvent data"),
+        2)
+        << run.output;
+    EXPECT_EQ(count("own mine 0 True"), 2);
+    EXPECT_EQ(count("float 2.5"), 2);
+    // Kept beyond its call, it is out of scope.
+    EXPECT_EQ(count("kept gone: Animation Event is out of scope"), 2) << run.output;
+    EXPECT_EQ(count("object Arm"), 2);
+    // A bool parameter is refused with the error, per firing; the method is not called.
+    EXPECT_EQ(count("bool called"), 0);
+    size_t refusals = 0;
+    for (size_t at = run.output.find("Failed to call AnimationEvent WithBool of class AnimationProbe.");
+         at != std::string::npos; at = run.output.find("Failed to call AnimationEvent WithBool", at + 1))
+        ++refusals;
+    EXPECT_EQ(refusals, 2u);
 }

@@ -37,5 +37,54 @@ public class AnimationProbe : MonoBehaviour
     {
         Debug.Log("anim: count " + value);
     }
+
+    AnimationEvent kept;
+
+    void WithRecord(AnimationEvent e)
+    {
+        string seen = "anim: record " + e.data + " " + e.stringParameter + " " + e.floatParameter + " " + e.intParameter +
+                      " " + e.functionName + " " + e.time.ToString("0.0");
+        try
+        {
+            e.time = 9;
+            seen += " writable";
+        }
+        catch (QueltException x)
+        {
+            seen += " read-only: " + x.Message;
+        }
+        Debug.Log(seen);
+        kept = e;
+        AnimationEvent own = new AnimationEvent();
+        own.data = "mine";
+        Debug.Log("anim: own " + own.stringParameter + " " + own.time + " " + (own.objectReferenceParameter == null));
+    }
+
+    void WithFloat(float value)
+    {
+        Debug.Log("anim: float " + value);
+        if (kept != null)
+        {
+            try
+            {
+                Debug.Log("anim: kept " + kept.data);
+            }
+            catch (NullReferenceException x)
+            {
+                Debug.Log("anim: kept gone: " + x.Message);
+            }
+            kept = null;
+        }
+    }
+
+    void WithObject(QueltEngine.Object target)
+    {
+        Debug.Log("anim: object " + (target == null ? "null" : target.name));
+    }
+
+    void WithBool(bool value)
+    {
+        Debug.Log("anim: bool called");
+    }
 }
 }
