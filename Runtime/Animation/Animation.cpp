@@ -197,7 +197,10 @@ void Animation::DiscardState(size_t index)
     m_DirtyMask |= 1;
     // An event handler of this state may still be running: it goes when the walk ends.
     if (m_UpdateWalkDepth > 0)
+    {
+        state->MarkDiscarded();
         m_DiscardedStates.push_back(state);
+    }
     else
         delete state;
 }

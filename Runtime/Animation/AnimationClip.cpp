@@ -216,12 +216,29 @@ void AnimationClip::ClearCurves()
 
 void AnimationClip::AddRuntimeEvent(const AnimationEvent& event)
 {
+    if (m_EventWalkDepth > 0)
+    {
+        m_PendingEvents.push_back(event);
+        m_PendingEvents.back().stateSender = nullptr;
+        return;
+    }
     auto position = std::find_if(m_Events.begin(), m_Events.end(),
                                  [&](const AnimationEvent& e) { return !(e.time < event.time); });
     AnimationEvent copy = event;
     copy.stateSender = nullptr;
     m_Events.insert(position, copy);
     ClipWasModified();
+}
+
+void AnimationClip::EndEventWalk()
+{
+    if (m_EventWalkDepth > 0 && --m_EventWalkDepth == 0 && !m_PendingEvents.empty())
+    {
+        Events pending;
+        pending.swap(m_PendingEvents);
+        for (const AnimationEvent& event : pending)
+            AddRuntimeEvent(event);
+    }
 }
 
 void AnimationClip::EnsureQuaternionContinuity()

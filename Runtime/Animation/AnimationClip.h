@@ -103,8 +103,12 @@ public:
     void SetCurve(const std::string& path, int classID, PPtr<MonoScript> script, const std::string& property,
                   const AnimationCurve* curve);
     void ClearCurves();
-    // A copy goes before the events of the same time.
+    // A copy goes before the events of the same time. While a state walks the events (an event
+    // method is running) the event waits until the walk ends.
     void AddRuntimeEvent(const AnimationEvent& event);
+    // Brackets a walk over the events: edits meanwhile wait for the outermost end.
+    void BeginEventWalk() { ++m_EventWalkDepth; }
+    void EndEventWalk();
     void EnsureQuaternionContinuity();
 
     QuaternionCurves& GetRotationCurves() { return m_RotationCurves; }
@@ -135,6 +139,8 @@ private:
     FloatCurves m_FloatCurves;
     Events m_Events;
     std::pair<float, float> m_CachedRange{0.0f, 0.0f};
+    int m_EventWalkDepth = 0;
+    Events m_PendingEvents;
 };
 
 // Cuts every curve of the clip to the frames [first, last] (swapped when reversed), erasing curves

@@ -342,8 +342,15 @@ bool AnimationState::FireEvents(float limit, bool forward, Animation& component,
             return true;
         fired = m_AnimationEventIndex;
         firedTime = event.time;
+        // Event edits made by the method wait for the walk's end; a destroyed clip or a state the
+        // component removed ends the walk.
+        PPtr<AnimationClip> clipReference(clip);
+        clip->BeginEventWalk();
         FireEvent(event, *this, component);
-        if (m_Clip != clip)
+        if (static_cast<AnimationClip*>(clipReference) == nullptr)
+            return false;
+        clip->EndEventWalk();
+        if (m_Clip != clip || m_Discarded)
             return false;
         if (m_AnimationEventIndex < 0)
         {

@@ -89,7 +89,11 @@ public:
     bool HasCurves() const { return m_Curves != nullptr; }
 
     float GetLength() const { return m_ClipRange.second; }
-    float GetNormalizedTime() const { return static_cast<float>(m_Time / GetLength()); }
+    // 0 for a clip of no length.
+    float GetNormalizedTime() const
+    {
+        return GetLength() == 0.0f ? 0.0f : static_cast<float>(m_Time / GetLength());
+    }
     float GetNormalizedSpeed() const { return m_Speed / GetLength(); }
     const std::pair<float, float>& GetRange() const { return m_ClipRange; }
 
@@ -117,6 +121,9 @@ public:
     void SetAutoCleanup() { m_Flags |= kAutoCleanup; }
     bool ShouldCleanup() const { return (m_Flags & kShouldCleanup) != 0; }
     void SetShouldCleanup() { m_Flags |= kShouldCleanup; }
+    // Set when the component removed the state while an event method may still run for it.
+    void MarkDiscarded() { m_Discarded = true; }
+    bool IsDiscarded() const { return m_Discarded; }
     bool IsFading() const { return (m_Flags & kFading) != 0; }
     bool GetStopWhenFadedOut() const { return (m_Flags & kStopWhenFadedOut) != 0; }
     float GetFadeSpeed() const { return m_FadeSpeed; }
@@ -168,4 +175,5 @@ private:
     MixingTransforms m_MixingTransforms;
     unsigned m_Flags = kOwnsCurves;
     bool m_IsClone = false;
+    bool m_Discarded = false;
 };

@@ -405,3 +405,38 @@ TEST_F(AnimationTest, PhysicsAnimatingComponentsUpdateInTheFixedList)
     EXPECT_TRUE(listed(manager.GetFixedList()));
     EXPECT_FALSE(listed(manager.GetFrameList()));
 }
+
+TEST_F(AnimationTest, EventsAddedDuringAnEventWalkWaitForItsEnd)
+{
+    AnimationClip& clip = MakeClip("events");
+    AnimationEvent event;
+    event.time = 0.5f;
+    event.functionName = "later";
+    clip.BeginEventWalk();
+    clip.AddRuntimeEvent(event);
+    EXPECT_TRUE(clip.GetEvents().empty());
+    clip.EndEventWalk();
+    ASSERT_EQ(clip.GetEvents().size(), 1u);
+    EXPECT_EQ(clip.GetEvents()[0].functionName, "later");
+}
+
+TEST_F(AnimationTest, AClipOfNoLengthWrapsToItsStart)
+{
+    Transform& root = Make("Root");
+    Make("Arm", &root);
+    Animation& animation = AddAnimation(root);
+    AnimationClip& clip = MakeClip("still");
+    AnimationCurve one;
+    one.AddKey(AnimationCurve::Keyframe(0, 1));
+    clip.SetCurve("Arm", ClassID(Transform), PPtr<MonoScript>(), "m_LocalPosition.x", &one);
+    clip.SetWrapMode(2);
+    animation.AddClip(clip);
+    animation.Play("still", kPlayStopSameLayer);
+    Advance(animation, 0.0);
+    Advance(animation, 0.7);
+    AnimationState& state = *animation.GetState("still");
+    EXPECT_EQ(state.GetRange(), (std::pair<float, float>(0.0f, 0.0f)));
+    EXPECT_EQ(state.GetWrappedTime(), 0.0f);
+    EXPECT_EQ(state.GetNormalizedTime(), 0.0f);
+    EXPECT_EQ(WrapTime(5.0f, {0.0f, 0.0f}, kWrapPingPong), 0.0f);
+}
