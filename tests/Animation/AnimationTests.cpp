@@ -6,11 +6,13 @@
 #include "Runtime/Animation/AnimationBinder.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Animation/CompressedAnimationCurve.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/GameCode/NotificationManager.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DataBuilder/BuilderStartup.h"
 #include "tests/Support/LogCapture.h"
@@ -439,4 +441,70 @@ TEST_F(AnimationTest, AClipOfNoLengthWrapsToItsStart)
     EXPECT_EQ(state.GetWrappedTime(), 0.0f);
     EXPECT_EQ(state.GetNormalizedTime(), 0.0f);
     EXPECT_EQ(WrapTime(5.0f, {0.0f, 0.0f}, kWrapPingPong), 0.0f);
+}
+
+TEST_F(AnimationTest, CompressedRotationCurvesRoundTripThroughTheClipsStoredForm)
+{
+    const struct
+    {
+        std::vector<float> times;
+        std::vector<float> decoded;
+    } cases[] = {
+        {{0.0f, 0.5f, 1.0f}, {0.0f, 0.5f, 1.0f}},
+        {{0.0f, 0.333f}, {0.0f, 0.33f}},
+        {{-1.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 2.0f}}, // measured from the earliest key
+    };
+    for (const auto& c : cases)
+    {
+        AnimationCurveQuat curve;
+        for (float t : c.times)
+        {
+            KeyframeTpl<Quaternionf> key(t, Quaternionf(0.0f, std::sin(t), 0.0f, std::cos(t)));
+            key.inSlope = key.outSlope = Quaternionf(0.0f, 0.5f, 0.0f, -0.25f);
+            curve.AddKey(key);
+        }
+        curve.SetPostInfinity(2);
+        CompressedAnimationCurve record;
+        record.CompressQuatCurve("Arm", curve);
+        EXPECT_EQ(record.m_Slopes.m_NumItems, 4 * c.times.size()); // equal in and out slopes: stored once
+        std::string path;
+        AnimationCurveQuat back;
+        record.DecompressQuatCurve(path, back);
+        EXPECT_EQ(path, "Arm");
+        EXPECT_EQ(back.GetPostInfinity(), 2);
+        ASSERT_EQ(back.GetKeyCount(), static_cast<int>(c.decoded.size()));
+        for (int i = 0; i < back.GetKeyCount(); ++i)
+        {
+            EXPECT_NEAR(back.GetKey(i).time, c.decoded[static_cast<size_t>(i)], 1e-6f);
+            EXPECT_NEAR(back.GetKey(i).value.y, curve.GetKey(i).value.y, 0.01f);
+            EXPECT_EQ(back.GetKey(i).outSlope.y, back.GetKey(i).inSlope.y);
+        }
+    }
+
+    // A key whose out-slope differs keeps both; a record whose parts disagree decodes to no keys.
+    AnimationCurveQuat differing;
+    KeyframeTpl<Quaternionf> key(0.0f, Quaternionf(0, 0, 0, 1));
+    key.outSlope = Quaternionf(1, 0, 0, 0);
+    differing.AddKey(key);
+    CompressedAnimationCurve record;
+    record.CompressQuatCurve("", differing);
+    EXPECT_EQ(record.m_Slopes.m_NumItems, 8u);
+    record.m_Values.m_NumItems = 3;
+    std::string path;
+    AnimationCurveQuat back;
+    record.DecompressQuatCurve(path, back);
+    EXPECT_EQ(back.GetKeyCount(), 0);
+
+    // A compressed clip written and read back keeps its rotation curve; the plain list is ignored.
+    AnimationClip& clip = MakeClip("turn");
+    const AnimationCurve y = Line(0, 0, 1, 0.5f);
+    const AnimationCurve w = Line(0, 1, 1, 0.8f);
+    clip.SetCurve("Arm", ClassID(Transform), PPtr<MonoScript>(), "m_LocalRotation.y", &y);
+    clip.SetCurve("Arm", ClassID(Transform), PPtr<MonoScript>(), "m_LocalRotation.w", &w);
+    clip.SetCompressed(true);
+    AnimationClip& copy = MakeClip("copy");
+    CopySerialized(clip, copy);
+    ASSERT_EQ(copy.GetRotationCurves().size(), 1u);
+    EXPECT_EQ(copy.GetRotationCurves()[0].path, "Arm");
+    EXPECT_NEAR(copy.GetRotationCurves()[0].curve.EvaluateClamp(0.5f).y, 0.25f, 0.02f);
 }
