@@ -10,6 +10,7 @@
 #pragma once
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Mono/MonoExportUtility.h"
 
 #include <map>
 #include <string>
@@ -38,7 +39,8 @@ float WrapTime(float t, const std::pair<float, float>& range, int wrapMode);
 double RepeatD(double t, double length);
 double RepeatD(double t, double start, double end);
 
-class AnimationState
+// Scripts hold a state as a tracked reference (the base): destroying the state clears it.
+class AnimationState : public TrackedReferenceBase
 {
 public:
     // One curve per bound property (null where this state's clip has none): a rotation, position,

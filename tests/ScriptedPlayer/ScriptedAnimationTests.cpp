@@ -103,3 +103,16 @@ TEST(ScriptedAnimation, EventMethodsReceiveEachParameterKind)
         ++refusals;
     EXPECT_EQ(refusals, 2u);
 }
+
+TEST(ScriptedAnimation, ScriptsSeeTheComponentAndItsStates)
+{
+    const ProcessResult& run = PlayedOnce();
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> lines = AnimationLines();
+    EXPECT_EQ(
+        std::count(
+            lines.begin(), lines.end(),
+            "states 1 1 reach 1.0 Loop True 1.0 True True True True True Animation State out of bounds!"),
+        1)
+        << run.output;
+}

@@ -14,6 +14,8 @@ public class AnimationProbe : MonoBehaviour
 
     void Update()
     {
+        if (Time.frameCount == 50)
+            ReportStates();
         litter = new object[64];
         for (int i = 0; i < litter.Length; ++i)
             litter[i] = new int[16];
@@ -26,6 +28,31 @@ public class AnimationProbe : MonoBehaviour
                   arm.localPosition.x.ToString("0.0000") + " " + arm.localPosition.y.ToString("0.0000") +
                   " power " + power.ToString("0.0000"));
         GC.Collect();
+    }
+
+    // What the managed Animation and AnimationState report of the playing component.
+    void ReportStates()
+    {
+        Animation anim = (Animation)GetComponent(typeof(Animation));
+        AnimationState state = anim["reach"];
+        int count = 0;
+        foreach (AnimationState s in anim)
+            count += s == state ? 1 : 0;
+        string text = "anim: states " + anim.GetClipCount() + " " + count + " " + state.name + " " +
+                      state.length.ToString("0.0") + " " + state.wrapMode + " " + state.enabled + " " +
+                      state.weight.ToString("0.0") + " " + anim.isPlaying + " " + anim.IsPlaying("reach") + " " +
+                      (anim["missing"] == null) + " " + (anim.clip == state.clip) + " " + anim.playAutomatically;
+        try
+        {
+            anim.GetEnumerator();
+            object none = ((System.Collections.IEnumerator)anim.GetEnumerator()).Current;
+            text += " no exception " + none;
+        }
+        catch (QueltException x)
+        {
+            text += " " + x.Message;
+        }
+        Debug.Log(text);
     }
 
     void Halfway(string text)
