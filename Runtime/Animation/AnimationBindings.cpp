@@ -5,12 +5,15 @@
 // state's tracked reference: its m_NativeRecord is cleared when the state is destroyed, and every
 // later use raises the null-reference exception.
 #include "Runtime/Animation/Animation.h"
+#include "Runtime/Export/Generated/AnimationCurveBindings.h"
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoException.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
@@ -336,4 +339,90 @@ void AnimationState_CUSTOM_AddMixingTransform(MonoObject* self, Reference<Transf
 {
     AnimationState& state = StateOf(self);
     state.AddMixingTransform(mix.GetReference(), recursive != 0);
+}
+
+// ---- AnimationClip --------------------------------------------------------------------------------
+
+void AnimationClip_CUSTOM_AnimationClip(MonoObject* self)
+{
+    AnimationClip* clip = static_cast<AnimationClip*>(Object::Produce(ClassID(AnimationClip)));
+    if (clip == nullptr)
+        return;
+    clip->Reset();
+    SetWrappedPtr(self, clip);
+    clip->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+}
+
+void AnimationClip_CUSTOM_SetCurve(Reference<AnimationClip> self, MonoString* relativePath,
+                                   MonoReflectionType* type, MonoString* propertyName, MonoObject* curve)
+{
+    if (type == nullptr)
+        RaiseNullException("%s", "");
+    MonoClass* klass = mono_class_from_mono_type(mono_reflection_type_get_type(type));
+    const int classID = GetClassIDFromMonoClass(klass);
+    PPtr<MonoScript> script;
+    if (classID == ClassID(MonoBehaviour))
+    {
+        MonoManager* manager = GetMonoManagerPtr();
+        MonoScript* found = manager ? manager->FindRuntimeScript(klass) : nullptr;
+        if (found == nullptr)
+        {
+            QUELT_LOG("The script class couldn't be found", "Runtime/Export/Generated/Animations",
+                      kLogModeError);
+            return;
+        }
+        script = found;
+    }
+    AnimationClip& clip = self.GetReference();
+    clip.SetCurve(MonoStringToCpp(relativePath), classID, script, MonoStringToCpp(propertyName),
+                  curve ? GetScriptCurve(curve) : nullptr);
+}
+
+void AnimationClip_CUSTOM_AddEvent(Reference<AnimationClip> self, MonoObject* evt)
+{
+    AnimationClip& clip = self.GetReference();
+    AnimationEvent* record =
+        evt ? static_cast<AnimationEvent*>(reinterpret_cast<MonoNativeRecordLayout*>(evt)->nativeRecord)
+            : nullptr;
+    if (record == nullptr)
+        RaiseNullException("Animation Event is out of scope");
+    clip.AddRuntimeEvent(*record);
+}
+
+namespace
+{
+AnimationClip& StaticClipOf(MonoObject* self)
+{
+    return ClipOf(self);
+}
+} // namespace
+
+void AnimationClip_ClearCurves(MonoObject* self)
+{
+    StaticClipOf(self).ClearCurves();
+}
+
+void AnimationClip_EnsureQuaternionContinuity(MonoObject* self)
+{
+    StaticClipOf(self).EnsureQuaternionContinuity();
+}
+
+float AnimationClip_Get_Custom_PropLength(Reference<AnimationClip> self)
+{
+    return self.GetReference().GetRange().second;
+}
+
+float AnimationClip_GetSampleRate(Reference<AnimationClip> self)
+{
+    return self.GetReference().GetSampleRate();
+}
+
+SInt32 AnimationClip_GetWrapMode(Reference<AnimationClip> self)
+{
+    return self.GetReference().GetWrapMode();
+}
+
+void AnimationClip_SetWrapMode(Reference<AnimationClip> self, SInt32 value)
+{
+    self.GetReference().SetWrapMode(value);
 }

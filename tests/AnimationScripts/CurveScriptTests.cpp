@@ -50,3 +50,9 @@ TEST(CurveScripts, FinalizedCurvesAreFreedOnTheMainThread)
     ProcessMainThreadReleases();
     EXPECT_EQ(GetPendingMainThreadReleaseCount(), 0);
 }
+
+TEST(CurveScripts, ScriptsMakeClipsWithCurvesAndEvents)
+{
+    EXPECT_EQ(CallString("ClipFromScript"),
+              "empty 1 60, length 2 PingPong, with event 3, null type raises, cleared 3");
+}

@@ -72,6 +72,32 @@ public static class CurveScripts
                curve.Evaluate(0.75f).ToString("0.0000");
     }
 
+    public static string ClipFromScript()
+    {
+        AnimationClip clip = new AnimationClip();
+        string text = "empty " + clip.length + " " + clip.frameRate;
+        clip.SetCurve("Arm", typeof(Transform), "localPosition.x", AnimationCurve.Linear(0.5f, 0, 2, 1));
+        clip.wrapMode = WrapMode.PingPong;
+        text += ", length " + clip.length + " " + clip.wrapMode;
+        AnimationEvent later = new AnimationEvent();
+        later.time = 3;
+        later.functionName = "Later";
+        clip.AddEvent(later);
+        text += ", with event " + clip.length;
+        try
+        {
+            clip.SetCurve("", null, "x", null);
+        }
+        catch (NullReferenceException)
+        {
+            text += ", null type raises";
+        }
+        clip.ClearCurves();
+        text += ", cleared " + clip.length;
+        clip.EnsureQuaternionContinuity();
+        return text;
+    }
+
     // Curves dropped by the script: their finalizers queue the native frees for the main thread.
     public static void DropCurves()
     {
