@@ -9,6 +9,7 @@
 #include "Runtime/Utilities/StringUtilities.h"
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 using Quelt::Component;
 using Quelt::GameObject;
@@ -529,10 +530,17 @@ void DestroyGameObjectRecursive(GameObject& gameObject)
 {
     if (Transform* transform = TransformOf(gameObject))
     {
-        // Deleting a child transform leaves this list as it is; only the children are read from it.
+        // A destroyed child transform leaves this list: walk a copy of the children's game objects.
+        std::vector<SInt32> children;
+        children.reserve(static_cast<size_t>(transform->GetChildrenCount()));
         for (int i = 0; i < transform->GetChildrenCount(); ++i)
         {
             if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+                children.push_back(child->GetInstanceID());
+        }
+        for (SInt32 childID : children)
+        {
+            if (GameObject* child = dynamic_pptr_cast<GameObject*>(Object::IDToPointer(childID)))
                 DestroyGameObjectRecursive(*child);
         }
     }

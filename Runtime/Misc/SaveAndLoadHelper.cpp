@@ -84,6 +84,7 @@ std::string ResetManagerContextFromLoaded()
         const int expected = context.m_ManagerClassIDs[slot];
         if (expected == -1)
             continue;
+        GameManager* current = GetManagerPtrFromContext(slot);
         SetManagerPtrInContext(slot, nullptr);
         std::vector<Object*> found;
         Object::FindObjectsOfType(expected, &found);
@@ -94,6 +95,10 @@ std::string ResetManagerContextFromLoaded()
                 managers.push_back(static_cast<GameManager*>(object));
         }
         const bool global = slot < ManagerContext::kGlobalManagerCount;
+        // A doubled manager (a damaged level can bring a second one) must not empty the slot: the
+        // frame loop reads the global ones without asking. The one in use stays.
+        if (managers.size() > 1 && std::find(managers.begin(), managers.end(), current) != managers.end())
+            SetManagerPtrInContext(slot, current);
         if (managers.size() == 1)
             SetManagerPtrInContext(slot, managers.front());
         else if (global)

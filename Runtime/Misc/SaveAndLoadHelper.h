@@ -21,9 +21,9 @@ GameManager* CreateManager(int classID);
 void LoadManagers(const std::vector<SInt32>& managerIDs);
 
 // Rebuilds every slot from the existing managers derived from the slot's class: a slot gets its manager
-// only when exactly one exists. For slots 0-16 a missing or doubled manager appends " Missing <class>" /
-// " Too many instances of <class>" to the answer (empty when all is well); slots 17-20 stay empty
-// without a message.
+// when exactly one exists, and keeps the one it held when that is one of several. For slots 0-16 a
+// missing or doubled manager appends " Missing <class>" / " Too many instances of <class>" to the
+// answer (empty when all is well); slots 17-20 stay empty otherwise, without a message.
 std::string ResetManagerContextFromLoaded();
 
 // The instance IDs of the managers in the 21 slots that derive from LevelGameManager (each once).

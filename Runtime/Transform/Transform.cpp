@@ -3,8 +3,10 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 IMPLEMENT_CLASS(Transform)
 IMPLEMENT_OBJECT_SERIALIZE(Transform)
@@ -59,7 +61,49 @@ Transform::Transform(BaseAllocator* allocator, ObjectCreationMode mode)
 {
 }
 
-Transform::~Transform() = default;
+namespace
+{
+// Whether the link names the transform, without loading anything: a resolved link holds its address,
+// an unresolved one its instance ID.
+bool LinkNames(const ImmediatePtr<Transform>& link, const Transform& transform)
+{
+    if (link.IsResolved())
+        return link.GetRawWord() == reinterpret_cast<uintptr_t>(&transform);
+    return link.GetInstanceID() == transform.GetInstanceID();
+}
+
+// The live transform a link names, without loading anything.
+Transform* LiveTransform(const ImmediatePtr<Transform>& link)
+{
+    if (link.IsResolved())
+        return link.GetPtr();
+    return dynamic_pptr_cast<Transform*>(Object::IDToPointer(link.GetInstanceID()));
+}
+} // namespace
+
+// However the transform goes (destroyed, unloaded, in any order), no live transform keeps naming it:
+// its children become roots and its parent no longer lists it. Links are followed only to objects
+// that are alive, so nothing is loaded on the way out.
+Transform::~Transform()
+{
+    for (const ImmediatePtr<Transform>& childPtr : m_Children)
+    {
+        Transform* child = LiveTransform(childPtr);
+        if (child != nullptr && LinkNames(child->m_Father, *this))
+        {
+            child->m_Father = nullptr;
+            child->m_CachedTransformMatrixValid = false;
+        }
+    }
+    if (Transform* father = LiveTransform(m_Father))
+    {
+        TransformComList& siblings = father->m_Children;
+        siblings.erase(std::remove_if(siblings.begin(), siblings.end(),
+                                      [this](const ImmediatePtr<Transform>& sibling)
+                                      { return LinkNames(sibling, *this); }),
+                       siblings.end());
+    }
+}
 
 // ---- lifecycle ------------------------------------------------------------------------------------
 
@@ -100,6 +144,16 @@ void Transform::CheckConsistency()
     m_LocalRotation = NormalizeSafe(m_LocalRotation);
     RecalculateTransformType();
 
+    // A father chain that comes back to this transform would make every walk up or down endless.
+    if (IsInParentLoop())
+    {
+        ErrorStringObject("CheckConsistency: Transform is its own ancestor; it becomes a root",
+                          GetInstanceID());
+        // The old father may not be repaired yet: it must not list this transform meanwhile, or a walk
+        // down from here would come back.
+        RemoveFromParent();
+        m_Father = nullptr;
+    }
     if (Transform* father = GetParent())
     {
         if (father->Find(this) == father->end())
@@ -119,30 +173,31 @@ void Transform::CheckConsistency()
             ErrorStringObject("CheckConsistency: Transform child has another parent", child->GetInstanceID());
             m_Children.erase(m_Children.begin() + static_cast<std::ptrdiff_t>(i));
         }
+        else if (std::find(m_Children.begin(), m_Children.begin() + static_cast<std::ptrdiff_t>(i),
+                           m_Children[i]) != m_Children.begin() + static_cast<std::ptrdiff_t>(i))
+        {
+            // A second entry would outlive the child, which leaves the list once.
+            ErrorStringObject("CheckConsistency: Transform child is listed twice", child->GetInstanceID());
+            m_Children.erase(m_Children.begin() + static_cast<std::ptrdiff_t>(i));
+        }
         else
             ++i;
     }
 }
 
-void Transform::WillDestroyComponent()
+bool Transform::IsInParentLoop()
 {
-    Super::WillDestroyComponent();
-    // With a game object the hierarchy goes as a whole: the children are destroyed with it and only
-    // the root leaves its parent.
-    if (GetGameObjectPtr() != nullptr)
-        return;
-    for (ImmediatePtr<Transform>& childPtr : m_Children)
+    // The chain may loop above this transform without passing it: remember what was seen.
+    std::vector<const Transform*> seen;
+    for (Transform* father = GetParent(); father != nullptr; father = father->GetParent())
     {
-        Transform* child = childPtr;
-        if (child != nullptr && child->GetParent() == this)
-        {
-            child->m_Father = nullptr;
-            child->SetCacheDirty();
-        }
+        if (father == this)
+            return true;
+        if (std::find(seen.begin(), seen.end(), father) != seen.end())
+            return false;
+        seen.push_back(father);
     }
-    m_Children.clear();
-    RemoveFromParent();
-    m_Father = nullptr;
+    return false;
 }
 
 UInt32 Transform::CalculateSupportedMessages()

@@ -64,13 +64,10 @@ public:
     ~Transform() override;
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
-    // Repairs loaded data: non-finite pose values become 0, the rotation is normalized, a father that
-    // does not list this transform gets it appended, unresolvable and foreign children are dropped
-    // (each with a logged error).
+    // Repairs loaded data: non-finite pose values become 0, the rotation is normalized, a father chain
+    // that comes back to this transform is cut here, a father that does not list this transform gets
+    // it appended, unresolvable, foreign and repeated children are dropped (each with a logged error).
     void CheckConsistency() override;
-    // A transform is destroyed on its own only when damaged data left it without a game object; then
-    // its children stay, become roots and no longer name it, and its parent no longer lists it.
-    void WillDestroyComponent() override;
     // Identity rotation, zero position, unit scale; no message, but the cached matrices of this
     // transform and its descendants are invalidated.
     void Reset() override;
@@ -134,6 +131,8 @@ public:
     void SendTransformChanged(int mask);
     // Clears the cache-valid flag of this transform and all its descendants; sends nothing.
     void SetCacheDirty();
+    // Whether following the fathers from this transform comes back to it.
+    bool IsInParentLoop();
     // Sends to the game object, then to each child's subtree (depth first, parent before children).
     void BroadcastMessageAny(const MessageIdentifier& message, MessageData& data);
     bool IsCacheValid() const { return m_CachedTransformMatrixValid; }

@@ -107,3 +107,66 @@ TEST_P(OrphanTransformTest, DestroyingAParentWithoutGameObjectLeavesTheChildARoo
 INSTANTIATE_TEST_SUITE_P(BothOrders, OrphanTransformTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info)
                          { return info.param ? "ParentFirst" : "ChildFirst"; });
+
+namespace
+{
+// Two game objects whose transforms name each other as father, and a third listed twice by the
+// first. File IDs follow the listing.
+const char* const kTangledHierarchyProject = R"({ "files": [
+    { "file": "level1", "objects": [
+        { "class": "GameObject", "key": "a", "id": 1, "fields": { "m_Name": "A", "m_Component": [ [4, { "ref": "ta" }] ] } },
+        { "class": "Transform", "key": "ta", "id": 2,
+          "fields": { "m_GameObject": { "ref": "a" }, "m_Father": { "ref": "tb" },
+                      "m_Children": [ { "ref": "tb" }, { "ref": "tc" }, { "ref": "tc" } ] } },
+        { "class": "GameObject", "key": "b", "id": 3, "fields": { "m_Name": "B", "m_Component": [ [4, { "ref": "tb" }] ] } },
+        { "class": "Transform", "key": "tb", "id": 4,
+          "fields": { "m_GameObject": { "ref": "b" }, "m_Father": { "ref": "ta" }, "m_Children": [ { "ref": "ta" } ] } },
+        { "class": "GameObject", "key": "c", "id": 5, "fields": { "m_Name": "C", "m_Component": [ [4, { "ref": "tc" }] ] } },
+        { "class": "Transform", "key": "tc", "id": 6,
+          "fields": { "m_GameObject": { "ref": "c" }, "m_Father": { "ref": "ta" } } } ] }
+] })";
+
+class TangledHierarchyTest : public LoadingTest
+{
+};
+} // namespace
+
+// A loop of fathers is cut where the repair first meets it (which of the two depends on the order the
+// objects are read in) and a repeated child entry is dropped, so the hierarchy is a tree again: every
+// child names the transform that lists it, walks up end, and destroying it leaves nothing behind.
+TEST_F(TangledHierarchyTest, AFatherLoopIsCutAndARepeatedChildIsListedOnce)
+{
+    Build(kTangledHierarchyProject);
+    LoadingLogCapture log;
+    Transform* ta = PPtr<Transform>::FromInstanceID(InstanceID("level1", 2));
+    Transform* tb = PPtr<Transform>::FromInstanceID(InstanceID("level1", 4));
+    Transform* tc = PPtr<Transform>::FromInstanceID(InstanceID("level1", 6));
+    ASSERT_TRUE(ta != nullptr && tb != nullptr && tc != nullptr);
+    for (Transform* transform : {ta, tb, tc})
+        transform->CheckConsistency();
+
+    // One of the two became the root, the other its child.
+    Transform* root = ta->GetParent() == nullptr ? ta : tb;
+    Transform* other = root == ta ? tb : ta;
+    EXPECT_EQ(root->GetParent(), nullptr);
+    EXPECT_EQ(other->GetParent(), root);
+    EXPECT_EQ(tc->GetParent(), ta);
+    EXPECT_EQ(&tc->GetRoot(), root);
+    int listed = 0;
+    for (Transform* transform : {ta, tb, tc})
+    {
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        {
+            EXPECT_EQ(transform->GetChild(i).GetParent(), transform);
+            ++listed;
+        }
+    }
+    EXPECT_EQ(listed, 2);
+    EXPECT_EQ(log.Count("CheckConsistency: Transform is its own ancestor; it becomes a root"), 1);
+    EXPECT_EQ(log.Count("CheckConsistency: Transform child is listed twice"), 1);
+
+    const int ids[] = {InstanceID("level1", 1), InstanceID("level1", 3), InstanceID("level1", 5)};
+    DestroyObjectHighLevel(root->GetGameObjectPtr());
+    for (int id : ids)
+        EXPECT_EQ(Object::IDToPointer(id), nullptr);
+}

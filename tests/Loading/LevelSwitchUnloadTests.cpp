@@ -198,3 +198,18 @@ TEST_F(LevelSwitchTest, ATransformParentWithoutGameObjectStaysLoadedWhileItsChil
     EXPECT_FALSE(IsLive(orphanID));
     EXPECT_NE(SceneComponent(), nullptr);
 }
+
+// A second time manager (as a damaged level can bring): rebuilding the slots from what is loaded
+// reports the doubling and leaves the one in use in its slot, since the frame loop reads it without
+// asking.
+TEST_F(LevelSwitchTest, ADoubledGlobalManagerLeavesTheOneInUseInItsSlot)
+{
+    GameManager* before = GetManagerPtrFromContext(ManagerContext::kTimeManager);
+    ASSERT_NE(before, nullptr);
+    GameManager* second = CreateManager(ClassID(TimeManager));
+    ASSERT_NE(second, nullptr);
+    const std::string problems = ResetManagerContextFromLoaded();
+    EXPECT_EQ(GetManagerPtrFromContext(ManagerContext::kTimeManager), before);
+    EXPECT_NE(problems.find(" Too many instances of TimeManager"), std::string::npos) << problems;
+    DestroySingleObject(second);
+}
