@@ -4,6 +4,7 @@
 #include "Classes/ShellGlobals.h"
 #include "External/vorlex/VorlexRuntime.h"
 #include "Libraries/RegisterMonoModules.h"
+#include "Runtime/Animation/AnimationRegistration.h"
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -228,6 +229,7 @@ void RegisterAllClasses()
     RegisterMonoClasses();
     RegisterMeshClasses();
     RegisterFontClasses();
+    RegisterAnimationClasses();
     RegisterPlaceholderClasses();
 }
 
@@ -246,6 +248,9 @@ bool InitializeEngineNoGraphics()
 void InstallPlayerCoreHooks()
 {
     SetCallDelayedHook(&ForwardCallDelayed);
+    PlayerLoopHooks loopHooks = GetPlayerLoopHooks();
+    loopHooks.updateAnimation = &UpdateAnimationManager;
+    SetPlayerLoopHooks(loopHooks);
     PlayerSettingsHooks settingsHooks = GetPlayerSettingsHooks();
     settingsHooks.resumePlayer = [] { SetPlayerPause(kPlayerRunning); };
     SetPlayerSettingsHooks(settingsHooks);

@@ -1,6 +1,7 @@
 #include "Runtime/Mono/MonoScriptFields.h"
 #include "Runtime/BaseClasses/BitField.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Export/Generated/AnimationCurveBindings.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
@@ -669,6 +670,34 @@ void TransferPPtr(MonoObject* instance, MonoClassField* field, MonoClass* fieldC
     }
 }
 
+// ---- curves -----------------------------------------------------------------------------------------
+
+// An AnimationCurve field is its engine float curve's own serialized form. Reading fills the curve the
+// field holds, making a new managed curve for a null field; a template (no instance) reads into a
+// scratch curve. Curves hold no references, so the remap pass has nothing to do.
+template <class T>
+void TransferCurve(MonoObject* instance, MonoClassField* field, MonoClass* curveClass, const char* name,
+                   T& transfer)
+{
+    if constexpr (kIsRemap<T>)
+        return;
+    else
+    {
+        AnimationCurve scratch;
+        AnimationCurve* curve = GetScriptCurve(GetReferenceField(instance, field));
+        if constexpr (kIsRead<T>)
+        {
+            if (curve == nullptr && instance != nullptr)
+            {
+                MonoObject* made = NewInstanceWithConstructor(curveClass);
+                SetReferenceField(instance, field, made);
+                curve = GetScriptCurve(made);
+            }
+        }
+        transfer.Transfer(curve != nullptr ? *curve : scratch, name, kSimpleFieldFlag);
+    }
+}
+
 // ---- arrays and lists -----------------------------------------------------------------------------
 
 // Where an array field's elements live: the owner's field for a plain array, the list's item array
@@ -1041,7 +1070,7 @@ template <class T> bool TransferField(TransferScriptInstance& info, MonoClassFie
         TransferPPtr(info.instance, field, plan.klass, name, transfer);
         break;
     case Kind::kCurve:
-        // The native curve belongs to the animation area, which this player does not have yet.
+        TransferCurve(info.instance, field, plan.klass, name, transfer);
         break;
     case Kind::kEmbedded:
         TransferEmbeddedField(info, field, plan.klass, name, transfer);

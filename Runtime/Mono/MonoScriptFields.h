@@ -101,7 +101,7 @@ enum class ScriptFieldKind
     kFixed,
     kString,
     kPPtr,
-    // AnimationCurve: a kind of its own, not transferred yet (the animation area is not built).
+    // AnimationCurve: transferred as its engine float curve ("AnimationCurve").
     kCurve,
     kEmbedded,
     kArray

@@ -1,8 +1,16 @@
 namespace QueltEngine
 {
-// A recorded animation: curves over time for the properties of a hierarchy. Its place in the managed
-// class tree; its members come with the animation bindings.
+// A recorded animation: curves over time for the properties of a hierarchy, and events.
 public partial class AnimationClip : Object
 {
+    public void ClearCurves()
+    {
+        INTERNAL_CALL_ClearCurves(this);
+    }
+
+    public void EnsureQuaternionContinuity()
+    {
+        INTERNAL_CALL_EnsureQuaternionContinuity(this);
+    }
 }
 }

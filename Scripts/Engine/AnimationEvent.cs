@@ -11,5 +11,11 @@ public partial class AnimationEvent
 {
     internal IntPtr m_NativeRecord;
     internal int m_Source;
+
+    // The engine frees an owned record on the main thread.
+    ~AnimationEvent()
+    {
+        Destroy();
+    }
 }
 }

@@ -1,5 +1,8 @@
 #include "Tools/DataBuilder/BuilderStartup.h"
 
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Animation/AnimationRegistration.h"
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
 #include "Runtime/BaseClasses/Filter.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -56,6 +59,7 @@ void InitializeDataBuilderEngine(void (*registerMoreClasses)())
     RegisterCameraClasses();
     RegisterMeshClasses();
     RegisterFontClasses();
+    RegisterAnimationClasses();
     if (registerMoreClasses != nullptr)
         registerMoreClasses();
     // Script assets, the script manager and script components; callers that put classes of their own
@@ -116,6 +120,10 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<Texture2D>();
     RegisterBuilderClass<RenderTexture>();
     RegisterBuilderClass<Mesh>();
+    // Animation clips (curves with their keys and slopes, events) and the components that play them.
+    RegisterBuilderClass<AnimationClip>();
+    RegisterBuilderClass<Animation>();
+    RegisterBuilderClass<AnimationManager>();
     RegisterAssetBuilderFields();
     // Fonts baked with FreeType from a system font, and their atlases.
     RegisterFontBuilderFields();

@@ -3,6 +3,7 @@
 #include "Libraries/RegisterMonoModules.h"
 #include "Runtime/BaseClasses/BitField.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Export/Generated/AnimationCurveBindings.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
@@ -327,8 +328,20 @@ void FillField(const TransferScriptInstance& info, MonoClassField* field, const 
     case ScriptFieldKind::kStopLevel:
         break;
     case ScriptFieldKind::kCurve:
-        transfer.ReportError("AnimationCurve fields are not serialized by this player yet");
+    {
+        // Described as the curve's serialized fields; null leaves the field null.
+        if (transfer.IsNull())
+            break;
+        MonoObject* curveObject = NewInstanceWithConstructor(plan.klass);
+        AnimationCurve* curve = GetScriptCurve(curveObject);
+        if (curve == nullptr)
+            break;
+        transfer.ReadValue(*curve);
+        if (!curve->HasStrictlyIncreasingKeys())
+            transfer.ReportError("AnimationCurve keys must be in strictly increasing time order");
+        mono_field_set_value(info.instance, field, curveObject);
         break;
+    }
     case ScriptFieldKind::kFixed:
         FillFixedField(transfer, info.instance, field, plan.fixed);
         break;

@@ -4,6 +4,7 @@
 #include "tests/DataBuilderScripts/ScriptBuildTestSupport.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Export/Generated/AnimationCurveBindings.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
@@ -31,7 +32,9 @@ const char* const kFieldKindsComponents = R"(
     "matrix": [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16],
     "numbers": [3, -1, 2147483647], "weights": [0.5, 1.5], "switches": [true, false, true],
     "moods": [7, 0], "words": ["alpha", ""], "names": ["one", "two", "three"],
-    "points": [[1, 1, 1], { "x": 2, "y": 2, "z": 2 }], "hidden": 77 } },
+    "points": [[1, 1, 1], { "x": 2, "y": 2, "z": 2 }], "hidden": 77,
+    "ramp": { "m_Curve": [{ "time": 0, "value": 1, "inSlope": 0, "outSlope": 2 }, [2, 5, -1, 0]],
+              "m_PreInfinity": 2, "m_PostInfinity": 1 } } },
 { "class": "MonoBehaviour", "key": "defaults", "id": 31, "fields": { "m_Script": { "ref": "fieldKinds" } } },
 { "class": "MonoBehaviour", "key": "derived", "id": 32, "fields": {
     "m_Script": { "ref": "derivedScript" }, "baseValue": 1, "derivedValue": 2 } })";
@@ -83,6 +86,13 @@ TEST(ScriptFieldBuild, EveryFieldKindReadsBackAsDescribed)
     EXPECT_EQ(GetValues<Vector3f>(all, "points"),
               (std::vector<Vector3f>{Vector3f(1, 1, 1), Vector3f(2, 2, 2)}));
     EXPECT_EQ(Get<SInt32>(all, "hidden"), 77);
+    const AnimationCurve* ramp = GetScriptCurve(Get<MonoObject*>(all, "ramp"));
+    ASSERT_NE(ramp, nullptr);
+    ASSERT_EQ(ramp->GetKeyCount(), 2);
+    EXPECT_EQ(ramp->GetKey(0).outSlope, 2.0f);
+    EXPECT_EQ(ramp->GetKey(1).inSlope, -1.0f);
+    EXPECT_EQ(ramp->GetPostInfinity(), 2);
+    EXPECT_FLOAT_EQ(ramp->Evaluate(3.0f), ramp->Evaluate(1.0f));
     // Not serialized: the constructor's values.
     EXPECT_EQ(Get<SInt32>(all, "secret"), 9);
     EXPECT_EQ(Get<SInt32>(all, "transient"), 5);
@@ -94,6 +104,10 @@ TEST(ScriptFieldBuild, EveryFieldKindReadsBackAsDescribed)
     EXPECT_EQ(Get<float>(defaults, "speed"), 1.5f);
     EXPECT_EQ(GetString(defaults, "title"), "default title");
     EXPECT_TRUE(GetStrings(defaults, "names").empty());
+    // A curve field left out is written as an empty curve and reads back as one.
+    const AnimationCurve* noRamp = GetScriptCurve(Get<MonoObject*>(defaults, "ramp"));
+    ASSERT_NE(noRamp, nullptr);
+    EXPECT_EQ(noRamp->GetKeyCount(), 0);
 
     MonoObject* derived = loaded.Instance("mainData", 32);
     ASSERT_NE(derived, nullptr);

@@ -6,6 +6,7 @@
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoScriptFields.h"
 #include "Runtime/Serialize/TransferFunctions/TransferKinds.h"
+#include "Runtime/Serialize/TransferUtility.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -302,4 +303,28 @@ TEST(ScriptFieldValues, CutDataFailsTheReadWithoutCrashing)
         EXPECT_FALSE(ReadScriptData(NewInstance("AllKinds"), Bytes(bytes.begin(), bytes.begin() + cut)))
             << cut;
     }
+}
+
+TEST(ScriptFieldValues, CurveFieldsTransferAsTheirEngineCurve)
+{
+    MonoObject* source = NewInstance("CurveHolder");
+    Call(source, "Fill");
+    const Bytes bytes = WriteScriptData(source);
+    // Key count, two keys of four floats, the two wrap codes, then the int after it.
+    ASSERT_EQ(bytes.size(), 4u + 32u + 8u + 4u);
+
+    // The fresh instance's field is null: reading makes its curve.
+    MonoObject* copy = NewInstance("CurveHolder");
+    ASSERT_EQ(GetObject(copy, "curve"), nullptr);
+    ASSERT_TRUE(ReadScriptData(copy, bytes));
+    const std::string described = MonoStringToCpp(reinterpret_cast<MonoString*>(Call(copy, "Describe")));
+    EXPECT_EQ(described, MonoStringToCpp(reinterpret_cast<MonoString*>(Call(source, "Describe"))));
+    EXPECT_EQ(described, "2 keys (0 1 0 2) (2 5 -1 0) post Loop at 3: 3.750 after 9");
+    EXPECT_EQ(WriteScriptData(copy), bytes);
+
+    const TypeTree tree = ScriptTypeTree(copy);
+    const TypeTree* curve = FindAttributeInTypeTree(tree, "curve");
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(curve->m_Type, "AnimationCurve");
+    EXPECT_EQ(curve->m_Children.size(), 3u);
 }

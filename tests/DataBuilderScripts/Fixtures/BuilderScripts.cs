@@ -51,6 +51,7 @@ public class FieldKinds : MonoBehaviour
     public string[] words;
     public List<string> names = new List<string>();
     public Vector3[] points;
+    public AnimationCurve ramp;
     [SerializeField] private int hidden;
     private int secret = 9;
     [NonSerialized] public int transient = 5;

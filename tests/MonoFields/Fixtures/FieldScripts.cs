@@ -352,4 +352,27 @@ public class Empties : MonoBehaviour
     public Empty[] empties;
     public int tail = 5;
 }
+
+// A curve field: transferred as the engine curve it owns, a null field read as a new curve.
+public class CurveHolder : MonoBehaviour
+{
+    public AnimationCurve curve;
+    public int after = 3;
+
+    public void Fill()
+    {
+        curve = new AnimationCurve(new Keyframe(0, 1, 0, 2), new Keyframe(2, 5, -1, 0));
+        curve.postWrapMode = WrapMode.Loop;
+        after = 9;
+    }
+    public string Describe()
+    {
+        if (curve == null)
+            return "null";
+        string text = curve.length + " keys";
+        foreach (Keyframe k in curve.keys)
+            text += " (" + k.time + " " + k.value + " " + k.inTangent + " " + k.outTangent + ")";
+        return text + " post " + curve.postWrapMode + " at 3: " + curve.Evaluate(3).ToString("0.000") + " after " + after;
+    }
+}
 }

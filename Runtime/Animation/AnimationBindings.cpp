@@ -1,0 +1,428 @@
+// Runtime/Animation/AnimationBindings.cpp
+// Native bodies of the QueltEngine.Animation and QueltEngine.AnimationState internal calls (table:
+// Runtime/Export/Generated/Animation.bindings). They live with the animation library because they
+// call into it; the scripting host's registration names them. A managed AnimationState is the
+// state's tracked reference: its m_NativeRecord is cleared when the state is destroyed, and every
+// later use raises the null-reference exception.
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Export/Generated/AnimationCurveBindings.h"
+#include "Runtime/Export/Generated/InternalCallDeclarations.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoException.h"
+#include "Runtime/Mono/MonoExportUtility.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+AnimationState& StateOf(MonoObject* self)
+{
+    void* record = self ? reinterpret_cast<MonoNativeRecordLayout*>(self)->nativeRecord : nullptr;
+    if (record == nullptr)
+        RaiseNullException("%s", "");
+    return *static_cast<AnimationState*>(static_cast<TrackedReferenceBase*>(record));
+}
+
+MonoObject* StateToMono(AnimationState* state)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (state == nullptr || manager == nullptr)
+        return nullptr;
+    return TrackedReferenceBaseToMonoObjectImpl(state, manager->GetCommonClasses().animationState);
+}
+
+// The static members receive the component as a plain managed object (the shortcut tables name the
+// managed Animation so).
+Animation& AnimationOf(MonoObject* self)
+{
+    Object* object = ResolveWrapper(self, ClassID(Animation));
+    if (object == nullptr)
+        RaiseNullExceptionObject(self);
+    return *static_cast<Animation*>(object);
+}
+
+AnimationClip& ClipOf(MonoObject* clip)
+{
+    Object* object = ResolveWrapper(clip, ClassID(AnimationClip));
+    if (object == nullptr)
+        RaiseNullExceptionObject(clip);
+    return *static_cast<AnimationClip*>(object);
+}
+} // namespace
+
+// ---- Animation ------------------------------------------------------------------------------------
+
+MonoBoolean Animation_CUSTOM_Play(Reference<Animation> self, MonoString* animation, SInt32 mode)
+{
+    return self.GetReference().Play(MonoStringToCpp(animation), mode);
+}
+
+MonoBoolean Animation_CUSTOM_PlayDefaultAnimation(Reference<Animation> self, SInt32 mode)
+{
+    return self.GetReference().Play(mode);
+}
+
+void Animation_CUSTOM_CrossFade(Reference<Animation> self, MonoString* animation, float fadeLength,
+                                SInt32 mode)
+{
+    self.GetReference().CrossFade(MonoStringToCpp(animation), fadeLength, mode);
+}
+
+void Animation_CUSTOM_Blend(Reference<Animation> self, MonoString* animation, float targetWeight,
+                            float fadeLength)
+{
+    self.GetReference().Blend(MonoStringToCpp(animation), targetWeight, fadeLength);
+}
+
+MonoObject* Animation_CUSTOM_CrossFadeQueued(Reference<Animation> self, MonoString* animation,
+                                             float fadeLength, SInt32 queue, SInt32 mode)
+{
+    return StateToMono(
+        self.GetReference().QueueCrossFade(MonoStringToCpp(animation), fadeLength, queue, mode));
+}
+
+MonoObject* Animation_CUSTOM_PlayQueued(Reference<Animation> self, MonoString* animation, SInt32 queue,
+                                        SInt32 mode)
+{
+    return StateToMono(self.GetReference().QueueCrossFade(MonoStringToCpp(animation), 0.0f, queue, mode));
+}
+
+MonoBoolean Animation_CUSTOM_IsPlaying(Reference<Animation> self, MonoString* name)
+{
+    return self.GetReference().IsPlaying(MonoStringToCpp(name));
+}
+
+MonoBoolean Animation_IsPlaying(Reference<Animation> self)
+{
+    return self.GetReference().IsPlaying();
+}
+
+void Animation_Stop(MonoObject* self)
+{
+    AnimationOf(self).Stop();
+}
+
+void Animation_CUSTOM_Internal_StopByName(Reference<Animation> self, MonoString* name)
+{
+    self.GetReference().Stop(MonoStringToCpp(name));
+}
+
+void Animation_Rewind(MonoObject* self)
+{
+    AnimationOf(self).Rewind();
+}
+
+void Animation_CUSTOM_Internal_RewindByName(Reference<Animation> self, MonoString* name)
+{
+    self.GetReference().Rewind(MonoStringToCpp(name));
+}
+
+void Animation_Sample(MonoObject* self)
+{
+    AnimationOf(self).Sample();
+}
+
+void Animation_SyncLayer(MonoObject* self, SInt32 layer)
+{
+    AnimationOf(self).SyncLayer(layer);
+}
+
+MonoObject* Animation_CUSTOM_GetState(Reference<Animation> self, MonoString* name)
+{
+    return StateToMono(self.GetReference().GetState(MonoStringToCpp(name)));
+}
+
+SInt32 Animation_CUSTOM_GetStateCount(Reference<Animation> self)
+{
+    return self.GetReference().GetStateCount();
+}
+
+MonoObject* Animation_CUSTOM_GetStateAtIndex(Reference<Animation> self, SInt32 index)
+{
+    Animation& animation = self.GetReference();
+    if (index < 0 || index >= animation.GetStateCount())
+        RaiseMonoException("Animation State out of bounds!");
+    return StateToMono(animation.GetStateAtIndex(index));
+}
+
+void Animation_CUSTOM_AddClip(Reference<Animation> self, MonoObject* clip, MonoString* newName,
+                              SInt32 firstFrame, SInt32 lastFrame, MonoBoolean addLoopFrame)
+{
+    Animation& animation = self.GetReference();
+    animation.AddClip(ClipOf(clip), MonoStringToCpp(newName), firstFrame, lastFrame, addLoopFrame != 0);
+}
+
+void Animation_CUSTOM_RemoveClip(Reference<Animation> self, MonoObject* clip)
+{
+    Animation& animation = self.GetReference();
+    animation.RemoveClip(ClipOf(clip));
+}
+
+void Animation_CUSTOM_RemoveClip2(Reference<Animation> self, MonoString* clipName)
+{
+    self.GetReference().RemoveClip(MonoStringToCpp(clipName));
+}
+
+SInt32 Animation_CUSTOM_GetClipCount(Reference<Animation> self)
+{
+    return self.GetReference().GetClipCount();
+}
+
+MonoObject* Animation_GetClip(Reference<Animation> self)
+{
+    return ObjectToMonoObject(self.GetReference().GetClip());
+}
+
+void Animation_SetClip(Reference<Animation> self, MonoObject* value)
+{
+    Animation& animation = self.GetReference();
+    animation.SetClip(static_cast<AnimationClip*>(ResolveWrapper(value, ClassID(AnimationClip))));
+}
+
+MonoBoolean Animation_GetPlayAutomatically(Reference<Animation> self)
+{
+    return self.GetReference().GetPlayAutomatically();
+}
+
+void Animation_SetPlayAutomatically(Reference<Animation> self, MonoBoolean value)
+{
+    self.GetReference().SetPlayAutomatically(value != 0);
+}
+
+SInt32 Animation_GetWrapMode(Reference<Animation> self)
+{
+    return self.GetReference().GetWrapMode();
+}
+
+void Animation_SetWrapMode(Reference<Animation> self, SInt32 value)
+{
+    self.GetReference().SetWrapMode(value);
+}
+
+MonoBoolean Animation_GetAnimatePhysics(Reference<Animation> self)
+{
+    return self.GetReference().GetAnimatePhysics();
+}
+
+void Animation_SetAnimatePhysics(Reference<Animation> self, MonoBoolean value)
+{
+    self.GetReference().SetAnimatePhysics(value != 0);
+}
+
+MonoBoolean Animation_GetAnimateOnlyIfVisible(Reference<Animation> self)
+{
+    return self.GetReference().GetAnimateOnlyIfVisible();
+}
+
+void Animation_SetAnimateOnlyIfVisible(Reference<Animation> self, MonoBoolean value)
+{
+    self.GetReference().SetAnimateOnlyIfVisible(value != 0);
+}
+
+// ---- AnimationState -------------------------------------------------------------------------------
+
+MonoBoolean AnimationState_GetEnabled(MonoObject* self)
+{
+    return StateOf(self).GetEnabled();
+}
+
+void AnimationState_SetEnabled(MonoObject* self, MonoBoolean value)
+{
+    StateOf(self).SetEnabled(value != 0);
+}
+
+float AnimationState_GetWeight(MonoObject* self)
+{
+    return StateOf(self).GetWeight();
+}
+
+void AnimationState_SetWeight(MonoObject* self, float value)
+{
+    StateOf(self).SetWeight(value);
+}
+
+SInt32 AnimationState_GetWrapMode(MonoObject* self)
+{
+    return StateOf(self).GetWrapMode();
+}
+
+void AnimationState_SetWrapMode(MonoObject* self, SInt32 value)
+{
+    StateOf(self).SetWrapMode(value);
+}
+
+float AnimationState_GetTime(MonoObject* self)
+{
+    return static_cast<float>(StateOf(self).GetTime());
+}
+
+void AnimationState_SetTime(MonoObject* self, float value)
+{
+    StateOf(self).SetTime(value);
+}
+
+float AnimationState_GetNormalizedTime(MonoObject* self)
+{
+    return StateOf(self).GetNormalizedTime();
+}
+
+void AnimationState_SetNormalizedTime(MonoObject* self, float value)
+{
+    AnimationState& state = StateOf(self);
+    state.SetTime(static_cast<double>(value) * state.GetLength());
+}
+
+float AnimationState_GetSpeed(MonoObject* self)
+{
+    return StateOf(self).GetSpeed();
+}
+
+void AnimationState_SetSpeed(MonoObject* self, float value)
+{
+    StateOf(self).SetSpeed(value);
+}
+
+float AnimationState_GetNormalizedSpeed(MonoObject* self)
+{
+    return StateOf(self).GetNormalizedSpeed();
+}
+
+void AnimationState_SetNormalizedSpeed(MonoObject* self, float value)
+{
+    StateOf(self).SetNormalizedSpeed(value);
+}
+
+float AnimationState_GetLength(MonoObject* self)
+{
+    return StateOf(self).GetLength();
+}
+
+SInt32 AnimationState_GetLayer(MonoObject* self)
+{
+    return StateOf(self).GetLayer();
+}
+
+void AnimationState_SetLayer(MonoObject* self, SInt32 value)
+{
+    StateOf(self).SetLayer(value);
+}
+
+SInt32 AnimationState_GetBlendMode(MonoObject* self)
+{
+    return StateOf(self).GetBlendMode();
+}
+
+void AnimationState_SetBlendMode(MonoObject* self, SInt32 value)
+{
+    StateOf(self).SetBlendMode(value);
+}
+
+MonoObject* AnimationState_GetClip(MonoObject* self)
+{
+    return ObjectToMonoObject(StateOf(self).GetClip());
+}
+
+MonoString* AnimationState_Get_Custom_PropName(MonoObject* self)
+{
+    return MonoStringNew(StateOf(self).GetName());
+}
+
+void AnimationState_Set_Custom_PropName(MonoObject* self, MonoString* value)
+{
+    StateOf(self).SetName(MonoStringToCpp(value));
+}
+
+void AnimationState_CUSTOM_AddMixingTransform(MonoObject* self, Reference<Transform> mix,
+                                              MonoBoolean recursive)
+{
+    AnimationState& state = StateOf(self);
+    state.AddMixingTransform(mix.GetReference(), recursive != 0);
+}
+
+// ---- AnimationClip --------------------------------------------------------------------------------
+
+void AnimationClip_CUSTOM_AnimationClip(MonoObject* self)
+{
+    AnimationClip* clip = static_cast<AnimationClip*>(Object::Produce(ClassID(AnimationClip)));
+    if (clip == nullptr)
+        return;
+    clip->Reset();
+    SetWrappedPtr(self, clip);
+    clip->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+}
+
+void AnimationClip_CUSTOM_SetCurve(Reference<AnimationClip> self, MonoString* relativePath,
+                                   MonoReflectionType* type, MonoString* propertyName, MonoObject* curve)
+{
+    if (type == nullptr)
+        RaiseNullException("%s", "");
+    MonoClass* klass = mono_class_from_mono_type(mono_reflection_type_get_type(type));
+    const int classID = GetClassIDFromMonoClass(klass);
+    PPtr<MonoScript> script;
+    if (classID == ClassID(MonoBehaviour))
+    {
+        MonoManager* manager = GetMonoManagerPtr();
+        MonoScript* found = manager ? manager->FindRuntimeScript(klass) : nullptr;
+        if (found == nullptr)
+        {
+            QUELT_LOG("The script class couldn't be found", "Runtime/Export/Generated/Animations",
+                      kLogModeError);
+            return;
+        }
+        script = found;
+    }
+    AnimationClip& clip = self.GetReference();
+    clip.SetCurve(MonoStringToCpp(relativePath), classID, script, MonoStringToCpp(propertyName),
+                  curve ? GetScriptCurve(curve) : nullptr);
+}
+
+void AnimationClip_CUSTOM_AddEvent(Reference<AnimationClip> self, MonoObject* evt)
+{
+    AnimationClip& clip = self.GetReference();
+    AnimationEvent* record =
+        evt ? static_cast<AnimationEvent*>(reinterpret_cast<MonoNativeRecordLayout*>(evt)->nativeRecord)
+            : nullptr;
+    if (record == nullptr)
+        RaiseNullException("Animation Event is out of scope");
+    clip.AddRuntimeEvent(*record);
+}
+
+namespace
+{
+AnimationClip& StaticClipOf(MonoObject* self)
+{
+    return ClipOf(self);
+}
+} // namespace
+
+void AnimationClip_ClearCurves(MonoObject* self)
+{
+    StaticClipOf(self).ClearCurves();
+}
+
+void AnimationClip_EnsureQuaternionContinuity(MonoObject* self)
+{
+    StaticClipOf(self).EnsureQuaternionContinuity();
+}
+
+float AnimationClip_Get_Custom_PropLength(Reference<AnimationClip> self)
+{
+    return self.GetReference().GetRange().second;
+}
+
+float AnimationClip_GetSampleRate(Reference<AnimationClip> self)
+{
+    return self.GetReference().GetSampleRate();
+}
+
+SInt32 AnimationClip_GetWrapMode(Reference<AnimationClip> self)
+{
+    return self.GetReference().GetWrapMode();
+}
+
+void AnimationClip_SetWrapMode(Reference<AnimationClip> self, SInt32 value)
+{
+    self.GetReference().SetWrapMode(value);
+}

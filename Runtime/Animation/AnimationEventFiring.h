@@ -1,0 +1,14 @@
+// Runtime/Animation/AnimationEventFiring.h
+// Delivers one animation event to the scripts on the animated game object: every script behaviour
+// with a live instance whose class has a method named `functionName` is called, in component order,
+// with no argument or the one parameter its signature asks for (float, int or enum, string, the
+// managed AnimationEvent, or an engine Object). Other signatures log an error per behaviour.
+// Exceptions are logged; an enumerator result starts a coroutine. Main thread only.
+#pragma once
+
+struct AnimationEvent;
+class AnimationState;
+class Animation;
+
+// False when the component's game object is inactive (nothing delivered), else true.
+bool FireEvent(AnimationEvent& event, AnimationState& state, Animation& component);

@@ -1,0 +1,117 @@
+using System;
+using QueltEngine;
+
+namespace QueltScriptedPlayerTest
+{
+// Logs where the animated child stands each frame and the animation events it receives.
+public class AnimationProbe : MonoBehaviour
+{
+    public Transform arm;
+    // Animated by the clip's float curve: the engine writes it inside this instance.
+    public float power;
+    // Garbage made every frame, so that the collections below have something to move.
+    object[] litter;
+
+    void Update()
+    {
+        if (Time.frameCount == 50)
+            ReportStates();
+        litter = new object[64];
+        for (int i = 0; i < litter.Length; ++i)
+            litter[i] = new int[16];
+        GC.Collect();
+    }
+
+    void LateUpdate()
+    {
+        Debug.Log("anim: frame " + Time.frameCount + " time " + Time.time.ToString("0.0000") + " arm " +
+                  arm.localPosition.x.ToString("0.0000") + " " + arm.localPosition.y.ToString("0.0000") +
+                  " power " + power.ToString("0.0000"));
+        GC.Collect();
+    }
+
+    // What the managed Animation and AnimationState report of the playing component.
+    void ReportStates()
+    {
+        Animation anim = (Animation)GetComponent(typeof(Animation));
+        AnimationState state = anim["reach"];
+        int count = 0;
+        foreach (AnimationState s in anim)
+            count += s == state ? 1 : 0;
+        string text = "anim: states " + anim.GetClipCount() + " " + count + " " + state.name + " " +
+                      state.length.ToString("0.0") + " " + state.wrapMode + " " + state.enabled + " " +
+                      state.weight.ToString("0.0") + " " + anim.isPlaying + " " + anim.IsPlaying("reach") + " " +
+                      (anim["missing"] == null) + " " + (anim.clip == state.clip) + " " + anim.playAutomatically;
+        try
+        {
+            anim.GetEnumerator();
+            object none = ((System.Collections.IEnumerator)anim.GetEnumerator()).Current;
+            text += " no exception " + none;
+        }
+        catch (QueltException x)
+        {
+            text += " " + x.Message;
+        }
+        Debug.Log(text);
+    }
+
+    void Halfway(string text)
+    {
+        Debug.Log("anim: event " + text + " at " + Time.time.ToString("0.0000"));
+    }
+
+    void Counted(int value)
+    {
+        Debug.Log("anim: count " + value);
+    }
+
+    AnimationEvent kept;
+
+    void WithRecord(AnimationEvent e)
+    {
+        string seen = "anim: record " + e.data + " " + e.stringParameter + " " + e.floatParameter + " " + e.intParameter +
+                      " " + e.functionName + " " + e.time.ToString("0.0");
+        try
+        {
+            e.time = 9;
+            seen += " writable";
+        }
+        catch (QueltException x)
+        {
+            seen += " read-only: " + x.Message;
+        }
+        Debug.Log(seen);
+        kept = e;
+        AnimationEvent own = new AnimationEvent();
+        own.data = "mine";
+        Debug.Log("anim: own " + own.stringParameter + " " + own.time + " " + (own.objectReferenceParameter == null));
+    }
+
+    void WithFloat(float value)
+    {
+        Debug.Log("anim: float " + value);
+        if (kept != null)
+        {
+            try
+            {
+                Debug.Log("anim: kept " + kept.data);
+            }
+            catch (NullReferenceException x)
+            {
+                Debug.Log("anim: kept gone: " + x.Message);
+            }
+            kept = null;
+        }
+    }
+
+    void WithObject(QueltEngine.Object target)
+    {
+        Debug.Log("anim: object " + (target == null ? "null" : target.name));
+    }
+
+    void WithBool(bool value)
+    {
+        Debug.Log("anim: bool called");
+    }
+}
+}

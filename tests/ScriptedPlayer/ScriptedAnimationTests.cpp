@@ -1,0 +1,118 @@
+// plovex plays a bundle whose mainData the data builder wrote from tests/ScriptedPlayer/animation.json:
+// an Animation component plays a looping clip automatically; its position curve moves the child
+// transform "Arm", its float curve drives a field of the probe script (under forced collections), and
+// its events call the probe script by name with a string and an int.
+#include "PlovexRun.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kFrames = 60;
+
+const ProcessResult& PlayedOnce()
+{
+    static const ProcessResult run = RunPlovex(QUELT_ANIMATION_BUNDLE, kFrames);
+    return run;
+}
+
+std::vector<std::string> AnimationLines()
+{
+    return MarkedLines(PlayedOnce().output, "anim: ");
+}
+} // namespace
+
+TEST(ScriptedAnimation, TheClipMovesTheChildAlongItsCurveAndLoops)
+{
+    const ProcessResult& run = PlayedOnce();
+    ASSERT_EQ(run.status, 0) << run.output;
+    int frames = 0;
+    bool wrapped = false;
+    for (const std::string& line : AnimationLines())
+    {
+        int frame = 0;
+        float time = 0, x = 0, y = 0, power = 0;
+        if (std::sscanf(line.c_str(), "frame %d time %f arm %f %f power %f", &frame, &time, &x, &y, &power) !=
+            5)
+            continue;
+        ++frames;
+        // The curve runs from x 0 to 3 in one second with matching slopes (a straight line), looped.
+        const float expected = 3.0f * (time - std::floor(time));
+        EXPECT_NEAR(x, expected, 2e-3f) << line;
+        EXPECT_NEAR(y, 1.0f, 1e-4f) << line;
+        // The script's float field follows its curve (10 to 30) although the script forces a
+        // collection every Update and LateUpdate: the instance it is written into is pinned.
+        EXPECT_NEAR(power, 10.0f + 20.0f * (time - std::floor(time)), 2e-3f) << line;
+        wrapped = wrapped || time > 1.0f;
+    }
+    EXPECT_EQ(frames, kFrames) << run.output;
+    EXPECT_TRUE(wrapped);
+}
+
+TEST(ScriptedAnimation, EventsCallTheScriptByNameOncePerPass)
+{
+    const ProcessResult& run = PlayedOnce();
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::vector<float> halfway;
+    int counted = 0;
+    for (const std::string& line : AnimationLines())
+    {
+        float time = 0;
+        if (std::sscanf(line.c_str(), "event half at %f", &time) == 1)
+            halfway.push_back(time);
+        if (line == "count 42")
+            ++counted;
+    }
+    // Two seconds of play: the event at 0.5 s fires in the first and the second pass, in the frame
+    // that passes it.
+    ASSERT_EQ(halfway.size(), 2u) << run.output;
+    EXPECT_GE(halfway[0], 0.5f);
+    EXPECT_LT(halfway[0], 0.5f + 1 / 30.0f + 1e-4f);
+    EXPECT_GE(halfway[1], 1.5f);
+    EXPECT_LT(halfway[1], 1.5f + 1 / 30.0f + 1e-4f);
+    EXPECT_EQ(counted, 2) << run.output;
+}
+
+TEST(ScriptedAnimation, EventMethodsReceiveEachParameterKind)
+{
+    const ProcessResult& run = PlayedOnce();
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> lines = AnimationLines();
+    auto count = [&](const std::string& text) { return std::count(lines.begin(), lines.end(), text); };
+    // The event method's own AnimationEvent reads the record and refuses writes.
+    EXPECT_EQ(
+        count("record rec rec 1.5 7 WithRecord 0.2 read-only: AnimationEvents sent by an Animation Event "
+              "callback may not modify the AnimationEvent data"),
+        2)
+        << run.output;
+    EXPECT_EQ(count("own mine 0 True"), 2);
+    EXPECT_EQ(count("float 2.5"), 2);
+    // Kept beyond its call, it is out of scope.
+    EXPECT_EQ(count("kept gone: Animation Event is out of scope"), 2) << run.output;
+    EXPECT_EQ(count("object Arm"), 2);
+    // A bool parameter is refused with the error, per firing; the method is not called.
+    EXPECT_EQ(count("bool called"), 0);
+    size_t refusals = 0;
+    for (size_t at = run.output.find("Failed to call AnimationEvent WithBool of class AnimationProbe.");
+         at != std::string::npos; at = run.output.find("Failed to call AnimationEvent WithBool", at + 1))
+        ++refusals;
+    EXPECT_EQ(refusals, 2u);
+}
+
+TEST(ScriptedAnimation, ScriptsSeeTheComponentAndItsStates)
+{
+    const ProcessResult& run = PlayedOnce();
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> lines = AnimationLines();
+    EXPECT_EQ(
+        std::count(
+            lines.begin(), lines.end(),
+            "states 1 1 reach 1.0 Loop True 1.0 True True True True True Animation State out of bounds!"),
+        1)
+        << run.output;
+}
