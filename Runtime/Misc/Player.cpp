@@ -5,6 +5,7 @@
 #include "External/vorlex/VorlexRuntime.h"
 #include "Libraries/RegisterMonoModules.h"
 #include "Runtime/Animation/AnimationRegistration.h"
+#include "Runtime/Audio/AudioRegistration.h"
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -219,6 +220,7 @@ void RegisterAllClasses()
     RegisterMonoClasses();
     RegisterMeshClasses();
     RegisterAnimationClasses();
+    RegisterAudioClasses();
     RegisterPlaceholderClasses();
 }
 
@@ -464,6 +466,7 @@ void InstallPlayerHooks()
 
     // The scripting runtime's entries of the collection, level-loading and preload tables.
     InstallScriptRuntimeLoadingHooks();
+    InstallAudioHooks();
 }
 
 std::vector<std::string> EmptyPlayerHookEntries()
