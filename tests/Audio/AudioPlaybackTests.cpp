@@ -263,3 +263,66 @@ TEST_F(AudioTest, ASpeakerModeChangeRestartsTheKitWithEveryClipAndFilter)
     m_Manager->SetSpeakerMode(kAudioKitSpeakerMono);
     EXPECT_EQ(clip.GetSound(), sound);
 }
+
+namespace
+{
+Vector3f s_RigidbodyVelocity;
+bool FakeRigidbodyVelocity(Object&, Vector3f& velocity)
+{
+    velocity = s_RigidbodyVelocity;
+    return true;
+}
+
+// Frequency from rising zero crossings of one channel.
+double ZeroCrossingFrequency(const Mix& mix, size_t from, size_t to)
+{
+    int crossings = 0;
+    size_t first = 0, last = 0;
+    for (size_t f = from + 1; f < to; ++f)
+        if (mix.At(f - 1, 0) < 0.0f && mix.At(f, 0) >= 0.0f)
+        {
+            if (crossings++ == 0)
+                first = f;
+            last = f;
+        }
+    return crossings > 1 ? double(crossings - 1) * kRate / double(last - first) : 0.0;
+}
+} // namespace
+
+TEST_F(AudioTest, ASourceMovingTowardsTheListenerIsHeardHigherByTheDopplerFactor)
+{
+    MakeListener();
+    AudioClip& clip = MakeClip({{441.0, 0.5}}, 2.0);
+    AudioSource& source = MakeSource(clip, Vector3f(0, 0, 10));
+    // The source's own rigid body gives its velocity: 34 units/s towards the listener.
+    AddComponentOfClass(source.GetGameObject(), ClassID(Rigidbody));
+    SetRigidbodyVelocityQuery(&FakeRigidbodyVelocity);
+    s_RigidbodyVelocity = Vector3f(0, 0, -34);
+    source.Play();
+    m_Manager->FixedUpdate(); // a rigid body puts the source on the fixed step
+    const Mix approaching = UpdateAndRender(2 * kBlock);
+    s_RigidbodyVelocity = Vector3f(0, 0, 0);
+    m_Manager->FixedUpdate();
+    const Mix still = UpdateAndRender(2 * kBlock);
+    SetRigidbodyVelocityQuery(nullptr);
+    EXPECT_EQ(source.GetVelocityUpdateMode(), AudioManager::kVelocityUpdateFixed);
+    EXPECT_NEAR(ZeroCrossingFrequency(still, 1024, 2 * kBlock), 441.0, 2.0);
+    EXPECT_NEAR(ZeroCrossingFrequency(approaching, 1024, 2 * kBlock), 441.0 * 340.0 / (340.0 - 34.0), 3.0);
+}
+
+TEST_F(AudioTest, LinearRolloffHalvesTheLevelHalfwayToTheMaximumDistance)
+{
+    MakeListener();
+    AudioClip& clip = MakeClip({{440.0, 0.5}}, 1.0);
+    AudioSource& near = MakeSource(clip, Vector3f(0, 0, 1));
+    near.SetRolloffMode(AudioSource::kRolloffLinear);
+    near.SetMaxDistance(21.0f);
+    near.Play();
+    const double full = UpdateAndRender(kBlock).Rms(0, 1024, kBlock);
+    SetPosition(near.GetGameObject(), Vector3f(0, 0, 11));
+    m_Manager->Update();
+    Render(kBlock); // the kit moves the gain over a block
+    const double half = Render(kBlock).Rms(0, 1024, kBlock);
+    EXPECT_GT(full, 0.1);
+    EXPECT_NEAR(half / full, 0.5, 0.02);
+}
