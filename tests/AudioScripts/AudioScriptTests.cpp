@@ -128,3 +128,9 @@ TEST_F(AudioScripts, AScriptReadsTheWholeMixAndPausesThePlayingSources)
     EXPECT_EQ(CallString("MixLevel"), "heard");
     EXPECT_EQ(CallString("Pause"), "paused True False, resumed False True");
 }
+
+TEST_F(AudioScripts, PlayClipAtPointPlaysOnAGameObjectOfItsOwn)
+{
+    MakeSpeaker();
+    EXPECT_EQ(CallString("PlayAtPoint"), "at 1 2 3, volume 0.5, playing True, same clip True");
+}

@@ -106,6 +106,17 @@ public static class AudioScripts
         return peak > 0.1f ? "heard" : "silent " + peak;
     }
 
+    // A clip played at a point gets a game object of its own with a playing 3-D source there.
+    public static string PlayAtPoint()
+    {
+        AudioClip clip = GameObject.Find("Speaker").GetComponent<AudioSource>().clip;
+        AudioSource.PlayClipAtPoint(clip, new Vector3(1, 2, 3), 0.5f);
+        GameObject made = GameObject.Find("One shot audio");
+        AudioSource source = made.GetComponent<AudioSource>();
+        return "at " + made.transform.position.x + " " + made.transform.position.y + " " + made.transform.position.z +
+               ", volume " + source.volume + ", playing " + source.isPlaying + ", same clip " + (source.clip == clip);
+    }
+
     public static string Pause()
     {
         AudioListener.pause = true;
