@@ -519,6 +519,10 @@ std::vector<std::string> EmptyPlayerHookEntries()
     const RenderingServiceHooks& rendering = GetRenderingServiceHooks();
     check(rendering.getMeshLocalAABB, "RenderingServiceHooks::getMeshLocalAABB");
     check(GetPersistentManagerHooks().readObject, "PersistentManagerHooks");
+    const AudioHooks& audio = GetAudioHooks();
+    check(audio.setPause, "AudioHooks::setPause");
+    check(audio.fixedUpdate, "AudioHooks::fixedUpdate");
+    check(audio.update, "AudioHooks::update");
     check(Quelt::gLoadBuiltinMaterialResource != nullptr, "gLoadBuiltinMaterialResource");
     check(gReloadTextureFromDisk != nullptr, "gReloadTextureFromDisk");
     return empty;
