@@ -14,6 +14,10 @@
 //                       empty ("plovex: empty hook <table>::<entry>"), then "plovex: hooks checked",
 //                       the textures waiting for upload and whether the built-in material
 //                       "Default-Diffuse.mat" is found
+//   --report-audio      after the last frame, before the quit, prints the audio kit's state: "plovex:
+//                       audio kit running|stopped", "plovex: audio channels playing N", "plovex: audio
+//                       sources playing N" and "plovex: audio mix level L" (the root-mean-square level of
+//                       the master group's left channel over the 4096 frames the mixer makes next)
 //
 // Input file: the text format of Classes/InputRecording.h; the records of frame N are delivered just
 // before the input step of frame N.
@@ -27,6 +31,7 @@
 #include "Platform/DefaultFramebuffer.h"
 #include "PlatformDependent/iPhonePlayer/InputEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/QueltPlayer.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -40,11 +45,14 @@
 #include <png.h>
 
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -62,6 +70,7 @@ struct PlovexOptions
     int height = 480;
     std::string bundle;
     bool reportHooks = false;
+    bool reportAudio = false;
 };
 
 PlovexOptions s_Options;
@@ -74,7 +83,7 @@ void PrintUsage()
 {
     std::fprintf(stderr,
                  "usage: plovex [--headless] [--frames N] [--fixed-dt] [--input FILE] [--screenshot FILE] "
-                 "[--size WxH] [--bundle DIR] [--report-hooks]\n");
+                 "[--size WxH] [--bundle DIR] [--report-hooks] [--report-audio]\n");
 }
 
 bool ParsePositive(const char* text, int& value)
@@ -99,6 +108,8 @@ bool ParseOptions(int argc, char** argv, PlovexOptions& options)
             options.fixedDt = true;
         else if (arg == "--report-hooks")
             options.reportHooks = true;
+        else if (arg == "--report-audio")
+            options.reportAudio = true;
         else if (arg == "--frames" && hasValue)
         {
             if (!ParsePositive(argv[++i], options.frames))
@@ -202,6 +213,42 @@ void ReportHooks()
     std::fflush(stdout);
 }
 
+// The mix as the kit's output tap holds it: proof that the frame loop drives the audio manager.
+void ReportAudio()
+{
+    AudioManager* audio = GetAudioManager();
+    const bool running = audio != nullptr && audio->IsKitRunning();
+    std::printf("plovex: audio kit %s\n", running ? "running" : "stopped");
+    int channels = 0;
+    double level = 0.0;
+    if (running)
+    {
+        audio->GetFMODSystem()->GetChannelsPlaying(&channels);
+        std::vector<float> samples(4096);
+        // The mixer runs in real time on its own thread: let it mix the frames to be read from the state
+        // the frame loop left (at most two seconds).
+        auto clock = [audio]
+        {
+            unsigned high = 0, low = 0;
+            audio->GetFMODSystem()->GetDSPClock(&high, &low);
+            return (uint64_t(high) << 32) | low;
+        };
+        const uint64_t start = clock();
+        for (int wait = 0; wait < 200 && clock() < start + samples.size(); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (audio->GetMasterGroup()->GetWaveData(samples.data(), int(samples.size()), 0) == 0)
+        {
+            for (float sample : samples)
+                level += double(sample) * sample;
+            level = std::sqrt(level / double(samples.size()));
+        }
+    }
+    std::printf("plovex: audio channels playing %d\n", channels);
+    std::printf("plovex: audio sources playing %d\n", audio != nullptr ? audio->GetSourceCount() : 0);
+    std::printf("plovex: audio mix level %.4f\n", level);
+    std::fflush(stdout);
+}
+
 bool PlayerLoop()
 {
     ++s_Frame;
@@ -218,6 +265,8 @@ bool PlayerLoop()
     }
     if (!keepRunning && !s_Options.screenshot.empty())
         WriteScreenshot();
+    if (!keepRunning && s_Options.reportAudio)
+        ReportAudio();
     return keepRunning;
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "External/vorlex/VorlexRuntime.h"
 #include "Libraries/RegisterMonoModules.h"
 #include "Runtime/Animation/AnimationRegistration.h"
+#include "Runtime/Audio/AudioRegistration.h"
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -230,6 +231,7 @@ void RegisterAllClasses()
     RegisterMeshClasses();
     RegisterFontClasses();
     RegisterAnimationClasses();
+    RegisterAudioClasses();
     RegisterPlaceholderClasses();
 }
 
@@ -493,6 +495,7 @@ void InstallPlayerHooks()
     // Every GUI event runs the scripts' OnGUI, and repaints set up the device for each clip.
     InstallGUIPass();
     InstallGUIClipDevice();
+    InstallAudioHooks();
 }
 
 std::vector<std::string> EmptyPlayerHookEntries()
@@ -564,6 +567,10 @@ std::vector<std::string> EmptyPlayerHookEntries()
     const RenderingServiceHooks& rendering = GetRenderingServiceHooks();
     check(rendering.getMeshLocalAABB, "RenderingServiceHooks::getMeshLocalAABB");
     check(GetPersistentManagerHooks().readObject, "PersistentManagerHooks");
+    const AudioHooks& audio = GetAudioHooks();
+    check(audio.setPause, "AudioHooks::setPause");
+    check(audio.fixedUpdate, "AudioHooks::fixedUpdate");
+    check(audio.update, "AudioHooks::update");
     check(Quelt::gLoadBuiltinMaterialResource != nullptr, "gLoadBuiltinMaterialResource");
     check(gReloadTextureFromDisk != nullptr, "gReloadTextureFromDisk");
     return empty;

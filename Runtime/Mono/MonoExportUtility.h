@@ -30,9 +30,14 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Mono/MonoException.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include <cstdint>
 #include <vector>
 
 template <class T> class PPtr;
+
+// The 64-bit integers that managed long and ulong cross as (the core names only 32 bits and less).
+typedef int64_t SInt64;
+typedef uint64_t UInt64;
 
 // The managed engine object as native code sees it.
 struct MonoObjectWrapperLayout

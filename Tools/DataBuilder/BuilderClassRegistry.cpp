@@ -18,7 +18,24 @@ std::map<int, std::vector<BuilderFillFunction>>& ExtraFillers()
     static std::map<int, std::vector<BuilderFillFunction>> fillers;
     return fillers;
 }
+
+std::map<int, BuilderStreamFunction>& StreamFunctions()
+{
+    static std::map<int, BuilderStreamFunction> functions;
+    return functions;
+}
 } // namespace
+
+void RegisterBuilderStreamedData(int classID, BuilderStreamFunction stream)
+{
+    StreamFunctions()[classID] = stream;
+}
+
+BuilderStreamFunction FindBuilderStreamedData(int classID)
+{
+    auto found = StreamFunctions().find(classID);
+    return found == StreamFunctions().end() ? nullptr : found->second;
+}
 
 void RegisterBuilderFiller(int classID, BuilderFillFunction fill)
 {
@@ -56,6 +73,7 @@ void FillBuilderExtraFields(Object& object, JSONRead& transfer)
 
 void ClearBuilderClassRegistry()
 {
+    StreamFunctions().clear();
     Fillers().clear();
     ExtraFillers().clear();
 }

@@ -12,6 +12,8 @@
 // Filled once at start-up (main thread), read-only afterwards.
 #pragma once
 #include "Tools/DataBuilder/JSONRead.h"
+#include <string>
+#include <vector>
 
 class Object;
 
@@ -26,6 +28,15 @@ BuilderFillFunction FindBuilderFiller(int classID);
 void RegisterBuilderExtraFields(int classID, BuilderFillFunction fill);
 // Runs the extra-field fillers of the object's class and of its bases, most derived first.
 void FillBuilderExtraFields(Object& object, JSONRead& transfer);
+
+// Streamed data: just before an object of the class is written, the recorded function may move bulk
+// bytes of it into the file's streaming resource image (`imageName` is the image's file name in the
+// Data folder); the object then refers to them by offset.
+typedef void (*BuilderStreamFunction)(Object& object, const std::string& imageName,
+                                      std::vector<UInt8>& image);
+void RegisterBuilderStreamedData(int classID, BuilderStreamFunction stream);
+// The function of exactly this class ID, or null.
+BuilderStreamFunction FindBuilderStreamedData(int classID);
 
 // Forgets every filler (tests).
 void ClearBuilderClassRegistry();

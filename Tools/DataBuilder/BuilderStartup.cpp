@@ -3,6 +3,13 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/AnimationRegistration.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioRegistration.h"
+#include "Runtime/Audio/AudioReverbZone.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
 #include "Runtime/BaseClasses/Filter.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -60,6 +67,7 @@ void InitializeDataBuilderEngine(void (*registerMoreClasses)())
     RegisterMeshClasses();
     RegisterFontClasses();
     RegisterAnimationClasses();
+    RegisterAudioClasses();
     if (registerMoreClasses != nullptr)
         registerMoreClasses();
     // Script assets, the script manager and script components; callers that put classes of their own
@@ -124,6 +132,18 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<AnimationClip>();
     RegisterBuilderClass<Animation>();
     RegisterBuilderClass<AnimationManager>();
+    // Audio: the manager's settings, clips from sound files, and the components.
+    RegisterBuilderClass<AudioManager>();
+    RegisterBuilderClass<AudioClip>();
+    RegisterBuilderClass<AudioSource>();
+    RegisterBuilderClass<AudioListener>();
+    RegisterBuilderClass<AudioReverbZone>();
+    RegisterBuilderClass<AudioLowPassFilter>();
+    RegisterBuilderClass<AudioHighPassFilter>();
+    RegisterBuilderClass<AudioEchoFilter>();
+    RegisterBuilderClass<AudioChorusFilter>();
+    RegisterBuilderClass<AudioDistortionFilter>();
+    RegisterBuilderClass<AudioReverbFilter>();
     RegisterAssetBuilderFields();
     // Fonts baked with FreeType from a system font, and their atlases.
     RegisterFontBuilderFields();

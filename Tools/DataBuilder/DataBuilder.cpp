@@ -357,8 +357,8 @@ bool StartScriptBuild(const ProjectDescription& project, ProjectObjects& objects
 }
 
 bool FillObjects(const ProjectDescription& project, ProjectObjects& objects, const std::string& projectFolder,
-                 const std::string& managedFolder, bool hasScripts, BuiltinStandIns& standIns,
-                 std::vector<std::string>& errors)
+                 const std::string& generatedFolder, const std::string& managedFolder, bool hasScripts,
+                 BuiltinStandIns& standIns, std::vector<std::string>& errors)
 {
     static const nlohmann::json kNoFields = nlohmann::json::object();
     ProjectResolver resolver(project, objects, standIns);
@@ -368,6 +368,7 @@ bool FillObjects(const ProjectDescription& project, ProjectObjects& objects, con
             description.fields != nullptr ? *description.fields : kNoFields, &resolver, description.label);
         if (!projectFolder.empty())
             transfer->SetTextFileFolder(projectFolder);
+        transfer->SetGeneratedFolder(generatedFolder);
         return transfer;
     };
     auto collect = [&](JSONRead& transfer)
@@ -453,10 +454,16 @@ bool WriteFiles(const ProjectDescription& project, ProjectObjects& objects, cons
         std::sort(order.begin(), order.end(),
                   [&](size_t a, size_t b)
                   { return description.objects[a].fileID < description.objects[b].fileID; });
+        const std::string imageName =
+            description.name + "." + kResourceImageExtensions[kStreamingResourceImage];
+        std::vector<UInt8> streamingImage;
         for (size_t index : order)
         {
             context.currentObject = &description.objects[index];
-            if (!serialized.WriteObject(*objects[file][index], description.objects[index].fileID))
+            Object& object = *objects[file][index];
+            if (BuilderStreamFunction stream = FindBuilderStreamedData(object.GetClassID()))
+                stream(object, imageName, streamingImage);
+            if (!serialized.WriteObject(object, description.objects[index].fileID))
                 errors.push_back(description.objects[index].label + ": writing the object failed");
         }
         BuiltDataFile built;
@@ -465,6 +472,9 @@ bool WriteFiles(const ProjectDescription& project, ProjectObjects& objects, cons
             errors.push_back(project.sourceName + ": file \"" + description.name +
                              "\": writing the file failed");
         files.push_back(std::move(built));
+        // The bulk data that streamed objects refer to by offset, beside its file.
+        if (!streamingImage.empty())
+            files.push_back(BuiltDataFile{imageName, std::move(streamingImage)});
     }
     return errors.empty();
 }
@@ -518,8 +528,8 @@ DataBuildResult BuildData(const std::string& projectText, const std::string& sou
     ProjectObjects objects;
     BuiltinStandIns standIns;
     if (ProduceObjects(project, objects, result.errors) &&
-        FillObjects(project, objects, projectFolder, options.managedFolder, hasScripts, standIns,
-                    result.errors))
+        FillObjects(project, objects, projectFolder, options.generatedFolder, options.managedFolder,
+                    hasScripts, standIns, result.errors))
         WriteFiles(project, objects, standIns, result.files, result.errors);
     DestroyObjects(objects);
     RegisterDefaultTagsAndLayerMasks();

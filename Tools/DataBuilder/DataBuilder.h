@@ -54,6 +54,9 @@ struct DataBuildOptions
     // BuildSettings, RenderManager, QualitySettings) gets it with the class's defaults. Off, such a
     // mainData is written as described (and the player refuses to start on it).
     bool addMissingPreloadedManagers = true;
+    // Where project paths are also looked for: files that the build makes from the project's own
+    // scripts (the sounds under Assets/Sounds). Empty: only the project folder.
+    std::string generatedFolder;
 };
 
 // Builds the project described by `projectText` into memory; `sourceName` names it in messages.

@@ -316,6 +316,10 @@ bool JSONRead::ResolveProjectFile(const json& path, const char* key, const char*
     }
     full = (fs::path(m_TextFileFolder) / relative).string();
     std::error_code failure;
+    // Files made at build time (sounds made by a script) lie in the generated folder.
+    if (!fs::is_regular_file(full, failure) && !m_GeneratedFolder.empty() &&
+        fs::is_regular_file(fs::path(m_GeneratedFolder) / relative, failure))
+        full = (fs::path(m_GeneratedFolder) / relative).string();
     if (!fs::is_regular_file(full, failure))
     {
         Error(std::string("the ") + noun + " \"" + text + "\" cannot be read (" + full + " is not a file)");

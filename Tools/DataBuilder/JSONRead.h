@@ -127,6 +127,9 @@ public:
 
     // The folder "textFile" paths are relative to (the project description's folder). Without one,
     // a "textFile" value is an error.
+    // A second folder that project paths may name, looked in when the project folder lacks the file:
+    // files made at build time from the project's own scripts.
+    void SetGeneratedFolder(const std::string& folder) { m_GeneratedFolder = folder; }
     void SetTextFileFolder(const std::string& folder)
     {
         m_TextFileFolder = folder;
@@ -232,6 +235,7 @@ private:
     std::string m_Context;
     std::string m_TextFileFolder;
     bool m_HasTextFileFolder = false;
+    std::string m_GeneratedFolder;
     std::vector<std::string> m_Errors;
     // The blob between TransferTypeless and TransferTypelessData.
     std::vector<UInt8> m_PendingBlob;

@@ -250,5 +250,6 @@ void FillMesh(Object& object, JSONRead& transfer)
 void RegisterAssetBuilderFields()
 {
     RegisterTextureBuilderFields();
+    RegisterAudioBuilderFields();
     RegisterBuilderExtraFields(ClassID(Mesh), &FillMesh);
 }

@@ -13,4 +13,4 @@ synth tone.aiff 1
 synth tone.ogg 1
 synth tone.mp3 1
 synth tone.mp2 1
-python3 "$here/make_module.py" "$out/tone.mod"
+python3 "$here/../../Assets/Sounds/make_module.py" "$out/tone.mod"

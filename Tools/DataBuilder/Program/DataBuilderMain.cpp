@@ -1,9 +1,11 @@
-// quelt-databuilder PROJECT.json OUTPUT_FOLDER [--managed DIR]
+// quelt-databuilder PROJECT.json OUTPUT_FOLDER [--managed DIR] [--generated DIR]
 // Builds every serialized file that the project description lists into the output folder (normally the
 // game's Data folder). A project with script objects needs the managed assemblies: DIR is a folder named
 // Managed (QueltEngine.dll, the class libraries, the script assemblies and their AOT images), by default
 // OUTPUT_FOLDER/Managed when it exists. Exit status 0 when all files were written, 1 when the build
 // failed (each problem on its own line on standard error; no file written), 2 for a wrong command line.
+// --generated DIR: project paths that the project folder lacks are looked for there (files the build
+// makes from the project's own scripts).
 #include "Tools/DataBuilder/BuilderStartup.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/ScriptBuilder.h"
@@ -22,6 +24,8 @@ int main(int argc, char** argv)
     {
         if (std::strcmp(argv[i], "--managed") == 0 && i + 1 < argc && argv[i + 1][0] != '\0')
             options.managedFolder = argv[++i];
+        else if (std::strcmp(argv[i], "--generated") == 0 && i + 1 < argc && argv[i + 1][0] != '\0')
+            options.generatedFolder = argv[++i];
         else if (argv[i][0] == '-' && argv[i][1] == '-')
             valid = false;
         else
@@ -29,7 +33,9 @@ int main(int argc, char** argv)
     }
     if (!valid || positional.size() != 2)
     {
-        std::fprintf(stderr, "usage: quelt-databuilder PROJECT.json OUTPUT_FOLDER [--managed DIR]\n");
+        std::fprintf(
+            stderr,
+            "usage: quelt-databuilder PROJECT.json OUTPUT_FOLDER [--managed DIR] [--generated DIR]\n");
         return 2;
     }
     InitializeDataBuilderEngine();

@@ -1,0 +1,163 @@
+// Runtime/Audio/AudioClip.h
+// `AudioClip`: the sound asset. It holds a whole encoded file (WAV, AIFF, MP2/MP3, Ogg Vorbis or a
+// tracker module) inline, or a place in the streaming resource image, and the kit sound made from it.
+// It chooses how the kit loads the bytes (GetMode), hands paused kit channels to audio sources
+// (CreateChannel: one stream instance per simultaneous playback for software streams) and reports
+// its length and format.
+//
+// Encoded bytes: a decode-on-load or compressed clip gives its bytes up once the kit has made its
+// sound; they are kept when the kit failed (so a retry can succeed) and for clips that no file can
+// give back (made at run time), and streamed clips never load them into memory.
+//
+// Threads: LoadSound runs on the loading thread for clips read there (the kit's sound creation is
+// thread-safe) and on the main thread otherwise; everything else is main-thread only. Kit failures
+// are not logged: the clip has no sound and sources do not play it.
+#pragma once
+#include "Platform/Audio/AudioKit.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Serialize/ResourceImage.h"
+#include <string>
+#include <utility>
+#include <vector>
+
+class AudioClip : public NamedObject
+{
+    REGISTER_DERIVED_CLASS(AudioClip, NamedObject)
+    DECLARE_OBJECT_SERIALIZE(AudioClip)
+
+public:
+    // "m_Stream" load modes.
+    enum
+    {
+        kDecompressOnLoad = 0,
+        kCompressedInMemory = 1,
+        kStreamFromDisc = 2
+    };
+    // m_LoadState values.
+    enum
+    {
+        kLoaded = 0,
+        kNotLoaded = 3
+    };
+
+    AudioClip(BaseAllocator* allocator, ObjectCreationMode mode);
+    // Cleanup; frees the bytes and lists.
+    ~AudioClip() override;
+    static void InitializeClass() {}
+    static void CleanupClass() {}
+
+    // LoadSound, unless the clip was read on the loading thread (mode 3), which loaded it there.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void AwakeFromLoadThreaded() override;
+
+    bool LoadSound();
+    AudioKitSound* CreateSound();
+    // Stops and releases every kit sound of the clip.
+    void Cleanup();
+    // Re-reads a clip without bytes from its file, then LoadSound.
+    void Reload();
+    bool ReadyToPlay();
+    // A new paused channel in the clip's 2-D or 3-D mode, or null.
+    AudioKitChannel CreateChannel();
+    // Stores the flags and a copy of the bytes, then LoadSound.
+    bool SetAudioData(const unsigned char* data, unsigned size, bool threeD, bool useHardware, int loadMode,
+                      bool externalStream, int type, int format);
+
+    // The kit mode word for sounds made from the clip's own bytes.
+    unsigned GetMode() const;
+    AudioKitCreateSoundInfo GetExInfo() const;
+    static int GetFormatFromExtension(const std::string& extension);
+
+    float GetLengthSec() const;
+    unsigned GetSampleCount() const;
+    int GetChannelCount() const { return m_Channels; }
+    int GetFrequency() const { return m_Frequency; }
+    int GetBitsPerSample() const { return m_BitsPerSample; }
+    // Movie clips take PCM from a movie; no movie player exists in this system, so this is null.
+    void* GetMovie() const { return nullptr; }
+    bool Is3D() const { return m_3D; }
+    bool GetUseHardware() const { return m_UseHardware; }
+    int GetLoadMode() const { return m_Stream; }
+    int GetType() const { return m_Type; }
+    int GetLoadState() const { return m_LoadState; }
+    const std::vector<UInt8>& GetAudioData() const { return m_AudioData; }
+    const StreamingInfo& GetStreamingInfo() const { return m_StreamingInfo; }
+    AudioKitSound* GetSound() const { return m_Sound; }
+    size_t GetCachedSoundCount() const { return m_CachedSounds.size(); }
+
+    // For the data builder: the clip's bytes and format as read from a sound file.
+    void SetEncodedData(std::vector<UInt8> bytes, int type) { m_AudioData = std::move(bytes), m_Type = type; }
+    // For the data builder: the clip's bytes moved to a streaming resource image; written as the
+    // image's offset and size instead of inline bytes.
+    void SetStreamedPlace(const std::string& imagePath, uint32_t offset, uint32_t size)
+    {
+        m_StreamingInfo.path = imagePath, m_StreamingInfo.offset = offset, m_StreamingInfo.size = size;
+        m_AudioData.clear();
+    }
+
+private:
+    bool IsStreamMode() const { return (GetMode() & kAudioKitCreateStream) != 0; }
+    // A sound from the streaming path or the bytes, without freeing them.
+    AudioKitSound* CreateSoundFromOwnBytes();
+
+    SInt32 m_Format = 0;
+    SInt32 m_Type = 0;
+    bool m_3D = true;
+    bool m_UseHardware = false;
+    int m_Stream = kDecompressOnLoad;
+    std::vector<UInt8> m_AudioData;
+
+    AudioKitSound* m_Sound = nullptr;
+    std::vector<std::pair<AudioKitSound*, AudioKitChannel>> m_CachedSounds;
+    int m_Frequency = 0;
+    int m_Channels = 0;
+    int m_BitsPerSample = 0;
+    StreamingInfo m_StreamingInfo;
+    bool m_ExternalStream = false;
+    int m_LoadState = kNotLoaded;
+};
+
+template <class TransferFunction> void AudioClip::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    TransferSetVersion(transfer, 3);
+    transfer.Transfer(m_Format, "m_Format", 0x10);
+    transfer.Transfer(m_Type, "m_Type", 0x10);
+    transfer.Transfer(m_3D, "m_3D", 0x10);
+    transfer.Transfer(m_UseHardware, "m_UseHardware", 0x10);
+    if constexpr (requires { transfer.Align(); })
+        transfer.Align();
+    transfer.Transfer(m_Stream, "m_Stream", 0x10);
+    // A streamed clip read from a file with a streaming resource image keeps only where its bytes lie.
+    if constexpr (requires { transfer.GetCachedReader().SetActiveResourceImage(kStreamingResourceImage); })
+    {
+        CachedReader& reader = transfer.GetCachedReader();
+        if (m_Stream == kStreamFromDisc)
+            reader.SetActiveResourceImage(kStreamingResourceImage);
+        if (reader.GetActiveResourceImage() != nullptr)
+        {
+            UInt32 size = 0, offset = 0;
+            transfer.Transfer(size, "ri_size");
+            transfer.Transfer(offset, "ri_offset");
+            reader.GetStreamingInfo(offset, size, m_StreamingInfo);
+            reader.ClearActiveResourceImage();
+            m_AudioData.clear();
+            return;
+        }
+    }
+    if constexpr (requires { transfer.GetCachedWriter(); })
+    {
+        if (m_Stream == kStreamFromDisc && !m_StreamingInfo.path.empty())
+        {
+            UInt32 size = m_StreamingInfo.size, offset = m_StreamingInfo.offset;
+            transfer.Transfer(size, "ri_size");
+            transfer.Transfer(offset, "ri_offset");
+            return;
+        }
+    }
+    if (transfer.IsReading())
+        m_StreamingInfo = StreamingInfo();
+    transfer.Transfer(m_AudioData, "m_AudioData");
+    if constexpr (requires { transfer.Align(); })
+        transfer.Align();
+}

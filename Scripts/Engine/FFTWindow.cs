@@ -1,0 +1,13 @@
+namespace QueltEngine
+{
+// The window of the spectrum readers; any other value is rectangular.
+public enum FFTWindow
+{
+    Rectangular = 0,
+    Triangle = 1,
+    Hamming = 2,
+    Hanning = 3,
+    Blackman = 4,
+    BlackmanHarris = 5
+}
+}
