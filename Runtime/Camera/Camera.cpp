@@ -506,6 +506,81 @@ Rectf Camera::GetRenderRectangle() const
     return GetPhysicalViewportRect();
 }
 
+float Camera::CalculateFarPlaneWorldSpaceLength() const
+{
+    const Rectf rect = GetScreenViewportRect();
+    const Vector3f left = ScreenToWorldPoint(Vector3f(rect.x, rect.y, m_FarClip));
+    const Vector3f right = ScreenToWorldPoint(Vector3f(rect.x + rect.width, rect.y, m_FarClip));
+    return Magnitude(left - right);
+}
+
+// ---- point conversions ----------------------------------------------------------------------------
+
+Vector3f Camera::ViewportToScreenPoint(const Vector3f& point) const
+{
+    const Rectf rect = GetScreenViewportRect();
+    return Vector3f(rect.x + point.x * rect.width, rect.y + point.y * rect.height, point.z);
+}
+
+Vector3f Camera::ScreenToViewportPoint(const Vector3f& point) const
+{
+    const Rectf rect = GetScreenViewportRect();
+    return Vector3f((point.x - rect.x) / rect.width, (point.y - rect.y) / rect.height, point.z);
+}
+
+Vector3f Camera::ScreenToWorldPoint(const Vector3f& point) const
+{
+    int viewport[4];
+    RectfToViewport(GetScreenViewportRect(), viewport);
+    Vector3f world;
+    CameraUnProject(point, GetCameraToWorldMatrix(), GetClipToWorldMatrix(), viewport, world);
+    return world;
+}
+
+Vector3f Camera::ViewportToWorldPoint(const Vector3f& point) const
+{
+    return ScreenToWorldPoint(ViewportToScreenPoint(point));
+}
+
+Vector3f Camera::WorldToScreenPoint(const Vector3f& point, bool* canProject) const
+{
+    int viewport[4];
+    RectfToViewport(GetScreenViewportRect(), viewport);
+    Vector3f screen;
+    const bool projected =
+        CameraProject(point, GetCameraToWorldMatrix(), GetWorldToClipMatrix(), viewport, screen);
+    if (canProject != nullptr)
+        *canProject = projected;
+    return screen;
+}
+
+Vector3f Camera::WorldToViewportPoint(const Vector3f& point) const
+{
+    return ScreenToViewportPoint(WorldToScreenPoint(point));
+}
+
+Ray Camera::ScreenPointToRay(const Vector2f& point) const
+{
+    int viewport[4];
+    RectfToViewport(GetScreenViewportRect(), viewport);
+    const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
+    const Matrix4x4f clipToWorld = GetClipToWorldMatrix();
+    Vector3f nearPoint, farPoint;
+    const bool nearOk = CameraUnProject(Vector3f(point.x, point.y, m_NearClip), cameraToWorld, clipToWorld,
+                                        viewport, nearPoint);
+    const bool farOk = CameraUnProject(Vector3f(point.x, point.y, m_NearClip + 1.0f), cameraToWorld,
+                                       clipToWorld, viewport, farPoint);
+    if (nearOk && farOk)
+        return Ray(nearPoint, Normalize(farPoint - nearPoint));
+    return Ray(GetPosition(), Vector3f::zAxis);
+}
+
+Ray Camera::ViewportPointToRay(const Vector2f& point) const
+{
+    const Vector3f screen = ViewportToScreenPoint(Vector3f(point.x, point.y, 0.0f));
+    return ScreenPointToRay(Vector2f(screen.x, screen.y));
+}
+
 // ---- rendering ------------------------------------------------------------------------------------
 
 bool Camera::IsValidToRender() const

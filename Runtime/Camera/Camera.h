@@ -25,7 +25,9 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Ray.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include <string>
 #include <vector>
@@ -171,6 +173,24 @@ public:
     Rectf GetScreenViewportRect() const;
     Rectf GetPhysicalViewportRect() const;
     Rectf GetRenderRectangle() const;
+    // The world distance between the bottom corners of the screen viewport at the far plane.
+    float CalculateFarPlaneWorldSpaceLength() const;
+
+    // ---- point conversions ----
+    // Viewport space is 0..1 across the camera's rect, screen space pixels from the window's bottom
+    // left; z is the distance in world units in front of the camera, kept through the conversions.
+    Vector3f ViewportToScreenPoint(const Vector3f& point) const;
+    Vector3f ScreenToViewportPoint(const Vector3f& point) const;
+    // Zero when the point cannot be unprojected (see CameraUnProject).
+    Vector3f ScreenToWorldPoint(const Vector3f& point) const;
+    Vector3f ViewportToWorldPoint(const Vector3f& point) const;
+    // `canProject` (may be null) receives whether the point could be projected; zero when not.
+    Vector3f WorldToScreenPoint(const Vector3f& point, bool* canProject = nullptr) const;
+    Vector3f WorldToViewportPoint(const Vector3f& point) const;
+    // From the near plane through the screen point; from the camera's position along +z when the
+    // point cannot be unprojected.
+    Ray ScreenPointToRay(const Vector2f& point) const;
+    Ray ViewportPointToRay(const Vector2f& point) const;
 
     // ---- rendering ----
     bool IsValidToRender() const;
