@@ -1,6 +1,6 @@
 // Drawing a sub-mesh straight through the mesh's vertex buffer, and the scope that keeps the device's
 // matrices, on the headless device with identity matrices (the mesh's positions are clip coordinates).
-#include "Runtime/Camera/DeviceMVPMatricesState.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/DrawUtil.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
