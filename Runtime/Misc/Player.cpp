@@ -15,6 +15,7 @@
 #include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Camera/RenderLoopRegistration.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Export/Generated/ApplicationHooks.h"
@@ -47,6 +48,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptRuntimeLoadingHooks.h"
@@ -217,6 +219,7 @@ void RegisterAllClasses()
     RegisterCameraClasses();
     RegisterMonoClasses();
     RegisterMeshClasses();
+    RegisterRenderLoopClasses();
     RegisterPlaceholderClasses();
 }
 
@@ -424,6 +427,30 @@ bool IsFullScreenForbiddenByCaps()
 {
     return false;
 }
+
+void AddToOnRenderObjectList(BehaviourListNode& node)
+{
+    if (RenderManager* manager = GetRenderManager())
+        manager->GetOnRenderObjectList().push_back(node);
+}
+
+void InvokeOnRenderObject(Behaviour& script)
+{
+    if (script.IsDerivedFrom(ClassID(MonoBehaviour)))
+        static_cast<MonoBehaviour&>(script).InvokeOnRenderObject();
+}
+
+// The render loop's entries that need the scripting host or the frame loop.
+void InstallRenderObjectScriptHooks()
+{
+    SetOnRenderObjectListHook(&AddToOnRenderObjectList);
+    PlayerLoopHooks loop = GetPlayerLoopHooks();
+    loop.releaseInvisibleSceneSlots = &ReleaseInvisibleSceneSlots;
+    SetPlayerLoopHooks(loop);
+    CameraHooks camera = GetCameraHooks();
+    camera.invokeOnRenderObject = &InvokeOnRenderObject;
+    SetCameraHooks(camera);
+}
 } // namespace
 
 void InstallPlayerHooks()
@@ -459,6 +486,11 @@ void InstallPlayerHooks()
 
     // The scripting runtime's entries of the collection, level-loading and preload tables.
     InstallScriptRuntimeLoadingHooks();
+
+    // The render loop's entries, and the scripts' OnRenderObject calls, which need both the scripting
+    // host and the render manager.
+    InstallRenderLoopHooks();
+    InstallRenderObjectScriptHooks();
 }
 
 std::vector<std::string> EmptyPlayerHookEntries()

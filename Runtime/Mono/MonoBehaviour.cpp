@@ -310,6 +310,16 @@ void MonoBehaviour::DelayedStartCall(Object* object, void*)
         behaviour.Start();
 }
 
+namespace
+{
+void (*gAddOnRenderObject)(BehaviourListNode& node) = nullptr;
+}
+
+void SetOnRenderObjectListHook(void (*addToList)(BehaviourListNode& node))
+{
+    gAddOnRenderObject = addToList;
+}
+
 void MonoBehaviour::AddToManager()
 {
     if (!IsInstanceValid())
@@ -325,8 +335,10 @@ void MonoBehaviour::AddToManager()
         GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, key);
     if (GetMethod(kLateUpdate) != nullptr)
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, key);
-    // OnRenderObject, OnRenderImage and OnGUI join the render and GUI managers, which this library
-    // does not reach yet.
+    if (GetMethod(kRenderObject) != nullptr && gAddOnRenderObject != nullptr)
+        gAddOnRenderObject(m_OnRenderObjectNode);
+    // OnRenderImage and OnGUI join the image effects and the GUI manager, which this library does not
+    // reach yet.
 
     if (GetMethod(kAddToManager) != nullptr)
     {

@@ -19,8 +19,10 @@
 // managers, OnDisable, pending Start cancelled, coroutines stopped (not for a level-load deactivation) ->
 // destroyed: OnDestroy, instance released.
 //
-// Not built here: the GUI pass (OnGUI, its ID list and DoGUI), OnRenderObject and OnRenderImage
-// registration, which need the GUI and render managers; their slots are left uncalled.
+// OnRenderObject: a registered behaviour whose script has it is listed with the render manager through
+// the hook below (the player installs it), and the render manager calls it after each camera renders.
+// Not built here: the GUI pass (OnGUI, its ID list and DoGUI) and OnRenderImage registration, which
+// need the GUI manager and the image effects; their slots are left uncalled.
 // Main thread only, except RebuildMonoInstance, which the loading thread may run while reading.
 #pragma once
 #include "Runtime/BaseClasses/PPtr.h"
@@ -32,6 +34,10 @@
 
 class MonoManager;
 struct Coroutine;
+
+// Lists a behaviour's OnRenderObject node with the render manager. Absent: OnRenderObject is never
+// called.
+void SetOnRenderObjectListHook(void (*addToList)(BehaviourListNode& node));
 
 class MonoBehaviour : public Behaviour
 {

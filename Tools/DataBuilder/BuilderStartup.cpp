@@ -9,10 +9,17 @@
 #include "Runtime/BaseClasses/TextAsset.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistration.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Camera/RenderLoopRegistration.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Scene.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GameCode/NotificationManager.h"
 #include "Runtime/Graphics/GraphicsRegistration.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -52,6 +59,7 @@ void InitializeDataBuilderEngine(void (*registerMoreClasses)())
     RegisterPlayerSettingsClasses();
     RegisterCameraClasses();
     RegisterMeshClasses();
+    RegisterRenderLoopClasses();
     if (registerMoreClasses != nullptr)
         registerMoreClasses();
     // Script assets, the script manager and script components; callers that put classes of their own
@@ -111,5 +119,12 @@ void RegisterDataBuilderClasses()
     // device, so neither uploads anything.
     RegisterBuilderClass<Texture2D>();
     RegisterBuilderClass<Mesh>();
+    // The renderers of meshes, lights and the scene-wide look.
+    RegisterBuilderClass<MeshFilter>();
+    RegisterBuilderClass<MeshRenderer>();
+    RegisterBuilderClass<Light>();
+    RegisterBuilderClass<Skybox>();
+    RegisterBuilderClass<RenderSettings>();
+    RegisterBuilderClass<Quelt::Scene>();
     RegisterAssetBuilderFields();
 }
