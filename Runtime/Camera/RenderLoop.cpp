@@ -7,6 +7,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Scene.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Materials/Material.h"
@@ -189,6 +190,9 @@ void RenderLoop::PrepareFrame(bool dontRenderRenderables)
 
 void RenderLoop::Run(std::vector<SceneSlot*>& visible, bool dontRenderRenderables)
 {
+    m_SortTicks = 0;
+    m_SubmitTicks = 0;
+    const int64_t start = GetGfxDeviceTicks();
     PrepareFrame(dontRenderRenderables);
     for (SceneSlot* slot : visible)
     {
@@ -219,6 +223,7 @@ void RenderLoop::Run(std::vector<SceneSlot*>& visible, bool dontRenderRenderable
             (queue <= kOpaqueQueueLimit ? m_Opaque : m_Transparent).push_back(record);
         }
     }
+    m_SortTicks += GetGfxDeviceTicks() - start;
     DrawList(m_Opaque, true, 0, kOpaqueQueueLimit + 1);
     m_Camera.RenderSkybox();
     DrawList(m_Transparent, false, kOpaqueQueueLimit + 1, 5000);
@@ -226,6 +231,7 @@ void RenderLoop::Run(std::vector<SceneSlot*>& visible, bool dontRenderRenderable
 
 void RenderLoop::DrawList(std::vector<RenderObjectData>& objects, bool opaque, int queueStart, int queueEnd)
 {
+    const int64_t started = GetGfxDeviceTicks();
     if (device != nullptr)
         device->InvalidatePropertyCache();
     m_ObjectEntries.clear();
@@ -281,7 +287,10 @@ void RenderLoop::DrawList(std::vector<RenderObjectData>& objects, bool opaque, i
     std::sort(m_Passes.begin(), m_Passes.end(),
               [&](const RenderPassEntry& a, const RenderPassEntry& b)
               { return RenderObjectLess(a, b, objects, opaque); });
+    const int64_t sorted = GetGfxDeviceTicks();
+    m_SortTicks += sorted - started;
     PerformRendering(objects, queueStart, queueEnd);
+    m_SubmitTicks += GetGfxDeviceTicks() - sorted;
 }
 
 void RenderLoop::PerformRendering(std::vector<RenderObjectData>& objects, int queueStart, int queueEnd)

@@ -59,6 +59,9 @@ public:
     void Run(std::vector<SceneSlot*>& visible, bool dontRenderRenderables);
 
     Camera& GetCamera() const { return m_Camera; }
+    // Monotonic ticks (nanoseconds) the last Run spent building and sorting its records, and drawing them.
+    int64_t GetSortTicks() const { return m_SortTicks; }
+    int64_t GetSubmitTicks() const { return m_SubmitTicks; }
     const std::vector<RenderObjectData>& GetOpaqueObjects() const { return m_Opaque; }
     const std::vector<RenderObjectData>& GetTransparentObjects() const { return m_Transparent; }
 
@@ -84,6 +87,8 @@ private:
     std::vector<RenderPassEntry> m_Passes;
     std::vector<Light*> m_LightData;
     BatchRenderer m_Batcher;
+    int64_t m_SortTicks = 0;
+    int64_t m_SubmitTicks = 0;
 };
 
 // Orders pass entries (opaque: by queue, first pass, batch, material, pass, nearer first; transparent:
