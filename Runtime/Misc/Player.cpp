@@ -542,6 +542,24 @@ std::vector<std::string> EmptyPlayerHookEntries()
     check(reload.releaseMonoInstance && reload.rebuildMonoInstance, "ScriptComponentReloadHooks");
     const RenderingServiceHooks& rendering = GetRenderingServiceHooks();
     check(rendering.getMeshLocalAABB, "RenderingServiceHooks::getMeshLocalAABB");
+    check(rendering.isRendererVisible && rendering.setRendererVisible && rendering.getRendererLocalAABB &&
+              rendering.getRendererWorldAABB && rendering.setRendererMaterial,
+          "RenderingServiceHooks (renderers)");
+    check(rendering.getMeshFilterSharedMesh && rendering.setMeshFilterSharedMesh,
+          "RenderingServiceHooks (mesh filters)");
+    check(rendering.flushCuller && rendering.clearIntermediateRenderers && rendering.updateAllRenderers,
+          "RenderingServiceHooks (render loop)");
+    const CameraHooks& cameraHooks = GetCameraHooks();
+    check(cameraHooks.cull && cameraHooks.lockCuller && cameraHooks.unlockCuller && cameraHooks.destroyCuller,
+          "CameraHooks (culling)");
+    check(cameraHooks.createRenderLoop && cameraHooks.deleteRenderLoop && cameraHooks.doRenderLoop,
+          "CameraHooks (render loop)");
+    check(cameraHooks.getSkyboxComponentMaterial && cameraHooks.getRenderSettingsSkyboxMaterial &&
+              cameraHooks.renderSkybox,
+          "CameraHooks (skybox)");
+    check(cameraHooks.invokeOnRenderObject, "CameraHooks::invokeOnRenderObject");
+    check(gfx.isInsideRenderLoop, "GfxDeviceHooks::isInsideRenderLoop");
+    check(GetPlayerLoopHooks().releaseInvisibleSceneSlots, "PlayerLoopHooks::releaseInvisibleSceneSlots");
     check(GetPersistentManagerHooks().readObject, "PersistentManagerHooks");
     check(Quelt::gLoadBuiltinMaterialResource != nullptr, "gLoadBuiltinMaterialResource");
     check(gReloadTextureFromDisk != nullptr, "gReloadTextureFromDisk");
