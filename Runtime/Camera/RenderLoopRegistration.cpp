@@ -8,6 +8,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/Scene.h"
+#include "Runtime/Camera/ShaderReplacement.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
@@ -73,6 +74,12 @@ void DeleteLoop(RenderLoop* loop)
 void DoLoop(RenderLoop& loop, int, std::vector<SceneSlot*>& visible)
 {
     loop.Run(visible, false);
+}
+
+void ReplacementRender(std::vector<SceneSlot*>& visible, Object* shader, const std::string& tag)
+{
+    if (shader != nullptr && shader->IsDerivedFrom(ClassID(Shader)))
+        RenderSceneShaderReplacement(visible, static_cast<Shader*>(shader), tag);
 }
 
 // ---- skybox ----
@@ -198,6 +205,7 @@ void InstallRenderLoopHooks()
     camera.createRenderLoop = &CreateLoop;
     camera.deleteRenderLoop = &DeleteLoop;
     camera.doRenderLoop = &DoLoop;
+    camera.renderSceneShaderReplacement = &ReplacementRender;
     camera.getSkyboxComponentMaterial = &SkyboxComponentMaterial;
     camera.getRenderSettingsSkyboxMaterial = &RenderSettingsSkyboxMaterial;
     camera.renderSkybox = &DrawSkybox;

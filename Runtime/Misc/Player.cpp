@@ -552,7 +552,8 @@ std::vector<std::string> EmptyPlayerHookEntries()
     const CameraHooks& cameraHooks = GetCameraHooks();
     check(cameraHooks.cull && cameraHooks.lockCuller && cameraHooks.unlockCuller && cameraHooks.destroyCuller,
           "CameraHooks (culling)");
-    check(cameraHooks.createRenderLoop && cameraHooks.deleteRenderLoop && cameraHooks.doRenderLoop,
+    check(cameraHooks.createRenderLoop && cameraHooks.deleteRenderLoop && cameraHooks.doRenderLoop &&
+              cameraHooks.renderSceneShaderReplacement,
           "CameraHooks (render loop)");
     check(cameraHooks.getSkyboxComponentMaterial && cameraHooks.getRenderSettingsSkyboxMaterial &&
               cameraHooks.renderSkybox,
