@@ -153,3 +153,19 @@ TEST_F(RenderLoopTest, RenderSettingsPublishFogAndHalveTheAmbient)
     EXPECT_FLOAT_EQ(ambient[3], 0.5f);
     m_Settings->SetUseFog(false);
 }
+
+TEST_F(RenderLoopTest, LightsKeptAcrossALevelLoadRegisterWithTheNextRenderSettings)
+{
+    Light& kept = MakeLight(kLightPoint, Vector3f(0, 0, 0), Quaternionf::identity(), ColorRGBAf(1, 1, 1, 1));
+    ASSERT_NE(kept.GetLightManagerHandle(), -1);
+    // The level's render settings go with the level; the light stays.
+    SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
+    DestroySingleObject(m_Settings);
+    EXPECT_EQ(kept.GetLightManagerHandle(), -1);
+    m_Settings = static_cast<RenderSettings*>(Object::Produce(ClassID(RenderSettings)));
+    m_Settings->Reset();
+    SetManagerPtrInContext(ManagerContext::kRenderSettings, m_Settings);
+    m_Settings->AwakeFromLoad(kDidLoadFromDisk);
+    ASSERT_NE(kept.GetLightManagerHandle(), -1);
+    EXPECT_EQ(m_Settings->GetLightManager().GetLights()[kept.GetLightManagerHandle()].m_Light, &kept);
+}
