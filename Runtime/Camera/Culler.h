@@ -14,7 +14,7 @@ class Camera;
 class IntermediateRenderer;
 struct SceneSlot;
 struct RendererNode;
-struct Plane;
+class Plane;
 
 namespace Quelt
 {
