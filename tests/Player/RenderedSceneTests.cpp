@@ -1,6 +1,6 @@
 // A lit scene played by plovex on a bundle the data builder made from tests/Player/Scenes/lit-scene.json:
 // opaque meshes lit by a directional and two point lights, a transparent pane, linear fog and a
-// six-sided skybox (Assets/Shaders/skybox.shader). The screenshot must match the reference picture beside
+// six-sided skybox (Assets/Skyboxes/skybox.shader). The screenshot must match the reference picture beside
 // the description (checked by eye when it was made) within a small tolerance.
 #include "tests/Player/PlayerTestSupport.h"
 #include <cstdlib>
