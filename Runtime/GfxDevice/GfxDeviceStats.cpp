@@ -36,6 +36,15 @@ void GfxDeviceStats::AddDrawCall(int primitives, int vertices, int64_t ticks, in
     m_Draws.trianglesSent += separatePrimitives > 0 ? separatePrimitives : primitives;
 }
 
+void GfxDeviceStats::AddBatch(int primitives, int vertices, int objects, int64_t ticks)
+{
+    m_Draws.batches += 1;
+    m_Draws.batchedObjects += objects;
+    m_Draws.batchedTriangles += primitives;
+    m_Draws.batchedVertices += vertices;
+    m_Draws.batchTime += ticks;
+}
+
 void GfxDeviceStats::SetScreenParams(int width, int height, int backBytesPerPixel, int frontBytesPerPixel,
                                      int depthBytesPerPixel, int samples)
 {

@@ -31,6 +31,12 @@ public:
         int trianglesSent; // triangles implied by the index count
         int vertices;
         int64_t drawTime; // monotonic clock ticks (nanoseconds)
+        // Draws that joined several objects (dynamic or static batches).
+        int batches;
+        int batchedObjects;
+        int batchedTriangles;
+        int batchedVertices;
+        int64_t batchTime; // ticks spent preparing the batches
     };
 
     struct ScreenParams
@@ -47,6 +53,8 @@ public:
     void ResetFrame();
     // One draw: `separatePrimitives` above 0 goes to the implied-triangle count, else `primitives`.
     void AddDrawCall(int primitives, int vertices, int64_t ticks, int separatePrimitives = -1);
+    // One batch of `objects` objects drawn as one call (its draw call is counted by AddDrawCall).
+    void AddBatch(int primitives, int vertices, int objects, int64_t ticks);
     void AddStateChange(StateStat stat, int amount = 1) { m_Changes.values[stat] += amount; }
     void AddRedundantStateChange(StateStat stat, int amount = 1) { m_Redundant.values[stat] += amount; }
     void SetScreenParams(int width, int height, int backBytesPerPixel, int frontBytesPerPixel,

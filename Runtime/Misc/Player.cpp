@@ -18,6 +18,7 @@
 #include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/RenderBufferManager.h"
+#include "Runtime/Camera/RenderLoopRegistration.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderTextureHooks.h"
 #include "Runtime/Camera/ScreenManager.h"
@@ -232,6 +233,7 @@ void RegisterAllClasses()
     RegisterFontClasses();
     RegisterAnimationClasses();
     RegisterAudioClasses();
+    RegisterRenderLoopClasses();
     RegisterPlaceholderClasses();
 }
 
@@ -443,6 +445,30 @@ bool IsFullScreenForbiddenByCaps()
 {
     return false;
 }
+
+void AddToOnRenderObjectList(BehaviourListNode& node)
+{
+    if (RenderManager* manager = GetRenderManager())
+        manager->GetOnRenderObjectList().push_back(node);
+}
+
+void InvokeOnRenderObject(Behaviour& script)
+{
+    if (script.IsDerivedFrom(ClassID(MonoBehaviour)))
+        static_cast<MonoBehaviour&>(script).InvokeOnRenderObject();
+}
+
+// The render loop's entries that need the scripting host or the frame loop.
+void InstallRenderObjectScriptHooks()
+{
+    SetOnRenderObjectListHook(&AddToOnRenderObjectList);
+    PlayerLoopHooks loop = GetPlayerLoopHooks();
+    loop.releaseInvisibleSceneSlots = &ReleaseInvisibleSceneSlots;
+    SetPlayerLoopHooks(loop);
+    CameraHooks camera = GetCameraHooks();
+    camera.invokeOnRenderObject = &InvokeOnRenderObject;
+    SetCameraHooks(camera);
+}
 } // namespace
 
 void InstallPlayerHooks()
@@ -496,6 +522,11 @@ void InstallPlayerHooks()
     InstallGUIPass();
     InstallGUIClipDevice();
     InstallAudioHooks();
+
+    // The render loop's entries, and the scripts' OnRenderObject calls, which need both the scripting
+    // host and the render manager.
+    InstallRenderLoopHooks();
+    InstallRenderObjectScriptHooks();
 }
 
 std::vector<std::string> EmptyPlayerHookEntries()
@@ -566,6 +597,25 @@ std::vector<std::string> EmptyPlayerHookEntries()
     check(reload.releaseMonoInstance && reload.rebuildMonoInstance, "ScriptComponentReloadHooks");
     const RenderingServiceHooks& rendering = GetRenderingServiceHooks();
     check(rendering.getMeshLocalAABB, "RenderingServiceHooks::getMeshLocalAABB");
+    check(rendering.isRendererVisible && rendering.setRendererVisible && rendering.getRendererLocalAABB &&
+              rendering.getRendererWorldAABB && rendering.setRendererMaterial,
+          "RenderingServiceHooks (renderers)");
+    check(rendering.getMeshFilterSharedMesh && rendering.setMeshFilterSharedMesh,
+          "RenderingServiceHooks (mesh filters)");
+    check(rendering.flushCuller && rendering.clearIntermediateRenderers && rendering.updateAllRenderers,
+          "RenderingServiceHooks (render loop)");
+    const CameraHooks& cameraHooks = GetCameraHooks();
+    check(cameraHooks.cull && cameraHooks.lockCuller && cameraHooks.unlockCuller && cameraHooks.destroyCuller,
+          "CameraHooks (culling)");
+    check(cameraHooks.createRenderLoop && cameraHooks.deleteRenderLoop && cameraHooks.doRenderLoop &&
+              cameraHooks.renderSceneShaderReplacement,
+          "CameraHooks (render loop)");
+    check(cameraHooks.getSkyboxComponentMaterial && cameraHooks.getRenderSettingsSkyboxMaterial &&
+              cameraHooks.renderSkybox,
+          "CameraHooks (skybox)");
+    check(cameraHooks.invokeOnRenderObject, "CameraHooks::invokeOnRenderObject");
+    check(gfx.isInsideRenderLoop, "GfxDeviceHooks::isInsideRenderLoop");
+    check(GetPlayerLoopHooks().releaseInvisibleSceneSlots, "PlayerLoopHooks::releaseInvisibleSceneSlots");
     check(GetPersistentManagerHooks().readObject, "PersistentManagerHooks");
     const AudioHooks& audio = GetAudioHooks();
     check(audio.setPause, "AudioHooks::setPause");

@@ -314,6 +314,16 @@ void MonoBehaviour::DelayedStartCall(Object* object, void*)
         behaviour.Start();
 }
 
+namespace
+{
+void (*gAddOnRenderObject)(BehaviourListNode& node) = nullptr;
+}
+
+void SetOnRenderObjectListHook(void (*addToList)(BehaviourListNode& node))
+{
+    gAddOnRenderObject = addToList;
+}
+
 void MonoBehaviour::AddToManager()
 {
     if (!IsInstanceValid())
@@ -332,7 +342,8 @@ void MonoBehaviour::AddToManager()
     if (GetMethod(kGUI) != nullptr)
         if (GUIManager* gui = GetGUIManagerPtr())
             gui->AddGUIScript(m_GUINode);
-    // OnRenderObject joins the render manager, which this library does not reach yet.
+    if (GetMethod(kRenderObject) != nullptr && gAddOnRenderObject != nullptr)
+        gAddOnRenderObject(m_OnRenderObjectNode);
     if (GetMethod(kRenderImageFilter) != nullptr && s_ImageFilterHooks.addImageFilter != nullptr)
         s_ImageFilterHooks.addImageFilter(*this);
 

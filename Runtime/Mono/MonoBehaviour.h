@@ -21,8 +21,9 @@
 //
 // A script with OnGUI joins the GUI manager's script list while it is active and enabled; DoGUI
 // (MonoBehaviourGUI.cpp) runs one GUI pass of it. A script with OnRenderImage becomes an image filter
-// of its game object's camera through MonoBehaviourImageFilterHooks, which the cameras' side fills. Not
-// built here: OnRenderObject registration, which needs the render manager; its slot is left uncalled.
+// of its game object's camera through MonoBehaviourImageFilterHooks, which the cameras' side fills.
+// OnRenderObject: a registered behaviour whose script has it is listed with the render manager through
+// the hook below (the player installs it), and the render manager calls it after each camera renders.
 // Main thread only, except RebuildMonoInstance, which the loading thread may run while reading.
 #pragma once
 #include "Runtime/BaseClasses/PPtr.h"
@@ -37,6 +38,10 @@ class GUIState;
 class InputEvent;
 class MonoManager;
 struct Coroutine;
+
+// Lists a behaviour's OnRenderObject node with the render manager. Absent: OnRenderObject is never
+// called.
+void SetOnRenderObjectListHook(void (*addToList)(BehaviourListNode& node));
 
 class MonoBehaviour : public Behaviour
 {

@@ -19,12 +19,19 @@
 #include "Runtime/BaseClasses/TextAsset.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistration.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Camera/RenderLoopRegistration.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderTexture.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Scene.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GameCode/NotificationManager.h"
 #include "Runtime/Graphics/GraphicsRegistration.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -68,6 +75,7 @@ void InitializeDataBuilderEngine(void (*registerMoreClasses)())
     RegisterFontClasses();
     RegisterAnimationClasses();
     RegisterAudioClasses();
+    RegisterRenderLoopClasses();
     if (registerMoreClasses != nullptr)
         registerMoreClasses();
     // Script assets, the script manager and script components; callers that put classes of their own
@@ -144,6 +152,13 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<AudioChorusFilter>();
     RegisterBuilderClass<AudioDistortionFilter>();
     RegisterBuilderClass<AudioReverbFilter>();
+    // The renderers of meshes, lights and the scene-wide look.
+    RegisterBuilderClass<MeshFilter>();
+    RegisterBuilderClass<MeshRenderer>();
+    RegisterBuilderClass<Light>();
+    RegisterBuilderClass<Skybox>();
+    RegisterBuilderClass<RenderSettings>();
+    RegisterBuilderClass<Quelt::Scene>();
     RegisterAssetBuilderFields();
     // Fonts baked with FreeType from a system font, and their atlases.
     RegisterFontBuilderFields();

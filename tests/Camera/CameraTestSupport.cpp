@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Camera/ScreenManagerIPhone.h"
+#include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceSetup.h"
@@ -32,6 +33,7 @@ public:
         RegisterMiscTimeClasses();
         RegisterInputClasses();
         RegisterGraphicsClasses();
+        RegisterMeshClasses();
         RegisterCameraClasses();
         RegisterClass_MessageRecorder();
         RegisterPlaceholderClasses();

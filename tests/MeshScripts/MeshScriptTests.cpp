@@ -1,6 +1,7 @@
 // The managed mesh API run by scripts on the real runtime: channel copies, triangles and sub-meshes,
 // refusals that log and change nothing, null arrays, bounds, combining, skins and BoneWeight's
 // identity.
+#include "Runtime/Camera/RenderLoopRegistration.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -127,4 +128,12 @@ TEST(MeshScripts, BoneWeightHashAndEquality)
     EXPECT_EQ(CallString("BoneWeightIdentity"),
               "hashes 0 -268435453, boxed -268435453, near == True Equals False != "
               "False, self Equals True, with a Vector4 False, with null False");
+}
+
+TEST(MeshScripts, AMeshFilterHoldsItsSharedMeshAndMakesItsOwnCopyOnce)
+{
+    // The render loop's services answer for the filter, as in the player.
+    InstallRenderLoopHooks();
+    EXPECT_EQ(CallString("FilterMeshes"),
+              "empty True, shared True, copy True 4, same copy True, now shared True, cleared True");
 }

@@ -20,6 +20,25 @@ public static class MeshScripts
         return text;
     }
 
+    // A mesh filter's shared mesh and its own copy: the copy is made once, replaces the shared mesh,
+    // and null clears the filter.
+    public static string FilterMeshes()
+    {
+        GameObject holder = new GameObject("filtered");
+        MeshFilter filter = (MeshFilter)holder.AddComponent(typeof(MeshFilter));
+        string text = "empty " + (filter.sharedMesh == null);
+        Mesh square = NewSquare();
+        filter.sharedMesh = square;
+        text += ", shared " + (filter.sharedMesh == square);
+        Mesh copy = filter.mesh;
+        text += ", copy " + (copy != square) + " " + copy.vertexCount;
+        text += ", same copy " + (filter.mesh == copy) + ", now shared " + (filter.sharedMesh == copy);
+        filter.sharedMesh = null;
+        text += ", cleared " + (filter.sharedMesh == null);
+        QueltEngine.Object.DestroyImmediate(holder);
+        return text;
+    }
+
     public static Mesh NewSquare()
     {
         Mesh mesh = new Mesh();

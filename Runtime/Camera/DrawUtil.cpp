@@ -1,0 +1,33 @@
+#include "Runtime/Camera/DrawUtil.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/GfxDevice/VBO.h"
+#include <algorithm>
+
+namespace DrawUtil
+{
+void DrawVBOMeshRaw(VBO& vbo, Mesh& mesh, const Vorlex::ChannelAssigns& channels, int subMeshIndex,
+                    uint32_t unavailableChannels, int channelMask)
+{
+    const unsigned subMeshCount = mesh.GetSubMeshCount();
+    // Clamping into an empty list would read a sub-mesh that does not exist.
+    if (subMeshCount == 0)
+        return;
+    const int index = std::clamp(subMeshIndex, 0, static_cast<int>(subMeshCount) - 1);
+    const SubMesh& subMesh = mesh.GetSubMeshes()[index];
+    const uint32_t held =
+        channelMask == -1 ? mesh.GetAvailableChannels() : static_cast<uint32_t>(channelMask);
+    const uint32_t unavailable = unavailableChannels | (channels.GetSourceMap() & ~held);
+    vbo.Draw(channels, subMesh.firstByte, subMesh.indexCount, static_cast<int>(subMesh.isTriStrip),
+             subMesh.triangleCount, subMesh.firstVertex, subMesh.vertexCount, unavailable, 0);
+}
+
+void DrawMeshRaw(const Vorlex::ChannelAssigns& channels, Mesh& mesh, int subMeshIndex)
+{
+    if (mesh.GetSubMeshCount() == 0)
+        return;
+    uint32_t unavailable = 0;
+    VBO* vbo = mesh.GetSharedVBO(channels.GetSourceMap(), unavailable);
+    if (vbo != nullptr)
+        DrawVBOMeshRaw(*vbo, mesh, channels, subMeshIndex, unavailable, -1);
+}
+} // namespace DrawUtil

@@ -1,0 +1,267 @@
+#include "Runtime/Camera/Light.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/LightAttenuation.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include <algorithm>
+#include <cmath>
+
+IMPLEMENT_CLASS_HAS_INIT(Light)
+IMPLEMENT_OBJECT_SERIALIZE(Light)
+
+namespace
+{
+const char* const kLightSource = "Runtime/Camera/Light";
+}
+
+Light::Light(BaseAllocator* allocator, ObjectCreationMode mode) : Behaviour(allocator, mode) {}
+
+Light::~Light()
+{
+    if (m_LightManagerHandle != -1)
+    {
+        if (RenderSettings* settings = GetRenderSettings())
+            settings->GetLightManager().RemoveLight(this, m_LightManagerHandle);
+    }
+}
+
+void Light::InitializeClass()
+{
+    Quelt::GameObject::RegisterMessageHandler(
+        ClassID(Light), kTransformChanged, &MessageCallbackWithData<Light, int, &Light::OnTransformChanged>,
+        kMessagePlainValue);
+}
+
+void Light::Reset()
+{
+    Behaviour::Reset();
+    m_Type = kLightPoint;
+    m_Color = ColorRGBAf(1, 1, 1, 1);
+    m_Intensity = 1.0f;
+    m_Range = 10.0f;
+    m_SpotAngle = 30.0f;
+    m_CookieSize = 10.0f;
+    m_Shadows = ShadowSettings();
+    m_DrawHalo = false;
+    m_RenderMode = kLightRenderAuto;
+    m_CullingMask.m_Bits = ~0u;
+    m_Lightmapping = 1;
+    m_GfxLightValid = false;
+}
+
+void Light::CacheWorldToLocal()
+{
+    if (Transform* transform = QueryComponent<Transform>())
+        m_WorldToLocalNoScale = transform->GetWorldToLocalMatrixNoScale();
+}
+
+void Light::AddToManager()
+{
+    if (RenderSettings* settings = GetRenderSettings())
+        m_LightManagerHandle = settings->GetLightManager().AddLight(this);
+    CacheWorldToLocal();
+}
+
+void Light::RemoveFromManager()
+{
+    if (m_LightManagerHandle == -1)
+        return;
+    if (RenderSettings* settings = GetRenderSettings())
+        settings->GetLightManager().RemoveLight(this, m_LightManagerHandle);
+    m_LightManagerHandle = -1;
+}
+
+void Light::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Behaviour::AwakeFromLoad(mode);
+    if ((mode & kDidLoadFromDisk) == 0 && GetEnabled() && IsActive())
+    {
+        CacheWorldToLocal();
+        if (m_LightManagerHandle != -1)
+        {
+            if (RenderSettings* settings = GetRenderSettings())
+                settings->GetLightManager().LightHasMoved(this, m_LightManagerHandle);
+        }
+    }
+    m_GfxLightValid = false;
+    Precalc();
+}
+
+void Light::OnTransformChanged(int)
+{
+    if (m_LightManagerHandle != -1)
+    {
+        CacheWorldToLocal();
+        if (RenderSettings* settings = GetRenderSettings())
+            settings->GetLightManager().LightHasMoved(this, m_LightManagerHandle);
+        Precalc();
+    }
+    m_GfxLightValid = false;
+}
+
+void Light::CheckConsistency()
+{
+    Texture* cookie = m_Cookie;
+    if (cookie != nullptr)
+    {
+        const bool cube = cookie->GetDimension() == kTexDimCUBE;
+        if ((m_Type == kLightPoint) != cube)
+            m_Cookie = PPtr<Texture>();
+        else if (m_Type == kLightSpot && cookie->GetDataWidth() != cookie->GetDataHeight())
+        {
+            QUELT_LOG("Spotlight cookies must be square (width and height must be equal)", kLightSource,
+                      kLogModeError, GetInstanceID());
+            m_Cookie = PPtr<Texture>();
+        }
+    }
+    m_Range = std::max(m_Range, 0.0f);
+    m_SpotAngle = std::clamp(m_SpotAngle, 1.0f, 179.0f);
+    m_CookieSize = std::max(m_CookieSize, 0.0f);
+    m_Shadows.m_Bias = std::clamp(m_Shadows.m_Bias, 0.0f, 10.0f);
+    m_Shadows.m_Softness = std::clamp(m_Shadows.m_Softness, 1.0f, 8.0f);
+    m_Shadows.m_SoftnessFade = std::clamp(m_Shadows.m_SoftnessFade, 0.1f, 5.0f);
+}
+
+void Light::Precalc()
+{
+    const float half = m_SpotAngle * 0.5f * 3.14159265358979f / 180.0f;
+    m_CotanHalfSpotAngle = std::cos(half) / std::sin(half);
+}
+
+void Light::SetType(int type)
+{
+    m_Type = type;
+    m_GfxLightValid = false;
+    Precalc();
+}
+
+void Light::SetColor(const ColorRGBAf& color)
+{
+    m_Color = color;
+    m_GfxLightValid = false;
+    Precalc();
+}
+
+void Light::SetIntensity(float intensity)
+{
+    m_Intensity = std::clamp(intensity, 0.0f, 8.0f);
+    m_GfxLightValid = false;
+    Precalc();
+}
+
+void Light::SetRange(float range)
+{
+    m_Range = range > 0.0f ? range : 0.0f;
+    m_GfxLightValid = false;
+    Precalc();
+}
+
+void Light::SetSpotAngle(float angle)
+{
+    m_SpotAngle = angle;
+    CheckConsistency();
+    m_GfxLightValid = false;
+    Precalc();
+}
+
+Texture* Light::GetCookie() const
+{
+    return m_Cookie;
+}
+
+void Light::SetCookie(Texture* cookie)
+{
+    if (PPtr<Texture>(cookie) == m_Cookie)
+        return;
+    m_Cookie = cookie;
+    CheckConsistency();
+    Precalc();
+}
+
+void Light::SetRenderMode(int mode)
+{
+    m_RenderMode = mode;
+    m_GfxLightValid = false;
+}
+
+Vector3f Light::GetWorldPosition() const
+{
+    Transform* transform = QueryComponent<Transform>();
+    return transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
+}
+
+Vector3f Light::GetWorldForward() const
+{
+    Transform* transform = QueryComponent<Transform>();
+    return transform != nullptr ? transform->TransformDirection(Vector3f(0, 0, 1)) : Vector3f(0, 0, 1);
+}
+
+void Light::ComputeGfxLight(GfxVertexLight& light) const
+{
+    for (int i = 0; i < 4; ++i)
+        light.color[i] = (&m_Color.r)[i] * m_Intensity;
+    switch (m_Type)
+    {
+    case kLightDirectional:
+        light.position = Vector4f(GetWorldForward(), 0.0f);
+        light.spotDirection = Vector3f(1, 0, 0);
+        light.spotAngle = -1.0f;
+        light.quadAtten = 0.0f;
+        break;
+    case kLightPoint:
+        light.position = Vector4f(GetWorldPosition(), 1.0f);
+        light.spotDirection = Vector3f(1, 0, 0);
+        light.spotAngle = -1.0f;
+        light.quadAtten = CalcQuadFac(m_Range);
+        break;
+    case kLightSpot:
+        light.position = Vector4f(GetWorldPosition(), 1.0f);
+        light.spotDirection = GetWorldForward();
+        light.spotAngle = m_SpotAngle;
+        light.quadAtten = CalcQuadFac(m_Range);
+        break;
+    default:
+        QUELT_LOG("Unsupported light type", kLightSource, kLogModeError, GetInstanceID());
+        break;
+    }
+}
+
+void Light::SetupVertexLight(int number)
+{
+    if (!m_GfxLightValid)
+    {
+        ComputeGfxLight(m_CachedGfxLight);
+        m_GfxLightValid = true;
+    }
+    if (device != nullptr)
+        device->SetLight(number, m_CachedGfxLight);
+}
+
+float Light::AttenuateNormalized(float x)
+{
+    return LightAttenuateNormalized(x);
+}
+
+void SetupVertexLights(const std::vector<Light*>& lights)
+{
+    if (device == nullptr)
+        return;
+    ColorRGBAf ambient(0, 0, 0, 1);
+    if (RenderSettings* settings = GetRenderSettings())
+        ambient = settings->GetAmbientLight();
+    const float halved[4] = {ambient.r * 0.5f, ambient.g * 0.5f, ambient.b * 0.5f, ambient.a};
+    device->SetAmbient(halved);
+    int number = 0;
+    for (Light* light : lights)
+    {
+        if (light == nullptr || number >= gGraphicsCaps.maxLights)
+            continue;
+        light->SetupVertexLight(number++);
+    }
+    device->DisableLights(number);
+}

@@ -1,0 +1,396 @@
+#include "Runtime/Camera/RenderLoop.h"
+#include "External/vorlex/ShaderKeywords.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Scene.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Materials/Shader.h"
+#include "Runtime/Shaders/IntShader.h"
+#include "Runtime/Shaders/Pass.h"
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+bool gInsideRenderLoop = false;
+
+constexpr int kOpaqueQueueLimit = 2500;
+
+// Whether the state of the pass last set (transform type, material, shader, sub-shader, pass, light
+// list, lightmap) equals the new one, so that the object may join the current batch.
+struct ForwardVertexRenderState
+{
+    int transformType = -1;
+    Quelt::Material* material = nullptr;
+    Shader* shader = nullptr;
+    int subShader = -1;
+    int pass = -1;
+    const Light* const* lights = nullptr;
+    int lightCount = -1;
+    int lightmapIndex = -1;
+    Vector4f lightmapST{0, 0, 0, 0};
+
+    bool operator==(const ForwardVertexRenderState& o) const
+    {
+        if (transformType != o.transformType || material != o.material || shader != o.shader)
+            return false;
+        if (lightCount < 0 || o.lightCount < 0 || lightCount != o.lightCount)
+            return false;
+        for (int i = 0; i < lightCount; ++i)
+        {
+            if (lights[i] != o.lights[i])
+                return false;
+        }
+        return subShader == o.subShader && pass == o.pass && lightmapIndex == o.lightmapIndex &&
+               lightmapST.x == o.lightmapST.x && lightmapST.y == o.lightmapST.y &&
+               lightmapST.z == o.lightmapST.z && lightmapST.w == o.lightmapST.w;
+    }
+};
+
+int CompareInt(long long a, long long b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+} // namespace
+
+int CompareFloatTotal(float a, float b)
+{
+    const bool aNaN = std::isnan(a), bNaN = std::isnan(b);
+    if (aNaN || bNaN)
+        return aNaN == bNaN ? 0 : (aNaN ? 1 : -1);
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+bool RenderObjectLess(const RenderPassEntry& a, const RenderPassEntry& b,
+                      const std::vector<RenderObjectData>& objects, bool opaque)
+{
+    const RenderObjectData& ra = objects[a.objectIndex];
+    const RenderObjectData& rb = objects[b.objectIndex];
+    int order = CompareInt(ra.queue, rb.queue);
+    if (order != 0)
+        return order < 0;
+    if (!opaque)
+    {
+        order = CompareFloatTotal(ra.sortDistance, rb.sortDistance); // farther (smaller) first
+        if (order != 0)
+            return order < 0;
+    }
+    const bool aFirst = (a.data & kPassFirstBit) != 0, bFirst = (b.data & kPassFirstBit) != 0;
+    if (aFirst != bFirst)
+        return aFirst;
+    order = CompareInt(ra.staticBatchIndex, rb.staticBatchIndex);
+    if (order != 0)
+        return order < 0;
+    if (ra.staticBatchIndex == 0 && rb.staticBatchIndex == 0)
+    {
+        order = CompareInt(ra.materialIndex, rb.materialIndex);
+        if (order != 0)
+            return order < 0;
+    }
+    if (ra.material != rb.material)
+    {
+        order = CompareInt(ra.material->GetInstanceID(), rb.material->GetInstanceID());
+        if (order != 0)
+            return order < 0;
+    }
+    order = CompareInt(a.data & 0xff, b.data & 0xff);
+    if (order != 0)
+        return order < 0;
+    if (opaque)
+    {
+        order = CompareFloatTotal(rb.sortDistance, ra.sortDistance); // nearer (larger) first
+        if (order != 0)
+            return order < 0;
+    }
+    return a.objectIndex < b.objectIndex;
+}
+
+bool IsPassSuitable(UInt32 renderOptions, UInt32 requiredOptions, int lightMode, bool lightmapped,
+                    bool useRGBM)
+{
+    if ((requiredOptions & ~renderOptions) != 0 || lightMode > Vorlex::kPassVertexLMRGBM || lightMode < 0)
+        return false;
+    switch (lightMode)
+    {
+    case Vorlex::kPassAlways:
+        return true;
+    case Vorlex::kPassVertex:
+        return !lightmapped;
+    case Vorlex::kPassVertexLM:
+        return lightmapped && !useRGBM;
+    default:
+        return lightmapped && useRGBM;
+    }
+}
+
+UInt32 GetCurrentRenderOptions()
+{
+    QualitySettings* quality = GetQualitySettings();
+    return quality != nullptr && quality->GetCurrentRenderOptions() ? Vorlex::kPassOptionSoftVegetation : 0;
+}
+
+bool CheckShouldRenderPass(int passIndex, Quelt::Material& material)
+{
+    Shader* shader = material.GetShader();
+    Vorlex::IntShader* parsed = shader != nullptr ? shader->GetParsedShader() : nullptr;
+    if (parsed == nullptr || parsed->GetSubShaderCount() == 0)
+        return false;
+    Vorlex::SubShader& subShader = parsed->GetSubShader(0);
+    if (passIndex < 0 || passIndex >= subShader.GetTotalPassCount())
+        return false;
+    const UInt32 required = subShader.GetPass(passIndex)->GetPassOptions() & 0xffff;
+    return (required & ~GetCurrentRenderOptions()) == 0;
+}
+
+bool SetupObjectLightmaps(int, const Vector4f&, bool)
+{
+    g_ShaderKeywords &= ~(1u << keywords::Create("LIGHTMAP_ON"));
+    g_ShaderKeywords |= 1u << keywords::Create("LIGHTMAP_OFF");
+    return false;
+}
+
+void StartRenderLoop()
+{
+    gInsideRenderLoop = true;
+}
+
+void EndRenderLoop()
+{
+    gInsideRenderLoop = false;
+}
+
+bool IsInsideRenderLoop()
+{
+    return gInsideRenderLoop;
+}
+
+// ---- the loop ---------------------------------------------------------------------------------------
+
+RenderLoop::RenderLoop(Camera& camera) : m_Camera(camera)
+{
+    m_ObjectEntries.reserve(256);
+}
+
+void RenderLoop::PrepareFrame(bool dontRenderRenderables)
+{
+    m_ViewMatrix = m_Camera.GetWorldToCameraMatrix();
+    m_CameraPosition = m_Camera.GetPosition();
+    m_Orthographic = m_Camera.GetOrthographic();
+    m_DontRenderRenderables = dontRenderRenderables;
+    m_Opaque.clear();
+    m_Transparent.clear();
+}
+
+void RenderLoop::Run(std::vector<SceneSlot*>& visible, bool dontRenderRenderables)
+{
+    m_SortTicks = 0;
+    m_SubmitTicks = 0;
+    const int64_t start = GetGfxDeviceTicks();
+    PrepareFrame(dontRenderRenderables);
+    for (SceneSlot* slot : visible)
+    {
+        if (slot == nullptr || slot->m_Node == nullptr)
+            continue;
+        BaseRenderer& renderer = *slot->m_Node->m_Renderer;
+        const Vector3f center = slot->m_Node->m_AABB.GetCenter();
+        const float z = m_ViewMatrix.Get(2, 0) * center.x + m_ViewMatrix.Get(2, 1) * center.y +
+                        m_ViewMatrix.Get(2, 2) * center.z + m_ViewMatrix.Get(2, 3);
+        const Vector3f offset = center - m_CameraPosition;
+        const float sortDistance = m_Orthographic ? z : -Dot(offset, offset);
+        const int count = renderer.GetMaterialCount();
+        for (int i = 0; i < count; ++i)
+        {
+            Quelt::Material* material = renderer.GetMaterial(i);
+            if (material == nullptr)
+                material = Quelt::Material::GetDefault();
+            const int queue = material->GetRenderQueue();
+            RenderObjectData record{material,
+                                    static_cast<SInt16>(queue),
+                                    static_cast<SInt16>(renderer.GetSubsetIndex(i)),
+                                    i,
+                                    renderer.GetStaticBatchIndex(),
+                                    sortDistance,
+                                    -z,
+                                    slot,
+                                    material->GetShader()};
+            (queue <= kOpaqueQueueLimit ? m_Opaque : m_Transparent).push_back(record);
+        }
+    }
+    m_SortTicks += GetGfxDeviceTicks() - start;
+    DrawList(m_Opaque, true, 0, kOpaqueQueueLimit + 1);
+    m_Camera.RenderSkybox();
+    DrawList(m_Transparent, false, kOpaqueQueueLimit + 1, 5000);
+}
+
+void RenderLoop::DrawList(std::vector<RenderObjectData>& objects, bool opaque, int queueStart, int queueEnd)
+{
+    const int64_t started = GetGfxDeviceTicks();
+    if (device != nullptr)
+        device->InvalidatePropertyCache();
+    m_ObjectEntries.clear();
+    m_Passes.clear();
+    m_LightData.clear();
+    const UInt32 renderOptions = GetCurrentRenderOptions();
+    // No lightmaps reach this edition's renderers, so the RGBM choice never matters.
+    const bool useRGBM = false;
+    for (size_t n = 0; n < objects.size(); ++n)
+    {
+        const RenderObjectData& record = objects[n];
+        const bool lightmapped = false;
+        Vorlex::IntShader* parsed = record.shader != nullptr ? record.shader->GetParsedShader() : nullptr;
+        const int subShaderIndex =
+            parsed != nullptr
+                ? parsed->GetActiveSubShaderIndex(lightmapped ? Vorlex::kRenderPathVertexLitLightmap
+                                                              : Vorlex::kRenderPathVertexLit)
+                : -1;
+        ObjectEntry entry{subShaderIndex, static_cast<int>(m_LightData.size()), 0};
+        if (subShaderIndex == -1)
+        {
+            m_ObjectEntries.push_back(entry);
+            continue;
+        }
+        entry.lightCount = FindVertexLightsForObject(*record.visibleSlot->m_Node, lightmapped, m_LightData);
+        m_ObjectEntries.push_back(entry);
+        Vorlex::SubShader& subShader = parsed->GetSubShader(subShaderIndex);
+        const int passCount = subShader.GetTotalPassCount();
+        int suitable = 0;
+        for (int k = 0; k < passCount && suitable < 2; ++k)
+        {
+            const Vorlex::Pass* pass = subShader.GetPass(k);
+            if (IsPassSuitable(renderOptions, pass->GetPassOptions() & 0xffff, pass->GetLightMode(),
+                               lightmapped, useRGBM))
+                ++suitable;
+        }
+        bool first = true;
+        for (int k = 0; k < passCount; ++k)
+        {
+            const Vorlex::Pass* pass = subShader.GetPass(k);
+            if (!IsPassSuitable(renderOptions, pass->GetPassOptions() & 0xffff, pass->GetLightMode(),
+                                lightmapped, useRGBM))
+                continue;
+            UInt32 data = static_cast<UInt32>(k) & 0xff;
+            if (first)
+                data |= kPassFirstBit;
+            if (suitable >= 2)
+                data |= kPassSeveralBit;
+            first = false;
+            m_Passes.push_back(RenderPassEntry{static_cast<int>(n), data});
+        }
+    }
+    std::sort(m_Passes.begin(), m_Passes.end(),
+              [&](const RenderPassEntry& a, const RenderPassEntry& b)
+              { return RenderObjectLess(a, b, objects, opaque); });
+    const int64_t sorted = GetGfxDeviceTicks();
+    m_SortTicks += sorted - started;
+    PerformRendering(objects, queueStart, queueEnd);
+    m_SubmitTicks += GetGfxDeviceTicks() - sorted;
+}
+
+void RenderLoop::PerformRendering(std::vector<RenderObjectData>& objects, int queueStart, int queueEnd)
+{
+    // Only the cached pass state is forgotten: this device's full state reset also drops the camera's
+    // matrices, viewport and dynamic buffer.
+    if (device != nullptr)
+    {
+        device->SetViewMatrix(m_ViewMatrix.GetPtr());
+        device->InvalidatePropertyCache();
+    }
+    StartRenderLoop();
+    int currentQueue = queueStart;
+    RenderManager* manager = GetRenderManager();
+    RenderManager::Renderables::const_iterator cursor;
+    if (manager != nullptr)
+        cursor = manager->GetRenderables().begin();
+    auto renderablesEnd = [&]() { return manager->GetRenderables().end(); };
+    int batchCount = 0;
+    ForwardVertexRenderState state;
+    const Vorlex::ChannelAssigns* channels = nullptr;
+
+    for (const RenderPassEntry& entry : m_Passes)
+    {
+        RenderObjectData& record = objects[entry.objectIndex];
+        // A script called between passes may have taken the renderer out of the scene.
+        if (record.visibleSlot->m_Node == nullptr)
+            continue;
+        SceneSlot& slot = *record.visibleSlot;
+        BaseRenderer& renderer = *slot.m_Node->m_Renderer;
+        const ObjectEntry& object = m_ObjectEntries[entry.objectIndex];
+        if (record.queue > currentQueue)
+        {
+            m_Batcher.Flush();
+            EndRenderLoop();
+            if (!m_DontRenderRenderables && manager != nullptr)
+            {
+                for (; cursor != renderablesEnd() && cursor->first <= record.queue; ++cursor)
+                    cursor->second->RenderRenderable();
+            }
+            StartRenderLoop();
+            currentQueue = record.queue;
+            batchCount = 0;
+        }
+
+        ForwardVertexRenderState next;
+        next.transformType = slot.m_TransformType;
+        next.material = record.material;
+        next.shader = record.shader;
+        next.subShader = object.subShader;
+        next.pass = static_cast<int>(entry.data & 0xff);
+        next.lights = m_LightData.data() + object.lightStart;
+        next.lightCount = object.lightCount;
+        next.lightmapIndex = renderer.GetLightmapIndexInt();
+        next.lightmapST = renderer.GetLightmapSTForRendering();
+        if (next.lightmapIndex != state.lightmapIndex && device != nullptr)
+            device->InvalidatePropertyCache();
+
+        const bool several = (entry.data & kPassSeveralBit) != 0;
+        if ((renderer.GetStaticBatchIndex() == 0 && several) || !(next == state))
+        {
+            m_Batcher.Flush();
+            state = next;
+            batchCount = 0;
+        }
+        else
+            ++batchCount;
+
+        if (device != nullptr)
+            device->SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+        ApplyRenderSettingsAmbient();
+
+        bool setPass = true;
+        if (renderer.BeforeRender(record.materialIndex))
+        {
+            m_Batcher.Flush();
+            state.material = nullptr;
+            batchCount = 0;
+        }
+        else if (batchCount > 0)
+            setPass = false;
+
+        if (setPass)
+        {
+            SetupObjectLightmaps(next.lightmapIndex, next.lightmapST, true);
+            SetupVertexLights(object.lightCount, m_LightData.data() + object.lightStart);
+            channels = record.material->SetPassWithShader(next.pass, record.shader, object.subShader);
+        }
+        if (channels != nullptr)
+            m_Batcher.Add(renderer, record.subsetIndex, channels, slot.m_WorldMatrix, slot.m_TransformType);
+    }
+    m_Batcher.Flush();
+    EndRenderLoop();
+    if (device != nullptr)
+        device->SetViewMatrix(m_ViewMatrix.GetPtr());
+    if (!m_DontRenderRenderables && manager != nullptr)
+    {
+        while (cursor != renderablesEnd() && cursor->first < queueStart)
+            ++cursor;
+        for (; cursor != renderablesEnd() && cursor->first < queueEnd; ++cursor)
+            cursor->second->RenderRenderable();
+    }
+}

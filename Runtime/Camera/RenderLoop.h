@@ -1,0 +1,112 @@
+// Runtime/Camera/RenderLoop.h
+// The vertex-lit forward render loop: a camera's visible scene slots become one record per (renderer,
+// material); records of queue 2500 and below draw first, sorted for few state changes and front to
+// back, then the skybox, then the rest back to front. Per record the loop picks the sub-shader and
+// the suitable passes (light mode, lightmap, render options), the vertex lights, and hands the
+// geometry to the batcher; the render manager's renderables (projectors, halos) draw between queues.
+//
+// Sorts are total even for not-a-number distances (NaN orders after every number), so equal inputs
+// always draw in one order. Slots whose renderer left the scene during the render are skipped.
+// Main thread only.
+#pragma once
+#include "Runtime/Camera/BatchRenderer.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector3.h"
+#include <cstdint>
+#include <vector>
+
+class Camera;
+class Light;
+class Shader;
+namespace Quelt
+{
+class Material;
+} // namespace Quelt
+
+struct RenderObjectData
+{
+    Quelt::Material* material;
+    SInt16 queue;
+    SInt16 subsetIndex;
+    int materialIndex;
+    int staticBatchIndex;
+    float sortDistance; // larger is nearer
+    float viewDistance;
+    SceneSlot* visibleSlot;
+    Shader* shader;
+};
+
+// Per selected pass: the object and a word of pass index (bits 0-7), first pass (bit 16) and several
+// passes (bit 17).
+struct RenderPassEntry
+{
+    int objectIndex;
+    UInt32 data;
+};
+enum
+{
+    kPassFirstBit = 1 << 16,
+    kPassSeveralBit = 1 << 17
+};
+
+class RenderLoop
+{
+public:
+    explicit RenderLoop(Camera& camera);
+
+    // Builds the records of the visible list and draws them; the flag keeps the render manager's
+    // renderables from drawing.
+    void Run(std::vector<SceneSlot*>& visible, bool dontRenderRenderables);
+
+    Camera& GetCamera() const { return m_Camera; }
+    // Monotonic ticks (nanoseconds) the last Run spent building and sorting its records, and drawing them.
+    int64_t GetSortTicks() const { return m_SortTicks; }
+    int64_t GetSubmitTicks() const { return m_SubmitTicks; }
+    const std::vector<RenderObjectData>& GetOpaqueObjects() const { return m_Opaque; }
+    const std::vector<RenderObjectData>& GetTransparentObjects() const { return m_Transparent; }
+
+private:
+    struct ObjectEntry
+    {
+        int subShader;
+        int lightStart;
+        int lightCount;
+    };
+    void PrepareFrame(bool dontRenderRenderables);
+    void DrawList(std::vector<RenderObjectData>& objects, bool opaque, int queueStart, int queueEnd);
+    void PerformRendering(std::vector<RenderObjectData>& objects, int queueStart, int queueEnd);
+
+    Camera& m_Camera;
+    Matrix4x4f m_ViewMatrix;
+    Vector3f m_CameraPosition;
+    bool m_Orthographic = false;
+    bool m_DontRenderRenderables = false;
+    std::vector<RenderObjectData> m_Opaque;
+    std::vector<RenderObjectData> m_Transparent;
+    std::vector<ObjectEntry> m_ObjectEntries;
+    std::vector<RenderPassEntry> m_Passes;
+    std::vector<Light*> m_LightData;
+    BatchRenderer m_Batcher;
+    int64_t m_SortTicks = 0;
+    int64_t m_SubmitTicks = 0;
+};
+
+// Orders pass entries (opaque: by queue, first pass, batch, material, pass, nearer first; transparent:
+// by queue, farther first, then the same keys); the object index makes the order total.
+bool RenderObjectLess(const RenderPassEntry& a, const RenderPassEntry& b,
+                      const std::vector<RenderObjectData>& objects, bool opaque);
+// -1, 0 or 1, NaN after every number and equal to itself.
+int CompareFloatTotal(float a, float b);
+
+bool IsPassSuitable(UInt32 renderOptions, UInt32 requiredOptions, int lightMode, bool lightmapped,
+                    bool useRGBM);
+UInt32 GetCurrentRenderOptions();
+bool CheckShouldRenderPass(int passIndex, Quelt::Material& material);
+// Sets LIGHTMAP_OFF (no lightmaps exist on this edition's levels yet: they come with the lightmap
+// settings); returns whether a lightmap was bound.
+bool SetupObjectLightmaps(int lightmapIndex, const Vector4f& scaleOffset, bool setMatrix);
+
+// Draws objects while set; the device's combiner set-up reads it.
+void StartRenderLoop();
+void EndRenderLoop();
+bool IsInsideRenderLoop();

@@ -1,0 +1,240 @@
+// The render loop on 2,000 mesh renderers with 20 materials at 480x320 headless, against the same
+// draws issued straight to the device in the same run. BM_RenderLoop runs a camera's frame (renderer
+// update, cull, render) and reports the main thread's CPU milliseconds per frame split into cull,
+// sort (records, pass choice, lights and the sort) and submit (passes and draws); BM_DirectDraws sets
+// each material's pass once and draws its meshes one by one with their world matrices. BM_RenderLoop
+// reports `x_bare`, the ratio of its fastest frame to the fastest direct frame. The quads are small,
+// so the loop's dynamic batching joins them where the direct path draws each.
+#include "External/vorlex/VorlexRuntime.h"
+#include "Platform/HeadlessGLES.h"
+#include "Runtime/BaseClasses/BaseClassesRegistration.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Camera/BatchRenderer.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistration.h"
+#include "Runtime/Camera/DrawUtil.h"
+#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/RenderLoopRegistration.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Scene.h"
+#include "Runtime/Camera/ScreenManagerIPhone.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshRegistration.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceSetup.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/GraphicsRegistration.h"
+#include "Runtime/Input/InputRegistration.h"
+#include "Runtime/Materials/MaterialsRegistration.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Shaders/ShaderRuntimeHooks.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include <GLES/gl.h>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kRendererCount = 2000;
+constexpr int kMaterialCount = 20;
+constexpr int kWidth = 480, kHeight = 320;
+
+double ThreadSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
+}
+
+template <class T> T& Attach(Quelt::GameObject& gameObject, int classID)
+{
+    Object* component = Object::Produce(classID);
+    component->Reset();
+    gameObject.AddComponent(*static_cast<Quelt::Component*>(component));
+    return *static_cast<T*>(component);
+}
+
+struct BenchScene
+{
+    HeadlessGLES surface;
+    Camera* camera = nullptr;
+    std::vector<Quelt::Material*> materials;
+    std::vector<MeshRenderer*> renderers;
+    Mesh* quad = nullptr;
+    std::string error;
+
+    BenchScene()
+    {
+        Object::SetMaximumClassID(Object::kDefaultMaxClassID);
+        RegisterBaseClassesClasses();
+        RegisterTransformClasses();
+        RegisterMiscTimeClasses();
+        RegisterInputClasses();
+        RegisterGraphicsClasses();
+        RegisterMaterialsClasses();
+        RegisterCameraClasses();
+        RegisterMeshClasses();
+        RegisterRenderLoopClasses();
+        RegisterPlaceholderClasses();
+        Object::InitializeAllClasses();
+        Quelt::GameObject::InitializeMessageIdentifiers();
+        ManagerContext::InitializeClasses();
+        RegisterDefaultTagsAndLayerMasks();
+        setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+        if (!surface.Create(kWidth, kHeight))
+        {
+            error = surface.GetError();
+            return;
+        }
+        SetGfxDeviceHooks(GfxDeviceHooks());
+        device = CreateGLESGfxDevice();
+        Vorlex::InstallShaderRuntime();
+        Vorlex::InitVorlex();
+        Object::CallInitializeClass();
+        Quelt::GameObject::InitializeMessageHandlers();
+        builtintex::GenerateBuiltinTextures();
+        InstallRenderLoopHooks();
+
+        InitScreenManager();
+        static_cast<ScreenManagerIPhone&>(GetScreenManager()).SetScreenDimensions(kWidth, kHeight);
+        auto* render = static_cast<RenderManager*>(Object::Produce(ClassID(RenderManager)));
+        SetManagerPtrInContext(ManagerContext::kRenderManager, render);
+        render->SetWindowRect(Rectf(0, 0, kWidth, kHeight));
+        SetManagerPtrInContext(ManagerContext::kTimeManager,
+                               static_cast<GameManager*>(Object::Produce(ClassID(TimeManager))));
+        Object* scene = Object::Produce(ClassID(Scene));
+        scene->Reset();
+        SetManagerPtrInContext(ManagerContext::kScene, static_cast<GameManager*>(scene));
+        Object* settings = Object::Produce(ClassID(RenderSettings));
+        settings->Reset();
+        SetManagerPtrInContext(ManagerContext::kRenderSettings, static_cast<GameManager*>(settings));
+
+        auto* cameraObject = static_cast<Quelt::GameObject*>(Object::Produce(ClassID(GameObject)));
+        cameraObject->Reset();
+        Attach<Transform>(*cameraObject, ClassID(Transform)).SetPosition(Vector3f(0, 0, -20));
+        camera = &Attach<Camera>(*cameraObject, ClassID(Camera));
+        camera->SetClearFlags(Camera::kSolidColor);
+        cameraObject->Activate();
+
+        for (int m = 0; m < kMaterialCount; ++m)
+        {
+            const std::string text = "Shader \"Bench/Tint" + std::to_string(m) +
+                                     "\" { SubShader { Pass { Color (" + std::to_string((m % 5) * 0.2f) +
+                                     ", " + std::to_string((m / 5) * 0.25f) + ", 0.5, 1) } } }";
+            materials.push_back(Quelt::Material::CreateMaterial(text.c_str(), 0));
+        }
+        quad = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
+        quad->Reset();
+        const Vector3f vertices[] = {{-0.2f, -0.2f, 0}, {-0.2f, 0.2f, 0}, {0.2f, 0.2f, 0}, {0.2f, -0.2f, 0}};
+        const UInt16 triangles[] = {0, 1, 2, 0, 2, 3};
+        quad->SetVertices(vertices, 4);
+        quad->SetTriangles(triangles, 6, 0, false);
+        srand(7);
+        for (int i = 0; i < kRendererCount; ++i)
+        {
+            auto* gameObject = static_cast<Quelt::GameObject*>(Object::Produce(ClassID(GameObject)));
+            gameObject->Reset();
+            const Vector3f position((rand() % 2000) / 100.0f - 10.0f, (rand() % 1400) / 100.0f - 7.0f,
+                                    (rand() % 2000) / 100.0f);
+            Attach<Transform>(*gameObject, ClassID(Transform)).SetPosition(position);
+            Attach<MeshFilter>(*gameObject, ClassID(MeshFilter)).SetSharedMesh(PPtr<Mesh>(quad));
+            MeshRenderer& renderer = Attach<MeshRenderer>(*gameObject, ClassID(MeshRenderer));
+            renderer.SetMaterialCount(1);
+            renderer.SetMaterial(PPtr<Quelt::Material>(materials[i % kMaterialCount]), 0);
+            gameObject->Activate();
+            renderers.push_back(&renderer);
+        }
+        Renderer::UpdateAllRenderers();
+    }
+};
+
+BenchScene& GetScene()
+{
+    static BenchScene* s_Scene = new BenchScene;
+    return *s_Scene;
+}
+
+double gFastestLoop = 0.0, gFastestDirect = 0.0;
+
+void BM_DirectDraws(benchmark::State& state)
+{
+    BenchScene& scene = GetScene();
+    if (!scene.error.empty())
+    {
+        state.SkipWithError(scene.error.c_str());
+        return;
+    }
+    Vorlex::ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, Vorlex::kVertexCompVertex);
+    double fastest = 1e9;
+    for (auto _ : state)
+    {
+        const double start = ThreadSeconds();
+        scene.camera->Setup(Camera::kRenderFlagSetRenderTarget);
+        for (int m = 0; m < kMaterialCount; ++m)
+        {
+            const Vorlex::ChannelAssigns* pass = scene.materials[m]->SetPass(0);
+            if (pass == nullptr)
+                continue;
+            for (int i = m; i < kRendererCount; i += kMaterialCount)
+            {
+                GLSetupMatrixFromTransform(*scene.renderers[i]->QueryComponent<Transform>());
+                DrawUtil::DrawMeshRaw(*pass, *scene.quad, 0);
+            }
+        }
+        glFinish();
+        fastest = std::min(fastest, ThreadSeconds() - start);
+    }
+    gFastestDirect = fastest;
+    state.counters["ms_per_frame"] = fastest * 1000.0;
+}
+
+void BM_RenderLoop(benchmark::State& state)
+{
+    BenchScene& scene = GetScene();
+    if (!scene.error.empty())
+    {
+        state.SkipWithError(scene.error.c_str());
+        return;
+    }
+    double fastest = 1e9, cull = 0, sort = 0, submit = 0;
+    for (auto _ : state)
+    {
+        const double start = ThreadSeconds();
+        Renderer::UpdateAllRenderers();
+        scene.camera->Cull();
+        const double culled = ThreadSeconds();
+        scene.camera->Render(Camera::kRenderFlagSetRenderTarget, nullptr, std::string());
+        glFinish();
+        const double total = ThreadSeconds() - start;
+        if (total < fastest)
+        {
+            fastest = total;
+            cull = culled - start;
+            sort = scene.camera->GetRenderLoop()->GetSortTicks() * 1e-9;
+            submit = scene.camera->GetRenderLoop()->GetSubmitTicks() * 1e-9;
+        }
+    }
+    gFastestLoop = fastest;
+    state.counters["ms_per_frame"] = fastest * 1000.0;
+    state.counters["cull_ms"] = cull * 1000.0;
+    state.counters["sort_ms"] = sort * 1000.0;
+    state.counters["submit_ms"] = submit * 1000.0;
+    state.counters["visible"] = static_cast<double>(scene.camera->GetVisibleList().size());
+    if (gFastestDirect > 0.0)
+        state.counters["x_bare"] = fastest / gFastestDirect;
+}
+} // namespace
+
+BENCHMARK(BM_DirectDraws)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_RenderLoop)->Unit(benchmark::kMillisecond)->Iterations(30);
