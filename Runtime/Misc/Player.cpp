@@ -17,6 +17,7 @@
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ScreenManager.h"
+#include "Runtime/Dynamics/DynamicsRegistration.h"
 #include "Runtime/Export/Generated/ApplicationHooks.h"
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/GUI/GUIManager.h"
@@ -217,6 +218,7 @@ void RegisterAllClasses()
     RegisterCameraClasses();
     RegisterMonoClasses();
     RegisterMeshClasses();
+    RegisterDynamicsClasses();
     RegisterPlaceholderClasses();
 }
 

@@ -1,5 +1,6 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/Export/Generated/PhysicsBindings.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Mono/Coroutine.h"
@@ -659,7 +660,10 @@ void MonoBehaviour::HandleNotifications(Object* receiver, int messageID, Message
                  data.type == kMessagePlainValue)
             argument = &intValue;
         else if (data.type == kMessageCollisionRecord)
-            return; // the managed Collision comes with the physics bindings, which are not built yet
+        {
+            const Collision* collision = data.GetData<const Collision*>();
+            argument = collision ? ConvertContactToMono(*collision) : nullptr;
+        }
         else if (data.type == kMessageManagedObject)
         {
             MonoObject* object = data.GetData<MonoObject*>();

@@ -11,6 +11,12 @@
 #include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/DynamicsRegistration.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PrimitiveColliders.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/GameCode/NotificationManager.h"
@@ -52,6 +58,7 @@ void InitializeDataBuilderEngine(void (*registerMoreClasses)())
     RegisterPlayerSettingsClasses();
     RegisterCameraClasses();
     RegisterMeshClasses();
+    RegisterDynamicsClasses();
     if (registerMoreClasses != nullptr)
         registerMoreClasses();
     // Script assets, the script manager and script components; callers that put classes of their own
@@ -111,5 +118,13 @@ void RegisterDataBuilderClasses()
     // device, so neither uploads anything.
     RegisterBuilderClass<Texture2D>();
     RegisterBuilderClass<Mesh>();
+    // Physics: the settings in mainData, materials, colliders, bodies and constant forces.
+    RegisterBuilderClass<PhysicsManager>();
+    RegisterBuilderClass<PhysicMaterial>();
+    RegisterBuilderClass<BoxCollider>();
+    RegisterBuilderClass<SphereCollider>();
+    RegisterBuilderClass<CapsuleCollider>();
+    RegisterBuilderClass<Rigidbody>();
+    RegisterBuilderClass<ConstantForce>();
     RegisterAssetBuilderFields();
 }
