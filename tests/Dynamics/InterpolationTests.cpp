@@ -2,10 +2,10 @@
 // of their last two step poses, and those of extrapolated bodies ahead along their velocity.
 #include "tests/Dynamics/DynamicsTestSupport.h"
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -57,7 +57,8 @@ TEST_F(Interpolation, HalfWayBetweenStepsBodiesAreDrawnAtTheMidpointOrAheadAlong
     Frame(0.04);
     const float smoothX = smoothBody.GetPosition().x;
     const float aheadX = aheadBody.GetPosition().x;
-    EXPECT_NEAR(TransformOf(smooth).GetPosition().x, smoothX, 1e-5f) << "on a step the transform is the body's";
+    // The frame ends exactly on a step: an interpolated body is drawn at its pose before that step.
+    EXPECT_NEAR(TransformOf(smooth).GetPosition().x, smoothX - 0.02f, 1e-5f);
 
     Frame(0.05); // half a step after the last one: no step, only the dynamic update
     EXPECT_EQ(smoothBody.GetPosition().x, smoothX);
