@@ -107,3 +107,23 @@ TEST(PhysicsPlayer, QueriesHonourLayerMasksAndTheRaysSeeTheTrigger)
     EXPECT_EQ(FirstStarting(lines, "overlap="), "overlap=1");
     EXPECT_EQ(FirstStarting(lines, "gravity="), "gravity=0.000,-9.810,0.000");
 }
+
+TEST(PhysicsPlayer, TheScriptsPhysicsClassesReadBackWhatTheEngineKeeps)
+{
+    const std::vector<std::string> lines = Lines();
+    const std::vector<std::string> expected = {
+        "material name=Ice dynamic=0.050 static=0.400 bounce=1.500 combine=Minimum",
+        "instanced name=Ice (Instance) again same=True shared now=True",
+        "size=2.000,4.000,6.000 trigger=False body=none",
+        "collider ray=True same=True distance=9.000 bounds=1.000,2.000,3.000",
+        "collider miss=False null=True",
+        "constraints=0 sweep zero=False sweep all zero=0 ray all zero=0",
+        "penalty=0.000 solver=8",
+        "mass=4.000 drag=0.500 gravity=False kinematic=False interpolation=None",
+        "destroyed body: NullReferenceException",
+        "constant force moved right=True y=8.000",
+    };
+    for (const std::string& line : expected)
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << "missing: " << line << "\n"
+                                                                            << PlayedOnce().output;
+}

@@ -106,3 +106,79 @@ public class QueryProbe : MonoBehaviour
     }
 }
 }
+
+namespace QueltPhysicsTest
+{
+// Reads and writes the scripts' physics classes on objects of its own and logs what they answer.
+public class ApiProbe : MonoBehaviour
+{
+    public Rigidbody doomed;
+    int m_Frame;
+
+    void Update()
+    {
+        ++m_Frame;
+        if (m_Frame == 2)
+            FirstFrame();
+        else if (m_Frame == 4)
+            AfterDestroy();
+        else if (m_Frame == 40)
+        {
+            Transform floater = GameObject.Find("Floater").transform;
+            Report.Log("constant force moved right=" + (floater.position.x > -9.9f) + " y=" + Report.F(floater.position.y));
+        }
+    }
+
+    void FirstFrame()
+    {
+        PhysicMaterial ice = new PhysicMaterial("Ice");
+        ice.dynamicFriction = 0.05f;
+        ice.bounciness = 1.5f;
+        ice.frictionCombine = PhysicMaterialCombine.Minimum;
+        Report.Log("material name=" + ice.name + " dynamic=" + Report.F(ice.dynamicFriction) + " static=" +
+                   Report.F(ice.staticFriction) + " bounce=" + Report.F(ice.bounciness) + " combine=" + ice.frictionCombine);
+
+        GameObject box = GameObject.Find("ApiBox");
+        BoxCollider collider = (BoxCollider)box.collider;
+        collider.sharedMaterial = ice;
+        PhysicMaterial own = collider.material;
+        Report.Log("instanced name=" + own.name + " again same=" + (collider.material == own) +
+                   " shared now=" + (collider.sharedMaterial == own));
+        collider.extents = new Vector3(1, 2, 3);
+        Report.Log("size=" + Report.V(collider.size) + " trigger=" + collider.isTrigger + " body=" + (collider.attachedRigidbody == null ? "none" : "some"));
+
+        RaycastHit hit;
+        bool hitOwn = collider.Raycast(new Ray(new Vector3(20, 1, 0), Vector3.left), out hit, 100);
+        Report.Log("collider ray=" + hitOwn + " same=" + (hit.collider == collider) + " distance=" + Report.F(hit.distance) +
+                   " bounds=" + Report.V(collider.bounds.extents));
+        bool missed = collider.Raycast(new Ray(new Vector3(20, 50, 0), Vector3.left), out hit, 100);
+        Report.Log("collider miss=" + missed + " null=" + (hit.collider == null));
+
+        Rigidbody body = GameObject.Find("Floater").rigidbody;
+        body.constraints = (RigidbodyConstraints)1;
+        Report.Log("constraints=" + (int)body.constraints + " sweep zero=" + body.SweepTest(Vector3.zero, out hit) +
+                   " sweep all zero=" + body.SweepTestAll(Vector3.zero).Length +
+                   " ray all zero=" + Physics.RaycastAll(Vector3.zero, Vector3.zero).Length);
+        Physics.penetrationPenaltyForce = 5;
+        Report.Log("penalty=" + Report.F(Physics.penetrationPenaltyForce) + " solver=" + Physics.solverIterationCount);
+        body.mass = 4;
+        body.drag = 0.5f;
+        Report.Log("mass=" + Report.F(body.mass) + " drag=" + Report.F(body.drag) + " gravity=" + body.useGravity +
+                   " kinematic=" + body.isKinematic + " interpolation=" + body.interpolation);
+        Destroy(doomed);
+    }
+
+    void AfterDestroy()
+    {
+        try
+        {
+            doomed.AddForce(Vector3.up);
+            Report.Log("destroyed body: no exception");
+        }
+        catch (NullReferenceException)
+        {
+            Report.Log("destroyed body: NullReferenceException");
+        }
+    }
+}
+}
