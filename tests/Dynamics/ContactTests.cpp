@@ -157,3 +157,24 @@ TEST_F(Contacts, LayersThatIgnoreEachOtherNeitherCollideNorReport)
     EXPECT_TRUE(probe.m_Seen.empty());
     Physics().IgnoreCollision(8, 9, false);
 }
+
+TEST_F(Contacts, ARefreshWhilePausedMovesNothingAndSendsNothing)
+{
+    Quelt::GameObject& ground = MakeObject("Ground", Vector3f(0.0f, 0.0f, 0.0f));
+    AddBox(ground, Vector3f(20.0f, 1.0f, 20.0f));
+    Quelt::GameObject& box = MakeObject("Box", Vector3f(0.0f, 1.0f, 0.0f)); // resting on the ground
+    AddBox(box, Vector3f(1.0f, 1.0f, 1.0f));
+    AddBody(box);
+    ContactProbe& probe = AddProbe(box);
+    StepPhysics(3);
+    ASSERT_FALSE(probe.m_Seen.empty());
+    const size_t seen = probe.m_Seen.size();
+    const Vector3f at = TransformOf(box).GetPosition();
+    for (int i = 0; i < 5; ++i)
+        Physics().PhysicsRefreshWhenPaused();
+    EXPECT_EQ(probe.m_Seen.size(), seen);
+    EXPECT_EQ(TransformOf(box).GetPosition(), at);
+    // The next real step carries on from where the pause began.
+    StepPhysics();
+    EXPECT_GT(probe.m_Seen.size(), seen);
+}

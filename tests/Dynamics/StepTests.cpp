@@ -200,3 +200,25 @@ TEST_F(Step, TwoFreshBuildsOfOneSceneGiveIdenticalPoses)
         EXPECT_EQ(first[i].z, second[i].z) << i;
     }
 }
+
+TEST_F(Step, ANestedBodyEndsTheStepWithItsOwnPoseAlthoughItsParentIsWrittenFirst)
+{
+    Physics().SetGravity(Vector3f(0.0f, 0.0f, 0.0f));
+    Quelt::GameObject& parent = MakeObject("Parent", Vector3f(0.0f, 0.0f, 0.0f));
+    AddBox(parent, Vector3f(1.0f, 1.0f, 1.0f));
+    Rigidbody& parentBody = AddBody(parent);
+    Quelt::GameObject& child = MakeObject("Child", Vector3f(0.0f, 3.0f, 0.0f));
+    TransformOf(child).SetParent(&TransformOf(parent));
+    Rigidbody& childBody = AddBody(child); // first, so that the child's box finds its own body
+    AddBox(child, Vector3f(1.0f, 1.0f, 1.0f));
+    parentBody.SetVelocity(Vector3f(1.0f, 0.0f, 0.0f));
+    childBody.SetVelocity(Vector3f(0.0f, 0.0f, 1.0f));
+
+    StepPhysics(10);
+    EXPECT_NEAR(TransformOf(parent).GetPosition().x, 0.2f, 1e-4f);
+    const Vector3f childAt = TransformOf(child).GetPosition();
+    EXPECT_NEAR(childAt.x, childBody.GetPosition().x, 1e-5f);
+    EXPECT_NEAR(childAt.z, 0.2f, 1e-4f);
+    EXPECT_NEAR(childAt.x, 0.0f, 1e-4f) << "the parent's move does not drag the child's body along";
+    Physics().SetGravity(Vector3f(0.0f, -9.81f, 0.0f));
+}

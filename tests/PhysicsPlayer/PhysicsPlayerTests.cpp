@@ -106,6 +106,7 @@ TEST(PhysicsPlayer, QueriesHonourLayerMasksAndTheRaysSeeTheTrigger)
     EXPECT_EQ(FirstStarting(lines, "sphere cast="), "sphere cast=Zone");
     EXPECT_EQ(FirstStarting(lines, "overlap="), "overlap=1");
     EXPECT_EQ(FirstStarting(lines, "gravity="), "gravity=0.000,-9.810,0.000");
+    EXPECT_EQ(FirstStarting(lines, "padded rows collide="), "padded rows collide=True");
 }
 
 TEST(PhysicsPlayer, TheScriptsPhysicsClassesReadBackWhatTheEngineKeeps)

@@ -103,6 +103,8 @@ public class QueryProbe : MonoBehaviour
         Report.Log("sphere cast=" + (Physics.SphereCast(top, 0.25f, Vector3.down, out hit) ? hit.collider.name : "miss"));
         Report.Log("overlap=" + Physics.OverlapSphere(new Vector3(5, 0.5f, 0), 0.1f).Length);
         Report.Log("gravity=" + Report.V(Physics.gravity));
+        // The data's matrix lists 4 rows: the rows it left out collide with everything.
+        Report.Log("padded rows collide=" + !Physics.GetIgnoreLayerCollision(20, 31));
     }
 }
 }
