@@ -11,6 +11,8 @@
 #include "Runtime/Transform/Transform.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -168,37 +170,47 @@ TEST_F(Step, ABodyOnAnInactiveGameObjectKeepsItsVelocityUntilReactivated)
     Physics().SetGravity(Vector3f(0.0f, -9.81f, 0.0f));
 }
 
-TEST_F(Step, TwoFreshBuildsOfOneSceneGiveIdenticalPoses)
+TEST_F(Step, TwoFreshBuildsOfOneSceneGiveIdenticalPosesAndEventOrder)
 {
-    auto build = []
+    struct Run
     {
         std::vector<Vector3f> poses;
-        MakeGround();
+        std::vector<std::string> events;
+    };
+    auto build = []
+    {
+        Run run;
+        Quelt::GameObject& ground = MakeGround();
+        ContactProbe& groundProbe = AddProbe(ground);
         std::vector<Quelt::GameObject*> boxes;
         for (int i = 0; i < 8; ++i)
         {
-            Quelt::GameObject& box = MakeObject("Box", Vector3f(0.3f * static_cast<float>(i % 3),
-                                                                1.0f + 1.1f * static_cast<float>(i),
-                                                                0.2f * static_cast<float>(i % 2)));
+            Quelt::GameObject& box =
+                MakeObject("Box" + std::to_string(i),
+                           Vector3f(0.3f * static_cast<float>(i % 3), 1.0f + 1.1f * static_cast<float>(i),
+                                    0.2f * static_cast<float>(i % 2)));
             AddBox(box, Vector3f(1.0f, 1.0f, 1.0f));
             AddBody(box);
             boxes.push_back(&box);
         }
         StepPhysics(120);
         for (Quelt::GameObject* box : boxes)
-            poses.push_back(TransformOf(*box).GetPosition());
-        return poses;
+            run.poses.push_back(TransformOf(*box).GetPosition());
+        run.events = groundProbe.m_Seen;
+        return run;
     };
-    const std::vector<Vector3f> first = build();
+    const Run first = build();
     TearDown();
-    const std::vector<Vector3f> second = build();
-    ASSERT_EQ(first.size(), second.size());
-    for (size_t i = 0; i < first.size(); ++i)
+    const Run second = build();
+    ASSERT_EQ(first.poses.size(), second.poses.size());
+    for (size_t i = 0; i < first.poses.size(); ++i)
     {
-        EXPECT_EQ(first[i].x, second[i].x) << i;
-        EXPECT_EQ(first[i].y, second[i].y) << i;
-        EXPECT_EQ(first[i].z, second[i].z) << i;
+        EXPECT_EQ(first.poses[i].x, second.poses[i].x) << i;
+        EXPECT_EQ(first.poses[i].y, second.poses[i].y) << i;
+        EXPECT_EQ(first.poses[i].z, second.poses[i].z) << i;
     }
+    EXPECT_FALSE(first.events.empty());
+    EXPECT_EQ(first.events, second.events);
 }
 
 TEST_F(Step, ANestedBodyEndsTheStepWithItsOwnPoseAlthoughItsParentIsWrittenFirst)
