@@ -120,6 +120,8 @@ void GameObject::Activate()
     if (IsActive())
         return;
     m_IsActive = 1;
+    // A component's OnEnable may destroy this game object outright: then the walk ends.
+    const int instanceID = GetInstanceID();
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
         Component* component = m_Component[i].second;
@@ -127,6 +129,8 @@ void GameObject::Activate()
             continue;
         component->m_GameObject = this;
         component->AwakeFromLoad(kActivateAwakeFromLoad);
+        if (Object::IDToPointer(instanceID) != this)
+            return;
     }
     UpdateActiveGONode();
 }
@@ -136,10 +140,16 @@ void GameObject::Deactivate(DeactivateOperation operation)
     if (!IsActive())
         return;
     m_IsActive = 0;
+    // A component's OnDisable may destroy this game object outright: then the walk ends.
+    const int instanceID = GetInstanceID();
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
         if (Component* component = m_Component[i].second)
+        {
             component->Deactivate(operation);
+            if (Object::IDToPointer(instanceID) != this)
+                return;
+        }
     }
     m_ActiveGONode.RemoveFromList();
 }

@@ -115,12 +115,9 @@ void GarbageCollector::CollectWithRoots(const std::vector<Object*>& roots, bool 
                 Object* component = Object::IDToPointer(entry.second.GetInstanceID());
                 if (component == nullptr || HasMark(*component, kReachedMark))
                     continue;
-                // The hierarchy is reached from every scene game object anyway: transforms need no
-                // following.
-                if (entry.first == ClassID(Transform))
-                    AddMark(*component, kReachedMark | kProcessedMark);
-                else
-                    AddNeedsProcessingInternal(*component);
+                // Transforms are followed too: damaged data can leave a parent or child transform
+                // that only the hierarchy reaches, and the scene still names it.
+                AddNeedsProcessingInternal(*component);
             }
         }
         else if (root != nullptr && !HasMark(*root, kReachedMark))

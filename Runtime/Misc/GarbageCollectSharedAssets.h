@@ -76,8 +76,8 @@ public:
     // marked as above. Answers the ID unchanged.
     SInt32 GenerateInstanceID(SInt32 instanceID, TransferMetaFlags metaFlags = 0) override;
     // Marks the roots, then follows the pending stack (depth first) until it is empty. With
-    // `sceneObjects`, a root game object that is not persistent is processed at once, its transform
-    // is processed without being followed, and its other components are marked.
+    // `sceneObjects`, a root game object that is not persistent is processed at once and its
+    // components are marked.
     void CollectWithRoots(const std::vector<Object*>& roots, bool sceneObjects);
 
 private:

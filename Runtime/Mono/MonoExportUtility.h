@@ -93,7 +93,7 @@ public:
     {
         void* record = m_Object ? reinterpret_cast<MonoNativeRecordLayout*>(m_Object)->nativeRecord : nullptr;
         if (record == nullptr)
-            RaiseNullException("");
+            RaiseNullExceptionObject(m_Object);
         return *static_cast<T*>(record);
     }
 

@@ -124,6 +124,27 @@ void Transform::CheckConsistency()
     }
 }
 
+void Transform::WillDestroyComponent()
+{
+    Super::WillDestroyComponent();
+    // With a game object the hierarchy goes as a whole: the children are destroyed with it and only
+    // the root leaves its parent.
+    if (GetGameObjectPtr() != nullptr)
+        return;
+    for (ImmediatePtr<Transform>& childPtr : m_Children)
+    {
+        Transform* child = childPtr;
+        if (child != nullptr && child->GetParent() == this)
+        {
+            child->m_Father = nullptr;
+            child->SetCacheDirty();
+        }
+    }
+    m_Children.clear();
+    RemoveFromParent();
+    m_Father = nullptr;
+}
+
 UInt32 Transform::CalculateSupportedMessages()
 {
     Quelt::GameObject* owner = GetGameObjectPtr();

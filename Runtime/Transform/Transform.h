@@ -68,6 +68,9 @@ public:
     // does not list this transform gets it appended, unresolvable and foreign children are dropped
     // (each with a logged error).
     void CheckConsistency() override;
+    // A transform is destroyed on its own only when damaged data left it without a game object; then
+    // its children stay, become roots and no longer name it, and its parent no longer lists it.
+    void WillDestroyComponent() override;
     // Identity rotation, zero position, unit scale; no message, but the cached matrices of this
     // transform and its descendants are invalidated.
     void Reset() override;

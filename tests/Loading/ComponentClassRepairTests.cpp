@@ -2,6 +2,7 @@
 // each component as the class it really is, never as the class the entry claims.
 #include "tests/Loading/LoadingTestSupport.h"
 
+#include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -43,3 +44,66 @@ TEST_F(ComponentClassRepairTest, EntriesNamingAnotherClassTakeTheComponentsOwnCl
     EXPECT_EQ(log.Count("Component LoadTestComponent was stored as Transform! Using its own class."), 1);
     EXPECT_EQ(log.Count("Component Transform was stored as LoadTestComponent! Using its own class."), 1);
 }
+
+namespace
+{
+// A transform without a game object (as when its game object's entry is damaged) still lists a child
+// transform whose own game object loads. File IDs follow the listing.
+const char* const kOrphanParentProject = R"({ "files": [
+    { "file": "level1", "objects": [
+        { "class": "Transform", "key": "orphan", "id": 1,
+          "fields": { "m_Children": [ { "ref": "childTransform" } ] } },
+        { "class": "GameObject", "key": "child", "id": 2,
+          "fields": { "m_Name": "Child", "m_IsActive": 1, "m_Component": [ [4, { "ref": "childTransform" }] ] } },
+        { "class": "Transform", "key": "childTransform", "id": 3,
+          "fields": { "m_GameObject": { "ref": "child" }, "m_Father": { "ref": "orphan" } } } ] }
+] })";
+
+class OrphanTransformTest : public LoadingTest, public ::testing::WithParamInterface<bool>
+{
+};
+} // namespace
+
+// Damaged data can leave a transform without a game object, which the world's teardown then destroys
+// on its own, before or after its child's game object. Neither order may leave the child naming a
+// destroyed parent or the parent listing a destroyed child.
+TEST_P(OrphanTransformTest, DestroyingAParentWithoutGameObjectLeavesTheChildARoot)
+{
+    const bool orphanFirst = GetParam();
+    Build(kOrphanParentProject);
+    LoadingLogCapture log;
+    Quelt::GameObject* child = PPtr<Quelt::GameObject>::FromInstanceID(InstanceID("level1", 2));
+    Transform* orphan = PPtr<Transform>::FromInstanceID(InstanceID("level1", 1));
+    ASSERT_NE(child, nullptr);
+    ASSERT_NE(orphan, nullptr);
+    Transform* childTransform = child->QueryComponent<Transform>();
+    ASSERT_NE(childTransform, nullptr);
+    childTransform->CheckConsistency();
+    orphan->CheckConsistency();
+    ASSERT_EQ(orphan->GetGameObjectPtr(), nullptr);
+    ASSERT_EQ(childTransform->GetParent(), orphan);
+    ASSERT_EQ(orphan->GetChildrenCount(), 1);
+
+    const int childID = child->GetInstanceID();
+    const int orphanID = orphan->GetInstanceID();
+    if (orphanFirst)
+    {
+        DestroyObjectHighLevel(orphan);
+        ASSERT_EQ(Object::IDToPointer(orphanID), nullptr);
+        EXPECT_EQ(childTransform->GetParent(), nullptr);
+        EXPECT_EQ(&childTransform->GetRoot(), childTransform);
+        DestroyObjectHighLevel(child);
+    }
+    else
+    {
+        DestroyObjectHighLevel(child);
+        EXPECT_EQ(orphan->GetChildrenCount(), 0);
+        DestroyObjectHighLevel(orphan);
+    }
+    EXPECT_EQ(Object::IDToPointer(childID), nullptr);
+    EXPECT_EQ(Object::IDToPointer(orphanID), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothOrders, OrphanTransformTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info)
+                         { return info.param ? "ParentFirst" : "ChildFirst"; });

@@ -9,6 +9,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "tests/Support/ConsoleCapture.h"
 
@@ -42,7 +43,13 @@ const char* const kSwitchProject = R"({ "files": [
                       "m_Component": [ [4, { "ref": "secondTransform" }], [172, { "ref": "secondComponent" }] ] } },
         { "class": "Transform", "key": "secondTransform", "fields": { "m_GameObject": { "ref": "second" } } },
         { "class": "LoadTestComponent", "key": "secondComponent",
-          "fields": { "m_GameObject": { "ref": "second" }, "m_Target": { "ref": "sharedassets2.assets:own2" } } } ] }
+          "fields": { "m_GameObject": { "ref": "second" }, "m_Target": { "ref": "sharedassets2.assets:own2" } } } ] },
+    { "file": "level3", "objects": [
+        { "class": "Transform", "key": "orphan", "fields": { "m_Children": [ { "ref": "childTransform" } ] } },
+        { "class": "GameObject", "key": "child",
+          "fields": { "m_Name": "Child", "m_IsActive": 1, "m_Component": [ [4, { "ref": "childTransform" }] ] } },
+        { "class": "Transform", "key": "childTransform",
+          "fields": { "m_GameObject": { "ref": "child" }, "m_Father": { "ref": "orphan" } } } ] }
 ] })";
 
 const char* const kShared1 = "sharedassets1.assets";
@@ -165,4 +172,29 @@ TEST_F(LevelSwitchTest, LoadingALevelInPlaceUnloadsTheOldLevelsAssetsAndKeepsWha
     LoadTestAsset* reread = dynamic_pptr_cast<LoadTestAsset*>(PPtr<Object>::FromInstanceID(own1a));
     ASSERT_NE(reread, nullptr);
     EXPECT_EQ(reread->m_Number, 11);
+}
+
+// The collection after a load reaches a scene transform's parent even when that parent has no game
+// object (damaged data): it stays loaded while the child names it, and goes with the next switch.
+TEST_F(LevelSwitchTest, ATransformParentWithoutGameObjectStaysLoadedWhileItsChildNamesIt)
+{
+    LoadLevelInPlace("level3", "", 3);
+    std::vector<Object*> gameObjects;
+    Object::FindObjectsOfType(ClassID(GameObject), &gameObjects);
+    ASSERT_EQ(gameObjects.size(), 1u);
+    Quelt::GameObject* child = static_cast<Quelt::GameObject*>(gameObjects[0]);
+    const SInt32 childID = child->GetInstanceID();
+    Transform* childTransform = child->QueryComponent<Transform>();
+    ASSERT_NE(childTransform, nullptr);
+    Transform* orphan = childTransform->GetParent();
+    ASSERT_NE(orphan, nullptr);
+    const SInt32 orphanID = orphan->GetInstanceID();
+    ASSERT_TRUE(IsLive(orphanID));
+    EXPECT_EQ(orphan->GetGameObjectPtr(), nullptr);
+    EXPECT_EQ(orphan->GetChildrenCount(), 1);
+
+    LoadLevelInPlace("level1", kShared1, 1);
+    EXPECT_FALSE(IsLive(childID));
+    EXPECT_FALSE(IsLive(orphanID));
+    EXPECT_NE(SceneComponent(), nullptr);
 }

@@ -1,8 +1,8 @@
 // A script that destroys its own component or game object outright (DestroyImmediate) from inside
-// any engine call, from a method reached by a message, or from OnDisable while its game object is
-// destroyed: the engine must not touch the freed component or game object afterwards (the sanitizer build
-// catches a use after free), the destroy messages still run, and an AddComponent whose component
-// is destroyed during its Awake answers null.
+// any engine call, from a method reached by a message, from OnDisable while its game object is
+// destroyed, or from OnDisable/OnEnable while its game object is deactivated or activated: the engine must
+// not touch the freed component or game object afterwards (the sanitizer build catches a use after free), the
+// destroy messages still run, and an AddComponent whose component is destroyed during its Awake answers null.
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -70,7 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
         SelfDestroyCase{"SendMessage", false, false}, SelfDestroyCase{"SendMessage", true, false},
         SelfDestroyCase{"BroadcastMessage", false, false}, SelfDestroyCase{"BroadcastMessage", true, false},
         SelfDestroyCase{"SendMessageUpwards", false, false},
-        SelfDestroyCase{"SendMessageUpwards", true, false}, SelfDestroyCase{"OnDisable", true, false}),
+        SelfDestroyCase{"SendMessageUpwards", true, false}, SelfDestroyCase{"OnDisable", true, false},
+        // A plain deactivation or activation of the game object, not its destruction.
+        SelfDestroyCase{"DeactivatedOnDisable", false, false},
+        SelfDestroyCase{"DeactivatedOnDisable", true, false},
+        SelfDestroyCase{"ReactivatedOnEnable", false, false},
+        SelfDestroyCase{"ReactivatedOnEnable", true, false}),
     [](const ::testing::TestParamInfo<SelfDestroyCase>& info)
     { return std::string(info.param.when) + (info.param.wholeObject ? "WholeObject" : "Component"); });
 } // namespace

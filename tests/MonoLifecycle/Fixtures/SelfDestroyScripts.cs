@@ -19,6 +19,7 @@ public static class SelfDestroyPlan
 public class SelfDestroyer : MonoBehaviour
 {
     string m_When;
+    int m_Enables;
 
     void Destroy(string call)
     {
@@ -37,7 +38,13 @@ public class SelfDestroyer : MonoBehaviour
         m_When = SelfDestroyPlan.When;
         Destroy("Awake");
     }
-    void OnEnable() { Destroy("OnEnable"); }
+    void OnEnable()
+    {
+        Destroy("OnEnable");
+        // The first call comes with AddComponent; the second when the game object is activated again.
+        if (++m_Enables == 2)
+            Destroy("ReactivatedOnEnable");
+    }
     void Start() { Destroy("Start"); }
     void Update() { Destroy("Update"); }
     void FixedUpdate() { Destroy("FixedUpdate"); }
@@ -46,6 +53,7 @@ public class SelfDestroyer : MonoBehaviour
     {
         Trace.Add("OnDisable");
         Destroy("OnDisable");
+        Destroy("DeactivatedOnDisable");
     }
     // Reached by the messages.
     void Poke() { Destroy(SelfDestroyPlan.When); }
@@ -73,6 +81,13 @@ public static class SelfDestroyAdder
             target.SendMessageUpwards("Poke");
         else if (when == "OnDisable")
             QueltEngine.Object.Destroy(target);
+        else if (when == "DeactivatedOnDisable")
+            target.active = false;
+        else if (when == "ReactivatedOnEnable")
+        {
+            target.active = false;
+            target.active = true;
+        }
     }
 }
 }
