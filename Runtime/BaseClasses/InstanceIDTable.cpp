@@ -54,7 +54,8 @@ bool IsUsableInstanceID(SInt32 instanceID)
 }
 
 SInt32 gLowestInstanceID = kFirstRunTimeInstanceIDCounter;
-bool gDisableImmediateDestruction = false;
+// Deliveries nest (a physics delivery inside another's callbacks), so the ban is a count.
+int gDisableImmediateDestructionCount = 0;
 
 void InsertNoLock(Object* object)
 {
@@ -303,12 +304,15 @@ void DestroyWithoutLoadingButDontDestroyFromFile(int instanceID)
 
 void SetDisableImmediateDestruction(bool disable)
 {
-    gDisableImmediateDestruction = disable;
+    if (disable)
+        ++gDisableImmediateDestructionCount;
+    else if (gDisableImmediateDestructionCount > 0)
+        --gDisableImmediateDestructionCount;
 }
 
 bool GetDisableImmediateDestruction()
 {
-    return gDisableImmediateDestruction;
+    return gDisableImmediateDestructionCount > 0;
 }
 
 // ---- persistent-manager hooks ---------------------------------------------------------------------------

@@ -121,6 +121,17 @@ public:
         return m_SupportedMessages.test(static_cast<size_t>(classID) +
                                         static_cast<size_t>(messageID) * static_cast<size_t>(m_ClassCount));
     }
+    // Sets or clears whether the class handles the message (bit classID + messageID x classes); IDs
+    // outside the matrix change nothing. Physics turns the colliders' transform handling off while it
+    // writes poses itself.
+    void SetMessageEnabled(int classID, int messageID, bool enabled)
+    {
+        if (classID < 0 || messageID < 0 || classID >= m_ClassCount || messageID >= m_MessageCount)
+            return;
+        m_SupportedMessages.set(static_cast<size_t>(classID) +
+                                    static_cast<size_t>(messageID) * static_cast<size_t>(m_ClassCount),
+                                enabled);
+    }
     void HandleMessage(Object* receiver, int classID, int messageID, MessageData& data) const;
     bool WillHandleMessage(Object* receiver, int classID, int messageID) const;
 

@@ -148,6 +148,7 @@ void DestroySingleObject(Object* object);
 void DestroyWithoutLoadingButDontDestroyFromFile(int instanceID);
 
 // Set while callbacks run in which objects must not be destroyed at once (physics contact delivery,
-// character moves).
+// character moves). Deliveries nest: each true must be matched by a false, and destruction is
+// allowed again only when the last one ends (a false without a true changes nothing).
 void SetDisableImmediateDestruction(bool disable);
 bool GetDisableImmediateDestruction();

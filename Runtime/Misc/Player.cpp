@@ -23,6 +23,7 @@
 #include "Runtime/Camera/RenderTextureHooks.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Camera/ScriptImageFilters.h"
+#include "Runtime/Dynamics/DynamicsRegistration.h"
 #include "Runtime/Export/Generated/ApplicationHooks.h"
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/Filters/Misc/Font.h"
@@ -234,6 +235,7 @@ void RegisterAllClasses()
     RegisterAnimationClasses();
     RegisterAudioClasses();
     RegisterRenderLoopClasses();
+    RegisterDynamicsClasses();
     RegisterPlaceholderClasses();
 }
 

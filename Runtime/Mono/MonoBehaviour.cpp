@@ -1,5 +1,6 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/Export/Generated/PhysicsBindings.h"
 #include "Runtime/GUI/GUIManager.h"
 #include "Runtime/GUI/GUIState.h"
 #include "Runtime/GameCode/BehaviourManager.h"
@@ -713,7 +714,10 @@ void MonoBehaviour::HandleNotifications(Object* receiver, int messageID, Message
                  data.type == kMessagePlainValue)
             argument = &intValue;
         else if (data.type == kMessageCollisionRecord)
-            return; // the managed Collision comes with the physics bindings, which are not built yet
+        {
+            const Collision* collision = data.GetData<const Collision*>();
+            argument = collision ? ConvertContactToMono(*collision) : nullptr;
+        }
         else if (data.type == kMessageManagedObject)
         {
             MonoObject* object = data.GetData<MonoObject*>();

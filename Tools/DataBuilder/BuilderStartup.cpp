@@ -27,6 +27,12 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Camera/Skybox.h"
+#include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/DynamicsRegistration.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PrimitiveColliders.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
@@ -76,6 +82,7 @@ void InitializeDataBuilderEngine(void (*registerMoreClasses)())
     RegisterAnimationClasses();
     RegisterAudioClasses();
     RegisterRenderLoopClasses();
+    RegisterDynamicsClasses();
     if (registerMoreClasses != nullptr)
         registerMoreClasses();
     // Script assets, the script manager and script components; callers that put classes of their own
@@ -159,6 +166,14 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<Skybox>();
     RegisterBuilderClass<RenderSettings>();
     RegisterBuilderClass<Quelt::Scene>();
+    // Physics: the settings in mainData, materials, colliders, bodies and constant forces.
+    RegisterBuilderClass<PhysicsManager>();
+    RegisterBuilderClass<PhysicMaterial>();
+    RegisterBuilderClass<BoxCollider>();
+    RegisterBuilderClass<SphereCollider>();
+    RegisterBuilderClass<CapsuleCollider>();
+    RegisterBuilderClass<Rigidbody>();
+    RegisterBuilderClass<ConstantForce>();
     RegisterAssetBuilderFields();
     // Fonts baked with FreeType from a system font, and their atlases.
     RegisterFontBuilderFields();

@@ -5,8 +5,6 @@
 // is kept. Counters: "ms_per_step" (kit), "bare_ms_per_step", and "x_bare", the kit's time over bare
 // Bullet's (target: within 1.5x); reported, never enforced. The second variant has every pair report
 // its contacts, which bare Bullet does not do at all.
-#include <btBulletDynamicsCommon.h>
-
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,21 +13,13 @@
 #include <vector>
 
 #include "Platform/Physics/PhysicsKit.h"
+#include "bench/PhysicsKit/BareFallingBoxes.h"
 
 extern btScalar gDeactivationTime;
 
 namespace
 {
-constexpr int kBoxes = 500;
-constexpr int kSteps = 300;
-constexpr float kStep = 0.02f;
-constexpr int kSolverIterations = 6;
-
-Vector3f BoxPosition(int i)
-{
-    const int x = i % 10, z = (i / 10) % 10, layer = i / 100;
-    return Vector3f(-5.4f + 1.2f * x + 0.05f * layer, 1.0f + 1.3f * layer, -5.4f + 1.2f * z - 0.03f * layer);
-}
+using namespace BareFallingBoxes;
 
 struct CountingReport : PhysicsKit::ContactReport
 {
@@ -81,48 +71,6 @@ double KitRun(bool reports)
     return elapsed.count();
 }
 
-double BareRun()
-{
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-    world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
-    world.getSolverInfo().m_numIterations = kSolverIterations;
-
-    std::vector<std::unique_ptr<btCollisionShape>> shapes;
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
-    shapes.emplace_back(new btBoxShape(btVector3(50.0f, 0.5f, 50.0f)));
-    btRigidBody::btRigidBodyConstructionInfo groundInfo(0.0f, nullptr, shapes.back().get());
-    groundInfo.m_startWorldTransform.setOrigin(btVector3(0.0f, -0.5f, 0.0f));
-    groundInfo.m_friction = 0.5f;
-    bodies.emplace_back(new btRigidBody(groundInfo));
-    world.addRigidBody(bodies.back().get());
-    for (int i = 0; i < kBoxes; ++i)
-    {
-        shapes.emplace_back(new btBoxShape(btVector3(0.5f, 0.5f, 0.5f)));
-        btVector3 inertia;
-        shapes.back()->calculateLocalInertia(1.0f, inertia);
-        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, shapes.back().get(), inertia);
-        const Vector3f p = BoxPosition(i);
-        info.m_startWorldTransform.setOrigin(btVector3(p.x, p.y, p.z));
-        info.m_friction = 0.5f;
-        info.m_linearSleepingThreshold = 0.15f;
-        info.m_angularSleepingThreshold = 0.14f;
-        bodies.emplace_back(new btRigidBody(info));
-        world.addRigidBody(bodies.back().get());
-    }
-
-    const auto start = std::chrono::steady_clock::now();
-    for (int step = 0; step < kSteps; ++step)
-        world.stepSimulation(kStep, 1, kStep);
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    for (auto& body : bodies)
-        world.removeRigidBody(body.get());
-    return elapsed.count();
-}
-
 void FallingBoxes(benchmark::State& state)
 {
     const bool reports = state.range(0) != 0;
@@ -132,7 +80,7 @@ void FallingBoxes(benchmark::State& state)
     for (auto _ : state)
     {
         const double kit = KitRun(reports);
-        const double bare = BareRun();
+        const double bare = BareFallingBoxes::Run();
         kitBest = std::min(kitBest, kit);
         bareBest = std::min(bareBest, bare);
         state.SetIterationTime(kit);

@@ -309,11 +309,15 @@ TEST_F(InstanceIDs, ThreadSafeLookupFromAnotherThreadUsesTheThreadedRead)
     DestroySingleObject(object);
 }
 
-TEST(ImmediateDestruction, FlagIsSetAndCleared)
+TEST(ImmediateDestruction, TheBanNestsAndAnUnmatchedEndChangesNothing)
 {
     EXPECT_FALSE(GetDisableImmediateDestruction());
+    SetDisableImmediateDestruction(false); // no ban to end: must not make the next ban end early
     SetDisableImmediateDestruction(true);
     EXPECT_TRUE(GetDisableImmediateDestruction());
+    SetDisableImmediateDestruction(true); // a nested delivery
+    SetDisableImmediateDestruction(false);
+    EXPECT_TRUE(GetDisableImmediateDestruction()) << "the outer delivery still runs";
     SetDisableImmediateDestruction(false);
     EXPECT_FALSE(GetDisableImmediateDestruction());
 }

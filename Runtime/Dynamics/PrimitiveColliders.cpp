@@ -1,0 +1,454 @@
+#include "Runtime/Dynamics/PrimitiveColliders.h"
+
+#include "Platform/Physics/PhysicsKit.h"
+#include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/GameCode/GameObjectBounds.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+IMPLEMENT_CLASS(BoxCollider)
+IMPLEMENT_OBJECT_SERIALIZE(BoxCollider)
+IMPLEMENT_CLASS(SphereCollider)
+IMPLEMENT_OBJECT_SERIALIZE(SphereCollider)
+IMPLEMENT_CLASS(CapsuleCollider)
+IMPLEMENT_OBJECT_SERIALIZE(CapsuleCollider)
+
+namespace
+{
+const char* const kPrimitiveSource = "Runtime/Dynamics/PrimitiveColliders";
+
+bool IsFiniteVector(const Vector3f& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool Refused(bool bad, const char* what, int instanceID)
+{
+    if (bad)
+        QUELT_LOG(std::string(what) + " refused: the value is not finite.", kPrimitiveSource, kLogModeError,
+                  instanceID);
+    return bad;
+}
+
+Vector3f WorldScale(const Quelt::Component& component)
+{
+    Transform* transform = component.QueryComponent<Transform>();
+    return transform ? transform->GetWorldScaleLossy() : Vector3f::one;
+}
+
+Vector3f Absolute(const Vector3f& v)
+{
+    return Vector3f(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z));
+}
+
+// The kit capsule's own axis is its local Y; this turns it onto the collider's direction.
+Quaternionf CapsuleAxisRotation(int direction)
+{
+    const float half = 0.70710678f;
+    if (direction == 0)
+        return Quaternionf(0.0f, 0.0f, half, half); // a quarter turn about Z
+    if (direction == 2)
+        return Quaternionf(half, 0.0f, 0.0f, half); // a quarter turn about X
+    return Quaternionf(1.0f, 0.0f, 0.0f, 0.0f);     // a half turn about X
+}
+
+bool LocalBounds(Quelt::Component& component, AABB& bounds)
+{
+    Quelt::GameObject* owner = component.GetGameObjectPtr();
+    return owner && CalculateLocalAABB(*owner, bounds);
+}
+} // namespace
+
+// ---- box ------------------------------------------------------------------------------------------------
+
+BoxCollider::BoxCollider(BaseAllocator* allocator, ObjectCreationMode mode)
+    : Collider(allocator, mode), m_Center(0.0f, 0.0f, 0.0f), m_Size(1.0f, 1.0f, 1.0f)
+{
+}
+
+void BoxCollider::Reset()
+{
+    Super::Reset();
+    m_Center = Vector3f::zero;
+    m_Size = Vector3f::one;
+}
+
+void BoxCollider::SmartReset()
+{
+    AABB bounds;
+    if (LocalBounds(*this, bounds))
+    {
+        SetSize(bounds.GetExtent() * 2.0f);
+        SetCenter(bounds.GetCenter());
+    }
+    else
+    {
+        SetSize(Vector3f::one);
+        SetCenter(Vector3f::zero);
+    }
+}
+
+void BoxCollider::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    // A live shape takes the stored values again (a clone or a script may have changed them).
+    if (m_Shape)
+    {
+        ScaleChanged();
+        TransformChanged(kOwnPoseChanged | Transform::kPositionChanged | Transform::kRotationChanged);
+    }
+    Super::AwakeFromLoad(mode);
+}
+
+Vector3f BoxCollider::GetGlobalExtents() const
+{
+    const Vector3f s = WorldScale(*this);
+    return Absolute(Vector3f(s.x * m_Size.x, s.y * m_Size.y, s.z * m_Size.z) * 0.5f);
+}
+
+void BoxCollider::Create(const Rigidbody* ignoreRigidbody)
+{
+    Cleanup();
+    PhysicsKit::ShapeDescription description;
+    description.type = PhysicsKit::kShapeBox;
+    description.halfExtents = GetGlobalExtents();
+    FinalizeCreate(description, true, ignoreRigidbody);
+}
+
+void BoxCollider::ScaleChanged()
+{
+    if (m_Shape)
+        m_Shape->SetHalfExtents(GetGlobalExtents());
+}
+
+void BoxCollider::SetSize(const Vector3f& size)
+{
+    if (Refused(!IsFiniteVector(size), "BoxCollider.size", GetInstanceID()) || size == m_Size)
+        return;
+    m_Size = size;
+    if (m_Shape)
+    {
+        m_Shape->SetHalfExtents(GetGlobalExtents());
+        RigidbodyMassDistributionChanged();
+    }
+}
+
+void BoxCollider::SetCenter(const Vector3f& centre)
+{
+    if (Refused(!IsFiniteVector(centre), "BoxCollider.center", GetInstanceID()) || centre == m_Center)
+        return;
+    m_Center = centre;
+    if (m_Shape)
+        TransformChanged(kOwnPoseChanged | Transform::kPositionChanged | Transform::kRotationChanged);
+}
+
+void BoxCollider::TransformChanged(int mask)
+{
+    RePoseAfterTransformChange(mask);
+}
+
+void BoxCollider::FetchPoseFromTransform()
+{
+    FetchPoseFromTransformUtility(m_Center);
+}
+
+bool BoxCollider::GetRelativeToParentPositionAndRotation(Transform& own, Transform& body,
+                                                         PhysicsKit::Pose& local)
+{
+    return GetRelativeToParentPositionAndRotationUtility(own, body, m_Center, local);
+}
+
+// ---- sphere ---------------------------------------------------------------------------------------------
+
+SphereCollider::SphereCollider(BaseAllocator* allocator, ObjectCreationMode mode)
+    : Collider(allocator, mode), m_Radius(0.5f), m_Center(0.0f, 0.0f, 0.0f)
+{
+}
+
+void SphereCollider::Reset()
+{
+    Super::Reset();
+    m_Radius = 0.5f;
+    m_Center = Vector3f::zero;
+}
+
+void SphereCollider::SmartReset()
+{
+    AABB bounds;
+    if (LocalBounds(*this, bounds))
+    {
+        const Vector3f& e = bounds.GetExtent();
+        SetRadius(std::max(e.x, std::max(e.y, e.z)));
+        SetCenter(bounds.GetCenter());
+    }
+    else
+    {
+        SetRadius(0.5f);
+        SetCenter(Vector3f::zero);
+    }
+}
+
+void SphereCollider::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    // A live shape takes the stored values again (a clone or a script may have changed them).
+    if (m_Shape)
+    {
+        ScaleChanged();
+        TransformChanged(kOwnPoseChanged | Transform::kPositionChanged | Transform::kRotationChanged);
+    }
+    Super::AwakeFromLoad(mode);
+}
+
+float SphereCollider::GetScaledRadius() const
+{
+    const Vector3f s = Absolute(WorldScale(*this));
+    return std::max(std::fabs(std::max(s.x, std::max(s.y, s.z)) * m_Radius), kMinColliderSize);
+}
+
+Vector3f SphereCollider::GetGlobalCenter() const
+{
+    Transform* transform = QueryComponent<Transform>();
+    return transform ? transform->TransformPoint(m_Center) : m_Center;
+}
+
+void SphereCollider::Create(const Rigidbody* ignoreRigidbody)
+{
+    Cleanup();
+    PhysicsKit::ShapeDescription description;
+    description.type = PhysicsKit::kShapeSphere;
+    description.radius = GetScaledRadius();
+    FinalizeCreate(description, true, ignoreRigidbody);
+}
+
+void SphereCollider::ScaleChanged()
+{
+    if (m_Shape)
+        m_Shape->SetRadius(GetScaledRadius());
+}
+
+void SphereCollider::SetRadius(float radius)
+{
+    if (Refused(!std::isfinite(radius), "SphereCollider.radius", GetInstanceID()) || radius == m_Radius)
+        return;
+    m_Radius = radius;
+    if (m_Shape)
+    {
+        m_Shape->SetRadius(GetScaledRadius());
+        RigidbodyMassDistributionChanged();
+    }
+}
+
+void SphereCollider::SetCenter(const Vector3f& centre)
+{
+    if (Refused(!IsFiniteVector(centre), "SphereCollider.center", GetInstanceID()) || centre == m_Center)
+        return;
+    m_Center = centre;
+    if (m_Shape)
+        TransformChanged(kOwnPoseChanged | Transform::kPositionChanged | Transform::kRotationChanged);
+}
+
+void SphereCollider::TransformChanged(int mask)
+{
+    RePoseAfterTransformChange(mask);
+}
+
+void SphereCollider::FetchPoseFromTransform()
+{
+    FetchPoseFromTransformUtility(m_Center);
+}
+
+bool SphereCollider::GetRelativeToParentPositionAndRotation(Transform& own, Transform& body,
+                                                            PhysicsKit::Pose& local)
+{
+    return GetRelativeToParentPositionAndRotationUtility(own, body, m_Center, local);
+}
+
+AABB SphereCollider::GetBounds()
+{
+    const float r = GetScaledRadius();
+    return AABB(GetGlobalCenter(), Vector3f(r, r, r));
+}
+
+// ---- capsule --------------------------------------------------------------------------------------------
+
+CapsuleCollider::CapsuleCollider(BaseAllocator* allocator, ObjectCreationMode mode)
+    : Collider(allocator, mode), m_Radius(0.5f), m_Height(1.0f), m_Direction(1), m_Center(0.0f, 0.0f, 0.0f)
+{
+}
+
+void CapsuleCollider::Reset()
+{
+    Super::Reset();
+    m_Radius = 0.5f;
+    m_Height = 1.0f;
+    m_Direction = 1;
+    m_Center = Vector3f::zero;
+}
+
+void CapsuleCollider::SmartReset()
+{
+    AABB bounds;
+    if (LocalBounds(*this, bounds))
+    {
+        const Vector3f& e = bounds.GetExtent();
+        SetRadius(std::max(e.x, e.z));
+        SetHeight(e.y * 2.0f);
+        SetCenter(bounds.GetCenter());
+    }
+    else
+    {
+        SetRadius(0.5f);
+        SetHeight(1.0f);
+        SetCenter(Vector3f::zero);
+    }
+}
+
+void CapsuleCollider::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    // A live shape takes the stored values again (a clone or a script may have changed them).
+    if (m_Shape)
+    {
+        ScaleChanged();
+        TransformChanged(kOwnPoseChanged | Transform::kPositionChanged | Transform::kRotationChanged);
+    }
+    Super::AwakeFromLoad(mode);
+}
+
+void CapsuleCollider::GetGlobalExtents(float& radius, float& height) const
+{
+    const Vector3f s = WorldScale(*this);
+    const float r = m_Radius * std::max(std::fabs(s.x), std::fabs(s.z));
+    const float h = std::max(std::fabs(m_Height * s.y), kMinColliderSize) - 2.0f * r;
+    radius = std::max(r, kMinColliderSize);
+    height = std::max(h, kMinColliderSize);
+}
+
+void CapsuleCollider::CalculateTransform(Vector3f& position, Quaternionf& rotation) const
+{
+    WorldPoseWithCentre(m_Center, position, rotation);
+    rotation = rotation * CapsuleAxisRotation(m_Direction);
+}
+
+void CapsuleCollider::Create(const Rigidbody* ignoreRigidbody)
+{
+    Cleanup();
+    PhysicsKit::ShapeDescription description;
+    description.type = PhysicsKit::kShapeCapsule;
+    GetGlobalExtents(description.radius, description.height);
+    FinalizeCreate(description, true, ignoreRigidbody);
+}
+
+void CapsuleCollider::ScaleChanged()
+{
+    if (!m_Shape)
+        return;
+    float radius, height;
+    GetGlobalExtents(radius, height);
+    m_Shape->SetRadius(radius);
+    m_Shape->SetHeight(height);
+}
+
+void CapsuleCollider::SetRadius(float radius)
+{
+    if (Refused(!std::isfinite(radius), "CapsuleCollider.radius", GetInstanceID()))
+        return;
+    m_Radius = radius;
+    if (m_Shape)
+    {
+        float kitRadius, kitHeight;
+        GetGlobalExtents(kitRadius, kitHeight);
+        m_Shape->SetRadius(kitRadius); // the kit height waits for the next height or scale change
+        RigidbodyMassDistributionChanged();
+    }
+}
+
+void CapsuleCollider::SetHeight(float height)
+{
+    if (Refused(!std::isfinite(height), "CapsuleCollider.height", GetInstanceID()))
+        return;
+    m_Height = height;
+    if (m_Shape)
+    {
+        float kitRadius, kitHeight;
+        GetGlobalExtents(kitRadius, kitHeight);
+        m_Shape->SetHeight(kitHeight);
+        RigidbodyMassDistributionChanged();
+    }
+}
+
+void CapsuleCollider::SetDirection(int direction)
+{
+    m_Direction = direction;
+    if (m_Shape)
+        TransformChanged(kOwnPoseChanged);
+}
+
+void CapsuleCollider::SetCenter(const Vector3f& centre)
+{
+    if (Refused(!IsFiniteVector(centre), "CapsuleCollider.center", GetInstanceID()) || centre == m_Center)
+        return;
+    m_Center = centre;
+    if (m_Shape)
+        TransformChanged(kOwnPoseChanged | Transform::kPositionChanged | Transform::kRotationChanged);
+}
+
+void CapsuleCollider::TransformChanged(int mask)
+{
+    RePoseAfterTransformChange(mask);
+}
+
+void CapsuleCollider::FetchPoseFromTransform()
+{
+    if (!m_Shape)
+        return;
+    PhysicsKit::Pose pose;
+    CalculateTransform(pose.position, pose.rotation);
+    if (!IsFiniteVector(pose.position))
+    {
+        QUELT_LOG("Invalid parameter because it was infinity or nan.", kPrimitiveSource, kLogModeError);
+        return;
+    }
+    m_Shape->SetGlobalPose(pose);
+}
+
+bool CapsuleCollider::GetRelativeToParentPositionAndRotation(Transform&, Transform& body,
+                                                             PhysicsKit::Pose& local)
+{
+    Vector3f position;
+    Quaternionf rotation;
+    CalculateTransform(position, rotation);
+    Vector3f bodyPosition;
+    Quaternionf bodyRotation;
+    body.GetPositionAndRotation(bodyPosition, bodyRotation);
+    const Quaternionf toBody = Inverse(bodyRotation);
+    local.position = toBody * (position - bodyPosition);
+    local.rotation = toBody * rotation;
+    if (!IsFiniteVector(local.position) || !std::isfinite(local.rotation.x) ||
+        !std::isfinite(local.rotation.w))
+    {
+        QUELT_LOG("Invalid parameter because it was infinity or nan.", kPrimitiveSource, kLogModeError);
+        return false;
+    }
+    return true;
+}
+
+AABB CapsuleCollider::GetBounds()
+{
+    float radius, height;
+    GetGlobalExtents(radius, height);
+    Vector3f position;
+    Quaternionf rotation;
+    CalculateTransform(position, rotation);
+    const Vector3f top = position + rotation * Vector3f(0.0f, height * 0.5f, 0.0f);
+    const Vector3f bottom = position + rotation * Vector3f(0.0f, -height * 0.5f, 0.0f);
+    const Vector3f minimum(std::min(top.x, bottom.x) - radius, std::min(top.y, bottom.y) - radius,
+                           std::min(top.z, bottom.z) - radius);
+    const Vector3f maximum(std::max(top.x, bottom.x) + radius, std::max(top.y, bottom.y) + radius,
+                           std::max(top.z, bottom.z) + radius);
+    return AABB((minimum + maximum) * 0.5f, (maximum - minimum) * 0.5f);
+}

@@ -1,0 +1,665 @@
+// Native bodies of the physics internal calls (tables: Physics, RaycastHit, Rigidbody, ConstantForce,
+// Collider, BoxCollider, SphereCollider, CapsuleCollider and PhysicMaterial .bindings), and the
+// conversion of collision records into the scripts' Collision. Every body of an instance member
+// resolves its component first (a null or destroyed one raises the null-reference exception).
+//
+// Managed records that hold a collider (RaycastHit, ContactPoint) are written field by field at the
+// offsets the runtime reports, and their references through the runtime's write barrier: looking up
+// a managed wrapper can start a collection that moves objects.
+#include "Runtime/Export/Generated/PhysicsBindings.h"
+
+#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PrimitiveColliders.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Math/Ray.h"
+#include "Runtime/Mono/MonoException.h"
+#include "Runtime/Mono/MonoExportUtility.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoUtility.h"
+
+#include "Runtime/Export/Generated/InternalCallDeclarations.h"
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+// Where a field of a managed value type lies, from the start of its data; -1 when it is missing.
+int ValueFieldOffset(MonoClass* klass, const char* name)
+{
+    MonoClassField* field = klass ? mono_class_get_field_from_name(klass, name) : nullptr;
+    return field ? static_cast<int>(mono_field_get_offset(field)) - static_cast<int>(sizeof(MonoObject)) : -1;
+}
+
+// Where a field of a managed class instance lies, from the object's start.
+int ObjectFieldOffset(MonoClass* klass, const char* name)
+{
+    MonoClassField* field = klass ? mono_class_get_field_from_name(klass, name) : nullptr;
+    return field ? static_cast<int>(mono_field_get_offset(field)) : -1;
+}
+
+template <class T> void WriteValue(void* record, int offset, const T& value)
+{
+    if (offset >= 0)
+        std::memcpy(static_cast<char*>(record) + offset, &value, sizeof(T));
+}
+
+void WriteReference(void* record, int offset, MonoObject* value)
+{
+    if (offset >= 0)
+        mono_gc_wbarrier_generic_store(static_cast<char*>(record) + offset, value);
+}
+
+const CommonMonoClasses* Classes()
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    return manager ? &manager->GetCommonClasses() : nullptr;
+}
+
+struct RaycastHitLayout
+{
+    MonoClass* klass = nullptr;
+    int point = -1, normal = -1, faceID = -1, distance = -1, uv = -1, collider = -1;
+};
+
+const RaycastHitLayout& HitLayout()
+{
+    static RaycastHitLayout s_Layout;
+    const CommonMonoClasses* classes = Classes();
+    MonoClass* klass = classes ? classes->raycastHit : nullptr;
+    if (s_Layout.klass != klass)
+    {
+        s_Layout.klass = klass;
+        s_Layout.point = ValueFieldOffset(klass, "m_Point");
+        s_Layout.normal = ValueFieldOffset(klass, "m_Normal");
+        s_Layout.faceID = ValueFieldOffset(klass, "m_FaceID");
+        s_Layout.distance = ValueFieldOffset(klass, "m_Distance");
+        s_Layout.uv = ValueFieldOffset(klass, "m_UV");
+        s_Layout.collider = ValueFieldOffset(klass, "m_Collider");
+    }
+    return s_Layout;
+}
+
+// Writes one hit into a managed RaycastHit's data, the collider as its managed object.
+void WriteHit(void* managed, const RaycastHit& hit)
+{
+    const RaycastHitLayout& layout = HitLayout();
+    WriteValue(managed, layout.point, hit.point);
+    WriteValue(managed, layout.normal, hit.normal);
+    WriteValue(managed, layout.faceID, hit.faceID);
+    WriteValue(managed, layout.distance, hit.distance);
+    WriteValue(managed, layout.uv, hit.uv);
+    WriteReference(managed, layout.collider, ObjectToMonoObject(hit.collider));
+}
+
+void ClearHitCollider(ScriptRaycastHit& hit)
+{
+    WriteReference(&hit, HitLayout().collider, nullptr);
+}
+
+MonoArray* HitArray(const std::vector<RaycastHit>& hits)
+{
+    MonoClass* klass = HitLayout().klass;
+    if (!klass)
+        return nullptr;
+    // Copied first: creating the wrappers may run script code that queries again and reuses the list.
+    const std::vector<RaycastHit> copy = hits;
+    MonoArray* array = mono_array_new(mono_domain_get(), klass, copy.size());
+    const int elementSize =
+        mono_array_element_size(mono_object_get_class(reinterpret_cast<MonoObject*>(array)));
+    for (size_t i = 0; i < copy.size(); ++i)
+        WriteHit(mono_array_addr_with_size(array, elementSize, i), copy[i]);
+    return array;
+}
+
+PhysicsManager* Manager()
+{
+    return GetPhysicsManagerIfExists();
+}
+
+// A direction to use as unit length; false for one too short to have a direction.
+bool UnitDirection(const Vector3f& direction, Vector3f& unit)
+{
+    const float length = Magnitude(direction);
+    if (!(length > Vector3f::epsilon))
+        return false;
+    unit = direction / length;
+    return true;
+}
+
+Collider& LiveCollider(MonoObject* managed)
+{
+    Object* object = managed ? ResolveWrapper(managed, ClassID(Collider)) : nullptr;
+    if (!object)
+        RaiseNullExceptionObject(managed);
+    return *static_cast<Collider*>(object);
+}
+} // namespace
+
+// ---- collision records --------------------------------------------------------------------------------
+
+MonoObject* ConvertContactToMono(const Collision& collision)
+{
+    const CommonMonoClasses* classes = Classes();
+    if (!classes || !classes->collision || !classes->contactPoint)
+        return nullptr;
+    MonoClass* collisionClass = classes->collision;
+    MonoClass* pointClass = classes->contactPoint;
+    MonoDomain* domain = mono_domain_get();
+
+    // The other side, seen from the receiver: its body and collider, its velocity minus the receiver's.
+    const int other = collision.flipped ? 0 : 1;
+    const Vector3f relative = collision.flipped ? collision.relativeVelocity : -collision.relativeVelocity;
+    MonoObject* managed = mono_object_new(domain, collisionClass);
+    WriteValue(managed, ObjectFieldOffset(collisionClass, "m_RelativeVelocity"), relative);
+    mono_gc_wbarrier_set_field(
+        managed, reinterpret_cast<char*>(managed) + ObjectFieldOffset(collisionClass, "m_Rigidbody"),
+        ObjectToMonoObject(collision.rigidbodies[other]));
+    mono_gc_wbarrier_set_field(
+        managed, reinterpret_cast<char*>(managed) + ObjectFieldOffset(collisionClass, "m_Collider"),
+        ObjectToMonoObject(collision.colliders[other]));
+
+    const int pointOffset = ValueFieldOffset(pointClass, "m_Point");
+    const int normalOffset = ValueFieldOffset(pointClass, "m_Normal");
+    const int thisOffset = ValueFieldOffset(pointClass, "m_ThisCollider");
+    const int otherOffset = ValueFieldOffset(pointClass, "m_OtherCollider");
+    MonoArray* contacts = mono_array_new(domain, pointClass, collision.contacts.size());
+    const int elementSize =
+        mono_array_element_size(mono_object_get_class(reinterpret_cast<MonoObject*>(contacts)));
+    for (size_t i = 0; i < collision.contacts.size(); ++i)
+    {
+        const ContactPoint& point = collision.contacts[i];
+        void* element = mono_array_addr_with_size(contacts, elementSize, i);
+        WriteValue(element, pointOffset, point.point);
+        WriteValue(element, normalOffset, collision.flipped ? -point.normal : point.normal);
+        WriteReference(element, thisOffset,
+                       ObjectToMonoObject(collision.flipped ? point.otherCollider : point.thisCollider));
+        WriteReference(element, otherOffset,
+                       ObjectToMonoObject(collision.flipped ? point.thisCollider : point.otherCollider));
+    }
+    mono_gc_wbarrier_set_field(
+        managed, reinterpret_cast<char*>(managed) + ObjectFieldOffset(collisionClass, "m_Contacts"),
+        reinterpret_cast<MonoObject*>(contacts));
+    return managed;
+}
+
+// ---- Physics -------------------------------------------------------------------------------------------
+
+void Physics_CUSTOM_INTERNAL_get_gravity(Vector3f& value)
+{
+    PhysicsManager* manager = Manager();
+    value = manager ? manager->GetGravity() : Vector3f::zero;
+}
+
+void Physics_CUSTOM_INTERNAL_set_gravity(Vector3f& value)
+{
+    if (PhysicsManager* manager = Manager())
+        manager->SetGravity(value);
+}
+
+#define QUELT_PHYSICS_FLOAT_SETTING(NAME, GETTER, SETTER)                                                    \
+    float Physics_Get_Custom_Prop##NAME()                                                                    \
+    {                                                                                                        \
+        PhysicsManager* manager = Manager();                                                                 \
+        return manager ? manager->GETTER() : 0.0f;                                                           \
+    }                                                                                                        \
+    void Physics_Set_Custom_Prop##NAME(float value)                                                          \
+    {                                                                                                        \
+        if (PhysicsManager* manager = Manager())                                                             \
+            manager->SETTER(value);                                                                          \
+    }
+QUELT_PHYSICS_FLOAT_SETTING(MinPenetrationForPenalty, GetMinPenetrationForPenalty,
+                            SetMinPenetrationForPenalty)
+QUELT_PHYSICS_FLOAT_SETTING(BounceThreshold, GetBounceThreshold, SetBounceThreshold)
+QUELT_PHYSICS_FLOAT_SETTING(SleepVelocity, GetSleepVelocity, SetSleepVelocity)
+QUELT_PHYSICS_FLOAT_SETTING(SleepAngularVelocity, GetSleepAngularVelocity, SetSleepAngularVelocity)
+QUELT_PHYSICS_FLOAT_SETTING(MaxAngularVelocity, GetMaxAngularVelocity, SetMaxAngularVelocity)
+#undef QUELT_PHYSICS_FLOAT_SETTING
+
+SInt32 Physics_Get_Custom_PropSolverIterationCount()
+{
+    PhysicsManager* manager = Manager();
+    return manager ? manager->GetSolverIterationCount() : 0;
+}
+
+void Physics_Set_Custom_PropSolverIterationCount(SInt32 value)
+{
+    if (PhysicsManager* manager = Manager())
+        manager->SetSolverIterationCount(value);
+}
+
+// The kit has no penetration penalty: the setting reads 0 whatever is written.
+float Physics_Get_Custom_PropPenetrationPenaltyForce()
+{
+    return 0.0f;
+}
+
+void Physics_Set_Custom_PropPenetrationPenaltyForce(float) {}
+
+MonoBoolean Physics_CUSTOM_Internal_Raycast(Vector3f& origin, Vector3f& direction, ScriptRaycastHit& hitInfo,
+                                            float distance, SInt32 layermask)
+{
+    ClearHitCollider(hitInfo);
+    Vector3f unit;
+    PhysicsManager* manager = Manager();
+    RaycastHit hit;
+    if (!manager || !UnitDirection(direction, unit) ||
+        !manager->Raycast(Ray(origin, unit), distance, hit, layermask))
+        return false;
+    WriteHit(&hitInfo, hit);
+    return true;
+}
+
+MonoBoolean Physics_CUSTOM_Internal_RaycastTest(Vector3f& origin, Vector3f& direction, float distance,
+                                                SInt32 layermask)
+{
+    Vector3f unit;
+    PhysicsManager* manager = Manager();
+    return manager && UnitDirection(direction, unit) &&
+           manager->RaycastTest(Ray(origin, unit), distance, layermask);
+}
+
+MonoArray* Physics_CUSTOM_RaycastAll(Vector3f& origin, Vector3f& direction, float distance, SInt32 layermask)
+{
+    Vector3f unit;
+    PhysicsManager* manager = Manager();
+    if (!manager || !UnitDirection(direction, unit))
+        return HitArray({});
+    return HitArray(manager->RaycastAll(Ray(origin, unit), distance, layermask));
+}
+
+MonoArray* Physics_CUSTOM_OverlapSphere(Vector3f& position, float radius, SInt32 layerMask)
+{
+    std::vector<Object*> colliders;
+    if (PhysicsManager* manager = Manager())
+        for (Collider* collider : manager->OverlapSphere(position, radius, layerMask))
+            colliders.push_back(collider);
+    return ContainerToMonoObjectArray(colliders, ClassID(Collider));
+}
+
+MonoBoolean Physics_CUSTOM_Internal_CapsuleCast(Vector3f& point1, Vector3f& point2, float radius,
+                                                Vector3f& direction, ScriptRaycastHit& hitInfo,
+                                                float distance, SInt32 layermask)
+{
+    ClearHitCollider(hitInfo);
+    Vector3f unit;
+    PhysicsManager* manager = Manager();
+    RaycastHit hit;
+    if (!manager || !UnitDirection(direction, unit) ||
+        !manager->CapsuleCast(point1, point2, radius, unit, distance, hit, layermask))
+        return false;
+    WriteHit(&hitInfo, hit);
+    return true;
+}
+
+MonoArray* Physics_CUSTOM_CapsuleCastAll(Vector3f& point1, Vector3f& point2, float radius,
+                                         Vector3f& direction, float distance, SInt32 layermask)
+{
+    Vector3f unit;
+    PhysicsManager* manager = Manager();
+    if (!manager || !UnitDirection(direction, unit))
+        return HitArray({});
+    return HitArray(manager->CapsuleCastAll(point1, point2, radius, unit, distance, layermask));
+}
+
+MonoBoolean Physics_CUSTOM_CheckSphere(Vector3f& position, float radius, SInt32 layerMask)
+{
+    PhysicsManager* manager = Manager();
+    return manager && manager->SphereTest(position, radius, layerMask);
+}
+
+MonoBoolean Physics_CUSTOM_CheckCapsule(Vector3f& start, Vector3f& end, float radius, SInt32 layermask)
+{
+    PhysicsManager* manager = Manager();
+    return manager && manager->CapsuleTest(start, end, radius, layermask);
+}
+
+void Physics_CUSTOM_IgnoreCollision(MonoObject* collider1, MonoObject* collider2, MonoBoolean ignore)
+{
+    Collider& first = LiveCollider(collider1);
+    Collider& second = LiveCollider(collider2);
+    if (PhysicsManager* manager = Manager())
+        manager->IgnoreCollision(first, second, ignore != 0);
+}
+
+void Physics_CUSTOM_IgnoreLayerCollision(SInt32 layer1, SInt32 layer2, MonoBoolean ignore)
+{
+    if (PhysicsManager* manager = Manager())
+        manager->IgnoreCollision(layer1, layer2, ignore != 0);
+}
+
+MonoBoolean Physics_CUSTOM_GetIgnoreLayerCollision(SInt32 layer1, SInt32 layer2)
+{
+    PhysicsManager* manager = Manager();
+    return manager && manager->GetIgnoreCollision(layer1, layer2);
+}
+
+// Primitive colliders have no triangles and so no texture coordinates; mesh colliders come later.
+void RaycastHit_CUSTOM_CalculateRaycastTexCoord(MonoObject*, Vector2f&, Vector3f&, UInt32, SInt32,
+                                                Vector2f& value)
+{
+    value = Vector2f(0.0f, 0.0f);
+}
+
+// ---- Rigidbody -----------------------------------------------------------------------------------------
+
+#define QUELT_BODY_VECTOR(NAME, GETTER, SETTER, TYPE)                                                        \
+    void Rigidbody_CUSTOM_INTERNAL_get_##NAME(Reference<Rigidbody> self, TYPE& value)                        \
+    {                                                                                                        \
+        value = self.GetReference().GETTER();                                                                \
+    }                                                                                                        \
+    void Rigidbody_CUSTOM_INTERNAL_set_##NAME(Reference<Rigidbody> self, TYPE& value)                        \
+    {                                                                                                        \
+        self.GetReference().SETTER(value);                                                                   \
+    }
+QUELT_BODY_VECTOR(velocity, GetVelocity, SetVelocity, Vector3f)
+QUELT_BODY_VECTOR(angularVelocity, GetAngularVelocity, SetAngularVelocity, Vector3f)
+QUELT_BODY_VECTOR(centerOfMass, GetCenterOfMass, SetCenterOfMass, Vector3f)
+QUELT_BODY_VECTOR(inertiaTensor, GetInertiaTensor, SetInertiaTensor, Vector3f)
+QUELT_BODY_VECTOR(position, GetPosition, SetPosition, Vector3f)
+QUELT_BODY_VECTOR(inertiaTensorRotation, GetInertiaTensorRotation, SetInertiaTensorRotation, Quaternionf)
+QUELT_BODY_VECTOR(rotation, GetRotation, SetRotation, Quaternionf)
+#undef QUELT_BODY_VECTOR
+
+void Rigidbody_CUSTOM_INTERNAL_get_worldCenterOfMass(Reference<Rigidbody> self, Vector3f& value)
+{
+    value = self.GetReference().GetWorldCenterOfMass();
+}
+
+#define QUELT_BODY_PROPERTY(NAME, NATIVE, GETTER, SETTER)                                                    \
+    NATIVE Rigidbody_Get_Custom_Prop##NAME(Reference<Rigidbody> self)                                        \
+    {                                                                                                        \
+        return static_cast<NATIVE>(self.GetReference().GETTER());                                            \
+    }                                                                                                        \
+    void Rigidbody_Set_Custom_Prop##NAME(Reference<Rigidbody> self, NATIVE value)                            \
+    {                                                                                                        \
+        self.GetReference().SETTER(value);                                                                   \
+    }
+#define QUELT_BODY_FLAG(NAME, GETTER, SETTER)                                                                \
+    MonoBoolean Rigidbody_Get_Custom_Prop##NAME(Reference<Rigidbody> self)                                   \
+    {                                                                                                        \
+        return self.GetReference().GETTER();                                                                 \
+    }                                                                                                        \
+    void Rigidbody_Set_Custom_Prop##NAME(Reference<Rigidbody> self, MonoBoolean value)                       \
+    {                                                                                                        \
+        self.GetReference().SETTER(value != 0);                                                              \
+    }
+QUELT_BODY_PROPERTY(Drag, float, GetDrag, SetDrag)
+QUELT_BODY_PROPERTY(AngularDrag, float, GetAngularDrag, SetAngularDrag)
+QUELT_BODY_PROPERTY(Mass, float, GetMass, SetMass)
+QUELT_BODY_FLAG(UseGravity, GetUseGravity, SetUseGravity)
+QUELT_BODY_FLAG(IsKinematic, GetIsKinematic, SetIsKinematic)
+QUELT_BODY_FLAG(FreezeRotation, GetFreezeRotation, SetFreezeRotation)
+QUELT_BODY_PROPERTY(Constraints, SInt32, GetConstraints, SetConstraints)
+QUELT_BODY_PROPERTY(CollisionDetectionMode, SInt32, GetCollisionDetectionMode, SetCollisionDetectionMode)
+QUELT_BODY_FLAG(DetectCollisions, GetDetectCollisions, SetDetectCollisions)
+QUELT_BODY_FLAG(UseConeFriction, GetUseConeFriction, SetUseConeFriction)
+QUELT_BODY_PROPERTY(Interpolation, SInt32, GetInterpolation, SetInterpolation)
+QUELT_BODY_PROPERTY(SolverIterationCount, SInt32, GetSolverIterationCount, SetSolverIterationCount)
+QUELT_BODY_PROPERTY(SleepVelocity, float, GetSleepVelocity, SetSleepVelocity)
+QUELT_BODY_PROPERTY(SleepAngularVelocity, float, GetSleepAngularVelocity, SetSleepAngularVelocity)
+QUELT_BODY_PROPERTY(MaxAngularVelocity, float, GetMaxAngularVelocity, SetMaxAngularVelocity)
+#undef QUELT_BODY_PROPERTY
+#undef QUELT_BODY_FLAG
+
+void Rigidbody_CUSTOM_SetDensity(Reference<Rigidbody> self, float density)
+{
+    self.GetReference().SetDensity(density);
+}
+
+void Rigidbody_CUSTOM_AddForce(Reference<Rigidbody> self, Vector3f& force, SInt32 mode)
+{
+    self.GetReference().AddForce(force, mode);
+}
+
+void Rigidbody_CUSTOM_AddRelativeForce(Reference<Rigidbody> self, Vector3f& force, SInt32 mode)
+{
+    self.GetReference().AddRelativeForce(force, mode);
+}
+
+void Rigidbody_CUSTOM_AddTorque(Reference<Rigidbody> self, Vector3f& force, SInt32 mode)
+{
+    self.GetReference().AddTorque(force, mode);
+}
+
+void Rigidbody_CUSTOM_AddRelativeTorque(Reference<Rigidbody> self, Vector3f& force, SInt32 mode)
+{
+    self.GetReference().AddRelativeTorque(force, mode);
+}
+
+void Rigidbody_CUSTOM_AddForceAtPosition(Reference<Rigidbody> self, Vector3f& force, Vector3f& position,
+                                         SInt32 mode)
+{
+    self.GetReference().AddForceAtPosition(force, position, mode);
+}
+
+void Rigidbody_CUSTOM_AddExplosionForce(Reference<Rigidbody> self, float explosionForce,
+                                        Vector3f& explosionPosition, float explosionRadius,
+                                        float upwardsModifier, SInt32 mode)
+{
+    self.GetReference().AddExplosionForce(explosionForce, explosionPosition, explosionRadius, upwardsModifier,
+                                          mode);
+}
+
+void Rigidbody_CUSTOM_ClosestPointOnBounds(Reference<Rigidbody> self, Vector3f& position, Vector3f& value)
+{
+    float sqrDistance;
+    self.GetReference().ClosestPointOnBounds(position, value, sqrDistance);
+}
+
+void Rigidbody_CUSTOM_GetRelativePointVelocity(Reference<Rigidbody> self, Vector3f& relativePoint,
+                                               Vector3f& value)
+{
+    value = self.GetReference().GetRelativePointVelocity(relativePoint);
+}
+
+void Rigidbody_CUSTOM_GetPointVelocity(Reference<Rigidbody> self, Vector3f& worldPoint, Vector3f& value)
+{
+    value = self.GetReference().GetPointVelocity(worldPoint);
+}
+
+void Rigidbody_CUSTOM_MovePosition(Reference<Rigidbody> self, Vector3f& position)
+{
+    self.GetReference().MovePosition(position);
+}
+
+void Rigidbody_CUSTOM_MoveRotation(Reference<Rigidbody> self, Quaternionf& rot)
+{
+    self.GetReference().MoveRotation(rot);
+}
+
+void Rigidbody_CUSTOM_Sleep(Reference<Rigidbody> self)
+{
+    self.GetReference().Sleep();
+}
+
+MonoBoolean Rigidbody_CUSTOM_IsSleeping(Reference<Rigidbody> self)
+{
+    return self.GetReference().IsSleeping();
+}
+
+void Rigidbody_CUSTOM_WakeUp(Reference<Rigidbody> self)
+{
+    self.GetReference().WakeUp();
+}
+
+MonoBoolean Rigidbody_CUSTOM_SweepTest(Reference<Rigidbody> self, Vector3f& direction,
+                                       ScriptRaycastHit& hitInfo, float distance)
+{
+    Rigidbody& body = self.GetReference();
+    ClearHitCollider(hitInfo);
+    Vector3f unit;
+    RaycastHit hit;
+    if (!UnitDirection(direction, unit) || !body.SweepTest(unit, distance, hit))
+        return false;
+    WriteHit(&hitInfo, hit);
+    return true;
+}
+
+MonoArray* Rigidbody_CUSTOM_SweepTestAll(Reference<Rigidbody> self, Vector3f& direction, float distance)
+{
+    Rigidbody& body = self.GetReference();
+    Vector3f unit;
+    if (!UnitDirection(direction, unit))
+        return HitArray({});
+    return HitArray(body.SweepTestAll(unit, distance));
+}
+
+// ---- ConstantForce -------------------------------------------------------------------------------------
+
+#define QUELT_CONSTANT_FORCE_VECTOR(NAME, FIELD)                                                             \
+    void ConstantForce_CUSTOM_INTERNAL_get_##NAME(Reference<ConstantForce> self, Vector3f& value)            \
+    {                                                                                                        \
+        value = self.GetReference().FIELD;                                                                   \
+    }                                                                                                        \
+    void ConstantForce_CUSTOM_INTERNAL_set_##NAME(Reference<ConstantForce> self, Vector3f& value)            \
+    {                                                                                                        \
+        self.GetReference().FIELD = value;                                                                   \
+    }
+QUELT_CONSTANT_FORCE_VECTOR(force, m_Force)
+QUELT_CONSTANT_FORCE_VECTOR(relativeForce, m_RelativeForce)
+QUELT_CONSTANT_FORCE_VECTOR(torque, m_Torque)
+QUELT_CONSTANT_FORCE_VECTOR(relativeTorque, m_RelativeTorque)
+#undef QUELT_CONSTANT_FORCE_VECTOR
+
+// ---- Collider ------------------------------------------------------------------------------------------
+
+MonoObject* Collider_Get_Custom_PropAttachedRigidbody(Reference<Collider> self)
+{
+    return ObjectToMonoObject(self.GetReference().GetRigidbody());
+}
+
+MonoBoolean Collider_Get_Custom_PropIsTrigger(Reference<Collider> self)
+{
+    return self.GetReference().GetIsTrigger();
+}
+
+void Collider_Set_Custom_PropIsTrigger(Reference<Collider> self, MonoBoolean value)
+{
+    self.GetReference().SetIsTrigger(value != 0);
+}
+
+MonoObject* Collider_Get_Custom_PropMaterial(Reference<Collider> self)
+{
+    Collider& collider = self.GetReference();
+    PhysicMaterial* shared = collider.GetMaterial();
+    PhysicMaterial* instance = PhysicMaterial::GetInstantiatedMaterial(shared, &collider);
+    if (instance != shared)
+        collider.SetMaterial(PPtr<PhysicMaterial>(instance));
+    return ObjectToMonoObject(instance);
+}
+
+void Collider_Set_Custom_PropMaterial(Reference<Collider> self, Reference<PhysicMaterial> value)
+{
+    self.GetReference().SetMaterial(PPtr<PhysicMaterial>(value.GetPtr()));
+}
+
+MonoObject* Collider_Get_Custom_PropSharedMaterial(Reference<Collider> self)
+{
+    PhysicMaterial* material = self.GetReference().GetMaterial();
+    return ObjectToMonoObject(material);
+}
+
+void Collider_Set_Custom_PropSharedMaterial(Reference<Collider> self, Reference<PhysicMaterial> value)
+{
+    self.GetReference().SetMaterial(PPtr<PhysicMaterial>(value.GetPtr()));
+}
+
+void Collider_CUSTOM_INTERNAL_get_bounds(Reference<Collider> self, AABB& value)
+{
+    value = self.GetReference().GetBounds();
+}
+
+void Collider_CUSTOM_ClosestPointOnBounds(Reference<Collider> self, Vector3f& position, Vector3f& value)
+{
+    float sqrDistance;
+    self.GetReference().ClosestPointOnBounds(position, value, sqrDistance);
+}
+
+MonoBoolean Collider_CUSTOM_Internal_Raycast(Reference<Collider> self, Ray& ray, ScriptRaycastHit& hitInfo,
+                                             float distance)
+{
+    Collider& collider = self.GetReference();
+    ClearHitCollider(hitInfo);
+    RaycastHit hit;
+    if (!collider.Raycast(ray, distance, hit))
+        return false;
+    hit.collider = &collider;
+    WriteHit(&hitInfo, hit);
+    return true;
+}
+
+// ---- primitive colliders -------------------------------------------------------------------------------
+
+#define QUELT_COLLIDER_VECTOR(CLASS, NAME, GETTER, SETTER)                                                   \
+    void CLASS##_CUSTOM_INTERNAL_get_##NAME(Reference<CLASS> self, Vector3f& value)                          \
+    {                                                                                                        \
+        value = self.GetReference().GETTER();                                                                \
+    }                                                                                                        \
+    void CLASS##_CUSTOM_INTERNAL_set_##NAME(Reference<CLASS> self, Vector3f& value)                          \
+    {                                                                                                        \
+        self.GetReference().SETTER(value);                                                                   \
+    }
+#define QUELT_COLLIDER_VALUE(CLASS, NAME, NATIVE, GETTER, SETTER)                                            \
+    NATIVE CLASS##_Get_Custom_Prop##NAME(Reference<CLASS> self)                                              \
+    {                                                                                                        \
+        return self.GetReference().GETTER();                                                                 \
+    }                                                                                                        \
+    void CLASS##_Set_Custom_Prop##NAME(Reference<CLASS> self, NATIVE value)                                  \
+    {                                                                                                        \
+        self.GetReference().SETTER(value);                                                                   \
+    }
+QUELT_COLLIDER_VECTOR(BoxCollider, center, GetCenter, SetCenter)
+QUELT_COLLIDER_VECTOR(BoxCollider, size, GetSize, SetSize)
+QUELT_COLLIDER_VECTOR(SphereCollider, center, GetCenter, SetCenter)
+QUELT_COLLIDER_VALUE(SphereCollider, Radius, float, GetRadius, SetRadius)
+QUELT_COLLIDER_VECTOR(CapsuleCollider, center, GetCenter, SetCenter)
+QUELT_COLLIDER_VALUE(CapsuleCollider, Radius, float, GetRadius, SetRadius)
+QUELT_COLLIDER_VALUE(CapsuleCollider, Height, float, GetHeight, SetHeight)
+QUELT_COLLIDER_VALUE(CapsuleCollider, Direction, SInt32, GetDirection, SetDirection)
+#undef QUELT_COLLIDER_VECTOR
+#undef QUELT_COLLIDER_VALUE
+
+// ---- PhysicMaterial ------------------------------------------------------------------------------------
+
+void PhysicMaterial_CUSTOM_Internal_CreateDynamicsMaterial(Reference<PhysicMaterial> mat, MonoString* name)
+{
+    PhysicMaterial* material = static_cast<PhysicMaterial*>(Object::Produce(ClassID(PhysicMaterial)));
+    if (!material)
+        return;
+    material->Reset();
+    material->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    material->SetName(MonoStringToCpp(name).c_str());
+    SetWrappedPtr(mat.GetScriptingObject(), material);
+}
+
+#define QUELT_MATERIAL_VALUE(NAME, NATIVE, GETTER, SETTER)                                                   \
+    NATIVE PhysicMaterial_Get_Custom_Prop##NAME(Reference<PhysicMaterial> self)                              \
+    {                                                                                                        \
+        return self.GetReference().GETTER();                                                                 \
+    }                                                                                                        \
+    void PhysicMaterial_Set_Custom_Prop##NAME(Reference<PhysicMaterial> self, NATIVE value)                  \
+    {                                                                                                        \
+        self.GetReference().SETTER(value);                                                                   \
+    }
+QUELT_MATERIAL_VALUE(DynamicFriction, float, GetDynamicFriction, SetDynamicFriction)
+QUELT_MATERIAL_VALUE(StaticFriction, float, GetStaticFriction, SetStaticFriction)
+QUELT_MATERIAL_VALUE(Bounciness, float, GetBounciness, SetBounciness)
+QUELT_MATERIAL_VALUE(DynamicFriction2, float, GetDynamicFriction2, SetDynamicFriction2)
+QUELT_MATERIAL_VALUE(StaticFriction2, float, GetStaticFriction2, SetStaticFriction2)
+QUELT_MATERIAL_VALUE(FrictionCombine, SInt32, GetFrictionCombine, SetFrictionCombine)
+QUELT_MATERIAL_VALUE(BounceCombine, SInt32, GetBounceCombine, SetBounceCombine)
+#undef QUELT_MATERIAL_VALUE
+
+void PhysicMaterial_CUSTOM_INTERNAL_get_frictionDirection2(Reference<PhysicMaterial> self, Vector3f& value)
+{
+    value = self.GetReference().GetFrictionDirection2();
+}
+
+void PhysicMaterial_CUSTOM_INTERNAL_set_frictionDirection2(Reference<PhysicMaterial> self, Vector3f& value)
+{
+    self.GetReference().SetFrictionDirection2(value);
+}

@@ -1,0 +1,113 @@
+// The scene of bench/PhysicsKit/BareFallingBoxes.h built from game objects: a ground object with a box
+// collider and 500 objects with a box collider and a rigid body each, stepped 300 times through the
+// physics manager's fixed step (simulation, pose write-back to the transforms, event delivery). Each
+// iteration builds the scene afresh (untimed); the fastest run of the engine and of bare Bullet are
+// kept. Counters: "ms_per_step" (engine), "bare_ms_per_step" and "x_bare" (target: within 1.5x);
+// reported, never enforced.
+#include <benchmark/benchmark.h>
+
+#include "Platform/Physics/PhysicsKit.h"
+#include "Runtime/BaseClasses/BaseClassesRegistration.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/Dynamics/DynamicsRegistration.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PrimitiveColliders.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Transform/Transform.h"
+#include "bench/PhysicsKit/BareFallingBoxes.h"
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+extern btScalar gDeactivationTime;
+
+namespace
+{
+using namespace BareFallingBoxes;
+
+PhysicsManager& StartEngine()
+{
+    static PhysicsManager* s_Physics = []
+    {
+        Object::SetMaximumClassID(Object::kDefaultMaxClassID);
+        RegisterBaseClassesClasses();
+        RegisterTransformClasses();
+        RegisterMiscTimeClasses();
+        RegisterDynamicsClasses();
+        RegisterPlaceholderClasses();
+        Object::InitializeAllClasses();
+        Quelt::GameObject::InitializeMessageIdentifiers();
+        ManagerContext::InitializeClasses();
+        Object::CallInitializeClass();
+        Quelt::GameObject::InitializeMessageHandlers();
+        TimeManager* time = static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager)));
+        time->Reset();
+        time->SetFixedDeltaTime(kStep);
+        SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+        PhysicsManager* physics = static_cast<PhysicsManager*>(Object::Produce(ClassID(PhysicsManager)));
+        physics->Reset();
+        SetManagerPtrInContext(ManagerContext::kPhysicsManager, physics);
+        physics->AwakeFromLoad(kDefaultAwakeFromLoad);
+        physics->SetSolverIterationCount(kSolverIterations);
+        return physics;
+    }();
+    return *s_Physics;
+}
+
+Quelt::GameObject& Box(const Vector3f& position, const Vector3f& size)
+{
+    Quelt::GameObject& object = *CreateGameObject("Box", "Transform", "BoxCollider", nullptr);
+    object.QueryComponent<Transform>()->SetPosition(position);
+    object.QueryComponent<BoxCollider>()->SetSize(size);
+    return object;
+}
+
+double EngineRun()
+{
+    PhysicsManager& physics = StartEngine();
+    // The baseline's material (every scene starts with the engine's default).
+    PhysicsKit::MaterialDescription material;
+    material.dynamicFriction = material.staticFriction = 0.5f;
+    GetDynamicsScene()->SetMaterial(0, material);
+    std::vector<Quelt::GameObject*> objects;
+    objects.push_back(&Box(Vector3f(0.0f, -0.5f, 0.0f), Vector3f(100.0f, 1.0f, 100.0f)));
+    for (int i = 0; i < kBoxes; ++i)
+    {
+        Quelt::GameObject& box = Box(BoxPosition(i), Vector3f(1.0f, 1.0f, 1.0f));
+        Rigidbody& body = *static_cast<Rigidbody*>(AddComponent(box, ClassID(Rigidbody)));
+        body.SetAngularDrag(0.0f);
+        objects.push_back(&box);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (int step = 0; step < kSteps; ++step)
+        physics.PhysicsFixedUpdate();
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    for (Quelt::GameObject* object : objects)
+        DestroyObjectHighLevel(object);
+    physics.PhysicsRecreateScene();
+    return elapsed.count();
+}
+
+void FallingBoxesThroughTheEngine(benchmark::State& state)
+{
+    gDeactivationTime = 0.4f;
+    double engineBest = 1e30, bareBest = 1e30;
+    for (auto _ : state)
+    {
+        const double engine = EngineRun();
+        const double bare = BareFallingBoxes::Run();
+        engineBest = std::min(engineBest, engine);
+        bareBest = std::min(bareBest, bare);
+        state.SetIterationTime(engine);
+    }
+    state.counters["ms_per_step"] = engineBest * 1000.0 / kSteps;
+    state.counters["bare_ms_per_step"] = bareBest * 1000.0 / kSteps;
+    state.counters["x_bare"] = engineBest / bareBest;
+}
+
+BENCHMARK(FallingBoxesThroughTheEngine)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+} // namespace

@@ -1,0 +1,130 @@
+// plovex steps the bundle of tests/PhysicsPlayer/physics.json: a crate falls onto the ground and
+// rests, a ball falls through a trigger zone onto the ground, two bodies of different mass are pushed
+// with a relative velocity change from Update, and a probe queries the scene. The scripts log what
+// their messages and queries report; these tests read the lines back.
+#include "tests/ScriptedPlayer/PlovexRun.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Enough frames of 1/30 s for the crate to land and fall asleep (its watcher reports at frame 120).
+constexpr int kFrames = 130;
+
+const ProcessResult& PlayedOnce()
+{
+    static const ProcessResult run = RunPlovex(QUELT_BUNDLE, kFrames);
+    return run;
+}
+
+std::vector<std::string> Lines()
+{
+    return MarkedLines(PlayedOnce().output, "physics: ");
+}
+
+int CountStarting(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    return static_cast<int>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
+}
+
+std::string FirstStarting(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    for (const std::string& line : lines)
+        if (line.rfind(prefix, 0) == 0)
+            return line;
+    return "missing: " + prefix;
+}
+} // namespace
+
+TEST(PhysicsPlayer, TheCrateLandsOnTheGroundRestsOnItsTopAndSleeps)
+{
+    ASSERT_EQ(PlayedOnce().status, 0) << PlayedOnce().output;
+    // The ground's top is at 0.5 and the crate's half height 0.5.
+    EXPECT_EQ(FirstStarting(Lines(), "rest "), "rest y=1.000 sleeping=True") << PlayedOnce().output;
+}
+
+TEST(PhysicsPlayer, BothSidesOfTheLandingReceiveTheirOwnViewOfTheCollision)
+{
+    const std::vector<std::string> lines = Lines();
+    const std::string crate = FirstStarting(lines, "enter crate ");
+    const std::string ground = FirstStarting(lines, "enter ground other=Crate");
+    // The crate sees the static ground (no body), its own collider first and the normal pointing up at
+    // it; the ground sees the crate's body and the normal pointing down at the ground.
+    EXPECT_EQ(crate.rfind("enter crate other=Ground body=none points=", 0), 0u) << crate;
+    EXPECT_NE(crate.find(" this=Crate normalY=1.000"), std::string::npos) << crate;
+    EXPECT_EQ(crate.find("points=0"), std::string::npos)
+        << "every Enter carries its contact points: " << crate;
+    EXPECT_NE(ground.find("body=Crate"), std::string::npos) << ground;
+    EXPECT_NE(ground.find(" this=Ground normalY=-1.000"), std::string::npos) << ground;
+    EXPECT_EQ(CountStarting(lines, "enter crate other=Ground"), 1);
+    EXPECT_EQ(CountStarting(lines, "exit crate"), 0) << "a resting pair never flickers";
+    EXPECT_GT(CountStarting(lines, "stay crate other=Ground"), 10);
+}
+
+TEST(PhysicsPlayer, ImmediateDestructionIsRefusedInsideACollisionMessage)
+{
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(FirstStarting(lines, "after destroy attempt"), "after destroy attempt other alive=True");
+    EXPECT_NE(
+        PlayedOnce().output.find("Destroying object immediately is not permitted during physics trigger "
+                                 "and contact callbacks. You must use Destroy instead."),
+        std::string::npos);
+}
+
+TEST(PhysicsPlayer, TheBallCrossesTheTriggerZoneAndBothSidesAreTold)
+{
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(CountStarting(lines, "trigger enter zone other=Ball"), 1);
+    EXPECT_EQ(CountStarting(lines, "trigger exit zone other=Ball"), 1);
+    EXPECT_EQ(CountStarting(lines, "trigger enter ball other=Zone"), 1);
+    EXPECT_EQ(CountStarting(lines, "trigger exit ball other=Zone"), 1);
+    EXPECT_EQ(CountStarting(lines, "enter ball other=Ground"), 1) << "it lands on the ground below";
+    EXPECT_EQ(CountStarting(lines, "enter zone"), 0) << "a trigger sends no collision messages";
+}
+
+TEST(PhysicsPlayer, ARelativeVelocityChangeFromUpdateIsTheTurnedVectorForAnyMass)
+{
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(FirstStarting(lines, "pushed mass=1.000"), "pushed mass=1.000 velocity=0.000,0.000,-1.000");
+    EXPECT_EQ(FirstStarting(lines, "pushed mass=10.000"), "pushed mass=10.000 velocity=0.000,0.000,-1.000");
+}
+
+TEST(PhysicsPlayer, QueriesHonourLayerMasksAndTheRaysSeeTheTrigger)
+{
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(FirstStarting(lines, "ray all layers="), "ray all layers=Zone distance=6.500");
+    EXPECT_EQ(FirstStarting(lines, "ray layer 8="), "ray layer 8=Zone");
+    EXPECT_EQ(FirstStarting(lines, "ray layer 0="), "ray layer 0=Ground");
+    EXPECT_EQ(FirstStarting(lines, "ray layer 9="), "ray layer 9=False");
+    EXPECT_EQ(FirstStarting(lines, "ray zero direction="), "ray zero direction=False");
+    EXPECT_EQ(FirstStarting(lines, "linecast="), "linecast=True");
+    EXPECT_EQ(FirstStarting(lines, "raycast all="), "raycast all=2");
+    EXPECT_EQ(FirstStarting(lines, "sphere cast="), "sphere cast=Zone");
+    EXPECT_EQ(FirstStarting(lines, "overlap="), "overlap=1");
+    EXPECT_EQ(FirstStarting(lines, "gravity="), "gravity=0.000,-9.810,0.000");
+    EXPECT_EQ(FirstStarting(lines, "padded rows collide="), "padded rows collide=True");
+}
+
+TEST(PhysicsPlayer, TheScriptsPhysicsClassesReadBackWhatTheEngineKeeps)
+{
+    const std::vector<std::string> lines = Lines();
+    const std::vector<std::string> expected = {
+        "material name=Ice dynamic=0.050 static=0.400 bounce=1.500 combine=Minimum",
+        "instanced name=Ice (Instance) again same=True shared now=True",
+        "size=2.000,4.000,6.000 trigger=False body=none",
+        "collider ray=True same=True distance=9.000 bounds=1.000,2.000,3.000",
+        "collider miss=False null=True",
+        "constraints=0 sweep zero=False sweep all zero=0 ray all zero=0",
+        "penalty=0.000 solver=8",
+        "mass=4.000 drag=0.500 gravity=False kinematic=False interpolation=None",
+        "destroyed body: NullReferenceException",
+        "constant force moved right=True y=8.000",
+    };
+    for (const std::string& line : expected)
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << "missing: " << line << "\n"
+                                                                            << PlayedOnce().output;
+}
