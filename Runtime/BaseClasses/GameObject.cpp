@@ -456,6 +456,22 @@ const char* Component::GetName() const
     return GetClassName().c_str();
 }
 
+void Component::CheckConsistency()
+{
+    Super::CheckConsistency();
+    GameObject* owner = m_GameObject;
+    if (owner == nullptr)
+        return;
+    for (const GameObject::ComponentPair& entry : owner->GetComponentContainer())
+    {
+        if (entry.second.GetInstanceID() == GetInstanceID())
+            return;
+    }
+    ErrorStringObject("CheckConsistency: Component is not listed by its game object; it is detached",
+                      GetInstanceID());
+    m_GameObject = nullptr;
+}
+
 void Component::SetName(const char* name)
 {
     if (GameObject* owner = m_GameObject)

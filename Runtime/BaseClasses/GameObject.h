@@ -183,6 +183,9 @@ public:
     // Renames the owner; nothing while detached.
     void SetName(const char* name) override;
     void AwakeFromLoad(AwakeFromLoadMode) override {}
+    // Repairs loaded data: an owner that does not list this component is dropped (with a logged
+    // error), since destroying that owner would not take the component along.
+    void CheckConsistency() override;
     // Clears the hide flags and detaches from the owner.
     void ClearPropertiesForCopySerialized() override;
 

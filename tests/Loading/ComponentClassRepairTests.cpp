@@ -170,3 +170,39 @@ TEST_F(TangledHierarchyTest, AFatherLoopIsCutAndARepeatedChildIsListedOnce)
     for (int id : ids)
         EXPECT_EQ(Object::IDToPointer(id), nullptr);
 }
+
+namespace
+{
+// A component naming a game object that does not list it (a damaged entry).
+const char* const kUnlistedComponentProject = R"({ "files": [
+    { "file": "level1", "objects": [
+        { "class": "GameObject", "key": "owner", "id": 1, "fields": { "m_Name": "Owner", "m_Component": [] } },
+        { "class": "LoadTestComponent", "key": "stray", "id": 2, "fields": { "m_GameObject": { "ref": "owner" } } } ] }
+] })";
+
+class UnlistedComponentTest : public LoadingTest
+{
+};
+} // namespace
+
+// Destroying the owner takes only the components it lists: a component it does not list must not keep
+// naming it afterwards, so the repair detaches it.
+TEST_F(UnlistedComponentTest, AComponentItsGameObjectDoesNotListIsDetached)
+{
+    Build(kUnlistedComponentProject);
+    LoadingLogCapture log;
+    Quelt::GameObject* owner = PPtr<Quelt::GameObject>::FromInstanceID(InstanceID("level1", 1));
+    Quelt::Component* stray = PPtr<Quelt::Component>::FromInstanceID(InstanceID("level1", 2));
+    ASSERT_TRUE(owner != nullptr && stray != nullptr);
+    owner->CheckConsistency();
+    stray->CheckConsistency();
+    EXPECT_EQ(stray->GetGameObjectPtr(), nullptr);
+    EXPECT_EQ(log.Count("CheckConsistency: Component is not listed by its game object; it is detached"), 1);
+
+    const int strayID = stray->GetInstanceID();
+    DestroyObjectHighLevel(owner);
+    ASSERT_EQ(Object::IDToPointer(strayID), stray);
+    EXPECT_EQ(stray->GetGameObjectPtr(), nullptr);
+    DestroyObjectHighLevel(stray);
+    EXPECT_EQ(Object::IDToPointer(strayID), nullptr);
+}
