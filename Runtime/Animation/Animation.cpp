@@ -354,7 +354,7 @@ bool Animation::Play(int mode)
 bool Animation::Play(const std::string& name, int mode)
 {
     if (mode == kPlayQueue)
-        QueueCrossFade(name, 0.0f, kQueueCompleteOthers, kPlayStopSameLayer);
+        QueueCrossFade(name, 0.0f, kQueueAfterOthers, kPlayStopLayer);
     else
         CrossFade(name, 0.0f, mode);
     return true;
@@ -363,7 +363,7 @@ bool Animation::Play(const std::string& name, int mode)
 void Animation::Play(AnimationState& state, int mode)
 {
     if (mode == kPlayQueue)
-        QueueCrossFade(state, 0.0f, kQueueCompleteOthers, kPlayStopSameLayer);
+        QueueCrossFade(state, 0.0f, kQueueAfterOthers, kPlayStopLayer);
     else
         CrossFade(state, 0.0f, mode, true);
 }
@@ -513,7 +513,7 @@ AnimationState* Animation::QueueCrossFade(AnimationState& state, float fadeLengt
         return nullptr;
     }
     clone->SetAutoCleanup();
-    if (queueMode != kQueueCompleteOthers)
+    if (queueMode != kQueueAfterOthers)
         CrossFade(*clone, fadeLength, playMode, true);
     else
         m_Queued.push_back({playMode, fadeLength, clone});

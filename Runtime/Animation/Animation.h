@@ -31,12 +31,12 @@ class Animation;
 typedef ListNode<Animation> AnimationManagerNode;
 
 // Play modes: only the stop-all bit is tested (the play operations also read 1 as "queue").
-constexpr int kPlayStopSameLayer = 0;
+constexpr int kPlayStopLayer = 0;
 constexpr int kPlayQueue = 1;
 constexpr int kPlayStopAll = 4;
 // Queue modes: wait for the layer (or everything) to stop, or start at once.
-constexpr int kQueueCompleteOthers = 0;
-constexpr int kQueuePlayNow = 2;
+constexpr int kQueueAfterOthers = 0;
+constexpr int kQueueAtOnce = 2;
 
 class Animation : public Behaviour
 {

@@ -189,7 +189,7 @@ unsigned ConvertOldClearFlags(unsigned flags, bool skyboxApplies)
         return Camera::kDepthOnly;
     case 16384:
     case 16640:
-        return Camera::kSolidColor;
+        return Camera::kSolidColour;
     case 0:
         return Camera::kDontClear;
     default:
@@ -629,7 +629,7 @@ bool Camera::GetUsesScreenForCompositing(bool forceIntoRenderTexture) const
     if (forceIntoRenderTexture || GetTargetTexture() != nullptr)
         return false;
     // This device has no multisampled render surfaces, so anti-aliasing never forces the screen.
-    return m_ClearFlags != kSkybox && m_ClearFlags != kSolidColor;
+    return m_ClearFlags != kSkybox && m_ClearFlags != kSolidColour;
 }
 
 Object* Camera::GetSkyboxMaterial() const

@@ -61,7 +61,7 @@ public:
     enum ClearMode
     {
         kSkybox = 1,
-        kSolidColor = 2,
+        kSolidColour = 2,
         kDepthOnly = 3,
         kDontClear = 4
     };

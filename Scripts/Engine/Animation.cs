@@ -37,7 +37,7 @@ public partial class Animation : Behaviour, IEnumerable
 
     public bool Play()
     {
-        return Play(PlayMode.StopSameLayer);
+        return Play(PlayMode.StopLayer);
     }
 
     public bool Play(PlayMode mode)
@@ -47,7 +47,7 @@ public partial class Animation : Behaviour, IEnumerable
 
     public bool Play(string animation)
     {
-        return Play(animation, PlayMode.StopSameLayer);
+        return Play(animation, PlayMode.StopLayer);
     }
 
     public bool Play(AnimationPlayMode mode)
@@ -62,12 +62,12 @@ public partial class Animation : Behaviour, IEnumerable
 
     public void CrossFade(string animation)
     {
-        CrossFade(animation, 0.3f, PlayMode.StopSameLayer);
+        CrossFade(animation, 0.3f, PlayMode.StopLayer);
     }
 
     public void CrossFade(string animation, float fadeLength)
     {
-        CrossFade(animation, fadeLength, PlayMode.StopSameLayer);
+        CrossFade(animation, fadeLength, PlayMode.StopLayer);
     }
 
     public void Blend(string animation)
@@ -82,27 +82,27 @@ public partial class Animation : Behaviour, IEnumerable
 
     public AnimationState CrossFadeQueued(string animation)
     {
-        return CrossFadeQueued(animation, 0.3f, QueueMode.CompleteOthers, PlayMode.StopSameLayer);
+        return CrossFadeQueued(animation, 0.3f, QueueMode.AfterOthers, PlayMode.StopLayer);
     }
 
     public AnimationState CrossFadeQueued(string animation, float fadeLength)
     {
-        return CrossFadeQueued(animation, fadeLength, QueueMode.CompleteOthers, PlayMode.StopSameLayer);
+        return CrossFadeQueued(animation, fadeLength, QueueMode.AfterOthers, PlayMode.StopLayer);
     }
 
     public AnimationState CrossFadeQueued(string animation, float fadeLength, QueueMode queue)
     {
-        return CrossFadeQueued(animation, fadeLength, queue, PlayMode.StopSameLayer);
+        return CrossFadeQueued(animation, fadeLength, queue, PlayMode.StopLayer);
     }
 
     public AnimationState PlayQueued(string animation)
     {
-        return PlayQueued(animation, QueueMode.CompleteOthers, PlayMode.StopSameLayer);
+        return PlayQueued(animation, QueueMode.AfterOthers, PlayMode.StopLayer);
     }
 
     public AnimationState PlayQueued(string animation, QueueMode queue)
     {
-        return PlayQueued(animation, queue, PlayMode.StopSameLayer);
+        return PlayQueued(animation, queue, PlayMode.StopLayer);
     }
 
     public void AddClip(AnimationClip clip, string newName)

@@ -3,15 +3,15 @@ namespace QueltEngine
 // How playing a state treats the others.
 public enum PlayMode
 {
-    StopSameLayer = 0,
+    StopLayer = 0,
     StopAll = 4
 }
 
 // When a queued clip starts.
 public enum QueueMode
 {
-    CompleteOthers = 0,
-    PlayNow = 2
+    AfterOthers = 0,
+    AtOnce = 2
 }
 
 public enum AnimationBlendMode

@@ -4,7 +4,7 @@ namespace QueltEngine
 public enum CameraClearFlags
 {
     Skybox = 1,
-    SolidColor = 2,
+    SolidColour = 2,
     DepthOnly = 3,
     Nothing = 4
 }

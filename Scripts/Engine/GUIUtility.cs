@@ -50,12 +50,12 @@ public partial class GUIUtility
         {
             IKeyboardControl old = QueryStateObject(typeof(object), s_KeyboardControl) as IKeyboardControl;
             if (old != null)
-                old.OnLostKeyboardFocus();
+                old.KeyboardFocusLost();
             s_KeyboardControl = value;
             SetKeyboardScriptInstanceID(s_ScriptInstanceID);
             IKeyboardControl gained = QueryStateObject(typeof(object), value) as IKeyboardControl;
             if (gained != null)
-                gained.OnGainedKeyboardFocus();
+                gained.KeyboardFocusGained();
         }
     }
 

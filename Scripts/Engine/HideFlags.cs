@@ -8,6 +8,6 @@ namespace QueltEngine
 [Flags]
 public enum HideFlags
 {
-    DontSave = 4
+    NotSaved = 4
 }
 }

@@ -3,7 +3,7 @@ namespace QueltEngine
 // A control state object that wants to know when its control gains or loses keyboard focus.
 public interface IKeyboardControl
 {
-    void OnLostKeyboardFocus();
-    void OnGainedKeyboardFocus();
+    void KeyboardFocusLost();
+    void KeyboardFocusGained();
 }
 }

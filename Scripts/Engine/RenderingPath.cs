@@ -3,7 +3,7 @@ namespace QueltEngine
 // How a camera renders; this platform renders every path vertex lit.
 public enum RenderingPath
 {
-    UsePlayerSettings = -1,
+    UsePlayerSetting = -1,
     VertexLit = 0
 }
 }

@@ -21,8 +21,7 @@ public enum RigidbodyConstraints
     FreezeRotationY = 32,
     FreezeRotationZ = 64,
     FreezePosition = 14,
-    FreezeRotation = 112,
-    FreezeAll = 126
+    FreezeRotation = 112
 }
 
 public enum RigidbodyInterpolation

@@ -8,13 +8,13 @@ namespace QueltEngine
 public enum TextAnchor
 {
     UpperLeft = 0,
-    UpperCenter = 1,
+    UpperCentre = 1,
     UpperRight = 2,
     MiddleLeft = 3,
-    MiddleCenter = 4,
+    MiddleCentre = 4,
     MiddleRight = 5,
     LowerLeft = 6,
-    LowerCenter = 7,
+    LowerCentre = 7,
     LowerRight = 8
 }
 }

@@ -123,7 +123,7 @@ struct BenchScene
         cameraObject->Reset();
         Attach<Transform>(*cameraObject, ClassID(Transform)).SetPosition(Vector3f(0, 0, -20));
         camera = &Attach<Camera>(*cameraObject, ClassID(Camera));
-        camera->SetClearFlags(Camera::kSolidColor);
+        camera->SetClearFlags(Camera::kSolidColour);
         cameraObject->Activate();
 
         for (int m = 0; m < kMaterialCount; ++m)

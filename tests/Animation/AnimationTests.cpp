@@ -247,7 +247,7 @@ TEST_F(AnimationTest, PlayingAClipMovesTheChildAlongItsCurve)
     AnimationClip& clip = MoveClip("reach", "Arm", 0, 4);
     animation.AddClip(clip);
     EXPECT_EQ(animation.GetStateCount(), 1);
-    animation.Play("reach", kPlayStopSameLayer);
+    animation.Play("reach", kPlayStopLayer);
     Advance(animation, 10.0);
     Advance(animation, 10.25);
     EXPECT_NEAR(arm.GetLocalPosition().x, 1.0f, 1e-5f);
@@ -295,9 +295,9 @@ TEST_F(AnimationTest, CrossFadeMovesTheWeightOverItsLengthAndStopsTheOther)
     Animation& animation = AddAnimation(root);
     animation.AddClip(MoveClip("walk", "Arm", 0, 0));
     animation.AddClip(MoveClip("run", "Arm", 10, 10));
-    animation.Play("walk", kPlayStopSameLayer);
+    animation.Play("walk", kPlayStopLayer);
     Advance(animation, 1.0);
-    animation.CrossFade("run", 0.5f, kPlayStopSameLayer);
+    animation.CrossFade("run", 0.5f, kPlayStopLayer);
     AnimationState& walk = *animation.GetState("walk");
     AnimationState& run = *animation.GetState("run");
     Advance(animation, 1.25);
@@ -310,7 +310,7 @@ TEST_F(AnimationTest, CrossFadeMovesTheWeightOverItsLengthAndStopsTheOther)
     EXPECT_NEAR(arm.GetLocalPosition().x, 10.0f, 2e-3f); // the stopped state's last tiny share
 
     // A fade of 0.001 s or less switches at once.
-    animation.CrossFade("walk", 0.001f, kPlayStopSameLayer);
+    animation.CrossFade("walk", 0.001f, kPlayStopLayer);
     EXPECT_EQ(walk.GetWeight(), 1.0f);
     EXPECT_FALSE(run.GetEnabled());
     EXPECT_EQ(run.GetWeight(), 0.0f);
@@ -323,8 +323,8 @@ TEST_F(AnimationTest, AQueuedClipStartsWhenTheLayerStopsAndIsRemovedAfterwards)
     Animation& animation = AddAnimation(root);
     animation.AddClip(MoveClip("once", "Arm", 0, 1, 1));
     animation.AddClip(MoveClip("next", "Arm", 5, 6, 1));
-    animation.Play("once", kPlayStopSameLayer);
-    AnimationState* clone = animation.QueueCrossFade("next", 0, kQueueCompleteOthers, kPlayStopSameLayer);
+    animation.Play("once", kPlayStopLayer);
+    AnimationState* clone = animation.QueueCrossFade("next", 0, kQueueAfterOthers, kPlayStopLayer);
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(clone->GetName(), "next - Queued Clone");
     EXPECT_EQ(animation.GetStateCount(), 3);
@@ -376,7 +376,7 @@ TEST_F(AnimationTest, FloatAndBoolFieldsOfComponentsAreAnimated)
     clip.SetCurve("", ClassID(Camera), PPtr<MonoScript>(), "field of view", &fov);
     clip.SetCurve("", ClassID(Camera), PPtr<MonoScript>(), "orthographic", &ortho);
     animation.AddClip(clip);
-    animation.Play("zoom", kPlayStopSameLayer);
+    animation.Play("zoom", kPlayStopLayer);
     Advance(animation, 0.0);
     Advance(animation, 0.5);
     EXPECT_NEAR(camera->GetFov(), 40.0f, 1e-3f);
@@ -433,7 +433,7 @@ TEST_F(AnimationTest, AClipOfNoLengthWrapsToItsStart)
     clip.SetCurve("Arm", ClassID(Transform), PPtr<MonoScript>(), "m_LocalPosition.x", &one);
     clip.SetWrapMode(2);
     animation.AddClip(clip);
-    animation.Play("still", kPlayStopSameLayer);
+    animation.Play("still", kPlayStopLayer);
     Advance(animation, 0.0);
     Advance(animation, 0.7);
     AnimationState& state = *animation.GetState("still");

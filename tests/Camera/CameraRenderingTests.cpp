@@ -65,7 +65,7 @@ TEST_F(CameraTest, ClearFlagsDecideWhetherTheColourIsCleared)
     };
     const Case cases[] = {
         {Camera::kSkybox, false, true},     {Camera::kSkybox, true, false},
-        {Camera::kSolidColor, true, true},  {Camera::kDepthOnly, false, false},
+        {Camera::kSolidColour, true, true}, {Camera::kDepthOnly, false, false},
         {Camera::kDontClear, false, false},
     };
     static Object* s_Skybox = nullptr;
@@ -81,7 +81,7 @@ TEST_F(CameraTest, ClearFlagsDecideWhetherTheColourIsCleared)
             hooks.getRenderSettingsSkyboxMaterial = []() { return s_Skybox; };
             SetCameraHooks(hooks);
         }
-        back.SetClearFlags(Camera::kSolidColor);
+        back.SetClearFlags(Camera::kSolidColour);
         front.SetClearFlags(c.clearFlags);
         m_RenderManager->RenderCameras();
         EXPECT_TRUE(PixelIs(Pixel(10, 10), 255, 0, 0));

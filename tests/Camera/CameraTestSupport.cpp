@@ -143,7 +143,7 @@ Camera& CameraTest::MakeCamera(const char* name, float depth, const Rectf& rect,
     attach(ClassID(Transform));
     static_cast<MessageRecorder*>(attach(ClassID(MessageRecorder)))->m_Label = name;
     Camera& camera = *static_cast<Camera*>(attach(ClassID(Camera)));
-    camera.SetClearFlags(Camera::kSolidColor);
+    camera.SetClearFlags(Camera::kSolidColour);
     camera.SetBackgroundColor(color);
     camera.SetNormalizedViewportRect(rect);
     camera.SetDepth(depth);

@@ -200,7 +200,7 @@ protected:
             gameObject->AddComponent(*static_cast<Quelt::Component*>(component));
         }
         Camera& camera = *gameObject->QueryComponent<Camera>();
-        camera.SetClearFlags(Camera::kSolidColor);
+        camera.SetClearFlags(Camera::kSolidColour);
         camera.SetBackgroundColor(color);
         return camera;
     }

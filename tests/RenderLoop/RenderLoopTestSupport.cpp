@@ -261,7 +261,7 @@ Camera& RenderLoopTest::MakeCamera(const ColorRGBAf& color)
     Attach<Transform>(*gameObject, ClassID(Transform)).SetPosition(Vector3f(0, 0, -10));
     Camera& camera = Attach<Camera>(*gameObject, ClassID(Camera));
     m_Cameras.push_back(&camera);
-    camera.SetClearFlags(Camera::kSolidColor);
+    camera.SetClearFlags(Camera::kSolidColour);
     camera.SetBackgroundColor(color);
     camera.SetFov(60.0f);
     camera.SetNear(0.3f);

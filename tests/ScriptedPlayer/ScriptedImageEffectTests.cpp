@@ -38,6 +38,6 @@ TEST(ScriptedImageEffect, TheCameraAnswersScriptsThroughItsBindings)
     const std::vector<std::string> lines = MarkedLines(run.output, "camera: ");
     ASSERT_EQ(lines.size(), 2u) << run.output;
     EXPECT_EQ(lines[0],
-              "fov=50 pixelRect=160x480 clear=SolidColor cameras=1 back=1,2,10 ray=0,0,1 distances=32");
+              "fov=50 pixelRect=160x480 clear=SolidColour cameras=1 back=1,2,10 ray=0,0,1 distances=32");
     EXPECT_EQ(lines[1], "refused Array needs to contain exactly 32 floats for layerCullDistances.");
 }
