@@ -524,6 +524,7 @@ void InstallPlayerHooks()
     InstallGUIPass();
     InstallGUIClipDevice();
     InstallAudioHooks();
+    InstallDynamicsHooks();
 
     // The render loop's entries, and the scripts' OnRenderObject calls, which need both the scripting
     // host and the render manager.

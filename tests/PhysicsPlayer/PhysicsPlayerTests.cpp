@@ -16,7 +16,8 @@ constexpr int kFrames = 130;
 
 const ProcessResult& PlayedOnce()
 {
-    static const ProcessResult run = RunPlovex(QUELT_BUNDLE, kFrames);
+    // The audio report at the end gives the velocity each playing source last handed the audio kit.
+    static const ProcessResult run = RunPlovex(QUELT_BUNDLE, kFrames, {"--report-audio"}, {});
     return run;
 }
 
@@ -127,4 +128,14 @@ TEST(PhysicsPlayer, TheScriptsPhysicsClassesReadBackWhatTheEngineKeeps)
     for (const std::string& line : expected)
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << "missing: " << line << "\n"
                                                                             << PlayedOnce().output;
+}
+
+TEST(PhysicsPlayer, ASoundOnAMovingBodyTakesTheBodysVelocity)
+{
+    // The siren's body moves at (0,0,-7) with 1 or 2 fixed steps per frame, so a velocity made from its
+    // motion per frame would read -4.2 or -8.4.
+    const std::vector<std::string> lines =
+        MarkedLines(PlayedOnce().output, "plovex: audio source Siren velocity ");
+    ASSERT_EQ(lines.size(), 1u) << PlayedOnce().output;
+    EXPECT_EQ(lines[0], "0.000,0.000,-7.000");
 }

@@ -183,4 +183,16 @@ public class ApiProbe : MonoBehaviour
         }
     }
 }
+
+// A gravity-free body carrying a sound, told to move at (0,0,-7): its source takes its position every
+// frame, so a velocity made from the frame's motion (1 or 2 fixed steps per frame) would differ from
+// the body's own.
+public class Siren : MonoBehaviour
+{
+    void Start()
+    {
+        GetComponent<AudioSource>().velocityUpdateMode = AudioVelocityUpdateMode.EveryFrame;
+        rigidbody.velocity = new Vector3(0, 0, -7);
+    }
+}
 }
