@@ -139,3 +139,29 @@ TEST(PhysicsPlayer, ASoundOnAMovingBodyTakesTheBodysVelocity)
     ASSERT_EQ(lines.size(), 1u) << PlayedOnce().output;
     EXPECT_EQ(lines[0], "0.000,0.000,-7.000");
 }
+
+TEST(PhysicsPlayer, ReadyMadeShapesCarryTheirMeshAndAColliderFittedToIt)
+{
+    const std::vector<std::string> lines = Lines();
+    // The components in order; the mesh renderer's wrapper is its managed base, Renderer. The plane's
+    // mesh collider is not built yet and stands in as a bare Collider.
+    const char* expected[] = {
+        "primitive -1 null",
+        "primitive 0 Sphere active=True Transform,MeshFilter,SphereCollider,Renderer mesh=Sphere "
+        "bounds=1.000,1.000,1.000 sphere radius=0.500 center=0.000,0.000,0.000",
+        "primitive 1 Capsule active=True Transform,MeshFilter,CapsuleCollider,Renderer mesh=Capsule "
+        "bounds=1.000,2.000,1.000 capsule radius=0.500 height=2.000 center=0.000,0.000,0.000",
+        "primitive 2 Cylinder active=True Transform,MeshFilter,CapsuleCollider,Renderer mesh=Cylinder "
+        "bounds=1.000,2.000,1.000 capsule radius=0.500 height=2.000 center=0.000,0.000,0.000",
+        "primitive 3 Cube active=True Transform,MeshFilter,BoxCollider,Renderer mesh=Cube "
+        "bounds=1.000,1.000,1.000 box size=1.000,1.000,1.000 center=0.000,0.000,0.000",
+        "primitive 4 Plane active=True Transform,MeshFilter,Collider,Renderer mesh=Plane "
+        "bounds=10.000,0.000,10.000 Collider",
+        "primitive 5 null"};
+    for (const char* line : expected)
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << "missing: " << line;
+    // Added later, a box takes the capsule renderer's 1x2x1 bounds and a sphere the cylinder's largest
+    // extent (without bounds they would be 1x1x1 and 0.5).
+    EXPECT_EQ(FirstStarting(lines, "added "), "added box box size=1.000,2.000,1.000 center=0.000,0.000,0.000 "
+                                              "added sphere sphere radius=1.000 center=0.000,0.000,0.000");
+}
