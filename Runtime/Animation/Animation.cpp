@@ -2,6 +2,7 @@
 #include "Runtime/Animation/Animation.h"
 
 #include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Animation/AnimationWalk.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
@@ -618,6 +619,8 @@ void Animation::Sample()
 
 void Animation::UpdateAnimation(double globalTime)
 {
+    // Event handlers may destroy this component, its game object or a clip: that waits for the walk's end.
+    AnimationWalkScope walk;
     for (int layer : m_SyncLayers)
         SyncLayerTime(layer);
 

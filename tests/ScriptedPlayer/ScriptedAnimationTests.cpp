@@ -116,3 +116,28 @@ TEST(ScriptedAnimation, ScriptsSeeTheComponentAndItsStates)
         1)
         << run.output;
 }
+
+TEST(ScriptedAnimation, WhatAnEventMethodDestroysOrRemovesWaitsForTheEndOfTheWalk)
+{
+    const ProcessResult& run = PlayedOnce();
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::vector<std::string> doom;
+    for (const std::string& line : AnimationLines())
+        if (line.rfind("doom ", 0) == 0)
+            doom.push_back(line);
+    // Inside the method the destroyed component, game object or clip is still there and the next event
+    // of the same time still fires; after the walk each is gone. A state removed from inside the walk
+    // vanishes from lookups and enumeration at once.
+    const std::vector<std::string> expected = {"doom 0 inside animation True object True clip True",
+                                               "doom 0 walk went on",
+                                               "doom 1 inside animation True object True clip True",
+                                               "doom 1 walk went on",
+                                               "doom 2 inside animation True object True clip True",
+                                               "doom 2 walk went on",
+                                               "doom 3 removed True added True states 1 clips 1",
+                                               "doom 1 destroyed",
+                                               "doom 0 after animation False clip True",
+                                               "doom 2 after animation True clip False",
+                                               "doom 3 after animation True clip True"};
+    EXPECT_EQ(doom, expected) << run.output;
+}

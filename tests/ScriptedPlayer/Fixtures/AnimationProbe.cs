@@ -114,4 +114,63 @@ public class AnimationProbe : MonoBehaviour
         Debug.Log("anim: bool called");
     }
 }
+
+// Destroys, from inside an animation event, what the event walk holds (mode 0: the Animation component,
+// 1: its game object, 2: the clip) or removes the playing clip's state and adds another (mode 3). A
+// second event of the same time logs whether the walk went on; LateUpdate and OnDestroy log what is
+// left once the walk has ended.
+public class DoomProbe : MonoBehaviour
+{
+    public int mode;
+    public AnimationClip clip;
+    int step;
+
+    void Doom()
+    {
+        if (step != 0)
+            return;
+        step = 1;
+        Animation anim = (Animation)GetComponent(typeof(Animation));
+        if (mode == 0)
+            DestroyImmediate(anim);
+        else if (mode == 1)
+            DestroyImmediate(gameObject);
+        else if (mode == 2)
+            DestroyImmediate(clip);
+        else
+        {
+            anim.RemoveClip(clip);
+            anim.AddClip(clip, "again");
+            int count = 0;
+            foreach (AnimationState s in anim)
+                ++count;
+            Debug.Log("anim: doom 3 removed " + (anim["doom"] == null) + " added " + (anim["again"] != null) +
+                      " states " + count + " clips " + anim.GetClipCount());
+            return;
+        }
+        Debug.Log("anim: doom " + mode + " inside animation " + (anim != null) + " object " + (gameObject != null) +
+                  " clip " + (clip != null));
+    }
+
+    void StillThere()
+    {
+        if (step == 1)
+            Debug.Log("anim: doom " + mode + " walk went on");
+    }
+
+    void LateUpdate()
+    {
+        if (step != 1)
+            return;
+        step = 2;
+        Debug.Log("anim: doom " + mode + " after animation " + (GetComponent(typeof(Animation)) != null) + " clip " +
+                  (clip != null));
+    }
+
+    void OnDestroy()
+    {
+        if (step == 1)
+            Debug.Log("anim: doom " + mode + " destroyed");
+    }
+}
 }
