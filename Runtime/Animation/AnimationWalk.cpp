@@ -3,7 +3,6 @@
 
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
-#include "Runtime/GameCode/DestroyHooks.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -75,11 +74,4 @@ bool DeferDestroyDuringAnimationWalk(Object& object, bool force)
         return false;
     s_Deferred.push_back({object.GetInstanceID(), force});
     return true;
-}
-
-void InstallAnimationHooks()
-{
-    DestroyHooks hooks = GetDestroyHooks();
-    hooks.deferImmediateDestroy = &DeferDestroyDuringAnimationWalk;
-    SetDestroyHooks(hooks);
 }

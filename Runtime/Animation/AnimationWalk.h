@@ -20,6 +20,3 @@ bool IsInAnimationWalk();
 
 // The core's destroy hook: true when the destruction was queued for the walk's end.
 bool DeferDestroyDuringAnimationWalk(Object& object, bool force);
-
-// Fills the animation area's entries of the core's hook tables; the player's start-up calls it.
-void InstallAnimationHooks();
