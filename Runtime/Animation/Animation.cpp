@@ -1096,8 +1096,8 @@ void Animation::WriteBlended(BoundCurve& bound, const float* weights, AnimationS
                                         ->EvaluateClamp(states[s]->GetWrappedTime());
         const size_t material = static_cast<size_t>(reinterpret_cast<intptr_t>(bound.targetPtr));
         if (material < m_BoundMaterials.size())
-            WriteMaterialProperty(m_BoundMaterials[material].renderer, m_BoundMaterials[material].materialIndex,
-                                  bound.targetType, sum);
+            WriteMaterialProperty(m_BoundMaterials[material].renderer,
+                                  m_BoundMaterials[material].materialIndex, bound.targetType, sum);
     }
 }
 
@@ -1206,5 +1206,72 @@ void Animation::BlendAdditive()
                     static_cast<Transform*>(bound.targetObject)->RecalculateTransformType();
             }
         }
+    }
+}
+
+// ---- sampling a clip without a component --------------------------------------------------------
+
+namespace
+{
+template <class Curves, class Write>
+void SampleTransformCurves(Curves& curves, const char* attribute, Transform& root, Write write)
+{
+    for (auto& c : curves)
+    {
+        if (c.curve.GetKeyCount() <= 1)
+            continue;
+        BoundCurve bound;
+        if (GetAnimationBinder().BindCurve(
+                MakeCurveID(c.path, ClassID(Transform), attribute, nullptr, c.hash), bound, root))
+        {
+            write(bound, c.curve);
+            bound.targetObject->AwakeFromLoad(kDefaultAwakeFromLoad);
+        }
+    }
+}
+} // namespace
+
+void SampleAnimation(Quelt::GameObject& gameObject, AnimationClip& clip, float time, int wrapMode)
+{
+    Transform* root = gameObject.QueryComponent<Transform>();
+    if (root == nullptr)
+        return;
+    const float t = WrapTime(time, clip.GetRange(), wrapMode);
+    SampleTransformCurves(clip.GetRotationCurves(), "m_LocalRotation", *root,
+                          [t](BoundCurve& bound, const AnimationCurveQuat& curve) {
+                              *static_cast<Quaternionf*>(bound.targetPtr) =
+                                  NormalizeSafe(curve.EvaluateClamp(t));
+                          });
+    SampleTransformCurves(clip.GetPositionCurves(), "m_LocalPosition", *root,
+                          [t](BoundCurve& bound, const AnimationCurveVec3& curve)
+                          { *static_cast<Vector3f*>(bound.targetPtr) = curve.EvaluateClamp(t); });
+    SampleTransformCurves(clip.GetScaleCurves(), "m_LocalScale", *root,
+                          [t](BoundCurve& bound, const AnimationCurveVec3& curve)
+                          {
+                              *static_cast<Vector3f*>(bound.targetPtr) = curve.EvaluateClamp(t);
+                              static_cast<Transform*>(bound.targetObject)->RecalculateTransformType();
+                          });
+    for (AnimationClip::FloatCurve& c : clip.GetFloatCurves())
+    {
+        if (c.curve.GetKeyCount() <= 1)
+            continue;
+        BoundCurve bound;
+        if (!GetAnimationBinder().BindCurve(MakeCurveID(c.path, c.classID, c.attribute, c.script, c.hash),
+                                            bound, *root))
+            continue;
+        const float value = c.curve.EvaluateClamp(t);
+        const unsigned type = BindTypeOf(bound.targetType);
+        if (type == kBindFloat || type == kBindFloatToBool)
+        {
+            if (type == kBindFloat)
+                *static_cast<float*>(bound.targetPtr) = value;
+            else
+                *static_cast<UInt8*>(bound.targetPtr) = (value > 0.001f || value < -0.001f) ? 1 : 0;
+            bound.targetObject->AwakeFromLoad(kDefaultAwakeFromLoad);
+        }
+        else if (type >= kBindMaterialFloat && type <= kBindMaterialTextureScaleOffset)
+            WriteMaterialProperty(bound.targetObject,
+                                  static_cast<int>(reinterpret_cast<intptr_t>(bound.targetPtr)),
+                                  bound.targetType, value);
     }
 }

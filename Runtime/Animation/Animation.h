@@ -193,6 +193,10 @@ int RegisterClass_Animation();
 // material in `slot`; nothing when `target` is no renderer or has no such slot.
 void WriteMaterialProperty(Object* target, int slot, unsigned bindWord, float value);
 
+// Writes the clip's values at `time` (wrapped by `wrapMode` over the clip's range) straight onto the
+// game object's hierarchy: no component, no blending; curves of one key are left out.
+void SampleAnimation(Quelt::GameObject& gameObject, AnimationClip& clip, float time, int wrapMode);
+
 template <class TransferFunction> void Animation::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);

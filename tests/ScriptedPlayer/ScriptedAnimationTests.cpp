@@ -91,6 +91,8 @@ TEST(ScriptedAnimation, EventMethodsReceiveEachParameterKind)
         2)
         << run.output;
     EXPECT_EQ(count("own mine 0 True"), 2);
+    // The event names the state that sent it (the script's own tracked state); a script-made one none.
+    EXPECT_EQ(count("sender reach same True own True"), 2) << run.output;
     EXPECT_EQ(count("float 2.5"), 2);
     // Kept beyond its call, it is out of scope.
     EXPECT_EQ(count("kept gone: Animation Event is out of scope"), 2) << run.output;
@@ -140,4 +142,16 @@ TEST(ScriptedAnimation, WhatAnEventMethodDestroysOrRemovesWaitsForTheEndOfTheWal
                                                "doom 2 after animation True clip False",
                                                "doom 3 after animation True clip True"};
     EXPECT_EQ(doom, expected) << run.output;
+}
+
+TEST(ScriptedAnimation, SamplingAClipOntoAHierarchyWithoutAnimationWrapsByTheClipsMode)
+{
+    const ProcessResult& run = PlayedOnce();
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> lines = AnimationLines();
+    // The arm's curve runs x 0 to 3 over one looping second: 0.5 s gives 1.5, 1.25 s wraps to 0.25.
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(), "sampled 1.500 1.000 0.750 null clip: NullReferenceException"),
+        lines.end())
+        << run.output;
 }

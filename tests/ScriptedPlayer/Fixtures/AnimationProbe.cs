@@ -16,6 +16,8 @@ public class AnimationProbe : MonoBehaviour
     {
         if (Time.frameCount == 50)
             ReportStates();
+        if (Time.frameCount == 40)
+            SamplePuppet();
         litter = new object[64];
         for (int i = 0; i < litter.Length; ++i)
             litter[i] = new int[16];
@@ -28,6 +30,31 @@ public class AnimationProbe : MonoBehaviour
                   arm.localPosition.x.ToString("0.0000") + " " + arm.localPosition.y.ToString("0.0000") +
                   " power " + power.ToString("0.0000"));
         GC.Collect();
+    }
+
+    // Samples the playing clip onto a hierarchy that has no Animation component: at 0.5 s, and at 1.25 s
+    // (the clip loops, so 0.25 s); then with no clip.
+    void SamplePuppet()
+    {
+        GameObject puppet = new GameObject("Puppet");
+        GameObject puppetArm = new GameObject("Arm");
+        puppetArm.transform.parent = puppet.transform;
+        AnimationClip reach = ((Animation)GetComponent(typeof(Animation))).clip;
+        puppet.SampleAnimation(reach, 0.5f);
+        string text = "anim: sampled " + puppetArm.transform.localPosition.x.ToString("0.000") + " " +
+                      puppetArm.transform.localPosition.y.ToString("0.000");
+        puppet.SampleAnimation(reach, 1.25f);
+        text += " " + puppetArm.transform.localPosition.x.ToString("0.000");
+        try
+        {
+            puppet.SampleAnimation(null, 0.5f);
+            text += " null clip: no exception";
+        }
+        catch (NullReferenceException)
+        {
+            text += " null clip: NullReferenceException";
+        }
+        Debug.Log(text);
     }
 
     // What the managed Animation and AnimationState report of the playing component.
@@ -85,6 +112,9 @@ public class AnimationProbe : MonoBehaviour
         AnimationEvent own = new AnimationEvent();
         own.data = "mine";
         Debug.Log("anim: own " + own.stringParameter + " " + own.time + " " + (own.objectReferenceParameter == null));
+        Animation anim = (Animation)GetComponent(typeof(Animation));
+        Debug.Log("anim: sender " + (e.animationState != null ? e.animationState.name : "none") + " same " +
+                  (e.animationState == anim["reach"]) + " own " + (own.animationState == null));
     }
 
     void WithFloat(float value)
