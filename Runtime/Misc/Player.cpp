@@ -21,6 +21,7 @@
 #include "Runtime/Camera/RenderLoopRegistration.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderTextureHooks.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Camera/ScriptImageFilters.h"
 #include "Runtime/Dynamics/DynamicsRegistration.h"
@@ -32,6 +33,7 @@
 #include "Runtime/GUI/GUIManager.h"
 #include "Runtime/GUI/GUIPass.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
+#include "Runtime/GameCode/DestroyHooks.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/GameCode/RenderingServiceHooks.h"
 #include "Runtime/GameCode/ScriptComponentHooks.h"
@@ -524,6 +526,8 @@ void InstallPlayerHooks()
     InstallGUIPass();
     InstallGUIClipDevice();
     InstallAudioHooks();
+    InstallDynamicsHooks();
+    InstallAnimationHooks();
 
     // The render loop's entries, and the scripts' OnRenderObject calls, which need both the scripting
     // host and the render manager.
@@ -558,6 +562,12 @@ std::vector<std::string> EmptyPlayerHookEntries()
     check(cameras.renderImageFilters, "CameraHooks::renderImageFilters");
     check(GetMonoBehaviourImageFilterHooks().addImageFilter, "MonoBehaviourImageFilterHooks");
     check(GetPlayerLoopHooks().garbageCollectRenderBuffers, "PlayerLoopHooks::garbageCollectRenderBuffers");
+    check(GetDestroyHooks().deferImmediateDestroy, "DestroyHooks::deferImmediateDestroy");
+    check(GetRendererAnimationHooks().setVisibleInternal, "RendererAnimationHooks::setVisibleInternal");
+    check(GetRendererAnimationHooks().checkRendererVisibleState,
+          "RendererAnimationHooks::checkRendererVisibleState");
+    check(GetRendererAnimationHooks().removeContainedRenderer,
+          "RendererAnimationHooks::removeContainedRenderer");
     check(GetPlayerLoopHooks().garbageCollectTextMeshes, "PlayerLoopHooks::garbageCollectTextMeshes");
     check(GetPlayerLoopHooks().incrementFontFrameCount, "PlayerLoopHooks::incrementFontFrameCount");
     check(GetLevelLoadingHooks().flushTextMeshes, "LevelLoadingHooks::flushTextMeshes");
