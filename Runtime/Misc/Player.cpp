@@ -27,6 +27,8 @@
 #include "Runtime/Export/Generated/ApplicationHooks.h"
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
+#include "Runtime/Filters/Particles/ParticlesRegistration.h"
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIClipDevice.h"
 #include "Runtime/GUI/GUIManager.h"
@@ -236,6 +238,7 @@ void RegisterAllClasses()
     RegisterAudioClasses();
     RegisterRenderLoopClasses();
     RegisterDynamicsClasses();
+    RegisterParticleClasses();
     RegisterPlaceholderClasses();
 }
 
@@ -256,7 +259,13 @@ void InstallPlayerCoreHooks()
     SetCallDelayedHook(&ForwardCallDelayed);
     PlayerLoopHooks loopHooks = GetPlayerLoopHooks();
     loopHooks.updateAnimation = &UpdateAnimationManager;
+    // Particles update after the audio update; after a level load they update once before the
+    // renderers (LevelLoading's CleanupAfterLoad calls the two in that order).
+    loopHooks.updateParticles = &ParticleEmitter::UpdateAllParticleSystems;
     SetPlayerLoopHooks(loopHooks);
+    LevelLoadingHooks levelHooks = GetLevelLoadingHooks();
+    levelHooks.updateParticles = &ParticleEmitter::UpdateAllParticleSystems;
+    SetLevelLoadingHooks(levelHooks);
     PlayerSettingsHooks settingsHooks = GetPlayerSettingsHooks();
     settingsHooks.resumePlayer = [] { SetPlayerPause(kPlayerRunning); };
     SetPlayerSettingsHooks(settingsHooks);
