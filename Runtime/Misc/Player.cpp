@@ -569,6 +569,8 @@ std::vector<std::string> EmptyPlayerHookEntries()
     check(GetPlayerLoopHooks().garbageCollectRenderBuffers, "PlayerLoopHooks::garbageCollectRenderBuffers");
     check(GetPlayerLoopHooks().garbageCollectTextMeshes, "PlayerLoopHooks::garbageCollectTextMeshes");
     check(GetPlayerLoopHooks().incrementFontFrameCount, "PlayerLoopHooks::incrementFontFrameCount");
+    check(GetPlayerLoopHooks().updateParticles, "PlayerLoopHooks::updateParticles");
+    check(GetLevelLoadingHooks().updateParticles, "LevelLoadingHooks::updateParticles");
     check(GetLevelLoadingHooks().flushTextMeshes, "LevelLoadingHooks::flushTextMeshes");
     check(GetGUIClipDeviceHooks().applyRepaint, "GUIClipDeviceHooks::applyRepaint");
     const Vorlex::ShaderRuntimeHooks& shaders = Vorlex::GetShaderRuntimeHooks();

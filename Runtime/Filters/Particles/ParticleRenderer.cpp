@@ -62,16 +62,6 @@ void SortBackToFront(ParticleArray& particles, const Matrix4x4f& view)
     }
 }
 
-// The emitter's particles' share of their life left, kept in [0, 1]; a zero start energy or a
-// non-finite ratio counts as newborn.
-float LifeRatio(const Particle& p)
-{
-    const float ratio = p.energy / p.startEnergy;
-    if (!std::isfinite(ratio))
-        return 1.0f;
-    return std::clamp(ratio, 0.0f, 1.0f);
-}
-
 struct SizeLimit
 {
     bool orthographic = false;
@@ -180,6 +170,17 @@ void ParticleCorners(int mode, const Particle& p, const Matrix4x4f& view, const 
     }
 }
 } // namespace
+
+unsigned SelectParticleFrame(float energy, float startEnergy, int frameCount, float cycles)
+{
+    float life = energy / startEnergy;
+    life = std::isfinite(life) ? std::clamp(life, 0.0f, 1.0f) : 1.0f;
+    const float framesOverLife = static_cast<float>(frameCount) * cycles;
+    const UInt32 wholeFrames = static_cast<UInt32>(static_cast<long long>(framesOverLife));
+    // The division by 1.001 keeps a newborn particle on frame 0.
+    const UInt32 played = static_cast<UInt32>(framesOverLife / 1.001f * life);
+    return (wholeFrames - played - 1u) % static_cast<UInt32>(frameCount);
+}
 
 ParticleRenderer::ParticleRenderer(BaseAllocator* allocator, ObjectCreationMode mode)
     : Renderer(kRendererParticle, allocator, mode)
@@ -372,9 +373,9 @@ void ParticleRenderer::Render(int, const Vorlex::ChannelAssigns& channels)
         SortBackToFront(particles, view);
 
     const int frameCount = static_cast<int>(m_UVFrames.size());
-    const float framesOverLife = static_cast<float>(frameCount) * m_UVAnimation.cycles;
-    const UInt32 wholeFrames = static_cast<UInt32>(static_cast<long long>(framesOverLife));
-    const float frameScale = framesOverLife / 1.001f;
+    // Cycles are kept finite and non-negative here too, so the frame arithmetic stays defined.
+    const float cycles =
+        std::isfinite(m_UVAnimation.cycles) ? std::clamp(m_UVAnimation.cycles, 0.0f, 1e6f) : 0.0f;
 
     DynamicVBO* vbo = device->GetDynamicVBO();
     const UInt32 vertexCount = static_cast<UInt32>(particles.size()) * 4u;
@@ -393,11 +394,7 @@ void ParticleRenderer::Render(int, const Vorlex::ChannelAssigns& channels)
                         m_VelocityScale, corners);
         Rectf uv = wholeTexture;
         if (frameCount >= 1)
-        {
-            const UInt32 played = static_cast<UInt32>(frameScale * LifeRatio(p));
-            const UInt32 index = (wholeFrames - played - 1u) % static_cast<UInt32>(frameCount);
-            uv = m_UVFrames[index];
-        }
+            uv = m_UVFrames[SelectParticleFrame(p.energy, p.startEnergy, frameCount, cycles)];
         ColorRGBA32 color = p.color;
         if (swizzle)
             std::swap(color.r, color.b);

@@ -36,6 +36,11 @@ struct UVAnimation
     }
 };
 
+// The flip-book frame (0 .. frameCount - 1, frameCount >= 1) of a particle with `energy` of its
+// `startEnergy` left: frame 0 at birth, cycles x frameCount frames over the life, wrapping. A zero
+// start energy or a non-finite share of life left gives frame 0.
+unsigned SelectParticleFrame(float energy, float startEnergy, int frameCount, float cycles);
+
 class ParticleRenderer : public Renderer
 {
     REGISTER_DERIVED_CLASS(ParticleRenderer, Renderer)
