@@ -264,7 +264,7 @@ void InstallPlayerCoreHooks()
     loopHooks.updateParticles = &ParticleEmitter::UpdateAllParticleSystems;
     SetPlayerLoopHooks(loopHooks);
     LevelLoadingHooks levelHooks = GetLevelLoadingHooks();
-    levelHooks.updateParticles = &ParticleEmitter::UpdateAllParticleSystems;
+    levelHooks.updateParticles = &ParticleEmitter::UpdateAllParticleSystemsAfterLoad;
     SetLevelLoadingHooks(levelHooks);
     PlayerSettingsHooks settingsHooks = GetPlayerSettingsHooks();
     settingsHooks.resumePlayer = [] { SetPlayerPause(kPlayerRunning); };

@@ -120,6 +120,12 @@ void ParticleEmitter::UpdateAllParticleSystems()
         s_Walking = false;
 }
 
+void ParticleEmitter::UpdateAllParticleSystemsAfterLoad()
+{
+    ResetParticleRandomGenerators();
+    UpdateAllParticleSystems();
+}
+
 void ParticleEmitter::UpdateParticleSystem(float deltaTime)
 {
     if (!IsActive() || !m_Enabled)

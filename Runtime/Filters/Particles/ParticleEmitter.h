@@ -32,6 +32,11 @@ public:
 
     // Updates every linked emitter with the time manager's delta time.
     static void UpdateAllParticleSystems();
+    // The update that ends a level load. The loader reseeds the particle generators only after it
+    // (once the level-was-loaded message is out), so this one reseeds them first as well: otherwise
+    // its draws would depend on everything drawn before the load, and two loads of one level would
+    // not give the same particles.
+    static void UpdateAllParticleSystemsAfterLoad();
     // One step: emission, then the animator, the collider and the renderer hook of the game object.
     void UpdateParticleSystem(float deltaTime);
     void TimedEmit(float deltaTime);

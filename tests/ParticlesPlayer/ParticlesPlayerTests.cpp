@@ -1,0 +1,95 @@
+// plovex plays the bundle of tests/ParticlesPlayer/particles.json: level 1 holds sparks that a script
+// reads back through ParticleEmitter.particles after 20 frames of the level and then loads the level
+// again, a second emitter the script drives through the managed API, a fountain whose particles
+// bounce off a box collider, and a one-shot burst whose animator destroys its object. The scripts log
+// what they see; these tests read the lines back.
+#include "tests/ScriptedPlayer/PlovexRun.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kFrames = 60;
+
+const ProcessResult& PlayedOnce()
+{
+    static const ProcessResult run = RunPlovex(QUELT_BUNDLE, kFrames);
+    return run;
+}
+
+std::vector<std::string> Lines()
+{
+    return MarkedLines(PlayedOnce().output, "particles: ");
+}
+
+std::string FirstStarting(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    for (const std::string& line : lines)
+        if (line.rfind(prefix, 0) == 0)
+            return line;
+    return "missing: " + prefix;
+}
+
+// The part of a "load N ..." line after its load number.
+std::string AfterLoadNumber(const std::string& line)
+{
+    const size_t space = line.find(' ', 5);
+    return space == std::string::npos ? line : line.substr(space);
+}
+} // namespace
+
+TEST(ParticlesPlayer, TwoLoadsOfTheLevelGiveTheSameParticles)
+{
+    ASSERT_EQ(PlayedOnce().status, 0) << PlayedOnce().output;
+    const std::vector<std::string> lines = Lines();
+    const std::string first = FirstStarting(lines, "load 1 ");
+    const std::string second = FirstStarting(lines, "load 2 ");
+    ASSERT_EQ(first.rfind("load 1 count=", 0), 0u) << PlayedOnce().output;
+    EXPECT_EQ(first.find("count=0 "), std::string::npos) << first;
+    EXPECT_EQ(AfterLoadNumber(first), AfterLoadNumber(second)) << "the generators are reseeded at every load";
+}
+
+TEST(ParticlesPlayer, TheManagedApiStoresClampsConvertsAndRefuses)
+{
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(FirstStarting(lines, "api minEnergy"),
+              "api minEnergy=0.0000 minSize=-3.0000 angularVelocity=45.0000 rndAngularVelocity=0.0000");
+    EXPECT_EQ(FirstStarting(lines, "api negative"), "api negative count emits=0");
+    EXPECT_EQ(FirstStarting(lines, "api count"), "api count emits=3");
+    EXPECT_EQ(FirstStarting(lines, "api single"),
+              "api single emit color=1.0000,0.5020,0.0000 rotation=90.0000 position=3.0000");
+    EXPECT_EQ(FirstStarting(lines, "api written"), "api written kept=2 startEnergy=1.0000");
+    EXPECT_EQ(FirstStarting(lines, "api null array"), "api null array leaves=0");
+    EXPECT_EQ(
+        FirstStarting(lines, "api four"),
+        "api four colours raise QueltException: Array needs to contain exactly 5 Colors for colorAnimation.");
+    EXPECT_EQ(FirstStarting(lines, "api null colours"), "api null colours raise NullReferenceException");
+    EXPECT_EQ(FirstStarting(lines, "api colours"), "api colours=5 firstAlpha=0.0392");
+    EXPECT_EQ(FirstStarting(lines, "api autodestruct"), "api autodestruct=True force=-2.0000");
+    EXPECT_EQ(FirstStarting(lines, "api animatedTextureCount"),
+              "api animatedTextureCount=4 tiles=0 widthCurve null=True mode=Stretch");
+    EXPECT_EQ(FirstStarting(lines, "api uvAnimationXTile"), "api uvAnimationXTile=2");
+}
+
+TEST(ParticlesPlayer, BothSidesOfAParticleHitReceiveOnParticleCollision)
+{
+    const std::vector<std::string> lines = Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "collision Fountain other=Block"), lines.end())
+        << PlayedOnce().output;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "collision Block other=Fountain"), lines.end());
+}
+
+TEST(ParticlesPlayer, AOneShotBurstWithAutodestructDestroysItsObjectAfterItsLastParticle)
+{
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(FirstStarting(lines, "burst holds"), "burst holds 12");
+    const std::string destroyed = FirstStarting(lines, "burst destroyed at frame ");
+    ASSERT_EQ(destroyed.rfind("burst destroyed at frame ", 0), 0u) << PlayedOnce().output;
+    // 0.3 s of life at 1/30 s a frame: gone after about ten frames, well before the reload.
+    const int frame = std::stoi(destroyed.substr(std::string("burst destroyed at frame ").size()));
+    EXPECT_GE(frame, 9);
+    EXPECT_LE(frame, 14);
+}
