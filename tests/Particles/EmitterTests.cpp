@@ -6,6 +6,7 @@
 #include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
 #include "Runtime/Filters/Particles/ParticleAnimator.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Serialize/CloneObject.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Random.h"
 
@@ -252,4 +253,33 @@ TEST_F(Emitter, AReseedReplaysTheSameParticles)
         EXPECT_EQ(first[i].position, second[i].position);
         EXPECT_EQ(first[i].color.GetUInt32(), second[i].color.GetUInt32());
     }
+}
+
+TEST_F(Emitter, AClonedParticleSystemKeepsItsSettingsAndStartsWithoutParticles)
+{
+    EllipsoidParticleEmitter& emitter = MakeEmitter();
+    emitter.m_MinEmission = 7.0f;
+    emitter.m_Ellipsoid = Vector3f(1.0f, 2.0f, 3.0f);
+    emitter.SetUseWorldSpace(false);
+    ParticleAnimator& animator = Add<ParticleAnimator>(emitter.GetGameObject());
+    animator.m_ColorAnimation[2] = ColorRGBA32(1, 2, 3, 4);
+    animator.SetAutodestruct(true);
+    emitter.SetEmit(false);
+    emitter.Emit(5u, 1.0f);
+
+    Quelt::GameObject* copy = static_cast<Quelt::GameObject*>(CloneObject(emitter.GetGameObject()));
+    ASSERT_NE(copy, nullptr);
+    EllipsoidParticleEmitter* copiedEmitter = copy->QueryComponent<EllipsoidParticleEmitter>();
+    ParticleAnimator* copiedAnimator = copy->QueryComponent<ParticleAnimator>();
+    ASSERT_NE(copiedEmitter, nullptr);
+    ASSERT_NE(copiedAnimator, nullptr);
+    EXPECT_EQ(copiedEmitter->m_MinEmission, 7.0f);
+    EXPECT_EQ(copiedEmitter->m_Ellipsoid, Vector3f(1.0f, 2.0f, 3.0f));
+    EXPECT_FALSE(copiedEmitter->GetUseWorldSpace());
+    EXPECT_FALSE(copiedEmitter->IsEmitting());
+    EXPECT_EQ(copiedEmitter->GetParticleCount(), 0) << "particles are not serialized";
+    EXPECT_EQ(copiedAnimator->m_ColorAnimation[2].GetUInt32(), ColorRGBA32(1, 2, 3, 4).GetUInt32());
+    EXPECT_TRUE(copiedAnimator->GetAutodestruct());
+    EXPECT_TRUE(copiedEmitter->IsLinked()) << "an active clone joins the emitters";
+    DestroyObjectHighLevel(copy);
 }
