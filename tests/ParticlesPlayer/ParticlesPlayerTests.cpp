@@ -1,12 +1,18 @@
 // plovex plays the bundle of tests/ParticlesPlayer/particles.json: level 1 holds sparks that a script
 // reads back through ParticleEmitter.particles after 20 frames of the level and then loads the level
 // again, a second emitter the script drives through the managed API, a fountain whose particles
-// bounce off a box collider, and a one-shot burst whose animator destroys its object. The scripts log
-// what they see; these tests read the lines back.
+// bounce off a box collider, a one-shot burst whose animator destroys its object, and a row of six
+// emitters, one per render mode (billboard, forward stretch, sorted billboard, stretch, horizontal and
+// vertical billboards, left to right) beside a second fountain bouncing off a drawn block. The scripts
+// log what they see; these tests read the lines back and compare the last frame with the reference
+// picture beside the description (checked by eye when it was made). A second run must draw the same
+// bytes.
 #include "tests/ScriptedPlayer/PlovexRun.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <string>
 #include <vector>
 
@@ -14,10 +20,37 @@ namespace
 {
 constexpr int kFrames = 60;
 
+std::string Screenshot(int run)
+{
+    return std::string(QUELT_BUNDLE) + "/run" + std::to_string(run) + ".png";
+}
+
+ProcessResult Play(int run)
+{
+    return RunPlovex(QUELT_BUNDLE, kFrames, {"--size", "160x96", "--screenshot", Screenshot(run)}, {});
+}
+
 const ProcessResult& PlayedOnce()
 {
-    static const ProcessResult run = RunPlovex(QUELT_BUNDLE, kFrames);
+    static const ProcessResult run = Play(1);
     return run;
+}
+
+// Four bytes per pixel, rows top to bottom; empty when the file is missing or undecodable.
+std::vector<unsigned char> ReadRGBA(const std::string& path, int& width, int& height)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<unsigned char> rgba;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return rgba;
+    image.format = PNG_FORMAT_RGBA;
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr))
+        rgba.clear();
+    return rgba;
 }
 
 std::vector<std::string> Lines()
@@ -92,4 +125,31 @@ TEST(ParticlesPlayer, AOneShotBurstWithAutodestructDestroysItsObjectAfterItsLast
     const int frame = std::stoi(destroyed.substr(std::string("burst destroyed at frame ").size()));
     EXPECT_GE(frame, 9);
     EXPECT_LE(frame, 14);
+}
+
+TEST(ParticlesPlayer, TheLastFrameMatchesItsReferenceAndASecondRunDrawsTheSameBytes)
+{
+    ASSERT_EQ(PlayedOnce().status, 0) << PlayedOnce().output;
+    const ProcessResult second = Play(2);
+    ASSERT_EQ(second.status, 0) << second.output;
+    int width = 0, height = 0, secondWidth = 0, secondHeight = 0, referenceWidth = 0, referenceHeight = 0;
+    const std::vector<unsigned char> first = ReadRGBA(Screenshot(1), width, height);
+    const std::vector<unsigned char> again = ReadRGBA(Screenshot(2), secondWidth, secondHeight);
+    ASSERT_FALSE(first.empty());
+    EXPECT_TRUE(first == again) << "fixed seeds and a fixed step give the same particles";
+
+    const std::vector<unsigned char> reference =
+        ReadRGBA(QUELT_REFERENCE_PICTURE, referenceWidth, referenceHeight);
+    ASSERT_FALSE(reference.empty()) << "the reference is missing; the run wrote " << Screenshot(1);
+    ASSERT_EQ(width, referenceWidth);
+    ASSERT_EQ(height, referenceHeight);
+    // llvmpipe draws the same bytes run to run; the tolerance allows for rounding on another Mesa.
+    int differing = 0, largest = 0;
+    for (size_t i = 0; i < first.size(); ++i)
+    {
+        const int difference = std::abs(first[i] - reference[i]);
+        largest = std::max(largest, difference);
+        differing += difference > 8;
+    }
+    EXPECT_LE(differing, static_cast<int>(first.size() / 100)) << "largest difference " << largest;
 }
