@@ -74,57 +74,56 @@ std::string AfterLoadNumber(const std::string& line)
 }
 } // namespace
 
-TEST(ParticlesPlayer, TwoLoadsOfTheLevelGiveTheSameParticles)
+// One run answers every behaviour its scripts log (each gtest case is a process of its own, and each
+// process plays the bundle once).
+TEST(ParticlesPlayer, ScriptsSeeRepeatableParticlesTheApiCollisionsAndTheBurst)
 {
     ASSERT_EQ(PlayedOnce().status, 0) << PlayedOnce().output;
     const std::vector<std::string> lines = Lines();
-    const std::string first = FirstStarting(lines, "load 1 ");
-    const std::string second = FirstStarting(lines, "load 2 ");
-    ASSERT_EQ(first.rfind("load 1 count=", 0), 0u) << PlayedOnce().output;
-    EXPECT_EQ(first.find("count=0 "), std::string::npos) << first;
-    EXPECT_EQ(AfterLoadNumber(first), AfterLoadNumber(second)) << "the generators are reseeded at every load";
-}
-
-TEST(ParticlesPlayer, TheManagedApiStoresClampsConvertsAndRefuses)
-{
-    const std::vector<std::string> lines = Lines();
-    EXPECT_EQ(FirstStarting(lines, "api minEnergy"),
-              "api minEnergy=0.0000 minSize=-3.0000 angularVelocity=45.0000 rndAngularVelocity=0.0000");
-    EXPECT_EQ(FirstStarting(lines, "api negative"), "api negative count emits=0");
-    EXPECT_EQ(FirstStarting(lines, "api count"), "api count emits=3");
-    EXPECT_EQ(FirstStarting(lines, "api single"),
-              "api single emit color=1.0000,0.5020,0.0000 rotation=90.0000 position=3.0000");
-    EXPECT_EQ(FirstStarting(lines, "api written"), "api written kept=2 startEnergy=1.0000");
-    EXPECT_EQ(FirstStarting(lines, "api null array"), "api null array leaves=0");
-    EXPECT_EQ(
-        FirstStarting(lines, "api four"),
-        "api four colours raise QueltException: Array needs to contain exactly 5 Colors for colorAnimation.");
-    EXPECT_EQ(FirstStarting(lines, "api null colours"), "api null colours raise NullReferenceException");
-    EXPECT_EQ(FirstStarting(lines, "api colours"), "api colours=5 firstAlpha=0.0392");
-    EXPECT_EQ(FirstStarting(lines, "api autodestruct"), "api autodestruct=True force=-2.0000");
-    EXPECT_EQ(FirstStarting(lines, "api animatedTextureCount"),
-              "api animatedTextureCount=4 tiles=0 widthCurve null=True mode=Stretch");
-    EXPECT_EQ(FirstStarting(lines, "api uvAnimationXTile"), "api uvAnimationXTile=2");
-}
-
-TEST(ParticlesPlayer, BothSidesOfAParticleHitReceiveOnParticleCollision)
-{
-    const std::vector<std::string> lines = Lines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "collision Fountain other=Block"), lines.end())
-        << PlayedOnce().output;
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "collision Block other=Fountain"), lines.end());
-}
-
-TEST(ParticlesPlayer, AOneShotBurstWithAutodestructDestroysItsObjectAfterItsLastParticle)
-{
-    const std::vector<std::string> lines = Lines();
-    EXPECT_EQ(FirstStarting(lines, "burst holds"), "burst holds 12");
-    const std::string destroyed = FirstStarting(lines, "burst destroyed at frame ");
-    ASSERT_EQ(destroyed.rfind("burst destroyed at frame ", 0), 0u) << PlayedOnce().output;
-    // 0.3 s of life at 1/30 s a frame: gone after about ten frames, well before the reload.
-    const int frame = std::stoi(destroyed.substr(std::string("burst destroyed at frame ").size()));
-    EXPECT_GE(frame, 9);
-    EXPECT_LE(frame, 14);
+    {
+        SCOPED_TRACE("two loads of the level give the same particles");
+        const std::string first = FirstStarting(lines, "load 1 ");
+        const std::string second = FirstStarting(lines, "load 2 ");
+        EXPECT_EQ(first.rfind("load 1 count=", 0), 0u) << PlayedOnce().output;
+        EXPECT_EQ(first.find("count=0 "), std::string::npos) << first;
+        EXPECT_EQ(AfterLoadNumber(first), AfterLoadNumber(second))
+            << "the generators are reseeded at every load";
+    }
+    {
+        SCOPED_TRACE("the managed API stores, clamps, converts and refuses");
+        EXPECT_EQ(FirstStarting(lines, "api minEnergy"),
+                  "api minEnergy=0.0000 minSize=-3.0000 angularVelocity=45.0000 rndAngularVelocity=0.0000");
+        EXPECT_EQ(FirstStarting(lines, "api negative"), "api negative count emits=0");
+        EXPECT_EQ(FirstStarting(lines, "api count"), "api count emits=3");
+        EXPECT_EQ(FirstStarting(lines, "api single"),
+                  "api single emit color=1.0000,0.5020,0.0000 rotation=90.0000 position=3.0000");
+        EXPECT_EQ(FirstStarting(lines, "api written"), "api written kept=2 startEnergy=1.0000");
+        EXPECT_EQ(FirstStarting(lines, "api null array"), "api null array leaves=0");
+        EXPECT_EQ(FirstStarting(lines, "api four"), "api four colours raise QueltException: Array needs to "
+                                                    "contain exactly 5 Colors for colorAnimation.");
+        EXPECT_EQ(FirstStarting(lines, "api null colours"), "api null colours raise NullReferenceException");
+        EXPECT_EQ(FirstStarting(lines, "api colours"), "api colours=5 firstAlpha=0.0392");
+        EXPECT_EQ(FirstStarting(lines, "api autodestruct"), "api autodestruct=True force=-2.0000");
+        EXPECT_EQ(FirstStarting(lines, "api animatedTextureCount"),
+                  "api animatedTextureCount=4 tiles=0 widthCurve null=True mode=Stretch");
+        EXPECT_EQ(FirstStarting(lines, "api uvAnimationXTile"), "api uvAnimationXTile=2");
+    }
+    {
+        SCOPED_TRACE("both sides of a particle hit receive OnParticleCollision");
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "collision Fountain other=Block"), lines.end())
+            << PlayedOnce().output;
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "collision Block other=Fountain"), lines.end());
+    }
+    {
+        SCOPED_TRACE("a one-shot burst with autodestruct destroys its object after its last particle");
+        EXPECT_EQ(FirstStarting(lines, "burst holds"), "burst holds 12");
+        const std::string destroyed = FirstStarting(lines, "burst destroyed at frame ");
+        ASSERT_EQ(destroyed.rfind("burst destroyed at frame ", 0), 0u) << PlayedOnce().output;
+        // 0.3 s of life at 1/30 s a frame: gone after about ten frames, well before the reload.
+        const int frame = std::stoi(destroyed.substr(std::string("burst destroyed at frame ").size()));
+        EXPECT_GE(frame, 9);
+        EXPECT_LE(frame, 14);
+    }
 }
 
 TEST(ParticlesPlayer, TheLastFrameMatchesItsReferenceAndASecondRunDrawsTheSameBytes)
