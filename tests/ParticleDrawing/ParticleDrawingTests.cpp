@@ -281,3 +281,15 @@ TEST_F(ParticleDrawing, SortedBillboardsLeaveTheirEmitterBackToFront)
     for (size_t i = 0; i + 1 < particles.size(); ++i)
         EXPECT_GT(particles[i].position.z, particles[i + 1].position.z) << "the farthest first";
 }
+
+TEST_F(ParticleDrawing, LocalSpaceParticlesAreDrawnWhereTheirTransformPutsThem)
+{
+    EllipsoidParticleEmitter& emitter = MakeSystem(kBillboard);
+    emitter.SetUseWorldSpace(false);
+    emitter.GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(3.0f, 0.0f, 0.0f));
+    emitter.Emit(Vector3f::zero, Vector3f::zero, 1.0f, 5.0f, ColorRGBA32(255, 255, 255, 255), 0.0f, 0.0f);
+    RunFrame();
+    // Three units right of the centre is about 16 pixels.
+    EXPECT_TRUE(Lit(48, 32));
+    EXPECT_FALSE(Lit(32, 32));
+}

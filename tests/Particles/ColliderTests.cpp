@@ -5,6 +5,7 @@
 #include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
 #include "Runtime/Filters/Particles/ParticleAnimator.h"
 #include "Runtime/Filters/Particles/WorldParticleCollider.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -122,4 +123,25 @@ TEST_F(Collider, AReceiverMayEmitOrDestroyAnyEmitterDuringTheUpdate)
     first.ClearParticles();
     UpdateAllParticlesWithStep(5);
     EXPECT_EQ(Object::IDToPointer(thirdObjectID), nullptr);
+}
+
+TEST_F(Collider, LocalSpaceParticlesAreCarriedToTheWorldForTheRayAndBack)
+{
+    // The emitter sits at x = -1 turned a quarter about y, so its local -z points along world +x.
+    Quelt::GameObject& object = MakeObject("Local", Vector3f(-1.0f, 0.0f, 0.0f));
+    object.QueryComponent<Transform>()->SetRotation(Quaternionf(0.0f, -0.70710678f, 0.0f, 0.70710678f));
+    EllipsoidParticleEmitter& emitter = Add<EllipsoidParticleEmitter>(object);
+    emitter.SetUseWorldSpace(false);
+    emitter.SetEmit(false);
+    Add<ParticleAnimator>(object);
+    Add<WorldParticleCollider>(object);
+    const Vector3f forward = object.QueryComponent<Transform>()->InverseTransformDirection(Vector3f(1, 0, 0));
+    emitter.Emit(Vector3f::zero, forward * 10.0f, 0.2f, 5.0f, ColorRGBA32(255, 255, 255, 255), 0.0f, 0.0f);
+    emitter.UpdateParticleSystem(0.3f);
+    ASSERT_EQ(emitter.GetParticleCount(), 1);
+    const Particle& p = emitter.GetParticles()[0];
+    const Vector3f world = object.QueryComponent<Transform>()->TransformPoint(p.position);
+    EXPECT_NEAR(world.x, 1.5f - 0.51f * 0.2f, 1e-4f) << "put back just off the wall's face";
+    const Vector3f worldVelocity = object.QueryComponent<Transform>()->TransformDirection(p.velocity);
+    EXPECT_NEAR(worldVelocity.x, -5.0f, 1e-4f);
 }
