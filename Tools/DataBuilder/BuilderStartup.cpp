@@ -38,6 +38,12 @@
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
+#include "Runtime/Filters/Particles/MeshParticleEmitter.h"
+#include "Runtime/Filters/Particles/ParticleAnimator.h"
+#include "Runtime/Filters/Particles/ParticleRenderer.h"
+#include "Runtime/Filters/Particles/ParticlesRegistration.h"
+#include "Runtime/Filters/Particles/WorldParticleCollider.h"
 #include "Runtime/GameCode/NotificationManager.h"
 #include "Runtime/Graphics/GraphicsRegistration.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -83,6 +89,7 @@ void InitializeDataBuilderEngine(void (*registerMoreClasses)())
     RegisterAudioClasses();
     RegisterRenderLoopClasses();
     RegisterDynamicsClasses();
+    RegisterParticleClasses();
     if (registerMoreClasses != nullptr)
         registerMoreClasses();
     // Script assets, the script manager and script components; callers that put classes of their own
@@ -174,6 +181,12 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<CapsuleCollider>();
     RegisterBuilderClass<Rigidbody>();
     RegisterBuilderClass<ConstantForce>();
+    // Particles: emitters, animators, world colliders and particle renderers.
+    RegisterBuilderClass<EllipsoidParticleEmitter>();
+    RegisterBuilderClass<MeshParticleEmitter>();
+    RegisterBuilderClass<ParticleAnimator>();
+    RegisterBuilderClass<WorldParticleCollider>();
+    RegisterBuilderClass<ParticleRenderer>();
     RegisterAssetBuilderFields();
     // Fonts baked with FreeType from a system font, and their atlases.
     RegisterFontBuilderFields();
