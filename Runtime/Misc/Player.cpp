@@ -27,6 +27,7 @@
 #include "Runtime/Export/Generated/ApplicationHooks.h"
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Filters/Misc/LineAndTextRegistration.h"
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIClipDevice.h"
 #include "Runtime/GUI/GUIManager.h"
@@ -235,6 +236,7 @@ void RegisterAllClasses()
     RegisterAnimationClasses();
     RegisterAudioClasses();
     RegisterRenderLoopClasses();
+    RegisterLineAndTextClasses();
     RegisterDynamicsClasses();
     RegisterPlaceholderClasses();
 }

@@ -38,6 +38,10 @@
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Filters/Misc/LineAndTextRegistration.h"
+#include "Runtime/Filters/Misc/LineRenderer.h"
+#include "Runtime/Filters/Misc/TextMesh.h"
+#include "Runtime/Filters/Misc/TrailRenderer.h"
 #include "Runtime/GameCode/NotificationManager.h"
 #include "Runtime/Graphics/GraphicsRegistration.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -82,6 +86,7 @@ void InitializeDataBuilderEngine(void (*registerMoreClasses)())
     RegisterAnimationClasses();
     RegisterAudioClasses();
     RegisterRenderLoopClasses();
+    RegisterLineAndTextClasses();
     RegisterDynamicsClasses();
     if (registerMoreClasses != nullptr)
         registerMoreClasses();
@@ -166,6 +171,10 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<Skybox>();
     RegisterBuilderClass<RenderSettings>();
     RegisterBuilderClass<Quelt::Scene>();
+    // Line and trail renderers and text meshes.
+    RegisterBuilderClass<LineRenderer>();
+    RegisterBuilderClass<TrailRenderer>();
+    RegisterBuilderClass<TextMesh>();
     // Physics: the settings in mainData, materials, colliders, bodies and constant forces.
     RegisterBuilderClass<PhysicsManager>();
     RegisterBuilderClass<PhysicMaterial>();
