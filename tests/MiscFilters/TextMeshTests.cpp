@@ -4,6 +4,7 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Serialize/CloneObject.h"
 #include "Runtime/Filters/Misc/TextMesh.h"
 #include "tests/MiscFilters/MiscFiltersTestSupport.h"
 #include "tests/Support/LogCapture.h"
@@ -90,4 +91,23 @@ TEST_F(TextMeshTest, AnOverLongTextKeepsTheMeshWithinSixteenBitIndices)
     m_Text->SetText(std::string(20000, 'A'));
     EXPECT_EQ(m_Text->GetMesh()->GetVertexCount(), 4u * 16383u);
     EXPECT_EQ(log.Size(), 1u);
+}
+
+TEST_F(TextMeshTest, AClonedTextMeshBuildsAndDrawsAMeshOfItsOwn)
+{
+    std::string error;
+    ASSERT_NE(AddComponent(*m_GameObject, "MeshRenderer", &error), nullptr) << error;
+    m_Text->SetText("AB");
+    TextMesh* clone = static_cast<TextMesh*>(CloneObject(*m_Text));
+    ASSERT_NE(clone, nullptr);
+    Mesh* cloneMesh = clone->GetMesh();
+    EXPECT_NE(cloneMesh, m_Text->GetMesh());
+    EXPECT_EQ(clone->GetText(), "AB");
+    EXPECT_EQ(cloneMesh->GetVertexCount(), 8u);
+    EXPECT_EQ(static_cast<Mesh*>(clone->QueryComponent<MeshRenderer>()->GetSharedMesh()), cloneMesh);
+    // The original's mesh goes with the original; the clone's stays.
+    const SInt32 cloneMeshID = cloneMesh->GetInstanceID();
+    DestroyObjectHighLevel(m_GameObject);
+    m_GameObject = clone->GetGameObjectPtr();
+    EXPECT_EQ(Object::IDToPointer(cloneMeshID), cloneMesh);
 }
