@@ -39,7 +39,7 @@ void TrailRenderer::InitializeClass()
 {
     Quelt::GameObject::RegisterMessageHandler(
         ClassID(TrailRenderer), kTransformChanged,
-        &MessageCallbackWithData<TrailRenderer, int, &TrailRenderer::TransformChanged>, kMessagePlainValue);
+        &MessageCallbackWithData<TrailRenderer, int, &TrailRenderer::OnTransformChanged>, kMessagePlainValue);
 }
 
 void TrailRenderer::Reset()
@@ -55,7 +55,7 @@ void TrailRenderer::Reset()
     m_Times.clear();
 }
 
-void TrailRenderer::TransformChanged(int changeMask)
+void TrailRenderer::OnTransformChanged(int changeMask)
 {
     Renderer::TransformChanged(changeMask);
     m_WasMoved = true;

@@ -32,7 +32,8 @@ public:
     void Reset() override;
     void UpdateRenderer() override;
     void Render(int subsetIndex, const Vorlex::ChannelAssigns& channels) override;
-    void TransformChanged(int changeMask) override;
+    // The transform-changed handler: the renderer's own handling, and the object counts as moved.
+    void OnTransformChanged(int changeMask);
     // The stored box: grown by recorded points between draws, recomputed tightly (plus the larger
     // width) at each draw.
     void GetWorldAABB(AABB& box) override { box = m_AABB; }
