@@ -28,6 +28,7 @@
 #include "Runtime/Export/Generated/ApplicationHooks.h"
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Filters/Misc/LineAndTextRegistration.h"
 #include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/Filters/Particles/ParticlesRegistration.h"
 #include "Runtime/GUI/GUIClip.h"
@@ -239,6 +240,7 @@ void RegisterAllClasses()
     RegisterAnimationClasses();
     RegisterAudioClasses();
     RegisterRenderLoopClasses();
+    RegisterLineAndTextClasses();
     RegisterDynamicsClasses();
     RegisterParticleClasses();
     RegisterPlaceholderClasses();

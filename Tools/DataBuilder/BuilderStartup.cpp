@@ -38,6 +38,10 @@
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Filters/Misc/LineAndTextRegistration.h"
+#include "Runtime/Filters/Misc/LineRenderer.h"
+#include "Runtime/Filters/Misc/TextMesh.h"
+#include "Runtime/Filters/Misc/TrailRenderer.h"
 #include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
 #include "Runtime/Filters/Particles/MeshParticleEmitter.h"
 #include "Runtime/Filters/Particles/ParticleAnimator.h"
@@ -88,6 +92,7 @@ void InitializeDataBuilderEngine(void (*registerMoreClasses)())
     RegisterAnimationClasses();
     RegisterAudioClasses();
     RegisterRenderLoopClasses();
+    RegisterLineAndTextClasses();
     RegisterDynamicsClasses();
     RegisterParticleClasses();
     if (registerMoreClasses != nullptr)
@@ -173,6 +178,10 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<Skybox>();
     RegisterBuilderClass<RenderSettings>();
     RegisterBuilderClass<Quelt::Scene>();
+    // Line and trail renderers and text meshes.
+    RegisterBuilderClass<LineRenderer>();
+    RegisterBuilderClass<TrailRenderer>();
+    RegisterBuilderClass<TextMesh>();
     // Physics: the settings in mainData, materials, colliders, bodies and constant forces.
     RegisterBuilderClass<PhysicsManager>();
     RegisterBuilderClass<PhysicMaterial>();
