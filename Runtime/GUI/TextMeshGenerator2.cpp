@@ -18,7 +18,10 @@ namespace
 const int kMaxLayoutUnits = 16382;
 const int kUnusedFramesBeforeRelease = 6;
 
-std::vector<std::unique_ptr<TextMeshGenerator2>> s_Generators;
+// Never destroyed at exit: by then the object system has freed the layouts' meshes, so entries still
+// cached (nothing flushed them) must not destroy them again.
+std::vector<std::unique_ptr<TextMeshGenerator2>>& s_Generators =
+    *new std::vector<std::unique_ptr<TextMeshGenerator2>>();
 PPtr<Font> gDefaultFont;
 
 int CurrentFrame()
