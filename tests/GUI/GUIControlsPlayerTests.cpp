@@ -107,6 +107,8 @@ TEST(GUIControlsPlayer, ATapClicksTheButtonOnceATapTurnsTheToggleOnAndAHeldFinge
     EXPECT_EQ(CountStarting(played.lines, "frame=5 clicked clicks=1"), 1u) << played.run.output;
     EXPECT_EQ(CountStarting(played.lines, "frame=9 toggle=True"), 1u) << played.run.output;
     EXPECT_EQ(CountStarting(played.lines, "toggle="), 1u) << played.run.output;
+    EXPECT_EQ(CountStarting(played.lines, "skin GameSkin True True True True True True flash=2 12"), 1u)
+        << played.run.output;
     ExpectMatchesReference(played, "controls-press");
     if (!HasFailure())
         fs::remove(played.screenshot);

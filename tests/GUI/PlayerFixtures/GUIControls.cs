@@ -12,8 +12,12 @@ public class GUIControls : MonoBehaviour
 
     static void Log(string text) { Debug.Log("gui: " + text); }
 
+    bool m_SkinChecked;
+
     void OnGUI()
     {
+        if (!m_SkinChecked)
+            CheckSkin();
         GUI.Box(new Rect(20, 20, 280, 200), "Menu");
         if (GUI.Button(new Rect(40, 60, 160, 40), "Play"))
         {
@@ -25,6 +29,24 @@ public class GUIControls : MonoBehaviour
         if (toggle != m_Toggle)
             Log("frame=" + Time.frameCount + " toggle=" + toggle);
         m_Toggle = toggle;
+    }
+
+    // The built-in skin: its styles by name, a custom style that shadows a built-in name, the error style
+    // for unknown names, and the text-field settings.
+    void CheckSkin()
+    {
+        m_SkinChecked = true;
+        GUISkin skin = GUI.skin;
+        string found = (skin.FindStyle("button") == skin.button) + " " + (skin.GetStyle("Toggle") == skin.toggle);
+        GUIStyle shadow = new GUIStyle();
+        shadow.name = "button";
+        skin.customStyles = new GUIStyle[] { null, shadow };
+        string custom = (skin.FindStyle("button") == shadow) + " " + (skin.button != shadow);
+        skin.customStyles = new GUIStyle[1];
+        GUIStyle missing = skin.GetStyle("no such style");
+        Log("skin " + skin.name + " " + found + " " + custom + " " + (missing == GUISkin.error) + " " +
+            (missing.normal.textColor == Color.red) + " flash=" + skin.settings.cursorFlashSpeed + " " +
+            (skin.button.normal.background != null ? skin.button.normal.background.width : -1));
     }
 
     void Update()
