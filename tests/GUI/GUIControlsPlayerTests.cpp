@@ -1,7 +1,8 @@
 // plovex plays a bundle whose OnGUI draws a box, a button, a label and a toggle with the built-in skin,
-// with recorded touches, headless. The last frame is compared with a reference image made in the
-// game's orientation and checked by eye: once with a finger held on the button (pressed look) and
-// once after it was lifted there (hovered look). A tap on the button clicks it exactly once.
+// with recorded touches, headless. The game runs in landscape on the portrait device, so the frame is
+// drawn pre-rotated; it is turned back into the game's orientation and compared with a reference
+// image checked by eye: once with a finger held on the button (pressed look) and once after it was
+// lifted there (hovered look). A tap on the button clicks it exactly once.
 #include "tests/ScriptedPlayer/PlovexRun.h"
 
 #include <png.h>
@@ -37,6 +38,35 @@ bool ReadPicture(const std::string& path, Picture& picture)
     return png_image_finish_read(&png, nullptr, picture.rgba.data(), 0, nullptr) != 0;
 }
 
+// The device's frame turned into the game's orientation (landscape left: the game's x runs down the
+// device, its y from the device's right edge to the left).
+Picture ToGameOrientation(const Picture& device)
+{
+    Picture game;
+    game.width = device.height;
+    game.height = device.width;
+    game.rgba.resize(device.rgba.size());
+    for (int gy = 0; gy < game.height; ++gy)
+        for (int gx = 0; gx < game.width; ++gx)
+        {
+            const int dx = device.width - 1 - gy, dy = gx;
+            for (int c = 0; c < 4; ++c)
+                game.rgba[(static_cast<size_t>(gy) * game.width + gx) * 4 + c] =
+                    device.rgba[(static_cast<size_t>(dy) * device.width + dx) * 4 + c];
+        }
+    return game;
+}
+
+bool WritePicture(const std::string& path, const Picture& picture)
+{
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(picture.width);
+    png.height = static_cast<png_uint_32>(picture.height);
+    png.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&png, path.c_str(), 0, picture.rgba.data(), 0, nullptr) != 0;
+}
+
 struct Played
 {
     ProcessResult run;
@@ -68,11 +98,15 @@ size_t CountStarting(const std::vector<std::string>& lines, const std::string& p
 void ExpectMatchesReference(const Played& played, const std::string& name)
 {
     ASSERT_EQ(played.run.status, 0) << played.run.output;
-    Picture actual, reference;
-    ASSERT_TRUE(ReadPicture(played.screenshot, actual)) << played.screenshot;
+    Picture frame, reference;
+    ASSERT_TRUE(ReadPicture(played.screenshot, frame)) << played.screenshot;
+    const Picture actual = ToGameOrientation(frame);
+    // Kept for a look when the comparison fails (and the start of a new reference).
+    const std::string gamePath = played.screenshot.substr(0, played.screenshot.size() - 4) + "-game.png";
+    WritePicture(gamePath, actual);
     const std::string referencePath = std::string(QUELT_GUI_TEST_DIR) + "/Reference/" + name + ".png";
     ASSERT_TRUE(ReadPicture(referencePath, reference))
-        << "no reference " << referencePath << "; this run's frame is " << played.screenshot;
+        << "no reference " << referencePath << "; this run's frame is " << gamePath;
     ASSERT_EQ(actual.width, reference.width);
     ASSERT_EQ(actual.height, reference.height);
     size_t differing = 0;
@@ -85,15 +119,14 @@ void ExpectMatchesReference(const Played& played, const std::string& name)
             }
     const size_t pixels = actual.rgba.size() / 4;
     EXPECT_LE(differing, pixels / 500) << differing << " of " << pixels << " pixels differ from "
-                                       << referencePath << "; this run's frame is " << played.screenshot;
+                                       << referencePath << "; this run's frame is " << gamePath;
+    if (!::testing::Test::HasFailure())
+        fs::remove(gamePath);
 }
 
-// The red channel of a pixel (x, y from the top left) of a picture file.
-int RedAt(const std::string& path, int x, int y)
+// The red channel of a pixel (x, y from the top left) of a picture.
+int RedAt(const Picture& picture, int x, int y)
 {
-    Picture picture;
-    if (!ReadPicture(path, picture))
-        return -1;
     return picture.rgba[(static_cast<size_t>(y) * picture.width + x) * 4];
 }
 } // namespace
@@ -120,8 +153,12 @@ TEST(GUIControlsPlayer, AfterTheFingerLeftTheButtonItClicksAgainAndDrawsHovered)
     EXPECT_EQ(CountStarting(played.lines, "clicked"), 2u) << played.run.output;
     ExpectMatchesReference(played, "controls-hover");
     // A pixel of the button's face away from its text is lighter hovered than pressed.
-    const int hovered = RedAt(played.screenshot, 50, 90);
-    const int pressed = RedAt(std::string(QUELT_GUI_TEST_DIR) + "/Reference/controls-press.png", 50, 90);
+    Picture frame, pressedReference;
+    ASSERT_TRUE(ReadPicture(played.screenshot, frame));
+    ASSERT_TRUE(
+        ReadPicture(std::string(QUELT_GUI_TEST_DIR) + "/Reference/controls-press.png", pressedReference));
+    const int hovered = RedAt(ToGameOrientation(frame), 50, 90);
+    const int pressed = RedAt(pressedReference, 50, 90);
     EXPECT_GT(hovered, pressed + 20) << hovered << " " << pressed;
     if (!HasFailure())
         fs::remove(played.screenshot);
