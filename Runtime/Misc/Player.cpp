@@ -28,6 +28,9 @@
 #include "Runtime/Export/Generated/ApplicationHooks.h"
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Filters/Misc/LineAndTextRegistration.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
+#include "Runtime/Filters/Particles/ParticlesRegistration.h"
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIClipDevice.h"
 #include "Runtime/GUI/GUIManager.h"
@@ -237,7 +240,9 @@ void RegisterAllClasses()
     RegisterAnimationClasses();
     RegisterAudioClasses();
     RegisterRenderLoopClasses();
+    RegisterLineAndTextClasses();
     RegisterDynamicsClasses();
+    RegisterParticleClasses();
     RegisterPlaceholderClasses();
 }
 
@@ -258,7 +263,13 @@ void InstallPlayerCoreHooks()
     SetCallDelayedHook(&ForwardCallDelayed);
     PlayerLoopHooks loopHooks = GetPlayerLoopHooks();
     loopHooks.updateAnimation = &UpdateAnimationManager;
+    // Particles update after the audio update; after a level load they update once before the
+    // renderers (LevelLoading's CleanupAfterLoad calls the two in that order).
+    loopHooks.updateParticles = &ParticleEmitter::UpdateAllParticleSystems;
     SetPlayerLoopHooks(loopHooks);
+    LevelLoadingHooks levelHooks = GetLevelLoadingHooks();
+    levelHooks.updateParticles = &ParticleEmitter::UpdateAllParticleSystemsAfterLoad;
+    SetLevelLoadingHooks(levelHooks);
     PlayerSettingsHooks settingsHooks = GetPlayerSettingsHooks();
     settingsHooks.resumePlayer = [] { SetPlayerPause(kPlayerRunning); };
     SetPlayerSettingsHooks(settingsHooks);
@@ -570,6 +581,8 @@ std::vector<std::string> EmptyPlayerHookEntries()
           "RendererAnimationHooks::removeContainedRenderer");
     check(GetPlayerLoopHooks().garbageCollectTextMeshes, "PlayerLoopHooks::garbageCollectTextMeshes");
     check(GetPlayerLoopHooks().incrementFontFrameCount, "PlayerLoopHooks::incrementFontFrameCount");
+    check(GetPlayerLoopHooks().updateParticles, "PlayerLoopHooks::updateParticles");
+    check(GetLevelLoadingHooks().updateParticles, "LevelLoadingHooks::updateParticles");
     check(GetLevelLoadingHooks().flushTextMeshes, "LevelLoadingHooks::flushTextMeshes");
     check(GetGUIClipDeviceHooks().applyRepaint, "GUIClipDeviceHooks::applyRepaint");
     const Vorlex::ShaderRuntimeHooks& shaders = Vorlex::GetShaderRuntimeHooks();
