@@ -106,6 +106,7 @@ Animation::Animation(BaseAllocator* allocator, ObjectCreationMode mode)
 
 Animation::~Animation()
 {
+    m_UpdateWalkDepth = 0;
     ClearContainedRenderers();
     ReleaseAnimationStates();
     CleanupBoundCurves();
@@ -288,10 +289,20 @@ void Animation::BuildAnimationStates()
 
 void Animation::ReleaseAnimationStates()
 {
+    // Inside the update walk a state's event method may still be running: the states go when it ends.
     for (AnimationState* state : m_AnimationStates)
-        delete state;
+    {
+        if (m_UpdateWalkDepth > 0)
+        {
+            state->MarkDiscarded();
+            m_DiscardedStates.push_back(state);
+        }
+        else
+            delete state;
+    }
     m_AnimationStates.clear();
-    DestroyDiscardedStates();
+    if (m_UpdateWalkDepth == 0)
+        DestroyDiscardedStates();
     m_ActiveAnimationStatesSize = 0;
 }
 

@@ -73,17 +73,33 @@ Collider::~Collider()
     CleanupShape();
 }
 
+// Collider classes not built yet (mesh, wheel and raycast colliders) stand in as placeholder objects
+// under the Collider class ID: they receive these messages too, and are no Collider.
 void Collider::InitializeClass()
 {
-    Quelt::GameObject::RegisterMessageHandler(ClassID(Collider), kLayerChanged,
-                                              &MessageCallbackVoid<Collider, &Collider::SetupLayer>, 0);
+    Quelt::GameObject::RegisterMessageHandler(
+        ClassID(Collider), kLayerChanged,
+        [](Object* receiver, int, MessageData&)
+        {
+            if (Collider* collider = dynamic_cast<Collider*>(receiver))
+                collider->SetupLayer();
+        },
+        0);
     Quelt::GameObject::RegisterMessageHandler(
         ClassID(Collider), kForceRecreateCollider,
-        [](Object* receiver, int, MessageData&) { static_cast<Collider*>(receiver)->Create(nullptr); }, 0);
+        [](Object* receiver, int, MessageData&)
+        {
+            if (Collider* collider = dynamic_cast<Collider*>(receiver))
+                collider->Create(nullptr);
+        },
+        0);
     Quelt::GameObject::RegisterMessageHandler(
         ClassID(Collider), kTransformChanged,
         [](Object* receiver, int, MessageData& data)
-        { static_cast<Collider*>(receiver)->TransformChanged(data.GetData<int>()); },
+        {
+            if (Collider* collider = dynamic_cast<Collider*>(receiver))
+                collider->TransformChanged(data.GetData<int>());
+        },
         kMessagePlainValue);
 }
 

@@ -132,10 +132,12 @@ bool UnitDirection(const Vector3f& direction, Vector3f& unit)
 
 Collider& LiveCollider(MonoObject* managed)
 {
-    Object* object = managed ? ResolveWrapper(managed, ClassID(Collider)) : nullptr;
-    if (!object)
+    // A collider class not built yet is a placeholder under the Collider class ID, and no Collider.
+    Collider* collider =
+        managed ? dynamic_cast<Collider*>(ResolveWrapper(managed, ClassID(Collider))) : nullptr;
+    if (!collider)
         RaiseNullExceptionObject(managed);
-    return *static_cast<Collider*>(object);
+    return *collider;
 }
 } // namespace
 
