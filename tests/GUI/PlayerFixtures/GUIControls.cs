@@ -2,7 +2,7 @@ using QueltEngine;
 
 namespace QueltGUIPlayerTest
 {
-// A small menu drawn with the built-in skin: a box behind a button, a label and a toggle. It logs
+// A small menu drawn with the built-in skin: a box behind a button, a label, a toggle and a picture. It logs
 // every click and every change of the toggle, and quits after a fixed number of frames.
 public class GUIControls : MonoBehaviour
 {
@@ -26,6 +26,8 @@ public class GUIControls : MonoBehaviour
         }
         GUI.Label(new Rect(40, 110, 240, 30), "Fuel 100");
         bool toggle = GUI.Toggle(new Rect(40, 150, 160, 24), m_Toggle, "Sound");
+        // A square picture fitted into a wide rectangle: drawn 30 x 30 in its middle (x 235 .. 265).
+        GUI.DrawTexture(new Rect(220, 60, 60, 30), GUI.skin.button.normal.background, ScaleMode.ScaleToFit);
         if (toggle != m_Toggle)
             Log("frame=" + Time.frameCount + " toggle=" + toggle);
         m_Toggle = toggle;
