@@ -54,6 +54,17 @@ public class ControlProbe : MonoBehaviour
             entry = "grid " + Controls.s_Selected;
             break;
         }
+        case "tooltip":
+            GUI.Label(kRect, new GUIContent("l", "tip"), style);
+            if (type == EventType.Repaint)
+                Trace.Add("tooltip=" + GUI.tooltip);
+            break;
+        case "colors":
+            // Each pass starts white and enabled whatever the last one left.
+            Trace.Add("start " + (GUI.color == Color.white) + " " + GUI.enabled);
+            GUI.color = Color.red;
+            GUI.enabled = false;
+            return;
         case "emptygrid":
         {
             int before = GUIUtility.GetControlID(FocusType.Passive);
