@@ -18,8 +18,6 @@ public class GUIControls : MonoBehaviour
 
     void OnGUI()
     {
-        if (!m_SkinChecked)
-            CheckSkin();
         GUI.Box(new Rect(20, 20, 280, 200), "Menu");
         if (GUI.Button(new Rect(40, 60, 160, 40), "Play"))
         {
@@ -32,6 +30,9 @@ public class GUIControls : MonoBehaviour
         m_Level = GUI.Toolbar(new Rect(40, 184, 240, 26), m_Level, new string[] { "Easy", "Normal", "Hard" });
         // A square picture fitted into a wide rectangle: drawn 30 x 30 in its middle (x 235 .. 265).
         GUI.DrawTexture(new Rect(220, 60, 60, 30), GUI.skin.button.normal.background, ScaleMode.ScaleToFit);
+        // Late, after the last frame's controls are drawn: until then nothing looked a style up by name.
+        if (!m_SkinChecked && Time.frameCount >= quitFrame - 2)
+            CheckSkin();
         if (toggle != m_Toggle)
             Log("frame=" + Time.frameCount + " toggle=" + toggle);
         m_Toggle = toggle;
