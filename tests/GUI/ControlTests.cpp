@@ -168,3 +168,8 @@ TEST(ManagedStyles, ReleasingANativeRecordTwiceReleasesItOnce)
 {
     EXPECT_EQ(CallStaticString("StyleChecks", "ReleaseTwice"), "released");
 }
+
+TEST(ManagedStyles, ValuesReadIntoAStylesFieldsReachItsNativeRecordByItsFirstUse)
+{
+    EXPECT_EQ(CallStaticString("StyleChecks", "ValuesWrittenAfterConstruction"), "30x12");
+}

@@ -121,6 +121,18 @@ public static class StyleChecks
                ((int)hash.GetValue(new GUIContent("x"), null) == "x".GetHashCode() * 37);
     }
 
+    // Values written straight into the fields after construction, as reading a style from a file
+    // does, reach the native record by the first measurement.
+    public static string ValuesWrittenAfterConstruction()
+    {
+        GUIStyle style = new GUIStyle();
+        BindingFlags flags = BindingFlags.Instance | BindingFlags.NonPublic;
+        typeof(GUIStyle).GetField("m_FixedWidth", flags).SetValue(style, 30f);
+        typeof(GUIStyle).GetField("m_FixedHeight", flags).SetValue(style, 12f);
+        Vector2 size = style.CalcSize(new GUIContent("x"));
+        return size.x + "x" + size.y;
+    }
+
     // Releasing the native record twice (the finalizer after an explicit release) does nothing more.
     public static string ReleaseTwice()
     {
