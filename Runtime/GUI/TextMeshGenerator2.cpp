@@ -1,5 +1,6 @@
 #include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Camera/DrawUtil.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GUI/TextLayoutShared.h"
@@ -18,7 +19,11 @@ namespace
 const int kMaxLayoutUnits = 16382;
 const int kUnusedFramesBeforeRelease = 6;
 
-std::vector<std::unique_ptr<TextMeshGenerator2>> s_Generators;
+// Never destroyed at exit: by then the object system has freed the layouts' meshes, so entries still
+// cached (nothing flushed them) must not destroy them again.
+std::vector<std::unique_ptr<TextMeshGenerator2>>& s_Generators =
+    *new std::vector<std::unique_ptr<TextMeshGenerator2>>();
+PPtr<Font> gDefaultFont;
 
 int CurrentFrame()
 {
@@ -88,6 +93,13 @@ Font* TextMeshGenerator2::GetFont() const
 void TextMeshGenerator2::MarkUsed()
 {
     m_LastUsedFrame = CurrentFrame();
+}
+
+void TextMeshGenerator2::RenderRaw(const Vorlex::ChannelAssigns& channels)
+{
+    MarkUsed();
+    if (m_Mesh != nullptr)
+        DrawUtil::DrawMeshRaw(channels, *m_Mesh, 0);
 }
 
 void TextMeshGenerator2::Flush()

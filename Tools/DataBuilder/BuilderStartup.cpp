@@ -42,6 +42,12 @@
 #include "Runtime/Filters/Misc/LineRenderer.h"
 #include "Runtime/Filters/Misc/TextMesh.h"
 #include "Runtime/Filters/Misc/TrailRenderer.h"
+#include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
+#include "Runtime/Filters/Particles/MeshParticleEmitter.h"
+#include "Runtime/Filters/Particles/ParticleAnimator.h"
+#include "Runtime/Filters/Particles/ParticleRenderer.h"
+#include "Runtime/Filters/Particles/ParticlesRegistration.h"
+#include "Runtime/Filters/Particles/WorldParticleCollider.h"
 #include "Runtime/GameCode/NotificationManager.h"
 #include "Runtime/Graphics/GraphicsRegistration.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -88,6 +94,7 @@ void InitializeDataBuilderEngine(void (*registerMoreClasses)())
     RegisterRenderLoopClasses();
     RegisterLineAndTextClasses();
     RegisterDynamicsClasses();
+    RegisterParticleClasses();
     if (registerMoreClasses != nullptr)
         registerMoreClasses();
     // Script assets, the script manager and script components; callers that put classes of their own
@@ -183,6 +190,12 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<CapsuleCollider>();
     RegisterBuilderClass<Rigidbody>();
     RegisterBuilderClass<ConstantForce>();
+    // Particles: emitters, animators, world colliders and particle renderers.
+    RegisterBuilderClass<EllipsoidParticleEmitter>();
+    RegisterBuilderClass<MeshParticleEmitter>();
+    RegisterBuilderClass<ParticleAnimator>();
+    RegisterBuilderClass<WorldParticleCollider>();
+    RegisterBuilderClass<ParticleRenderer>();
     RegisterAssetBuilderFields();
     // Fonts baked with FreeType from a system font, and their atlases.
     RegisterFontBuilderFields();
