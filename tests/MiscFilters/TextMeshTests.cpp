@@ -4,8 +4,8 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Filters/Misc/Font.h"
-#include "Runtime/Serialize/CloneObject.h"
 #include "Runtime/Filters/Misc/TextMesh.h"
+#include "Runtime/Serialize/CloneObject.h"
 #include "tests/MiscFilters/MiscFiltersTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
