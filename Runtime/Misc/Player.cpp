@@ -30,6 +30,7 @@
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIClipDevice.h"
 #include "Runtime/GUI/GUIManager.h"
+#include "Runtime/GUI/GUILayer.h"
 #include "Runtime/GUI/GUIPass.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
@@ -232,6 +233,7 @@ void RegisterAllClasses()
     RegisterMonoClasses();
     RegisterMeshClasses();
     RegisterFontClasses();
+    RegisterGUILayerClasses();
     RegisterAnimationClasses();
     RegisterAudioClasses();
     RegisterRenderLoopClasses();
@@ -523,6 +525,8 @@ void InstallPlayerHooks()
     // Every GUI event runs the scripts' OnGUI, and repaints set up the device for each clip.
     InstallGUIPass();
     InstallGUIClipDevice();
+    // Cameras with an enabled GUI layer draw the GUI elements after their image.
+    InstallGUILayerHooks();
     InstallAudioHooks();
 
     // The render loop's entries, and the scripts' OnRenderObject calls, which need both the scripting

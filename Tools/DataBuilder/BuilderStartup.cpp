@@ -28,6 +28,7 @@
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/GUI/GUILayer.h"
 #include "Runtime/Dynamics/DynamicsRegistration.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -79,6 +80,7 @@ void InitializeDataBuilderEngine(void (*registerMoreClasses)())
     RegisterCameraClasses();
     RegisterMeshClasses();
     RegisterFontClasses();
+    RegisterGUILayerClasses();
     RegisterAnimationClasses();
     RegisterAudioClasses();
     RegisterRenderLoopClasses();
@@ -164,6 +166,8 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<MeshRenderer>();
     RegisterBuilderClass<Light>();
     RegisterBuilderClass<Skybox>();
+    // Cameras' GUI layers and the screen-space elements they draw.
+    RegisterBuilderClass<GUILayer>();
     RegisterBuilderClass<RenderSettings>();
     RegisterBuilderClass<Quelt::Scene>();
     // Physics: the settings in mainData, materials, colliders, bodies and constant forces.
