@@ -87,9 +87,11 @@ void InstallGUILayerHooks()
 
 int RegisterClass_GUIElement();
 int RegisterClass_GUILayer();
+int RegisterClass_GUITexture();
 
 void RegisterGUILayerClasses()
 {
     RegisterClass_GUIElement();
     RegisterClass_GUILayer();
+    RegisterClass_GUITexture();
 }

@@ -36,6 +36,7 @@ public partial class GUIUtility
     internal static void SelectIDList(IDList idList, int instanceID, bool isWindow, bool isLayout, bool reset)
     {
         s_ActiveIDList = idList;
+        GUILayoutUtility.SelectIDList(instanceID, isWindow);
         if (reset && idList != null)
             idList.Reset(isLayout);
     }
@@ -238,14 +239,31 @@ public partial class GUIUtility
         GUI.matrix = s * m;
     }
 
+    // The skin of the current skin mode: the built-in skin (other modes have none).
+    internal static GUISkin GetDefaultSkin()
+    {
+        return GetBuiltinSkin(s_SkinMode);
+    }
+
+    internal static GUISkin GetBuiltinSkin(int skin)
+    {
+        object loaded = Internal_LoadSkin(skin, typeof(GUISkin));
+        return loaded != null && loaded.GetType() == typeof(GUISkin) ? (GUISkin)loaded : null;
+    }
+
     internal static void BeginGUI(Event evt, int skinMode, int instanceID, int useGUILayout, IDList idList)
     {
         s_InsideOnGUI = true;
         s_SkinMode = skinMode;
         s_ScriptInstanceID = instanceID;
+        GUI.skin = null;
         Event.current = evt;
+        GUI.ClearPassTooltip();
+        GUI.ResetSettings();
         GUIClip.Begin(evt, evt.type);
         SelectIDList(idList, instanceID, false, evt.type == EventType.Layout, true);
+        if (useGUILayout != 0)
+            GUILayoutUtility.Begin(instanceID);
         GUI.changed = false;
     }
 
@@ -254,6 +272,8 @@ public partial class GUIUtility
         try
         {
             s_ActiveIDList = idList;
+            if (layoutType != 0 && Event.current.type == EventType.Layout)
+                GUILayoutUtility.End();
             if (endWindows != 0)
                 GUI.EndWindows(GetInGameWindowsIDList());
             SelectIDList(idList, s_ScriptInstanceID, false, false, true);

@@ -29,6 +29,7 @@
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/GUI/GUILayer.h"
+#include "Runtime/GUI/GUITexture.h"
 #include "Runtime/Dynamics/DynamicsRegistration.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -168,6 +169,7 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<Skybox>();
     // Cameras' GUI layers and the screen-space elements they draw.
     RegisterBuilderClass<GUILayer>();
+    RegisterBuilderClass<GUITexture>();
     RegisterBuilderClass<RenderSettings>();
     RegisterBuilderClass<Quelt::Scene>();
     // Physics: the settings in mainData, materials, colliders, bodies and constant forces.

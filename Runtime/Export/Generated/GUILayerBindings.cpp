@@ -1,8 +1,10 @@
-// Native bodies of the QueltEngine.GUIElement and QueltEngine.GUILayer internal calls (tables:
-// GUIElement.bindings, GUILayer.bindings). A null or destroyed camera argument means "the whole window".
+// Native bodies of the QueltEngine.GUIElement, GUILayer and GUITexture internal calls (tables:
+// GUIElement.bindings, GUILayer.bindings, GUITexture.bindings). A null or destroyed camera argument means
+// "the whole window".
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
 #include "Runtime/GUI/GUILayer.h"
+#include "Runtime/GUI/GUITexture.h"
 #include "Runtime/Mono/MonoException.h"
 
 namespace
@@ -35,4 +37,34 @@ void GUIElement_CUSTOM_GetScreenRect(Reference<GUIElement> self, MonoObject* cam
 MonoObject* GUILayer_CUSTOM_HitTest(MonoObject* self, Vector3f& screenPosition)
 {
     return ObjectToMonoObject(Resolve<GUILayer>(self).HitTest(Vector2f(screenPosition.x, screenPosition.y)));
+}
+
+void GUITexture_GetColor(Reference<GUITexture> self, ColorRGBAf& value)
+{
+    value = self.GetReference().GetColor();
+}
+
+void GUITexture_SetColor(Reference<GUITexture> self, ColorRGBAf& value)
+{
+    self.GetReference().SetColor(value);
+}
+
+MonoObject* GUITexture_GetTexture(Reference<GUITexture> self)
+{
+    return ObjectToMonoObject(self.GetReference().GetTexture());
+}
+
+void GUITexture_SetTexture(Reference<GUITexture> self, Reference<Texture> value)
+{
+    self.GetReference().SetTexture(value.GetPtr());
+}
+
+void GUITexture_Get_Custom_PropPixelInset(Reference<GUITexture> self, Rectf& value)
+{
+    value = self.GetReference().GetPixelInset();
+}
+
+void GUITexture_Set_Custom_PropPixelInset(Reference<GUITexture> self, Rectf& value)
+{
+    self.GetReference().SetPixelInset(value);
 }
