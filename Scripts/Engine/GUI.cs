@@ -155,10 +155,6 @@ public partial class GUI
     {
     }
 
-    internal static object GetTopScrollView()
-    {
-        return null;
-    }
 
     // ---- Label ----
     public static void Label(Rect position, string text) { Label(position, GUIContent.Temp(text), s_Skin.label); }

@@ -201,6 +201,147 @@ public class GUILayout
         GUI.EndGroup();
     }
 
+    // ---- sliders and scrollbars ----
+    // Short texts whose size in the control's style gives its natural size.
+    const string kHorizontalMeasure = "mmmm";
+    const string kVerticalSliderMeasure = "\n\n\n";
+    const string kVerticalScrollbarMeasure = "\n\n\n\n";
+
+    public static float HorizontalSlider(float value, float leftValue, float rightValue, params GUILayoutOption[] options)
+    {
+        return DoHorizontalSlider(value, leftValue, rightValue, GUI.skin.horizontalSlider, GUI.skin.horizontalSliderThumb, options);
+    }
+
+    public static float HorizontalSlider(float value, float leftValue, float rightValue, GUIStyle slider, GUIStyle thumb,
+                                         params GUILayoutOption[] options)
+    {
+        return DoHorizontalSlider(value, leftValue, rightValue, slider, thumb, options);
+    }
+
+    static float DoHorizontalSlider(float value, float leftValue, float rightValue, GUIStyle slider, GUIStyle thumb,
+                                    GUILayoutOption[] options)
+    {
+        return GUI.HorizontalSlider(GUILayoutUtility.GetRect(GUIContent.Temp(kHorizontalMeasure), slider, options), value,
+                                    leftValue, rightValue, slider, thumb);
+    }
+
+    public static float VerticalSlider(float value, float leftValue, float rightValue, params GUILayoutOption[] options)
+    {
+        return DoVerticalSlider(value, leftValue, rightValue, GUI.skin.verticalSlider, GUI.skin.verticalSliderThumb, options);
+    }
+
+    public static float VerticalSlider(float value, float leftValue, float rightValue, GUIStyle slider, GUIStyle thumb,
+                                       params GUILayoutOption[] options)
+    {
+        return DoVerticalSlider(value, leftValue, rightValue, slider, thumb, options);
+    }
+
+    static float DoVerticalSlider(float value, float leftValue, float rightValue, GUIStyle slider, GUIStyle thumb,
+                                  GUILayoutOption[] options)
+    {
+        return GUI.VerticalSlider(GUILayoutUtility.GetRect(GUIContent.Temp(kVerticalSliderMeasure), slider, options),
+                                  value, leftValue, rightValue, slider, thumb);
+    }
+
+    public static float HorizontalScrollbar(float value, float size, float leftValue, float rightValue,
+                                            params GUILayoutOption[] options)
+    {
+        return HorizontalScrollbar(value, size, leftValue, rightValue, GUI.skin.horizontalScrollbar, options);
+    }
+
+    public static float HorizontalScrollbar(float value, float size, float leftValue, float rightValue, GUIStyle style,
+                                            params GUILayoutOption[] options)
+    {
+        return GUI.HorizontalScrollbar(GUILayoutUtility.GetRect(GUIContent.Temp(kHorizontalMeasure), style, options),
+                                       value, size, leftValue, rightValue, style);
+    }
+
+    public static float VerticalScrollbar(float value, float size, float topValue, float bottomValue,
+                                          params GUILayoutOption[] options)
+    {
+        return VerticalScrollbar(value, size, topValue, bottomValue, GUI.skin.verticalScrollbar, options);
+    }
+
+    public static float VerticalScrollbar(float value, float size, float topValue, float bottomValue, GUIStyle style,
+                                          params GUILayoutOption[] options)
+    {
+        return GUI.VerticalScrollbar(GUILayoutUtility.GetRect(GUIContent.Temp(kVerticalScrollbarMeasure), style, options),
+                                     value, size, topValue, bottomValue, style);
+    }
+
+    // ---- scroll views ----
+    public static Vector2 BeginScrollView(Vector2 scrollPosition, params GUILayoutOption[] options)
+    {
+        return BeginScrollView(scrollPosition, false, false, GUI.skin.horizontalScrollbar, GUI.skin.verticalScrollbar,
+                               GUI.skin.scrollView, options);
+    }
+
+    public static Vector2 BeginScrollView(Vector2 scrollPosition, bool alwaysShowHorizontal, bool alwaysShowVertical,
+                                          params GUILayoutOption[] options)
+    {
+        return BeginScrollView(scrollPosition, alwaysShowHorizontal, alwaysShowVertical, GUI.skin.horizontalScrollbar,
+                               GUI.skin.verticalScrollbar, GUI.skin.scrollView, options);
+    }
+
+    public static Vector2 BeginScrollView(Vector2 scrollPosition, GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar,
+                                          params GUILayoutOption[] options)
+    {
+        return BeginScrollView(scrollPosition, false, false, horizontalScrollbar, verticalScrollbar, GUI.skin.scrollView,
+                               options);
+    }
+
+    public static Vector2 BeginScrollView(Vector2 scrollPosition, bool alwaysShowHorizontal, bool alwaysShowVertical,
+                                          GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar,
+                                          params GUILayoutOption[] options)
+    {
+        return BeginScrollView(scrollPosition, alwaysShowHorizontal, alwaysShowVertical, horizontalScrollbar,
+                               verticalScrollbar, GUI.skin.scrollView, options);
+    }
+
+    // The scrollbar styles of a background style are the skin's styles named after it.
+    public static Vector2 BeginScrollView(Vector2 scrollPosition, GUIStyle style)
+    {
+        GUIStyle vertical = GUI.skin.FindStyle(style.name + "VerticalScrollbar");
+        if (vertical == null)
+            vertical = GUI.skin.verticalScrollbar;
+        GUIStyle horizontal = GUI.skin.FindStyle(style.name + "HorizontalScrollbar");
+        if (horizontal == null)
+            horizontal = GUI.skin.horizontalScrollbar;
+        return BeginScrollView(scrollPosition, false, false, horizontal, vertical, style, new GUILayoutOption[0]);
+    }
+
+    // A vertical group that may be smaller than its content; the view rect passed to the GUI scroll view
+    // has the content's size as the layout measured it.
+    public static Vector2 BeginScrollView(Vector2 scrollPosition, bool alwaysShowHorizontal, bool alwaysShowVertical,
+                                          GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar, GUIStyle background,
+                                          params GUILayoutOption[] options)
+    {
+        GUIUtility.CheckOnGUI();
+        GUIScrollGroup g =
+            (GUIScrollGroup)GUILayoutUtility.BeginLayoutGroup(background, null, typeof(GUIScrollGroup));
+        if (Event.current.type == EventType.Layout)
+        {
+            g.resetCoords = true;
+            g.isVertical = true;
+            g.stretchWidth = 1;
+            g.stretchHeight = 1;
+            g.verticalScrollbar = verticalScrollbar;
+            g.horizontalScrollbar = horizontalScrollbar;
+            g.needsVerticalScrollbar = alwaysShowVertical;
+            g.needsHorizontalScrollbar = alwaysShowHorizontal;
+            g.ApplyOptions(options);
+        }
+        return GUI.BeginScrollView(g.rect, scrollPosition, new Rect(0, 0, g.clientWidth, g.clientHeight),
+                                   alwaysShowHorizontal, alwaysShowVertical, horizontalScrollbar, verticalScrollbar,
+                                   background);
+    }
+
+    public static void EndScrollView()
+    {
+        GUILayoutUtility.EndLayoutGroup();
+        GUI.EndScrollView();
+    }
+
     // ---- options ----
     public static GUILayoutOption Width(float width) { return new GUILayoutOption(GUILayoutOption.Type.fixedWidth, width); }
     public static GUILayoutOption MinWidth(float minWidth) { return new GUILayoutOption(GUILayoutOption.Type.minWidth, minWidth); }

@@ -261,6 +261,8 @@ public partial class GUIUtility
         GUI.ClearPassTooltip();
         GUI.ResetSettings();
         GUIClip.Begin(evt, evt.type);
+        // A pass that ended early (an exception or ExitGUI) may have left scroll views open.
+        GUI.ClearScrollViewStates();
         SelectIDList(idList, instanceID, false, evt.type == EventType.Layout, true);
         if (useGUILayout != 0)
             GUILayoutUtility.Begin(instanceID);
@@ -296,6 +298,7 @@ public partial class GUIUtility
             (exception.InnerException == null || exception.InnerException.GetType() != typeof(ExitGUIException)))
             return false;
         GUIClip.EndThroughException();
+        GUI.ClearScrollViewStates();
         Internal_ExitGUI();
         s_InsideOnGUI = false;
         s_ActiveIDList = null;
