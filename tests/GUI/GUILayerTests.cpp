@@ -14,6 +14,7 @@
 #include "Runtime/Camera/ScreenManagerIPhone.h"
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/GUI/GUILayer.h"
+#include "Runtime/GUI/GUITexture.h"
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceSetup.h"
@@ -281,5 +282,34 @@ TEST_F(GUILayerTest, ACameraOverPartOfTheWindowHitTestsInItsOwnPixels)
     m_RenderManager->RenderCameras();
     EXPECT_STREQ(LabelOf(LayerOf(camera).HitTest(Vector2f(kWidth / 2 + 4, 4))), "corner");
     EXPECT_STREQ(LabelOf(LayerOf(camera).HitTest(Vector2f(4, 4))), "none");
+}
+TEST_F(GUILayerTest, AGUITextureIsPlacedByItsTransformInViewportUnitsPlusItsPixelInset)
+{
+    struct Case
+    {
+        Vector3f position;
+        Vector3f scale;
+        Rectf inset;
+        Rectf box; // in a 480 x 320 viewport, y up
+    };
+    const Case cases[] = {
+        {{0.5f, 0.5f, 0}, {0, 0, 1}, {-32, -32, 64, 64}, {208, 128, 64, 64}},
+        {{0.25f, 0.5f, 3}, {0.5f, 0.25f, 1}, {0, 0, 0, 0}, {0, 120, 240, 80}},
+        // The inset moves and grows the box in pixels; the depth (z) takes no part.
+        {{0.25f, 0.5f, -7}, {0.5f, 0.25f, 1}, {10, -5, 4, 6}, {10, 115, 244, 86}},
+    };
+    for (const Case& c : cases)
+    {
+        Quelt::GameObject& gameObject = MakeGameObject(0);
+        Transform& transform = *gameObject.QueryComponent<Transform>();
+        transform.SetLocalPosition(c.position);
+        transform.SetLocalScale(c.scale);
+        auto& texture = *static_cast<GUITexture*>(Attach(gameObject, ClassID(GUITexture)));
+        texture.SetPixelInset(c.inset);
+        EXPECT_EQ(texture.CalculateDrawBox(Rectf(0, 0, 480, 320)), c.box) << c.box.x << "," << c.box.y;
+        // Without a camera the window (64 x 48 here) is the viewport.
+        const Rectf window = texture.GetScreenRect(nullptr);
+        EXPECT_EQ(window, texture.CalculateDrawBox(Rectf(0, 0, kWidth, kHeight)));
+    }
 }
 } // namespace
