@@ -143,19 +143,6 @@ public partial class GUI
         GUIUtility.MoveKeyboardFocus(name);
     }
 
-    public static void FocusWindow(int windowID)
-    {
-    }
-
-    internal static void BeginWindows(Event evt, int skinMode, IDList idList, int windowOwnerID)
-    {
-    }
-
-    internal static void EndWindows(IDList idList)
-    {
-    }
-
-
     // ---- Label ----
     public static void Label(Rect position, string text) { Label(position, GUIContent.Temp(text), s_Skin.label); }
     public static void Label(Rect position, Texture image) { Label(position, GUIContent.Temp(image), s_Skin.label); }

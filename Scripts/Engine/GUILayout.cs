@@ -342,6 +342,72 @@ public class GUILayout
         GUI.EndScrollView();
     }
 
+    // ---- windows ----
+    // A window whose contents are laid out: the window's root group takes its rect and options.
+    sealed class LayoutedWindow
+    {
+        readonly GUI.WindowFunction m_Func;
+        readonly Rect m_ScreenRect;
+        readonly GUILayoutOption[] m_Options;
+
+        internal LayoutedWindow(GUI.WindowFunction func, Rect screenRect, GUILayoutOption[] options)
+        {
+            m_Func = func;
+            m_ScreenRect = screenRect;
+            m_Options = options;
+        }
+
+        public void DoWindow(int windowID)
+        {
+            GUILayoutGroup g = GUILayoutUtility.topLevel;
+            if (Event.current.type == EventType.Layout)
+            {
+                g.resetCoords = true;
+                g.rect = m_ScreenRect;
+                if (m_Options != null)
+                    g.ApplyOptions(m_Options);
+                g.isWindow = true;
+                g.windowID = windowID;
+                g.style = GUI._WindowList.instance.Get(windowID).style;
+            }
+            g.ResetCursor();
+            m_Func(windowID);
+        }
+    }
+
+    public static Rect Window(int id, Rect screenRect, GUI.WindowFunction func, string text, params GUILayoutOption[] options)
+    {
+        return DoWindow(id, screenRect, func, GUIContent.Temp(text), GUI.skin.window, options);
+    }
+    public static Rect Window(int id, Rect screenRect, GUI.WindowFunction func, Texture image, params GUILayoutOption[] options)
+    {
+        return DoWindow(id, screenRect, func, GUIContent.Temp(image), GUI.skin.window, options);
+    }
+    public static Rect Window(int id, Rect screenRect, GUI.WindowFunction func, GUIContent content, params GUILayoutOption[] options)
+    {
+        return DoWindow(id, screenRect, func, content, GUI.skin.window, options);
+    }
+    public static Rect Window(int id, Rect screenRect, GUI.WindowFunction func, string text, GUIStyle style, params GUILayoutOption[] options)
+    {
+        return DoWindow(id, screenRect, func, GUIContent.Temp(text), style, options);
+    }
+    public static Rect Window(int id, Rect screenRect, GUI.WindowFunction func, Texture image, GUIStyle style, params GUILayoutOption[] options)
+    {
+        return DoWindow(id, screenRect, func, GUIContent.Temp(image), style, options);
+    }
+    public static Rect Window(int id, Rect screenRect, GUI.WindowFunction func, GUIContent content, GUIStyle style, params GUILayoutOption[] options)
+    {
+        return DoWindow(id, screenRect, func, content, style, options);
+    }
+
+    static Rect DoWindow(int id, Rect screenRect, GUI.WindowFunction func, GUIContent content, GUIStyle style,
+                         GUILayoutOption[] options)
+    {
+        GUIUtility.CheckOnGUI();
+        LayoutedWindow window = new LayoutedWindow(func, screenRect, options);
+        return GUI.Window(id, screenRect, window.DoWindow, content, style);
+    }
+
     // ---- options ----
     public static GUILayoutOption Width(float width) { return new GUILayoutOption(GUILayoutOption.Type.fixedWidth, width); }
     public static GUILayoutOption MinWidth(float minWidth) { return new GUILayoutOption(GUILayoutOption.Type.minWidth, minWidth); }

@@ -144,16 +144,28 @@ public class GUILayoutUtility
     }
 
     // A group keeps the position stored in its rect and gets its own maximum size, held within the
-    // sizes it had before the calculation (an area's are its own size). In-game windows are not built:
-    // no group is a window root.
+    // sizes it had before the calculation (an area's are its own size). A window's root is placed at
+    // the window's rect, its size held within the root's bounds; a rect the layout changes replaces the
+    // window's and is kept by its next GUI.Window call.
     static void LayoutSingleGroup(GUILayoutGroup g)
     {
-        float minWidth = g.minWidth, maxWidth = g.maxWidth;
+        if (!g.isWindow)
+        {
+            float minWidth = g.minWidth, maxWidth = g.maxWidth;
+            g.CalcWidth();
+            g.SetHorizontal(g.rect.x, Mathf.Clamp(g.maxWidth, minWidth, maxWidth));
+            float minHeight = g.minHeight, maxHeight = g.maxHeight;
+            g.CalcHeight();
+            g.SetVertical(g.rect.y, Mathf.Clamp(g.maxHeight, minHeight, maxHeight));
+            return;
+        }
+        Rect window = GUI.GetLayoutWindowRect(g.windowID);
         g.CalcWidth();
-        g.SetHorizontal(g.rect.x, Mathf.Clamp(g.maxWidth, minWidth, maxWidth));
-        float minHeight = g.minHeight, maxHeight = g.maxHeight;
+        g.SetHorizontal(window.x, Mathf.Clamp(window.width, g.minWidth, g.maxWidth));
         g.CalcHeight();
-        g.SetVertical(g.rect.y, Mathf.Clamp(g.maxHeight, minHeight, maxHeight));
+        g.SetVertical(window.y, Mathf.Clamp(window.height, g.minHeight, g.maxHeight));
+        if (g.rect != window)
+            GUI.SetLayoutWindowRect(g.windowID, g.rect);
     }
 
     public static void BeginGroup(string GroupName) { }
