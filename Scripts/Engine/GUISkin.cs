@@ -187,6 +187,10 @@ public sealed partial class GUISkin : ScriptableObject
     internal void MakeCurrent()
     {
         current = this;
+        // A skin read from a file has its styles' values in their fields only: building the cache
+        // pushes them into the styles' native records before any control draws with them.
+        if (m_Styles == null)
+            BuildStyleCache();
         GUIStyle.SetDefaultFont(m_Font);
     }
 

@@ -37,6 +37,9 @@ internal struct Internal_DrawWithTextSelectionArguments
 public partial class GUIStyle
 {
     [NonSerialized] internal IntPtr m_NativeStyle;
+    // A style read from a file gets its values written into its fields after its constructor pushed
+    // the defaults; the first draw or measurement pushes them once more.
+    [NonSerialized] bool m_UsedOnce;
     internal string m_Name = "";
     internal GUIStyleState m_Normal;
     internal GUIStyleState m_Hover;
@@ -155,6 +158,16 @@ public partial class GUIStyle
         Internal_ApplyToCache(this);
     }
 
+    IntPtr NativeForUse()
+    {
+        if (!m_UsedOnce)
+        {
+            m_UsedOnce = true;
+            Internal_ApplyToCache(this);
+        }
+        return m_NativeStyle;
+    }
+
     public static GUIStyle none
     {
         get
@@ -197,7 +210,7 @@ public partial class GUIStyle
     public bool stretchHeight { get { return m_StretchHeight; } set { m_StretchHeight = value; Apply(); } }
 
     // The line spacing of the style's current font at its size, rounded.
-    public float lineHeight { get { return Mathf.Round(Internal_GetLineHeight(m_NativeStyle)); } }
+    public float lineHeight { get { return Mathf.Round(Internal_GetLineHeight(NativeForUse())); } }
 
     public bool isHeightDependantOnWidth
     {
@@ -265,7 +278,7 @@ public partial class GUIStyle
                        bool hasKeyboardFocus)
     {
         Internal_DrawArguments arguments = new Internal_DrawArguments();
-        arguments.target = m_NativeStyle;
+        arguments.target = NativeForUse();
         arguments.position = position;
         arguments.text = text;
         arguments.image = image;
@@ -306,7 +319,7 @@ public partial class GUIStyle
     {
         Event evt = Event.current;
         Internal_DrawWithTextSelectionArguments arguments = new Internal_DrawWithTextSelectionArguments();
-        arguments.target = m_NativeStyle;
+        arguments.target = NativeForUse();
         arguments.text = content.text;
         arguments.image = content.image;
         arguments.position = position;
@@ -325,18 +338,18 @@ public partial class GUIStyle
     public Vector2 CalcSize(GUIContent content)
     {
         Vector2 size;
-        Internal_CalcSize(m_NativeStyle, content.text, content.image, out size);
+        Internal_CalcSize(NativeForUse(), content.text, content.image, out size);
         return size;
     }
 
     public float CalcHeight(GUIContent content, float width)
     {
-        return Internal_CalcHeight(m_NativeStyle, content.text, content.image, width);
+        return Internal_CalcHeight(NativeForUse(), content.text, content.image, width);
     }
 
     public void CalcMinMaxWidth(GUIContent content, out float minWidth, out float maxWidth)
     {
-        Internal_CalcMinMaxWidth(m_NativeStyle, content.text, content.image, out minWidth, out maxWidth);
+        Internal_CalcMinMaxWidth(NativeForUse(), content.text, content.image, out minWidth, out maxWidth);
     }
 
     public Vector2 CalcScreenSize(Vector2 contentSize)

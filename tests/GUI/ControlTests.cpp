@@ -4,6 +4,7 @@
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIManager.h"
 #include "Runtime/GUI/GUIPass.h"
+#include "Runtime/GUI/GUIStyle.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -123,6 +124,28 @@ TEST_F(ControlTest, AGridWithoutColumnsIsOneColumnAndAnEmptyGridTakesNoControlID
     EXPECT_EQ(Send(kDown, 10, 10), "emptygrid 3 1 used=False changed=False");
 }
 
+TEST_F(ControlTest, ALabelUnderTheMouseSuppliesTheTooltipOfItsPass)
+{
+    Use("tooltip");
+    Send(InputEvent::kMouseMove, 10, 10);
+    GetGUIManager().Repaint();
+    EXPECT_EQ(TakeTrace(), "tooltip=tip");
+    Send(InputEvent::kMouseMove, 150, 150);
+    GetGUIManager().Repaint();
+    EXPECT_EQ(TakeTrace(), "tooltip=");
+}
+
+TEST_F(ControlTest, TheGUIColourAndEnabledStateReachTheStyleDrawerAndResetForEveryPass)
+{
+    Use("colors");
+    // The layout pass leaves red and disabled behind, yet the input pass starts white and enabled again.
+    EXPECT_EQ(Send(kDown, 10, 10), "start True True,start True True");
+    EXPECT_FLOAT_EQ(GUIStyle::GetColor().g, 0.0f);
+    EXPECT_FALSE(GUIStyle::GetEnabled());
+    GUIStyle::SetColor(ColorRGBAf(1, 1, 1, 1));
+    GUIStyle::SetEnabled(true);
+}
+
 TEST(ManagedStyles, OffsetsAreCopiedIntoTheStyleAndGrowOrShrinkRectangles)
 {
     EXPECT_EQ(
@@ -144,4 +167,9 @@ TEST(ManagedStyles, TemporaryContentIsSharedAndTheHashOfAnEmptyTextIsZero)
 TEST(ManagedStyles, ReleasingANativeRecordTwiceReleasesItOnce)
 {
     EXPECT_EQ(CallStaticString("StyleChecks", "ReleaseTwice"), "released");
+}
+
+TEST(ManagedStyles, ValuesReadIntoAStylesFieldsReachItsNativeRecordByItsFirstUse)
+{
+    EXPECT_EQ(CallStaticString("StyleChecks", "ValuesWrittenAfterConstruction"), "30x12");
 }

@@ -143,6 +143,13 @@ TEST(GUIControlsPlayer, ATapClicksTheButtonOnceATapTurnsTheToggleOnAndAHeldFinge
     EXPECT_EQ(CountStarting(played.lines, "skin GameSkin True True True True True True flash=2 12"), 1u)
         << played.run.output;
     ExpectMatchesReference(played, "controls-press");
+    // The picture fitted into (220, 60, 60, 30) keeps its square shape in the middle of the rectangle.
+    Picture frame;
+    ASSERT_TRUE(ReadPicture(played.screenshot, frame));
+    const Picture game = ToGameOrientation(frame);
+    const int background = RedAt(game, 225, 75);
+    EXPECT_GT(RedAt(game, 250, 75), background + 20) << RedAt(game, 250, 75) << " " << background;
+    EXPECT_EQ(RedAt(game, 268, 75), background);
     if (!HasFailure())
         fs::remove(played.screenshot);
 }

@@ -54,6 +54,17 @@ public class ControlProbe : MonoBehaviour
             entry = "grid " + Controls.s_Selected;
             break;
         }
+        case "tooltip":
+            GUI.Label(kRect, new GUIContent("l", "tip"), style);
+            if (type == EventType.Repaint)
+                Trace.Add("tooltip=" + GUI.tooltip);
+            break;
+        case "colors":
+            // Each pass starts white and enabled whatever the last one left.
+            Trace.Add("start " + (GUI.color == Color.white) + " " + GUI.enabled);
+            GUI.color = Color.red;
+            GUI.enabled = false;
+            return;
         case "emptygrid":
         {
             int before = GUIUtility.GetControlID(FocusType.Passive);
@@ -108,6 +119,18 @@ public static class StyleChecks
         return (ReferenceEquals(first, second) ? "same" : "different") + " " + first.text + " " +
                hash.GetValue(new GUIContent((string)null), null) + " " + hash.GetValue(new GUIContent(""), null) + " " +
                ((int)hash.GetValue(new GUIContent("x"), null) == "x".GetHashCode() * 37);
+    }
+
+    // Values written straight into the fields after construction, as reading a style from a file
+    // does, reach the native record by the first measurement.
+    public static string ValuesWrittenAfterConstruction()
+    {
+        GUIStyle style = new GUIStyle();
+        BindingFlags flags = BindingFlags.Instance | BindingFlags.NonPublic;
+        typeof(GUIStyle).GetField("m_FixedWidth", flags).SetValue(style, 30f);
+        typeof(GUIStyle).GetField("m_FixedHeight", flags).SetValue(style, 12f);
+        Vector2 size = style.CalcSize(new GUIContent("x"));
+        return size.x + "x" + size.y;
     }
 
     // Releasing the native record twice (the finalizer after an explicit release) does nothing more.

@@ -2,12 +2,14 @@ using QueltEngine;
 
 namespace QueltGUIPlayerTest
 {
-// A small menu drawn with the built-in skin: a box behind a button, a label and a toggle. It logs
-// every click and every change of the toggle, and quits after a fixed number of frames.
+// A small menu drawn with the built-in skin: a box behind a button, a label, a toggle, a toolbar and a
+// picture. It logs every click and every change of the toggle, and quits after a fixed number of
+// frames.
 public class GUIControls : MonoBehaviour
 {
     public int quitFrame = 30;
     bool m_Toggle;
+    int m_Level = 1;
     int m_Clicks;
 
     static void Log(string text) { Debug.Log("gui: " + text); }
@@ -16,8 +18,6 @@ public class GUIControls : MonoBehaviour
 
     void OnGUI()
     {
-        if (!m_SkinChecked)
-            CheckSkin();
         GUI.Box(new Rect(20, 20, 280, 200), "Menu");
         if (GUI.Button(new Rect(40, 60, 160, 40), "Play"))
         {
@@ -26,6 +26,13 @@ public class GUIControls : MonoBehaviour
         }
         GUI.Label(new Rect(40, 110, 240, 30), "Fuel 100");
         bool toggle = GUI.Toggle(new Rect(40, 150, 160, 24), m_Toggle, "Sound");
+        // A toolbar whose middle element is selected: drawn last, in the on look.
+        m_Level = GUI.Toolbar(new Rect(40, 184, 240, 26), m_Level, new string[] { "Easy", "Normal", "Hard" });
+        // A square picture fitted into a wide rectangle: drawn 30 x 30 in its middle (x 235 .. 265).
+        GUI.DrawTexture(new Rect(220, 60, 60, 30), GUI.skin.button.normal.background, ScaleMode.ScaleToFit);
+        // Late, after the last frame's controls are drawn: until then nothing looked a style up by name.
+        if (!m_SkinChecked && Time.frameCount >= quitFrame - 2)
+            CheckSkin();
         if (toggle != m_Toggle)
             Log("frame=" + Time.frameCount + " toggle=" + toggle);
         m_Toggle = toggle;
