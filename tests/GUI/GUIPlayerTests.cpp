@@ -103,8 +103,9 @@ TEST(GUIPlayer, AReleaseOutsideOrAPressOutsideDoesNotClick)
 }
 
 // The same run's frame: the bundle's camera has a GUI layer, and a GUI texture of a red 2 x 2 picture
-// sits at the viewport's centre (position 0.5, 0.5, scale 0) with the pixel inset (-20, -20, 40, 40).
-TEST(GUIPlayer, TheGUILayerDrawsTheTextureAndHitTestsItAtItsScreenPoint)
+// sits at the viewport's centre (position 0.5, 0.5, scale 0) with the pixel inset (-20, -20, 40, 40);
+// a script's OnGUI draws the same picture through a GUI group that offsets and clips it.
+TEST(GUIPlayer, TheGUILayerDrawsTheTextureAndHitTestsItAndAGUIGroupOffsetsAndClips)
 {
     ASSERT_EQ(PlayedOnce().status, 0) << PlayedOnce().output;
     const std::vector<std::string> lines = Lines();
@@ -139,8 +140,22 @@ TEST(GUIPlayer, TheGUILayerDrawsTheTextureAndHitTestsItAtItsScreenPoint)
     };
     const Probe probes[] = {
         // The element covers x 140-179, y 220-259 (y up).
-        {140, 220, true},  {179, 259, true},  {160, 240, true},  {139, 240, false},
-        {180, 240, false}, {160, 219, false}, {160, 260, false},
+        {140, 220, true},
+        {179, 259, true},
+        {160, 240, true},
+        {139, 240, false},
+        {180, 240, false},
+        {160, 219, false},
+        {160, 260, false},
+        // The group at (20, 300) from the top left, 40 x 40: the picture starts 10 inside it and stops
+        // at the group's far edges, so it covers x 30-59 and, from the top, y 310-339.
+        {30, 480 - 1 - 310, true},
+        {59, 480 - 1 - 339, true},
+        {45, 480 - 1 - 325, true},
+        {29, 480 - 1 - 325, false},
+        {45, 480 - 1 - 309, false},
+        {60, 480 - 1 - 325, false},
+        {45, 480 - 1 - 340, false},
     };
     for (const Probe& probe : probes)
     {
