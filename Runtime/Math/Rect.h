@@ -20,6 +20,11 @@ public:
 
     float GetXMax() const { return x + width; }
     float GetYMax() const { return y + height; }
+    // Half-open: the left and bottom edges are inside, the right and top edges outside.
+    bool Contains(float px, float py) const
+    {
+        return px >= x && px < x + width && py >= y && py < y + height;
+    }
 
     // Intersects this rectangle with `other` in place; a negative width or height becomes 0.
     void Clamp(const Rectf& other)

@@ -33,6 +33,7 @@
 #include "Runtime/Filters/Particles/ParticlesRegistration.h"
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIClipDevice.h"
+#include "Runtime/GUI/GUILayer.h"
 #include "Runtime/GUI/GUIManager.h"
 #include "Runtime/GUI/GUIPass.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
@@ -237,6 +238,7 @@ void RegisterAllClasses()
     RegisterMonoClasses();
     RegisterMeshClasses();
     RegisterFontClasses();
+    RegisterGUILayerClasses();
     RegisterAnimationClasses();
     RegisterAudioClasses();
     RegisterRenderLoopClasses();
@@ -536,6 +538,8 @@ void InstallPlayerHooks()
     // Every GUI event runs the scripts' OnGUI, and repaints set up the device for each clip.
     InstallGUIPass();
     InstallGUIClipDevice();
+    // Cameras with an enabled GUI layer draw the GUI elements after their image.
+    InstallGUILayerHooks();
     InstallAudioHooks();
     InstallDynamicsHooks();
     InstallAnimationHooks();

@@ -32,9 +32,9 @@ public partial class GUI
     internal static readonly int s_ScrollviewHash = "scrollView".GetHashCode();
 
     // The style-name suffixes of a toolbar's first, middle and last element.
-    const string kFirstSuffix = "left";
-    const string kMiddleSuffix = "mid";
-    const string kLastSuffix = "right";
+    internal const string kFirstSuffix = "left";
+    internal const string kMiddleSuffix = "mid";
+    internal const string kLastSuffix = "right";
 
     public static GUISkin skin
     {
@@ -141,23 +141,6 @@ public partial class GUI
     public static void FocusControl(string name)
     {
         GUIUtility.MoveKeyboardFocus(name);
-    }
-
-    public static void FocusWindow(int windowID)
-    {
-    }
-
-    internal static void BeginWindows(Event evt, int skinMode, IDList idList, int windowOwnerID)
-    {
-    }
-
-    internal static void EndWindows(IDList idList)
-    {
-    }
-
-    internal static object GetTopScrollView()
-    {
-        return null;
     }
 
     // ---- Label ----

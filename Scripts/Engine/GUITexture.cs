@@ -1,7 +1,28 @@
 namespace QueltEngine
 {
-// A picture drawn in screen space. Its place in the managed class tree; its members come with its own area.
+// A picture drawn in screen space: placed by its transform in viewport units plus a pixel inset.
 public partial class GUITexture : GUIElement
 {
+    public Color color
+    {
+        get
+        {
+            Color value;
+            INTERNAL_get_color(out value);
+            return value;
+        }
+        set { INTERNAL_set_color(ref value); }
+    }
+
+    public Rect pixelInset
+    {
+        get
+        {
+            Rect value;
+            INTERNAL_get_pixelInset(out value);
+            return value;
+        }
+        set { INTERNAL_set_pixelInset(ref value); }
+    }
 }
 }

@@ -36,6 +36,7 @@ public partial class GUIUtility
     internal static void SelectIDList(IDList idList, int instanceID, bool isWindow, bool isLayout, bool reset)
     {
         s_ActiveIDList = idList;
+        GUILayoutUtility.SelectIDList(instanceID, isWindow);
         if (reset && idList != null)
             idList.Reset(isLayout);
     }
@@ -260,7 +261,11 @@ public partial class GUIUtility
         GUI.ClearPassTooltip();
         GUI.ResetSettings();
         GUIClip.Begin(evt, evt.type);
+        // A pass that ended early (an exception or ExitGUI) may have left scroll views open.
+        GUI.ClearScrollViewStates();
         SelectIDList(idList, instanceID, false, evt.type == EventType.Layout, true);
+        if (useGUILayout != 0)
+            GUILayoutUtility.Begin(instanceID);
         GUI.changed = false;
     }
 
@@ -269,6 +274,8 @@ public partial class GUIUtility
         try
         {
             s_ActiveIDList = idList;
+            if (layoutType != 0 && Event.current.type == EventType.Layout)
+                GUILayoutUtility.End();
             if (endWindows != 0)
                 GUI.EndWindows(GetInGameWindowsIDList());
             SelectIDList(idList, s_ScriptInstanceID, false, false, true);
@@ -291,6 +298,7 @@ public partial class GUIUtility
             (exception.InnerException == null || exception.InnerException.GetType() != typeof(ExitGUIException)))
             return false;
         GUIClip.EndThroughException();
+        GUI.ClearScrollViewStates();
         Internal_ExitGUI();
         s_InsideOnGUI = false;
         s_ActiveIDList = null;

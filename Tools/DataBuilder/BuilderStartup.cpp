@@ -48,6 +48,8 @@
 #include "Runtime/Filters/Particles/ParticleRenderer.h"
 #include "Runtime/Filters/Particles/ParticlesRegistration.h"
 #include "Runtime/Filters/Particles/WorldParticleCollider.h"
+#include "Runtime/GUI/GUILayer.h"
+#include "Runtime/GUI/GUITexture.h"
 #include "Runtime/GameCode/NotificationManager.h"
 #include "Runtime/Graphics/GraphicsRegistration.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -89,6 +91,7 @@ void InitializeDataBuilderEngine(void (*registerMoreClasses)())
     RegisterCameraClasses();
     RegisterMeshClasses();
     RegisterFontClasses();
+    RegisterGUILayerClasses();
     RegisterAnimationClasses();
     RegisterAudioClasses();
     RegisterRenderLoopClasses();
@@ -176,6 +179,9 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<MeshRenderer>();
     RegisterBuilderClass<Light>();
     RegisterBuilderClass<Skybox>();
+    // Cameras' GUI layers and the screen-space elements they draw.
+    RegisterBuilderClass<GUILayer>();
+    RegisterBuilderClass<GUITexture>();
     RegisterBuilderClass<RenderSettings>();
     RegisterBuilderClass<Quelt::Scene>();
     // Line and trail renderers and text meshes.

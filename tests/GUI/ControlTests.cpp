@@ -140,8 +140,9 @@ TEST_F(ControlTest, TheGUIColourAndEnabledStateReachTheStyleDrawerAndResetForEve
     Use("colors");
     // The layout pass leaves red and disabled behind, yet the input pass starts white and enabled again.
     EXPECT_EQ(Send(kDown, 10, 10), "start True True,start True True");
-    EXPECT_FLOAT_EQ(GUIStyle::GetColor().g, 0.0f);
-    EXPECT_FALSE(GUIStyle::GetEnabled());
+    // The last layout script ends the in-game windows, which reset the GUI settings once more.
+    EXPECT_FLOAT_EQ(GUIStyle::GetColor().g, 1.0f);
+    EXPECT_TRUE(GUIStyle::GetEnabled());
     GUIStyle::SetColor(ColorRGBAf(1, 1, 1, 1));
     GUIStyle::SetEnabled(true);
 }

@@ -1,18 +1,27 @@
 // plovex plays a bundle whose script's OnGUI is a press-and-release control, with recorded touches:
 // the player's frame loop queues the touch-made events, dispatches them to OnGUI with a layout pass
 // first, and repaints once per frame.
+#include "Tools/DataBuilder/PictureDecoding.h"
 #include "tests/ScriptedPlayer/PlovexRun.h"
 
 #include <algorithm>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace
 {
+std::string Screenshot()
+{
+    return std::string(QUELT_GUI_BUNDLE) + "/last-frame.png";
+}
+
 const ProcessResult& PlayedOnce()
 {
-    static const ProcessResult run = RunPlovex(QUELT_GUI_BUNDLE, 40, {"--input", QUELT_GUI_TOUCHES}, {});
+    static const ProcessResult run =
+        RunPlovex(QUELT_GUI_BUNDLE, 40, {"--input", QUELT_GUI_TOUCHES, "--screenshot", Screenshot()}, {});
     return run;
 }
 
@@ -91,4 +100,65 @@ TEST(GUIPlayer, AReleaseOutsideOrAPressOutsideDoesNotClick)
                             }))
         << PlayedOnce().output;
     EXPECT_EQ(CountStarting(lines, "clicked"), 1u);
+}
+
+// The same run's frame: the bundle's camera has a GUI layer, and a GUI texture of a red 2 x 2 picture
+// sits at the viewport's centre (position 0.5, 0.5, scale 0) with the pixel inset (-20, -20, 40, 40);
+// a script's OnGUI draws the same picture through a GUI group that offsets and clips it.
+TEST(GUIPlayer, TheGUILayerDrawsTheTextureAndHitTestsItAndAGUIGroupOffsetsAndClips)
+{
+    ASSERT_EQ(PlayedOnce().status, 0) << PlayedOnce().output;
+    const std::vector<std::string> lines = Lines();
+    // The far edges are outside the element, the near ones inside.
+    for (const char* expected :
+         {"hit 160,240 Picture", "hit 140,220 Picture", "hit 180,240 none", "hit 10,10 none"})
+    {
+        EXPECT_TRUE(Has(lines, expected)) << expected << "\n" << PlayedOnce().output;
+    }
+
+    std::string bytes;
+    {
+        std::ifstream file(Screenshot(), std::ios::binary);
+        ASSERT_TRUE(file) << Screenshot();
+        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    DecodedPicture picture;
+    std::string error;
+    ASSERT_TRUE(DecodePicture(bytes, picture, error)) << error;
+    ASSERT_EQ(picture.width, 320);
+    ASSERT_EQ(picture.height, 480);
+    // Rows bottom first, like the element's own y-up pixels.
+    auto red = [&](int x, int y)
+    {
+        const uint8_t* p = &picture.rgba[(static_cast<size_t>(y) * picture.width + x) * 4];
+        return p[0] > 200 && p[1] < 40 && p[2] < 40;
+    };
+    struct Probe
+    {
+        int x, y;
+        bool red;
+    };
+    const Probe probes[] = {
+        // The element covers x 140-179, y 220-259 (y up).
+        {140, 220, true},
+        {179, 259, true},
+        {160, 240, true},
+        {139, 240, false},
+        {180, 240, false},
+        {160, 219, false},
+        {160, 260, false},
+        // The group at (20, 300) from the top left, 40 x 40: the picture starts 10 inside it and stops
+        // at the group's far edges, so it covers x 30-59 and, from the top, y 310-339.
+        {30, 480 - 1 - 310, true},
+        {59, 480 - 1 - 339, true},
+        {45, 480 - 1 - 325, true},
+        {29, 480 - 1 - 325, false},
+        {45, 480 - 1 - 309, false},
+        {60, 480 - 1 - 325, false},
+        {45, 480 - 1 - 340, false},
+    };
+    for (const Probe& probe : probes)
+    {
+        EXPECT_EQ(red(probe.x, probe.y), probe.red) << probe.x << "," << probe.y;
+    }
 }

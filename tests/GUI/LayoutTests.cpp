@@ -1,0 +1,102 @@
+// The automatic layout through the real GUI pass: a script's OnGUI declares rows, columns, spaces,
+// areas and options; the layout event records the tree and the following event gets the rects the
+// layout computed (screen 480 x 320).
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/ScreenManagerIPhone.h"
+#include "Runtime/GUI/GUIClip.h"
+#include "Runtime/GUI/GUIManager.h"
+#include "Runtime/GUI/GUIPass.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "tests/MonoLifecycle/LifecycleTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace LifecycleTest;
+
+namespace
+{
+class LayoutTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitScreenManager();
+        static_cast<ScreenManagerIPhone&>(GetScreenManager()).SetScreenDimensions(480, 320);
+        InitGUIManager();
+        InitGUIClipGlobals();
+        InstallGUIPass();
+        Quelt::GameObject& go = NewGameObject("layout");
+        m_Object = go.GetInstanceID();
+        AddScript(go, "LayoutProbe");
+        TakeTrace();
+    }
+    void TearDown() override
+    {
+        if (Object* go = Object::IDToPointer(m_Object))
+            DestroyObjectHighLevel(go);
+        SetGUIEventDispatcher(nullptr);
+        CleanupGUIManager();
+        ReleaseGUIClipGlobals();
+        ReleaseScreenManager();
+    }
+
+    // Runs the layout event and one mouse-down event with the case; answers the trace.
+    std::string Run(const char* layoutCase)
+    {
+        SetCase(layoutCase);
+        InputEvent event;
+        event.type = InputEvent::kMouseDown;
+        event.mousePosition = Vector2f(470, 310);
+        GetGUIManager().QueueEvent(event);
+        GetGUIManager().SendQueuedEvents();
+        return TakeTrace();
+    }
+
+    void SetCase(const char* layoutCase)
+    {
+        CallStatic("LayoutProbe", "SetCase", {MonoStringNew(layoutCase)});
+    }
+
+    int m_Object = 0;
+};
+
+TEST_F(LayoutTest, RowsAndColumnsPlaceTheirChildrenWithMarginsStretchAndOptions)
+{
+    struct Case
+    {
+        const char* name;
+        const char* trace; // the rects of the event pass; the layout pass records only dummy rects
+    };
+    const Case cases[] = {
+        // Neighbouring margins 4 and 6 collapse to 6; both entries reach their maximum of 100. Across
+        // the row, the smaller top margin (4) becomes the row's own: the other entry sits 2 lower.
+        {"margins", "0,0,100,20,106,2,100,20"},
+        // A row 300 wide: entries without stretch keep their maximum; one with weight 1 takes the rest.
+        {"row300", "0,0,100,20,100,0,100,20"},
+        {"row300stretch", "0,0,200,20,200,0,100,20"},
+        // 150 wide: every entry gets the same share between its minimum (50) and maximum (100).
+        {"row150", "0,0,75,20,75,0,75,20"},
+        // A space of 20 in a column adds 20 pixels of height.
+        {"space", "0,0,10,10,0,30,10,10"},
+        // A flexible space pushes the entry to the row's right edge.
+        {"flexible", "250,0,50,20"},
+        // Width and Height fix the size whatever the style's stretch; MaxWidth after MinWidth lowers
+        // the minimum, so the entry is 50 wide.
+        {"fixed", "0,0,100,40,0,40,50,10"},
+        // An area's children are placed from its corner, across its width.
+        {"area", "0,0,200,10,corner 10,20"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(Run(c.name), c.trace) << c.name;
+    }
+}
+
+TEST_F(LayoutTest, AnEventPassAskingForMoreRectsThanTheLayoutRecordedFails)
+{
+    EXPECT_EQ(Run("overflow"), "0,0,10,10,The layout was asked for entry 1 of a group holding 1 entries in a "
+                               "MouseDown event; OnGUI must declare the same controls in every event");
+}
+} // namespace

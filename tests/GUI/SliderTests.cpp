@@ -1,0 +1,82 @@
+// Sliders and scroll views through the real GUI pass: a press on the track jumps, a drag follows the
+// finger, and a scroll view left open by ExitGUI does not outlive its pass.
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/ScreenManagerIPhone.h"
+#include "Runtime/GUI/GUIClip.h"
+#include "Runtime/GUI/GUIManager.h"
+#include "Runtime/GUI/GUIPass.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "tests/MonoLifecycle/LifecycleTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace LifecycleTest;
+
+namespace
+{
+class SliderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitScreenManager();
+        static_cast<ScreenManagerIPhone&>(GetScreenManager()).SetScreenDimensions(480, 320);
+        InitGUIManager();
+        InitGUIClipGlobals();
+        InstallGUIPass();
+        float start = 0.0f;
+        CallStatic("SliderProbe", "Reset", {&start});
+        bool exit = false;
+        CallStatic("SliderProbe", "ExitInsideScrollView", {&exit});
+        Quelt::GameObject& go = NewGameObject("slider");
+        m_Object = go.GetInstanceID();
+        AddScript(go, "SliderProbe");
+        TakeTrace();
+    }
+    void TearDown() override
+    {
+        if (Object* go = Object::IDToPointer(m_Object))
+            DestroyObjectHighLevel(go);
+        SetGUIEventDispatcher(nullptr);
+        CleanupGUIManager();
+        ReleaseGUIClipGlobals();
+        ReleaseScreenManager();
+    }
+
+    std::string Send(int type, float x, float y)
+    {
+        InputEvent event;
+        event.type = type;
+        event.mousePosition = Vector2f(x, y);
+        GetGUIManager().QueueEvent(event);
+        GetGUIManager().SendQueuedEvents();
+        return TakeTrace();
+    }
+
+    int m_Object = 0;
+};
+
+TEST_F(SliderTest, APressOnTheTrackCentresTheThumbUnderTheFingerAndADragFollowsIt)
+{
+    // (50 - 10 / 2) / 0.9 = 50; then 9 pixels further is 10 units more. The slider uses each event, so
+    // the scroll view after it sees a used event and returns the position it was given.
+    EXPECT_EQ(Send(InputEvent::kMouseDown, 50, 10), "open=False,MouseDown=50,scrolled=5,5");
+    EXPECT_EQ(Send(InputEvent::kMouseDrag, 59, 10), "open=False,MouseDrag=60,scrolled=5,5");
+    // Dragging far past the end stops at the maximum; the release leaves the value.
+    EXPECT_EQ(Send(InputEvent::kMouseDrag, 400, 10), "open=False,MouseDrag=100,scrolled=5,5");
+    EXPECT_EQ(Send(InputEvent::kMouseUp, 400, 10), "open=False,MouseUp=100,scrolled=5,5");
+    // A press on the thumb (now at the right end) does not move it.
+    EXPECT_EQ(Send(InputEvent::kMouseDown, 95, 10), "open=False,MouseDown=100,scrolled=5,5");
+}
+
+TEST_F(SliderTest, AScrollViewLeftOpenByExitGUIIsClosedForTheNextPass)
+{
+    bool exit = true;
+    CallStatic("SliderProbe", "ExitInsideScrollView", {&exit});
+    // Outside the slider: the scroll view has no scrollbars, so both scroll positions come back as 0.
+    EXPECT_EQ(Send(InputEvent::kMouseDown, 300, 300), "open=False,MouseDown=0,scrolled=0,0");
+    EXPECT_EQ(Send(InputEvent::kMouseDown, 300, 300), "open=False,MouseDown=0,scrolled=0,0");
+}
+} // namespace
