@@ -135,6 +135,18 @@ public class StatNames
     public const string StarShare = "starShare";
 }
 
+// The tags the game's objects carry.
+public class Tags
+{
+    public const string Spawn = "Respawn";
+    public const string Pilot = "Pilot";
+    public const string Crash = "Crash";
+    public const string Debris = "Debris";
+    public const string Launch = "Launch";
+    public const string Gate = "Gate";
+    public const string Craft = "Player";
+}
+
 // Preference keys that several screens share besides the statistics.
 public class PrefKeys
 {
