@@ -2,6 +2,7 @@ using System;
 using System.Collections;
 using QueltEngine;
 using Object = QueltEngine.Object;
+using Random = QueltEngine.Random;
 
 // Drag and power of one kind of movement.
 [Serializable]
@@ -68,6 +69,7 @@ public class PlovexPlayer : MonoBehaviour
     public float pilotAngleLimit = 5.0f;
     public float walkSpeed = 8.0f;
     public int descentLimit = 14;
+    public SpecialEffects specialEffects;
 
     public static int causeOfDeath;
     public static float fuel;
