@@ -314,9 +314,13 @@ TEST(PlovexWindow, RecordsTheArrowLeanAndTheMouseFingerAsAReplayableInputFile)
     const fs::path recorded = folder / "recorded.txt";
     // A 480x320 view in a 480x320 window: window pixels are view points.
     const std::string script = "\"$1\" --record '" + recorded.string() +
-                               "' --frames 75 --size 480x320 --bundle '" + GameBundle() +
+                               "' --frames 150 --size 480x320 --bundle '" + GameBundle() +
                                "' & pid=$!\n"
                                "w=$(xdotool search --sync --name plovex | head -1)\n"
+                               // Keys pressed before the frame loop runs would be seen only released.
+                               "while ! grep -q '^accel' '" +
+                               recorded.string() +
+                               "'; do sleep 0.1; done\n"
                                "xdotool windowfocus --sync $w; sleep 0.3\n"
                                "xdotool keydown Left; sleep 0.8; xdotool keyup Left\n"
                                "xdotool mousemove --window $w 400 100 mousedown 1; sleep 0.2\n"
@@ -357,8 +361,9 @@ TEST(PlovexWindow, RecordsTheArrowLeanAndTheMouseFingerAsAReplayableInputFile)
                                             "touch ended 1 410 120"};
     EXPECT_EQ(touches, expected);
 
-    const ProcessResult replay = RunPlovex({"--headless", "--frames", "75", "--fixed-dt", "--size", "480x320",
-                                            "--input", recorded.string(), "--bundle", GameBundle()});
+    const ProcessResult replay =
+        RunPlovex({"--headless", "--frames", "150", "--fixed-dt", "--size", "480x320", "--input",
+                   recorded.string(), "--bundle", GameBundle()});
     EXPECT_EQ(replay.status, 0) << replay.output;
     if (!HasFailure())
         fs::remove_all(folder);

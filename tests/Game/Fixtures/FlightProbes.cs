@@ -68,3 +68,16 @@ public class DeathProbe : MonoBehaviour
     }
 }
 }
+
+namespace QueltGameTest
+{
+// Scene 0 of the game's test copy: straight to level 1 (scene 10), as the level selection will.
+public class GameDriver : MonoBehaviour
+{
+    void Start()
+    {
+        Settings.currentScene = 10;
+        Application.LoadLevel(10);
+    }
+}
+}
