@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -17,6 +18,10 @@ namespace fs = std::filesystem;
 
 namespace
 {
+// The searched flight's length; it takes no star, so the counter stays as the level reset it.
+constexpr int kLevelOneFrames = 520;
+const char* const kLevelOneStars = "i runStars 0";
+
 // One logged frame: "flight N pos X,Y roll R vel VX,VY fuel F parked B walking B timer T|stopped
 // message M gravity G cause C dead B paused B scale S camera X,Y,Z shield X thrust B".
 struct Frame
@@ -143,5 +148,50 @@ TEST(GameFlight, TheCraftLaunchesThrustsLeansPausesCrashesAndFallsWithAnEmptyTan
     EXPECT_EQ(frames.at(emptyLaunch + 12).cameraY, frames.at(emptyLaunch + 8).cameraY);
     EXPECT_NE(run.output.find("death scene 2 cause 1 dead True gravity -20"), std::string::npos)
         << run.output;
+    fs::remove_all(dataHome);
+}
+
+// Level 1 of the game's own data (a test copy whose scene 0 starts it and whose level carries the
+// probe), flown by level1-input.txt, which search_flight.py found against these same runs: the craft
+// leaves the launch platform, clears the ridge and ends above the pad, upright and alive; the run's
+// star counter in the preferences is the level's reset one.
+TEST(GameFlight, LevelOneIsFlownFromTheLaunchPlatformOverTheRidgeToAboveThePad)
+{
+    const fs::path dataHome = fs::path(QUELT_TEST_SCRATCH) / ("level1-" + std::to_string(getpid()));
+    fs::remove_all(dataHome);
+    fs::create_directories(dataHome);
+    const ProcessResult run = RunPlovex(QUELT_GAME_COPY_BUNDLE, kLevelOneFrames,
+                                        {"--size", "960x640", "--input", QUELT_LEVEL1_INPUT},
+                                        {"XDG_DATA_HOME=" + dataHome.string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    const std::map<int, Frame> frames = ParseFrames(run.output);
+    ASSERT_FALSE(frames.empty()) << run.output;
+    const int launched = FrameOf(run.output, "Craft touched Launch");
+    ASSERT_GT(launched, 0) << run.output;
+    EXPECT_NE(frames.at(launched).timer, "stopped");
+
+    // The ridge stands from x 45 to 55 and 30 high; the craft is 3 tall.
+    bool cleared = false;
+    for (const auto& entry : frames)
+    {
+        const Frame& f = entry.second;
+        cleared = cleared || (f.x > 56.0f && f.y > 31.5f);
+        EXPECT_EQ(f.cause, 0) << entry.first;
+        EXPECT_EQ(f.dead, "False") << entry.first;
+    }
+    EXPECT_TRUE(cleared);
+    // Above the pad (x 95 to 105, top at 2), upright, with fuel left.
+    const Frame& last = frames.rbegin()->second;
+    EXPECT_GT(last.x, 96.0f);
+    EXPECT_LT(last.x, 104.0f);
+    EXPECT_GT(last.y, 10.0f);
+    EXPECT_LT(std::abs(last.roll), 5.0f);
+    EXPECT_GT(last.fuel, 150.0f);
+
+    std::ifstream prefs(dataHome / "quelt" / "playerprefs.txt");
+    std::stringstream text;
+    text << prefs.rdbuf();
+    EXPECT_NE(text.str().find(kLevelOneStars), std::string::npos) << text.str();
     fs::remove_all(dataHome);
 }
