@@ -59,9 +59,7 @@ void ApplyRepaint(int screenWidth, int screenHeight, const Rectf& visibleRect, f
 }
 } // namespace
 
-namespace GUIStyle
-{
-Matrix4x4f CalculateGUIClipTextureMatrix(const Rectf& rect)
+Matrix4x4f GUIStyle::CalculateGUIClipTextureMatrix(const Rectf& rect)
 {
     Matrix4x4f m = Matrix4x4f::identity;
     if (!(rect.width > 0.0f) || !(rect.height > 0.0f))
@@ -85,24 +83,28 @@ Matrix4x4f CalculateGUIClipTextureMatrix(const Rectf& rect)
     return m;
 }
 
-void SetGUIClipRect(const Rectf& rect)
+void GUIStyle::SetGUIClipRect(const Rectf& rect)
 {
     s_ClipRect = rect;
     static const Vorlex::FastPropertyName kMatrixName("_GUIClipTextureMatrix");
+    const Matrix4x4f matrix = CalculateGUIClipTextureMatrix(rect);
+    // The name is one of the built-in matrix parameters, which texture environments read before any
+    // sheet; the global sheet keeps a copy for readers that look there.
+    if (kMatrixName.IsBuiltinMatrix())
+        Vorlex::GetBuiltinParamValues().SetMatrixParam(kMatrixName.BuiltinIndex(), matrix);
     if (Vorlex::g_GlobalProperties != nullptr)
-        Vorlex::g_GlobalProperties->SetMatrix(kMatrixName, CalculateGUIClipTextureMatrix(rect));
+        Vorlex::g_GlobalProperties->SetMatrix(kMatrixName, matrix);
 }
 
-const Rectf& GetGUIClipRect()
+const Rectf& GUIStyle::GetGUIClipRect()
 {
     return s_ClipRect;
 }
 
-Texture2D* GetGUIClipTexture()
+Texture2D* GUIStyle::GetGUIClipTexture()
 {
     return gGUIClipTexture;
 }
-} // namespace GUIStyle
 
 void InstallGUIClipDevice()
 {
