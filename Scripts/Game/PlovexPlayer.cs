@@ -54,6 +54,7 @@ public class PlovexPlayer : MonoBehaviour
     public LevelAttributes2D levelAttributes;
     public GameObject pilot;
     public Animation pilotAnimation;
+    public ParticleEmitter[] emitters;
     public Vector3 thrustDirection = new Vector3(0, 1, 0);
     public float engineVolume = 1.0f;
     public int ammo;
@@ -68,6 +69,7 @@ public class PlovexPlayer : MonoBehaviour
     public bool impactKill = false;
     public float pilotAngleLimit = 5.0f;
     public float walkSpeed = 8.0f;
+    public bool emittersOn = true;
     public int descentLimit = 14;
     public SpecialEffects specialEffects;
 
@@ -110,6 +112,7 @@ public class PlovexPlayer : MonoBehaviour
             pilotAnimation.Play(IdleAnimation);
         }
         pilot = GameObject.FindWithTag(Tags.Pilot);
+        emitters = FindEmitters();
         Reset();
         Spawn();
     }
@@ -119,8 +122,29 @@ public class PlovexPlayer : MonoBehaviour
         parked = true;
     }
 
+    // The engine flames: the particle emitters of the craft's children.
+    ParticleEmitter[] FindEmitters()
+    {
+        Component[] found = GetComponentsInChildren(typeof(ParticleEmitter));
+        ParticleEmitter[] result = new ParticleEmitter[found.Length];
+        for (int i = 0; i < found.Length; i++)
+            result[i] = (ParticleEmitter)found[i];
+        return result;
+    }
+
+    public void ToggleEmmiters(bool on)
+    {
+        if (emittersOn == on)
+            return;
+        emitters = FindEmitters();
+        foreach (ParticleEmitter emitter in emitters)
+            emitter.emit = on;
+        emittersOn = on;
+    }
+
     public void Reset()
     {
+        ToggleEmmiters(false);
         thrustSettings = new MovementSettings(9.0f, 50.0f, 0.0f, 0.2f, 15.0f, 0.01f);
         turnSettings = new MovementSettings(2.0f, 50.0f, 50.0f, 15.0f, 3.0f, 0.1f);
         thrustDirection = new Vector3(0, 1, 0);
@@ -232,12 +256,14 @@ public class PlovexPlayer : MonoBehaviour
                 audio.pitch = fuel / levelAttributes.startFuel + 0.4f;
             }
             fuel -= levelAttributes.fuelBurnRate * dt;
+            ToggleEmmiters(true);
             pilotAnimation.Stop(HoverAnimation);
             pilotAnimation.Blend(ThrustAnimation);
         }
         else
         {
             audio.volume -= engineVolume * dt;
+            ToggleEmmiters(false);
             if (!walking)
                 pilotAnimation.Play(HoverAnimation);
         }
@@ -342,6 +368,7 @@ public class PlovexPlayer : MonoBehaviour
             fallStartTime = Time.time;
         if (!fallSoundStarted && Settings.GetAudio() > 0)
         {
+            ToggleEmmiters(false);
             audio.Stop();
             audio.pitch = 1.0f;
             audio.clip = fallSound;
@@ -382,6 +409,7 @@ public class PlovexPlayer : MonoBehaviour
     public void LandedAtFinish()
     {
         pilotAnimation.Play(IdleAnimation);
+        ToggleEmmiters(false);
         parked = true;
     }
 

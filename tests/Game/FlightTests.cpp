@@ -23,12 +23,12 @@ constexpr int kLevelOneFrames = 520;
 const char* const kLevelOneStars = "i runStars 0";
 
 // One logged frame: "flight N pos X,Y roll R vel VX,VY fuel F parked B walking B timer T|stopped
-// message M gravity G cause C dead B paused B scale S camera X,Y,Z shield X thrust B".
+// message M gravity G cause C dead B paused B scale S camera X,Y,Z shield X thrust B flames B|none".
 struct Frame
 {
     float x = 0, y = 0, roll = 0, vx = 0, vy = 0, fuel = 0, gravity = 0, cameraX = 0, cameraY = 0,
           cameraZ = 0, shield = 0;
-    std::string parked, timer, message, dead, paused;
+    std::string parked, timer, message, dead, paused, flames;
     int cause = -1;
 };
 
@@ -49,7 +49,8 @@ std::map<int, Frame> ParseFrames(const std::string& output)
         in >> word >> number >> word >> f.x >> comma >> f.y >> word >> f.roll >> word >> f.vx >> comma >>
             f.vy >> word >> f.fuel >> word >> f.parked >> word >> walking >> word >> f.timer >> word >>
             f.message >> word >> f.gravity >> word >> f.cause >> word >> f.dead >> word >> f.paused >> word >>
-            scale >> word >> f.cameraX >> comma >> f.cameraY >> comma >> f.cameraZ >> word >> f.shield;
+            scale >> word >> f.cameraX >> comma >> f.cameraY >> comma >> f.cameraZ >> word >> f.shield >>
+            word >> thrust >> word >> f.flames;
         if (in)
             frames[number] = f;
     }
@@ -94,6 +95,10 @@ TEST(GameFlight, TheCraftLaunchesThrustsLeansPausesCrashesAndFallsWithAnEmptyTan
     // Thrust from frame 26 to 55 less the paused frames: 12 fuel units a second, 1/30 s a frame; drag
     // holds the climb near 9 units a second.
     EXPECT_NEAR(frames.at(55).fuel, 300.0f - 12.0f * 25.0f / 30.0f, 0.01f);
+    // The flame emitter under the craft emits while it thrusts, and not before or after.
+    EXPECT_EQ(frames.at(launched).flames, "False");
+    EXPECT_EQ(frames.at(30).flames, "True");
+    EXPECT_EQ(frames.at(58).flames, "False");
     float fastest = 0;
     for (int n = 26; n <= 55; ++n)
         fastest = std::max(fastest, frames.at(n).vy);

@@ -24,6 +24,17 @@ public class FlightProbe : MonoBehaviour
         return v.ToString("0.00");
     }
 
+    // Whether every engine flame emits ("none" without flames).
+    static string Flames(PlovexPlayer craft)
+    {
+        if (craft.emitters == null || craft.emitters.Length == 0)
+            return "none";
+        bool all = true;
+        foreach (ParticleEmitter emitter in craft.emitters)
+            all &= emitter.emit;
+        return all.ToString();
+    }
+
     void LateUpdate()
     {
         LevelAttributes2D level = LevelAttributes2D.GetInstance();
@@ -41,7 +52,7 @@ public class FlightProbe : MonoBehaviour
                   " message " + message + " gravity " + F(Physics.gravity.y) + " cause " + PlovexPlayer.causeOfDeath +
                   " dead " + Settings.playerDead + " paused " + level.IsPaused() + " scale " + Time.timeScale +
                   " camera " + F(c.x) + "," + F(c.y) + "," + F(c.z) + " shield " + F(shield.transform.position.x) +
-                  " thrust " + level.gameController.thrustPressed);
+                  " thrust " + level.gameController.thrustPressed + " flames " + Flames(craft));
         if (level.IsPaused() && ++pausedFrames == 5)
         {
             Debug.Log("probe resumes");
