@@ -273,7 +273,7 @@ TEST(InputRecorder, WrittenRecordsReadBackAsTheSameFramesAndFloats)
         {1, true, kTouchBegan, 1, 100.25f, 200.5f, 0}, {1, false, 0, 0, 0.1f, third, -0.9f},
         {1, false, 0, 0, 0.2f, third, -0.9f},          {2, true, kTouchMoved, 1, 110.0f, third, 0},
         {2, true, kTouchBegan, 2, 5.0f, 6.0f, 0},      {4, true, kTouchEnded, 1, 110.0f, 1.0f, 0},
-        {4, true, kTouchCanceled, 2, 5.0f, 6.0f, 0},  {6, true, kTouchBegan, 3, 1e-7f, 479.0f, 0}};
+        {4, true, kTouchCanceled, 2, 5.0f, 6.0f, 0},   {6, true, kTouchBegan, 3, 1e-7f, 479.0f, 0}};
     std::vector<std::pair<int, RecordedInputEvent>> read;
     for (const auto& frame : recording.GetFrames())
         for (const RecordedInputEvent& event : frame.second)
