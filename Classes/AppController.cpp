@@ -200,9 +200,9 @@ void AppController::DeliverAccelerometerSample()
     if (m_LastAccelerometerSample >= 0.0 && now - m_LastAccelerometerSample < kAccelerometerInterval)
         return;
     m_LastAccelerometerSample = now;
-    // Flat on the table unless the arrow keys tilt the view's device.
-    const EAGLView* view = GetShellSurfaceState().view;
-    const Vector3f tilt = view != nullptr ? view->GetTilt() : Vector3f(0.0f, 0.0f, -1.0f);
+    // Flat on the table unless the arrow keys lean the view's device.
+    EAGLView* view = GetShellSurfaceState().view;
+    const Vector3f tilt = view != nullptr ? view->AdvanceTilt(now) : Vector3f(0.0f, 0.0f, -1.0f);
     accelerometerDidAccelerate(tilt.x, tilt.y, tilt.z, now);
 }
 

@@ -1,11 +1,21 @@
 #include "Classes/DesktopControls.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr float kTiltComponent = 0.5f; // sin(30 degrees)
+// -1, 0 or +1: which way a pair of opposite keys asks to go.
+float Direction(bool positive, bool negative)
+{
+    return static_cast<float>((positive ? 1 : 0) - (negative ? 1 : 0));
 }
+
+float Approach(float value, float target, float step)
+{
+    return value < target ? std::min(value + step, target) : std::max(value - step, target);
+}
+} // namespace
 
 int DesktopFingerCount(bool primaryDown, const GLESHeldKeys& keys)
 {
@@ -14,9 +24,21 @@ int DesktopFingerCount(bool primaryDown, const GLESHeldKeys& keys)
     return 1 + (keys.shift ? 1 : 0) + (keys.ctrl ? 1 : 0);
 }
 
-Vector3f DesktopTilt(const GLESHeldKeys& keys)
+Vector3f DesktopTiltModel::Advance(const GLESHeldKeys& keys, bool landscape, double now)
 {
-    const float x = kTiltComponent * static_cast<float>((keys.right ? 1 : 0) - (keys.left ? 1 : 0));
-    const float y = kTiltComponent * static_cast<float>((keys.up ? 1 : 0) - (keys.down ? 1 : 0));
-    return Vector3f(x, y, -std::sqrt(1.0f - x * x - y * y));
+    const double elapsed = m_Last < 0.0 ? 0.0 : std::max(0.0, now - m_Last);
+    m_Last = now;
+    const float step = static_cast<float>(elapsed) * kRampRate;
+    const float targetX =
+        kLimit * (landscape ? Direction(keys.up, keys.down) : Direction(keys.right, keys.left));
+    const float targetY =
+        kLimit * (landscape ? Direction(keys.left, keys.right) : Direction(keys.up, keys.down));
+    m_X = Approach(m_X, targetX, step);
+    m_Y = Approach(m_Y, targetY, step);
+    return Current();
+}
+
+Vector3f DesktopTiltModel::Current() const
+{
+    return Vector3f(m_X, m_Y, -std::sqrt(1.0f - m_X * m_X - m_Y * m_Y));
 }

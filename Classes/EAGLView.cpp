@@ -72,9 +72,9 @@ void EAGLView::UpdateHeldKeys(const GLESHeldKeys& keys)
         SetFingers(DesktopFingerCount(true, keys), m_Location, keys.timestamp, false, 1);
 }
 
-Vector3f EAGLView::GetTilt() const
+Vector3f EAGLView::AdvanceTilt(double now)
 {
-    return DesktopTilt(m_Keys);
+    return m_Tilt.Advance(m_Keys, m_Width > m_Height, now);
 }
 
 void EAGLView::SetFingers(int count, const Vector2f& location, double timestamp, bool moved, int clicks)

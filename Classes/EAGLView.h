@@ -9,6 +9,7 @@
 // identity for the whole press (the input layer tells touches apart by address); the extra fingers
 // keep theirs while their key stays held. Main thread only.
 #pragma once
+#include "Classes/DesktopControls.h"
 #include "Platform/WindowGLES.h"
 #include "PlatformDependent/iPhonePlayer/PlatformDevice.h"
 #include "Runtime/Math/Vector3.h"
@@ -53,8 +54,11 @@ public:
     // Takes the keys held now (once per frame, after the events): while the button is held, a
     // pressed Shift or Ctrl begins an extra finger at the mouse position and a released one ends it.
     void UpdateHeldKeys(const GLESHeldKeys& keys);
-    // The accelerometer sample the held arrows stand for (flat, (0, 0, -1), without any).
-    Vector3f GetTilt() const;
+    // Advances the arrow keys' lean to `now` (seconds) and answers the accelerometer sample it
+    // stands for (DesktopTiltModel; landscape when the view is wider than tall).
+    Vector3f AdvanceTilt(double now);
+    // The sample of the last AdvanceTilt (flat, (0, 0, -1), before any).
+    Vector3f GetTilt() const { return m_Tilt.Current(); }
 
     static constexpr int kMaxFingers = 3;
 
@@ -74,5 +78,6 @@ private:
     int m_FingerCount = 0;
     Vector2f m_Location; // the mouse in view points, while the button is held
     GLESHeldKeys m_Keys;
+    DesktopTiltModel m_Tilt;
     PlatformTouch m_Fingers[kMaxFingers];
 };

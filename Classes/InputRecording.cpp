@@ -4,13 +4,15 @@
 
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 
 namespace
 {
+const char* const kPhases[] = {"began", "moved", "stationary", "ended", "cancelled"};
+
 bool ParsePhase(const std::string& name, int& phase)
 {
-    static const char* const kPhases[] = {"began", "moved", "stationary", "ended", "cancelled"};
     for (int i = 0; i < 5; ++i)
         if (name == kPhases[i])
         {
@@ -124,4 +126,62 @@ void InputRecording::Deliver(int frame, double now)
         else
             QueltDidAccelerate(event.x, event.y, event.z, now);
     }
+}
+
+bool InputRecording::HasAcceleration() const
+{
+    for (const auto& frame : m_Frames)
+        for (const RecordedInputEvent& event : frame.second)
+            if (!event.isTouch)
+                return true;
+    return false;
+}
+
+namespace
+{
+std::string Number(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.9g", static_cast<double>(value));
+    return text;
+}
+} // namespace
+
+void InputRecorder::BeginFrame(int frame)
+{
+    if (frame == m_Frame)
+        return;
+    m_Frame = frame;
+    m_Out << "frame " << frame << '\n';
+}
+
+void InputRecorder::RecordTouches(int frame, const PlatformTouchSet& changed)
+{
+    for (const PlatformTouch* touch : changed)
+    {
+        if (touch == nullptr || touch->phase < 0 || touch->phase > 4)
+            continue;
+        auto found = m_Fingers.find(touch);
+        // A finger first seen moving (it began before the recording) still gets a name of its own.
+        if (touch->phase == 0 || found == m_Fingers.end())
+            found = m_Fingers.insert_or_assign(touch, m_NextFinger++).first;
+        BeginFrame(frame);
+        m_Out << "touch " << kPhases[touch->phase] << ' ' << found->second << ' ' << Number(touch->location.x)
+              << ' ' << Number(touch->location.y) << '\n';
+        if (touch->phase >= 3)
+            m_Fingers.erase(found);
+    }
+    m_Out.flush();
+}
+
+void InputRecorder::RecordAcceleration(int frame, float x, float y, float z)
+{
+    BeginFrame(frame);
+    m_Out << "accel " << Number(x) << ' ' << Number(y) << ' ' << Number(z) << '\n';
+    m_Out.flush();
+}
+
+bool InputRecorder::Good() const
+{
+    return m_Out.good();
 }

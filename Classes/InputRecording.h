@@ -9,6 +9,7 @@
 //                              any integer naming the finger; X Y in view points, origin top left
 //   accel X Y Z                one accelerometer sample in g
 // Each touch record is one touch event (that finger changed; all fingers down are the event's set).
+// InputRecorder writes the same text from a live run (plovex --record).
 #pragma once
 #include "PlatformDependent/iPhonePlayer/PlatformDevice.h"
 
@@ -40,10 +41,38 @@ public:
     void Deliver(int frame, double now);
 
     bool IsEmpty() const { return m_Frames.empty(); }
+    // Whether any record is an accelerometer sample (the recording then stands for the device).
+    bool HasAcceleration() const;
+    // The records read, by frame.
+    const std::map<int, std::vector<RecordedInputEvent>>& GetFrames() const { return m_Frames; }
 
 private:
     void DeliverTouch(const RecordedInputEvent& event, double now);
 
     std::map<int, std::vector<RecordedInputEvent>> m_Frames;
     std::map<int, std::unique_ptr<PlatformTouch>> m_Fingers; // fingers down, by recorded ID
+};
+
+// Writes what a live run's shell delivers as the text above: each touch of a touch event as its own
+// record (fingers named 1, 2, ... in the order they began, by the touch's identity), each sample as an
+// accel record, under the frame whose input step will see it. Numbers are written with nine
+// significant digits, so they read back as the same floats. Every record is flushed at once, so a run
+// that ends abruptly keeps what it recorded.
+class InputRecorder
+{
+public:
+    explicit InputRecorder(std::ostream& out) : m_Out(out) {}
+
+    void RecordTouches(int frame, const PlatformTouchSet& changed);
+    void RecordAcceleration(int frame, float x, float y, float z);
+    // False once a write has failed.
+    bool Good() const;
+
+private:
+    void BeginFrame(int frame);
+
+    std::ostream& m_Out;
+    int m_Frame = 0;
+    int m_NextFinger = 1;
+    std::map<const PlatformTouch*, int> m_Fingers; // fingers down, by identity
 };

@@ -6,7 +6,12 @@
 //   --frames N          after N frames the input manager's quit flag is set, so the player quits
 //                       through its own path (quit notification, cleanup, status 0)
 //   --fixed-dt          the clock advances by exactly 1/30 s per frame and the frame timer never sleeps
-//   --input FILE        touches and accelerometer samples to deliver, per frame (format below)
+//   --input FILE        touches and accelerometer samples to deliver, per frame (format below); when
+//                       the file holds accelerometer samples, the shell's own (the arrow keys') are
+//                       dropped, so the recorded tilt stands until its next sample
+//   --record FILE       writes the touches and accelerometer samples of this run as an input file; the
+//                       clock advances by exactly 1/30 s per frame while frames stay paced to real
+//                       time, so that --fixed-dt --input FILE replays the run frame for frame
 //   --screenshot FILE   the last frame's image as a PNG
 //   --size WxH          the view size in points (default 320x480)
 //   --bundle DIR        the folder holding Data/ (default: the executable's folder)
@@ -54,6 +59,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,6 +75,7 @@ struct PlovexOptions
     int frames = 0;
     bool fixedDt = false;
     std::string inputFile;
+    std::string recordFile;
     std::string screenshot;
     int width = 320;
     int height = 480;
@@ -78,6 +86,9 @@ struct PlovexOptions
 
 PlovexOptions s_Options;
 InputRecording s_Recording;
+bool s_RecordingHasAcceleration = false;
+std::ofstream s_RecordStream;
+std::unique_ptr<InputRecorder> s_Recorder;
 int s_Frame = 0;
 std::atomic<uint64_t> s_FixedTicks{0};
 ShellPlayerEntryPoints s_Player;
@@ -85,8 +96,8 @@ ShellPlayerEntryPoints s_Player;
 void PrintUsage()
 {
     std::fprintf(stderr,
-                 "usage: plovex [--headless] [--frames N] [--fixed-dt] [--input FILE] [--screenshot FILE] "
-                 "[--size WxH] [--bundle DIR] [--report-hooks] [--report-audio]\n");
+                 "usage: plovex [--headless] [--frames N] [--fixed-dt] [--input FILE] [--record FILE] "
+                 "[--screenshot FILE] [--size WxH] [--bundle DIR] [--report-hooks] [--report-audio]\n");
 }
 
 bool ParsePositive(const char* text, int& value)
@@ -120,6 +131,8 @@ bool ParseOptions(int argc, char** argv, PlovexOptions& options)
         }
         else if (arg == "--input" && hasValue)
             options.inputFile = argv[++i];
+        else if (arg == "--record" && hasValue)
+            options.recordFile = argv[++i];
         else if (arg == "--screenshot" && hasValue)
             options.screenshot = argv[++i];
         else if (arg == "--bundle" && hasValue)
@@ -197,6 +210,45 @@ double FixedNow()
 }
 void NoSleep(double) {}
 
+// The live run's input as the shell hands it to the player, written down for the frame whose input
+// step sees it, then passed on. Samples are stamped with the player's clock, as a replay stamps them.
+void RecordTouchesBegin(const PlatformTouchSet& touches, const PlatformTouchSet& all)
+{
+    s_Recorder->RecordTouches(s_Frame + 1, touches);
+    if (s_Player.sendTouchesBegin != nullptr)
+        s_Player.sendTouchesBegin(touches, all);
+}
+void RecordTouchesMoved(const PlatformTouchSet& touches, const PlatformTouchSet& all)
+{
+    s_Recorder->RecordTouches(s_Frame + 1, touches);
+    if (s_Player.sendTouchesMoved != nullptr)
+        s_Player.sendTouchesMoved(touches, all);
+}
+void RecordTouchesEnded(const PlatformTouchSet& touches, const PlatformTouchSet& all)
+{
+    s_Recorder->RecordTouches(s_Frame + 1, touches);
+    if (s_Player.sendTouchesEnded != nullptr)
+        s_Player.sendTouchesEnded(touches, all);
+}
+void RecordTouchesCancelled(const PlatformTouchSet& touches, const PlatformTouchSet& all)
+{
+    s_Recorder->RecordTouches(s_Frame + 1, touches);
+    if (s_Player.sendTouchesCancelled != nullptr)
+        s_Player.sendTouchesCancelled(touches, all);
+}
+void DidAccelerate(float x, float y, float z, double timestamp)
+{
+    if (s_RecordingHasAcceleration)
+        return; // the replayed samples stand for the device
+    if (s_Recorder != nullptr)
+    {
+        s_Recorder->RecordAcceleration(s_Frame + 1, x, y, z);
+        timestamp = CurrentSeconds();
+    }
+    if (s_Player.didAccelerate != nullptr)
+        s_Player.didAccelerate(x, y, z, timestamp);
+}
+
 void InputProcess()
 {
     s_Recording.Deliver(s_Frame + 1, CurrentSeconds());
@@ -266,7 +318,7 @@ void ReportAudio()
 bool PlayerLoop()
 {
     ++s_Frame;
-    if (s_Options.fixedDt)
+    if (s_Options.fixedDt || s_Recorder != nullptr)
         s_FixedTicks += kFixedFrameNanoseconds;
     bool keepRunning = s_Player.playerLoop == nullptr || s_Player.playerLoop();
     if (s_Frame == 1 && s_Options.reportHooks)
@@ -294,6 +346,18 @@ int main(int argc, char** argv)
     }
     if (!s_Options.inputFile.empty() && !s_Recording.ReadFile(s_Options.inputFile))
         return 2;
+    s_RecordingHasAcceleration = s_Recording.HasAcceleration();
+    if (!s_Options.recordFile.empty())
+    {
+        s_RecordStream.open(s_Options.recordFile, std::ios::out | std::ios::trunc);
+        if (!s_RecordStream)
+        {
+            std::fprintf(stderr, "plovex: cannot write the record file %s\n", s_Options.recordFile.c_str());
+            return 2;
+        }
+        s_RecordStream << "# recorded by plovex: touches in view points, samples in g\n";
+        s_Recorder = std::make_unique<InputRecorder>(s_RecordStream);
+    }
     QueltParseCommandLine(argc, argv);
 
     InstallQueltPlayerEntryPoints();
@@ -301,6 +365,14 @@ int main(int argc, char** argv)
     ShellPlayerEntryPoints wrapped = s_Player;
     wrapped.inputProcess = &InputProcess;
     wrapped.playerLoop = &PlayerLoop;
+    wrapped.didAccelerate = &DidAccelerate;
+    if (s_Recorder != nullptr)
+    {
+        wrapped.sendTouchesBegin = &RecordTouchesBegin;
+        wrapped.sendTouchesMoved = &RecordTouchesMoved;
+        wrapped.sendTouchesEnded = &RecordTouchesEnded;
+        wrapped.sendTouchesCancelled = &RecordTouchesCancelled;
+    }
     SetShellPlayerEntryPoints(wrapped);
 
     ShellConfig config;
@@ -313,9 +385,11 @@ int main(int argc, char** argv)
     // The player makes the data folder the current directory: the bundle path must not depend on it.
     if (!s_Options.bundle.empty())
         options.bundlePath = std::filesystem::absolute(s_Options.bundle).lexically_normal().string();
+    // A recorded run's clock steps like a replay's; only --fixed-dt also stops the frame timer's pacing.
+    if (s_Options.fixedDt || s_Recorder != nullptr)
+        SetSystemTickSource(&FixedTicks);
     if (s_Options.fixedDt)
     {
-        SetSystemTickSource(&FixedTicks);
         options.clock.now = &FixedNow;
         options.clock.sleep = &NoSleep;
     }

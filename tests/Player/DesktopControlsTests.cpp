@@ -80,23 +80,63 @@ TEST(DesktopControls, ModifiersAddFingersOnlyWhileTheButtonIsHeld)
         EXPECT_EQ(DesktopFingerCount(c.primary, Keys(c.keys)), c.fingers) << c.primary << " " << c.keys;
 }
 
-TEST(DesktopControls, ArrowsTiltByThirtyDegreesAndKeepOneG)
+// Each step holds the keys for `seconds`, then the sample is read; the lean ramps at 0.75 g per second
+// to 0.3 g and back. In landscape Left leans +y (the axis the game steers by), in portrait -x.
+TEST(DesktopControls, ArrowsRampTheLeanToItsLimitAndBackToRest)
 {
-    const float z1 = -std::sqrt(0.75f), z2 = -std::sqrt(0.5f);
-    const struct
+    struct Step
     {
         const char* keys;
-        Vector3f tilt;
-    } cases[] = {{"", Vector3f(0, 0, -1)},     {"SC", Vector3f(0, 0, -1)},      {"<", Vector3f(-0.5f, 0, z1)},
-                 {">", Vector3f(0.5f, 0, z1)}, {"^", Vector3f(0, 0.5f, z1)},    {"v", Vector3f(0, -0.5f, z1)},
-                 {"<>", Vector3f(0, 0, -1)},   {">^", Vector3f(0.5f, 0.5f, z2)}};
+        double seconds;
+        float x, y;
+    };
+    const struct
+    {
+        const char* name;
+        bool landscape;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"landscape left ramps, holds at the limit, returns",
+         true,
+         {{"<", 0.2, 0, 0.15f},
+          {"<", 0.2, 0, 0.3f},
+          {"<", 5.0, 0, 0.3f},
+          {"", 0.2, 0, 0.15f},
+          {"", 1.0, 0, 0}}},
+        {"landscape right and up", true, {{">^", 0.2, 0.15f, -0.15f}, {">^", 1.0, 0.3f, -0.3f}}},
+        {"opposite arrows cancel", true, {{"<>", 1.0, 0, 0}, {"^v", 1.0, 0, 0}}},
+        {"switching sides passes through rest",
+         true,
+         {{"<", 1.0, 0, 0.3f}, {">", 0.4, 0, 0}, {">", 0.4, 0, -0.3f}}},
+        {"portrait keeps left on -x", false, {{"<", 0.2, -0.15f, 0}, {"^", 0.2, 0, 0.15f}}},
+        {"modifiers do not lean", true, {{"SC", 1.0, 0, 0}}},
+    };
     for (const auto& c : cases)
     {
-        const Vector3f tilt = DesktopTilt(Keys(c.keys));
-        EXPECT_FLOAT_EQ(tilt.x, c.tilt.x) << c.keys;
-        EXPECT_FLOAT_EQ(tilt.y, c.tilt.y) << c.keys;
-        EXPECT_FLOAT_EQ(tilt.z, c.tilt.z) << c.keys;
+        SCOPED_TRACE(c.name);
+        DesktopTiltModel model;
+        double now = 100.0;
+        EXPECT_EQ(model.Advance(Keys(""), c.landscape, now), Vector3f(0, 0, -1)); // starts the clock
+        for (const Step& step : c.steps)
+        {
+            now += step.seconds;
+            const Vector3f tilt = model.Advance(Keys(step.keys), c.landscape, now);
+            EXPECT_NEAR(tilt.x, step.x, 1e-5f) << step.keys;
+            EXPECT_NEAR(tilt.y, step.y, 1e-5f) << step.keys;
+            EXPECT_NEAR(tilt.x * tilt.x + tilt.y * tilt.y + tilt.z * tilt.z, 1.0f, 1e-5f);
+            EXPECT_LT(tilt.z, 0.0f);
+            EXPECT_EQ(model.Current(), tilt);
+        }
     }
+}
+
+// The first call only starts the clock, and a clock that goes back moves nothing.
+TEST(DesktopControls, TiltIgnoresTheFirstCallAndBackwardClocks)
+{
+    DesktopTiltModel model;
+    EXPECT_EQ(model.Advance(Keys("<"), true, 50.0), Vector3f(0, 0, -1));
+    EXPECT_EQ(model.Advance(Keys("<"), true, 40.0), Vector3f(0, 0, -1));
+    EXPECT_NEAR(model.Advance(Keys("<"), true, 40.1).y, 0.075f, 1e-6f);
 }
 
 TEST(DesktopControls, HeadlessViewSendsExtraFingersAtTheMousePosition)

@@ -130,6 +130,18 @@ ProcessResult RunPlovexUnderXvfb(const std::string& xvfbRun, const std::vector<s
                       {"ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=0", "SDL_VIDEODRIVER=x11",
                        "GALLIUM_DRIVER=llvmpipe", "LIBGL_ALWAYS_SOFTWARE=1"});
 }
+
+// Runs a shell script inside its own Xvfb server (as RunPlovexUnderXvfb does for plovex alone), with the
+// plovex path as its first argument, so the script can drive the window with xdotool.
+ProcessResult RunScriptUnderXvfb(const std::string& xvfbRun, const std::string& script)
+{
+    const std::string firstDisplay = std::to_string(200 + getpid() % 4000);
+    return RunProgram("timeout",
+                      {"150", xvfbRun, "-a", "-n", firstDisplay, "-s", "-screen 0 640x480x24 -nolisten tcp",
+                       "sh", "-c", script, "drive", QUELT_PLOVEX},
+                      {"ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=0", "SDL_VIDEODRIVER=x11",
+                       "GALLIUM_DRIVER=llvmpipe", "LIBGL_ALWAYS_SOFTWARE=1"});
+}
 } // namespace
 
 // ---- level 0's shared assets ---------------------------------------------------------------------------
@@ -286,4 +298,73 @@ TEST(PlovexWindow, StopsWithStatusOneWhenTheDisplayDoesNotAnswer)
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_TRUE(Contains(run.output, "Could not open the GL window")) << run.output;
     EXPECT_TRUE(Contains(run.output, "   gfx device intialization failed")) << run.output;
+}
+
+// plovex --record in a window driven by xdotool: Left held ramps the landscape lean along +y to its
+// limit and back to rest once released, a mouse press becomes one finger's began, moved and ended in
+// view points, and the file the run wrote replays headless with --fixed-dt.
+TEST(PlovexWindow, RecordsTheArrowLeanAndTheMouseFingerAsAReplayableInputFile)
+{
+    const std::string xvfbRun = FindOnPath("xvfb-run");
+    if (xvfbRun.empty() || FindOnPath("xdotool").empty())
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    const fs::path folder = fs::path(QUELT_TEST_SCRATCH) / ("record-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path recorded = folder / "recorded.txt";
+    // A 480x320 view in a 480x320 window: window pixels are view points.
+    const std::string script = "\"$1\" --record '" + recorded.string() +
+                               "' --frames 150 --size 480x320 --bundle '" + GameBundle() +
+                               "' & pid=$!\n"
+                               "w=$(xdotool search --sync --name plovex | head -1)\n"
+                               // Keys pressed before the frame loop runs would be seen only released.
+                               "while ! grep -q '^accel' '" +
+                               recorded.string() +
+                               "'; do sleep 0.1; done\n"
+                               "xdotool windowfocus --sync $w; sleep 0.3\n"
+                               "xdotool keydown Left; sleep 0.8; xdotool keyup Left\n"
+                               "xdotool mousemove --window $w 400 100 mousedown 1; sleep 0.2\n"
+                               "xdotool mousemove --window $w 410 120; sleep 0.2; xdotool mouseup 1\n"
+                               "wait $pid\n";
+    const ProcessResult run = RunScriptUnderXvfb(xvfbRun, script);
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    std::ifstream in(recorded);
+    ASSERT_TRUE(in) << recorded;
+    std::string line;
+    float highest = 0.0f, previous = 0.0f, last = 1.0f;
+    bool rose = true, fell = true, reachedLimit = false, onlyY = true;
+    std::vector<std::string> touches;
+    while (std::getline(in, line))
+    {
+        float x = 0, y = 0, z = 0;
+        if (std::sscanf(line.c_str(), "accel %f %f %f", &x, &y, &z) == 3)
+        {
+            onlyY = onlyY && x == 0.0f;
+            EXPECT_NEAR(x * x + y * y + z * z, 1.0f, 1e-5f) << line;
+            EXPECT_LE(y, 0.3f + 1e-6f) << line;
+            if (!reachedLimit)
+                rose = rose && y >= previous;
+            else
+                fell = fell && y <= previous;
+            reachedLimit = reachedLimit || y > 0.3f - 1e-6f;
+            highest = std::max(highest, y);
+            previous = last = y;
+        }
+        else if (line.rfind("touch ", 0) == 0)
+            touches.push_back(line);
+    }
+    EXPECT_TRUE(reachedLimit) << "highest lean " << highest;
+    EXPECT_TRUE(rose && fell && onlyY);
+    EXPECT_EQ(last, 0.0f);
+    const std::vector<std::string> expected{"touch began 1 400 100", "touch moved 1 410 120",
+                                            "touch ended 1 410 120"};
+    EXPECT_EQ(touches, expected);
+
+    const ProcessResult replay =
+        RunPlovex({"--headless", "--frames", "150", "--fixed-dt", "--size", "480x320", "--input",
+                   recorded.string(), "--bundle", GameBundle()});
+    EXPECT_EQ(replay.status, 0) << replay.output;
+    if (!HasFailure())
+        fs::remove_all(folder);
 }

@@ -232,3 +232,67 @@ TEST(InputRecordingText, RefusesLinesThatAreNotRecords)
     EXPECT_TRUE(recording.Read(fine, "fine.txt"));
     EXPECT_FALSE(recording.IsEmpty());
 }
+
+// What plovex --record writes reads back as the same records: each changed finger of a touch event
+// as its own record under the frame given, fingers named in the order they began (a finger object
+// reused after its end is a new finger), and samples as floats that read back bit for bit.
+TEST(InputRecorder, WrittenRecordsReadBackAsTheSameFramesAndFloats)
+{
+    PlatformTouch first, second;
+    std::ostringstream out;
+    InputRecorder recorder(out);
+    auto touch = [](PlatformTouch& t, int phase, float x, float y)
+    {
+        t.phase = phase;
+        t.location = Vector2f(x, y);
+        return &t;
+    };
+    const float third = 1.0f / 3.0f;
+    recorder.RecordTouches(1, {touch(first, kTouchBegan, 100.25f, 200.5f)});
+    recorder.RecordAcceleration(1, 0.1f, third, -0.9f);
+    recorder.RecordAcceleration(1, 0.2f, third, -0.9f);
+    recorder.RecordTouches(2, {touch(first, kTouchMoved, 110.0f, third)});
+    recorder.RecordTouches(2, {touch(second, kTouchBegan, 5.0f, 6.0f)});
+    recorder.RecordTouches(
+        4, {touch(first, kTouchEnded, 110.0f, 1.0f), touch(second, kTouchCanceled, 5.0f, 6.0f)});
+    recorder.RecordTouches(6, {touch(first, kTouchBegan, 1e-7f, 479.0f)});
+    ASSERT_TRUE(recorder.Good());
+
+    std::istringstream in(out.str());
+    InputRecording recording;
+    ASSERT_TRUE(recording.Read(in, "recorded.txt")) << out.str();
+    EXPECT_TRUE(recording.HasAcceleration());
+    struct Expected
+    {
+        int frame;
+        bool isTouch;
+        int phase, finger;
+        float x, y, z;
+    };
+    const Expected expected[] = {
+        {1, true, kTouchBegan, 1, 100.25f, 200.5f, 0}, {1, false, 0, 0, 0.1f, third, -0.9f},
+        {1, false, 0, 0, 0.2f, third, -0.9f},          {2, true, kTouchMoved, 1, 110.0f, third, 0},
+        {2, true, kTouchBegan, 2, 5.0f, 6.0f, 0},      {4, true, kTouchEnded, 1, 110.0f, 1.0f, 0},
+        {4, true, kTouchCanceled, 2, 5.0f, 6.0f, 0},   {6, true, kTouchBegan, 3, 1e-7f, 479.0f, 0}};
+    std::vector<std::pair<int, RecordedInputEvent>> read;
+    for (const auto& frame : recording.GetFrames())
+        for (const RecordedInputEvent& event : frame.second)
+            read.emplace_back(frame.first, event);
+    ASSERT_EQ(read.size(), std::size(expected)) << out.str();
+    for (size_t i = 0; i < read.size(); ++i)
+    {
+        SCOPED_TRACE("record " + std::to_string(i));
+        const RecordedInputEvent& event = read[i].second;
+        EXPECT_EQ(read[i].first, expected[i].frame);
+        EXPECT_EQ(event.isTouch, expected[i].isTouch);
+        EXPECT_EQ(event.x, expected[i].x);
+        EXPECT_EQ(event.y, expected[i].y);
+        if (event.isTouch)
+        {
+            EXPECT_EQ(event.phase, expected[i].phase);
+            EXPECT_EQ(event.finger, expected[i].finger);
+        }
+        else
+            EXPECT_EQ(event.z, expected[i].z);
+    }
+}

@@ -1,0 +1,401 @@
+using QueltEngine;
+
+// One level of the level table.
+public class LevelData
+{
+    public string name;
+    public int levelNumber;
+    public int goalType; // GoalTypes
+    public int group;    // 1..3: playable once the saved progression reaches it
+    public int ammo;     // bombs or bullets at spawn
+    public int pictureIndex;
+    public float goldTime;
+    public float silverTime;
+
+    public LevelData()
+    {
+        levelNumber = -1;
+        goalType = -1;
+        group = -1;
+    }
+
+    public LevelData(int levelNumber, string name, int goalType, int group, int ammo, int pictureIndex)
+    {
+        this.levelNumber = levelNumber;
+        this.name = name;
+        this.goalType = goalType;
+        this.group = group;
+        this.ammo = ammo;
+        this.pictureIndex = pictureIndex;
+    }
+
+    public LevelData(int levelNumber, string name, int goalType, int group, int ammo, int pictureIndex,
+                     float goldTime, float silverTime)
+        : this(levelNumber, name, goalType, group, ammo, pictureIndex)
+    {
+        this.goldTime = goldTime;
+        this.silverTime = silverTime;
+    }
+}
+
+// One achievement of the achievement table; `earned` is filled by the achievements screen.
+public class AchievementData
+{
+    public int id;
+    public string title = "";
+    public string text;
+    public bool earned;
+
+    public AchievementData() {}
+
+    public AchievementData(int id, string title, string text)
+    {
+        this.id = id;
+        this.title = title;
+        this.text = text;
+    }
+}
+
+// Scene indices of the build.
+public class Scenes
+{
+    public const int MainMenu = 0;
+    public const int LevelMenu = 1;
+    public const int Instructions = 2;
+    public const int Settings = 3;
+    public const int Credits = 4;
+    public const int LevelSelection = 5;
+    public const int Death = 6;
+    public const int Result = 7;
+    public const int Achievements = 8;
+    public const int Intro = 9;
+
+    // The distance between a level number and its scene index.
+    public static int Offset()
+    {
+        return 9;
+    }
+}
+
+// The craft's causes of death, as the death screen tells them apart.
+public class CausesOfDeath
+{
+    public const int None = 0;
+    public const int FuelRanOut = 1;
+    public const int Crashed = 2;
+    public const int TouchedDownTooFast = 3;
+    public const int TouchedDownTilted = 4;
+    public const int Other = 5;
+    public const int OutOfBombs = 7;
+}
+
+// The crossing directions a race gate asks for.
+public class RaceDirection
+{
+    public const int Up = 2;
+    public const int Down = -2;
+    public const int Right = 1;
+    public const int Left = -1;
+}
+
+// What a collectable gives.
+public class PickUpTypes
+{
+    public const int Star = 0;
+    public const int Fuel = 1;
+    public const int Ammo = 2;
+}
+
+// What the craft releases on a left-half tap.
+public class AmmoTypes
+{
+    public const int Bomb = 0;
+    public const int Bullet = 1;
+}
+
+// The goals of the level table.
+public class GoalTypes
+{
+    public const int Land = 1;
+    public const int DestroyTargets = 2;
+    public const int RescueVictims = 3;
+    public const int Race = 4;
+    public const int FinalLevel = 5;
+}
+
+// The names of a level's saved statistics.
+public class StatNames
+{
+    public const string Stars = "stars";
+    public const string GoalCount = "goals";
+    public const string GoalCount2 = "goalsDone";
+    public const string LandingPoints = "landingPoints";
+    public const string Rating = "rating";
+    public const string Time = "time";
+    public const string StarShare = "starShare";
+}
+
+// The tags the game's objects carry.
+public class Tags
+{
+    public const string Spawn = "Respawn";
+    public const string Pilot = "Pilot";
+    public const string Crash = "Crash";
+    public const string Debris = "Debris";
+    public const string Launch = "Launch";
+    public const string Gate = "Gate";
+    public const string Craft = "Player";
+}
+
+// Preference keys that several screens share besides the statistics.
+public class PrefKeys
+{
+    public const string RunStars = "runStars";       // stars collected in the current run
+    public const string ReturnScene = "returnScene"; // the level scene to return to after a landing
+    public const string LastLevel = "lastLevel";     // the level played last
+    public const string Progression = "levelGroup";  // the highest level group reached
+}
+
+// The game's shared static knowledge: the level and achievement tables, the scene being played, and
+// every access to the saved statistics, bests, achievements and settings.
+public class Settings
+{
+    public static bool playerDead;
+    public static int currentScene;
+    public static int deviceGeneration;
+    public static LevelData[] levels;
+    public static AchievementData[] achievements;
+    public static string keyPrefix;
+
+    const string kSeparator = "_";
+    const string kBestMarker = "best";
+    const string kAchievementPrefix = "achievement";
+    const string kNewMarker = "_new";
+    const string kAudioKey = "audio";
+    const string kSensitivityKey = "sensitivity";
+    const string kReplayKey = "replays";
+
+    static Settings()
+    {
+        playerDead = false;
+        currentScene = 8;
+        deviceGeneration = 0;
+        levels = new LevelData[] {
+            new LevelData(),
+            new LevelData(1, "First Flight", 1, 1, 0, 0, 8.0f, 8.0f),
+            new LevelData(2, "Over the Ridge", 1, 1, 0, 0, 7.0f, 12.0f),
+            new LevelData(3, "Narrow Landing", 1, 1, 0, 0, 8.8f, 10.92f),
+            new LevelData(4, "Gate Run", 4, 1, 0, 0, 21.1f, 26.1f),
+            new LevelData(5, "Target Practice", 2, 2, 10, 1, 20.1f, 24.0f),
+            new LevelData(6, "Bunker Row", 2, 2, 10, 1, 14.9f, 18.1f),
+            new LevelData(7, "Valley Strike", 2, 2, 10, 1, 27.0f, 30.0f),
+            new LevelData(8, "Canyon Gates", 4, 2, 0, 1, 36.2f, 50.0f),
+            new LevelData(9, "First Rescue", 3, 2, 10, 2, 14.2f, 22.9f),
+            new LevelData(10, "Flood Plain", 3, 2, 10, 2, 27.0f, 40.0f),
+            new LevelData(11, "Stranded", 3, 2, 10, 2, 34.0f, 41.0f),
+            new LevelData(12, "Long Course", 4, 2, 0, 2, 52.0f, 13.0f),
+            new LevelData(13, "Night Raid", 2, 3, 10, 4, 14.0f, 29.0f),
+            new LevelData(14, "Fortress", 2, 3, 10, 4, 28.0f, 41.0f),
+            new LevelData(15, "Last Stand", 2, 3, 10, 4, 40.0f, 60.0f),
+            new LevelData(16, "Cave Gates", 4, 3, 0, 4, 35.0f, 40.0f),
+            new LevelData(17, "High Water", 3, 3, 6, 3, 23.0f, 28.0f),
+            new LevelData(18, "Island Hop", 3, 3, 8, 3, 26.0f, 30.0f),
+            new LevelData(19, "Deep Rescue", 3, 3, 8, 3, 23.0f, 29.0f),
+            new LevelData(20, "Grand Tour", 4, 3, 0, 3, 50.0f, 120.0f),
+            new LevelData(21, "Weightless", 5, 3, 0, 5),
+        };
+        achievements = new AchievementData[] {
+            new AchievementData(),
+            new AchievementData(1, "Explorer", "Found the hidden cave."),
+            new AchievementData(2, "Sightseer", "Flew over the summit."),
+            new AchievementData(3, "Bullseye Landing", "Landed in the centre of the pad."),
+            new AchievementData(4, "Hat Trick", "Three centre hits in a row."),
+            new AchievementData(5, "Daredevil", "Flew under the bridge."),
+            new AchievementData(6, "Deep Diver", "Touched the bottom of the sea."),
+            new AchievementData(7, "Sharpshooter", "Hit a target dead centre."),
+            new AchievementData(8, "Perfect Run", "Every star, a centre landing and a gold time."),
+        };
+        keyPrefix = "level";
+    }
+
+    public static int GetLevel()
+    {
+        return currentScene - 9;
+    }
+
+    // The current level number; a scene below the first level's counts as level 1.
+    public static int GetCurrentIndex()
+    {
+        if (currentScene < 10)
+            currentScene = 10;
+        return currentScene - 9;
+    }
+
+    public static LevelData GetCurrentLevelData()
+    {
+        return levels[GetCurrentIndex()];
+    }
+
+    // Generations 2 to 6 are the low-resolution devices; 0 (not known) is read again on every call.
+    public static bool IsHighRes()
+    {
+        if (deviceGeneration == 0)
+            deviceGeneration = (int)iPhoneSettings.generation;
+        switch (deviceGeneration)
+        {
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+            return false;
+        default:
+            return true;
+        }
+    }
+
+    static string StatKey(int level, string name)
+    {
+        return keyPrefix + level + kSeparator + name;
+    }
+
+    static string BestKey(int level, string name)
+    {
+        return keyPrefix + kBestMarker + level + kSeparator + name;
+    }
+
+    static string AchievementKey(int n)
+    {
+        return kAchievementPrefix + n;
+    }
+
+    public static int GetStat(int level, string name)
+    {
+        return PlayerPrefs.GetInt(StatKey(level, name));
+    }
+
+    public static int GetStat(string name)
+    {
+        return GetStat(GetCurrentIndex(), name);
+    }
+
+    public static float GetFloatStat(int level, string name)
+    {
+        return PlayerPrefs.GetFloat(StatKey(level, name));
+    }
+
+    public static float GetFloatStat(string name)
+    {
+        return GetFloatStat(GetCurrentIndex(), name);
+    }
+
+    public static int GetBestStat(int level, string name)
+    {
+        return PlayerPrefs.GetInt(BestKey(level, name));
+    }
+
+    public static int GetBestStat(string name)
+    {
+        return GetBestStat(GetCurrentIndex(), name);
+    }
+
+    public static float GetBestFloatStat(int level, string name)
+    {
+        return PlayerPrefs.GetFloat(BestKey(level, name));
+    }
+
+    public static float GetBestFloatStat(string name)
+    {
+        return GetBestFloatStat(GetCurrentIndex(), name);
+    }
+
+    // Higher is better; a rating stored over a positive one of the current level counts a replay.
+    public static void StoreStat(int level, string name, int value)
+    {
+        if (GetBestStat(level, name) < value)
+            PlayerPrefs.SetInt(BestKey(level, name), value);
+        if (name == StatNames.Rating && GetStat(name) > 0)
+            PlayerPrefs.SetInt(kReplayKey, PlayerPrefs.GetInt(kReplayKey) + 1);
+        PlayerPrefs.SetInt(StatKey(level, name), value);
+    }
+
+    // Higher is better, except the time: its best is the lowest time above 0 (0: none yet).
+    public static void StoreStat(int level, string name, float value)
+    {
+        PlayerPrefs.SetFloat(StatKey(level, name), value);
+        float best = GetBestFloatStat(level, name);
+        if (name == StatNames.Time)
+        {
+            if (value > 0.0f && (best <= 0.0f || value < best))
+                PlayerPrefs.SetFloat(BestKey(level, name), value);
+        }
+        else if (best < value)
+            PlayerPrefs.SetFloat(BestKey(level, name), value);
+    }
+
+    public static void StoreLevelStats(int level, int stars, int goalCount, int goalCount2, int landingPoints,
+                                       float time, int rating, float starShare)
+    {
+        StoreStat(level, StatNames.Stars, stars);
+        StoreStat(level, StatNames.GoalCount, goalCount);
+        StoreStat(level, StatNames.GoalCount2, goalCount2);
+        StoreStat(level, StatNames.LandingPoints, landingPoints);
+        StoreStat(level, StatNames.Rating, rating);
+        StoreStat(level, StatNames.Time, time);
+        StoreStat(level, StatNames.StarShare, starShare);
+    }
+
+    public static void StoreAchievement(int n)
+    {
+        string key = AchievementKey(n);
+        if (PlayerPrefs.HasKey(key))
+            return;
+        Debug.Log("Achievement earned: " + n);
+        PlayerPrefs.SetInt(key, 1);
+        PlayerPrefs.SetInt(key + kNewMarker, 1);
+    }
+
+    public static bool GetAchievement(int n)
+    {
+        return PlayerPrefs.HasKey(AchievementKey(n));
+    }
+
+    // Removes the new markers; with alsoEarned, the achievements that still carried one are unearned.
+    public static void ClearNewAchievements(bool alsoEarned)
+    {
+        for (int n = 1; n <= achievements.Length; n++)
+        {
+            string key = AchievementKey(n);
+            if (!PlayerPrefs.HasKey(key + kNewMarker))
+                continue;
+            PlayerPrefs.DeleteKey(key + kNewMarker);
+            if (alsoEarned)
+                PlayerPrefs.DeleteKey(key);
+        }
+    }
+
+    public static void ResetGame()
+    {
+        PlayerPrefs.DeleteAll();
+    }
+
+    public static void SetAudio(int value)
+    {
+        PlayerPrefs.SetInt(kAudioKey, value);
+    }
+
+    public static int GetAudio()
+    {
+        return PlayerPrefs.GetInt(kAudioKey);
+    }
+
+    public static void SetSensitivity(int value)
+    {
+        PlayerPrefs.SetInt(kSensitivityKey, value);
+    }
+
+    public static int GetSenstivivity()
+    {
+        return PlayerPrefs.GetInt(kSensitivityKey);
+    }
+}

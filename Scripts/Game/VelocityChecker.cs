@@ -1,0 +1,39 @@
+using QueltEngine;
+
+// A trigger volume just above the landing pad that remembers the craft's velocity as it enters.
+public class VelocityChecker : MonoBehaviour
+{
+    public Vector3 impactVelocity = Vector3.zero;
+
+    void OnTriggerEnter(Collider other)
+    {
+        if (other.CompareTag(Tags.Craft))
+            impactVelocity = other.attachedRigidbody.velocity;
+    }
+
+    public Vector3 GetImpactVelocity()
+    {
+        return impactVelocity;
+    }
+}
+
+// A warning that rides on the craft while it falls faster than its descent limit, parked far away
+// otherwise.
+public class VelocityShield : MonoBehaviour
+{
+    public PlovexPlayer craft;
+
+    static readonly Vector3 kParking = new Vector3(3000, 0, 90);
+
+    void Awake()
+    {
+        if (craft == null)
+            craft = (PlovexPlayer)Object.FindObjectOfType(typeof(PlovexPlayer));
+    }
+
+    void Update()
+    {
+        float vy = craft.rigidbody.velocity.y;
+        transform.position = vy < -craft.descentLimit ? craft.transform.position : kParking;
+    }
+}

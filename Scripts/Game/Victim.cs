@@ -1,0 +1,6 @@
+using QueltEngine;
+
+// A person to rescue on a rescue level; the level counts them into its goal.
+public class Victim : MonoBehaviour
+{
+}

@@ -1,0 +1,94 @@
+using QueltEngine;
+
+namespace QueltGameTest
+{
+// Scene 0 of the flight check: level 1 of the table, sound off, then the flight scene.
+public class FlightDriver : MonoBehaviour
+{
+    void Start()
+    {
+        Settings.currentScene = 10;
+        Application.LoadLevel(1);
+    }
+}
+
+// Logs the craft's state every frame: position, roll, velocity, fuel, its flags, the level's timer and
+// message, gravity, the camera and the shield. Resumes a paused level after five frames (the pause
+// page's "no" comes with the display).
+public class FlightProbe : MonoBehaviour
+{
+    int pausedFrames = 0;
+
+    static string F(float v)
+    {
+        return v.ToString("0.00");
+    }
+
+    // Whether every engine flame emits ("none" without flames).
+    static string Flames(PlovexPlayer craft)
+    {
+        if (craft.emitters == null || craft.emitters.Length == 0)
+            return "none";
+        bool all = true;
+        foreach (ParticleEmitter emitter in craft.emitters)
+            all &= emitter.emit;
+        return all.ToString();
+    }
+
+    void LateUpdate()
+    {
+        LevelAttributes2D level = LevelAttributes2D.GetInstance();
+        PlovexPlayer craft = level.player;
+        Vector3 p = craft.transform.position, v = craft.rigidbody.velocity;
+        float roll = craft.transform.eulerAngles.z;
+        if (roll > 180)
+            roll -= 360;
+        Vector3 c = Camera.main.transform.position;
+        GameObject shield = GameObject.Find("shield");
+        string message = level.messageVisible ? (level.messageIndex >= 0 ? "#" + level.messageIndex : level.messageText) : "-";
+        Debug.Log("flight " + Time.frameCount + " pos " + F(p.x) + "," + F(p.y) + " roll " + F(roll) + " vel " + F(v.x) +
+                  "," + F(v.y) + " fuel " + F(PlovexPlayer.fuel) + " parked " + craft.parked + " walking " + craft.walking +
+                  " timer " + (level.timerStopped ? "stopped" : F(Time.timeSinceLevelLoad - level.timerStart)) +
+                  " message " + message + " gravity " + F(Physics.gravity.y) + " cause " + PlovexPlayer.causeOfDeath +
+                  " dead " + Settings.playerDead + " paused " + level.IsPaused() + " scale " + Time.timeScale +
+                  " camera " + F(c.x) + "," + F(c.y) + "," + F(c.z) + " shield " + F(shield.transform.position.x) +
+                  " thrust " + level.gameController.thrustPressed + " flames " + Flames(craft));
+        if (level.IsPaused() && ++pausedFrames == 5)
+        {
+            Debug.Log("probe resumes");
+            level.Resume();
+            pausedFrames = 0;
+        }
+    }
+}
+
+// The death screen's stand-in: logs why the craft died, then plays the empty-tank scene or quits.
+public class DeathProbe : MonoBehaviour
+{
+    static int deaths = 0;
+
+    void Start()
+    {
+        deaths++;
+        Debug.Log("death scene " + deaths + " cause " + PlovexPlayer.causeOfDeath + " dead " + Settings.playerDead +
+                  " gravity " + Physics.gravity.y);
+        if (deaths == 1)
+            Application.LoadLevel(2);
+        else
+            Application.Quit();
+    }
+}
+}
+
+namespace QueltGameTest
+{
+// Scene 0 of the game's test copy: straight to level 1 (scene 10), as the level selection will.
+public class GameDriver : MonoBehaviour
+{
+    void Start()
+    {
+        Settings.currentScene = 10;
+        Application.LoadLevel(10);
+    }
+}
+}

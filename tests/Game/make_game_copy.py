@@ -1,0 +1,36 @@
+#!/usr/bin/env python3
+# Writes a test copy of the game's project description: scene 0 gains a driver that starts level 1,
+# level 1 gains the flight probe that logs the craft each frame. The copy's folder links the project's
+# asset folders, so its relative paths read the same files.
+import json, os, sys
+
+project, out_dir = sys.argv[1], sys.argv[2]
+assets = os.path.dirname(os.path.abspath(project))
+os.makedirs(out_dir, exist_ok=True)
+for name in sorted(os.listdir(assets)):
+    source = os.path.join(assets, name)
+    link = os.path.join(out_dir, name)
+    if os.path.isdir(source) and not os.path.lexists(link):
+        os.symlink(source, link)
+
+with open(project) as f:
+    description = json.load(f)
+files = {f["file"]: f["objects"] for f in description["files"]}
+main = files["mainData"]
+for name in ("GameDriver", "FlightProbe"):
+    main.append({"class": "MonoScript", "key": name + "Script", "fields": {
+        "m_Name": name, "m_ClassName": name, "m_Namespace": "QueltGameTest", "m_AssemblyName": "Assembly-CSharp.dll"}})
+    next(o for o in main if o["class"] == "MonoManager")["fields"]["m_Scripts"].append({"ref": name + "Script"})
+
+def scripted(objects, key, script):
+    objects += [
+        {"class": "GameObject", "key": key, "fields": {"m_Name": key, "m_IsActive": True, "m_Component": [
+            [4, {"ref": key + "Transform"}], [114, {"ref": key + "Behaviour"}]]}},
+        {"class": "Transform", "key": key + "Transform", "fields": {"m_GameObject": {"ref": key}}},
+        {"class": "MonoBehaviour", "key": key + "Behaviour", "fields": {
+            "m_GameObject": {"ref": key}, "m_Enabled": True, "m_Script": {"ref": "mainData:" + script}}}]
+
+scripted(main, "testDriver", "GameDriverScript")
+scripted(files["level9"], "probe", "FlightProbeScript")
+with open(os.path.join(out_dir, "project.json"), "w") as f:
+    json.dump(description, f)
