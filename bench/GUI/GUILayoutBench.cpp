@@ -136,7 +136,10 @@ void BM_IdleFrameAllocations(benchmark::State& state)
 BENCHMARK(BM_IdleFrameAllocations)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-// Every C++ heap allocation of the process is counted.
+// Every C++ heap allocation of the process is counted. Once these are inlined into a caller, gcc sees
+// std::free receive what operator new returned, which is exactly the pairing intended here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(size_t size)
 {
     gAllocations.fetch_add(1, std::memory_order_relaxed);
@@ -152,6 +155,7 @@ void operator delete(void* p, size_t) noexcept
 {
     std::free(p);
 }
+#pragma GCC diagnostic pop
 
 int main(int argc, char** argv)
 {
