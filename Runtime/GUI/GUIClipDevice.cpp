@@ -59,9 +59,7 @@ void ApplyRepaint(int screenWidth, int screenHeight, const Rectf& visibleRect, f
 }
 } // namespace
 
-namespace GUIStyle
-{
-Matrix4x4f CalculateGUIClipTextureMatrix(const Rectf& rect)
+Matrix4x4f GUIStyle::CalculateGUIClipTextureMatrix(const Rectf& rect)
 {
     Matrix4x4f m = Matrix4x4f::identity;
     if (!(rect.width > 0.0f) || !(rect.height > 0.0f))
@@ -85,7 +83,7 @@ Matrix4x4f CalculateGUIClipTextureMatrix(const Rectf& rect)
     return m;
 }
 
-void SetGUIClipRect(const Rectf& rect)
+void GUIStyle::SetGUIClipRect(const Rectf& rect)
 {
     s_ClipRect = rect;
     static const Vorlex::FastPropertyName kMatrixName("_GUIClipTextureMatrix");
@@ -93,16 +91,15 @@ void SetGUIClipRect(const Rectf& rect)
         Vorlex::g_GlobalProperties->SetMatrix(kMatrixName, CalculateGUIClipTextureMatrix(rect));
 }
 
-const Rectf& GetGUIClipRect()
+const Rectf& GUIStyle::GetGUIClipRect()
 {
     return s_ClipRect;
 }
 
-Texture2D* GetGUIClipTexture()
+Texture2D* GUIStyle::GetGUIClipTexture()
 {
     return gGUIClipTexture;
 }
-} // namespace GUIStyle
 
 void InstallGUIClipDevice()
 {

@@ -1,5 +1,6 @@
 #include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Camera/DrawUtil.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
@@ -116,6 +117,13 @@ Font* TextMeshGenerator2::GetFont() const
 void TextMeshGenerator2::MarkUsed()
 {
     m_LastUsedFrame = CurrentFrame();
+}
+
+void TextMeshGenerator2::RenderRaw(const Vorlex::ChannelAssigns& channels)
+{
+    MarkUsed();
+    if (m_Mesh != nullptr)
+        DrawUtil::DrawMeshRaw(channels, *m_Mesh, 0);
 }
 
 void TextMeshGenerator2::Flush()

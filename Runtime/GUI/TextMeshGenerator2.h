@@ -17,6 +17,10 @@
 
 class Font;
 class Mesh;
+namespace Vorlex
+{
+class ChannelAssigns;
+}
 
 // Horizontal alignment (0 left, 1 centre, 2 right) of each of the nine text anchors.
 extern const int kTextAnchorToAlignment[9];
@@ -45,6 +49,8 @@ public:
     int GetCursorIndexAtPosition(const Rectf& rect, const Vector2f& point) const;
     // Stamps the entry as used this frame (drawing does it).
     void MarkUsed();
+    // Draws the glyph mesh with whatever matrices and pass the device holds, and marks the entry used.
+    void RenderRaw(const Vorlex::ChannelAssigns& channels);
 
     Font* GetFont() const;
     const Rectf& GetExtent() const { return m_Extent; }

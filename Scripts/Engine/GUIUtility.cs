@@ -238,12 +238,27 @@ public partial class GUIUtility
         GUI.matrix = s * m;
     }
 
+    // The skin of the current skin mode: the built-in skin (other modes have none).
+    internal static GUISkin GetDefaultSkin()
+    {
+        return GetBuiltinSkin(s_SkinMode);
+    }
+
+    internal static GUISkin GetBuiltinSkin(int skin)
+    {
+        object loaded = Internal_LoadSkin(skin, typeof(GUISkin));
+        return loaded != null && loaded.GetType() == typeof(GUISkin) ? (GUISkin)loaded : null;
+    }
+
     internal static void BeginGUI(Event evt, int skinMode, int instanceID, int useGUILayout, IDList idList)
     {
         s_InsideOnGUI = true;
         s_SkinMode = skinMode;
         s_ScriptInstanceID = instanceID;
+        GUI.skin = null;
         Event.current = evt;
+        GUI.ClearPassTooltip();
+        GUI.ResetSettings();
         GUIClip.Begin(evt, evt.type);
         SelectIDList(idList, instanceID, false, evt.type == EventType.Layout, true);
         GUI.changed = false;
