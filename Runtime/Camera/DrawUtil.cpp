@@ -1,4 +1,5 @@
 #include "Runtime/Camera/DrawUtil.h"
+#include "Runtime/Camera/BatchRenderer.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include <algorithm>
@@ -29,5 +30,27 @@ void DrawMeshRaw(const Vorlex::ChannelAssigns& channels, Mesh& mesh, int subMesh
     VBO* vbo = mesh.GetSharedVBO(channels.GetSourceMap(), unavailable);
     if (vbo != nullptr)
         DrawVBOMeshRaw(*vbo, mesh, channels, subMeshIndex, unavailable, -1);
+}
+
+void DrawMesh(const Vorlex::ChannelAssigns& channels, Mesh& mesh, const Vector3f& position,
+              const Quaternionf& rotation, int subMeshIndex)
+{
+    Matrix4x4f matrix;
+    matrix.SetTR(position, rotation);
+    GLSetupMatrix(matrix, kScaleIdentity);
+    DrawMeshRaw(channels, mesh, subMeshIndex);
+}
+
+void DrawMesh(const Vorlex::ChannelAssigns& channels, Mesh& mesh, const Matrix4x4f& matrix, int subMeshIndex)
+{
+    // A script's matrix may scale in any way, and mirror.
+    const float m[3][3] = {{matrix.Get(0, 0), matrix.Get(0, 1), matrix.Get(0, 2)},
+                           {matrix.Get(1, 0), matrix.Get(1, 1), matrix.Get(1, 2)},
+                           {matrix.Get(2, 0), matrix.Get(2, 1), matrix.Get(2, 2)}};
+    const float determinant = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                              m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                              m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    GLSetupMatrix(matrix, determinant < 0 ? kScaleNonUniform | kScaleNegative : kScaleNonUniform);
+    DrawMeshRaw(channels, mesh, subMeshIndex);
 }
 } // namespace DrawUtil

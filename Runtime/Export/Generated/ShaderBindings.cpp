@@ -1,4 +1,5 @@
 // Native bodies of the QueltEngine.Shader internal calls (table: Shader.bindings).
+#include "Runtime/Export/Generated/MaterialPropertyBlockBindings.h"
 #include "Runtime/Materials/ScriptMapper.h"
 #include "Runtime/Materials/Shader.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
@@ -20,4 +21,9 @@ MonoObject* Shader_CUSTOM_FindBuiltin(MonoString* name)
 MonoBoolean Shader_IsSupported(Reference<Shader> self)
 {
     return self.GetReference().IsSupported();
+}
+
+SInt32 Shader_CUSTOM_PropertyToID(MonoString* name)
+{
+    return MonoStringToProperty(name).index;
 }
