@@ -60,7 +60,9 @@ TEST(ScriptedImageEffect, OnRenderImageRunsAfterTheCameraEveryFrame)
     const std::vector<std::string> draws = MarkedLines(run.output, "draw: ");
     ASSERT_EQ(draws.size(), 1u) << run.output;
     EXPECT_EQ(draws[0], "passes=1 set=True");
-    // The blue background and the red quad, inverted: yellow around a cyan centre.
+    // The blue background, the red quad and the queued quad the block turned green, inverted: yellow
+    // around a cyan centre, magenta above it (the probe's 50 degrees put 2 units up at 5 units 206 of the 240
+    // pixels above the centre).
     Screenshot shot;
     ASSERT_TRUE(ReadScreenshot(screenshot, shot));
     const unsigned char* centre = shot.At(shot.width / 2, shot.height / 2);
@@ -71,6 +73,10 @@ TEST(ScriptedImageEffect, OnRenderImageRunsAfterTheCameraEveryFrame)
     EXPECT_GT(corner[0], 245) << "the image effect did not invert the frame";
     EXPECT_GT(corner[1], 245);
     EXPECT_LT(corner[2], 10);
+    const unsigned char* queued = shot.At(shot.width / 2, shot.height / 2 - 206);
+    EXPECT_GT(queued[0], 245) << "the mesh queued with Graphics.DrawMesh is missing or not green";
+    EXPECT_LT(queued[1], 10);
+    EXPECT_GT(queued[2], 245);
 }
 
 // The probe's Start works the camera through its scripting handle: a changed field of view, a half-width
