@@ -37,3 +37,21 @@ TEST(RendererScripts, RenderBeforeAnyPassAndAPassOutsideTheShaderAreRefusedWithT
         std::string::npos)
         << console.Text();
 }
+
+TEST(RendererScripts, RenderTexturesConvertDepthBitsAndTheTemporaryPoolReusesReleasedTextures)
+{
+    EXPECT_EQ(ScriptFixtureRuntime::CallString("RenderTextures"),
+              // Without a device there are no mipmapped render textures.
+              "size 64x32 depth 16 8>16 32>24 -1>0 24>24, wider 128 as texture 128, flags False True False, "
+              "offset 0, pool reused True second True");
+}
+
+TEST(RendererScripts, DrawingCallsRefuseMissingCubeMapsMaterialsAndPassesWithTheirMessages)
+{
+    ConsoleCapture console;
+    EXPECT_EQ(ScriptFixtureRuntime::CallString("DrawingRefusals"), "cube False, ids True True");
+    for (const char* message :
+         {"Cubemap must not be null", "Graphics.Blit: material is null",
+          "Graphics.BlitMultiTap: material is null", "DrawMesh requires material.SetPass before!"})
+        EXPECT_NE(console.Text().find(message), std::string::npos) << message << "\n" << console.Text();
+}

@@ -104,3 +104,57 @@ public static partial class MeshScripts
     }
 }
 }
+
+namespace QueltMeshTest
+{
+// Render textures, the temporary pool and the refusals of the drawing calls, as scripts see them.
+public static partial class MeshScripts
+{
+    public static string RenderTextures()
+    {
+        RenderTexture texture = new RenderTexture(64, 32, 16);
+        string text = "size " + texture.width + "x" + texture.height + " depth " + texture.depth;
+        int[] depths = { 8, 32, -1, 24 };
+        foreach (int bits in depths)
+        {
+            texture.depth = bits;
+            text += " " + bits + ">" + texture.depth;
+        }
+        texture.width = 128;
+        text += ", wider " + texture.width + " as texture " + ((Texture)texture).width;
+        texture.useMipMap = true;
+        texture.isPowerOfTwo = true;
+        text += ", flags " + texture.useMipMap + " " + texture.isPowerOfTwo + " " + texture.isCubemap;
+        text += ", offset " + texture.GetTexelOffset().x;
+        QueltEngine.Object.DestroyImmediate(texture);
+
+        RenderTexture first = RenderTexture.GetTemporary(16, 16, 0);
+        RenderTexture.ReleaseTemporary(first);
+        RenderTexture again = RenderTexture.GetTemporary(16, 16, 0);
+        RenderTexture other = RenderTexture.GetTemporary(16, 16, 0);
+        text += ", pool reused " + (again == first) + " second " + (other != again);
+        RenderTexture.ReleaseTemporary(again);
+        RenderTexture.ReleaseTemporary(other);
+        RenderTexture.ReleaseTemporary(null);
+        return text;
+    }
+
+    public static string DrawingRefusals()
+    {
+        GameObject holder = new GameObject("viewer");
+        Camera camera = (Camera)holder.AddComponent(typeof(Camera));
+        string text = "cube " + camera.RenderToCubemap(null);
+        Graphics.Blit(null, null, null);
+        Graphics.BlitMultiTap(null, null, null, new Vector2(1, 0));
+        Graphics.DrawMeshNow(NewSquare(), Vector3.zero, Quaternion.identity);
+        MaterialPropertyBlock block = new MaterialPropertyBlock();
+        for (int i = 0; i < 20; ++i)
+            block.AddMatrix("_M" + i, Matrix4x4.identity);
+        block.Clear();
+        text += ", ids " + (Shader.PropertyToID("_Color") == Shader.PropertyToID("_Color")) + " "
+            + (Shader.PropertyToID("_Color") != Shader.PropertyToID("_MainTex"));
+        QueltEngine.Object.DestroyImmediate(holder);
+        return text;
+    }
+}
+}
