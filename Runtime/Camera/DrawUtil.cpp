@@ -1,7 +1,10 @@
 #include "Runtime/Camera/DrawUtil.h"
 #include "Runtime/Camera/BatchRenderer.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include <algorithm>
 
 namespace DrawUtil
@@ -32,25 +35,43 @@ void DrawMeshRaw(const Vorlex::ChannelAssigns& channels, Mesh& mesh, int subMesh
         DrawVBOMeshRaw(*vbo, mesh, channels, subMeshIndex, unavailable, -1);
 }
 
+namespace
+{
+// Draws with `world` as the world matrix and the current camera's view (when a camera renders); the
+// device's view and world matrices are put back afterwards. Index -1 draws every sub-mesh in order.
+void DrawMeshWithMatrix(const Vorlex::ChannelAssigns& channels, Mesh& mesh, const Matrix4x4f& world,
+                        int transformType, int subMeshIndex)
+{
+    if (device == nullptr)
+        return;
+    const Matrix4x4f savedView = device->GetViewMatrix();
+    const Matrix4x4f savedWorld = device->GetWorldMatrix();
+    RenderManager* manager = GetRenderManager();
+    if (Camera* camera = manager != nullptr ? manager->GetCurrentCameraPtr() : nullptr)
+        device->SetViewMatrix(camera->GetWorldToCameraMatrix().GetPtr());
+    GLSetupMatrix(world, transformType);
+    if (subMeshIndex == -1)
+    {
+        for (unsigned i = 0; i < mesh.GetSubMeshCount(); ++i)
+            DrawMeshRaw(channels, mesh, static_cast<int>(i));
+    }
+    else
+        DrawMeshRaw(channels, mesh, subMeshIndex);
+    device->SetViewMatrix(savedView.GetPtr());
+    device->SetWorldMatrix(savedWorld.GetPtr());
+}
+} // namespace
+
 void DrawMesh(const Vorlex::ChannelAssigns& channels, Mesh& mesh, const Vector3f& position,
               const Quaternionf& rotation, int subMeshIndex)
 {
-    Matrix4x4f matrix;
-    matrix.SetTR(position, rotation);
-    GLSetupMatrix(matrix, kScaleIdentity);
-    DrawMeshRaw(channels, mesh, subMeshIndex);
+    Matrix4x4f world;
+    world.SetTR(position, rotation);
+    DrawMeshWithMatrix(channels, mesh, world, kScaleIdentity, subMeshIndex);
 }
 
 void DrawMesh(const Vorlex::ChannelAssigns& channels, Mesh& mesh, const Matrix4x4f& matrix, int subMeshIndex)
 {
-    // A script's matrix may scale in any way, and mirror.
-    const float m[3][3] = {{matrix.Get(0, 0), matrix.Get(0, 1), matrix.Get(0, 2)},
-                           {matrix.Get(1, 0), matrix.Get(1, 1), matrix.Get(1, 2)},
-                           {matrix.Get(2, 0), matrix.Get(2, 1), matrix.Get(2, 2)}};
-    const float determinant = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                              m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                              m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-    GLSetupMatrix(matrix, determinant < 0 ? kScaleNonUniform | kScaleNegative : kScaleNonUniform);
-    DrawMeshRaw(channels, mesh, subMeshIndex);
+    DrawMeshWithMatrix(channels, mesh, matrix, kScaleUniform, subMeshIndex);
 }
 } // namespace DrawUtil

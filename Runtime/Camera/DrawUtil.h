@@ -21,8 +21,9 @@ void DrawVBOMeshRaw(VBO& vbo, Mesh& mesh, const Vorlex::ChannelAssigns& channels
                     uint32_t unavailableChannels, int channelMask);
 // Takes the mesh's shared buffer holding the channels the assignment reads and draws the sub-mesh.
 void DrawMeshRaw(const Vorlex::ChannelAssigns& channels, Mesh& mesh, int subMeshIndex);
-// The same placed at a position and rotation, or by a matrix (its scale normalizes the normals): the
-// device's world matrix is set first and left so.
+// The same placed at a position and rotation, or by a matrix (a uniform scale: normals are rescaled),
+// seen by the current camera when one renders; sub-mesh -1 draws every sub-mesh. The device's view and
+// world matrices are the same afterwards.
 void DrawMesh(const Vorlex::ChannelAssigns& channels, Mesh& mesh, const Vector3f& position,
               const Quaternionf& rotation, int subMeshIndex);
 void DrawMesh(const Vorlex::ChannelAssigns& channels, Mesh& mesh, const Matrix4x4f& matrix, int subMeshIndex);
