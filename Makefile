@@ -26,8 +26,8 @@ test-default: build
 test-asan: build-asan
 	@ctest --preset asan
 
-# Bounded runs of the fuzzers (clang, ASan+UBSan), each for a fixed time on its seed corpus. A
-# finding stops the run with the crashing input saved in build/fuzz/fuzz.
+# Bounded runs of the fuzzers (clang, ASan+UBSan), each for a fixed time on its seed corpus, all at
+# once (each is one process). A finding fails the run with the crashing input saved in build/fuzz/fuzz.
 FUZZERS = serialized_file_fuzzer level_file_fuzzer shader_language_fuzzer texture_decoder_fuzzer \
           preferences_file_fuzzer input_recording_fuzzer
 FUZZ_SECONDS ?= 20
@@ -35,9 +35,12 @@ fuzz: setup
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz --target $(FUZZERS) -j $(JOBS)
 	@cd build/fuzz/fuzz && for f in $(FUZZERS); do \
-	  echo "fuzz: $$f for $(FUZZ_SECONDS) s"; \
-	  ASAN_OPTIONS=quarantine_size_mb=16 ./$$f -max_total_time=$(FUZZ_SECONDS) -close_fd_mask=2 \
-	    -print_final_stats=1 $${f}_corpus || exit 1; done
+	  ( ASAN_OPTIONS=quarantine_size_mb=16 ./$$f -max_total_time=$(FUZZ_SECONDS) -close_fd_mask=2 \
+	    -print_final_stats=1 $${f}_corpus > $$f.log 2>&1; echo $$? > $$f.status ) & \
+	done; wait; failed=0; for f in $(FUZZERS); do \
+	  echo "fuzz: $$f for $(FUZZ_SECONDS) s"; tail -n 12 $$f.log; \
+	  if [ "$$(cat $$f.status)" != 0 ]; then echo "fuzz: $$f FAILED (build/fuzz/fuzz/$$f.log)"; failed=1; fi; \
+	done; exit $$failed
 
 # The threaded-loading tests under ThreadSanitizer (the scripting runtime is not part of them).
 test-tsan: setup

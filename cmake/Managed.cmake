@@ -437,21 +437,13 @@ endfunction()
 # allocations outlive the process by design.
 set(QUELT_RUNTIME_ASAN_OPTIONS "detect_stack_use_after_return=0:detect_leaks=0")
 
-# Registers the GoogleTest cases of a test program that hosts the runtime, run in the test's source
-# folder, with those options under the sanitizers.
-#   quelt_discover_runtime_tests(<target> [PREFIX <test name prefix>])
+# Registers a test program that hosts the runtime (run in the test's source folder), with those
+# options under the sanitizers.
+#   quelt_discover_runtime_tests(<target>)
 function(quelt_discover_runtime_tests target)
-  cmake_parse_arguments(ARG "" "PREFIX" "" ${ARGN})
   set(env)
   if(QUELT_SANITIZE)
     set(env ENVIRONMENT "ASAN_OPTIONS=${QUELT_RUNTIME_ASAN_OPTIONS}")
   endif()
-  set(prefix)
-  if(ARG_PREFIX)
-    set(prefix TEST_PREFIX "${ARG_PREFIX}")
-  endif()
-  gtest_discover_tests(${target} ${prefix}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 ${env})
+  quelt_add_gtest(${target} ${env})
 endfunction()

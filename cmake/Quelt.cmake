@@ -140,6 +140,32 @@ function(_quelt_give_rest name)
   _quelt_give(${name} ${rest})
 endfunction()
 
+# quelt_add_gtest(<target> [WORKING_DIRECTORY <dir>] [SHARDS <n>] [ENVIRONMENT <var=value>...])
+# Registers a GoogleTest program with ctest as a few shards: each shard is one process that runs its
+# share of the cases through GoogleTest's own sharding. One process per case spent most of the
+# suite's time starting processes (the sanitizers, the GL driver and the scripting runtime each start
+# once per process); a handful of shards per program still lets ctest spread the programs over the
+# cores. A failing shard prints GoogleTest's list of the failed cases.
+set(QUELT_TEST_SHARDS 3 CACHE STRING "ctest shards per GoogleTest program")
+function(quelt_add_gtest target)
+  cmake_parse_arguments(ARG "" "WORKING_DIRECTORY;SHARDS" "ENVIRONMENT" ${ARGN})
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS ${QUELT_TEST_SHARDS})
+  endif()
+  if(NOT ARG_WORKING_DIRECTORY)
+    set(ARG_WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    set(test ${target}.${number}of${ARG_SHARDS})
+    add_test(NAME ${test} COMMAND ${target} WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY})
+    set_tests_properties(${test} PROPERTIES
+      TIMEOUT 1200
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index};${ARG_ENVIRONMENT}")
+  endforeach()
+endfunction()
+
 # quelt_test(NAME FOLDER <dir> LIBS <target>... [GL])
 # One GoogleTest binary of every .cpp in the folder, registered with ctest.
 # Tests run with the test folder's source path as working directory so fixtures are found.
@@ -155,10 +181,7 @@ function(quelt_test name)
   if(ARG_GL)
     target_link_libraries(${name} PRIVATE QueltTestGLDriver)
   endif()
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/${ARG_FOLDER}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+  quelt_add_gtest(${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/${ARG_FOLDER})
 endfunction()
 
 # quelt_benchmark(NAME SOURCES <file>... LIBS <target>...)

@@ -201,6 +201,9 @@ TEST(MonoCoroutineRecords, DestroyingTheOwnerReleasesARecordWaitingOnSeconds)
 
 TEST(MonoCoroutineRecords, FinalizedCoroutineObjectsAreReleasedOnTheMainThreadOnly)
 {
+    // Earlier tests of this process leave garbage whose finalizers would queue releases of their own.
+    CallStatic("Calls", "Collect");
+    ProcessMainThreadReleases();
     Quelt::GameObject& gameObject = NewGameObject("Finalized");
     AddScript(gameObject, "CoroutineProbe");
     const int records = GetCoroutineRecordCount();
