@@ -17,7 +17,9 @@
 //   --report-audio      after the last frame, before the quit, prints the audio kit's state: "plovex:
 //                       audio kit running|stopped", "plovex: audio channels playing N", "plovex: audio
 //                       sources playing N" and "plovex: audio mix level L" (the root-mean-square level of
-//                       the master group's left channel over the 4096 frames the mixer makes next)
+//                       the master group's left channel over the 4096 frames the mixer makes next),
+//                       then "plovex: audio source <game object> velocity x,y,z" for each source that
+//                       holds a channel (the velocity the kit was last given)
 //
 // Input file: the text format of Classes/InputRecording.h; the records of frame N are delivered just
 // before the input step of frame N.
@@ -32,6 +34,7 @@
 #include "PlatformDependent/iPhonePlayer/InputEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/QueltPlayer.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -246,6 +249,17 @@ void ReportAudio()
     std::printf("plovex: audio channels playing %d\n", channels);
     std::printf("plovex: audio sources playing %d\n", audio != nullptr ? audio->GetSourceCount() : 0);
     std::printf("plovex: audio mix level %.4f\n", level);
+    std::vector<Object*> sources;
+    Object::FindObjectsOfType(ClassID(AudioSource), &sources);
+    for (Object* object : sources)
+    {
+        AudioSource& source = static_cast<AudioSource&>(*object);
+        AudioKitVector position, velocity;
+        if (source.GetGameObjectPtr() != nullptr &&
+            source.GetMainChannel().Get3DAttributes(&position, &velocity) == kAudioKitOK)
+            std::printf("plovex: audio source %s velocity %.3f,%.3f,%.3f\n", source.GetGameObject().GetName(),
+                        velocity.x, velocity.y, velocity.z);
+    }
     std::fflush(stdout);
 }
 

@@ -2,10 +2,12 @@
 #include "Runtime/Animation/Animation.h"
 
 #include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Animation/AnimationWalk.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/BaseClasses/WorldPlaying.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/GameCode/NotificationManager.h"
 #include "Runtime/GameCode/RenderingServiceHooks.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -55,6 +57,40 @@ bool GreaterLayer(const AnimationState* a, const AnimationState* b)
     return a->GetName() > b->GetName();
 }
 
+} // namespace
+
+// Writes into the renderer's own copy of the material in `slot`; nothing when the renderer has no such
+// slot.
+void WriteMaterialProperty(Object* target, int slot, unsigned bindWord, float value)
+{
+    Renderer* renderer = dynamic_pptr_cast<Renderer*>(target);
+    if (renderer == nullptr || slot < 0 || slot >= renderer->GetMaterialCount())
+        return;
+    Quelt::Material* material = renderer->GetAndAssignInstantiatedMaterial(slot, false);
+    if (material == nullptr)
+        return;
+    const Vorlex::FastPropertyName property(MaterialPropertyOf(bindWord));
+    switch (BindTypeOf(bindWord))
+    {
+    case kBindMaterialFloat:
+        material->SetFloat(property, value);
+        break;
+    case kBindMaterialColor:
+        material->SetColorIndexed(property, MaterialComponentOf(bindWord), value);
+        break;
+    case kBindMaterialTextureRotation:
+        material->SetTextureRotation(property, value);
+        break;
+    case kBindMaterialTextureScaleOffset:
+        material->SetTextureScaleAndOffsetIndexed(property, MaterialComponentOf(bindWord), value);
+        break;
+    default:
+        break;
+    }
+}
+
+namespace
+{
 void AwakeWritten(Object*& lastWritten, Object* next)
 {
     if (lastWritten != nullptr && lastWritten != next)
@@ -70,6 +106,7 @@ Animation::Animation(BaseAllocator* allocator, ObjectCreationMode mode)
 
 Animation::~Animation()
 {
+    ClearContainedRenderers();
     ReleaseAnimationStates();
     CleanupBoundCurves();
     m_Queued.clear();
@@ -86,6 +123,8 @@ void Animation::InitializeClass()
 void Animation::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    if (!m_AnimationStates.empty())
+        RecomputeContainedRenderers();
     const bool played =
         (mode & (kDidLoadFromDisk | kInstantiateOrCreateFromCodeAwakeFromLoad | kActivateAwakeFromLoad)) != 0;
     if (m_PlayAutomatically && played && IsActive() && IsWorldPlaying())
@@ -138,6 +177,8 @@ void Animation::SetAnimatePhysics(bool animatePhysics)
 void Animation::SetAnimateOnlyIfVisible(bool onlyIfVisible)
 {
     m_AnimateOnlyIfVisible = onlyIfVisible;
+    if (!m_AnimationStates.empty())
+        RecomputeContainedRenderers();
     AddToManager();
 }
 
@@ -150,6 +191,71 @@ void Animation::SetVisibleInternal(bool visible)
     AddToManager();
     if (!wasListed && m_AnimationManagerNode.IsInList())
         UpdateAnimation(CurrentTime());
+}
+
+void Animation::ClearContainedRenderers()
+{
+    for (Renderer* renderer : m_ContainedRenderers)
+        renderer->SetAnimation(nullptr);
+    m_ContainedRenderers.clear();
+}
+
+namespace
+{
+// Parents before children; false when a renderer another component culls by was met.
+bool GatherContainedRenderers(Transform& transform, Animation& animation, std::vector<Renderer*>& renderers)
+{
+    Quelt::GameObject* gameObject = transform.GetGameObjectPtr();
+    if (Renderer* renderer = gameObject != nullptr ? gameObject->QueryComponent<Renderer>() : nullptr)
+    {
+        if (renderer->GetAnimation() != nullptr && renderer->GetAnimation() != &animation)
+            return false;
+        renderers.push_back(renderer);
+        renderer->SetAnimation(&animation);
+    }
+    bool alone = true;
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+        alone = GatherContainedRenderers(transform.GetChild(i), animation, renderers) && alone;
+    return alone;
+}
+} // namespace
+
+void Animation::RecomputeContainedRenderers()
+{
+    ClearContainedRenderers();
+    if (!m_AnimateOnlyIfVisible)
+        return;
+    Transform* transform = GetGameObjectPtr() != nullptr ? QueryComponent<Transform>() : nullptr;
+    if (transform != nullptr && !GatherContainedRenderers(*transform, *this, m_ContainedRenderers))
+        m_AnimateOnlyIfVisible = false;
+    if (m_AnimateOnlyIfVisible)
+    {
+        CheckRendererVisibleState();
+        return;
+    }
+    ClearContainedRenderers();
+    QUELT_LOG(Format("Multiple visibility culling animations in the same hierarchy, animation culling for "
+                     "animation component in %s will be turned off.",
+                     GetName()),
+              "Runtime/Animation/Animation", kLogModeLog, GetInstanceID());
+    AddToManager();
+}
+
+void Animation::CheckRendererVisibleState()
+{
+    bool visible = false;
+    for (Renderer* renderer : m_ContainedRenderers)
+        visible = visible || renderer->IsVisibleInScene();
+    SetVisibleInternal(visible);
+}
+
+void Animation::RemoveContainedRenderer(Renderer& renderer)
+{
+    auto at = std::find(m_ContainedRenderers.begin(), m_ContainedRenderers.end(), &renderer);
+    if (at == m_ContainedRenderers.end())
+        return;
+    *at = m_ContainedRenderers.back();
+    m_ContainedRenderers.pop_back();
 }
 
 // ---- clips and states ---------------------------------------------------------------------------
@@ -175,6 +281,7 @@ void Animation::BuildAnimationStates()
             continue;
         m_AnimationStates.push_back(NewState(*clip, clip->GetName()));
     }
+    RecomputeContainedRenderers();
     m_DirtyMask |= 1;
     AddToManager();
 }
@@ -618,6 +725,8 @@ void Animation::Sample()
 
 void Animation::UpdateAnimation(double globalTime)
 {
+    // Event handlers may destroy this component, its game object or a clip: that waits for the walk's end.
+    AnimationWalkScope walk;
     for (int layer : m_SyncLayers)
         SyncLayerTime(layer);
 
@@ -978,8 +1087,18 @@ void Animation::WriteBlended(BoundCurve& bound, const float* weights, AnimationS
         else
             *static_cast<UInt8*>(bound.targetPtr) = (sum > 0.001f || sum < -0.001f) ? 1 : 0;
     }
-    // Material properties (types 6-9) are written by the renderers' instantiated materials, which the
-    // render loop provides; until then they are bound but not written.
+    else if (type >= kBindMaterialFloat && type <= kBindMaterialTextureScaleOffset)
+    {
+        float sum = 0.0f;
+        for (int s = 0; s < count; ++s)
+            if (weights[s] > 0.0f)
+                sum += weights[s] * static_cast<const AnimationCurve*>(states[s]->GetCurves()[curveIndex])
+                                        ->EvaluateClamp(states[s]->GetWrappedTime());
+        const size_t material = static_cast<size_t>(reinterpret_cast<intptr_t>(bound.targetPtr));
+        if (material < m_BoundMaterials.size())
+            WriteMaterialProperty(m_BoundMaterials[material].renderer,
+                                  m_BoundMaterials[material].materialIndex, bound.targetType, sum);
+    }
 }
 
 void Animation::BlendOptimized()
@@ -1087,5 +1206,72 @@ void Animation::BlendAdditive()
                     static_cast<Transform*>(bound.targetObject)->RecalculateTransformType();
             }
         }
+    }
+}
+
+// ---- sampling a clip without a component --------------------------------------------------------
+
+namespace
+{
+template <class Curves, class Write>
+void SampleTransformCurves(Curves& curves, const char* attribute, Transform& root, Write write)
+{
+    for (auto& c : curves)
+    {
+        if (c.curve.GetKeyCount() <= 1)
+            continue;
+        BoundCurve bound;
+        if (GetAnimationBinder().BindCurve(
+                MakeCurveID(c.path, ClassID(Transform), attribute, nullptr, c.hash), bound, root))
+        {
+            write(bound, c.curve);
+            bound.targetObject->AwakeFromLoad(kDefaultAwakeFromLoad);
+        }
+    }
+}
+} // namespace
+
+void SampleAnimation(Quelt::GameObject& gameObject, AnimationClip& clip, float time, int wrapMode)
+{
+    Transform* root = gameObject.QueryComponent<Transform>();
+    if (root == nullptr)
+        return;
+    const float t = WrapTime(time, clip.GetRange(), wrapMode);
+    SampleTransformCurves(clip.GetRotationCurves(), "m_LocalRotation", *root,
+                          [t](BoundCurve& bound, const AnimationCurveQuat& curve) {
+                              *static_cast<Quaternionf*>(bound.targetPtr) =
+                                  NormalizeSafe(curve.EvaluateClamp(t));
+                          });
+    SampleTransformCurves(clip.GetPositionCurves(), "m_LocalPosition", *root,
+                          [t](BoundCurve& bound, const AnimationCurveVec3& curve)
+                          { *static_cast<Vector3f*>(bound.targetPtr) = curve.EvaluateClamp(t); });
+    SampleTransformCurves(clip.GetScaleCurves(), "m_LocalScale", *root,
+                          [t](BoundCurve& bound, const AnimationCurveVec3& curve)
+                          {
+                              *static_cast<Vector3f*>(bound.targetPtr) = curve.EvaluateClamp(t);
+                              static_cast<Transform*>(bound.targetObject)->RecalculateTransformType();
+                          });
+    for (AnimationClip::FloatCurve& c : clip.GetFloatCurves())
+    {
+        if (c.curve.GetKeyCount() <= 1)
+            continue;
+        BoundCurve bound;
+        if (!GetAnimationBinder().BindCurve(MakeCurveID(c.path, c.classID, c.attribute, c.script, c.hash),
+                                            bound, *root))
+            continue;
+        const float value = c.curve.EvaluateClamp(t);
+        const unsigned type = BindTypeOf(bound.targetType);
+        if (type == kBindFloat || type == kBindFloatToBool)
+        {
+            if (type == kBindFloat)
+                *static_cast<float*>(bound.targetPtr) = value;
+            else
+                *static_cast<UInt8*>(bound.targetPtr) = (value > 0.001f || value < -0.001f) ? 1 : 0;
+            bound.targetObject->AwakeFromLoad(kDefaultAwakeFromLoad);
+        }
+        else if (type >= kBindMaterialFloat && type <= kBindMaterialTextureScaleOffset)
+            WriteMaterialProperty(bound.targetObject,
+                                  static_cast<int>(reinterpret_cast<intptr_t>(bound.targetPtr)),
+                                  bound.targetType, value);
     }
 }

@@ -28,6 +28,7 @@
 #include <vector>
 
 class Animation;
+class Renderer;
 typedef ListNode<Animation> AnimationManagerNode;
 
 // Play modes: only the stop-all bit is tested (the play operations also read 1 as "queue").
@@ -92,6 +93,15 @@ public:
     bool GetAnimateOnlyIfVisible() const { return m_AnimateOnlyIfVisible; }
     void SetAnimateOnlyIfVisible(bool onlyIfVisible);
     void SetVisibleInternal(bool visible);
+    // ---- visibility culling: the renderers of the hierarchy whose visibility this component follows ----
+    // Gathers the renderers below the game object (none when culling is off); a renderer another
+    // component already culls by turns this component's culling off, with a log line.
+    void RecomputeContainedRenderers();
+    // Visible while any contained renderer is visible in the scene.
+    void CheckRendererVisibleState();
+    // A contained renderer is being destroyed (the list's order is not kept).
+    void RemoveContainedRenderer(Renderer& renderer);
+    const std::vector<Renderer*>& GetContainedRenderers() const { return m_ContainedRenderers; }
 
     // ---- playback ----
     bool Play(int mode);
@@ -136,6 +146,7 @@ public:
 
 private:
     void ReleaseAnimationStates();
+    void ClearContainedRenderers();
     // Destroys or, during the update walk, marks a state for destruction at the walk's end.
     void DiscardState(size_t index);
     void DestroyDiscardedStates();
@@ -173,9 +184,18 @@ private:
     std::vector<Object*> m_ObservedTargets;
     int m_UpdateWalkDepth = 0;
     std::vector<AnimationState*> m_DiscardedStates;
+    std::vector<Renderer*> m_ContainedRenderers;
 };
 
 int RegisterClass_Animation();
+
+// A material curve's value (bind types 6-9 of `bindWord`) written into the renderer's own copy of the
+// material in `slot`; nothing when `target` is no renderer or has no such slot.
+void WriteMaterialProperty(Object* target, int slot, unsigned bindWord, float value);
+
+// Writes the clip's values at `time` (wrapped by `wrapMode` over the clip's range) straight onto the
+// game object's hierarchy: no component, no blending; curves of one key are left out.
+void SampleAnimation(Quelt::GameObject& gameObject, AnimationClip& clip, float time, int wrapMode);
 
 template <class TransferFunction> void Animation::Transfer(TransferFunction& transfer)
 {

@@ -1,8 +1,8 @@
 // Runtime/Animation/AnimationBindings.cpp
 // Native bodies of the QueltEngine.Animation and QueltEngine.AnimationState internal calls (table:
-// Runtime/Export/Generated/Animation.bindings). They live with the animation library because they
-// call into it; the scripting host's registration names them. A managed AnimationState is the
-// state's tracked reference: its m_NativeRecord is cleared when the state is destroyed, and every
+// Runtime/Export/Generated/Animation.bindings), and GameObject.SampleAnimation. They live with the animation
+// library because they call into it; the scripting host's registration names them. A managed AnimationState
+// is the state's tracked reference: its m_NativeRecord is cleared when the state is destroyed, and every
 // later use raises the null-reference exception.
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Export/Generated/AnimationCurveBindings.h"
@@ -425,4 +425,13 @@ SInt32 AnimationClip_GetWrapMode(Reference<AnimationClip> self)
 void AnimationClip_SetWrapMode(Reference<AnimationClip> self, SInt32 value)
 {
     self.GetReference().SetWrapMode(value);
+}
+
+// ---- GameObject.SampleAnimation ------------------------------------------------------------------
+
+void GameObject_CUSTOM_SampleAnimation(Reference<Quelt::GameObject> self, MonoObject* animation, float time)
+{
+    Quelt::GameObject& gameObject = self.GetReference();
+    AnimationClip& clip = ClipOf(animation);
+    SampleAnimation(gameObject, clip, time, clip.GetWrapMode());
 }

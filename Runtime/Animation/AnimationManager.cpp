@@ -2,6 +2,7 @@
 #include "Runtime/Animation/AnimationManager.h"
 
 #include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationWalk.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -31,6 +32,7 @@ void AnimationManager::UpdateList(AnimationList& list, double time)
 {
     // Each node goes back to the live list just before its visit: one that leaves meanwhile is not
     // visited, one that joins waits for the next walk.
+    AnimationWalkScope walk;
     AnimationList walking;
     walking.swap(list);
     while (!walking.empty())

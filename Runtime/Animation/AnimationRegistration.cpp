@@ -4,7 +4,10 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Animation/AnimationWalk.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/GameCode/DestroyHooks.h"
 
 void UpdateAnimationManager()
 {
@@ -17,4 +20,43 @@ void RegisterAnimationClasses()
     RegisterClass_AnimationClip();
     RegisterClass_Animation();
     RegisterClass_AnimationManager();
+}
+
+namespace
+{
+Animation* CullingAnimation(Object& object)
+{
+    return dynamic_pptr_cast<Animation*>(&object);
+}
+
+void SetVisible(Object& object, bool visible)
+{
+    if (Animation* animation = CullingAnimation(object))
+        animation->SetVisibleInternal(visible);
+}
+
+void CheckVisibleState(Object& object)
+{
+    if (Animation* animation = CullingAnimation(object))
+        animation->CheckRendererVisibleState();
+}
+
+void RemoveRenderer(Object& object, Renderer& renderer)
+{
+    if (Animation* animation = CullingAnimation(object))
+        animation->RemoveContainedRenderer(renderer);
+}
+} // namespace
+
+void InstallAnimationHooks()
+{
+    DestroyHooks destroy = GetDestroyHooks();
+    destroy.deferImmediateDestroy = &DeferDestroyDuringAnimationWalk;
+    SetDestroyHooks(destroy);
+
+    RendererAnimationHooks renderers = GetRendererAnimationHooks();
+    renderers.setVisibleInternal = &SetVisible;
+    renderers.checkRendererVisibleState = &CheckVisibleState;
+    renderers.removeContainedRenderer = &RemoveRenderer;
+    SetRendererAnimationHooks(renderers);
 }

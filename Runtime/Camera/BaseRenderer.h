@@ -29,10 +29,9 @@ enum RendererType
     kRendererUnknown = 0,
     kRendererMesh = 1,
     kRendererSkinnedMesh = 2,
-    kRendererParticle = 3,
-    kRendererLine = 4,
+    kRendererParticle = 4,
     kRendererTrail = 5,
-    kRendererTextMesh = 6,
+    kRendererLine = 6,
     kRendererIntermediate = 7
 };
 

@@ -348,7 +348,10 @@ void Renderer::UpdateRenderer()
 
 void Renderer::UpdateAllRenderers()
 {
-    List<ListNode<Renderer>>& queued = RenderersToUpdate();
+    // The renderers queued so far; one that queues itself again in its update (a trail keeps ageing
+    // its points) waits for the next pass instead of running forever.
+    List<ListNode<Renderer>> queued;
+    queued.swap(RenderersToUpdate());
     while (!queued.empty())
     {
         ListNode<Renderer>& node = queued.front();

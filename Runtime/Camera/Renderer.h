@@ -100,6 +100,7 @@ public:
     bool IsQueuedForUpdate() const { return m_UpdateNode.IsInList(); }
     // The Animation component to tell about visibility (the animation area sets it; may be null).
     void SetAnimation(Object* animation) { m_Animation = animation; }
+    Object* GetAnimation() const { return m_Animation; }
 
     // The transform drawn with (the batch root for statically batched renderers).
     Transform& GetTransform();

@@ -1,4 +1,6 @@
 #include "Runtime/Dynamics/DynamicsRegistration.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 
 int RegisterClass_PhysicsManager();
 int RegisterClass_PhysicMaterial();
@@ -19,4 +21,21 @@ void RegisterDynamicsClasses()
     RegisterClass_CapsuleCollider();
     RegisterClass_Rigidbody();
     RegisterClass_ConstantForce();
+}
+
+namespace
+{
+bool RigidbodyVelocity(Object& object, Vector3f& velocity)
+{
+    Rigidbody* body = dynamic_pptr_cast<Rigidbody*>(&object);
+    if (body == nullptr)
+        return false;
+    velocity = body->GetVelocity();
+    return true;
+}
+} // namespace
+
+void InstallDynamicsHooks()
+{
+    SetRigidbodyVelocityQuery(&RigidbodyVelocity);
 }

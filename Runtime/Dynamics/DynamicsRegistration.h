@@ -4,3 +4,7 @@
 #pragma once
 
 void RegisterDynamicsClasses();
+
+// Fills the entries lower areas leave to physics: an audio source on a rigid body takes the body's
+// velocity. The player's start-up calls it.
+void InstallDynamicsHooks();

@@ -87,8 +87,13 @@ void GUIStyle::SetGUIClipRect(const Rectf& rect)
 {
     s_ClipRect = rect;
     static const Vorlex::FastPropertyName kMatrixName("_GUIClipTextureMatrix");
+    const Matrix4x4f matrix = CalculateGUIClipTextureMatrix(rect);
+    // The name is one of the built-in matrix parameters, which texture environments read before any
+    // sheet; the global sheet keeps a copy for readers that look there.
+    if (kMatrixName.IsBuiltinMatrix())
+        Vorlex::GetBuiltinParamValues().SetMatrixParam(kMatrixName.BuiltinIndex(), matrix);
     if (Vorlex::g_GlobalProperties != nullptr)
-        Vorlex::g_GlobalProperties->SetMatrix(kMatrixName, CalculateGUIClipTextureMatrix(rect));
+        Vorlex::g_GlobalProperties->SetMatrix(kMatrixName, matrix);
 }
 
 const Rectf& GUIStyle::GetGUIClipRect()

@@ -3,6 +3,7 @@
 #include "Runtime/Camera/DrawUtil.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/GUI/TextLayoutShared.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -18,7 +19,10 @@ namespace
 const int kMaxLayoutUnits = 16382;
 const int kUnusedFramesBeforeRelease = 6;
 
-std::vector<std::unique_ptr<TextMeshGenerator2>> s_Generators;
+// Never destroyed at exit: by then the object system has freed the layouts' meshes, so entries still
+// cached (nothing flushed them) must not destroy them again.
+std::vector<std::unique_ptr<TextMeshGenerator2>>& s_Generators =
+    *new std::vector<std::unique_ptr<TextMeshGenerator2>>();
 PPtr<Font> gDefaultFont;
 
 int CurrentFrame()
@@ -27,37 +31,9 @@ int CurrentFrame()
     return time ? time->GetFrameCount() : 0;
 }
 
-Font* DefaultFont()
-{
-    if (static_cast<Font*>(gDefaultFont) == nullptr)
-        gDefaultFont = GetBuiltinResource<Font>("Arial.ttf");
-    return gDefaultFont;
-}
-
 float Round(float v)
 {
     return std::floor(v + 0.5f);
-}
-
-// The first stop after x; a pen exactly on a stop moves on to the next.
-float TabStop(float x, float distance)
-{
-    float q = x / distance;
-    if (q < 0.0f)
-        q -= 0.99999994f;
-    const int n = static_cast<int>(q) + 1;
-    return distance * static_cast<float>(n);
-}
-
-const float* FindKerning(const Font& font, uint16_t first, uint16_t second)
-{
-    const Font::KerningValues& table = font.GetKerningValues();
-    const Font::KerningPair key(first, second);
-    Font::KerningCompare less;
-    auto at = std::lower_bound(table.begin(), table.end(), key,
-                               [&](const std::pair<Font::KerningPair, float>& e, const Font::KerningPair& k)
-                               { return less(e.first, k); });
-    return at != table.end() && !less(key, at->first) ? &at->second : nullptr;
 }
 
 } // namespace
@@ -66,7 +42,7 @@ TextMeshGenerator2& TextMeshGenerator2::Get(const UTF16String& text, Font* font,
                                             float tabSize, int fontSize, int fontStyle)
 {
     if (font == nullptr)
-        font = DefaultFont();
+        font = GetDefaultTextFont();
     bool droppedOverride = false;
     if (font != nullptr && !font->IsDynamic())
     {
@@ -111,7 +87,7 @@ TextMeshGenerator2::~TextMeshGenerator2()
 Font* TextMeshGenerator2::GetFont() const
 {
     Font* font = m_Font;
-    return font ? font : DefaultFont();
+    return font ? font : GetDefaultTextFont();
 }
 
 void TextMeshGenerator2::MarkUsed()
@@ -237,7 +213,7 @@ void TextMeshGenerator2::Generate()
         {
             if (pending == 0.0f)
                 lastWordEndX = penX;
-            const float stop = TabStop(penX, m_TabSize);
+            const float stop = CalculateTabStop(penX, m_TabSize);
             if (wrapping && stop > m_WrapWidth)
             {
                 FixLineOffset(lineWidth, lineStart, i - 1);
@@ -268,7 +244,7 @@ void TextMeshGenerator2::Generate()
         const float vx = Round(vert.x), vy = Round(vert.y), vw = Round(vert.width), vh = Round(vert.height);
         const float advance = Round(font->GetCharacterWidth(c, m_FontSize, m_FontStyle));
         if (!font->GetKerningValues().empty() && i > 0)
-            if (const float* kerning = FindKerning(*font, m_Text.text[i - 1], c))
+            if (const float* kerning = FindKerningValue(*font, m_Text.text[i - 1], c))
                 penX += *kerning;
         const int b = 4 * i;
         vertices[b + 0] = Vector3f(penX + vx, penY - vy, 0.0f);

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/ComponentRequirement.h"
+#include "Runtime/GameCode/DestroyHooks.h"
 #include "Runtime/GameCode/ScriptComponentHooks.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -474,6 +475,9 @@ void DestroyObjectHighLevel(Object* object, bool force)
         return;
     }
     if (object == nullptr)
+        return;
+    // An area walking this object (an animation event handler is running) destroys it after the walk.
+    if (DestroyServices::DeferImmediateDestroy(*object, force))
         return;
 
     if (Component* component = dynamic_pptr_cast<Component*>(object))

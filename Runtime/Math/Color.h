@@ -131,3 +131,13 @@ struct ColorRGBA32
 };
 
 static_assert(sizeof(ColorRGBA32) == 4, "ColorRGBA32 is streamed as one 32-bit word");
+
+// Byte-wise blend by an 8-bit weight: each channel a + floor(weight (b - a) / 256). A falling channel
+// reaches b at weight 255, a rising one stops one step short of it.
+inline ColorRGBA32 Lerp(const ColorRGBA32& a, const ColorRGBA32& b, int weight)
+{
+    auto channel = [weight](uint8_t from, uint8_t to) {
+        return static_cast<uint8_t>(from + ((weight * (static_cast<int>(to) - static_cast<int>(from))) >> 8));
+    };
+    return ColorRGBA32(channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b), channel(a.a, b.a));
+}

@@ -21,6 +21,7 @@
 #include "Runtime/Camera/RenderLoopRegistration.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderTextureHooks.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Camera/ScriptImageFilters.h"
 #include "Runtime/Dynamics/DynamicsRegistration.h"
@@ -28,11 +29,15 @@
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Filters/Misc/LineAndTextRegistration.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
+#include "Runtime/Filters/Particles/ParticlesRegistration.h"
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIClipDevice.h"
 #include "Runtime/GUI/GUIManager.h"
 #include "Runtime/GUI/GUIPass.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
+#include "Runtime/GameCode/DestroyHooks.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/GameCode/RenderingServiceHooks.h"
 #include "Runtime/GameCode/ScriptComponentHooks.h"
@@ -236,7 +241,9 @@ void RegisterAllClasses()
     RegisterAnimationClasses();
     RegisterAudioClasses();
     RegisterRenderLoopClasses();
+    RegisterLineAndTextClasses();
     RegisterDynamicsClasses();
+    RegisterParticleClasses();
     RegisterPlaceholderClasses();
 }
 
@@ -257,7 +264,13 @@ void InstallPlayerCoreHooks()
     SetCallDelayedHook(&ForwardCallDelayed);
     PlayerLoopHooks loopHooks = GetPlayerLoopHooks();
     loopHooks.updateAnimation = &UpdateAnimationManager;
+    // Particles update after the audio update; after a level load they update once before the
+    // renderers (LevelLoading's CleanupAfterLoad calls the two in that order).
+    loopHooks.updateParticles = &ParticleEmitter::UpdateAllParticleSystems;
     SetPlayerLoopHooks(loopHooks);
+    LevelLoadingHooks levelHooks = GetLevelLoadingHooks();
+    levelHooks.updateParticles = &ParticleEmitter::UpdateAllParticleSystemsAfterLoad;
+    SetLevelLoadingHooks(levelHooks);
     PlayerSettingsHooks settingsHooks = GetPlayerSettingsHooks();
     settingsHooks.resumePlayer = [] { SetPlayerPause(kPlayerRunning); };
     SetPlayerSettingsHooks(settingsHooks);
@@ -526,6 +539,8 @@ void InstallPlayerHooks()
     InstallGUIPass();
     InstallGUIClipDevice();
     InstallAudioHooks();
+    InstallDynamicsHooks();
+    InstallAnimationHooks();
 
     // The render loop's entries, and the scripts' OnRenderObject calls, which need both the scripting
     // host and the render manager.
@@ -560,8 +575,16 @@ std::vector<std::string> EmptyPlayerHookEntries()
     check(cameras.renderImageFilters, "CameraHooks::renderImageFilters");
     check(GetMonoBehaviourImageFilterHooks().addImageFilter, "MonoBehaviourImageFilterHooks");
     check(GetPlayerLoopHooks().garbageCollectRenderBuffers, "PlayerLoopHooks::garbageCollectRenderBuffers");
+    check(GetDestroyHooks().deferImmediateDestroy, "DestroyHooks::deferImmediateDestroy");
+    check(GetRendererAnimationHooks().setVisibleInternal, "RendererAnimationHooks::setVisibleInternal");
+    check(GetRendererAnimationHooks().checkRendererVisibleState,
+          "RendererAnimationHooks::checkRendererVisibleState");
+    check(GetRendererAnimationHooks().removeContainedRenderer,
+          "RendererAnimationHooks::removeContainedRenderer");
     check(GetPlayerLoopHooks().garbageCollectTextMeshes, "PlayerLoopHooks::garbageCollectTextMeshes");
     check(GetPlayerLoopHooks().incrementFontFrameCount, "PlayerLoopHooks::incrementFontFrameCount");
+    check(GetPlayerLoopHooks().updateParticles, "PlayerLoopHooks::updateParticles");
+    check(GetLevelLoadingHooks().updateParticles, "LevelLoadingHooks::updateParticles");
     check(GetLevelLoadingHooks().flushTextMeshes, "LevelLoadingHooks::flushTextMeshes");
     check(GetGUIClipDeviceHooks().applyRepaint, "GUIClipDeviceHooks::applyRepaint");
     const Vorlex::ShaderRuntimeHooks& shaders = Vorlex::GetShaderRuntimeHooks();

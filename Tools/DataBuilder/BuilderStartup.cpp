@@ -39,6 +39,16 @@
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Filters/Misc/LineAndTextRegistration.h"
+#include "Runtime/Filters/Misc/LineRenderer.h"
+#include "Runtime/Filters/Misc/TextMesh.h"
+#include "Runtime/Filters/Misc/TrailRenderer.h"
+#include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
+#include "Runtime/Filters/Particles/MeshParticleEmitter.h"
+#include "Runtime/Filters/Particles/ParticleAnimator.h"
+#include "Runtime/Filters/Particles/ParticleRenderer.h"
+#include "Runtime/Filters/Particles/ParticlesRegistration.h"
+#include "Runtime/Filters/Particles/WorldParticleCollider.h"
 #include "Runtime/GameCode/NotificationManager.h"
 #include "Runtime/Graphics/GraphicsRegistration.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -83,7 +93,9 @@ void InitializeDataBuilderEngine(void (*registerMoreClasses)())
     RegisterAnimationClasses();
     RegisterAudioClasses();
     RegisterRenderLoopClasses();
+    RegisterLineAndTextClasses();
     RegisterDynamicsClasses();
+    RegisterParticleClasses();
     if (registerMoreClasses != nullptr)
         registerMoreClasses();
     // Script assets, the script manager and script components; callers that put classes of their own
@@ -168,6 +180,10 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<Skybox>();
     RegisterBuilderClass<RenderSettings>();
     RegisterBuilderClass<Quelt::Scene>();
+    // Line and trail renderers and text meshes.
+    RegisterBuilderClass<LineRenderer>();
+    RegisterBuilderClass<TrailRenderer>();
+    RegisterBuilderClass<TextMesh>();
     // Physics: the settings in mainData, materials, colliders, bodies and constant forces.
     RegisterBuilderClass<PhysicsManager>();
     RegisterBuilderClass<PhysicMaterial>();
@@ -176,6 +192,12 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<CapsuleCollider>();
     RegisterBuilderClass<Rigidbody>();
     RegisterBuilderClass<ConstantForce>();
+    // Particles: emitters, animators, world colliders and particle renderers.
+    RegisterBuilderClass<EllipsoidParticleEmitter>();
+    RegisterBuilderClass<MeshParticleEmitter>();
+    RegisterBuilderClass<ParticleAnimator>();
+    RegisterBuilderClass<WorldParticleCollider>();
+    RegisterBuilderClass<ParticleRenderer>();
     RegisterAssetBuilderFields();
     // Fonts baked with FreeType from a system font, and their atlases.
     RegisterFontBuilderFields();

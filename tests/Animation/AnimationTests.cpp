@@ -6,9 +6,11 @@
 #include "Runtime/Animation/AnimationBinder.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Animation/AnimationRegistration.h"
 #include "Runtime/Animation/CompressedAnimationCurve.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/GameCode/NotificationManager.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -42,6 +44,9 @@ protected:
     static void SetUpTestSuite()
     {
         InitializeDataBuilderEngine();
+        // The player's start-up installs the animation area's hooks (renderer visibility, deferred
+        // destruction); the builder's does not.
+        InstallAnimationHooks();
         if (GetTimeManager() == nullptr)
             SetManagerPtrInContext(ManagerContext::kTimeManager,
                                    static_cast<GameManager*>(Object::Produce(ClassID(TimeManager))));
@@ -507,4 +512,34 @@ TEST_F(AnimationTest, CompressedRotationCurvesRoundTripThroughTheClipsStoredForm
     ASSERT_EQ(copy.GetRotationCurves().size(), 1u);
     EXPECT_EQ(copy.GetRotationCurves()[0].path, "Arm");
     EXPECT_NEAR(copy.GetRotationCurves()[0].curve.EvaluateClamp(0.5f).y, 0.25f, 0.02f);
+}
+
+TEST_F(AnimationTest, ARendererCullsForOneAnimationAndLeavesItsListWhenDestroyed)
+{
+    Transform& root = Make("Root");
+    Transform& body = Make("Body", &root);
+    Quelt::Component* renderer = AddComponent(body.GetGameObject(), ClassID(MeshRenderer));
+    ASSERT_NE(renderer, nullptr);
+    Animation& outer = AddAnimation(root);
+    outer.AddClip(MoveClip("outer", "Body", 0, 1));
+    outer.SetAnimateOnlyIfVisible(true);
+    ASSERT_EQ(outer.GetStateCount(), 1);
+    ASSERT_EQ(outer.GetContainedRenderers().size(), 1u);
+    EXPECT_EQ(static_cast<Quelt::Component*>(outer.GetContainedRenderers()[0]), renderer);
+
+    // A second culling component over the same renderer turns its own culling off and says so.
+    LogCapture log;
+    Animation& inner = AddAnimation(body);
+    inner.AddClip(MoveClip("inner", "", 0, 1));
+    inner.SetAnimateOnlyIfVisible(true);
+    ASSERT_EQ(inner.GetStateCount(), 1);
+    EXPECT_FALSE(inner.GetAnimateOnlyIfVisible());
+    EXPECT_TRUE(inner.GetContainedRenderers().empty());
+    EXPECT_TRUE(
+        log.Contains("Multiple visibility culling animations in the same hierarchy, animation culling for "
+                     "animation component in Body will be turned off."));
+    EXPECT_TRUE(outer.GetAnimateOnlyIfVisible());
+
+    DestroyObjectHighLevel(renderer, true);
+    EXPECT_TRUE(outer.GetContainedRenderers().empty());
 }

@@ -110,6 +110,12 @@ TEST_F(GUIClipDeviceTest, ARepaintMapsTheClipsLocalCoordinatesOntoItsScreenPixel
     EXPECT_FLOAT_EQ(m->Get(0, 0) * 0 + m->Get(0, 3), 0.0625f);
     EXPECT_FLOAT_EQ(m->Get(0, 0) * 30 + m->Get(0, 3), 0.9375f);
     EXPECT_FLOAT_EQ(m->Get(1, 1) * 40 + m->Get(1, 3), 0.9375f);
+    // Texture environments read the name as a built-in parameter, which holds the same matrix.
+    const Vorlex::FastPropertyName name("_GUIClipTextureMatrix");
+    ASSERT_TRUE(name.IsBuiltinMatrix());
+    const Matrix4x4f& builtin = Vorlex::GetBuiltinParamValues().GetMatrixParam(name.BuiltinIndex());
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(builtin.GetPtr()[i], m->GetPtr()[i]) << i;
 
     // A scaling GUI matrix scales what the clip draws about the screen origin.
     GUIClip::Pop(event, event.type);

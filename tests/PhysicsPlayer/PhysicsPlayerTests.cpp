@@ -16,7 +16,8 @@ constexpr int kFrames = 130;
 
 const ProcessResult& PlayedOnce()
 {
-    static const ProcessResult run = RunPlovex(QUELT_BUNDLE, kFrames);
+    // The audio report at the end gives the velocity each playing source last handed the audio kit.
+    static const ProcessResult run = RunPlovex(QUELT_BUNDLE, kFrames, {"--report-audio"}, {});
     return run;
 }
 
@@ -127,4 +128,40 @@ TEST(PhysicsPlayer, TheScriptsPhysicsClassesReadBackWhatTheEngineKeeps)
     for (const std::string& line : expected)
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << "missing: " << line << "\n"
                                                                             << PlayedOnce().output;
+}
+
+TEST(PhysicsPlayer, ASoundOnAMovingBodyTakesTheBodysVelocity)
+{
+    // The siren's body moves at (0,0,-7) with 1 or 2 fixed steps per frame, so a velocity made from its
+    // motion per frame would read -4.2 or -8.4.
+    const std::vector<std::string> lines =
+        MarkedLines(PlayedOnce().output, "plovex: audio source Siren velocity ");
+    ASSERT_EQ(lines.size(), 1u) << PlayedOnce().output;
+    EXPECT_EQ(lines[0], "0.000,0.000,-7.000");
+}
+
+TEST(PhysicsPlayer, ReadyMadeShapesCarryTheirMeshAndAColliderFittedToIt)
+{
+    const std::vector<std::string> lines = Lines();
+    // The components in order; the mesh renderer's wrapper is its managed base, Renderer. The plane's
+    // mesh collider is not built yet and stands in as a bare Collider.
+    const char* expected[] = {
+        "primitive -1 null",
+        "primitive 0 Sphere active=True Transform,MeshFilter,SphereCollider,Renderer mesh=Sphere "
+        "bounds=1.000,1.000,1.000 sphere radius=0.500 center=0.000,0.000,0.000",
+        "primitive 1 Capsule active=True Transform,MeshFilter,CapsuleCollider,Renderer mesh=Capsule "
+        "bounds=1.000,2.000,1.000 capsule radius=0.500 height=2.000 center=0.000,0.000,0.000",
+        "primitive 2 Cylinder active=True Transform,MeshFilter,CapsuleCollider,Renderer mesh=Cylinder "
+        "bounds=1.000,2.000,1.000 capsule radius=0.500 height=2.000 center=0.000,0.000,0.000",
+        "primitive 3 Cube active=True Transform,MeshFilter,BoxCollider,Renderer mesh=Cube "
+        "bounds=1.000,1.000,1.000 box size=1.000,1.000,1.000 center=0.000,0.000,0.000",
+        "primitive 4 Plane active=True Transform,MeshFilter,Collider,Renderer mesh=Plane "
+        "bounds=10.000,0.000,10.000 Collider",
+        "primitive 5 null"};
+    for (const char* line : expected)
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << "missing: " << line;
+    // Added later, a box takes the capsule renderer's 1x2x1 bounds and a sphere the cylinder's largest
+    // extent (without bounds they would be 1x1x1 and 0.5).
+    EXPECT_EQ(FirstStarting(lines, "added "), "added box box size=1.000,2.000,1.000 center=0.000,0.000,0.000 "
+                                              "added sphere sphere radius=1.000 center=0.000,0.000,0.000");
 }

@@ -91,6 +91,8 @@ TEST(ScriptedAnimation, EventMethodsReceiveEachParameterKind)
         2)
         << run.output;
     EXPECT_EQ(count("own mine 0 True"), 2);
+    // The event names the state that sent it (the script's own tracked state); a script-made one none.
+    EXPECT_EQ(count("sender reach same True own True"), 2) << run.output;
     EXPECT_EQ(count("float 2.5"), 2);
     // Kept beyond its call, it is out of scope.
     EXPECT_EQ(count("kept gone: Animation Event is out of scope"), 2) << run.output;
@@ -114,5 +116,42 @@ TEST(ScriptedAnimation, ScriptsSeeTheComponentAndItsStates)
             lines.begin(), lines.end(),
             "states 1 1 reach 1.0 Loop True 1.0 True True True True True Animation State out of bounds!"),
         1)
+        << run.output;
+}
+
+TEST(ScriptedAnimation, WhatAnEventMethodDestroysOrRemovesWaitsForTheEndOfTheWalk)
+{
+    const ProcessResult& run = PlayedOnce();
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::vector<std::string> doom;
+    for (const std::string& line : AnimationLines())
+        if (line.rfind("doom ", 0) == 0)
+            doom.push_back(line);
+    // Inside the method the destroyed component, game object or clip is still there and the next event
+    // of the same time still fires; after the walk each is gone. A state removed from inside the walk
+    // vanishes from lookups and enumeration at once.
+    const std::vector<std::string> expected = {"doom 0 inside animation True object True clip True",
+                                               "doom 0 walk went on",
+                                               "doom 1 inside animation True object True clip True",
+                                               "doom 1 walk went on",
+                                               "doom 2 inside animation True object True clip True",
+                                               "doom 2 walk went on",
+                                               "doom 3 removed True added True states 1 clips 1",
+                                               "doom 1 destroyed",
+                                               "doom 0 after animation False clip True",
+                                               "doom 2 after animation True clip False",
+                                               "doom 3 after animation True clip True"};
+    EXPECT_EQ(doom, expected) << run.output;
+}
+
+TEST(ScriptedAnimation, SamplingAClipOntoAHierarchyWithoutAnimationWrapsByTheClipsMode)
+{
+    const ProcessResult& run = PlayedOnce();
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> lines = AnimationLines();
+    // The arm's curve runs x 0 to 3 over one looping second: 0.5 s gives 1.5, 1.25 s wraps to 0.25.
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(), "sampled 1.500 1.000 0.750 null clip: NullReferenceException"),
+        lines.end())
         << run.output;
 }

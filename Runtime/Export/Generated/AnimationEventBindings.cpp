@@ -2,10 +2,12 @@
 // A managed event made by a script owns its record (m_Source 1); one handed to an event method
 // borrows the clip's record for the call (m_Source 0, read only) and loses it when the call returns.
 #include "Runtime/Animation/AnimationEvent.h"
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
 #include "Runtime/Mono/MainThreadReleaseQueue.h"
 #include "Runtime/Mono/MonoException.h"
 #include "Runtime/Mono/MonoExportUtility.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 
 namespace
@@ -144,4 +146,14 @@ SInt32 AnimationEvent_Get_Custom_PropMessageOptions(MonoObject* self)
 void AnimationEvent_Set_Custom_PropMessageOptions(MonoObject* self, SInt32 value)
 {
     Write(self).messageOptions = value;
+}
+
+// The state that sent the event, while its method runs; null for an event a script made.
+MonoObject* AnimationEvent_Get_Custom_PropAnimationState(MonoObject* self)
+{
+    AnimationState* state = Read(self).stateSender;
+    MonoManager* manager = GetMonoManagerPtr();
+    if (state == nullptr || manager == nullptr)
+        return nullptr;
+    return TrackedReferenceBaseToMonoObjectImpl(state, manager->GetCommonClasses().animationState);
 }

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Misc/Primitives.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -126,6 +127,11 @@ MonoObject* GameObject_CUSTOM_Find(MonoString* name)
 {
     Transform* found = FindActiveTransformWithPath(MonoStringToCpp(name).c_str());
     return found ? ObjectToMonoObjectImpl(found->GetGameObjectPtr()) : nullptr;
+}
+
+MonoObject* GameObject_CUSTOM_CreatePrimitive(SInt32 type)
+{
+    return ObjectToMonoObjectImpl(CreatePrimitive(type));
 }
 
 SInt32 GameObject_GetLayer(Reference<Quelt::GameObject> self)

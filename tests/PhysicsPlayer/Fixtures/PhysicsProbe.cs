@@ -183,4 +183,67 @@ public class ApiProbe : MonoBehaviour
         }
     }
 }
+
+// A gravity-free body carrying a sound, told to move at (0,0,-7): its source takes its position every
+// frame, so a velocity made from the frame's motion (1 or 2 fixed steps per frame) would differ from
+// the body's own.
+public class Siren : MonoBehaviour
+{
+    void Start()
+    {
+        GetComponent<AudioSource>().velocityUpdateMode = AudioVelocityUpdateMode.EveryFrame;
+        rigidbody.velocity = new Vector3(0, 0, -7);
+    }
+}
+
+// Makes each ready-made shape and logs its name, component kinds in order, mesh name and how its
+// collider fits the mesh; then adds colliders at run time to shapes whose renderer bounds are known.
+public class PrimitiveProbe : MonoBehaviour
+{
+    static string Kinds(GameObject shape)
+    {
+        string kinds = "";
+        foreach (Component component in shape.GetComponents<Component>())
+            kinds += (kinds.Length > 0 ? "," : "") + component.GetType().Name;
+        return kinds;
+    }
+
+    static string Fit(Collider collider)
+    {
+        if (collider is BoxCollider)
+            return "box size=" + Report.V(((BoxCollider)collider).size) + " center=" + Report.V(((BoxCollider)collider).center);
+        if (collider is SphereCollider)
+            return "sphere radius=" + Report.F(((SphereCollider)collider).radius) + " center=" + Report.V(((SphereCollider)collider).center);
+        if (collider is CapsuleCollider)
+            return "capsule radius=" + Report.F(((CapsuleCollider)collider).radius) + " height=" +
+                   Report.F(((CapsuleCollider)collider).height) + " center=" + Report.V(((CapsuleCollider)collider).center);
+        return collider == null ? "none" : collider.GetType().Name;
+    }
+
+    void Start()
+    {
+        for (int type = -1; type <= 5; ++type)
+        {
+            GameObject shape = GameObject.CreatePrimitive((PrimitiveType)type);
+            if (shape == null)
+            {
+                Report.Log("primitive " + type + " null");
+                continue;
+            }
+            shape.transform.position = new Vector3(60 + 5 * type, 20, 0);
+            MeshFilter filter = shape.GetComponent<MeshFilter>();
+            Mesh mesh = filter != null ? filter.sharedMesh : null;
+            Report.Log("primitive " + type + " " + shape.name + " active=" + shape.active + " " + Kinds(shape) +
+                       " mesh=" + (mesh != null ? mesh.name + " bounds=" + Report.V(mesh.bounds.size) : "none") +
+                       " " + Fit(shape.collider));
+        }
+        // Colliders added later fit the renderer's bounds of the tall capsule shape.
+        GameObject tall = GameObject.CreatePrimitive(PrimitiveType.Capsule);
+        tall.transform.position = new Vector3(100, 20, 0);
+        Destroy(tall.collider);
+        GameObject wide = GameObject.CreatePrimitive(PrimitiveType.Cylinder);
+        wide.transform.position = new Vector3(110, 20, 0);
+        Report.Log("added box " + Fit(tall.AddComponent<BoxCollider>()) + " added sphere " + Fit(wide.AddComponent<SphereCollider>()));
+    }
+}
 }

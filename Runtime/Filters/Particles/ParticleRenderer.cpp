@@ -1,0 +1,408 @@
+#include "Runtime/Filters/Particles/ParticleRenderer.h"
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+IMPLEMENT_CLASS(ParticleRenderer)
+IMPLEMENT_OBJECT_SERIALIZE(ParticleRenderer)
+
+namespace
+{
+constexpr float kHalfDiagonal = 0.70710677f;
+
+struct ParticleVertex
+{
+    Vector3f position;
+    Vector3f normal;
+    ColorRGBA32 color;
+    float u, v;
+};
+static_assert(sizeof(ParticleVertex) == 36);
+
+// The view depths of the sorted mode, kept for the life of the program.
+std::vector<float>& SortDepths()
+{
+    static std::vector<float>* s_Depths = new std::vector<float>;
+    return *s_Depths;
+}
+
+// Back to front by view depth (the most negative first); the array stays sorted from frame to frame,
+// so this is close to linear in steady scenes.
+void SortBackToFront(ParticleArray& particles, const Matrix4x4f& view)
+{
+    const size_t count = particles.size();
+    std::vector<float>& depths = SortDepths();
+    if (depths.size() < count)
+        depths.resize(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Vector3f& p = particles[i].position;
+        depths[i] = view.Get(2, 0) * p.x + view.Get(2, 1) * p.y + view.Get(2, 2) * p.z;
+    }
+    size_t i = 0;
+    while (i + 1 < count)
+    {
+        if (depths[i] > depths[i + 1])
+        {
+            std::swap(depths[i], depths[i + 1]);
+            std::swap(particles[i], particles[i + 1]);
+            i = i == 0 ? 1 : i - 1;
+        }
+        else
+            ++i;
+    }
+}
+
+struct SizeLimit
+{
+    bool orthographic = false;
+    float value = 0.0f; // orthographic: the limit; perspective: the factor of the view depth
+
+    float At(float depth) const { return orthographic ? value : depth * value; }
+};
+
+void WriteQuad(ParticleVertex* out, const Vector3f corners[4], const Rectf& uv, ColorRGBA32 color)
+{
+    const float uMin = uv.x, vMin = uv.y, uMax = uv.x + uv.width, vMax = uv.y + uv.height;
+    const float us[4] = {uMin, uMax, uMax, uMin};
+    const float vs[4] = {vMax, vMax, vMin, vMin};
+    for (int k = 0; k < 4; ++k)
+    {
+        out[k].position = corners[k];
+        out[k].normal = Vector3f(0.0f, 0.0f, 1.0f);
+        out[k].color = color;
+        out[k].u = us[k];
+        out[k].v = vs[k];
+    }
+}
+
+// The four corners of one particle's quad in view space, per render mode.
+void ParticleCorners(int mode, const Particle& p, const Matrix4x4f& view, const SizeLimit& limit,
+                     const Vector3f& right, const Vector3f& up, const Vector3f& cameraVelocity,
+                     float cameraVelocityScale, float lengthScale, float velocityScale, Vector3f corners[4])
+{
+    static const float kCornerX[4] = {-1.0f, 1.0f, 1.0f, -1.0f};
+    static const float kCornerY[4] = {1.0f, 1.0f, -1.0f, -1.0f};
+    if (mode == kStretch || mode == kForwardStretch)
+    {
+        const Vector3f w = p.velocity - cameraVelocity * cameraVelocityScale;
+        const float speedSquared = SqrMagnitude(w);
+        const float f =
+            speedSquared > 0.00001f ? velocityScale + lengthScale * p.size / std::sqrt(speedSquared) : 0.0f;
+        if (mode == kStretch)
+        {
+            const Vector3f head = view.MultiplyPoint3(p.position);
+            const Vector3f tail = view.MultiplyPoint3(p.position - f * w);
+            const float s = 0.5f * std::min(p.size, limit.At(tail.z));
+            const Vector3f cross = Cross(head, head - tail);
+            float ex = cross.x, ey = cross.y;
+            const float length = std::sqrt(ex * ex + ey * ey);
+            if (length > 0.0f)
+            {
+                ex = ex / length * s;
+                ey = ey / length * s;
+            }
+            else
+                ex = ey = 0.0f;
+            corners[0] = Vector3f(head.x + ex, head.y + ey, head.z);
+            corners[1] = Vector3f(tail.x + ex, tail.y + ey, tail.z);
+            corners[2] = Vector3f(tail.x - ex, tail.y - ey, tail.z);
+            corners[3] = Vector3f(head.x - ex, head.y - ey, head.z);
+            return;
+        }
+        const Vector3f a = view.MultiplyPoint3(p.position);
+        const Vector3f b = view.MultiplyPoint3(p.position + f * w);
+        const float s = 0.5f * std::min(p.size, limit.At(b.z));
+        float dx = b.x - a.x, dy = b.y - a.y;
+        if (dx * dx + dy * dy < 0.00001f)
+        {
+            dx = 1.0f;
+            dy = 0.0f;
+        }
+        const float length = std::sqrt(dx * dx + dy * dy);
+        const float ex = -dy / length * s, ey = dx / length * s;
+        corners[0] = Vector3f(a.x + ex, a.y + ey, a.z);
+        corners[1] = Vector3f(b.x + ex, b.y + ey, b.z);
+        corners[2] = Vector3f(b.x - ex, b.y - ey, b.z);
+        corners[3] = Vector3f(a.x - ex, a.y - ey, a.z);
+        return;
+    }
+    const Vector3f c = view.MultiplyPoint3(p.position);
+    const float cosR = std::cos(p.rotation), sinR = std::sin(p.rotation);
+    if (mode == kHorizontalBillboard || mode == kVerticalBillboard)
+    {
+        const float s = 0.5f * std::min(p.size, limit.At(c.z - kHalfDiagonal * p.size));
+        const Vector3f r = right * s, u = up * s;
+        for (int k = 0; k < 4; ++k)
+        {
+            float x = kCornerX[k], y = kCornerY[k];
+            if (p.rotation != 0.0f)
+            {
+                const float rx = x * cosR - y * sinR;
+                y = x * sinR + y * cosR;
+                x = rx;
+            }
+            corners[k] = view.MultiplyPoint3(p.position + x * r + y * u);
+        }
+        return;
+    }
+    // Billboards (modes 0 and 2, and any unknown mode).
+    const float s = 0.5f * std::min(p.size, limit.At(c.z));
+    for (int k = 0; k < 4; ++k)
+    {
+        float x = kCornerX[k] * s, y = kCornerY[k] * s;
+        if (p.rotation != 0.0f)
+        {
+            const float rx = x * cosR + y * sinR;
+            y = -x * sinR + y * cosR;
+            x = rx;
+        }
+        corners[k] = Vector3f(c.x + x, c.y + y, c.z);
+    }
+}
+} // namespace
+
+unsigned SelectParticleFrame(float energy, float startEnergy, int frameCount, float cycles)
+{
+    float life = energy / startEnergy;
+    life = std::isfinite(life) ? std::clamp(life, 0.0f, 1.0f) : 1.0f;
+    const float framesOverLife = static_cast<float>(frameCount) * cycles;
+    const UInt32 wholeFrames = static_cast<UInt32>(static_cast<long long>(framesOverLife));
+    // The division by 1.001 keeps a newborn particle on frame 0.
+    const UInt32 played = static_cast<UInt32>(framesOverLife / 1.001f * life);
+    return (wholeFrames - played - 1u) % static_cast<UInt32>(frameCount);
+}
+
+ParticleRenderer::ParticleRenderer(BaseAllocator* allocator, ObjectCreationMode mode)
+    : Renderer(kRendererParticle, allocator, mode)
+{
+    SetVisible(false);
+}
+
+void ParticleRenderer::Reset()
+{
+    Super::Reset();
+    m_StretchParticles = kBillboard;
+    m_LengthScale = 2.0f;
+    m_VelocityScale = 0.0f;
+    m_MaxParticleSize = 0.25f;
+    m_UVAnimation = UVAnimation();
+    m_CameraVelocityScale = 0.0f;
+}
+
+void ParticleRenderer::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    GenerateUVFrames();
+}
+
+void ParticleRenderer::CheckConsistency()
+{
+    Super::CheckConsistency();
+    if (!(m_MaxParticleSize > 0.0f))
+        m_MaxParticleSize = 0.0f;
+    m_UVAnimation.xTile = std::max(m_UVAnimation.xTile, 1);
+    m_UVAnimation.yTile = std::max(m_UVAnimation.yTile, 1);
+    if (!(m_UVAnimation.cycles > 0.0f))
+        m_UVAnimation.cycles = 0.0f;
+}
+
+void ParticleRenderer::GenerateUVFrames()
+{
+    m_UVAnimation.xTile = std::max(m_UVAnimation.xTile, 1);
+    m_UVAnimation.yTile = std::max(m_UVAnimation.yTile, 1);
+    const int x = m_UVAnimation.xTile, y = m_UVAnimation.yTile;
+    m_UVFrames.clear();
+    const long long count = static_cast<long long>(x) * y;
+    if (count <= 1 || count > std::numeric_limits<int>::max())
+        return;
+    m_UVFrames.resize(static_cast<size_t>(count));
+    for (int i = 0; i < static_cast<int>(count); ++i)
+    {
+        const int row = i / x;
+        Rectf& frame = m_UVFrames[static_cast<size_t>(i)];
+        frame.x = static_cast<float>(i - x * row) / static_cast<float>(x);
+        frame.y = 1.0f - 1.0f / static_cast<float>(y) - static_cast<float>(row) / static_cast<float>(y);
+        frame.width = 1.0f / static_cast<float>(x);
+        frame.height = 1.0f / static_cast<float>(y);
+    }
+}
+
+void ParticleRenderer::SetUVFrames(const Rectf* frames, int count)
+{
+    m_UVFrames.clear();
+    if (frames == nullptr || count <= 0 ||
+        static_cast<size_t>(count) > std::numeric_limits<size_t>::max() / sizeof(Rectf))
+        return;
+    m_UVFrames.assign(frames, frames + count);
+}
+
+void ParticleRenderer::UpdateParticleRenderer()
+{
+    UpdateManagerState(true);
+}
+
+void ParticleRenderer::UpdateRenderer()
+{
+    if (ParticleEmitter* emitter = QueryComponent<ParticleEmitter>())
+    {
+        const bool hasParticles = emitter->GetParticleCount() > 0;
+        SetVisible(hasParticles);
+        if (hasParticles)
+            BoundsChanged();
+    }
+    else
+        UpdateManagerState(false);
+    Renderer::UpdateRenderer();
+}
+
+bool ParticleRenderer::GetParticleBounds(MinMaxAABB& box, bool& worldSpace)
+{
+    ParticleEmitter* emitter = QueryComponent<ParticleEmitter>();
+    if (emitter == nullptr)
+        return false;
+    const PrivateParticleInfo& info = emitter->GetPrivateInfo();
+    box = info.aabb;
+    worldSpace = emitter->GetUseWorldSpace();
+    if (m_StretchParticles == kStretch)
+    {
+        for (const Particle& p : emitter->GetParticles())
+        {
+            const float speedSquared = SqrMagnitude(p.velocity);
+            if (speedSquared > 0.00001f)
+            {
+                const float length = std::sqrt(speedSquared);
+                box.Encapsulate(p.position -
+                                p.velocity * (m_VelocityScale + m_LengthScale * p.size / length));
+            }
+        }
+    }
+    const float grow = info.maxParticleSize * kHalfDiagonal;
+    box.m_Min -= Vector3f(grow, grow, grow);
+    box.m_Max += Vector3f(grow, grow, grow);
+    return true;
+}
+
+void ParticleRenderer::GetWorldAABB(AABB& result)
+{
+    MinMaxAABB box;
+    bool worldSpace = true;
+    if (!GetParticleBounds(box, worldSpace) || !(box.m_Min.x <= box.m_Max.x))
+    {
+        result = AABB(Vector3f::zero, Vector3f::zero);
+        return;
+    }
+    const AABB bounds(box.GetCenter(), box.GetExtent());
+    if (worldSpace)
+    {
+        result = bounds;
+        return;
+    }
+    Transform& transform = GetTransform();
+    TransformAABB(bounds, transform.GetRotation(), transform.GetPosition(), result);
+}
+
+void ParticleRenderer::GetLocalAABB(AABB& result)
+{
+    MinMaxAABB box;
+    bool worldSpace = true;
+    if (!GetParticleBounds(box, worldSpace) || !(box.m_Min.x <= box.m_Max.x))
+    {
+        result = AABB(Vector3f::zero, Vector3f::zero);
+        return;
+    }
+    const AABB bounds(box.GetCenter(), box.GetExtent());
+    if (!worldSpace)
+    {
+        result = bounds;
+        return;
+    }
+    Transform& transform = GetTransform();
+    InverseTransformAABB(bounds, transform.GetRotation(), transform.GetPosition(), result);
+}
+
+void ParticleRenderer::Render(int, const Vorlex::ChannelAssigns& channels)
+{
+    ParticleEmitter* emitter = QueryComponent<ParticleEmitter>();
+    if (emitter == nullptr || emitter->GetParticleCount() == 0 || device == nullptr)
+        return;
+    RenderManager* renderManager = GetRenderManager();
+    Camera* camera = renderManager != nullptr ? renderManager->GetCurrentCameraPtr() : nullptr;
+    if (camera == nullptr)
+        return;
+    ParticleArray& particles = emitter->GetParticles();
+    const int mode = m_StretchParticles;
+    Transform* cameraTransform = camera->QueryComponent<Transform>();
+
+    Vector3f right(1.0f, 0.0f, 0.0f), up(0.0f, 0.0f, 1.0f);
+    if (mode == kVerticalBillboard)
+    {
+        up = Vector3f(0.0f, 1.0f, 0.0f);
+        const Vector3f forward = cameraTransform != nullptr
+                                     ? cameraTransform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f))
+                                     : Vector3f(0.0f, 0.0f, 1.0f);
+        right = NormalizeSafe(Cross(up, forward));
+    }
+
+    const Matrix4x4f savedView = device->GetViewMatrix();
+    Matrix4x4f view = savedView;
+    Vector3f cameraVelocity = camera->GetVelocity();
+    if (!emitter->GetUseWorldSpace())
+    {
+        Transform& transform = GetTransform();
+        view = savedView * transform.GetLocalToWorldMatrixNoScale();
+        cameraVelocity = transform.InverseTransformDirection(cameraVelocity);
+    }
+
+    SizeLimit limit;
+    const float farWidth = camera->CalculateFarPlaneWorldSpaceLength();
+    limit.orthographic = camera->GetOrthographic();
+    limit.value =
+        limit.orthographic ? farWidth * m_MaxParticleSize : -farWidth * m_MaxParticleSize / camera->GetFar();
+
+    if (mode == kSortedBillboard)
+        SortBackToFront(particles, view);
+
+    const int frameCount = static_cast<int>(m_UVFrames.size());
+    // Cycles are kept finite and non-negative here too, so the frame arithmetic stays defined.
+    const float cycles =
+        std::isfinite(m_UVAnimation.cycles) ? std::clamp(m_UVAnimation.cycles, 0.0f, 1e6f) : 0.0f;
+
+    DynamicVBO* vbo = device->GetDynamicVBO();
+    const UInt32 vertexCount = static_cast<UInt32>(particles.size()) * 4u;
+    void* vertexMemory = nullptr;
+    void* indexMemory = nullptr;
+    if (vbo == nullptr ||
+        !vbo->GetChunk(15u, vertexCount, 0, DynamicVBO::kDrawQuads, &vertexMemory, &indexMemory))
+        return;
+    ParticleVertex* out = static_cast<ParticleVertex*>(vertexMemory);
+    const bool swizzle = gGraphicsCaps.needsToSwizzleVertexColors;
+    const Rectf wholeTexture(0.0f, 0.0f, 1.0f, 1.0f);
+    for (const Particle& p : particles)
+    {
+        Vector3f corners[4];
+        ParticleCorners(mode, p, view, limit, right, up, cameraVelocity, m_CameraVelocityScale, m_LengthScale,
+                        m_VelocityScale, corners);
+        Rectf uv = wholeTexture;
+        if (frameCount >= 1)
+            uv = m_UVFrames[SelectParticleFrame(p.energy, p.startEnergy, frameCount, cycles)];
+        ColorRGBA32 color = p.color;
+        if (swizzle)
+            std::swap(color.r, color.b);
+        WriteQuad(out, corners, uv, color);
+        out += 4;
+    }
+    vbo->ReleaseChunk(vertexCount, 0);
+    device->SetViewMatrix(Matrix4x4f::identity.GetPtr());
+    vbo->DrawChunk(channels, static_cast<UInt32>(particles.size()) * 2u);
+    device->SetViewMatrix(savedView.GetPtr());
+}

@@ -1,0 +1,91 @@
+// Runtime/Filters/Particles/ParticleRenderer.h
+// `ParticleRenderer` (class 26): draws the particles of its game object's emitter as one batch of
+// view-space quads (camera-facing billboards, quads stretched along the motion, or quads in a fixed
+// plane) through the device's shared dynamic vertex buffer, one draw per renderer, with a flip-book of
+// texture cells over each particle's life. It is invisible while the emitter holds no particles.
+// Render modes outside the six known ones draw as billboards. Main thread only; the depth buffer of
+// the sorted mode is shared by all renderers.
+#pragma once
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Math/Rect.h"
+#include <vector>
+
+enum ParticleRenderMode
+{
+    kBillboard = 0,
+    kForwardStretch = 1,
+    kSortedBillboard = 2,
+    kStretch = 3,
+    kHorizontalBillboard = 4,
+    kVerticalBillboard = 5
+};
+
+// The flip-book grid of the texture and how often it plays over a particle's life.
+struct UVAnimation
+{
+    int xTile = 1;
+    int yTile = 1;
+    float cycles = 1.0f;
+
+    static const char* GetTypeString() { return "UVAnimation"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(xTile, "x Tile", 2048);
+        transfer.Transfer(yTile, "y Tile", 2048);
+        transfer.Transfer(cycles, "cycles", 2048);
+    }
+};
+
+// The flip-book frame (0 .. frameCount - 1, frameCount >= 1) of a particle with `energy` of its
+// `startEnergy` left: frame 0 at birth, cycles x frameCount frames over the life, wrapping. A zero
+// start energy or a non-finite share of life left gives frame 0.
+unsigned SelectParticleFrame(float energy, float startEnergy, int frameCount, float cycles);
+
+class ParticleRenderer : public Renderer
+{
+    REGISTER_DERIVED_CLASS(ParticleRenderer, Renderer)
+    DECLARE_OBJECT_SERIALIZE(ParticleRenderer)
+public:
+    ParticleRenderer(BaseAllocator* allocator, ObjectCreationMode mode);
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void CheckConsistency() override;
+    void Reset() override;
+    void GetWorldAABB(AABB& box) override;
+    void GetLocalAABB(AABB& box) override;
+    void UpdateRenderer() override;
+    void Render(int subsetIndex, const Vorlex::ChannelAssigns& channels) override;
+
+    // The emitter's update queues the renderer for this frame's renderer update.
+    void UpdateParticleRenderer();
+
+    // Rebuilds the frames from the tiles (a 1 x 1 grid gives none).
+    void GenerateUVFrames();
+    void SetUVFrames(const Rectf* frames, int count);
+    const std::vector<Rectf>& GetUVFrames() const { return m_UVFrames; }
+
+    int m_StretchParticles = kBillboard; // the render mode
+    float m_LengthScale = 2.0f;
+    float m_VelocityScale = 0.0f;
+    float m_MaxParticleSize = 0.25f; // fraction of the view's width
+    UVAnimation m_UVAnimation;
+    float m_CameraVelocityScale = 0.0f;
+
+private:
+    // The emitter's bounds with stretch tails and the largest quad, in the particles' space.
+    bool GetParticleBounds(MinMaxAABB& box, bool& worldSpace);
+
+    std::vector<Rectf> m_UVFrames;
+};
+
+template <class TransferFunction> void ParticleRenderer::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    TransferSetVersion(transfer, 2);
+    transfer.Transfer(m_CameraVelocityScale, "m_CameraVelocityScale", 0);
+    transfer.Transfer(m_StretchParticles, "m_StretchParticles", 2048);
+    transfer.Transfer(m_LengthScale, "m_LengthScale", 2048);
+    transfer.Transfer(m_VelocityScale, "m_VelocityScale", 0);
+    transfer.Transfer(m_MaxParticleSize, "m_MaxParticleSize", 0);
+    transfer.Transfer(m_UVAnimation, "UV Animation", 0);
+}

@@ -1,0 +1,147 @@
+// The simple GUI controls through the GUI manager with a real script component: what a press and a
+// release do to buttons, repeat buttons, toggles and selection grids, and the managed style objects.
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GUI/GUIClip.h"
+#include "Runtime/GUI/GUIManager.h"
+#include "Runtime/GUI/GUIPass.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "tests/MonoLifecycle/LifecycleTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace LifecycleTest;
+
+namespace
+{
+class ControlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitGUIManager();
+        InitGUIClipGlobals();
+        InstallGUIPass();
+        TakeTrace();
+    }
+    void TearDown() override
+    {
+        if (Object* go = Object::IDToPointer(m_Object))
+            DestroyObjectHighLevel(go);
+        SetGUIEventDispatcher(nullptr);
+        CleanupGUIManager();
+        ReleaseGUIClipGlobals();
+    }
+
+    void Use(const char* kind, int xCount = 2)
+    {
+        int x = xCount;
+        CallStatic("Controls", "Use", {MonoStringNew(kind), &x});
+        Quelt::GameObject& go = NewGameObject("controls");
+        m_Object = go.GetInstanceID();
+        AddScript(go, "ControlProbe");
+    }
+
+    std::string Send(int type, float x, float y)
+    {
+        InputEvent event;
+        event.type = type;
+        event.mousePosition = Vector2f(x, y);
+        GetGUIManager().QueueEvent(event);
+        GetGUIManager().SendQueuedEvents();
+        return TakeTrace();
+    }
+
+    int m_Object = 0;
+};
+
+constexpr int kDown = InputEvent::kMouseDown;
+constexpr int kUp = InputEvent::kMouseUp;
+constexpr int kDrag = InputEvent::kMouseDrag;
+} // namespace
+
+TEST_F(ControlTest, AButtonClicksOnlyWhenReleasedOverItAfterAPressOnIt)
+{
+    Use("button");
+    EXPECT_EQ(Send(kDown, 10, 10), "button False used=True changed=False");
+    EXPECT_EQ(Send(kDrag, 150, 10), "button False used=True changed=False");
+    EXPECT_EQ(Send(kUp, 10, 10), "button True used=True changed=False");
+    // Dragged off and released outside: no click, the release is still the button's.
+    Send(kDown, 10, 10);
+    EXPECT_EQ(Send(kUp, 150, 150), "button False used=True changed=False");
+    // Pressed outside and released inside: nothing, and the events stay for others.
+    EXPECT_EQ(Send(kDown, 150, 150), "button False used=False changed=False");
+    EXPECT_EQ(Send(kUp, 10, 10), "button False used=False changed=False");
+}
+
+TEST_F(ControlTest, ARepeatButtonIsTrueOnEachRepaintWhileHeldOverItAndOnTheReleaseOverIt)
+{
+    Use("repeat");
+    Send(kDown, 10, 10);
+    GetGUIManager().Repaint();
+    EXPECT_EQ(TakeTrace(), "repaint True");
+    Send(kDrag, 150, 10);
+    GetGUIManager().Repaint();
+    EXPECT_EQ(TakeTrace(), "repaint False");
+    EXPECT_EQ(Send(kUp, 10, 10), "repeat True used=True changed=False");
+    GetGUIManager().Repaint();
+    EXPECT_EQ(TakeTrace(), "repaint False");
+}
+
+TEST_F(ControlTest, AToggleReleasedOverItFlipsAndSetsChanged)
+{
+    Use("toggle");
+    EXPECT_EQ(Send(kDown, 10, 10), "toggle False used=True changed=False");
+    EXPECT_EQ(Send(kUp, 10, 10), "toggle True used=True changed=True");
+    Send(kDown, 10, 10);
+    EXPECT_EQ(Send(kUp, 150, 150), "toggle True used=True changed=False");
+}
+
+TEST_F(ControlTest, ASelectionGridSelectsTheCellNearestTheReleaseAndSetsChanged)
+{
+    // Five cells in two columns: three rows of 20 pixels in 100 x 60, the last row half full.
+    Use("grid", 2);
+    EXPECT_EQ(Send(kDown, 70, 30), "grid -1 used=True changed=False");
+    EXPECT_EQ(Send(kUp, 70, 30), "grid 3 used=True changed=True");
+    // Released over the empty half of the last row: the nearest cell, 10 pixels left of the point
+    // (the cell above is 15 pixels away).
+    Send(kDown, 60, 55);
+    EXPECT_EQ(Send(kUp, 60, 55), "grid 4 used=True changed=True");
+}
+
+TEST_F(ControlTest, AGridWithoutColumnsIsOneColumnAndAnEmptyGridTakesNoControlID)
+{
+    // Five rows of 12 pixels.
+    Use("grid", 0);
+    Send(kDown, 80, 30);
+    EXPECT_EQ(Send(kUp, 80, 30), "grid 2 used=True changed=True");
+    TearDown();
+    SetUp();
+    Use("emptygrid");
+    EXPECT_EQ(Send(kDown, 10, 10), "emptygrid 3 1 used=False changed=False");
+}
+
+TEST(ManagedStyles, OffsetsAreCopiedIntoTheStyleAndGrowOrShrinkRectangles)
+{
+    EXPECT_EQ(
+        CallStaticString("StyleChecks", "Offsets"),
+        "52/7 (x:9.00, y:7.00, width:23.00, height:27.00) (x:11.00, y:13.00, width:17.00, height:13.00) 1 2 "
+        "1/9");
+}
+
+TEST(ManagedStyles, ANewStyleClipsStretchesInWidthOnlyAndRoundsItsScreenSizeUp)
+{
+    EXPECT_EQ(CallStaticString("StyleChecks", "Defaults"), "Clip True False 15x10 40x10");
+}
+
+TEST(ManagedStyles, TemporaryContentIsSharedAndTheHashOfAnEmptyTextIsZero)
+{
+    EXPECT_EQ(CallStaticString("StyleChecks", "Contents"), "same two 0 0 True");
+}
+
+TEST(ManagedStyles, ReleasingANativeRecordTwiceReleasesItOnce)
+{
+    EXPECT_EQ(CallStaticString("StyleChecks", "ReleaseTwice"), "released");
+}

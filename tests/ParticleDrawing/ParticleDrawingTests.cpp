@@ -1,0 +1,295 @@
+// One particle drawn in each render mode by a camera at (0, 0, -10) looking along +z (60 degrees, a
+// 64x64 surface: one world unit at the particle's depth is about 5.5 pixels), read back as pixels;
+// and many particles of several renderers drawn with one call per renderer.
+#include "External/vorlex/VorlexRuntime.h"
+#include "Platform/HeadlessGLES.h"
+#include "Runtime/BaseClasses/BaseClassesRegistration.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistration.h"
+#include "Runtime/Camera/RenderLoopRegistration.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Scene.h"
+#include "Runtime/Camera/ScreenManagerIPhone.h"
+#include "Runtime/Dynamics/DynamicsRegistration.h"
+#include "Runtime/Filters/Mesh/MeshRegistration.h"
+#include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
+#include "Runtime/Filters/Particles/ParticleRenderer.h"
+#include "Runtime/Filters/Particles/ParticlesRegistration.h"
+#include "Runtime/GameCode/RenderingServiceHooks.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceSetup.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/GraphicsRegistration.h"
+#include "Runtime/Input/InputRegistration.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Materials/MaterialsRegistration.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Shaders/ShaderRuntimeHooks.h"
+#include "Runtime/Transform/Transform.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr int kSize = 64;
+
+HeadlessGLES& Surface()
+{
+    static HeadlessGLES* s_Surface = new HeadlessGLES;
+    return *s_Surface;
+}
+
+class DrawingEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        Object::SetMaximumClassID(Object::kDefaultMaxClassID);
+        RegisterBaseClassesClasses();
+        RegisterTransformClasses();
+        RegisterMiscTimeClasses();
+        RegisterPlayerSettingsClasses();
+        RegisterInputClasses();
+        RegisterGraphicsClasses();
+        RegisterMaterialsClasses();
+        RegisterCameraClasses();
+        RegisterMeshClasses();
+        RegisterRenderLoopClasses();
+        RegisterDynamicsClasses();
+        RegisterParticleClasses();
+        RegisterPlaceholderClasses();
+        Object::InitializeAllClasses();
+        Quelt::GameObject::InitializeMessageIdentifiers();
+        ManagerContext::InitializeClasses();
+        RegisterDefaultTagsAndLayerMasks();
+        setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+        if (!Surface().Create(kSize, kSize))
+            return;
+        SetGfxDeviceHooks(GfxDeviceHooks());
+        device = CreateGLESGfxDevice();
+        Vorlex::InstallShaderRuntime();
+        Vorlex::InitVorlex();
+        Object::CallInitializeClass();
+        Quelt::GameObject::InitializeMessageHandlers();
+        builtintex::GenerateBuiltinTextures();
+        InstallRenderLoopHooks();
+    }
+    void TearDown() override
+    {
+        delete device;
+        device = nullptr;
+        Surface().Destroy();
+        Object::CleanupAllClasses();
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const gEnvironment =
+    ::testing::AddGlobalTestEnvironment(new DrawingEnvironment);
+
+template <class T> T& Attach(Quelt::GameObject& gameObject)
+{
+    Object* component = Object::Produce(T::GetClassIDStatic());
+    component->Reset();
+    gameObject.AddComponent(*static_cast<Quelt::Component*>(component));
+    return *static_cast<T*>(component);
+}
+
+class ParticleDrawing : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(device, nullptr) << Surface().GetError();
+        device->SetViewport(0, 0, kSize, kSize);
+        InitScreenManager();
+        static_cast<ScreenManagerIPhone&>(GetScreenManager()).SetScreenDimensions(kSize, kSize);
+        m_Render = static_cast<RenderManager*>(Object::Produce(ClassID(RenderManager)));
+        SetManagerPtrInContext(ManagerContext::kRenderManager, m_Render);
+        m_Render->SetWindowRect(Rectf(0.0f, 0.0f, kSize, kSize));
+        m_Time = static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager)));
+        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
+        m_Scene = static_cast<Quelt::Scene*>(Object::Produce(ClassID(Scene)));
+        m_Scene->Reset();
+        SetManagerPtrInContext(ManagerContext::kScene, m_Scene);
+        m_Settings = static_cast<RenderSettings*>(Object::Produce(ClassID(RenderSettings)));
+        m_Settings->Reset();
+        SetManagerPtrInContext(ManagerContext::kRenderSettings, m_Settings);
+        m_Settings->AwakeFromLoad(kDefaultAwakeFromLoad);
+
+        Quelt::GameObject& cameraObject = NewObject("Camera", Vector3f(0, 0, -10));
+        Camera& camera = Attach<Camera>(cameraObject);
+        camera.SetClearFlags(Camera::kSolidColour);
+        camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+        camera.SetFov(60.0f);
+        camera.SetNear(0.3f);
+        camera.SetFar(100.0f);
+        cameraObject.Activate();
+        m_Material = Quelt::Material::CreateMaterial(
+            "Shader \"Test/Particles\" { SubShader { Pass { Cull Off ZWrite Off Lighting Off "
+            "BindChannels { Bind \"Color\", color Bind \"Vertex\", vertex } } } }",
+            0);
+    }
+    void TearDown() override
+    {
+        for (Quelt::GameObject* object : m_Objects)
+        {
+            std::vector<Object*> components;
+            for (int i = 0; i < object->GetComponentCount(); ++i)
+                components.push_back(object->GetComponentPtrAtIndex(i));
+            for (Object* component : components)
+                DestroySingleObject(component);
+            DestroySingleObject(object);
+        }
+        m_Objects.clear();
+        DestroySingleObject(m_Material);
+        RenderingServices::FlushCuller(nullptr);
+        for (int slot : {ManagerContext::kScene, ManagerContext::kRenderSettings,
+                         ManagerContext::kTimeManager, ManagerContext::kRenderManager})
+        {
+            Object* manager = GetManagerPtrFromContext(slot);
+            SetManagerPtrInContext(slot, nullptr);
+            DestroySingleObject(manager);
+        }
+        ReleaseScreenManager();
+        Renderer::UpdateAllRenderers();
+    }
+    Quelt::GameObject& NewObject(const char* name, const Vector3f& position)
+    {
+        auto* object = static_cast<Quelt::GameObject*>(Object::Produce(ClassID(GameObject)));
+        object->Reset();
+        object->SetName(name);
+        Attach<Transform>(*object).SetPosition(position);
+        m_Objects.push_back(object);
+        return *object;
+    }
+    // A particle system at the origin in render mode `mode`, emission off.
+    EllipsoidParticleEmitter& MakeSystem(int mode, ParticleRenderer** rendererOut = nullptr)
+    {
+        Quelt::GameObject& object = NewObject("Particles", Vector3f::zero);
+        EllipsoidParticleEmitter& emitter = Attach<EllipsoidParticleEmitter>(object);
+        ParticleRenderer& renderer = Attach<ParticleRenderer>(object);
+        renderer.m_StretchParticles = mode;
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(PPtr<Quelt::Material>(m_Material), 0);
+        object.Activate();
+        emitter.SetEmit(false);
+        if (rendererOut != nullptr)
+            *rendererOut = &renderer;
+        return emitter;
+    }
+    void RunFrame()
+    {
+        ParticleEmitter::UpdateAllParticleSystems();
+        m_Scene->ReleaseInvisibleSlots(static_cast<short>(m_Time->GetSceneFrameCount()));
+        m_Time->IncrementSceneFrameCount();
+        Renderer::UpdateAllRenderers();
+        device->GetFrameStats().ResetFrame();
+        m_Render->RenderCameras();
+    }
+    bool Lit(int x, int y) const
+    {
+        const HeadlessGLES::Pixel p = Surface().ReadPixel(x, y);
+        return p.r > 128;
+    }
+
+    RenderManager* m_Render = nullptr;
+    TimeManager* m_Time = nullptr;
+    Quelt::Scene* m_Scene = nullptr;
+    RenderSettings* m_Settings = nullptr;
+    Quelt::Material* m_Material = nullptr;
+    std::vector<Quelt::GameObject*> m_Objects;
+};
+} // namespace
+
+TEST_F(ParticleDrawing, EachRenderModeBuildsItsQuadWhereItsModeSays)
+{
+    struct Case
+    {
+        const char* what;
+        int mode;
+        Vector3f velocity;
+        std::vector<std::pair<int, int>> lit, dark; // pixels (x, y from the bottom)
+    };
+    // The centre pixel is (32, 32); x 26 and 38 lie about one unit left and right of the particle. A
+    // stretched quad (length 2 x size for a speed of 1) runs from the particle to one side only.
+    const Case cases[] = {
+        {"billboard", kBillboard, Vector3f::zero, {{32, 32}}, {{26, 32}, {38, 32}}},
+        {"sorted billboard", kSortedBillboard, Vector3f::zero, {{32, 32}}, {{26, 32}, {38, 32}}},
+        {"stretch trails behind the motion", kStretch, Vector3f(1, 0, 0), {{30, 32}, {26, 32}}, {{35, 32}}},
+        {"forward stretch leads the motion",
+         kForwardStretch,
+         Vector3f(1, 0, 0),
+         {{34, 32}, {38, 32}},
+         {{29, 32}}},
+        {"a horizontal quad is edge-on to a level camera",
+         kHorizontalBillboard,
+         Vector3f::zero,
+         {},
+         {{32, 34}, {32, 30}}},
+        {"a vertical quad faces the camera",
+         kVerticalBillboard,
+         Vector3f::zero,
+         {{32, 32}},
+         {{26, 32}, {38, 32}}},
+        {"an unknown mode draws a billboard", 9, Vector3f::zero, {{32, 32}}, {{26, 32}, {38, 32}}},
+    };
+    for (const Case& c : cases)
+    {
+        ParticleRenderer* renderer = nullptr;
+        EllipsoidParticleEmitter& emitter = MakeSystem(c.mode, &renderer);
+        emitter.Emit(Vector3f::zero, c.velocity, 1.0f, 5.0f, ColorRGBA32(255, 255, 255, 255), 0.0f, 0.0f);
+        RunFrame();
+        for (const auto& [x, y] : c.lit)
+            EXPECT_TRUE(Lit(x, y)) << c.what << " at " << x << "," << y;
+        for (const auto& [x, y] : c.dark)
+            EXPECT_FALSE(Lit(x, y)) << c.what << " at " << x << "," << y;
+        EXPECT_EQ(device->GetFrameStats().GetDrawStats().calls, 1) << c.what;
+        emitter.GetGameObject().Deactivate();
+    }
+}
+
+TEST_F(ParticleDrawing, EveryRendererDrawsAllItsQuadsInOneCall)
+{
+    for (int mode : {kBillboard, kSortedBillboard, kStretch})
+    {
+        EllipsoidParticleEmitter& emitter = MakeSystem(mode);
+        emitter.m_MinSize = emitter.m_MaxSize = 0.2f;
+        emitter.m_RndVelocity = Vector3f(1, 1, 1);
+        emitter.Emit(300u, 1.0f);
+    }
+    RunFrame();
+    const GfxDeviceStats::DrawStats& draws = device->GetFrameStats().GetDrawStats();
+    EXPECT_EQ(draws.calls, 3);
+    EXPECT_EQ(draws.vertices, 3 * 300 * 4);
+}
+
+TEST_F(ParticleDrawing, SortedBillboardsLeaveTheirEmitterBackToFront)
+{
+    EllipsoidParticleEmitter& emitter = MakeSystem(kSortedBillboard);
+    for (float z : {-2.0f, 3.0f, 0.0f, 5.0f, 1.0f})
+        emitter.Emit(Vector3f(0, 0, z), Vector3f::zero, 0.2f, 5.0f, ColorRGBA32(255, 255, 255, 255), 0, 0);
+    RunFrame();
+    const ParticleArray& particles = emitter.GetParticles();
+    for (size_t i = 0; i + 1 < particles.size(); ++i)
+        EXPECT_GT(particles[i].position.z, particles[i + 1].position.z) << "the farthest first";
+}
+
+TEST_F(ParticleDrawing, LocalSpaceParticlesAreDrawnWhereTheirTransformPutsThem)
+{
+    EllipsoidParticleEmitter& emitter = MakeSystem(kBillboard);
+    emitter.SetUseWorldSpace(false);
+    emitter.GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(3.0f, 0.0f, 0.0f));
+    emitter.Emit(Vector3f::zero, Vector3f::zero, 1.0f, 5.0f, ColorRGBA32(255, 255, 255, 255), 0.0f, 0.0f);
+    RunFrame();
+    // Three units right of the centre is about 16 pixels.
+    EXPECT_TRUE(Lit(48, 32));
+    EXPECT_FALSE(Lit(32, 32));
+}

@@ -1,0 +1,114 @@
+// The particle renderer's state without a device: flip-book frames, repaired settings, visibility
+// following the emitter, and bounds that cover stretched tails and the largest quad.
+#include "tests/Particles/ParticleTestSupport.h"
+
+#include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
+#include "Runtime/Filters/Particles/ParticleRenderer.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+
+TEST(ParticleRendererFrames, AGridRunsLeftToRightFromTheTopRowAndOneCellGivesNoFrames)
+{
+    Quelt::GameObject& object = MakeObject("Frames", Vector3f::zero);
+    ParticleRenderer& renderer = Add<ParticleRenderer>(object);
+    renderer.m_UVAnimation.xTile = 4;
+    renderer.m_UVAnimation.yTile = 2;
+    EXPECT_TRUE(renderer.GetUVFrames().empty()) << "frames are rebuilt only at the next awake";
+    renderer.AwakeFromLoad(kDefaultAwakeFromLoad);
+    const std::vector<Rectf>& frames = renderer.GetUVFrames();
+    ASSERT_EQ(frames.size(), 8u);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_FLOAT_EQ(frames[i].x, 0.25f * static_cast<float>(i));
+        EXPECT_FLOAT_EQ(frames[i].y, 0.5f);
+        EXPECT_FLOAT_EQ(frames[i + 4].y, 0.0f);
+        EXPECT_FLOAT_EQ(frames[i].width, 0.25f);
+        EXPECT_FLOAT_EQ(frames[i].height, 0.5f);
+    }
+    renderer.m_UVAnimation.xTile = 0;
+    renderer.m_UVAnimation.yTile = -3;
+    renderer.GenerateUVFrames();
+    EXPECT_TRUE(renderer.GetUVFrames().empty());
+    EXPECT_EQ(renderer.m_UVAnimation.xTile, 1);
+    EXPECT_EQ(renderer.m_UVAnimation.yTile, 1);
+    DestroyObjectHighLevel(&object);
+}
+
+TEST(ParticleRendererFrames, AParticleStartsOnTheFirstFrameAndShowsTheBottomRowAfterHalfItsLife)
+{
+    struct Case
+    {
+        float energy, startEnergy, cycles;
+        unsigned frame;
+    };
+    const Case cases[] = {
+        {2.0f, 2.0f, 1.0f, 0}, // newborn
+        {1.0f, 2.0f, 1.0f, 4}, // half its life: the first frame of the bottom row of a 4 x 2 grid
+        {0.01f, 2.0f, 1.0f, 7}, {1.0f, 2.0f, 2.0f, 0}, // two cycles: half way wraps to the start
+        {1.0f, 0.0f, 1.0f, 0},                         // zero start energy
+        {0.0f, 0.0f, 1.0f, 0},                         // NaN share of life
+        {5.0f, 2.0f, 1.0f, 0},                         // more energy than at birth
+        {-1.0f, 2.0f, 1.0f, 7},                        // past its end
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SelectParticleFrame(c.energy, c.startEnergy, 8, c.cycles), c.frame)
+            << c.energy << " of " << c.startEnergy << ", cycles " << c.cycles;
+}
+
+namespace
+{
+class ParticleDrawing : public ParticleTest
+{
+};
+} // namespace
+
+TEST_F(ParticleDrawing, TheRendererIsVisibleExactlyWhileItsEmitterHoldsParticles)
+{
+    Quelt::GameObject& object = MakeObject("Visible", Vector3f::zero);
+    EllipsoidParticleEmitter& emitter = Add<EllipsoidParticleEmitter>(object);
+    ParticleRenderer& renderer = Add<ParticleRenderer>(object);
+    emitter.SetEmit(false);
+    emitter.UpdateParticleSystem(0.1f);
+    EXPECT_TRUE(renderer.IsQueuedForUpdate());
+    renderer.UpdateRenderer();
+    EXPECT_FALSE(renderer.GetVisible());
+    emitter.Emit(3u, 1.0f);
+    emitter.UpdateParticleSystem(0.1f);
+    renderer.UpdateRenderer();
+    EXPECT_TRUE(renderer.GetVisible());
+}
+
+TEST_F(ParticleDrawing, BoundsCoverStretchTailsAndHalfTheLargestQuadsDiagonal)
+{
+    Quelt::GameObject& object = MakeObject("Bounds", Vector3f(5.0f, 0.0f, 0.0f));
+    EllipsoidParticleEmitter& emitter = Add<EllipsoidParticleEmitter>(object);
+    ParticleRenderer& renderer = Add<ParticleRenderer>(object);
+    emitter.m_MinSize = emitter.m_MaxSize = 1.0f;
+    emitter.SetEmit(false);
+    emitter.UpdateParticleSystem(0.0f); // the shared state takes maxSize
+    emitter.Emit(Vector3f(5.0f, 0.0f, 0.0f), Vector3f(0.0f, 2.0f, 0.0f), 1.0f, 1.0f,
+                 ColorRGBA32(255, 255, 255, 255), 0.0f, 0.0f);
+    renderer.m_StretchParticles = kStretch;
+    renderer.m_LengthScale = 2.0f;
+    renderer.m_VelocityScale = 0.5f;
+    AABB world;
+    renderer.GetWorldAABB(world);
+    // The tail reaches P - v (0.5 + 2 * 1 / 2) = y -3; the box grows by 0.7071 on every side.
+    EXPECT_NEAR(world.GetMin().y, -3.0f - 0.70710677f, 1e-4f);
+    EXPECT_NEAR(world.GetMax().y, 0.70710677f, 1e-4f);
+    AABB local;
+    renderer.GetLocalAABB(local);
+    EXPECT_NEAR(local.GetCenter().x, 0.0f, 1e-4f) << "world-space particles carried back into the object";
+}
+
+TEST_F(ParticleDrawing, ConsistencyRepairsSizesTilesAndCycles)
+{
+    Quelt::GameObject& object = MakeObject("Repaired", Vector3f::zero);
+    ParticleRenderer& renderer = Add<ParticleRenderer>(object);
+    renderer.m_MaxParticleSize = -1.0f;
+    renderer.m_UVAnimation = UVAnimation{0, -2, -1.0f};
+    renderer.CheckConsistency();
+    EXPECT_EQ(renderer.m_MaxParticleSize, 0.0f);
+    EXPECT_EQ(renderer.m_UVAnimation.xTile, 1);
+    EXPECT_EQ(renderer.m_UVAnimation.yTile, 1);
+    EXPECT_EQ(renderer.m_UVAnimation.cycles, 0.0f);
+}
