@@ -108,8 +108,11 @@ public:
     void SetLightmapIndexInt(int index);
     bool IsLightmappedForRendering() const { return m_LightmapIndex < 254; }
     const Vector4f& GetLightmapTilingOffset() const { return m_LightmapTilingOffset; }
+    void SetLightmapTilingOffset(const Vector4f& scaleOffset) { m_LightmapTilingOffset = scaleOffset; }
     // (1, 1, 0, 0) for a statically batched renderer, whose coordinates are already combined.
     Vector4f GetLightmapSTForRendering() const;
+    bool GetCastShadows() const { return m_CastShadows; }
+    bool GetReceiveShadows() const { return m_ReceiveShadows; }
     bool IsVisibleInScene() const { return m_Node.m_Slot != nullptr; }
     bool IsInScene() const { return m_Node.m_ListNode.IsInList(); }
     // Leaves the culling scene; a renderer that was visible is told it became invisible.

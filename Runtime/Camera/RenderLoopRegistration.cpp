@@ -18,6 +18,7 @@
 int RegisterClass_Renderer();
 int RegisterClass_MeshRenderer();
 int RegisterClass_MeshFilter();
+int RegisterClass_SkinnedMeshRenderer();
 int RegisterClass_Light();
 int RegisterClass_RenderSettings();
 int RegisterClass_Skybox();
@@ -31,6 +32,7 @@ void RegisterRenderLoopClasses()
     RegisterClass_Renderer();
     RegisterClass_MeshRenderer();
     RegisterClass_MeshFilter();
+    RegisterClass_SkinnedMeshRenderer();
     Quelt::RegisterClass_Scene();
     RegisterClass_Light();
     RegisterClass_RenderSettings();

@@ -85,6 +85,7 @@ public:
     Quelt::Material* GetAndAssignInstantiatedMaterial(int index, bool allowInEditMode);
     bool IsStaticBatched() const { return !m_SubsetIndices.empty(); }
     void SetStaticBatchRoot(PPtr<Transform> root) { m_StaticBatchRoot = root; }
+    PPtr<Transform> GetStaticBatchRoot() const { return m_StaticBatchRoot; }
 
     // ---- state ----
     bool GetEnabled() const { return m_Enabled; }

@@ -16,6 +16,8 @@
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/Graphics/Texture.h"
+#include <cstdint>
+#include <vector>
 
 #include <cstdlib>
 
@@ -84,6 +86,8 @@ public:
     // ---- pixel access (Texture2DPixels.cpp); only while the texture keeps its pixels ----
     // A view of mip level `mipLevel` of image `image`; false without pixels or for compressed formats.
     bool GetWriteImageReference(ImageReference* out, int image, int mipLevel);
+    // The PNG file of level 0 of image 0 (ARGB32 and RGB24 only; other formats log and answer false).
+    bool EncodeToPNG(std::vector<uint8_t>& buffer);
     // False (logging why, naming the texture) when the texture keeps no pixels.
     bool CheckHasPixelData() const;
     // Level 0 of the image with the wrap mode; white (logged) without pixels or for a bad image index.

@@ -1,5 +1,6 @@
 // Pixel access of Texture2D: single pixels, bilinear samples, rectangles, mip rebuilding and resizing,
 // on the pixels the texture keeps in memory.
+#include "Runtime/Graphics/PNGEncoding.h"
 #include "Runtime/Graphics/Texture2D.h"
 
 #include "Runtime/Utilities/LogAssert.h"
@@ -154,4 +155,26 @@ bool Texture2D::Resize(int width, int height, TextureFormat format, bool mipMap)
         return false;
     }
     return InitTexture(width, height, format, mipMap ? kMipmapMask : 0, 1);
+}
+
+bool Texture2D::EncodeToPNG(std::vector<uint8_t>& buffer)
+{
+    if (m_TextureFormat != kTexFormatARGB32 && m_TextureFormat != kTexFormatRGB24)
+    {
+        QUELT_LOG("Unsupported image format - the texture needs to be ARGB32 or RGB24", kSourceFile,
+                  kLogModeError, GetInstanceID());
+        return false;
+    }
+    ImageReference image;
+    if (!GetWriteImageReference(&image, 0, 0))
+    {
+        QUELT_LOG("Unable to retrieve image reference", kSourceFile, kLogModeError, GetInstanceID());
+        return false;
+    }
+    if (!ConvertImageToPNGBuffer(image, buffer))
+    {
+        QUELT_LOG("Failed to encode to PNG", kSourceFile, kLogModeError, GetInstanceID());
+        return false;
+    }
+    return true;
 }

@@ -26,6 +26,7 @@
 #include "Runtime/Camera/ScriptImageFilters.h"
 #include "Runtime/Dynamics/DynamicsRegistration.h"
 #include "Runtime/Export/Generated/ApplicationHooks.h"
+#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/LineAndTextRegistration.h"
@@ -481,6 +482,7 @@ void InstallRenderObjectScriptHooks()
     SetOnRenderObjectListHook(&AddToOnRenderObjectList);
     PlayerLoopHooks loop = GetPlayerLoopHooks();
     loop.releaseInvisibleSceneSlots = &ReleaseInvisibleSceneSlots;
+    loop.updateSkinnedMeshes = &SkinnedMeshRenderer::UpdateAllSkinnedMeshes;
     SetPlayerLoopHooks(loop);
     CameraHooks camera = GetCameraHooks();
     camera.invokeOnRenderObject = &InvokeOnRenderObject;
@@ -645,6 +647,7 @@ std::vector<std::string> EmptyPlayerHookEntries()
     check(cameraHooks.invokeOnRenderObject, "CameraHooks::invokeOnRenderObject");
     check(gfx.isInsideRenderLoop, "GfxDeviceHooks::isInsideRenderLoop");
     check(GetPlayerLoopHooks().releaseInvisibleSceneSlots, "PlayerLoopHooks::releaseInvisibleSceneSlots");
+    check(GetPlayerLoopHooks().updateSkinnedMeshes, "PlayerLoopHooks::updateSkinnedMeshes");
     check(GetPersistentManagerHooks().readObject, "PersistentManagerHooks");
     const AudioHooks& audio = GetAudioHooks();
     check(audio.setPause, "AudioHooks::setPause");

@@ -54,6 +54,11 @@ public partial class Camera : Behaviour
     public static Camera mainCamera { get { return main; } }
 
     public void ResetAspect() { INTERNAL_CALL_ResetAspect(this); }
+    // Back to drawing with the materials' own shaders.
+    public void ResetReplacementShader() { INTERNAL_CALL_ResetReplacementShader(this); }
+    // Renders the six faces of a cube render texture (one bit per face in the mask).
+    public bool RenderToCubemap(RenderTexture cubemap) { return Internal_RenderToCubemapRT(cubemap, 63); }
+    public bool RenderToCubemap(RenderTexture cubemap, int faceMask) { return Internal_RenderToCubemapRT(cubemap, faceMask); }
     public void ResetProjectionMatrix() { INTERNAL_CALL_ResetProjectionMatrix(this); }
     public void ResetWorldToCameraMatrix() { INTERNAL_CALL_ResetWorldToCameraMatrix(this); }
 

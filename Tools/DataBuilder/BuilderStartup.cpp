@@ -33,6 +33,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
@@ -177,6 +178,7 @@ void RegisterDataBuilderClasses()
     // The renderers of meshes, lights and the scene-wide look.
     RegisterBuilderClass<MeshFilter>();
     RegisterBuilderClass<MeshRenderer>();
+    RegisterBuilderClass<SkinnedMeshRenderer>();
     RegisterBuilderClass<Light>();
     RegisterBuilderClass<Skybox>();
     // Cameras' GUI layers and the screen-space elements they draw.

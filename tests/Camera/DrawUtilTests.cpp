@@ -117,3 +117,29 @@ TEST_F(DrawUtilTest, TheMatrixScopeRestoresViewWorldAndProjection)
     for (int i = 0; i < 16; ++i)
         EXPECT_FLOAT_EQ(restored[i], modelView[i]) << i;
 }
+
+// Placed drawing: the world matrix from a position and rotation or a given matrix, every sub-mesh for
+// index -1, and the device's view and world matrices as they were afterwards.
+TEST_F(DrawUtilTest, DrawMeshPlacesTheMeshAndKeepsTheDevicesMatrices)
+{
+    OwnedMesh mesh = MakeTwoHalves();
+    Matrix4x4f world;
+    world.SetTranslate(Vector3f(-4, 0.5f, 2));
+    m_Device->SetWorldMatrix(world.GetPtr());
+
+    FillSurface(0, 0, 1);
+    DrawUtil::DrawMesh(PositionAndColour(), *mesh, Vector3f(0, 0, 0), Quaternionf::identity(), -1);
+    EXPECT_TRUE(PixelIs(Pixel(16, 32), 255, 0, 0));
+    EXPECT_TRUE(PixelIs(Pixel(48, 32), 0, 255, 0));
+
+    Matrix4x4f right;
+    right.SetTranslate(Vector3f(1, 0, 0));
+    FillSurface(0, 0, 1);
+    DrawUtil::DrawMesh(PositionAndColour(), *mesh, right, 0);
+    EXPECT_TRUE(PixelIs(Pixel(16, 32), 0, 0, 255));
+    EXPECT_TRUE(PixelIs(Pixel(48, 32), 255, 0, 0)) << "sub-mesh 0 moved into the right half";
+
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(m_Device->GetWorldMatrix().GetPtr()[i], world.GetPtr()[i]) << i;
+    EXPECT_TRUE(m_Device->GetViewMatrix().IsIdentity());
+}

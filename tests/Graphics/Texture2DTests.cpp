@@ -4,8 +4,10 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "tests/Support/ConsoleCapture.h"
 
 #include <GLES/glext.h>
+#include <png.h>
 
 #include <cstring>
 #include <string>
@@ -369,4 +371,37 @@ TEST_F(Texture2DTest, StoredPixelsShorterThanTheSizeAreRefused)
     EXPECT_TRUE(LoggedError("Texture data does not match its size and format"));
     copy->AwakeFromLoad(kDidLoadFromDisk);
     EXPECT_FALSE(copy->IsUploaded());
+}
+
+// The encoded file decodes to the texture's pixels with its bottom row last (textures store rows bottom
+// to top); formats other than ARGB32 and RGB24 are refused with their message.
+TEST_F(Texture2DTest, EncodeToPNGWritesTheTopRowFirstAndRefusesOtherFormats)
+{
+    Texture2D* texture = NewTexture();
+    ASSERT_TRUE(texture->InitTexture(2, 2, kTexFormatARGB32, 0));
+    texture->SetPixel(0, 0, 0, ColorRGBAf(1, 0, 0, 1));    // bottom left
+    texture->SetPixel(0, 1, 1, ColorRGBAf(0, 0, 1, 0.5f)); // top right
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(texture->EncodeToPNG(file));
+
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&png, file.data(), file.size()));
+    png.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(png));
+    ASSERT_TRUE(png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr));
+    ASSERT_EQ(png.width, 2u);
+    const uint8_t* topRight = &rgba[1 * 4];
+    const uint8_t* bottomLeft = &rgba[2 * 4];
+    EXPECT_EQ(topRight[2], 255);
+    EXPECT_NEAR(topRight[3], 128, 1);
+    EXPECT_EQ(bottomLeft[0], 255);
+    EXPECT_EQ(bottomLeft[3], 255);
+
+    Texture2D* rgba32 = NewTexture();
+    ASSERT_TRUE(rgba32->InitTexture(2, 2, kTexFormatRGBA32, 0));
+    ConsoleCapture console;
+    EXPECT_FALSE(rgba32->EncodeToPNG(file));
+    EXPECT_NE(console.Text().find("Unsupported image format - the texture needs to be ARGB32 or RGB24"),
+              std::string::npos);
 }

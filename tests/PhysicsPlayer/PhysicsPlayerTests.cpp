@@ -143,19 +143,19 @@ TEST(PhysicsPlayer, ASoundOnAMovingBodyTakesTheBodysVelocity)
 TEST(PhysicsPlayer, ReadyMadeShapesCarryTheirMeshAndAColliderFittedToIt)
 {
     const std::vector<std::string> lines = Lines();
-    // The components in order; the mesh renderer's wrapper is its managed base, Renderer. The plane's
-    // mesh collider is not built yet and stands in as a bare Collider.
+    // The components in order. The plane's mesh collider is not built yet and stands in as a bare
+    // Collider.
     const char* expected[] = {
         "primitive -1 null",
-        "primitive 0 Sphere active=True Transform,MeshFilter,SphereCollider,Renderer mesh=Sphere "
+        "primitive 0 Sphere active=True Transform,MeshFilter,SphereCollider,MeshRenderer mesh=Sphere "
         "bounds=1.000,1.000,1.000 sphere radius=0.500 center=0.000,0.000,0.000",
-        "primitive 1 Capsule active=True Transform,MeshFilter,CapsuleCollider,Renderer mesh=Capsule "
+        "primitive 1 Capsule active=True Transform,MeshFilter,CapsuleCollider,MeshRenderer mesh=Capsule "
         "bounds=1.000,2.000,1.000 capsule radius=0.500 height=2.000 center=0.000,0.000,0.000",
-        "primitive 2 Cylinder active=True Transform,MeshFilter,CapsuleCollider,Renderer mesh=Cylinder "
+        "primitive 2 Cylinder active=True Transform,MeshFilter,CapsuleCollider,MeshRenderer mesh=Cylinder "
         "bounds=1.000,2.000,1.000 capsule radius=0.500 height=2.000 center=0.000,0.000,0.000",
-        "primitive 3 Cube active=True Transform,MeshFilter,BoxCollider,Renderer mesh=Cube "
+        "primitive 3 Cube active=True Transform,MeshFilter,BoxCollider,MeshRenderer mesh=Cube "
         "bounds=1.000,1.000,1.000 box size=1.000,1.000,1.000 center=0.000,0.000,0.000",
-        "primitive 4 Plane active=True Transform,MeshFilter,Collider,Renderer mesh=Plane "
+        "primitive 4 Plane active=True Transform,MeshFilter,Collider,MeshRenderer mesh=Plane "
         "bounds=10.000,0.000,10.000 Collider",
         "primitive 5 null"};
     for (const char* line : expected)

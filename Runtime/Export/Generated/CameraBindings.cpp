@@ -6,6 +6,7 @@
 #include "Runtime/Camera/RenderTexture.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Materials/Shader.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -387,4 +388,37 @@ void Camera_CUSTOM_CopyFrom(Reference<Camera> self, MonoObject* other)
         return;
     }
     camera.CopyFrom(*source);
+}
+
+// ---- replacement shaders and cube maps ----
+
+void Camera_ResetReplacementShader(MonoObject* self)
+{
+    ResolveCamera(self).SetReplacementShader(nullptr, std::string());
+}
+
+void Camera_CUSTOM_SetReplacementShader(Reference<Camera> self, Reference<Shader> shader,
+                                        MonoString* replacementTag)
+{
+    Shader* replacement = shader.GetPtr();
+    self.GetReference().SetReplacementShader(replacement, MonoStringToCpp(replacementTag));
+}
+
+void Camera_CUSTOM_RenderWithShader(Reference<Camera> self, Reference<Shader> shader,
+                                    MonoString* replacementTag)
+{
+    Shader* replacement = shader.GetPtr();
+    self.GetReference().StandaloneRender(kSetRenderTarget, replacement, MonoStringToCpp(replacementTag));
+}
+
+MonoBoolean Camera_CUSTOM_Internal_RenderToCubemapRT(Reference<Camera> self, Reference<RenderTexture> cubemap,
+                                                     SInt32 faceMask)
+{
+    RenderTexture* texture = cubemap.GetPtr();
+    if (texture == nullptr)
+    {
+        ErrorString("Cubemap must not be null");
+        return false;
+    }
+    return self.GetReference().StandaloneRenderToCubemap(texture, faceMask);
 }

@@ -5,7 +5,7 @@ namespace QueltMeshTest
 {
 // Each method drives the managed mesh API and answers what it saw as text, or the mesh it made for the
 // native side to inspect.
-public static class MeshScripts
+public static partial class MeshScripts
 {
     static Vector3[] Square()
     {

@@ -2,11 +2,16 @@ using QueltEngine;
 
 // The script of the image-effect check (tests/ScriptedPlayer/imageeffect.json): on a camera, its
 // OnRenderImage is called after the camera's scene with the texture the camera rendered into and the
-// camera's target (null: the screen).
+// camera's target (null: the screen), and writes the target inverted through Graphics.Blit.
 namespace QueltScriptedPlayerTest
 {
 public class ImageEffectProbe : MonoBehaviour
 {
+    const string kInvert = "Shader \"Hidden/Probe Invert\" { Properties { _MainTex (\"Texture\", 2D) = \"white\" {} } " +
+        "SubShader { Pass { ZTest Always Cull Off ZWrite Off Fog { Mode Off } " +
+        "SetTexture [_MainTex] { combine one - texture } } } }";
+    Material invert;
+
     static string Rounded(Vector3 v)
     {
         return Mathf.Round(v.x) + "," + Mathf.Round(v.y) + "," + Mathf.Round(v.z);
@@ -15,6 +20,7 @@ public class ImageEffectProbe : MonoBehaviour
     void Start()
     {
         Debug.Log("image: Start");
+        invert = new Material(kInvert);
         // The camera's scripting handle: settings, rectangles and point conversions both ways.
         Camera cam = GetComponent<Camera>();
         cam.fieldOfView = 50;
@@ -41,6 +47,7 @@ public class ImageEffectProbe : MonoBehaviour
     {
         Debug.Log("image: OnRenderImage source=" + (source != null ? source.name : "none") +
                   " destination=" + (destination != null ? destination.name : "screen"));
+        Graphics.Blit(source, destination, invert);
     }
 }
 }

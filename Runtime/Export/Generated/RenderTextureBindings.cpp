@@ -1,0 +1,156 @@
+// Native bodies of the QueltEngine.RenderTexture internal calls (table: RenderTexture.bindings).
+#include "Runtime/Camera/RenderBufferManager.h"
+#include "Runtime/Camera/RenderTexture.h"
+#include "Runtime/Export/Generated/MaterialPropertyBlockBindings.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Mono/MonoExportUtility.h"
+
+#include "Runtime/Export/Generated/InternalCallDeclarations.h"
+
+namespace
+{
+// Bits of each depth-buffer format.
+constexpr int kDepthFormatBits[] = {0, 16, 24};
+} // namespace
+
+void RenderTexture_CUSTOM_Internal_CreateRenderTexture(Reference<RenderTexture> self)
+{
+    auto* texture = static_cast<RenderTexture*>(Object::Produce(ClassID(RenderTexture)));
+    if (texture == nullptr)
+        return;
+    texture->Reset();
+    SetWrappedPtr(self.GetScriptingObject(), texture);
+    texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+}
+
+SInt32 RenderTexture_CUSTOM_Internal_GetWidth(Reference<RenderTexture> mono)
+{
+    return mono.GetReference().GetWidth();
+}
+
+void RenderTexture_CUSTOM_Internal_SetWidth(Reference<RenderTexture> mono, SInt32 width)
+{
+    mono.GetReference().SetWidth(width);
+}
+
+SInt32 RenderTexture_CUSTOM_Internal_GetHeight(Reference<RenderTexture> mono)
+{
+    return mono.GetReference().GetHeight();
+}
+
+void RenderTexture_CUSTOM_Internal_SetHeight(Reference<RenderTexture> mono, SInt32 height)
+{
+    mono.GetReference().SetHeight(height);
+}
+
+SInt32 RenderTexture_Get_Custom_PropDepth(Reference<RenderTexture> self)
+{
+    const int format = self.GetReference().GetDepthFormat();
+    return format >= 0 && format < 3 ? kDepthFormatBits[format] : 0;
+}
+
+void RenderTexture_Set_Custom_PropDepth(Reference<RenderTexture> self, SInt32 value)
+{
+    self.GetReference().SetDepthFormat(DepthBufferFormatFromBits(value));
+}
+
+SInt32 RenderTexture_Get_Custom_PropFormat(Reference<RenderTexture> self)
+{
+    return self.GetReference().GetColorFormat();
+}
+
+void RenderTexture_Set_Custom_PropFormat(Reference<RenderTexture> self, SInt32 value)
+{
+    self.GetReference().SetColorFormat(value);
+}
+
+MonoBoolean RenderTexture_GetIsPowerOfTwo(Reference<RenderTexture> self)
+{
+    return self.GetReference().GetIsPowerOfTwo();
+}
+
+void RenderTexture_SetIsPowerOfTwo(Reference<RenderTexture> self, MonoBoolean value)
+{
+    self.GetReference().SetIsPowerOfTwo(value);
+}
+
+MonoBoolean RenderTexture_GetIsCubemap(Reference<RenderTexture> self)
+{
+    return self.GetReference().GetIsCubemap();
+}
+
+void RenderTexture_SetIsCubemap(Reference<RenderTexture> self, MonoBoolean value)
+{
+    self.GetReference().SetIsCubemap(value);
+}
+
+MonoBoolean RenderTexture_GetMipMap(Reference<RenderTexture> self)
+{
+    return self.GetReference().GetMipMap();
+}
+
+void RenderTexture_SetMipMap(Reference<RenderTexture> self, MonoBoolean value)
+{
+    self.GetReference().SetMipMap(value);
+}
+
+MonoBoolean RenderTexture_Create(Reference<RenderTexture> self)
+{
+    return self.GetReference().Create();
+}
+
+void RenderTexture_Release(Reference<RenderTexture> self)
+{
+    self.GetReference().Release();
+}
+
+MonoBoolean RenderTexture_IsCreated(Reference<RenderTexture> self)
+{
+    return self.GetReference().IsCreated();
+}
+
+void RenderTexture_CUSTOM_Internal_GetTexelOffset(Reference<RenderTexture> tex, Vector2f& output)
+{
+    RenderTexture& texture = tex.GetReference();
+    if (device != nullptr && device->UsesHalfTexelOffset())
+        output = Vector2f(texture.GetTexelSizeX() * 0.5f, texture.GetTexelSizeY() * 0.5f);
+    else
+        output = Vector2f(0.0f, 0.0f);
+}
+
+void RenderTexture_CUSTOM_SetGlobalShaderProperty(Reference<RenderTexture> self, MonoString* propertyName)
+{
+    self.GetReference().SetGlobalProperty(MonoStringToProperty(propertyName));
+}
+
+MonoObject* RenderTexture_CUSTOM_GetTemporary(SInt32 width, SInt32 height, SInt32 depthBuffer, SInt32 format)
+{
+    return ObjectToMonoObjectImpl(GetRenderBufferManager().GetTempBuffer(
+        width, height, DepthBufferFormatFromBits(depthBuffer), format, false, false));
+}
+
+void RenderTexture_CUSTOM_ReleaseTemporary(Reference<RenderTexture> temp)
+{
+    GetRenderBufferManager().ReleaseTempBuffer(temp.GetPtr());
+}
+
+MonoObject* RenderTexture_Get_Custom_PropActive()
+{
+    return ObjectToMonoObjectImpl(RenderTexture::GetActive());
+}
+
+void RenderTexture_Set_Custom_PropActive(Reference<RenderTexture> value)
+{
+    RenderTexture::SetActive(value.GetPtr(), -1, 0);
+}
+
+MonoBoolean RenderTexture_Get_Custom_PropEnabled()
+{
+    return RenderTexture::IsEnabled();
+}
+
+void RenderTexture_Set_Custom_PropEnabled(MonoBoolean value)
+{
+    RenderTexture::SetEnabled(value);
+}

@@ -1,0 +1,229 @@
+// Native bodies of the QueltEngine.Renderer internal calls (table: Renderer.bindings). Every body
+// resolves the renderer first (a null or destroyed one raises the null-reference exception).
+#include "Runtime/Camera/BatchRenderer.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Export/Generated/MaterialBindings.h"
+#include "Runtime/GameCode/GameObjectBounds.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Materials/Shader.h"
+#include "Runtime/Mono/MonoExportUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include "Runtime/Export/Generated/InternalCallDeclarations.h"
+
+namespace
+{
+// A reference made from the managed object's instance ID (0 for null), neither resolved nor tested
+// for its class: a script may name an object that is loaded later.
+template <class T> PPtr<T> UnresolvedReference(MonoObject* object)
+{
+    PPtr<T> reference;
+    reference.SetInstanceID(GetWrapperInstanceID(object));
+    return reference;
+}
+
+MonoArray* MaterialArray(Renderer& renderer, bool instantiated)
+{
+    std::vector<Object*> materials(renderer.GetMaterialCount());
+    for (int i = 0; i < static_cast<int>(materials.size()); ++i)
+        materials[i] = instantiated ? renderer.GetAndAssignInstantiatedMaterial(i, false)
+                                    : static_cast<Quelt::Material*>(renderer.GetMaterialPPtr(i));
+    return ContainerToMonoObjectArray(materials, ClassID(Material));
+}
+
+void SetFirstMaterial(Renderer& renderer, MonoObject* material)
+{
+    renderer.SetMaterialCount(std::max(renderer.GetMaterialCount(), 1));
+    renderer.SetMaterial(UnresolvedReference<Quelt::Material>(material), 0);
+}
+
+void SetMaterialArray(Renderer& renderer, MonoArray* array)
+{
+    const int count = static_cast<int>(mono_array_length(array));
+    renderer.SetMaterialCount(count);
+    for (int i = 0; i < count; ++i)
+    {
+        Object* object = MonoObjectToObject(mono_array_get(array, MonoObject*, i));
+        Quelt::Material* material = object != nullptr && object->IsDerivedFrom(ClassID(Material))
+                                        ? static_cast<Quelt::Material*>(object)
+                                        : nullptr;
+        renderer.SetMaterial(PPtr<Quelt::Material>(material), i);
+    }
+}
+} // namespace
+
+// ---- state ----
+
+MonoBoolean Renderer_GetEnabled(Reference<Renderer> self)
+{
+    return self.GetReference().GetEnabled();
+}
+
+void Renderer_SetEnabled(Reference<Renderer> self, MonoBoolean value)
+{
+    self.GetReference().SetEnabled(value);
+}
+
+MonoBoolean Renderer_GetCastShadows(Reference<Renderer> self)
+{
+    return self.GetReference().GetCastShadows();
+}
+
+void Renderer_SetCastShadows(Reference<Renderer> self, MonoBoolean value)
+{
+    self.GetReference().SetCastShadows(value);
+}
+
+MonoBoolean Renderer_GetReceiveShadows(Reference<Renderer> self)
+{
+    return self.GetReference().GetReceiveShadows();
+}
+
+void Renderer_SetReceiveShadows(Reference<Renderer> self, MonoBoolean value)
+{
+    self.GetReference().SetReceiveShadows(value);
+}
+
+MonoBoolean Renderer_IsVisibleInScene(Reference<Renderer> self)
+{
+    return self.GetReference().IsVisibleInScene();
+}
+
+// ---- lightmap settings ----
+
+SInt32 Renderer_Get_Custom_PropLightmapIndex(Reference<Renderer> self)
+{
+    return self.GetReference().GetLightmapIndexInt();
+}
+
+void Renderer_Set_Custom_PropLightmapIndex(Reference<Renderer> self, SInt32 value)
+{
+    self.GetReference().SetLightmapIndexInt(value);
+}
+
+void Renderer_Get_Custom_PropLightmapTilingOffset(Reference<Renderer> self, Vector4f& value)
+{
+    value = self.GetReference().GetLightmapTilingOffset();
+}
+
+void Renderer_Set_Custom_PropLightmapTilingOffset(Reference<Renderer> self, Vector4f& value)
+{
+    self.GetReference().SetLightmapTilingOffset(value);
+}
+
+// ---- placement ----
+
+void Renderer_GetLocalToWorldMatrix(Reference<Renderer> self, Matrix4x4f& value)
+{
+    value = self.GetReference().GetLocalToWorldMatrix();
+}
+
+void Renderer_GetWorldToLocalMatrix(Reference<Renderer> self, Matrix4x4f& value)
+{
+    value = self.GetReference().GetWorldToLocalMatrix();
+}
+
+void Renderer_Get_Custom_PropBounds(Reference<Renderer> self, AABB& value)
+{
+    value = CalculateWorldAABB(self.GetReference().GetGameObject());
+}
+
+// ---- static batching ----
+
+SInt32 Renderer_Get_Custom_PropStaticBatchIndex(Reference<Renderer> self)
+{
+    return self.GetReference().GetStaticBatchIndex();
+}
+
+MonoBoolean Renderer_Get_Custom_PropIsPartOfStaticBatch(Reference<Renderer> self)
+{
+    return self.GetReference().GetStaticBatchIndex() != 0;
+}
+
+MonoObject* Renderer_Get_Custom_PropStaticBatchRootTransform(Reference<Renderer> self)
+{
+    return ObjectToMonoObjectImpl(static_cast<Transform*>(self.GetReference().GetStaticBatchRoot()));
+}
+
+void Renderer_Set_Custom_PropStaticBatchRootTransform(Reference<Renderer> self, Reference<Transform> value)
+{
+    self.GetReference().SetStaticBatchRoot(UnresolvedReference<Transform>(value.GetScriptingObject()));
+}
+
+// ---- materials ----
+
+MonoObject* Renderer_Get_Custom_PropMaterial(Reference<Renderer> self)
+{
+    return ObjectToMonoObjectImpl(self.GetReference().GetAndAssignInstantiatedMaterial(0, false));
+}
+
+void Renderer_Set_Custom_PropMaterial(Reference<Renderer> self, Reference<Quelt::Material> value)
+{
+    SetFirstMaterial(self.GetReference(), value.GetScriptingObject());
+}
+
+MonoObject* Renderer_Get_Custom_PropSharedMaterial(Reference<Renderer> self)
+{
+    Renderer& renderer = self.GetReference();
+    if (renderer.GetMaterialCount() == 0)
+        return nullptr;
+    return ObjectToMonoObjectImpl(static_cast<Quelt::Material*>(renderer.GetMaterialPPtr(0)));
+}
+
+void Renderer_Set_Custom_PropSharedMaterial(Reference<Renderer> self, Reference<Quelt::Material> value)
+{
+    SetFirstMaterial(self.GetReference(), value.GetScriptingObject());
+}
+
+MonoArray* Renderer_Get_Custom_PropMaterials(Reference<Renderer> self)
+{
+    return MaterialArray(self.GetReference(), true);
+}
+
+void Renderer_Set_Custom_PropMaterials(Reference<Renderer> self, MonoArray* value)
+{
+    if (value == nullptr)
+        RaiseNullException("material array is null");
+    SetMaterialArray(self.GetReference(), value);
+}
+
+MonoArray* Renderer_Get_Custom_PropSharedMaterials(Reference<Renderer> self)
+{
+    return MaterialArray(self.GetReference(), false);
+}
+
+void Renderer_Set_Custom_PropSharedMaterials(Reference<Renderer> self, MonoArray* value)
+{
+    if (value == nullptr)
+        RaiseNullException("material array is null");
+    SetMaterialArray(self.GetReference(), value);
+}
+
+void Renderer_CUSTOM_SetSubsetIndex(Reference<Renderer> self, SInt32 index, SInt32 subset)
+{
+    Renderer& renderer = self.GetReference();
+    renderer.SetMaterialCount(std::max(renderer.GetMaterialCount(), index + 1));
+    renderer.SetSubsetIndex(index, subset);
+}
+
+// ---- drawing with the pass a script set up ----
+
+void Renderer_CUSTOM_Render(Reference<Renderer> self, SInt32 material)
+{
+    const ScriptPassState& pass = GetScriptPassState();
+    Shader* shader = pass.shader;
+    if (shader == nullptr || pass.channels == nullptr)
+    {
+        ErrorString("Render requires material.SetPass before!");
+        return;
+    }
+    Renderer& renderer = self.GetReference();
+    if (device == nullptr)
+        return;
+    const Matrix4x4f view = device->GetViewMatrix();
+    const Matrix4x4f world = device->GetWorldMatrix();
+    GLSetupMatrixFromTransform(renderer.GetTransform());
+    renderer.Render(material, *pass.channels);
+    device->SetViewMatrix(view.GetPtr());
+    device->SetWorldMatrix(world.GetPtr());
+}

@@ -1,0 +1,56 @@
+// Native bodies of the QueltEngine.SkinnedMeshRenderer internal calls (table: SkinnedMeshRenderer.bindings).
+#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
+#include "Runtime/Mono/MonoExportUtility.h"
+
+#include "Runtime/Export/Generated/InternalCallDeclarations.h"
+
+MonoObject* SkinnedMeshRenderer_GetMesh(Reference<SkinnedMeshRenderer> self)
+{
+    return ObjectToMonoObjectImpl(self.GetReference().GetMesh());
+}
+
+void SkinnedMeshRenderer_SetMesh(Reference<SkinnedMeshRenderer> self, Reference<Mesh> value)
+{
+    self.GetReference().SetMesh(value.GetPtr());
+}
+
+SInt32 SkinnedMeshRenderer_GetQuality(Reference<SkinnedMeshRenderer> self)
+{
+    return self.GetReference().GetQuality();
+}
+
+void SkinnedMeshRenderer_SetQuality(Reference<SkinnedMeshRenderer> self, SInt32 value)
+{
+    self.GetReference().SetQuality(value);
+}
+
+MonoBoolean SkinnedMeshRenderer_GetUpdateWhenOffscreen(Reference<SkinnedMeshRenderer> self)
+{
+    return self.GetReference().GetUpdateWhenOffscreen();
+}
+
+void SkinnedMeshRenderer_SetUpdateWhenOffscreen(Reference<SkinnedMeshRenderer> self, MonoBoolean value)
+{
+    self.GetReference().SetUpdateWhenOffscreen(value);
+}
+
+MonoArray* SkinnedMeshRenderer_Get_Custom_PropBones(Reference<SkinnedMeshRenderer> self)
+{
+    const std::vector<PPtr<Transform>>& bones = self.GetReference().GetBones();
+    std::vector<Object*> transforms;
+    transforms.reserve(bones.size());
+    for (const PPtr<Transform>& bone : bones)
+        transforms.push_back(static_cast<Transform*>(bone));
+    return ContainerToMonoObjectArray(transforms, ClassID(Transform));
+}
+
+// References are made from the instance IDs without resolving them (a destroyed bone keeps its slot).
+void SkinnedMeshRenderer_Set_Custom_PropBones(Reference<SkinnedMeshRenderer> self, MonoArray* value)
+{
+    std::vector<PPtr<Transform>> bones;
+    const int count = value != nullptr ? static_cast<int>(mono_array_length(value)) : 0;
+    bones.resize(count);
+    for (int i = 0; i < count; ++i)
+        bones[i].SetInstanceID(GetWrapperInstanceID(mono_array_get(value, MonoObject*, i)));
+    self.GetReference().SetBones(bones);
+}

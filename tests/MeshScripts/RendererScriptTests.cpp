@@ -1,0 +1,57 @@
+// The managed Renderer members run by scripts on the real runtime: shared and instantiated materials,
+// the refused null array, flags, lightmap settings, matrices and bounds, and drawing with a pass the
+// script set up (without a device no shader is supported: the drawing itself is proved by the player).
+#include "Runtime/Camera/RenderLoopRegistration.h"
+#include "tests/Support/ConsoleCapture.h"
+#include "tests/Support/ScriptFixtureRuntime.h"
+
+#include <gtest/gtest.h>
+
+TEST(RendererScripts, MaterialsAreSharedOrTheRenderersOwnAndNullSlotsStayEmpty)
+{
+    EXPECT_EQ(ScriptFixtureRuntime::CallString("Materials"),
+              "none True 1, shared True 1, own True 'solid (Instance)' kept True slot True, "
+              "array 3 solid null solid, copies 1 True, null raises 'material array is null' 1");
+}
+
+TEST(RendererScripts, FlagsLightmapSettingsMatricesAndBoundsReadBack)
+{
+    InstallRenderLoopHooks(); // the bounds come through the rendering services
+    ConsoleCapture console;
+    EXPECT_EQ(ScriptFixtureRuntime::CallString("State"),
+              "enabled True False, shadows False False, lightmap -1 3 -1, tiling 0.5 0.25 0.125 1, "
+              "bounds 10 2 2, corner 12 2 back 1, visible False, batched False");
+    EXPECT_NE(console.Text().find("Lightmap index must be less than 256"), std::string::npos)
+        << console.Text();
+}
+
+TEST(RendererScripts, RenderBeforeAnyPassAndAPassOutsideTheShaderAreRefusedWithTheirMessages)
+{
+    ConsoleCapture console;
+    EXPECT_EQ(ScriptFixtureRuntime::CallString("ScriptPasses"), "passes 0, pass 2 False");
+    EXPECT_NE(console.Text().find("Render requires material.SetPass before!"), std::string::npos)
+        << console.Text();
+    EXPECT_NE(
+        console.Text().find("Trying to access pass 2, but material 'solid' subshader (0) has only 0 valid "
+                            "passes."),
+        std::string::npos)
+        << console.Text();
+}
+
+TEST(RendererScripts, RenderTexturesConvertDepthBitsAndTheTemporaryPoolReusesReleasedTextures)
+{
+    EXPECT_EQ(ScriptFixtureRuntime::CallString("RenderTextures"),
+              // Without a device there are no mipmapped render textures.
+              "size 64x32 depth 16 8>16 32>24 -1>0 24>24, wider 128 as texture 128, flags False True False, "
+              "offset 0, pool reused True second True");
+}
+
+TEST(RendererScripts, DrawingCallsRefuseMissingCubeMapsMaterialsAndPassesWithTheirMessages)
+{
+    ConsoleCapture console;
+    EXPECT_EQ(ScriptFixtureRuntime::CallString("DrawingRefusals"), "cube False, ids True True");
+    for (const char* message :
+         {"Cubemap must not be null", "Graphics.Blit: material is null",
+          "Graphics.BlitMultiTap: material is null", "DrawMesh requires material.SetPass before!"})
+        EXPECT_NE(console.Text().find(message), std::string::npos) << message << "\n" << console.Text();
+}
