@@ -122,9 +122,9 @@ TEST_F(Animator, AStoppedSimulationLeavesParticlesAlone)
 TEST_F(Animator, ColourBytesBlendByTheFloorOfTheStep)
 {
     const ColorRGBA32 a(0, 255, 100, 100), b(255, 0, 100, 0);
-    const ColorRGBA32 full = LerpParticleColor(a, b, 255);
+    const ColorRGBA32 full = Lerp(a, b, 255);
     EXPECT_EQ(full.r, 254) << "a rising channel ends one below";
     EXPECT_EQ(full.g, 0) << "a falling channel reaches the end";
     EXPECT_EQ(full.b, 100);
-    EXPECT_EQ(LerpParticleColor(a, b, 0).GetUInt32(), a.GetUInt32());
+    EXPECT_EQ(Lerp(a, b, 0).GetUInt32(), a.GetUInt32());
 }

@@ -18,12 +18,6 @@ ParticleAnimator::ParticleAnimator(BaseAllocator* allocator, ObjectCreationMode 
         m_ColorAnimation[i] = ColorRGBA32(255, 255, 255, kAlphas[i]);
 }
 
-ColorRGBA32 LerpParticleColor(const ColorRGBA32& a, const ColorRGBA32& b, int f)
-{
-    auto channel = [f](int from, int to) { return static_cast<UInt8>(from + ((f * (to - from)) >> 8)); };
-    return ColorRGBA32(channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b), channel(a.a, b.a));
-}
-
 bool ParticleAnimator::WillAutoDestructIfNoParticles(const PrivateParticleInfo& info) const
 {
     if (m_Autodestruct == 0 || !IsWorldPlaying())
@@ -104,7 +98,7 @@ void ParticleAnimator::AnimateParticles(ParticleArray& particles, PrivateParticl
                 t = 0.0f;
             const int k = static_cast<int>(t);
             const int f = static_cast<int>(0.5f + (t - static_cast<float>(k)) * 255.0f);
-            p.color = LerpParticleColor(colors[k], colors[k + 1], f);
+            p.color = Lerp(colors[k], colors[k + 1], f);
         }
         p.velocity = p.velocity * dampStep + forceStep;
         const float rx = RangedRandom(rand, -rndStep.x, rndStep.x);

@@ -41,9 +41,6 @@ private:
     int m_Autodestruct = 0;
 };
 
-// Each channel a + floor(f (b - a) / 256), f in 0..255.
-ColorRGBA32 LerpParticleColor(const ColorRGBA32& a, const ColorRGBA32& b, int f);
-
 template <class TransferFunction> void ParticleAnimator::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
