@@ -64,6 +64,11 @@ public class LevelAttributes2D : MonoBehaviour
 
     void Awake()
     {
+        // The level is played in one fixed orientation; no keyboard may turn the screen.
+        iPhoneKeyboard.autorotateToPortrait = false;
+        iPhoneKeyboard.autorotateToPortraitUpsideDown = false;
+        iPhoneKeyboard.autorotateToLandscapeLeft = false;
+        iPhoneKeyboard.autorotateToLandscapeRight = false;
         iconSize = Settings.IsHighRes() ? 60.0f : 30.0f;
         goalTypeStatic = goalType;
         if (Settings.GetAudio() > 0 && musicClips != null && musicClips.Length > 0)
