@@ -154,6 +154,9 @@ public class PrefKeys
     public const string ReturnScene = "returnScene"; // the level scene to return to after a landing
     public const string LastLevel = "lastLevel";     // the level played last
     public const string Progression = "levelGroup";  // the highest level group reached
+    public const string Audio = "audio";             // the sound setting (the key of Settings.SetAudio)
+    public const string LevelMenu = "levelMenu";     // the level the level selection clamped to last
+    public const string GameFinished = "gameFinished"; // 1 once the end of the game has been shown
 }
 
 // The game's shared static knowledge: the level and achievement tables, the scene being played, and
@@ -354,6 +357,8 @@ public class Settings
         PlayerPrefs.SetInt(key, 1);
         PlayerPrefs.SetInt(key + kNewMarker, 1);
     }
+
+    public static bool IsNewAchievement(int n) { return PlayerPrefs.HasKey(AchievementKey(n) + kNewMarker); }
 
     public static bool GetAchievement(int n)
     {
