@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # Writes a test copy of the game's project description: scene 0 gains a driver that starts level 1,
-# level 1 gains the flight probe that logs the craft each frame. The copy's folder links the project's
+# levels 1 to 3 gain the flight probe that logs the craft each frame. The copy's folder links the project's
 # asset folders, so its relative paths read the same files.
 import json, os, sys
 
@@ -10,7 +10,11 @@ os.makedirs(out_dir, exist_ok=True)
 for name in sorted(os.listdir(assets)):
     source = os.path.join(assets, name)
     link = os.path.join(out_dir, name)
-    if os.path.isdir(source) and not os.path.lexists(link):
+    if not os.path.isdir(source):
+        continue
+    if os.path.islink(link) and os.readlink(link) != source:
+        os.remove(link)  # a link left by an earlier layout of the project folder
+    if not os.path.lexists(link):
         os.symlink(source, link)
 
 with open(project) as f:
@@ -31,6 +35,8 @@ def scripted(objects, key, script):
             "m_GameObject": {"ref": key}, "m_Enabled": True, "m_Script": {"ref": "mainData:" + script}}}]
 
 scripted(main, "testDriver", "GameDriverScript")
-scripted(files["level9"], "probe", "FlightProbeScript")
+for scene in ("level9", "level10", "level11"):  # levels 1 to 3
+    if scene in files:
+        scripted(files[scene], "probe", "FlightProbeScript")
 with open(os.path.join(out_dir, "project.json"), "w") as f:
     json.dump(description, f)

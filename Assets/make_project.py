@@ -1,0 +1,469 @@
+#!/usr/bin/env python3
+# Writes the game's project description for the data builder: every scene of the build, from the
+# hand-written parts under Assets/Project, the level layouts (Assets/Levels), the picture inventory
+# (Assets/Pictures/inventory.json) and the script classes of Scripts/Game.
+#
+#   make_project.py OUTDIR      writes OUTDIR/project.json (the same bytes on every run)
+#
+# The description's relative paths ("Sounds/click.wav", "Pictures/...") name files that the build
+# makes in OUTDIR; the builder is run with "--generated Assets" so that the sources (Shaders/...) are
+# found too.
+#
+# Sections: the script catalogue (which script classes and fields exist), the description writer
+# (files, game objects, components), the shared assets (sharedassets0: skins, fonts, pictures,
+# sounds), the menu scenes 0..9, the level scenes 10..30, and main().
+import json
+import os
+import re
+import sys
+
+ASSETS = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(ASSETS)
+SCRIPTS = os.path.join(SOURCE, "Scripts", "Game")
+
+# Class IDs of the components the scenes use.
+TRANSFORM, CAMERA, LIGHT, MESH_FILTER, MESH_RENDERER = 4, 20, 108, 33, 23
+RIGIDBODY, BOX_COLLIDER, SPHERE_COLLIDER, AUDIO_SOURCE, ANIMATION, SCRIPT = 54, 65, 135, 82, 111, 114
+CLASS_IDS = {"Transform": TRANSFORM, "Camera": CAMERA, "Light": LIGHT, "MeshFilter": MESH_FILTER,
+             "MeshRenderer": MESH_RENDERER, "Rigidbody": RIGIDBODY, "BoxCollider": BOX_COLLIDER,
+             "SphereCollider": SPHERE_COLLIDER, "AudioSource": AUDIO_SOURCE, "Animation": ANIMATION,
+             "MonoBehaviour": SCRIPT}
+
+# Components that carry an enabled flag (the others have none).
+ENABLED_CLASSES = {"Camera", "Light", "MeshRenderer", "AudioSource", "Animation"}
+
+# Built-in tags (TagManager numbering) and the game's own, which follow from 20000 in this order.
+TAG_UNTAGGED, TAG_RESPAWN, TAG_MAIN_CAMERA, TAG_PLAYER = 0, 1, 5, 6
+USER_TAGS = ["Pilot", "Crash", "Debris", "Launch", "Gate", "Bomb", "SelfDestruct", "Victim",
+             "Collectable", "Zone"]
+
+
+def user_tag(name):
+    return 20000 + USER_TAGS.index(name)
+
+
+def warn(text):
+    sys.stderr.write("make_project.py: " + text + "\n")
+
+
+# ---------------------------------------------------------------------------------------------------
+# The script catalogue: the classes of Scripts/Game and their serialized fields, read from the C#
+# sources. The builder refuses a script asset whose class is missing and a field its class lacks;
+# classes being written at the same time as the scenes are left out (with a warning) until they exist.
+
+def _strip_comments_and_strings(text):
+    text = re.sub(r"//[^\n]*", "", text)
+    text = re.sub(r"/\*.*?\*/", "", text, flags=re.S)
+    return re.sub(r'@?"(?:[^"\\\n]|\\.)*"', '""', text)
+
+
+_FIELD = re.compile(r"^(?:\[[^\]]*\]\s*)*(public\s+|\[SerializeField\]\s*)?((?:\w+\s+)*)"
+                    r"([\w.]+(?:<[\w.,\s<>\[\]]+>)?(?:\[\])*)\s+(\w+)\s*(?:=.*)?$", re.S)
+
+
+class ScriptCatalogue:
+    def __init__(self, folder):
+        self.fields = {}  # class name -> list of serialized field names (own only)
+        self.bases = {}
+        for name in sorted(os.listdir(folder)):
+            if name.endswith(".cs"):
+                with open(os.path.join(folder, name), encoding="utf-8") as f:
+                    self._read(_strip_comments_and_strings(f.read()))
+
+    def _read(self, text):
+        # Walks the braces; a class body's own statements (outside nested braces) are its members.
+        stack = []  # (class name or None, statement text at this depth)
+        pending = None
+        statement = ""
+        i = 0
+        while i < len(text):
+            c = text[i]
+            if c == "{":
+                match = re.search(r"\bclass\s+(\w+)\s*(?::\s*([\w.]+))?[^;{}]*$", statement)
+                stack.append((pending, statement))
+                pending = None
+                if match:
+                    stack[-1] = ("class:" + match.group(1), statement)
+                    self.fields.setdefault(match.group(1), [])
+                    if match.group(2):
+                        self.bases[match.group(1)] = match.group(2).split(".")[-1]
+                statement = ""
+            elif c == "}":
+                owner, statement = stack.pop() if stack else (None, "")
+                statement = ""
+            elif c == ";":
+                self._member(stack, statement)
+                statement = ""
+            else:
+                statement += c
+            i += 1
+
+    def _member(self, stack, statement):
+        if not stack or not stack[-1][0] or not stack[-1][0].startswith("class:"):
+            return
+        owner = stack[-1][0][6:]
+        text = " ".join(statement.split())
+        if "(" in text or "NonSerialized" in text:
+            return
+        match = _FIELD.match(text)
+        if not match or not (match.group(1) or "SerializeField" in text):
+            return
+        modifiers = match.group(2).split()
+        if any(m in ("static", "const", "readonly", "private", "protected", "internal") for m in modifiers):
+            return
+        self.fields[owner].append(match.group(4))
+
+    def has(self, name):
+        return name in self.fields
+
+    def all_fields(self, name):
+        found = []
+        while name in self.fields:
+            found = self.fields[name] + found
+            name = self.bases.get(name)
+        return found
+
+    def keep(self, name, values):
+        # The values whose field the class (or a base) declares; the others are dropped with a warning.
+        known = set(self.all_fields(name))
+        kept = {}
+        for field, value in values.items():
+            if field in known:
+                kept[field] = value
+            else:
+                warn("%s has no field %s yet; it is left out" % (name, field))
+        return kept
+
+
+# ---------------------------------------------------------------------------------------------------
+# The description writer.
+
+def ref(key):
+    return {"ref": key}
+
+
+def vec(values):
+    return [float(v) if isinstance(v, float) else v for v in values]
+
+
+class DataFile:
+    def __init__(self, name):
+        self.name = name
+        self.objects = []
+        self.keys = set()
+
+    def add(self, cls, key, fields=None, **extra):
+        assert key not in self.keys, (self.name, key)
+        self.keys.add(key)
+        entry = {"class": cls, "key": key}
+        entry.update(extra)
+        if fields is not None:
+            entry["fields"] = fields
+        self.objects.append(entry)
+        return key
+
+    def description(self):
+        return {"file": self.name, "objects": self.objects}
+
+
+class Project:
+    def __init__(self, catalogue):
+        self.catalogue = catalogue
+        self.builtin = DataFile("quelt default resources")
+        self.builtin.objects = load_objects("builtin-resources.json")
+        self.main = DataFile("mainData")
+        self.main.objects = load_objects("managers.json")
+        self.scripts = []  # MonoScript keys in mainData, in order of first use
+        self.files = []    # [(level file, shared-assets file)] per scene
+        self.scene_names = []
+
+    def script(self, class_name):
+        # The script asset of a class of Assembly-CSharp.dll, made on first use; None when the class
+        # does not exist (yet).
+        if not self.catalogue.has(class_name):
+            warn("no script class %s yet; its component is left out" % class_name)
+            return None
+        key = class_name + "Script"
+        if key not in self.main.keys:
+            self.main.add("MonoScript", key, {"m_Name": class_name, "m_ClassName": class_name,
+                                              "m_Namespace": "", "m_AssemblyName": "Assembly-CSharp.dll"})
+            self.scripts.append(key)
+        return "mainData:" + key
+
+    def scene(self, name):
+        index = len(self.files)
+        level = self.main if index == 0 else DataFile("level%d" % (index - 1))
+        shared = DataFile("sharedassets%d.assets" % index)
+        self.files.append((level, shared))
+        self.scene_names.append(name)
+        return Scene(self, level, shared)
+
+    def description(self):
+        manager = next(o for o in self.main.objects if o["class"] == "MonoManager")
+        manager["fields"]["m_Scripts"] = [ref("quelt default resources:GUISkinScript")] + [
+            ref(key) for key in self.scripts]
+        build = next(o for o in self.main.objects if o["class"] == "BuildSettings")
+        build["fields"]["levels"] = ["Assets/Scenes/%s.scene" % name for name in self.scene_names]
+        tags = next(o for o in self.main.objects if o["class"] == "TagManager")
+        tags["fields"]["tags"] = list(USER_TAGS)
+        files = [self.builtin.description()]
+        for level, shared in self.files:
+            if level is not self.main:
+                files.append(level.description())
+            else:
+                files.append(self.main.description())
+            files.append(shared.description())
+        return {"files": files}
+
+
+def load_objects(name):
+    with open(os.path.join(ASSETS, "Project", name), encoding="utf-8") as f:
+        return json.load(f)["objects"]
+
+
+class Scene:
+    # One scene: its level file (mainData for scene 0) and its shared-assets file, whose PreloadData
+    # lists the prefabs that scripts instantiate.
+    def __init__(self, project, level, shared):
+        self.project = project
+        self.level = level
+        self.shared = shared
+        self.preload = []
+        self.transforms = {}  # game object key -> transform entry, for the children lists
+
+    def shared_ref(self, key):
+        return self.shared.name + ":" + key
+
+    def game_object(self, key, name=None, tag=TAG_UNTAGGED, active=True, position=None, rotation=None,
+                    scale=None, parent=None, file=None):
+        # A game object with its transform; components are added with `component` / `script`.
+        file = file or self.level
+        transform = {"m_GameObject": ref(key)}
+        if position is not None:
+            transform["m_LocalPosition"] = vec(position)
+        if rotation is not None:
+            transform["m_LocalRotation"] = rotation
+        if scale is not None:
+            transform["m_LocalScale"] = vec(scale)
+        if parent is not None:
+            transform["m_Father"] = ref(parent + "Transform")
+            parent_fields = self.transforms[parent]
+            parent_fields.setdefault("m_Children", []).append(ref(key + "Transform"))
+        fields = {"m_Name": name or key, "m_IsActive": active, "m_Tag": tag,
+                  "m_Component": [[TRANSFORM, ref(key + "Transform")]]}
+        file.add("GameObject", key, fields)
+        file.add("Transform", key + "Transform", transform)
+        self.transforms[key] = transform
+        return GameObjectHandle(self, file, key, fields)
+
+    def material(self, key, name, colour, shader="Normal-Diffuse", texture=None):
+        self.shared.add("Material", key, {
+            "m_Name": name, "m_Shader": ref("quelt default resources:" + shader),
+            "m_SavedProperties": {
+                "m_TexEnvs": [[{"name": "_MainTex"}, {"m_Texture": ref(texture) if texture else None,
+                                                     "m_Scale": [1, 1], "m_Offset": [0, 0]}]],
+                "m_Floats": [], "m_Colors": [[{"name": "_Color"}, vec(colour)]]}})
+        return self.shared_ref(key)
+
+    def finish(self):
+        self.shared.objects.insert(0, {"class": "PreloadData", "key": "preload",
+                                       "fields": {"m_Assets": [ref(k) for k in self.preload]}})
+        self.shared.keys.add("preload")
+
+
+class GameObjectHandle:
+    def __init__(self, scene, file, key, fields):
+        self.scene = scene
+        self.file = file
+        self.key = key
+        self.fields = fields
+
+    def component(self, cls, suffix, fields=None):
+        values = {"m_GameObject": ref(self.key)}
+        if cls in ENABLED_CLASSES:
+            values["m_Enabled"] = True
+        values.update(fields or {})
+        key = self.key + suffix
+        self.file.add(cls, key, values)
+        self.fields["m_Component"].append([CLASS_IDS[cls], ref(key)])
+        return key
+
+    def script(self, class_name, suffix=None, fields=None):
+        script = self.scene.project.script(class_name)
+        if script is None:
+            return None
+        values = {"m_GameObject": ref(self.key), "m_Enabled": True, "m_Script": ref(script)}
+        values.update(self.scene.project.catalogue.keep(class_name, fields or {}))
+        key = self.key + (suffix or class_name)
+        self.file.add("MonoBehaviour", key, values)
+        self.fields["m_Component"].append([SCRIPT, ref(key)])
+        return key
+
+    def mesh(self, mesh, material):
+        self.component("MeshFilter", "Filter", {"m_Mesh": ref("quelt default resources:" + mesh)})
+        self.component("MeshRenderer", "Renderer", {"m_Materials": [ref(material)]})
+
+
+# ---------------------------------------------------------------------------------------------------
+# Scenes.
+
+SKY = {"r": 0.1, "g": 0.2, "b": 0.45, "a": 1}
+MENU_SCENES = ["MainMenu", "LevelMenu", "Instructions1", "SettingsScr", "About", "SelectLevel",
+               "LoseScreen", "Win", "Achievements", "GameIntro"]
+
+
+def camera(scene, key="camera", name=None, follow=False):
+    handle = scene.game_object(key, name=name, tag=TAG_MAIN_CAMERA, position=[0, 1, -10])
+    handle.component("Camera", "Camera", {"m_ClearFlags": 2, "m_BackGroundColor": SKY})
+    if follow:
+        handle.script("CameraFollow", "Follow")
+    return handle
+
+
+def menu_scene(project, name):
+    scene = project.scene(name)
+    if scene.level is project.main:
+        camera(scene, "mainCamera", name="Main Camera")
+    else:
+        camera(scene)
+    return scene
+
+
+def read_level(number):
+    path = os.path.join(ASSETS, "Levels", "level%d.json" % number)
+    if not os.path.exists(path):
+        path = os.path.join(ASSETS, "Levels", "level1.json")
+    with open(path, encoding="utf-8") as f:
+        return json.load(f)
+
+
+def level_assets(scene):
+    # The level's materials, sounds, clips and prefabs in its shared-assets file.
+    s = scene.shared
+    mats = {
+        "rock": scene.material("rock", "Rock", [0.45, 0.36, 0.28, 1]),
+        "launchPad": scene.material("launchPad", "Launch Pad", [0.8, 0.8, 0.2, 1]),
+        "landingPad": scene.material("landingPad", "Landing Pad", [0.2, 0.8, 0.3, 1]),
+        "hull": scene.material("hull", "Hull", [0.85, 0.85, 0.9, 1]),
+        "starGold": scene.material("starGold", "Star", [1, 0.85, 0.1, 1]),
+        "cloudWhite": scene.material("cloudWhite", "Cloud", [0.95, 0.95, 1, 1]),
+    }
+    for key, name, sound in [("music", "music", "music"), ("click", "click", "click"),
+                             ("engineStart", "engine start", "engine-start"),
+                             ("engineLoop", "engine loop", "engine-loop"), ("fall", "fall", "fall"),
+                             ("starCollect", "star collect", "star-collect"),
+                             ("starTwinkle", "star twinkle", "star-twinkle")]:
+        s.add("AudioClip", key, {"m_Name": name, "m_3D": False, "sound": {"file": "Sounds/%s.wav" % sound}})
+    explosion = scene.game_object("explosion", name="Explosion", file=s)
+    explosion.fields.pop("m_Tag")
+    cloud = scene.game_object("cloud", name="Cloud", active=False, scale=[12, 4, 4], file=s)
+    cloud.fields.pop("m_Tag")
+    cloud.mesh("Sphere", "cloudWhite")
+    scene.preload += ["explosion", "cloud"]
+    still = {"time": 0, "value": [0, 0.4, 0], "inSlope": [0, 0, 0], "outSlope": [0, 0, 0]}
+    for clip in ["idle", "walk", "hover", "thrust", "wave"]:
+        s.add("AnimationClip", "clip_" + clip, {
+            "m_Name": clip, "m_SampleRate": 30, "m_WrapMode": 2,
+            "m_PositionCurves": [{"path": "", "curve": {"m_Curve": [still, dict(still, time=1)]}}]})
+    return mats
+
+
+def box(scene, key, spec, material, tag=TAG_UNTAGGED):
+    x, y = spec["position"]
+    w, h = spec["size"]
+    rotation = None
+    if spec.get("rotation"):
+        import math
+        half = math.radians(spec["rotation"]) / 2
+        rotation = {"x": 0, "y": 0, "z": round(math.sin(half), 7), "w": round(math.cos(half), 7)}
+    handle = scene.game_object(key, name=spec.get("name", key), tag=tag, position=[x, y, 0],
+                               rotation=rotation, scale=[w, h, 6])
+    handle.mesh("Cube", material)
+    handle.component("BoxCollider", "Box", {"m_Size": [1, 1, 1], "m_IsTrigger": False})
+    return handle
+
+
+def level_scene(project, name, layout, scene_level, goal_type):
+    scene = project.scene(name)
+    mats = level_assets(scene)
+    shared = scene.shared_ref
+    camera(scene, follow=True)
+    light = scene.game_object("light", position=[0, 50, -50],
+                              rotation={"x": 0.3826834, "y": 0, "z": 0, "w": 0.9238795})
+    light.component("Light", "Light", {"m_Type": 1, "m_Color": {"r": 1, "g": 1, "b": 1, "a": 1},
+                                       "m_Intensity": 1})
+    bx, by, bw, bh = layout["bounds"]
+    level = scene.game_object("level", position=[0, 0, 0])
+    level.component("AudioSource", "Audio")
+    level.script("LevelAttributes2D", "Script", {
+        "goalType": goal_type, "sceneLevel": scene_level,
+        "bounds": {"x": bx, "y": by, "width": bw, "height": bh},
+        "musicClips": [ref(shared("music"))], "clickSound": ref(shared("click"))})
+    controller = scene.game_object("controller", position=[0, 0, 0])
+    controller.script("GameController", "Script")
+    clouds = scene.game_object("clouds", position=[0, 0, 0])
+    clouds.script("CloudGenerator", "Script", {"cloudPrefabs": [ref(shared("cloud"))],
+                                                "count": layout.get("clouds", 3)})
+    sx, sy = layout["spawn"]
+    scene.game_object("spawn", tag=TAG_RESPAWN, position=[sx, sy, 0])
+    for index, spec in enumerate(layout["terrain"]):
+        box(scene, spec.get("name", "terrain%d" % index), spec, mats["rock"], tag=user_tag("Crash"))
+    box(scene, "launch", layout["launch"], mats["launchPad"], tag=user_tag("Launch"))
+    pad = layout["pad"]
+    box(scene, "pad", pad, mats["landingPad"])
+    px, py = pad["position"]
+    pw, ph = pad["size"]
+    checker = scene.game_object("checker", position=[px, py + ph / 2 + 1.5, 0])
+    checker.component("BoxCollider", "Box", {"m_Size": [pw, 3, 6], "m_IsTrigger": True})
+    checker.script("VelocityChecker", "Script")
+    shield = scene.game_object("shield", position=[3000, 0, 90])
+    shield.script("VelocityShield", "Script")
+    for index, (x, y) in enumerate(layout["stars"]):
+        star = scene.game_object("star%d" % index, position=[x, y, 0], scale=[2, 2, 2])
+        star.mesh("Sphere", mats["starGold"])
+        star.component("SphereCollider", "Sphere", {"m_Radius": 0.75, "m_IsTrigger": True})
+        star.component("AudioSource", "Audio")
+        star.script("Star", "Script", {"collectSound": ref(shared("starCollect")),
+                                       "twinkleSound": ref(shared("starTwinkle"))})
+    craft = scene.game_object("craft", tag=TAG_PLAYER, position=[sx, sy, 0])
+    craft.component("Rigidbody", "Body", {"m_Mass": 1, "m_Constraints": 56, "m_CollisionDetection": 1})
+    craft.component("BoxCollider", "Box", {"m_Size": [2, 3, 2]})
+    craft.component("AudioSource", "Audio")
+    craft.script("PlovexPlayer", "Script", {
+        "fallSound": ref(shared("fall")), "engineStartSound": ref(shared("engineStart")),
+        "engineLoopSound": ref(shared("engineLoop")), "explosionPrefab": ref(shared("explosion"))})
+    craft.script("CameraFollowAttributes", "Camera")
+    hull = scene.game_object("hull", position=[0, 0, 0], scale=[2, 3, 2], parent="craft")
+    hull.mesh("Cube", mats["hull"])
+    pilot = scene.game_object("pilot", tag=user_tag("Pilot"), position=[0, 0, 0], parent="craft")
+    clips = [ref(shared("clip_" + c)) for c in ["idle", "walk", "hover", "thrust", "wave"]]
+    pilot.component("Animation", "Animation", {"m_Animation": clips[0], "m_Animations": clips,
+                                               "m_PlayAutomatically": True})
+    return scene
+
+
+def build(catalogue):
+    project = Project(catalogue)
+    scenes = [menu_scene(project, name) for name in MENU_SCENES]
+    scenes.append(level_scene(project, "Level1", read_level(1), 1, 1))
+    for scene in scenes:
+        scene.finish()
+    return project.description()
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.stderr.write("usage: make_project.py OUTDIR\n")
+        return 2
+    description = build(ScriptCatalogue(SCRIPTS))
+    text = json.dumps(description, indent=1, sort_keys=False) + "\n"
+    out = os.path.join(sys.argv[1], "project.json")
+    os.makedirs(sys.argv[1], exist_ok=True)
+    with open(out + ".tmp", "w", encoding="utf-8") as f:
+        f.write(text)
+    os.replace(out + ".tmp", out)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
