@@ -1,0 +1,702 @@
+#!/usr/bin/env python3
+# Draws every picture listed in inventory.json (next to this script) into OUTDIR/<file>, with ImageMagick
+# and the DejaVu fonts: the menu screens' buttons, titles, medals and backgrounds and the in-level
+# display's digits, icons, messages, gauges and touch zones.
+#
+#   make_pictures.py OUTDIR           draw them (prints nothing on success)
+#   make_pictures.py --list [OUTDIR]  print the files it writes, one per line (under OUTDIR if given)
+#
+# Every run writes the same bytes: no date or time chunks, stripped metadata, fixed zlib settings, fonts
+# named by path, and the scatter of stars and hills from fixed seeds. A file whose bytes would not change
+# is left untouched, so its time stamp does not trigger rebuilds.
+import json
+import math
+import os
+import random
+import subprocess
+import sys
+from concurrent.futures import ThreadPoolExecutor
+
+CONVERT = "/usr/bin/convert"  # another "convert" may come first on PATH
+FONTS = "/usr/share/fonts/truetype/dejavu/"
+BOLD = FONTS + "DejaVuSans-Bold.ttf"
+CONDENSED = FONTS + "DejaVuSansCondensed-Bold.ttf"
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+TAIL = ["-define", "png:exclude-chunks=date,time,tIME", "+set", "date:create", "+set", "date:modify",
+        "-strip", "-define", "png:compression-level=9", "-depth", "8", "PNG32:-"]
+
+# The palette: space sky blues, amber and orange accents, warm white text.
+SKY_TOP, SKY_LOW = "#050a20", "#1c3270"
+NAVY, NAVY_LIGHT = "#142656", "#24408c"
+AMBER, AMBER_LIGHT, ORANGE = "#ffb020", "#ffc64a", "#e0661a"
+BROWN = "#5a2408"
+CREAM = "#fff4e0"
+SHADE = "rgba(8,14,40,0.80)"
+GREEN, RED, CYAN = "#6ee06e", "#ff5a4a", "#40d0ff"
+
+
+# ---- small helpers ----------------------------------------------------------------------------------
+
+def canvas(w, h, fill="none"):
+    return ["-size", f"{w}x{h}", f"xc:{fill}"]
+
+
+def gradient(w, h, top, bottom):
+    return ["-size", f"{w}x{h}", f"gradient:{top}-{bottom}"]
+
+
+def draw(*primitives):
+    return ["-draw", " ".join(primitives)]
+
+
+def tiled(w, h, top, bottom, *primitives):
+    """Fills the shapes with a vertical gradient from top to bottom."""
+    return ["-size", f"{w}x{h}", "-tile", f"gradient:{top}-{bottom}", *draw(*primitives), "+tile"]
+
+
+_widths = {}
+
+
+def text_width(text, font=BOLD):
+    """The advance width of text at 100 points, measured by ImageMagick itself."""
+    key = (text, font)
+    if key not in _widths:
+        done = subprocess.run([CONVERT, "-font", font, "-pointsize", "100", "label:" + escape(text), "-format", "%w", "info:"],
+                              capture_output=True, env=magick_env(), check=True)
+        _widths[key] = max(1, int(done.stdout.decode()))
+    return _widths[key]
+
+
+def fit(text, width, height, font=BOLD):
+    """The largest point size (72 dpi: one point, one pixel) at which text fits width x height."""
+    return max(8, int(min(height, 100.0 * width / text_width(text, font))))
+
+
+def escape(text):
+    if text.startswith("@"):
+        raise ValueError("a caption may not start with @: " + text)
+    return text.replace("\\", "\\\\").replace("%", "%%")
+
+
+def magick_env():
+    return dict(os.environ, MAGICK_THREAD_LIMIT="1", LC_ALL="C")
+
+
+def label(text, size, fill, x=0, y=0, gravity="center", outline=None, width=3, font=BOLD, shadow=None):
+    text = escape(text)
+    out = ["-font", font, "-pointsize", str(size), "-gravity", gravity]
+    at = f"{x:+d}{y:+d}"
+    if shadow:
+        out += ["-stroke", "none", "-fill", shadow, "-annotate", f"{x + 2:+d}{y + 2:+d}", text]
+    if outline:
+        out += ["-stroke", outline, "-strokewidth", str(width), "-fill", outline, "-annotate", at, text]
+    out += ["-stroke", "none", "-fill", fill, "-annotate", at, text, "+gravity"]
+    return out
+
+
+def star_points(cx, cy, outer, inner, points=5, turn=-90.0):
+    coords = []
+    for k in range(points * 2):
+        r = outer if k % 2 == 0 else inner
+        a = math.radians(turn + k * 180.0 / points)
+        coords.append(f"{cx + r * math.cos(a):.1f},{cy + r * math.sin(a):.1f}")
+    return "polygon " + " ".join(coords)
+
+
+def circle(cx, cy, r):
+    return f"circle {cx:.1f},{cy:.1f} {cx + r:.1f},{cy:.1f}"
+
+
+def round_corners(w, h, r):
+    """Cuts the picture so far to a rounded rectangle."""
+    return ["-alpha", "set", "(", *canvas(w, h, "black"), *draw("fill white", f"roundrectangle 0,0 {w - 1},{h - 1} {r},{r}"),
+            "-alpha", "off", ")", "-compose", "CopyOpacity", "-composite", "-compose", "Over"]
+
+
+def scatter_stars(w, h, count, seed, max_y=None, bright=1.0):
+    rnd = random.Random(seed)
+    out = []
+    for _ in range(count):
+        x, y = rnd.uniform(0, w), rnd.uniform(0, max_y if max_y else h)
+        r = rnd.choice((0.6, 0.8, 1.0, 1.0, 1.4, 1.8))
+        a = min(1.0, rnd.uniform(0.35, 1.0) * bright)
+        tint = rnd.choice(("255,255,255", "255,244,224", "200,220,255"))
+        out += [f"fill rgba({tint},{a:.2f})", circle(x, y, r)]
+    return out
+
+
+def ridge(w, h, base, amp, seed, step=16):
+    """A hill line from the left edge to the right edge: (x, y) points."""
+    rnd = random.Random(seed)
+    waves = [(rnd.uniform(0.004, 0.03), rnd.uniform(0, 6.3), rnd.uniform(0.3, 1.0)) for _ in range(3)]
+    total = sum(a for _, _, a in waves)
+    pts = []
+    for x in range(0, w + step, step):
+        y = base - amp * sum(a * math.sin(f * x + p) for f, p, a in waves) / total
+        pts.append((min(x, w), y))
+    return pts
+
+
+def ground(w, h, pts, fill):
+    coords = " ".join(f"{x:.1f},{y:.1f}" for x, y in pts)
+    return [f"fill {fill}", "stroke none", f"polygon 0,{h} {coords} {w},{h}"]
+
+
+def rim(pts, colour, width=3):
+    coords = " ".join(f"{x:.1f},{y:.1f}" for x, y in pts)
+    return ["fill none", f"stroke {colour}", f"stroke-width {width}", f"polyline {coords}", "stroke none"]
+
+
+def lander(x, y, s, flame=False, body="#e8ecf4", dome="#7fd4ff", leg="#c9d2e0", stripe=AMBER):
+    """The craft, centred on its body at (x, y); s = 1 is about 48 pixels wide."""
+    p = []
+    if flame:
+        p += ["stroke none", f"fill {ORANGE}",
+              f"polygon {x - 7 * s:.1f},{y + 10 * s:.1f} {x + 7 * s:.1f},{y + 10 * s:.1f} {x:.1f},{y + 34 * s:.1f}",
+              "fill #ffe070",
+              f"polygon {x - 3.5 * s:.1f},{y + 10 * s:.1f} {x + 3.5 * s:.1f},{y + 10 * s:.1f} {x:.1f},{y + 24 * s:.1f}"]
+    p += ["fill none", f"stroke {leg}", f"stroke-width {max(1.0, 3 * s):.1f}",
+          f"line {x - 12 * s:.1f},{y + 8 * s:.1f} {x - 20 * s:.1f},{y + 22 * s:.1f}",
+          f"line {x + 12 * s:.1f},{y + 8 * s:.1f} {x + 20 * s:.1f},{y + 22 * s:.1f}",
+          f"line {x - 25 * s:.1f},{y + 22 * s:.1f} {x - 15 * s:.1f},{y + 22 * s:.1f}",
+          f"line {x + 15 * s:.1f},{y + 22 * s:.1f} {x + 25 * s:.1f},{y + 22 * s:.1f}",
+          "stroke none", f"fill {dome}", circle(x, y - 5 * s, 10 * s),
+          f"fill {body}", f"roundrectangle {x - 17 * s:.1f},{y - 4 * s:.1f} {x + 17 * s:.1f},{y + 10 * s:.1f} {4 * s:.1f},{4 * s:.1f}",
+          f"fill {stripe}", f"rectangle {x - 17 * s:.1f},{y + 1.5 * s:.1f} {x + 17 * s:.1f},{y + 4.5 * s:.1f}"]
+    return p
+
+
+def pad(x, y, w):
+    return ["stroke none", "fill #59657a", f"rectangle {x - w / 2:.1f},{y:.1f} {x + w / 2:.1f},{y + 7:.1f}",
+            "fill #3a4258", f"rectangle {x - w / 2 + 6:.1f},{y + 7:.1f} {x + w / 2 - 6:.1f},{y + 14:.1f}",
+            f"fill {AMBER}", circle(x - w / 2 + 4, y + 1, 3), circle(x + w / 2 - 4, y + 1, 3)]
+
+
+def target(cx, cy, r):
+    return ["stroke none", "fill #7a1a10", circle(cx, cy, r + max(1.5, r * 0.1)),
+            "fill #e03a2a", circle(cx, cy, r), "fill #fff4e0", circle(cx, cy, r * 0.7),
+            "fill #e03a2a", circle(cx, cy, r * 0.42), "fill #fff4e0", circle(cx, cy, r * 0.15)]
+
+
+def gate(cx, cy, w, h, colour=CYAN):
+    """Two posts with a chequered band between their tops."""
+    t = max(2.0, w * 0.14)
+    x0, x1, y0, y1 = cx - w / 2, cx + w / 2, cy - h / 2, cy + h / 2
+    p = ["stroke none", "fill #0a3040", f"rectangle {x0 - 1:.1f},{y0 - 1:.1f} {x1 + 1:.1f},{y1 + 1:.1f}",
+         "fill none", "fill rgba(64,208,255,0.18)", f"rectangle {x0 + t:.1f},{y0 + t:.1f} {x1 - t:.1f},{y1:.1f}",
+         f"fill {colour}", f"rectangle {x0:.1f},{y0:.1f} {x0 + t:.1f},{y1:.1f}", f"rectangle {x1 - t:.1f},{y0:.1f} {x1:.1f},{y1:.1f}"]
+    cells = 6
+    cw = (w - 2 * t) / cells
+    for k in range(cells):
+        p += [f"fill {'#ffffff' if k % 2 == 0 else '#1a1a1a'}",
+              f"rectangle {x0 + t + k * cw:.1f},{y0:.1f} {x0 + t + (k + 1) * cw:.1f},{y0 + t * 1.2:.1f}"]
+    return p
+
+
+def person(cx, cy, s, shirt=ORANGE):
+    """A victim waving both arms; (cx, cy) is the middle of the body, s = 1 is about 46 pixels tall."""
+    w = max(1.5, 4.5 * s)
+    return ["fill none", "stroke #ffd9b0", f"stroke-width {w:.1f}",
+            f"line {cx - 6 * s:.1f},{cy - 6 * s:.1f} {cx - 16 * s:.1f},{cy - 20 * s:.1f}",
+            f"line {cx + 6 * s:.1f},{cy - 6 * s:.1f} {cx + 16 * s:.1f},{cy - 20 * s:.1f}",
+            "stroke #3a6ad0",
+            f"line {cx - 4 * s:.1f},{cy + 8 * s:.1f} {cx - 8 * s:.1f},{cy + 24 * s:.1f}",
+            f"line {cx + 4 * s:.1f},{cy + 8 * s:.1f} {cx + 8 * s:.1f},{cy + 24 * s:.1f}",
+            "stroke none", f"fill {shirt}",
+            f"roundrectangle {cx - 8 * s:.1f},{cy - 9 * s:.1f} {cx + 8 * s:.1f},{cy + 10 * s:.1f} {3 * s:.1f},{3 * s:.1f}",
+            "fill #ffd9b0", circle(cx, cy - 16 * s, 6 * s)]
+
+
+def padlock(cx, cy, s, body=AMBER, body_low=ORANGE, edge=BROWN, shackle="#aab4c6"):
+    """A padlock centred at (cx, cy); s = 1 is 300 x 360 pixels. Returns (solid shapes, gradient body)."""
+    sw = 44 * s
+    top = cy - 175 * s
+    return [
+        "fill none", f"stroke {shackle}", f"stroke-width {sw:.1f}", "stroke-linecap butt",
+        f"path 'M {cx - 90 * s:.1f},{cy - 20 * s:.1f} L {cx - 90 * s:.1f},{top + 90 * s:.1f} "
+        f"A {90 * s:.1f},{90 * s:.1f} 0 0 1 {cx + 90 * s:.1f},{top + 90 * s:.1f} L {cx + 90 * s:.1f},{cy - 20 * s:.1f}'",
+        "stroke none",
+    ], [
+        f"stroke {edge}", f"stroke-width {max(1.0, 8 * s):.1f}",
+        f"roundrectangle {cx - 150 * s:.1f},{cy - 40 * s:.1f} {cx + 150 * s:.1f},{cy + 190 * s:.1f} {40 * s:.1f},{40 * s:.1f}",
+    ], [
+        "stroke none", f"fill {edge}", circle(cx, cy + 55 * s, 28 * s),
+        f"polygon {cx - 15 * s:.1f},{cy + 65 * s:.1f} {cx + 15 * s:.1f},{cy + 65 * s:.1f} "
+        f"{cx + 26 * s:.1f},{cy + 135 * s:.1f} {cx - 26 * s:.1f},{cy + 135 * s:.1f}",
+    ], (body, body_low)
+
+
+def padlock_args(w, h, cx, cy, s, **colours):
+    solid, outline, hole, (hi, lo) = padlock(cx, cy, s, **colours)
+    return [*draw(*solid), *tiled(w, h, hi, lo, *outline), *draw(*hole)]
+
+
+# ---- picture kinds ----------------------------------------------------------------------------------
+
+def button(w, h, text, arrow=0, primary=True):
+    """A rounded picture button with its caption; arrow -1 / +1 adds a pointer on the left / right."""
+    r = int(h * 0.3)
+    top, low, edge, ink, ink_shadow = ((AMBER_LIGHT, ORANGE, BROWN, "#ffffff", "#6b2e08") if primary else
+                                       (NAVY_LIGHT, NAVY, AMBER, AMBER_LIGHT, "#050a20"))
+    args = [*canvas(w, h), *draw("fill rgba(0,0,0,0.35)", f"roundrectangle 3,5 {w - 2},{h - 1} {r},{r}")]
+    args += tiled(w, h, top, low, f"stroke {edge}", "stroke-width 3", f"roundrectangle 2,2 {w - 4},{h - 5} {r},{r}")
+    args += draw("stroke none", "fill rgba(255,255,255,0.22)", f"roundrectangle 8,6 {w - 10},{int(h * 0.42)} {r * 0.7:.0f},{r * 0.7:.0f}")
+    room, shift = w - 24, 0
+    if arrow:
+        a = h * 0.22
+        ax = 22 if arrow < 0 else w - 24
+        tip = ax - a if arrow < 0 else ax + a
+        back = ax + a * 0.6 if arrow < 0 else ax - a * 0.6
+        cy = (h - 3) / 2
+        args += draw(f"fill {ink}", f"stroke {ink_shadow}", "stroke-width 2",
+                     f"polygon {tip:.1f},{cy:.1f} {back:.1f},{cy - a:.1f} {back:.1f},{cy + a:.1f}")
+        room -= int(2 * a + 6)
+        shift = int(a + 4) * (1 if arrow < 0 else -1)
+    size = fit(text, room, h * 0.42)
+    args += label(text, size, ink, x=shift, y=-2, shadow=ink_shadow)
+    return args
+
+
+def menu_button(w, h, text, primary):
+    """The main menu's wide buttons: a navy bar with an amber edge, or all amber for the play choice."""
+    r = int(h * 0.32)
+    top, low, edge, ink = (AMBER_LIGHT, ORANGE, CREAM, "#ffffff") if primary else (NAVY_LIGHT, NAVY, AMBER, AMBER_LIGHT)
+    args = [*canvas(w, h), *draw("fill rgba(0,0,0,0.4)", f"roundrectangle 4,6 {w - 2},{h - 1} {r},{r}")]
+    args += tiled(w, h, top, low, f"stroke {edge}", "stroke-width 4", f"roundrectangle 3,3 {w - 5},{h - 7} {r},{r}")
+    args += draw("stroke none", "fill rgba(255,255,255,0.16)", f"roundrectangle 10,8 {w - 12},{int(h * 0.42)} {r * 0.6:.0f},{r * 0.6:.0f}")
+    cy = (h - 4) / 2
+    args += draw("stroke none", f"fill {ink}",
+                 f"polygon 30,{cy - 13:.1f} 48,{cy:.1f} 30,{cy + 13:.1f}")
+    args += label(text, fit(text, w - 120, h * 0.44), ink, x=14, y=-3, shadow="rgba(0,0,0,0.55)")
+    return args
+
+
+def title(w, h, text):
+    """A title banner: a dark plate with an amber edge and large amber lettering."""
+    r = int(h * 0.2)
+    args = [*canvas(w, h),
+            *draw(f"fill {SHADE}", f"stroke {AMBER}", "stroke-width 4", f"roundrectangle 8,14 {w - 9},{h - 15} {r},{r}")]
+    for x in (30, w - 31):
+        args += draw("stroke none", f"fill {AMBER}", star_points(x, h / 2, 12, 5))
+    args += label(text, fit(text, w - 140, h * 0.44), AMBER_LIGHT, outline="#2a1204", width=4)
+    return args
+
+
+def caption(w, h, text):
+    """A screen's caption: cream lettering over an amber underline, no plate."""
+    args = [*canvas(w, h), *draw("stroke none", f"fill {AMBER}", f"roundrectangle {w * 0.2:.0f},{h - 26} {w * 0.8:.0f},{h - 20} 3,3")]
+    args += label(text, fit(text, w - 60, h * 0.42), CREAM, y=-10, outline="#050a20", width=4)
+    return args
+
+
+def message(w, h, text, colour):
+    r = (h - 8) // 2
+    args = [*canvas(w, h), *draw(f"fill {SHADE}", f"stroke {colour}", "stroke-width 3", f"roundrectangle 4,4 {w - 5},{h - 5} {r},{r}")]
+    args += label(text, fit(text, w - 80, h * 0.5), colour, y=-1, outline="#050a20", width=3)
+    return args
+
+
+def option(w, h, text, selected):
+    r = (h - 6) // 2
+    if selected:
+        args = [*canvas(w, h), *tiled(w, h, AMBER_LIGHT, ORANGE, f"stroke {CREAM}", "stroke-width 3", f"roundrectangle 3,3 {w - 4},{h - 4} {r},{r}")]
+        args += draw("fill none", "stroke #3a1a05", "stroke-width 5", "stroke-linecap round", "stroke-linejoin round",
+                     f"polyline 22,{h / 2:.0f} 30,{h / 2 + 9:.0f} 44,{h / 2 - 10:.0f}")
+        return args + label(text, fit(text, w - 90, h * 0.46), "#3a1a05", x=14)
+    args = [*canvas(w, h), *draw(f"fill {NAVY}", f"stroke {AMBER}", "stroke-width 3", f"roundrectangle 3,3 {w - 4},{h - 4} {r},{r}")]
+    return args + label(text, fit(text, w - 60, h * 0.46), AMBER_LIGHT)
+
+
+def achievement(w, h, text, earned):
+    r = 16
+    if earned:
+        args = [*canvas(w, h), *tiled(w, h, AMBER_LIGHT, ORANGE, f"stroke {BROWN}", "stroke-width 3", f"roundrectangle 2,2 {w - 3},{h - 3} {r},{r}")]
+        args += draw("stroke #7a5006", "stroke-width 3", "fill #ffe27a", circle(40, h / 2, 26),
+                     "stroke none", "fill #c0800a", star_points(40, h / 2 + 1, 17, 7))
+        return args + label(text, fit(text, w - 96, h * 0.36), "#3a1a05", x=76, gravity="west")
+    args = [*canvas(w, h), *draw("fill rgba(30,36,60,0.85)", "stroke #5a6478", "stroke-width 3", f"roundrectangle 2,2 {w - 3},{h - 3} {r},{r}")]
+    args += padlock_args(w, h, 40, h / 2 - 2, 0.11, body="#7a8498", body_low="#5a6478", edge="#2a3040", shackle="#7a8498")
+    return args + label(text, fit(text, w - 96, h * 0.36), "#8a94a8", x=76, gravity="west")
+
+
+def digit(w, h, text):
+    # DrawNumber advances half a glyph: the ink stays within the middle half of the picture.
+    return [*canvas(w, h), *label(text, int(h * 0.78), "#ffffff", y=1, outline="rgba(0,0,30,0.85)", width=5, font=CONDENSED)]
+
+
+def hud_icon(w, h, index):
+    s = w / 64.0
+    c = w / 2
+    if index == 0:
+        return [*canvas(w, h), *draw(f"fill {AMBER}", "stroke #6b2e08", f"stroke-width {3 * s:.1f}", "stroke-linejoin round",
+                                     star_points(c, c + 2 * s, 29 * s, 12 * s)),
+                *draw("stroke none", "fill rgba(255,255,255,0.35)", star_points(c - 3 * s, c - 1 * s, 12 * s, 5 * s))]
+    if index == 1:
+        return [*canvas(w, h), *draw(*target(c, c, 27 * s))]
+    if index == 2:
+        return [*canvas(w, h), *draw(*gate(c, c + 2 * s, 50 * s, 52 * s))]
+    if index == 3:
+        return [*canvas(w, h), *draw("fill rgba(8,14,40,0.7)", f"stroke {GREEN}", f"stroke-width {2.5 * s:.1f}", circle(c, c, 29 * s)),
+                *draw(*person(c, c + 3 * s, 1.0 * s))]
+    r = 14 * s
+    return [*canvas(w, h), *draw(f"fill {SHADE}", f"stroke {AMBER}", f"stroke-width {3 * s:.1f}",
+                                 f"roundrectangle {4 * s:.1f},{4 * s:.1f} {w - 5 * s:.1f},{h - 5 * s:.1f} {r:.1f},{r:.1f}",
+                                 "stroke none", f"fill {CREAM}",
+                                 f"roundrectangle {21 * s:.1f},{17 * s:.1f} {28 * s:.1f},{46 * s:.1f} 2,2",
+                                 f"roundrectangle {36 * s:.1f},{17 * s:.1f} {43 * s:.1f},{46 * s:.1f} 2,2")]
+
+
+def gauge_plate(w, h, edge=AMBER):
+    # The display puts these pictures a fifth below the screen's bottom: everything sits in the top 80 %.
+    return draw(f"fill {SHADE}", f"stroke {edge}", "stroke-width 2", f"roundrectangle 4,6 {w - 5},{int(h * 0.76)} 14,14")
+
+
+def fuel(w, h, frame):
+    lit = 8 - frame
+    colour = GREEN if lit >= 5 else AMBER if lit >= 3 else RED
+    args = [*canvas(w, h), *gauge_plate(w, h, RED if lit == 0 else AMBER)]
+    args += label("FUEL", int(h * 0.15), RED if lit == 0 else CREAM, y=int(-h * 0.5 + 22))
+    seg, gap = 9, 3
+    x0 = (w - (8 * seg + 7 * gap)) / 2
+    shapes = ["stroke none"]
+    for k in range(8):
+        shapes += [f"fill {colour if k < lit else 'rgba(255,255,255,0.14)'}",
+                   f"roundrectangle {x0 + k * (seg + gap):.1f},40 {x0 + k * (seg + gap) + seg:.1f},76 2,2"]
+    return args + draw(*shapes)
+
+
+def ammo(w, h, count):
+    args = [*canvas(w, h), *gauge_plate(w, h, RED if count == 0 else AMBER)]
+    bx, by = 36, 50
+    args += draw("fill none", "stroke #c9a070", "stroke-width 3", f"path 'M {bx + 10},{by - 15} Q {bx + 16},{by - 26} {bx + 24},{by - 24}'",
+                 "stroke none", f"fill {AMBER_LIGHT}", circle(bx + 25, by - 25, 4),
+                 "fill #2a303c", f"rectangle {bx + 4},{by - 20} {bx + 14},{by - 12}",
+                 "fill #3a4150", circle(bx, by, 18), "fill rgba(255,255,255,0.3)", circle(bx - 6, by - 6, 5))
+    return args + label(str(count), int(h * 0.36), RED if count == 0 else "#ffffff", x=22, y=int(50 - h / 2), outline="#050a20", width=4)
+
+
+def panel(w, h, left):
+    if left:
+        shape = f"roundrectangle -60,24 {w - 24},{h + 60} 70,70"
+    else:
+        shape = f"roundrectangle 24,24 {w + 60},{h + 60} 70,70"
+    return [*canvas(w, h), *draw("fill rgba(8,14,40,0.55)", "stroke rgba(255,176,32,0.7)", "stroke-width 3", shape)]
+
+
+def zone(w, h, fire, pressed):
+    # The fire zone lies under the ammunition picture and the thrust zone over the fuel gauge, both at
+    # the bottom: the circles keep to the upper part, away from them.
+    cx, cy, r = (110, 115, 85) if fire else (190, 115, 85)
+    tone = "255,110,70" if fire else "255,176,32"
+    fill = f"rgba({tone},{0.5 if pressed else 0.16})"
+    edge = f"rgba({tone},{1.0 if pressed else 0.65})"
+    ink = "#ffffff" if pressed else f"rgba({tone},0.9)"
+    args = [*canvas(w, h), *draw(f"fill {fill}", f"stroke {edge}", "stroke-width 5", circle(cx, cy, r))]
+    if fire:
+        args += draw("fill none", f"stroke {ink}", "stroke-width 5", circle(cx, cy - 14, 30),
+                     f"line {cx},{cy - 58} {cx},{cy - 30}", f"line {cx},{cy + 2} {cx},{cy + 30}",
+                     f"line {cx - 44},{cy - 14} {cx - 16},{cy - 14}", f"line {cx + 16},{cy - 14} {cx + 44},{cy - 14}")
+        word = "FIRE"
+    else:
+        args += draw("fill none", f"stroke {ink}", "stroke-width 9", "stroke-linecap round", "stroke-linejoin round",
+                     f"polyline {cx - 30},{cy - 4} {cx},{cy - 34} {cx + 30},{cy - 4}",
+                     f"polyline {cx - 30},{cy + 22} {cx},{cy - 8} {cx + 30},{cy + 22}")
+        word = "THRUST"
+    return args + label(word, 24, ink, x=int(cx - w / 2), y=int(cy + 52 - h / 2), outline="rgba(5,10,32,0.8)", width=3)
+
+
+GRADES = [("#f0a468", "#b0622e", "#6a3410"), ("#f4f7fb", "#a8b3c4", "#556070"), ("#ffe68a", "#e8a820", "#7a5006")]
+RIBBONS = ["#3a6ad0", "#2aa0b0", "#3aa050"]
+
+
+def medal(w, h, index):
+    cx, cy = w / 2, h * 0.45
+    if index == 9:
+        light, mid, dark = GRADES[2]
+        args = [*canvas(w, h), *draw("stroke none", f"fill {ORANGE}", star_points(cx, cy, 122, 98, points=16),
+                                     f"fill {AMBER}", star_points(cx, cy, 108, 92, points=16, turn=-78.75))]
+    else:
+        kind, grade = index % 3, index // 3
+        light, mid, dark = GRADES[grade]
+        ribbon = RIBBONS[kind]
+        args = [*canvas(w, h), *draw("stroke none", f"fill {ribbon}",
+                                     f"polygon {cx - 50},{cy + 60} {cx - 70},{h - 6} {cx - 44},{h - 24} {cx - 24},{h - 6} {cx - 10},{cy + 70}",
+                                     f"polygon {cx + 50},{cy + 60} {cx + 70},{h - 6} {cx + 44},{h - 24} {cx + 24},{h - 6} {cx + 10},{cy + 70}")]
+    args += draw("stroke none", f"fill {dark}", circle(cx, cy, 96))
+    args += tiled(w, h, light, mid, circle(cx, cy, 88))
+    args += draw("fill none", f"stroke {dark}", "stroke-width 3", circle(cx, cy, 74),
+                 "stroke none", "fill rgba(255,255,255,0.28)", f"ellipse {cx - 30},{cy - 44} 34,16 0,360")
+    if index == 9:
+        args += draw("stroke none", f"fill {dark}", star_points(cx, cy - 4, 58, 24),
+                     "fill #fffbe8", star_points(cx, cy - 6, 50, 20),
+                     "fill #d23c1e", f"stroke {CREAM}", "stroke-width 3", f"roundrectangle 34,{cy + 52} {w - 35},{cy + 94} 12,12")
+        return args + label("PERFECT", 30, "#ffffff", y=int(cy + 73 - h / 2), outline="#6a1408", width=3)
+    kind = index % 3
+    if kind == 0:
+        args += draw("stroke none", f"fill {dark}", star_points(cx, cy + 3, 54, 22))
+    elif kind == 1:
+        args += draw("fill none", f"stroke {dark}", "stroke-width 8", circle(cx, cy, 46),
+                     "stroke-linecap round", f"line {cx},{cy} {cx},{cy - 32}", f"line {cx},{cy} {cx + 24},{cy + 10}",
+                     "stroke none", f"fill {dark}", circle(cx, cy, 7))
+        for k in range(12):
+            a = math.radians(k * 30)
+            args += draw(f"fill {dark}", circle(cx + 36 * math.cos(a), cy + 36 * math.sin(a), 3))
+    else:
+        args += draw(*lander(cx, cy - 14, 1.35, body=dark, dome=dark, leg=dark, stripe=mid),
+                     "stroke none", f"fill {dark}", f"rectangle {cx - 46},{cy + 32} {cx + 46},{cy + 40}")
+    return args
+
+
+def backdrop(w, h, top, low, seed, far, near, glow, planet=None):
+    """A sky with stars and a two-layer horizon, optionally with a ringed planet."""
+    args = [*gradient(w, h, top, low)]
+    shapes = scatter_stars(w, h, int(w * h / 3000), seed, max_y=h * 0.8)
+    if planet:
+        px, py, pr, colour, shadow = planet
+        shapes += ["stroke none", f"fill {colour}", circle(px, py, pr),
+                   f"fill {shadow}", f"ellipse {px + pr * 0.25:.0f},{py + pr * 0.2:.0f} {pr * 0.8:.0f},{pr * 0.75:.0f} 0,360",
+                   f"fill {colour}", f"ellipse {px - pr * 0.12:.0f},{py - pr * 0.1:.0f} {pr * 0.72:.0f},{pr * 0.7:.0f} 0,360",
+                   "fill none", "stroke rgba(255,200,120,0.7)", "stroke-width 5",
+                   f"ellipse {px},{py} {pr * 1.7:.0f},{pr * 0.35:.0f} -20,200", "stroke none"]
+    back = ridge(w, h, h * 0.74, h * 0.10, seed + 1, step=max(8, w // 60))
+    front = ridge(w, h, h * 0.86, h * 0.05, seed + 2, step=max(8, w // 60))
+    shapes += ground(w, h, back, far) + ground(w, h, front, near) + rim(front, glow)
+    return args + draw(*shapes)
+
+
+GROUP_SKIES = [
+    (SKY_TOP, SKY_LOW, "#16245a", "#0a1230", "rgba(255,160,50,0.85)", (760, 150, 60, "#e8883a", "#8a3a2a")),
+    ("#12061f", "#5a2a5a", "#3a1a48", "#1a0a24", "rgba(255,120,60,0.9)", (200, 130, 44, "#f0c070", "#a06030")),
+    ("#010208", "#0c1434", "#0e1838", "#04060f", "rgba(255,80,60,0.8)", (800, 110, 34, "#a0b8e0", "#50607a")),
+]
+
+
+def overlay(w, h):
+    args = [*canvas(w, h)]
+    args += label("PLOVEX", 104, AMBER_LIGHT, x=48, y=34, gravity="northwest", outline="#2a1204", width=8)
+    args += draw("stroke none", f"fill {AMBER}", f"roundrectangle 54,160 470,168 4,4")
+    args += label("a lander's way home", 30, CREAM, x=56, y=180, gravity="northwest", outline="#050a20", width=4)
+    args += draw(*lander(250, 380, 3.2, flame=True), *pad(250, 548, 210))
+    return args
+
+
+def frame_up(w, h, args):
+    """Rounds the corners of a preview and gives it an amber edge."""
+    return args + round_corners(w, h, 18) + draw("fill none", f"stroke {AMBER}", "stroke-width 4", f"roundrectangle 2,2 {w - 3},{h - 3} 16,16")
+
+
+def with_caption(w, h, text):
+    return [*draw("stroke none", "fill rgba(0,0,0,0.55)", f"rectangle 0,{h - 40} {w},{h}"),
+            *label(text, fit(text, w - 30, 22), CREAM, gravity="south", y=9)]
+
+
+def level_preview(w, h, index, text):
+    if index == 0:
+        hills = ridge(w, h, h * 0.72, 30, 11)
+        args = [*gradient(w, h, "#1d3470", "#5a88d0"),
+                *draw(*scatter_stars(w, h, 20, 3, max_y=h * 0.3, bright=0.6),
+                      *ground(w, h, ridge(w, h, h * 0.62, 40, 12), "#2a6a5a"), *ground(w, h, hills, "#2f8a4a"),
+                      "fill #2f8a4a", f"rectangle 200,{h * 0.72 - 30} 330,{h}",
+                      *pad(265, h * 0.72 - 36, 90), *lander(110, 80, 1.1, flame=True))]
+    elif index == 1:
+        dunes = ridge(w, h, h * 0.74, 16, 21)
+        args = [*gradient(w, h, "#2a1840", "#d0703a"),
+                *draw(*ground(w, h, ridge(w, h, h * 0.66, 24, 22), "#b07030"), *ground(w, h, dunes, "#e0a050"),
+                      *target(90, h * 0.74 - 6, 16), *target(250, h * 0.74 - 4, 16),
+                      *lander(180, 70, 1.1), "fill #2a303c", circle(180, 112, 6), circle(184, 130, 0))]
+    elif index == 2:
+        args = [*gradient(w, h, "#1d3470", "#6a9ad8"),
+                *draw(*ground(w, h, ridge(w, h, h * 0.6, 20, 31), "#3a6a4a"),
+                      "fill #2a6ab0", f"rectangle 0,{h * 0.64} {w},{h}",
+                      "fill none", "stroke rgba(255,255,255,0.35)", "stroke-width 2",
+                      *[f"line {x},{h * 0.64 + d} {x + 26},{h * 0.64 + d}" for x, d in ((30, 14), (150, 26), (250, 10), (90, 40), (300, 44))],
+                      "stroke none", "fill #8a4a2a", f"polygon 60,{h * 0.64} 100,{h * 0.64 - 26} 140,{h * 0.64}",
+                      f"polygon 220,{h * 0.64} 262,{h * 0.64 - 30} 304,{h * 0.64}",
+                      *person(100, h * 0.64 - 48, 0.55), *person(262, h * 0.64 - 52, 0.55, shirt="#e04a8a"),
+                      *lander(190, 62, 1.1, flame=True))]
+    elif index == 3:
+        args = [*gradient(w, h, "#14204a", "#e0884a"),
+                *draw("fill #1a4a80", f"rectangle 0,{h * 0.66} {w},{h}",
+                      "fill #e0c080", f"ellipse 80,{h * 0.67} 60,14 180,360", f"ellipse 270,{h * 0.67} 70,16 180,360",
+                      "fill #3a8a4a", f"ellipse 80,{h * 0.67 - 4} 40,12 180,360", f"ellipse 270,{h * 0.67 - 4} 48,13 180,360",
+                      *person(80, h * 0.67 - 34, 0.5), *person(285, h * 0.67 - 36, 0.5, shirt="#e04a8a"),
+                      *lander(180, 66, 1.1))]
+    elif index == 4:
+        base = h * 0.76
+        blocks = ["fill #3a4258", f"rectangle 40,{base - 50} 120,{h}", f"rectangle 130,{base - 80} 190,{h}", f"rectangle 200,{base - 40} 320,{h}"]
+        windows = [f"fill {AMBER}"] + [f"rectangle {x},{y} {x + 6},{y + 6}" for x, y in
+                                       ((56, base - 36), (86, base - 36), (146, base - 66), (166, base - 46), (220, base - 26), (280, base - 26))]
+        args = [*gradient(w, h, "#020410", "#0e1838"),
+                *draw(*scatter_stars(w, h, 60, 41, max_y=h * 0.7), "fill #c9d2e0", circle(300, 50, 16), "fill #0a1028", circle(308, 45, 14),
+                      *ground(w, h, ridge(w, h, base, 8, 42), "#0a1028"), *blocks, *windows,
+                      *target(80, base - 62, 12), *target(260, base - 52, 12), *lander(170, 70, 1.1))]
+    else:
+        args = [*gradient(w, h, "#02030a", "#0c1030"),
+                *draw(*scatter_stars(w, h, 70, 51), "stroke none", "fill #7a58c0", circle(290, 200, 70),
+                      "fill rgba(255,255,255,0.12)", circle(270, 180, 40),
+                      *gate(90, 110, 36, 70), *gate(220, 80, 36, 70), *lander(150, 160, 1.1, flame=True))]
+    return frame_up(w, h, args + with_caption(w, h, text))
+
+
+def instruction(w, h, index, text):
+    args = [*gradient(w, h, SKY_TOP, SKY_LOW), *draw(*scatter_stars(w, h, 40, 60 + index, max_y=h * 0.8))]
+    if index == 0:
+        phone = ["push graphic-context", "translate 180,108", "rotate -12",
+                 "fill #0a1028", "stroke #c9d2e0", "stroke-width 5", "roundrectangle -120,-62 120,62 16,16",
+                 "stroke rgba(255,176,32,0.6)", "stroke-width 2", "fill rgba(255,176,32,0.15)", "rectangle 8,-50 104,50",
+                 "stroke none", *lander(-46, -8, 0.9, flame=True),
+                 "fill #ffd9b0", circle(56, 10, 13), "fill none", "stroke rgba(255,217,176,0.6)", "stroke-width 3",
+                 circle(56, 10, 22), "pop graphic-context"]
+        arrows = ["fill none", f"stroke {AMBER}", "stroke-width 6", "stroke-linecap round",
+                  "path 'M 36,70 Q 20,110 40,150'", "path 'M 324,66 Q 340,106 320,146'",
+                  "stroke none", f"fill {AMBER}", "polygon 30,142 52,158 50,134", "polygon 330,138 308,154 310,130"]
+        args += draw(*phone, *arrows)
+    elif index == 1:
+        y = 170
+        args += draw(*pad(110, y, 120), *lander(110, y - 28, 1.3),
+                     "fill none", f"stroke {GREEN}", "stroke-width 8", "stroke-linecap round", "stroke-linejoin round",
+                     "polyline 92,62 106,78 132,46",
+                     *pad(260, y, 120), "push graphic-context", f"translate 262,{y - 44}", "rotate 28",
+                     *lander(0, 0, 1.3), "pop graphic-context",
+                     "fill none", f"stroke {RED}", "stroke-width 8", "stroke-linecap round", "line 242,46 274,78", "line 274,46 242,78")
+    elif index == 2:
+        trail = ["stroke none", f"fill {AMBER}"]
+        for k in range(6):
+            x = 70 + k * 48
+            y = 150 - 70 * math.sin(k / 5 * math.pi)
+            trail.append(star_points(x, y, 15, 6))
+        args += draw(*trail, *lander(70, 184, 1.0, flame=True))
+    else:
+        args += draw(*target(70, 112, 36), *gate(180, 112, 64, 90), "fill rgba(8,14,40,0.7)", f"stroke {GREEN}", "stroke-width 4",
+                     circle(290, 112, 40), *person(290, 116, 1.3))
+    return frame_up(w, h, args + with_caption(w, h, text))
+
+
+def tile(w, h, text):
+    args = [*canvas(w, h), *draw(f"fill {NAVY}", f"stroke {AMBER}", "stroke-width 3", f"roundrectangle 2,2 {w - 3},{h - 3} 14,14",
+                                 "stroke none", f"fill {AMBER}", star_points(w / 2 - 30, 30, 9, 4), star_points(w / 2, 26, 12, 5),
+                                 star_points(w / 2 + 30, 30, 9, 4))]
+    return args + label(text, fit(text, w - 30, h * 0.28), CREAM, y=14)
+
+
+def band(w, h, text, colour):
+    size = fit(text, w * 0.7, h * 0.42)
+    half = int(text_width(text) * size / 200) + 16
+    args = [*canvas(w, h), *draw("stroke none", f"fill {colour}", f"roundrectangle 16,{h / 2 - 2:.0f} {w / 2 - half:.0f},{h / 2 + 2:.0f} 2,2",
+                                 f"roundrectangle {w / 2 + half:.0f},{h / 2 - 2:.0f} {w - 17},{h / 2 + 2:.0f} 2,2")]
+    return args + label(text, size, colour, outline="#050a20", width=4)
+
+
+def lock_overlay(w, h):
+    stripes = ["stroke rgba(255,176,32,0.06)", "stroke-width 18"] + [f"line {x},0 {x - h},{h}" for x in range(0, w + h, 64)]
+    return [*canvas(w, h, "rgba(4,8,24,0.62)"), *draw(*stripes)]
+
+
+MESSAGE_TONES = {0: AMBER, 1: AMBER, 2: AMBER_LIGHT, 3: GREEN, 4: GREEN, 5: GREEN, 6: "#ffe040", 9: RED, 10: RED, 11: RED}
+
+
+def picture_args(entry):
+    """The convert arguments that draw one inventory entry (without the program and output)."""
+    owner, field, index, text = entry["owner"], entry["field"], entry["index"], entry["text"]
+    w, h = entry["size"]
+    key = (owner, field)
+    if key in (("MenuBaseAssets", "buttons"), ("About", "linkPictures")) and (index or 0) >= (3 if owner == "About" else 0):
+        return button(w, h, text, arrow={6: -1, 7: 1}.get(index, 0) if owner == "MenuBaseAssets" else 0)
+    if key == ("About", "linkPictures"):
+        return tile(w, h, text)
+    if key == ("LevelAttributes2D", "menuTextures"):
+        return title(w, h, text) if index in (4, 7) else button(w, h, text)
+    if key == ("MenuBaseAssets", "menuButtons"):
+        return menu_button(w, h, text, primary=index in (0, 5))
+    if key == ("MenuBaseAssets", "pictures"):
+        return caption(w, h, text) if index in (11, 12) else title(w, h, text)
+    if key == ("MenuBaseAssets", "levelPictures"):
+        return level_preview(w, h, index, text)
+    if key == ("Instructions1", "pagePictures"):
+        return instruction(w, h, index, text)
+    if key == ("MenuBaseAssets", "medals"):
+        return medal(w, h, index)
+    if key in (("MenuBaseAssets", "scoreStar"),):
+        return hud_icon(w, h, 0)
+    if key == ("MenuBaseAssets", "background"):
+        sky = GROUP_SKIES[0]
+        return backdrop(w, h, *sky[:2], 101, *sky[2:5], planet=(780, 130, 70, "#e8883a", "#8a3a2a"))
+    if key == ("SelectLevel", "groupBackgrounds"):
+        sky = GROUP_SKIES[index]
+        return backdrop(w, h, *sky[:2], 201 + index, *sky[2:5], planet=sky[5])
+    if key == ("MainMenu", "overlay"):
+        return overlay(w, h)
+    if key == ("SelectLevel", "lockOverlay"):
+        return lock_overlay(w, h)
+    if key == ("SelectLevel", "lockIcon"):
+        shadow = draw("stroke none", "fill rgba(0,0,0,0.35)", f"roundrectangle 118,252 418,482 40,40")
+        return [*canvas(w, h), *shadow, *padlock_args(w, h, w / 2, h / 2 + 14, 1.0)]
+    if key == ("About", "header"):
+        return band(w, h, text, AMBER_LIGHT)
+    if key == ("About", "footer"):
+        return band(w, h, text, CREAM)
+    if key == ("SettingsScr", "optionPictures"):
+        return option(w, h, text, selected=index >= 5)
+    if key in (("Achievements", "lockedPictures"), ("Achievements", "earnedPictures")):
+        return achievement(w, h, text, earned=field == "earnedPictures")
+    if key == ("LevelAttributes2D", "messageTextures"):
+        return message(w, h, text, MESSAGE_TONES.get(index, AMBER))
+    if key == ("LevelAttributes2D", "hudIcons"):
+        return hud_icon(w, h, index)
+    if key == ("LevelAttributes2D", "digits"):
+        return digit(w, h, text)
+    if key in (("GameController", "buttonTextures"), ("GameController", "pressedTextures")):
+        return zone(w, h, fire=index == 0, pressed=field == "pressedTextures")
+    if key == ("GameController", "panelTextures"):
+        return panel(w, h, left=index == 0)
+    if key == ("GameController", "fuelFrames"):
+        return fuel(w, h, index)
+    if key == ("GameController", "ammoPictures"):
+        return ammo(w, h, index)
+    raise ValueError(f"no drawing for {owner}.{field}")
+
+
+# ---- driver -----------------------------------------------------------------------------------------
+
+def load_inventory():
+    with open(os.path.join(HERE, "inventory.json"), encoding="utf-8") as f:
+        return json.load(f)["pictures"]
+
+
+def render(entry, folder):
+    w, h = entry["size"]
+    args = [CONVERT, *picture_args(entry), "-background", "none", "-extent", f"{w}x{h}", *TAIL]
+    done = subprocess.run(args, capture_output=True, env=magick_env())
+    if done.returncode != 0 or not done.stdout.startswith(b"\x89PNG"):
+        return f"{entry['file']}: convert failed ({done.returncode}): {done.stderr.decode(errors='replace').strip()}"
+    path = os.path.join(folder, entry["file"])
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    if os.path.exists(path):
+        with open(path, "rb") as existing:
+            if existing.read() == done.stdout:
+                return None
+    with open(path + ".part", "wb") as f:
+        f.write(done.stdout)
+    os.replace(path + ".part", path)
+    return None
+
+
+def main(argv):
+    entries = load_inventory()
+    if argv[1:2] == ["--list"] and len(argv) <= 3:
+        for entry in entries:
+            print(os.path.join(argv[2], entry["file"]) if len(argv) == 3 else entry["file"])
+        return 0
+    if len(argv) != 2 or argv[1].startswith("-"):
+        sys.stderr.write("usage: make_pictures.py OUTDIR | --list [OUTDIR]\n")
+        return 2
+    with ThreadPoolExecutor(max_workers=max(2, os.cpu_count() or 2)) as pool:
+        failures = [f for f in pool.map(lambda e: render(e, argv[1]), entries) if f]
+    for failure in failures:
+        sys.stderr.write(failure + "\n")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
