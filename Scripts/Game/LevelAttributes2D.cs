@@ -5,6 +5,8 @@ using QueltEngine;
 // pausing, and the message the in-level display shows.
 public class LevelAttributes2D : MonoBehaviour
 {
+    public GUISkin[] skinsHigh;
+    public GUISkin[] skinsLow;
     public PlovexPlayer player;
     public AudioClip clickSound;
     public string messageText = "";
@@ -40,6 +42,9 @@ public class LevelAttributes2D : MonoBehaviour
     public static LevelAttributes2D instance;
     public static int goalTypeStatic;
     public static int starTotal;
+
+    // The largest number the digit pictures show; larger counts and clock minutes show it instead.
+    public const int kLargestShownNumber = 99;
 
     // Format of the race clock and the result times: minutes, seconds, hundredths.
     const string kTimeFormat = "{0:00}:{1:00}.{2:00}";
@@ -204,5 +209,194 @@ public class LevelAttributes2D : MonoBehaviour
         int minutes = seconds / 60;
         int hundredths = (int)((t * 100) % 100);
         return string.Format(kTimeFormat, minutes, seconds % 60, hundredths);
+    }
+    // ---- In-level display and pause menu ----
+
+    // Skin 0 is the display's, skin 1 the pause menu's. A level without that skin answers null, which
+    // gives the GUI's default skin.
+    public GUISkin GetSkin(int i)
+    {
+        GUISkin[] skins = Settings.IsHighRes() ? skinsHigh : skinsLow;
+        return skins != null && i < skins.Length ? skins[i] : null;
+    }
+
+    static bool HasPictures(Texture2D[] pictures)
+    {
+        return pictures != null && pictures.Length > 0;
+    }
+
+    // The tens and units pictures of n.
+    public Texture2D[] GetDigitTextures(int n)
+    {
+        n = Mathf.Min(n, kLargestShownNumber);
+        return new Texture2D[] { digits[n / 10], digits[n % 10] };
+    }
+
+    void DrawGlyph(float x, float y, Texture2D picture)
+    {
+        GUI.DrawTexture(new Rect(x, y, iconSize, iconSize), picture);
+    }
+
+    // Draws "a/b" in digit pictures at the display's top row, glyphs overlapping by half their width
+    // and a zero tens digit left out. Answers the left edge of the number when right-aligned (x is then
+    // its right end), else the left edge of its last glyph.
+    public float DrawNumber(int a, int b, float x, bool rightAligned)
+    {
+        float s = iconSize, y = 20.0f;
+        Texture2D[] first = GetDigitTextures(a), second = GetDigitTextures(b);
+        bool firstTensZero = first[0] == digits[0], secondTensZero = second[0] == digits[0];
+        if (rightAligned)
+        {
+            x -= 2.5f * s;
+            if (firstTensZero && secondTensZero)
+                x += s;
+            else if (firstTensZero || secondTensZero)
+                x += 0.5f * s;
+        }
+        float left = x;
+        if (!firstTensZero)
+        {
+            DrawGlyph(x, y, first[0]);
+            x += 0.5f * s;
+        }
+        DrawGlyph(x, y, first[1]);
+        x += 0.5f * s;
+        DrawGlyph(x, y, digits[10]);
+        x += 0.5f * s;
+        if (!secondTensZero)
+        {
+            DrawGlyph(x, y, second[0]);
+            x += 0.5f * s;
+        }
+        DrawGlyph(x, y, second[1]);
+        return rightAligned ? left : x;
+    }
+
+    // The race clock's eight glyphs: minutes, colon, seconds, colon, hundredths.
+    void DrawClock(float t, float y)
+    {
+        int seconds = (int)t;
+        int[] parts = { seconds / 60, seconds % 60, (int)((t * 100) % 100) };
+        float s = iconSize, centre = Screen.width / 2.0f;
+        int glyph = 0;
+        for (int i = 0; i < parts.Length; i++)
+        {
+            if (i > 0)
+                DrawGlyph(centre + (glyph++ * 0.6f - 2.4f) * s, y, digits[11]);
+            Texture2D[] pair = GetDigitTextures(parts[i]);
+            DrawGlyph(centre + (glyph++ * 0.6f - 2.4f) * s, y, pair[0]);
+            DrawGlyph(centre + (glyph++ * 0.6f - 2.4f) * s, y, pair[1]);
+        }
+    }
+
+    void OnGUI()
+    {
+        float W = Screen.width, H = Screen.height;
+        if (!timerStopped)
+            elapsedTime = Time.timeSinceLevelLoad - timerStart;
+        // A level scene made without the display's pictures (a test scene) shows no display.
+        if (!HasPictures(digits) || !HasPictures(hudIcons))
+            return;
+        if (paused)
+        {
+            GUI.skin = GetSkin(1);
+            GUI.Window(1, new Rect(0, 0, W, H), menuPage == 1 ? new GUI.WindowFunction(QuitConfirmation)
+                                                              : new GUI.WindowFunction(PausePage), "");
+            return;
+        }
+
+        float s = iconSize;
+        float r = Settings.IsHighRes() ? 64 : 32, m = Settings.IsHighRes() ? 512 : 256;
+        GUI.skin = GetSkin(0);
+        GUI.skin.label.alignment = TextAnchor.UpperCentre;
+        if (messageVisible)
+        {
+            if (messageIndex < 0)
+                GUI.Label(new Rect(0, H - messageHeight, W, messageHeight), messageText);
+            else
+                GUI.DrawTexture(new Rect(W / 2 - m / 2, H - r, m, r), messageTextures[messageIndex]);
+            if (!IsInvoking("HideMessage"))
+                InvokeRepeating("HideMessage", 2.0f, 2.0f);
+        }
+        GUI.skin.label.alignment = TextAnchor.UpperRight;
+
+        GUI.DrawTexture(new Rect(20, 20, s, s), hudIcons[0]);
+        DrawNumber(PlayerPrefs.GetInt(PrefKeys.RunStars), starTotal, s + 20, false);
+
+        if (GUI.Button(new Rect(W / 2 - s / 2, 15, 1.5f * s, 1.5f * s), hudIcons[4]))
+            Pause();
+
+        float x;
+        switch (goalType)
+        {
+        case GoalTypes.DestroyTargets:
+            x = DrawNumber(achievedCount, requiredCount, W - 20, true);
+            GUI.DrawTexture(new Rect(x - s, 20, s, s), hudIcons[1]);
+            break;
+        case GoalTypes.Race:
+        case GoalTypes.FinalLevel:
+            x = DrawNumber(RaceGate.GetGatesPassed(), requiredCount, W - 20, true);
+            GUI.DrawTexture(new Rect(x - s, 20, s, s), hudIcons[2]);
+            DrawClock(elapsedTime, H - 2 * r);
+            break;
+        case GoalTypes.RescueVictims:
+            x = DrawNumber(achievedCount, requiredCount, W - 20, true);
+            GUI.DrawTexture(new Rect(x - s, 20, s, s), hudIcons[3]);
+            break;
+        }
+    }
+
+    void PlayClick()
+    {
+        if (Settings.GetAudio() > 0)
+            audio.PlayOneShot(clickSound);
+    }
+
+    GUILayoutOption[] MenuButtonSize()
+    {
+        return new GUILayoutOption[] { GUILayout.Width(BaseScreen.buttonWidth), GUILayout.Height(BaseScreen.buttonHeight),
+                                       GUILayout.ExpandWidth(true), GUILayout.ExpandHeight(true) };
+    }
+
+    void PausePage(int id)
+    {
+        GUILayout.BeginVertical();
+        GUI.skin.label.alignment = TextAnchor.MiddleCentre;
+        GUI.skin.label.stretchHeight = false;
+        GUILayout.Label(menuTextures[7], MenuButtonSize());
+        if (GUILayout.Button(menuTextures[6], MenuButtonSize()))
+        {
+            Resume();
+            PlayClick();
+        }
+        if (GUILayout.Button(menuTextures[3], MenuButtonSize()))
+        {
+            menuPage = 1;
+            PlayClick();
+        }
+        GUILayout.EndVertical();
+    }
+
+    void QuitConfirmation(int id)
+    {
+        GUILayoutOption[] size = { GUILayout.Width(BaseScreen.buttonWidth), GUILayout.Height(BaseScreen.buttonHeight),
+                                   GUILayout.ExpandWidth(true) };
+        GUILayout.BeginVertical();
+        GUILayout.FlexibleSpace();
+        GUILayout.Label(menuTextures[4], GUILayout.Height(BaseScreen.titleRect.height));
+        if (GUILayout.Button(menuTextures[0], size))
+        {
+            PlayClick();
+            Resume();
+            Application.LoadLevel(Scenes.MainMenu);
+        }
+        if (GUILayout.Button(menuTextures[1], size))
+        {
+            menuPage = 0;
+            Resume();
+            PlayClick();
+        }
+        GUILayout.FlexibleSpace();
+        GUILayout.EndVertical();
     }
 }

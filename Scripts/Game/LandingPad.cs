@@ -1,0 +1,156 @@
+using System;
+using System.Collections;
+using QueltEngine;
+using Object = QueltEngine.Object;
+using Random = QueltEngine.Random;
+
+// The level's landing pad. Once the level's goal is met, a touch-down of the craft is judged by its
+// vertical speed (recorded by the velocity checker above the pad) and its attitude: too fast or not
+// upright destroys the craft; otherwise the distance from the pad's centre is scored, the run is rated
+// and stored, the craft parks and the result screen follows after a delay. A bomb level whose targets
+// remain ends in death as soon as anything touches the pad while the craft has no bombs left.
+public class LandingPad : MonoBehaviour
+{
+    public PlovexPlayer craft;
+    public VelocityChecker velocityChecker;
+    public GameObject fireworkPrefab;
+    public float maxDescentSpeed = -11.0f;
+    public float uprightTolerance = 0.4f;
+    public int landingPoints = 0;
+    public bool landed = false;
+    public float endDelay = 1.0f;
+
+    // The achievement for a landing right on the pad's centre.
+    public const int kBullseyeAchievement = 3;
+
+    const string kTargetsLeftText = "Destroy every target before you land";
+    const string kGatesLeftText = "Fly through every gate before you land";
+    const string kVictimsLeftText = "Rescue everybody before you land";
+
+    void Awake()
+    {
+        if (craft == null)
+            craft = (PlovexPlayer)Object.FindObjectOfType(typeof(PlovexPlayer));
+        if (velocityChecker == null)
+            velocityChecker = (VelocityChecker)Object.FindObjectOfType(typeof(VelocityChecker));
+    }
+
+    void OnCollisionEnter(Collision collision)
+    {
+        LevelAttributes2D level = craft.levelAttributes;
+        if (level.goalType == GoalTypes.DestroyTargets && level.achievedCount != level.requiredCount)
+        {
+            if (craft.ammo < 1)
+            {
+                PlovexPlayer.causeOfDeath = CausesOfDeath.OutOfBombs;
+                craft.OnDeath();
+            }
+            else
+                level.ShowMessage(kTargetsLeftText);
+            return;
+        }
+        if (level.goalType == GoalTypes.Race && RaceGate.GetGatesPassed() != level.requiredCount)
+        {
+            level.ShowMessage(kGatesLeftText);
+            return;
+        }
+        if (level.goalType == GoalTypes.RescueVictims && level.achievedCount != level.requiredCount)
+        {
+            level.ShowMessage(kVictimsLeftText);
+            return;
+        }
+        // A contact reported without points has no place on the pad to score; it is not judged.
+        if (collision.gameObject != craft.gameObject || landed || collision.contacts.Length == 0)
+            return;
+
+        float vy = velocityChecker.GetImpactVelocity().y;
+        if (vy <= maxDescentSpeed)
+        {
+            PlovexPlayer.causeOfDeath = CausesOfDeath.TouchedDownTooFast;
+            craft.impactKill = true;
+            return;
+        }
+        if (!IsUpright(craft.transform))
+        {
+            PlovexPlayer.causeOfDeath = CausesOfDeath.TouchedDownTilted;
+            craft.impactKill = true;
+            return;
+        }
+
+        landed = true;
+        float dx = transform.position.x - collision.contacts[0].point.x;
+        landingPoints = GetLandingPoints(dx);
+        int stars = PlayerPrefs.GetInt(PrefKeys.RunStars);
+        level.timerStopped = true;
+        float time = level.elapsedTime;
+        float starShare = (float)stars / (float)LevelAttributes2D.starTotal;
+        int levelNumber = Settings.currentScene - Scenes.Offset();
+        int rating = GetScore(stars, landingPoints);
+        Settings.StoreLevelStats(levelNumber, stars, level.achievedCount, level.achievedCount, landingPoints, time, rating,
+                                 starShare);
+        craft.LandedAtFinish();
+        StartCoroutine("EndLevel");
+    }
+
+    // Upright while the rotation quaternion's z stays strictly inside the tolerance.
+    public bool IsUpright(Transform t)
+    {
+        float z = t.rotation.z;
+        return -uprightTolerance < z && z < uprightTolerance;
+    }
+
+    // Points by the distance from the pad's centre, with their message.
+    public int GetLandingPoints(float dx)
+    {
+        float a = Mathf.Abs(dx);
+        LevelAttributes2D level = LevelAttributes2D.GetInstance();
+        if (a < 0.2f)
+        {
+            level.ShowMessage(5);
+            Settings.StoreAchievement(kBullseyeAchievement);
+            return 50;
+        }
+        if (a < 0.6f)
+        {
+            level.ShowMessage(4);
+            return 20;
+        }
+        level.ShowMessage(3);
+        return 10;
+    }
+
+    // The run's rating, 1 to 3; the best one sets off fireworks.
+    public int GetScore(int stars, int points)
+    {
+        bool allStars = stars == LevelAttributes2D.starTotal;
+        if (allStars && points == 50)
+        {
+            Fireworks();
+            return 3;
+        }
+        if (allStars && points >= 20)
+            return 2;
+        return 1;
+    }
+
+    public void Fireworks()
+    {
+        float r = Random.value * 6 - 3;
+        GameObject firework =
+            (GameObject)Object.Instantiate(fireworkPrefab, craft.transform.position + new Vector3(r, 2, 0), Quaternion.identity);
+        firework.transform.localScale = new Vector3(0.2f, 0.2f, 0.2f);
+    }
+
+    public IEnumerator EndLevel()
+    {
+        yield return new WaitForSeconds(endDelay);
+        if (landingPoints == 50)
+        {
+            Fireworks();
+            yield return new WaitForSeconds(endDelay);
+        }
+        PlayerPrefs.SetInt(PrefKeys.ReturnScene, craft.levelAttributes.sceneLevel + Scenes.Offset());
+        GC.Collect();
+        Application.LoadLevel(Scenes.Result);
+    }
+}
