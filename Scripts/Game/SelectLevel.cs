@@ -63,7 +63,7 @@ public class SelectLevel : BaseScreen
     // A locked level does not start.
     public void Play()
     {
-        if (locked)
+        if (IsLocked(selectedLevel))
             return;
         chosenLevel = selectedLevel;
         PlaySound(0);
