@@ -144,8 +144,9 @@ def ground(w, h, pts, fill):
 
 
 def rim(pts, colour, width=3):
-    coords = " ".join(f"{x:.1f},{y:.1f}" for x, y in pts)
-    return ["fill none", f"stroke {colour}", f"stroke-width {width}", f"polyline {coords}", "stroke none"]
+    # A path, not a polyline: ImageMagick closes a polyline back to its start.
+    coords = " L ".join(f"{x:.1f},{y:.1f}" for x, y in pts)
+    return ["fill none", f"stroke {colour}", f"stroke-width {width}", "stroke-linejoin round", f"path 'M {coords}'", "stroke none"]
 
 
 def lander(x, y, s, flame=False, body="#e8ecf4", dome="#7fd4ff", leg="#c9d2e0", stripe=AMBER):
@@ -183,9 +184,10 @@ def gate(cx, cy, w, h, colour=CYAN):
     """Two posts with a chequered band between their tops."""
     t = max(2.0, w * 0.14)
     x0, x1, y0, y1 = cx - w / 2, cx + w / 2, cy - h / 2, cy + h / 2
-    p = ["stroke none", "fill #0a3040", f"rectangle {x0 - 1:.1f},{y0 - 1:.1f} {x1 + 1:.1f},{y1 + 1:.1f}",
-         "fill none", "fill rgba(64,208,255,0.18)", f"rectangle {x0 + t:.1f},{y0 + t:.1f} {x1 - t:.1f},{y1:.1f}",
-         f"fill {colour}", f"rectangle {x0:.1f},{y0:.1f} {x0 + t:.1f},{y1:.1f}", f"rectangle {x1 - t:.1f},{y0:.1f} {x1:.1f},{y1:.1f}"]
+    p = ["stroke none", "fill rgba(64,208,255,0.2)", f"rectangle {x0 + t:.1f},{y0 + t:.1f} {x1 - t:.1f},{y1:.1f}",
+         "stroke #06202c", f"stroke-width {max(1.0, t * 0.3):.1f}", f"fill {colour}",
+         f"rectangle {x0:.1f},{y0:.1f} {x0 + t:.1f},{y1:.1f}", f"rectangle {x1 - t:.1f},{y0:.1f} {x1:.1f},{y1:.1f}",
+         "stroke none"]
     cells = 6
     cw = (w - 2 * t) / cells
     for k in range(cells):
@@ -213,9 +215,9 @@ def padlock(cx, cy, s, body=AMBER, body_low=ORANGE, edge=BROWN, shackle="#aab4c6
     sw = 44 * s
     top = cy - 175 * s
     return [
-        "fill none", f"stroke {shackle}", f"stroke-width {sw:.1f}", "stroke-linecap butt",
-        f"path 'M {cx - 90 * s:.1f},{cy - 20 * s:.1f} L {cx - 90 * s:.1f},{top + 90 * s:.1f} "
-        f"A {90 * s:.1f},{90 * s:.1f} 0 0 1 {cx + 90 * s:.1f},{top + 90 * s:.1f} L {cx + 90 * s:.1f},{cy - 20 * s:.1f}'",
+        # A stroked rounded rectangle whose lower half the body hides: wide stroked arcs draw unevenly.
+        "fill none", f"stroke {shackle}", f"stroke-width {sw:.1f}",
+        f"roundrectangle {cx - 90 * s:.1f},{top:.1f} {cx + 90 * s:.1f},{cy + 120 * s:.1f} {90 * s:.1f},{90 * s:.1f}",
         "stroke none",
     ], [
         f"stroke {edge}", f"stroke-width {max(1.0, 8 * s):.1f}",
@@ -302,7 +304,7 @@ def option(w, h, text, selected):
     if selected:
         args = [*canvas(w, h), *tiled(w, h, AMBER_LIGHT, ORANGE, f"stroke {CREAM}", "stroke-width 3", f"roundrectangle 3,3 {w - 4},{h - 4} {r},{r}")]
         args += draw("fill none", "stroke #3a1a05", "stroke-width 5", "stroke-linecap round", "stroke-linejoin round",
-                     f"polyline 22,{h / 2:.0f} 30,{h / 2 + 9:.0f} 44,{h / 2 - 10:.0f}")
+                     f"path 'M 22,{h / 2:.0f} L 30,{h / 2 + 9:.0f} L 44,{h / 2 - 10:.0f}'")
         return args + label(text, fit(text, w - 90, h * 0.46), "#3a1a05", x=14)
     args = [*canvas(w, h), *draw(f"fill {NAVY}", f"stroke {AMBER}", "stroke-width 3", f"roundrectangle 3,3 {w - 4},{h - 4} {r},{r}")]
     return args + label(text, fit(text, w - 60, h * 0.46), AMBER_LIGHT)
@@ -314,15 +316,15 @@ def achievement(w, h, text, earned):
         args = [*canvas(w, h), *tiled(w, h, AMBER_LIGHT, ORANGE, f"stroke {BROWN}", "stroke-width 3", f"roundrectangle 2,2 {w - 3},{h - 3} {r},{r}")]
         args += draw("stroke #7a5006", "stroke-width 3", "fill #ffe27a", circle(40, h / 2, 26),
                      "stroke none", "fill #c0800a", star_points(40, h / 2 + 1, 17, 7))
-        return args + label(text, fit(text, w - 96, h * 0.36), "#3a1a05", x=76, gravity="west")
+        return args + label(text, fit(text, w - 96, h * 0.36, CONDENSED), "#3a1a05", x=76, gravity="west", font=CONDENSED)
     args = [*canvas(w, h), *draw("fill rgba(30,36,60,0.85)", "stroke #5a6478", "stroke-width 3", f"roundrectangle 2,2 {w - 3},{h - 3} {r},{r}")]
     args += padlock_args(w, h, 40, h / 2 - 2, 0.11, body="#7a8498", body_low="#5a6478", edge="#2a3040", shackle="#7a8498")
-    return args + label(text, fit(text, w - 96, h * 0.36), "#8a94a8", x=76, gravity="west")
+    return args + label(text, fit(text, w - 96, h * 0.36, CONDENSED), "#8a94a8", x=76, gravity="west", font=CONDENSED)
 
 
 def digit(w, h, text):
     # DrawNumber advances half a glyph: the ink stays within the middle half of the picture.
-    return [*canvas(w, h), *label(text, int(h * 0.78), "#ffffff", y=1, outline="rgba(0,0,30,0.85)", width=5, font=CONDENSED)]
+    return [*canvas(w, h), *label(text, int(h * 0.74), "#ffffff", y=1, outline="rgba(0,0,30,0.85)", width=4, font=CONDENSED)]
 
 
 def hud_icon(w, h, index):
@@ -373,7 +375,7 @@ def ammo(w, h, count):
                  "stroke none", f"fill {AMBER_LIGHT}", circle(bx + 25, by - 25, 4),
                  "fill #2a303c", f"rectangle {bx + 4},{by - 20} {bx + 14},{by - 12}",
                  "fill #3a4150", circle(bx, by, 18), "fill rgba(255,255,255,0.3)", circle(bx - 6, by - 6, 5))
-    return args + label(str(count), int(h * 0.36), RED if count == 0 else "#ffffff", x=22, y=int(50 - h / 2), outline="#050a20", width=4)
+    return args + label(str(count), fit(str(count), 52, h * 0.36), RED if count == 0 else "#ffffff", x=24, y=int(50 - h / 2), outline="#050a20", width=4)
 
 
 def panel(w, h, left):
@@ -400,8 +402,8 @@ def zone(w, h, fire, pressed):
         word = "FIRE"
     else:
         args += draw("fill none", f"stroke {ink}", "stroke-width 9", "stroke-linecap round", "stroke-linejoin round",
-                     f"polyline {cx - 30},{cy - 4} {cx},{cy - 34} {cx + 30},{cy - 4}",
-                     f"polyline {cx - 30},{cy + 22} {cx},{cy - 8} {cx + 30},{cy + 22}")
+                     f"path 'M {cx - 30},{cy - 4} L {cx},{cy - 34} L {cx + 30},{cy - 4}'",
+                     f"path 'M {cx - 30},{cy + 22} L {cx},{cy - 8} L {cx + 30},{cy + 22}'")
         word = "THRUST"
     return args + label(word, 24, ink, x=int(cx - w / 2), y=int(cy + 52 - h / 2), outline="rgba(5,10,32,0.8)", width=3)
 
@@ -411,7 +413,7 @@ RIBBONS = ["#3a6ad0", "#2aa0b0", "#3aa050"]
 
 
 def medal(w, h, index):
-    cx, cy = w / 2, h * 0.45
+    cx, cy = w / 2, (h / 2 if index == 9 else h * 0.45)
     if index == 9:
         light, mid, dark = GRADES[2]
         args = [*canvas(w, h), *draw("stroke none", f"fill {ORANGE}", star_points(cx, cy, 122, 98, points=16),
@@ -443,8 +445,8 @@ def medal(w, h, index):
             a = math.radians(k * 30)
             args += draw(f"fill {dark}", circle(cx + 36 * math.cos(a), cy + 36 * math.sin(a), 3))
     else:
-        args += draw(*lander(cx, cy - 14, 1.35, body=dark, dome=dark, leg=dark, stripe=mid),
-                     "stroke none", f"fill {dark}", f"rectangle {cx - 46},{cy + 32} {cx + 46},{cy + 40}")
+        args += draw(*lander(cx, cy - 18, 1.75, body=dark, dome=dark, leg=dark, stripe=mid),
+                     "stroke none", f"fill {dark}", f"rectangle {cx - 50},{cy + 26} {cx + 50},{cy + 34}")
     return args
 
 
@@ -497,8 +499,8 @@ def level_preview(w, h, index, text):
         args = [*gradient(w, h, "#1d3470", "#5a88d0"),
                 *draw(*scatter_stars(w, h, 20, 3, max_y=h * 0.3, bright=0.6),
                       *ground(w, h, ridge(w, h, h * 0.62, 40, 12), "#2a6a5a"), *ground(w, h, hills, "#2f8a4a"),
-                      "fill #2f8a4a", f"rectangle 200,{h * 0.72 - 30} 330,{h}",
-                      *pad(265, h * 0.72 - 36, 90), *lander(110, 80, 1.1, flame=True))]
+                      "fill #2f8a4a", f"polygon 180,{h} 206,{h * 0.72 - 22} 324,{h * 0.72 - 22} 350,{h}",
+                      *pad(265, h * 0.72 - 36, 100), *lander(110, 80, 1.1, flame=True))]
     elif index == 1:
         dunes = ridge(w, h, h * 0.74, 16, 21)
         args = [*gradient(w, h, "#2a1840", "#d0703a"),
@@ -556,7 +558,7 @@ def instruction(w, h, index, text):
         y = 170
         args += draw(*pad(110, y, 120), *lander(110, y - 28, 1.3),
                      "fill none", f"stroke {GREEN}", "stroke-width 8", "stroke-linecap round", "stroke-linejoin round",
-                     "polyline 92,62 106,78 132,46",
+                     "path 'M 92,62 L 106,78 L 132,46'",
                      *pad(260, y, 120), "push graphic-context", f"translate 262,{y - 44}", "rotate 28",
                      *lander(0, 0, 1.3), "pop graphic-context",
                      "fill none", f"stroke {RED}", "stroke-width 8", "stroke-linecap round", "line 242,46 274,78", "line 274,46 242,78")
@@ -621,7 +623,7 @@ def picture_args(entry):
         return hud_icon(w, h, 0)
     if key == ("MenuBaseAssets", "background"):
         sky = GROUP_SKIES[0]
-        return backdrop(w, h, *sky[:2], 101, *sky[2:5], planet=(780, 130, 70, "#e8883a", "#8a3a2a"))
+        return backdrop(w, h, *sky[:2], 101, *sky[2:5], planet=(720, 72, 46, "#e8883a", "#8a3a2a"))
     if key == ("SelectLevel", "groupBackgrounds"):
         sky = GROUP_SKIES[index]
         return backdrop(w, h, *sky[:2], 201 + index, *sky[2:5], planet=sky[5])
