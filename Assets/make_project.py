@@ -24,13 +24,15 @@ SCRIPTS = os.path.join(SOURCE, "Scripts", "Game")
 # Class IDs of the components the scenes use.
 TRANSFORM, CAMERA, LIGHT, MESH_FILTER, MESH_RENDERER = 4, 20, 108, 33, 23
 RIGIDBODY, BOX_COLLIDER, SPHERE_COLLIDER, AUDIO_SOURCE, ANIMATION, SCRIPT = 54, 65, 135, 82, 111, 114
-CLASS_IDS = {"Transform": TRANSFORM, "Camera": CAMERA, "Light": LIGHT, "MeshFilter": MESH_FILTER,
+CLASS_IDS = {"AudioListener": 81, "EllipsoidParticleEmitter": 15, "ParticleAnimator": 12,
+             "ParticleRenderer": 26, "Transform": TRANSFORM, "Camera": CAMERA, "Light": LIGHT, "MeshFilter": MESH_FILTER,
              "MeshRenderer": MESH_RENDERER, "Rigidbody": RIGIDBODY, "BoxCollider": BOX_COLLIDER,
              "SphereCollider": SPHERE_COLLIDER, "AudioSource": AUDIO_SOURCE, "Animation": ANIMATION,
              "MonoBehaviour": SCRIPT}
 
 # Components that carry an enabled flag (the others have none).
-ENABLED_CLASSES = {"Camera", "Light", "MeshRenderer", "AudioSource", "Animation"}
+ENABLED_CLASSES = {"Camera", "Light", "MeshRenderer", "AudioSource", "Animation", "AudioListener",
+                   "EllipsoidParticleEmitter", "ParticleRenderer"}
 
 # Built-in tags (TagManager numbering) and the game's own, which follow from 20000 in this order.
 TAG_UNTAGGED, TAG_RESPAWN, TAG_MAIN_CAMERA, TAG_PLAYER = 0, 1, 5, 6
@@ -305,9 +307,154 @@ class GameObjectHandle:
 
 
 # ---------------------------------------------------------------------------------------------------
-# Scenes.
+# The shared assets: sharedassets0.assets is loaded with scene 0 and holds what every scene uses (the
+# skins and their fonts, the menu and in-level pictures, the menu sounds, the particle material);
+# later scenes refer to it across files.
+
+import copy
+import math
 
 SKY = {"r": 0.1, "g": 0.2, "b": 0.45, "a": 1}
+WHITE = {"r": 1, "g": 1, "b": 1, "a": 1}
+PICTURE_SETTINGS = {"m_FilterMode": 1, "m_WrapMode": 1, "m_Aniso": 1, "m_MipBias": 0}
+
+# Array lengths of the picture fields (the indices the scripts use); the inventory fills them.
+PICTURE_ARRAYS = {
+    "MenuBaseAssets": {"buttons": 12, "menuButtons": 6, "levelPictures": 6, "pictures": 18, "medals": 10},
+    "Instructions1": {"pagePictures": 4},
+    "About": {"linkPictures": 5},
+    "SelectLevel": {"groupBackgrounds": 3},
+    "SettingsScr": {"optionPictures": 10},
+    "Achievements": {"lockedPictures": 8, "earnedPictures": 8},
+    "LevelAttributes2D": {"menuTextures": 8, "messageTextures": 12, "hudIcons": 5, "digits": 12},
+    "GameController": {"buttonTextures": 2, "pressedTextures": 2, "panelTextures": 2, "fuelFrames": 9,
+                       "ammoPictures": 11},
+}
+
+# The skins' fonts: (key, face, size) for the 960x640 skins and the half-size ones.
+FONTS_HIGH = {"title": ("titleFontHigh", "truetype/dejavu/DejaVuSans-Bold.ttf", 28),
+              "body": ("bodyFontHigh", "truetype/dejavu/DejaVuSans.ttf", 22)}
+FONTS_LOW = {"title": ("titleFontLow", "truetype/dejavu/DejaVuSans-Bold.ttf", 14),
+             "body": ("bodyFontLow", "truetype/dejavu/DejaVuSans.ttf", 11)}
+
+PARTICLE_SHADER = ('Shader "Plovex/Particles" { SubShader { Tags { "Queue" = "Transparent" } Pass { '
+                   'Blend SrcAlpha One ZWrite Off Cull Off Lighting Off BindChannels { '
+                   'Bind "Color", color Bind "Vertex", vertex } } } }')
+
+
+def pictures_available():
+    return os.path.exists(os.path.join(ASSETS, "Pictures", "make_pictures.py"))
+
+
+def read_inventory():
+    path = os.path.join(ASSETS, "Pictures", "inventory.json")
+    if not pictures_available() or not os.path.exists(path):
+        return []
+    with open(path, encoding="utf-8") as f:
+        return json.load(f)["pictures"]
+
+
+def builtin_refs(value):
+    # The built-in skin's references are keys of the built-in file; seen from elsewhere they need its name.
+    if isinstance(value, dict):
+        if set(value) == {"ref"}:
+            return ref("quelt default resources:" + value["ref"])
+        return {k: builtin_refs(v) for k, v in value.items()}
+    if isinstance(value, list):
+        return [builtin_refs(v) for v in value]
+    return value
+
+
+class SharedAssets:
+    def __init__(self, project, scene, catalogue):
+        self.project = project
+        self.scene = scene
+        self.file = scene.shared
+        self.pictures = {}  # (owner, field) -> {index: key}
+        for entry in read_inventory():
+            index = entry["index"]
+            key = "picture-%s-%s%s" % (entry["owner"], entry["field"], "" if index is None else "-%d" % index)
+            self.file.add("Texture2D", key, {
+                "m_Name": os.path.splitext(os.path.basename(entry["file"]))[0],
+                "picture": {"file": entry["file"], "mipMaps": False},
+                "m_TextureSettings": PICTURE_SETTINGS})
+            self.pictures.setdefault((entry["owner"], entry["field"]), {})[index] = self.ref(key)
+        for key, name, sound in [("menuClick", "click", "click"), ("menuClick2", "second click", "click2"),
+                                 ("menuJingle", "jingle", "jingle")]:
+            self.file.add("AudioClip", key, {"m_Name": name, "m_3D": False,
+                                             "sound": {"file": "Sounds/%s.wav" % sound}})
+        self.sounds = [ref(self.ref(k)) for k in ("menuClick", "menuClick2", "menuJingle")]
+        self.file.add("Shader", "particleShader", {"m_Name": "Plovex/Particles", "m_Script": PARTICLE_SHADER})
+        self.file.add("Material", "particleMaterial", {"m_Name": "Particles",
+                                                       "m_Shader": ref("particleShader")})
+        self.particle_material = self.ref("particleMaterial")
+        self.skins_high = self.skins("High", FONTS_HIGH)
+        self.skins_low = self.skins("Low", FONTS_LOW)
+
+    def ref(self, key):
+        return self.file.name + ":" + key
+
+    def font(self, key, face, size):
+        bake = {"systemFont": face, "size": size, "first": 32, "last": 126}
+        self.file.add("Texture2D", key + "-Texture", {"m_Name": key + " Texture", "fontAtlas": bake})
+        self.file.add("Material", key + "-Material", {
+            "m_Name": key + " Material", "m_Shader": ref("quelt default resources:Font"),
+            "m_SavedProperties": {"m_TexEnvs": [[{"name": "_MainTex"}, {
+                "m_Texture": ref(key + "-Texture"), "m_Scale": [1, 1], "m_Offset": [0, 0]}]],
+                "m_Floats": [], "m_Colors": [[{"name": "_Color"}, [1, 1, 1, 1]]]}})
+        self.file.add("Font", key, {"m_Name": key, "m_Texture": ref(key + "-Texture"),
+                                    "m_DefaultMaterial": ref(key + "-Material"), "bake": bake})
+        return ref(key)
+
+    def skins(self, suffix, fonts):
+        # Three skins built on the built-in one: 0 the main skin (picture buttons without frame, white
+        # titles), 1 the pause menu's (framed buttons), 2 the text skin (wrapped body text).
+        base = next(o for o in self.project.builtin.objects if o.get("key") == "GameSkin")["fields"]
+        title = self.font(*fonts["title"])
+        body = self.font(*fonts["body"])
+        bare = {"m_Left": 0, "m_Right": 0, "m_Top": 0, "m_Bottom": 0}
+        made = []
+        for index, (name, font) in enumerate([("Main", title), ("Pause", body), ("Text", body)]):
+            fields = builtin_refs(copy.deepcopy(base))
+            fields["m_Name"] = "%s%s" % (name, suffix)
+            fields["m_Font"] = font
+            fields["m_label"]["m_Normal"]["m_TextColor"] = WHITE
+            if index == 0:
+                button = fields["m_button"]
+                for state in ["m_Normal", "m_Hover", "m_Active", "m_Focused", "m_OnNormal", "m_OnHover",
+                              "m_OnActive", "m_OnFocused"]:
+                    button[state] = {"m_TextColor": WHITE}
+                button["m_Border"] = dict(bare)
+                button["m_Padding"] = dict(bare)
+                button["m_Margin"] = {"m_Left": 2, "m_Right": 2, "m_Top": 2, "m_Bottom": 2}
+            if index == 2:
+                fields["m_label"]["m_WordWrap"] = True
+            key = "skin%s%d" % (suffix, index)
+            self.file.add("MonoBehaviour", key, fields)
+            made.append(ref(self.ref(key)))
+        return made
+
+    def picture_fields(self, owner):
+        # The owner's picture fields: arrays sized for the scripts' indices (null where the inventory
+        # has no picture), single textures as one reference.
+        fields = {}
+        lengths = PICTURE_ARRAYS.get(owner, {})
+        for (o, field), by_index in sorted(self.pictures.items()):
+            if o != owner:
+                continue
+            if None in by_index:
+                fields[field] = ref(by_index[None])
+                continue
+            length = max(lengths.get(field, 0), max(by_index) + 1)
+            fields[field] = [ref(by_index[i]) if i in by_index else None for i in range(length)]
+        for field, length in lengths.items():
+            fields.setdefault(field, [None] * length)
+        return fields
+
+
+# ---------------------------------------------------------------------------------------------------
+# Menu scenes 0..9.
+
 MENU_SCENES = ["MainMenu", "LevelMenu", "Instructions1", "SettingsScr", "About", "SelectLevel",
                "LoseScreen", "Win", "Achievements", "GameIntro"]
 
@@ -315,19 +462,34 @@ MENU_SCENES = ["MainMenu", "LevelMenu", "Instructions1", "SettingsScr", "About",
 def camera(scene, key="camera", name=None, follow=False):
     handle = scene.game_object(key, name=name, tag=TAG_MAIN_CAMERA, position=[0, 1, -10])
     handle.component("Camera", "Camera", {"m_ClearFlags": 2, "m_BackGroundColor": SKY})
+    handle.component("AudioListener", "Listener")
     if follow:
         handle.script("CameraFollow", "Follow")
     return handle
 
 
-def menu_scene(project, name):
+def menu_scene(project, name, shared=None):
     scene = project.scene(name)
+    if shared is None:
+        shared = SharedAssets(project, scene, project.catalogue)
     if scene.level is project.main:
         camera(scene, "mainCamera", name="Main Camera")
     else:
         camera(scene)
-    return scene
+    assets = scene.game_object("menuAssets")
+    assets.component("AudioSource", "Audio")
+    fields = {"skinsHigh": shared.skins_high, "skinsLow": shared.skins_low, "sounds": shared.sounds}
+    fields.update(shared.picture_fields("MenuBaseAssets"))
+    behaviour = assets.script("MenuBaseAssets", "Assets", fields)
+    screen = scene.game_object("screen", name=name)
+    screen_fields = {"assets": ref(behaviour)} if behaviour else {}
+    screen_fields.update(shared.picture_fields(name))
+    screen.script(name, "Screen", screen_fields)
+    return scene, shared
 
+
+# ---------------------------------------------------------------------------------------------------
+# Level scenes 10..30.
 
 def read_level(number):
     path = os.path.join(ASSETS, "Levels", "level%d.json" % number)
@@ -337,7 +499,30 @@ def read_level(number):
         return json.load(f)
 
 
-def level_assets(scene):
+def level_goal_types():
+    # The goal of each level by its number, from the level table of Scripts/Game/Settings.cs.
+    with open(os.path.join(SCRIPTS, "Settings.cs"), encoding="utf-8") as f:
+        text = f.read()
+    return {int(m.group(1)): int(m.group(2))
+            for m in re.finditer(r'new LevelData\(\s*(\d+)\s*,\s*"[^"]*"\s*,\s*(\d+)', text)}
+
+
+def burst(scene, shared, key, name, colour_count, energy, speed, size):
+    # A particle burst prefab that emits once and destroys itself when its particles are gone.
+    prefab = scene.game_object(key, name=name, file=scene.shared)
+    prefab.fields.pop("m_Tag")
+    prefab.component("EllipsoidParticleEmitter", "Emitter", {
+        "m_Emit": True, "m_OneShot": True, "minEnergy": energy / 2, "maxEnergy": energy,
+        "minEmission": colour_count, "maxEmission": colour_count, "minSize": size, "maxSize": size,
+        "rndVelocity": {"x": speed, "y": speed, "z": 0}})
+    prefab.component("ParticleAnimator", "Animator", {"autodestruct": True,
+                                                       "force": {"x": 0, "y": -2, "z": 0}})
+    prefab.component("ParticleRenderer", "Renderer", {"m_Materials": [ref(shared.particle_material)]})
+    scene.preload.append(key)
+    return scene.shared_ref(key)
+
+
+def level_assets(scene, shared):
     # The level's materials, sounds, clips and prefabs in its shared-assets file.
     s = scene.shared
     mats = {
@@ -354,17 +539,22 @@ def level_assets(scene):
                              ("starCollect", "star collect", "star-collect"),
                              ("starTwinkle", "star twinkle", "star-twinkle")]:
         s.add("AudioClip", key, {"m_Name": name, "m_3D": False, "sound": {"file": "Sounds/%s.wav" % sound}})
-    explosion = scene.game_object("explosion", name="Explosion", file=s)
-    explosion.fields.pop("m_Tag")
+    burst(scene, shared, "explosion", "Explosion", 40, 1.2, 8, 1.5)
+    burst(scene, shared, "firework", "Firework", 24, 0.8, 5, 0.6)
     cloud = scene.game_object("cloud", name="Cloud", active=False, scale=[12, 4, 4], file=s)
     cloud.fields.pop("m_Tag")
     cloud.mesh("Sphere", "cloudWhite")
-    scene.preload += ["explosion", "cloud"]
-    still = {"time": 0, "value": [0, 0.4, 0], "inSlope": [0, 0, 0], "outSlope": [0, 0, 0]}
-    for clip in ["idle", "walk", "hover", "thrust", "wave"]:
+    marker = scene.game_object("levelPrefab", name="Level Marker", file=s)
+    marker.fields.pop("m_Tag")
+    scene.preload += ["cloud", "levelPrefab"]
+    # The pilot's clips: a gentle bob that differs in pace (the figure sits at 0.4 above the centre).
+    for clip, period, lift in [("idle", 2.0, 0.05), ("walk", 0.5, 0.1), ("hover", 1.5, 0.08),
+                               ("thrust", 0.25, 0.04), ("wave", 0.4, 0.12)]:
+        keys = [{"time": t, "value": [0, 0.4 + dy, 0], "inSlope": [0, 0, 0], "outSlope": [0, 0, 0]}
+                for t, dy in [(0, 0), (period / 2, lift), (period, 0)]]
         s.add("AnimationClip", "clip_" + clip, {
             "m_Name": clip, "m_SampleRate": 30, "m_WrapMode": 2,
-            "m_PositionCurves": [{"path": "", "curve": {"m_Curve": [still, dict(still, time=1)]}}]})
+            "m_PositionCurves": [{"path": "", "curve": {"m_Curve": keys}}]})
     return mats
 
 
@@ -373,7 +563,6 @@ def box(scene, key, spec, material, tag=TAG_UNTAGGED):
     w, h = spec["size"]
     rotation = None
     if spec.get("rotation"):
-        import math
         half = math.radians(spec["rotation"]) / 2
         rotation = {"x": 0, "y": 0, "z": round(math.sin(half), 7), "w": round(math.cos(half), 7)}
     handle = scene.game_object(key, name=spec.get("name", key), tag=tag, position=[x, y, 0],
@@ -383,36 +572,39 @@ def box(scene, key, spec, material, tag=TAG_UNTAGGED):
     return handle
 
 
-def level_scene(project, name, layout, scene_level, goal_type):
+def level_scene(project, shared, name, layout, scene_level, goal_type):
     scene = project.scene(name)
-    mats = level_assets(scene)
-    shared = scene.shared_ref
+    mats = level_assets(scene, shared)
+    local = scene.shared_ref
     camera(scene, follow=True)
     light = scene.game_object("light", position=[0, 50, -50],
                               rotation={"x": 0.3826834, "y": 0, "z": 0, "w": 0.9238795})
-    light.component("Light", "Light", {"m_Type": 1, "m_Color": {"r": 1, "g": 1, "b": 1, "a": 1},
-                                       "m_Intensity": 1})
+    light.component("Light", "Light", {"m_Type": 1, "m_Color": WHITE, "m_Intensity": 1})
     bx, by, bw, bh = layout["bounds"]
     level = scene.game_object("level", position=[0, 0, 0])
     level.component("AudioSource", "Audio")
-    level.script("LevelAttributes2D", "Script", {
-        "goalType": goal_type, "sceneLevel": scene_level,
-        "bounds": {"x": bx, "y": by, "width": bw, "height": bh},
-        "musicClips": [ref(shared("music"))], "clickSound": ref(shared("click"))})
+    fields = {"skinsHigh": shared.skins_high, "skinsLow": shared.skins_low,
+              "goalType": goal_type, "sceneLevel": scene_level,
+              "bounds": {"x": bx, "y": by, "width": bw, "height": bh}, "levelPrefab": ref(local("levelPrefab")),
+              "musicClips": [ref(local("music"))], "clickSound": ref(local("click"))}
+    fields.update(shared.picture_fields("LevelAttributes2D"))
+    level.script("LevelAttributes2D", "Script", fields)
     controller = scene.game_object("controller", position=[0, 0, 0])
-    controller.script("GameController", "Script")
+    controller.script("GameController", "Script", shared.picture_fields("GameController"))
     clouds = scene.game_object("clouds", position=[0, 0, 0])
-    clouds.script("CloudGenerator", "Script", {"cloudPrefabs": [ref(shared("cloud"))],
+    clouds.script("CloudGenerator", "Script", {"cloudPrefabs": [ref(local("cloud"))],
                                                 "count": layout.get("clouds", 3)})
     sx, sy = layout["spawn"]
     scene.game_object("spawn", tag=TAG_RESPAWN, position=[sx, sy, 0])
     for index, spec in enumerate(layout["terrain"]):
         box(scene, spec.get("name", "terrain%d" % index), spec, mats["rock"], tag=user_tag("Crash"))
     box(scene, "launch", layout["launch"], mats["launchPad"], tag=user_tag("Launch"))
-    pad = layout["pad"]
-    box(scene, "pad", pad, mats["landingPad"])
-    px, py = pad["position"]
-    pw, ph = pad["size"]
+    pad_spec = layout["pad"]
+    pad = box(scene, "pad", pad_spec, mats["landingPad"])
+    pad.script("LandingPad", "Script", {"fireworkPrefab": ref(local("firework"))})
+    px, py = pad_spec["position"]
+    pw, ph = pad_spec["size"]
+    # The checker sits just above the pad, so the craft's entry velocity is kept before it touches.
     checker = scene.game_object("checker", position=[px, py + ph / 2 + 1.5, 0])
     checker.component("BoxCollider", "Box", {"m_Size": [pw, 3, 6], "m_IsTrigger": True})
     checker.script("VelocityChecker", "Script")
@@ -423,29 +615,45 @@ def level_scene(project, name, layout, scene_level, goal_type):
         star.mesh("Sphere", mats["starGold"])
         star.component("SphereCollider", "Sphere", {"m_Radius": 0.75, "m_IsTrigger": True})
         star.component("AudioSource", "Audio")
-        star.script("Star", "Script", {"collectSound": ref(shared("starCollect")),
-                                       "twinkleSound": ref(shared("starTwinkle"))})
+        star.script("Star", "Script", {"collectSound": ref(local("starCollect")),
+                                       "twinkleSound": ref(local("starTwinkle"))})
     craft = scene.game_object("craft", tag=TAG_PLAYER, position=[sx, sy, 0])
     craft.component("Rigidbody", "Body", {"m_Mass": 1, "m_Constraints": 56, "m_CollisionDetection": 1})
     craft.component("BoxCollider", "Box", {"m_Size": [2, 3, 2]})
     craft.component("AudioSource", "Audio")
     craft.script("PlovexPlayer", "Script", {
-        "fallSound": ref(shared("fall")), "engineStartSound": ref(shared("engineStart")),
-        "engineLoopSound": ref(shared("engineLoop")), "explosionPrefab": ref(shared("explosion"))})
+        "fallSound": ref(local("fall")), "engineStartSound": ref(local("engineStart")),
+        "engineLoopSound": ref(local("engineLoop")), "explosionPrefab": ref(local("explosion"))})
     craft.script("CameraFollowAttributes", "Camera")
     hull = scene.game_object("hull", position=[0, 0, 0], scale=[2, 3, 2], parent="craft")
     hull.mesh("Cube", mats["hull"])
     pilot = scene.game_object("pilot", tag=user_tag("Pilot"), position=[0, 0, 0], parent="craft")
-    clips = [ref(shared("clip_" + c)) for c in ["idle", "walk", "hover", "thrust", "wave"]]
+    clips = [ref(local("clip_" + c)) for c in ["idle", "walk", "hover", "thrust", "wave"]]
     pilot.component("Animation", "Animation", {"m_Animation": clips[0], "m_Animations": clips,
                                                "m_PlayAutomatically": True})
+    # The engine's flame below the hull: the craft switches its emitter while it thrusts.
+    flame = scene.game_object("flame", position=[0, -1.7, 0], parent="craft")
+    flame.component("EllipsoidParticleEmitter", "Emitter", {
+        "m_Emit": False, "minEnergy": 0.2, "maxEnergy": 0.4, "minEmission": 30, "maxEmission": 50,
+        "minSize": 0.6, "maxSize": 0.9, "localVelocity": {"x": 0, "y": -8, "z": 0},
+        "rndVelocity": {"x": 1, "y": 1, "z": 0}, "m_Ellipsoid": {"x": 0.3, "y": 0.1, "z": 0.3}})
+    flame.component("ParticleAnimator", "Animator")
+    flame.component("ParticleRenderer", "Renderer", {"m_Materials": [ref(shared.particle_material)]})
     return scene
 
 
 def build(catalogue):
     project = Project(catalogue)
-    scenes = [menu_scene(project, name) for name in MENU_SCENES]
-    scenes.append(level_scene(project, "Level1", read_level(1), 1, 1))
+    scenes = []
+    shared = None
+    for name in MENU_SCENES:
+        scene, shared = menu_scene(project, name, shared)
+        scenes.append(scene)
+    goals = level_goal_types()
+    for number in range(1, 22):
+        # Levels 1..3 have layouts of their own; 4..21 stand in with level 1's.
+        layout = read_level(number if number <= 3 else 1)
+        scenes.append(level_scene(project, shared, "Level%d" % number, layout, number, goals.get(number, 1)))
     for scene in scenes:
         scene.finish()
     return project.description()

@@ -7,6 +7,7 @@
 #   tune.mod   a four-channel tracker module with a short melody
 # and the game's own, 22050 Hz mono, 16 bits (sox -R draws the same noise every run):
 #   click.wav          a short tick of the menu buttons
+#   click2.wav         a lower, softer tick (page turns, selection changes)
 #   jingle.wav         three rising notes for an achievement
 #   music.wav          a four-second loop of two chords, the level music
 #   engine-start.wav   half a second of a rising rumble
@@ -25,6 +26,7 @@ python3 "$here/make_module.py" "$out/tune.mod"
 
 game() { name="$1"; shift; sox -D -R -n -r 22050 -c 1 -b 16 "$out/$name" "$@"; }
 game click.wav synth 0.04 square 1200 fade 0 0.04 0.03 gain -12
+game click2.wav synth 0.05 square 700 fade 0 0.05 0.04 gain -15
 game jingle.wav synth 0.18 sine 523.25 : synth 0.18 sine 659.25 : synth 0.36 sine 783.99 fade 0 0.36 0.2 gain -8
 game music.wav synth 2 sine 220 sine 277.18 sine 329.63 remix - : synth 2 sine 196 sine 246.94 sine 293.66 remix - gain -14
 game engine-start.wav synth 0.5 brownnoise synth 0.5 sine fmod 40-90 fade 0.1 0.5 0 gain -6
