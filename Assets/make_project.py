@@ -605,13 +605,14 @@ def level_scene(project, shared, name, layout, scene_level, goal_type):
     px, py = pad_spec["position"]
     pw, ph = pad_spec["size"]
     # The checker sits just above the pad, so the craft's entry velocity is kept before it touches.
-    checker = scene.game_object("checker", position=[px, py + ph / 2 + 1.5, 0])
+    checker = scene.game_object("checker", tag=user_tag("Zone"), position=[px, py + ph / 2 + 1.5, 0])
     checker.component("BoxCollider", "Box", {"m_Size": [pw, 3, 6], "m_IsTrigger": True})
     checker.script("VelocityChecker", "Script")
     shield = scene.game_object("shield", position=[3000, 0, 90])
     shield.script("VelocityShield", "Script")
     for index, (x, y) in enumerate(layout["stars"]):
-        star = scene.game_object("star%d" % index, position=[x, y, 0], scale=[2, 2, 2])
+        star = scene.game_object("star%d" % index, tag=user_tag("Collectable"), position=[x, y, 0],
+                                 scale=[2, 2, 2])
         star.mesh("Sphere", mats["starGold"])
         star.component("SphereCollider", "Sphere", {"m_Radius": 0.75, "m_IsTrigger": True})
         star.component("AudioSource", "Audio")

@@ -145,6 +145,11 @@ public class Tags
     public const string Launch = "Launch";
     public const string Gate = "Gate";
     public const string Craft = "Player";
+    public const string Bomb = "Bomb";
+    public const string SelfDestruct = "SelfDestruct";   // bombs pass through what carries it
+    public const string Victim = "Victim";
+    public const string Collectable = "Collectable";     // stars: bombs fly through them
+    public const string Zone = "Zone";                   // rescue zones and other triggers bombs fly through
 }
 
 // Preference keys that several screens share besides the statistics.
