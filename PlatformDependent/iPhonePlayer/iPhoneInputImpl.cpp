@@ -74,7 +74,7 @@ Vector2f AdaptTouchPosition(float x, float y)
     const ScreenManager* screen = GetScreenManagerPtr();
     const float width = screen ? static_cast<float>(screen->GetWidth()) : 0.0f;
     const float height = screen ? static_cast<float>(screen->GetHeight()) : 0.0f;
-    const int orientation = screen ? screen->GetScreenOrientation() : kPortrait;
+    const int orientation = screen ? screen->GetSurfaceOrientation() : kPortrait;
     switch (orientation)
     {
     case kPortrait:

@@ -513,7 +513,7 @@ Rectf Camera::GetPhysicalViewportRect() const
     if (IsRenderTextureActive() || manager == nullptr)
         return rect;
     const Rectf& window = manager->GetWindowRect();
-    const int orientation = GetCurrentScreenOrientation();
+    const int orientation = GetSurfaceScreenOrientation();
     if (orientation == kPortraitUpsideDown || orientation == kLandscapeLeft)
         rect.x = window.width - (rect.x + rect.width);
     if (orientation == kLandscapeRight || orientation == kPortraitUpsideDown)

@@ -32,10 +32,10 @@ void RectfToViewport(const Rectf& rect, int out[4])
     out[3] = RoundSize(rect.height);
 }
 
-int GetCurrentScreenOrientation()
+int GetSurfaceScreenOrientation()
 {
     ScreenManager* screen = GetScreenManagerPtr();
-    return screen ? screen->GetScreenOrientation() : kPortrait;
+    return screen ? screen->GetSurfaceOrientation() : kPortrait;
 }
 
 bool IsRenderTextureActive()
@@ -53,7 +53,7 @@ void FlipScreenRectIfNeeded(const GfxDevice& device, int rect[4])
             rect[3] = -rect[3];
         rect[1] = GetScreenHeight() - (rect[1] + rect[3]);
     }
-    const int orientation = GetCurrentScreenOrientation();
+    const int orientation = GetSurfaceScreenOrientation();
     if (orientation == kLandscapeLeft || orientation == kLandscapeRight)
     {
         std::swap(rect[0], rect[1]);

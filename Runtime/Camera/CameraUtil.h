@@ -25,8 +25,9 @@ void FlipScreenRectIfNeeded(const GfxDevice& device, int rect[4]);
 // RectfToViewport, FlipScreenRectIfNeeded, then the device viewport.
 void SetGLViewport(GfxDevice& device, const Rectf& rect);
 
-// The screen manager's orientation (1 portrait while none exists).
-int GetCurrentScreenOrientation();
+// The turn of the physical surface the screen is drawn on, as an orientation (1 portrait, no turn,
+// while no screen manager exists).
+int GetSurfaceScreenOrientation();
 // Whether a render texture is the active target (the device hooks).
 bool IsRenderTextureActive();
 

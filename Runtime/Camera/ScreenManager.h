@@ -84,6 +84,9 @@ public:
     virtual int GetHeight() const { return m_Height; }
     virtual bool IsFullScreen() const { return m_FullScreen; }
     virtual int GetScreenOrientation() const { return m_ScreenOrientation; }
+    // The turn that drawing and touches need on the physical surface, as an orientation: the same as
+    // the screen orientation unless the surface itself already stands in another shape.
+    virtual int GetSurfaceOrientation() const { return m_ScreenOrientation; }
     virtual void SetScreenOrientation(int orientation) { m_ScreenOrientation = orientation; }
     virtual void SetupScreenManagerEditor(int width, int height);
 

@@ -29,10 +29,22 @@ Resolution ScreenManagerIPhone::GetCurrentResolution() const
     return resolution;
 }
 
+int ScreenManagerIPhone::GetSurfaceOrientation() const
+{
+    if (!m_LandscapeSurface)
+        return m_ScreenOrientation;
+    if (m_ScreenOrientation == kLandscapeLeft)
+        return kPortrait;
+    if (m_ScreenOrientation == kLandscapeRight)
+        return kPortraitUpsideDown;
+    return m_ScreenOrientation;
+}
+
 void ScreenManagerIPhone::SetScreenDimensions(int width, int height)
 {
     m_LongSide = std::max(width, height);
     m_ShortSide = std::min(width, height);
+    m_LandscapeSurface = width > height;
 }
 
 void ScreenManagerIPhone::SetScreenOrientation(int orientation)

@@ -26,8 +26,13 @@ public:
     // new orientation's size (full screen, 60 Hz).
     void SetScreenOrientation(int orientation) override;
 
+    // A landscape orientation on a surface that is wider than tall (a desktop window) needs no turn
+    // (landscape left) or a half turn (landscape right); everything else turns as on the handheld,
+    // whose surface is portrait.
+    int GetSurfaceOrientation() const override;
+
     // The surface size: the larger value becomes the long side (so (320, 480) and (480, 320) store
-    // the same pair).
+    // the same pair); a wider than tall surface is remembered as landscape.
     void SetScreenDimensions(int width, int height);
     int GetLongSide() const { return m_LongSide; }
     int GetShortSide() const { return m_ShortSide; }
@@ -35,4 +40,5 @@ public:
 private:
     int m_LongSide = 480;
     int m_ShortSide = 320;
+    bool m_LandscapeSurface = false;
 };

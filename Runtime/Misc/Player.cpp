@@ -118,7 +118,7 @@ void ForwardCallDelayed(CoreDelayedCall* call, int instanceID, float delay, void
 int GetScreenOrientationForDevice()
 {
     ScreenManager* screen = GetScreenManagerPtr();
-    return screen != nullptr ? screen->GetScreenOrientation() : 1;
+    return screen != nullptr ? screen->GetSurfaceOrientation() : 1;
 }
 
 void SendToEveryone(const MessageIdentifier& message, bool hasArgument, bool argument)

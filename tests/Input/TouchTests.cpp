@@ -140,6 +140,36 @@ TEST_F(TouchFixture, PositionsMapToTheOrientedScreen)
     EXPECT_EQ(Visible()[0].position, Vector2f(20.0f, 440.0f));
 }
 
+// A desktop window wider than tall already stands in landscape: landscape left needs no turn, so a
+// window location maps as in portrait on a portrait surface, and drawing is not rotated either.
+TEST_F(TouchFixture, ALandscapeSurfaceNeedsNoTurnInLandscapeLeft)
+{
+    Screen().SetScreenDimensions(960, 640);
+    const struct
+    {
+        int orientation;
+        int surfaceOrientation;
+        Vector2f expected; // of the window location (10, 20)
+    } cases[] = {
+        {kLandscapeLeft, kPortrait, Vector2f(10.0f, 620.0f)},
+        {kLandscapeRight, kPortraitUpsideDown, Vector2f(950.0f, 20.0f)},
+        {kPortrait, kPortrait, Vector2f(10.0f, 940.0f)},
+    };
+    for (const auto& c : cases)
+    {
+        Screen().SetScreenOrientation(c.orientation);
+        EXPECT_EQ(Screen().GetSurfaceOrientation(), c.surfaceOrientation) << c.orientation;
+        EXPECT_EQ(AdaptTouchPosition(10.0f, 20.0f), c.expected) << c.orientation;
+    }
+    Screen().SetScreenOrientation(kLandscapeLeft);
+    EXPECT_EQ(Screen().GetWidth(), 960);
+    EXPECT_EQ(Screen().GetHeight(), 640);
+
+    // A portrait surface turns as the handheld does.
+    Screen().SetScreenDimensions(320, 480);
+    EXPECT_EQ(Screen().GetSurfaceOrientation(), kLandscapeLeft);
+}
+
 TEST_F(TouchFixture, SeventeenthFingerGetsNoSlotAndDisturbsNoOther)
 {
     std::vector<PlatformTouch*> fingers;
