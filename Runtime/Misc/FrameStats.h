@@ -13,6 +13,8 @@ struct FrameStats
     uint64_t skinningTime = 0;
     uint64_t animationTime = 0;    // fixed-step and frame animation updates
     uint64_t renderTime = 0;       // cameras, GUI, end-of-frame calls, intermediate renderers
+    uint64_t guiEventTime = 0;     // the GUI passes of the queued input events (before Update)
+    uint64_t guiRepaintTime = 0;   // the GUI repaint pass, a part of renderTime
     uint32_t fixedUpdateCount = 0; // fixed steps taken this frame
 
     void reset() { *this = FrameStats(); }
@@ -45,5 +47,6 @@ template <class F> inline void AddTimed(uint64_t& field, uint64_t (*ticks)(), F&
     field += ticks() - start;
 }
 
-// Copies the sums and the fixed-step count into the shell's record (the device fields stay as they are).
+// Copies the seven sums and the fixed-step count into the shell's record (the device fields stay as they
+// are); the GUI sums are the frame loop's own, for benchmarks.
 void CopyFrameStats(const FrameStats& stats, QueltFrameStats& out);

@@ -227,7 +227,7 @@ bool PlayerLoop(bool batchMode, bool performRendering)
     const bool hadTextFieldInput = input != nullptr && input->GetTextFieldInput();
 
     if (GUIManager* gui = GetGUIManagerPtr())
-        gui->SendQueuedEvents();
+        AddTimed(gFrameStats.guiEventTime, &GetSystemTicks, [&] { gui->SendQueuedEvents(); });
 
     if (BehaviourManager* behaviours = GetBehaviourManagerPtr())
         AddTimed(gFrameStats.behaviourTime, &GetSystemTicks, [&] { behaviours->Update(); });
@@ -282,7 +282,7 @@ bool PlayerLoop(bool batchMode, bool performRendering)
                          render->RenderCameras();
                      }
                      if (GUIManager* gui = GetGUIManagerPtr())
-                         gui->Repaint();
+                         AddTimed(gFrameStats.guiRepaintTime, &GetSystemTicks, [&] { gui->Repaint(); });
                      PlayerSendFrameComplete();
                      RenderingServices::ClearIntermediateRenderers(nullptr);
                  });

@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/GUI/GUIManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -121,6 +122,38 @@ TEST_F(PlayerTest, SwitchingRunInBackgroundOnResumesABackgroundPause)
 TEST_F(PlayerTest, QuitWithoutPlayerSettingsHasNothingToStop)
 {
     EXPECT_TRUE(NotifyPlayerQuit(false));
+}
+
+namespace
+{
+// Each queued event's GUI pass takes 4 ms of the test clock.
+void SlowGUIPass(GUIManager&, InputEvent&, bool isInput)
+{
+    if (isInput)
+        AdvanceSeconds(0.004);
+}
+} // namespace
+
+// The GUI passes of the queued events are summed on their own, apart from the behaviours' time, and
+// the next frame starts from zero.
+TEST_F(PlayerTest, FrameStatsSumTheQueuedEventsGUIPasses)
+{
+    InitGUIManager();
+    const GUIEventDispatcher previous = SetGUIEventDispatcher(&SlowGUIPass);
+    InputEvent down;
+    down.type = InputEvent::kMouseDown;
+    GetGUIManager().QueueEvent(down);
+    InputEvent up;
+    up.type = InputEvent::kMouseUp;
+    GetGUIManager().QueueEvent(up);
+    PlayerLoop(true, false);
+    EXPECT_EQ(GetFrameStats().guiEventTime, 8000000u);
+    EXPECT_EQ(GetFrameStats().behaviourTime, 0u);
+    EXPECT_EQ(GetFrameStats().guiRepaintTime, 0u); // no device: no repaint
+    PlayerLoop(true, false);
+    EXPECT_EQ(GetFrameStats().guiEventTime, 0u);
+    SetGUIEventDispatcher(previous);
+    CleanupGUIManager();
 }
 
 TEST_F(PlayerTest, FixedStepsFollowTheClockAndStopWhileTimeScaleIsZero)

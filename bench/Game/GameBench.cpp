@@ -1,0 +1,346 @@
+// The game in flight: the player started in process, headless at 960x640, on the game's own data
+// (the build's Data folder, the one the application bundle copies). Each run starts in scene 0, sets
+// Settings.currentScene to 10 and calls Application.LoadLevel(10), as a level-selection screen does,
+// then flies flight-input.txt in level 1 (scene 10, whatever its layout). Game time advances by exactly
+// 1/30 s per frame (the time manager's capture frame rate), so every run flies the same flight while
+// the frame loop's own timing sums stay real.
+//
+// BM_LevelOneInFlight, one iteration per run; every counter is the smallest of the runs:
+//   load_ms          Application.LoadLevel(10) issued in scene 0 until the end of the level's first
+//                    frame loop (the load completes inside that frame); load_worst_ms the largest:
+//                    the first run's scene 0 is the start-up's, the later ones came back from level 1
+//   menu_load_ms     the way back between runs: Application.LoadLevel(0) in level 1 until the end of
+//                    scene 0's first frame loop (only measured from the second run on)
+//   frame_ms         one whole frame of the flight: input, frame loop and rendering, wall clock
+//   scripts_ms       script FixedUpdate, Update and LateUpdate, and the delayed calls (coroutines)
+//   gui_ms           the GUI passes: OnGUI for the queued input events and for the repaint
+//   render_ms        cameras, end-of-frame calls and intermediate renderers, without the GUI repaint
+//   physics_ms       the physics fixed steps
+//   managed_bytes    managed bytes allocated per frame on the main thread (GC allocation counter of
+//                    the runtime, which counts what is allocated, not what is left after collections)
+//   craft_rise       how far the craft climbed from the level's first frame to the flight's end (a
+//                    check that it flew; the run fails if the craft is gone, dead or the level left)
+// The per-frame figures are means over the flight's frames, which follow the level's first frame.
+#include "Classes/EAGLView.h"
+#include "Classes/InputRecording.h"
+#include "Classes/ShellGlobals.h"
+#include "PlatformDependent/iPhonePlayer/QueltPlayer.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Misc/FrameStats.h"
+#include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Transform/Transform.h"
+
+#include <benchmark/benchmark.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/debug-helpers.h>
+#include <mono/metadata/object.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr int kLevelScene = 10;
+constexpr int kPlayerTag = 6;
+constexpr int kMaxLoadFrames = 300; // a load that takes longer has failed
+
+using Clock = std::chrono::steady_clock;
+
+struct Managed
+{
+    MonoMethod* loadLevel = nullptr;      // QueltEngine.Application.LoadLevel(int)
+    MonoMethod* allocatedBytes = nullptr; // System.GC.GetAllocatedBytesForCurrentThread()
+    MonoClassField* currentScene = nullptr;
+    MonoClassField* playerDead = nullptr;
+    MonoVTable* settings = nullptr;
+    long long counterCost = 0; // bytes one reading of the counter allocates itself (its boxed result)
+};
+Managed s_Managed;
+InputRecording s_Flight;
+int s_FlightFrames = 0;
+std::string s_Failure;
+
+double TicksToMilliseconds(uint64_t ticks)
+{
+    return static_cast<double>(ticks) * GetSystemTicksToSeconds() * 1e3;
+}
+
+MonoMethod* FindMethod(MonoClass* klass, const char* description)
+{
+    if (klass == nullptr)
+        return nullptr;
+    MonoMethodDesc* desc = mono_method_desc_new(description, true);
+    MonoMethod* method = mono_method_desc_search_in_class(desc, klass);
+    mono_method_desc_free(desc);
+    return method;
+}
+
+// Runs a static managed method; false when it threw.
+bool Invoke(MonoMethod* method, void** args, MonoObject** result = nullptr)
+{
+    MonoObject* exception = nullptr;
+    MonoObject* answer = mono_runtime_invoke(method, nullptr, args, &exception);
+    if (result != nullptr)
+        *result = answer;
+    return exception == nullptr;
+}
+
+long long AllocatedBytes()
+{
+    MonoObject* result = nullptr;
+    if (!Invoke(s_Managed.allocatedBytes, nullptr, &result) || result == nullptr)
+        return 0;
+    return *static_cast<long long*>(mono_object_unbox(result));
+}
+
+bool FindManaged()
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr)
+        return false;
+    MonoClass* application = manager->GetMonoClass("Application", "QueltEngine");
+    s_Managed.loadLevel = FindMethod(application, "QueltEngine.Application:LoadLevel(int)");
+    MonoClass* gc = mono_class_from_name(mono_get_corlib(), "System", "GC");
+    s_Managed.allocatedBytes = FindMethod(gc, "System.GC:GetAllocatedBytesForCurrentThread()");
+    MonoClass* settings = manager->GetMonoClassWithAssemblyName("Settings", "", "Assembly-CSharp.dll");
+    if (settings != nullptr)
+    {
+        s_Managed.currentScene = mono_class_get_field_from_name(settings, "currentScene");
+        s_Managed.playerDead = mono_class_get_field_from_name(settings, "playerDead");
+        s_Managed.settings = mono_class_vtable(mono_domain_get(), settings);
+    }
+    if (s_Managed.loadLevel == nullptr || s_Managed.allocatedBytes == nullptr ||
+        s_Managed.currentScene == nullptr || s_Managed.playerDead == nullptr || s_Managed.settings == nullptr)
+        return false;
+    // The counter's own boxed answer, so that a frame's figure holds the frame's allocations only.
+    long long smallest = -1;
+    for (int i = 0; i < 8; ++i)
+    {
+        const long long before = AllocatedBytes();
+        const long long after = AllocatedBytes();
+        if (smallest < 0 || after - before < smallest)
+            smallest = after - before;
+    }
+    s_Managed.counterCost = smallest;
+    return true;
+}
+
+bool PlayerDead()
+{
+    MonoBoolean dead = 0;
+    mono_field_static_get_value(s_Managed.settings, s_Managed.playerDead, &dead);
+    return dead != 0;
+}
+
+// One frame as the shell runs it; `flightFrame` > 0 delivers that frame of the recorded flight first.
+void RunFrame(int flightFrame)
+{
+    if (flightFrame > 0)
+        s_Flight.Deliver(flightFrame, static_cast<double>(GetSystemTicks()) * GetSystemTicksToSeconds());
+    QueltInputProcess();
+    QueltPlayerLoop();
+}
+
+// Issues Application.LoadLevel(scene) and runs frames until the level's first frame has run; the
+// number of frames that took, or 0 when it never arrived.
+int LoadScene(int scene)
+{
+    int index = scene;
+    void* args[] = {&index};
+    if (!Invoke(s_Managed.loadLevel, args))
+        return 0;
+    for (int frame = 1; frame <= kMaxLoadFrames; ++frame)
+    {
+        RunFrame(0);
+        if (gLoadLevel.GetLoadedLevel() == scene)
+            return frame;
+    }
+    return 0;
+}
+
+bool CraftHeight(float* height)
+{
+    Quelt::GameObject* craft = FindGameObjectWithTag(kPlayerTag);
+    Transform* transform = craft != nullptr ? craft->QueryComponent<Transform>() : nullptr;
+    if (transform == nullptr)
+        return false;
+    *height = transform->GetPosition().y;
+    return true;
+}
+
+double Milliseconds(Clock::duration elapsed)
+{
+    return std::chrono::duration<double, std::milli>(elapsed).count();
+}
+
+struct Best
+{
+    double value = 1e300;
+    void Take(double v) { value = std::min(value, v); }
+};
+
+void BM_LevelOneInFlight(benchmark::State& state)
+{
+    if (!s_Failure.empty())
+    {
+        state.SkipWithError(s_Failure.c_str());
+        return;
+    }
+    Best load, menuLoad, frame, scripts, gui, render, physics, bytes;
+    double loadWorst = 0.0, rise = 0.0;
+    for (auto _ : state)
+    {
+        // Back to scene 0: the load below is issued from the scene that starts the game.
+        if (gLoadLevel.GetLoadedLevel() != 0)
+        {
+            const Clock::time_point menuStart = Clock::now();
+            if (LoadScene(0) == 0)
+            {
+                state.SkipWithError("scene 0 did not load");
+                return;
+            }
+            menuLoad.Take(Milliseconds(Clock::now() - menuStart));
+        }
+        RunFrame(0);
+
+        int scene = kLevelScene;
+        mono_field_static_set_value(s_Managed.settings, s_Managed.currentScene, &scene);
+        const Clock::time_point loadStart = Clock::now();
+        if (LoadScene(kLevelScene) == 0)
+        {
+            state.SkipWithError("scene 10 did not load");
+            return;
+        }
+        const double loadMilliseconds = Milliseconds(Clock::now() - loadStart);
+        load.Take(loadMilliseconds);
+        loadWorst = std::max(loadWorst, loadMilliseconds);
+
+        float startHeight = 0.0f, endHeight = 0.0f;
+        if (!CraftHeight(&startHeight))
+        {
+            state.SkipWithError("scene 10 has no craft (no game object tagged Player)");
+            return;
+        }
+        uint64_t scriptTicks = 0, guiTicks = 0, renderTicks = 0, physicsTicks = 0;
+        long long managedBytes = 0;
+        Clock::duration wall{};
+        const int frames = s_FlightFrames;
+        for (int f = 1; f <= frames; ++f)
+        {
+            const long long before = AllocatedBytes();
+            const Clock::time_point start = Clock::now();
+            RunFrame(f);
+            wall += Clock::now() - start;
+            managedBytes += AllocatedBytes() - before - s_Managed.counterCost;
+            const FrameStats& stats = GetFrameStats();
+            scriptTicks += stats.fixedBehaviourTime + stats.behaviourTime + stats.delayedCallTime;
+            guiTicks += stats.guiEventTime + stats.guiRepaintTime;
+            renderTicks += stats.renderTime - stats.guiRepaintTime;
+            physicsTicks += stats.physicsFixedTime;
+        }
+        if (gLoadLevel.GetLoadedLevel() != kLevelScene || PlayerDead() || !CraftHeight(&endHeight))
+        {
+            state.SkipWithError("the flight did not stay in level 1 (the craft crashed or the level ended)");
+            return;
+        }
+        rise = endHeight - startHeight;
+        frame.Take(Milliseconds(wall) / frames);
+        scripts.Take(TicksToMilliseconds(scriptTicks) / frames);
+        gui.Take(TicksToMilliseconds(guiTicks) / frames);
+        render.Take(TicksToMilliseconds(renderTicks) / frames);
+        physics.Take(TicksToMilliseconds(physicsTicks) / frames);
+        bytes.Take(static_cast<double>(managedBytes) / frames);
+    }
+    state.counters["load_ms"] = load.value;
+    state.counters["load_worst_ms"] = loadWorst;
+    if (menuLoad.value < 1e300)
+        state.counters["menu_load_ms"] = menuLoad.value;
+    state.counters["frame_ms"] = frame.value;
+    state.counters["scripts_ms"] = scripts.value;
+    state.counters["gui_ms"] = gui.value;
+    state.counters["render_ms"] = render.value;
+    state.counters["physics_ms"] = physics.value;
+    state.counters["managed_bytes"] = bytes.value;
+    state.counters["craft_rise"] = rise;
+}
+BENCHMARK(BM_LevelOneInFlight)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The game's data folder holder: QUELT_BENCH_BUNDLE, else the build's own.
+std::string BundlePath()
+{
+    if (const char* bundle = std::getenv("QUELT_BENCH_BUNDLE"))
+        return bundle;
+    return QUELT_BENCH_BUNDLE_DIR;
+}
+
+bool StartGame(const fs::path& dataHome)
+{
+    if (!s_Flight.ReadFile(QUELT_BENCH_FLIGHT_INPUT) || s_Flight.IsEmpty())
+    {
+        s_Failure = "the flight input did not read";
+        return false;
+    }
+    s_FlightFrames = s_Flight.GetFrames().rbegin()->first;
+    // The preferences live in a folder of the benchmark's own; the GL driver is the software one.
+    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 0);
+    (void)&gGlobals; // keeps the shell's process-wide services linked
+
+    ShellConfig config;
+    config.windowMode = GLESWindow::kHeadless;
+    config.viewWidth = 960;
+    config.viewHeight = 640;
+    config.title = "bench_game";
+    SetShellConfig(config);
+    InstallQueltPlayerEntryPoints();
+    const std::string bundle = fs::absolute(BundlePath()).lexically_normal().string();
+    if (!QueltInitApplication(bundle.c_str()))
+    {
+        s_Failure = "the player did not start on " + bundle;
+        return false;
+    }
+    if (TimeManager* time = GetTimeManager())
+        time->SetCaptureFrameRate(30);
+    if (!FindManaged())
+    {
+        s_Failure = "the game's managed classes (Application, GC, Settings) were not found";
+        return false;
+    }
+    // Scene 0's first frames, as the shell runs two at launch.
+    RunFrame(0);
+    RunFrame(0);
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    const fs::path dataHome = fs::temp_directory_path() / ("bench_game-" + std::to_string(getpid()));
+    fs::create_directories(dataHome);
+    const bool started = StartGame(dataHome);
+    if (!started)
+        std::fprintf(stderr, "bench_game: %s\n", s_Failure.c_str());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (started)
+        QueltCleanup();
+    std::error_code ignored;
+    fs::remove_all(dataHome, ignored);
+    return started ? 0 : 1;
+}
