@@ -19,7 +19,8 @@
 //   managed_bytes    managed bytes allocated per frame on the main thread (GC allocation counter of
 //                    the runtime, which counts what is allocated, not what is left after collections)
 //   craft_rise       how far the craft climbed from the level's first frame to the flight's end (a
-//                    check that it flew; the run fails if the craft is gone, dead or the level left)
+//                    check that it flew; the run fails if the craft is gone, dead, the level left or
+//                    the craft rose less than one unit)
 // The per-frame figures are means over the flight's frames, which follow the level's first frame.
 #include "Classes/EAGLView.h"
 #include "Classes/InputRecording.h"
@@ -257,6 +258,11 @@ void BM_LevelOneInFlight(benchmark::State& state)
             return;
         }
         rise = endHeight - startHeight;
+        if (rise < 1.0)
+        {
+            state.SkipWithError("the craft did not climb: the recorded thrust had no effect");
+            return;
+        }
         frame.Take(Milliseconds(wall) / frames);
         scripts.Take(TicksToMilliseconds(scriptTicks) / frames);
         gui.Take(TicksToMilliseconds(guiTicks) / frames);
