@@ -18,10 +18,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// The searched flight's length; it takes no star, so the counter stays as the level reset it.
-constexpr int kLevelOneFrames = 520;
-const char* const kLevelOneStars = "i runStars 0";
-
 // One logged frame: "flight N pos X,Y roll R vel VX,VY fuel F parked B walking B timer T|stopped
 // message M gravity G cause C dead B paused B scale S camera X,Y,Z shield X thrust B flames B|none".
 struct Frame
@@ -156,47 +152,156 @@ TEST(GameFlight, TheCraftLaunchesThrustsLeansPausesCrashesAndFallsWithAnEmptyTan
     fs::remove_all(dataHome);
 }
 
-// Level 1 of the game's own data (a test copy whose scene 0 starts it and whose level carries the
-// probe), flown by level1-input.txt, which search_flight.py found against these same runs: the craft
-// leaves the launch platform, clears the ridge and ends above the pad, upright and alive; the run's
-// star counter in the preferences is the level's reset one.
-TEST(GameFlight, LevelOneIsFlownFromTheLaunchPlatformOverTheRidgeToAboveThePad)
+// The game's own levels 1 to 3 (a test copy whose scene 0 starts level QUELT_TEST_LEVEL and whose
+// levels carry the flight probe), flown by the inputs that search_flight.py found against these same
+// runs. Each line of the probe ends with "stars S qz Q checker VX,VY elapsed E landed B points P time T".
+namespace
 {
-    const fs::path dataHome = fs::path(QUELT_TEST_SCRATCH) / ("level1-" + std::to_string(getpid()));
+struct LevelRun
+{
+    std::string output;
+    std::map<int, Frame> frames;
+    std::map<int, std::string> tails; // each probe line's end from "stars" on
+};
+
+LevelRun FlyLevel(int level, const std::string& input, int frames)
+{
+    const fs::path dataHome = fs::path(QUELT_TEST_SCRATCH) / ("level-" + std::to_string(getpid()));
     fs::remove_all(dataHome);
     fs::create_directories(dataHome);
-    const ProcessResult run = RunPlovex(QUELT_GAME_COPY_BUNDLE, kLevelOneFrames,
-                                        {"--size", "960x640", "--input", QUELT_LEVEL1_INPUT},
-                                        {"XDG_DATA_HOME=" + dataHome.string()});
-    ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
-    const std::map<int, Frame> frames = ParseFrames(run.output);
-    ASSERT_FALSE(frames.empty()) << run.output;
-    const int launched = FrameOf(run.output, "Craft touched Launch");
-    ASSERT_GT(launched, 0) << run.output;
-    EXPECT_NE(frames.at(launched).timer, "stopped");
-
-    // The ridge stands from x 45 to 55 and 30 high; the craft is 3 tall.
-    bool cleared = false;
-    for (const auto& entry : frames)
-    {
-        const Frame& f = entry.second;
-        cleared = cleared || (f.x > 56.0f && f.y > 31.5f);
-        EXPECT_EQ(f.cause, 0) << entry.first;
-        EXPECT_EQ(f.dead, "False") << entry.first;
-    }
-    EXPECT_TRUE(cleared);
-    // Above the pad (x 95 to 105, top at 2), upright, with fuel left.
-    const Frame& last = frames.rbegin()->second;
-    EXPECT_GT(last.x, 96.0f);
-    EXPECT_LT(last.x, 104.0f);
-    EXPECT_GT(last.y, 10.0f);
-    EXPECT_LT(std::abs(last.roll), 5.0f);
-    EXPECT_GT(last.fuel, 150.0f);
-
-    std::ifstream prefs(dataHome / "quelt" / "playerprefs.txt");
-    std::stringstream text;
-    text << prefs.rdbuf();
-    EXPECT_NE(text.str().find(kLevelOneStars), std::string::npos) << text.str();
+    const ProcessResult run =
+        RunPlovex(QUELT_GAME_COPY_BUNDLE, frames,
+                  {"--size", "960x640", "--input", std::string(QUELT_GAME_INPUTS) + "/" + input},
+                  {"XDG_DATA_HOME=" + dataHome.string(), "QUELT_TEST_LEVEL=" + std::to_string(level)});
     fs::remove_all(dataHome);
+    EXPECT_EQ(run.status, 0) << run.output;
+    LevelRun result{run.output, ParseFrames(run.output), {}};
+    std::istringstream lines(run.output);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.rfind("flight ", 0) == 0 && line.find(" stars ") != std::string::npos)
+            result.tails[std::atoi(line.c_str() + 7)] = line.substr(line.find(" stars ") + 1);
+    return result;
 }
+
+// The value after "name " in a probe line's end.
+std::string Field(const std::string& tail, const std::string& name)
+{
+    const size_t at = tail.find(name + " ");
+    if (at == std::string::npos)
+        return "";
+    std::istringstream in(tail.substr(at + name.size() + 1));
+    std::string value;
+    in >> value;
+    return value;
+}
+
+// The pad's first contact point with the craft, as the pad sees it ("padcontact N craft first X,Y").
+bool PadContact(const std::string& output, int& frame, float& x)
+{
+    const size_t at = output.find("padcontact ");
+    if (at == std::string::npos)
+        return false;
+    std::istringstream in(output.substr(at + 11));
+    std::string name, word;
+    in >> frame >> name >> word >> x;
+    return bool(in) && name == "craft";
+}
+
+struct Landing
+{
+    int level;
+    const char* input;
+    float padX;
+    int stars;
+    float goldTime;
+};
+
+class LevelLanding : public ::testing::TestWithParam<Landing>
+{
+};
+} // namespace
+
+// Every star, a slow upright touch-down on the pad's centre (50 points) within the gold time: the pad
+// accepts it, the timer stops, and the result screen follows after the landing's delays.
+TEST_P(LevelLanding, EveryStarAndAFiftyPointLandingWithinTheGoldTime)
+{
+    const Landing& c = GetParam();
+    const LevelRun run = FlyLevel(c.level, c.input, 320);
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    int touch = 0;
+    float contactX = 0;
+    ASSERT_TRUE(PadContact(run.output, touch, contactX)) << run.output;
+    ASSERT_TRUE(run.tails.count(touch)) << run.output;
+    const std::string& at = run.tails.at(touch);
+    // Margins inside the judgement's limits (|dx| 0.2, vy above -11, |q.z| below 0.4).
+    EXPECT_LT(std::abs(c.padX - contactX), 0.12f) << at;
+    EXPECT_GT(std::stof(Field(at, "checker").substr(Field(at, "checker").find(',') + 1)), -7.0f) << at;
+    EXPECT_LT(std::abs(std::stof(Field(at, "qz"))), 0.15f) << at;
+    EXPECT_EQ(Field(at, "stars"), std::to_string(c.stars)) << at;
+    EXPECT_EQ(Field(at, "landed"), "True") << at;
+    EXPECT_EQ(Field(at, "points"), "50") << at;
+    EXPECT_LT(std::stof(Field(at, "time")), c.goldTime - 0.3f) << at;
+    EXPECT_EQ(run.frames.at(touch).cause, 0) << at;
+    EXPECT_EQ(run.frames.at(touch).timer, "stopped") << at;
+    // Fireworks twice, then the result screen (scene 7) after two end delays: the probe stops logging.
+    const int last = run.frames.rbegin()->first;
+    EXPECT_LT(last, touch + 70) << run.output;
+    for (const auto& [number, f] : run.frames)
+        EXPECT_EQ(f.cause, 0) << number;
+}
+
+INSTANTIATE_TEST_SUITE_P(GameFlight, LevelLanding,
+                         ::testing::Values(Landing{1, "level1-land.txt", 36.0f, 3, 8.0f},
+                                           Landing{2, "level2-land.txt", 25.0f, 3, 7.0f},
+                                           Landing{3, "level3-land.txt", 41.0f, 3, 8.8f}),
+                         [](const auto& info) { return "Level" + std::to_string(info.param.level); });
+
+namespace
+{
+struct Death
+{
+    const char* input;
+    int cause;
+    const char* name;
+};
+
+class LevelOneDeath : public ::testing::TestWithParam<Death>
+{
+};
+} // namespace
+
+// Level 1's deaths: into the terrain (2), onto the pad too fast (3) and not upright (4). The cause is
+// set at the fatal contact and the death screen follows; the pad accepts no landing.
+TEST_P(LevelOneDeath, EndsWithItsCause)
+{
+    const Death& c = GetParam();
+    const LevelRun run = FlyLevel(1, c.input, 320);
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    int died = -1;
+    for (const auto& [number, f] : run.frames)
+        if (f.cause != 0)
+        {
+            died = number;
+            break;
+        }
+    ASSERT_GT(died, 12) << run.output;
+    EXPECT_EQ(run.frames.at(died).cause, c.cause) << run.tails.at(died);
+    EXPECT_EQ(run.frames.at(died).dead, "True");
+    EXPECT_EQ(Field(run.tails.at(died), "landed"), "False");
+    if (c.cause != 2)
+    {
+        int touch = 0;
+        float x = 0;
+        ASSERT_TRUE(PadContact(run.output, touch, x)) << run.output;
+        EXPECT_EQ(touch, died);
+    }
+    // The death screen (scene 6) loads a second after the crash: the level's probe falls silent.
+    EXPECT_LT(run.frames.rbegin()->first, died + 40) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(GameFlight, LevelOneDeath,
+                         ::testing::Values(Death{"level1-crash.txt", 2, "Crash"},
+                                           Death{"level1-too-fast.txt", 3, "TooFast"},
+                                           Death{"level1-tilted.txt", 4, "Tilted"}),
+                         [](const auto& info) { return std::string(info.param.name); });

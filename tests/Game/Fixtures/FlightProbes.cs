@@ -15,9 +15,25 @@ public class FlightDriver : MonoBehaviour
 // Logs the craft's state every frame: position, roll, velocity, fuel, its flags, the level's timer and
 // message, gravity, the camera and the shield. Resumes a paused level after five frames (the pause
 // page's "no" comes with the display).
+// Each line ends with the run's star counter, the rotation's z component, the velocity checker's
+// recorded velocity and the level's elapsed time, for the landing judgement of a searched flight; the
+// craft's contacts are logged by a ContactProbe added to it.
 public class FlightProbe : MonoBehaviour
 {
     int pausedFrames = 0;
+    VelocityChecker checker;
+    LandingPad pad;
+
+    void Start()
+    {
+        LevelAttributes2D level = LevelAttributes2D.GetInstance();
+        if (level != null && level.player != null)
+            ((ContactProbe)level.player.gameObject.AddComponent(typeof(ContactProbe))).label = "contact";
+        checker = (VelocityChecker)Object.FindObjectOfType(typeof(VelocityChecker));
+        pad = (LandingPad)Object.FindObjectOfType(typeof(LandingPad));
+        if (pad != null)
+            ((ContactProbe)pad.gameObject.AddComponent(typeof(ContactProbe))).label = "padcontact";
+    }
 
     static string F(float v)
     {
@@ -52,13 +68,34 @@ public class FlightProbe : MonoBehaviour
                   " message " + message + " gravity " + F(Physics.gravity.y) + " cause " + PlovexPlayer.causeOfDeath +
                   " dead " + Settings.playerDead + " paused " + level.IsPaused() + " scale " + Time.timeScale +
                   " camera " + F(c.x) + "," + F(c.y) + "," + F(c.z) + " shield " + F(shield.transform.position.x) +
-                  " thrust " + level.gameController.thrustPressed + " flames " + Flames(craft));
+                  " thrust " + level.gameController.thrustPressed + " flames " + Flames(craft) + " stars " +
+                  PlayerPrefs.GetInt(PrefKeys.RunStars) + " qz " + craft.transform.rotation.z.ToString("0.0000") +
+                  " checker " + (checker != null ? F(checker.GetImpactVelocity().x) + "," + F(checker.GetImpactVelocity().y) : "none") +
+                  " elapsed " + (level.timerStopped ? "stopped" : (Time.timeSinceLevelLoad - level.timerStart).ToString("0.0000")) +
+                  " landed " + (pad != null && pad.landed) + " points " + (pad != null ? pad.landingPoints : -1) + " time " +
+                  level.elapsedTime.ToString("0.0000"));
         if (level.IsPaused() && ++pausedFrames == 5)
         {
             Debug.Log("probe resumes");
             level.Resume();
             pausedFrames = 0;
         }
+    }
+}
+
+// Logs every collision of its object (the craft, the pad) with its frame, the other object's name and
+// the first contact point (the landing pad scores by that point's x).
+public class ContactProbe : MonoBehaviour
+{
+    public string label = "contact";
+
+    void OnCollisionEnter(Collision collision)
+    {
+        string first = collision.contacts.Length > 0
+                           ? collision.contacts[0].point.x.ToString("0.0000") + "," + collision.contacts[0].point.y.ToString("0.0000")
+                           : "none";
+        Debug.Log(label + " " + Time.frameCount + " " + collision.gameObject.name + " first " + first + " points " +
+                  collision.contacts.Length + " craft " + transform.position.x.ToString("0.0000"));
     }
 }
 
@@ -85,10 +122,13 @@ namespace QueltGameTest
 // Scene 0 of the game's test copy: straight to level 1 (scene 10), as the level selection will.
 public class GameDriver : MonoBehaviour
 {
+    // QUELT_TEST_LEVEL picks another level of the copy (its flights start the same way).
     void Start()
     {
-        Settings.currentScene = 10;
-        Application.LoadLevel(10);
+        string chosen = System.Environment.GetEnvironmentVariable("QUELT_TEST_LEVEL");
+        int level = string.IsNullOrEmpty(chosen) ? 1 : int.Parse(chosen);
+        Settings.currentScene = level + 9;
+        Application.LoadLevel(level + 9);
     }
 }
 }
