@@ -486,8 +486,10 @@ void Component::ClearPropertiesForCopySerialized()
 
 bool Component::IsActive() const
 {
+    // A game object stored in an asset file (a prefab) is a template: its components never join the
+    // scene's systems (culling, particles, scripts); its instances do.
     GameObject* owner = m_GameObject;
-    return owner != nullptr && owner->IsActive();
+    return owner != nullptr && owner->IsActive() && !owner->IsPersistent();
 }
 
 void Component::SendMessageAny(const MessageIdentifier& message, MessageData& data)

@@ -192,7 +192,8 @@ public:
     GameObject& GetGameObject() const { return *m_GameObject; }
     GameObject* GetGameObjectPtr() const { return m_GameObject; }
     int GetGameObjectInstanceID() const { return m_GameObject.GetInstanceID(); }
-    // True exactly when the component has an owner and the owner is active.
+    // True exactly when the component has an owner, the owner is active and it is not stored in an asset
+    // file (a prefab's components stay idle).
     bool IsActive() const;
 
     template <class T> T* QueryComponent() const

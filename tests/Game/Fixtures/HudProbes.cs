@@ -16,9 +16,14 @@ public static class HudProbe
                (iPhoneKeyboard.autorotateToLandscapeRight ? "1" : "0");
     }
 
-    // Each switch alone, off and on again, then all off as a level's wake-up leaves them.
+    // Each switch alone, off and on again, then all off as a level's wake-up leaves them. The switches
+    // are process-wide and earlier tests of the process (screens, levels) turn them off: all on first.
     public static string KeyboardAutorotation()
     {
+        iPhoneKeyboard.autorotateToPortrait = true;
+        iPhoneKeyboard.autorotateToPortraitUpsideDown = true;
+        iPhoneKeyboard.autorotateToLandscapeLeft = true;
+        iPhoneKeyboard.autorotateToLandscapeRight = true;
         string seen = "start " + Switches();
         iPhoneKeyboard.autorotateToPortrait = false;
         seen += " p " + Switches();
