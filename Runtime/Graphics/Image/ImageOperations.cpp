@@ -22,23 +22,19 @@ PixelFormat IntegerFormat(int bits, uint32_t r, uint32_t g, uint32_t b, uint32_t
     return format;
 }
 
+// Both run for every channel of every converted pixel (whole pictures at upload), so they are single
+// instructions rather than loops.
 int LowestBit(uint32_t mask)
 {
-    int shift = 0;
-    while (mask && !(mask & 1u))
-    {
-        mask >>= 1;
-        ++shift;
-    }
-    return shift;
+    return mask != 0 ? __builtin_ctz(mask) : 0;
 }
 
 int BitCount(uint32_t mask)
 {
-    int count = 0;
-    for (; mask; mask &= mask - 1)
-        ++count;
-    return count;
+    // The parallel bit count: the builtin becomes a library call on targets without a count instruction.
+    mask = mask - ((mask >> 1) & 0x55555555u);
+    mask = (mask & 0x33333333u) + ((mask >> 2) & 0x33333333u);
+    return (int)((((mask + (mask >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
 }
 
 // Widens an n-bit value to 8 bits by repeating its bits (so the maximum maps to 255).
