@@ -2,9 +2,13 @@
 # Writes a test copy of the game's project description: scene 0 gains a driver that starts level 1,
 # levels 1 to 3 gain the flight probe that logs the craft each frame. The copy's folder links the project's
 # asset folders, so its relative paths read the same files.
+# With --play the copy is the game as a player meets it (no driver: scene 0 is the main menu), with
+# the play probe (GameProbe) in every scene.
+# Usage: make_game_copy.py PROJECT OUT_DIR [--play]
 import json, os, sys
 
 project, out_dir = sys.argv[1], sys.argv[2]
+play = "--play" in sys.argv[3:]
 assets = os.path.dirname(os.path.abspath(project))
 os.makedirs(out_dir, exist_ok=True)
 for name in sorted(os.listdir(assets)):
@@ -21,7 +25,7 @@ with open(project) as f:
     description = json.load(f)
 files = {f["file"]: f["objects"] for f in description["files"]}
 main = files["mainData"]
-for name in ("GameDriver", "FlightProbe"):
+for name in (("GameProbe",) if play else ("GameDriver", "FlightProbe")):
     main.append({"class": "MonoScript", "key": name + "Script", "fields": {
         "m_Name": name, "m_ClassName": name, "m_Namespace": "QueltGameTest", "m_AssemblyName": "Assembly-CSharp.dll"}})
     next(o for o in main if o["class"] == "MonoManager")["fields"]["m_Scripts"].append({"ref": name + "Script"})
@@ -34,9 +38,13 @@ def scripted(objects, key, script):
         {"class": "MonoBehaviour", "key": key + "Behaviour", "fields": {
             "m_GameObject": {"ref": key}, "m_Enabled": True, "m_Script": {"ref": "mainData:" + script}}}]
 
-scripted(main, "testDriver", "GameDriverScript")
-for scene in ("level9", "level10", "level11"):  # levels 1 to 3
-    if scene in files:
-        scripted(files[scene], "probe", "FlightProbeScript")
+if play:
+    for scene in ["mainData"] + sorted(f for f in files if f.startswith("level")):
+        scripted(files[scene], "playProbe", "GameProbeScript")
+else:
+    scripted(main, "testDriver", "GameDriverScript")
+    for scene in ("level9", "level10", "level11"):  # levels 1 to 3
+        if scene in files:
+            scripted(files[scene], "probe", "FlightProbeScript")
 with open(os.path.join(out_dir, "project.json"), "w") as f:
     json.dump(description, f)

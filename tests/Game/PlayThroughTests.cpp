@@ -1,0 +1,449 @@
+// The game played from outside: the play copy of the game's project (its scene 0 the main menu, a probe
+// in every scene that logs scene loads, the menu screen's state and the craft) replayed headless with
+// --fixed-dt from the composed inputs menu-*.txt (compose_flows.py: menu taps at the buttons' places in
+// a 960x640 view, the levels' searched flights shifted to the frame their level loads). The checks read
+// the probe's log, the preferences left in the run's own XDG_DATA_HOME and screenshots compared,
+// downscaled four times, with the small pictures of reference/.
+#include "tests/ScriptedPlayer/PlovexRun.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+// ---- replays ----
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A composed input: its length ("# frames N") and the preferences it starts from ("# prefs ...").
+struct Replay
+{
+    fs::path path;
+    int frames = 0;
+    std::vector<std::string> prefs;
+};
+
+Replay ReadReplay(const std::string& name)
+{
+    Replay replay;
+    replay.path = fs::path(QUELT_GAME_TESTS_FOLDER) / name;
+    std::istringstream lines(ReadText(replay.path));
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        if (line.rfind("# frames ", 0) == 0)
+            replay.frames = std::atoi(line.c_str() + 9);
+        else if (line.rfind("# prefs ", 0) == 0)
+            replay.prefs.push_back(line.substr(8));
+    }
+    return replay;
+}
+
+// One menu screen state: "screen F S Class field=value ...".
+struct ScreenState
+{
+    int frame = 0, scene = 0;
+    std::string screen;
+    std::map<std::string, std::string> fields;
+    std::string Get(const std::string& name) const
+    {
+        const auto found = fields.find(name);
+        return found == fields.end() ? "(none)" : found->second;
+    }
+};
+
+// One frame of the craft: "craft F S word value word value ...".
+struct CraftState
+{
+    int frame = 0, scene = 0;
+    std::map<std::string, std::string> words;
+    std::string Get(const std::string& name) const
+    {
+        const auto found = words.find(name);
+        return found == words.end() ? "(none)" : found->second;
+    }
+    float Number(const std::string& name) const { return std::strtof(Get(name).c_str(), nullptr); }
+    // "pos" and "vel" hold two numbers: X,Y.
+    float Second(const std::string& name) const
+    {
+        const std::string pair = Get(name);
+        const size_t comma = pair.find(',');
+        return comma == std::string::npos ? NAN : std::strtof(pair.c_str() + comma + 1, nullptr);
+    }
+};
+
+struct PlayLog
+{
+    std::vector<std::pair<int, int>> loads; // (frame, scene)
+    std::vector<ScreenState> screens;
+    std::vector<CraftState> craft;
+
+    std::vector<int> Scenes() const
+    {
+        std::vector<int> scenes;
+        for (const auto& load : loads)
+            scenes.push_back(load.second);
+        return scenes;
+    }
+    int LoadFrame(int scene, int after = 0) const
+    {
+        for (const auto& [frame, s] : loads)
+            if (s == scene && frame > after)
+                return frame;
+        return -1;
+    }
+    // The states of one screen class, in order.
+    std::vector<ScreenState> Of(const std::string& screen) const
+    {
+        std::vector<ScreenState> found;
+        for (const ScreenState& s : screens)
+            if (s.screen == screen)
+                found.push_back(s);
+        return found;
+    }
+    std::vector<CraftState> CraftIn(int scene, int from = 0, int to = 1 << 30) const
+    {
+        std::vector<CraftState> found;
+        for (const CraftState& c : craft)
+            if (c.scene == scene && c.frame >= from && c.frame <= to)
+                found.push_back(c);
+        return found;
+    }
+};
+
+PlayLog ParseLog(const std::string& output)
+{
+    PlayLog log;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        std::istringstream in(line);
+        std::string kind, word;
+        in >> kind;
+        if (kind == "probe")
+        {
+            int scene = 0, frame = 0;
+            in >> word >> scene >> word >> frame;
+            if (in)
+                log.loads.emplace_back(frame, scene);
+        }
+        else if (kind == "screen")
+        {
+            ScreenState s;
+            in >> s.frame >> s.scene >> s.screen;
+            // field=value, where a quoted value may hold spaces
+            std::string rest;
+            std::getline(in, rest);
+            size_t at = 0;
+            while ((at = rest.find_first_not_of(' ', at)) != std::string::npos)
+            {
+                const size_t equals = rest.find('=', at);
+                if (equals == std::string::npos)
+                    break;
+                const std::string name = rest.substr(at, equals - at);
+                size_t end;
+                if (equals + 1 < rest.size() && rest[equals + 1] == '"')
+                {
+                    end = rest.find('"', equals + 2);
+                    s.fields[name] = rest.substr(equals + 2, end - equals - 2);
+                    end = end == std::string::npos ? rest.size() : end + 1;
+                }
+                else
+                {
+                    end = std::min(rest.find(' ', equals), rest.size());
+                    s.fields[name] = rest.substr(equals + 1, end - equals - 1);
+                }
+                at = end;
+            }
+            log.screens.push_back(s);
+        }
+        else if (kind == "craft")
+        {
+            CraftState c;
+            in >> c.frame >> c.scene;
+            std::string name, value;
+            while (in >> name >> value)
+                c.words[name] = value;
+            log.craft.push_back(c);
+        }
+    }
+    return log;
+}
+
+// The preferences file as key -> value text (kind left out).
+std::map<std::string, std::string> ReadPrefs(const fs::path& dataHome)
+{
+    std::map<std::string, std::string> prefs;
+    std::istringstream lines(ReadText(dataHome / "quelt" / "playerprefs.txt"));
+    std::string line, kind, key, value;
+    std::getline(lines, line); // header
+    while (std::getline(lines, line))
+    {
+        std::istringstream in(line);
+        if (in >> kind >> key >> value)
+            prefs[key] = value;
+    }
+    return prefs;
+}
+
+// A data home of the test's own; the replay's starting preferences are written into it when it has any.
+class DataHome
+{
+public:
+    explicit DataHome(const std::string& name)
+        : m_Path(fs::path(QUELT_TEST_SCRATCH) / ("play-" + name + "-" + std::to_string(getpid())))
+    {
+        fs::remove_all(m_Path);
+        fs::create_directories(m_Path / "quelt");
+    }
+    ~DataHome() { fs::remove_all(m_Path); }
+    const fs::path& Path() const { return m_Path; }
+    void Seed(const std::vector<std::string>& prefs) const
+    {
+        std::vector<std::string> sorted = prefs;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const std::string& a, const std::string& b)
+                  { return a.substr(a.find(' ') + 1) < b.substr(b.find(' ') + 1); });
+        std::ofstream out(m_Path / "quelt" / "playerprefs.txt");
+        out << "QueltPlayerPrefs 1\n";
+        for (const std::string& line : sorted)
+            out << line << "\n";
+    }
+
+private:
+    fs::path m_Path;
+};
+
+struct Played
+{
+    int status = -1;
+    std::string output;
+    PlayLog log;
+};
+
+// Plays a composed input in the data home (seeding it first when the input names preferences); with
+// `screenshot`, the last frame is written there.
+Played Play(const std::string& name, const DataHome& home, const std::string& screenshot = std::string())
+{
+    const Replay replay = ReadReplay(name);
+    Played played;
+    if (replay.frames <= 0)
+    {
+        ADD_FAILURE() << name << " holds no \"# frames\" line";
+        return played;
+    }
+    if (!replay.prefs.empty())
+        home.Seed(replay.prefs);
+    std::vector<std::string> options = {"--size", "960x640", "--input", replay.path.string()};
+    if (!screenshot.empty())
+        options.insert(options.end(), {"--screenshot", screenshot});
+    const ProcessResult run =
+        RunPlovex(QUELT_GAME_PLAY_BUNDLE, replay.frames, options, {"XDG_DATA_HOME=" + home.Path().string()});
+    played.status = run.status;
+    played.output = run.output;
+    played.log = ParseLog(run.output);
+    return played;
+}
+
+// ---- screenshots ----
+
+struct Picture
+{
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba; // rows top to bottom
+};
+
+bool ReadPicture(const fs::path& path, Picture& picture)
+{
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str()))
+        return false;
+    png.format = PNG_FORMAT_RGBA;
+    picture.width = static_cast<int>(png.width);
+    picture.height = static_cast<int>(png.height);
+    picture.rgba.resize(PNG_IMAGE_SIZE(png));
+    return png_image_finish_read(&png, nullptr, picture.rgba.data(), 0, nullptr) != 0;
+}
+
+bool WritePicture(const fs::path& path, const Picture& picture)
+{
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(picture.width);
+    png.height = static_cast<png_uint_32>(picture.height);
+    png.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&png, path.c_str(), 0, picture.rgba.data(), 0, nullptr) != 0;
+}
+
+// Each pixel the mean of a factor x factor block.
+Picture Downscaled(const Picture& picture, int factor)
+{
+    Picture small;
+    small.width = picture.width / factor;
+    small.height = picture.height / factor;
+    small.rgba.resize(static_cast<size_t>(small.width) * small.height * 4);
+    for (int y = 0; y < small.height; ++y)
+        for (int x = 0; x < small.width; ++x)
+            for (int c = 0; c < 4; ++c)
+            {
+                int sum = 0;
+                for (int dy = 0; dy < factor; ++dy)
+                    for (int dx = 0; dx < factor; ++dx)
+                        sum += picture.rgba[((static_cast<size_t>(y) * factor + dy) * picture.width +
+                                             x * factor + dx) *
+                                                4 +
+                                            c];
+                small.rgba[(static_cast<size_t>(y) * small.width + x) * 4 + c] =
+                    static_cast<unsigned char>(sum / (factor * factor));
+            }
+    return small;
+}
+
+// The screenshot, downscaled to 240x160, matches reference/<name>.png within a small tolerance. A
+// missing reference fails and leaves the downscaled picture beside the screenshot, to be looked at
+// before it is kept.
+void ExpectMatchesReference(const fs::path& screenshot, const std::string& name)
+{
+    Picture full, reference;
+    ASSERT_TRUE(ReadPicture(screenshot, full)) << screenshot;
+    ASSERT_EQ(full.width, 960);
+    ASSERT_EQ(full.height, 640);
+    const Picture small = Downscaled(full, 4);
+    const fs::path referencePath = fs::path(QUELT_GAME_TESTS_FOLDER) / "reference" / (name + ".png");
+    if (!ReadPicture(referencePath, reference))
+    {
+        const fs::path written = fs::path(QUELT_TEST_SCRATCH) / (name + ".png");
+        WritePicture(written, small);
+        FAIL() << "no reference " << referencePath << "; the run's picture is " << written;
+    }
+    ASSERT_EQ(small.width, reference.width);
+    ASSERT_EQ(small.height, reference.height);
+    // llvmpipe draws the same bytes run to run; the tolerance allows for rounding on another Mesa.
+    int differing = 0, largest = 0;
+    for (size_t i = 0; i < small.rgba.size(); ++i)
+    {
+        const int difference = std::abs(small.rgba[i] - reference.rgba[i]);
+        largest = std::max(largest, difference);
+        differing += difference > 12;
+    }
+    EXPECT_LE(differing, static_cast<int>(small.rgba.size() / 100))
+        << name << ": largest difference " << largest << "; the run's screenshot is " << screenshot;
+}
+
+std::string Joined(const std::vector<int>& numbers)
+{
+    std::string text;
+    for (int n : numbers)
+        text += (text.empty() ? "" : " ") + std::to_string(n);
+    return text;
+}
+} // namespace
+
+// Level 1 reached from the first launch's main menu; the pause button and three fingers both pause (the
+// craft stands still, the time scale is 0, the pause page shows), resume resumes; quit asks first: "no"
+// resumes the level, "yes" loads the main menu.
+TEST(GamePlayThrough, ThePauseButtonAndThreeFingersPauseAndQuitAsksBeforeTheMainMenu)
+{
+    const DataHome home("pause");
+    const Played run = Play("menu-pause.txt", home);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    ASSERT_EQ(Joined(run.log.Scenes()), "0 9 5 10 0") << run.output;
+    const int level = run.log.LoadFrame(10);
+
+    // The pause changes in order: (paused, page) runs of frames.
+    std::vector<std::pair<std::string, int>> changes; // "paused/page", first frame
+    for (const CraftState& c : run.log.CraftIn(10, level))
+    {
+        const std::string state = c.Get("paused") + "/" + c.Get("page");
+        if (changes.empty() || changes.back().first != state)
+            changes.emplace_back(state, c.frame);
+    }
+    std::vector<std::string> states;
+    for (const auto& change : changes)
+        states.push_back(change.first);
+    // pause button, resume, three fingers, quit, no, pause button, quit (then yes leaves the level)
+    const std::vector<std::string> expected = {"False/0", "True/0",  "False/0", "True/0",
+                                               "True/1",  "False/0", "True/0",  "True/1"};
+    ASSERT_GE(states.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(states.begin(), states.begin() + expected.size()), expected);
+
+    // While paused the craft stands where it was, whatever its speed, and the clock stops.
+    for (size_t i = 1; i + 1 < changes.size(); i += 1)
+    {
+        if (changes[i].first.rfind("True", 0) != 0)
+            continue;
+        const std::vector<CraftState> paused =
+            run.log.CraftIn(10, changes[i].second, changes[i + 1].second - 1);
+        ASSERT_FALSE(paused.empty());
+        for (const CraftState& c : paused)
+        {
+            EXPECT_EQ(c.Get("pos"), paused.front().Get("pos")) << c.frame;
+            EXPECT_EQ(c.Get("timer"), paused.front().Get("timer")) << c.frame;
+            EXPECT_EQ(c.Get("scale"), "0") << c.frame;
+        }
+    }
+    // The first pause caught the craft climbing; after the resume it moves on.
+    const std::vector<CraftState> firstPause = run.log.CraftIn(10, changes[1].second, changes[1].second);
+    ASSERT_EQ(firstPause.size(), 1u);
+    EXPECT_GT(firstPause[0].Second("vel"), 1.0f);
+    const std::vector<CraftState> resumed = run.log.CraftIn(10, changes[2].second + 3, changes[2].second + 3);
+    ASSERT_EQ(resumed.size(), 1u);
+    EXPECT_NE(resumed[0].Get("pos"), firstPause[0].Get("pos"));
+    // "yes" on the quit question loads the main menu within a few frames.
+    EXPECT_LE(run.log.LoadFrame(0, level) - changes.back().second, 30);
+}
+
+// From a saved game: the settings page switches sound off and on and the sensitivity to low and high,
+// each stored at once; the reset question's "yes" erases every saved value (sound reads off), the
+// page stores its default sensitivity again, and the main menu turns sound back on.
+TEST(GamePlayThrough, SettingsSwitchSoundAndSensitivityAndTheResetErasesTheSavedGame)
+{
+    const DataHome home("settings");
+    const fs::path screenshot = fs::path(QUELT_TEST_SCRATCH) / "play-main-menu.png";
+    const Played run = Play("menu-settings.txt", home, screenshot.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    ASSERT_EQ(Joined(run.log.Scenes()), "0 3 0") << run.output;
+
+    // The settings page's states: popup, audio and sensitivity after each tap.
+    std::vector<std::string> states;
+    for (const ScreenState& s : run.log.Of("SettingsScr"))
+        states.push_back(s.Get("popup") + " " + s.Get("audio") + " " + s.Get("sensitivity"));
+    const std::vector<std::string> expected = {"0 1 0", // the saved game has no sensitivity yet
+                                               "0 1 2", // the first pass stores the default
+                                               "0 0 2", "0 1 2", "0 1 1", "0 1 3",
+                                               "1 1 3", // the reset question
+                                               "2 0 0", // erased: sound reads off
+                                               "0 0 0", "0 0 2"};
+    EXPECT_EQ(states, expected);
+    const std::vector<ScreenState> menus = run.log.Of("MainMenu");
+    ASSERT_EQ(menus.size(), 2u);
+    EXPECT_EQ(menus.back().Get("audio"), "1");
+
+    // Nothing of the saved game is left: the statistics and the last-level key are gone.
+    const std::map<std::string, std::string> prefs = ReadPrefs(home.Path());
+    EXPECT_EQ(prefs, (std::map<std::string, std::string>{{"audio", "1"}, {"sensitivity", "2"}}));
+    ExpectMatchesReference(screenshot, "main-menu");
+}

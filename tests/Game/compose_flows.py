@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+# Composes the recorded inputs of the play-through checks (tests/Game/menu-<flow>.txt): menu taps at the
+# buttons' places (found with find_taps.py in a 960x640 view), each timed a few frames after the scene
+# it belongs to has loaded, and the levels' recorded flights (tests/Game/level<N>-<what>.txt) shifted to
+# the frame their level loads. Scene loads are read from deterministic headless --fixed-dt runs of the
+# play copy, so a flow is composed step by step, one run per awaited scene.
+#
+# A composed file starts with "# frames N" (the run's length) and "# prefs KIND KEY VALUE" lines (the
+# preferences it starts from); plovex skips them as comments, the tests read them.
+# Usage: compose_flows.py PLOVEX BUNDLE [FLOW...]   (default: every flow)
+import os, sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import playlog
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SETTLE = 8  # frames between a scene's load and the first tap on it
+# The frame the flights' level first runs in, in the test copy they were recorded in (its scene 0
+# loads the level at once).
+FLIGHT_FIRST_FRAME = 2
+
+# Button centres in the 960x640 view, found with find_taps.py.
+BUTTONS = {
+    "main.play": (700, 163), "main.settings": (700, 355),
+    "intro.continue": (880, 600), "intro.back": (80, 600),
+    "select.prev": (80, 254), "select.next": (880, 254), "select.back": (80, 600), "select.play": (880, 600),
+    "hud.pause": (495, 60), "pause.resume": (480, 320), "pause.quit": (480, 533), "quit.yes": (480, 344),
+    "quit.no": (480, 424),
+    "settings.soundOn": (360, 190), "settings.soundOff": (600, 190), "settings.low": (240, 330),
+    "settings.medium": (480, 330), "settings.high": (720, 330), "settings.reset": (480, 460),
+    "settings.back": (480, 600), "reset.yes": (480, 360), "reset.no": (480, 440), "resetDone.ok": (480, 400),
+}
+
+
+class Composer:
+    def __init__(self, plovex, bundle, steps):
+        self.plovex, self.bundle, self.steps = plovex, bundle, steps
+        self.events, self.seed, self.anchor, self.frames = [], [], 0, None
+
+    def text(self, frames, events=None, title=None):
+        lines = ["# frames %d" % frames] + ["# prefs " + s for s in self.seed]
+        if title:
+            lines += ["# " + line for line in title.splitlines()]
+        current = None
+        for frame, record in sorted(events if events is not None else self.events, key=lambda e: e[0]):
+            if frame != current:
+                lines.append("frame %d" % frame)
+                current = frame
+            lines.append(record)
+        return "\n".join(lines) + "\n"
+
+    def await_scene(self, scene, limit=600):
+        frames = self.anchor + limit
+        run = playlog.run(self.plovex, self.bundle, self.text(frames), frames, self.seed)
+        frame = run.load_frame(scene, self.anchor + 1)
+        if frame is None:
+            sys.exit("scene %d never loads after frame %d; loads %s\n%s" % (scene, self.anchor, run.loads,
+                                                                            run.output[-3000:]))
+        self.anchor = frame
+
+    def press(self, x, y, delay, fingers=1, hold=2):
+        start = self.anchor + delay
+        for finger in range(1, fingers + 1):
+            self.events.append((start, "touch began %d %d %d" % (finger, x + 20 * (finger - 1), y)))
+            self.events.append((start + hold, "touch ended %d %d %d" % (finger, x + 20 * (finger - 1), y)))
+        self.anchor = start + hold
+
+    def flight(self, name):
+        shift = self.anchor - FLIGHT_FIRST_FRAME
+        last = self.anchor
+        with open(os.path.join(HERE, name)) as f:
+            frame = None
+            for line in f:
+                line = line.strip()
+                if not line or line.startswith("#"):
+                    continue
+                if line.startswith("frame "):
+                    frame = int(line.split()[1]) + shift
+                    last = max(last, frame)
+                else:
+                    self.events.append((frame, line))
+        self.anchor = last
+
+    def compose(self):
+        for step in self.steps:
+            kind, args = step[0], step[1:]
+            if kind == "prefs":
+                self.seed.append(args[0])
+            elif kind == "scene":
+                self.await_scene(*args)
+            elif kind == "tap":
+                name, delay = args[0], (args[1] if len(args) > 1 else SETTLE)
+                x, y = BUTTONS[name] if isinstance(name, str) else name
+                self.press(x, y, delay)
+            elif kind == "hold":  # a finger held: (x, y), delay, frames
+                (x, y), delay, length = args
+                self.press(x, y, delay, hold=length)
+            elif kind == "fingers":
+                self.press(480, 320, args[0], fingers=3, hold=3)
+            elif kind == "flight":
+                self.flight(args[0])
+            elif kind == "wait":
+                self.anchor += args[0]
+            elif kind == "end":
+                self.frames = self.anchor + args[0]
+            else:
+                raise ValueError(kind)
+        return self.text(self.frames or self.anchor)
+
+
+# The flows: a title for the file and the steps.
+FIRST_LAUNCH = [("scene", 0), ("tap", "main.play"), ("scene", 9)]
+TO_LEVEL1 = FIRST_LAUNCH + [("tap", "intro.continue"), ("scene", 5), ("tap", "select.play"), ("scene", 10)]
+THRUST = (800, 320)  # a finger on the right half of the view thrusts
+FLOWS = {
+    "settings": [("prefs", "i lastLevel 1"), ("prefs", "i level1_rating 2"), ("prefs", "f levelbest1_time 7.5"),
+                 ("scene", 0), ("tap", "main.settings"), ("scene", 3), ("tap", "settings.soundOff"), ("wait", 4),
+                 ("tap", "settings.soundOn"), ("wait", 4), ("tap", "settings.low"), ("wait", 4),
+                 ("tap", "settings.high"), ("wait", 4), ("tap", "settings.reset"), ("wait", 4), ("tap", "reset.yes"),
+                 ("wait", 4), ("tap", "resetDone.ok"), ("wait", 4), ("tap", "settings.back"), ("scene", 0),
+                 ("end", 10)],
+    "pause": TO_LEVEL1 + [("hold", THRUST, 10, 25), ("tap", "hud.pause", 2), ("wait", 10), ("tap", "pause.resume"),
+                          ("wait", 10), ("fingers", 2), ("wait", 10), ("tap", "pause.quit"), ("wait", 4),
+                          ("tap", "quit.no"), ("wait", 10), ("tap", "hud.pause"), ("wait", 4), ("tap", "pause.quit"),
+                          ("wait", 4), ("tap", "quit.yes"), ("scene", 0), ("end", 10)],
+    "at-intro": FIRST_LAUNCH,
+    "at-select": FIRST_LAUNCH + [("tap", "intro.continue"), ("scene", 5)],
+    "at-settings": [("scene", 0), ("tap", "main.settings"), ("scene", 3)],
+    "at-level1": FIRST_LAUNCH + [("tap", "intro.continue"), ("scene", 5), ("tap", "select.play"), ("scene", 10)],
+}
+TITLES = {
+    "settings": "a saved game; the settings: sound off, on, sensitivity low, high, reset, yes, done, back to\n"
+                "the main menu.",
+    "pause": "level 1 from the first launch; thrust, the pause button, resume, three fingers, quit, no, the pause\n"
+             "button, quit, yes: the main menu.",
+}
+
+if __name__ == "__main__":
+    plovex, bundle = sys.argv[1], sys.argv[2]
+    for name in sys.argv[3:] or sorted(FLOWS):
+        composer = Composer(plovex, bundle, FLOWS[name])
+        composer.compose()
+        text = composer.text(composer.frames or composer.anchor, title="Made by compose_flows.py: " + TITLES[name])
+        with open(os.path.join(HERE, "menu-%s.txt" % name), "w") as f:
+            f.write(text)
+        print("menu-%s.txt: %d frames" % (name, composer.frames or composer.anchor), flush=True)
