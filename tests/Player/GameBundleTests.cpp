@@ -1,4 +1,4 @@
-// The game bundle of this build (the build folder holding the Data folder made from Assets/project.json):
+// The game bundle of this build (the build folder holding the Data folder made from the game's project):
 // level 0's shared-asset file and its preload list, and plovex running it in a real SDL2 window under
 // Xvfb.
 #include "tests/Player/PlayerTestSupport.h"
@@ -8,7 +8,6 @@
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,47 +55,6 @@ std::string GameBundleWithSharedAssets(const std::string& name, const std::strin
     return bundle.string();
 }
 
-// The 8-bit value a colour channel of `bits` bits shows for a colour value in 0..1.
-int Quantise(float value, int bits)
-{
-    const int levels = (1 << bits) - 1;
-    const float clamped = value < 0 ? 0 : (value > 1 ? 1 : value);
-    const int stored = static_cast<int>(std::lround(clamped * static_cast<float>(levels)));
-    return (stored * 255 + levels / 2) / levels;
-}
-
-// The background of the first camera of mainData in the project description, as the RGB565 surface
-// shows it; false when the description has none.
-bool ProjectBackground(int rgb[3])
-{
-    std::ifstream stream(QUELT_GAME_PROJECT);
-    const nlohmann::json project = nlohmann::json::parse(stream, nullptr, false);
-    if (project.is_discarded())
-        return false;
-    for (const nlohmann::json& file : project.value("files", nlohmann::json::array()))
-    {
-        if (file.value("file", "") != "mainData")
-            continue;
-        for (const nlohmann::json& object : file.value("objects", nlohmann::json::array()))
-        {
-            if (object.value("class", "") != "Camera")
-                continue;
-            const nlohmann::json colour =
-                object.value("fields", nlohmann::json::object()).value("m_BackGroundColor", nlohmann::json());
-            const char* const names[3] = {"r", "g", "b"};
-            const int bits[3] = {5, 6, 5};
-            for (int channel = 0; channel < 3; ++channel)
-            {
-                const nlohmann::json& value =
-                    colour.is_array() ? colour.at(channel) : colour.at(names[channel]);
-                rgb[channel] = Quantise(value.get<float>(), bits[channel]);
-            }
-            return true;
-        }
-    }
-    return false;
-}
-
 // The first folder of PATH holding an executable of that name, or empty.
 std::string FindOnPath(const std::string& name)
 {
@@ -117,18 +75,21 @@ std::string FindOnPath(const std::string& name)
 // Runs plovex in a window (no --headless) inside its own Xvfb server. SDL may only use its X11 driver,
 // so a start-up that could not open a real window fails instead of drawing into SDL's offscreen one;
 // Mesa draws in software. Both the server and the player are bounded in time.
-ProcessResult RunPlovexUnderXvfb(const std::string& xvfbRun, const std::vector<std::string>& plovexArguments)
+ProcessResult RunPlovexUnderXvfb(const std::string& xvfbRun, const std::vector<std::string>& plovexArguments,
+                                 const std::vector<std::string>& environment = {})
 {
     // -a searches upwards from -n for a free display; starting from a number of our own keeps
     // concurrent runs on one machine from racing for the same one.
     const std::string firstDisplay = std::to_string(200 + getpid() % 4000);
     std::vector<std::string> arguments{"150", xvfbRun, "-a", "-n", firstDisplay};
-    arguments.insert(arguments.end(), {"-s", "-screen 0 640x480x24 -nolisten tcp"});
+    arguments.insert(arguments.end(), {"-s", "-screen 0 1024x768x24 -nolisten tcp"});
     arguments.insert(arguments.end(), {"timeout", "120", QUELT_PLOVEX});
     arguments.insert(arguments.end(), plovexArguments.begin(), plovexArguments.end());
-    return RunProgram("timeout", arguments,
-                      {"ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=0", "SDL_VIDEODRIVER=x11",
-                       "GALLIUM_DRIVER=llvmpipe", "LIBGL_ALWAYS_SOFTWARE=1"});
+    std::vector<std::string> settings{"ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=0",
+                                      "SDL_VIDEODRIVER=x11", "GALLIUM_DRIVER=llvmpipe",
+                                      "LIBGL_ALWAYS_SOFTWARE=1"};
+    settings.insert(settings.end(), environment.begin(), environment.end());
+    return RunProgram("timeout", arguments, settings);
 }
 
 // Runs a shell script inside its own Xvfb server (as RunPlovexUnderXvfb does for plovex alone), with the
@@ -220,43 +181,37 @@ TEST(Plovex, StartUpFillsEveryHookThePlayerOwns)
 
 // ---- a real window -------------------------------------------------------------------------------------
 
-// The game's bundle in an SDL2 window on an X server: thirty fixed frames, a quit through the player's
-// own path, and a last frame that is the camera background of the project description.
+// The game's bundle in an SDL2 window on an X server: thirty fixed frames at 960x640, a quit through
+// the player's own path, and a last frame that is the game's main menu (tests/Game's reference of it).
 TEST(PlovexWindow, RunsTheGameInAnSDLWindowUnderXvfb)
 {
     const std::string xvfbRun = FindOnPath("xvfb-run");
     if (xvfbRun.empty())
         GTEST_SKIP() << "xvfb-run is not installed";
-    int expected[3] = {};
-    ASSERT_TRUE(ProjectBackground(expected)) << QUELT_GAME_PROJECT << " has no camera in mainData";
-
+#ifndef QUELT_CHECK_SCREENSHOT
+    GTEST_SKIP() << "the screenshot checker is built with the application bundle";
+#else
     const fs::path screenshot =
         fs::path(QUELT_TEST_SCRATCH) / ("window-" + std::to_string(getpid())) / "last-frame.png";
     fs::create_directories(screenshot.parent_path());
     fs::remove(screenshot);
-    const ProcessResult run = RunPlovexUnderXvfb(xvfbRun, {"--frames", "30", "--fixed-dt", "--screenshot",
-                                                           screenshot.string(), "--bundle", GameBundle()});
+    // The game keeps its preferences: a data home of the test's own makes the run a first launch.
+    const ProcessResult run =
+        RunPlovexUnderXvfb(xvfbRun,
+                           {"--frames", "30", "--fixed-dt", "--size", "960x640", "--screenshot",
+                            screenshot.string(), "--bundle", GameBundle()},
+                           {"XDG_DATA_HOME=" + (screenshot.parent_path() / "preferences").string()});
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(Contains(run.output, "-> applicationDidFinishLaunching()")) << run.output;
     EXPECT_TRUE(Contains(run.output, "-> applicationWillTerminate()")) << run.output;
     EXPECT_FALSE(Contains(run.output, "can not be loaded")) << run.output;
 
-    DecodedPNG image;
-    ASSERT_TRUE(ReadPNG(screenshot.string(), image)) << screenshot;
-    EXPECT_EQ(image.width, 320);
-    EXPECT_EQ(image.height, 480);
-    size_t wrong = 0;
-    for (size_t pixel = 0; pixel < image.rgba.size() / 4; ++pixel)
-    {
-        bool matches = true;
-        for (int channel = 0; channel < 3; ++channel)
-            matches = matches && std::abs(image.rgba[pixel * 4 + channel] - expected[channel]) <= 9;
-        wrong += matches ? 0 : 1;
-    }
-    EXPECT_EQ(wrong, 0u) << "of " << image.rgba.size() / 4 << " pixels, expected (" << expected[0] << ", "
-                         << expected[1] << ", " << expected[2] << ")";
+    const ProcessResult check =
+        RunProgram(QUELT_CHECK_SCREENSHOT, {screenshot.string(), QUELT_MAIN_MENU_REFERENCE, "4"}, {});
+    EXPECT_EQ(check.status, 0) << check.output;
     if (!HasFailure())
         fs::remove_all(screenshot.parent_path());
+#endif
 }
 
 TEST(Plovex, StopsWithStatusOneWhenAnAssemblyHasNoAheadOfTimeImage)
