@@ -2,12 +2,11 @@
 // screen is added to a game object (the engine sends its Awake) and its steps that need no GUI pass
 // are driven by the ResultProbes fixture; the preferences are read back from each test's own file.
 // GUI calls outside a GUI pass raise, so the pages themselves are left to the plovex runs.
-#include "Runtime/Input/PlayerPrefs.h"
-#include "Runtime/Mono/MonoExportUtility.h"
+#include "tests/Game/GameDataHome.h"
 #include "tests/Support/ConsoleCapture.h"
+#include "tests/Support/ScriptFixtureRuntime.h"
 
 #include <gtest/gtest.h>
-#include <mono/metadata/image.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,55 +17,16 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// The fixture assembly is loaded by the game scripts' test environment of this program.
+// Runs a static method of QueltGameTest.ResultProbes (the fixture runtime is set up by the settings tests).
 std::string Call(const char* method)
 {
-    MonoImage* image = mono_image_loaded("QueltGameScripts");
-    MonoClass* klass = image ? mono_class_from_name(image, "QueltGameTest", "ResultProbes") : nullptr;
-    MonoMethod* m = klass ? mono_class_get_method_from_name(klass, method, 0) : nullptr;
-    if (m == nullptr)
-    {
-        ADD_FAILURE() << "no method " << method;
-        return "(null)";
-    }
-    MonoObject* exception = nullptr;
-    MonoObject* result = mono_runtime_invoke(m, nullptr, nullptr, &exception);
-    if (exception)
-    {
-        MonoObject* inner = nullptr;
-        MonoString* text = mono_object_to_string(exception, &inner);
-        ADD_FAILURE() << method << " threw " << (text && !inner ? MonoStringToCpp(text) : std::string("?"));
-        return "(null)";
-    }
-    return result ? MonoStringToCpp(reinterpret_cast<MonoString*>(result)) : std::string("(null)");
+    return ScriptFixtureRuntime::CallString("ResultProbes", method);
 }
 
 // The last-level key's text (PrefKeys.LastLevel).
 constexpr const char* kLastLevelKey = "lastLevel";
 
-class ResultScreens : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_DataHome = fs::path(QUELT_TEST_SCRATCH) /
-                     ("screens-" + std::string(info->name()) + "-" + std::to_string(getpid()));
-        fs::remove_all(m_DataHome);
-        fs::create_directories(m_DataHome);
-        setenv("XDG_DATA_HOME", m_DataHome.c_str(), 1);
-        PlayerPrefs::SetStoreFolder(std::string());
-    }
-    void TearDown() override
-    {
-        PlayerPrefs::SetStoreFolder(std::string());
-        unsetenv("XDG_DATA_HOME");
-        fs::remove_all(m_DataHome);
-    }
-    static void Reload() { PlayerPrefs::SetStoreFolder(std::string()); }
-
-    fs::path m_DataHome;
-};
+using ResultScreens = GameDataHomeTest;
 } // namespace
 
 TEST_F(ResultScreens, LevelSelectionOpensAfterTheLastFinishedLevelAndCreatesTheGroupValue)

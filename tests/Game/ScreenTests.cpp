@@ -1,14 +1,11 @@
 // The menu screens' logic on the real runtime: medal grading, the goal texts of the loading page, the
 // one-time halving of the shared sizes, the touch list's rows, drag and flick, the credits' scrolling,
 // the instruction pages and the main menu's start-up, driven by the ScreenProbes fixture in process.
-#include "Runtime/Input/PlayerPrefs.h"
-#include "Runtime/Mono/MonoExportUtility.h"
+#include "tests/Game/GameDataHome.h"
 #include "tests/Support/ConsoleCapture.h"
+#include "tests/Support/ScriptFixtureRuntime.h"
 
 #include <gtest/gtest.h>
-
-#include <mono/metadata/assembly.h>
-#include <mono/metadata/object.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,25 +16,10 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// Runs a static method of QueltGameTest.ScreenProbes in the fixture assembly the program's runtime loaded.
+// Runs a static method of QueltGameTest.ScreenProbes (the fixture runtime is set up by the settings tests).
 std::string CallScreens(const char* method)
 {
-    MonoImage* image = mono_image_loaded("QueltGameScripts");
-    MonoClass* klass = image ? mono_class_from_name(image, "QueltGameTest", "ScreenProbes") : nullptr;
-    MonoMethod* m = klass ? mono_class_get_method_from_name(klass, method, 0) : nullptr;
-    if (m == nullptr)
-    {
-        ADD_FAILURE() << "no method " << method;
-        return "(null)";
-    }
-    MonoObject* exception = nullptr;
-    MonoObject* result = mono_runtime_invoke(m, nullptr, nullptr, &exception);
-    if (exception)
-    {
-        ADD_FAILURE() << method << " threw " << mono_class_get_name(mono_object_get_class(exception));
-        return "(null)";
-    }
-    return result ? MonoStringToCpp(reinterpret_cast<MonoString*>(result)) : std::string("(null)");
+    return ScriptFixtureRuntime::CallString("ScreenProbes", method);
 }
 
 size_t Count(const std::string& text, const std::string& line)
@@ -48,28 +30,7 @@ size_t Count(const std::string& text, const std::string& line)
     return count;
 }
 
-// Each test's own preferences folder.
-class MenuScreens : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_DataHome =
-            fs::path(QUELT_TEST_SCRATCH) / (std::string(info->name()) + "-" + std::to_string(getpid()));
-        fs::remove_all(m_DataHome);
-        fs::create_directories(m_DataHome);
-        setenv("XDG_DATA_HOME", m_DataHome.c_str(), 1);
-        PlayerPrefs::SetStoreFolder(std::string());
-    }
-    void TearDown() override
-    {
-        PlayerPrefs::SetStoreFolder(std::string());
-        unsetenv("XDG_DATA_HOME");
-        fs::remove_all(m_DataHome);
-    }
-    fs::path m_DataHome;
-};
+using MenuScreens = GameDataHomeTest;
 } // namespace
 
 TEST_F(MenuScreens, MedalGradingFollowsTheLevelsTimesAndTheThresholds)

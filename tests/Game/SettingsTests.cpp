@@ -1,7 +1,7 @@
 // The game's settings on the real runtime: the level and achievement tables, scene numbers, the
 // statistics and their bests, achievements, the sound and sensitivity settings and the reset, read
 // back from the preferences file of a data folder of each test's own.
-#include "Runtime/Input/PlayerPrefs.h"
+#include "tests/Game/GameDataHome.h"
 #include "tests/Support/ConsoleCapture.h"
 #include "tests/Support/ScriptFixtureRuntime.h"
 
@@ -24,32 +24,7 @@ std::string Call(const char* method)
     return ScriptFixtureRuntime::CallString(method);
 }
 
-// Each test's own XDG_DATA_HOME; the store is read afresh from it.
-class GameSettings : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_DataHome =
-            fs::path(QUELT_TEST_SCRATCH) / (std::string(info->name()) + "-" + std::to_string(getpid()));
-        fs::remove_all(m_DataHome);
-        fs::create_directories(m_DataHome);
-        setenv("XDG_DATA_HOME", m_DataHome.c_str(), 1);
-        PlayerPrefs::SetStoreFolder(std::string());
-    }
-    void TearDown() override
-    {
-        PlayerPrefs::SetStoreFolder(std::string());
-        unsetenv("XDG_DATA_HOME");
-        fs::remove_all(m_DataHome);
-    }
-    // The preferences as a fresh read of the file finds them.
-    static void Reload() { PlayerPrefs::SetStoreFolder(std::string()); }
-    fs::path PrefsFile() const { return m_DataHome / "quelt" / "playerprefs.txt"; }
-
-    fs::path m_DataHome;
-};
+using GameSettings = GameDataHomeTest;
 } // namespace
 
 TEST_F(GameSettings, TablesHoldTwentyOneLevelsAndEightAchievements)

@@ -46,12 +46,13 @@ public:
     }
 
     // Runs the fixture class's static method without arguments.
-    static MonoObject* Call(const char* method)
+    static MonoObject* Call(const char* method) { return Call(s_Current->m_ClassName.c_str(), method); }
+    // The same for another class of the fixture's namespace.
+    static MonoObject* Call(const char* className, const char* method)
     {
         MonoImage* image = s_Current->m_Manager ? s_Current->m_Manager->GetImage(2) : nullptr;
-        MonoClass* klass = image ? mono_class_from_name(image, s_Current->m_NameSpace.c_str(),
-                                                        s_Current->m_ClassName.c_str())
-                                 : nullptr;
+        MonoClass* klass =
+            image ? mono_class_from_name(image, s_Current->m_NameSpace.c_str(), className) : nullptr;
         MonoMethod* m = klass ? mono_class_get_method_from_name(klass, method, 0) : nullptr;
         if (m == nullptr)
         {
@@ -61,13 +62,26 @@ public:
         MonoObject* exception = nullptr;
         MonoObject* result = mono_runtime_invoke(m, nullptr, nullptr, &exception);
         if (exception)
-            ADD_FAILURE() << method << " threw " << mono_class_get_name(mono_object_get_class(exception));
+        {
+            // The exception's own text (type, message and trace) where it can be had.
+            MonoObject* inner = nullptr;
+            MonoString* text = mono_object_to_string(exception, &inner);
+            ADD_FAILURE() << method << " threw "
+                          << (text && !inner
+                                  ? MonoStringToCpp(text)
+                                  : std::string(mono_class_get_name(mono_object_get_class(exception))));
+            return nullptr;
+        }
         return result;
     }
     // The method's string result, "(null)" when it answered null or failed.
     static std::string CallString(const char* method)
     {
-        MonoObject* result = Call(method);
+        return CallString(s_Current->m_ClassName.c_str(), method);
+    }
+    static std::string CallString(const char* className, const char* method)
+    {
+        MonoObject* result = Call(className, method);
         return result ? MonoStringToCpp(reinterpret_cast<MonoString*>(result)) : std::string("(null)");
     }
 
