@@ -167,13 +167,6 @@ public class PlovexPlayer : MonoBehaviour
         rigidbody.velocity = Vector3.zero;
     }
 
-    // The screen's width in pixels, as the level's camera draws it.
-    static float ScreenWidth()
-    {
-        Camera camera = Camera.main;
-        return camera != null ? camera.pixelWidth : 0.0f;
-    }
-
     void TurnPilot(Quaternion target, float factor)
     {
         pilot.transform.rotation = Quaternion.Slerp(pilot.transform.rotation, target, factor);
@@ -205,7 +198,7 @@ public class PlovexPlayer : MonoBehaviour
         }
         else
         {
-            float half = ScreenWidth() / 2;
+            float half = Screen.width / 2.0f;
             foreach (Touch touch in touches)
             {
                 if (touch.position.x >= half)
