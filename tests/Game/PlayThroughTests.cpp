@@ -361,15 +361,16 @@ std::string Joined(const std::vector<int>& numbers)
 } // namespace
 
 // Level 1 reached from the first launch's main menu; the pause button and three fingers both pause (the
-// craft stands still, the time scale is 0, the pause page shows), resume resumes; quit asks first: "no"
-// resumes the level, "yes" loads the main menu.
-TEST(GamePlayThrough, ThePauseButtonAndThreeFingersPauseAndQuitAsksBeforeTheMainMenu)
+// craft stands still, the time scale is 0, the pause page shows), resume resumes; quit asks first and
+// "no" resumes the level ("yes" is played by the deaths' flow). The run ends in flight: the display.
+TEST(GamePlayThrough, ThePauseButtonAndThreeFingersPauseAndQuitAsksFirst)
 {
     const DataHome home("pause");
-    const Played run = Play("menu-pause.txt", home);
+    const fs::path screenshot = fs::path(QUELT_TEST_SCRATCH) / "play-hud.png";
+    const Played run = Play("menu-pause.txt", home, screenshot.string());
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
-    ASSERT_EQ(Joined(run.log.Scenes()), "0 9 5 10 0") << run.output;
+    ASSERT_EQ(Joined(run.log.Scenes()), "0 9 5 10") << run.output;
     const int level = run.log.LoadFrame(10);
 
     // The pause changes in order: (paused, page) runs of frames.
@@ -383,20 +384,17 @@ TEST(GamePlayThrough, ThePauseButtonAndThreeFingersPauseAndQuitAsksBeforeTheMain
     std::vector<std::string> states;
     for (const auto& change : changes)
         states.push_back(change.first);
-    // pause button, resume, three fingers, quit, no, pause button, quit (then yes leaves the level)
-    const std::vector<std::string> expected = {"False/0", "True/0",  "False/0", "True/0",
-                                               "True/1",  "False/0", "True/0",  "True/1"};
-    ASSERT_GE(states.size(), expected.size());
-    EXPECT_EQ(std::vector<std::string>(states.begin(), states.begin() + expected.size()), expected);
+    // pause button, resume, three fingers, quit, no
+    EXPECT_EQ(states,
+              (std::vector<std::string>{"False/0", "True/0", "False/0", "True/0", "True/1", "False/0"}));
+    ASSERT_EQ(changes.size(), 6u);
 
     // While paused the craft stands where it was, whatever its speed, and the clock stops.
-    for (size_t i = 1; i + 1 < changes.size(); i += 1)
+    for (const auto& [from, to] : {std::pair<size_t, size_t>{1, 2}, {3, 5}})
     {
-        if (changes[i].first.rfind("True", 0) != 0)
-            continue;
         const std::vector<CraftState> paused =
-            run.log.CraftIn(10, changes[i].second, changes[i + 1].second - 1);
-        ASSERT_FALSE(paused.empty());
+            run.log.CraftIn(10, changes[from].second, changes[to].second - 1);
+        ASSERT_GT(paused.size(), 10u);
         for (const CraftState& c : paused)
         {
             EXPECT_EQ(c.Get("pos"), paused.front().Get("pos")) << c.frame;
@@ -404,15 +402,21 @@ TEST(GamePlayThrough, ThePauseButtonAndThreeFingersPauseAndQuitAsksBeforeTheMain
             EXPECT_EQ(c.Get("scale"), "0") << c.frame;
         }
     }
-    // The first pause caught the craft climbing; after the resume it moves on.
+    // The first pause caught the craft climbing; after each resume it moves on.
     const std::vector<CraftState> firstPause = run.log.CraftIn(10, changes[1].second, changes[1].second);
     ASSERT_EQ(firstPause.size(), 1u);
     EXPECT_GT(firstPause[0].Second("vel"), 1.0f);
-    const std::vector<CraftState> resumed = run.log.CraftIn(10, changes[2].second + 3, changes[2].second + 3);
-    ASSERT_EQ(resumed.size(), 1u);
-    EXPECT_NE(resumed[0].Get("pos"), firstPause[0].Get("pos"));
-    // "yes" on the quit question loads the main menu within a few frames.
-    EXPECT_LE(run.log.LoadFrame(0, level) - changes.back().second, 30);
+    for (size_t i : {2u, 5u})
+    {
+        const std::vector<CraftState> resumed =
+            run.log.CraftIn(10, changes[i].second + 3, changes[i].second + 3);
+        ASSERT_EQ(resumed.size(), 1u);
+        EXPECT_NE(resumed[0].Get("pos"), run.log.CraftIn(10, changes[i].second - 1)[0].Get("pos"));
+        EXPECT_EQ(resumed[0].Get("scale"), "1");
+    }
+    // In flight at the end: the stars, the pause button, the fuel gauge below full and the thrust zone.
+    EXPECT_LT(run.log.craft.back().Number("fuel"), 300.0f);
+    ExpectMatchesReference(screenshot, "hud-flight");
 }
 
 // From a saved game: the settings page switches sound off and on and the sensitivity to low and high,
@@ -446,4 +450,213 @@ TEST(GamePlayThrough, SettingsSwitchSoundAndSensitivityAndTheResetErasesTheSaved
     const std::map<std::string, std::string> prefs = ReadPrefs(home.Path());
     EXPECT_EQ(prefs, (std::map<std::string, std::string>{{"audio", "1"}, {"sensitivity", "2"}}));
     ExpectMatchesReference(screenshot, "main-menu");
+}
+
+namespace
+{
+const char* const kStatNames[] = {"stars",  "goals", "goalsDone", "landingPoints",
+                                  "rating", "time",  "starShare"};
+
+std::string Value(const std::map<std::string, std::string>& prefs, const std::string& key)
+{
+    const auto found = prefs.find(key);
+    return found == prefs.end() ? "(none)" : found->second;
+}
+
+// The new-achievement pages in order: the index shown and whether its jingle was started.
+std::vector<std::string> AchievementPages(const PlayLog& log)
+{
+    std::vector<std::string> pages;
+    for (const ScreenState& s : log.Of("Win"))
+    {
+        const std::string shown = s.Get("lastNewAchievement");
+        if (shown == "-1")
+            break;
+        if (s.Get("jinglePlayed") == "True" && (pages.empty() || pages.back() != shown))
+            pages.push_back(shown);
+    }
+    return pages;
+}
+} // namespace
+
+// The first launch: main menu (sound turned on), intro, the level selection on level 1, the loading
+// page, level 1 flown through every star onto the pad's centre in gold time, and the result screen:
+// achievement 8, then 3, each with its jingle, then the perfect-run medal. The preferences hold the
+// seven statistics and their bests, the last level and both achievements, still marked new. A second
+// launch continues: the selection opens on level 2, levels 5 to 21 are locked (play does nothing), the
+// same landing a second later keeps the best time, the result screen is left through its menu button,
+// and the crash that follows takes back both achievements, whose new markers nothing cleared.
+TEST(GamePlayThrough, TheFirstLaunchLandsLevelOneAndASecondRunKeepsTheBestTime)
+{
+    const DataHome home("first-launch");
+    const fs::path result = fs::path(QUELT_TEST_SCRATCH) / "play-result.png";
+    const Played first = Play("menu-first-launch.txt", home, result.string());
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_EQ(first.output.find("Exception"), std::string::npos) << first.output;
+    ASSERT_EQ(Joined(first.log.Scenes()), "0 9 5 10 7") << first.output;
+    ASSERT_FALSE(first.log.Of("MainMenu").empty());
+    EXPECT_EQ(first.log.Of("MainMenu").front().Get("audio"), "1");
+
+    // The selection opens on level 1; play shows the loading page for 0.8 s before the level loads.
+    const std::vector<ScreenState> selection = first.log.Of("SelectLevel");
+    ASSERT_GE(selection.size(), 2u);
+    EXPECT_EQ(selection.front().Get("selectedLevel"), "1");
+    EXPECT_EQ(selection.front().Get("locked"), "False");
+    EXPECT_EQ(selection.back().Get("chosenLevel"), "1");
+    EXPECT_GE(first.log.LoadFrame(10) - selection.back().frame, 24);
+
+    // Landed on the pad's centre: 50 points; every star in gold time.
+    const CraftState& landed = first.log.CraftIn(10).back();
+    EXPECT_EQ(landed.Get("landed"), "True");
+    EXPECT_EQ(landed.Get("points"), "50");
+    EXPECT_EQ(landed.Get("cause"), "0");
+    const std::vector<ScreenState> result1 = first.log.Of("Win");
+    ASSERT_FALSE(result1.empty());
+    EXPECT_EQ(result1.front().Get("newAchievements"), "3,8,");
+    EXPECT_EQ(result1.front().Get("starShare"), "1.000");
+    EXPECT_LE(std::strtof(result1.front().Get("runTime").c_str(), nullptr), 8.0f);
+    EXPECT_EQ(AchievementPages(first.log), (std::vector<std::string>{"1", "0"})); // 8, then 3
+    EXPECT_EQ(result1.back().Get("lastNewAchievement"), "-1");
+
+    std::map<std::string, std::string> prefs = ReadPrefs(home.Path());
+    // Each statistic with its best; a best is only written above 0 (the goal counts of a landing level).
+    for (const char* name : kStatNames)
+    {
+        const std::string stat = Value(prefs, std::string("level1_") + name);
+        EXPECT_NE(stat, "(none)") << name;
+        EXPECT_EQ(Value(prefs, std::string("levelbest1_") + name), stat == "0" ? "(none)" : stat) << name;
+    }
+    EXPECT_EQ(Value(prefs, "level1_stars"), "3");
+    EXPECT_EQ(Value(prefs, "level1_landingPoints"), "50");
+    EXPECT_EQ(Value(prefs, "level1_rating"), "3");
+    EXPECT_EQ(Value(prefs, "level1_starShare"), "1");
+    EXPECT_EQ(Value(prefs, "lastLevel"), "1");
+    for (const char* key : {"achievement3", "achievement3_new", "achievement8", "achievement8_new"})
+        EXPECT_EQ(Value(prefs, key), "1") << key;
+    const std::string bestTime = Value(prefs, "levelbest1_time");
+    ExpectMatchesReference(result, "result-perfect");
+
+    // The second launch, on the same saved game.
+    const Played second = Play("menu-second-run.txt", home);
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_EQ(second.output.find("Exception"), std::string::npos) << second.output;
+    ASSERT_EQ(Joined(second.log.Scenes()), "0 5 10 7 0 5 10 6") << second.output;
+    EXPECT_EQ(second.log.Of("MainMenu").at(1).Get("chosenLevel"), "1"); // continue: the loading page
+    const std::vector<ScreenState> stepped = second.log.Of("SelectLevel");
+    ASSERT_FALSE(stepped.empty());
+    EXPECT_EQ(stepped.front().Get("selectedLevel"), "2");
+    // The probe logs before the page's pass, so a state's lock belongs to the level of the state before.
+    bool sawLocked = false;
+    for (size_t i = 1; i < stepped.size(); ++i)
+    {
+        const int shown = std::atoi(stepped[i - 1].Get("selectedLevel").c_str());
+        EXPECT_EQ(stepped[i].Get("locked"), shown >= 5 ? "True" : "False") << stepped[i].frame;
+        sawLocked = sawLocked || (shown == 5 && stepped[i].Get("locked") == "True");
+        if (shown >= 5)
+        {
+            EXPECT_EQ(stepped[i].Get("chosenLevel"), "0") << stepped[i].frame;
+        }
+    }
+    EXPECT_TRUE(sawLocked);
+
+    prefs = ReadPrefs(home.Path());
+    EXPECT_EQ(Value(prefs, "levelbest1_time"), bestTime);
+    EXPECT_NEAR(std::strtof(Value(prefs, "level1_time").c_str(), nullptr) -
+                    std::strtof(bestTime.c_str(), nullptr),
+                1.0f, 0.1f);
+    // The result screen showed the unconfirmed achievements again and was left through its menu.
+    const std::vector<ScreenState> result2 = second.log.Of("Win");
+    ASSERT_FALSE(result2.empty());
+    EXPECT_EQ(result2.front().Get("newAchievements"), "3,8,");
+    EXPECT_EQ(result2.back().Get("showConfirm"), "True");
+    // The crash: cause 2 and its message; both achievements are taken back.
+    const std::vector<ScreenState> death = second.log.Of("LoseScreen");
+    ASSERT_FALSE(death.empty());
+    EXPECT_EQ(death.back().Get("cause"), "2");
+    EXPECT_EQ(death.back().Get("message"), "You crashed into the terrain.");
+    for (const char* key : {"achievement3", "achievement3_new", "achievement8", "achievement8_new"})
+        EXPECT_EQ(Value(prefs, key), "(none)") << key;
+    EXPECT_EQ(Value(prefs, "lastLevel"), "1");
+}
+
+// Fresh: level 1 landed (achievements 8 and 3), the result screen's next level loads scene 11; level 2
+// is left through the pause page's quit and "yes" (the main menu); the selection opens on level 2, level
+// 1 is flown onto the pad too fast (cause 3), retried and touched down tilted (cause 4). The
+// achievements, confirmed by leaving through next level, stay through both deaths.
+TEST(GamePlayThrough, TouchDownsTooFastAndTiltedReachTheDeathScreenWithTheirCauses)
+{
+    const DataHome home("deaths");
+    const fs::path screenshot = fs::path(QUELT_TEST_SCRATCH) / "play-death.png";
+    const Played run = Play("menu-deaths.txt", home, screenshot.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    ASSERT_EQ(Joined(run.log.Scenes()), "0 9 5 10 7 11 0 5 10 6 10 6") << run.output;
+    const std::vector<ScreenState> result = run.log.Of("Win");
+    ASSERT_FALSE(result.empty());
+    EXPECT_EQ(result.back().Get("chosenLevel"), "2"); // next level
+    EXPECT_EQ(run.log.Of("SelectLevel").front().Get("selectedLevel"), "1");
+    EXPECT_EQ(run.log.Of("SelectLevel").back().Get("selectedLevel"), "1"); // opened on 2, stepped back
+
+    // The quit question's "yes" in level 2 loads the main menu.
+    const std::vector<CraftState> levelTwo = run.log.CraftIn(11);
+    ASSERT_FALSE(levelTwo.empty());
+    EXPECT_EQ(levelTwo.back().Get("page"), "1");
+    EXPECT_LE(run.log.LoadFrame(0, levelTwo.front().frame) - levelTwo.back().frame, 3);
+
+    std::vector<std::string> causes;
+    for (const ScreenState& s : run.log.Of("LoseScreen"))
+        if (causes.empty() || causes.back() != s.Get("cause") + " " + s.Get("message"))
+            causes.push_back(s.Get("cause") + " " + s.Get("message"));
+    EXPECT_EQ(causes, (std::vector<std::string>{"3 You touched down too fast.",
+                                                "4 You touched down at a tilt. Land upright."}));
+    const std::map<std::string, std::string> prefs = ReadPrefs(home.Path());
+    EXPECT_EQ(Value(prefs, "achievement3"), "1");
+    EXPECT_EQ(Value(prefs, "achievement8"), "1");
+    EXPECT_EQ(Value(prefs, "achievement3_new"), "(none)");
+    EXPECT_EQ(Value(prefs, "achievement8_new"), "(none)");
+    ExpectMatchesReference(screenshot, "death-tilted");
+}
+
+// Thrust held against the ceiling until the tank is empty: message 10, gravity (0, -20, 0), the craft
+// falls and the death screen names cause 1; once with sound on, then again after the settings turned
+// it off.
+TEST(GamePlayThrough, AnEmptyTankFallsToTheDeathScreenWithSoundOnAndOff)
+{
+    const DataHome home("empty-tank");
+    const Played run = Play("menu-empty-tank.txt", home);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    ASSERT_EQ(Joined(run.log.Scenes()), "0 9 5 10 6 0 3 0 9 5 10 6") << run.output;
+    const std::vector<ScreenState> deaths = run.log.Of("LoseScreen");
+    ASSERT_FALSE(deaths.empty());
+    int attempt = 0;
+    for (const char* audio : {"1", "0"})
+    {
+        SCOPED_TRACE(std::string("audio ") + audio);
+        const int from = attempt == 0 ? 0 : run.log.LoadFrame(10, run.log.LoadFrame(10));
+        const int death = run.log.LoadFrame(6, from);
+        const std::vector<CraftState> flight = run.log.CraftIn(10, from, death);
+        ASSERT_FALSE(flight.empty());
+        // The fall begins on the first frame of the empty tank: message 10 under the stronger gravity.
+        const auto empty = std::find_if(flight.begin(), flight.end(),
+                                        [](const CraftState& c) { return c.Get("gravity") != "-9.810"; });
+        ASSERT_NE(empty, flight.end());
+        EXPECT_EQ(empty->Get("message"), "10");
+        EXPECT_EQ(empty->Get("gravity"), "-20.000");
+        EXPECT_EQ(empty->Get("cause"), "1");
+        EXPECT_EQ(empty->Get("dead"), "False");
+        EXPECT_EQ(empty->Get("fuel"), "0.000");
+        EXPECT_EQ(std::prev(empty)->Get("gravity"), "-9.810");
+        EXPECT_LE(std::prev(empty)->Number("fuel"), 0.5f);
+        EXPECT_GT(empty->Second("pos"), 30.0f);                       // held at the ceiling until then
+        EXPECT_LT(flight.back().Second("pos"), empty->Second("pos")); // and falling after
+        EXPECT_EQ(flight.back().Get("dead"), "True");
+        const auto screen = std::find_if(deaths.begin(), deaths.end(),
+                                         [&](const ScreenState& s) { return s.frame >= death; });
+        ASSERT_NE(screen, deaths.end());
+        EXPECT_EQ(screen->Get("cause"), "1");
+        EXPECT_EQ(screen->Get("message"), "Your fuel ran out and the craft fell.");
+        EXPECT_EQ(screen->Get("audio"), audio);
+        ++attempt;
+    }
 }

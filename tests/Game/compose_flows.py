@@ -26,6 +26,8 @@ BUTTONS = {
     "select.prev": (80, 254), "select.next": (880, 254), "select.back": (80, 600), "select.play": (880, 600),
     "hud.pause": (495, 60), "pause.resume": (480, 320), "pause.quit": (480, 533), "quit.yes": (480, 344),
     "quit.no": (480, 424),
+    "win.continue": (480, 500), "win.menu": (160, 600), "win.retry": (480, 600), "win.next": (800, 600),
+    "confirm.yes": (480, 256), "confirm.no": (480, 512), "lose.retry": (480, 383), "lose.menu": (480, 555),
     "settings.soundOn": (360, 190), "settings.soundOff": (600, 190), "settings.low": (240, 330),
     "settings.medium": (480, 330), "settings.high": (720, 330), "settings.reset": (480, 460),
     "settings.back": (480, 600), "reset.yes": (480, 360), "reset.no": (480, 440), "resetDone.ok": (480, 400),
@@ -36,9 +38,13 @@ class Composer:
     def __init__(self, plovex, bundle, steps):
         self.plovex, self.bundle, self.steps = plovex, bundle, steps
         self.events, self.seed, self.anchor, self.frames = [], [], 0, None
+        self.start, self.after = [], None  # the preferences another replay leaves, which this one continues
+
 
     def text(self, frames, events=None, title=None):
         lines = ["# frames %d" % frames] + ["# prefs " + s for s in self.seed]
+        if self.after:
+            lines.append("# after %s" % self.after)
         if title:
             lines += ["# " + line for line in title.splitlines()]
         current = None
@@ -51,7 +57,7 @@ class Composer:
 
     def await_scene(self, scene, limit=600):
         frames = self.anchor + limit
-        run = playlog.run(self.plovex, self.bundle, self.text(frames), frames, self.seed)
+        run = playlog.run(self.plovex, self.bundle, self.text(frames), frames, self.seed + self.start)
         frame = run.load_frame(scene, self.anchor + 1)
         if frame is None:
             sys.exit("scene %d never loads after frame %d; loads %s\n%s" % (scene, self.anchor, run.loads,
@@ -64,6 +70,34 @@ class Composer:
             self.events.append((start, "touch began %d %d %d" % (finger, x + 20 * (finger - 1), y)))
             self.events.append((start + hold, "touch ended %d %d %d" % (finger, x + 20 * (finger - 1), y)))
         self.anchor = start + hold
+
+    # The physics steps 0.02 s within frames of 1/30 s, two steps in two frames out of three; a flight
+    # replays as recorded only when its level runs in the same place of that pattern as in the copy the
+    # flight was searched in, where the second frame of the level takes one step and the next two take
+    # two. The place follows the scaled time since the start (a pause moves it), so it is read from the
+    # craft's fall onto the launch platform; the tap that leads into the level moves by up to 2 frames.
+    def tap_into(self, name, scene):
+        x, y = BUTTONS[name]
+        start = self.anchor
+        for shift in range(3):
+            self.anchor = start
+            mark = len(self.events)
+            self.press(x, y, SETTLE + shift)
+            self.await_scene(scene)
+            if self.steps_after_load() == [1, 2, 2]:
+                return
+            del self.events[mark:]
+        sys.exit("scene %d never starts in step with the flights" % scene)
+
+    # The physics steps of the level's second to fourth frame, from the parked craft's falling speed.
+    def steps_after_load(self):
+        frames = self.anchor + 5
+        run = playlog.run(self.plovex, self.bundle, self.text(frames), frames, self.seed + self.start)
+        speeds = {f: float(w["vel"].split(",")[1]) for f, s, w in run.craft if f >= self.anchor}
+        try:
+            return [round((speeds[f] - speeds[f + 1]) / (9.81 * 0.02)) for f in range(self.anchor, self.anchor + 3)]
+        except KeyError:
+            return None
 
     def flight(self, name):
         shift = self.anchor - FLIGHT_FIRST_FRAME
@@ -84,10 +118,19 @@ class Composer:
     def compose(self):
         for step in self.steps:
             kind, args = step[0], step[1:]
-            if kind == "prefs":
+            if kind == "after":  # continues the saved game another replay leaves
+                self.after = "menu-%s.txt" % args[0]
+                with open(os.path.join(HERE, self.after)) as f:
+                    text = f.read()
+                frames = int(text.split()[2])
+                left = playlog.run(self.plovex, self.bundle, text, frames)
+                self.start = left.prefs.splitlines()[1:]
+            elif kind == "prefs":
                 self.seed.append(args[0])
             elif kind == "scene":
                 self.await_scene(*args)
+            elif kind == "tap-into":  # a tap that loads a level, timed so the level runs in step with the flights
+                self.tap_into(*args)
             elif kind == "tap":
                 name, delay = args[0], (args[1] if len(args) > 1 else SETTLE)
                 x, y = BUTTONS[name] if isinstance(name, str) else name
@@ -110,7 +153,7 @@ class Composer:
 
 # The flows: a title for the file and the steps.
 FIRST_LAUNCH = [("scene", 0), ("tap", "main.play"), ("scene", 9)]
-TO_LEVEL1 = FIRST_LAUNCH + [("tap", "intro.continue"), ("scene", 5), ("tap", "select.play"), ("scene", 10)]
+TO_LEVEL1 = FIRST_LAUNCH + [("tap", "intro.continue"), ("scene", 5), ("tap-into", "select.play", 10)]
 THRUST = (800, 320)  # a finger on the right half of the view thrusts
 FLOWS = {
     "settings": [("prefs", "i lastLevel 1"), ("prefs", "i level1_rating 2"), ("prefs", "f levelbest1_time 7.5"),
@@ -121,18 +164,50 @@ FLOWS = {
                  ("end", 10)],
     "pause": TO_LEVEL1 + [("hold", THRUST, 10, 25), ("tap", "hud.pause", 2), ("wait", 10), ("tap", "pause.resume"),
                           ("wait", 10), ("fingers", 2), ("wait", 10), ("tap", "pause.quit"), ("wait", 4),
-                          ("tap", "quit.no"), ("wait", 10), ("tap", "hud.pause"), ("wait", 4), ("tap", "pause.quit"),
-                          ("wait", 4), ("tap", "quit.yes"), ("scene", 0), ("end", 10)],
+                          ("tap", "quit.no"), ("hold", THRUST, 2, 12), ("end", 4)],
+    "first-launch": TO_LEVEL1 + [("flight", "level1-land.txt"), ("scene", 7), ("tap", "win.continue"), ("wait", 4),
+                                 ("tap", "win.continue"), ("end", 20)],
+    # after first-launch: a second landing a second later, the result screen left through its menu
+    # button, a crash
+    "second-run": [("after", "first-launch"), ("scene", 0), ("tap", "main.play"), ("scene", 5), ("tap", "select.next"), ("wait", 4),
+                   ("tap", "select.next"), ("wait", 4), ("tap", "select.next"), ("wait", 4), ("tap", "select.play"),
+                   ("wait", 30), ("tap", "select.prev"), ("wait", 4), ("tap", "select.prev"), ("wait", 4),
+                   ("tap", "select.prev"), ("wait", 4), ("tap", "select.prev"), ("wait", 2),
+                   ("tap-into", "select.play", 10), ("wait", 30), ("flight", "level1-land.txt"), ("scene", 7),
+                   ("tap", "win.continue"), ("wait", 4), ("tap", "win.continue"), ("wait", 4), ("tap", "win.menu"),
+                   ("wait", 4), ("tap", "confirm.yes"), ("scene", 0), ("tap", "main.play"), ("scene", 5),
+                   ("tap", "select.prev"), ("wait", 2), ("tap-into", "select.play", 10),
+                   ("flight", "level1-crash.txt"), ("scene", 6), ("end", 20)],
+    "deaths": TO_LEVEL1 + [("flight", "level1-land.txt"), ("scene", 7), ("tap", "win.continue"), ("wait", 4),
+                           ("tap", "win.continue"), ("wait", 4), ("tap", "win.next"), ("scene", 11),
+                           ("tap", "hud.pause", 10), ("wait", 4), ("tap", "pause.quit"), ("wait", 4), ("tap", "quit.yes"),
+                           ("scene", 0), ("tap", "main.play"), ("scene", 5), ("tap", "select.prev"), ("wait", 2),
+                           ("tap-into", "select.play", 10), ("flight", "level1-too-fast.txt"), ("scene", 6),
+                           ("wait", 2), ("tap-into", "lose.retry", 10), ("flight", "level1-tilted.txt"),
+                           ("scene", 6), ("end", 20)],
+    "empty-tank": TO_LEVEL1 + [("hold", THRUST, 10, 790), ("scene", 6), ("tap", "lose.menu"), ("wait", 4),
+                               ("tap", "confirm.yes"), ("scene", 0), ("tap", "main.settings"), ("scene", 3),
+                               ("tap", "settings.soundOff"), ("wait", 4), ("tap", "settings.back"), ("scene", 0),
+                               ("tap", "main.play"), ("scene", 9), ("tap", "intro.continue"), ("scene", 5),
+                               ("tap-into", "select.play", 10), ("hold", THRUST, 10, 790), ("scene", 6), ("end", 10)],
     "at-intro": FIRST_LAUNCH,
     "at-select": FIRST_LAUNCH + [("tap", "intro.continue"), ("scene", 5)],
     "at-settings": [("scene", 0), ("tap", "main.settings"), ("scene", 3)],
-    "at-level1": FIRST_LAUNCH + [("tap", "intro.continue"), ("scene", 5), ("tap", "select.play"), ("scene", 10)],
+    "at-level1": TO_LEVEL1,
 }
 TITLES = {
     "settings": "a saved game; the settings: sound off, on, sensitivity low, high, reset, yes, done, back to\n"
                 "the main menu.",
-    "pause": "level 1 from the first launch; thrust, the pause button, resume, three fingers, quit, no, the pause\n"
-             "button, quit, yes: the main menu.",
+    "pause": "level 1 from the first launch; thrust, the pause button, resume, three fingers, quit, no, thrust.",
+    "first-launch": "the first launch: main menu, intro, level selection, level 1 landed with every star on the\n"
+                    "pad's centre in gold time, the two new achievements, the result page.",
+    "second-run": "after first-launch: continue, the selection stepped to level 5 (locked, play does nothing)\n"
+                  "and back to level 1, landed a second later, the result screen left through its menu button,\n"
+                  "level 1 again into the ground.",
+    "deaths": "the first launch's landing, next level, level 2 quit through the pause page, level 1 onto the\n"
+              "pad too fast, retry, a tilted touch-down.",
+    "empty-tank": "level 1 from the first launch held on thrust against the ceiling until the tank is empty, the\n"
+                  "death screen's menu, sound off in the settings, the same once more in silence.",
 }
 
 if __name__ == "__main__":

@@ -9,7 +9,8 @@ namespace QueltGameTest
 // In every scene of the game's play copy. Logs the scene when it loads ("probe scene S frame F view WxH"), then
 // at the end of each frame either the menu screen's state, when it changed ("screen F S Class
 // field=value ... audio=A sensitivity=S"), or, in a level, the craft ("craft F S pos X,Y vel VX,VY
-// qz Z roll R fuel U paused B page P message M cause C dead B gravity G landed B points N timer T").
+// qz Z roll R fuel U paused B page P message M cause C dead B gravity G landed B points N timer T"), and
+// what the craft runs into ("hit F name X,Y").
 // Classes that are not always there are reached by name, so the probe builds with any set of them.
 public class GameProbe : MonoBehaviour
 {
@@ -45,6 +46,9 @@ public class GameProbe : MonoBehaviour
     void Start()
     {
         Debug.Log("probe scene " + Application.loadedLevel + " frame " + Time.frameCount + " view " + Screen.width + "x" + Screen.height);
+        PlovexPlayer craft = (PlovexPlayer)FindObjectOfType(typeof(PlovexPlayer));
+        if (craft != null)
+            craft.gameObject.AddComponent(typeof(CraftContactProbe));
     }
 
     void LateUpdate()
@@ -109,6 +113,17 @@ public class GameProbe : MonoBehaviour
                   " dead " + Settings.playerDead + " gravity " + F(Physics.gravity.y) + " landed " +
                   Value(Field(pad, "landed")) + " points " + Value(Field(pad, "landingPoints")) +
                   " timer " + F(level.elapsedTime) + " stopped " + level.timerStopped + " scale " + Time.timeScale);
+    }
+}
+
+// On the craft: logs what it runs into ("hit F name x,y").
+public class CraftContactProbe : MonoBehaviour
+{
+    void OnCollisionEnter(Collision collision)
+    {
+        Vector3 p = transform.position;
+        Debug.Log("hit " + Time.frameCount + " " + collision.gameObject.name + " " + p.x.ToString("0.000") + "," +
+                  p.y.ToString("0.000"));
     }
 }
 }
