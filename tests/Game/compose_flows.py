@@ -7,7 +7,9 @@
 #
 # A composed file starts with "# frames N" (the run's length) and "# prefs KIND KEY VALUE" lines (the
 # preferences it starts from); plovex skips them as comments, the tests read them.
-# Usage: compose_flows.py PLOVEX BUNDLE [FLOW...]   (default: every flow)
+# Usage: compose_flows.py PLOVEX BUNDLE [FLOW...]   (default: every flow with a title; second-run
+# continues the saved game first-launch leaves, so compose first-launch before it)
+#   BUNDLE  the play copy's bundle, build/default/tests/Game/game-play-bundle
 import os, sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -19,7 +21,8 @@ SETTLE = 8  # frames between a scene's load and the first tap on it
 # loads the level at once).
 FLIGHT_FIRST_FRAME = 2
 
-# Button centres in the 960x640 view, found with find_taps.py.
+# Button centres in the 960x640 view, from the screens' layout, each checked by a tap (find_taps.py
+# finds them on a grid).
 BUTTONS = {
     "main.play": (700, 163), "main.settings": (700, 355),
     "intro.continue": (880, 600), "intro.back": (80, 600),
@@ -212,7 +215,7 @@ TITLES = {
 
 if __name__ == "__main__":
     plovex, bundle = sys.argv[1], sys.argv[2]
-    for name in sys.argv[3:] or sorted(FLOWS):
+    for name in sys.argv[3:] or sorted(TITLES):  # the others lead find_taps.py to a screen
         composer = Composer(plovex, bundle, FLOWS[name])
         composer.compose()
         text = composer.text(composer.frames or composer.anchor, title="Made by compose_flows.py: " + TITLES[name])
