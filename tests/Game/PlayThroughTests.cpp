@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -483,7 +484,7 @@ std::vector<std::string> AchievementPages(const PlayLog& log)
 // page, level 1 flown through every star onto the pad's centre in gold time, and the result screen:
 // achievement 8, then 3, each with its jingle, then the perfect-run medal. The preferences hold the
 // seven statistics and their bests, the last level and both achievements, still marked new. A second
-// launch continues: the selection opens on level 2, levels 5 to 21 are locked (play does nothing), the
+// launch continues: the selection opens on level 2, levels 5 to 13 are locked (play does nothing), the
 // same landing a second later keeps the best time, the result screen is left through its menu button,
 // and the crash that follows takes back both achievements, whose new markers nothing cleared.
 TEST(GamePlayThrough, TheFirstLaunchLandsLevelOneAndASecondRunKeepsTheBestTime)
@@ -546,18 +547,19 @@ TEST(GamePlayThrough, TheFirstLaunchLandsLevelOneAndASecondRunKeepsTheBestTime)
     ASSERT_FALSE(stepped.empty());
     EXPECT_EQ(stepped.front().Get("selectedLevel"), "2");
     // The probe logs before the page's pass, so a state's lock belongs to the level of the state before.
-    bool sawLocked = false;
+    std::set<int> lockedShown;
     for (size_t i = 1; i < stepped.size(); ++i)
     {
         const int shown = std::atoi(stepped[i - 1].Get("selectedLevel").c_str());
         EXPECT_EQ(stepped[i].Get("locked"), shown >= 5 ? "True" : "False") << stepped[i].frame;
-        sawLocked = sawLocked || (shown == 5 && stepped[i].Get("locked") == "True");
+        if (stepped[i].Get("locked") == "True")
+            lockedShown.insert(shown);
         if (shown >= 5)
         {
             EXPECT_EQ(stepped[i].Get("chosenLevel"), "0") << stepped[i].frame;
         }
     }
-    EXPECT_TRUE(sawLocked);
+    EXPECT_TRUE(lockedShown.count(5) && lockedShown.count(13)) << "the groups 2 and 3 were not shown locked";
 
     prefs = ReadPrefs(home.Path());
     EXPECT_EQ(Value(prefs, "levelbest1_time"), bestTime);

@@ -172,10 +172,10 @@ FLOWS = {
                                  ("tap", "win.continue"), ("end", 20)],
     # after first-launch: a second landing a second later, the result screen left through its menu
     # button, a crash
-    "second-run": [("after", "first-launch"), ("scene", 0), ("tap", "main.play"), ("scene", 5), ("tap", "select.next"), ("wait", 4),
-                   ("tap", "select.next"), ("wait", 4), ("tap", "select.next"), ("wait", 4), ("tap", "select.play"),
-                   ("wait", 30), ("tap", "select.prev"), ("wait", 4), ("tap", "select.prev"), ("wait", 4),
-                   ("tap", "select.prev"), ("wait", 4), ("tap", "select.prev"), ("wait", 2),
+    "second-run": [("after", "first-launch"), ("scene", 0), ("tap", "main.play"), ("scene", 5)]
+                  + [("tap", "select.next", 3)] * 3 + [("tap", "select.play", 3), ("wait", 20)]
+                  + [("tap", "select.next", 3)] * 8 + [("tap", "select.play", 3), ("wait", 20)]
+                  + [("tap", "select.prev", 3)] * 12 + [
                    ("tap-into", "select.play", 10), ("wait", 30), ("flight", "level1-land.txt"), ("scene", 7),
                    ("tap", "win.continue"), ("wait", 4), ("tap", "win.continue"), ("wait", 4), ("tap", "win.menu"),
                    ("wait", 4), ("tap", "confirm.yes"), ("scene", 0), ("tap", "main.play"), ("scene", 5),
@@ -204,8 +204,8 @@ TITLES = {
     "pause": "level 1 from the first launch; thrust, the pause button, resume, three fingers, quit, no, thrust.",
     "first-launch": "the first launch: main menu, intro, level selection, level 1 landed with every star on the\n"
                     "pad's centre in gold time, the two new achievements, the result page.",
-    "second-run": "after first-launch: continue, the selection stepped to level 5 (locked, play does nothing)\n"
-                  "and back to level 1, landed a second later, the result screen left through its menu button,\n"
+    "second-run": "after first-launch: continue, the selection stepped to levels 5 and 13 (locked, play does\n"
+                  "nothing) and back to level 1, landed a second later, the result screen left through its menu button,\n"
                   "level 1 again into the ground.",
     "deaths": "the first launch's landing, next level, level 2 quit through the pause page, level 1 onto the\n"
               "pad too fast, retry, a tilted touch-down.",
