@@ -52,22 +52,6 @@ uint8_t ExpandTo8(uint32_t value, int width)
     return (uint8_t)(result >> (filled - 8));
 }
 
-uint8_t ReadChannel(uint32_t word, uint32_t mask, uint8_t missing)
-{
-    if (mask == 0)
-        return missing;
-    return ExpandTo8((word & mask) >> LowestBit(mask), BitCount(mask));
-}
-
-uint32_t PackChannel(uint8_t value, uint32_t mask)
-{
-    if (mask == 0)
-        return 0;
-    const int width = BitCount(mask);
-    const uint32_t narrowed = width >= 8 ? (uint32_t)value << (width - 8) : (uint32_t)value >> (8 - width);
-    return (narrowed << LowestBit(mask)) & mask;
-}
-
 bool Blittable(const PixelFormat& format)
 {
     return format.kind == PixelFormat::kInteger;
@@ -103,12 +87,64 @@ const uint8_t* PixelAt(const PixelRect& image, int x, int y)
     return image.data + (size_t)y * image.rowBytes + (size_t)x * image.format.BytesPerPixel();
 }
 
+// One integer format's channel layout, worked out once per blit instead of once per channel of every
+// pixel: whole pictures go through the blits at upload.
+struct PixelCodec
+{
+    explicit PixelCodec(const PixelFormat& format) : bytes(std::min(format.BytesPerPixel(), 4))
+    {
+        const uint32_t masks[4] = {format.redMask, format.greenMask, format.blueMask, format.alphaMask};
+        for (int c = 0; c < 4; ++c)
+        {
+            mask[c] = masks[c];
+            shift[c] = LowestBit(masks[c]);
+            width[c] = BitCount(masks[c]);
+        }
+    }
+
+    void Read(const uint8_t* pixel, uint8_t out[4]) const
+    {
+        uint32_t word = 0;
+        for (int i = 0; i < bytes; ++i)
+            word |= (uint32_t)pixel[i] << (8 * i);
+        for (int c = 0; c < 4; ++c)
+        {
+            const uint32_t value = (word & mask[c]) >> shift[c];
+            if (width[c] == 8)
+                out[c] = (uint8_t)value;
+            else
+                out[c] = mask[c] == 0 ? (c == 3 ? 255 : 0) : ExpandTo8(value, width[c]);
+        }
+    }
+
+    void Write(uint8_t* pixel, const uint8_t rgba[4]) const
+    {
+        uint32_t word = 0;
+        for (int c = 0; c < 4; ++c)
+        {
+            if (mask[c] == 0)
+                continue;
+            const uint32_t narrowed =
+                width[c] >= 8 ? (uint32_t)rgba[c] << (width[c] - 8) : (uint32_t)rgba[c] >> (8 - width[c]);
+            word |= (narrowed << shift[c]) & mask[c];
+        }
+        for (int i = 0; i < bytes; ++i)
+            pixel[i] = (uint8_t)(word >> (8 * i));
+    }
+
+    int bytes;
+    uint32_t mask[4];
+    int shift[4];
+    int width[4];
+};
+
 void BlitNearest(const PixelRect& destination, const PixelRect& source)
 {
     const AxisSampler ax = NearestAxis(source.width, destination.width);
     const AxisSampler ay = NearestAxis(source.height, destination.height);
     const int dstBytes = destination.format.BytesPerPixel();
     const bool sameFormat = destination.format == source.format;
+    const PixelCodec reader(source.format), writer(destination.format);
     for (int y = 0; y < destination.height; ++y)
     {
         const int sy = std::clamp((ay.start + y * ay.step) >> 16, 0, source.height - 1);
@@ -122,8 +158,8 @@ void BlitNearest(const PixelRect& destination, const PixelRect& source)
             else
             {
                 uint8_t rgba[4];
-                ReadPixelRGBA(source.format, in, rgba);
-                WritePixelRGBA(destination.format, out, rgba);
+                reader.Read(in, rgba);
+                writer.Write(out, rgba);
             }
         }
     }
@@ -134,6 +170,7 @@ void BlitBilinear(const PixelRect& destination, const PixelRect& source)
     const AxisSampler ax = BilinearAxis(source.width, destination.width);
     const AxisSampler ay = BilinearAxis(source.height, destination.height);
     const int dstBytes = destination.format.BytesPerPixel();
+    const PixelCodec reader(source.format), writer(destination.format);
     for (int y = 0; y < destination.height; ++y)
     {
         const int fy = std::max(ay.start + y * ay.step, 0);
@@ -148,10 +185,10 @@ void BlitBilinear(const PixelRect& destination, const PixelRect& source)
             const int x1 = std::min(x0 + 1, source.width - 1);
             const int tx = fx & 0xFFFF;
             uint8_t p00[4], p10[4], p01[4], p11[4], result[4];
-            ReadPixelRGBA(source.format, PixelAt(source, x0, y0), p00);
-            ReadPixelRGBA(source.format, PixelAt(source, x1, y0), p10);
-            ReadPixelRGBA(source.format, PixelAt(source, x0, y1), p01);
-            ReadPixelRGBA(source.format, PixelAt(source, x1, y1), p11);
+            reader.Read(PixelAt(source, x0, y0), p00);
+            reader.Read(PixelAt(source, x1, y0), p10);
+            reader.Read(PixelAt(source, x0, y1), p01);
+            reader.Read(PixelAt(source, x1, y1), p11);
             for (int c = 0; c < 4; ++c)
             {
                 const int64_t top = (int64_t)p00[c] * (0x10000 - tx) + (int64_t)p10[c] * tx;
@@ -159,7 +196,7 @@ void BlitBilinear(const PixelRect& destination, const PixelRect& source)
                 const int64_t value = (top * (0x10000 - ty) + bottom * ty + ((int64_t)1 << 31)) >> 32;
                 result[c] = (uint8_t)std::clamp<int64_t>(value, 0, 255);
             }
-            WritePixelRGBA(destination.format, out, result);
+            writer.Write(out, result);
         }
     }
 }
@@ -196,21 +233,12 @@ PixelFormat GetProphecyPixelFormat(TextureFormat format)
 
 void ReadPixelRGBA(const PixelFormat& format, const uint8_t* pixel, uint8_t out[4])
 {
-    uint32_t word = 0;
-    for (int i = 0; i < format.BytesPerPixel() && i < 4; ++i)
-        word |= (uint32_t)pixel[i] << (8 * i);
-    out[0] = ReadChannel(word, format.redMask, 0);
-    out[1] = ReadChannel(word, format.greenMask, 0);
-    out[2] = ReadChannel(word, format.blueMask, 0);
-    out[3] = ReadChannel(word, format.alphaMask, 255);
+    PixelCodec(format).Read(pixel, out);
 }
 
 void WritePixelRGBA(const PixelFormat& format, uint8_t* pixel, const uint8_t rgba[4])
 {
-    const uint32_t word = PackChannel(rgba[0], format.redMask) | PackChannel(rgba[1], format.greenMask) |
-                          PackChannel(rgba[2], format.blueMask) | PackChannel(rgba[3], format.alphaMask);
-    for (int i = 0; i < format.BytesPerPixel() && i < 4; ++i)
-        pixel[i] = (uint8_t)(word >> (8 * i));
+    PixelCodec(format).Write(pixel, rgba);
 }
 
 void BlitPixels(const PixelRect& destination, const PixelRect& source, PixelBlitMode mode)
@@ -240,13 +268,14 @@ void BlitPixels(const PixelRect& destination, const PixelRect& source, PixelBlit
     {
         const int width = std::min(destination.width, source.width);
         const int height = std::min(destination.height, source.height);
+        const PixelCodec reader(source.format), writer(destination.format);
         for (int y = 0; y < height; ++y)
         {
             for (int x = 0; x < width; ++x)
             {
                 uint8_t rgba[4];
-                ReadPixelRGBA(source.format, PixelAt(source, x, y), rgba);
-                WritePixelRGBA(destination.format, const_cast<uint8_t*>(PixelAt(destination, x, y)), rgba);
+                reader.Read(PixelAt(source, x, y), rgba);
+                writer.Write(const_cast<uint8_t*>(PixelAt(destination, x, y)), rgba);
             }
         }
         return;
