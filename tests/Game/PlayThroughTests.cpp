@@ -507,7 +507,7 @@ TEST(GamePlayThrough, TheFirstLaunchLandsLevelOneAndASecondRunKeepsTheBestTime)
     EXPECT_GE(first.log.LoadFrame(10) - selection.back().frame, 24);
 
     // Landed on the pad's centre: 50 points; every star in gold time.
-    const CraftState& landed = first.log.CraftIn(10).back();
+    const CraftState landed = first.log.CraftIn(10).back(); // a copy: CraftIn answers a new list
     EXPECT_EQ(landed.Get("landed"), "True");
     EXPECT_EQ(landed.Get("points"), "50");
     EXPECT_EQ(landed.Get("cause"), "0");
