@@ -6,8 +6,8 @@
 // downscaled four times, with the small pictures of reference/.
 #include "tests/ScriptedPlayer/PlovexRun.h"
 
+#include "tests/Support/PictureCompare.h"
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -268,88 +268,28 @@ Played Play(const std::string& name, const DataHome& home, const std::string& sc
 
 // ---- screenshots ----
 
-struct Picture
-{
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba; // rows top to bottom
-};
-
-bool ReadPicture(const fs::path& path, Picture& picture)
-{
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str()))
-        return false;
-    png.format = PNG_FORMAT_RGBA;
-    picture.width = static_cast<int>(png.width);
-    picture.height = static_cast<int>(png.height);
-    picture.rgba.resize(PNG_IMAGE_SIZE(png));
-    return png_image_finish_read(&png, nullptr, picture.rgba.data(), 0, nullptr) != 0;
-}
-
-bool WritePicture(const fs::path& path, const Picture& picture)
-{
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(picture.width);
-    png.height = static_cast<png_uint_32>(picture.height);
-    png.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&png, path.c_str(), 0, picture.rgba.data(), 0, nullptr) != 0;
-}
-
-// Each pixel the mean of a factor x factor block.
-Picture Downscaled(const Picture& picture, int factor)
-{
-    Picture small;
-    small.width = picture.width / factor;
-    small.height = picture.height / factor;
-    small.rgba.resize(static_cast<size_t>(small.width) * small.height * 4);
-    for (int y = 0; y < small.height; ++y)
-        for (int x = 0; x < small.width; ++x)
-            for (int c = 0; c < 4; ++c)
-            {
-                int sum = 0;
-                for (int dy = 0; dy < factor; ++dy)
-                    for (int dx = 0; dx < factor; ++dx)
-                        sum += picture.rgba[((static_cast<size_t>(y) * factor + dy) * picture.width +
-                                             x * factor + dx) *
-                                                4 +
-                                            c];
-                small.rgba[(static_cast<size_t>(y) * small.width + x) * 4 + c] =
-                    static_cast<unsigned char>(sum / (factor * factor));
-            }
-    return small;
-}
-
 // The screenshot, downscaled to 240x160, matches reference/<name>.png within a small tolerance. A
 // missing reference fails and leaves the downscaled picture beside the screenshot, to be looked at
 // before it is kept.
 void ExpectMatchesReference(const fs::path& screenshot, const std::string& name)
 {
     Picture full, reference;
-    ASSERT_TRUE(ReadPicture(screenshot, full)) << screenshot;
+    ASSERT_TRUE(ReadPicture(screenshot.string(), full)) << screenshot;
     ASSERT_EQ(full.width, 960);
     ASSERT_EQ(full.height, 640);
     const Picture small = Downscaled(full, 4);
     const fs::path referencePath = fs::path(QUELT_GAME_TESTS_FOLDER) / "reference" / (name + ".png");
-    if (!ReadPicture(referencePath, reference))
+    if (!ReadPicture(referencePath.string(), reference))
     {
         const fs::path written = fs::path(QUELT_TEST_SCRATCH) / (name + ".png");
-        WritePicture(written, small);
+        WritePicture(written.string(), small);
         FAIL() << "no reference " << referencePath << "; the run's picture is " << written;
     }
-    ASSERT_EQ(small.width, reference.width);
-    ASSERT_EQ(small.height, reference.height);
-    // llvmpipe draws the same bytes run to run; the tolerance allows for rounding on another Mesa.
-    int differing = 0, largest = 0;
-    for (size_t i = 0; i < small.rgba.size(); ++i)
-    {
-        const int difference = std::abs(small.rgba[i] - reference.rgba[i]);
-        largest = std::max(largest, difference);
-        differing += difference > 12;
-    }
-    EXPECT_LE(differing, static_cast<int>(small.rgba.size() / 100))
-        << name << ": largest difference " << largest << "; the run's screenshot is " << screenshot;
+    const PictureDifference difference = ComparePictures(small, reference, kPictureTolerance);
+    ASSERT_TRUE(difference.sameSize) << name;
+    EXPECT_TRUE(PicturesMatch(difference))
+        << name << ": " << difference.differing << " values off, largest " << difference.largest
+        << "; the run's screenshot is " << screenshot;
 }
 
 std::string Joined(const std::vector<int>& numbers)

@@ -3,63 +3,10 @@
 // small tolerance in at most 1 % of the channel values.
 // Usage: check-screenshot <screenshot.png> <reference.png> <factor>; exit status 0 when it matches,
 // 1 when not, 2 for a wrong command line.
-#include <png.h>
+#include "tests/Support/PictureCompare.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <vector>
-
-namespace
-{
-// llvmpipe draws the same bytes run to run; the tolerance allows for rounding on another Mesa.
-constexpr int kTolerance = 12;
-
-struct Picture
-{
-    unsigned width = 0;
-    unsigned height = 0;
-    std::vector<unsigned char> rgba;
-};
-
-bool Read(const char* path, Picture& picture)
-{
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path))
-        return false;
-    png.format = PNG_FORMAT_RGBA;
-    picture.rgba.resize(PNG_IMAGE_SIZE(png));
-    picture.width = png.width;
-    picture.height = png.height;
-    return png_image_finish_read(&png, nullptr, picture.rgba.data(), 0, nullptr) && png.width != 0 &&
-           png.height != 0;
-}
-
-Picture Downscaled(const Picture& full, unsigned factor)
-{
-    Picture small;
-    small.width = full.width / factor;
-    small.height = full.height / factor;
-    small.rgba.resize(static_cast<size_t>(small.width) * small.height * 4);
-    for (unsigned y = 0; y < small.height; ++y)
-        for (unsigned x = 0; x < small.width; ++x)
-            for (unsigned channel = 0; channel < 4; ++channel)
-            {
-                unsigned sum = 0;
-                for (unsigned dy = 0; dy < factor; ++dy)
-                    for (unsigned dx = 0; dx < factor; ++dx)
-                        sum += full.rgba[((static_cast<size_t>(y) * factor + dy) * full.width + x * factor +
-                                          dx) *
-                                             4 +
-                                         channel];
-                small.rgba[(static_cast<size_t>(y) * small.width + x) * 4 + channel] =
-                    static_cast<unsigned char>(sum / (factor * factor));
-            }
-    return small;
-}
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -70,38 +17,31 @@ int main(int argc, char** argv)
         return 2;
     }
     Picture full, reference;
-    if (!Read(argv[1], full))
+    if (!ReadPicture(argv[1], full))
     {
         std::fprintf(stderr, "%s is not a readable PNG\n", argv[1]);
         return 1;
     }
-    if (!Read(argv[2], reference))
+    if (!ReadPicture(argv[2], reference))
     {
         std::fprintf(stderr, "%s is not a readable PNG\n", argv[2]);
         return 1;
     }
-    const Picture small = Downscaled(full, static_cast<unsigned>(factor));
-    if (small.width != reference.width || small.height != reference.height)
+    const Picture small = Downscaled(full, factor);
+    const PictureDifference difference = ComparePictures(small, reference, kPictureTolerance);
+    if (!difference.sameSize)
     {
-        std::fprintf(stderr, "the screenshot is %ux%u (%ux%u downscaled), the reference %ux%u\n", full.width,
+        std::fprintf(stderr, "the screenshot is %dx%d (%dx%d downscaled), the reference %dx%d\n", full.width,
                      full.height, small.width, small.height, reference.width, reference.height);
         return 1;
     }
-    size_t differing = 0;
-    int largest = 0;
-    for (size_t i = 0; i < small.rgba.size(); ++i)
+    if (!PicturesMatch(difference))
     {
-        const int difference = std::abs(small.rgba[i] - reference.rgba[i]);
-        largest = std::max(largest, difference);
-        differing += difference > kTolerance ? 1 : 0;
-    }
-    if (differing > small.rgba.size() / 100)
-    {
-        std::fprintf(stderr, "%zu of %zu channel values differ by more than %d (largest %d)\n", differing,
-                     small.rgba.size(), kTolerance, largest);
+        std::fprintf(stderr, "%zu of %zu channel values differ by more than %d (largest %d)\n",
+                     difference.differing, difference.values, kPictureTolerance, difference.largest);
         return 1;
     }
-    std::printf("%ux%u matches %s (%zu values off, largest difference %d)\n", full.width, full.height,
-                argv[2], differing, largest);
+    std::printf("%dx%d matches %s (%zu values off, largest difference %d)\n", full.width, full.height,
+                argv[2], difference.differing, difference.largest);
     return 0;
 }
