@@ -5,7 +5,7 @@
 // lifted there (hovered look). A tap on the button clicks it exactly once.
 #include "tests/ScriptedPlayer/PlovexRun.h"
 
-#include <png.h>
+#include "tests/Support/PictureCompare.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,26 +17,6 @@
 namespace
 {
 namespace fs = std::filesystem;
-
-struct Picture
-{
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgba;
-};
-
-bool ReadPicture(const std::string& path, Picture& picture)
-{
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str()))
-        return false;
-    png.format = PNG_FORMAT_RGBA;
-    picture.width = static_cast<int>(png.width);
-    picture.height = static_cast<int>(png.height);
-    picture.rgba.resize(PNG_IMAGE_SIZE(png));
-    return png_image_finish_read(&png, nullptr, picture.rgba.data(), 0, nullptr) != 0;
-}
 
 // The device's frame turned into the game's orientation (landscape left: the game's x runs down the
 // device, its y from the device's right edge to the left).
@@ -55,16 +35,6 @@ Picture ToGameOrientation(const Picture& device)
                     device.rgba[(static_cast<size_t>(dy) * device.width + dx) * 4 + c];
         }
     return game;
-}
-
-bool WritePicture(const std::string& path, const Picture& picture)
-{
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(picture.width);
-    png.height = static_cast<png_uint_32>(picture.height);
-    png.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&png, path.c_str(), 0, picture.rgba.data(), 0, nullptr) != 0;
 }
 
 struct Played
