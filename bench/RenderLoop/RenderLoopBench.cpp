@@ -35,6 +35,7 @@
 #include "Runtime/Shaders/ShaderRuntimeHooks.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "tests/Support/RenderingStartup.h"
 #include <GLES/gl.h>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -75,49 +76,23 @@ struct BenchScene
 
     BenchScene()
     {
-        Object::SetMaximumClassID(Object::kDefaultMaxClassID);
-        RegisterBaseClassesClasses();
-        RegisterTransformClasses();
-        RegisterMiscTimeClasses();
-        RegisterInputClasses();
-        RegisterGraphicsClasses();
-        RegisterMaterialsClasses();
-        RegisterCameraClasses();
-        RegisterMeshClasses();
-        RegisterRenderLoopClasses();
-        RegisterPlaceholderClasses();
-        Object::InitializeAllClasses();
-        Quelt::GameObject::InitializeMessageIdentifiers();
-        ManagerContext::InitializeClasses();
-        RegisterDefaultTagsAndLayerMasks();
-        setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-        if (!surface.Create(kWidth, kHeight))
+        if (!StartRenderingEngine(surface, kWidth, kHeight,
+                                  []
+                                  {
+                                      RegisterTransformClasses();
+                                      RegisterMiscTimeClasses();
+                                      RegisterInputClasses();
+                                      RegisterGraphicsClasses();
+                                      RegisterMaterialsClasses();
+                                      RegisterCameraClasses();
+                                      RegisterMeshClasses();
+                                      RegisterRenderLoopClasses();
+                                  }))
         {
             error = surface.GetError();
             return;
         }
-        SetGfxDeviceHooks(GfxDeviceHooks());
-        device = CreateGLESGfxDevice();
-        Vorlex::InstallShaderRuntime();
-        Vorlex::InitVorlex();
-        Object::CallInitializeClass();
-        Quelt::GameObject::InitializeMessageHandlers();
-        builtintex::GenerateBuiltinTextures();
-        InstallRenderLoopHooks();
-
-        InitScreenManager();
-        static_cast<ScreenManagerIPhone&>(GetScreenManager()).SetScreenDimensions(kWidth, kHeight);
-        auto* render = static_cast<RenderManager*>(Object::Produce(ClassID(RenderManager)));
-        SetManagerPtrInContext(ManagerContext::kRenderManager, render);
-        render->SetWindowRect(Rectf(0, 0, kWidth, kHeight));
-        SetManagerPtrInContext(ManagerContext::kTimeManager,
-                               static_cast<GameManager*>(Object::Produce(ClassID(TimeManager))));
-        Object* scene = Object::Produce(ClassID(Scene));
-        scene->Reset();
-        SetManagerPtrInContext(ManagerContext::kScene, static_cast<GameManager*>(scene));
-        Object* settings = Object::Produce(ClassID(RenderSettings));
-        settings->Reset();
-        SetManagerPtrInContext(ManagerContext::kRenderSettings, static_cast<GameManager*>(settings));
+        InstallRenderingManagers(kWidth, kHeight);
 
         auto* cameraObject = static_cast<Quelt::GameObject*>(Object::Produce(ClassID(GameObject)));
         cameraObject->Reset();

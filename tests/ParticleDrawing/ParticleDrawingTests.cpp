@@ -1,40 +1,24 @@
 // One particle drawn in each render mode by a camera at (0, 0, -10) looking along +z (60 degrees, a
 // 64x64 surface: one world unit at the particle's depth is about 5.5 pixels), read back as pixels;
 // and many particles of several renderers drawn with one call per renderer.
-#include "External/vorlex/VorlexRuntime.h"
-#include "Platform/HeadlessGLES.h"
-#include "Runtime/BaseClasses/BaseClassesRegistration.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/PlaceholderClasses.h"
-#include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistration.h"
-#include "Runtime/Camera/RenderLoopRegistration.h"
-#include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/RenderSettings.h"
-#include "Runtime/Camera/Scene.h"
-#include "Runtime/Camera/ScreenManagerIPhone.h"
 #include "Runtime/Dynamics/DynamicsRegistration.h"
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
 #include "Runtime/Filters/Particles/ParticleRenderer.h"
 #include "Runtime/Filters/Particles/ParticlesRegistration.h"
 #include "Runtime/GameCode/RenderingServiceHooks.h"
-#include "Runtime/GfxDevice/GfxDeviceHooks.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceSetup.h"
-#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/GraphicsRegistration.h"
 #include "Runtime/Input/InputRegistration.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/MaterialsRegistration.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Shaders/ShaderRuntimeHooks.h"
 #include "Runtime/Transform/Transform.h"
 
-#include <cstdlib>
+#include "tests/Support/RenderingStartup.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -52,43 +36,23 @@ class DrawingEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        Object::SetMaximumClassID(Object::kDefaultMaxClassID);
-        RegisterBaseClassesClasses();
-        RegisterTransformClasses();
-        RegisterMiscTimeClasses();
-        RegisterPlayerSettingsClasses();
-        RegisterInputClasses();
-        RegisterGraphicsClasses();
-        RegisterMaterialsClasses();
-        RegisterCameraClasses();
-        RegisterMeshClasses();
-        RegisterRenderLoopClasses();
-        RegisterDynamicsClasses();
-        RegisterParticleClasses();
-        RegisterPlaceholderClasses();
-        Object::InitializeAllClasses();
-        Quelt::GameObject::InitializeMessageIdentifiers();
-        ManagerContext::InitializeClasses();
-        RegisterDefaultTagsAndLayerMasks();
-        setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-        if (!Surface().Create(kSize, kSize))
-            return;
-        SetGfxDeviceHooks(GfxDeviceHooks());
-        device = CreateGLESGfxDevice();
-        Vorlex::InstallShaderRuntime();
-        Vorlex::InitVorlex();
-        Object::CallInitializeClass();
-        Quelt::GameObject::InitializeMessageHandlers();
-        builtintex::GenerateBuiltinTextures();
-        InstallRenderLoopHooks();
+        StartRenderingEngine(Surface(), kSize, kSize,
+                             []
+                             {
+                                 RegisterTransformClasses();
+                                 RegisterMiscTimeClasses();
+                                 RegisterPlayerSettingsClasses();
+                                 RegisterInputClasses();
+                                 RegisterGraphicsClasses();
+                                 RegisterMaterialsClasses();
+                                 RegisterCameraClasses();
+                                 RegisterMeshClasses();
+                                 RegisterRenderLoopClasses();
+                                 RegisterDynamicsClasses();
+                                 RegisterParticleClasses();
+                             });
     }
-    void TearDown() override
-    {
-        delete device;
-        device = nullptr;
-        Surface().Destroy();
-        Object::CleanupAllClasses();
-    }
+    void TearDown() override { StopRenderingEngine(Surface()); }
 };
 
 [[maybe_unused]] ::testing::Environment* const gEnvironment =
@@ -109,20 +73,10 @@ protected:
     {
         ASSERT_NE(device, nullptr) << Surface().GetError();
         device->SetViewport(0, 0, kSize, kSize);
-        InitScreenManager();
-        static_cast<ScreenManagerIPhone&>(GetScreenManager()).SetScreenDimensions(kSize, kSize);
-        m_Render = static_cast<RenderManager*>(Object::Produce(ClassID(RenderManager)));
-        SetManagerPtrInContext(ManagerContext::kRenderManager, m_Render);
-        m_Render->SetWindowRect(Rectf(0.0f, 0.0f, kSize, kSize));
-        m_Time = static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager)));
-        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
-        m_Scene = static_cast<Quelt::Scene*>(Object::Produce(ClassID(Scene)));
-        m_Scene->Reset();
-        SetManagerPtrInContext(ManagerContext::kScene, m_Scene);
-        m_Settings = static_cast<RenderSettings*>(Object::Produce(ClassID(RenderSettings)));
-        m_Settings->Reset();
-        SetManagerPtrInContext(ManagerContext::kRenderSettings, m_Settings);
-        m_Settings->AwakeFromLoad(kDefaultAwakeFromLoad);
+        const RenderingManagers managers = InstallRenderingManagers(kSize, kSize);
+        m_Render = managers.render;
+        m_Time = managers.time;
+        m_Scene = managers.scene;
 
         Quelt::GameObject& cameraObject = NewObject("Camera", Vector3f(0, 0, -10));
         Camera& camera = Attach<Camera>(cameraObject);
@@ -203,7 +157,6 @@ protected:
     RenderManager* m_Render = nullptr;
     TimeManager* m_Time = nullptr;
     Quelt::Scene* m_Scene = nullptr;
-    RenderSettings* m_Settings = nullptr;
     Quelt::Material* m_Material = nullptr;
     std::vector<Quelt::GameObject*> m_Objects;
 };

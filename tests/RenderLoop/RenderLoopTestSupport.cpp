@@ -26,6 +26,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Shaders/ShaderRuntimeHooks.h"
 #include "Runtime/Transform/Transform.h"
+#include "tests/Support/RenderingStartup.h"
 #include <cstdlib>
 
 IMPLEMENT_CLASS_HAS_INIT(VisibilityProbe)
@@ -50,43 +51,22 @@ class RenderLoopEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        Object::SetMaximumClassID(Object::kDefaultMaxClassID);
-        RegisterBaseClassesClasses();
-        RegisterTransformClasses();
-        RegisterMiscTimeClasses();
-        RegisterPlayerSettingsClasses();
-        RegisterInputClasses();
-        RegisterGraphicsClasses();
-        RegisterMaterialsClasses();
-        RegisterCameraClasses();
-        RegisterMeshClasses();
-        RegisterRenderLoopClasses();
-        RegisterClass_VisibilityProbe();
-        RegisterPlaceholderClasses();
-        Object::InitializeAllClasses();
-        Quelt::GameObject::InitializeMessageIdentifiers();
-        ManagerContext::InitializeClasses();
-        RegisterDefaultTagsAndLayerMasks();
-
-        setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-        if (!Surface().Create(64, 64))
-            return;
-        SetGfxDeviceHooks(GfxDeviceHooks());
-        device = CreateGLESGfxDevice();
-        Vorlex::InstallShaderRuntime();
-        Vorlex::InitVorlex();
-        Object::CallInitializeClass();
-        Quelt::GameObject::InitializeMessageHandlers();
-        builtintex::GenerateBuiltinTextures();
-        InstallRenderLoopHooks();
+        StartRenderingEngine(Surface(), 64, 64,
+                             []
+                             {
+                                 RegisterTransformClasses();
+                                 RegisterMiscTimeClasses();
+                                 RegisterPlayerSettingsClasses();
+                                 RegisterInputClasses();
+                                 RegisterGraphicsClasses();
+                                 RegisterMaterialsClasses();
+                                 RegisterCameraClasses();
+                                 RegisterMeshClasses();
+                                 RegisterRenderLoopClasses();
+                                 RegisterClass_VisibilityProbe();
+                             });
     }
-    void TearDown() override
-    {
-        delete device;
-        device = nullptr;
-        Surface().Destroy();
-        Object::CleanupAllClasses();
-    }
+    void TearDown() override { StopRenderingEngine(Surface()); }
 };
 
 [[maybe_unused]] ::testing::Environment* const s_Environment =
@@ -178,20 +158,11 @@ void RenderLoopTest::SetUp()
     ASSERT_NE(device, nullptr) << Surface().GetError();
     Events().clear();
     device->SetViewport(0, 0, kSize, kSize);
-    InitScreenManager();
-    static_cast<ScreenManagerIPhone&>(GetScreenManager()).SetScreenDimensions(kSize, kSize);
-    m_RenderManager = static_cast<RenderManager*>(Object::Produce(ClassID(RenderManager)));
-    SetManagerPtrInContext(ManagerContext::kRenderManager, m_RenderManager);
-    m_RenderManager->SetWindowRect(Rectf(0.0f, 0.0f, kSize, kSize));
-    m_Time = static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager)));
-    SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
-    m_Scene = static_cast<Quelt::Scene*>(Object::Produce(ClassID(Scene)));
-    m_Scene->Reset();
-    SetManagerPtrInContext(ManagerContext::kScene, m_Scene);
-    m_Settings = static_cast<RenderSettings*>(Object::Produce(ClassID(RenderSettings)));
-    m_Settings->Reset();
-    SetManagerPtrInContext(ManagerContext::kRenderSettings, m_Settings);
-    m_Settings->AwakeFromLoad(kDefaultAwakeFromLoad);
+    const RenderingManagers managers = InstallRenderingManagers(kSize, kSize);
+    m_RenderManager = managers.render;
+    m_Time = managers.time;
+    m_Scene = managers.scene;
+    m_Settings = managers.settings;
     m_BuildSettings = static_cast<BuildSettings*>(Object::Produce(ClassID(BuildSettings)));
     m_BuildSettings->Reset();
     SetManagerPtrInContext(ManagerContext::kBuildSettings, m_BuildSettings);
