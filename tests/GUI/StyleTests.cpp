@@ -1,10 +1,10 @@
 // The native style record over a small authored font (letters 10 pixels wide, lines 20 apart): which
 // look a control draws with, measuring with padding, fixed sizes, word wrap and images, and the cursor
 // positions of text fields. No device: drawing itself is proven by the player's reference images.
-#include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GUI/GUIStyle.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "tests/GUI/TestFont.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -25,24 +25,7 @@ class StyleTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        Font* font = static_cast<Font*>(Object::Produce(ClassID(Font)));
-        font->Reset();
-        font->m_GridFont = false;
-        font->m_LineSpacing = 20.0f;
-        for (unsigned c = 'A'; c <= 'z'; ++c)
-        {
-            Font::CharacterInfo glyph;
-            glyph.index = c;
-            glyph.width = 10.0f;
-            glyph.vert = Rectf(0.0f, -2.0f, 10.0f, -16.0f);
-            font->m_CharacterRects.push_back(glyph);
-        }
-        Font::CharacterInfo space;
-        space.index = ' ';
-        space.width = 5.0f;
-        font->m_CharacterRects.push_back(space);
-        font->AwakeFromLoad(kDefaultAwakeFromLoad);
-        s_Font = font;
+        s_Font = MakeTestFont();
         s_Background = MakeTexture(8, 8);
         s_Image = MakeTexture(40, 30);
     }

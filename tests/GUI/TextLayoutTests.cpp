@@ -2,9 +2,9 @@
 // line breaks, word wrapping, tabs, alignment, cursor queries and the cache's reuse and release.
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
-#include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "tests/GUI/TestFont.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -24,25 +24,7 @@ class TextLayoutTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        Font* font = static_cast<Font*>(Object::Produce(ClassID(Font)));
-        font->Reset();
-        font->m_GridFont = false;
-        font->m_LineSpacing = 20.0f;
-        for (unsigned c = 'A'; c <= 'z'; ++c)
-        {
-            Font::CharacterInfo glyph;
-            glyph.index = c;
-            glyph.width = 10.0f;
-            glyph.vert = Rectf(0.0f, -2.0f, 10.0f, -16.0f);
-            glyph.uv = Rectf(0.0f, 0.0f, 0.1f, 0.1f);
-            font->m_CharacterRects.push_back(glyph);
-        }
-        Font::CharacterInfo space;
-        space.index = ' ';
-        space.width = 5.0f;
-        font->m_CharacterRects.push_back(space);
-        font->AwakeFromLoad(kDefaultAwakeFromLoad);
-        s_Font = font;
+        s_Font = MakeTestFont();
 
         SetSystemTickSource(&FakeTicks);
         TimeManager* time = static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager)));
