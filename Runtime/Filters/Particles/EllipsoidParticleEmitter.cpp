@@ -8,12 +8,6 @@
 IMPLEMENT_CLASS(EllipsoidParticleEmitter)
 IMPLEMENT_OBJECT_SERIALIZE(EllipsoidParticleEmitter)
 
-namespace
-{
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kDegreesToRadians = 2.0f * 3.14159265358979f / 360.0f;
-} // namespace
-
 EllipsoidParticleEmitter::EllipsoidParticleEmitter(BaseAllocator* allocator, ObjectCreationMode mode)
     : ParticleEmitter(allocator, mode)
 {
@@ -33,26 +27,16 @@ void EllipsoidParticleEmitter::SetupParticles(ParticleArray& particles, const Ve
     TimeManager* time = GetTimeManager();
     const float deltaTime = time != nullptr ? time->GetDeltaTime() : 0.0f;
     Rand& rand = gEllipsoidEmitterRand;
-    const Vector3f travelled = m_EmitterPos - m_PrevEmitterPos;
     for (size_t i = static_cast<size_t>(firstIndex); i < particles.size(); ++i)
     {
         Particle& p = particles[i];
         InitParticleEnergy(rand, p, deltaTime);
-        // Born at a random moment of the step, somewhere along the emitter's path.
-        p.position = m_PrevEmitterPos;
-        p.position += RangedRandom(rand, 0.0f, deltaTime) * velocityOffset;
-        p.position += travelled * rand.GetFloat();
+        p.position = RandomBirthPosition(rand, deltaTime, velocityOffset);
         const Vector3f offset = RandomPointBetweenEllipsoid(rand, m_Ellipsoid, m_MinEmitterRange);
         p.position += rotation.MultiplyVector3(offset);
 
         p.velocity = velocityOffset;
-        const Vector3f inBall = RandomPointInsideUnitSphere(rand);
-        p.velocity += rotation.MultiplyVector3(
-            Vector3f(inBall.x * m_RndVelocity.x, inBall.y * m_RndVelocity.y, inBall.z * m_RndVelocity.z));
-        p.rotation = m_RndRotation ? RangedRandom(rand, 0.0f, kTwoPi) : 0.0f;
-        p.angularVelocity =
-            (RangedRandom(rand, -m_RndAngularVelocity, m_RndAngularVelocity) + m_AngularVelocity) *
-            kDegreesToRadians;
+        AddRandomMotion(rand, p, rotation);
 
         const Vector3f a = NormalizeSafe(Vector3f(offset.z, 0.0f, -offset.x));
         const Vector3f b = NormalizeSafe(Vector3f(offset.x, 0.0f, -offset.y));

@@ -12,8 +12,6 @@ IMPLEMENT_OBJECT_SERIALIZE(MeshParticleEmitter)
 
 namespace
 {
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kDegreesToRadians = 2.0f * 3.14159265358979f / 360.0f;
 // Redraws of a strip position that ran off the strip's end before the first proper triangle is taken.
 constexpr int kStripRedraws = 16;
 
@@ -121,25 +119,16 @@ void MeshParticleEmitter::SetupParticles(ParticleArray& particles, const Vector3
     TimeManager* time = GetTimeManager();
     const float deltaTime = time != nullptr ? time->GetDeltaTime() : 0.0f;
     Rand& rand = gMeshEmitterRand;
-    const Vector3f travelled = m_EmitterPos - m_PrevEmitterPos;
 
     auto fill = [&](Particle& p, const SurfacePoint& point)
     {
         const Vector3f w = scaleDelta.MultiplyPoint3(point.position);
         const Vector3f normal = NormalizeSafe(normalMatrix.MultiplyVector3(point.normal));
-        p.position = m_PrevEmitterPos;
-        p.position += RangedRandom(rand, 0.0f, deltaTime) * velocityOffset;
-        p.position += travelled * rand.GetFloat();
+        p.position = RandomBirthPosition(rand, deltaTime, velocityOffset);
         p.position += rotation.MultiplyVector3(w);
         const float speed = RangedRandom(rand, m_MinNormalVelocity, m_MaxNormalVelocity);
         p.velocity = velocityOffset + speed * normal;
-        const Vector3f inBall = RandomPointInsideUnitSphere(rand);
-        p.velocity += rotation.MultiplyVector3(
-            Vector3f(inBall.x * m_RndVelocity.x, inBall.y * m_RndVelocity.y, inBall.z * m_RndVelocity.z));
-        p.rotation = m_RndRotation ? RangedRandom(rand, 0.0f, kTwoPi) : 0.0f;
-        p.angularVelocity =
-            (RangedRandom(rand, -m_RndAngularVelocity, m_RndAngularVelocity) + m_AngularVelocity) *
-            kDegreesToRadians;
+        AddRandomMotion(rand, p, rotation);
         p.color = ColorRGBA32(255, 255, 255, 255);
         p.size = RangedRandom(rand, m_MinSize, m_MaxSize);
         m_PrivateInfo.aabb.Encapsulate(p.position);

@@ -5,6 +5,7 @@
 #include "Runtime/Filters/Particles/ParticleRenderer.h"
 #include "Runtime/Filters/Particles/WorldParticleCollider.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/RandomDirections.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -25,6 +26,7 @@ List<ListNode<ParticleEmitter>>& ActiveEmitters()
 
 constexpr float kMaxEnergyClamp = 1e20f;
 constexpr float kDegreesToRadians = 2.0f * 3.14159265358979f / 360.0f;
+constexpr float kTwoPi = 6.2831855f;
 constexpr float kRadiansToDegrees = 0.5f / 3.14159265358979f * 360.0f;
 
 float ClampEnergy(float energy)
@@ -259,6 +261,26 @@ void ParticleEmitter::InitParticleEnergy(Rand& rand, Particle& particle, float d
     const float energy = ClampEnergy(RangedRandom(rand, m_MinEnergy, m_MaxEnergy));
     particle.startEnergy = energy;
     particle.energy = energy + deltaTime + 0.001f;
+}
+
+Vector3f ParticleEmitter::RandomBirthPosition(Rand& rand, float deltaTime,
+                                              const Vector3f& velocityOffset) const
+{
+    Vector3f position = m_PrevEmitterPos;
+    position += RangedRandom(rand, 0.0f, deltaTime) * velocityOffset;
+    position += (m_EmitterPos - m_PrevEmitterPos) * rand.GetFloat();
+    return position;
+}
+
+void ParticleEmitter::AddRandomMotion(Rand& rand, Particle& p, const Matrix3x3f& rotation) const
+{
+    const Vector3f inBall = RandomPointInsideUnitSphere(rand);
+    p.velocity += rotation.MultiplyVector3(
+        Vector3f(inBall.x * m_RndVelocity.x, inBall.y * m_RndVelocity.y, inBall.z * m_RndVelocity.z));
+    p.rotation = m_RndRotation ? RangedRandom(rand, 0.0f, kTwoPi) : 0.0f;
+    p.angularVelocity =
+        (RangedRandom(rand, -m_RndAngularVelocity, m_RndAngularVelocity) + m_AngularVelocity) *
+        kDegreesToRadians;
 }
 
 void ParticleEmitter::CalcOffsets(Vector3f* velocityOffset, Matrix3x3f* rotation, float invDeltaTime)

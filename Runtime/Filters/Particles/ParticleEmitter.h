@@ -87,6 +87,11 @@ protected:
     // Start energy from the range (clamped to [0, 1e20]); energy gets deltaTime + 0.001 more, which the
     // animator's step of the same frame consumes.
     void InitParticleEnergy(Rand& rand, Particle& particle, float deltaTime) const;
+    // Where a particle born during the step starts: at a random moment of the step on the emitter's
+    // velocity, plus a random share of the distance the emitter travelled.
+    Vector3f RandomBirthPosition(Rand& rand, float deltaTime, const Vector3f& velocityOffset) const;
+    // Adds the random velocity (turned by the emitter's rotation) and sets the random rotation and spin.
+    void AddRandomMotion(Rand& rand, Particle& particle, const Matrix3x3f& rotation) const;
     void CalcOffsets(Vector3f* velocityOffset, Matrix3x3f* rotation, float invDeltaTime);
 
     Vector3f m_EmitterPos = Vector3f::zero;

@@ -294,24 +294,15 @@ bool ParticleRenderer::GetParticleBounds(MinMaxAABB& box, bool& worldSpace)
 
 void ParticleRenderer::GetWorldAABB(AABB& result)
 {
-    MinMaxAABB box;
-    bool worldSpace = true;
-    if (!GetParticleBounds(box, worldSpace) || !(box.m_Min.x <= box.m_Max.x))
-    {
-        result = AABB(Vector3f::zero, Vector3f::zero);
-        return;
-    }
-    const AABB bounds(box.GetCenter(), box.GetExtent());
-    if (worldSpace)
-    {
-        result = bounds;
-        return;
-    }
-    Transform& transform = GetTransform();
-    TransformAABB(bounds, transform.GetRotation(), transform.GetPosition(), result);
+    GetParticleAABB(result, true);
 }
 
 void ParticleRenderer::GetLocalAABB(AABB& result)
+{
+    GetParticleAABB(result, false);
+}
+
+void ParticleRenderer::GetParticleAABB(AABB& result, bool inWorld)
 {
     MinMaxAABB box;
     bool worldSpace = true;
@@ -321,13 +312,16 @@ void ParticleRenderer::GetLocalAABB(AABB& result)
         return;
     }
     const AABB bounds(box.GetCenter(), box.GetExtent());
-    if (!worldSpace)
+    if (worldSpace == inWorld)
     {
         result = bounds;
         return;
     }
     Transform& transform = GetTransform();
-    InverseTransformAABB(bounds, transform.GetRotation(), transform.GetPosition(), result);
+    if (inWorld)
+        TransformAABB(bounds, transform.GetRotation(), transform.GetPosition(), result);
+    else
+        InverseTransformAABB(bounds, transform.GetRotation(), transform.GetPosition(), result);
 }
 
 void ParticleRenderer::Render(int, const Vorlex::ChannelAssigns& channels)

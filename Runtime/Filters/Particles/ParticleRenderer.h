@@ -74,6 +74,8 @@ public:
 private:
     // The emitter's bounds with stretch tails and the largest quad, in the particles' space.
     bool GetParticleBounds(MinMaxAABB& box, bool& worldSpace);
+    // The particles' box in world space (`inWorld`) or in the renderer's own; zero without particles.
+    void GetParticleAABB(AABB& result, bool inWorld);
 
     std::vector<Rectf> m_UVFrames;
 };
