@@ -1,14 +1,9 @@
 // The simple GUI controls through the GUI manager with a real script component: what a press and a
 // release do to buttons, repeat buttons, toggles and selection grids, and the managed style objects.
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/GUI/GUIClip.h"
-#include "Runtime/GUI/GUIManager.h"
-#include "Runtime/GUI/GUIPass.h"
 #include "Runtime/GUI/GUIStyle.h"
-#include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoUtility.h"
-#include "tests/MonoLifecycle/LifecycleTestSupport.h"
+#include "tests/GUI/GUIScriptTest.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -17,45 +12,21 @@ using namespace LifecycleTest;
 
 namespace
 {
-class ControlTest : public ::testing::Test
+class ControlTest : public GUIScriptTest
 {
 protected:
     void SetUp() override
     {
-        InitGUIManager();
-        InitGUIClipGlobals();
-        InstallGUIPass();
+        GUIScriptTest::SetUp();
         TakeTrace();
-    }
-    void TearDown() override
-    {
-        if (Object* go = Object::IDToPointer(m_Object))
-            DestroyObjectHighLevel(go);
-        SetGUIEventDispatcher(nullptr);
-        CleanupGUIManager();
-        ReleaseGUIClipGlobals();
     }
 
     void Use(const char* kind, int xCount = 2)
     {
         int x = xCount;
         CallStatic("Controls", "Use", {MonoStringNew(kind), &x});
-        Quelt::GameObject& go = NewGameObject("controls");
-        m_Object = go.GetInstanceID();
-        AddScript(go, "ControlProbe");
+        AddProbe("controls", "ControlProbe");
     }
-
-    std::string Send(int type, float x, float y)
-    {
-        InputEvent event;
-        event.type = type;
-        event.mousePosition = Vector2f(x, y);
-        GetGUIManager().QueueEvent(event);
-        GetGUIManager().SendQueuedEvents();
-        return TakeTrace();
-    }
-
-    int m_Object = 0;
 };
 
 constexpr int kDown = InputEvent::kMouseDown;

@@ -1,14 +1,8 @@
 // The automatic layout through the real GUI pass: a script's OnGUI declares rows, columns, spaces,
 // areas and options; the layout event records the tree and the following event gets the rects the
 // layout computed (screen 480 x 320).
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/ScreenManagerIPhone.h"
-#include "Runtime/GUI/GUIClip.h"
-#include "Runtime/GUI/GUIManager.h"
-#include "Runtime/GUI/GUIPass.h"
-#include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mono/MonoUtility.h"
-#include "tests/MonoLifecycle/LifecycleTestSupport.h"
+#include "tests/GUI/GUIScriptTest.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -17,49 +11,27 @@ using namespace LifecycleTest;
 
 namespace
 {
-class LayoutTest : public ::testing::Test
+class LayoutTest : public GUIScriptTest
 {
 protected:
     void SetUp() override
     {
-        InitScreenManager();
-        static_cast<ScreenManagerIPhone&>(GetScreenManager()).SetScreenDimensions(480, 320);
-        InitGUIManager();
-        InitGUIClipGlobals();
-        InstallGUIPass();
-        Quelt::GameObject& go = NewGameObject("layout");
-        m_Object = go.GetInstanceID();
-        AddScript(go, "LayoutProbe");
+        GUIScriptTest::SetUp();
+        AddProbe("layout", "LayoutProbe");
         TakeTrace();
-    }
-    void TearDown() override
-    {
-        if (Object* go = Object::IDToPointer(m_Object))
-            DestroyObjectHighLevel(go);
-        SetGUIEventDispatcher(nullptr);
-        CleanupGUIManager();
-        ReleaseGUIClipGlobals();
-        ReleaseScreenManager();
     }
 
     // Runs the layout event and one mouse-down event with the case; answers the trace.
     std::string Run(const char* layoutCase)
     {
         SetCase(layoutCase);
-        InputEvent event;
-        event.type = InputEvent::kMouseDown;
-        event.mousePosition = Vector2f(470, 310);
-        GetGUIManager().QueueEvent(event);
-        GetGUIManager().SendQueuedEvents();
-        return TakeTrace();
+        return Send(InputEvent::kMouseDown, 470, 310);
     }
 
     void SetCase(const char* layoutCase)
     {
         CallStatic("LayoutProbe", "SetCase", {MonoStringNew(layoutCase)});
     }
-
-    int m_Object = 0;
 };
 
 TEST_F(LayoutTest, RowsAndColumnsPlaceTheirChildrenWithMarginsStretchAndOptions)

@@ -1,13 +1,7 @@
 // Sliders and scroll views through the real GUI pass: a press on the track jumps, a drag follows the
 // finger, and a scroll view left open by ExitGUI does not outlive its pass.
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/ScreenManagerIPhone.h"
-#include "Runtime/GUI/GUIClip.h"
-#include "Runtime/GUI/GUIManager.h"
-#include "Runtime/GUI/GUIPass.h"
-#include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mono/MonoUtility.h"
-#include "tests/MonoLifecycle/LifecycleTestSupport.h"
+#include "tests/GUI/GUIScriptTest.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -16,46 +10,19 @@ using namespace LifecycleTest;
 
 namespace
 {
-class SliderTest : public ::testing::Test
+class SliderTest : public GUIScriptTest
 {
 protected:
     void SetUp() override
     {
-        InitScreenManager();
-        static_cast<ScreenManagerIPhone&>(GetScreenManager()).SetScreenDimensions(480, 320);
-        InitGUIManager();
-        InitGUIClipGlobals();
-        InstallGUIPass();
+        GUIScriptTest::SetUp();
         float start = 0.0f;
         CallStatic("SliderProbe", "Reset", {&start});
         bool exit = false;
         CallStatic("SliderProbe", "ExitInsideScrollView", {&exit});
-        Quelt::GameObject& go = NewGameObject("slider");
-        m_Object = go.GetInstanceID();
-        AddScript(go, "SliderProbe");
+        AddProbe("slider", "SliderProbe");
         TakeTrace();
     }
-    void TearDown() override
-    {
-        if (Object* go = Object::IDToPointer(m_Object))
-            DestroyObjectHighLevel(go);
-        SetGUIEventDispatcher(nullptr);
-        CleanupGUIManager();
-        ReleaseGUIClipGlobals();
-        ReleaseScreenManager();
-    }
-
-    std::string Send(int type, float x, float y)
-    {
-        InputEvent event;
-        event.type = type;
-        event.mousePosition = Vector2f(x, y);
-        GetGUIManager().QueueEvent(event);
-        GetGUIManager().SendQueuedEvents();
-        return TakeTrace();
-    }
-
-    int m_Object = 0;
 };
 
 TEST_F(SliderTest, APressOnTheTrackCentresTheThumbUnderTheFingerAndADragFollowsIt)

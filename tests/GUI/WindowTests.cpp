@@ -1,12 +1,6 @@
 // In-game windows through the real GUI pass: the window under a press gets it and comes to the front,
 // the repaint draws back to front, and a window not declared any more disappears.
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/ScreenManagerIPhone.h"
-#include "Runtime/GUI/GUIClip.h"
-#include "Runtime/GUI/GUIManager.h"
-#include "Runtime/GUI/GUIPass.h"
-#include "Runtime/GameCode/GameObjectUtility.h"
-#include "tests/MonoLifecycle/LifecycleTestSupport.h"
+#include "tests/GUI/GUIScriptTest.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -15,32 +9,17 @@ using namespace LifecycleTest;
 
 namespace
 {
-class WindowTest : public ::testing::Test
+class WindowTest : public GUIScriptTest
 {
 protected:
     void SetUp() override
     {
-        InitScreenManager();
-        static_cast<ScreenManagerIPhone&>(GetScreenManager()).SetScreenDimensions(480, 320);
-        InitGUIManager();
-        InitGUIClipGlobals();
-        InstallGUIPass();
+        GUIScriptTest::SetUp();
         bool declare = true;
         CallStatic("WindowProbe", "DeclareBack", {&declare});
-        Quelt::GameObject& go = NewGameObject("windows");
-        m_Object = go.GetInstanceID();
-        AddScript(go, "WindowProbe");
+        AddProbe("windows", "WindowProbe");
         GetGUIManager().Repaint();
         TakeTrace();
-    }
-    void TearDown() override
-    {
-        if (Object* go = Object::IDToPointer(m_Object))
-            DestroyObjectHighLevel(go);
-        SetGUIEventDispatcher(nullptr);
-        CleanupGUIManager();
-        ReleaseGUIClipGlobals();
-        ReleaseScreenManager();
     }
 
     // The trace without the layout runs, which come in the window table's own order; answers how many
@@ -67,12 +46,7 @@ protected:
 
     std::string Press(float x, float y)
     {
-        InputEvent event;
-        event.type = InputEvent::kMouseDown;
-        event.mousePosition = Vector2f(x, y);
-        GetGUIManager().QueueEvent(event);
-        GetGUIManager().SendQueuedEvents();
-        return WithoutLayouts(TakeTrace(), m_LaidOut);
+        return WithoutLayouts(Send(InputEvent::kMouseDown, x, y), m_LaidOut);
     }
 
     std::string Repaint()
@@ -82,8 +56,6 @@ protected:
     }
 
     int m_LaidOut = 0;
-
-    int m_Object = 0;
 };
 
 TEST_F(WindowTest, APressGoesToTheWindowUnderItWhichThenDrawsOnTop)
