@@ -8,6 +8,15 @@
 // closes a surfaceless display once and marks every module that the display loaded as never to be
 // unloaded: the driver's globals stay mapped (their blocks stay reachable), and any block the driver
 // truly loses is reported with the driver's name, which the suppressions below excuse by module.
+//
+// The sanitizer runtime's own record of dynamic TLS blocks is switched off below: the leak checker
+// would read it as a root set, and with the driver's modules it can hold a range that is no memory
+// at all (seen as "DTLS 12 at 0x000000001196-0x001800002298" in the checker's thread log). Reading
+// it kills the checker's tracer at exit ("Tracer caught signal 11"), an abort after every test has
+// passed. Whether the bogus range appears depends on the heap's layout, which llvmpipe's thread
+// count (one per core by default) and even the test output change; so the fault followed the
+// machine's core count. Nothing is lost by it: the blocks are ordinary heap blocks that the thread's
+// vector of dynamic TLS points to, so the checker still reaches everything they hold.
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
@@ -58,6 +67,13 @@ void PinTheModulesOfAnEGLDisplay()
 
 [[maybe_unused]] const bool s_Pinned = (PinTheModulesOfAnEGLDisplay(), true);
 } // namespace
+
+// Read by the sanitizer runtime at start-up in the sanitizer build (ignored elsewhere); options given
+// in ASAN_OPTIONS come on top.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
 
 // Read by LeakSanitizer in the sanitizer build (ignored elsewhere). Only the GL stack's own
 // modules are named: Mesa's loader, driver and compiler, and the window path's system libraries.
