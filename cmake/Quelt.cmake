@@ -190,3 +190,68 @@ function(quelt_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# Precompiled standard headers. Nearly nine tenths of what a source of this tree hands the compiler
+# are the standard library's headers (about 50,000 lines behind every file), parsed again for every
+# file. One precompiled header per kind of code is made once per build folder and reused by every
+# target of that kind: test code (compiled without optimisation in every build, tests/CMakeLists.txt;
+# with GoogleTest's headers too) and engine code (libraries, programs, tools, benchmarks) where it is
+# compiled without optimisation (the asan build). Optimised engine code takes none: parsing is a
+# small part of its time (a fifth), and GCC 12 loses the silence of the standard headers' own
+# warnings in optimised code that includes them from a precompiled header (false -Warray-bounds in
+# std::string). A target whose flags differ from its kind's (the fuzz targets' coverage flags) takes
+# none either, since a precompiled header only serves code compiled with the flags it was made with.
+set(QUELT_PRECOMPILED_STD_HEADERS
+  <algorithm> <atomic> <chrono> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <deque>
+  <filesystem> <fstream> <functional> <limits> <list> <map> <memory> <mutex> <set> <sstream>
+  <string> <thread> <type_traits> <unordered_map> <utility> <vector>)
+
+# quelt_precompiled_header_target(<name> [HEADERS <header>...])
+# Declares, in the calling folder (whose compile options it takes), the target that makes a kind's
+# precompiled header.
+function(quelt_precompiled_header_target name)
+  cmake_parse_arguments(ARG "" "" "HEADERS" ${ARGN})
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
+  if(NOT EXISTS ${source})
+    file(WRITE ${source} "// Compiled only to make the precompiled header of its kind of code.\n")
+  endif()
+  add_library(${name} OBJECT ${source})
+  target_link_libraries(${name} PRIVATE Threads::Threads)
+  set(headers)
+  foreach(header IN LISTS QUELT_PRECOMPILED_STD_HEADERS ARG_HEADERS)
+    list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+  endforeach()
+  target_precompile_headers(${name} PRIVATE ${headers})
+endfunction()
+
+# At the end of the top-level CMakeLists.txt: every target that compiles C++ reuses its kind's header.
+function(quelt_use_precompiled_headers)
+  _quelt_all_targets(${CMAKE_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$" OR target MATCHES "^quelt_pch_")
+      continue()
+    endif()
+    get_target_property(imported ${target} IMPORTED)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    if(imported OR source_dir MATCHES "^${CMAKE_SOURCE_DIR}/fuzz" OR options MATCHES "fsanitize=fuzzer")
+      continue()
+    endif()
+    if(source_dir MATCHES "^${CMAKE_SOURCE_DIR}/tests" AND TARGET quelt_pch_tests)
+      target_precompile_headers(${target} REUSE_FROM quelt_pch_tests)
+    elseif(NOT source_dir MATCHES "^${CMAKE_SOURCE_DIR}/tests" AND TARGET quelt_pch_engine)
+      target_precompile_headers(${target} REUSE_FROM quelt_pch_engine)
+    endif()
+  endforeach()
+endfunction()
+
+function(_quelt_all_targets dir out)
+  get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    _quelt_all_targets(${subdir} more)
+    list(APPEND found ${more})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()

@@ -3,11 +3,13 @@
 
 #include <mono/metadata/class.h>
 #include <mono/metadata/mono-gc.h>
+#include <mono/metadata/threads.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 using namespace MonoTestRuntime;
 
@@ -19,16 +21,27 @@ MonoClass* HolderClass()
     return image ? mono_class_from_name(image, "QueltTest", "Holder") : nullptr;
 }
 
-// Creates the object in a frame of its own, so that no copy of its address stays on the part of
-// the stack the collector scans (a visible copy would pin it and hide a move).
-__attribute__((noinline)) uint32_t NewHolder(int marker, bool weak, uintptr_t* hiddenAddress)
+// Creates the object on a thread of its own that ends before the collection, so that no copy of its
+// address stays on a stack or in a register the collector scans (a visible copy would pin it, hide a
+// move and keep a weakly held object alive). A frame of its own on this thread was not enough for
+// test code compiled without optimisation.
+uint32_t NewHolder(int marker, bool weak, uintptr_t* hiddenAddress)
 {
-    MonoClass* holder = HolderClass();
-    MonoObject* object = mono_object_new(Domain(), holder);
-    mono_runtime_object_init(object);
-    mono_field_set_value(object, mono_class_get_field_from_name(holder, "marker"), &marker);
-    *hiddenAddress = ~reinterpret_cast<uintptr_t>(object);
-    return weak ? mono_gchandle_new_weakref(object, 0) : mono_gchandle_new(object, 0);
+    uint32_t handle = 0;
+    std::thread maker(
+        [&]
+        {
+            MonoThread* attached = mono_thread_attach(Domain());
+            MonoClass* holder = HolderClass();
+            MonoObject* object = mono_object_new(Domain(), holder);
+            mono_runtime_object_init(object);
+            mono_field_set_value(object, mono_class_get_field_from_name(holder, "marker"), &marker);
+            *hiddenAddress = ~reinterpret_cast<uintptr_t>(object);
+            handle = weak ? mono_gchandle_new_weakref(object, 0) : mono_gchandle_new(object, 0);
+            mono_thread_detach(attached);
+        });
+    maker.join();
+    return handle;
 }
 
 __attribute__((noinline)) void ScrubStack()

@@ -75,8 +75,9 @@ std::string FindOnPath(const std::string& name)
 // Runs plovex in a window (no --headless) inside its own Xvfb server. SDL may only use its X11 driver,
 // so a start-up that could not open a real window fails instead of drawing into SDL's offscreen one;
 // Mesa draws in software. Both the server and the player are bounded in time.
-ProcessResult RunPlovexUnderXvfb(const std::string& xvfbRun, const std::vector<std::string>& plovexArguments,
-                                 const std::vector<std::string>& environment = {})
+[[maybe_unused]] ProcessResult RunPlovexUnderXvfb(const std::string& xvfbRun,
+                                                  const std::vector<std::string>& plovexArguments,
+                                                  const std::vector<std::string>& environment = {})
 {
     // -a searches upwards from -n for a free display; starting from a number of our own keeps
     // concurrent runs on one machine from racing for the same one.
