@@ -5,6 +5,10 @@
 #
 #   make_project.py OUTDIR      writes OUTDIR/project.json (the same bytes on every run)
 #
+# It refuses, writing nothing and exiting with status 1, a scene's script class or field that the C#
+# sources lack and a level of the level table whose number or goal is not a plain number; the message
+# names the file and the name.
+#
 # The description's relative paths ("Sounds/click.wav", "Pictures/...") name files that the build
 # makes in OUTDIR; the builder is run with "--generated Assets" so that the sources (Shaders/...) are
 # found too.
@@ -44,14 +48,20 @@ def user_tag(name):
     return 20000 + USER_TAGS.index(name)
 
 
-def warn(text):
-    sys.stderr.write("make_project.py: " + text + "\n")
+class ProjectError(Exception):
+    # A refusal: the build stops with this message and writes nothing.
+    pass
+
+
+def source_path(path):
+    # A source file as the messages name it: relative to the source tree.
+    return os.path.relpath(path, SOURCE)
 
 
 # ---------------------------------------------------------------------------------------------------
 # The script catalogue: the classes of Scripts/Game and their serialized fields, read from the C#
-# sources. The builder refuses a script asset whose class is missing and a field its class lacks;
-# classes being written at the same time as the scenes are left out (with a warning) until they exist.
+# sources. A scene that asks for a class the sources lack, or for a field its class lacks, stops the
+# build (the builder would refuse the script asset or the field later, with less to go on).
 
 def _strip_comments_and_strings(text):
     text = re.sub(r"//[^\n]*", "", text)
@@ -65,14 +75,17 @@ _FIELD = re.compile(r"^(?:\[[^\]]*\]\s*)*(public\s+|\[SerializeField\]\s*)?((?:\
 
 class ScriptCatalogue:
     def __init__(self, folder):
+        self.folder = folder
         self.fields = {}  # class name -> list of serialized field names (own only)
         self.bases = {}
+        self.sources = {}  # class name -> the file declaring it
         for name in sorted(os.listdir(folder)):
             if name.endswith(".cs"):
-                with open(os.path.join(folder, name), encoding="utf-8") as f:
-                    self._read(_strip_comments_and_strings(f.read()))
+                path = os.path.join(folder, name)
+                with open(path, encoding="utf-8") as f:
+                    self._read(_strip_comments_and_strings(f.read()), path)
 
-    def _read(self, text):
+    def _read(self, text, path):
         # Walks the braces; a class body's own statements (outside nested braces) are its members.
         stack = []  # (class name or None, statement text at this depth)
         pending = None
@@ -87,6 +100,7 @@ class ScriptCatalogue:
                 if match:
                     stack[-1] = ("class:" + match.group(1), statement)
                     self.fields.setdefault(match.group(1), [])
+                    self.sources.setdefault(match.group(1), path)
                     if match.group(2):
                         self.bases[match.group(1)] = match.group(2).split(".")[-1]
                 statement = ""
@@ -125,16 +139,13 @@ class ScriptCatalogue:
             name = self.bases.get(name)
         return found
 
-    def keep(self, name, values):
-        # The values whose field the class (or a base) declares; the others are dropped with a warning.
+    def check_fields(self, name, values, wanted_by):
+        # Refuses a value for a field that neither the class nor a base declares.
         known = set(self.all_fields(name))
-        kept = {}
-        for field, value in values.items():
-            if field in known:
-                kept[field] = value
-            else:
-                warn("%s has no field %s yet; it is left out" % (name, field))
-        return kept
+        for field in values:
+            if field not in known:
+                raise ProjectError("%s: class %s has no serialized field %s (wanted by %s)" % (
+                    source_path(self.sources[name]), name, field, wanted_by))
 
 
 # ---------------------------------------------------------------------------------------------------
@@ -179,12 +190,11 @@ class Project:
         self.files = []    # [(level file, shared-assets file)] per scene
         self.scene_names = []
 
-    def script(self, class_name):
-        # The script asset of a class of Assembly-CSharp.dll, made on first use; None when the class
-        # does not exist (yet).
+    def script(self, class_name, wanted_by):
+        # The script asset of a class of Assembly-CSharp.dll, made on first use.
         if not self.catalogue.has(class_name):
-            warn("no script class %s yet; its component is left out" % class_name)
-            return None
+            raise ProjectError("%s: no file declares script class %s (wanted by %s)" % (
+                source_path(self.catalogue.folder), class_name, wanted_by))
         key = class_name + "Script"
         if key not in self.main.keys:
             self.main.add("MonoScript", key, {"m_Name": class_name, "m_ClassName": class_name,
@@ -291,11 +301,11 @@ class GameObjectHandle:
         return key
 
     def script(self, class_name, suffix=None, fields=None):
-        script = self.scene.project.script(class_name)
-        if script is None:
-            return None
+        wanted_by = "%s in %s" % (self.key, self.file.name)
+        script = self.scene.project.script(class_name, wanted_by)
         values = {"m_GameObject": ref(self.key), "m_Enabled": True, "m_Script": ref(script)}
-        values.update(self.scene.project.catalogue.keep(class_name, fields or {}))
+        self.scene.project.catalogue.check_fields(class_name, fields or {}, wanted_by)
+        values.update(fields or {})
         key = self.key + (suffix or class_name)
         self.file.add("MonoBehaviour", key, values)
         self.fields["m_Component"].append([SCRIPT, ref(key)])
@@ -482,7 +492,7 @@ def menu_scene(project, name, shared=None):
     fields.update(shared.picture_fields("MenuBaseAssets"))
     behaviour = assets.script("MenuBaseAssets", "Assets", fields)
     screen = scene.game_object("screen", name=name)
-    screen_fields = {"assets": ref(behaviour)} if behaviour else {}
+    screen_fields = {"assets": ref(behaviour)}
     screen_fields.update(shared.picture_fields(name))
     screen.script(name, "Screen", screen_fields)
     return scene, shared
@@ -499,12 +509,24 @@ def read_level(number):
         return json.load(f)
 
 
-def level_goal_types():
-    # The goal of each level by its number, from the level table of Scripts/Game/Settings.cs.
-    with open(os.path.join(SCRIPTS, "Settings.cs"), encoding="utf-8") as f:
-        text = f.read()
-    return {int(m.group(1)): int(m.group(2))
-            for m in re.finditer(r'new LevelData\(\s*(\d+)\s*,\s*"[^"]*"\s*,\s*(\d+)', text)}
+def level_goal_types(numbers):
+    # The goal of each of the level `numbers`, from the level table of Scripts/Game/Settings.cs. The
+    # table's numbers and goals must be plain numbers: a name (GoalTypes.Race) is not read here.
+    path = os.path.join(SCRIPTS, "Settings.cs")
+    with open(path, encoding="utf-8") as f:
+        text = _strip_comments_and_strings(f.read())
+    goals = {}
+    for m in re.finditer(r'new LevelData\(\s*([^,()]*?)\s*,\s*""\s*,\s*([^,()]*?)\s*,', text):
+        number, goal = m.group(1), m.group(2)
+        if not re.fullmatch(r"\d+", number):
+            raise ProjectError("%s: the level number %s is not a plain number" % (source_path(path), number))
+        if not re.fullmatch(r"\d+", goal):
+            raise ProjectError("%s: level %s's goal %s is not a plain number" % (source_path(path), number, goal))
+        goals[int(number)] = int(goal)
+    for number in numbers:
+        if number not in goals:
+            raise ProjectError("%s: the level table has no level %d" % (source_path(path), number))
+    return goals
 
 
 def burst(scene, shared, key, name, colour_count, energy, speed, size):
@@ -650,11 +672,12 @@ def build(catalogue):
     for name in MENU_SCENES:
         scene, shared = menu_scene(project, name, shared)
         scenes.append(scene)
-    goals = level_goal_types()
-    for number in range(1, 22):
+    numbers = range(1, 22)
+    goals = level_goal_types(numbers)
+    for number in numbers:
         # Levels 1..3 have layouts of their own; 4..21 stand in with level 1's.
         layout = read_level(number if number <= 3 else 1)
-        scenes.append(level_scene(project, shared, "Level%d" % number, layout, number, goals.get(number, 1)))
+        scenes.append(level_scene(project, shared, "Level%d" % number, layout, number, goals[number]))
     for scene in scenes:
         scene.finish()
     return project.description()
@@ -664,7 +687,11 @@ def main():
     if len(sys.argv) != 2:
         sys.stderr.write("usage: make_project.py OUTDIR\n")
         return 2
-    description = build(ScriptCatalogue(SCRIPTS))
+    try:
+        description = build(ScriptCatalogue(SCRIPTS))
+    except ProjectError as error:
+        sys.stderr.write("make_project.py: %s; no project was written\n" % error)
+        return 1
     text = json.dumps(description, indent=1, sort_keys=False) + "\n"
     out = os.path.join(sys.argv[1], "project.json")
     os.makedirs(sys.argv[1], exist_ok=True)

@@ -63,7 +63,7 @@ public class About : BaseScreen
         }
         else if (phase == TouchPhase.FingerLifted)
         {
-            if (Mathf.Abs(delta.y) >= GUITouchScroll.kFlickPixels)
+            if (GUITouchScroll.IsFlick(delta, timeDelta))
                 releaseSpeed = (int)(float)(delta.y / timeDelta);
             releaseTime = now;
         }

@@ -76,13 +76,20 @@ public class GUITouchScroll : MonoBehaviour
                 Debug.Log(kTapLog + selectedRow);
                 break;
             }
-            if (Mathf.Abs(delta.y) >= kFlickPixels)
+            if (IsFlick(delta, timeDelta))
                 releaseSpeed = (int)(float)(delta.y / timeDelta);
             releaseTime = now;
             break;
         default:
             break;
         }
+    }
+
+    // Whether a release's last step starts a coast: it moved far enough, over a time step that gives it
+    // a speed (a step is 0 long when the touch's events of the frame share one timestamp).
+    public static bool IsFlick(Vector2 delta, float timeDelta)
+    {
+        return Mathf.Abs(delta.y) >= kFlickPixels && timeDelta > 0;
     }
 
     // The row under a touch position; below the last row answers rowCount, which matches no row.

@@ -83,6 +83,9 @@ public class PlovexPlayer : MonoBehaviour
     public const string ThrustAnimation = "thrust";
     public const string WaveAnimation = "wave"; // looping at a faster pace
 
+    // A fall without a fall sound lasts as long as the game's own fall sound.
+    public const float kSilentFallSeconds = 5.0f;
+
     float fallStartTime = -1.0f; // scaled time the fall began; -1: not falling
 
     void Awake()
@@ -351,24 +354,37 @@ public class PlovexPlayer : MonoBehaviour
         return source.time / clip.length;
     }
 
+    // Whether the craft has a fall sound to time its fall by (a clip without samples cannot).
+    bool HasFallSound()
+    {
+        return fallSound != null && fallSound.length > 0.0f;
+    }
+
     // Called every frame while the tank is empty. The fall's progress is the larger of the fall sound's
-    // and the scaled time since the fall began over the sound's length, so a fall ends with sound off.
+    // and the scaled time since the fall began over the sound's length, so a fall ends with sound off;
+    // without a fall sound it is the time over kSilentFallSeconds.
     public void DieFromHeight()
     {
         fuel = 0.0f;
         levelAttributes.ShowMessage(10);
         if (fallStartTime < 0.0f)
             fallStartTime = Time.time;
+        bool hasSound = HasFallSound();
         if (!fallSoundStarted && Settings.GetAudio() > 0)
         {
             ToggleEmmiters(false);
             audio.Stop();
             audio.pitch = 1.0f;
-            audio.clip = fallSound;
-            audio.Play();
+            if (hasSound)
+            {
+                audio.clip = fallSound;
+                audio.Play();
+            }
             fallSoundStarted = true;
         }
-        float progress = Mathf.Max(GetAudioDurationAsPercent(audio, fallSound), (Time.time - fallStartTime) / fallSound.length);
+        float elapsed = Time.time - fallStartTime;
+        float progress = hasSound ? Mathf.Max(GetAudioDurationAsPercent(audio, fallSound), elapsed / fallSound.length)
+                                  : elapsed / kSilentFallSeconds;
         Physics.gravity = new Vector3(0, -20, 0);
         causeOfDeath = CausesOfDeath.FuelRanOut;
         if (progress > fallDeathStart && progress < fallDeathEnd)

@@ -1,7 +1,7 @@
 // The craft through plovex: a small level with the launch platform, a crash wall on the left, the
 // following camera and the velocity watchers, flown by flight-input.txt (sound off). The probe logs
 // the craft's state every frame; the death scene's probe logs the cause and then plays a level whose
-// tank is empty.
+// tank is empty, and that level without a fall sound with sound off and on.
 #include "tests/ScriptedPlayer/PlovexRun.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +51,14 @@ std::map<int, Frame> ParseFrames(const std::string& output)
             frames[number] = f;
     }
     return frames;
+}
+
+// The frame the death screen's probe logged its death number `death` at; -1 when it did not.
+int DeathFrame(const std::string& output, int death)
+{
+    const size_t at = output.find("death scene " + std::to_string(death) + " ");
+    const size_t frame = at == std::string::npos ? at : output.find(" at frame ", at);
+    return frame == std::string::npos ? -1 : std::atoi(output.c_str() + frame + 10);
 }
 
 int FrameOf(const std::string& output, const std::string& marker)
@@ -149,6 +157,19 @@ TEST(GameFlight, TheCraftLaunchesThrustsLeansPausesCrashesAndFallsWithAnEmptyTan
     EXPECT_EQ(frames.at(emptyLaunch + 12).cameraY, frames.at(emptyLaunch + 8).cameraY);
     EXPECT_NE(run.output.find("death scene 2 cause 1 dead True gravity -20"), std::string::npos)
         << run.output;
+
+    // The empty tank in a scene without a fall sound, with sound off and then on: the fall is timed by
+    // its 5 s stand-in (death at 0.4 of it, 60 frames, plus the 13 frames of the scene's start and
+    // the craft's settling that the fall above took too) and reaches the death screen each time.
+    int previousDeath = DeathFrame(run.output, 2);
+    for (int death : {3, 4})
+    {
+        const std::string line = "death scene " + std::to_string(death) + " cause 1 dead True gravity -20";
+        ASSERT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+        const int frame = DeathFrame(run.output, death);
+        EXPECT_NEAR(frame - previousDeath, 73, 2) << death;
+        previousDeath = frame;
+    }
     fs::remove_all(dataHome);
 }
 

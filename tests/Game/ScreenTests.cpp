@@ -1,6 +1,7 @@
 // The menu screens' logic on the real runtime: medal grading, the goal texts of the loading page, the
-// one-time halving of the shared sizes, the touch list's rows, drag and flick, the credits' scrolling,
-// the instruction pages and the main menu's start-up, driven by the ScreenProbes fixture in process.
+// one-time halving of the shared sizes, the touch list's rows, drag and flick (also over steps of no
+// time), the credits' scrolling, the instruction pages and the main menu's start-up, driven by the
+// ScreenProbes fixture in process.
 #include "tests/Game/GameDataHome.h"
 #include "tests/Support/ConsoleCapture.h"
 #include "tests/Support/ScriptFixtureRuntime.h"
@@ -80,6 +81,13 @@ TEST_F(MenuScreens, TouchListDragsFlicksCoastsAndReportsStillTaps)
     const std::string text = console.Text();
     EXPECT_EQ(Count(text, "Tapped row 2"), 1u) << text;
     EXPECT_EQ(Count(text, "Tapped row"), 1u) << text;
+}
+
+TEST_F(MenuScreens, TouchListAndCreditsTakeNoSpeedFromAStepOfNoTime)
+{
+    // 30 px over 0 s once gave the speed of an infinity cast to int (-2147483648), and the list flew off.
+    EXPECT_EQ(CallScreens("ZeroTimeSteps"), "list row -1 speed 0 time 1 y 20 then y 20; coast without time "
+                                            "speed 250 y 20; credits speed 250 time 1.5 y 0");
 }
 
 TEST_F(MenuScreens, CreditsKeepCoastingThroughATouchAndSmallGapsOnLowResolution)

@@ -99,7 +99,8 @@ public class ContactProbe : MonoBehaviour
     }
 }
 
-// The death screen's stand-in: logs why the craft died, then plays the empty-tank scene or quits.
+// The death screen's stand-in: logs why the craft died and when, then plays the empty-tank scene, the
+// empty-tank scene without a fall sound with sound off and then on, and quits.
 public class DeathProbe : MonoBehaviour
 {
     static int deaths = 0;
@@ -108,9 +109,16 @@ public class DeathProbe : MonoBehaviour
     {
         deaths++;
         Debug.Log("death scene " + deaths + " cause " + PlovexPlayer.causeOfDeath + " dead " + Settings.playerDead +
-                  " gravity " + Physics.gravity.y);
+                  " gravity " + Physics.gravity.y + " at frame " + Time.frameCount);
         if (deaths == 1)
             Application.LoadLevel(2);
+        else if (deaths == 2)
+            Application.LoadLevel(3);
+        else if (deaths == 3)
+        {
+            Settings.SetAudio(1);
+            Application.LoadLevel(3);
+        }
         else
             Application.Quit();
     }

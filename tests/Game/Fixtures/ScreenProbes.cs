@@ -167,6 +167,30 @@ public static class ScreenProbes
         return text;
     }
 
+    // Steps that take no time: a flick whose last step took 0 s starts no coast in the list and leaves
+    // the credits at their last speed; a coasting frame of 0 s moves nothing.
+    public static string ZeroTimeSteps()
+    {
+        GUITouchScroll list = MakeList();
+        list.HandleTouch(TouchPhase.FingerPlaced, At(60), Vector2.zero, 0, 1.0f);
+        list.HandleTouch(TouchPhase.FingerMoved, At(40), new Vector2(0, 20), 0.05f, 1.0f);
+        list.HandleTouch(TouchPhase.FingerLifted, At(10), new Vector2(0, 30), 0, 1.0f);
+        string text = "list " + State(list);
+        list.Coast(1.05f, 0.05f);
+        text += " then y " + list.scrollPosition.y;
+        list.HandleTouch(TouchPhase.FingerLifted, At(10), new Vector2(0, 25), 0.1f, 2.0f);
+        list.Coast(2.0f, 0);
+        text += "; coast without time speed " + list.releaseSpeed + " y " + list.scrollPosition.y;
+
+        About credits = new About();
+        credits.HandleTouch(TouchPhase.FingerLifted, new Vector2(0, 25), 0.1f, 1.0f);
+        credits.HandleTouch(TouchPhase.FingerLifted, new Vector2(0, 40), 0, 1.5f);
+        credits.Coast(1.5f, 0);
+        text += "; credits speed " + credits.releaseSpeed + " time " + credits.releaseTime + " y " +
+                credits.scrollPosition.y;
+        return text;
+    }
+
     // The credits: a touch-down does not stop a coast, and a slow release restarts it.
     public static string CreditsScrolling()
     {
