@@ -277,6 +277,40 @@ void GameObject::CheckConsistency()
         ++i;
     }
 
+    // 4. Entries the list already holds. A repeated component would be destroyed once per entry, and a
+    // second transform whose father is the first makes the hierarchy walks come back to this game object
+    // without end; the first entry wins and a second transform is detached.
+    bool hasTransform = false;
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        Component* component = m_Component[i].second;
+        bool listedBefore = false;
+        for (size_t j = 0; j < i && !listedBefore; ++j)
+            listedBefore = m_Component[j].second.GetPtr() == component;
+        if (listedBefore)
+        {
+            ErrorStringObject(
+                Format("Component %s is listed twice by its game object! Removing the second entry.",
+                       component->GetClassName().c_str()),
+                GetInstanceID());
+            m_Component.erase(m_Component.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (component->IsDerivedFrom(ClassID(Transform)))
+        {
+            if (hasTransform)
+            {
+                ErrorStringObject("A game object can only have one Transform! Detaching the second one.",
+                                  GetInstanceID());
+                component->m_GameObject = nullptr;
+                m_Component.erase(m_Component.begin() + static_cast<std::ptrdiff_t>(i));
+                continue;
+            }
+            hasTransform = true;
+        }
+        ++i;
+    }
+
     SetSupportedMessagesDirty();
 }
 

@@ -123,6 +123,9 @@ public:
 
     void Reset() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // Repairs loaded entries, each with a logged error: drops those that do not load or belong to
+    // another game object, gives each its component's own class, drops a repeated entry and detaches
+    // every transform after the first.
     void CheckConsistency() override;
     void ClearPropertiesForCopySerialized() override;
 

@@ -6,12 +6,22 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace
 {
 const char* const kSourceFile = "Runtime/Graphics/Texture2D";
+// 2^31: shifted screen coordinates outside [-2^31, 2^31) are no int.
+constexpr float kIntRange = 2147483648.0f;
+
+void RefuseRectangle(int instanceID)
+{
+    QUELT_LOG("ReadPixels: the rectangle lies beyond the range of pixel coordinates", kSourceFile,
+              kLogModeError, instanceID);
 }
+} // namespace
 
 void Texture2D::ReadPixels(int image, int x, int y, int width, int height, int destX, int destY, bool flipped,
                            bool rebuildMipMaps)
@@ -36,44 +46,66 @@ void Texture2D::ReadPixels(int image, int x, int y, int width, int height, int d
         QUELT_LOG("Unable to retrieve image reference", kSourceFile, kLogModeError, GetInstanceID());
         return;
     }
+    // The rectangle is worked out in 64 bits: a script's coordinates near the int range would overflow
+    // the sums below.
+    long long left = x, bottom = y, readWidth = width, readHeight = height, toX = destX, toY = destY;
     if (RenderTexture::GetActive() == nullptr)
     {
         if (RenderManager* manager = GetRenderManager())
         {
-            x = static_cast<int>(static_cast<float>(x) + manager->GetWindowRect().x);
-            y = static_cast<int>(static_cast<float>(y) + manager->GetWindowRect().y);
+            const float shiftedX = static_cast<float>(x) + manager->GetWindowRect().x;
+            const float shiftedY = static_cast<float>(y) + manager->GetWindowRect().y;
+            if (!(shiftedX >= -kIntRange && shiftedX < kIntRange && shiftedY >= -kIntRange &&
+                  shiftedY < kIntRange))
+            {
+                RefuseRectangle(GetInstanceID());
+                return;
+            }
+            left = static_cast<long long>(shiftedX);
+            bottom = static_cast<long long>(shiftedY);
         }
     }
-    if (x < 0)
+    if (left < 0)
     {
-        width += x;
-        x = 0;
+        readWidth += left;
+        left = 0;
     }
-    if (y < 0)
+    if (bottom < 0)
     {
-        height += y;
-        y = 0;
+        readHeight += bottom;
+        bottom = 0;
     }
     // The destination rectangle is clipped on every side: a negative or past-the-end destination would
     // otherwise have the device write outside the texture's pixels.
-    if (destX < 0)
+    if (toX < 0)
     {
-        width += destX;
-        x -= destX;
-        destX = 0;
+        readWidth += toX;
+        left -= toX;
+        toX = 0;
     }
-    if (destY < 0)
+    if (toY < 0)
     {
-        height += destY;
-        y -= destY;
-        destY = 0;
+        readHeight += toY;
+        bottom -= toY;
+        toY = 0;
     }
-    if (width + destX > GetDataWidth())
-        width = GetDataWidth() - destX;
-    if (height + destY > GetDataHeight())
-        height = GetDataHeight() - destY;
-    if (width <= 0 || height <= 0 || device == nullptr)
+    readWidth = std::min<long long>(readWidth, GetDataWidth() - toX);
+    readHeight = std::min<long long>(readHeight, GetDataHeight() - toY);
+    if (readWidth <= 0 || readHeight <= 0 || device == nullptr)
         return;
+    // What is left fits the texture; its source must also lie within pixel coordinates.
+    if (left + readWidth > std::numeric_limits<int>::max() ||
+        bottom + readHeight > std::numeric_limits<int>::max())
+    {
+        RefuseRectangle(GetInstanceID());
+        return;
+    }
+    x = static_cast<int>(left);
+    y = static_cast<int>(bottom);
+    width = static_cast<int>(readWidth);
+    height = static_cast<int>(readHeight);
+    destX = static_cast<int>(toX);
+    destY = static_cast<int>(toY);
 
     device->ReadbackImage(view, x, y, width, height, destX, destY);
     if (flipped)

@@ -7,6 +7,8 @@
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/TexEnv.h"
 
+#include <cmath>
+
 namespace
 {
 Rectf s_ClipRect;
@@ -51,9 +53,19 @@ void ApplyRepaint(int screenWidth, int screenHeight, const Rectf& visibleRect, f
                   Rectf(0.0f, 0.0f, static_cast<float>(screenWidth), static_cast<float>(screenHeight)));
     GUIStyle::SetGUIClipRect(visibleRect);
     Matrix4x4f projection;
-    CalcPixelMatrix(Rectf(left, bottom, right - left, top - bottom), projection);
-    projection = projection * matrix;
-    ApplyTexelOffsetsToPixelMatrix(*device, false, projection);
+    if (!(std::fabs(right - left) > 0.0f) || !(std::fabs(top - bottom) > 0.0f))
+    {
+        // A clip without area shows nothing; its pixel matrix would divide by zero. Every vertex lands
+        // beyond the far plane instead (depth 2 of 1), where the device clips it away.
+        projection.Get(2, 3) = 2.0f;
+        projection.Get(3, 3) = 1.0f;
+    }
+    else
+    {
+        CalcPixelMatrix(Rectf(left, bottom, right - left, top - bottom), projection);
+        projection = projection * matrix;
+        ApplyTexelOffsetsToPixelMatrix(*device, false, projection);
+    }
     device->SetProjectionMatrix(projection, true);
     device->SetViewMatrix(Matrix4x4f::identity.GetPtr());
 }

@@ -102,8 +102,9 @@ public:
     void RebuildMipMap();
     // Reads the current render target into image `image` at (destX, destY) (ARGB32 and RGB24 only). The
     // source rectangle starts at 0 and the destination rectangle is clipped to the texture, so no read
-    // ever writes outside its pixels. Defined with the cameras (TextureReadback.cpp): screen reads are
-    // relative to the render manager's window.
+    // ever writes outside its pixels; any int coordinates clip without overflow, and a source that
+    // reaches beyond the int range is refused with an error. Defined with the cameras
+    // (TextureReadback.cpp): screen reads are relative to the render manager's window.
     void ReadPixels(int image, int x, int y, int width, int height, int destX, int destY, bool flipped,
                     bool rebuildMipMaps);
     // New storage of one image (the old pixels are lost); false for unreadable textures and compressed

@@ -1,6 +1,7 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StringUtilities.h"
 #include <atomic>
 #include <cmath>
 #include <ctime>
@@ -251,8 +252,15 @@ void TimeManager::CheckConsistency()
         m_FixedRecord.deltaTime = kStandardStep;
     if (std::isnan(m_MaximumDeltaTime))
         m_MaximumDeltaTime = kDefaultMaximumDeltaTime;
-    if (std::isnan(m_TimeScale))
+    // The scale gets the range its setter enforces: a huge one makes one frame's fixed steps endless, a
+    // negative one runs game time backwards (and NaN fails both tests).
+    if (!(m_TimeScale >= 0.0f && m_TimeScale < kMaximumTimeScale))
+    {
+        ErrorStringObject(Format("The stored time scale %g is out of range (0 up to 100). Using 1.",
+                                 static_cast<double>(m_TimeScale)),
+                          GetInstanceID());
         m_TimeScale = 1.0f;
+    }
     m_FixedRecord.deltaTime =
         std::fmax(kMinimumFixedStep, std::fmin(m_FixedRecord.deltaTime, kMaximumFixedStep));
     if (m_MaximumDeltaTime < m_FixedRecord.deltaTime)

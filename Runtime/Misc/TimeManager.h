@@ -84,7 +84,8 @@ public:
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     // Clamps the fixed step to [0.0001, 10] and raises the maximum delta time to it; NaN values from
-    // data are replaced by the defaults (fixed step 0.02, maximum 1/3, scale 1).
+    // data are replaced by the defaults (fixed step 0.02, maximum 1/3), and a scale outside the
+    // setter's range (0 <= scale < 100, so also NaN) by 1 with one logged error.
     void CheckConsistency() override;
 
     // ---- what the time API reads (seconds) --------------------------------------------------------

@@ -253,6 +253,7 @@ void PersistentManager::DestroyStream(int fileIndex)
     stream.stream = nullptr;
     DeleteResourceImages(stream.resourceImages);
     stream.isCachedFile = false;
+    stream.refused = false;
     m_GlobalToLocalNameSpace[fileIndex].clear();
     m_LocalToGlobalNameSpace[fileIndex].clear();
 }
@@ -341,7 +342,7 @@ StreamNameSpace* PersistentManager::GetStreamNameSpaceInternal(int fileIndex)
     if (fileIndex < 0 || static_cast<size_t>(fileIndex) >= m_Streams.size())
         return nullptr;
     StreamNameSpace& stream = m_Streams[fileIndex];
-    if (stream.stream != nullptr)
+    if (stream.stream != nullptr || stream.refused)
         return &stream;
     const std::string pathName = PathIDToPathNameInternal(fileIndex);
     if (pathName.empty())
@@ -358,8 +359,10 @@ StreamNameSpace* PersistentManager::GetStreamNameSpaceInternal(int fileIndex)
     if (!file->InitializeRead(resolved, images, kReadCacheBlockSize, static_cast<size_t>(m_CacheCount),
                               options))
     {
+        // Every lookup into a damaged file would open and report it again (hundreds of times a second).
         delete file;
         DeleteResourceImages(images);
+        stream.refused = true;
         return &stream;
     }
     stream.stream = file;
@@ -458,7 +461,11 @@ void PersistentManager::UnloadStream(const std::string& path)
 {
     Mutex::AutoLock lock(m_Mutex);
     const int fileIndex = InsertPathNameInternal(path, false);
-    if (fileIndex < 0 || m_Streams[fileIndex].stream == nullptr)
+    if (fileIndex < 0)
+        return;
+    // Unloading also forgets a refusal: the file may have been replaced.
+    m_Streams[fileIndex].refused = false;
+    if (m_Streams[fileIndex].stream == nullptr)
         return;
     DestroyStream(fileIndex);
     Mutex::AutoLock fileSetLock(m_MemoryLoadedOrCachedPathsMutex);

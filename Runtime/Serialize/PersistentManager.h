@@ -3,7 +3,8 @@
 //
 // * Files are known by a global file index (their place in the path table; assigned once, never
 //   reused). Each index has a `StreamNameSpace`: the open SerializedFile ("stream"; opened lazily, closed
-//   by the unload operations) and its resource images.
+//   by the unload operations) and its resource images. A file that exists but fails to open is
+//   reported once and then refused at every lookup until UnloadStream or a write of that path.
 // * The `Remapper` gives every (file index, local ID) a stable, positive, even instance ID before the
 //   object is loaded (2, 4, ... before DoneLoadingManagers, above 10000 afterwards) and maps IDs back.
 // * References inside a file are (local file index, local ID): 0 is the file itself, k >= 1 its k-th
@@ -185,6 +186,9 @@ struct StreamNameSpace
     SInt32 highestID = 0;
     ResourceImageGroup resourceImages; // owned, opened with the stream
     bool isCachedFile = false;         // opened from the download cache
+    // The file exists but failed to open: it is not opened (nor reported) again until the path is
+    // unloaded or written.
+    bool refused = false;
 };
 
 // One entry of the activation queue (threaded loading hands objects to the main thread through it).
@@ -248,7 +252,8 @@ public:
     bool LoadMemoryBlockStream(const std::string& path, UInt8** blocks, int offset, int length);
     // A file of the download cache, read from `cacheFilePath` under the path name `path`.
     bool LoadCachedFile(const std::string& path, const std::string& cacheFilePath);
-    // Closes the file; loaded objects and instance IDs stay, and it reopens on demand.
+    // Closes the file (or forgets its refusal); loaded objects and instance IDs stay, and it reopens on
+    // demand.
     void UnloadStream(const std::string& path);
     // Closes every file opened from disk and prints the counts.
     void UnloadNonDirtyStreams();

@@ -8,6 +8,7 @@
 #include <GLES/gl.h>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -24,6 +25,8 @@ void RecordLog(const std::string& message, const std::string&, LogType type)
 }
 
 const ColorRGBAf kBlue(0, 0, 1, 1);
+constexpr int kIntMax = std::numeric_limits<int>::max();
+constexpr int kIntMin = std::numeric_limits<int>::min();
 
 class TextureReadbackTest : public CameraTest
 {
@@ -125,18 +128,28 @@ TEST_F(TextureReadbackTest, ReadPixelsClipsTheSourceAndTheDestination)
     {
         const char* what;
         int x, width, destX;
-        int firstWritten, lastWritten; // texture columns that receive pixels
+        int firstWritten, lastWritten; // texture columns that receive pixels (none when first > last)
         int screenXOfFirst;
+        bool refused = false; // with one error
     } cases[] = {
         {"negative x reads from column 0", -10, 40, 5, 5, 34, 0},
         {"destination past the right edge keeps 4 columns", 20, 10, 60, 60, 63, 20},
         {"negative destination drops the columns left of the texture", 10, 10, -3, 0, 6, 13},
+        // Coordinates near the int range, whose sums overflowed.
+        {"the largest width is clipped to the texture", 20, kIntMax, 60, 60, 63, 20},
+        {"the smallest x and width leave nothing", kIntMin, kIntMin, 0, 1, 0, 0},
+        {"the smallest destination leaves nothing", 10, 10, kIntMin, 1, 0, 0},
+        {"a destination past the largest width leaves nothing", 10, kIntMax, kIntMax, 1, 0, 0},
+        {"a source beyond the pixel coordinates is refused", kIntMax - 5, 10, 0, 1, 0, 0, true},
     };
+    int refusals = 0;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         Texture2D& texture = MakeTexture(64, 4, kTexFormatARGB32);
         texture.ReadPixels(0, c.x, 0, c.width, 4, c.destX, 0, false, false);
+        refusals += c.refused;
+        EXPECT_EQ(Logged().size(), static_cast<size_t>(refusals));
         for (int column = 0; column < 64; ++column)
         {
             const ColorRGBAf pixel = texture.GetPixel(0, column, 1);
@@ -150,7 +163,8 @@ TEST_F(TextureReadbackTest, ReadPixelsClipsTheSourceAndTheDestination)
             }
         }
     }
-    EXPECT_TRUE(Logged().empty());
+    for (const std::string& message : Logged())
+        EXPECT_EQ(message, "ReadPixels: the rectangle lies beyond the range of pixel coordinates");
 }
 
 TEST_F(TextureReadbackTest, ReadPixelsRefusesOtherFormatsAndFlipsWhenAsked)

@@ -130,6 +130,27 @@ TEST_F(GUIClipDeviceTest, AnEmptyClipRectangleDrawsNothingInsteadOfAnInfiniteMat
         EXPECT_TRUE(std::isfinite(m.GetPtr()[i])) << i;
     // Every position samples the transparent border texel.
     EXPECT_FLOAT_EQ(m.Get(0, 0) * 7 + m.Get(0, 3), 0.0f);
+
+    // The repaint's projection of a clip without width or height (also one that rounds to none) is
+    // finite and puts every vertex beyond the far plane, where the device clips it.
+    for (const Rectf& rect : {Rectf(10, 20, 0, 40), Rectf(10, 20, 30, 0), Rectf(10, 20, 0.3f, 0.2f)})
+    {
+        InputEvent event;
+        event.type = InputEvent::kRepaint;
+        GUIClip::Begin(event, event.type);
+        GUIClip::Push(event, event.type, rect, Vector2f(), Vector2f(), false);
+        const Matrix4x4f& p = device->GetProjectionMatrix();
+        for (int i = 0; i < 16; ++i)
+            EXPECT_TRUE(std::isfinite(p.GetPtr()[i]))
+                << rect.width << " x " << rect.height << ", element " << i;
+        for (const Vector2f& point : {Vector2f(0, 0), Vector2f(5, 7), Vector2f(-100, 300)})
+        {
+            const float z = p.Get(2, 0) * point.x + p.Get(2, 1) * point.y + p.Get(2, 3);
+            const float w = p.Get(3, 0) * point.x + p.Get(3, 1) * point.y + p.Get(3, 3);
+            EXPECT_GT(z, w) << rect.width << " x " << rect.height;
+        }
+        GUIClip::Pop(event, event.type);
+    }
 }
 
 TEST_F(GUIClipDeviceTest, EventsOtherThanTheRepaintLeaveTheDeviceAlone)

@@ -206,3 +206,68 @@ TEST_F(UnlistedComponentTest, AComponentItsGameObjectDoesNotListIsDetached)
     DestroyObjectHighLevel(stray);
     EXPECT_EQ(Object::IDToPointer(strayID), nullptr);
 }
+
+namespace
+{
+// Game objects whose component lists repeat themselves (damaged entries). "twice" lists its test
+// component two times; "pair" lists two transforms, the second a child of the first. File IDs follow
+// the listing.
+const char* const kRepeatedComponentsProject = R"({ "files": [
+    { "file": "level1", "objects": [
+        { "class": "GameObject", "key": "twice", "id": 1,
+          "fields": { "m_Name": "Twice", "m_IsActive": 1,
+                      "m_Component": [ [4, { "ref": "twiceTransform" }], [172, { "ref": "component" }],
+                                       [172, { "ref": "component" }] ] } },
+        { "class": "Transform", "key": "twiceTransform", "id": 2, "fields": { "m_GameObject": { "ref": "twice" } } },
+        { "class": "LoadTestComponent", "key": "component", "id": 3, "fields": { "m_GameObject": { "ref": "twice" } } },
+        { "class": "GameObject", "key": "pair", "id": 4,
+          "fields": { "m_Name": "Pair", "m_IsActive": 1,
+                      "m_Component": [ [4, { "ref": "first" }], [4, { "ref": "second" }] ] } },
+        { "class": "Transform", "key": "first", "id": 5,
+          "fields": { "m_GameObject": { "ref": "pair" }, "m_Children": [ { "ref": "second" } ] } },
+        { "class": "Transform", "key": "second", "id": 6,
+          "fields": { "m_GameObject": { "ref": "pair" }, "m_Father": { "ref": "first" } } } ] }
+] })";
+
+class RepeatedComponentTest : public LoadingTest
+{
+};
+} // namespace
+
+// Each repair keeps the first entry and says so in one line. Destroying the repaired game object then
+// destroys every component once (a repeated entry was destroyed twice) and ends (the second transform,
+// a child of the first on the same game object, led the hierarchy walk back to it without end).
+TEST_F(RepeatedComponentTest, TheFirstEntryWinsAndDestroyingTheGameObjectEnds)
+{
+    Build(kRepeatedComponentsProject);
+    LoadingLogCapture log;
+    Quelt::GameObject* twice = PPtr<Quelt::GameObject>::FromInstanceID(InstanceID("level1", 1));
+    Quelt::GameObject* pair = PPtr<Quelt::GameObject>::FromInstanceID(InstanceID("level1", 4));
+    ASSERT_TRUE(twice != nullptr && pair != nullptr);
+    Object* component = Object::IDToPointer(InstanceID("level1", 3));
+    Transform* first = PPtr<Transform>::FromInstanceID(InstanceID("level1", 5));
+    Transform* second = PPtr<Transform>::FromInstanceID(InstanceID("level1", 6));
+    ASSERT_TRUE(component != nullptr && first != nullptr && second != nullptr);
+
+    ASSERT_EQ(twice->GetComponentCount(), 2);
+    EXPECT_EQ(twice->GetComponentPtrAtIndex(1), component);
+    EXPECT_EQ(log.Count("Component LoadTestComponent is listed twice by its game object! Removing the second "
+                        "entry."),
+              1);
+    ASSERT_EQ(pair->GetComponentCount(), 1);
+    EXPECT_EQ(pair->QueryComponent<Transform>(), first);
+    EXPECT_EQ(second->GetGameObjectPtr(), nullptr);
+    EXPECT_EQ(log.Count("A game object can only have one Transform! Detaching the second one."), 1);
+    EXPECT_EQ(log.Messages().size(), 2u);
+
+    const int componentID = component->GetInstanceID();
+    const int secondID = second->GetInstanceID();
+    DestroyObjectHighLevel(twice);
+    EXPECT_EQ(Object::IDToPointer(componentID), nullptr);
+    DestroyObjectHighLevel(pair);
+    // The detached transform stays, as any transform without a game object does, now a root.
+    ASSERT_EQ(Object::IDToPointer(secondID), second);
+    EXPECT_EQ(second->GetParent(), nullptr);
+    DestroyObjectHighLevel(second);
+    EXPECT_EQ(Object::IDToPointer(secondID), nullptr);
+}

@@ -410,10 +410,15 @@ TEST_F(TimeManagerTest, LoadingRepairsStoredValues)
         float step, maximum, scale;
         float expectedStep, expectedMaximum, expectedScale;
     };
+    // The scale keeps to the setter's range, 0 up to (not including) 100; a scale outside it (a huge
+    // one never lets frame 1's fixed steps end, a negative one runs the clock backwards) becomes 1.
     const Case cases[] = {
         {0.0f, 0.5f, 1.0f, 0.0001f, 0.5f, 1.0f},       {20.0f, 0.5f, 1.0f, 10.0f, 10.0f, 1.0f},
         {0.05f, 0.01f, 2.0f, 0.05f, 0.05f, 2.0f},      {kNaN, 0.5f, 1.0f, 0.02f, 0.5f, 1.0f},
         {0.02f, kNaN, 1.0f, 0.02f, 0.33333334f, 1.0f}, {0.02f, 0.5f, kNaN, 0.02f, 0.5f, 1.0f},
+        {0.02f, 0.5f, 1e30f, 0.02f, 0.5f, 1.0f},       {0.02f, 0.5f, -1.0f, 0.02f, 0.5f, 1.0f},
+        {0.02f, 0.5f, 100.0f, 0.02f, 0.5f, 1.0f},      {0.02f, 0.5f, kInfinity, 0.02f, 0.5f, 1.0f},
+        {0.02f, 0.5f, 99.5f, 0.02f, 0.5f, 99.5f},      {0.02f, 0.5f, 0.0f, 0.02f, 0.5f, 0.0f},
     };
     FileRoundTrip files;
     for (const Case& c : cases)
@@ -422,11 +427,14 @@ TEST_F(TimeManagerTest, LoadingRepairsStoredValues)
         transfer.values = {
             {"Fixed Timestep", c.step}, {"Maximum Allowed Timestep", c.maximum}, {"m_TimeScale", c.scale}};
         m_Time->Transfer(transfer);
+        LogCapture log;
         TimeManager* loaded = files.Load(*m_Time);
         ASSERT_NE(loaded, nullptr);
         EXPECT_FLOAT_EQ(loaded->GetFixedDeltaTime(), c.expectedStep) << c.step;
         EXPECT_FLOAT_EQ(loaded->GetMaximumDeltaTime(), c.expectedMaximum) << c.maximum;
         EXPECT_FLOAT_EQ(loaded->GetTimeScale(), c.expectedScale) << c.scale;
+        const bool scaleRepaired = !(c.scale == c.expectedScale);
+        EXPECT_EQ(log.Count("is out of range (0 up to 100). Using 1."), scaleRepaired ? 1 : 0) << c.scale;
         // Woken after the repair: the fixed step's inverse is finite.
         EXPECT_FLOAT_EQ(loaded->GetFixedRecord().inverseDeltaTime, 1.0f / c.expectedStep) << c.step;
     }

@@ -1,5 +1,5 @@
 // The managed line renderer, trail renderer and text mesh members run by scripts on the real runtime:
-// what each call stores in the engine component, the refused position's message, the trail's
+// what each call stores in the engine component, the refused position's and count's messages, the trail's
 // autodestruct flag, the text mesh's settings and string conversions, and destroyed components.
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Misc/LineRenderer.h"
@@ -37,6 +37,11 @@ TEST(LineAndTextScripts, ALineTakesItsPositionsWidthsColoursAndSpaceFromScripts)
     EXPECT_EQ(line->GetPositions(),
               (std::vector<Vector3f>{Vector3f(0, 0, 0), Vector3f(1, 2, 3), Vector3f(4, 5, 6)}));
     EXPECT_NE(console.Text().find("LineRenderer.SetPosition index out of bounds!"), std::string::npos);
+    EXPECT_NE(
+        console.Text().find("LineRenderer.SetVertexCount: 2147483647 positions is more than the 1048576 a "
+                            "line can take. Keeping 3."),
+        std::string::npos)
+        << console.Text();
     EXPECT_EQ(line->GetStartWidth(), 0.5f);
     EXPECT_EQ(line->GetEndWidth(), 0.25f);
     EXPECT_EQ(line->GetStartColor(), ColorRGBA32(255, 0, 0, 255));

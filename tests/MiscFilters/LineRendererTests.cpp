@@ -6,6 +6,8 @@
 #include "tests/Support/FileRoundTrip.h"
 #include "tests/Support/LogCapture.h"
 
+#include <limits>
+
 namespace
 {
 class LineRendererTest : public ::testing::Test
@@ -60,6 +62,18 @@ TEST_F(LineRendererTest, TheVertexCountDecidesVisibilityAndANegativeCountIsZero)
     // Grown again from nothing, the new positions are at the origin.
     m_Line->SetVertexCount(2);
     EXPECT_EQ(m_Line->GetPositions()[1], Vector3f(0, 0, 0));
+
+    // The largest count is taken; above it the count stays, with one error each.
+    m_Line->SetVertexCount(kMaximumLineVertexCount);
+    EXPECT_EQ(m_Line->GetVertexCount(), kMaximumLineVertexCount);
+    m_Line->SetVertexCount(2);
+    LogCapture log;
+    for (int count : {kMaximumLineVertexCount + 1, std::numeric_limits<int>::max()})
+    {
+        m_Line->SetVertexCount(count);
+        EXPECT_EQ(m_Line->GetVertexCount(), 2) << count;
+    }
+    EXPECT_EQ(log.Count("a line can take. Keeping 2."), 2);
 }
 
 TEST_F(LineRendererTest, APositionOutsideTheCountIsRefusedWithItsMessage)

@@ -5,6 +5,10 @@
 #include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
 #include "Runtime/Filters/Particles/ParticleRenderer.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "tests/Support/LogCapture.h"
+
+#include <cstdint>
+#include <limits>
 
 TEST(ParticleRendererFrames, AGridRunsLeftToRightFromTheTopRowAndOneCellGivesNoFrames)
 {
@@ -52,6 +56,56 @@ TEST(ParticleRendererFrames, AParticleStartsOnTheFirstFrameAndShowsTheBottomRowA
     for (const Case& c : cases)
         EXPECT_EQ(SelectParticleFrame(c.energy, c.startEnergy, 8, c.cycles), c.frame)
             << c.energy << " of " << c.startEnergy << ", cycles " << c.cycles;
+}
+
+TEST(ParticleRendererFrames, AGridOfMoreThanTheMaximumCellsBuildsNoFramesWithOneError)
+{
+    struct Case
+    {
+        int x, y;
+        size_t frames;
+    };
+    const Case cases[] = {
+        {256, 256, 65536u}, // the largest grid built
+        {257, 256, 0u},
+        {46341, 46340, 0u}, // just below the int range: 34 GB of frames before the bound
+        {65536, 65536, 0u}, // beyond the int range
+    };
+    Quelt::GameObject& object = MakeObject("Fine grid", Vector3f::zero);
+    ParticleRenderer& renderer = Add<ParticleRenderer>(object);
+    for (const Case& c : cases)
+    {
+        renderer.m_UVAnimation.xTile = c.x;
+        renderer.m_UVAnimation.yTile = c.y;
+        LogCapture log;
+        renderer.GenerateUVFrames();
+        EXPECT_EQ(renderer.GetUVFrames().size(), c.frames) << c.x << " x " << c.y;
+        EXPECT_EQ(log.Count("has more than 65536 frames. Drawing the whole texture instead."),
+                  c.frames == 0 ? 1 : 0)
+            << c.x << " x " << c.y;
+    }
+    DestroyObjectHighLevel(&object);
+}
+
+// The most frames played the most cycles the renderer allows: 65536 x 1e6 frames over a life, beyond
+// 2^32. The choice counts in wrapping 32-bit numbers; with a power-of-two frame count that equals the
+// exact count modulo the frames, which the 64-bit oracle computes.
+TEST(ParticleRendererFrames, FrameTotalsBeyondTheUnsignedRangeStayDefined)
+{
+    constexpr int kFrames = 65536;
+    constexpr float kCycles = 1e6f;
+    for (float energy : {2.0f, 1.5f, 1.0f, 0.3f, 0.0f})
+    {
+        const float life = energy / 2.0f;
+        const float total = static_cast<float>(kFrames) * kCycles;
+        const uint64_t whole = static_cast<uint64_t>(total);
+        const uint64_t played = static_cast<uint64_t>(total / 1.001f * life);
+        const unsigned expected = static_cast<unsigned>((whole - played - 1u) % kFrames);
+        EXPECT_EQ(SelectParticleFrame(energy, 2.0f, kFrames, kCycles), expected) << energy;
+    }
+    const float kInfinity = std::numeric_limits<float>::infinity();
+    for (float cycles : {kInfinity, std::numeric_limits<float>::quiet_NaN()})
+        EXPECT_EQ(SelectParticleFrame(1.0f, 2.0f, 8, cycles), 0u) << cycles;
 }
 
 namespace

@@ -3,7 +3,8 @@
 // again, a second emitter the script drives through the managed API, a fountain whose particles
 // bounce off a box collider, a one-shot burst whose animator destroys its object, and a row of six
 // emitters, one per render mode (billboard, forward stretch, sorted billboard, stretch, horizontal and
-// vertical billboards, left to right) beside a second fountain bouncing off a drawn block. The scripts
+// vertical billboards, left to right) beside a second fountain bouncing off a drawn block, and a
+// renderer without emitter whose flip-book grid is far too fine (46341 x 46340 tiles). The scripts
 // log what they see; these tests read the lines back and compare the last frame with the reference
 // picture beside the description (checked by eye when it was made). A second run must draw the same
 // bytes.
@@ -123,6 +124,13 @@ TEST(ParticlesPlayer, ScriptsSeeRepeatableParticlesTheApiCollisionsAndTheBurst)
         const int frame = std::stoi(destroyed.substr(std::string("burst destroyed at frame ").size()));
         EXPECT_GE(frame, 9);
         EXPECT_LE(frame, 14);
+    }
+    {
+        SCOPED_TRACE("a flip-book grid of two billion cells is refused instead of taking 34 GB");
+        EXPECT_NE(PlayedOnce().output.find("The particle renderer's UV animation of 46341 x 46340 tiles has "
+                                           "more than 65536 frames. Drawing the whole texture instead."),
+                  std::string::npos)
+            << PlayedOnce().output;
     }
 }
 

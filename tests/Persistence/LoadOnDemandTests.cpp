@@ -311,6 +311,35 @@ TEST_F(LoadOnDemandTest, BadFilesNeverLoadHalfAnObject)
     EXPECT_NE(Load<PersistTestAsset>(m_AssetID), nullptr);
 }
 
+// A damaged file that a level keeps referring to (a shared-asset file, say) is opened and reported at
+// the first lookup only; later lookups and availability checks answer "not there" without touching
+// it. Unloading the path forgets the refusal, so a repaired file loads.
+TEST_F(LoadOnDemandTest, AFileThatFailsToOpenIsReportedOnceAndThenRefused)
+{
+    WriteScene();
+    const std::vector<UInt8> original = ReadBytes(m_Shared);
+    WriteBytes(m_Shared, std::vector<UInt8>(original.begin(), original.begin() + original.size() / 2));
+    ScopedLogCapture log;
+    EXPECT_EQ(Load<PersistTestAsset>(m_SharedID), nullptr);
+    const size_t reported = log.Messages().size();
+    EXPECT_GE(reported, 1u);
+    for (int lookup = 0; lookup < 50; ++lookup)
+    {
+        EXPECT_EQ(Load<PersistTestAsset>(m_SharedID), nullptr);
+        EXPECT_FALSE(Manager().IsObjectAvailable(m_SharedID));
+    }
+    EXPECT_EQ(log.Messages().size(), reported);
+    // The other file is not affected; its reference into the damaged one reads as null.
+    PersistTestAsset* asset = Load<PersistTestAsset>(m_AssetID);
+    ASSERT_NE(asset, nullptr);
+    EXPECT_EQ(static_cast<Object*>(asset->m_Other), nullptr);
+    EXPECT_EQ(log.Messages().size(), reported);
+
+    Manager().UnloadStream(m_Shared);
+    WriteBytes(m_Shared, original);
+    EXPECT_NE(Load<PersistTestAsset>(m_SharedID), nullptr);
+}
+
 TEST_F(LoadOnDemandTest, WritingRefusesObjectsThatBelongToAnotherFile)
 {
     auto* mine = Make<PersistTestAsset>(Path("a.assets"), 1);

@@ -68,12 +68,14 @@ TEST(Plovex, RunsSixtyFixedFramesAndWritesTheCameraBackground)
 
 TEST(Plovex, RepairsLoadedSettingsBeforeTheyAreUsed)
 {
-    // Stored as written: a zero fixed time step (the fixed-step loop would never catch up) and a
-    // perspective camera with its near plane at 0 (it would not render). Loading repairs both.
+    // Stored as written: a zero fixed time step and a time scale of 1e30 (either way the fixed-step
+    // loop would never catch up) and a perspective camera with its near plane at 0 (it would not
+    // render). Loading repairs all three.
     std::string project = MainDataProject(kInputManager);
     const std::string time = R"({ "class": "TimeManager", "key": "time" })";
     project.replace(project.find(time), time.size(),
-                    R"({ "class": "TimeManager", "key": "time", "fields": { "Fixed Timestep": 0 } })");
+                    R"({ "class": "TimeManager", "key": "time",
+                         "fields": { "Fixed Timestep": 0, "m_TimeScale": 1e30 } })");
     const std::string clear = R"("m_ClearFlags": 2,)";
     project.replace(project.find(clear), clear.size(), R"("m_ClearFlags": 2, "near clip plane": 0,)");
     const std::string bundle = BuildTestBundle("repaired", project);
@@ -83,6 +85,8 @@ TEST(Plovex, RepairsLoadedSettingsBeforeTheyAreUsed)
     const ProcessResult run = RunRuntimeHost("timeout", {"120", QUELT_PLOVEX, "--headless", "--frames", "3",
                                                          "--screenshot", screenshot, "--bundle", bundle});
     ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(Contains(run.output, "The stored time scale 1e+30 is out of range (0 up to 100). Using 1."))
+        << run.output;
     DecodedPNG image;
     ASSERT_TRUE(ReadPNG(screenshot, image));
     const unsigned char expected[3] = {51, 102, 204};

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/VertexData.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StringUtilities.h"
 
 #include <algorithm>
 
@@ -85,6 +86,15 @@ void LineRenderer::PositionsChanged()
 
 void LineRenderer::SetVertexCount(int count)
 {
+    if (count > kMaximumLineVertexCount)
+    {
+        ErrorStringObject(
+            Format("LineRenderer.SetVertexCount: %d positions is more than the %d a line can take. "
+                   "Keeping %d.",
+                   count, kMaximumLineVertexCount, GetVertexCount()),
+            GetInstanceID());
+        return;
+    }
     PositionsChanged();
     m_Positions.resize(static_cast<size_t>(std::max(count, 0)), Vector3f(0.0f, 0.0f, 0.0f));
     SetVisible(m_Positions.size() > 1);

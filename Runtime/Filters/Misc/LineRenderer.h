@@ -19,6 +19,10 @@
 bool DrawCameraFacingLine(LineParameters& parameters, const Vector3f* positions, int count,
                           const Vorlex::ChannelAssigns& channels);
 
+// The most positions a line renderer takes from SetVertexCount (a script's int.MaxValue would ask for
+// 25 GB of positions, and twice as many vertices at every draw).
+constexpr int kMaximumLineVertexCount = 1 << 20;
+
 class LineRenderer : public Renderer
 {
     REGISTER_DERIVED_CLASS(LineRenderer, Renderer)
@@ -38,7 +42,8 @@ public:
     void GetWorldAABB(AABB& box) override;
     void GetLocalAABB(AABB& box) override;
 
-    // A negative count is taken as 0. Visible exactly when the count is above 1.
+    // A negative count is taken as 0; one above kMaximumLineVertexCount is refused with a logged error
+    // (the count stays). Visible exactly when the count is above 1.
     void SetVertexCount(int count);
     int GetVertexCount() const { return static_cast<int>(m_Positions.size()); }
     // An index outside the positions logs "LineRenderer.SetPosition index out of bounds!" and stores

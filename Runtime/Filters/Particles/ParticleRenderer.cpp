@@ -7,6 +7,8 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StringUtilities.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -169,16 +171,32 @@ void ParticleCorners(int mode, const Particle& p, const Matrix4x4f& view, const 
         corners[k] = Vector3f(c.x + x, c.y + y, c.z);
     }
 }
+
+// The whole part of a finite value as a 32-bit count, wrapping modulo 2^32 as the frame arithmetic does
+// (a plain conversion of a value beyond the unsigned range is undefined). Exact: doubles hold every
+// float's whole part.
+UInt32 WholeFramesWrapped(float value)
+{
+    constexpr double kWrap = 4294967296.0;
+    double wrapped = std::fmod(std::trunc(static_cast<double>(value)), kWrap);
+    if (wrapped < 0.0)
+        wrapped += kWrap;
+    return static_cast<UInt32>(wrapped);
+}
 } // namespace
 
 unsigned SelectParticleFrame(float energy, float startEnergy, int frameCount, float cycles)
 {
+    if (frameCount < 1)
+        return 0;
     float life = energy / startEnergy;
     life = std::isfinite(life) ? std::clamp(life, 0.0f, 1.0f) : 1.0f;
     const float framesOverLife = static_cast<float>(frameCount) * cycles;
-    const UInt32 wholeFrames = static_cast<UInt32>(static_cast<long long>(framesOverLife));
+    if (!std::isfinite(framesOverLife))
+        return 0;
+    const UInt32 wholeFrames = WholeFramesWrapped(framesOverLife);
     // The division by 1.001 keeps a newborn particle on frame 0.
-    const UInt32 played = static_cast<UInt32>(framesOverLife / 1.001f * life);
+    const UInt32 played = WholeFramesWrapped(framesOverLife / 1.001f * life);
     return (wholeFrames - played - 1u) % static_cast<UInt32>(frameCount);
 }
 
@@ -223,8 +241,18 @@ void ParticleRenderer::GenerateUVFrames()
     const int x = m_UVAnimation.xTile, y = m_UVAnimation.yTile;
     m_UVFrames.clear();
     const long long count = static_cast<long long>(x) * y;
-    if (count <= 1 || count > std::numeric_limits<int>::max())
+    if (count <= 1)
         return;
+    // The tiles come from a file or a script: a product near the int range would take tens of gigabytes.
+    if (count > kMaximumUVFrames)
+    {
+        ErrorStringObject(
+            Format("The particle renderer's UV animation of %d x %d tiles has more than %d frames. "
+                   "Drawing the whole texture instead.",
+                   x, y, kMaximumUVFrames),
+            GetInstanceID());
+        return;
+    }
     m_UVFrames.resize(static_cast<size_t>(count));
     for (int i = 0; i < static_cast<int>(count); ++i)
     {

@@ -37,9 +37,13 @@ struct UVAnimation
 };
 
 // The flip-book frame (0 .. frameCount - 1, frameCount >= 1) of a particle with `energy` of its
-// `startEnergy` left: frame 0 at birth, cycles x frameCount frames over the life, wrapping. A zero
-// start energy or a non-finite share of life left gives frame 0.
+// `startEnergy` left: frame 0 at birth, cycles x frameCount frames over the life, wrapping (the frame
+// counts as 32-bit unsigned numbers, also beyond 2^32 frames). A zero start energy, a non-finite share
+// of life left or a non-finite frame total gives frame 0.
 unsigned SelectParticleFrame(float energy, float startEnergy, int frameCount, float cycles);
+
+// The most flip-book frames a renderer builds (a 256 x 256 grid); a finer grid is refused with an error.
+constexpr int kMaximumUVFrames = 65536;
 
 class ParticleRenderer : public Renderer
 {
@@ -59,7 +63,8 @@ public:
     // The emitter's update queues the renderer for this frame's renderer update.
     void UpdateParticleRenderer();
 
-    // Rebuilds the frames from the tiles (a 1 x 1 grid gives none).
+    // Rebuilds the frames from the tiles (a 1 x 1 grid gives none, and so does one of more than
+    // kMaximumUVFrames cells, with a logged error).
     void GenerateUVFrames();
     void SetUVFrames(const Rectf* frames, int count);
     const std::vector<Rectf>& GetUVFrames() const { return m_UVFrames; }

@@ -13,11 +13,12 @@ public static class LineAndTextScripts
         return holder.AddComponent(type);
     }
 
-    // Three points, the last two set, widths and colours; one refused position.
+    // Three points, the last two set, widths and colours; one refused position and one refused count.
     public static LineRenderer Line()
     {
         LineRenderer line = (LineRenderer)Add("line", typeof(LineRenderer));
         line.SetVertexCount(3);
+        line.SetVertexCount(int.MaxValue);
         line.SetPosition(1, new Vector3(1, 2, 3));
         line.SetPosition(2, new Vector3(4, 5, 6));
         line.SetPosition(3, new Vector3(7, 8, 9));
