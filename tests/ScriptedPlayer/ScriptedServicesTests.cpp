@@ -154,6 +154,17 @@ TEST(ScriptedServices, UnusedAssetsAreCollectedByAnOperationThatACoroutineWaitsF
     EXPECT_LT(requested, finished) << run.output;
 }
 
+// The player has no screenshot capture yet: a request is refused rather than queued for nobody.
+TEST(ScriptedServices, AScreenshotRequestIsRefusedWhileThePlayerCannotCapture)
+{
+    const ProcessResult& run = PlayedOnce();
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("CaptureScreenshot: this player does not capture screenshots yet; "
+                              "'services/frame5.png' is not written."),
+              std::string::npos)
+        << run.output;
+}
+
 TEST(ScriptedServices, LevelsLoadByIndexAndByNameAndTheScriptQuitsThePlayer)
 {
     const ProcessResult& run = PlayedOnce();

@@ -194,7 +194,7 @@ TEST(ServiceScripts, OnlyWebAndMailURLsReachTheOpenerAndNoShell)
                                                   "mailto:someone@example.org"}));
 }
 
-TEST(ServiceScripts, ScreenshotNamesStayBelowThePersistentDataPath)
+TEST(ServiceScripts, ScreenshotsWaitOnlyForACaptureAndTheirNamesStayBelowThePersistentDataPath)
 {
     const char* saved = std::getenv("XDG_DATA_HOME");
     const std::string keep = saved ? saved : "";
@@ -203,18 +203,33 @@ TEST(ServiceScripts, ScreenshotNamesStayBelowThePersistentDataPath)
     const std::string root = pattern;
     setenv("XDG_DATA_HOME", root.c_str(), 1);
     TakeQueuedScreenshots();
+    const auto count = [](const std::string& text, const std::string& what)
+    {
+        size_t found = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++found;
+        return found;
+    };
+    {
+        // Nothing takes the queue yet: the good names are refused too, and nothing waits.
+        ConsoleCapture console;
+        Call("Screenshots");
+        EXPECT_TRUE(TakeQueuedScreenshots().empty());
+        EXPECT_EQ(count(console.Text(), "this player does not capture screenshots yet"), 2u)
+            << console.Text();
+        EXPECT_EQ(count(console.Text(), "is not a file name below"), 4u) << console.Text();
+    }
+    // The render loop's capture, which would take the queue every frame.
+    SetScreenshotCaptureInstalled(true);
     ConsoleCapture console;
     Call("Screenshots");
+    SetScreenshotCaptureInstalled(false);
     const std::vector<std::string> queued = TakeQueuedScreenshots();
     ASSERT_EQ(queued.size(), 2u) << console.Text();
     EXPECT_EQ(queued[0].substr(0, root.size()), root);
     EXPECT_EQ(queued[0].substr(queued[0].size() - 9), "/shot.png");
     EXPECT_EQ(queued[1].substr(queued[1].size() - 22), "/shots/level1/shot.png");
-    size_t refusals = 0;
-    for (size_t at = console.Text().find("is not a file name below"); at != std::string::npos;
-         at = console.Text().find("is not a file name below", at + 1))
-        ++refusals;
-    EXPECT_EQ(refusals, 4u) << console.Text();
+    EXPECT_EQ(count(console.Text(), "is not a file name below"), 4u) << console.Text();
     if (saved)
         setenv("XDG_DATA_HOME", keep.c_str(), 1);
     else
