@@ -17,6 +17,13 @@
 #include <sys/wait.h>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of live allocated bytes (GCC installs no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
 namespace
 {
 [[maybe_unused]] ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(
@@ -267,4 +274,45 @@ TEST(ServiceScripts, ExternalCallsAreWrittenToTheLog)
     EXPECT_NE(text.find("External Call: h();"), std::string::npos) << text;
     EXPECT_NE(text.find("External Call: k();"), std::string::npos) << text;
     EXPECT_EQ(text.find("External Call: k();;"), std::string::npos) << text;
+}
+
+namespace
+{
+// The bytes the program holds in malloc'd blocks now (the sanitizer allocator's count under ASan).
+long long LiveHeapBytes()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);
+#endif
+}
+
+int RaisedCalls(const char* method)
+{
+    MonoObject* result = ScriptFixtureRuntime::Call("RaisingBindings", method);
+    return result ? *static_cast<int*>(mono_object_unbox(result)) : -1;
+}
+} // namespace
+
+// A raise unwinds past the binding's native frames without running their destructors, so what a
+// binding still owned when it raised (its copy of a name, an array it filled) was lost on every call.
+// The leak checker cannot judge a process that hosts the runtime (its blocks that only the managed
+// heap points to look lost), so the live heap is measured around each loop instead: 200 raising calls
+// that each copy at least 4 KB would keep 800 KB and more.
+TEST(ServiceScripts, BindingsThatRaiseKeepNothingOfWhatTheyCopied)
+{
+    const char* const cases[] = {"UnknownKeyName",           "UndefinedTag",
+                                 "CombineIntoDestroyedMesh", "BonesOfDestroyedRenderer",
+                                 "NamedClipThatIsNull",      "TextOfReadOnlyEvent"};
+    for (const char* method : cases)
+    {
+        SCOPED_TRACE(method);
+        // The first loop also makes what the runtime keeps after its first raise of a kind.
+        EXPECT_EQ(RaisedCalls(method), 200);
+        const long long before = LiveHeapBytes();
+        EXPECT_EQ(RaisedCalls(method), 200);
+        EXPECT_LT(LiveHeapBytes() - before, 200 * 1024);
+    }
 }
