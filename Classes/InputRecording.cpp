@@ -3,6 +3,7 @@
 #include "PlatformDependent/iPhonePlayer/InputEntryPoints.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -25,13 +26,27 @@ bool ParsePhase(const std::string& name, int& phase)
 
 bool InputRecording::ReadFile(const std::string& path)
 {
+    // A folder opens like a file and then reads as nothing: it would pass for an empty recording.
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+    {
+        std::fprintf(stderr, "plovex: the input file %s is a folder\n", path.c_str());
+        return false;
+    }
     std::ifstream file(path);
     if (!file)
     {
         std::fprintf(stderr, "plovex: cannot open the input file %s\n", path.c_str());
         return false;
     }
-    return Read(file, path);
+    if (!Read(file, path))
+        return false;
+    if (file.bad())
+    {
+        std::fprintf(stderr, "plovex: cannot read the input file %s\n", path.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool InputRecording::Read(std::istream& input, const std::string& name)

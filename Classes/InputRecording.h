@@ -33,7 +33,7 @@ public:
     // Reads the whole text. On a bad line: prints "plovex: NAME:LINE: not a record: TEXT" to standard
     // error and answers false (the records before it are kept).
     bool Read(std::istream& in, const std::string& name);
-    // Opens the file and reads it; an unreadable file is reported and answers false.
+    // Opens the file and reads it; a folder or an unreadable file is reported and answers false.
     bool ReadFile(const std::string& path);
 
     // Sends the records of the frame (none: nothing) to the input entry points; `now` stamps the

@@ -6,9 +6,9 @@
 //   --frames N          after N frames the input manager's quit flag is set, so the player quits
 //                       through its own path (quit notification, cleanup, status 0)
 //   --fixed-dt          the clock advances by exactly 1/30 s per frame and the frame timer never sleeps
-//   --input FILE        touches and accelerometer samples to deliver, per frame (format below); when
-//                       the file holds accelerometer samples, the shell's own (the arrow keys') are
-//                       dropped, so the recorded tilt stands until its next sample
+//   --input FILE        touches and accelerometer samples to deliver, per frame (format below; a
+//                       folder is refused); when the file holds accelerometer samples, the shell's own
+//                       (the arrow keys') are dropped, so the recorded tilt stands until its next sample
 //   --record FILE       writes the touches and accelerometer samples of this run as an input file; the
 //                       clock advances by exactly 1/30 s per frame while frames stay paced to real
 //                       time, so that --fixed-dt --input FILE replays the run frame for frame

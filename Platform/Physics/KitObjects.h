@@ -383,6 +383,7 @@ private:
     std::unique_ptr<SceneWorld> m_World;
     std::vector<std::unique_ptr<ActorObject>> m_Actors;
     std::vector<std::optional<MaterialDescription>> m_Materials;
+    std::vector<uint16_t> m_FreeMaterials; // released indices, handed out again last released first
     uint32_t m_ActorGroupPairFlags[kGroupCount][kGroupCount];
     uint32_t m_GroupCollision[kGroupCount]; // row i, bit j
     std::set<SerialPair> m_IgnoredShapePairs;

@@ -399,6 +399,13 @@ uint16_t SceneObject::CreateMaterial(const MaterialDescription& description)
 {
     if (const char* reason = CheckMaterial(description))
         return Refuse("Scene::CreateMaterial", reason), kInvalidMaterial;
+    if (!m_FreeMaterials.empty())
+    {
+        const uint16_t index = m_FreeMaterials.back();
+        m_FreeMaterials.pop_back();
+        m_Materials[index] = description;
+        return index;
+    }
     if (m_Materials.size() >= kInvalidMaterial)
         return Refuse("Scene::CreateMaterial", "every material index is taken"), kInvalidMaterial;
     m_Materials.push_back(description);
@@ -409,7 +416,12 @@ bool SceneObject::ReleaseMaterial(uint16_t index)
 {
     if (index == 0 || index >= m_Materials.size() || !m_Materials[index])
         return false;
+    for (const std::unique_ptr<ActorObject>& actor : m_Actors)
+        for (const std::unique_ptr<ShapeObject>& shape : actor->Shapes())
+            if (shape->GetMaterial() == index)
+                shape->SetMaterial(0);
     m_Materials[index].reset();
+    m_FreeMaterials.push_back(index);
     return true;
 }
 

@@ -324,7 +324,7 @@ public:
     virtual void SetFlag(uint32_t flags, bool value) = 0;
 
     virtual uint16_t GetMaterial() const = 0;
-    virtual void SetMaterial(uint16_t index) = 0; // a released or unknown index acts as material 0
+    virtual void SetMaterial(uint16_t index) = 0; // an unknown index acts as material 0
 
     virtual Pose GetLocalPose() const = 0;
     virtual bool SetLocalPose(const Pose& pose) = 0;
@@ -463,8 +463,9 @@ public:
     // the pairs' creation. dt 0 only refreshes bounds and pairs: nothing moves, nothing is reported.
     virtual bool Simulate(float dt) = 0;
 
-    // Materials. Index 0 always exists (the default material); CreateMaterial hands out 1, 2, ... and
-    // never reuses an index. A released index stays valid and acts as material 0.
+    // Materials. Index 0 always exists (the default material); CreateMaterial hands out 1, 2, ..., and
+    // a released index again once it is free. Releasing sets the shapes that name the index to
+    // material 0, so a later material with the same index never reaches them.
     virtual uint16_t
     CreateMaterial(const MaterialDescription& description) = 0; // kInvalidMaterial if refused
     virtual bool ReleaseMaterial(uint16_t index) = 0;

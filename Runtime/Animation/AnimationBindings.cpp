@@ -151,7 +151,9 @@ void Animation_CUSTOM_AddClip(Reference<Animation> self, MonoObject* clip, MonoS
                               SInt32 firstFrame, SInt32 lastFrame, MonoBoolean addLoopFrame)
 {
     Animation& animation = self.GetReference();
-    animation.AddClip(ClipOf(clip), MonoStringToCpp(newName), firstFrame, lastFrame, addLoopFrame != 0);
+    // Resolved before the name is copied: arguments are converted in no fixed order.
+    AnimationClip& source = ClipOf(clip);
+    animation.AddClip(source, MonoStringToCpp(newName), firstFrame, lastFrame, addLoopFrame != 0);
 }
 
 void Animation_CUSTOM_RemoveClip(Reference<Animation> self, MonoObject* clip)

@@ -60,6 +60,8 @@ bool FireEvent(AnimationEvent& event, AnimationState& state, Animation& componen
         float floatArgument = event.floatParameter;
         SInt32 intArgument = event.intParameter;
         MonoObject* managedEvent = nullptr;
+        // A firing nested in this one's call (the same record) gives the outer state back afterwards.
+        AnimationState* previousSender = nullptr;
         bool supported = count == 0;
         if (count == 1)
         {
@@ -90,6 +92,7 @@ bool FireEvent(AnimationEvent& event, AnimationState& state, Animation& componen
                     reinterpret_cast<ManagedAnimationEventLayout*>(managedEvent);
                 layout->nativeRecord = &event;
                 layout->source = 0;
+                previousSender = event.stateSender;
                 event.stateSender = &state;
                 args[0] = managedEvent;
                 supported = true;
@@ -120,7 +123,7 @@ bool FireEvent(AnimationEvent& event, AnimationState& state, Animation& componen
             MonoObject* live = mono_gchandle_get_target(eventHandle);
             reinterpret_cast<ManagedAnimationEventLayout*>(live)->nativeRecord = nullptr;
             mono_gchandle_free(eventHandle);
-            event.stateSender = nullptr;
+            event.stateSender = previousSender;
         }
         if (exception != nullptr)
             LogException(exception, instanceID);

@@ -4,6 +4,10 @@
 // with no argument or the one parameter its signature asks for (float, int or enum, string, the
 // managed AnimationEvent, or an engine Object). Other signatures log an error per behaviour.
 // Exceptions are logged; an enumerator result starts a coroutine. Main thread only.
+//
+// A managed AnimationEvent refers to `event` itself (the clip's record, not a copy) for the duration
+// of the call, with the record's firing state set to `state`: the caller keeps the record in place
+// while the methods run (see AnimationState::FireEvents).
 #pragma once
 
 struct AnimationEvent;

@@ -336,14 +336,15 @@ bool AnimationState::FireEvents(float limit, bool forward, Animation& component,
     bool movedByHandler = false;
     while (m_AnimationEventIndex >= 0 && m_AnimationEventIndex < count)
     {
-        // The handler may edit the clip's events: work on a copy of the one it fires.
-        AnimationEvent event = events[static_cast<size_t>(m_AnimationEventIndex)];
+        // The method receives the clip's own record: event edits it makes wait for the end of the
+        // clip's event walk, and its destruction for the end of the animation walk, so the record
+        // stays in place during the call (it is not touched after EndEventWalk, which may add events).
+        AnimationEvent& event = events[static_cast<size_t>(m_AnimationEventIndex)];
         if (forward ? limit < event.time : event.time < limit)
             return true;
         fired = m_AnimationEventIndex;
         firedTime = event.time;
-        // Event edits made by the method wait for the walk's end; a destroyed clip or a state the
-        // component removed ends the walk.
+        // A destroyed clip or a state the component removed ends the walk.
         PPtr<AnimationClip> clipReference(clip);
         clip->BeginEventWalk();
         FireEvent(event, *this, component);

@@ -240,6 +240,13 @@ AudioClip* AudioSource::GetAudioClip() const
                                                                           : nullptr;
 }
 
+AudioClip* AudioSource::OneShot::GetLoadedClip() const
+{
+    Object* object = Object::IDToPointer(clip.GetInstanceID());
+    return object != nullptr && object->IsDerivedFrom(ClassID(AudioClip)) ? static_cast<AudioClip*>(object)
+                                                                          : nullptr;
+}
+
 void AudioSource::Play(uint64_t delay)
 {
     for (OneShot* oneShot : m_OneShots)
@@ -444,8 +451,8 @@ void AudioSource::SetPitch(float pitch)
     ForEachOneShotChannel(
         [](OneShot& shot, AudioSource& self)
         {
-            if (shot.clip != nullptr)
-                shot.channel.SetFrequency(self.m_Pitch * static_cast<float>(shot.clip->GetFrequency()));
+            if (const AudioClip* clip = shot.GetLoadedClip())
+                shot.channel.SetFrequency(self.m_Pitch * static_cast<float>(clip->GetFrequency()));
         });
 }
 

@@ -17,6 +17,9 @@
 // raw value (the kit clamps what it applies). Channel user data: the main channel carries the source,
 // a one-shot the address of its OneShot record with bit 0 set.
 //
+// A one-shot names its clip by instance ID: a clip destroyed or unloaded while its one-shots play
+// stops their channels (its sounds go), and the source no longer reads it; the next update drops them.
+//
 // Kit results of the group and filter calls are logged with the kit's error text; others are
 // ignored but for the invalid-handle answer of the playing and paused queries, which marks an ended
 // channel. Main thread only.
@@ -64,9 +67,12 @@ public:
     struct OneShot
     {
         AudioKitChannel channel;
-        AudioClip* clip = nullptr;
+        PPtr<AudioClip> clip;
         float volumeScale = 0.0f;
         AudioSource* source = nullptr;
+
+        // The clip while it is loaded; null once it was destroyed or unloaded (nothing is loaded).
+        AudioClip* GetLoadedClip() const;
     };
 
     AudioSource(BaseAllocator* allocator, ObjectCreationMode mode);

@@ -35,7 +35,7 @@ PhysicMaterial::PhysicMaterial(BaseAllocator* allocator, ObjectCreationMode mode
 
 PhysicMaterial::~PhysicMaterial()
 {
-    // The index stays valid in the kit and acts as material 0 for the shapes that still name it.
+    // The kit sets the shapes that still name the index to material 0 and may hand the index out again.
     if (m_MaterialIndex > 0 && GetDynamicsScene())
         GetDynamicsScene()->ReleaseMaterial(static_cast<uint16_t>(m_MaterialIndex));
     if (PhysicsManager* manager = GetPhysicsManagerIfExists();

@@ -4,8 +4,9 @@
 // it is the physics manager's default material, scene material 0 copies it.
 //
 // Friction combines as the kit approximates it (static friction below a slip speed, dynamic above;
-// see PhysicsKit.h). Destroying the asset releases its kit material; shapes that still name the index
-// act as if they used material 0. Non-finite values are refused with a log line. Main thread only.
+// see PhysicsKit.h). Destroying the asset releases its kit material; shapes that still named it use
+// material 0, and the index serves later materials. Non-finite values are refused with a log line. Main
+// thread only.
 #pragma once
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Math/Vector3.h"

@@ -81,6 +81,8 @@ void EnsureLoaded(Store& store)
     }
 
     const std::string path = FilePath(store);
+    // Left by a run that died between writing a replacement and renaming it over the file.
+    RemoveStalePreferencesTemporaries(path);
     std::string text, error;
     switch (ReadPreferencesFile(path, text, error))
     {

@@ -12,9 +12,10 @@
 //
 // Storage: the file "playerprefs.txt" in the folder "quelt" of the user's data folder ($XDG_DATA_HOME
 // when it is an absolute path, else ~/.local/share), format and atomic replacement in
-// PreferencesFile.h. The file is read on first use. Every change is written through at once (the
-// whole file, replaced atomically); when the write fails the change is not kept, an error is logged
-// and the setter answers false, so a script's setter can raise. A corrupt file loads as empty with a
+// PreferencesFile.h. The file is read on first use, after the temporary files that a run killed while
+// replacing it left beside it are removed. Every change is written through at once (the whole file,
+// replaced atomically); when the write fails the change is not kept, an error is logged and the
+// setter answers false, so a script's setter can raise. A corrupt file loads as empty with a
 // warning and is moved aside as "<file>.corrupt" (or ".corrupt.N"); when it cannot be moved aside, or
 // exists but cannot be read, every change is refused that way rather than written over it. Without
 // any data folder the store lives in memory only and takes every change.

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,9 @@
 namespace
 {
 const char kHeader[] = "QueltPlayerPrefs 1";
+// A replacement's temporary file: "<file>.tmp." and the six characters mkstemp puts for "XXXXXX".
+const char kTemporaryInfix[] = ".tmp.";
+constexpr size_t kTemporarySuffixLength = 6;
 
 bool MustEscape(unsigned char byte)
 {
@@ -316,9 +320,47 @@ bool CreatePreferencesFolder(const std::string& folder, std::string& error)
     return true;
 }
 
+bool IsPreferencesTemporaryName(const std::string& fileName, const std::string& name)
+{
+    const std::string prefix = fileName + kTemporaryInfix;
+    if (name.size() != prefix.size() + kTemporarySuffixLength || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (size_t i = prefix.size(); i < name.size(); ++i)
+    {
+        const char c = name[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+int RemoveStalePreferencesTemporaries(const std::string& path)
+{
+    const std::string folder = FolderOf(path);
+    const size_t slash = path.find_last_of('/');
+    const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr)
+        return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(directory))
+    {
+        const std::string name = entry->d_name;
+        if (!IsPreferencesTemporaryName(fileName, name))
+            continue;
+        // Only plain files: a folder or link of that name was not left by a replacement.
+        struct stat info;
+        if (::fstatat(::dirfd(directory), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && ::unlinkat(::dirfd(directory), name.c_str(), 0) == 0)
+            ++removed;
+    }
+    ::closedir(directory);
+    return removed;
+}
+
 bool WritePreferencesFileAtomically(const std::string& path, const std::string& text, std::string& error)
 {
-    std::string pattern = path + ".tmp.XXXXXX";
+    std::string pattern = path + kTemporaryInfix + "XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = ::mkstemp(name.data());

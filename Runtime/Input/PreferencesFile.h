@@ -14,9 +14,10 @@
 // Anything else (another header, an unknown kind, a missing field, a bad escape or number, a repeated
 // key, a last line without "\n") makes the whole file corrupt: nothing of it is taken.
 //
-// Replacing is atomic: the text goes to a new temporary file beside the target (mode 0600), is
-// flushed to the disk, then renamed over the target, and the folder is flushed too; a failure leaves
-// the previous file as it was.
+// Replacing is atomic: the text goes to a new temporary file beside the target (mode 0600, named
+// "<file>.tmp." and six letters or digits), is flushed to the disk, then renamed over the target, and
+// the folder is flushed too; a failure leaves the previous file as it was. A process killed between
+// the two steps leaves its temporary file behind; the store removes such files when it loads.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -64,6 +65,11 @@ PreferencesReadResult ReadPreferencesFile(const std::string& path, std::string& 
 bool CreatePreferencesFolder(const std::string& folder, std::string& error);
 // Atomically replaces (or creates) the file at `path` with `text`; false with a reason otherwise.
 bool WritePreferencesFileAtomically(const std::string& path, const std::string& text, std::string& error);
+// Whether `name` (a bare file name) has the form of a temporary file of the file `fileName`.
+bool IsPreferencesTemporaryName(const std::string& fileName, const std::string& name);
+// Removes the plain files of that form beside `path` (not links or folders); answers how many. Another
+// process replacing the same file at that moment loses its temporary file, and its write fails.
+int RemoveStalePreferencesTemporaries(const std::string& path);
 // Moves a corrupt file aside to "<path>.corrupt", or "<path>.corrupt.N" for the first N from 1 whose
 // name is free, never replacing an existing file. Answers the backup's path, or "" with a reason.
 std::string MoveCorruptPreferencesFileAside(const std::string& path, std::string& error);

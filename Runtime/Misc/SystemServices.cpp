@@ -43,6 +43,7 @@ URLOpener s_Opener = nullptr;
 VibrationHandler s_VibrationHandler = nullptr;
 int s_VibrationCount = 0;
 std::vector<std::string> s_Screenshots;
+bool s_CaptureInstalled = false;
 } // namespace
 
 bool IsOpenableURL(const std::string& url)
@@ -118,8 +119,19 @@ bool QueueScreenshot(const std::string& name)
         ErrorString("CaptureScreenshot: there is no persistent data path to write '" + name + "' to.");
         return false;
     }
+    if (!s_CaptureInstalled)
+    {
+        ErrorString("CaptureScreenshot: this player does not capture screenshots yet; '" + name +
+                    "' is not written.");
+        return false;
+    }
     s_Screenshots.push_back(folder + "/" + name);
     return true;
+}
+
+void SetScreenshotCaptureInstalled(bool installed)
+{
+    s_CaptureInstalled = installed;
 }
 
 std::vector<std::string> TakeQueuedScreenshots()

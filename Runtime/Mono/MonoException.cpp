@@ -13,10 +13,31 @@ namespace
 {
 constexpr size_t kRaiseBufferSize = 5120;
 
-[[noreturn]] void RaiseWithMessage(MonoImage* image, const char* nameSpace, const char* className,
-                                   const char* message)
+MonoException* BuildDotNetException(const char* nameSpace, const char* className, const char* format,
+                                    va_list args) __attribute__((format(printf, 3, 0)));
+MonoException* BuildDotNetException(const char* nameSpace, const char* className, const char* format,
+                                    va_list args)
 {
-    MonoException* exception = mono_exception_from_name_msg(image, nameSpace, className, message);
+    char buffer[kRaiseBufferSize];
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    return mono_exception_from_name_msg(mono_get_corlib(), nameSpace, className, buffer);
+}
+
+// QueltException, or System.Exception while no engine assembly is loaded.
+MonoException* BuildEngineException(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
+MonoException* BuildEngineException(const char* format, va_list args)
+{
+    char buffer[kRaiseBufferSize];
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoImage* engine = manager ? manager->GetEngineImage() : nullptr;
+    if (engine == nullptr)
+        return mono_exception_from_name_msg(mono_get_corlib(), "System", "Exception", buffer);
+    return mono_exception_from_name_msg(engine, kEngineNameSpace, "QueltException", buffer);
+}
+
+[[noreturn]] void Raise(MonoException* exception)
+{
     mono_raise_exception(exception);
     std::abort(); // mono_raise_exception does not return
 }
@@ -24,9 +45,7 @@ constexpr size_t kRaiseBufferSize = 5120;
 
 void RaiseDotNetExceptionImpl(const char* nameSpace, const char* className, const char* format, va_list args)
 {
-    char buffer[kRaiseBufferSize];
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
-    RaiseWithMessage(mono_get_corlib(), nameSpace, className, buffer);
+    Raise(BuildDotNetException(nameSpace, className, format, args));
 }
 
 void RaiseSystemExceptionImpl(const char* className, const char* format, va_list args)
@@ -36,7 +55,7 @@ void RaiseSystemExceptionImpl(const char* className, const char* format, va_list
 
 void RaiseNullExceptionObject(MonoObject*)
 {
-    RaiseWithMessage(mono_get_corlib(), "System", "NullReferenceException", "");
+    Raise(mono_exception_from_name_msg(mono_get_corlib(), "System", "NullReferenceException", ""));
 }
 
 void RaiseNullException(const char* format, ...)
@@ -62,16 +81,57 @@ void RaiseSecurityException(const char* format, ...)
 
 void RaiseMonoException(const char* format, ...)
 {
-    char buffer[kRaiseBufferSize];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    MonoException* exception = BuildEngineException(format, args);
     va_end(args);
-    MonoManager* manager = GetMonoManagerPtr();
-    MonoImage* engine = manager ? manager->GetEngineImage() : nullptr;
-    if (engine == nullptr)
-        RaiseWithMessage(mono_get_corlib(), "System", "Exception", buffer); // no engine assembly loaded
-    RaiseWithMessage(engine, kEngineNameSpace, "QueltException", buffer);
+    Raise(exception);
+}
+
+// ---- ScriptingExceptionSlot ----
+
+void ScriptingExceptionSlot::Keep(MonoException* exception)
+{
+    if (m_Exception == nullptr)
+        m_Exception = exception;
+}
+
+void ScriptingExceptionSlot::Mono(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    Keep(BuildEngineException(format, args));
+    va_end(args);
+}
+
+void ScriptingExceptionSlot::Null(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    Keep(BuildDotNetException("System", "NullReferenceException", format, args));
+    va_end(args);
+}
+
+void ScriptingExceptionSlot::OutOfRange(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    Keep(BuildDotNetException("System", "IndexOutOfRangeException", format, args));
+    va_end(args);
+}
+
+void ScriptingExceptionSlot::Security(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    Keep(BuildDotNetException("System.Security", "SecurityException", format, args));
+    va_end(args);
+}
+
+void ScriptingExceptionSlot::RaiseIfSet() const
+{
+    if (m_Exception != nullptr)
+        Raise(m_Exception);
 }
 
 bool IsScriptAssetPath(const std::string& path)

@@ -15,7 +15,7 @@
 //   Reference<T>::GetPtr        the engine object or null, never raises; an object found by instance
 //                               ID is returned only when its class derives from T.
 // Raising unwinds straight into the managed caller without running native destructors: resolve
-// before acquiring anything.
+// before acquiring anything (or raise through RaiseAfterScope, MonoException.h).
 #pragma once
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Math/AABB.h"

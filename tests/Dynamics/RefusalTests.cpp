@@ -120,7 +120,7 @@ TEST_F(Refusals, ScaledSizesDropSignsAndKeepTheirFloor)
     EXPECT_FLOAT_EQ(sphere.GetShape()->GetRadius(), 0.00001f);
 }
 
-TEST_F(Refusals, ADestroyedMaterialsIndexFallsBackToTheDefaultMaterial)
+TEST_F(Refusals, ADestroyedMaterialsShapesFallBackToTheDefaultMaterialAndItsIndexServesTheNext)
 {
     PhysicMaterial* material = static_cast<PhysicMaterial*>(Object::Produce(ClassID(PhysicMaterial)));
     material->Reset();
@@ -134,9 +134,16 @@ TEST_F(Refusals, ADestroyedMaterialsIndexFallsBackToTheDefaultMaterial)
     const uint16_t index = box.GetShape()->GetMaterial();
     EXPECT_GT(index, 2u) << "indices 1 and 2 are the scene's own";
     DestroySingleObject(material);
-    EXPECT_EQ(box.GetShape()->GetMaterial(), index);
+    EXPECT_EQ(box.GetShape()->GetMaterial(), 0u);
     PhysicsKit::MaterialDescription released;
     EXPECT_FALSE(GetDynamicsScene()->GetMaterial(index, released)) << "the kit material went with the asset";
+    // The next material takes the freed index; the box does not take the new material with it.
+    PhysicMaterial* next = static_cast<PhysicMaterial*>(Object::Produce(ClassID(PhysicMaterial)));
+    next->Reset();
+    next->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(next->GetMaterialIndex(), index);
+    EXPECT_EQ(box.GetShape()->GetMaterial(), 0u);
+    DestroySingleObject(next);
     // The shape still collides, now with material 0's values.
     Quelt::GameObject& dropped = MakeObject("Dropped", Vector3f(0.0f, 2.0f, 0.0f));
     AddBox(dropped, Vector3f::one);

@@ -2,6 +2,8 @@
 // anisotropy, bounce and its threshold, released indices; live resizing and thin boxes.
 #include "KitTestScene.h"
 
+#include <algorithm>
+
 namespace PhysicsKitTest
 {
 namespace
@@ -141,20 +143,48 @@ TEST(KitMaterials, BouncinessAndTheBounceThreshold)
     }
 }
 
-TEST(KitMaterials, AReleasedMaterialIndexActsAsTheDefaultMaterial)
+TEST(KitMaterials, AReleasedIndexLeavesItsShapesOnTheDefaultMaterialAndIsHandedOutAgain)
 {
     KitScene kit;
     kit.scene().SetMaterial(0, Surface(0.0f));
     const uint16_t sticky = kit.scene().CreateMaterial(Surface(1.0f));
     EXPECT_EQ(sticky, 1u);
     EXPECT_EQ(kit.scene().CreateMaterial(Surface(0.3f)), 2u);
+    Actor* body = BoxOnGround(kit, sticky, sticky);
     ASSERT_TRUE(kit.scene().ReleaseMaterial(sticky));
+    EXPECT_FALSE(kit.scene().ReleaseMaterial(sticky));
     EXPECT_FALSE(kit.scene().ReleaseMaterial(0));
     MaterialDescription readBack;
     EXPECT_FALSE(kit.scene().GetMaterial(sticky, readBack));
-    EXPECT_EQ(kit.scene().CreateMaterial(Surface(0.3f)), 3u) << "indices are never handed out twice";
-    // Both shapes name the released index: they slide as on material 0, without friction.
-    EXPECT_NEAR(SlideSpeed(kit, sticky, sticky), 4.0f, 0.05f);
+    EXPECT_EQ(body->GetShape(0)->GetMaterial(), 0u);
+
+    // The freed index serves the next material; the shapes that named it stay on material 0 and slide
+    // without friction.
+    EXPECT_EQ(kit.scene().CreateMaterial(Surface(1.0f)), sticky);
+    kit.Step(5);
+    body->SetLinearVelocity(Vector3f(4.0f, 0.0f, 0.0f));
+    kit.Step(25);
+    EXPECT_NEAR(Magnitude(body->GetLinearVelocity()), 4.0f, 0.05f);
+}
+
+TEST(KitMaterials, MaterialsMadeAndReleasedAgainAndAgainNeverRunOutOfIndices)
+{
+    KitScene kit;
+    int refused = 0;
+    uint16_t highest = 0;
+    for (int i = 0; i < 70000; ++i)
+    {
+        const uint16_t index = kit.scene().CreateMaterial(Surface(0.5f));
+        if (index == kInvalidMaterial)
+        {
+            ++refused;
+            continue;
+        }
+        highest = std::max(highest, index);
+        kit.scene().ReleaseMaterial(index);
+    }
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(highest, 1u);
 }
 
 TEST(KitShapes, ThinBoxesStayBoxesAndSizesChangeLive)

@@ -123,6 +123,7 @@ TEST(PhysicsPlayer, TheScriptsPhysicsClassesReadBackWhatTheEngineKeeps)
         "penalty=0.000 solver=8",
         "mass=4.000 drag=0.500 gravity=False kinematic=False interpolation=None",
         "destroyed body: NullReferenceException",
+        "destroyed body sweeps: zero=False all zero=0 down: NullReferenceException",
         "constant force moved right=True y=8.000",
     };
     for (const std::string& line : expected)

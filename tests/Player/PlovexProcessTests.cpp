@@ -155,16 +155,28 @@ TEST(Plovex, StartsOnAMainDataThatDescribesOnlyItsLevel)
     EXPECT_NEAR(image.rgba[centre * 4 + 2], 204, 9) << run.output;
 }
 
+// A bad record, and a folder (which opens like a file and reads as an empty recording).
 TEST(Plovex, RefusesABadInputFileBeforeStarting)
 {
-    const std::filesystem::path input = std::filesystem::path(QUELT_TEST_SCRATCH) / "bad-input.txt";
-    std::filesystem::create_directories(input.parent_path());
-    std::ofstream(input) << "frame 3\nframe 2\n";
-    const ProcessResult run =
-        RunPlovex({"--headless", "--input", input.string(), "--bundle", "/nonexistent"});
-    EXPECT_EQ(run.status, 2) << run.output;
-    EXPECT_TRUE(Contains(run.output, "bad-input.txt:2: not a record")) << run.output;
-    EXPECT_FALSE(Contains(run.output, "applicationDidFinishLaunching")) << run.output;
+    const std::filesystem::path scratch(QUELT_TEST_SCRATCH);
+    std::filesystem::create_directories(scratch / "input-folder");
+    std::ofstream(scratch / "bad-input.txt") << "frame 3\nframe 2\n";
+    const struct
+    {
+        std::filesystem::path input;
+        std::string message;
+    } cases[] = {
+        {scratch / "bad-input.txt", "bad-input.txt:2: not a record"},
+        {scratch / "input-folder", "input-folder is a folder"},
+    };
+    for (const auto& c : cases)
+    {
+        const ProcessResult run =
+            RunPlovex({"--headless", "--input", c.input.string(), "--bundle", "/nonexistent"});
+        EXPECT_EQ(run.status, 2) << run.output;
+        EXPECT_TRUE(Contains(run.output, c.message)) << run.output;
+        EXPECT_FALSE(Contains(run.output, "applicationDidFinishLaunching")) << run.output;
+    }
 }
 
 // Start-ups that cannot go on: each stops with status 1 after its specific line and the step's line.

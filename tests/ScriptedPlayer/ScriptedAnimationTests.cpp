@@ -106,6 +106,24 @@ TEST(ScriptedAnimation, EventMethodsReceiveEachParameterKind)
     EXPECT_EQ(refusals, 2u);
 }
 
+// The event method's AnimationEvent is the clip's own record, not a copy made for the call: two
+// events of the same time lie at different places, each at the same place in both passes.
+TEST(ScriptedAnimation, AnEventMethodReceivesTheClipsOwnRecord)
+{
+    const ProcessResult& run = PlayedOnce();
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::vector<std::string> where;
+    for (const std::string& line : AnimationLines())
+        if (line.rfind("where ", 0) == 0)
+            where.push_back(line);
+    ASSERT_EQ(where.size(), 4u) << run.output;
+    EXPECT_EQ(where[0].rfind("where first ", 0), 0u) << where[0];
+    EXPECT_EQ(where[1].rfind("where second ", 0), 0u) << where[1];
+    EXPECT_NE(where[0].substr(12), where[1].substr(13));
+    EXPECT_EQ(where[2], where[0]);
+    EXPECT_EQ(where[3], where[1]);
+}
+
 TEST(ScriptedAnimation, ScriptsSeeTheComponentAndItsStates)
 {
     const ProcessResult& run = PlayedOnce();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -153,6 +154,17 @@ TEST(ScriptedServices, UnusedAssetsAreCollectedByAnOperationThatACoroutineWaitsF
     EXPECT_LT(requested, finished) << run.output;
 }
 
+// The player has no screenshot capture yet: a request is refused rather than queued for nobody.
+TEST(ScriptedServices, AScreenshotRequestIsRefusedWhileThePlayerCannotCapture)
+{
+    const ProcessResult& run = PlayedOnce();
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("CaptureScreenshot: this player does not capture screenshots yet; "
+                              "'services/frame5.png' is not written."),
+              std::string::npos)
+        << run.output;
+}
+
 TEST(ScriptedServices, LevelsLoadByIndexAndByNameAndTheScriptQuitsThePlayer)
 {
     const ProcessResult& run = PlayedOnce();
@@ -166,13 +178,30 @@ TEST(ScriptedServices, LevelsLoadByIndexAndByNameAndTheScriptQuitsThePlayer)
         EXPECT_NE(line.rfind("still running", 0), 0u) << line;
 }
 
+// The first run also finds what earlier runs killed between writing a replacement and renaming it
+// left beside the file: those temporary files go, everything else in the folder stays.
 TEST(ScriptedServices, PreferencesRoundTripAndSurviveARestart)
 {
     DataFolder folder;
     ASSERT_FALSE(folder.Path().empty());
+    const std::string prefs = folder.Path() + "/quelt";
+    ASSERT_TRUE(std::filesystem::create_directory(prefs));
+    const std::vector<std::string> stale = {"playerprefs.txt.tmp.Ab3xY9", "playerprefs.txt.tmp.000000"};
+    const std::vector<std::string> kept = {"playerprefs.txt.tmp.short", "playerprefs.txt.tmp.Ab3xY9z",
+                                           "playerprefs.txt.tmp.Ab-xY9", "other.txt.tmp.Ab3xY9"};
+    for (const std::string& name : stale)
+        std::ofstream(prefs + "/" + name) << "half a replacement";
+    for (const std::string& name : kept)
+        std::ofstream(prefs + "/" + name) << "not ours";
+    ASSERT_TRUE(std::filesystem::create_directory(prefs + "/playerprefs.txt.tmp.Folder"));
     const ProcessResult first = Play(folder.Path());
     ASSERT_EQ(first.status, 0) << first.output;
     EXPECT_TRUE(Has(Lines(first), "prefs runs before=0 after=1 text=run 1")) << first.output;
+    for (const std::string& name : stale)
+        EXPECT_FALSE(std::filesystem::exists(prefs + "/" + name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(prefs + "/" + name)) << name;
+    EXPECT_TRUE(std::filesystem::is_directory(prefs + "/playerprefs.txt.tmp.Folder"));
     const ProcessResult second = Play(folder.Path());
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_TRUE(Has(Lines(second), "prefs runs before=1 after=2 text=run 2")) << second.output;

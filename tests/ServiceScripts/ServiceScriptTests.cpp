@@ -17,6 +17,13 @@
 #include <sys/wait.h>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of live allocated bytes (GCC installs no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
 namespace
 {
 [[maybe_unused]] ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(
@@ -194,7 +201,7 @@ TEST(ServiceScripts, OnlyWebAndMailURLsReachTheOpenerAndNoShell)
                                                   "mailto:someone@example.org"}));
 }
 
-TEST(ServiceScripts, ScreenshotNamesStayBelowThePersistentDataPath)
+TEST(ServiceScripts, ScreenshotsWaitOnlyForACaptureAndTheirNamesStayBelowThePersistentDataPath)
 {
     const char* saved = std::getenv("XDG_DATA_HOME");
     const std::string keep = saved ? saved : "";
@@ -203,18 +210,33 @@ TEST(ServiceScripts, ScreenshotNamesStayBelowThePersistentDataPath)
     const std::string root = pattern;
     setenv("XDG_DATA_HOME", root.c_str(), 1);
     TakeQueuedScreenshots();
+    const auto count = [](const std::string& text, const std::string& what)
+    {
+        size_t found = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++found;
+        return found;
+    };
+    {
+        // Nothing takes the queue yet: the good names are refused too, and nothing waits.
+        ConsoleCapture console;
+        Call("Screenshots");
+        EXPECT_TRUE(TakeQueuedScreenshots().empty());
+        EXPECT_EQ(count(console.Text(), "this player does not capture screenshots yet"), 2u)
+            << console.Text();
+        EXPECT_EQ(count(console.Text(), "is not a file name below"), 4u) << console.Text();
+    }
+    // The render loop's capture, which would take the queue every frame.
+    SetScreenshotCaptureInstalled(true);
     ConsoleCapture console;
     Call("Screenshots");
+    SetScreenshotCaptureInstalled(false);
     const std::vector<std::string> queued = TakeQueuedScreenshots();
     ASSERT_EQ(queued.size(), 2u) << console.Text();
     EXPECT_EQ(queued[0].substr(0, root.size()), root);
     EXPECT_EQ(queued[0].substr(queued[0].size() - 9), "/shot.png");
     EXPECT_EQ(queued[1].substr(queued[1].size() - 22), "/shots/level1/shot.png");
-    size_t refusals = 0;
-    for (size_t at = console.Text().find("is not a file name below"); at != std::string::npos;
-         at = console.Text().find("is not a file name below", at + 1))
-        ++refusals;
-    EXPECT_EQ(refusals, 4u) << console.Text();
+    EXPECT_EQ(count(console.Text(), "is not a file name below"), 4u) << console.Text();
     if (saved)
         setenv("XDG_DATA_HOME", keep.c_str(), 1);
     else
@@ -252,4 +274,45 @@ TEST(ServiceScripts, ExternalCallsAreWrittenToTheLog)
     EXPECT_NE(text.find("External Call: h();"), std::string::npos) << text;
     EXPECT_NE(text.find("External Call: k();"), std::string::npos) << text;
     EXPECT_EQ(text.find("External Call: k();;"), std::string::npos) << text;
+}
+
+namespace
+{
+// The bytes the program holds in malloc'd blocks now (the sanitizer allocator's count under ASan).
+long long LiveHeapBytes()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);
+#endif
+}
+
+int RaisedCalls(const char* method)
+{
+    MonoObject* result = ScriptFixtureRuntime::Call("RaisingBindings", method);
+    return result ? *static_cast<int*>(mono_object_unbox(result)) : -1;
+}
+} // namespace
+
+// A raise unwinds past the binding's native frames without running their destructors, so what a
+// binding still owned when it raised (its copy of a name, an array it filled) was lost on every call.
+// The leak checker cannot judge a process that hosts the runtime (its blocks that only the managed
+// heap points to look lost), so the live heap is measured around each loop instead: 200 raising calls
+// that each copy at least 4 KB would keep 800 KB and more.
+TEST(ServiceScripts, BindingsThatRaiseKeepNothingOfWhatTheyCopied)
+{
+    const char* const cases[] = {"UnknownKeyName",           "UndefinedTag",
+                                 "CombineIntoDestroyedMesh", "BonesOfDestroyedRenderer",
+                                 "NamedClipThatIsNull",      "TextOfReadOnlyEvent"};
+    for (const char* method : cases)
+    {
+        SCOPED_TRACE(method);
+        // The first loop also makes what the runtime keeps after its first raise of a kind.
+        EXPECT_EQ(RaisedCalls(method), 200);
+        const long long before = LiveHeapBytes();
+        EXPECT_EQ(RaisedCalls(method), 200);
+        EXPECT_LT(LiveHeapBytes() - before, 200 * 1024);
+    }
 }

@@ -32,7 +32,8 @@ AnimationEvent& Read(MonoObject* self)
     return *record;
 }
 
-// The marker is tested first: an event method's event is read only.
+// The marker is tested first: an event method's event is read only. A string setter resolves before
+// it converts the value: the assignment would convert first, and the raise would lose the copy.
 AnimationEvent& Write(MonoObject* self)
 {
     if (self != nullptr && Layout(self).source != 1)
@@ -83,7 +84,8 @@ MonoString* AnimationEvent_Get_Custom_PropFunctionName(MonoObject* self)
 
 void AnimationEvent_Set_Custom_PropFunctionName(MonoObject* self, MonoString* value)
 {
-    Write(self).functionName = MonoStringToCpp(value);
+    AnimationEvent& event = Write(self);
+    event.functionName = MonoStringToCpp(value);
 }
 
 MonoString* AnimationEvent_Get_Custom_PropStringParameter(MonoObject* self)
@@ -93,7 +95,8 @@ MonoString* AnimationEvent_Get_Custom_PropStringParameter(MonoObject* self)
 
 void AnimationEvent_Set_Custom_PropStringParameter(MonoObject* self, MonoString* value)
 {
-    Write(self).data = MonoStringToCpp(value);
+    AnimationEvent& event = Write(self);
+    event.data = MonoStringToCpp(value);
 }
 
 MonoString* AnimationEvent_Get_Custom_PropData(MonoObject* self)
@@ -103,7 +106,8 @@ MonoString* AnimationEvent_Get_Custom_PropData(MonoObject* self)
 
 void AnimationEvent_Set_Custom_PropData(MonoObject* self, MonoString* value)
 {
-    Write(self).data = MonoStringToCpp(value);
+    AnimationEvent& event = Write(self);
+    event.data = MonoStringToCpp(value);
 }
 
 float AnimationEvent_Get_Custom_PropFloatParameter(MonoObject* self)

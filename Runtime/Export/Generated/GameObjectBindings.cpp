@@ -1,8 +1,8 @@
 // Native bodies of the tag, layer, find-by-name and component-shortcut calls of QueltEngine.GameObject
 // and QueltEngine.Component (tables: GameObject.bindings, Component.bindings).
 //
-// A managed exception unwinds past these frames without running destructors: every body raises only
-// while no native object with a destructor is alive.
+// A managed exception unwinds past these frames without running destructors: a body raises while no
+// native object with a destructor is alive, or through RaiseAfterScope.
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
@@ -13,7 +13,6 @@
 
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
 
-#include <cstdio>
 #include <vector>
 
 namespace
@@ -24,31 +23,30 @@ constexpr UInt32 kUndefinedTag = static_cast<UInt32>(-1);
 // defined!".
 UInt32 ExtractTagThrowing(MonoString* name)
 {
-    char shown[256];
-    UInt32 tag = kUndefinedTag;
-    {
-        const std::string text = MonoStringToCpp(name);
-        tag = StringToTag(text);
-        std::snprintf(shown, sizeof(shown), "%s", text.c_str());
-    }
-    if (tag == kUndefinedTag)
-        RaiseMonoException("Tag: %s is not defined!", shown);
-    return tag;
+    return RaiseAfterScope(
+        [&](ScriptingExceptionSlot& raise)
+        {
+            const std::string text = MonoStringToCpp(name);
+            const UInt32 tag = StringToTag(text);
+            if (tag == kUndefinedTag)
+                raise.Mono("Tag: %s is not defined!", text.c_str());
+            return tag;
+        });
 }
 
 MonoString* TagNameThrowing(Quelt::GameObject& gameObject)
 {
-    bool undefined = false;
-    MonoString* result = nullptr;
-    {
-        const std::string name = TagToString(gameObject.GetTag());
-        undefined = name.empty();
-        if (!undefined)
-            result = MonoStringNew(name);
-    }
-    if (undefined)
-        RaiseMonoException("GameObject has undefined tag!");
-    return result;
+    return RaiseAfterScope(
+        [&](ScriptingExceptionSlot& raise) -> MonoString*
+        {
+            const std::string name = TagToString(gameObject.GetTag());
+            if (name.empty())
+            {
+                raise.Mono("GameObject has undefined tag!");
+                return nullptr;
+            }
+            return MonoStringNew(name);
+        });
 }
 
 void SetActive(Quelt::GameObject& gameObject, bool value)

@@ -45,10 +45,15 @@ bool TestKeyCode(SInt32 key, KeyQuery query)
 
 bool TestKeyName(MonoString* name, KeyQuery query)
 {
-    const std::string text = MonoStringToCpp(name);
-    const int key = StringToKey(text);
-    if (key == 0)
-        RaiseMonoException("Input Key named: %s is unknown", text.c_str());
+    const int key = RaiseAfterScope(
+        [&](ScriptingExceptionSlot& raise)
+        {
+            const std::string text = MonoStringToCpp(name);
+            const int found = StringToKey(text);
+            if (found == 0)
+                raise.Mono("Input Key named: %s is unknown", text.c_str());
+            return found;
+        });
     return TestKeyCode(key, query);
 }
 

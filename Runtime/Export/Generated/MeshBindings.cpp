@@ -209,8 +209,9 @@ void Mesh_Set_Custom_PropBindposes(Reference<Mesh> self, MonoArray* value)
 
 MonoArray* Mesh_Get_Custom_PropTriangles(Reference<Mesh> self)
 {
+    Mesh& mesh = self.GetReference();
     std::vector<UInt32> triangles;
-    self.GetReference().GetTriangles(triangles);
+    mesh.GetTriangles(triangles);
     return IntArray(triangles);
 }
 
@@ -223,15 +224,17 @@ void Mesh_Set_Custom_PropTriangles(Reference<Mesh> self, MonoArray* value)
 
 MonoArray* Mesh_CUSTOM_GetTriangles(Reference<Mesh> self, SInt32 submesh)
 {
+    Mesh& mesh = self.GetReference();
     std::vector<UInt32> triangles;
-    self.GetReference().GetTriangles(triangles, static_cast<unsigned>(submesh));
+    mesh.GetTriangles(triangles, static_cast<unsigned>(submesh));
     return IntArray(triangles);
 }
 
 MonoArray* Mesh_CUSTOM_GetTriangleStrip(Reference<Mesh> self, SInt32 submesh)
 {
+    Mesh& mesh = self.GetReference();
     std::vector<UInt32> strip;
-    self.GetReference().GetStrips(strip, static_cast<unsigned>(submesh));
+    mesh.GetStrips(strip, static_cast<unsigned>(submesh));
     return IntArray(strip);
 }
 
@@ -252,32 +255,34 @@ void Mesh_CUSTOM_SetTrianglesDontRebuildCollisionTriangles(Reference<Mesh> self,
     SetTrianglesFromArray(self.GetReference(), triangles, submesh, strip ? Mesh::kSetTrianglesStrip : 0);
 }
 
+// The target and the element layout are checked before the inputs are copied: a raise would lose them.
 void Mesh_CUSTOM_CombineMeshes(Reference<Mesh> self, MonoArray* combine, MonoBoolean mergeSubMeshes,
                                MonoBoolean useMatrices)
 {
-    std::vector<CombineInstance> inputs(static_cast<size_t>(mono_array_length_safe(combine)));
-    if (!inputs.empty())
+    Mesh& target = self.GetReference();
+    const size_t count = static_cast<size_t>(mono_array_length_safe(combine));
+    int size = 0, meshOffset = -1, subMeshOffset = -1, transformOffset = -1;
+    if (count > 0)
     {
         MonoClass* element =
             mono_class_get_element_class(mono_object_get_class(reinterpret_cast<MonoObject*>(combine)));
-        const int size =
-            mono_array_element_size(mono_object_get_class(reinterpret_cast<MonoObject*>(combine)));
-        const int meshOffset = FieldOffset(element, "m_Mesh");
-        const int subMeshOffset = FieldOffset(element, "m_SubMeshIndex");
-        const int transformOffset = FieldOffset(element, "m_Transform");
+        size = mono_array_element_size(mono_object_get_class(reinterpret_cast<MonoObject*>(combine)));
+        meshOffset = FieldOffset(element, "m_Mesh");
+        subMeshOffset = FieldOffset(element, "m_SubMeshIndex");
+        transformOffset = FieldOffset(element, "m_Transform");
         if (meshOffset < 0 || subMeshOffset < 0 || transformOffset < 0)
             RaiseMonoException("CombineInstance does not have the engine's layout");
-        for (size_t i = 0; i < inputs.size(); ++i)
-        {
-            const char* data = mono_array_addr_with_size(combine, size, i);
-            MonoObject* wrapper = nullptr;
-            std::memcpy(&wrapper, data + meshOffset, sizeof(wrapper));
-            Object* mesh = MonoObjectToObject(wrapper);
-            inputs[i].mesh = mesh && mesh->IsDerivedFrom(ClassID(Mesh)) ? static_cast<Mesh*>(mesh) : nullptr;
-            std::memcpy(&inputs[i].subMeshIndex, data + subMeshOffset, sizeof(SInt32));
-            std::memcpy(inputs[i].transform.m_Data, data + transformOffset,
-                        sizeof(inputs[i].transform.m_Data));
-        }
     }
-    CombineMeshes(inputs, self.GetReference(), mergeSubMeshes != 0, useMatrices != 0);
+    std::vector<CombineInstance> inputs(count);
+    for (size_t i = 0; i < inputs.size(); ++i)
+    {
+        const char* data = mono_array_addr_with_size(combine, size, i);
+        MonoObject* wrapper = nullptr;
+        std::memcpy(&wrapper, data + meshOffset, sizeof(wrapper));
+        Object* mesh = MonoObjectToObject(wrapper);
+        inputs[i].mesh = mesh && mesh->IsDerivedFrom(ClassID(Mesh)) ? static_cast<Mesh*>(mesh) : nullptr;
+        std::memcpy(&inputs[i].subMeshIndex, data + subMeshOffset, sizeof(SInt32));
+        std::memcpy(inputs[i].transform.m_Data, data + transformOffset, sizeof(inputs[i].transform.m_Data));
+    }
+    CombineMeshes(inputs, target, mergeSubMeshes != 0, useMatrices != 0);
 }

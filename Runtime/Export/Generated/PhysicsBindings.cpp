@@ -488,14 +488,17 @@ void Rigidbody_CUSTOM_WakeUp(Reference<Rigidbody> self)
     self.GetReference().WakeUp();
 }
 
+// A zero direction answers false (no hits) before the body is resolved: a destroyed body raises only
+// for a sweep that could hit something.
 MonoBoolean Rigidbody_CUSTOM_SweepTest(Reference<Rigidbody> self, Vector3f& direction,
                                        ScriptRaycastHit& hitInfo, float distance)
 {
-    Rigidbody& body = self.GetReference();
     ClearHitCollider(hitInfo);
     Vector3f unit;
+    if (!UnitDirection(direction, unit))
+        return false;
     RaycastHit hit;
-    if (!UnitDirection(direction, unit) || !body.SweepTest(unit, distance, hit))
+    if (!self.GetReference().SweepTest(unit, distance, hit))
         return false;
     WriteHit(&hitInfo, hit);
     return true;
@@ -503,11 +506,10 @@ MonoBoolean Rigidbody_CUSTOM_SweepTest(Reference<Rigidbody> self, Vector3f& dire
 
 MonoArray* Rigidbody_CUSTOM_SweepTestAll(Reference<Rigidbody> self, Vector3f& direction, float distance)
 {
-    Rigidbody& body = self.GetReference();
     Vector3f unit;
     if (!UnitDirection(direction, unit))
         return HitArray({});
-    return HitArray(body.SweepTestAll(unit, distance));
+    return HitArray(self.GetReference().SweepTestAll(unit, distance));
 }
 
 // ---- ConstantForce -------------------------------------------------------------------------------------

@@ -47,10 +47,11 @@ MonoArray* SkinnedMeshRenderer_Get_Custom_PropBones(Reference<SkinnedMeshRendere
 // References are made from the instance IDs without resolving them (a destroyed bone keeps its slot).
 void SkinnedMeshRenderer_Set_Custom_PropBones(Reference<SkinnedMeshRenderer> self, MonoArray* value)
 {
+    SkinnedMeshRenderer& renderer = self.GetReference();
     std::vector<PPtr<Transform>> bones;
     const int count = value != nullptr ? static_cast<int>(mono_array_length(value)) : 0;
     bones.resize(count);
     for (int i = 0; i < count; ++i)
         bones[i].SetInstanceID(GetWrapperInstanceID(mono_array_get(value, MonoObject*, i)));
-    self.GetReference().SetBones(bones);
+    renderer.SetBones(bones);
 }

@@ -181,6 +181,20 @@ public class ApiProbe : MonoBehaviour
         {
             Report.Log("destroyed body: NullReferenceException");
         }
+        // A zero direction answers before the body is looked at; any other one needs the body.
+        RaycastHit hit;
+        string sweeps = "destroyed body sweeps: zero=" + doomed.SweepTest(Vector3.zero, out hit) +
+                        " all zero=" + doomed.SweepTestAll(Vector3.zero).Length;
+        try
+        {
+            doomed.SweepTest(Vector3.down, out hit);
+            sweeps += " down: no exception";
+        }
+        catch (NullReferenceException)
+        {
+            sweeps += " down: NullReferenceException";
+        }
+        Report.Log(sweeps);
     }
 }
 

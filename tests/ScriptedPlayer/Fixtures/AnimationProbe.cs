@@ -143,6 +143,17 @@ public class AnimationProbe : MonoBehaviour
     {
         Debug.Log("anim: bool called");
     }
+
+    // Where the managed event's record lies: the clip's own records are distinct and stay put from one
+    // pass to the next.
+    void WhereIs(AnimationEvent e)
+    {
+        object record = typeof(AnimationEvent)
+                            .GetField("m_NativeRecord", System.Reflection.BindingFlags.NonPublic |
+                                                            System.Reflection.BindingFlags.Instance)
+                            .GetValue(e);
+        Debug.Log("anim: where " + e.data + " " + ((IntPtr)record).ToInt64());
+    }
 }
 
 // Destroys, from inside an animation event, what the event walk holds (mode 0: the Animation component,

@@ -72,6 +72,8 @@ public class ServicesProbe : MonoBehaviour
         if (frame == 4)
             Log("time frame=" + frame + " deltaTime=" + Thousandths(Time.deltaTime) + " fixedDeltaTime=" +
                 Thousandths(Time.fixedDeltaTime) + " scale=" + Thousandths(Time.timeScale));
+        if (frame == 5)
+            Application.CaptureScreenshot("services/frame5.png");
         if (frame == 9)
         {
             Time.timeScale = -1f;

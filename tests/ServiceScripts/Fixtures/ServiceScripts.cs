@@ -210,3 +210,83 @@ public static class ServiceScripts
     }
 }
 }
+
+namespace QueltServiceTest
+{
+// Internal calls that raise while they hold native copies of their arguments (a string, an array), each
+// called many times with large arguments; the test measures the native heap around each loop. Each
+// answers how many calls raised.
+public static class RaisingBindings
+{
+    const int kCalls = 200;
+    static readonly string s_Long = new string('x', 4096);
+
+    static int Loop(Action call)
+    {
+        int raised = 0;
+        for (int i = 0; i < kCalls; ++i)
+        {
+            try
+            {
+                call();
+            }
+            catch (Exception)
+            {
+                ++raised;
+            }
+        }
+        return raised;
+    }
+
+    public static int UnknownKeyName()
+    {
+        return Loop(() => Input.GetKey(s_Long));
+    }
+
+    public static int UndefinedTag()
+    {
+        return Loop(() => GameObject.FindWithTag(s_Long));
+    }
+
+    public static int CombineIntoDestroyedMesh()
+    {
+        Mesh mesh = new Mesh();
+        QueltEngine.Object.DestroyImmediate(mesh);
+        CombineInstance[] parts = new CombineInstance[256];
+        return Loop(() => mesh.CombineMeshes(parts));
+    }
+
+    public static int BonesOfDestroyedRenderer()
+    {
+        GameObject owner = new GameObject("Skin");
+        SkinnedMeshRenderer renderer = (SkinnedMeshRenderer)owner.AddComponent(typeof(SkinnedMeshRenderer));
+        QueltEngine.Object.DestroyImmediate(renderer);
+        Transform[] bones = new Transform[1024];
+        int raised = Loop(() => renderer.bones = bones);
+        QueltEngine.Object.DestroyImmediate(owner);
+        return raised;
+    }
+
+    public static int NamedClipThatIsNull()
+    {
+        GameObject owner = new GameObject("Animated");
+        Animation animation = (Animation)owner.AddComponent(typeof(Animation));
+        int raised = Loop(() => animation.AddClip(null, s_Long));
+        QueltEngine.Object.DestroyImmediate(owner);
+        return raised;
+    }
+
+    // An event method's event is read only; a script-made one is marked so here (and back, so that it
+    // is freed).
+    public static int TextOfReadOnlyEvent()
+    {
+        AnimationEvent e = new AnimationEvent();
+        System.Reflection.FieldInfo source = typeof(AnimationEvent).GetField(
+            "m_Source", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance);
+        source.SetValue(e, 0);
+        int raised = Loop(() => e.stringParameter = s_Long);
+        source.SetValue(e, 1);
+        return raised;
+    }
+}
+}
