@@ -196,10 +196,10 @@ endfunction()
 # file. One precompiled header per kind of code is made once per build folder and reused by every
 # target of that kind: test code (compiled without optimisation in every build, tests/CMakeLists.txt;
 # with GoogleTest's headers too) and engine code (libraries, programs, tools, benchmarks) where it is
-# compiled without optimisation (the asan build). Optimised engine code takes none: parsing is a
-# small part of its time (a fifth), and GCC 12 loses the silence of the standard headers' own
-# warnings in optimised code that includes them from a precompiled header (false -Warray-bounds in
-# std::string). A target whose flags differ from its kind's (the fuzz targets' coverage flags) takes
+# compiled without optimisation (the asan build) or by clang (the fuzz build). Engine code that GCC
+# optimises takes none: parsing is a small part of its time (a fifth), and GCC 12 loses the silence
+# of the standard headers' own warnings in optimised code that includes them from a precompiled
+# header (false -Warray-bounds in std::string). A target whose flags differ from its kind's (the fuzz targets' coverage flags) takes
 # none either, since a precompiled header only serves code compiled with the flags it was made with.
 set(QUELT_PRECOMPILED_STD_HEADERS
   <algorithm> <atomic> <chrono> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <deque>
