@@ -15,6 +15,7 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/reflection.h>
 #include <mono/metadata/threads.h>
+#include <mono/utils/mono-logger.h>
 
 #include "Runtime/BaseClasses/ObjectDefines.h"
 
