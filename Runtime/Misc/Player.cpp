@@ -309,6 +309,8 @@ bool PlayerInitEngineNoGraphics(const std::string& dataPath, const std::string& 
     }
 
     new PathNamePersistentManager(0, 2);
+    // Data files name only files of the data folder and the built-in resources.
+    GetPersistentManager()->SetExternalReferencesConfined(true);
     File::SetCurrentDirectory(dataPath);
     // The persistent manager matches remapped paths ignoring letter case, so the built-in resource
     // manager's spelling also covers the lower-case name the persistent manager knows the file by.
