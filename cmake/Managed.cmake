@@ -90,6 +90,18 @@ if(CMAKE_SCRIPT_MODE_FILE AND DEFINED QUELT_MANAGED_STEP)
     return()
   endif()
 
+  if(QUELT_MANAGED_STEP STREQUAL "closure")
+    execute_process(COMMAND ${MONO} ${CHECK_TOOL} --closure ${DIR} ${FILES}
+      RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(NOT rc EQUAL 0)
+      file(REMOVE ${STAMP})
+      message(FATAL_ERROR "The class libraries of Data/Managed reference libraries the build does not "
+        "ship; add them to QUELT_MANAGED_CLASS_LIBRARIES (cmake/Managed.cmake):\n${out}")
+    endif()
+    file(WRITE ${STAMP} "${out}")
+    return()
+  endif()
+
   if(QUELT_MANAGED_STEP STREQUAL "assembly")
     set(dll ${OUTPUT_DIR}/${NAME}.dll)
     set(padding_file ${WORK_DIR}/${NAME}.AotPadding.cs)
@@ -160,6 +172,16 @@ if(CMAKE_SCRIPT_MODE_FILE AND DEFINED QUELT_MANAGED_STEP)
       endif()
     endif()
     file(WRITE ${WORK_DIR}/${NAME}.methods.txt "${report}")
+    # A reference the player's Managed folder will not hold stops the runtime when it loads the image.
+    string(REGEX MATCHALL "(^|\n)missing [^\n]+" missing "${report}")
+    if(missing)
+      string(REGEX REPLACE "(^|\n)missing " ";" missing "${missing}")
+      list(FILTER missing EXCLUDE REGEX "^$")
+      list(JOIN missing ", " missing)
+      file(REMOVE ${dll} ${dll}.mdb)
+      message(FATAL_ERROR "${NAME}.dll references ${missing}, which the build does not ship beside it "
+        "(a class library must be in QUELT_MANAGED_CLASS_LIBRARIES, cmake/Managed.cmake)")
+    endif()
 
     if(AOT)
       _qm_aot(${dll})
@@ -178,8 +200,12 @@ set(QUELT_MANAGED_CACHE_DIR "${CMAKE_SOURCE_DIR}/build/managed-cache" CACHE PATH
   "Class library AOT images shared by build folders (keyed by their inputs); empty for none")
 set(QUELT_MONO_LIBRARY_DIR "/usr/lib/mono/4.5" CACHE PATH "Mono's class libraries")
 set(QUELT_MANAGED_DIR ${CMAKE_BINARY_DIR}/Data/Managed)
+# The class libraries scripts may use and every library they reference (System and System.Security
+# reference System.Numerics, LINQ lives in System.Core). The build checks that the list is closed under
+# references and fails naming a library that is missing from it: the runtime cannot load an
+# ahead-of-time image whose references are absent.
 set(QUELT_MANAGED_CLASS_LIBRARIES
-  mscorlib System System.Core System.Xml System.Configuration System.Security Mono.Security)
+  mscorlib System System.Core System.Xml System.Configuration System.Security Mono.Security System.Numerics)
 set(QUELT_MANAGED_AOT_FLAGS --debug -O=-float32 --aot=full)
 
 find_program(QUELT_MCS mcs)
@@ -213,18 +239,54 @@ endfunction()
 # The method-table checker used by every assembly step (runs under mono's JIT, never AOT).
 set(_qm_check_source [=[
 // Lists what the AOT padding depends on in a compiled assembly: its internal calls and how many
-// methods at the end of the method table belong to the padding class (or classes nested in it).
+// methods at the end of the method table belong to the padding class (or classes nested in it), and
+// the referenced assemblies that none of the search folders holds ("missing <name>").
+// With --closure, checks that a folder's assemblies reference only assemblies of the folder.
 using System;
+using System.Collections.Generic;
 using System.IO;
 using System.Reflection;
 
 static class QueltManagedCheck
 {
+    static bool Holds(string[] dirs, string name)
+    {
+        foreach (string d in dirs)
+            if (File.Exists(Path.Combine(d, name + ".dll")))
+                return true;
+        return false;
+    }
+
+    // Prints "missing <name> (referenced by <assembly>)" for every reference outside the folder.
+    static int Closure(string folder, string[] files)
+    {
+        int missing = 0;
+        foreach (string file in files)
+        {
+            Assembly assembly = Assembly.ReflectionOnlyLoadFrom(Path.Combine(folder, file));
+            foreach (AssemblyName reference in assembly.GetReferencedAssemblies())
+            {
+                if (Holds(new string[] { folder }, reference.Name))
+                    continue;
+                Console.WriteLine("missing " + reference.Name + " (referenced by " + file + ")");
+                missing++;
+            }
+        }
+        return missing == 0 ? 0 : 1;
+    }
+
     static int Main(string[] args)
     {
+        if (args.Length >= 2 && args[0] == "--closure")
+        {
+            string[] files = new string[args.Length - 2];
+            Array.Copy(args, 2, files, 0, files.Length);
+            return Closure(args[1], files);
+        }
         if (args.Length < 2)
         {
-            Console.Error.WriteLine("usage: QueltManagedCheck.exe <assembly> <padding class> [search dir...]");
+            Console.Error.WriteLine("usage: QueltManagedCheck.exe <assembly> <padding class> [search dir...]\n" +
+                                    "       QueltManagedCheck.exe --closure <folder> <assembly file>...");
             return 2;
         }
         string padding = args[1];
@@ -241,7 +303,11 @@ static class QueltManagedCheck
             }
             return null;
         };
-        Module module = Assembly.LoadFile(Path.GetFullPath(args[0])).ManifestModule;
+        Assembly loaded = Assembly.LoadFile(Path.GetFullPath(args[0]));
+        foreach (AssemblyName reference in loaded.GetReferencedAssemblies())
+            if (!Holds(dirs, reference.Name))
+                Console.WriteLine("missing " + reference.Name);
+        Module module = loaded.ManifestModule;
         int icalls = 0;
         int tail = 0;
         int rows = 0;
@@ -312,7 +378,26 @@ if(QUELT_MANAGED_AVAILABLE)
     list(APPEND _qm_classlib_names ${lib})
   endforeach()
   set(QUELT_MANAGED_CLASS_LIBRARY_DLLS ${_qm_classlib_dlls})
-  add_custom_target(managed_class_library_copies DEPENDS ${_qm_classlib_dlls})
+  # Checked once the copies are there: every library they reference is among them.
+  set(_qm_closure_stamp ${_qm_tools}/class-library-closure.txt)
+  set(args ${_qm_tools}/closure.cmake)
+  set(_qm_classlib_files)
+  foreach(lib IN LISTS _qm_classlib_names)
+    list(APPEND _qm_classlib_files ${lib}.dll)
+  endforeach()
+  _qm_write_if_changed(${args}
+    "set(DIR [==[${QUELT_MANAGED_DIR}]==])\n"
+    "set(FILES [==[${_qm_classlib_files}]==])\n"
+    "set(MONO [==[${QUELT_MONO}]==])\n"
+    "set(CHECK_TOOL [==[${_qm_check_tool}]==])\n"
+    "set(STAMP [==[${_qm_closure_stamp}]==])\n")
+  add_custom_command(OUTPUT ${_qm_closure_stamp}
+    COMMAND ${CMAKE_COMMAND} -DQUELT_MANAGED_STEP=closure -DARGS_FILE=${args} -P ${_qm_script}
+    DEPENDS ${_qm_classlib_dlls} ${_qm_check_tool} ${args} ${_qm_script}
+    COMMENT "Checking that the class libraries reference only shipped libraries"
+    VERBATIM)
+  add_custom_target(managed_class_library_copies DEPENDS ${_qm_classlib_dlls} ${_qm_closure_stamp})
+  add_dependencies(managed_class_library_copies managed_check_tool)
 
   set(_qm_classlib_outputs ${_qm_classlib_dlls})
   if(QUELT_MANAGED_AOT)

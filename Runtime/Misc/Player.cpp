@@ -309,6 +309,8 @@ bool PlayerInitEngineNoGraphics(const std::string& dataPath, const std::string& 
     }
 
     new PathNamePersistentManager(0, 2);
+    // Data files name only files of the data folder and the built-in resources.
+    GetPersistentManager()->SetExternalReferencesConfined(true);
     File::SetCurrentDirectory(dataPath);
     // The persistent manager matches remapped paths ignoring letter case, so the built-in resource
     // manager's spelling also covers the lower-case name the persistent manager knows the file by.
@@ -369,12 +371,17 @@ std::string PlayerLoadGlobalManagers(const std::string& path)
     const std::string problems = ResetManagerContextFromLoaded();
     if (!problems.empty())
         return Format("PlayerLoadGlobalManagers: %s\n", problems.c_str());
-    // Without its ahead-of-time image an assembly's first method call would abort the runtime.
+    // A player without the scripts its data names would play a different game, and an assembly the
+    // runtime cannot use would abort it later.
     if (MonoManager* scripts = GetMonoManagerPtr())
-        if (!scripts->GetAssembliesWithoutAotImage().empty())
-            return Format("The assembly %s has no ahead-of-time compiled image; the player cannot run its "
-                          "scripts\n",
-                          scripts->GetAssembliesWithoutAotImage().front().c_str());
+    {
+        if (!scripts->GetAssemblyProblems().empty())
+            return Format("%s; the player cannot run its scripts\n",
+                          scripts->GetAssemblyProblems().front().c_str());
+        const std::string unloaded = scripts->FindScriptWithoutAssembly();
+        if (!unloaded.empty())
+            return Format("%s; the player cannot run its scripts\n", unloaded.c_str());
+    }
     persistent->DoneLoadingManagers();
     return std::string();
 }

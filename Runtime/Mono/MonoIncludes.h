@@ -15,6 +15,7 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/reflection.h>
 #include <mono/metadata/threads.h>
+#include <mono/utils/mono-logger.h>
 
 #include "Runtime/BaseClasses/ObjectDefines.h"
 
@@ -24,4 +25,5 @@ static_assert(sizeof(MonoObject) == 2 * sizeof(void*), "the runtime's object hea
 // Metadata flag values of ECMA-335 (the runtime's public headers do not carry its table definitions).
 constexpr uint32_t MONO_METHOD_ATTR_STATIC = 0x0010;        // MethodAttributes.Static
 constexpr uint32_t MONO_TYPE_ATTR_ABSTRACT = 0x0080;        // TypeAttributes.Abstract
+constexpr uint32_t MONO_TYPE_ATTR_IMPORT = 0x1000;          // TypeAttributes.Import (COM)
 constexpr uint32_t MONO_METHOD_IMPL_INTERNAL_CALL = 0x1000; // MethodImplAttributes.InternalCall

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Mono/AssemblyFileCheck.h"
 #include "Runtime/Mono/MonoException.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoRuntime.h"
@@ -195,7 +196,8 @@ dynamic_bitset MonoManager::GetAvailableDllAssemblyMask() const
     if (!m_AssemblyNames.empty())
         mask.set(0, true);
     for (size_t i = 2; i < m_AssemblyNames.size(); ++i)
-        mask.set(i, IsFileCreated(PathToAbsolutePath(GetAssemblyPath(static_cast<int>(i)))));
+        mask.set(i, !IsPlainAssemblyFileName(m_AssemblyNames[i]) ||
+                        IsFileCreated(PathToAbsolutePath(GetAssemblyPath(static_cast<int>(i)))));
     return mask;
 }
 
@@ -206,9 +208,19 @@ std::string MonoManager::GetAssemblyPath(int index) const
 
 void MonoManager::LoadAssemblies(const dynamic_bitset& mask)
 {
-    m_AssembliesWithoutAotImage.clear();
+    m_AssemblyProblems.clear();
+    std::vector<std::string> searchFolders = gMonoPaths;
+    if (searchFolders.empty())
+        searchFolders.push_back(PathToAbsolutePath("Managed"));
+    AssemblyFileCheck check(searchFolders, IsMonoFullAot());
+    auto refuse = [this](const std::string& problem)
+    {
+        printf_console("%s\n", problem.c_str());
+        m_AssemblyProblems.push_back(problem);
+    };
     for (size_t i = 0; i < mask.size(); ++i)
     {
+        const std::string& name = i < m_AssemblyNames.size() ? m_AssemblyNames[i] : std::string();
         if (!mask.test(i))
         {
             if (i < m_ScriptImages.size())
@@ -218,32 +230,46 @@ void MonoManager::LoadAssemblies(const dynamic_bitset& mask)
         if (m_ScriptImages.size() < i + 1)
             m_ScriptImages.resize(i + 1, nullptr);
         m_ScriptImages[i] = nullptr;
+        if (i >= m_AssemblyNames.size())
+            continue;
 
+        // A name from the data file never leaves the Managed folder: it is refused unread.
+        if (!IsPlainAssemblyFileName(name))
+        {
+            refuse("The script manager's assembly name \"" + name +
+                   "\" is no plain file name in the Managed folder; it is not loaded");
+            continue;
+        }
         const std::string relative = GetAssemblyPath(static_cast<int>(i));
         // The absolute path names the image: the runtime finds the AOT image as that path plus ".so".
         const std::string absolute = PathToAbsolutePath(relative);
-        if (IsMonoFullAot() && !IsFileCreated(absolute + ".so"))
+        std::string bytes;
+        if (!IsFileCreated(absolute) || !ReadStringFromFile(&bytes, absolute))
         {
-            printf_console("The ahead-of-time compiled image of the assembly %s (%s.so) is missing\n",
-                           relative.c_str(), relative.c_str());
-            m_AssembliesWithoutAotImage.push_back(relative);
+            refuse("The assembly " + relative +
+                   (IsFileCreated(absolute) ? " cannot be read" : " is missing"));
             continue;
         }
-        std::string bytes;
-        if (!ReadStringFromFile(&bytes, absolute))
+        const std::string problem = check.Check(absolute, bytes);
+        if (!problem.empty())
+        {
+            refuse(problem);
             continue;
+        }
         MonoImageOpenStatus status = MONO_IMAGE_OK;
         MonoImage* image = mono_image_open_from_data_with_name(
             bytes.data(), static_cast<uint32_t>(bytes.size()), true, &status, false, absolute.c_str());
         if (image == nullptr || status != MONO_IMAGE_OK)
         {
             printf_console("Failed loading assembly %s\n", relative.c_str());
+            m_AssemblyProblems.push_back("The scripting runtime could not open the assembly " + relative);
             continue;
         }
         MonoAssembly* assembly = mono_assembly_load_from_full(image, absolute.c_str(), &status, false);
         if (assembly == nullptr || status != MONO_IMAGE_OK)
         {
             printf_console("Failed loading assembly '%s'\n", relative.c_str());
+            m_AssemblyProblems.push_back("The scripting runtime could not load the assembly " + relative);
             continue;
         }
         m_ScriptImages[i] = mono_assembly_get_image(assembly);
@@ -288,7 +314,14 @@ int MonoManager::ReloadAssembly(const dynamic_bitset& mask)
 
     mono_gc_collect(mono_gc_max_generation());
 
-    if (m_ScriptImages.empty() || m_ScriptImages[0] == nullptr || !CheckManagedLayouts())
+    bool engineUsable = !m_ScriptImages.empty() && m_ScriptImages[0] != nullptr;
+    if (engineUsable && !CheckManagedLayouts())
+    {
+        engineUsable = false;
+        m_AssemblyProblems.push_back("The engine assembly " + GetAssemblyPath(0) +
+                                     " does not match this engine (its managed object layout differs)");
+    }
+    if (!engineUsable)
     {
         for (MonoImage*& image : m_ScriptImages)
             image = nullptr;
@@ -600,6 +633,25 @@ int MonoManager::GetAssemblyIndexFromAssemblyName(const std::string& name) const
         if (m_AssemblyNames[i] == name || m_AssemblyNames[i] == name + ".dll")
             return static_cast<int>(i);
     return -1;
+}
+
+std::string MonoManager::FindScriptWithoutAssembly()
+{
+    for (const PPtr<MonoScript>& reference : m_Scripts)
+    {
+        const MonoScript* script = reference;
+        if (script == nullptr)
+            continue;
+        const int index = GetAssemblyIndexFromAssemblyName(script->GetAssemblyName());
+        if (index < 0 || GetImage(index) != nullptr)
+            continue;
+        const std::string path = GetAssemblyPath(index);
+        return "The script " + script->GetScriptFullClassName() + " needs the assembly " + path + ", which " +
+               (index == 1                                ? "is never loaded (index 1)"
+                : IsFileCreated(PathToAbsolutePath(path)) ? "could not be loaded"
+                                                          : "is missing");
+    }
+    return std::string();
 }
 
 int MonoManager::GetAssemblyIndexFromImage(MonoImage* image) const

@@ -7,8 +7,11 @@
 // Assemblies are read whole from "Managed/<name>" below the current directory (the data folder) and
 // opened from memory under their absolute path, which is also where their AOT image (<path>.so) is
 // found. Index 0 is the engine assembly, index 1 is never loaded, script assemblies follow; absent
-// script assembly files (for example "Assembly-QueltScript" or "Boo.Lang" builds that the game does
-// not ship) are simply not requested.
+// script assembly files are not requested (a game may list assemblies it does not ship yet). Before the
+// runtime sees an assembly, the file checks of AssemblyFileCheck.h run on it and on what it references;
+// an assembly that fails them is not loaded, and every such problem, and a name that is no plain file
+// name, is kept as an assembly problem (the player refuses to start while there is one, or while a
+// registered script's assembly is not loaded).
 //
 // Start-up checks the managed layouts that native code reads in place against the engine records,
 // field by field and by field name: a QueltEngine.Object whose instance-ID or pointer field is not
@@ -148,7 +151,8 @@ public:
     // Loads the available assemblies (ReloadAssembly); mode and result are ignored.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
 
-    // Bit 0 set, bit 1 clear, from bit 2 on set when the assembly's file exists.
+    // Bit 0 set, bit 1 clear, from bit 2 on set when the assembly's file exists or its name is no plain
+    // file name (so that loading refuses it; such a name is never looked up on disk).
     dynamic_bitset GetAvailableDllAssemblyMask() const;
     // "Managed/<assembly name>", relative to the current directory.
     std::string GetAssemblyPath(int index) const;
@@ -185,13 +189,16 @@ public:
 
     std::vector<std::string>& GetAssemblyNames() { return m_AssemblyNames; }
     const std::set<PPtr<MonoScript>>& GetScripts() const { return m_Scripts; }
-    // The assemblies ("Managed/<name>") the last load left out because the runtime runs ahead-of-time
-    // compiled code only and their image ("<assembly>.so") is missing: running one of their methods
-    // would abort the process. The player refuses to start while this is not empty.
-    const std::vector<std::string>& GetAssembliesWithoutAotImage() const
-    {
-        return m_AssembliesWithoutAotImage;
-    }
+    // What the last load found wrong with the assemblies it was asked for, one sentence naming the file
+    // each: a name that is no plain file name, an absent or unreadable file, a file that fails the checks
+    // before loading (a damaged assembly or image, an image missing under full AOT, a referenced assembly
+    // that is missing or fails them), one the runtime refused, and an engine assembly whose managed
+    // layout differs from the engine's. The player refuses to start while this is not empty: it would
+    // run without those scripts, or abort in the runtime.
+    const std::vector<std::string>& GetAssemblyProblems() const { return m_AssemblyProblems; }
+    // The first registered script (m_Scripts, loaded here when it is not yet) whose assembly is listed
+    // but not loaded, as a sentence naming the script and the file; empty when there is none.
+    std::string FindScriptWithoutAssembly();
 
 private:
     MonoClass* LookupClass(const char* nameSpace, const char* className, bool required, MonoImage* image);
@@ -200,7 +207,7 @@ private:
 
     std::vector<MonoImage*> m_ScriptImages;
     std::vector<std::string> m_AssemblyNames;
-    std::vector<std::string> m_AssembliesWithoutAotImage;
+    std::vector<std::string> m_AssemblyProblems;
     std::set<PPtr<MonoScript>> m_Scripts;
     std::vector<MonoClass*> m_ClassIDToMonoClass;
     std::vector<MonoVTable*> m_ClassIDToVTable;

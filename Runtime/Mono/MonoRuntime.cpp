@@ -1,11 +1,16 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Libraries/RegisterMonoModules.h"
+#include "Runtime/Mono/AssemblyFileCheck.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 
 std::vector<std::string> gMonoPaths;
 std::string gQueltEngineDLL;
@@ -13,7 +18,43 @@ std::string gQueltEngineDLL;
 namespace
 {
 bool gMonoRunning = false;
+
+// The runtime's messages. A fatal one (an ahead-of-time image that does not load, a damaged assembly the
+// checks before loading could not see) would abort the process; it ends it with status 1 and the
+// runtime's message instead, without running exit handlers over a runtime in an unknown state.
+void RuntimeLogHandler(const char* domain, const char* level, const char* message, mono_bool fatal, void*)
+{
+    if (!fatal)
+    {
+        std::fprintf(stderr, "%s%s%s: %s\n", domain ? domain : "", domain ? "-" : "", level ? level : "",
+                     message ? message : "");
+        return;
+    }
+    printf_console("The scripting runtime stopped the player: %s\n", message ? message : "(no message)");
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(1);
 }
+
+// The first problem of the core library that the runtime will load from the search folders, or empty.
+std::string CheckCoreLibrary(const std::vector<std::string>& monoPaths)
+{
+    for (const std::string& folder : monoPaths)
+    {
+        const std::string path = AppendPathName(folder, "mscorlib.dll");
+        if (!IsFileCreated(path))
+            continue;
+        std::string bytes;
+        if (!ReadStringFromFile(&bytes, path))
+            return "The core library " + path + " cannot be read";
+        // Read from disk, the runtime looks for the image beside the file a link resolves to.
+        char resolved[PATH_MAX];
+        const std::string loaded = realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+        return AssemblyFileCheck(monoPaths, IsMonoFullAot()).Check(loaded, bytes);
+    }
+    return "The core library mscorlib.dll is missing from " + monoPaths[0];
+}
+} // namespace
 
 bool IsMonoRunning()
 {
@@ -68,16 +109,31 @@ bool InitializeMonoFromMain(const std::vector<std::string>& monoPaths, const std
     // File and line in stack traces (the assemblies carry .mdb files).
     mono_debug_init(MONO_DEBUG_FORMAT_MONO);
     mono_config_parse(nullptr);
+    // The legacy unhandled-exception policy: an exception that no managed frame catches on a thread the
+    // runtime created ends that thread, not the process. Mono 6.8 has no call for it; its configuration
+    // reader sets it.
+    mono_config_parse_memory("<configuration><runtime><legacyUnhandledExceptionPolicy enabled=\"1\"/>"
+                             "</runtime></configuration>");
     // The class library reaches culture data, files and sockets through the runtime's native shim.
     // The system configuration that names it is not read (the configuration folder is the data
     // folder), so map it here to the system's copy, found by the dynamic loader.
     for (const char* shim : {"System.Native", "System.Net.Security.Native"})
         mono_dllmap_insert(nullptr, shim, nullptr, "libmono-native.so.0", nullptr);
 
+    // The runtime loads the core library (and under full AOT its image) while it starts, and aborts when
+    // it cannot: check them first.
+    const std::string problem = CheckCoreLibrary(monoPaths);
+    if (!problem.empty())
+    {
+        printf_console("%s\n", problem.c_str());
+        return false;
+    }
+
     MonoDomain* domain = mono_jit_init_version("Quelt Root Domain", "v2.0.50727");
     if (domain == nullptr)
         return false;
     mono_thread_set_main(mono_thread_current());
+    mono_trace_set_log_handler(&RuntimeLogHandler, nullptr);
     InstallScriptingHostHooks();
     RegisterAllInternalCalls();
     gMonoRunning = true;

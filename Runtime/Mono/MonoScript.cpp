@@ -195,6 +195,18 @@ void MonoScript::Rebuild(MonoClass* klass)
         m_ScriptType = kScriptKindAbstract;
         return;
     }
+    // Creating a COM import class raises inside the runtime (there is no COM here) with no managed frame
+    // to catch it, on whichever thread builds the instance: such a class is no usable script.
+    for (MonoClass* walk = klass; walk != nullptr; walk = mono_class_get_parent(walk))
+    {
+        if ((mono_class_get_flags(walk) & MONO_TYPE_ATTR_IMPORT) == 0)
+            continue;
+        QUELT_LOG("The script class " + GetScriptFullClassName() +
+                      " is a COM import class, which the scripting runtime cannot create",
+                  __FILE__, kLogModeError, GetInstanceID());
+        m_ScriptType = kScriptKindNeither;
+        return;
+    }
     MonoManager* manager = GetMonoManagerPtr();
     const CommonMonoClasses* common = manager ? &manager->GetCommonClasses() : nullptr;
     MonoClass* behaviourClass = common ? common->monoBehaviour : nullptr;

@@ -20,7 +20,7 @@ enum ScriptKind
     kScriptKindNotBuilt = -1,
     kScriptKindMonoBehaviour = 0,
     kScriptKindScriptableObject = 1,
-    kScriptKindNeither = 2,
+    kScriptKindNeither = 2, // also a COM import class: the runtime cannot create one here
     kScriptKindEditorScriptableObject = 3,
     kScriptKindClassMissing = 4,
     kScriptKindAbstract = 5

@@ -401,6 +401,14 @@ void PersistentManager::PostLoadStreamNameSpace(StreamNameSpace& stream, int fil
     const std::vector<FileIdentifier> externals = stream.stream->GetExternalRefs();
     for (size_t k = 1; k <= externals.size(); ++k)
     {
+        if (m_ExternalReferencesConfined && !IsConfinedReferencePath(externals[k - 1].pathName))
+        {
+            // Left out of the tables: the references through it resolve to nothing.
+            printf_console("The file %s references the file \"%s\", which is not inside the data folder; "
+                           "references to it are missing\n",
+                           PathIDToPathNameInternal(fileIndex).c_str(), externals[k - 1].pathName.c_str());
+            continue;
+        }
         const int global = InsertFileIdentifierInternal(externals[k - 1], true);
         m_GlobalToLocalNameSpace[fileIndex][global] = static_cast<SInt32>(k);
         m_LocalToGlobalNameSpace[fileIndex][static_cast<SInt32>(k)] = global;
@@ -516,6 +524,29 @@ void PersistentManager::SetPathRemap(const std::string& path, const std::string&
     }
     if (!exists)
         m_PathRemap.insert(found, std::make_pair(path, replacement));
+}
+
+void PersistentManager::SetExternalReferencesConfined(bool confined)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    m_ExternalReferencesConfined = confined;
+}
+
+bool PersistentManager::IsConfinedReferencePath(const std::string& path) const
+{
+    auto found = std::lower_bound(m_PathRemap.begin(), m_PathRemap.end(), path, &PathLessIgnoringCase);
+    if (found != m_PathRemap.end() && StrICmp(found->first, path) == 0)
+        return true;
+    if (path.empty() || path[0] == '/' || path.find('\0') != std::string::npos)
+        return false;
+    for (size_t start = 0; start <= path.size();)
+    {
+        const size_t end = std::min(path.find('/', start), path.size());
+        if (path.compare(start, end - start, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 std::string PersistentManager::RemapToAbsolutePath(const std::string& path)

@@ -260,6 +260,12 @@ public:
     // Adds the replacement unless the path has one; an empty replacement removes the path's entry.
     void SetPathRemap(const std::string& path, const std::string& replacement);
     std::string RemapToAbsolutePath(const std::string& path);
+    // When on, the external references of files opened from then on resolve only to names of the path
+    // remapping (the built-in resources) and to relative paths without ".." (files inside the current
+    // directory, the player's data folder); any other (absolute, climbing out, empty) stays unresolved,
+    // so references through it read as null, and prints one console line naming it. The player turns it
+    // on; tools and tests that name their files by absolute paths leave it off.
+    void SetExternalReferencesConfined(bool confined);
     // The open file of the path (opened if needed; the path is entered). Callers hold Lock().
     SerializedFile* GetSerializedFileInternal(const std::string& path);
     // The open file of the index (opened if needed), or null.
@@ -379,6 +385,7 @@ protected:
     std::vector<std::map<SInt32, SInt32>> m_LocalToGlobalNameSpace;
     Remapper m_Remapper;
     std::vector<std::pair<std::string, std::string>> m_PathRemap;
+    bool m_ExternalReferencesConfined = false;
     int m_CacheCount;
     std::deque<int> m_ActiveNameSpace;
     std::set<std::string> m_MemoryLoadedOrCachedPaths;
@@ -406,6 +413,8 @@ private:
                                     bool persistent, bool onDemand);
     bool WriteFileInternal(const std::string& pathName, const std::vector<Object*>& objects,
                            SerializedFile& file);
+    // Whether an external reference's path may be opened while they are confined (see above).
+    bool IsConfinedReferencePath(const std::string& path) const;
 };
 
 // The instance; null before construction and after destruction.

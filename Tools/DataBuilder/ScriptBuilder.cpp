@@ -11,6 +11,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Mono/AssemblyFileCheck.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -506,6 +507,13 @@ bool BeginScriptBuild(MonoManager& manager, const std::string& managerLabel, con
                                         "engine assembly \"QueltEngine.dll\")");
         return false;
     }
+    // Names are file names directly inside the Managed folder; the player refuses any other.
+    for (size_t i = 0; i < names.size(); ++i)
+        if (!(i == 1 && names[i].empty()) && !IsPlainAssemblyFileName(names[i]))
+            errors.push_back(managerLabel + ", field \"m_AssemblyNames[" + std::to_string(i) + "]\": \"" +
+                             names[i] + "\" is no plain file name in the Managed folder");
+    if (errors.size() != errorCount)
+        return false;
     const dynamic_bitset mask = manager.GetAvailableDllAssemblyMask();
     // The project's script components get their scripts only after the reload (step 3): a reload
     // that rebuilt their instances now would only warn that their scripts are missing.
@@ -518,6 +526,9 @@ bool BeginScriptBuild(MonoManager& manager, const std::string& managerLabel, con
             errors.push_back(managerLabel + ", field \"m_AssemblyNames[" + std::to_string(i) +
                              "]\": the assembly \"" + (folder / names[i]).string() + "\" cannot be loaded");
     }
+    // The player refuses to start with any of these (a damaged file, one whose references are missing).
+    for (const std::string& problem : manager.GetAssemblyProblems())
+        errors.push_back(managerLabel + ": " + problem);
     if (result == MonoManager::kReloadEngineAssemblyMissing && errors.size() == errorCount)
         errors.push_back(managerLabel + ": \"" + names[0] +
                          "\" is not a usable engine assembly (its managed object layout differs)");

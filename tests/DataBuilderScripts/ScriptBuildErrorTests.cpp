@@ -94,6 +94,17 @@ std::vector<ErrorCase> ErrorCases()
             { "class": "MonoScript", "key": "s", "fields": { "m_ClassName": "Links", "m_Namespace": "QueltBuilderTest",
               "m_AssemblyName": "Absent.dll" } } ] } ] })",
          "(the assembly is not loaded: no file "},
+        {"script assembly name climbing out of the Managed folder",
+         R"({ "files": [ { "file": "mainData", "objects": [
+            { "class": "MonoManager", "key": "scripts",
+              "fields": { "m_AssemblyNames": ["QueltEngine.dll", "", "../../outside/y.dll"] } } ] } ] })",
+         "object \"scripts\" (MonoManager), field \"m_AssemblyNames[2]\": \"../../outside/y.dll\" is no "
+         "plain "
+         "file name in the Managed folder"},
+        {"absolute engine assembly name",
+         R"({ "files": [ { "file": "mainData", "objects": [
+            { "class": "MonoManager", "key": "scripts", "fields": { "m_AssemblyNames": ["/tmp/QueltEngine.dll"] } } ] } ] })",
+         "field \"m_AssemblyNames[0]\": \"/tmp/QueltEngine.dll\" is no plain file name"},
         {"engine assembly missing",
          R"({ "files": [ { "file": "mainData", "objects": [
             { "class": "MonoManager", "key": "scripts", "fields": { "m_AssemblyNames": ["NoEngine.dll"] } } ] } ] })",

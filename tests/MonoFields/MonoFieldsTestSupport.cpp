@@ -46,10 +46,9 @@ public:
         RegisterMonoModules();
         ASSERT_TRUE(InitializeMonoFromMain({QUELT_TEST_MANAGED_DIR}, QUELT_TEST_MANAGED_DIR, 0, nullptr));
 
-        File::SetCurrentDirectory(std::string(QUELT_TEST_BINARY_DIR) + "/Data");
+        File::SetCurrentDirectory(QUELT_TEST_DATA_DIR);
         gManager = static_cast<MonoManager*>(Object::Produce(ClassID(MonoManager)));
-        gManager->GetAssemblyNames() = {"QueltEngine.dll", "NeverLoaded.dll",
-                                        "../../tests/MonoFields/Managed/QueltMonoFieldsScripts.dll"};
+        gManager->GetAssemblyNames() = {"QueltEngine.dll", "NeverLoaded.dll", "QueltMonoFieldsScripts.dll"};
         SetManagerPtrInContext(ManagerContext::kMonoManager, gManager);
         gManager->AwakeFromLoad(kDidLoadFromDisk);
         ASSERT_NE(gManager->GetImage(2), nullptr);

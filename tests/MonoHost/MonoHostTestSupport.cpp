@@ -36,12 +36,10 @@ public:
         RegisterMonoModules();
         ASSERT_TRUE(InitializeMonoFromMain({QUELT_TEST_MANAGED_DIR}, QUELT_TEST_MANAGED_DIR, 0, nullptr));
 
-        // The data folder: its Managed folder holds QueltEngine.dll; the script assembly sits with
-        // the test's build output.
-        File::SetCurrentDirectory(std::string(QUELT_TEST_BINARY_DIR) + "/Data");
+        // The data folder: its Managed folder holds QueltEngine.dll and the script assembly.
+        File::SetCurrentDirectory(QUELT_TEST_DATA_DIR);
         gManager = static_cast<MonoManager*>(Object::Produce(ClassID(MonoManager)));
-        gManager->GetAssemblyNames() = {"QueltEngine.dll", "NeverLoaded.dll",
-                                        "../../tests/MonoHost/Managed/QueltMonoHostScripts.dll"};
+        gManager->GetAssemblyNames() = {"QueltEngine.dll", "NeverLoaded.dll", "QueltMonoHostScripts.dll"};
         SetManagerPtrInContext(ManagerContext::kMonoManager, gManager);
         gManager->AwakeFromLoad(kDidLoadFromDisk);
     }

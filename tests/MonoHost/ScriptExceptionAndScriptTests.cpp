@@ -153,11 +153,9 @@ TEST(MonoHostScriptClasses, KindsFollowTheClassHierarchy)
     {
         const char* name;
         int kind;
-    } cases[] = {{"Plain", kScriptKindMonoBehaviour},
-                 {"Asset", kScriptKindScriptableObject},
-                 {"NotAScript", kScriptKindNeither},
-                 {"Abstract", kScriptKindAbstract},
-                 {"Missing", kScriptKindClassMissing}};
+    } cases[] = {{"Plain", kScriptKindMonoBehaviour}, {"Asset", kScriptKindScriptableObject},
+                 {"NotAScript", kScriptKindNeither},  {"Abstract", kScriptKindAbstract},
+                 {"ComImported", kScriptKindNeither}, {"Missing", kScriptKindClassMissing}};
     for (const auto& c : cases)
     {
         MonoScript* script = BuildScript(c.name);

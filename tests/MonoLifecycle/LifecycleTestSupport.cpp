@@ -24,7 +24,7 @@
 
 // Another test binary may run its own fixture assembly (with a Trace class) under this support.
 #ifndef QUELT_LIFECYCLE_ASSEMBLY
-#define QUELT_LIFECYCLE_ASSEMBLY "../../tests/MonoLifecycle/Managed/QueltLifecycleScripts.dll"
+#define QUELT_LIFECYCLE_ASSEMBLY "QueltLifecycleScripts.dll"
 #define QUELT_LIFECYCLE_NAMESPACE "QueltLifecycleTest"
 #endif
 
@@ -74,7 +74,7 @@ public:
 
         RegisterMonoModules();
         ASSERT_TRUE(InitializeMonoFromMain({QUELT_TEST_MANAGED_DIR}, QUELT_TEST_MANAGED_DIR, 0, nullptr));
-        File::SetCurrentDirectory(std::string(QUELT_TEST_BINARY_DIR) + "/Data");
+        File::SetCurrentDirectory(QUELT_TEST_DATA_DIR);
         gManager = static_cast<MonoManager*>(Object::Produce(ClassID(MonoManager)));
         gManager->GetAssemblyNames() = {"QueltEngine.dll", "NeverLoaded.dll", QUELT_LIFECYCLE_ASSEMBLY};
         SetManagerPtrInContext(ManagerContext::kMonoManager, gManager);

@@ -8,6 +8,7 @@
 #include "Runtime/Utilities/File.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -406,4 +407,77 @@ TEST_F(LoadOnDemandTest, AFileWhoseReferencesNameManyNewFilesLoadsInAFreshManage
         ASSERT_NE(leaf, nullptr);
         EXPECT_EQ(leaf->m_Number, static_cast<SInt32>(i));
     }
+}
+
+// The player's rule for the paths of external references: only files inside the current directory (the
+// data folder; relative paths without "..") and remapped names (the built-in resources) resolve. A
+// reference through any other path reads as null, and opening the file prints one line per such path.
+TEST_F(LoadOnDemandTest, ConfinedExternalReferencesResolveOnlyInsideTheCurrentFolderAndToRemappedNames)
+{
+    struct CurrentDirectoryGuard
+    {
+        std::string previous = File::GetCurrentDirectory();
+        ~CurrentDirectoryGuard() { File::SetCurrentDirectory(previous); }
+    } guard;
+    File::SetCurrentDirectory(m_Folder);
+    ASSERT_TRUE(CreateDirectory(Path("sub")));
+    const std::string folderName = m_Folder.substr(m_Folder.rfind('/') + 1);
+    const std::string remapped = "library/test resources";
+    const struct
+    {
+        std::string name;        // the path other files name it by
+        std::string destination; // where it is written
+        bool resolves;
+    } leaves[] = {
+        {"inside.assets", Path("inside.assets"), true},
+        {"sub/inside.assets", Path("sub/inside.assets"), true},
+        {remapped, Path("remapped.assets"), true},
+        {Path("absolute.assets"), Path("absolute.assets"), false},
+        {"../" + folderName + "/up.assets", Path("up.assets"), false},
+        {"sub/../down.assets", Path("down.assets"), false},
+    };
+    const std::string hub = "hub.assets";
+    auto* asset = Make<PersistTestAsset>(hub, 1);
+    for (size_t i = 0; i < std::size(leaves); ++i)
+    {
+        auto* leaf = Make<PersistTestAsset>(leaves[i].name, 1);
+        leaf->m_Number = static_cast<SInt32>(i);
+        asset->m_StrongList.push_back(leaf);
+        ASSERT_TRUE(Manager().WriteFile(leaves[i].name, {leaf}, leaves[i].destination)) << leaves[i].name;
+        UnloadObject(leaf);
+    }
+    ASSERT_TRUE(Manager().WriteFile(hub, {asset}, Path(hub)));
+    UnloadObject(asset);
+
+    delete m_Manager;
+    m_Manager = new PathNamePersistentManager(0, 2);
+    Manager().SetPathRemap(remapped, Path("remapped.assets"));
+    Manager().SetExternalReferencesConfined(true);
+    ScopedConsoleCapture console;
+    PersistTestAsset* loaded = Load<PersistTestAsset>(Manager().GetInstanceIDFromPathAndFileID(hub, 1));
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->m_StrongList.size(), std::size(leaves));
+    size_t refused = 0;
+    for (size_t i = 0; i < std::size(leaves); ++i)
+    {
+        PersistTestAsset* leaf = dynamic_pptr_cast<PersistTestAsset*>(loaded->m_StrongList[i]);
+        if (!leaves[i].resolves)
+        {
+            ++refused;
+            EXPECT_EQ(loaded->m_StrongList[i].GetInstanceID(), 0) << leaves[i].name;
+            EXPECT_NE(
+                console.Text().find("references the file \"" + leaves[i].name + "\", which is not inside"),
+                std::string::npos)
+                << console.Text();
+            continue;
+        }
+        ASSERT_NE(leaf, nullptr) << leaves[i].name;
+        EXPECT_EQ(leaf->m_Number, static_cast<SInt32>(i));
+    }
+    const std::string text = console.Text();
+    size_t lines = 0;
+    for (size_t at = text.find("which is not inside"); at != std::string::npos;
+         at = text.find("which is not inside", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, refused) << text;
 }

@@ -14,7 +14,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -251,15 +250,12 @@ TEST(ServiceScripts, VibrateCountsEachRequest)
     EXPECT_EQ(GetVibrationCount(), before + 2);
 }
 
-// Mono 6.8 exports no call that sets the legacy unhandled-exception policy (its setter is internal to
-// the runtime), so the runtime keeps its default: an exception that no managed frame catches on a
-// thread that a script created ends the whole process, after the runtime prints it.
-TEST(ServiceScriptsDeathTest, UncaughtExceptionOnAScriptThreadEndsTheProcess)
+// The runtime runs the legacy unhandled-exception policy: an exception that no managed frame catches on
+// a thread that a script created ends that thread (the runtime prints it), and the script that joins
+// it goes on.
+TEST(ServiceScripts, AnUncaughtExceptionOnAScriptThreadEndsOnlyThatThread)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        Call("ThrowOnThread"), [](int status) { return !WIFEXITED(status) || WEXITSTATUS(status) != 0; },
-        "lost on its thread");
+    EXPECT_EQ(CallString("ThrowOnThread"), "joined");
 }
 
 TEST(ServiceScripts, ExternalCallsAreWrittenToTheLog)

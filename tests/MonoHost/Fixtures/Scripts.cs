@@ -33,6 +33,12 @@ public abstract class Abstract : MonoBehaviour
 {
 }
 
+// The runtime cannot create a COM import class on this platform.
+[System.Runtime.InteropServices.ComImport, System.Runtime.InteropServices.Guid("6A1E2D3C-0B4F-4E5A-9C7D-8F0E1D2C3B4A")]
+public class ComImported : MonoBehaviour
+{
+}
+
 public class Asset : ScriptableObject
 {
 }

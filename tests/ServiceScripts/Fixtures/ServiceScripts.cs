@@ -192,12 +192,12 @@ public static class ServiceScripts
     }
 
     // An exception that nothing catches, on a thread the script starts; the main thread then waits.
-    public static void ThrowOnThread()
+    public static string ThrowOnThread()
     {
         System.Threading.Thread thread = new System.Threading.Thread(() => { throw new InvalidOperationException("lost on its thread"); });
         thread.Start();
         thread.Join();
-        System.Threading.Thread.Sleep(3000);
+        return "joined";
     }
 
     public static string ExternalCalls()

@@ -1,0 +1,133 @@
+// What the script manager reads of assembly files and their ahead-of-time images before the runtime sees
+// them: real files of this build read cleanly, damaged ones are refused without reading past their bytes
+// (the memory-safety part runs under ASan with the rest of the suite).
+#include "Runtime/Mono/AotImageFile.h"
+#include "Runtime/Mono/AssemblyFileCheck.h"
+#include "Runtime/Mono/ManagedAssemblyFile.h"
+#include "Runtime/Utilities/File.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+const std::string kManaged = QUELT_TEST_MANAGED_DIR;
+const std::string kScripts = kManaged + "/QueltMonoHostScripts.dll";
+
+std::string Bytes(const std::string& path)
+{
+    std::string bytes;
+    EXPECT_TRUE(ReadStringFromFile(&bytes, path)) << path;
+    return bytes;
+}
+} // namespace
+
+TEST(AssemblyFiles, NamesFromDataFilesArePlainFileNames)
+{
+    const struct
+    {
+        std::string name;
+        bool plain;
+    } cases[] = {
+        {"Assembly-CSharp.dll", true},
+        {"QueltEngine.dll", true},
+        {"odd name.dll", true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"../y.dll", false},
+        {"sub/y.dll", false},
+        {"/tmp/y.dll", false},
+        {"a\\y.dll", false},
+        {std::string("y\0.dll", 6), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsPlainAssemblyFileName(c.name), c.plain) << c.name;
+}
+
+// Every assembly of the managed folder (the class libraries, the engine's, the fixture's) reads with its
+// references, and its image recorded the same module ID.
+TEST(AssemblyFiles, TheBuildsAssembliesAndImagesReadAndMatch)
+{
+    int assemblies = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(kManaged))
+    {
+        if (entry.path().extension() != ".dll")
+            continue;
+        ++assemblies;
+        const std::string path = fs::canonical(entry.path()).string();
+        ManagedAssemblyInfo info;
+        std::string problem;
+        ASSERT_TRUE(ReadManagedAssembly(Bytes(path), info, problem)) << path << ": " << problem;
+        EXPECT_EQ(info.moduleVersionID.size(), 36u) << path;
+        if (entry.path().filename() != "mscorlib.dll")
+        {
+            EXPECT_NE(std::find(info.references.begin(), info.references.end(), "mscorlib"),
+                      info.references.end())
+                << path;
+        }
+        std::string recorded;
+        ASSERT_TRUE(ReadAotImage(path + ".so", recorded, problem)) << path << ".so: " << problem;
+        EXPECT_EQ(recorded, info.moduleVersionID) << path;
+    }
+    EXPECT_GE(assemblies, 9);
+
+    ManagedAssemblyInfo scripts;
+    std::string problem;
+    ASSERT_TRUE(ReadManagedAssembly(Bytes(kScripts), scripts, problem)) << problem;
+    EXPECT_NE(std::find(scripts.references.begin(), scripts.references.end(), "QueltEngine"),
+              scripts.references.end());
+    EXPECT_TRUE(AssemblyFileCheck({kManaged}, true).Check(kScripts, Bytes(kScripts)).empty());
+}
+
+// Cut anywhere, the assembly is refused; with any one byte changed it is refused or read, never read
+// past its end. Cut anywhere, the image is refused.
+TEST(AssemblyFiles, EveryTruncationIsRefusedAndNoChangedByteReadsOutsideTheFile)
+{
+    const std::string original = Bytes(kScripts);
+    ASSERT_FALSE(original.empty());
+    ManagedAssemblyInfo info;
+    std::string problem;
+    for (size_t length = 0; length < original.size(); ++length)
+        ASSERT_FALSE(ReadManagedAssembly(original.substr(0, length), info, problem)) << length;
+    size_t refused = 0;
+    for (size_t at = 0; at < original.size(); ++at)
+    {
+        std::string changed = original;
+        changed[at] = static_cast<char>(changed[at] ^ 0x41);
+        refused += ReadManagedAssembly(changed, info, problem) ? 0 : 1;
+    }
+    EXPECT_GT(refused, 0u);
+
+    const std::string image = Bytes(kScripts + ".so");
+    const std::string cut = std::string(QUELT_TEST_DATA_DIR) + "/cut-image.so";
+    for (size_t part = 0; part < 16; ++part)
+    {
+        const size_t length = image.size() * part / 16;
+        ASSERT_TRUE(WriteBytesToFile(image.data(), static_cast<int>(length), cut));
+        std::string recorded;
+        EXPECT_FALSE(ReadAotImage(cut, recorded, problem)) << length;
+    }
+    const std::string text(4096, 'x');
+    ASSERT_TRUE(WriteBytesToFile(text.data(), static_cast<int>(text.size()), cut));
+    std::string recorded;
+    EXPECT_FALSE(ReadAotImage(cut, recorded, problem));
+    EXPECT_EQ(problem, "it is no ELF shared object");
+    DeleteFileOrDirectory(cut);
+}
+
+// A reference the search folders lack is named with the assembly that needs it.
+TEST(AssemblyFiles, AMissingReferenceIsNamedWithItsReferrer)
+{
+    const std::string empty = std::string(QUELT_TEST_DATA_DIR) + "/no-references";
+    fs::create_directories(empty);
+    const std::string problem = AssemblyFileCheck({empty}, false).Check(kScripts, Bytes(kScripts));
+    EXPECT_NE(problem.find("QueltMonoHostScripts.dll references "), std::string::npos) << problem;
+    EXPECT_NE(problem.find(", which is missing (no "), std::string::npos) << problem;
+    fs::remove_all(empty);
+}

@@ -1,0 +1,276 @@
+// plovex plays the bundle that tests/ScriptedPlayer/libraries.json describes: a script that uses the class
+// libraries and throws on a thread of its own. Copies of that bundle with one file damaged, missing or
+// patched each stop the player with status 1 and a line naming the file; a level patched to reference a
+// file outside the data folder plays with that reference missing.
+#include "PlovexRun.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr int kFrames = 3;
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes)
+{
+    fs::remove(path);
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A scratch copy of the libraries bundle: mainData is a file of its own (the cases patch it), everything
+// else links to the built bundle's files (to the files themselves, not to links).
+fs::path CopyOfTheBundle(const std::string& name)
+{
+    const fs::path source = fs::path(QUELT_LIBRARIES_BUNDLE) / "Data";
+    const fs::path bundle = fs::path(QUELT_TEST_SCRATCH) / ("libraries-" + name);
+    fs::remove_all(bundle);
+    fs::create_directories(bundle / "Data" / "Managed");
+    for (const fs::directory_entry& entry : fs::directory_iterator(source))
+        if (entry.path().filename() != "Managed" && entry.path().filename() != "mainData")
+            fs::create_symlink(fs::canonical(entry.path()), bundle / "Data" / entry.path().filename());
+    fs::copy_file(source / "mainData", bundle / "Data" / "mainData");
+    for (const fs::directory_entry& entry : fs::directory_iterator(source / "Managed"))
+        fs::create_symlink(fs::canonical(entry.path()),
+                           bundle / "Data" / "Managed" / entry.path().filename());
+    return bundle;
+}
+
+// Replaces every `from` in the file by `to`, of the same length, so the file's layout stays.
+void Patch(const fs::path& path, const std::string& from, const std::string& to)
+{
+    ASSERT_EQ(from.size(), to.size());
+    std::string bytes = ReadBytes(path);
+    size_t replaced = 0;
+    for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + to.size()))
+    {
+        bytes.replace(at, from.size(), to);
+        ++replaced;
+    }
+    ASSERT_GT(replaced, 0u) << from << " is not in " << path;
+    WriteBytes(path, bytes);
+}
+
+uint32_t U32(const std::string& bytes, size_t at)
+{
+    uint32_t value = 0;
+    std::memcpy(&value, bytes.data() + at, sizeof(value));
+    return value;
+}
+
+// The file offset of the metadata table stream ("#~") of an assembly, found from its metadata root.
+size_t TableStreamOffset(const std::string& assembly)
+{
+    const size_t root = assembly.find("BSJB");
+    if (root == std::string::npos)
+        return 0;
+    const size_t versionLength = U32(assembly, root + 12);
+    const size_t streams = assembly[root + 16 + versionLength + 2];
+    size_t at = root + 16 + versionLength + 4;
+    for (size_t i = 0; i < streams; ++i)
+    {
+        const std::string name(assembly.c_str() + at + 8);
+        if (name == "#~")
+            return root + U32(assembly, at);
+        at += 8 + ((name.size() + 4) & ~size_t(3));
+    }
+    return 0;
+}
+
+// Flips one bit of the managed file: `where` picks the byte from the file's bytes.
+void FlipBit(const fs::path& path, const std::function<size_t(const std::string&)>& where, uint8_t bit)
+{
+    std::string bytes = ReadBytes(path);
+    const size_t at = where(bytes);
+    ASSERT_GT(at, 0u);
+    ASSERT_LT(at, bytes.size());
+    bytes[at] = static_cast<char>(bytes[at] ^ bit);
+    WriteBytes(path, bytes);
+}
+
+void Truncate(const fs::path& path, double keep)
+{
+    const std::string bytes = ReadBytes(path);
+    WriteBytes(path, bytes.substr(0, static_cast<size_t>(bytes.size() * keep)));
+}
+
+// Makes the managed file a copy of its own (it is a link to the built one).
+fs::path OwnCopy(const fs::path& bundle, const std::string& file)
+{
+    const fs::path path = bundle / "Data" / "Managed" / file;
+    const std::string bytes = ReadBytes(path);
+    WriteBytes(path, bytes);
+    return path;
+}
+
+const ProcessResult& PlayedOnce()
+{
+    static const ProcessResult run = RunPlovex(QUELT_LIBRARIES_BUNDLE, kFrames);
+    return run;
+}
+} // namespace
+
+TEST(ClassLibraries, AScriptUsesCollectionsRegexXmlAndLinqAndOutlivesAnExceptionOnItsThread)
+{
+    const ProcessResult& run = PlayedOnce();
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> expected = {
+        "queue first 1", "collections 3 a,b 2", "regex 3 a#b#", "xml 1 ada", "linq 3,5,8 17",
+        "thread joined", "shared SharedShape",  "frame 1",      "frame 2",   "frame 3",
+    };
+    EXPECT_EQ(MarkedLines(run.output, "libraries: "), expected) << run.output;
+    // The runtime printed the exception that ended the script's thread.
+    EXPECT_TRUE(Contains(run.output, "thrown on a script thread")) << run.output;
+}
+
+// Each form stops the player at start-up, before a script runs, with status 1 and a line naming the file;
+// none reaches an abort inside the runtime.
+TEST(DamagedBundles, EachDamagedOrMissingManagedFileStopsThePlayerWithStatusOneAndItsName)
+{
+    if (!fs::exists(fs::path(QUELT_LIBRARIES_BUNDLE) / "Data" / "Managed" / "Assembly-CSharp.dll.so"))
+        GTEST_SKIP() << "the managed build makes no ahead-of-time images";
+    const struct
+    {
+        const char* name;
+        std::function<void(const fs::path& bundle)> damage;
+        std::string expected;
+    } cases[] = {
+        {"truncated-assembly", [](const fs::path& b) { Truncate(OwnCopy(b, "Assembly-CSharp.dll"), 0.5); },
+         "The assembly Managed/Assembly-CSharp.dll is damaged"},
+        // The high byte of the module table's row count: the tables no longer fit their stream.
+        {"flipped-row-count",
+         [](const fs::path& b)
+         {
+             FlipBit(
+                 OwnCopy(b, "Assembly-CSharp.dll"),
+                 [](const std::string& s) { return TableStreamOffset(s) + 24 + 3; }, 0x10);
+         },
+         "The assembly Managed/Assembly-CSharp.dll is damaged: its metadata table 0x00 lies outside"},
+        // The name of the table stream ("#~" reads "3~"): the metadata has no tables.
+        {"flipped-stream-name",
+         [](const fs::path& b)
+         {
+             FlipBit(
+                 OwnCopy(b, "Assembly-CSharp.dll"),
+                 [](const std::string& s) { return s.find(std::string("#~\0\0", 4)); }, 0x10);
+         },
+         "The assembly Managed/Assembly-CSharp.dll is damaged: its metadata has no table stream"},
+        {"truncated-image", [](const fs::path& b) { Truncate(OwnCopy(b, "Assembly-CSharp.dll.so"), 0.6); },
+         "The ahead-of-time compiled image Managed/Assembly-CSharp.dll.so is damaged"},
+        {"image-of-another-assembly",
+         [](const fs::path& b)
+         {
+             fs::remove(b / "Data" / "Managed" / "Assembly-CSharp.dll.so");
+             fs::copy_file(QUELT_OTHER_AOT_IMAGE, b / "Data" / "Managed" / "Assembly-CSharp.dll.so");
+         },
+         "The ahead-of-time compiled image Managed/Assembly-CSharp.dll.so was compiled from another build of "
+         "Managed/Assembly-CSharp.dll"},
+        {"missing-game-assembly",
+         [](const fs::path& b)
+         {
+             for (const char* file :
+                  {"Assembly-CSharp.dll", "Assembly-CSharp.dll.so", "Assembly-CSharp.dll.mdb"})
+                 fs::remove(b / "Data" / "Managed" / file);
+         },
+         "The script QueltScriptedPlayerTest.LibraryProbe needs the assembly Managed/Assembly-CSharp.dll, "
+         "which "
+         "is missing"},
+        {"missing-engine-assembly",
+         [](const fs::path& b) { fs::remove(b / "Data" / "Managed" / "QueltEngine.dll"); },
+         "The assembly Managed/QueltEngine.dll is missing"},
+        {"garbage-engine-assembly",
+         [](const fs::path& b)
+         { WriteBytes(b / "Data" / "Managed" / "QueltEngine.dll", std::string(4096, 'x')); },
+         "The assembly Managed/QueltEngine.dll is damaged: it is no PE image"},
+        // A class library that the script references, shipped without its image.
+        {"class-library-without-image",
+         [](const fs::path& b)
+         {
+             OwnCopy(b, "System.Xml.dll");
+             fs::remove(b / "Data" / "Managed" / "System.Xml.dll.so");
+         },
+         "The assembly Managed/System.Xml.dll has no ahead-of-time compiled image"},
+        {"core-library-without-image",
+         [](const fs::path& b)
+         {
+             OwnCopy(b, "mscorlib.dll");
+             fs::remove(b / "Data" / "Managed" / "mscorlib.dll.so");
+         },
+         "mscorlib.dll has no ahead-of-time compiled image"},
+        // The script manager's name climbs out of Managed to a copy of the real assembly.
+        {"assembly-name-outside-managed",
+         [](const fs::path& b)
+         {
+             fs::create_directories(b / "outside");
+             for (const char* suffix : {"", ".so"})
+                 fs::copy_file(b / "Data" / "Managed" / ("Assembly-CSharp.dll" + std::string(suffix)),
+                               b / "outside" / ("y.dll" + std::string(suffix)));
+             Patch(b / "Data" / "mainData", "Assembly-CSharp.dll", "../../outside/y.dll");
+         },
+         "The script manager's assembly name \"../../outside/y.dll\" is no plain file name in the Managed "
+         "folder"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const fs::path bundle = CopyOfTheBundle(c.name);
+        c.damage(bundle);
+        if (HasFatalFailure())
+            return;
+        const ProcessResult run = RunPlovex(bundle.string(), kFrames);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_TRUE(Contains(run.output, c.expected)) << run.output;
+        EXPECT_TRUE(MarkedLines(run.output, "libraries: ").empty()) << run.output;
+        EXPECT_FALSE(Contains(run.output, "Native Crash Reporting")) << run.output;
+        if (!HasFailure())
+            fs::remove_all(bundle);
+    }
+}
+
+// mainData's reference into sharedassets0.assets, patched to an absolute path where a copy of that file
+// lies: the player keeps to the data folder, so the script's mesh is missing, with one line naming it.
+TEST(DamagedBundles, AReferenceToAFileOutsideTheDataFolderIsMissing)
+{
+    const std::string shared = "sharedassets0.assets";
+    char outside[32];
+    std::snprintf(outside, sizeof(outside), "/tmp/quelt-ref-%05d", static_cast<int>(getpid() % 100000));
+    ASSERT_EQ(std::strlen(outside), shared.size());
+    const fs::path bundle = CopyOfTheBundle("reference-outside");
+    fs::remove(outside);
+    fs::copy_file(bundle / "Data" / shared, outside);
+    Patch(bundle / "Data" / "mainData", shared, outside);
+
+    const ProcessResult run = RunPlovex(bundle.string(), kFrames);
+    fs::remove(outside);
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> lines = MarkedLines(run.output, "libraries: ");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "shared missing"), lines.end()) << run.output;
+    EXPECT_TRUE(Contains(run.output, "references the file \"" + std::string(outside) +
+                                         "\", which is not inside the data folder"))
+        << run.output;
+    if (!HasFailure())
+        fs::remove_all(bundle);
+}
