@@ -80,6 +80,14 @@ bool InputRecording::Read(std::istream& input, const std::string& name)
             event.isTouch = false;
             ok = static_cast<bool>(in >> event.x >> event.y >> event.z);
         }
+        else if (keyword == "focus")
+        {
+            std::string change;
+            event.isTouch = false;
+            event.isFocus = true;
+            ok = static_cast<bool>(in >> change) && (change == "lost" || change == "gained");
+            event.phase = change == "gained" ? 1 : 0;
+        }
         std::string rest;
         if (!ok || (in >> rest))
         {
@@ -138,8 +146,10 @@ void InputRecording::Deliver(int frame, double now)
     {
         if (event.isTouch)
             DeliverTouch(event, now);
-        else
+        else if (!event.isFocus)
             QueltDidAccelerate(event.x, event.y, event.z, now);
+        else if (m_Pause != nullptr)
+            m_Pause(event.phase == 0);
     }
 }
 
@@ -147,7 +157,7 @@ bool InputRecording::HasAcceleration() const
 {
     for (const auto& frame : m_Frames)
         for (const RecordedInputEvent& event : frame.second)
-            if (!event.isTouch)
+            if (!event.isTouch && !event.isFocus)
                 return true;
     return false;
 }
@@ -193,6 +203,13 @@ void InputRecorder::RecordAcceleration(int frame, float x, float y, float z)
 {
     BeginFrame(frame);
     m_Out << "accel " << Number(x) << ' ' << Number(y) << ' ' << Number(z) << '\n';
+    m_Out.flush();
+}
+
+void InputRecorder::RecordFocus(int frame, bool paused)
+{
+    BeginFrame(frame);
+    m_Out << "focus " << (paused ? "lost" : "gained") << '\n';
     m_Out.flush();
 }
 

@@ -8,6 +8,8 @@
 //   touch PHASE ID X Y         one finger: PHASE is began, moved, stationary, ended or cancelled; ID
 //                              any integer naming the finger; X Y in view points, origin top left
 //   accel X Y Z                one accelerometer sample in g
+//   focus lost|gained          the window lost or regained the focus: the player pauses or resumes, as
+//                              the windowed shell makes it (through the focus handler below)
 // Each touch record is one touch event (that finger changed; all fingers down are the event's set).
 // InputRecorder writes the same text from a live run (plovex --record).
 #pragma once
@@ -22,7 +24,8 @@
 struct RecordedInputEvent
 {
     bool isTouch = true;
-    int phase = 0; // touches: 0 began .. 4 cancelled
+    bool isFocus = false; // a focus record (isTouch false); `phase` 1 when the focus is gained
+    int phase = 0;        // touches: 0 began .. 4 cancelled
     int finger = 0;
     float x = 0.0f, y = 0.0f, z = 0.0f;
 };
@@ -36,9 +39,13 @@ public:
     // Opens the file and reads it; a folder or an unreadable file is reported and answers false.
     bool ReadFile(const std::string& path);
 
-    // Sends the records of the frame (none: nothing) to the input entry points; `now` stamps the
-    // touches and samples (seconds of the shell's clock). Fingers stay known between frames.
+    // Sends the records of the frame (none: nothing) to the input entry points, and the focus records
+    // to the focus handler; `now` stamps the touches and samples (seconds of the shell's clock).
+    // Fingers stay known between frames.
     void Deliver(int frame, double now);
+    // What a focus record calls: with true when the focus is lost (pause), false when it is gained.
+    // Without one, focus records are passed over.
+    void SetFocusHandler(void (*pause)(bool pause)) { m_Pause = pause; }
 
     bool IsEmpty() const { return m_Frames.empty(); }
     // Whether any record is an accelerometer sample (the recording then stands for the device).
@@ -51,6 +58,7 @@ private:
 
     std::map<int, std::vector<RecordedInputEvent>> m_Frames;
     std::map<int, std::unique_ptr<PlatformTouch>> m_Fingers; // fingers down, by recorded ID
+    void (*m_Pause)(bool pause) = nullptr;
 };
 
 // Writes what a live run's shell delivers as the text above: each touch of a touch event as its own
@@ -65,6 +73,8 @@ public:
 
     void RecordTouches(int frame, const PlatformTouchSet& changed);
     void RecordAcceleration(int frame, float x, float y, float z);
+    // A focus change as the shell passes it to the player: `paused` true when the focus was lost.
+    void RecordFocus(int frame, bool paused);
     // False once a write has failed.
     bool Good() const;
 

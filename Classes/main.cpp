@@ -6,12 +6,14 @@
 //   --frames N          after N frames the input manager's quit flag is set, so the player quits
 //                       through its own path (quit notification, cleanup, status 0)
 //   --fixed-dt          the clock advances by exactly 1/30 s per frame and the frame timer never sleeps
-//   --input FILE        touches and accelerometer samples to deliver, per frame (format below; a
-//                       folder is refused); when the file holds accelerometer samples, the shell's own
-//                       (the arrow keys') are dropped, so the recorded tilt stands until its next sample
-//   --record FILE       writes the touches and accelerometer samples of this run as an input file; the
-//                       clock advances by exactly 1/30 s per frame while frames stay paced to real
-//                       time, so that --fixed-dt --input FILE replays the run frame for frame
+//   --input FILE        touches, accelerometer samples and focus changes to deliver, per frame (format
+//                       below; a folder is refused); when the file holds accelerometer samples, the
+//                       shell's own (the arrow keys') are dropped, so the recorded tilt stands until its
+//                       next sample
+//   --record FILE       writes the touches, accelerometer samples and focus changes of this run as an
+//                       input file; the clock advances by exactly 1/30 s per frame while frames stay
+//                       paced to real time, so that --fixed-dt --input FILE replays the run frame for
+//                       frame
 //   --screenshot FILE   the last frame's image as a PNG
 //   --size WxH          the view size in points (default 320x480)
 //   --bundle DIR        the folder holding Data/ (default: the executable's folder)
@@ -249,6 +251,14 @@ void DidAccelerate(float x, float y, float z, double timestamp)
         s_Player.didAccelerate(x, y, z, timestamp);
 }
 
+// The focus changes of a live run: the windowed shell pauses and resumes the player on them.
+void RecordPause(bool pause)
+{
+    s_Recorder->RecordFocus(s_Frame + 1, pause);
+    if (s_Player.pause != nullptr)
+        s_Player.pause(pause);
+}
+
 void InputProcess()
 {
     s_Recording.Deliver(s_Frame + 1, CurrentSeconds());
@@ -372,8 +382,12 @@ int main(int argc, char** argv)
         wrapped.sendTouchesMoved = &RecordTouchesMoved;
         wrapped.sendTouchesEnded = &RecordTouchesEnded;
         wrapped.sendTouchesCancelled = &RecordTouchesCancelled;
+        wrapped.pause = &RecordPause;
     }
     SetShellPlayerEntryPoints(wrapped);
+    // The shell calls the input step every frame, paused or not: a recorded focus change both pauses
+    // and resumes there.
+    s_Recording.SetFocusHandler(s_Player.pause);
 
     ShellConfig config;
     config.windowMode = s_Options.headless ? GLESWindow::kHeadless : GLESWindow::kAutomatic;

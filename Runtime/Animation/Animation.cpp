@@ -775,6 +775,14 @@ void Animation::UpdateAnimation(double globalTime)
         ++i;
     }
     --m_UpdateWalkDepth;
+    // A handler may have removed a state that stopped earlier in this walk: it is neither sampled nor
+    // touched once it is freed.
+    justStopped.erase(std::remove_if(justStopped.begin(), justStopped.end(),
+                                     [this](AnimationState* state) {
+                                         return std::find(m_DiscardedStates.begin(), m_DiscardedStates.end(),
+                                                          state) != m_DiscardedStates.end();
+                                     }),
+                      justStopped.end());
     if (m_UpdateWalkDepth == 0)
         DestroyDiscardedStates();
 

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/GameCode/NotificationManager.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include <algorithm>
 #include <cstring>
 
 namespace Quelt
@@ -53,6 +54,11 @@ GameObject::GameObject(BaseAllocator* allocator, ObjectCreationMode mode)
 GameObject::~GameObject()
 {
     m_ActiveGONode.RemoveFromList();
+    for (ComponentWalk* walk = ComponentWalk::s_Innermost; walk != nullptr; walk = walk->m_Outer)
+    {
+        if (walk->m_GameObject == this)
+            walk->m_GameObject = nullptr;
+    }
 }
 
 Component* GameObject::QueryComponentImplementation(int classID) const
@@ -110,6 +116,7 @@ void GameObject::RemoveComponentAtIndex(int index)
 {
     Component* component = m_Component[index].second;
     m_Component.erase(m_Component.begin() + index);
+    ComponentEntryErased(index);
     if (component != nullptr)
         component->m_GameObject = nullptr;
     SetSupportedMessagesDirty();
@@ -120,16 +127,18 @@ void GameObject::Activate()
     if (IsActive())
         return;
     m_IsActive = 1;
-    // A component's OnEnable may destroy this game object outright: then the walk ends.
-    const int instanceID = GetInstanceID();
-    for (size_t i = 0; i < m_Component.size(); ++i)
+    // A component's OnEnable may destroy this game object (the walk ends), remove components or
+    // deactivate it again (the nested Deactivate has told every component).
+    const SInt32 instanceID = GetInstanceID();
+    ComponentWalk walk(*this);
+    for (int i = walk.Next(); i >= 0; i = walk.Next())
     {
         Component* component = m_Component[i].second;
         if (component == nullptr)
             continue;
         component->m_GameObject = this;
         component->AwakeFromLoad(kActivateAwakeFromLoad);
-        if (Object::IDToPointer(instanceID) != this)
+        if (Object::IDToPointer(instanceID) != this || !IsActive())
             return;
     }
     UpdateActiveGONode();
@@ -140,14 +149,16 @@ void GameObject::Deactivate(DeactivateOperation operation)
     if (!IsActive())
         return;
     m_IsActive = 0;
-    // A component's OnDisable may destroy this game object outright: then the walk ends.
-    const int instanceID = GetInstanceID();
-    for (size_t i = 0; i < m_Component.size(); ++i)
+    // A component's OnDisable may destroy this game object (the walk ends), remove components or
+    // activate it again (the nested Activate has awoken every component).
+    const SInt32 instanceID = GetInstanceID();
+    ComponentWalk walk(*this);
+    for (int i = walk.Next(); i >= 0; i = walk.Next())
     {
         if (Component* component = m_Component[i].second)
         {
             component->Deactivate(operation);
-            if (Object::IDToPointer(instanceID) != this)
+            if (Object::IDToPointer(instanceID) != this || IsActive())
                 return;
         }
     }
@@ -157,8 +168,13 @@ void GameObject::Deactivate(DeactivateOperation operation)
 void GameObject::WillDestroyGameObject()
 {
     m_IsDestroying = true;
+    const SInt32 instanceID = GetInstanceID();
     Deactivate(kDeactivateForGameObjectDestroy);
-    for (size_t i = 0; i < m_Component.size(); ++i)
+    if (Object::IDToPointer(instanceID) != this)
+        return;
+    // OnDestroy may add components (they are told too) or destroy other objects.
+    ComponentWalk walk(*this);
+    for (int i = walk.Next(); i >= 0; i = walk.Next())
     {
         if (Component* component = m_Component[i].second)
             component->WillDestroyComponent();
@@ -232,6 +248,7 @@ void GameObject::CheckConsistency()
                        className.c_str()),
                 GetInstanceID());
             m_Component.erase(m_Component.begin() + static_cast<std::ptrdiff_t>(i));
+            ComponentEntryErased(static_cast<std::ptrdiff_t>(i));
         }
         else
             ++i;
@@ -251,6 +268,7 @@ void GameObject::CheckConsistency()
                                   Object::ClassIDToString(m_Component[i].first) + ")! Removing it!",
                               GetInstanceID());
             m_Component.erase(m_Component.begin() + static_cast<std::ptrdiff_t>(i));
+            ComponentEntryErased(static_cast<std::ptrdiff_t>(i));
             continue;
         }
         GameObject* owner = component->m_GameObject;
@@ -261,6 +279,7 @@ void GameObject::CheckConsistency()
                               GetInstanceID());
             component->SetHideFlags(13);
             m_Component.erase(m_Component.begin() + static_cast<std::ptrdiff_t>(i));
+            ComponentEntryErased(static_cast<std::ptrdiff_t>(i));
             continue;
         }
         // Queries and message dispatch trust the stored class ID without resolving the component, so a
@@ -318,6 +337,7 @@ void GameObject::ClearPropertiesForCopySerialized()
 {
     Super::ClearPropertiesForCopySerialized();
     m_Component.clear();
+    ComponentEntryErased(-1);
 }
 
 UInt32 GameObject::GetSupportedMessages()
@@ -361,7 +381,8 @@ void GameObject::SetSupportedMessagesDirty()
 void GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& data)
 {
     const int messageID = message.messageID;
-    for (size_t i = 0; i < m_Component.size(); ++i)
+    ComponentWalk walk(*this);
+    for (int i = walk.Next(); i >= 0; i = walk.Next())
     {
         const int classID = m_Component[i].first;
         if (!gMessageHandler.HasMessageCallback(classID, messageID))
@@ -469,6 +490,40 @@ void SendMessageDirect(Object& target, const MessageIdentifier& message, Message
     const int classID = target.GetClassID();
     if (gMessageHandler.HasMessageCallback(classID, message.messageID))
         gMessageHandler.HandleMessage(&target, classID, message.messageID, data);
+}
+
+// ---- ComponentWalk -----------------------------------------------------------------------------------
+
+ComponentWalk* ComponentWalk::s_Innermost = nullptr;
+
+ComponentWalk::ComponentWalk(GameObject& gameObject) : m_GameObject(&gameObject), m_Outer(s_Innermost)
+{
+    s_Innermost = this;
+}
+
+ComponentWalk::~ComponentWalk()
+{
+    s_Innermost = m_Outer;
+}
+
+int ComponentWalk::Next()
+{
+    if (m_GameObject == nullptr || m_NextIndex >= static_cast<size_t>(m_GameObject->GetComponentCount()))
+        return -1;
+    return static_cast<int>(m_NextIndex++);
+}
+
+void GameObject::ComponentEntryErased(std::ptrdiff_t index)
+{
+    for (ComponentWalk* walk = ComponentWalk::s_Innermost; walk != nullptr; walk = walk->m_Outer)
+    {
+        if (walk->m_GameObject != this)
+            continue;
+        if (index < 0)
+            walk->m_NextIndex = 0;
+        else if (static_cast<size_t>(index) < walk->m_NextIndex)
+            --walk->m_NextIndex;
+    }
 }
 
 // ---- Component ---------------------------------------------------------------------------------------

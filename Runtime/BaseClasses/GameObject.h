@@ -8,9 +8,12 @@
 // A `Quelt::Component` knows its owner through an ImmediatePtr; it is detached while that is
 // null, and every operation on a detached component acts as if there were no game object.
 //
-// Order guarantees: Activate awakes (kActivateAwakeFromLoad) and Deactivate tells the components by index,
-// re-reading the list length at every step, so a component appended meanwhile is reached by the same walk;
-// message dispatch walks the list the same way and resolves only components whose class handles the message.
+// Order guarantees: Activate awakes (kActivateAwakeFromLoad) and Deactivate tells the components in list
+// order through a ComponentWalk (below), so a component appended meanwhile is reached by the same walk and
+// one destroyed meanwhile makes it skip no other; a callback that flips the state back (OnDisable
+// re-activating) ends the walk, the nested call having brought every component to the new state. Message
+// dispatch and WillDestroyGameObject walk the same way; dispatch resolves only components whose class
+// handles the message.
 //
 // Start-up: after the class registry is initialised, InitializeMessageIdentifiers numbers the messages;
 // each class's InitializeClass registers its message callbacks with RegisterMessageHandler; then
@@ -28,6 +31,7 @@
 namespace Quelt
 {
 class Component;
+class ComponentWalk;
 class GameObject;
 
 // Why a game object is deactivated.
@@ -164,6 +168,9 @@ private:
     UInt32 m_SupportedMessages;
     NameString m_Name;
     ListNode<GameObject> m_ActiveGONode;
+
+    // Tells the walks in progress that the entry at index was erased (every entry when index < 0).
+    void ComponentEntryErased(std::ptrdiff_t index);
 };
 
 class Component : public EditorExtension
@@ -221,6 +228,33 @@ private:
 
 // Delivers one message to one object when its class handles it.
 void SendMessageDirect(Object& target, const MessageIdentifier& message, MessageData& data);
+
+// A walk over a game object's component list, in list order, for callers that run code (scripts) for
+// each entry: that code may destroy the game object, destroy or remove any component, or add some. The
+// game object keeps its walks in progress and moves their position back over each entry erased before
+// it, so a removed entry never makes the walk skip the one after it; an entry appended meanwhile is
+// reached by the same walk, and the walk ends once the game object is gone. Entries are neither
+// resolved nor read (they may refer to components already freed while the game object goes). Walks
+// live on the stack of the main thread, so they end in the reverse order of their start.
+class ComponentWalk
+{
+public:
+    explicit ComponentWalk(GameObject& gameObject);
+    ~ComponentWalk();
+    ComponentWalk(const ComponentWalk&) = delete;
+    ComponentWalk& operator=(const ComponentWalk&) = delete;
+
+    // The index in the live list of the next entry not visited yet; -1 at the end or when the game
+    // object no longer exists.
+    int Next();
+
+private:
+    friend class GameObject;
+    static ComponentWalk* s_Innermost; // the latest walk in progress, over any game object
+    GameObject* m_GameObject;          // null once the game object is gone
+    ComponentWalk* m_Outer;            // the walk in progress that started before this one
+    size_t m_NextIndex = 0;
+};
 
 template <class TransferFunction> void GameObject::Transfer(TransferFunction& transfer)
 {

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/ScreenManager.h"
+#include "Runtime/GameCode/DestroyHold.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -662,6 +663,8 @@ void Camera::Cull(const Vector3f& position, const Matrix4x4f& worldToClip, bool 
     m_VisibleList.clear();
     if (!IsValidToRender())
         return;
+    // Scripts called from here on (OnPreCull, visibility notices) may destroy this camera: it culls on.
+    DestroyHold hold(*this);
     CameraServices::LockCuller(*this);
     MessageData data;
     SendMessageAny(kPreCull, data);
@@ -883,6 +886,9 @@ void Camera::Render(int renderFlags, Object* replacement, const std::string& tag
 {
     if (!IsValidToRender())
         return;
+    // Scripts called while rendering (OnPreRender, OnRenderObject, OnRenderImage, OnPostRender) may
+    // destroy this camera: it renders on and is destroyed afterwards.
+    DestroyHold hold(*this);
     const bool explicitReplacement = replacement != nullptr;
     std::string replacementTag = tag;
     if (!explicitReplacement)
@@ -926,6 +932,7 @@ void Camera::Render(int renderFlags, Object* replacement, const std::string& tag
 
 void Camera::StandaloneRender(int renderFlags, Object* replacement, const std::string& tag)
 {
+    DestroyHold hold(*this);
     CameraServices::UpdateAllRenderers();
     const bool restore = (renderFlags & kRenderFlagDontRestore) == 0;
     SavedRenderState saved;
@@ -966,6 +973,7 @@ bool Camera::StandaloneRenderToCubemap(Object* cubemapRenderTexture, int faceMas
         {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},   {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
         {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}},  {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}};
 
+    DestroyHold hold(*this);
     SavedRenderState saved;
     saved.Save();
     if (RenderManager* manager = GetRenderManager())

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/Scene.h"
+#include "Runtime/GameCode/DestroyHold.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include <set>
 
@@ -107,6 +108,8 @@ void Culler::MarkVisibleFunc(void* userData, RendererNode& node, const Plane*, i
             culler.m_VisibleList->push_back(node.m_Slot);
         return;
     }
+    // "OnBecameVisible" may destroy the renderer: that waits until it is listed.
+    DestroyHold hold(node.m_Renderer->GetRendererObject());
     CreateOrUpdateSceneSlot(node, frame);
     if (node.m_Slot == nullptr)
         return;

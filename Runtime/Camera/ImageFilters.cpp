@@ -104,7 +104,8 @@ void ImageFilters::Prepare(bool forceIntermediate)
         m_FirstTargetTexture = GetTemporaryRT(true);
 }
 
-void ImageFilters::DoRender(RenderTexture* finalTarget, bool forceIntermediate)
+// A forced intermediate texture needs nothing of its own here: it is `first`, copied below.
+void ImageFilters::DoRender(RenderTexture* finalTarget, bool)
 {
     if (!CanRunFilters())
         return;
@@ -116,11 +117,21 @@ void ImageFilters::DoRender(RenderTexture* finalTarget, bool forceIntermediate)
 
     RenderTexture* source = first;
     RenderTexture* spare = nullptr;
-    for (size_t i = 0; i < m_Filters.size(); ++i)
+    // A filter's script may destroy itself or another filter of the chain: the chain is taken first,
+    // and a filter no longer listed at its turn is passed over (the last one still listed writes the
+    // final target).
+    const std::vector<ImageFilter> chain = m_Filters;
+    auto listed = [this](const ImageFilter& filter)
+    { return std::find(m_Filters.begin(), m_Filters.end(), filter) != m_Filters.end(); };
+    for (size_t i = 0; i < chain.size(); ++i)
     {
-        const ImageFilter filter = m_Filters[i];
+        const ImageFilter& filter = chain[i];
+        if (!listed(filter))
+            continue;
+        const bool last =
+            std::none_of(chain.begin() + static_cast<std::ptrdiff_t>(i) + 1, chain.end(), listed);
         RenderTexture* destination;
-        if (i + 1 == m_Filters.size())
+        if (last)
             destination = finalTarget;
         else
         {
@@ -133,8 +144,10 @@ void ImageFilters::DoRender(RenderTexture* finalTarget, bool forceIntermediate)
         spare = source;
         source = destination;
     }
-    if (forceIntermediate && m_Filters.empty())
-        Blit(first, finalTarget);
+    // No filter (forced, or all removed since the camera began) or the ones after the last that ran
+    // removed meanwhile: the last result still reaches the target.
+    if (first != nullptr && source != finalTarget)
+        Blit(source, finalTarget);
 
     pool.ReleaseTempBuffer(first);
     pool.ReleaseTempBuffer(spareBorrowed);

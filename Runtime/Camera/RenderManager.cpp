@@ -3,6 +3,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Camera/ScreenManager.h"
+#include "Runtime/GameCode/DestroyHold.h"
 #include <algorithm>
 
 IMPLEMENT_CLASS_HAS_INIT(RenderManager)
@@ -66,6 +67,8 @@ void RenderManager::RenderCameraList(CameraContainer& cameras)
         m_CurrentCamera = camera;
         if (camera == nullptr || !camera->GetEnabled())
             continue;
+        // Its scripts may destroy it; that waits until it has rendered.
+        DestroyHold hold(*camera);
         camera->Cull();
         // A script's OnPreCull may have disabled the camera.
         if (camera->GetEnabled())

@@ -1,6 +1,7 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/Scene.h"
+#include "Runtime/GameCode/DestroyHold.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 QUELT_IMPLEMENT_CLASS_INTERNAL(Renderer, true, &Renderer::InitializeClass, &Renderer::CleanupClass)
@@ -120,6 +121,8 @@ void Renderer::CleanupClass()
 
 void Renderer::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    // Hiding sends "OnBecameInvisible": a script destroying this renderer there waits for the end.
+    DestroyHold hold(*this);
     Quelt::Component::AwakeFromLoad(mode);
     if ((mode & 1) == 0)
         SetVisible(m_Visible);
@@ -139,6 +142,7 @@ void Renderer::SupportedMessagesDidChange(int mask)
 
 void Renderer::Deactivate(Quelt::DeactivateOperation operation)
 {
+    DestroyHold hold(*this);
     Quelt::Component::Deactivate(operation);
     RemoveFromScene();
     UpdateManagerState(false);
@@ -303,6 +307,7 @@ void Renderer::SetEnabled(bool enabled)
 
 void Renderer::SetVisible(bool visible)
 {
+    DestroyHold hold(*this);
     m_Visible = visible;
     const bool should = ShouldBeInScene();
     if (should == IsInScene())
@@ -356,7 +361,11 @@ void Renderer::UpdateAllRenderers()
     {
         ListNode<Renderer>& node = queued.front();
         node.RemoveFromList();
-        node->UpdateRenderer();
+        // Leaving the scene sends "OnBecameInvisible"; the update (of any renderer class) finishes
+        // before a script's destruction of the renderer there is performed.
+        Renderer& renderer = *node.GetData();
+        DestroyHold hold(renderer);
+        renderer.UpdateRenderer();
     }
 }
 

@@ -2,6 +2,7 @@
 #include "Platform/Visibility/VisibilityRuntime.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/GameCode/DestroyHold.h"
 #include "Runtime/Math/Intersection.h"
 #include "Runtime/Utilities/MemoryPool.h"
 #include <cstdlib>
@@ -86,9 +87,11 @@ Scene::~Scene()
     {
         while (!list->empty())
         {
+            // Unlinked first: the renderer told it became invisible may be destroyed at once.
             RendererNode& node = *list->front();
-            ReleaseRendererNodeSlot(node);
             list->front().RemoveFromList();
+            DestroyHold hold(node.m_Renderer->GetRendererObject());
+            ReleaseRendererNodeSlot(node);
         }
     }
 }
@@ -253,7 +256,11 @@ template <class Decide> void Scene::ReleaseSlots(NodeList& list, Decide decide)
         list.push_back(entry);
         RendererNode& node = *entry;
         if (node.m_Slot != nullptr && decide(*node.m_Slot))
+        {
+            // The renderer finishes its notice (of any renderer class) before a script destroys it.
+            DestroyHold hold(node.m_Renderer->GetRendererObject());
             ReleaseRendererNodeSlot(node);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/ComponentRequirement.h"
+#include "Runtime/GameCode/DestroyHold.h"
 #include "Runtime/GameCode/DestroyHooks.h"
 #include "Runtime/GameCode/ScriptComponentHooks.h"
 #include "Runtime/Transform/Transform.h"
@@ -476,8 +477,10 @@ void DestroyObjectHighLevel(Object* object, bool force)
     }
     if (object == nullptr)
         return;
-    // An area walking this object (an animation event handler is running) destroys it after the walk.
-    if (DestroyServices::DeferImmediateDestroy(*object, force))
+    // An area walking this object (an animation event handler is running) destroys it after the walk,
+    // and native code holding it (DestroyHold.h) when it lets go.
+    if (DestroyServices::DeferImmediateDestroy(*object, force) ||
+        DestroyServices::DeferWhileHeld(*object, force))
         return;
 
     if (Component* component = dynamic_pptr_cast<Component*>(object))
@@ -519,13 +522,26 @@ void DestroyObjectDelayed(Object* object, float seconds)
 
 void DeactivatePreDestroyRecursive(GameObject& gameObject)
 {
+    const SInt32 instanceID = gameObject.GetInstanceID();
     gameObject.WillDestroyGameObject();
-    Transform* transform = TransformOf(gameObject);
+    Transform* transform = Object::IDToPointer(instanceID) == &gameObject ? TransformOf(gameObject) : nullptr;
     if (transform == nullptr)
         return;
+    // OnDisable and OnDestroy may destroy a child outright, which takes it out of the list: walk the
+    // children's instance IDs taken first, so that no sibling is passed over.
+    std::vector<SInt32> children;
+    children.reserve(static_cast<size_t>(transform->GetChildrenCount()));
     for (int i = 0; i < transform->GetChildrenCount(); ++i)
     {
         if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+            children.push_back(child->GetInstanceID());
+    }
+    for (SInt32 childID : children)
+    {
+        GameObject* child = dynamic_pptr_cast<GameObject*>(Object::IDToPointer(childID));
+        Transform* childTransform = child != nullptr ? TransformOf(*child) : nullptr;
+        // Only what is still below this one goes with it.
+        if (childTransform != nullptr && childTransform->GetParent() == transform && !child->IsDestroying())
             DeactivatePreDestroyRecursive(*child);
     }
 }

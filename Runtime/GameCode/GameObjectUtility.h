@@ -11,7 +11,10 @@
 // Destruction order: every deactivation and destroy callback of a whole hierarchy runs before the
 // first object is deleted, and deletion runs leaves first. A second destruction requested from such
 // a callback is refused ("Destroying object multiple times..."), as is any immediate destruction
-// while the physics engine delivers its callbacks (SetDisableImmediateDestruction, PPtr.h).
+// while the physics engine delivers its callbacks (SetDisableImmediateDestruction, PPtr.h). An
+// immediate destruction that would delete an object native code holds while it calls scripts
+// (DestroyHold.h), or that an area walking it takes over (DestroyHooks.h), is performed when the
+// holder lets go.
 //
 // Delayed destruction goes through the delayed-call manager (slot 9), which lives in a
 // higher library: the player's start-up installs SetCallDelayedHook with a function that forwards to

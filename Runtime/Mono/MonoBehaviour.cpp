@@ -435,12 +435,15 @@ void MonoBehaviour::RenderImageFilter(Object* source, Object* destination)
 {
     if (!IsInstanceValid())
         return;
+    // A pending Start may destroy this component.
+    const int instanceID = GetInstanceID();
     Start();
+    if (!IsStillBound(this, instanceID))
+        return;
     MonoMethod* method = GetMethod(kRenderImageFilter);
     MonoObject* instance = GetCachedMonoObject();
-    if (!IsInstanceValid() || method == nullptr || instance == nullptr)
+    if (method == nullptr || instance == nullptr)
         return;
-    const int instanceID = GetInstanceID();
     void* args[] = {ObjectToMonoObjectImpl(source), ObjectToMonoObjectImpl(destination)};
     MonoObject* exception = nullptr;
     mono_runtime_invoke(method, instance, args, &exception);
@@ -468,8 +471,9 @@ void MonoBehaviour::InvokeOnRenderObject()
 {
     if (!IsInstanceValid())
         return;
+    const SInt32 self = GetInstanceID();
     Start();
-    if (IsInstanceValid())
+    if (IsStillBound(this, self))
         CallMethodIfAvailable(kRenderObject);
 }
 
@@ -487,14 +491,16 @@ void MonoBehaviour::WillDestroyComponent()
     m_IsDestroying = true;
     if (GetCachedMonoObject() == nullptr || !m_DidAwake)
         return;
+    // A scriptable object's OnDisable may destroy it outright (it has no game object to refuse that).
+    const SInt32 self = GetInstanceID();
     if (IsScriptableObject())
     {
         if (IsInstanceValid())
             CallMethodInactive(GetMethod(kRemoveFromManager));
-        if (IsInstanceValid())
+        if (IsStillBound(this, self))
             CallMethodInactive(GetMethod(kRemoveFromManagerInternal));
     }
-    if (IsInstanceValid())
+    if (IsStillBound(this, self))
         CallMethodInactive(GetMethod(kOnDestroy));
 }
 
@@ -503,14 +509,15 @@ bool MonoBehaviour::WillUnloadScriptableObject()
     MonoScript* script = m_Script;
     if (script == nullptr || GetCachedMonoObject() == nullptr)
         return IsInstanceValid();
+    const SInt32 self = GetInstanceID();
     if (IsScriptableObject())
     {
         if (IsInstanceValid())
             CallMethodInactive(GetMethod(kRemoveFromManager));
-        if (IsInstanceValid())
+        if (IsStillBound(this, self))
             CallMethodInactive(GetMethod(kRemoveFromManagerInternal));
     }
-    return IsInstanceValid();
+    return IsStillBound(this, self);
 }
 
 void MonoBehaviour::Deactivate(Quelt::DeactivateOperation operation)
@@ -746,7 +753,8 @@ void MonoBehaviour::HandleNotifications(Object* receiver, int messageID, Message
         LogException(exception, instanceID);
         return;
     }
-    if (result != nullptr && behaviour.IsInstanceValid())
+    // The handler may have destroyed its own component.
+    if (result != nullptr && IsStillBound(&behaviour, instanceID))
         behaviour.HandleCoroutineReturnValue(method, result);
 }
 

@@ -81,8 +81,10 @@ bool MonoBehaviour::DoGUI(InputEvent& event, bool useGUILayout, int layoutType, 
     }
     else
     {
+        // OnGUI may have destroyed this script, and its control-ID state with it: the pass still ends,
+        // without a list to reset.
         int endWindowsFlag = endWindows ? 1 : 0;
-        void* end[] = {&layoutType, &endWindowsFlag, idList};
+        void* end[] = {&layoutType, &endWindowsFlag, Object::IDToPointer(self) == this ? idList : nullptr};
         CallStaticMonoMethod(classes.endGUI, end);
     }
     return GetEventFieldBlock(copy).type == InputEvent::kUsed;

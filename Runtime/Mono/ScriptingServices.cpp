@@ -100,6 +100,8 @@ bool SendToGameObjectAndParents(GameObject& gameObject, const char* name, MonoOb
     return received;
 }
 
+// A receiver may destroy any game object of the hierarchy (itself or a sibling) or move children: the
+// children are taken as instance IDs before any of them hears, and each is resolved again at its turn.
 bool Broadcast(GameObject& gameObject, const char* name, MonoObject* argument, int options)
 {
     const SInt32 id = gameObject.GetInstanceID();
@@ -109,29 +111,33 @@ bool Broadcast(GameObject& gameObject, const char* name, MonoObject* argument, i
     Transform* transform = TransformOf(gameObject);
     if (transform == nullptr)
         return received;
-    const SInt32 transformID = transform->GetInstanceID();
+    std::vector<SInt32> children;
+    children.reserve(static_cast<size_t>(transform->GetChildrenCount()));
     for (int i = 0; i < transform->GetChildrenCount(); ++i)
     {
         if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+            children.push_back(child->GetInstanceID());
+    }
+    for (SInt32 childID : children)
+    {
+        if (GameObject* child = dynamic_pptr_cast<GameObject*>(Object::IDToPointer(childID)))
             received = Broadcast(*child, name, argument, options) || received;
-        if (!IsAlive(id) || !IsAlive(transformID))
+        if (!IsAlive(id))
             break;
     }
     return received;
 }
 
-// OnDisable may destroy the game object outright: the walk stops then.
+// OnDisable may destroy the game object (the walk ends) or any of its behaviours.
 void DisableBehavioursOf(GameObject& gameObject)
 {
-    const SInt32 id = gameObject.GetInstanceID();
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    Quelt::ComponentWalk walk(gameObject);
+    for (int i = walk.Next(); i >= 0; i = walk.Next())
     {
         if (!Object::IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), ClassID(Behaviour)))
             continue;
         if (Behaviour* behaviour = static_cast<Behaviour*>(gameObject.GetComponentPtrAtIndex(i)))
             behaviour->SetEnabled(false);
-        if (!IsAlive(id))
-            return;
     }
 }
 
@@ -303,9 +309,10 @@ bool SendMonoMessage(GameObject& gameObject, const char* name, MonoObject* argum
     if (!gameObject.IsActive() || name == nullptr)
         return false;
     bool received = false;
-    const SInt32 id = gameObject.GetInstanceID();
-    // The count is read again at every step: components added by a receiver are visited too.
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    // A receiver may destroy the game object (the walk ends), its own or another component, or add
+    // components (they hear it too).
+    Quelt::ComponentWalk walk(gameObject);
+    for (int i = walk.Next(); i >= 0; i = walk.Next())
     {
         if (gameObject.GetComponentClassIDAtIndex(i) != ClassID(MonoBehaviour))
             continue;
@@ -317,9 +324,6 @@ bool SendMonoMessage(GameObject& gameObject, const char* name, MonoObject* argum
             continue;
         behaviour->InvokeMethodOrCoroutineChecked(method, nullptr, argument);
         received = true;
-        // The receiver may have destroyed the game object outright.
-        if (!IsAlive(id))
-            break;
     }
     return received;
 }
@@ -380,13 +384,19 @@ void DestroyObjectMono(int instanceID, float delay)
         {
             DisableBehavioursOf(*gameObject);
             Transform* transform = IsAlive(instanceID) ? TransformOf(*gameObject) : nullptr;
-            const SInt32 transformID = transform ? transform->GetInstanceID() : 0;
+            // A child's OnDisable may destroy it or a sibling: the children are taken first.
+            std::vector<SInt32> children;
             for (int i = 0; transform != nullptr && i < transform->GetChildrenCount(); ++i)
             {
                 if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
-                    DisableBehavioursOf(*child);
-                if (!IsAlive(instanceID) || !IsAlive(transformID))
+                    children.push_back(child->GetInstanceID());
+            }
+            for (SInt32 childID : children)
+            {
+                if (!IsAlive(instanceID))
                     break;
+                if (GameObject* child = dynamic_pptr_cast<GameObject*>(Object::IDToPointer(childID)))
+                    DisableBehavioursOf(*child);
             }
         }
         // Disabling ran script code, which may have destroyed the object meanwhile.

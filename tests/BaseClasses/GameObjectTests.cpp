@@ -409,3 +409,95 @@ TEST_F(GameObjects, ComponentEntriesWithClassIDsOutsideTheRegistryHandleNothing)
         go->RemoveComponentAtIndex(0);
     DestroySingleObject(a);
 }
+
+// A walk sees each entry once, in list order, whatever happens to the list between steps; it reads no
+// entry (the ones it passes may refer to components already freed) and ends with the game object.
+TEST_F(GameObjects, AComponentWalkSkipsNoEntryWhateverHappensBetweenSteps)
+{
+    struct Case
+    {
+        const char* name;
+        int atStep; // after the walk returns this many entries
+        std::function<void(GameObject&)> change;
+        std::vector<std::string> visited;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", 0, [](GameObject&) {}, {"0", "1", "2", "3"}},
+        {"remove the current", 2, [](GameObject& go) { go.RemoveComponentAtIndex(1); }, {"0", "1", "2", "3"}},
+        {"remove an earlier", 3, [](GameObject& go) { go.RemoveComponentAtIndex(0); }, {"0", "1", "2", "3"}},
+        {"remove a later", 1, [](GameObject& go) { go.RemoveComponentAtIndex(2); }, {"0", "1", "3"}},
+        {"remove all before",
+         2,
+         [](GameObject& go)
+         {
+             go.RemoveComponentAtIndex(0);
+             go.RemoveComponentAtIndex(0);
+         },
+         {"0", "1", "2", "3"}},
+        {"append",
+         1,
+         [this](GameObject& go) { go.AddComponent(*NewA("appended")); },
+         {"0", "1", "2", "3", "appended"}},
+        {"remove earlier and append",
+         3,
+         [this](GameObject& go)
+         {
+             go.RemoveComponentAtIndex(1);
+             go.AddComponent(*NewA("appended"));
+         },
+         {"0", "1", "2", "3", "appended"}},
+        {"nested walk removes",
+         1,
+         [](GameObject& go)
+         {
+             Quelt::ComponentWalk inner(go);
+             int steps = 0;
+             for (int i = inner.Next(); i >= 0; i = inner.Next())
+             {
+                 if (++steps == 2)
+                     go.RemoveComponentAtIndex(0);
+             }
+             EXPECT_EQ(steps, 4);
+         },
+         {"0", "1", "2", "3"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<Component*> made = {NewA("0"), NewA("1"), NewA("2"), NewA("3")};
+        GameObject* go = NewGameObjectWith(made);
+        std::vector<std::string> visited;
+        {
+            Quelt::ComponentWalk walk(*go);
+            for (int i = walk.Next(); i >= 0; i = walk.Next())
+            {
+                visited.push_back(static_cast<TestComponentA*>(go->GetComponentPtrAtIndex(i))->m_Label);
+                if (static_cast<int>(visited.size()) == c.atStep)
+                    c.change(*go);
+            }
+        }
+        EXPECT_EQ(visited, c.visited);
+        for (Component* component : made)
+        {
+            if (component->GetGameObjectPtr() == nullptr)
+                DestroySingleObject(component);
+        }
+        DestroyGameObjectAndComponents(go);
+    }
+
+    // The walk ends once the game object is gone, and its end touches nothing.
+    GameObject* doomed = NewGameObjectWith({NewA("0"), NewA("1"), NewA("2")});
+    std::vector<int> steps;
+    {
+        Quelt::ComponentWalk outer(*doomed);
+        Quelt::ComponentWalk walk(*doomed);
+        for (int i = walk.Next(); i >= 0; i = walk.Next())
+        {
+            steps.push_back(i);
+            if (i == 0)
+                DestroyGameObjectAndComponents(doomed);
+        }
+        EXPECT_EQ(outer.Next(), -1);
+    }
+    EXPECT_EQ(steps, (std::vector<int>{0}));
+}

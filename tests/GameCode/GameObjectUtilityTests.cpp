@@ -1,4 +1,5 @@
 // Creating, finding, broadcasting to, destroying, unloading and describing game objects.
+#include "Runtime/GameCode/DestroyHold.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -305,6 +306,59 @@ TEST_F(GameObjectUtilityTest, DestroyingAgainFromADestroyCallbackIsRefusedAndThe
     EXPECT_EQ(m_Log.Count(kMultipleTimes), 3);
     EXPECT_EQ(other.GetComponentCount(), 3);
     host.m_DestructionBegun[behaviour] = false;
+}
+
+TEST_F(GameObjectUtilityTest, DestroyingWhatNativeCodeHoldsWaitsUntilTheLastHoldEnds)
+{
+    // What is destroyed while the child's component is held: it, its game object, the parent above,
+    // or an unrelated game object (destroyed at once).
+    enum Target
+    {
+        kHeldComponent,
+        kItsGameObject,
+        kParent,
+        kUnrelated
+    };
+    const struct
+    {
+        Target target;
+        bool waits;
+    } cases[] = {{kHeldComponent, true}, {kItsGameObject, true}, {kParent, true}, {kUnrelated, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.target));
+        Quelt::GameObject& parent = Make("parent");
+        Quelt::GameObject& child = Make("child", &parent);
+        Quelt::GameObject& unrelated = Make("unrelated");
+        RecordingComponent& held = Recorder(child);
+        Object* target = c.target == kHeldComponent   ? static_cast<Object*>(&held)
+                         : c.target == kItsGameObject ? static_cast<Object*>(&child)
+                         : c.target == kParent        ? static_cast<Object*>(&parent)
+                                                      : static_cast<Object*>(&unrelated);
+        const int targetID = target->GetInstanceID();
+        const int heldID = held.GetInstanceID();
+        {
+            DestroyHold outer(held);
+            {
+                DestroyHold inner(held);
+                DestroyObjectHighLevel(target);
+                EXPECT_EQ(Alive(targetID), c.waits);
+            }
+            EXPECT_EQ(Alive(targetID), c.waits);
+            EXPECT_TRUE(Alive(heldID));
+        }
+        EXPECT_FALSE(Alive(targetID));
+        EXPECT_EQ(Alive(heldID), c.target == kUnrelated);
+    }
+    // A game object already being destroyed refuses at once, held or not.
+    Quelt::GameObject& dying = Make("dying");
+    Recorder(dying).m_OnWillDestroy = [&]
+    {
+        DestroyHold hold(dying);
+        DestroyObjectHighLevel(&dying);
+    };
+    DestroyObjectHighLevel(&dying);
+    EXPECT_EQ(m_Log.Messages(), (Texts{kMultipleTimes}));
 }
 
 TEST_F(GameObjectUtilityTest, DelayedDestructionRunsOnceWhenDueAndIgnoresObjectsAlreadyGone)

@@ -220,6 +220,8 @@ TEST(InputRecordingText, RefusesLinesThatAreNotRecords)
         "touch began 1 0 0 extra\n", // trailing text
         "accel 1 2\n",               // missing axis
         "swipe 1 2 3\n",             // unknown keyword
+        "focus away\n",              // neither lost nor gained
+        "focus lost now\n",          // trailing text
     };
     for (const char* text : cases)
     {
@@ -295,4 +297,38 @@ TEST(InputRecorder, WrittenRecordsReadBackAsTheSameFramesAndFloats)
         else
             EXPECT_EQ(event.z, expected[i].z);
     }
+}
+
+// A focus change reaches the player as the windowed shell passes it (pause on a loss, resume on a
+// gain) through the handler, in the frame it was recorded under; it is no accelerometer sample.
+namespace
+{
+std::vector<std::pair<int, bool>> s_Pauses;
+int s_PauseFrame = 0;
+void RecordPause(bool paused)
+{
+    s_Pauses.emplace_back(s_PauseFrame, paused);
+}
+} // namespace
+
+TEST(InputRecorder, FocusChangesReadBackAndPauseAndResumeThroughTheHandler)
+{
+    std::ostringstream out;
+    InputRecorder recorder(out);
+    recorder.RecordFocus(3, true);
+    recorder.RecordFocus(5, false);
+    ASSERT_TRUE(recorder.Good());
+    std::istringstream in(out.str());
+    InputRecording recording;
+    ASSERT_TRUE(recording.Read(in, "focus.txt")) << out.str();
+    EXPECT_FALSE(recording.HasAcceleration());
+
+    s_Pauses.clear();
+    for (s_PauseFrame = 1; s_PauseFrame <= 6; ++s_PauseFrame)
+        recording.Deliver(s_PauseFrame, 0.0);
+    EXPECT_TRUE(s_Pauses.empty()) << "no handler, nothing called";
+    recording.SetFocusHandler(&RecordPause);
+    for (s_PauseFrame = 1; s_PauseFrame <= 6; ++s_PauseFrame)
+        recording.Deliver(s_PauseFrame, 0.0);
+    EXPECT_EQ(s_Pauses, (std::vector<std::pair<int, bool>>{{3, true}, {5, false}}));
 }

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/BatchRenderer.h"
 #include "Runtime/Camera/DrawUtil.h"
 #include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/GameCode/DestroyHold.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -64,6 +65,8 @@ void SkinnedMeshRenderer::InitializeClass()
 
 void SkinnedMeshRenderer::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    // The visibility notices run scripts that may destroy this renderer: that waits for the end.
+    DestroyHold hold(*this);
     Renderer::AwakeFromLoad(mode);
     UpdateCachedMesh();
     UpdateManagerState(IsActive());
@@ -78,6 +81,7 @@ void SkinnedMeshRenderer::Reset()
 
 void SkinnedMeshRenderer::Deactivate(Quelt::DeactivateOperation operation)
 {
+    DestroyHold hold(*this);
     Renderer::Deactivate(operation);
     UpdateManagerState(false);
 }

@@ -2,6 +2,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GameCode/DestroyHold.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/VertexData.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -72,6 +73,8 @@ void LineRenderer::Reset()
 
 void LineRenderer::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    // Hiding sends "OnBecameInvisible": a script destroying this renderer there waits for the end.
+    DestroyHold hold(*this);
     Super::AwakeFromLoad(mode);
     SetVisible(m_Positions.size() > 1);
     if ((mode & 1) == 0)

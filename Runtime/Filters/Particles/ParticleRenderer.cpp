@@ -4,6 +4,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Particles/ParticleEmitter.h"
+#include "Runtime/GameCode/DestroyHold.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -219,6 +220,8 @@ void ParticleRenderer::Reset()
 
 void ParticleRenderer::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    // Hiding sends "OnBecameInvisible": a script destroying this renderer there waits for the end.
+    DestroyHold hold(*this);
     Super::AwakeFromLoad(mode);
     GenerateUVFrames();
 }

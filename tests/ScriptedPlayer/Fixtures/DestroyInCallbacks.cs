@@ -1,0 +1,540 @@
+using System;
+using System.Collections;
+using System.Collections.Generic;
+using QueltEngine;
+
+// The scripts of the table of callbacks that destroy (tests/ScriptedPlayer/DestroyInCallbacksTests.cpp,
+// tests/ScriptedPlayer/destroy.json). QUELT_DESTROY_CASES lists the cases as "Callback/form,...". For each
+// the driver builds a rig: game objects on which a Destroyer component, the first time the engine
+// sends it that callback, logs "destroy: Callback/form called", destroys by its form and logs
+// "destroy: Callback/form returned":
+//   object      DestroyImmediate(gameObject)
+//   component   DestroyImmediate(this)
+//   walked      DestroyImmediate of what the engine walks besides it (the rig's `walked`: the next
+//               component, a sibling, the renderer, the camera, another filter or script, the clip's state)
+//   later       Destroy(gameObject)
+//   deactivate  gameObject.active = false
+// A callback name may carry a variant after a dot ("OnBecameInvisible.disabled": the same callback
+// reached another way). A new callback adds a Destroyer subclass with it and a case in DestroyDriver.Build.
+namespace QueltScriptedPlayerTest
+{
+public class Destroyer : MonoBehaviour
+{
+    public string caseName;
+    public string form;
+    public QueltEngine.Object walked;
+    bool fired;
+
+    // For callbacks that come while the component is added (Awake, OnEnable, OnValidate): the case
+    // the driver is adding, taken by the first callback of a component that has none yet.
+    public static string pendingCase;
+    public static string pendingForm;
+    public static QueltEngine.Object pendingWalked;
+
+    public static void Log(string text) { Debug.Log("destroy: " + text); }
+
+    protected void Hit()
+    {
+        if (caseName == null && pendingCase != null)
+        {
+            caseName = pendingCase;
+            form = pendingForm;
+            walked = pendingWalked;
+        }
+        if (fired || caseName == null)
+            return;
+        fired = true;
+        string name = caseName;
+        Log(name + " called");
+        if (form == "object")
+            DestroyImmediate(gameObject);
+        else if (form == "component")
+            DestroyImmediate(this);
+        else if (form == "walked")
+            DestroyWalked();
+        else if (form == "later")
+            Destroy(gameObject);
+        else if (form == "deactivate")
+            gameObject.active = false;
+        Log(name + " returned");
+    }
+
+    protected virtual void DestroyWalked()
+    {
+        if (walked != null)
+            DestroyImmediate(walked);
+    }
+}
+
+public class DestroyInAwake : Destroyer { void Awake() { Hit(); } }
+public class DestroyInOnEnable : Destroyer { void OnEnable() { Hit(); } }
+public class DestroyInOnValidate : Destroyer { void OnValidate() { Hit(); } }
+public class DestroyInStart : Destroyer { void Start() { Hit(); } }
+public class DestroyInUpdate : Destroyer { void Update() { Hit(); } }
+public class DestroyInFixedUpdate : Destroyer { void FixedUpdate() { Hit(); } }
+public class DestroyInLateUpdate : Destroyer { void LateUpdate() { Hit(); } }
+public class DestroyInOnDisable : Destroyer { void OnDisable() { Hit(); } }
+public class DestroyInOnDestroy : Destroyer { void OnDestroy() { Hit(); } }
+public class DestroyInMessage : Destroyer { void Ping() { Hit(); } }
+public class DestroyInInvoke : Destroyer
+{
+    void Start() { Invoke("Later", 0.05f); }
+    void Later() { Hit(); }
+}
+public class DestroyInCoroutine : Destroyer
+{
+    // What the coroutine waits for before the callback: "" (a frame), "seconds", "fixed", "endOfFrame".
+    public string wait = "";
+    void Start() { StartCoroutine(Run()); }
+    IEnumerator Run()
+    {
+        if (wait == "seconds")
+            yield return new WaitForSeconds(0.05f);
+        else if (wait == "fixed")
+            yield return new WaitForFixedUpdate();
+        else if (wait == "endOfFrame")
+            yield return new WaitForEndOfFrame();
+        else
+            yield return null;
+        Hit();
+        yield return null;
+        Log(caseName + " resumed after");
+    }
+}
+public class DestroyInBecameVisible : Destroyer { void OnBecameVisible() { Hit(); } }
+public class DestroyInBecameInvisible : Destroyer { void OnBecameInvisible() { Hit(); } }
+public class DestroyInWillRenderObject : Destroyer { void OnWillRenderObject() { Hit(); } }
+public class DestroyInPreCull : Destroyer { void OnPreCull() { Hit(); } }
+public class DestroyInPreRender : Destroyer { void OnPreRender() { Hit(); } }
+public class DestroyInPostRender : Destroyer { void OnPostRender() { Hit(); } }
+public class DestroyInRenderObject : Destroyer { void OnRenderObject() { Hit(); } }
+public class DestroyInRenderImage : Destroyer
+{
+    void OnRenderImage(RenderTexture source, RenderTexture destination)
+    {
+        Hit();
+        Graphics.Blit(source, destination);
+    }
+}
+public class DestroyInGUI : Destroyer { void OnGUI() { Hit(); } }
+public class DestroyInCollisionEnter : Destroyer { void OnCollisionEnter(Collision c) { Hit(); } }
+public class DestroyInCollisionStay : Destroyer { void OnCollisionStay(Collision c) { Hit(); } }
+public class DestroyInCollisionExit : Destroyer { void OnCollisionExit(Collision c) { Hit(); } }
+public class DestroyInTriggerEnter : Destroyer { void OnTriggerEnter(Collider c) { Hit(); } }
+public class DestroyInTriggerStay : Destroyer { void OnTriggerStay(Collider c) { Hit(); } }
+public class DestroyInTriggerExit : Destroyer { void OnTriggerExit(Collider c) { Hit(); } }
+public class DestroyInParticleCollision : Destroyer { void OnParticleCollision(GameObject other) { Hit(); } }
+public class DestroyInLevelWasLoaded : Destroyer { void OnLevelWasLoaded(int level) { Hit(); } }
+public class DestroyInApplicationPause : Destroyer { void OnApplicationPause(bool paused) { Hit(); } }
+public class DestroyInApplicationQuit : Destroyer { void OnApplicationQuit() { Hit(); } }
+
+// The animation event's handler; its walked object is the clip of another state that stopped in the
+// same walk: the form removes that clip's state from the component.
+public class DestroyInAnimationEvent : Destroyer
+{
+    void Fire() { Hit(); }
+    protected override void DestroyWalked()
+    {
+        Animation anim = (Animation)GetComponent(typeof(Animation));
+        if (anim != null && walked != null)
+            anim.RemoveClip((AnimationClip)walked);
+    }
+}
+
+// Hears what the rig's Destroyer hears, after it (component order) or elsewhere.
+public class Listener : MonoBehaviour
+{
+    public string caseName;
+    public string label;
+    void Ping() { Destroyer.Log(caseName + " heard " + label); }
+}
+
+// Another script of the same kind that the engine walks: an image filter after the destroyer's, an
+// OnRenderObject or OnGUI script after it.
+public class FilterBystander : MonoBehaviour
+{
+    void OnRenderImage(RenderTexture source, RenderTexture destination) { Graphics.Blit(source, destination); }
+}
+public class RenderObjectBystander : MonoBehaviour { void OnRenderObject() {} }
+public class GUIBystander : MonoBehaviour { void OnGUI() {} }
+
+// Builds the rigs of QUELT_DESTROY_CASES, brings their callbacks about frame by frame and logs
+// "destroy: frame N" at the frames below, the last one after the level load.
+public class DestroyDriver : MonoBehaviour
+{
+    public GameObject fountain;
+    public GameObject burst;
+    public GameObject animated;
+    public GameObject skinned;
+
+    // A step the driver takes at a frame for a rig.
+    class Step
+    {
+        public int frame;
+        public System.Action action;
+    }
+
+    const int kTriggerFrame = 6;
+    const int kExitFrame = 14;
+    const int kLevelFrame = 22;
+    const int kLastFrame = 26;
+    readonly List<Step> steps = new List<Step>();
+    int visibleSlot;
+    int remoteSlot;
+    bool loadLevel;
+    readonly List<string> unknown = new List<string>();
+
+    void Start()
+    {
+        DontDestroyOnLoad(gameObject);
+        string cases = System.Environment.GetEnvironmentVariable("QUELT_DESTROY_CASES");
+        int count = 0;
+        foreach (string entry in (cases ?? "").Split(','))
+        {
+            int slash = entry.IndexOf('/');
+            if (slash <= 0)
+                continue;
+            if (!Build(entry.Substring(0, slash), entry.Substring(slash + 1), entry))
+                unknown.Add(entry);
+            ++count;
+        }
+        foreach (string entry in unknown)
+            Destroyer.Log("no rig for " + entry);
+        Destroyer.Log("built " + count);
+    }
+
+    void Update()
+    {
+        int frame = Time.frameCount;
+        foreach (Step step in steps.ToArray())
+        {
+            if (step.frame == frame)
+                step.action();
+        }
+        if (frame == kTriggerFrame || frame == kLastFrame)
+            Destroyer.Log("frame " + frame);
+        if (frame == kLevelFrame && loadLevel)
+            Application.LoadLevel(1);
+    }
+
+    void At(int frame, System.Action action)
+    {
+        Step step = new Step();
+        step.frame = frame;
+        step.action = action;
+        steps.Add(step);
+    }
+
+    // In front of the main camera (at the origin, looking along +z), one spot per rig.
+    Vector3 VisibleSpot()
+    {
+        int slot = visibleSlot++;
+        return new Vector3((slot % 9 - 4) * 1.2f, (slot / 9 % 9 - 4) * 1.2f, 30);
+    }
+
+    // Far below everything the cameras see, each rig on its own ground.
+    Vector3 RemoteSpot()
+    {
+        int slot = remoteSlot++;
+        return new Vector3(slot * 20, -500, 0);
+    }
+
+    static GameObject Make(string name, Vector3 position, bool active)
+    {
+        GameObject gameObject = new GameObject(name);
+        gameObject.transform.position = position;
+        gameObject.active = active;
+        return gameObject;
+    }
+
+    // Adds the destroyer with its case already known to the callbacks that come while it is added.
+    static Destroyer Add(GameObject gameObject, Type type, string caseName, string form, QueltEngine.Object walked)
+    {
+        Destroyer.pendingCase = caseName;
+        Destroyer.pendingForm = form;
+        Destroyer.pendingWalked = walked;
+        Destroyer destroyer = (Destroyer)gameObject.AddComponent(type);
+        Destroyer.pendingCase = null;
+        Destroyer.pendingForm = null;
+        Destroyer.pendingWalked = null;
+        if (destroyer != null)
+        {
+            destroyer.caseName = caseName;
+            destroyer.form = form;
+            destroyer.walked = walked;
+        }
+        return destroyer;
+    }
+
+    static Listener Listen(GameObject gameObject, string caseName, string label)
+    {
+        Listener listener = (Listener)gameObject.AddComponent(typeof(Listener));
+        listener.caseName = caseName;
+        listener.label = label;
+        return listener;
+    }
+
+    static readonly Dictionary<string, Type> kSimple = new Dictionary<string, Type> {
+        { "Start", typeof(DestroyInStart) },
+        { "Update", typeof(DestroyInUpdate) },
+        { "FixedUpdate", typeof(DestroyInFixedUpdate) },
+        { "LateUpdate", typeof(DestroyInLateUpdate) },
+        { "Invoke", typeof(DestroyInInvoke) },
+        { "Coroutine", typeof(DestroyInCoroutine) },
+        { "Coroutine.seconds", typeof(DestroyInCoroutine) },
+        { "Coroutine.fixed", typeof(DestroyInCoroutine) },
+        { "Coroutine.endOfFrame", typeof(DestroyInCoroutine) },
+    };
+
+    static readonly Dictionary<string, Type> kPhysics = new Dictionary<string, Type> {
+        { "OnCollisionEnter", typeof(DestroyInCollisionEnter) },
+        { "OnCollisionStay", typeof(DestroyInCollisionStay) },
+        { "OnCollisionExit", typeof(DestroyInCollisionExit) },
+        { "OnTriggerEnter", typeof(DestroyInTriggerEnter) },
+        { "OnTriggerStay", typeof(DestroyInTriggerStay) },
+        { "OnTriggerExit", typeof(DestroyInTriggerExit) },
+    };
+
+    static readonly Dictionary<string, Type> kCamera = new Dictionary<string, Type> {
+        { "OnPreCull", typeof(DestroyInPreCull) },
+        { "OnPreRender", typeof(DestroyInPreRender) },
+        { "OnPostRender", typeof(DestroyInPostRender) },
+    };
+
+    static readonly Dictionary<string, Type> kEveryone = new Dictionary<string, Type> {
+        { "OnLevelWasLoaded", typeof(DestroyInLevelWasLoaded) },
+        { "OnApplicationPause", typeof(DestroyInApplicationPause) },
+        { "OnApplicationQuit", typeof(DestroyInApplicationQuit) },
+    };
+
+    // Makes the rig of one case; false for a callback it does not know.
+    bool Build(string callback, string form, string caseName)
+    {
+        Type type;
+        if (kSimple.TryGetValue(callback, out type))
+        {
+            GameObject rig = Make(caseName, RemoteSpot(), true);
+            Destroyer destroyer = Add(rig, type, caseName, form, Listen(rig, caseName, "bystander"));
+            int dot = callback.IndexOf('.');
+            if (destroyer is DestroyInCoroutine && dot > 0)
+                ((DestroyInCoroutine)destroyer).wait = callback.Substring(dot + 1);
+            return true;
+        }
+        if (kEveryone.TryGetValue(callback, out type))
+        {
+            // Survives the level load, as does the driver, to hear the messages sent to everyone.
+            GameObject rig = Make(caseName, RemoteSpot(), true);
+            DontDestroyOnLoad(rig);
+            Add(rig, type, caseName, form, Listen(rig, caseName, "bystander"));
+            if (callback == "OnLevelWasLoaded")
+                loadLevel = true;
+            return true;
+        }
+        if (kPhysics.TryGetValue(callback, out type))
+        {
+            BuildPhysics(type, callback.StartsWith("OnTrigger"), callback.EndsWith("Exit"), caseName, form);
+            return true;
+        }
+        if (kCamera.TryGetValue(callback, out type))
+        {
+            GameObject rig = Make(caseName, new Vector3(0, 500, 0), true);
+            Camera cam = (Camera)rig.AddComponent(typeof(Camera));
+            cam.rect = new Rect(0, 0, 0.1f, 0.1f);
+            cam.clearFlags = CameraClearFlags.DepthOnly;
+            Add(rig, type, caseName, form, cam);
+            return true;
+        }
+        switch (callback)
+        {
+        case "Awake":
+        case "OnEnable":
+        case "OnValidate":
+        {
+            // Added to an active game object: the callback comes inside AddComponent.
+            GameObject rig = Make(caseName, RemoteSpot(), true);
+            Listener next = Listen(rig, caseName, "bystander");
+            Type added = callback == "Awake" ? typeof(DestroyInAwake)
+                         : callback == "OnEnable" ? typeof(DestroyInOnEnable) : typeof(DestroyInOnValidate);
+            Add(rig, added, caseName, form, next);
+            return true;
+        }
+        case "Awake.activate":
+        case "OnEnable.activate":
+        {
+            // Activation walks the components: the destroyer's callback comes first, the next component
+            // is the walked one.
+            GameObject rig = Make(caseName, RemoteSpot(), false);
+            Type added = callback == "Awake.activate" ? typeof(DestroyInAwake) : typeof(DestroyInOnEnable);
+            Destroyer destroyer = Add(rig, added, caseName, form, null);
+            destroyer.walked = Listen(rig, caseName, "bystander");
+            At(kTriggerFrame, () => { if (rig != null) rig.active = true; });
+            return true;
+        }
+        case "OnDisable":
+        case "OnDisable.enabled":
+        case "OnDestroy":
+        {
+            GameObject rig = Make(caseName, RemoteSpot(), true);
+            Type added = callback == "OnDestroy" ? typeof(DestroyInOnDestroy) : typeof(DestroyInOnDisable);
+            Destroyer destroyer = Add(rig, added, caseName, form, null);
+            destroyer.walked = Listen(rig, caseName, "bystander");
+            if (callback == "OnDestroy")
+                At(kTriggerFrame, () => { if (rig != null) DestroyImmediate(rig); });
+            else if (callback == "OnDisable")
+                At(kTriggerFrame, () => { if (rig != null) rig.active = false; });
+            else
+                At(kTriggerFrame, () => { if (destroyer != null) destroyer.enabled = false; });
+            return true;
+        }
+        case "SendMessage":
+        {
+            GameObject rig = Make(caseName, RemoteSpot(), true);
+            Destroyer destroyer = Add(rig, typeof(DestroyInMessage), caseName, form, null);
+            destroyer.walked = Listen(rig, caseName, "bystander");
+            At(kTriggerFrame, () => { if (rig != null) rig.SendMessage("Ping"); });
+            return true;
+        }
+        case "BroadcastMessage":
+        {
+            // Root with the children A (the destroyer), B and C: every one that lives hears it.
+            GameObject root = Make(caseName, RemoteSpot(), true);
+            Listen(root, caseName, "Root");
+            GameObject[] children = new GameObject[3];
+            string[] labels = { "A", "B", "C" };
+            for (int i = 0; i < 3; ++i)
+            {
+                children[i] = Make(caseName + " " + labels[i], root.transform.position, true);
+                children[i].transform.parent = root.transform;
+                Listen(children[i], caseName, labels[i]);
+            }
+            Add(children[0], typeof(DestroyInMessage), caseName, form, children[1]);
+            At(kTriggerFrame, () => { if (root != null) root.BroadcastMessage("Ping"); });
+            return true;
+        }
+        case "SendMessageUpwards":
+        {
+            GameObject parent = Make(caseName, RemoteSpot(), true);
+            Listen(parent, caseName, "Parent");
+            GameObject child = Make(caseName + " child", parent.transform.position, true);
+            child.transform.parent = parent.transform;
+            Add(child, typeof(DestroyInMessage), caseName, form, parent);
+            Listen(child, caseName, "Child");
+            At(kTriggerFrame, () => { if (child != null) child.SendMessageUpwards("Ping"); });
+            return true;
+        }
+        case "OnBecameVisible":
+        case "OnWillRenderObject":
+        case "OnBecameInvisible":
+        case "OnBecameInvisible.disabled":
+        case "OnBecameInvisible.deactivated":
+        {
+            GameObject rig = GameObject.CreatePrimitive(PrimitiveType.Cube);
+            rig.name = caseName;
+            rig.transform.position = VisibleSpot();
+            Type added = callback == "OnBecameVisible"      ? typeof(DestroyInBecameVisible)
+                         : callback == "OnWillRenderObject" ? typeof(DestroyInWillRenderObject)
+                                                            : typeof(DestroyInBecameInvisible);
+            Renderer shown = rig.renderer;
+            Add(rig, added, caseName, form, shown);
+            if (callback == "OnBecameInvisible")
+                At(kTriggerFrame, () => { if (rig != null) rig.transform.position = new Vector3(0, 0, -100); });
+            else if (callback == "OnBecameInvisible.disabled")
+                At(kTriggerFrame, () => { if (shown != null) shown.enabled = false; });
+            else if (callback == "OnBecameInvisible.deactivated")
+                At(kTriggerFrame, () => { if (rig != null) rig.active = false; });
+            return true;
+        }
+        case "OnBecameVisible.skinned":
+        case "OnBecameInvisible.skinned":
+        {
+            GameObject rig = (GameObject)Instantiate(skinned, VisibleSpot(), Quaternion.identity);
+            rig.name = caseName;
+            bool visible = callback == "OnBecameVisible.skinned";
+            Renderer shown = rig.renderer;
+            Add(rig, visible ? typeof(DestroyInBecameVisible) : typeof(DestroyInBecameInvisible), caseName, form, shown);
+            if (!visible)
+                At(kTriggerFrame, () => { if (rig != null) rig.transform.position = new Vector3(0, 0, -100); });
+            return true;
+        }
+        case "OnBecameInvisible.particles":
+        {
+            // A short-lived burst: its renderer leaves the scene in the renderers' update once the
+            // particles are gone.
+            GameObject rig = (GameObject)Instantiate(burst, VisibleSpot(), Quaternion.identity);
+            rig.name = caseName;
+            Add(rig, typeof(DestroyInBecameInvisible), caseName, form, rig.renderer);
+            return true;
+        }
+        case "OnRenderImage":
+        {
+            GameObject rig = Make(caseName, new Vector3(0, 500, 0), true);
+            Camera cam = (Camera)rig.AddComponent(typeof(Camera));
+            cam.rect = new Rect(0, 0, 0.1f, 0.1f);
+            Add(rig, typeof(DestroyInRenderImage), caseName, form, null).walked =
+                rig.AddComponent(typeof(FilterBystander));
+            return true;
+        }
+        case "OnRenderObject":
+        {
+            GameObject rig = Make(caseName, RemoteSpot(), true);
+            GameObject other = Make(caseName + " other", RemoteSpot(), true);
+            Add(rig, typeof(DestroyInRenderObject), caseName, form, other.AddComponent(typeof(RenderObjectBystander)));
+            return true;
+        }
+        case "OnGUI":
+        {
+            GameObject rig = Make(caseName, RemoteSpot(), true);
+            GameObject other = Make(caseName + " other", RemoteSpot(), true);
+            Add(rig, typeof(DestroyInGUI), caseName, form, other.AddComponent(typeof(GUIBystander)));
+            return true;
+        }
+        case "OnParticleCollision":
+        {
+            Vector3 spot = RemoteSpot();
+            GameObject ground = GameObject.CreatePrimitive(PrimitiveType.Cube);
+            ground.name = caseName + " ground";
+            ground.transform.position = spot;
+            ground.transform.localScale = new Vector3(6, 1, 6);
+            GameObject rig = (GameObject)Instantiate(fountain, spot + new Vector3(0, 2, 0), Quaternion.identity);
+            rig.name = caseName;
+            Add(rig, typeof(DestroyInParticleCollision), caseName, form, ground.collider);
+            return true;
+        }
+        case "AnimationEvent":
+        {
+            // "quick" (layer 1, walked first) stops in the update whose walk fires "evented"'s event.
+            GameObject rig = (GameObject)Instantiate(animated, RemoteSpot(), Quaternion.identity);
+            rig.name = caseName;
+            Animation anim = (Animation)rig.GetComponent(typeof(Animation));
+            Add(rig, typeof(DestroyInAnimationEvent), caseName, form, anim["quick"].clip);
+            anim["quick"].layer = 1;
+            anim.Play("evented");
+            anim.Play("quick");
+            return true;
+        }
+        }
+        return false;
+    }
+
+    // A cube resting on another (a trigger for the trigger messages) far away; the exit messages come
+    // when the driver lifts the upper one away.
+    void BuildPhysics(Type type, bool trigger, bool lift, string caseName, string form)
+    {
+        Vector3 spot = RemoteSpot();
+        GameObject ground = GameObject.CreatePrimitive(PrimitiveType.Cube);
+        ground.name = caseName + " ground";
+        ground.transform.position = spot;
+        ground.transform.localScale = new Vector3(4, 1, 4);
+        ground.collider.isTrigger = trigger;
+        GameObject rig = GameObject.CreatePrimitive(PrimitiveType.Cube);
+        rig.name = caseName;
+        rig.transform.position = spot + new Vector3(0, trigger ? 0.5f : 1.02f, 0);
+        rig.AddComponent(typeof(Rigidbody));
+        if (trigger)
+            rig.rigidbody.useGravity = false;
+        Add(rig, type, caseName, form, ground.collider);
+        if (lift)
+            At(kExitFrame, () => { if (rig != null) rig.transform.position = spot + new Vector3(0, 10, 0); });
+    }
+}
+}
