@@ -8,13 +8,12 @@
 // makes from the project's own scripts).
 //
 // quelt-databuilder [--class-ids] [--describe-scripts ASSEMBLY]... [--static-values CLASS]...
-//                   [--managed DIR] [--output FILE]
+//                   [--managed DIR]
 // Answers what a generator of project descriptions needs to know (ScriptCatalogue.h) as one JSON
-// object, on standard output or written to FILE (replaced only when the answer is complete): the class
-// table, the script classes of each ASSEMBLY (a file name in the Managed folder DIR) with the fields the
-// player serializes, and the public static fields of each CLASS of those assemblies. Exit status 0 with
-// the answer, 1 when a part cannot be answered (each problem on its own line on standard error, nothing
-// written), 2 for a wrong command line.
+// object on standard output: the class table, the script classes of each ASSEMBLY (a file name in the
+// Managed folder DIR) with the fields the player serializes, and the public static fields of each
+// CLASS of those assemblies. Exit status 0 with the answer, 1 when a part cannot be answered (each
+// problem on its own line on standard error, nothing on standard output), 2 for a wrong command line.
 #include "Tools/DataBuilder/BuilderStartup.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/ScriptBuilder.h"
@@ -22,8 +21,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -33,31 +30,9 @@ namespace
 const char kUsage[] =
     "usage: quelt-databuilder PROJECT.json OUTPUT_FOLDER [--managed DIR] [--generated DIR]\n"
     "       quelt-databuilder [--class-ids] [--describe-scripts ASSEMBLY]... [--static-values CLASS]...\n"
-    "                         [--managed DIR] [--output FILE]\n";
+    "                         [--managed DIR]\n";
 
-// Writes beside the file first, so that a reader never sees half an answer.
-bool WriteAnswer(const std::string& path, const std::string& text)
-{
-    const std::string temporary = path + ".partial";
-    {
-        std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-        stream << text;
-        stream.close();
-        if (stream.fail())
-        {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code failure;
-    std::filesystem::rename(temporary, path, failure);
-    if (failure)
-        std::filesystem::remove(temporary, failure);
-    return !failure;
-}
-
-int Describe(const ScriptCatalogueRequest& request, const std::string& output)
+int Describe(const ScriptCatalogueRequest& request)
 {
     // The engine and the runtime print notes on standard output while they start; the answer must be
     // the only thing there, so the notes go to standard error until it is written.
@@ -77,20 +52,11 @@ int Describe(const ScriptCatalogueRequest& request, const std::string& output)
         std::fprintf(stderr, "error: %s\n", error.c_str());
     if (!result.succeeded)
     {
-        std::fprintf(stderr, "quelt-databuilder: the description failed; nothing was written\n");
+        std::fprintf(stderr, "quelt-databuilder: the description failed; nothing was answered\n");
         return 1;
     }
-    if (output.empty())
-    {
-        std::fwrite(result.json.data(), 1, result.json.size(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-    if (!WriteAnswer(output, result.json))
-    {
-        std::fprintf(stderr, "error: %s: the file cannot be written\n", output.c_str());
-        return 1;
-    }
-    return 0;
+    std::fwrite(result.json.data(), 1, result.json.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }
 } // namespace
 
@@ -99,7 +65,6 @@ int main(int argc, char** argv)
     std::vector<std::string> positional;
     DataBuildOptions options;
     ScriptCatalogueRequest request;
-    std::string output;
     bool describe = false;
     bool valid = true;
     for (int i = 1; i < argc; ++i)
@@ -121,8 +86,6 @@ int main(int argc, char** argv)
             describe = true;
             request.staticClasses.push_back(argv[++i]);
         }
-        else if (std::strcmp(argv[i], "--output") == 0 && hasValue)
-            output = argv[++i];
         else if (argv[i][0] == '-' && argv[i][1] == '-')
             valid = false;
         else
@@ -131,7 +94,7 @@ int main(int argc, char** argv)
     if (describe)
         valid = valid && positional.empty() && options.generatedFolder.empty();
     else
-        valid = valid && positional.size() == 2 && output.empty();
+        valid = valid && positional.size() == 2;
     if (!valid)
     {
         std::fputs(kUsage, stderr);
@@ -140,7 +103,7 @@ int main(int argc, char** argv)
     if (describe)
     {
         request.managedFolder = options.managedFolder;
-        return Describe(request, output);
+        return Describe(request);
     }
     InitializeDataBuilderEngine();
     const DataBuildResult result = BuildDataFolder(positional[0], positional[1], options);
