@@ -1,38 +1,40 @@
 #!/usr/bin/env python3
 # Writes the game's project description for the data builder: every scene of the build, from the
 # hand-written parts under Assets/Project, the level layouts (Assets/Levels), the picture inventory
-# (Assets/Pictures/inventory.json) and the script classes of Scripts/Game.
+# (Assets/Pictures/inventory.json) and what the data builder answers about the engine and the compiled
+# game scripts (Scripts/Game, compiled as Assembly-CSharp.dll).
 #
-#   make_project.py OUTDIR      writes OUTDIR/project.json (the same bytes on every run)
+#   make_project.py OUTDIR --builder BUILDER --managed DIR
+#       asks BUILDER (quelt-databuilder) over the Managed folder DIR and writes OUTDIR/project.json (the
+#       same bytes on every run)
+#   make_project.py OUTDIR --catalogue FILE
+#       the same from an answer of the builder saved before (the refusal checks edit one)
 #
-# It refuses, writing nothing and exiting with status 1, a scene's script class or field that the C#
-# sources lack and a level of the level table whose number or goal is not a plain number; the message
-# names the file and the name.
+# The builder answers the class table (the components' class IDs), the script classes with the fields
+# the player serializes, and the level table (Settings.levels, after Settings' static constructor ran)
+# with the goals of GoalTypes; Scripts/Game/Settings.cs is the one place of the levels' goals and times,
+# written by name (GoalTypes.Race), which the C# compiler checks. The generator refuses, writing nothing
+# and exiting with status 1, a component class the engine lacks, a script class that is missing or
+# abstract, a script field the class does not serialize, a level the table lacks or holds at another
+# place, and a goal that is none of GoalTypes'; the message names the file and the name.
 #
 # The description's relative paths ("Sounds/click.wav", "Pictures/...") name files that the build
 # makes in OUTDIR; the builder is run with "--generated Assets" so that the sources (Shaders/...) are
 # found too.
 #
-# Sections: the script catalogue (which script classes and fields exist), the description writer
-# (files, game objects, components), the shared assets (sharedassets0: skins, fonts, pictures,
-# sounds), the menu scenes 0..9, the level scenes 10..30, and main().
+# Sections: the catalogue (the builder's answer), the description writer (files, game objects,
+# components), the shared assets (sharedassets0: skins, fonts, pictures, sounds), the menu scenes
+# 0..9, the level scenes 10..30, and main().
 import json
 import os
-import re
+import subprocess
 import sys
 
 ASSETS = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(ASSETS)
 SCRIPTS = os.path.join(SOURCE, "Scripts", "Game")
-
-# Class IDs of the components the scenes use.
-TRANSFORM, CAMERA, LIGHT, MESH_FILTER, MESH_RENDERER = 4, 20, 108, 33, 23
-RIGIDBODY, BOX_COLLIDER, SPHERE_COLLIDER, AUDIO_SOURCE, ANIMATION, SCRIPT = 54, 65, 135, 82, 111, 114
-CLASS_IDS = {"AudioListener": 81, "EllipsoidParticleEmitter": 15, "ParticleAnimator": 12,
-             "ParticleRenderer": 26, "Transform": TRANSFORM, "Camera": CAMERA, "Light": LIGHT, "MeshFilter": MESH_FILTER,
-             "MeshRenderer": MESH_RENDERER, "Rigidbody": RIGIDBODY, "BoxCollider": BOX_COLLIDER,
-             "SphereCollider": SPHERE_COLLIDER, "AudioSource": AUDIO_SOURCE, "Animation": ANIMATION,
-             "MonoBehaviour": SCRIPT}
+SCRIPT_ASSEMBLY = "Assembly-CSharp.dll"
+GENERATOR = os.path.abspath(__file__)
 
 # Components that carry an enabled flag (the others have none).
 ENABLED_CLASSES = {"Camera", "Light", "MeshRenderer", "AudioSource", "Animation", "AudioListener",
@@ -59,93 +61,85 @@ def source_path(path):
 
 
 # ---------------------------------------------------------------------------------------------------
-# The script catalogue: the classes of Scripts/Game and their serialized fields, read from the C#
-# sources. A scene that asks for a class the sources lack, or for a field its class lacks, stops the
-# build (the builder would refuse the script asset or the field later, with less to go on).
+# The catalogue: the data builder's answer about the engine's class table and the compiled game
+# scripts. A scene that asks for a class or field the answer lacks stops the build here, with the
+# object that wanted it (the builder would refuse it later, with less to go on).
 
-def _strip_comments_and_strings(text):
-    text = re.sub(r"//[^\n]*", "", text)
-    text = re.sub(r"/\*.*?\*/", "", text, flags=re.S)
-    return re.sub(r'@?"(?:[^"\\\n]|\\.)*"', '""', text)
+# What the generator asks the builder (the classes whose public static fields it reads).
+STATIC_CLASSES = ["Settings", "GoalTypes"]
 
 
-_FIELD = re.compile(r"^(?:\[[^\]]*\]\s*)*(public\s+|\[SerializeField\]\s*)?((?:\w+\s+)*)"
-                    r"([\w.]+(?:<[\w.,\s<>\[\]]+>)?(?:\[\])*)\s+(\w+)\s*(?:=.*)?$", re.S)
+def ask_builder(builder, managed):
+    command = [builder, "--class-ids", "--describe-scripts", SCRIPT_ASSEMBLY, "--managed", managed]
+    for name in STATIC_CLASSES:
+        command += ["--static-values", name]
+    try:
+        run = subprocess.run(command, capture_output=True, text=True)
+    except OSError as error:
+        raise ProjectError("%s: the data builder cannot be run (%s)" % (builder, error.strerror))
+    if run.returncode != 0:
+        lines = [line for line in run.stderr.splitlines() if line.startswith("error: ")]
+        raise ProjectError("%s: the data builder could not describe %s (%s)" % (
+            source_path(SCRIPTS), SCRIPT_ASSEMBLY, "; ".join(line[7:] for line in lines) or
+            "status %d" % run.returncode))
+    return json.loads(run.stdout)
 
 
-class ScriptCatalogue:
-    def __init__(self, folder):
-        self.folder = folder
-        self.fields = {}  # class name -> list of serialized field names (own only)
-        self.bases = {}
-        self.sources = {}  # class name -> the file declaring it
-        for name in sorted(os.listdir(folder)):
-            if name.endswith(".cs"):
-                path = os.path.join(folder, name)
-                with open(path, encoding="utf-8") as f:
-                    self._read(_strip_comments_and_strings(f.read()), path)
+def read_catalogue(path):
+    with open(path, encoding="utf-8") as f:
+        return json.load(f)
 
-    def _read(self, text, path):
-        # Walks the braces; a class body's own statements (outside nested braces) are its members.
-        stack = []  # (class name or None, statement text at this depth)
-        pending = None
-        statement = ""
-        i = 0
-        while i < len(text):
-            c = text[i]
-            if c == "{":
-                match = re.search(r"\bclass\s+(\w+)\s*(?::\s*([\w.]+))?[^;{}]*$", statement)
-                stack.append((pending, statement))
-                pending = None
-                if match:
-                    stack[-1] = ("class:" + match.group(1), statement)
-                    self.fields.setdefault(match.group(1), [])
-                    self.sources.setdefault(match.group(1), path)
-                    if match.group(2):
-                        self.bases[match.group(1)] = match.group(2).split(".")[-1]
-                statement = ""
-            elif c == "}":
-                owner, statement = stack.pop() if stack else (None, "")
-                statement = ""
-            elif c == ";":
-                self._member(stack, statement)
-                statement = ""
-            else:
-                statement += c
-            i += 1
 
-    def _member(self, stack, statement):
-        if not stack or not stack[-1][0] or not stack[-1][0].startswith("class:"):
-            return
-        owner = stack[-1][0][6:]
-        text = " ".join(statement.split())
-        if "(" in text or "NonSerialized" in text:
-            return
-        match = _FIELD.match(text)
-        if not match or not (match.group(1) or "SerializeField" in text):
-            return
-        modifiers = match.group(2).split()
-        if any(m in ("static", "const", "readonly", "private", "protected", "internal") for m in modifiers):
-            return
-        self.fields[owner].append(match.group(4))
+class Catalogue:
+    def __init__(self, answer):
+        self.class_ids = answer["classIDs"]
+        self.scripts = answer["scriptAssemblies"][SCRIPT_ASSEMBLY]
+        self.statics = answer["staticValues"]
 
-    def has(self, name):
-        return name in self.fields
+    def class_id(self, name, wanted_by):
+        # The class table's ID of an engine class the generator writes.
+        if name not in self.class_ids:
+            raise ProjectError("%s: the engine has no class %s (wanted by %s)" % (
+                source_path(GENERATOR), name, wanted_by))
+        return self.class_ids[name]
 
-    def all_fields(self, name):
-        found = []
-        while name in self.fields:
-            found = self.fields[name] + found
-            name = self.bases.get(name)
-        return found
+    def check_script(self, name, wanted_by):
+        if name not in self.scripts:
+            raise ProjectError("%s: no file declares script class %s (wanted by %s)" % (
+                source_path(SCRIPTS), name, wanted_by))
+        if self.scripts[name]["abstract"]:
+            raise ProjectError("%s: script class %s is abstract (wanted by %s)" % (
+                source_path(SCRIPTS), name, wanted_by))
 
     def check_fields(self, name, values, wanted_by):
-        # Refuses a value for a field that neither the class nor a base declares.
-        known = set(self.all_fields(name))
+        # Refuses a value for a field that the player does not serialize for the class (its own and its
+        # bases' fields).
+        known = {field["name"] for field in self.scripts[name]["fields"]}
         for field in values:
             if field not in known:
                 raise ProjectError("%s: class %s has no serialized field %s (wanted by %s)" % (
-                    source_path(self.sources[name]), name, field, wanted_by))
+                    source_path(SCRIPTS), name, field, wanted_by))
+
+    def level_goals(self, numbers):
+        # The goal of each of the level `numbers` from the level table (entry i describes level i),
+        # each one of GoalTypes' constants.
+        where = source_path(SCRIPTS)
+        levels = self.statics["Settings"]["levels"]
+        goal_types = self.statics["GoalTypes"]
+        goals = {}
+        for number in numbers:
+            if number >= len(levels) or levels[number] is None:
+                raise ProjectError("%s: the level table Settings.levels has no level %d" % (where, number))
+            entry = levels[number]
+            if entry["levelNumber"] != number:
+                raise ProjectError("%s: Settings.levels[%d] describes level %d (entry i describes level i)" % (
+                    where, number, entry["levelNumber"]))
+            if entry["goalType"] not in goal_types.values():
+                raise ProjectError("%s: level %d's goal %d is none of GoalTypes (%s)" % (
+                    where, number, entry["goalType"],
+                    ", ".join("%s %d" % item for item in sorted(goal_types.items(), key=lambda i: i[1]))))
+            goals[number] = entry["goalType"]
+        return goals
 
 
 # ---------------------------------------------------------------------------------------------------
@@ -192,13 +186,11 @@ class Project:
 
     def script(self, class_name, wanted_by):
         # The script asset of a class of Assembly-CSharp.dll, made on first use.
-        if not self.catalogue.has(class_name):
-            raise ProjectError("%s: no file declares script class %s (wanted by %s)" % (
-                source_path(self.catalogue.folder), class_name, wanted_by))
+        self.catalogue.check_script(class_name, wanted_by)
         key = class_name + "Script"
         if key not in self.main.keys:
             self.main.add("MonoScript", key, {"m_Name": class_name, "m_ClassName": class_name,
-                                              "m_Namespace": "", "m_AssemblyName": "Assembly-CSharp.dll"})
+                                              "m_Namespace": "", "m_AssemblyName": SCRIPT_ASSEMBLY})
             self.scripts.append(key)
         return "mainData:" + key
 
@@ -261,8 +253,9 @@ class Scene:
             transform["m_Father"] = ref(parent + "Transform")
             parent_fields = self.transforms[parent]
             parent_fields.setdefault("m_Children", []).append(ref(key + "Transform"))
+        transform_id = self.project.catalogue.class_id("Transform", "%s in %s" % (key, file.name))
         fields = {"m_Name": name or key, "m_IsActive": active, "m_Tag": tag,
-                  "m_Component": [[TRANSFORM, ref(key + "Transform")]]}
+                  "m_Component": [[transform_id, ref(key + "Transform")]]}
         file.add("GameObject", key, fields)
         file.add("Transform", key + "Transform", transform)
         self.transforms[key] = transform
@@ -291,13 +284,14 @@ class GameObjectHandle:
         self.fields = fields
 
     def component(self, cls, suffix, fields=None):
+        key = self.key + suffix
+        class_id = self.scene.project.catalogue.class_id(cls, "%s in %s" % (key, self.file.name))
         values = {"m_GameObject": ref(self.key)}
         if cls in ENABLED_CLASSES:
             values["m_Enabled"] = True
         values.update(fields or {})
-        key = self.key + suffix
         self.file.add(cls, key, values)
-        self.fields["m_Component"].append([CLASS_IDS[cls], ref(key)])
+        self.fields["m_Component"].append([class_id, ref(key)])
         return key
 
     def script(self, class_name, suffix=None, fields=None):
@@ -307,8 +301,9 @@ class GameObjectHandle:
         self.scene.project.catalogue.check_fields(class_name, fields or {}, wanted_by)
         values.update(fields or {})
         key = self.key + (suffix or class_name)
+        class_id = self.scene.project.catalogue.class_id("MonoBehaviour", "%s in %s" % (key, self.file.name))
         self.file.add("MonoBehaviour", key, values)
-        self.fields["m_Component"].append([SCRIPT, ref(key)])
+        self.fields["m_Component"].append([class_id, ref(key)])
         return key
 
     def mesh(self, mesh, material):
@@ -501,32 +496,16 @@ def menu_scene(project, name, shared=None):
 # ---------------------------------------------------------------------------------------------------
 # Level scenes 10..30.
 
+# The levels of the level table (Settings.levels holds a default record at 0, then levels 1 to 21).
+LEVEL_COUNT = 21
+
+
 def read_level(number):
     path = os.path.join(ASSETS, "Levels", "level%d.json" % number)
     if not os.path.exists(path):
         path = os.path.join(ASSETS, "Levels", "level1.json")
     with open(path, encoding="utf-8") as f:
         return json.load(f)
-
-
-def level_goal_types(numbers):
-    # The goal of each of the level `numbers`, from the level table of Scripts/Game/Settings.cs. The
-    # table's numbers and goals must be plain numbers: a name (GoalTypes.Race) is not read here.
-    path = os.path.join(SCRIPTS, "Settings.cs")
-    with open(path, encoding="utf-8") as f:
-        text = _strip_comments_and_strings(f.read())
-    goals = {}
-    for m in re.finditer(r'new LevelData\(\s*([^,()]*?)\s*,\s*""\s*,\s*([^,()]*?)\s*,', text):
-        number, goal = m.group(1), m.group(2)
-        if not re.fullmatch(r"\d+", number):
-            raise ProjectError("%s: the level number %s is not a plain number" % (source_path(path), number))
-        if not re.fullmatch(r"\d+", goal):
-            raise ProjectError("%s: level %s's goal %s is not a plain number" % (source_path(path), number, goal))
-        goals[int(number)] = int(goal)
-    for number in numbers:
-        if number not in goals:
-            raise ProjectError("%s: the level table has no level %d" % (source_path(path), number))
-    return goals
 
 
 def burst(scene, shared, key, name, colour_count, energy, speed, size):
@@ -672,29 +651,42 @@ def build(catalogue):
     for name in MENU_SCENES:
         scene, shared = menu_scene(project, name, shared)
         scenes.append(scene)
-    numbers = range(1, 22)
-    goals = level_goal_types(numbers)
+    numbers = range(1, LEVEL_COUNT + 1)
+    goals = project.catalogue.level_goals(numbers)
     for number in numbers:
-        # Levels 1..3 have layouts of their own; 4..21 stand in with level 1's.
-        layout = read_level(number if number <= 3 else 1)
+        # A level with a layout file of its own (levels 1..3 today) plays it; the others stand in
+        # with level 1's.
+        layout = read_level(number)
         scenes.append(level_scene(project, shared, "Level%d" % number, layout, number, goals[number]))
     for scene in scenes:
         scene.finish()
     return project.description()
 
 
+USAGE = ("usage: make_project.py OUTDIR --builder BUILDER --managed DIR\n"
+         "       make_project.py OUTDIR --catalogue FILE\n")
+
+
 def main():
-    if len(sys.argv) != 2:
-        sys.stderr.write("usage: make_project.py OUTDIR\n")
+    args = sys.argv[1:]
+    options = dict(zip(args[1::2], args[2::2]))
+    if len(args) not in (3, 5) or len(options) != len(args) // 2 or set(options) not in (
+            {"--builder", "--managed"}, {"--catalogue"}):
+        sys.stderr.write(USAGE)
         return 2
+    outdir = args[0]
     try:
-        description = build(ScriptCatalogue(SCRIPTS))
+        if "--catalogue" in options:
+            answer = read_catalogue(options["--catalogue"])
+        else:
+            answer = ask_builder(options["--builder"], options["--managed"])
+        description = build(Catalogue(answer))
     except ProjectError as error:
         sys.stderr.write("make_project.py: %s; no project was written\n" % error)
         return 1
     text = json.dumps(description, indent=1, sort_keys=False) + "\n"
-    out = os.path.join(sys.argv[1], "project.json")
-    os.makedirs(sys.argv[1], exist_ok=True)
+    out = os.path.join(outdir, "project.json")
+    os.makedirs(outdir, exist_ok=True)
     with open(out + ".tmp", "w", encoding="utf-8") as f:
         f.write(text)
     os.replace(out + ".tmp", out)

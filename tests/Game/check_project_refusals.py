@@ -1,88 +1,118 @@
 #!/usr/bin/env python3
-"""The game's project generator (Assets/make_project.py) refuses what it cannot describe: each case
-edits one source in a copy of the generator's inputs, runs the generator on the copy and expects
-status 1, a message naming the file and the name, and no project.json. The untouched copy must build.
-Usage: check_project_refusals.py SOURCE_DIR"""
+"""The game's project generator (Assets/make_project.py) refuses what it cannot describe. The real data
+builder answers once over the game's Managed folder; the generator must write the same project from
+that answer as when it asks the builder itself. Then each case edits one part of a copy of the answer
+(what a changed script, engine or level table would answer), runs the generator on it and expects
+status 1, a message naming the file and the name, and no project.json.
+Usage: check_project_refusals.py SOURCE_DIR BUILDER MANAGED_DIR"""
+import copy
+import json
 import os
-import re
-import shutil
 import subprocess
 import sys
 import tempfile
 
-# (what, C# source under Scripts/Game, pattern, replacement, expected message)
+
+def scripts(answer):
+    return answer["scriptAssemblies"]["Assembly-CSharp.dll"]
+
+
+def rename_field(answer, owner, old, new):
+    for field in scripts(answer)[owner]["fields"]:
+        if field["name"] == old:
+            field["name"] = new
+
+
+def levels(answer):
+    return answer["staticValues"]["Settings"]["levels"]
+
+
+# (what, edit of the answer, expected message)
 CASES = [
-    ("a script class the scenes use is missing", "Scenery.cs", r"\bclass CloudGenerator\b",
-     "class CloudMaker",
+    ("a script class the scenes use is missing", lambda a: scripts(a).pop("CloudGenerator"),
      "Scripts/Game: no file declares script class CloudGenerator (wanted by clouds in level9)"),
-    ("a field a scene sets is missing", "PlovexPlayer.cs", r"\bpublic AudioClip fallSound;",
-     "public AudioClip fallNoise;",
-     "Scripts/Game/PlovexPlayer.cs: class PlovexPlayer has no serialized field fallSound "
-     "(wanted by craft in level9)"),
-    ("a field of a base class is missing", "BaseScreen.cs", r"\bpublic MenuBaseAssets assets;",
-     "public MenuBaseAssets shared;",
-     "Scripts/Game/MainMenu.cs: class MainMenu has no serialized field assets (wanted by screen in mainData)"),
-    ("a goal written as a name", "Settings.cs", r'new LevelData\(4, "Gate Run", 4,',
-     'new LevelData(4, "Gate Run", GoalTypes.Race,',
-     "Scripts/Game/Settings.cs: level 4's goal GoalTypes.Race is not a plain number"),
-    ("a level number written as a name", "Settings.cs", r'new LevelData\(7, ',
-     'new LevelData(LevelNumbers.Valley, ',
-     "Scripts/Game/Settings.cs: the level number LevelNumbers.Valley is not a plain number"),
-    ("a level missing from the table", "Settings.cs", r'\s*new LevelData\(21, [^\n]*', "",
-     "Scripts/Game/Settings.cs: the level table has no level 21"),
+    ("a script class that became abstract", lambda a: scripts(a)["CloudGenerator"].update(abstract=True),
+     "Scripts/Game: script class CloudGenerator is abstract (wanted by clouds in level9)"),
+    ("a field a scene sets is missing", lambda a: rename_field(a, "PlovexPlayer", "fallSound", "fallNoise"),
+     "Scripts/Game: class PlovexPlayer has no serialized field fallSound (wanted by craft in level9)"),
+    ("a field of a base class is missing", lambda a: rename_field(a, "MainMenu", "assets", "shared"),
+     "Scripts/Game: class MainMenu has no serialized field assets (wanted by screen in mainData)"),
+    ("a component class the engine lacks", lambda a: a["classIDs"].pop("AudioListener"),
+     "Assets/make_project.py: the engine has no class AudioListener (wanted by mainCameraListener in mainData)"),
+    ("a goal that is none of GoalTypes", lambda a: levels(a)[4].update(goalType=7),
+     "Scripts/Game: level 4's goal 7 is none of GoalTypes (Land 1, DestroyTargets 2, RescueVictims 3, "
+     "Race 4, FinalLevel 5)"),
+    ("a goal type that was removed", lambda a: a["staticValues"]["GoalTypes"].pop("FinalLevel"),
+     "Scripts/Game: level 21's goal 5 is none of GoalTypes (Land 1, DestroyTargets 2, RescueVictims 3, "
+     "Race 4)"),
+    ("a level missing from the end of the table", lambda a: levels(a).pop(),
+     "Scripts/Game: the level table Settings.levels has no level 21"),
+    ("a level left null", lambda a: levels(a).__setitem__(9, None),
+     "Scripts/Game: the level table Settings.levels has no level 9"),
+    ("a level at another place", lambda a: levels(a).pop(7),
+     "Scripts/Game: Settings.levels[7] describes level 8 (entry i describes level i)"),
 ]
 
 
-def copy_inputs(source, into):
-    # What the generator reads: itself and the folders beside it, and the game's C# sources.
-    assets = os.path.join(into, "Assets")
-    os.makedirs(assets)
-    shutil.copy(os.path.join(source, "Assets", "make_project.py"), assets)
-    for folder in ("Project", "Levels", "Pictures"):
-        shutil.copytree(os.path.join(source, "Assets", folder), os.path.join(assets, folder))
-    shutil.copytree(os.path.join(source, "Scripts", "Game"), os.path.join(into, "Scripts", "Game"))
-
-
-def generate(tree):
-    out = os.path.join(tree, "out")
-    run = subprocess.run([sys.executable, os.path.join(tree, "Assets", "make_project.py"), out],
-                         capture_output=True, text=True)
-    return run, os.path.exists(os.path.join(out, "project.json"))
+def generate(source, out, *options):
+    run = subprocess.run([sys.executable, os.path.join(source, "Assets", "make_project.py"), out] +
+                         list(options), capture_output=True, text=True)
+    path = os.path.join(out, "project.json")
+    text = None
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+    return run, text
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) != 4:
         sys.stderr.write(__doc__ + "\n")
         return 2
-    source = sys.argv[1]
+    source, builder, managed = sys.argv[1:]
+    # The generator's own question to the builder, without leaving a bytecode cache in the sources.
+    sys.dont_write_bytecode = True
+    sys.path.insert(0, os.path.join(source, "Assets"))
+    import make_project
+    answer = make_project.ask_builder(builder, managed)
     failures = []
     with tempfile.TemporaryDirectory(prefix="project-refusals-") as scratch:
-        tree = os.path.join(scratch, "untouched")
-        copy_inputs(source, tree)
-        run, written = generate(tree)
-        if run.returncode != 0 or not written or run.stderr:
-            failures.append("the untouched sources: status %d, written %s, stderr %r" % (
-                run.returncode, written, run.stderr))
-        for index, (what, name, pattern, replacement, expected) in enumerate(CASES):
-            tree = os.path.join(scratch, "case%d" % index)
-            copy_inputs(source, tree)
-            path = os.path.join(tree, "Scripts", "Game", name)
-            with open(path, encoding="utf-8") as f:
-                text = f.read()
-            edited, count = re.subn(pattern, replacement, text)
-            if count != 1:
-                failures.append("%s: the pattern %r matched %d times in %s" % (what, pattern, count, name))
-                continue
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(edited)
-            run, written = generate(tree)
+        saved = os.path.join(scratch, "answer.json")
+        with open(saved, "w", encoding="utf-8") as f:
+            json.dump(answer, f)
+        asked, asked_text = generate(source, os.path.join(scratch, "asked"), "--builder", builder,
+                                     "--managed", managed)
+        read, read_text = generate(source, os.path.join(scratch, "read"), "--catalogue", saved)
+        for name, run, text in [("asking the builder", asked, asked_text), ("a saved answer", read, read_text)]:
+            if run.returncode != 0 or text is None or run.stderr:
+                failures.append("%s: status %d, written %s, stderr %r" % (
+                    name, run.returncode, text is not None, run.stderr))
+        if asked_text != read_text:
+            failures.append("the project from a saved answer differs from the one asking the builder")
+
+        cases = list(CASES)
+        missing = os.path.join(scratch, "nowhere", "Managed")
+        cases.append(("a builder that cannot answer", None,
+                      "Scripts/Game: the data builder could not describe Assembly-CSharp.dll (the managed "
+                      "folder \"%s\" does not exist)" % missing))
+        for index, (what, edit, expected) in enumerate(cases):
+            out = os.path.join(scratch, "case%d" % index)
+            if edit is None:
+                run, text = generate(source, out, "--builder", builder, "--managed", missing)
+            else:
+                edited = copy.deepcopy(answer)
+                edit(edited)
+                path = os.path.join(scratch, "case%d.json" % index)
+                with open(path, "w", encoding="utf-8") as f:
+                    json.dump(edited, f)
+                run, text = generate(source, out, "--catalogue", path)
             message = "make_project.py: %s; no project was written\n" % expected
-            if run.returncode != 1 or written or run.stderr != message:
+            if run.returncode != 1 or text is not None or run.stderr != message:
                 failures.append("%s: status %d, written %s, stderr %r (expected %r)" % (
-                    what, run.returncode, written, run.stderr, message))
+                    what, run.returncode, text is not None, run.stderr, message))
     for failure in failures:
         print("FAILED " + failure)
-    print("%d of %d cases failed" % (len(failures), len(CASES) + 1))
+    print("%d of %d cases failed" % (len(failures), len(CASES) + 3))
     return 1 if failures else 0
 
 

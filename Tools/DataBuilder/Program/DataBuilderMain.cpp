@@ -6,37 +6,104 @@
 // failed (each problem on its own line on standard error; no file written), 2 for a wrong command line.
 // --generated DIR: project paths that the project folder lacks are looked for there (files the build
 // makes from the project's own scripts).
+//
+// quelt-databuilder [--class-ids] [--describe-scripts ASSEMBLY]... [--static-values CLASS]...
+//                   [--managed DIR]
+// Answers what a generator of project descriptions needs to know (ScriptCatalogue.h) as one JSON
+// object on standard output: the class table, the script classes of each ASSEMBLY (a file name in the
+// Managed folder DIR) with the fields the player serializes, and the public static fields of each
+// CLASS of those assemblies. Exit status 0 with the answer, 1 when a part cannot be answered (each
+// problem on its own line on standard error, nothing on standard output), 2 for a wrong command line.
 #include "Tools/DataBuilder/BuilderStartup.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/ScriptBuilder.h"
+#include "Tools/DataBuilder/ScriptCatalogue.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+namespace
+{
+const char kUsage[] =
+    "usage: quelt-databuilder PROJECT.json OUTPUT_FOLDER [--managed DIR] [--generated DIR]\n"
+    "       quelt-databuilder [--class-ids] [--describe-scripts ASSEMBLY]... [--static-values CLASS]...\n"
+    "                         [--managed DIR]\n";
+
+int Describe(const ScriptCatalogueRequest& request)
+{
+    // The engine and the runtime print notes on standard output while they start; the answer must be
+    // the only thing there, so the notes go to standard error until it is written.
+    std::fflush(stdout);
+    const int answerStream = dup(STDOUT_FILENO);
+    if (answerStream < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+    {
+        std::fprintf(stderr, "error: standard output cannot be set aside\n");
+        return 1;
+    }
+    const ScriptCatalogueResult result = DescribeScripts(request);
+    StopBuilderScriptingRuntime();
+    std::fflush(stdout);
+    dup2(answerStream, STDOUT_FILENO);
+    close(answerStream);
+    for (const std::string& error : result.errors)
+        std::fprintf(stderr, "error: %s\n", error.c_str());
+    if (!result.succeeded)
+    {
+        std::fprintf(stderr, "quelt-databuilder: the description failed; nothing was answered\n");
+        return 1;
+    }
+    std::fwrite(result.json.data(), 1, result.json.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
     std::vector<std::string> positional;
     DataBuildOptions options;
+    ScriptCatalogueRequest request;
+    bool describe = false;
     bool valid = true;
     for (int i = 1; i < argc; ++i)
     {
-        if (std::strcmp(argv[i], "--managed") == 0 && i + 1 < argc && argv[i + 1][0] != '\0')
+        const bool hasValue = i + 1 < argc && argv[i + 1][0] != '\0';
+        if (std::strcmp(argv[i], "--managed") == 0 && hasValue)
             options.managedFolder = argv[++i];
-        else if (std::strcmp(argv[i], "--generated") == 0 && i + 1 < argc && argv[i + 1][0] != '\0')
+        else if (std::strcmp(argv[i], "--generated") == 0 && hasValue)
             options.generatedFolder = argv[++i];
+        else if (std::strcmp(argv[i], "--class-ids") == 0)
+            describe = request.classIDs = true;
+        else if (std::strcmp(argv[i], "--describe-scripts") == 0 && hasValue)
+        {
+            describe = true;
+            request.assemblies.push_back(argv[++i]);
+        }
+        else if (std::strcmp(argv[i], "--static-values") == 0 && hasValue)
+        {
+            describe = true;
+            request.staticClasses.push_back(argv[++i]);
+        }
         else if (argv[i][0] == '-' && argv[i][1] == '-')
             valid = false;
         else
             positional.push_back(argv[i]);
     }
-    if (!valid || positional.size() != 2)
+    if (describe)
+        valid = valid && positional.empty() && options.generatedFolder.empty();
+    else
+        valid = valid && positional.size() == 2;
+    if (!valid)
     {
-        std::fprintf(
-            stderr,
-            "usage: quelt-databuilder PROJECT.json OUTPUT_FOLDER [--managed DIR] [--generated DIR]\n");
+        std::fputs(kUsage, stderr);
         return 2;
+    }
+    if (describe)
+    {
+        request.managedFolder = options.managedFolder;
+        return Describe(request);
     }
     InitializeDataBuilderEngine();
     const DataBuildResult result = BuildDataFolder(positional[0], positional[1], options);

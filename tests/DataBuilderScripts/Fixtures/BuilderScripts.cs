@@ -95,4 +95,64 @@ public class NotAScript
 {
     public int value;
 }
+
+// Static values the builder's catalogue answers, set by the static constructor.
+public class CatalogueValues
+{
+    public const int Answer = 42;
+    public const string Motto = "steady";
+    public static readonly float[] marks;
+    public static Mood mood = Mood.Angry;
+    public static Waypoint start;
+    public static NotAScript plain = new NotAScript();
+    public static string nothing;
+    public static double precise = 0.1;
+    public static long big = 1L << 40;
+    public static bool ready = true;
+    static int hidden = 3;
+
+    static CatalogueValues()
+    {
+        marks = new float[] { 8.8f, 10.92f, -0.5f };
+        start = new Waypoint();
+        start.position = new Vector3(1, 2.5f, 3);
+        start.tags = new int[] { 4, 5 };
+        hidden = 4;
+    }
+
+    public static int Hidden() { return hidden; }
+}
+
+public class RaisingCatalogue
+{
+    public static int value = Fail();
+
+    static int Fail()
+    {
+        throw new InvalidOperationException("no table today");
+    }
+}
+
+public class DelegateCatalogue
+{
+    public static Action act = Nothing;
+
+    static void Nothing() {}
+}
+
+public class Chain
+{
+    public Chain next;
+}
+
+public class LoopCatalogue
+{
+    public static Chain loop;
+
+    static LoopCatalogue()
+    {
+        loop = new Chain();
+        loop.next = loop;
+    }
+}
 }
