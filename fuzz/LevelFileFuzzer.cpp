@@ -24,12 +24,20 @@
 namespace
 {
 const char* const kLevelName = "level1";
-// Frames the loading may take before the input is given up (each sleeps a little).
+// Frames the loading may take before the input is given up (each sleeps 0.1 ms: the loading thread
+// runs meanwhile).
 constexpr int kMaximumLoadingFrames = 20000;
 // Frames played after the level is in.
 constexpr int kPlayedFrames = 3;
 
+std::string s_LevelFolder;
 std::string s_LevelPath;
+
+void RemoveLevelFolder()
+{
+    std::remove(s_LevelPath.c_str());
+    rmdir(s_LevelFolder.c_str());
+}
 
 void StartOnce()
 {
@@ -39,10 +47,18 @@ void StartOnce()
     s_Started = true;
     InitializeDataBuilderEngine();
 
-    char folder[] = "/tmp/quelt-level-fuzzXXXXXX";
-    if (mkdtemp(folder) == nullptr)
+    // The level is written anew for every input: in memory (tmpfs) where there is one, since
+    // truncating a file on disk took a third of each input's time.
+    char inMemory[] = "/dev/shm/quelt-level-fuzzXXXXXX";
+    char onDisk[] = "/tmp/quelt-level-fuzzXXXXXX";
+    const char* folder = mkdtemp(inMemory);
+    if (folder == nullptr)
+        folder = mkdtemp(onDisk);
+    if (folder == nullptr)
         std::abort();
-    s_LevelPath = std::string(folder) + "/" + kLevelName;
+    s_LevelFolder = folder;
+    s_LevelPath = s_LevelFolder + "/" + kLevelName;
+    std::atexit(RemoveLevelFolder);
     PathNamePersistentManager* manager = new PathNamePersistentManager(0, 2);
     manager->SetPathRemap(kLevelName, s_LevelPath);
 

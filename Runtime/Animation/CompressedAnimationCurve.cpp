@@ -66,16 +66,21 @@ bool CompressedAnimationCurve::DecompressTimeKeys(AnimationCurveQuat& curve) con
 
 void CompressedAnimationCurve::DecompressQuatCurve(std::string& path, AnimationCurveQuat& curve) const
 {
-    const bool timesRead = DecompressTimeKeys(curve);
-    AnimationCurveQuat::KeyframeContainer& keys = curve.GetKeys();
-    const uint32_t n = static_cast<uint32_t>(keys.size());
-    // Every part must describe the same keys; a record whose parts disagree decodes to none.
-    const bool slopesFit =
-        m_Slopes.IsWellFormed() && (m_Slopes.m_NumItems == 4 * n || m_Slopes.m_NumItems == 8 * n);
-    if (!timesRead || !m_Values.IsWellFormed() || m_Values.m_NumItems != n || !slopesFit)
-        keys.clear();
-    else if (n > 0)
+    // Every part must describe the same keys; a record whose parts disagree decodes to none. The check
+    // comes before anything is sized: 0-bit times name up to 2^24 keys without a byte of data, while
+    // the rotations hold 4 bytes a key.
+    const uint32_t n = m_Times.m_NumItems;
+    const bool partsAgree = m_Times.IsWellFormed() && m_Values.IsWellFormed() && m_Values.m_NumItems == n &&
+                            m_Slopes.IsWellFormed() &&
+                            (m_Slopes.m_NumItems == 4 * n || m_Slopes.m_NumItems == 8 * n);
+    if (!partsAgree)
     {
+        AnimationCurveQuat::KeyframeContainer none;
+        curve.Swap(none);
+    }
+    else if (DecompressTimeKeys(curve) && n > 0)
+    {
+        AnimationCurveQuat::KeyframeContainer& keys = curve.GetKeys();
         std::vector<Quaternionf> values(n);
         m_Values.UnpackQuats(values.data());
         std::vector<float> slopes(m_Slopes.m_NumItems);

@@ -15,7 +15,6 @@ PreloadManagerHooks gPreloadManagerHooks;
 
 constexpr uint32_t kLoadingThreadStackSize = 0x80000;
 constexpr int kIntegrationSemaphoreCount = 255;
-constexpr double kIdleSleepSeconds = 0.1;
 constexpr double kWaitForCompletionSleepSeconds = 0.02;
 constexpr double kLockPreloadingSleepSeconds = 0.004;
 constexpr double kStopSleepSeconds = 0.01;
@@ -101,9 +100,27 @@ void PreloadManager::AddToQueue(PreloadManagerOperation* operation)
 {
     if (operation == nullptr)
         return;
-    Mutex::AutoLock lock(m_QueueMutex);
-    operation->Retain();
-    m_Queue.push_back(operation);
+    {
+        Mutex::AutoLock lock(m_QueueMutex);
+        operation->Retain();
+        m_Queue.push_back(operation);
+    }
+    WakeLoadingThread();
+}
+
+void PreloadManager::WakeLoadingThread()
+{
+    std::lock_guard<std::mutex> lock(m_WakeMutex);
+    m_WakeRequested = true;
+    m_WakeCondition.notify_one();
+}
+
+void PreloadManager::WaitForWork()
+{
+    std::unique_lock<std::mutex> lock(m_WakeMutex);
+    // A wake-up between the empty queue and this wait set the flag already, so none is lost.
+    m_WakeCondition.wait(lock, [this] { return m_WakeRequested || m_Thread.IsQuitSignaled(); });
+    m_WakeRequested = false;
 }
 
 void* PreloadManager::RunThread(void* self)
@@ -143,7 +160,7 @@ void PreloadManager::Run()
         }
         if (operation == nullptr)
         {
-            Thread::Sleep(kIdleSleepSeconds);
+            WaitForWork();
             continue;
         }
 
@@ -272,6 +289,7 @@ void PreloadManager::InvokeCoroutineCallbacks()
 void PreloadManager::Stop()
 {
     m_Thread.SignalQuit();
+    WakeLoadingThread();
     // An operation waiting for its main-thread step can only finish through these steps.
     while (m_Thread.IsRunning())
     {

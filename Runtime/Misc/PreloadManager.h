@@ -1,6 +1,7 @@
 // Runtime/Misc/PreloadManager.h
 // Background loading of levels and assets. The `PreloadManager` owns one loading thread (started on
 // demand with a 524288-byte stack at below-normal priority) and a queue of `PreloadManagerOperation`s.
+// Between operations the thread waits until one is queued or it is stopped (a wake-up, not a poll).
 // The loading thread performs one operation at a time, highest priority first (equal priorities in
 // order of arrival), reading objects into the persistent manager's activation queue. The main thread,
 // once per frame (UpdatePreloading):
@@ -26,6 +27,8 @@
 #include "Runtime/Threads/Thread.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -176,6 +179,9 @@ private:
     static void* RunThread(void* self);
     void Run();
     void InvokeCoroutineCallbacks();
+    // The idle loading thread sleeps until an operation is queued or it is told to quit.
+    void WakeLoadingThread();
+    void WaitForWork();
 
     Thread m_Thread;
     Mutex m_QueueMutex;
@@ -186,6 +192,9 @@ private:
     std::atomic<PreloadManagerOperation*> m_IntegrateOperation{nullptr};
     Semaphore m_IntegrationSemaphore;
     void* m_ScriptDomain = nullptr;
+    std::mutex m_WakeMutex;
+    std::condition_variable m_WakeCondition;
+    bool m_WakeRequested = false; // guarded by m_WakeMutex
 };
 
 // Created on first use.

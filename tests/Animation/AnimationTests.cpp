@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DataBuilder/BuilderStartup.h"
+#include "tests/Support/AllocationProbe.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -499,6 +500,24 @@ TEST_F(AnimationTest, CompressedRotationCurvesRoundTripThroughTheClipsStoredForm
     AnimationCurveQuat back;
     record.DecompressQuatCurve(path, back);
     EXPECT_EQ(back.GetKeyCount(), 0);
+
+    // Parts that disagree are refused before anything is sized: 0-bit times name 2^24 keys in no
+    // bytes, the rotations hold one key (a file of a hundred bytes once asked for 870 MB).
+    CompressedAnimationCurve boasting;
+    boasting.CompressQuatCurve("", differing);
+    boasting.m_Times.m_NumItems = kMaxPackedItems;
+    boasting.m_Times.m_BitSize = 0;
+    boasting.m_Times.m_Data.clear();
+    {
+        AllocationProbe probe;
+        AnimationCurveQuat none;
+        boasting.DecompressQuatCurve(path, none);
+        EXPECT_EQ(none.GetKeyCount(), 0);
+        if (AllocationProbe::Available())
+        {
+            EXPECT_LT(probe.GetLargest(), size_t(1) << 20);
+        }
+    }
 
     // A compressed clip written and read back keeps its rotation curve; the plain list is ignored.
     AnimationClip& clip = MakeClip("turn");

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <utility>
+
 namespace
 {
 class FontEnvironment : public ::testing::Environment
@@ -104,6 +107,53 @@ TEST(Font, GridCountsOfZeroFromAFileAreKeptAtOne)
     LogCapture log;
     EXPECT_FLOAT_EQ(font->GetPixelScale(), 1.0f);
     EXPECT_TRUE(log.Contains("Unable to find texture for font"));
+}
+
+// Codes and offsets are whole ints from the file: a glyph number is their difference in unsigned
+// arithmetic (wrapping), never an int that overflows.
+TEST(Font, GlyphNumbersOfExtremeOffsetsWrapInsteadOfOverflowing)
+{
+    Font& source = NewFont();
+    source.m_AsciiStartOffset = std::numeric_limits<int>::min();
+    source.m_PerCharacterKerning = {{std::numeric_limits<int>::max(), 2.0f}, {'A', 3.0f}};
+    source.m_Kerning = 0.5f;
+    FileRoundTrip files;
+    Font* font = files.Load(source);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->GetGlyphNo(0x7FFFFFFFu), 0xFFFFFFFFu);
+    EXPECT_FLOAT_EQ(font->GetCharacterWidth(0x7FFFFFFFu), 1.0f);
+    EXPECT_FLOAT_EQ(font->GetCharacterWidth('A'), 1.5f);
+    source.m_ConvertCase = 1;
+    source.m_AsciiStartOffset = std::numeric_limits<int>::max();
+    Font* converting = files.Load(source);
+    ASSERT_NE(converting, nullptr);
+    // 0x80 is the byte -128: -128 - (2^31 - 1) wraps to 2^31 - 127.
+    EXPECT_EQ(converting->GetGlyphNo(0x80), 0x7FFFFF81u);
+}
+
+// The size is stored as a float: any float a file holds becomes an int without undefined behaviour.
+TEST(Font, StoredSizesBecomeIntsTruncatedAndHeldWithinAnInt)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const std::pair<float, int> cases[] = {{16.0f, 16},
+                                           {12.9f, 12},
+                                           {-12.9f, -12},
+                                           {nan, 0},
+                                           {1e30f, std::numeric_limits<int>::max()},
+                                           {infinity, std::numeric_limits<int>::max()},
+                                           {2147483648.0f, std::numeric_limits<int>::max()},
+                                           {-2147483648.0f, std::numeric_limits<int>::min()},
+                                           {-infinity, std::numeric_limits<int>::min()}};
+    for (const auto& [stored, kept] : cases)
+        EXPECT_EQ(FontSizeFromStored(stored), kept) << stored;
+    // The largest int is stored as 2^31, which no int holds.
+    Font& source = NewFont();
+    source.m_FontSize = std::numeric_limits<int>::max();
+    FileRoundTrip files;
+    Font* font = files.Load(source);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->GetFontSize(), std::numeric_limits<int>::max());
 }
 
 TEST(Font, ConvertingCaseCutsCodesToTheirLowByteFirst)

@@ -205,6 +205,29 @@ TEST_F(PreloadManagerTest, StoppedManagerStartsItsThreadAgainForANewOperation)
     second->Release();
 }
 
+// The idle thread sleeps until it is woken: every later operation and the stop must reach it (a lost
+// wake-up hangs here), with and without a main-thread step.
+TEST_F(PreloadManagerTest, IdleThreadWakesForEachLaterOperationAndForTheStop)
+{
+    std::vector<int> order;
+    PreloadManager& manager = GetPreloadManager();
+    std::vector<int> expected;
+    for (int round = 0; round < 10; ++round)
+    {
+        RecordingOperation* operation = new RecordingOperation(&order, round, round % 2 == 1, false);
+        manager.AddToQueue(operation);
+        manager.WaitForAllAsyncOperationsToComplete();
+        EXPECT_TRUE(operation->IsDone()) << round;
+        EXPECT_TRUE(manager.IsThreadRunning()) << round;
+        manager.UpdatePreloadingSingleStep();
+        operation->Release();
+        expected.push_back(round);
+    }
+    EXPECT_EQ(order, expected);
+    manager.Stop();
+    EXPECT_FALSE(manager.IsThreadRunning());
+}
+
 TEST_F(PreloadManagerTest, LockPreloadingKeepsOperationsOut)
 {
     std::vector<int> order;

@@ -5,6 +5,8 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 IMPLEMENT_CLASS(Font)
 IMPLEMENT_OBJECT_SERIALIZE(Font)
@@ -47,7 +49,8 @@ void Font::AwakeFromLoad(AwakeFromLoadMode mode)
     m_CharacterWidths.clear();
     for (const auto& pair : m_PerCharacterKerning)
     {
-        const unsigned glyph = static_cast<unsigned>(pair.first - m_AsciiStartOffset);
+        // In unsigned arithmetic: both numbers come from the file, and their difference may not fit an int.
+        const unsigned glyph = static_cast<unsigned>(pair.first) - static_cast<unsigned>(m_AsciiStartOffset);
         auto at =
             std::lower_bound(m_CharacterWidths.begin(), m_CharacterWidths.end(), glyph,
                              [](const std::pair<unsigned, float>& e, unsigned key) { return e.first < key; });
@@ -145,7 +148,7 @@ unsigned Font::GetGlyphNo(unsigned character) const
             c &= ~0x20;
         else if (m_ConvertCase == 2 && c >= 'A' && c <= 'Z')
             c |= 0x20;
-        return static_cast<unsigned>(c - m_AsciiStartOffset);
+        return static_cast<unsigned>(c) - static_cast<unsigned>(m_AsciiStartOffset);
     }
     return character - static_cast<unsigned>(m_AsciiStartOffset);
 }
@@ -269,6 +272,18 @@ bool Font::HasCharacterInTexture(unsigned character, int size, unsigned style) c
 bool Font::HasCharacter(unsigned character, int size, unsigned style) const
 {
     return !IsDynamic() && HasCharacterInTexture(character, size, style);
+}
+
+int FontSizeFromStored(float stored)
+{
+    if (std::isnan(stored))
+        return 0;
+    // 2^31 is the first float above every int; -2^31 is an int.
+    if (stored >= 2147483648.0f)
+        return std::numeric_limits<int>::max();
+    if (stored <= -2147483648.0f)
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(stored);
 }
 
 void RegisterFontClasses()

@@ -21,6 +21,11 @@
 #include <vector>
 
 class Texture;
+
+// The stored font size (a float) as the int the font keeps: truncated toward zero, not-a-number as 0,
+// and values beyond an int held at its limits (a file may hold any float).
+int FontSizeFromStored(float stored);
+
 namespace Quelt
 {
 class Material;
@@ -179,7 +184,7 @@ template <class TransferFunction> void Font::Transfer(TransferFunction& transfer
     float fontSize = static_cast<float>(m_FontSize);
     transfer.Transfer(fontSize, "m_FontSize");
     if (TransferIsReading(transfer))
-        m_FontSize = static_cast<int>(fontSize);
+        m_FontSize = FontSizeFromStored(fontSize);
     transfer.Transfer(m_Ascent, "m_Ascent");
     transfer.Transfer(m_DefaultStyle, "m_DefaultStyle");
     transfer.Transfer(m_FontNames, "m_FontNames");
