@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tools/DataBuilder/BuilderStartup.h"
+#include "fuzz/SerializedFileInput.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -46,20 +47,9 @@ void StartOnce()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     StartOnce();
-    const size_t blockSize = MemoryCacherReadBlocks::kBlockSize;
-    std::vector<std::unique_ptr<UInt8[]>> blocks;
-    std::vector<UInt8*> pointers;
-    for (size_t offset = 0; offset < size; offset += blockSize)
-    {
-        const size_t length = std::min(blockSize, size - offset);
-        // Exactly the input's bytes in the last block, so that any read past the end is caught.
-        blocks.emplace_back(new UInt8[offset + blockSize <= size ? blockSize : length]);
-        std::memcpy(blocks.back().get(), data + offset, length);
-        pointers.push_back(blocks.back().get());
-    }
-
+    FuzzedFileBlocks memory;
     SerializedFile file;
-    if (!file.InitializeMemoryBlocks("fuzzed", pointers.data(), size, 0, kSerializedFileOptions))
+    if (!OpenFuzzedSerializedFile(data, size, memory, file))
         return 0;
     std::vector<SInt32> fileIDs;
     file.GetAllFileIDs(fileIDs);

@@ -46,21 +46,25 @@ void StartSerializedFileInputOnce(void (*registerClasses)())
         SetConsoleFile(s_Null);
 }
 
-void ForEachLoadedObject(const uint8_t* data, size_t size, int classID, void (*use)(Object& object))
+bool OpenFuzzedSerializedFile(const uint8_t* data, size_t size, FuzzedFileBlocks& memory,
+                              SerializedFile& file)
 {
     const size_t blockSize = MemoryCacherReadBlocks::kBlockSize;
-    std::vector<std::unique_ptr<UInt8[]>> blocks;
-    std::vector<UInt8*> pointers;
     for (size_t offset = 0; offset < size; offset += blockSize)
     {
         const size_t length = std::min(blockSize, size - offset);
-        blocks.emplace_back(new UInt8[offset + blockSize <= size ? blockSize : length]);
-        std::memcpy(blocks.back().get(), data + offset, length);
-        pointers.push_back(blocks.back().get());
+        memory.blocks.emplace_back(new UInt8[offset + blockSize <= size ? blockSize : length]);
+        std::memcpy(memory.blocks.back().get(), data + offset, length);
+        memory.pointers.push_back(memory.blocks.back().get());
     }
+    return file.InitializeMemoryBlocks("fuzzed", memory.pointers.data(), size, 0, kSerializedFileOptions);
+}
 
+void ForEachLoadedObject(const uint8_t* data, size_t size, int classID, void (*use)(Object& object))
+{
+    FuzzedFileBlocks memory;
     SerializedFile file;
-    if (!file.InitializeMemoryBlocks("fuzzed", pointers.data(), size, 0, kSerializedFileOptions))
+    if (!OpenFuzzedSerializedFile(data, size, memory, file))
         return;
     std::vector<SInt32> fileIDs;
     file.GetAllFileIDs(fileIDs);
