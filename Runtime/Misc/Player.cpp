@@ -26,6 +26,7 @@
 #include "Runtime/Camera/ScriptImageFilters.h"
 #include "Runtime/Dynamics/DynamicsRegistration.h"
 #include "Runtime/Export/Generated/ApplicationHooks.h"
+#include "Runtime/Export/Generated/ScriptingApiRegistration.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/Filters/Misc/Font.h"
@@ -70,6 +71,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptRuntimeLoadingHooks.h"
+#include "Runtime/Mono/ScriptingApiHooks.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Pass.h"
@@ -542,8 +544,10 @@ void InstallPlayerHooks()
     Quelt::gLoadBuiltinMaterialResource = &LoadBuiltinMaterial;
     gReloadTextureFromDisk = &ReloadTextureFromDisk;
 
-    // The scripting runtime's entries of the collection, level-loading and preload tables.
+    // The scripting runtime's entries of the collection, level-loading and preload tables, and the
+    // scripting API's entries of the host's table (the internal calls, collision records).
     InstallScriptRuntimeLoadingHooks();
+    InstallScriptingApiHooks();
     // Every GUI event runs the scripts' OnGUI, and repaints set up the device for each clip.
     InstallGUIPass();
     InstallGUIClipDevice();
@@ -577,6 +581,8 @@ std::vector<std::string> EmptyPlayerHookEntries()
     check(gfx.isTextureStageSupported, "GfxDeviceHooks::isTextureStageSupported");
     check(gfx.getActiveRenderTexture, "GfxDeviceHooks::getActiveRenderTexture");
     check(gfx.isActiveRenderTargetWithColor, "GfxDeviceHooks::isActiveRenderTargetWithColor");
+    check(GetScriptingApiHooks().registerInternalCalls, "ScriptingApiHooks::registerInternalCalls");
+    check(GetScriptingApiHooks().convertCollision, "ScriptingApiHooks::convertCollision");
     const CameraHooks& cameras = GetCameraHooks();
     check(cameras.getRenderTextureSize, "CameraHooks::getRenderTextureSize");
     check(cameras.isCubemapRenderTexture, "CameraHooks::isCubemapRenderTexture");
