@@ -6,6 +6,7 @@
 #include "Libraries/RegisterMonoModules.h"
 #include "Runtime/Animation/AnimationRegistration.h"
 #include "Runtime/Audio/AudioRegistration.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -554,7 +555,8 @@ void InstallPlayerHooks()
     // Cameras with an enabled GUI layer draw the GUI elements after their image.
     InstallGUILayerHooks();
     InstallAudioHooks();
-    InstallDynamicsHooks();
+    // An audio source on a rigid body takes the body's velocity.
+    SetRigidbodyVelocityQuery(&GetRigidbodyVelocity);
     InstallAnimationHooks();
 
     // The render loop's entries, and the scripts' OnRenderObject calls, which need both the scripting
