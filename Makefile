@@ -62,6 +62,7 @@ format: setup
 
 format-check: setup
 	@$(CXX_SOURCES) | xargs -0 clang-format --dry-run --Werror
+	@python3 tools/check_library_table.py
 
 clean:
 	rm -rf build

@@ -1,6 +1,7 @@
 #include "Libraries/RegisterMonoModules.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/ScriptingApiHooks.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -33,5 +34,5 @@ void RegisterMonoModules()
 
 void RegisterAllInternalCalls()
 {
-    RegisterAllStrippedInternalCalls();
+    ScriptingApi::RegisterInternalCalls();
 }

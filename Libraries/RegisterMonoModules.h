@@ -9,9 +9,10 @@
 // development); before InitializeMonoFromMain. No image is registered statically: each assembly's
 // AOT image is a shared object beside it (<assembly>.so), found when the assembly is loaded.
 void RegisterMonoModules();
-// Registers every internal call (RegisterAllStrippedInternalCalls); InitializeMonoFromMain calls it.
+// Registers every internal call through the scripting API's hook (ScriptingApiHooks.h: the
+// registration is generated into the API library above the host); InitializeMonoFromMain calls it.
 void RegisterAllInternalCalls();
-// Calls every registrar once (generated).
+// Calls every registrar once (generated, in the scripting API library).
 void RegisterAllStrippedInternalCalls();
 
 struct InternalCallRegistration

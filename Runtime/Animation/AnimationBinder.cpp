@@ -4,7 +4,6 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Transform/Transform.h"
@@ -149,14 +148,9 @@ bool AnimationBinder::IsAnimatableProperty(const TypeTree* node, bool isScript, 
     if (isScript)
     {
         MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(target);
-        MonoObject* instance = behaviour ? behaviour->GetInstance() : nullptr;
-        if (instance == nullptr)
+        if (behaviour == nullptr || behaviour->GetInstance() == nullptr)
             return false;
-        const char* address = static_cast<const char*>(node->m_DirectPtr);
-        const char* begin = reinterpret_cast<const char*>(instance);
-        const ptrdiff_t distance = address - begin;
-        const int size = mono_class_instance_size(mono_object_get_class(instance));
-        if (address != nullptr && distance >= 0 && distance < size)
+        if (behaviour->InstanceContains(node->m_DirectPtr))
             return true;
         return node->m_ByteOffset != -1;
     }

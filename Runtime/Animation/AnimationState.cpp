@@ -1,9 +1,10 @@
 // Runtime/Animation/AnimationState.cpp
 #include "Runtime/Animation/AnimationState.h"
 
-#include "Runtime/Animation/AnimationEventFiring.h"
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Mono/AnimationEventFiring.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <cmath>

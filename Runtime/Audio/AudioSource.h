@@ -44,7 +44,8 @@ struct AudioParameters
     AnimationCurve rolloffCustomCurve;
 };
 
-// The rigid body's linear velocity in world space; physics installs it (false: no velocity known).
+// The rigid body's linear velocity in world space; the player installs physics' answer (false: no
+// velocity known).
 typedef bool (*RigidbodyVelocityQuery)(Object& rigidbody, Vector3f& velocity);
 void SetRigidbodyVelocityQuery(RigidbodyVelocityQuery query);
 

@@ -1,5 +1,4 @@
 #include "Runtime/Dynamics/DynamicsRegistration.h"
-#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 
 int RegisterClass_PhysicsManager();
@@ -23,19 +22,11 @@ void RegisterDynamicsClasses()
     RegisterClass_ConstantForce();
 }
 
-namespace
-{
-bool RigidbodyVelocity(Object& object, Vector3f& velocity)
+bool GetRigidbodyVelocity(Object& object, Vector3f& velocity)
 {
     Rigidbody* body = dynamic_pptr_cast<Rigidbody*>(&object);
     if (body == nullptr)
         return false;
     velocity = body->GetVelocity();
     return true;
-}
-} // namespace
-
-void InstallDynamicsHooks()
-{
-    SetRigidbodyVelocityQuery(&RigidbodyVelocity);
 }

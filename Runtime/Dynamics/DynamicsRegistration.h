@@ -5,6 +5,9 @@
 
 void RegisterDynamicsClasses();
 
-// Fills the entries lower areas leave to physics: an audio source on a rigid body takes the body's
-// velocity. The player's start-up calls it.
-void InstallDynamicsHooks();
+class Object;
+struct Vector3f;
+
+// The linear velocity in world space of `object` when it is a rigid body (false otherwise): the
+// answer to audio's rigid-body velocity query, which the player's start-up installs.
+bool GetRigidbodyVelocity(Object& object, Vector3f& velocity);

@@ -6,6 +6,7 @@
 #include "Libraries/RegisterMonoModules.h"
 #include "Runtime/Animation/AnimationRegistration.h"
 #include "Runtime/Audio/AudioRegistration.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -26,6 +27,7 @@
 #include "Runtime/Camera/ScriptImageFilters.h"
 #include "Runtime/Dynamics/DynamicsRegistration.h"
 #include "Runtime/Export/Generated/ApplicationHooks.h"
+#include "Runtime/Export/Generated/ScriptingApiRegistration.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/Filters/Misc/Font.h"
@@ -70,6 +72,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptRuntimeLoadingHooks.h"
+#include "Runtime/Mono/ScriptingApiHooks.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Pass.h"
@@ -542,15 +545,18 @@ void InstallPlayerHooks()
     Quelt::gLoadBuiltinMaterialResource = &LoadBuiltinMaterial;
     gReloadTextureFromDisk = &ReloadTextureFromDisk;
 
-    // The scripting runtime's entries of the collection, level-loading and preload tables.
+    // The scripting runtime's entries of the collection, level-loading and preload tables, and the
+    // scripting API's entries of the host's table (the internal calls, collision records).
     InstallScriptRuntimeLoadingHooks();
+    InstallScriptingApiHooks();
     // Every GUI event runs the scripts' OnGUI, and repaints set up the device for each clip.
     InstallGUIPass();
     InstallGUIClipDevice();
     // Cameras with an enabled GUI layer draw the GUI elements after their image.
     InstallGUILayerHooks();
     InstallAudioHooks();
-    InstallDynamicsHooks();
+    // An audio source on a rigid body takes the body's velocity.
+    SetRigidbodyVelocityQuery(&GetRigidbodyVelocity);
     InstallAnimationHooks();
 
     // The render loop's entries, and the scripts' OnRenderObject calls, which need both the scripting
@@ -577,6 +583,8 @@ std::vector<std::string> EmptyPlayerHookEntries()
     check(gfx.isTextureStageSupported, "GfxDeviceHooks::isTextureStageSupported");
     check(gfx.getActiveRenderTexture, "GfxDeviceHooks::getActiveRenderTexture");
     check(gfx.isActiveRenderTargetWithColor, "GfxDeviceHooks::isActiveRenderTargetWithColor");
+    check(GetScriptingApiHooks().registerInternalCalls, "ScriptingApiHooks::registerInternalCalls");
+    check(GetScriptingApiHooks().convertCollision, "ScriptingApiHooks::convertCollision");
     const CameraHooks& cameras = GetCameraHooks();
     check(cameras.getRenderTextureSize, "CameraHooks::getRenderTextureSize");
     check(cameras.isCubemapRenderTexture, "CameraHooks::isCubemapRenderTexture");

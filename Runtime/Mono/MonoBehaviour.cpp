@@ -1,6 +1,5 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
-#include "Runtime/Export/Generated/PhysicsBindings.h"
 #include "Runtime/GUI/GUIManager.h"
 #include "Runtime/GUI/GUIState.h"
 #include "Runtime/GameCode/BehaviourManager.h"
@@ -9,6 +8,7 @@
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingApiHooks.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -536,6 +536,15 @@ MonoMethod* MonoBehaviour::GetMethod(int slot) const
     return (*m_Methods)[static_cast<size_t>(slot)];
 }
 
+bool MonoBehaviour::InstanceContains(const void* address) const
+{
+    MonoObject* instance = GetInstance();
+    if (instance == nullptr || address == nullptr)
+        return false;
+    const ptrdiff_t distance = static_cast<const char*>(address) - reinterpret_cast<const char*>(instance);
+    return distance >= 0 && distance < mono_class_instance_size(mono_object_get_class(instance));
+}
+
 MonoMethod* MonoBehaviour::FindMethod(const char* name) const
 {
     if (m_MethodMap == nullptr || name == nullptr || GetCachedMonoObject() == nullptr)
@@ -723,7 +732,7 @@ void MonoBehaviour::HandleNotifications(Object* receiver, int messageID, Message
         else if (data.type == kMessageCollisionRecord)
         {
             const Collision* collision = data.GetData<const Collision*>();
-            argument = collision ? ConvertContactToMono(*collision) : nullptr;
+            argument = collision ? ScriptingApi::ConvertCollision(*collision) : nullptr;
         }
         else if (data.type == kMessageManagedObject)
         {

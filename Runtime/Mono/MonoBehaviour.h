@@ -90,6 +90,8 @@ public:
     // instance; nothing without an instance.
     void SetInstanceNULLAndCreateBackup();
     MonoObject* GetInstance() const { return GetCachedMonoObject(); }
+    // Whether `address` lies inside the managed instance's object (header included); false without one.
+    bool InstanceContains(const void* address) const;
     bool IsInstanceValid() const;
     MonoClass* GetClass() const { return m_Class; }
     int GetScriptKind() const { return m_ScriptKind; }

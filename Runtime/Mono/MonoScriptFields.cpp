@@ -1,7 +1,6 @@
 #include "Runtime/Mono/MonoScriptFields.h"
 #include "Runtime/BaseClasses/BitField.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Export/Generated/AnimationCurveBindings.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
@@ -11,6 +10,7 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScriptCurve.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Serialize/TransferFunctions/TransferKinds.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -1103,6 +1103,13 @@ template <class T> bool StreamFailed(T& transfer)
         return false;
 }
 } // namespace
+
+AnimationCurve* GetScriptCurve(MonoObject* curve)
+{
+    return curve
+               ? static_cast<AnimationCurve*>(reinterpret_cast<MonoNativeRecordLayout*>(curve)->nativeRecord)
+               : nullptr;
+}
 
 ScriptFieldPlan ClassifyScriptField(const TransferScriptInstance& info, MonoClassField* field,
                                     bool logUnsupported)

@@ -3,7 +3,7 @@
 #include "Libraries/RegisterMonoModules.h"
 #include "Runtime/BaseClasses/BitField.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Export/Generated/AnimationCurveBindings.h"
+#include "Runtime/Export/Generated/ScriptingApiRegistration.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
@@ -17,6 +17,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptCurve.h"
 #include "Runtime/Mono/MonoScriptFields.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/File.h"
@@ -468,6 +469,7 @@ bool StartBuilderScriptingRuntime(const std::string& managedFolder, std::string&
                 "\"; a build over \"" + folder.string() + "\" needs a process of its own";
         return false;
     }
+    InstallScriptingApiHooks();
     RegisterMonoModules();
     if (!InitializeMonoFromMain(std::vector<std::string>{folder.string()}, folder.string(), 0, nullptr))
     {

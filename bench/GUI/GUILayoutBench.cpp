@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/ScreenManagerIPhone.h"
+#include "Runtime/Export/Generated/ScriptingApiRegistration.h"
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
@@ -52,6 +53,8 @@ bool StartRuntime()
     static_cast<ScreenManagerIPhone&>(GetScreenManager()).SetScreenDimensions(480, 320);
     InitGUIManager();
     InitGUIClipGlobals();
+
+    InstallScriptingApiHooks();
 
     RegisterMonoModules();
     if (!InitializeMonoFromMain({QUELT_BENCH_MANAGED_DIR}, QUELT_BENCH_MANAGED_DIR, 0, nullptr))

@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Export/Generated/ScriptingApiRegistration.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Misc/DelayedCallManager.h"
@@ -122,6 +123,8 @@ bool StartRuntime()
             CallDelayed(call, PPtr<Object>::FromInstanceID(instanceID), delay, userData, repeatRate, cleanup,
                         mode);
         });
+
+    InstallScriptingApiHooks();
 
     RegisterMonoModules();
     if (!InitializeMonoFromMain({QUELT_BENCH_MANAGED_DIR}, QUELT_BENCH_MANAGED_DIR, 0, nullptr))

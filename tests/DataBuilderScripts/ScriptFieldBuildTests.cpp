@@ -4,7 +4,6 @@
 #include "tests/DataBuilderScripts/ScriptBuildTestSupport.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Export/Generated/AnimationCurveBindings.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
@@ -13,6 +12,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScriptCurve.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>

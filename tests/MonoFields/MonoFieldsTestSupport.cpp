@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/PersistentManagerHooks.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Export/Generated/ScriptingApiRegistration.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoException.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -42,6 +43,8 @@ public:
         RegisterDefaultTagsAndLayerMasks();
         Object::CallInitializeClass();
         Quelt::GameObject::InitializeMessageHandlers();
+
+        InstallScriptingApiHooks();
 
         RegisterMonoModules();
         ASSERT_TRUE(InitializeMonoFromMain({QUELT_TEST_MANAGED_DIR}, QUELT_TEST_MANAGED_DIR, 0, nullptr));

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Export/Generated/ScriptingApiRegistration.h"
 #include "Runtime/Mono/MonoException.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
@@ -32,6 +33,8 @@ public:
         RegisterDefaultTagsAndLayerMasks();
         Object::CallInitializeClass();
         Quelt::GameObject::InitializeMessageHandlers();
+
+        InstallScriptingApiHooks();
 
         RegisterMonoModules();
         ASSERT_TRUE(InitializeMonoFromMain({QUELT_TEST_MANAGED_DIR}, QUELT_TEST_MANAGED_DIR, 0, nullptr));

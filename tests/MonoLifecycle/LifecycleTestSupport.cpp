@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Export/Generated/ScriptingApiRegistration.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Misc/DelayedCallManager.h"
@@ -71,6 +72,8 @@ public:
                 CallDelayed(call, PPtr<Object>::FromInstanceID(instanceID), delay, userData, repeatRate,
                             cleanup, mode);
             });
+
+        InstallScriptingApiHooks();
 
         RegisterMonoModules();
         ASSERT_TRUE(InitializeMonoFromMain({QUELT_TEST_MANAGED_DIR}, QUELT_TEST_MANAGED_DIR, 0, nullptr));

@@ -1,5 +1,6 @@
 #include "tests/MonoMath/MathTestSupport.h"
 #include "Libraries/RegisterMonoModules.h"
+#include "Runtime/Export/Generated/ScriptingApiRegistration.h"
 #include "Runtime/Mono/MonoRuntime.h"
 
 #include <cmath>
@@ -14,6 +15,7 @@ class MonoMathEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
+        InstallScriptingApiHooks();
         RegisterMonoModules();
         ASSERT_TRUE(InitializeMonoFromMain({QUELT_TEST_MANAGED_DIR}, QUELT_TEST_MANAGED_DIR, 0, nullptr));
         for (const std::string& path :

@@ -1,7 +1,6 @@
 // Native bodies of the QueltEngine.AnimationCurve internal calls (table: AnimationCurve.bindings).
 // The managed curve owns an engine float curve through m_NativeRecord; key arrays cross whole, as
 // the managed Keyframe has the engine key's layout.
-#include "Runtime/Export/Generated/AnimationCurveBindings.h"
 #include "Runtime/Animation/AnimationCurve.h"
 #include "Runtime/Animation/CurveUtility.h"
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
@@ -9,6 +8,7 @@
 #include "Runtime/Mono/MonoException.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScriptCurve.h"
 #include "Runtime/Mono/MonoUtility.h"
 
 #include <cstddef>
@@ -69,13 +69,6 @@ void AssignKeys(AnimationCurve& curve, MonoArray* keys)
     curve.Sort();
 }
 } // namespace
-
-AnimationCurve* GetScriptCurve(MonoObject* curve)
-{
-    return curve
-               ? static_cast<AnimationCurve*>(reinterpret_cast<MonoNativeRecordLayout*>(curve)->nativeRecord)
-               : nullptr;
-}
 
 void AnimationCurve_CUSTOM_Init(MonoObject* self, MonoArray* keys)
 {

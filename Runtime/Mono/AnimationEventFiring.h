@@ -1,4 +1,5 @@
-// Runtime/Animation/AnimationEventFiring.h
+// Runtime/Mono/AnimationEventFiring.h
+// The scripting host's seam for animation events: the animation area calls scripts only through it.
 // Delivers one animation event to the scripts on the animated game object: every script behaviour
 // with a live instance whose class has a method named `functionName` is called, in component order,
 // with no argument or the one parameter its signature asks for (float, int or enum, string, the
@@ -12,7 +13,10 @@
 
 struct AnimationEvent;
 class AnimationState;
-class Animation;
+namespace Quelt
+{
+class Component;
+}
 
 // False when the component's game object is inactive (nothing delivered), else true.
-bool FireEvent(AnimationEvent& event, AnimationState& state, Animation& component);
+bool FireEvent(AnimationEvent& event, AnimationState& state, Quelt::Component& component);

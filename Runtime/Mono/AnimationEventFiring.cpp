@@ -1,7 +1,8 @@
-// Runtime/Animation/AnimationEventFiring.cpp
-#include "Runtime/Animation/AnimationEventFiring.h"
+// Runtime/Mono/AnimationEventFiring.cpp
+#include "Runtime/Mono/AnimationEventFiring.h"
 
-#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationEvent.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoException.h"
 #include "Runtime/Mono/MonoExportUtility.h"
@@ -27,7 +28,7 @@ bool DerivesFrom(MonoClass* klass, MonoClass* base)
 }
 } // namespace
 
-bool FireEvent(AnimationEvent& event, AnimationState& state, Animation& component)
+bool FireEvent(AnimationEvent& event, AnimationState& state, Quelt::Component& component)
 {
     Quelt::GameObject* gameObject = component.GetGameObjectPtr();
     if (gameObject == nullptr || !gameObject->IsActive())

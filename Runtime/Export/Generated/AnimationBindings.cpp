@@ -5,12 +5,12 @@
 // is the state's tracked reference: its m_NativeRecord is cleared when the state is destroyed, and every
 // later use raises the null-reference exception.
 #include "Runtime/Animation/Animation.h"
-#include "Runtime/Export/Generated/AnimationCurveBindings.h"
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoException.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScriptCurve.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"

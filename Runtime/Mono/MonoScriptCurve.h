@@ -1,4 +1,4 @@
-// Runtime/Export/Generated/AnimationCurveBindings.h
+// Runtime/Mono/MonoScriptCurve.h
 // The engine float curve a managed QueltEngine.AnimationCurve owns (through m_NativeRecord).
 #pragma once
 #include "Runtime/Animation/AnimationCurve.h"
