@@ -532,3 +532,29 @@ function(quelt_discover_runtime_tests target)
   endif()
   quelt_add_gtest(${target} ${env})
 endfunction()
+
+# A test program of the calling folder's .cpp files that runs the folder's C# fixtures (Fixtures/,
+# built as the assembly <assembly>) on the real runtime, with the engine started as the data builder
+# starts it. The fixtures land beside links to the build's engine assemblies in a Managed folder of
+# the test's own, as a player's Data has; the program finds it as QUELT_TEST_MANAGED_DIR. Nothing is
+# made when the managed build is not available.
+#   quelt_script_test(<target> ASSEMBLY <assembly>)
+function(quelt_script_test target)
+  cmake_parse_arguments(ARG "" "ASSEMBLY" "" ${ARGN})
+  if(NOT QUELT_MANAGED_AVAILABLE OR NOT TARGET QueltMono OR NOT TARGET managed_QueltEngine)
+    return()
+  endif()
+  include(${CMAKE_SOURCE_DIR}/tests/DataBuilderScripts/LinkEngineAssemblies.cmake)
+  set(managed ${CMAKE_CURRENT_BINARY_DIR}/Data/Managed)
+  quelt_link_engine_assemblies(${managed})
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  quelt_managed_assembly(NAME ${ARG_ASSEMBLY} OUTPUT_DIR ${managed}
+    SOURCES_DIR ${folder}/Fixtures REFERENCES QueltEngine)
+
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE QueltDataBuilder GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE QUELT_TEST_MANAGED_DIR="${managed}")
+  add_dependencies(${target} managed_class_libraries managed_QueltEngine managed_${ARG_ASSEMBLY})
+  quelt_discover_runtime_tests(${target})
+endfunction()

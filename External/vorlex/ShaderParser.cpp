@@ -165,8 +165,13 @@ private:
     bool ParseStateCommands();
     bool ParseOnOff(bool& value);
     bool ParseBindChannels();
-    bool ParseMaterialBlock();
-    bool ParseFogBlock();
+    // A `{ ... }` block (Material, Fog) read into a pushed copy of the state: `parseEntry` reads one
+    // entry starting at `token`, then `keep` copies what such a block sets into the enclosing state.
+    using EntryParser = bool (ShaderGrammar::*)(int token, ParserShaderState& state);
+    using StateKeeper = void (*)(ParserShaderState& enclosing, const ParserShaderState& block);
+    bool ParseNestedStateBlock(EntryParser parseEntry, StateKeeper keep);
+    bool ParseMaterialEntry(int token, ParserShaderState& state);
+    bool ParseFogEntry(int token, ParserShaderState& state);
     bool ParseBlend();
     bool ParseProgram();
     bool ParseSubProgram(ParserProgram& program);
@@ -672,6 +677,24 @@ bool ShaderGrammar::ParseStateCommands()
     return true;
 }
 
+static void KeepMaterial(ParserShaderState& enclosing, const ParserShaderState& block)
+{
+    enclosing.m_Ambient = block.m_Ambient;
+    enclosing.m_Diffuse = block.m_Diffuse;
+    enclosing.m_Specular = block.m_Specular;
+    enclosing.m_Emission = block.m_Emission;
+    enclosing.m_Shininess = block.m_Shininess;
+}
+
+static void KeepFog(ParserShaderState& enclosing, const ParserShaderState& block)
+{
+    enclosing.m_FogColor = block.m_FogColor;
+    enclosing.m_FogMode = block.m_FogMode;
+    enclosing.m_FogDensity = block.m_FogDensity;
+    enclosing.m_FogStart = block.m_FogStart;
+    enclosing.m_FogEnd = block.m_FogEnd;
+}
+
 bool ShaderGrammar::ParseStateCommand()
 {
     const int command = Peek();
@@ -689,9 +712,9 @@ bool ShaderGrammar::ParseStateCommand()
     case kTokenBindChannels:
         return ParseBindChannels();
     case kTokenMaterial:
-        return ParseMaterialBlock();
+        return ParseNestedStateBlock(&ShaderGrammar::ParseMaterialEntry, KeepMaterial);
     case kTokenFog:
-        return ParseFogBlock();
+        return ParseNestedStateBlock(&ShaderGrammar::ParseFogEntry, KeepFog);
     case kTokenBlend:
         return ParseBlend();
     case kTokenProgram:
@@ -797,108 +820,66 @@ bool ShaderGrammar::ParseBindChannels()
     return true;
 }
 
-bool ShaderGrammar::ParseMaterialBlock()
+bool ShaderGrammar::ParseNestedStateBlock(EntryParser parseEntry, StateKeeper keep)
 {
     Consume();
     if (!Expect('{'))
         return false;
     PushShaderState();
     ParserShaderState& state = Top();
-    for (;;)
+    while (!Accept('}'))
     {
-        const int token = Peek();
-        if (token == '}')
-        {
-            Consume();
-            break;
-        }
-        bool parsed = false;
-        switch (token)
-        {
-        case kTokenAmbient:
-            Consume();
-            parsed = ParseColor(state.m_Ambient);
-            break;
-        case kTokenDiffuse:
-            Consume();
-            parsed = ParseColor(state.m_Diffuse);
-            break;
-        case kTokenSpecular:
-            Consume();
-            parsed = ParseColor(state.m_Specular);
-            break;
-        case kTokenEmission:
-            Consume();
-            parsed = ParseColor(state.m_Emission);
-            break;
-        case kTokenShininess:
-            Consume();
-            parsed = ParseValue(state.m_Shininess);
-            break;
-        default:
-            return SyntaxError();
-        }
-        if (!parsed)
+        if (!(this->*parseEntry)(Peek(), state))
             return false;
     }
-    ParserShaderState& enclosing = *g_StateStack[g_StateStack.size() - 2];
-    enclosing.m_Ambient = state.m_Ambient;
-    enclosing.m_Diffuse = state.m_Diffuse;
-    enclosing.m_Specular = state.m_Specular;
-    enclosing.m_Emission = state.m_Emission;
-    enclosing.m_Shininess = state.m_Shininess;
+    keep(*g_StateStack[g_StateStack.size() - 2], state);
     PopShaderState();
     return true;
 }
 
-bool ShaderGrammar::ParseFogBlock()
+bool ShaderGrammar::ParseMaterialEntry(int token, ParserShaderState& state)
 {
-    Consume();
-    if (!Expect('{'))
-        return false;
-    PushShaderState();
-    ParserShaderState& state = Top();
-    for (;;)
+    switch (token)
     {
-        const int token = Peek();
-        if (token == '}')
-        {
-            Consume();
-            break;
-        }
-        bool parsed = false;
-        switch (token)
-        {
-        case kTokenColor:
-            Consume();
-            parsed = ParseColor(state.m_FogColor);
-            break;
-        case kTokenMode:
-            Consume();
-            parsed = ExpectCode(kTokenFogMode, state.m_FogMode);
-            break;
-        case kTokenDensity:
-            Consume();
-            parsed = ParseValue(state.m_FogDensity);
-            break;
-        case kTokenRange:
-            Consume();
-            parsed = ParseValue(state.m_FogStart) && Expect(',') && ParseValue(state.m_FogEnd);
-            break;
-        default:
-            return SyntaxError();
-        }
-        if (!parsed)
-            return false;
+    case kTokenAmbient:
+        Consume();
+        return ParseColor(state.m_Ambient);
+    case kTokenDiffuse:
+        Consume();
+        return ParseColor(state.m_Diffuse);
+    case kTokenSpecular:
+        Consume();
+        return ParseColor(state.m_Specular);
+    case kTokenEmission:
+        Consume();
+        return ParseColor(state.m_Emission);
+    case kTokenShininess:
+        Consume();
+        return ParseValue(state.m_Shininess);
+    default:
+        return SyntaxError();
     }
-    ParserShaderState& enclosing = *g_StateStack[g_StateStack.size() - 2];
-    enclosing.m_FogColor = state.m_FogColor;
-    enclosing.m_FogMode = state.m_FogMode;
-    enclosing.m_FogDensity = state.m_FogDensity;
-    enclosing.m_FogStart = state.m_FogStart;
-    enclosing.m_FogEnd = state.m_FogEnd;
-    PopShaderState();
-    return true;
+}
+
+bool ShaderGrammar::ParseFogEntry(int token, ParserShaderState& state)
+{
+    switch (token)
+    {
+    case kTokenColor:
+        Consume();
+        return ParseColor(state.m_FogColor);
+    case kTokenMode:
+        Consume();
+        return ExpectCode(kTokenFogMode, state.m_FogMode);
+    case kTokenDensity:
+        Consume();
+        return ParseValue(state.m_FogDensity);
+    case kTokenRange:
+        Consume();
+        return ParseValue(state.m_FogStart) && Expect(',') && ParseValue(state.m_FogEnd);
+    default:
+        return SyntaxError();
+    }
 }
 
 bool ShaderGrammar::ParseBlend()

@@ -18,9 +18,7 @@ enum TestClassIDs
 
 // Every event the test components see, as text ("A1 awake 8", "A1 layers", ...).
 std::vector<std::string>& TestEvents();
-// Every line logged since the environment started (message text only).
-std::vector<std::string>& LoggedMessages();
-// Number of logged messages that contain `text`.
+// Number of messages logged since the environment started that contain `text`.
 int CountLogged(const std::string& text);
 
 class TestComponentA : public Quelt::Component

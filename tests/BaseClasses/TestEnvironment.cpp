@@ -3,9 +3,11 @@
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
 #include "Runtime/BaseClasses/Tags.h"
-#include "Runtime/Utilities/LogAssert.h"
 #include "tests/BaseClasses/TestClasses.h"
+#include "tests/Support/LogCapture.h"
 #include <gtest/gtest.h>
+
+#include <memory>
 
 IMPLEMENT_CLASS_HAS_INIT(TestComponentA)
 IMPLEMENT_CLASS(TestComponentB)
@@ -17,10 +19,8 @@ namespace
 {
 StartupRecord gStartupRecord;
 
-void CaptureLog(const std::string& message, const std::string&, LogType)
-{
-    LoggedMessages().push_back(message);
-}
+// Every message logged while the environment is set up.
+std::unique_ptr<LogCapture> gLog;
 
 // Registers class 196 under a wrong name: the second recording for 196 must win.
 void RegisterWrongClassB()
@@ -34,7 +34,7 @@ class CoreEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        RegisterLogCallback(&CaptureLog, false);
+        gLog = std::make_unique<LogCapture>();
 
         Object::SetMaximumClassID(Object::kDefaultMaxClassID);
         RegisterBaseClassesClasses();
@@ -68,7 +68,7 @@ public:
     void TearDown() override
     {
         Object::CleanupAllClasses();
-        RegisterLogCallback(nullptr, false);
+        gLog.reset();
     }
 };
 
@@ -87,18 +87,9 @@ std::vector<std::string>& TestEvents()
     return events;
 }
 
-std::vector<std::string>& LoggedMessages()
-{
-    static std::vector<std::string> messages;
-    return messages;
-}
-
 int CountLogged(const std::string& text)
 {
-    int count = 0;
-    for (const std::string& message : LoggedMessages())
-        count += message.find(text) != std::string::npos ? 1 : 0;
-    return count;
+    return gLog != nullptr ? gLog->Count(text) : 0;
 }
 
 // ---- test classes -----------------------------------------------------------------------------------

@@ -16,25 +16,16 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "tests/Camera/CameraTestSupport.h"
 #include "tests/Support/GfxTestDrawing.h"
+#include "tests/Support/LogCapture.h"
 #include <GLES/gl.h>
 #include <GLES/glext.h>
 #include <algorithm>
+#include <optional>
 
 namespace
 {
 const ColorRGBAf kRed(1.0f, 0.0f, 0.0f, 1.0f);
 const ColorRGBAf kGreen(0.0f, 1.0f, 0.0f, 1.0f);
-
-std::vector<std::string>& Logged()
-{
-    static std::vector<std::string> s_Logged;
-    return s_Logged;
-}
-void RecordLog(const std::string& message, const std::string&, LogType type)
-{
-    if (type == LogType_Error)
-        Logged().push_back(message);
-}
 
 class RenderTextureTest : public CameraTest
 {
@@ -46,12 +37,11 @@ protected:
         m_SavedShaderHooks = Vorlex::GetShaderRuntimeHooks();
         m_SavedLevelHooks = GetLevelLoadingHooks();
         InstallRenderTextureHooks();
-        Logged().clear();
-        RegisterLogCallback(&RecordLog, true);
+        m_Log.emplace();
     }
     void TearDown() override
     {
-        RegisterLogCallback(nullptr, false);
+        m_Log.reset();
         RenderTexture::SetActive(nullptr);
         for (RenderTexture* texture : m_Textures)
             DestroySingleObject(texture);
@@ -76,12 +66,11 @@ protected:
         m_Textures.push_back(texture);
         return *texture;
     }
+    // The errors logged since SetUp.
+    std::vector<std::string> Logged() const { return m_Log->MessagesOf(LogType_Error); }
     bool WasLogged(const std::string& message) const
     {
-        for (const std::string& m : Logged())
-            if (m == message)
-                return true;
-        return false;
+        return m_Log->CountExactly(message, LogType_Error) > 0;
     }
     // A pixel of the render texture, read from its surface.
     HeadlessGLES::Pixel TexturePixel(RenderTexture& texture, int x, int y)
@@ -97,6 +86,7 @@ protected:
     std::vector<RenderTexture*> m_Textures;
     Vorlex::ShaderRuntimeHooks m_SavedShaderHooks;
     LevelLoadingHooks m_SavedLevelHooks;
+    std::optional<LogCapture> m_Log;
 };
 } // namespace
 
@@ -215,7 +205,7 @@ TEST_F(RenderTextureTest, CreationRefusesImpossibleDescriptions)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.message);
-        Logged().clear();
+        m_Log->Clear();
         RenderTexture& texture = MakeTexture(16, 16);
         // Set after awakening, which would otherwise repair the description.
         texture.SetIsPowerOfTwo(c.powerOfTwo);
@@ -303,7 +293,7 @@ TEST_F(RenderTextureTest, TemporaryBuffersTakeTheCameraSizeAndAreReusedByExactDe
     pool.ReleaseTempBuffer(a);
     EXPECT_TRUE(WasLogged("Attempting to release RenderTexture that were not gotten as a temp buffer"));
     RenderTexture& own = MakeTexture(8, 8);
-    Logged().clear();
+    m_Log->Clear();
     pool.ReleaseTempBuffer(&own);
     EXPECT_EQ(Logged().size(), 1u);
 }

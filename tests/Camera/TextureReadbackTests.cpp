@@ -4,26 +4,17 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "tests/Camera/CameraTestSupport.h"
+#include "tests/Support/LogCapture.h"
 
 #include <GLES/gl.h>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace
 {
-std::vector<std::string>& Logged()
-{
-    static std::vector<std::string> s_Logged;
-    return s_Logged;
-}
-void RecordLog(const std::string& message, const std::string&, LogType type)
-{
-    if (type == LogType_Error)
-        Logged().push_back(message);
-}
-
 const ColorRGBAf kBlue(0, 0, 1, 1);
 constexpr int kIntMax = std::numeric_limits<int>::max();
 constexpr int kIntMin = std::numeric_limits<int>::min();
@@ -34,12 +25,11 @@ protected:
     void SetUp() override
     {
         CameraTest::SetUp();
-        Logged().clear();
-        RegisterLogCallback(&RecordLog, true);
+        m_Log.emplace();
     }
     void TearDown() override
     {
-        RegisterLogCallback(nullptr, false);
+        m_Log.reset();
         for (Texture2D* texture : m_Textures)
             DestroySingleObject(texture);
         CameraTest::TearDown();
@@ -77,12 +67,12 @@ protected:
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "(" << c.r << ", " << c.g << ", " << c.b << ")";
     }
-    bool WasLogged(const std::string& text) const
-    {
-        return std::find(Logged().begin(), Logged().end(), text) != Logged().end();
-    }
+    // The errors logged since SetUp.
+    std::vector<std::string> Logged() const { return m_Log->MessagesOf(LogType_Error); }
+    bool WasLogged(const std::string& text) const { return m_Log->CountExactly(text, LogType_Error) > 0; }
 
     std::vector<Texture2D*> m_Textures;
+    std::optional<LogCapture> m_Log;
 };
 } // namespace
 

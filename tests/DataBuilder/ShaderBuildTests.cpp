@@ -3,35 +3,14 @@
 #include "tests/DataBuilder/DataBuilderTestSupport.h"
 
 #include "Runtime/Materials/Shader.h"
-#include "Runtime/Utilities/LogAssert.h"
 #include "tests/Support/ConsoleCapture.h"
+#include "tests/Support/LogCapture.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
 
 namespace
 {
-std::vector<std::string> gLogged;
-
-void RecordLog(const std::string& message, const std::string&, LogType)
-{
-    gLogged.push_back(message);
-}
-
-// Every logged message while it exists (the console is captured beside it).
-class ScopedBuildLog
-{
-public:
-    ScopedBuildLog()
-    {
-        gLogged.clear();
-        RegisterLogCallback(&RecordLog, false);
-    }
-    ~ScopedBuildLog() { RegisterLogCallback(nullptr, false); }
-    ScopedBuildLog(const ScopedBuildLog&) = delete;
-    ScopedBuildLog& operator=(const ScopedBuildLog&) = delete;
-};
-
 const char* const kShaderProject = R"({ "files": [
     { "file": "sharedassets0.assets", "objects": [
         { "class": "Shader", "key": "red",
@@ -46,16 +25,18 @@ TEST(DataBuilderShaders, BuildingAProjectWithAShaderPrintsAndLogsNothing)
 {
     DataBuildResult result;
     std::string console;
+    std::vector<std::string> logged;
     {
-        ScopedBuildLog log;
+        LogCapture log;
         ConsoleCapture output;
         result = BuildData(kShaderProject, "shaders.json");
         console = output.Text();
+        logged = log.Take();
     }
     ASSERT_TRUE(result.succeeded) << JoinErrors(result);
     ASSERT_NE(FindBuiltFile(result, "sharedassets0.assets"), nullptr);
     EXPECT_EQ(console, "");
-    EXPECT_TRUE(gLogged.empty()) << gLogged.front();
+    EXPECT_TRUE(logged.empty()) << logged.front();
     // Without a device the default text is never parsed, whichever test made the process's first shader.
     EXPECT_EQ(Shader::GetDefaultParsedShader(), nullptr);
 }

@@ -136,14 +136,14 @@ TEST_F(GUIPassTest, AThrowingOnGUIIsLoggedAndTheNextScriptStillRunsWhileExitGUII
     Probe("thrower", 0, kThrow);
     Probe("leaver", 1, kExit);
     Probe("after", 2, 0);
-    LogCallbackCapture log;
+    LogCapture log;
     Send(InputEvent::kMouseDown);
     EXPECT_EQ(TakeTrace(), "thrower:8,leaver:8,after:8,thrower:0,leaver:0,after:0");
     int failures = 0;
-    for (const auto& entry : log.Entries())
+    for (const std::string& message : log.Messages())
     {
-        failures += entry.message.find("probe thrower failed") != std::string::npos;
-        EXPECT_EQ(entry.message.find("ExitGUIException"), std::string::npos) << entry.message;
+        failures += message.find("probe thrower failed") != std::string::npos;
+        EXPECT_EQ(message.find("ExitGUIException"), std::string::npos) << message;
     }
     // Once in the layout pass and once in the input pass.
     EXPECT_EQ(failures, 2);

@@ -152,7 +152,7 @@ TEST_F(FixedFunctionTest, ColourMaterialTakesTheCurrentColour)
     DrawLitQuad(0, 0, 0, 1);
     EXPECT_PIXEL_NEAR(Pixel(32, 32), 0, 255, 0, 1);
 
-    CapturedErrors().clear();
+    m_Log->Clear();
     m_Device->SetFFLighting(true, false, kColorMatEmission);
     EXPECT_TRUE(
         LoggedError("Unsupported color material mode (only AmbientAndDiffuse is supported by OpenGLES)!"));

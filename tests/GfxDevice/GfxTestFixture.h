@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceSetup.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "tests/Support/GfxTestDrawing.h"
+#include "tests/Support/LogCapture.h"
 
 #include <GLES/gl.h>
 #include <GLES/glext.h>
@@ -16,23 +17,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 // Keeps Mesa's driver loaded for the rest of the process (see LeakCheckSupport.cpp).
-
-inline std::vector<std::string>& CapturedErrors()
-{
-    static std::vector<std::string> s_Errors;
-    return s_Errors;
-}
-
-inline void CaptureLog(const std::string& message, const std::string&, LogType type)
-{
-    if (type == LogType_Error)
-        CapturedErrors().push_back(message);
-}
 
 class GfxDeviceTest : public ::testing::Test
 {
@@ -44,15 +34,14 @@ protected:
         setenv("GALLIUM_DRIVER", "llvmpipe", 1);
         ASSERT_TRUE(m_Surface.Create(kSize, kSize)) << m_Surface.GetError();
         SetGfxDeviceHooks(GfxDeviceHooks());
-        CapturedErrors().clear();
-        RegisterLogCallback(&CaptureLog, true);
+        m_Log.emplace();
         m_Device = CreateGLESGfxDevice();
         m_Device->SetViewport(0, 0, kSize, kSize);
     }
 
     void TearDown() override
     {
-        RegisterLogCallback(nullptr, false);
+        m_Log.reset();
         delete m_Device;
         m_Device = nullptr;
         SetGfxDeviceHooks(GfxDeviceHooks());
@@ -84,13 +73,11 @@ protected:
         return value;
     }
 
-    bool LoggedError(const std::string& text) const
-    {
-        for (const std::string& e : CapturedErrors())
-            if (e == text)
-                return true;
-        return false;
-    }
+    bool LoggedError(const std::string& text) const { return m_Log->CountExactly(text, LogType_Error) > 0; }
+    // The errors logged since SetUp.
+    std::vector<std::string> CapturedErrors() const { return m_Log->MessagesOf(LogType_Error); }
+
+    std::optional<LogCapture> m_Log;
 
     HeadlessGLES m_Surface;
     GfxDevice* m_Device = nullptr;

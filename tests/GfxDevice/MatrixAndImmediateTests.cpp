@@ -203,7 +203,7 @@ TEST_F(GfxDeviceTest, ImmediateTexCoordRejectsUnitsAboveSeven)
 {
     m_Device->ImmediateTexCoord(8, 1, 1, 0);
     EXPECT_TRUE(LoggedError("Invalid unit for texcoord"));
-    CapturedErrors().clear();
+    m_Log->Clear();
     m_Device->ImmediateTexCoord(7, 1, 1, 0);
     EXPECT_TRUE(CapturedErrors().empty());
 }

@@ -56,7 +56,7 @@ TEST_F(GfxDeviceTest, ImmediateTexCoordRefusesUnitsOutsideTheDevice)
     for (int unit : {-1, 8, 1000})
     {
         SCOPED_TRACE(unit);
-        CapturedErrors().clear();
+        m_Log->Clear();
         m_Device->ImmediateTexCoord(unit, 1, 1, 0);
         EXPECT_TRUE(LoggedError("Invalid unit for texcoord"));
     }

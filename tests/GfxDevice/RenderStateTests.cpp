@@ -100,7 +100,7 @@ TEST_F(GfxDeviceTest, BlendFactorsWithoutGLEquivalentAreLoggedAndBlendingIsOff)
         SCOPED_TRACE(c.message);
         m_Device->SetBlendState(additive, 0.0f);
         ASSERT_TRUE(Enabled(GL_BLEND));
-        CapturedErrors().clear();
+        m_Log->Clear();
         m_Device->SetBlendState(m_Device->CreateBlendState(Blend(c.src, c.dst, 1, 0)), 0.0f);
         EXPECT_TRUE(LoggedError(c.message));
         EXPECT_FALSE(Enabled(GL_BLEND));

@@ -2,7 +2,7 @@
 // the building blocks textures use. No GL here.
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Image/TextureDecompression.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,33 +12,13 @@
 
 namespace
 {
-std::vector<std::string>& Logged()
-{
-    static std::vector<std::string> s_Logged;
-    return s_Logged;
-}
-
-void CaptureAll(const std::string& message, const std::string&, LogType)
-{
-    Logged().push_back(message);
-}
-
 class ImageTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        Logged().clear();
-        RegisterLogCallback(&CaptureAll, true);
-    }
-    void TearDown() override { RegisterLogCallback(nullptr, false); }
-    static bool WasLogged(const std::string& text)
-    {
-        for (const std::string& m : Logged())
-            if (m == text)
-                return true;
-        return false;
-    }
+    const std::vector<std::string>& Logged() const { return m_Log.Messages(); }
+    bool WasLogged(const std::string& text) const { return m_Log.ContainsExactly(text); }
+
+    LogCapture m_Log;
 };
 
 // A 4x1 RGBA32 row of distinct colours.

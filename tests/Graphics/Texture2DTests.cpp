@@ -145,7 +145,7 @@ TEST_F(Texture2DTest, InitTextureChecksSizeAndFormat)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.width);
-        CapturedErrors().clear();
+        m_Log->Clear();
         Texture2D* texture = NewTexture();
         EXPECT_EQ(texture->InitTexture(c.width, c.height, c.format, 0, 1), c.ok);
         if (c.error)

@@ -31,12 +31,14 @@
 #include "Runtime/Shaders/ShaderRuntimeHooks.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "tests/Support/LogCapture.h"
 
 #include <GLES/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -93,17 +95,6 @@ public:
 };
 [[maybe_unused]] ::testing::Environment* const s_Environment =
     ::testing::AddGlobalTestEnvironment(new ImageEffectsEnvironment);
-
-std::vector<std::string>& Logged()
-{
-    static std::vector<std::string> s_Logged;
-    return s_Logged;
-}
-void RecordLog(const std::string& message, const std::string&, LogType type)
-{
-    if (type == LogType_Error)
-        Logged().push_back(message);
-}
 
 std::string ReadShader(const char* file)
 {
@@ -162,12 +153,11 @@ protected:
         ASSERT_NE(m_Invert, nullptr);
         ASSERT_EQ(m_Invert->GetPassCount(), 1);
         NativeFilter::Calls().clear();
-        Logged().clear();
-        RegisterLogCallback(&RecordLog, true);
+        m_Log.emplace();
     }
     void TearDown() override
     {
-        RegisterLogCallback(nullptr, false);
+        m_Log.reset();
         RenderTexture::SetActive(nullptr);
         for (Quelt::GameObject* gameObject : m_GameObjects)
         {
@@ -227,6 +217,9 @@ protected:
     std::vector<Quelt::GameObject*> m_GameObjects;
     std::vector<Object*> m_Objects;
     std::vector<std::unique_ptr<NativeFilter>> m_Filters;
+    // The errors logged since SetUp.
+    std::vector<std::string> Logged() const { return m_Log->MessagesOf(LogType_Error); }
+    std::optional<LogCapture> m_Log;
 };
 
 const ColorRGBAf kRed(1, 0, 0, 1);

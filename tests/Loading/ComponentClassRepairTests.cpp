@@ -25,7 +25,7 @@ class ComponentClassRepairTest : public LoadingTest
 TEST_F(ComponentClassRepairTest, EntriesNamingAnotherClassTakeTheComponentsOwnClass)
 {
     Build(kDamagedProject);
-    LoadingLogCapture log;
+    LogCapture log;
     Quelt::GameObject* thing = PPtr<Quelt::GameObject>::FromInstanceID(InstanceID("level1", 1));
     ASSERT_NE(thing, nullptr);
     thing->CheckConsistency();
@@ -71,7 +71,7 @@ TEST_P(OrphanTransformTest, DestroyingAParentWithoutGameObjectLeavesTheChildARoo
 {
     const bool orphanFirst = GetParam();
     Build(kOrphanParentProject);
-    LoadingLogCapture log;
+    LogCapture log;
     Quelt::GameObject* child = PPtr<Quelt::GameObject>::FromInstanceID(InstanceID("level1", 2));
     Transform* orphan = PPtr<Transform>::FromInstanceID(InstanceID("level1", 1));
     ASSERT_NE(child, nullptr);
@@ -137,7 +137,7 @@ class TangledHierarchyTest : public LoadingTest
 TEST_F(TangledHierarchyTest, AFatherLoopIsCutAndARepeatedChildIsListedOnce)
 {
     Build(kTangledHierarchyProject);
-    LoadingLogCapture log;
+    LogCapture log;
     Transform* ta = PPtr<Transform>::FromInstanceID(InstanceID("level1", 2));
     Transform* tb = PPtr<Transform>::FromInstanceID(InstanceID("level1", 4));
     Transform* tc = PPtr<Transform>::FromInstanceID(InstanceID("level1", 6));
@@ -190,7 +190,7 @@ class UnlistedComponentTest : public LoadingTest
 TEST_F(UnlistedComponentTest, AComponentItsGameObjectDoesNotListIsDetached)
 {
     Build(kUnlistedComponentProject);
-    LoadingLogCapture log;
+    LogCapture log;
     Quelt::GameObject* owner = PPtr<Quelt::GameObject>::FromInstanceID(InstanceID("level1", 1));
     Quelt::Component* stray = PPtr<Quelt::Component>::FromInstanceID(InstanceID("level1", 2));
     ASSERT_TRUE(owner != nullptr && stray != nullptr);
@@ -240,7 +240,7 @@ class RepeatedComponentTest : public LoadingTest
 TEST_F(RepeatedComponentTest, TheFirstEntryWinsAndDestroyingTheGameObjectEnds)
 {
     Build(kRepeatedComponentsProject);
-    LoadingLogCapture log;
+    LogCapture log;
     Quelt::GameObject* twice = PPtr<Quelt::GameObject>::FromInstanceID(InstanceID("level1", 1));
     Quelt::GameObject* pair = PPtr<Quelt::GameObject>::FromInstanceID(InstanceID("level1", 4));
     ASSERT_TRUE(twice != nullptr && pair != nullptr);

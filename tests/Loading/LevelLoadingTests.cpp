@@ -308,7 +308,7 @@ TEST_F(LevelLoadingTest, LoadManagersCreatesMissingManagersAndReportsBadOnes)
     context.m_ManagerClassIDs[ManagerContext::kRenderSettings] = ClassID(LoadTestAsset); // not a manager
     Object* notAManager = Object::Produce(ClassID(LoadTestAsset));
     Object* second = Object::Produce(ClassID(LoadTestLevelManager));
-    LoadingLogCapture log;
+    LogCapture log;
     LoadManagers({notAManager->GetInstanceID(), 0});
     EXPECT_EQ(log.Count("manager == NULL"), 2);
     EXPECT_EQ(log.Count("Multiple managers are loaded of type: LoadTestLevelManager"), 1);
@@ -337,7 +337,7 @@ TEST_F(LevelLoadingTest, CreateManagerNamesItAfterItsClassAndRefusesOtherClasses
     EXPECT_STREQ(manager->GetName(), "LoadTestLevelManager");
     EXPECT_LT(manager->GetInstanceID(), 0);
     DestroySingleObject(manager);
-    LoadingLogCapture log;
+    LogCapture log;
     for (int classID : {int(ClassID(LoadTestAsset)), int(ClassID(GameManager)), 999, -1})
         EXPECT_EQ(CreateManager(classID), nullptr) << classID;
     EXPECT_EQ(log.Count("Could not create the manager"), 4);

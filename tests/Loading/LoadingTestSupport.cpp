@@ -175,51 +175,6 @@ void RunOnLoadingThread(const std::function<void()>& body)
     thread.join();
 }
 
-// ---- captures ---------------------------------------------------------------------------------------------
-
-namespace
-{
-std::vector<std::string> gCapturedMessages;
-FILE* gNullConsole = nullptr;
-FILE* gPreviousConsole = nullptr;
-
-void CaptureMessage(const std::string& message, const std::string&, LogType)
-{
-    gCapturedMessages.push_back(message);
-}
-} // namespace
-
-LoadingLogCapture::LoadingLogCapture()
-{
-    gCapturedMessages.clear();
-    gNullConsole = fopen("/dev/null", "w");
-    gPreviousConsole = SetConsoleFile(gNullConsole);
-    // Main-thread messages only: the capture list is not guarded.
-    RegisterLogCallback(&CaptureMessage, false);
-}
-
-LoadingLogCapture::~LoadingLogCapture()
-{
-    RegisterLogCallback(nullptr, false);
-    SetConsoleFile(gPreviousConsole);
-    if (gNullConsole != nullptr)
-        fclose(gNullConsole);
-    gNullConsole = nullptr;
-}
-
-int LoadingLogCapture::Count(const std::string& text) const
-{
-    int count = 0;
-    for (const std::string& message : gCapturedMessages)
-        count += message.find(text) != std::string::npos ? 1 : 0;
-    return count;
-}
-
-const std::vector<std::string>& LoadingLogCapture::Messages() const
-{
-    return gCapturedMessages;
-}
-
 // ---- the environment --------------------------------------------------------------------------------------
 
 namespace

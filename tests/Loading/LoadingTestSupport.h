@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "tests/Support/LogCapture.h"
 
 #include <atomic>
 #include <functional>
@@ -177,18 +178,6 @@ protected:
 
     std::string m_Folder;
     PathNamePersistentManager* m_Manager = nullptr;
-};
-
-// Collects every message logged while it exists (console output is silenced meanwhile).
-class LoadingLogCapture
-{
-public:
-    LoadingLogCapture();
-    ~LoadingLogCapture();
-    LoadingLogCapture(const LoadingLogCapture&) = delete;
-    LoadingLogCapture& operator=(const LoadingLogCapture&) = delete;
-    int Count(const std::string& text) const;
-    const std::vector<std::string>& Messages() const;
 };
 
 // Runs main-thread preloading steps until the loading thread has handed back every operation, then one

@@ -123,7 +123,7 @@ TEST_F(ThreadedLoadingTest, LevelFileGetsABlockOfIDsAboveTheHighestMemoryID)
 TEST_F(ThreadedLoadingTest, LevelFileWhoseBlockWouldOverflowTheIDsIsRefused)
 {
     Manager().GetRemapper().RaiseHighestMemoryID(INT_MAX - 6);
-    LoadingLogCapture log;
+    LogCapture log;
     const SInt32 local[] = {1, 5};
     SInt32 ids[2] = {-1, -1};
     EXPECT_EQ(Manager().LoadFileCompletelyThreaded("level2", local, ids, 2, true), 1);
@@ -216,7 +216,7 @@ TEST_F(ThreadedLoadingTest, IncompleteFirstEntryStallsIntegrationEveryFrameUntil
     RunOnLoadingThread([&] { Manager().LoadObjectsThreaded(ids, 1); });
     Manager().SetAllowIntegration(true);
     {
-        LoadingLogCapture log;
+        LogCapture log;
         Manager().IntegrateThreadedObjects(1.0f);
         Manager().IntegrateThreadedObjects(1.0f);
         EXPECT_EQ(log.Count("Stalling Integration because ThreadAwake for object is not completed"), 2);
@@ -245,7 +245,7 @@ TEST_F(ThreadedLoadingTest, ReferenceResolvedOnTheMainThreadTakesItsObjectOutOfT
 
     // An entry whose read has not finished is refused.
     Manager().CreateThreadActivationQueueEntry(m_C);
-    LoadingLogCapture log;
+    LogCapture log;
     EXPECT_EQ(Manager().LoadFromActivationQueue(m_C), nullptr);
     EXPECT_EQ(log.Count("Activating object that has not been fully thread loaded."), 1);
     Manager().IntegrateAllThreadedObjects();

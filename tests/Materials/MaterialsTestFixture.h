@@ -24,6 +24,7 @@
 #include "Runtime/Shaders/ShaderRuntimeHooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "tests/Support/GfxTestDrawing.h"
+#include "tests/Support/LogCapture.h"
 
 #include <GLES/gl.h>
 #include <gtest/gtest.h>
@@ -33,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,23 +43,6 @@
 // default shader among them) keep device objects for the rest of the run.
 HeadlessGLES& TestSurface();
 constexpr int kTestSurfaceSize = 64;
-
-struct CapturedLine
-{
-    std::string text;
-    LogType type;
-};
-
-inline std::vector<CapturedLine>& CapturedLines()
-{
-    static std::vector<CapturedLine> s_Lines;
-    return s_Lines;
-}
-
-inline void CaptureAllLog(const std::string& message, const std::string&, LogType type)
-{
-    CapturedLines().push_back({message, type});
-}
 
 // The bytes of `value` written as one field by the streamed writer.
 template <class T> std::vector<uint8_t> WriteBytes(T& value)
@@ -127,19 +112,19 @@ protected:
         Vorlex::g_GlobalMaximumShaderLOD = INT_MAX;
         m_Mapper = static_cast<ScriptMapper*>(Object::Produce(ClassID(ScriptMapper)));
         SetManagerPtrInContext(ManagerContext::kScriptMapper, m_Mapper);
-        CapturedLines().clear();
-        RegisterLogCallback(&CaptureAllLog, true);
+        m_Log.emplace();
+        // After the capture, which silences the console: this file sees what is printed.
         m_Console = std::tmpfile();
         m_PreviousConsole = SetConsoleFile(m_Console);
     }
 
     void TearDown() override
     {
-        RegisterLogCallback(nullptr, false);
         SetConsoleFile(m_PreviousConsole);
         if (m_Console)
             std::fclose(m_Console);
         m_Console = nullptr;
+        m_Log.reset();
         // Newest first: materials go before the shaders they use.
         for (size_t i = m_Objects.size(); i-- > 0;)
             DestroySingleObject(m_Objects[i]);
@@ -174,14 +159,7 @@ protected:
                             : static_cast<Quelt::Material*>(Object::Produce(ClassID(Material))));
     }
 
-    int CountLines(const std::string& text, LogType type) const
-    {
-        int count = 0;
-        for (const CapturedLine& line : CapturedLines())
-            if (line.type == type && line.text == text)
-                ++count;
-        return count;
-    }
+    int CountLines(const std::string& text, LogType type) const { return m_Log->CountExactly(text, type); }
     // Everything written to the console since the test started.
     std::string ConsoleText() const
     {
@@ -211,6 +189,7 @@ protected:
 
     ScriptMapper* m_Mapper = nullptr;
     std::vector<Object*> m_Objects;
+    std::optional<LogCapture> m_Log;
     FILE* m_Console = nullptr;
     FILE* m_PreviousConsole = nullptr;
 };

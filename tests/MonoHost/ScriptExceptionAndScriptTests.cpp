@@ -69,30 +69,20 @@ TEST(MonoHostScriptExceptions, LineAndPathComeFromTheFirstScriptFrame)
     }
 }
 
-namespace
-{
-std::string gCallbackMessage;
-std::string gCallbackTrace;
-LogType gCallbackType = LogType_Debug;
-void RecordCallback(const std::string& message, const std::string& trace, LogType type)
-{
-    gCallbackMessage = message;
-    gCallbackTrace = trace;
-    gCallbackType = type;
-}
-} // namespace
-
 TEST(MonoHostScriptExceptions, ALoggedScriptExceptionNamesItsMessageTraceAndScriptLine)
 {
     MonoObject* exception = nullptr;
     Invoke("Throws", {}, &exception);
     ASSERT_NE(exception, nullptr);
     FILE* console = std::tmpfile();
-    FILE* previous = SetConsoleFile(console);
-    RegisterLogCallback(&RecordCallback, false);
-    LogException(exception, 1234);
-    RegisterLogCallback(nullptr, false);
-    SetConsoleFile(previous);
+    std::vector<ReceivedMessage> received;
+    {
+        LogCapture log; // before the console file, which the capture would silence
+        FILE* previous = SetConsoleFile(console);
+        LogException(exception, 1234);
+        SetConsoleFile(previous);
+        received = log.Received();
+    }
     std::rewind(console);
     std::string text;
     char buffer[512];
@@ -100,10 +90,12 @@ TEST(MonoHostScriptExceptions, ALoggedScriptExceptionNamesItsMessageTraceAndScri
         text += buffer;
     std::fclose(console);
 
-    EXPECT_EQ(gCallbackMessage, "InvalidOperationException: managed failure");
-    EXPECT_EQ(gCallbackType, LogType_Exception);
+    ASSERT_FALSE(received.empty());
+    const ReceivedMessage& last = received.back();
+    EXPECT_EQ(last.text, "InvalidOperationException: managed failure");
+    EXPECT_EQ(last.type, LogType_Exception);
     // The processed trace is in the engine's frame format with the script's file and line.
-    EXPECT_NE(gCallbackTrace.find("QueltHostTest.Calls.Inner () (at "), std::string::npos) << gCallbackTrace;
+    EXPECT_NE(last.trace.find("QueltHostTest.Calls.Inner () (at "), std::string::npos) << last.trace;
     EXPECT_NE(text.find("Fixtures/Scripts.cs Line: "), std::string::npos) << text;
 }
 

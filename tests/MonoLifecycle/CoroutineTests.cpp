@@ -162,12 +162,13 @@ TEST_F(MonoCoroutines, SecondCoroutineWaitingForTheSameOneIsRefusedAndNeverResum
 
 TEST_F(MonoCoroutines, ExceptionInAStepIsLoggedAndEndsTheCoroutine)
 {
-    LogCallbackCapture log;
+    LogCapture log;
     const std::string trace = WithoutFixedUpdates(Run("ThrowsInStep", 3));
     EXPECT_EQ(trace, "f0,Update,throws:begin,LateUpdate,f1,Update,LateUpdate,f2,Update,LateUpdate");
-    ASSERT_EQ(log.Entries().size(), 1u);
-    EXPECT_EQ(log.Entries()[0].message, "InvalidOperationException: step failed");
-    EXPECT_EQ(log.Entries()[0].type, LogType_Exception);
+    const std::vector<ReceivedMessage> received = log.Received();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].text, "InvalidOperationException: step failed");
+    EXPECT_EQ(received[0].type, LogType_Exception);
 }
 
 TEST_F(MonoCoroutines, StartOnInactiveGameObjectIsRefused)

@@ -201,29 +201,4 @@ int FrameNumber()
     return gFrame;
 }
 
-namespace
-{
-std::vector<LogCallbackCapture::Entry> gCallbackEntries;
-void RecordCallbackEntry(const std::string& message, const std::string& trace, LogType type)
-{
-    gCallbackEntries.push_back({message, trace, type});
-}
-} // namespace
-
-LogCallbackCapture::LogCallbackCapture()
-{
-    gCallbackEntries.clear();
-    RegisterLogCallback(&RecordCallbackEntry, false);
-}
-
-LogCallbackCapture::~LogCallbackCapture()
-{
-    RegisterLogCallback(nullptr, false);
-}
-
-const std::vector<LogCallbackCapture::Entry>& LogCallbackCapture::Entries() const
-{
-    return gCallbackEntries;
-}
-
 } // namespace LifecycleTest

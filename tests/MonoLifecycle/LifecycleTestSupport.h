@@ -39,19 +39,4 @@ void Frame(bool mark = false);
 void Frames(int count, bool mark = false);
 int FrameNumber();
 
-// What the log callback receives (script exceptions arrive only there, with their processed trace).
-class LogCallbackCapture
-{
-public:
-    struct Entry
-    {
-        std::string message;
-        std::string trace;
-        LogType type;
-    };
-    LogCallbackCapture();
-    ~LogCallbackCapture();
-    const std::vector<Entry>& Entries() const;
-};
-
 } // namespace LifecycleTest

@@ -106,14 +106,14 @@ TEST(MonoLifecycle, ScriptExceptionIsLoggedWithMessageTraceAndLineAndTheFrameGoe
     Quelt::GameObject& gameObject = NewGameObject("Throwing");
     AddScript(gameObject, "Thrower");
     FILE* console = std::tmpfile();
-    FILE* previous = SetConsoleFile(console);
-    std::vector<LogCallbackCapture::Entry> entries;
+    std::vector<ReceivedMessage> entries;
     {
-        LogCallbackCapture log;
+        LogCapture log; // before the console file, which the capture would silence
+        FILE* previous = SetConsoleFile(console);
         Frames(2);
-        entries = log.Entries();
+        SetConsoleFile(previous);
+        entries = log.Received();
     }
-    SetConsoleFile(previous);
     std::rewind(console);
     std::string text;
     char buffer[512];
@@ -124,7 +124,7 @@ TEST(MonoLifecycle, ScriptExceptionIsLoggedWithMessageTraceAndLineAndTheFrameGoe
     // The exception abandons Update only: LateUpdate and the next frame still run.
     EXPECT_EQ(TakeTrace(), "Update,LateUpdate,Update,LateUpdate");
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].message, "InvalidOperationException: update failed");
+    EXPECT_EQ(entries[0].text, "InvalidOperationException: update failed");
     EXPECT_EQ(entries[0].type, LogType_Exception);
     EXPECT_NE(entries[0].trace.find("QueltLifecycleTest.Thrower.Fail () (at "), std::string::npos)
         << entries[0].trace;

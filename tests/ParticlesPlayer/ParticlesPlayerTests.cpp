@@ -9,11 +9,11 @@
 // picture beside the description (checked by eye when it was made). A second run must draw the same
 // bytes.
 #include "tests/ScriptedPlayer/PlovexRun.h"
+#include "tests/Support/PictureCompare.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <string>
 #include <vector>
 
@@ -35,23 +35,6 @@ const ProcessResult& PlayedOnce()
 {
     static const ProcessResult run = Play(1);
     return run;
-}
-
-// Four bytes per pixel, rows top to bottom; empty when the file is missing or undecodable.
-std::vector<unsigned char> ReadRGBA(const std::string& path, int& width, int& height)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    std::vector<unsigned char> rgba;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return rgba;
-    image.format = PNG_FORMAT_RGBA;
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
-    rgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr))
-        rgba.clear();
-    return rgba;
 }
 
 std::vector<std::string> Lines()
@@ -139,24 +122,17 @@ TEST(ParticlesPlayer, TheLastFrameMatchesItsReferenceAndASecondRunDrawsTheSameBy
     ASSERT_EQ(PlayedOnce().status, 0) << PlayedOnce().output;
     const ProcessResult second = Play(2);
     ASSERT_EQ(second.status, 0) << second.output;
-    int width = 0, height = 0, secondWidth = 0, secondHeight = 0, referenceWidth = 0, referenceHeight = 0;
-    const std::vector<unsigned char> first = ReadRGBA(Screenshot(1), width, height);
-    const std::vector<unsigned char> again = ReadRGBA(Screenshot(2), secondWidth, secondHeight);
-    ASSERT_FALSE(first.empty());
-    EXPECT_TRUE(first == again) << "fixed seeds and a fixed step give the same particles";
+    Picture first, again, reference;
+    ASSERT_TRUE(ReadPicture(Screenshot(1), first));
+    ASSERT_TRUE(ReadPicture(Screenshot(2), again));
+    EXPECT_TRUE(first.rgba == again.rgba) << "fixed seeds and a fixed step give the same particles";
 
-    const std::vector<unsigned char> reference =
-        ReadRGBA(QUELT_REFERENCE_PICTURE, referenceWidth, referenceHeight);
-    ASSERT_FALSE(reference.empty()) << "the reference is missing; the run wrote " << Screenshot(1);
-    ASSERT_EQ(width, referenceWidth);
-    ASSERT_EQ(height, referenceHeight);
+    ASSERT_TRUE(ReadPicture(QUELT_REFERENCE_PICTURE, reference))
+        << "the reference is missing; the run wrote " << Screenshot(1);
+    ASSERT_EQ(first.width, reference.width);
+    ASSERT_EQ(first.height, reference.height);
     // llvmpipe draws the same bytes run to run; the tolerance allows for rounding on another Mesa.
-    int differing = 0, largest = 0;
-    for (size_t i = 0; i < first.size(); ++i)
-    {
-        const int difference = std::abs(first[i] - reference[i]);
-        largest = std::max(largest, difference);
-        differing += difference > 8;
-    }
-    EXPECT_LE(differing, static_cast<int>(first.size() / 100)) << "largest difference " << largest;
+    const PictureDifference difference = ComparePictures(first, reference, 8);
+    EXPECT_TRUE(PicturesMatch(difference))
+        << difference.differing << " values differ, the largest by " << difference.largest;
 }

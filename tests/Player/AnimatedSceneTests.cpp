@@ -16,7 +16,7 @@ struct Pixel
     int r, g, b;
 };
 
-Pixel At(const DecodedPNG& image, int x, int y)
+Pixel At(const Picture& image, int x, int y)
 {
     const size_t at =
         (static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 4;
@@ -36,8 +36,8 @@ TEST(PlovexAnimation, MaterialCurvesTintTheRenderersCopyAndInvisibleCulledAnimat
     const ProcessResult run = RunPlovex({"--headless", "--frames", "4", "--fixed-dt", "--size", "96x64",
                                          "--screenshot", screenshot, "--bundle", bundle});
     ASSERT_EQ(run.status, 0) << run.output;
-    DecodedPNG image;
-    ASSERT_TRUE(ReadPNG(screenshot, image));
+    Picture image;
+    ASSERT_TRUE(ReadPicture(screenshot, image));
     ASSERT_EQ(image.width, 96);
     ASSERT_EQ(image.height, 64);
     const Pixel background = At(image, 2, 2);

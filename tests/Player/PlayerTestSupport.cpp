@@ -5,7 +5,6 @@
 #include "Tools/DataBuilder/DataBuilder.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -69,17 +68,4 @@ ProcessResult RunPlovex(const std::vector<std::string>& arguments,
                         const std::vector<std::string>& environment)
 {
     return RunRuntimeHost(QUELT_PLOVEX, arguments, environment);
-}
-
-bool ReadPNG(const std::string& path, DecodedPNG& image)
-{
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str()))
-        return false;
-    png.format = PNG_FORMAT_RGBA;
-    image.width = static_cast<int>(png.width);
-    image.height = static_cast<int>(png.height);
-    image.rgba.resize(PNG_IMAGE_SIZE(png));
-    return png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr) != 0;
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Tools/DataBuilder/DataBuilder.h"
+#include "tests/Support/PictureCompare.h"
 #include "tests/Support/ProcessRun.h"
 
 #include <string>
@@ -50,13 +51,3 @@ std::string BuildTestBundle(const std::string& name, const std::string& projectT
 // Runs plovex with the arguments (each quoted); `environment` holds extra NAME=VALUE settings.
 ProcessResult RunPlovex(const std::vector<std::string>& arguments,
                         const std::vector<std::string>& environment = {});
-
-// A decoded PNG, rows top to bottom, four bytes per pixel.
-struct DecodedPNG
-{
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgba;
-};
-// Reads a PNG as RGBA; false when it is missing or cannot be decoded.
-bool ReadPNG(const std::string& path, DecodedPNG& image);

@@ -54,8 +54,8 @@ TEST(Plovex, RunsSixtyFixedFramesAndWritesTheCameraBackground)
     EXPECT_TRUE(Contains(run.output, "-> applicationDidFinishLaunching()")) << run.output;
     EXPECT_TRUE(Contains(run.output, "-> applicationWillTerminate()")) << run.output;
 
-    DecodedPNG image;
-    ASSERT_TRUE(ReadPNG(screenshot, image));
+    Picture image;
+    ASSERT_TRUE(ReadPicture(screenshot, image));
     EXPECT_EQ(image.width, 320);
     EXPECT_EQ(image.height, 480);
     // The surface is RGB565: each channel within one step of its 5- or 6-bit value.
@@ -87,8 +87,8 @@ TEST(Plovex, RepairsLoadedSettingsBeforeTheyAreUsed)
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(Contains(run.output, "The stored time scale 1e+30 is out of range (0 up to 100). Using 1."))
         << run.output;
-    DecodedPNG image;
-    ASSERT_TRUE(ReadPNG(screenshot, image));
+    Picture image;
+    ASSERT_TRUE(ReadPicture(screenshot, image));
     const unsigned char expected[3] = {51, 102, 204};
     const int centre = (image.height / 2) * image.width + image.width / 2;
     for (int channel = 0; channel < 3; ++channel)
@@ -126,8 +126,8 @@ TEST(Plovex, DeliversARecordedTouchSequenceAndHonoursTheViewSize)
     const ProcessResult run = RunPlovex({"--headless", "--frames", "6", "--fixed-dt", "--input", input,
                                          "--size", "64x96", "--screenshot", screenshot, "--bundle", bundle});
     ASSERT_EQ(run.status, 0) << run.output;
-    DecodedPNG image;
-    ASSERT_TRUE(ReadPNG(screenshot, image));
+    Picture image;
+    ASSERT_TRUE(ReadPicture(screenshot, image));
     EXPECT_EQ(image.width, 64);
     EXPECT_EQ(image.height, 96);
 }
@@ -149,8 +149,8 @@ TEST(Plovex, StartsOnAMainDataThatDescribesOnlyItsLevel)
     const ProcessResult run = RunPlovex(
         {"--headless", "--frames", "3", "--fixed-dt", "--screenshot", screenshot, "--bundle", bundle});
     ASSERT_EQ(run.status, 0) << run.output;
-    DecodedPNG image;
-    ASSERT_TRUE(ReadPNG(screenshot, image));
+    Picture image;
+    ASSERT_TRUE(ReadPicture(screenshot, image));
     const int centre = (image.height / 2) * image.width + image.width / 2;
     EXPECT_NEAR(image.rgba[centre * 4 + 2], 204, 9) << run.output;
 }

@@ -42,8 +42,8 @@ TEST(PlovexRenderTexture, CameraWithATargetTextureRendersOffTheScreen)
     EXPECT_EQ(run.output.find("Filename:"), std::string::npos) << "nothing logged:\n" << run.output;
     EXPECT_EQ(run.output.find("RenderTexture"), std::string::npos) << run.output;
 
-    DecodedPNG image;
-    ASSERT_TRUE(ReadPNG(screenshot, image));
+    Picture image;
+    ASSERT_TRUE(ReadPicture(screenshot, image));
     const int row = image.height / 2;
     const unsigned char* left = &image.rgba[(row * image.width + image.width / 4) * 4];
     const unsigned char* right = &image.rgba[(row * image.width + image.width * 3 / 4) * 4];

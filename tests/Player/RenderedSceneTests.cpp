@@ -28,7 +28,7 @@ struct Rgb
 class Screenshot
 {
 public:
-    explicit Screenshot(const DecodedPNG& image) : m_Image(image) {}
+    explicit Screenshot(const Picture& image) : m_Image(image) {}
     // Row 0 is the top of the picture.
     Rgb At(int x, int y) const
     {
@@ -46,7 +46,7 @@ public:
     }
 
 private:
-    const DecodedPNG& m_Image;
+    const Picture& m_Image;
 };
 
 // The camera's clear colour (0.1, 0.1, 0.2) on the 16-bit surface.
@@ -73,9 +73,9 @@ TEST(PlovexRendering, ALitSceneWithFogAndSkyboxMatchesItsReferencePicture)
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("Filename:"), std::string::npos) << "nothing logged:\n" << run.output;
 
-    DecodedPNG image, reference;
-    ASSERT_TRUE(ReadPNG(screenshot, image));
-    ASSERT_TRUE(ReadPNG(std::string(QUELT_SCENES_FOLDER) + "/lit-scene.png", reference))
+    Picture image, reference;
+    ASSERT_TRUE(ReadPicture(screenshot, image));
+    ASSERT_TRUE(ReadPicture(std::string(QUELT_SCENES_FOLDER) + "/lit-scene.png", reference))
         << "the reference is missing; the run wrote " << screenshot;
     ASSERT_EQ(image.width, reference.width);
     ASSERT_EQ(image.height, reference.height);
@@ -101,8 +101,8 @@ TEST(PlovexRendering, ALineATrailAndATextMeshDrawTheirStripsAndGlyphs)
                                          "--screenshot", screenshot, "--bundle", bundle});
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("Filename:"), std::string::npos) << "nothing logged:\n" << run.output;
-    DecodedPNG image;
-    ASSERT_TRUE(ReadPNG(screenshot, image));
+    Picture image;
+    ASSERT_TRUE(ReadPicture(screenshot, image));
     ASSERT_EQ(image.width, 128);
     ASSERT_EQ(image.height, 96);
     const Screenshot shot(image);

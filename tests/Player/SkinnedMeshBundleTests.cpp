@@ -53,8 +53,8 @@ TEST(PlovexSkinnedMesh, TheMeshIsDrawnWhereItsBoneHasMovedIt)
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("Filename:"), std::string::npos) << "nothing logged:\n" << run.output;
 
-    DecodedPNG image;
-    ASSERT_TRUE(ReadPNG(screenshot, image));
+    Picture image;
+    ASSERT_TRUE(ReadPicture(screenshot, image));
     // 3 units away at 60 degrees the half-height is tan 30 x 3.
     const float halfHeight = 1.7320508f;
     const float halfWidth = halfHeight * image.width / image.height;

@@ -4,34 +4,18 @@
 // through Graphics.Blit; its Start uses the camera's scripting API. A second script draws a red quad in
 // OnRenderObject with a pass it sets up itself.
 #include "PlovexRun.h"
+#include "tests/Support/PictureCompare.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <string>
 #include <vector>
 
 namespace
 {
-struct Screenshot
+const unsigned char* PixelAt(const Picture& picture, int x, int y)
 {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgba;
-    const unsigned char* At(int x, int y) const { return &rgba[(y * width + x) * 4]; }
-};
-
-bool ReadScreenshot(const std::string& path, Screenshot& shot)
-{
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str()))
-        return false;
-    png.format = PNG_FORMAT_RGBA;
-    shot.width = static_cast<int>(png.width);
-    shot.height = static_cast<int>(png.height);
-    shot.rgba.resize(PNG_IMAGE_SIZE(png));
-    return png_image_finish_read(&png, nullptr, shot.rgba.data(), 0, nullptr) != 0;
+    return &picture.rgba[(static_cast<size_t>(y) * picture.width + x) * 4];
 }
 } // namespace
 
@@ -63,17 +47,17 @@ TEST(ScriptedImageEffect, OnRenderImageRunsAfterTheCameraEveryFrame)
     // The blue background, the red quad and the queued quad the block turned green, inverted: yellow
     // around a cyan centre, magenta above it (the probe's 50 degrees put 2 units up at 5 units 206 of the 240
     // pixels above the centre).
-    Screenshot shot;
-    ASSERT_TRUE(ReadScreenshot(screenshot, shot));
-    const unsigned char* centre = shot.At(shot.width / 2, shot.height / 2);
-    const unsigned char* corner = shot.At(4, 4);
+    Picture shot;
+    ASSERT_TRUE(ReadPicture(screenshot, shot));
+    const unsigned char* centre = PixelAt(shot, shot.width / 2, shot.height / 2);
+    const unsigned char* corner = PixelAt(shot, 4, 4);
     EXPECT_LT(centre[0], 10) << "the quad drawn in OnRenderObject is missing or not inverted";
     EXPECT_GT(centre[1], 245);
     EXPECT_GT(centre[2], 245);
     EXPECT_GT(corner[0], 245) << "the image effect did not invert the frame";
     EXPECT_GT(corner[1], 245);
     EXPECT_LT(corner[2], 10);
-    const unsigned char* queued = shot.At(shot.width / 2, shot.height / 2 - 206);
+    const unsigned char* queued = PixelAt(shot, shot.width / 2, shot.height / 2 - 206);
     EXPECT_GT(queued[0], 245) << "the mesh queued with Graphics.DrawMesh is missing or not green";
     EXPECT_LT(queued[1], 10);
     EXPECT_GT(queued[2], 245);

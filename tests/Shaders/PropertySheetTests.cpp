@@ -158,7 +158,7 @@ TEST_F(ShaderRuntimeTest, DimensionMismatchIsReportedAndTheTextureKept)
     EXPECT_EQ(sheet.GetTexEnv(mainTex)->GetTextureID().m_ID, 3);
     EXPECT_EQ(sheet.GetTexEnv(mainTex)->GetTextureDimension(), kTexDimCUBE);
 
-    CapturedErrors().clear();
+    m_Log->Clear();
     Texture flat(4, kTexDim2D, 16, 16);
     sheet.SetTexture(mainTex, &flat);
     EXPECT_TRUE(CapturedErrors().empty());

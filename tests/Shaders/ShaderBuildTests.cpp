@@ -293,7 +293,7 @@ TEST_F(ShaderBuildTest, QueueTagAndIgnoreProjector)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.queue);
-        CapturedErrors().clear();
+        m_Log->Clear();
         ShaderPtr shader = Parse(std::string("Shader \"Q\" { SubShader { Tags { \"Queue\" = \"") + c.queue +
                                  "\" } Pass { } } }");
         ASSERT_TRUE(shader);
@@ -328,7 +328,7 @@ TEST_F(ShaderBuildTest, PassOptionsFromLightModeAndRequireOptions)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.pass);
-        CapturedErrors().clear();
+        m_Log->Clear();
         ShaderPtr shader = Parse(std::string("Shader \"O\" { SubShader { Pass { ") + c.pass + " } } }");
         ASSERT_TRUE(shader);
         Pass* pass = shader->GetSubShader(0).GetPass(0);

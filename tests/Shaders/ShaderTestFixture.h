@@ -15,12 +15,14 @@
 #include "Runtime/Shaders/ShaderRuntimeHooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "tests/Support/GfxTestDrawing.h"
+#include "tests/Support/LogCapture.h"
 
 #include <GLES/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,18 +46,6 @@ public:
     Vorlex::ShaderTextureInfo info;
     Vorlex::TexEnvUserList users;
 };
-
-inline std::vector<std::string>& CapturedErrors()
-{
-    static std::vector<std::string> s_Errors;
-    return s_Errors;
-}
-
-inline void CaptureLog(const std::string& message, const std::string&, LogType type)
-{
-    if (type == LogType_Error)
-        CapturedErrors().push_back(message);
-}
 
 inline void InstallTestTextureHooks()
 {
@@ -115,23 +105,20 @@ protected:
         Vorlex::g_GlobalProperties = new Vorlex::PropertySheet();
         Vorlex::g_GlobalFogMode = 0;
         Vorlex::g_GlobalMaximumShaderLOD = 2147483647;
-        CapturedErrors().clear();
-        RegisterLogCallback(&CaptureLog, true);
+        m_Log.emplace();
     }
 
     void TearDown() override
     {
-        RegisterLogCallback(nullptr, false);
+        m_Log.reset();
         Vorlex::SetShaderRuntimeHooks(Vorlex::ShaderRuntimeHooks());
     }
 
-    bool LoggedError(const std::string& text) const
-    {
-        for (const std::string& e : CapturedErrors())
-            if (e == text)
-                return true;
-        return false;
-    }
+    bool LoggedError(const std::string& text) const { return m_Log->CountExactly(text, LogType_Error) > 0; }
+    // The errors logged since SetUp.
+    std::vector<std::string> CapturedErrors() const { return m_Log->MessagesOf(LogType_Error); }
+
+    std::optional<LogCapture> m_Log;
 };
 
 // With a real device on a headless surface.

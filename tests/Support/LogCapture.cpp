@@ -7,14 +7,16 @@ namespace
 {
 std::mutex s_Mutex;
 std::vector<std::string> s_Messages;
+std::vector<ReceivedMessage> s_Received; // s_Messages with their trace and type
 std::vector<LoggedMessage> s_Entries;
 LogPreprocessor s_Next = nullptr;
 int s_Depth = 0;
 
-void Receive(const std::string& message, const std::string&, LogType)
+void Receive(const std::string& message, const std::string& trace, LogType type)
 {
     std::lock_guard<std::mutex> lock(s_Mutex);
     s_Messages.push_back(message);
+    s_Received.push_back({message, trace, type});
 }
 
 void RecordEntry(std::string& message, std::string& stripped, std::string& trace, int errorNumber,
@@ -37,6 +39,7 @@ LogCapture::LogCapture()
     {
         std::lock_guard<std::mutex> lock(s_Mutex);
         s_Messages.clear();
+        s_Received.clear();
         s_Entries.clear();
         ++s_Depth;
     }
@@ -96,6 +99,31 @@ bool LogCapture::ContainsExactly(const std::string& text) const
     return std::find(s_Messages.begin(), s_Messages.end(), text) != s_Messages.end();
 }
 
+std::vector<ReceivedMessage> LogCapture::Received() const
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    return s_Received;
+}
+
+std::vector<std::string> LogCapture::MessagesOf(LogType type) const
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    std::vector<std::string> messages;
+    for (const ReceivedMessage& received : s_Received)
+        if (received.type == type)
+            messages.push_back(received.text);
+    return messages;
+}
+
+int LogCapture::CountExactly(const std::string& text, LogType type) const
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    int count = 0;
+    for (const ReceivedMessage& received : s_Received)
+        count += received.type == type && received.text == text ? 1 : 0;
+    return count;
+}
+
 size_t LogCapture::Size() const
 {
     std::lock_guard<std::mutex> lock(s_Mutex);
@@ -106,6 +134,7 @@ void LogCapture::Clear()
 {
     std::lock_guard<std::mutex> lock(s_Mutex);
     s_Messages.clear();
+    s_Received.clear();
     s_Entries.clear();
 }
 
@@ -114,6 +143,7 @@ std::vector<std::string> LogCapture::Take()
     std::lock_guard<std::mutex> lock(s_Mutex);
     std::vector<std::string> taken;
     taken.swap(s_Messages);
+    s_Received.clear();
     s_Entries.clear();
     return taken;
 }

@@ -23,6 +23,14 @@ struct LoggedMessage
     int instanceID = 0;
 };
 
+// One message as the log callback saw it.
+struct ReceivedMessage
+{
+    std::string text;
+    std::string trace; // the processed stack trace
+    LogType type = LogType_Log;
+};
+
 class LogCapture
 {
 public:
@@ -40,6 +48,12 @@ public:
     bool Contains(const std::string& text) const;
     // Whether some captured message is exactly `text`.
     bool ContainsExactly(const std::string& text) const;
+    // The captured messages with their trace and type, oldest first.
+    std::vector<ReceivedMessage> Received() const;
+    // The captured messages of `type` (errors, warnings, ...), oldest first.
+    std::vector<std::string> MessagesOf(LogType type) const;
+    // How many captured messages of `type` are exactly `text`.
+    int CountExactly(const std::string& text, LogType type) const;
     size_t Size() const;
     void Clear();
     // Answers the captured messages and empties the list.

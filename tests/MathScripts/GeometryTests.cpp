@@ -5,7 +5,7 @@
 #include "Runtime/Math/Ray.h"
 #include "Runtime/Math/Rect.h"
 #include "tests/Math/MathTestHelpers.h"
-#include "tests/MonoMath/MathTestSupport.h"
+#include "tests/MathScripts/MathTestSupport.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-// plovex plays the bundle of tests/ScriptedObjects/objects.json: the probe script creates and finds
+// plovex plays the bundle of tests/ScriptedObjectsPlayer/objects.json: the probe script creates and finds
 // objects by name, path and tag, looks up and adds components, sends messages, invokes later, destroys
 // with a delay and instantiates a prefab, logging one line per result. The transform poses it logs are
 // replayed here with the engine's own transforms and must agree.

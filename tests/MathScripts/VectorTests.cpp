@@ -2,7 +2,7 @@
 // edge cases of the angle, projection and step functions, and the three internal calls of Vector3.
 #include "Runtime/Math/Matrix4x4.h"
 #include "tests/Math/MathTestHelpers.h"
-#include "tests/MonoMath/MathTestSupport.h"
+#include "tests/MathScripts/MathTestSupport.h"
 
 #include <cmath>
 #include <cstring>

@@ -3,7 +3,7 @@
 // projections) and the unchecked row and column accessors.
 #include "Runtime/Math/Matrix4x4.h"
 #include "tests/Math/MathTestHelpers.h"
-#include "tests/MonoMath/MathTestSupport.h"
+#include "tests/MathScripts/MathTestSupport.h"
 
 using namespace MathTest;
 

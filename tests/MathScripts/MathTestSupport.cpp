@@ -1,4 +1,4 @@
-#include "tests/MonoMath/MathTestSupport.h"
+#include "tests/MathScripts/MathTestSupport.h"
 #include "Libraries/RegisterMonoModules.h"
 #include "Runtime/Export/Generated/ScriptingApiRegistration.h"
 #include "Runtime/Mono/MonoRuntime.h"

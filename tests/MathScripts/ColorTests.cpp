@@ -1,6 +1,6 @@
 // Color and Color32 on the real runtime: the byte conversion truncates after clamping, nothing else
 // clamps, and equality goes through the Vector4 form.
-#include "tests/MonoMath/MathTestSupport.h"
+#include "tests/MathScripts/MathTestSupport.h"
 
 using namespace MathTest;
 

@@ -1,6 +1,6 @@
 // Mathf on the real runtime: the managed functions (each evaluated in double and rounded to single on
 // return) and the power-of-two functions and the noise through their internal calls.
-#include "tests/MonoMath/MathTestSupport.h"
+#include "tests/MathScripts/MathTestSupport.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 // Quaternion on the real runtime: the managed algebra and the eleven internal calls (angle-axis,
 // from-to and look rotations, interpolation, inversion, Euler and axis-angle conversion).
 #include "tests/Math/MathTestHelpers.h"
-#include "tests/MonoMath/MathTestSupport.h"
+#include "tests/MathScripts/MathTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
 #include <cmath>

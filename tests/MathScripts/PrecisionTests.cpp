@@ -11,7 +11,7 @@
 #include "Runtime/Math/Plane.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Ray.h"
-#include "tests/MonoMath/MathTestSupport.h"
+#include "tests/MathScripts/MathTestSupport.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,7 +2,7 @@ using System;
 using System.Collections.Generic;
 using QueltEngine;
 
-// The scripts of the object-model check (tests/ScriptedObjects/objects.json). ObjectsProbe runs the
+// The scripts of the object-model check (tests/ScriptedObjectsPlayer/objects.json). ObjectsProbe runs the
 // checks and logs one line per result, marked "objects: "; the other classes are what it finds, adds,
 // messages and clones.
 namespace QueltScriptedObjectsTest
