@@ -111,22 +111,65 @@ void TextMesh_SetFont(Reference<TextMesh> self, Reference<Font> value)
     mesh.SetFont(font);
 }
 
-#define QUELT_TEXT_MESH_PROPERTY(NAME, TYPE)                                                                 \
-    TYPE TextMesh_Get##NAME(Reference<TextMesh> self)                                                        \
-    {                                                                                                        \
-        return self.GetReference().Get##NAME();                                                              \
-    }                                                                                                        \
-    void TextMesh_Set##NAME(Reference<TextMesh> self, TYPE value)                                            \
-    {                                                                                                        \
-        self.GetReference().Set##NAME(value);                                                                \
-    }
-QUELT_TEXT_MESH_PROPERTY(FontSize, SInt32)
-QUELT_TEXT_MESH_PROPERTY(FontStyle, SInt32)
-QUELT_TEXT_MESH_PROPERTY(OffsetZ, float)
-QUELT_TEXT_MESH_PROPERTY(CharacterSize, float)
-QUELT_TEXT_MESH_PROPERTY(LineSpacing, float)
-QUELT_TEXT_MESH_PROPERTY(TabSize, float)
-#undef QUELT_TEXT_MESH_PROPERTY
+SInt32 TextMesh_GetFontSize(Reference<TextMesh> self)
+{
+    return self.GetReference().GetFontSize();
+}
+
+void TextMesh_SetFontSize(Reference<TextMesh> self, SInt32 value)
+{
+    self.GetReference().SetFontSize(value);
+}
+
+SInt32 TextMesh_GetFontStyle(Reference<TextMesh> self)
+{
+    return self.GetReference().GetFontStyle();
+}
+
+void TextMesh_SetFontStyle(Reference<TextMesh> self, SInt32 value)
+{
+    self.GetReference().SetFontStyle(value);
+}
+
+float TextMesh_GetOffsetZ(Reference<TextMesh> self)
+{
+    return self.GetReference().GetOffsetZ();
+}
+
+void TextMesh_SetOffsetZ(Reference<TextMesh> self, float value)
+{
+    self.GetReference().SetOffsetZ(value);
+}
+
+float TextMesh_GetCharacterSize(Reference<TextMesh> self)
+{
+    return self.GetReference().GetCharacterSize();
+}
+
+void TextMesh_SetCharacterSize(Reference<TextMesh> self, float value)
+{
+    self.GetReference().SetCharacterSize(value);
+}
+
+float TextMesh_GetLineSpacing(Reference<TextMesh> self)
+{
+    return self.GetReference().GetLineSpacing();
+}
+
+void TextMesh_SetLineSpacing(Reference<TextMesh> self, float value)
+{
+    self.GetReference().SetLineSpacing(value);
+}
+
+float TextMesh_GetTabSize(Reference<TextMesh> self)
+{
+    return self.GetReference().GetTabSize();
+}
+
+void TextMesh_SetTabSize(Reference<TextMesh> self, float value)
+{
+    self.GetReference().SetTabSize(value);
+}
 
 // The anchor and alignment are 16-bit in the engine: narrowed on the way in, sign-extended out.
 SInt32 TextMesh_GetAnchor(Reference<TextMesh> self)

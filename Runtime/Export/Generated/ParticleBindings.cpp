@@ -42,49 +42,126 @@ template <class T> T* ArrayElements(MonoArray* array)
 
 // ---- ParticleEmitter -----------------------------------------------------------------------------------
 
-#define QUELT_EMITTER_FLOAT(NAME, FIELD)                                                                     \
-    float ParticleEmitter_Get##NAME(Reference<ParticleEmitter> self)                                         \
-    {                                                                                                        \
-        return self.GetReference().FIELD;                                                                    \
-    }                                                                                                        \
-    void ParticleEmitter_Set##NAME(Reference<ParticleEmitter> self, float value)                             \
-    {                                                                                                        \
-        self.GetReference().FIELD = value;                                                                   \
-    }
 // Energies and the random spin are never negative; the other settings are stored as given.
-#define QUELT_EMITTER_NON_NEGATIVE(NAME, FIELD)                                                              \
-    float ParticleEmitter_Get##NAME(Reference<ParticleEmitter> self)                                         \
-    {                                                                                                        \
-        return self.GetReference().FIELD;                                                                    \
-    }                                                                                                        \
-    void ParticleEmitter_Set##NAME(Reference<ParticleEmitter> self, float value)                             \
-    {                                                                                                        \
-        self.GetReference().FIELD = value < 0.0f ? 0.0f : value;                                             \
-    }
-#define QUELT_EMITTER_VECTOR(NAME, FIELD)                                                                    \
-    void ParticleEmitter_Get##NAME(Reference<ParticleEmitter> self, Vector3f& value)                         \
-    {                                                                                                        \
-        value = self.GetReference().FIELD;                                                                   \
-    }                                                                                                        \
-    void ParticleEmitter_Set##NAME(Reference<ParticleEmitter> self, Vector3f& value)                         \
-    {                                                                                                        \
-        self.GetReference().FIELD = value;                                                                   \
-    }
-QUELT_EMITTER_FLOAT(MinSize, m_MinSize)
-QUELT_EMITTER_FLOAT(MaxSize, m_MaxSize)
-QUELT_EMITTER_NON_NEGATIVE(MinEnergy, m_MinEnergy)
-QUELT_EMITTER_NON_NEGATIVE(MaxEnergy, m_MaxEnergy)
-QUELT_EMITTER_FLOAT(MinEmission, m_MinEmission)
-QUELT_EMITTER_FLOAT(MaxEmission, m_MaxEmission)
-QUELT_EMITTER_FLOAT(EmitterVelocityScale, m_EmitterVelocityScale)
-QUELT_EMITTER_FLOAT(AngularVelocity, m_AngularVelocity)
-QUELT_EMITTER_NON_NEGATIVE(RndAngularVelocity, m_RndAngularVelocity)
-QUELT_EMITTER_VECTOR(WorldVelocity, m_WorldVelocity)
-QUELT_EMITTER_VECTOR(LocalVelocity, m_LocalVelocity)
-QUELT_EMITTER_VECTOR(RndVelocity, m_RndVelocity)
-#undef QUELT_EMITTER_FLOAT
-#undef QUELT_EMITTER_NON_NEGATIVE
-#undef QUELT_EMITTER_VECTOR
+float ParticleEmitter_GetMinSize(Reference<ParticleEmitter> self)
+{
+    return self.GetReference().m_MinSize;
+}
+
+void ParticleEmitter_SetMinSize(Reference<ParticleEmitter> self, float value)
+{
+    self.GetReference().m_MinSize = value;
+}
+
+float ParticleEmitter_GetMaxSize(Reference<ParticleEmitter> self)
+{
+    return self.GetReference().m_MaxSize;
+}
+
+void ParticleEmitter_SetMaxSize(Reference<ParticleEmitter> self, float value)
+{
+    self.GetReference().m_MaxSize = value;
+}
+
+float ParticleEmitter_GetMinEnergy(Reference<ParticleEmitter> self)
+{
+    return self.GetReference().m_MinEnergy;
+}
+
+void ParticleEmitter_SetMinEnergy(Reference<ParticleEmitter> self, float value)
+{
+    self.GetReference().m_MinEnergy = value < 0.0f ? 0.0f : value;
+}
+
+float ParticleEmitter_GetMaxEnergy(Reference<ParticleEmitter> self)
+{
+    return self.GetReference().m_MaxEnergy;
+}
+
+void ParticleEmitter_SetMaxEnergy(Reference<ParticleEmitter> self, float value)
+{
+    self.GetReference().m_MaxEnergy = value < 0.0f ? 0.0f : value;
+}
+
+float ParticleEmitter_GetMinEmission(Reference<ParticleEmitter> self)
+{
+    return self.GetReference().m_MinEmission;
+}
+
+void ParticleEmitter_SetMinEmission(Reference<ParticleEmitter> self, float value)
+{
+    self.GetReference().m_MinEmission = value;
+}
+
+float ParticleEmitter_GetMaxEmission(Reference<ParticleEmitter> self)
+{
+    return self.GetReference().m_MaxEmission;
+}
+
+void ParticleEmitter_SetMaxEmission(Reference<ParticleEmitter> self, float value)
+{
+    self.GetReference().m_MaxEmission = value;
+}
+
+float ParticleEmitter_GetEmitterVelocityScale(Reference<ParticleEmitter> self)
+{
+    return self.GetReference().m_EmitterVelocityScale;
+}
+
+void ParticleEmitter_SetEmitterVelocityScale(Reference<ParticleEmitter> self, float value)
+{
+    self.GetReference().m_EmitterVelocityScale = value;
+}
+
+float ParticleEmitter_GetAngularVelocity(Reference<ParticleEmitter> self)
+{
+    return self.GetReference().m_AngularVelocity;
+}
+
+void ParticleEmitter_SetAngularVelocity(Reference<ParticleEmitter> self, float value)
+{
+    self.GetReference().m_AngularVelocity = value;
+}
+
+float ParticleEmitter_GetRndAngularVelocity(Reference<ParticleEmitter> self)
+{
+    return self.GetReference().m_RndAngularVelocity;
+}
+
+void ParticleEmitter_SetRndAngularVelocity(Reference<ParticleEmitter> self, float value)
+{
+    self.GetReference().m_RndAngularVelocity = value < 0.0f ? 0.0f : value;
+}
+
+void ParticleEmitter_GetWorldVelocity(Reference<ParticleEmitter> self, Vector3f& value)
+{
+    value = self.GetReference().m_WorldVelocity;
+}
+
+void ParticleEmitter_SetWorldVelocity(Reference<ParticleEmitter> self, Vector3f& value)
+{
+    self.GetReference().m_WorldVelocity = value;
+}
+
+void ParticleEmitter_GetLocalVelocity(Reference<ParticleEmitter> self, Vector3f& value)
+{
+    value = self.GetReference().m_LocalVelocity;
+}
+
+void ParticleEmitter_SetLocalVelocity(Reference<ParticleEmitter> self, Vector3f& value)
+{
+    self.GetReference().m_LocalVelocity = value;
+}
+
+void ParticleEmitter_GetRndVelocity(Reference<ParticleEmitter> self, Vector3f& value)
+{
+    value = self.GetReference().m_RndVelocity;
+}
+
+void ParticleEmitter_SetRndVelocity(Reference<ParticleEmitter> self, Vector3f& value)
+{
+    self.GetReference().m_RndVelocity = value;
+}
 
 MonoBoolean ParticleEmitter_GetEnabled(Reference<ParticleEmitter> self)
 {
@@ -175,20 +252,45 @@ void ParticleEmitter_CUSTOM_Simulate(Reference<ParticleEmitter> self, float delt
 
 // ---- ParticleAnimator ----------------------------------------------------------------------------------
 
-#define QUELT_ANIMATOR_VECTOR(NAME, FIELD)                                                                   \
-    void ParticleAnimator_Get##NAME(Reference<ParticleAnimator> self, Vector3f& value)                       \
-    {                                                                                                        \
-        value = self.GetReference().FIELD;                                                                   \
-    }                                                                                                        \
-    void ParticleAnimator_Set##NAME(Reference<ParticleAnimator> self, Vector3f& value)                       \
-    {                                                                                                        \
-        self.GetReference().FIELD = value;                                                                   \
-    }
-QUELT_ANIMATOR_VECTOR(WorldRotationAxis, m_WorldRotationAxis)
-QUELT_ANIMATOR_VECTOR(LocalRotationAxis, m_LocalRotationAxis)
-QUELT_ANIMATOR_VECTOR(RndForce, m_RndForce)
-QUELT_ANIMATOR_VECTOR(Force, m_Force)
-#undef QUELT_ANIMATOR_VECTOR
+void ParticleAnimator_GetWorldRotationAxis(Reference<ParticleAnimator> self, Vector3f& value)
+{
+    value = self.GetReference().m_WorldRotationAxis;
+}
+
+void ParticleAnimator_SetWorldRotationAxis(Reference<ParticleAnimator> self, Vector3f& value)
+{
+    self.GetReference().m_WorldRotationAxis = value;
+}
+
+void ParticleAnimator_GetLocalRotationAxis(Reference<ParticleAnimator> self, Vector3f& value)
+{
+    value = self.GetReference().m_LocalRotationAxis;
+}
+
+void ParticleAnimator_SetLocalRotationAxis(Reference<ParticleAnimator> self, Vector3f& value)
+{
+    self.GetReference().m_LocalRotationAxis = value;
+}
+
+void ParticleAnimator_GetRndForce(Reference<ParticleAnimator> self, Vector3f& value)
+{
+    value = self.GetReference().m_RndForce;
+}
+
+void ParticleAnimator_SetRndForce(Reference<ParticleAnimator> self, Vector3f& value)
+{
+    self.GetReference().m_RndForce = value;
+}
+
+void ParticleAnimator_GetForce(Reference<ParticleAnimator> self, Vector3f& value)
+{
+    value = self.GetReference().m_Force;
+}
+
+void ParticleAnimator_SetForce(Reference<ParticleAnimator> self, Vector3f& value)
+{
+    self.GetReference().m_Force = value;
+}
 
 MonoBoolean ParticleAnimator_GetDoesAnimateColor(Reference<ParticleAnimator> self)
 {
@@ -248,24 +350,85 @@ void ParticleAnimator_Set_Custom_PropColorAnimation(Reference<ParticleAnimator> 
 
 // ---- ParticleRenderer ----------------------------------------------------------------------------------
 
-#define QUELT_RENDERER_VALUE(TYPE, NAME, FIELD)                                                              \
-    TYPE ParticleRenderer_Get##NAME(Reference<ParticleRenderer> self)                                        \
-    {                                                                                                        \
-        return self.GetReference().FIELD;                                                                    \
-    }                                                                                                        \
-    void ParticleRenderer_Set##NAME(Reference<ParticleRenderer> self, TYPE value)                            \
-    {                                                                                                        \
-        self.GetReference().FIELD = value;                                                                   \
-    }
-QUELT_RENDERER_VALUE(SInt32, RenderMode, m_StretchParticles)
-QUELT_RENDERER_VALUE(float, LengthScale, m_LengthScale)
-QUELT_RENDERER_VALUE(float, VelocityScale, m_VelocityScale)
-QUELT_RENDERER_VALUE(float, CameraVelocityScale, m_CameraVelocityScale)
-QUELT_RENDERER_VALUE(float, MaxParticleSize, m_MaxParticleSize)
-QUELT_RENDERER_VALUE(SInt32, UVAnimationXTile, m_UVAnimation.xTile)
-QUELT_RENDERER_VALUE(SInt32, UVAnimationYTile, m_UVAnimation.yTile)
-QUELT_RENDERER_VALUE(float, UVAnimationCycles, m_UVAnimation.cycles)
-#undef QUELT_RENDERER_VALUE
+SInt32 ParticleRenderer_GetRenderMode(Reference<ParticleRenderer> self)
+{
+    return self.GetReference().m_StretchParticles;
+}
+
+void ParticleRenderer_SetRenderMode(Reference<ParticleRenderer> self, SInt32 value)
+{
+    self.GetReference().m_StretchParticles = value;
+}
+
+float ParticleRenderer_GetLengthScale(Reference<ParticleRenderer> self)
+{
+    return self.GetReference().m_LengthScale;
+}
+
+void ParticleRenderer_SetLengthScale(Reference<ParticleRenderer> self, float value)
+{
+    self.GetReference().m_LengthScale = value;
+}
+
+float ParticleRenderer_GetVelocityScale(Reference<ParticleRenderer> self)
+{
+    return self.GetReference().m_VelocityScale;
+}
+
+void ParticleRenderer_SetVelocityScale(Reference<ParticleRenderer> self, float value)
+{
+    self.GetReference().m_VelocityScale = value;
+}
+
+float ParticleRenderer_GetCameraVelocityScale(Reference<ParticleRenderer> self)
+{
+    return self.GetReference().m_CameraVelocityScale;
+}
+
+void ParticleRenderer_SetCameraVelocityScale(Reference<ParticleRenderer> self, float value)
+{
+    self.GetReference().m_CameraVelocityScale = value;
+}
+
+float ParticleRenderer_GetMaxParticleSize(Reference<ParticleRenderer> self)
+{
+    return self.GetReference().m_MaxParticleSize;
+}
+
+void ParticleRenderer_SetMaxParticleSize(Reference<ParticleRenderer> self, float value)
+{
+    self.GetReference().m_MaxParticleSize = value;
+}
+
+SInt32 ParticleRenderer_GetUVAnimationXTile(Reference<ParticleRenderer> self)
+{
+    return self.GetReference().m_UVAnimation.xTile;
+}
+
+void ParticleRenderer_SetUVAnimationXTile(Reference<ParticleRenderer> self, SInt32 value)
+{
+    self.GetReference().m_UVAnimation.xTile = value;
+}
+
+SInt32 ParticleRenderer_GetUVAnimationYTile(Reference<ParticleRenderer> self)
+{
+    return self.GetReference().m_UVAnimation.yTile;
+}
+
+void ParticleRenderer_SetUVAnimationYTile(Reference<ParticleRenderer> self, SInt32 value)
+{
+    self.GetReference().m_UVAnimation.yTile = value;
+}
+
+float ParticleRenderer_GetUVAnimationCycles(Reference<ParticleRenderer> self)
+{
+    return self.GetReference().m_UVAnimation.cycles;
+}
+
+void ParticleRenderer_SetUVAnimationCycles(Reference<ParticleRenderer> self, float value)
+{
+    self.GetReference().m_UVAnimation.cycles = value;
+}
 
 MonoArray* ParticleRenderer_Get_Custom_PropUvTiles(Reference<ParticleRenderer> self)
 {

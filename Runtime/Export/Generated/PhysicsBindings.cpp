@@ -202,24 +202,65 @@ void Physics_CUSTOM_INTERNAL_set_gravity(Vector3f& value)
         manager->SetGravity(value);
 }
 
-#define QUELT_PHYSICS_FLOAT_SETTING(NAME, GETTER, SETTER)                                                    \
-    float Physics_Get_Custom_Prop##NAME()                                                                    \
-    {                                                                                                        \
-        PhysicsManager* manager = Manager();                                                                 \
-        return manager ? manager->GETTER() : 0.0f;                                                           \
-    }                                                                                                        \
-    void Physics_Set_Custom_Prop##NAME(float value)                                                          \
-    {                                                                                                        \
-        if (PhysicsManager* manager = Manager())                                                             \
-            manager->SETTER(value);                                                                          \
-    }
-QUELT_PHYSICS_FLOAT_SETTING(MinPenetrationForPenalty, GetMinPenetrationForPenalty,
-                            SetMinPenetrationForPenalty)
-QUELT_PHYSICS_FLOAT_SETTING(BounceThreshold, GetBounceThreshold, SetBounceThreshold)
-QUELT_PHYSICS_FLOAT_SETTING(SleepVelocity, GetSleepVelocity, SetSleepVelocity)
-QUELT_PHYSICS_FLOAT_SETTING(SleepAngularVelocity, GetSleepAngularVelocity, SetSleepAngularVelocity)
-QUELT_PHYSICS_FLOAT_SETTING(MaxAngularVelocity, GetMaxAngularVelocity, SetMaxAngularVelocity)
-#undef QUELT_PHYSICS_FLOAT_SETTING
+float Physics_Get_Custom_PropMinPenetrationForPenalty()
+{
+    PhysicsManager* manager = Manager();
+    return manager ? manager->GetMinPenetrationForPenalty() : 0.0f;
+}
+
+void Physics_Set_Custom_PropMinPenetrationForPenalty(float value)
+{
+    if (PhysicsManager* manager = Manager())
+        manager->SetMinPenetrationForPenalty(value);
+}
+
+float Physics_Get_Custom_PropBounceThreshold()
+{
+    PhysicsManager* manager = Manager();
+    return manager ? manager->GetBounceThreshold() : 0.0f;
+}
+
+void Physics_Set_Custom_PropBounceThreshold(float value)
+{
+    if (PhysicsManager* manager = Manager())
+        manager->SetBounceThreshold(value);
+}
+
+float Physics_Get_Custom_PropSleepVelocity()
+{
+    PhysicsManager* manager = Manager();
+    return manager ? manager->GetSleepVelocity() : 0.0f;
+}
+
+void Physics_Set_Custom_PropSleepVelocity(float value)
+{
+    if (PhysicsManager* manager = Manager())
+        manager->SetSleepVelocity(value);
+}
+
+float Physics_Get_Custom_PropSleepAngularVelocity()
+{
+    PhysicsManager* manager = Manager();
+    return manager ? manager->GetSleepAngularVelocity() : 0.0f;
+}
+
+void Physics_Set_Custom_PropSleepAngularVelocity(float value)
+{
+    if (PhysicsManager* manager = Manager())
+        manager->SetSleepAngularVelocity(value);
+}
+
+float Physics_Get_Custom_PropMaxAngularVelocity()
+{
+    PhysicsManager* manager = Manager();
+    return manager ? manager->GetMaxAngularVelocity() : 0.0f;
+}
+
+void Physics_Set_Custom_PropMaxAngularVelocity(float value)
+{
+    if (PhysicsManager* manager = Manager())
+        manager->SetMaxAngularVelocity(value);
+}
 
 SInt32 Physics_Get_Custom_PropSolverIterationCount()
 {
@@ -348,64 +389,230 @@ void RaycastHit_CUSTOM_CalculateRaycastTexCoord(MonoObject*, Vector2f&, Vector3f
 
 // ---- Rigidbody -----------------------------------------------------------------------------------------
 
-#define QUELT_BODY_VECTOR(NAME, GETTER, SETTER, TYPE)                                                        \
-    void Rigidbody_CUSTOM_INTERNAL_get_##NAME(Reference<Rigidbody> self, TYPE& value)                        \
-    {                                                                                                        \
-        value = self.GetReference().GETTER();                                                                \
-    }                                                                                                        \
-    void Rigidbody_CUSTOM_INTERNAL_set_##NAME(Reference<Rigidbody> self, TYPE& value)                        \
-    {                                                                                                        \
-        self.GetReference().SETTER(value);                                                                   \
-    }
-QUELT_BODY_VECTOR(velocity, GetVelocity, SetVelocity, Vector3f)
-QUELT_BODY_VECTOR(angularVelocity, GetAngularVelocity, SetAngularVelocity, Vector3f)
-QUELT_BODY_VECTOR(centerOfMass, GetCenterOfMass, SetCenterOfMass, Vector3f)
-QUELT_BODY_VECTOR(inertiaTensor, GetInertiaTensor, SetInertiaTensor, Vector3f)
-QUELT_BODY_VECTOR(position, GetPosition, SetPosition, Vector3f)
-QUELT_BODY_VECTOR(inertiaTensorRotation, GetInertiaTensorRotation, SetInertiaTensorRotation, Quaternionf)
-QUELT_BODY_VECTOR(rotation, GetRotation, SetRotation, Quaternionf)
-#undef QUELT_BODY_VECTOR
+void Rigidbody_CUSTOM_INTERNAL_get_velocity(Reference<Rigidbody> self, Vector3f& value)
+{
+    value = self.GetReference().GetVelocity();
+}
+
+void Rigidbody_CUSTOM_INTERNAL_set_velocity(Reference<Rigidbody> self, Vector3f& value)
+{
+    self.GetReference().SetVelocity(value);
+}
+
+void Rigidbody_CUSTOM_INTERNAL_get_angularVelocity(Reference<Rigidbody> self, Vector3f& value)
+{
+    value = self.GetReference().GetAngularVelocity();
+}
+
+void Rigidbody_CUSTOM_INTERNAL_set_angularVelocity(Reference<Rigidbody> self, Vector3f& value)
+{
+    self.GetReference().SetAngularVelocity(value);
+}
+
+void Rigidbody_CUSTOM_INTERNAL_get_centerOfMass(Reference<Rigidbody> self, Vector3f& value)
+{
+    value = self.GetReference().GetCenterOfMass();
+}
+
+void Rigidbody_CUSTOM_INTERNAL_set_centerOfMass(Reference<Rigidbody> self, Vector3f& value)
+{
+    self.GetReference().SetCenterOfMass(value);
+}
+
+void Rigidbody_CUSTOM_INTERNAL_get_inertiaTensor(Reference<Rigidbody> self, Vector3f& value)
+{
+    value = self.GetReference().GetInertiaTensor();
+}
+
+void Rigidbody_CUSTOM_INTERNAL_set_inertiaTensor(Reference<Rigidbody> self, Vector3f& value)
+{
+    self.GetReference().SetInertiaTensor(value);
+}
+
+void Rigidbody_CUSTOM_INTERNAL_get_position(Reference<Rigidbody> self, Vector3f& value)
+{
+    value = self.GetReference().GetPosition();
+}
+
+void Rigidbody_CUSTOM_INTERNAL_set_position(Reference<Rigidbody> self, Vector3f& value)
+{
+    self.GetReference().SetPosition(value);
+}
+
+void Rigidbody_CUSTOM_INTERNAL_get_inertiaTensorRotation(Reference<Rigidbody> self, Quaternionf& value)
+{
+    value = self.GetReference().GetInertiaTensorRotation();
+}
+
+void Rigidbody_CUSTOM_INTERNAL_set_inertiaTensorRotation(Reference<Rigidbody> self, Quaternionf& value)
+{
+    self.GetReference().SetInertiaTensorRotation(value);
+}
+
+void Rigidbody_CUSTOM_INTERNAL_get_rotation(Reference<Rigidbody> self, Quaternionf& value)
+{
+    value = self.GetReference().GetRotation();
+}
+
+void Rigidbody_CUSTOM_INTERNAL_set_rotation(Reference<Rigidbody> self, Quaternionf& value)
+{
+    self.GetReference().SetRotation(value);
+}
 
 void Rigidbody_CUSTOM_INTERNAL_get_worldCenterOfMass(Reference<Rigidbody> self, Vector3f& value)
 {
     value = self.GetReference().GetWorldCenterOfMass();
 }
 
-#define QUELT_BODY_PROPERTY(NAME, NATIVE, GETTER, SETTER)                                                    \
-    NATIVE Rigidbody_Get_Custom_Prop##NAME(Reference<Rigidbody> self)                                        \
-    {                                                                                                        \
-        return static_cast<NATIVE>(self.GetReference().GETTER());                                            \
-    }                                                                                                        \
-    void Rigidbody_Set_Custom_Prop##NAME(Reference<Rigidbody> self, NATIVE value)                            \
-    {                                                                                                        \
-        self.GetReference().SETTER(value);                                                                   \
-    }
-#define QUELT_BODY_FLAG(NAME, GETTER, SETTER)                                                                \
-    MonoBoolean Rigidbody_Get_Custom_Prop##NAME(Reference<Rigidbody> self)                                   \
-    {                                                                                                        \
-        return self.GetReference().GETTER();                                                                 \
-    }                                                                                                        \
-    void Rigidbody_Set_Custom_Prop##NAME(Reference<Rigidbody> self, MonoBoolean value)                       \
-    {                                                                                                        \
-        self.GetReference().SETTER(value != 0);                                                              \
-    }
-QUELT_BODY_PROPERTY(Drag, float, GetDrag, SetDrag)
-QUELT_BODY_PROPERTY(AngularDrag, float, GetAngularDrag, SetAngularDrag)
-QUELT_BODY_PROPERTY(Mass, float, GetMass, SetMass)
-QUELT_BODY_FLAG(UseGravity, GetUseGravity, SetUseGravity)
-QUELT_BODY_FLAG(IsKinematic, GetIsKinematic, SetIsKinematic)
-QUELT_BODY_FLAG(FreezeRotation, GetFreezeRotation, SetFreezeRotation)
-QUELT_BODY_PROPERTY(Constraints, SInt32, GetConstraints, SetConstraints)
-QUELT_BODY_PROPERTY(CollisionDetectionMode, SInt32, GetCollisionDetectionMode, SetCollisionDetectionMode)
-QUELT_BODY_FLAG(DetectCollisions, GetDetectCollisions, SetDetectCollisions)
-QUELT_BODY_FLAG(UseConeFriction, GetUseConeFriction, SetUseConeFriction)
-QUELT_BODY_PROPERTY(Interpolation, SInt32, GetInterpolation, SetInterpolation)
-QUELT_BODY_PROPERTY(SolverIterationCount, SInt32, GetSolverIterationCount, SetSolverIterationCount)
-QUELT_BODY_PROPERTY(SleepVelocity, float, GetSleepVelocity, SetSleepVelocity)
-QUELT_BODY_PROPERTY(SleepAngularVelocity, float, GetSleepAngularVelocity, SetSleepAngularVelocity)
-QUELT_BODY_PROPERTY(MaxAngularVelocity, float, GetMaxAngularVelocity, SetMaxAngularVelocity)
-#undef QUELT_BODY_PROPERTY
-#undef QUELT_BODY_FLAG
+float Rigidbody_Get_Custom_PropDrag(Reference<Rigidbody> self)
+{
+    return static_cast<float>(self.GetReference().GetDrag());
+}
+
+void Rigidbody_Set_Custom_PropDrag(Reference<Rigidbody> self, float value)
+{
+    self.GetReference().SetDrag(value);
+}
+
+float Rigidbody_Get_Custom_PropAngularDrag(Reference<Rigidbody> self)
+{
+    return static_cast<float>(self.GetReference().GetAngularDrag());
+}
+
+void Rigidbody_Set_Custom_PropAngularDrag(Reference<Rigidbody> self, float value)
+{
+    self.GetReference().SetAngularDrag(value);
+}
+
+float Rigidbody_Get_Custom_PropMass(Reference<Rigidbody> self)
+{
+    return static_cast<float>(self.GetReference().GetMass());
+}
+
+void Rigidbody_Set_Custom_PropMass(Reference<Rigidbody> self, float value)
+{
+    self.GetReference().SetMass(value);
+}
+
+MonoBoolean Rigidbody_Get_Custom_PropUseGravity(Reference<Rigidbody> self)
+{
+    return self.GetReference().GetUseGravity();
+}
+
+void Rigidbody_Set_Custom_PropUseGravity(Reference<Rigidbody> self, MonoBoolean value)
+{
+    self.GetReference().SetUseGravity(value != 0);
+}
+
+MonoBoolean Rigidbody_Get_Custom_PropIsKinematic(Reference<Rigidbody> self)
+{
+    return self.GetReference().GetIsKinematic();
+}
+
+void Rigidbody_Set_Custom_PropIsKinematic(Reference<Rigidbody> self, MonoBoolean value)
+{
+    self.GetReference().SetIsKinematic(value != 0);
+}
+
+MonoBoolean Rigidbody_Get_Custom_PropFreezeRotation(Reference<Rigidbody> self)
+{
+    return self.GetReference().GetFreezeRotation();
+}
+
+void Rigidbody_Set_Custom_PropFreezeRotation(Reference<Rigidbody> self, MonoBoolean value)
+{
+    self.GetReference().SetFreezeRotation(value != 0);
+}
+
+SInt32 Rigidbody_Get_Custom_PropConstraints(Reference<Rigidbody> self)
+{
+    return static_cast<SInt32>(self.GetReference().GetConstraints());
+}
+
+void Rigidbody_Set_Custom_PropConstraints(Reference<Rigidbody> self, SInt32 value)
+{
+    self.GetReference().SetConstraints(value);
+}
+
+SInt32 Rigidbody_Get_Custom_PropCollisionDetectionMode(Reference<Rigidbody> self)
+{
+    return static_cast<SInt32>(self.GetReference().GetCollisionDetectionMode());
+}
+
+void Rigidbody_Set_Custom_PropCollisionDetectionMode(Reference<Rigidbody> self, SInt32 value)
+{
+    self.GetReference().SetCollisionDetectionMode(value);
+}
+
+MonoBoolean Rigidbody_Get_Custom_PropDetectCollisions(Reference<Rigidbody> self)
+{
+    return self.GetReference().GetDetectCollisions();
+}
+
+void Rigidbody_Set_Custom_PropDetectCollisions(Reference<Rigidbody> self, MonoBoolean value)
+{
+    self.GetReference().SetDetectCollisions(value != 0);
+}
+
+MonoBoolean Rigidbody_Get_Custom_PropUseConeFriction(Reference<Rigidbody> self)
+{
+    return self.GetReference().GetUseConeFriction();
+}
+
+void Rigidbody_Set_Custom_PropUseConeFriction(Reference<Rigidbody> self, MonoBoolean value)
+{
+    self.GetReference().SetUseConeFriction(value != 0);
+}
+
+SInt32 Rigidbody_Get_Custom_PropInterpolation(Reference<Rigidbody> self)
+{
+    return static_cast<SInt32>(self.GetReference().GetInterpolation());
+}
+
+void Rigidbody_Set_Custom_PropInterpolation(Reference<Rigidbody> self, SInt32 value)
+{
+    self.GetReference().SetInterpolation(value);
+}
+
+SInt32 Rigidbody_Get_Custom_PropSolverIterationCount(Reference<Rigidbody> self)
+{
+    return static_cast<SInt32>(self.GetReference().GetSolverIterationCount());
+}
+
+void Rigidbody_Set_Custom_PropSolverIterationCount(Reference<Rigidbody> self, SInt32 value)
+{
+    self.GetReference().SetSolverIterationCount(value);
+}
+
+float Rigidbody_Get_Custom_PropSleepVelocity(Reference<Rigidbody> self)
+{
+    return static_cast<float>(self.GetReference().GetSleepVelocity());
+}
+
+void Rigidbody_Set_Custom_PropSleepVelocity(Reference<Rigidbody> self, float value)
+{
+    self.GetReference().SetSleepVelocity(value);
+}
+
+float Rigidbody_Get_Custom_PropSleepAngularVelocity(Reference<Rigidbody> self)
+{
+    return static_cast<float>(self.GetReference().GetSleepAngularVelocity());
+}
+
+void Rigidbody_Set_Custom_PropSleepAngularVelocity(Reference<Rigidbody> self, float value)
+{
+    self.GetReference().SetSleepAngularVelocity(value);
+}
+
+float Rigidbody_Get_Custom_PropMaxAngularVelocity(Reference<Rigidbody> self)
+{
+    return static_cast<float>(self.GetReference().GetMaxAngularVelocity());
+}
+
+void Rigidbody_Set_Custom_PropMaxAngularVelocity(Reference<Rigidbody> self, float value)
+{
+    self.GetReference().SetMaxAngularVelocity(value);
+}
 
 void Rigidbody_CUSTOM_SetDensity(Reference<Rigidbody> self, float density)
 {
@@ -514,20 +721,45 @@ MonoArray* Rigidbody_CUSTOM_SweepTestAll(Reference<Rigidbody> self, Vector3f& di
 
 // ---- ConstantForce -------------------------------------------------------------------------------------
 
-#define QUELT_CONSTANT_FORCE_VECTOR(NAME, FIELD)                                                             \
-    void ConstantForce_CUSTOM_INTERNAL_get_##NAME(Reference<ConstantForce> self, Vector3f& value)            \
-    {                                                                                                        \
-        value = self.GetReference().FIELD;                                                                   \
-    }                                                                                                        \
-    void ConstantForce_CUSTOM_INTERNAL_set_##NAME(Reference<ConstantForce> self, Vector3f& value)            \
-    {                                                                                                        \
-        self.GetReference().FIELD = value;                                                                   \
-    }
-QUELT_CONSTANT_FORCE_VECTOR(force, m_Force)
-QUELT_CONSTANT_FORCE_VECTOR(relativeForce, m_RelativeForce)
-QUELT_CONSTANT_FORCE_VECTOR(torque, m_Torque)
-QUELT_CONSTANT_FORCE_VECTOR(relativeTorque, m_RelativeTorque)
-#undef QUELT_CONSTANT_FORCE_VECTOR
+void ConstantForce_CUSTOM_INTERNAL_get_force(Reference<ConstantForce> self, Vector3f& value)
+{
+    value = self.GetReference().m_Force;
+}
+
+void ConstantForce_CUSTOM_INTERNAL_set_force(Reference<ConstantForce> self, Vector3f& value)
+{
+    self.GetReference().m_Force = value;
+}
+
+void ConstantForce_CUSTOM_INTERNAL_get_relativeForce(Reference<ConstantForce> self, Vector3f& value)
+{
+    value = self.GetReference().m_RelativeForce;
+}
+
+void ConstantForce_CUSTOM_INTERNAL_set_relativeForce(Reference<ConstantForce> self, Vector3f& value)
+{
+    self.GetReference().m_RelativeForce = value;
+}
+
+void ConstantForce_CUSTOM_INTERNAL_get_torque(Reference<ConstantForce> self, Vector3f& value)
+{
+    value = self.GetReference().m_Torque;
+}
+
+void ConstantForce_CUSTOM_INTERNAL_set_torque(Reference<ConstantForce> self, Vector3f& value)
+{
+    self.GetReference().m_Torque = value;
+}
+
+void ConstantForce_CUSTOM_INTERNAL_get_relativeTorque(Reference<ConstantForce> self, Vector3f& value)
+{
+    value = self.GetReference().m_RelativeTorque;
+}
+
+void ConstantForce_CUSTOM_INTERNAL_set_relativeTorque(Reference<ConstantForce> self, Vector3f& value)
+{
+    self.GetReference().m_RelativeTorque = value;
+}
 
 // ---- Collider ------------------------------------------------------------------------------------------
 
@@ -598,34 +830,85 @@ MonoBoolean Collider_CUSTOM_Internal_Raycast(Reference<Collider> self, Ray& ray,
 
 // ---- primitive colliders -------------------------------------------------------------------------------
 
-#define QUELT_COLLIDER_VECTOR(CLASS, NAME, GETTER, SETTER)                                                   \
-    void CLASS##_CUSTOM_INTERNAL_get_##NAME(Reference<CLASS> self, Vector3f& value)                          \
-    {                                                                                                        \
-        value = self.GetReference().GETTER();                                                                \
-    }                                                                                                        \
-    void CLASS##_CUSTOM_INTERNAL_set_##NAME(Reference<CLASS> self, Vector3f& value)                          \
-    {                                                                                                        \
-        self.GetReference().SETTER(value);                                                                   \
-    }
-#define QUELT_COLLIDER_VALUE(CLASS, NAME, NATIVE, GETTER, SETTER)                                            \
-    NATIVE CLASS##_Get_Custom_Prop##NAME(Reference<CLASS> self)                                              \
-    {                                                                                                        \
-        return self.GetReference().GETTER();                                                                 \
-    }                                                                                                        \
-    void CLASS##_Set_Custom_Prop##NAME(Reference<CLASS> self, NATIVE value)                                  \
-    {                                                                                                        \
-        self.GetReference().SETTER(value);                                                                   \
-    }
-QUELT_COLLIDER_VECTOR(BoxCollider, center, GetCenter, SetCenter)
-QUELT_COLLIDER_VECTOR(BoxCollider, size, GetSize, SetSize)
-QUELT_COLLIDER_VECTOR(SphereCollider, center, GetCenter, SetCenter)
-QUELT_COLLIDER_VALUE(SphereCollider, Radius, float, GetRadius, SetRadius)
-QUELT_COLLIDER_VECTOR(CapsuleCollider, center, GetCenter, SetCenter)
-QUELT_COLLIDER_VALUE(CapsuleCollider, Radius, float, GetRadius, SetRadius)
-QUELT_COLLIDER_VALUE(CapsuleCollider, Height, float, GetHeight, SetHeight)
-QUELT_COLLIDER_VALUE(CapsuleCollider, Direction, SInt32, GetDirection, SetDirection)
-#undef QUELT_COLLIDER_VECTOR
-#undef QUELT_COLLIDER_VALUE
+void BoxCollider_CUSTOM_INTERNAL_get_center(Reference<BoxCollider> self, Vector3f& value)
+{
+    value = self.GetReference().GetCenter();
+}
+
+void BoxCollider_CUSTOM_INTERNAL_set_center(Reference<BoxCollider> self, Vector3f& value)
+{
+    self.GetReference().SetCenter(value);
+}
+
+void BoxCollider_CUSTOM_INTERNAL_get_size(Reference<BoxCollider> self, Vector3f& value)
+{
+    value = self.GetReference().GetSize();
+}
+
+void BoxCollider_CUSTOM_INTERNAL_set_size(Reference<BoxCollider> self, Vector3f& value)
+{
+    self.GetReference().SetSize(value);
+}
+
+void SphereCollider_CUSTOM_INTERNAL_get_center(Reference<SphereCollider> self, Vector3f& value)
+{
+    value = self.GetReference().GetCenter();
+}
+
+void SphereCollider_CUSTOM_INTERNAL_set_center(Reference<SphereCollider> self, Vector3f& value)
+{
+    self.GetReference().SetCenter(value);
+}
+
+float SphereCollider_Get_Custom_PropRadius(Reference<SphereCollider> self)
+{
+    return self.GetReference().GetRadius();
+}
+
+void SphereCollider_Set_Custom_PropRadius(Reference<SphereCollider> self, float value)
+{
+    self.GetReference().SetRadius(value);
+}
+
+void CapsuleCollider_CUSTOM_INTERNAL_get_center(Reference<CapsuleCollider> self, Vector3f& value)
+{
+    value = self.GetReference().GetCenter();
+}
+
+void CapsuleCollider_CUSTOM_INTERNAL_set_center(Reference<CapsuleCollider> self, Vector3f& value)
+{
+    self.GetReference().SetCenter(value);
+}
+
+float CapsuleCollider_Get_Custom_PropRadius(Reference<CapsuleCollider> self)
+{
+    return self.GetReference().GetRadius();
+}
+
+void CapsuleCollider_Set_Custom_PropRadius(Reference<CapsuleCollider> self, float value)
+{
+    self.GetReference().SetRadius(value);
+}
+
+float CapsuleCollider_Get_Custom_PropHeight(Reference<CapsuleCollider> self)
+{
+    return self.GetReference().GetHeight();
+}
+
+void CapsuleCollider_Set_Custom_PropHeight(Reference<CapsuleCollider> self, float value)
+{
+    self.GetReference().SetHeight(value);
+}
+
+SInt32 CapsuleCollider_Get_Custom_PropDirection(Reference<CapsuleCollider> self)
+{
+    return self.GetReference().GetDirection();
+}
+
+void CapsuleCollider_Set_Custom_PropDirection(Reference<CapsuleCollider> self, SInt32 value)
+{
+    self.GetReference().SetDirection(value);
+}
 
 // ---- PhysicMaterial ------------------------------------------------------------------------------------
 
@@ -640,23 +923,75 @@ void PhysicMaterial_CUSTOM_Internal_CreateDynamicsMaterial(Reference<PhysicMater
     SetWrappedPtr(mat.GetScriptingObject(), material);
 }
 
-#define QUELT_MATERIAL_VALUE(NAME, NATIVE, GETTER, SETTER)                                                   \
-    NATIVE PhysicMaterial_Get_Custom_Prop##NAME(Reference<PhysicMaterial> self)                              \
-    {                                                                                                        \
-        return self.GetReference().GETTER();                                                                 \
-    }                                                                                                        \
-    void PhysicMaterial_Set_Custom_Prop##NAME(Reference<PhysicMaterial> self, NATIVE value)                  \
-    {                                                                                                        \
-        self.GetReference().SETTER(value);                                                                   \
-    }
-QUELT_MATERIAL_VALUE(DynamicFriction, float, GetDynamicFriction, SetDynamicFriction)
-QUELT_MATERIAL_VALUE(StaticFriction, float, GetStaticFriction, SetStaticFriction)
-QUELT_MATERIAL_VALUE(Bounciness, float, GetBounciness, SetBounciness)
-QUELT_MATERIAL_VALUE(DynamicFriction2, float, GetDynamicFriction2, SetDynamicFriction2)
-QUELT_MATERIAL_VALUE(StaticFriction2, float, GetStaticFriction2, SetStaticFriction2)
-QUELT_MATERIAL_VALUE(FrictionCombine, SInt32, GetFrictionCombine, SetFrictionCombine)
-QUELT_MATERIAL_VALUE(BounceCombine, SInt32, GetBounceCombine, SetBounceCombine)
-#undef QUELT_MATERIAL_VALUE
+float PhysicMaterial_Get_Custom_PropDynamicFriction(Reference<PhysicMaterial> self)
+{
+    return self.GetReference().GetDynamicFriction();
+}
+
+void PhysicMaterial_Set_Custom_PropDynamicFriction(Reference<PhysicMaterial> self, float value)
+{
+    self.GetReference().SetDynamicFriction(value);
+}
+
+float PhysicMaterial_Get_Custom_PropStaticFriction(Reference<PhysicMaterial> self)
+{
+    return self.GetReference().GetStaticFriction();
+}
+
+void PhysicMaterial_Set_Custom_PropStaticFriction(Reference<PhysicMaterial> self, float value)
+{
+    self.GetReference().SetStaticFriction(value);
+}
+
+float PhysicMaterial_Get_Custom_PropBounciness(Reference<PhysicMaterial> self)
+{
+    return self.GetReference().GetBounciness();
+}
+
+void PhysicMaterial_Set_Custom_PropBounciness(Reference<PhysicMaterial> self, float value)
+{
+    self.GetReference().SetBounciness(value);
+}
+
+float PhysicMaterial_Get_Custom_PropDynamicFriction2(Reference<PhysicMaterial> self)
+{
+    return self.GetReference().GetDynamicFriction2();
+}
+
+void PhysicMaterial_Set_Custom_PropDynamicFriction2(Reference<PhysicMaterial> self, float value)
+{
+    self.GetReference().SetDynamicFriction2(value);
+}
+
+float PhysicMaterial_Get_Custom_PropStaticFriction2(Reference<PhysicMaterial> self)
+{
+    return self.GetReference().GetStaticFriction2();
+}
+
+void PhysicMaterial_Set_Custom_PropStaticFriction2(Reference<PhysicMaterial> self, float value)
+{
+    self.GetReference().SetStaticFriction2(value);
+}
+
+SInt32 PhysicMaterial_Get_Custom_PropFrictionCombine(Reference<PhysicMaterial> self)
+{
+    return self.GetReference().GetFrictionCombine();
+}
+
+void PhysicMaterial_Set_Custom_PropFrictionCombine(Reference<PhysicMaterial> self, SInt32 value)
+{
+    self.GetReference().SetFrictionCombine(value);
+}
+
+SInt32 PhysicMaterial_Get_Custom_PropBounceCombine(Reference<PhysicMaterial> self)
+{
+    return self.GetReference().GetBounceCombine();
+}
+
+void PhysicMaterial_Set_Custom_PropBounceCombine(Reference<PhysicMaterial> self, SInt32 value)
+{
+    self.GetReference().SetBounceCombine(value);
+}
 
 void PhysicMaterial_CUSTOM_INTERNAL_get_frictionDirection2(Reference<PhysicMaterial> self, Vector3f& value)
 {
