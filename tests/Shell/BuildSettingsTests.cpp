@@ -114,7 +114,7 @@ TEST_F(BuildSettingsTest, DefaultsToVersionOneSixAndBothSwitchesOn)
 
 TEST_F(BuildSettingsTest, LevelsBecomeMainDataThenNumberedLevelFiles)
 {
-    LoadLevels({"Assets/Menu.unity", "Assets/Scenes/Level1.unity", "Assets/Boss.unity"});
+    LoadLevels({"Assets/Menu.scene", "Assets/Scenes/Level1.scene", "Assets/Boss.scene"});
     EXPECT_EQ(m_Settings->GetLevelPathName(0), "mainData");
     EXPECT_EQ(m_Settings->GetLevelPathName(1), "level0");
     EXPECT_EQ(m_Settings->GetLevelPathName(2), "level1");
@@ -144,7 +144,7 @@ TEST_F(BuildSettingsTest, LevelFilesResolveByNameOrIndexWhenPresent)
     data.WriteFile("mainData");
     data.WriteFile("level0");
     File::SetCurrentDirectory(data.Path());
-    LoadLevels({"Assets/Menu.unity", "Assets/Level1.unity"});
+    LoadLevels({"Assets/Menu.scene", "Assets/Level1.scene"});
 
     std::string level, assets;
     int index = 7;
@@ -164,7 +164,7 @@ TEST_F(BuildSettingsTest, LevelOutsideTheBuildOrWithoutItsFileIsRefusedWithTheMe
     ScratchFolder data;
     data.WriteFile("mainData");
     File::SetCurrentDirectory(data.Path());
-    LoadLevels({"Assets/Menu.unity", "Assets/Level1.unity"});
+    LoadLevels({"Assets/Menu.scene", "Assets/Level1.scene"});
 
     struct Case
     {
@@ -197,7 +197,7 @@ TEST_F(BuildSettingsTest, LevelOutsideTheBuildOrWithoutItsFileIsRefusedWithTheMe
 
 TEST_F(BuildSettingsTest, SceneFromAnAssetBundleUsesTheBuildPlayerFilesByNameOnly)
 {
-    LoadLevels({"Assets/Menu.unity"});
+    LoadLevels({"Assets/Menu.scene"});
     SetLateBoundLevelQuery(&BundleProvides);
     EXPECT_TRUE(GetHasLateBoundLevelFromAssetBundle("Bonus"));
     EXPECT_FALSE(GetHasLateBoundLevelFromAssetBundle("Menu"));
@@ -216,12 +216,12 @@ TEST_F(BuildSettingsTest, SceneFromAnAssetBundleUsesTheBuildPlayerFilesByNameOnl
 
 TEST_F(BuildSettingsTest, StreamHoldsLevelsReservedBytesSwitchesVersionAndReservedString)
 {
-    m_Settings->SetLevels({"Assets/A.unity", "B"});
+    m_Settings->SetLevels({"Assets/A.scene", "B"});
     m_Settings->SetEnableDynamicBatching(false);
     m_Settings->SetVersion("3.3.0f4");
     const std::vector<uint8_t> expected = ByteBuilder()
                                               .Int(2)
-                                              .String("Assets/A.unity")
+                                              .String("Assets/A.scene")
                                               .String("B")
                                               .Byte(0)
                                               .Byte(0)
@@ -242,8 +242,8 @@ TEST_F(BuildSettingsTest, ReadingSkipsReservedValuesAndDerivesFilesAndVersion)
 {
     const std::vector<uint8_t> stream = ByteBuilder()
                                             .Int(2)
-                                            .String("Assets/Menu.unity")
-                                            .String("Assets/Level1.unity")
+                                            .String("Assets/Menu.scene")
+                                            .String("Assets/Level1.scene")
                                             .Byte(9)
                                             .Byte(8)
                                             .Byte(7)
