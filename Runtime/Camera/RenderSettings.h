@@ -76,16 +76,16 @@ private:
 template <class TransferFunction> void RenderSettings::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_Fog, "m_Fog", 2048);
+    transfer.Transfer(m_Fog, "m_Fog", kSimpleFieldFlag);
     if constexpr (requires { transfer.Align(); })
         transfer.Align();
-    transfer.Transfer(m_FogColor, "m_FogColor", 2048);
-    transfer.Transfer(m_FogMode, "m_FogMode", 2048);
-    transfer.Transfer(m_FogDensity, "m_FogDensity", 2048);
-    transfer.Transfer(m_LinearFogStart, "m_LinearFogStart", 2048);
-    transfer.Transfer(m_LinearFogEnd, "m_LinearFogEnd", 2048);
-    transfer.Transfer(m_AmbientLight, "m_AmbientLight", 2048);
-    transfer.Transfer(m_SkyboxMaterial, "m_SkyboxMaterial", 2048);
+    transfer.Transfer(m_FogColor, "m_FogColor", kSimpleFieldFlag);
+    transfer.Transfer(m_FogMode, "m_FogMode", kSimpleFieldFlag);
+    transfer.Transfer(m_FogDensity, "m_FogDensity", kSimpleFieldFlag);
+    transfer.Transfer(m_LinearFogStart, "m_LinearFogStart", kSimpleFieldFlag);
+    transfer.Transfer(m_LinearFogEnd, "m_LinearFogEnd", kSimpleFieldFlag);
+    transfer.Transfer(m_AmbientLight, "m_AmbientLight", kSimpleFieldFlag);
+    transfer.Transfer(m_SkyboxMaterial, "m_SkyboxMaterial", kSimpleFieldFlag);
     transfer.Transfer(m_HaloStrength, "m_HaloStrength", 0);
     transfer.Transfer(m_FlareStrength, "m_FlareStrength", 0);
     transfer.Transfer(m_HaloTexture, "m_HaloTexture", 0);

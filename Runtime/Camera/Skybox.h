@@ -34,5 +34,5 @@ private:
 template <class TransferFunction> void Skybox::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_CustomSkybox, "m_CustomSkybox", 2048);
+    transfer.Transfer(m_CustomSkybox, "m_CustomSkybox", kSimpleFieldFlag);
 }

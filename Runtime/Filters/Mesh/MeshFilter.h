@@ -44,5 +44,5 @@ private:
 template <class TransferFunction> void MeshFilter::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_Mesh, "m_Mesh", 2050);
+    transfer.Transfer(m_Mesh, "m_Mesh", kSimpleFieldFlag | KeepReferenceFlag);
 }

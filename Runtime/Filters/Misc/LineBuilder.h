@@ -11,6 +11,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 
 #include <cmath>
 
@@ -56,10 +57,10 @@ struct LineParameters
 
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
-        transfer.Transfer(startWidth, "startWidth", 2048);
-        transfer.Transfer(endWidth, "endWidth", 2048);
-        transfer.Transfer(m_StartColor, "m_StartColor", 2048);
-        transfer.Transfer(m_EndColor, "m_EndColor", 2048);
+        transfer.Transfer(startWidth, "startWidth", kSimpleFieldFlag);
+        transfer.Transfer(endWidth, "endWidth", kSimpleFieldFlag);
+        transfer.Transfer(m_StartColor, "m_StartColor", kSimpleFieldFlag);
+        transfer.Transfer(m_EndColor, "m_EndColor", kSimpleFieldFlag);
     }
     static const char* GetTypeString() { return "LineParameters"; }
 };

@@ -75,8 +75,8 @@ private:
 template <class TransferFunction> void LineRenderer::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_Positions, "m_Positions", 2048);
-    transfer.Transfer(m_Parameters, "m_Parameters", 2048);
+    transfer.Transfer(m_Positions, "m_Positions", kSimpleFieldFlag);
+    transfer.Transfer(m_Parameters, "m_Parameters", kSimpleFieldFlag);
     transfer.Transfer(m_UseWorldSpace, "m_UseWorldSpace");
     if constexpr (requires { transfer.Align(); })
         transfer.Align();

@@ -72,10 +72,10 @@ private:
 template <class TransferFunction> void TrailRenderer::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_Time, "m_Time", 2048);
-    transfer.Transfer(m_Parameters.startWidth, "m_StartWidth", 2048);
-    transfer.Transfer(m_Parameters.endWidth, "m_EndWidth", 2048);
-    transfer.Transfer(m_Colors, "m_Colors", 2048);
+    transfer.Transfer(m_Time, "m_Time", kSimpleFieldFlag);
+    transfer.Transfer(m_Parameters.startWidth, "m_StartWidth", kSimpleFieldFlag);
+    transfer.Transfer(m_Parameters.endWidth, "m_EndWidth", kSimpleFieldFlag);
+    transfer.Transfer(m_Colors, "m_Colors", kSimpleFieldFlag);
     transfer.Transfer(m_MinVertexDistance, "m_MinVertexDistance");
     bool autodestruct = GetAutodestruct();
     transfer.Transfer(autodestruct, "m_Autodestruct");

@@ -27,6 +27,6 @@ template <class TransferFunction> void EllipsoidParticleEmitter::Transfer(Transf
     Super::Transfer(transfer);
     if constexpr (requires { transfer.Align(); })
         transfer.Align();
-    transfer.Transfer(m_Ellipsoid, "m_Ellipsoid", 2048);
+    transfer.Transfer(m_Ellipsoid, "m_Ellipsoid", kSimpleFieldFlag);
     transfer.Transfer(m_MinEmitterRange, "m_MinEmitterRange", 0);
 }

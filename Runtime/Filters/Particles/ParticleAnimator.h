@@ -50,13 +50,13 @@ template <class TransferFunction> void ParticleAnimator::Transfer(TransferFuncti
     static const char* const kColorNames[5] = {"colorAnimation[0]", "colorAnimation[1]", "colorAnimation[2]",
                                                "colorAnimation[3]", "colorAnimation[4]"};
     for (int i = 0; i < 5; ++i)
-        transfer.Transfer(m_ColorAnimation[i], kColorNames[i], 2048);
+        transfer.Transfer(m_ColorAnimation[i], kColorNames[i], kSimpleFieldFlag);
     transfer.Transfer(m_WorldRotationAxis, "worldRotationAxis", 0);
     transfer.Transfer(m_LocalRotationAxis, "localRotationAxis", 0);
-    transfer.Transfer(m_SizeGrow, "sizeGrow", 2048);
-    transfer.Transfer(m_RndForce, "rndForce", 2048);
-    transfer.Transfer(m_Force, "force", 2048);
-    transfer.Transfer(m_Damping, "damping", 2048);
+    transfer.Transfer(m_SizeGrow, "sizeGrow", kSimpleFieldFlag);
+    transfer.Transfer(m_RndForce, "rndForce", kSimpleFieldFlag);
+    transfer.Transfer(m_Force, "force", kSimpleFieldFlag);
+    transfer.Transfer(m_Damping, "damping", kSimpleFieldFlag);
     transfer.Transfer(m_StopSimulation, "stopSimulation", 1);
     bool autodestruct = m_Autodestruct != 0;
     transfer.Transfer(autodestruct, "autodestruct", 0);

@@ -115,23 +115,23 @@ template <class TransferFunction> void ParticleEmitter::Transfer(TransferFunctio
     Super::Transfer(transfer);
     TransferSetVersion(transfer, 2);
     transfer.Transfer(m_Enabled, "m_Enabled", 1);
-    transfer.Transfer(m_Emit, "m_Emit", 2048);
+    transfer.Transfer(m_Emit, "m_Emit", kSimpleFieldFlag);
     if constexpr (requires { transfer.Align(); })
         transfer.Align();
-    transfer.Transfer(m_MinSize, "minSize", 2048);
-    transfer.Transfer(m_MaxSize, "maxSize", 2048);
-    transfer.Transfer(m_MinEnergy, "minEnergy", 2048);
-    transfer.Transfer(m_MaxEnergy, "maxEnergy", 2048);
-    transfer.Transfer(m_MinEmission, "minEmission", 2048);
-    transfer.Transfer(m_MaxEmission, "maxEmission", 2048);
-    transfer.Transfer(m_WorldVelocity, "worldVelocity", 2048);
-    transfer.Transfer(m_LocalVelocity, "localVelocity", 2048);
-    transfer.Transfer(m_RndVelocity, "rndVelocity", 2048);
+    transfer.Transfer(m_MinSize, "minSize", kSimpleFieldFlag);
+    transfer.Transfer(m_MaxSize, "maxSize", kSimpleFieldFlag);
+    transfer.Transfer(m_MinEnergy, "minEnergy", kSimpleFieldFlag);
+    transfer.Transfer(m_MaxEnergy, "maxEnergy", kSimpleFieldFlag);
+    transfer.Transfer(m_MinEmission, "minEmission", kSimpleFieldFlag);
+    transfer.Transfer(m_MaxEmission, "maxEmission", kSimpleFieldFlag);
+    transfer.Transfer(m_WorldVelocity, "worldVelocity", kSimpleFieldFlag);
+    transfer.Transfer(m_LocalVelocity, "localVelocity", kSimpleFieldFlag);
+    transfer.Transfer(m_RndVelocity, "rndVelocity", kSimpleFieldFlag);
     transfer.Transfer(m_EmitterVelocityScale, "emitterVelocityScale", 0);
     transfer.Transfer(m_TangentVelocity, "tangentVelocity", 0);
-    transfer.Transfer(m_AngularVelocity, "angularVelocity", 2048);
-    transfer.Transfer(m_RndAngularVelocity, "rndAngularVelocity", 2048);
-    transfer.Transfer(m_RndRotation, "rndRotation", 2048);
+    transfer.Transfer(m_AngularVelocity, "angularVelocity", kSimpleFieldFlag);
+    transfer.Transfer(m_RndAngularVelocity, "rndAngularVelocity", kSimpleFieldFlag);
+    transfer.Transfer(m_RndRotation, "rndRotation", kSimpleFieldFlag);
     transfer.Transfer(m_UseWorldSpace, "Simulate in Worldspace?", 0);
     transfer.Transfer(m_OneShot, "m_OneShot", 0);
 }

@@ -30,9 +30,9 @@ struct UVAnimation
     static const char* GetTypeString() { return "UVAnimation"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
-        transfer.Transfer(xTile, "x Tile", 2048);
-        transfer.Transfer(yTile, "y Tile", 2048);
-        transfer.Transfer(cycles, "cycles", 2048);
+        transfer.Transfer(xTile, "x Tile", kSimpleFieldFlag);
+        transfer.Transfer(yTile, "y Tile", kSimpleFieldFlag);
+        transfer.Transfer(cycles, "cycles", kSimpleFieldFlag);
     }
 };
 
@@ -90,8 +90,8 @@ template <class TransferFunction> void ParticleRenderer::Transfer(TransferFuncti
     Super::Transfer(transfer);
     TransferSetVersion(transfer, 2);
     transfer.Transfer(m_CameraVelocityScale, "m_CameraVelocityScale", 0);
-    transfer.Transfer(m_StretchParticles, "m_StretchParticles", 2048);
-    transfer.Transfer(m_LengthScale, "m_LengthScale", 2048);
+    transfer.Transfer(m_StretchParticles, "m_StretchParticles", kSimpleFieldFlag);
+    transfer.Transfer(m_LengthScale, "m_LengthScale", kSimpleFieldFlag);
     transfer.Transfer(m_VelocityScale, "m_VelocityScale", 0);
     transfer.Transfer(m_MaxParticleSize, "m_MaxParticleSize", 0);
     transfer.Transfer(m_UVAnimation, "UV Animation", 0);
