@@ -46,7 +46,8 @@ public:
     static void InitializeClass() {}
     static void CleanupClass() {}
 
-    // LoadSound, unless the clip was read on the loading thread (mode 3), which loaded it there.
+    // LoadSound, unless the clip was read on the loading thread (`kDidLoadThreaded`), which loaded it
+    // there.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void AwakeFromLoadThreaded() override;
 

@@ -1,5 +1,6 @@
 #include "Runtime/Dynamics/ConstantForce.h"
 
+#include "Platform/Physics/PhysicsKit.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/GameCode/BehaviourManager.h"
@@ -24,10 +25,10 @@ void ConstantForce::FixedUpdate()
     Rigidbody* body = QueryComponent<Rigidbody>();
     if (!body)
         return;
-    body->AddForce(m_Force, 0);
-    body->AddRelativeForce(m_RelativeForce, 0);
-    body->AddTorque(m_Torque, 0);
-    body->AddRelativeTorque(m_RelativeTorque, 0);
+    body->AddForce(m_Force, PhysicsKit::kForceModeForce);
+    body->AddRelativeForce(m_RelativeForce, PhysicsKit::kForceModeForce);
+    body->AddTorque(m_Torque, PhysicsKit::kForceModeForce);
+    body->AddRelativeTorque(m_RelativeTorque, PhysicsKit::kForceModeForce);
 }
 
 void ConstantForce::AddToManager()

@@ -1,8 +1,8 @@
 // Runtime/Dynamics/ConstantForce.h
 // `ConstantForce` (behaviour, class 75): pushes its game object's Rigidbody in every fixed step, while
 // enabled and active, with a world force, a local force, a world torque and a local torque (each as a
-// force, mode 0, which the kit integrates over the step). Without a body it does nothing. Main thread
-// only.
+// force, `kForceModeForce`, which the kit integrates over the step). Without a body it does nothing. Main
+// thread only.
 #pragma once
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Math/Vector3.h"

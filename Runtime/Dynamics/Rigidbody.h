@@ -128,8 +128,8 @@ public:
     void MovePosition(const Vector3f& position);
     void MoveRotation(const Quaternionf& rotation);
 
-    // ---- forces (mode: 0 force, 1 impulse, 2 velocity change, 3 smooth impulse, 4 smooth velocity
-    // change, 5 acceleration); a kinematic body ignores them ----
+    // ---- forces (mode: a `PhysicsKit::ForceMode`, int because scripts pass any number; one outside it
+    // is refused with a log line); a kinematic body ignores them ----
     void AddForce(const Vector3f& force, int mode);
     void AddRelativeForce(const Vector3f& force, int mode);
     void AddTorque(const Vector3f& torque, int mode);
