@@ -23,7 +23,6 @@ const int kUnusedFramesBeforeRelease = 6;
 // cached (nothing flushed them) must not destroy them again.
 std::vector<std::unique_ptr<TextMeshGenerator2>>& s_Generators =
     *new std::vector<std::unique_ptr<TextMeshGenerator2>>();
-PPtr<Font> gDefaultFont;
 
 int CurrentFrame()
 {
