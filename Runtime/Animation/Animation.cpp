@@ -445,7 +445,7 @@ AnimationState* Animation::GetStateAtIndex(int index)
     return m_AnimationStates[static_cast<size_t>(index)];
 }
 
-void Animation::SetWrapMode(int mode)
+void Animation::SetWrapMode(AnimationWrapMode mode)
 {
     m_WrapMode = mode;
     for (AnimationState* state : m_AnimationStates)
@@ -454,7 +454,7 @@ void Animation::SetWrapMode(int mode)
 
 // ---- playback -----------------------------------------------------------------------------------
 
-bool Animation::Play(int mode)
+bool Animation::Play(PlayMode mode)
 {
     AnimationClip* clip = m_Animation;
     if (clip == nullptr)
@@ -469,7 +469,7 @@ bool Animation::Play(int mode)
     return true;
 }
 
-bool Animation::Play(const std::string& name, int mode)
+bool Animation::Play(const std::string& name, PlayMode mode)
 {
     if (mode == kPlayQueue)
         QueueCrossFade(name, 0.0f, kQueueAfterOthers, kPlayStopLayer);
@@ -478,7 +478,7 @@ bool Animation::Play(const std::string& name, int mode)
     return true;
 }
 
-void Animation::Play(AnimationState& state, int mode)
+void Animation::Play(AnimationState& state, PlayMode mode)
 {
     if (mode == kPlayQueue)
         QueueCrossFade(state, 0.0f, kQueueAfterOthers, kPlayStopLayer);
@@ -509,7 +509,7 @@ void LogNotAttached(const std::string& name, int instanceID)
 }
 } // namespace
 
-void Animation::CrossFade(const std::string& name, float fadeLength, int mode)
+void Animation::CrossFade(const std::string& name, float fadeLength, PlayMode mode)
 {
     AnimationState* state = GetState(name);
     if (state == nullptr)
@@ -520,7 +520,7 @@ void Animation::CrossFade(const std::string& name, float fadeLength, int mode)
     CrossFade(*state, fadeLength, mode, true);
 }
 
-void Animation::StopQueued(AnimationState& target, int mode)
+void Animation::StopQueued(AnimationState& target, PlayMode mode)
 {
     for (auto it = m_Queued.begin(); it != m_Queued.end();)
     {
@@ -537,7 +537,7 @@ void Animation::StopQueued(AnimationState& target, int mode)
     }
 }
 
-void Animation::CrossFade(AnimationState& target, float fadeLength, int mode, bool stopQueued)
+void Animation::CrossFade(AnimationState& target, float fadeLength, PlayMode mode, bool stopQueued)
 {
     BuildAnimationStates();
     bool found = false;
@@ -609,8 +609,8 @@ AnimationState* Animation::CloneAnimation(AnimationState* source)
     return clone;
 }
 
-AnimationState* Animation::QueueCrossFade(const std::string& name, float fadeLength, int queueMode,
-                                          int playMode)
+AnimationState* Animation::QueueCrossFade(const std::string& name, float fadeLength, QueueMode queueMode,
+                                          PlayMode playMode)
 {
     AnimationState* state = GetState(name);
     if (state == nullptr)
@@ -621,8 +621,8 @@ AnimationState* Animation::QueueCrossFade(const std::string& name, float fadeLen
     return QueueCrossFade(*state, fadeLength, queueMode, playMode);
 }
 
-AnimationState* Animation::QueueCrossFade(AnimationState& state, float fadeLength, int queueMode,
-                                          int playMode)
+AnimationState* Animation::QueueCrossFade(AnimationState& state, float fadeLength, QueueMode queueMode,
+                                          PlayMode playMode)
 {
     AnimationState* clone = CloneAnimation(&state);
     if (clone == nullptr)
@@ -796,7 +796,7 @@ void Animation::UpdateAnimation(double globalTime)
         }
         AnimationState* clone = it->state;
         const float fade = it->fadeTime;
-        const int mode = it->mode;
+        const PlayMode mode = it->mode;
         it = m_Queued.erase(it);
         CrossFade(*clone, fade, mode, false);
         needsSampling = true;

@@ -31,13 +31,20 @@ class Animation;
 class Renderer;
 typedef ListNode<Animation> AnimationManagerNode;
 
-// Play modes: only the stop-all bit is tested (the play operations also read 1 as "queue").
-constexpr int kPlayStopLayer = 0;
-constexpr int kPlayQueue = 1;
-constexpr int kPlayStopAll = 4;
-// Queue modes: wait for the layer (or everything) to stop, or start at once.
-constexpr int kQueueAfterOthers = 0;
-constexpr int kQueueAtOnce = 2;
+// Play modes: only the stop-all bit is tested (the play operations also read 1 as "queue"). Int-based:
+// a script may pass any number, which is kept as given.
+enum PlayMode : int
+{
+    kPlayStopLayer = 0,
+    kPlayQueue = 1,
+    kPlayStopAll = 4
+};
+// Queue modes: wait for the layer (or everything) to stop, or start at once (any value but 0).
+enum QueueMode : int
+{
+    kQueueAfterOthers = 0,
+    kQueueAtOnce = 2
+};
 
 class Animation : public Behaviour
 {
@@ -48,7 +55,7 @@ public:
     typedef std::vector<PPtr<AnimationClip>> Animations;
     struct QueuedAnimation
     {
-        int mode = 0;
+        PlayMode mode = kPlayStopLayer;
         float fadeTime = 0.0f;
         AnimationState* state = nullptr;
     };
@@ -84,7 +91,7 @@ public:
     int GetStateCount();
     AnimationState* GetStateAtIndex(int index);
 
-    void SetWrapMode(int mode);
+    void SetWrapMode(AnimationWrapMode mode);
     int GetWrapMode() const { return m_WrapMode; }
     void SetPlayAutomatically(bool play) { m_PlayAutomatically = play; }
     bool GetPlayAutomatically() const { return m_PlayAutomatically; }
@@ -104,15 +111,17 @@ public:
     const std::vector<Renderer*>& GetContainedRenderers() const { return m_ContainedRenderers; }
 
     // ---- playback ----
-    bool Play(int mode);
-    bool Play(const std::string& name, int mode);
-    void Play(AnimationState& state, int mode);
-    void CrossFade(const std::string& name, float fadeLength, int mode);
-    void CrossFade(AnimationState& state, float fadeLength, int mode, bool stopQueued);
+    bool Play(PlayMode mode);
+    bool Play(const std::string& name, PlayMode mode);
+    void Play(AnimationState& state, PlayMode mode);
+    void CrossFade(const std::string& name, float fadeLength, PlayMode mode);
+    void CrossFade(AnimationState& state, float fadeLength, PlayMode mode, bool stopQueued);
     void Blend(const std::string& name, float targetWeight, float fadeLength);
     void Blend(AnimationState& state, float targetWeight, float fadeLength);
-    AnimationState* QueueCrossFade(const std::string& name, float fadeLength, int queueMode, int playMode);
-    AnimationState* QueueCrossFade(AnimationState& state, float fadeLength, int queueMode, int playMode);
+    AnimationState* QueueCrossFade(const std::string& name, float fadeLength, QueueMode queueMode,
+                                   PlayMode playMode);
+    AnimationState* QueueCrossFade(AnimationState& state, float fadeLength, QueueMode queueMode,
+                                   PlayMode playMode);
     AnimationState* CloneAnimation(AnimationState* state);
     void Stop();
     void Stop(const std::string& name);
@@ -151,7 +160,7 @@ private:
     void DiscardState(size_t index);
     void DestroyDiscardedStates();
     void SyncLayerTime(int layer);
-    void StopQueued(AnimationState& target, int mode);
+    void StopQueued(AnimationState& target, PlayMode mode);
     AnimationState* NewState(AnimationClip& clip, const std::string& name);
     bool RebuildBoundStateMask();
     void BlendOptimized();

@@ -20,8 +20,9 @@
 class Animation;
 class Transform;
 
-// Wrap codes of states and clips (public numbers).
-enum AnimationWrapMode
+// Wrap codes of states and clips (public numbers). Int-based: a script may set any number, which is
+// kept as given.
+enum AnimationWrapMode : int
 {
     kWrapDefault = 0,
     kWrapOnce = 1,

@@ -56,18 +56,18 @@ AnimationClip& ClipOf(MonoObject* clip)
 
 MonoBoolean Animation_CUSTOM_Play(Reference<Animation> self, MonoString* animation, SInt32 mode)
 {
-    return self.GetReference().Play(MonoStringToCpp(animation), mode);
+    return self.GetReference().Play(MonoStringToCpp(animation), static_cast<PlayMode>(mode));
 }
 
 MonoBoolean Animation_CUSTOM_PlayDefaultAnimation(Reference<Animation> self, SInt32 mode)
 {
-    return self.GetReference().Play(mode);
+    return self.GetReference().Play(static_cast<PlayMode>(mode));
 }
 
 void Animation_CUSTOM_CrossFade(Reference<Animation> self, MonoString* animation, float fadeLength,
                                 SInt32 mode)
 {
-    self.GetReference().CrossFade(MonoStringToCpp(animation), fadeLength, mode);
+    self.GetReference().CrossFade(MonoStringToCpp(animation), fadeLength, static_cast<PlayMode>(mode));
 }
 
 void Animation_CUSTOM_Blend(Reference<Animation> self, MonoString* animation, float targetWeight,
@@ -79,14 +79,15 @@ void Animation_CUSTOM_Blend(Reference<Animation> self, MonoString* animation, fl
 MonoObject* Animation_CUSTOM_CrossFadeQueued(Reference<Animation> self, MonoString* animation,
                                              float fadeLength, SInt32 queue, SInt32 mode)
 {
-    return StateToMono(
-        self.GetReference().QueueCrossFade(MonoStringToCpp(animation), fadeLength, queue, mode));
+    return StateToMono(self.GetReference().QueueCrossFade(
+        MonoStringToCpp(animation), fadeLength, static_cast<QueueMode>(queue), static_cast<PlayMode>(mode)));
 }
 
 MonoObject* Animation_CUSTOM_PlayQueued(Reference<Animation> self, MonoString* animation, SInt32 queue,
                                         SInt32 mode)
 {
-    return StateToMono(self.GetReference().QueueCrossFade(MonoStringToCpp(animation), 0.0f, queue, mode));
+    return StateToMono(self.GetReference().QueueCrossFade(
+        MonoStringToCpp(animation), 0.0f, static_cast<QueueMode>(queue), static_cast<PlayMode>(mode)));
 }
 
 MonoBoolean Animation_CUSTOM_IsPlaying(Reference<Animation> self, MonoString* name)
@@ -200,7 +201,7 @@ SInt32 Animation_GetWrapMode(Reference<Animation> self)
 
 void Animation_SetWrapMode(Reference<Animation> self, SInt32 value)
 {
-    self.GetReference().SetWrapMode(value);
+    self.GetReference().SetWrapMode(static_cast<AnimationWrapMode>(value));
 }
 
 MonoBoolean Animation_GetAnimatePhysics(Reference<Animation> self)
