@@ -111,28 +111,4 @@ public sealed partial class Physics
     public static void IgnoreCollision(Collider collider1, Collider collider2) { IgnoreCollision(collider1, collider2, true); }
     public static void IgnoreLayerCollision(int layer1, int layer2) { IgnoreLayerCollision(layer1, layer2, true); }
 }
-
-// How the values of two touching materials combine.
-public enum PhysicMaterialCombine
-{
-    Average = 0,
-    Minimum = 1,
-    Multiply = 2,
-    Maximum = 3
-}
-
-// A surface for colliders: friction, bounciness and how they combine.
-public partial class PhysicMaterial : Object
-{
-    public PhysicMaterial() { Internal_CreateDynamicsMaterial(this, null); }
-    public PhysicMaterial(string name) { Internal_CreateDynamicsMaterial(this, name); }
-
-    public float bouncyness { get { return bounciness; } set { bounciness = value; } }
-    public Vector3 frictionDirection2
-    {
-        get { Vector3 value; INTERNAL_get_frictionDirection2(out value); return value; }
-        set { INTERNAL_set_frictionDirection2(ref value); }
-    }
-    public Vector3 frictionDirection { get { return frictionDirection2; } set { frictionDirection2 = value; } }
-}
 }

@@ -1,43 +1,5 @@
 namespace QueltEngine
 {
-// How AddForce and its relatives apply their vector.
-public enum ForceMode
-{
-    Force = 0,
-    Impulse = 1,
-    VelocityChange = 2,
-    SmoothImpulse = 3,
-    SmoothVelocityChange = 4,
-    Acceleration = 5
-}
-
-public enum RigidbodyConstraints
-{
-    None = 0,
-    FreezePositionX = 2,
-    FreezePositionY = 4,
-    FreezePositionZ = 8,
-    FreezeRotationX = 16,
-    FreezeRotationY = 32,
-    FreezeRotationZ = 64,
-    FreezePosition = 14,
-    FreezeRotation = 112
-}
-
-public enum RigidbodyInterpolation
-{
-    None = 0,
-    Interpolate = 1,
-    Extrapolate = 2
-}
-
-public enum CollisionDetectionMode
-{
-    Discrete = 0,
-    Continuous = 1,
-    ContinuousDynamic = 2
-}
-
 // A body that the physics simulation moves. Values only the simulation keeps (velocities, centre of
 // mass, inertia, sleep thresholds) are neither saved nor cloned.
 public partial class Rigidbody : Component
@@ -98,14 +60,5 @@ public partial class Rigidbody : Component
     public bool SweepTest(Vector3 direction, out RaycastHit hitInfo, float distance) { return INTERNAL_CALL_SweepTest(ref direction, out hitInfo, distance); }
     public RaycastHit[] SweepTestAll(Vector3 direction) { return SweepTestAll(direction, float.PositiveInfinity); }
     public RaycastHit[] SweepTestAll(Vector3 direction, float distance) { return INTERNAL_CALL_SweepTestAll(ref direction, distance); }
-}
-
-// A force and torque applied to the game object's body every fixed step.
-public partial class ConstantForce : Behaviour
-{
-    public Vector3 force { get { Vector3 v; INTERNAL_get_force(out v); return v; } set { INTERNAL_set_force(ref value); } }
-    public Vector3 relativeForce { get { Vector3 v; INTERNAL_get_relativeForce(out v); return v; } set { INTERNAL_set_relativeForce(ref value); } }
-    public Vector3 torque { get { Vector3 v; INTERNAL_get_torque(out v); return v; } set { INTERNAL_set_torque(ref value); } }
-    public Vector3 relativeTorque { get { Vector3 v; INTERNAL_get_relativeTorque(out v); return v; } set { INTERNAL_set_relativeTorque(ref value); } }
 }
 }

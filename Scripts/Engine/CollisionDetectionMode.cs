@@ -1,0 +1,9 @@
+namespace QueltEngine
+{
+public enum CollisionDetectionMode
+{
+    Discrete = 0,
+    Continuous = 1,
+    ContinuousDynamic = 2
+}
+}
