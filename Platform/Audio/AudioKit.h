@@ -3,13 +3,20 @@
 // of DSP units, places channels in 3-D around one listener, applies 3-D reverbs, and hands the final
 // mix to OpenAL Soft as one direct stream. The mixer is our own; OpenAL only outputs.
 //
-// Index
+// Index (and the source that implements each part)
 //   Result codes, mode bits and other numbers
 //   AudioKitCreateSoundInfo       how a sound's bytes are read
 //   AudioKitReverbProperties      the 124-byte reverb record of the 3-D reverbs
 //   AudioKitChannel               a handle to a playing voice; stale handles answer kAudioKitErrInvalidHandle
-//   AudioKitSound, AudioKitChannelGroup, AudioKitDSP, AudioKitReverb
-//   AudioKitSystem                the one object everything is created from
+//                                 (AudioKitChannel.cpp)
+//   AudioKitSound                 decoded audio (AudioKitSound.cpp; decoders in AudioDecoder.cpp)
+//   AudioKitChannelGroup          a bus of the group tree (AudioKitChannelGroup.cpp)
+//   AudioKitDSP                   an effect unit (AudioKitDSPUnit.cpp; the effects in AudioKitDSP.cpp)
+//   AudioKitReverb                a 3-D reverb (AudioKitReverb.cpp)
+//   AudioKitSystem                the one object everything is created from (AudioKitSystem.cpp)
+// Inside the kit (AudioKitInternal.h): the 3-D maths (AudioKit3D.cpp), the mixer (AudioKitMixer.cpp),
+// the output thread (AudioKitOutputThread.cpp) over the OpenAL stream (AudioKitOutput.cpp), and the
+// output taps (AudioKitTaps.cpp).
 //
 // Every operation returns a result code, 0 for success. Setters clamp their value to the
 // parameter's range and refuse NaN with kAudioKitErrInvalidParameter, leaving the state unchanged.

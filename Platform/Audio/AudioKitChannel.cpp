@@ -8,14 +8,6 @@
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-namespace
-{
-bool IsFiniteVector(const AudioKitVector& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-} // namespace
-
 // Resolves the handle into `slot` under the lock, or answers an invalid handle.
 #define AUDIOKIT_RESOLVE()                                                                                   \
     if (!m_System)                                                                                           \
@@ -128,7 +120,7 @@ int AudioKitChannel::GetMode(unsigned* mode) const
 int AudioKitChannel::Set3DAttributes(const AudioKitVector* position, const AudioKitVector* velocity)
 {
     AUDIOKIT_RESOLVE();
-    if ((position && !IsFiniteVector(*position)) || (velocity && !IsFiniteVector(*velocity)))
+    if ((position && !AudioKitIsFiniteVector(*position)) || (velocity && !AudioKitIsFiniteVector(*velocity)))
         return kAudioKitErrInvalidParameter;
     if (position)
         slot->position3D = *position;
@@ -194,7 +186,7 @@ int AudioKitChannel::Get3DConeSettings(float* insideAngle, float* outsideAngle, 
 int AudioKitChannel::Set3DConeOrientation(const AudioKitVector* orientation)
 {
     AUDIOKIT_RESOLVE();
-    if (!orientation || !IsFiniteVector(*orientation))
+    if (!orientation || !AudioKitIsFiniteVector(*orientation))
         return kAudioKitErrInvalidParameter;
     slot->coneOrientation = *orientation;
     return kAudioKitOK;

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -91,20 +92,30 @@ struct AudioKitSystemState
     std::vector<float> channelScratch; // one channel's block before it joins its group
 
     static AudioKitSystemState& Of(AudioKitSystem& system) { return *system.m_Impl; }
+    // The channel pool (AudioKitSystem.cpp).
     AudioKitChannelSlot* Resolve(const AudioKitChannel& channel);
     AudioKitChannel HandleOf(uint32_t index) const;
     void FreeSlot(AudioKitChannelSlot& slot);
+    // 3-D (AudioKit3D.cpp) and the zone reverb (AudioKitReverb.cpp).
     void Recompute3D(uint32_t index);
     void UpdateZoneReverb();
+    // The mixer (AudioKitMixer.cpp).
     void MixBlock(float* out, int frames);
     void MixChannel(AudioKitChannelSlot& slot, int frames);
     void ProcessGroup(AudioKitChannelGroup* group, int frames);
+    // The output (AudioKitOutputThread.cpp).
     bool StartOutput();
     void StopOutput();
     void OutputThread(bool toDevice);
 };
 
-// Taps shared by channels and groups.
+// Setters refuse a vector with a NaN or infinite component.
+inline bool AudioKitIsFiniteVector(const AudioKitVector& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Taps shared by channels and groups (AudioKitTaps.cpp).
 void AudioKitWriteHistory(std::vector<float>& history, size_t& write, size_t& count, const float* data,
                           int frames, int channels);
 int AudioKitReadWave(const std::vector<float>& history, size_t write, size_t count, int channels,
