@@ -154,9 +154,7 @@ public:
 private:
     ~Program();
 
-    int m_Unused0 = -1;
     int m_RefCount = 1;
-    int m_Unused1 = 0;
     std::vector<SubProgram*> m_SubPrograms;
     std::vector<uint32_t> m_Keywords;
     bool m_HasSubPrograms = false;
