@@ -1,5 +1,9 @@
 # The whole set-up in two commands: `make play` and `make test`.
 JOBS ?= $(shell nproc)
+# In CI (which sets CI) every compiler warning is an error; other builds keep warnings as warnings, so
+# that a compiler point release that adds one does not stop a player's `make play`.
+WERROR ?= $(if $(CI),ON,OFF)
+CMAKE_OPTIONS = -DQUELT_WARNINGS_AS_ERRORS=$(WERROR)
 
 .PHONY: setup build build-asan play test test-default test-asan test-tsan fuzz bench format format-check clean
 
@@ -7,11 +11,11 @@ setup:
 	@bash tools/setup.sh
 
 build: setup
-	@cmake --preset default >/dev/null
+	@cmake --preset default $(CMAKE_OPTIONS) >/dev/null
 	@cmake --build --preset default -j $(JOBS)
 
 build-asan: setup
-	@cmake --preset asan >/dev/null
+	@cmake --preset asan $(CMAKE_OPTIONS) >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 
 # The player: in a window when there is a display, otherwise 150 headless frames and a screenshot.
@@ -33,7 +37,7 @@ FUZZERS = serialized_file_fuzzer level_file_fuzzer shader_language_fuzzer textur
           animation_clip_fuzzer font_asset_fuzzer
 FUZZ_SECONDS ?= 20
 fuzz: setup
-	@cmake --preset fuzz >/dev/null
+	@cmake --preset fuzz $(CMAKE_OPTIONS) >/dev/null
 	@cmake --build --preset fuzz --target $(FUZZERS) -j $(JOBS)
 	@cd build/fuzz/fuzz && for f in $(FUZZERS); do \
 	  ( ASAN_OPTIONS=quarantine_size_mb=16 ./$$f -max_total_time=$(FUZZ_SECONDS) -close_fd_mask=2 \
@@ -45,7 +49,7 @@ fuzz: setup
 
 # The threaded-loading tests under ThreadSanitizer (the scripting runtime is not part of them).
 test-tsan: setup
-	@cmake --preset tsan >/dev/null
+	@cmake --preset tsan $(CMAKE_OPTIONS) >/dev/null
 	@cmake --build --preset tsan --target test_loading -j $(JOBS)
 	@TSAN_OPTIONS="halt_on_error=1" timeout 600 build/tsan/tests/Loading/test_loading --gtest_repeat=3 --gtest_brief=1
 
