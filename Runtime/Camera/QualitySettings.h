@@ -38,7 +38,7 @@ struct QualitySettingsHooks
     void (*setAnisoLimit)(int mode) = nullptr;
     void (*setMasterTextureLimit)(int limit) = nullptr;
 };
-// Installs the table (copied); the player fills it at start-up.
+// Installs the table (copied); the textures fill it (InstallTextureHooks, GraphicsRegistration.h).
 void SetQualitySettingsHooks(const QualitySettingsHooks& hooks);
 const QualitySettingsHooks& GetQualitySettingsHooks();
 

@@ -17,12 +17,8 @@
 // holder lets go.
 //
 // Delayed destruction goes through the delayed-call manager (slot 9), which lives in a
-// higher library: the player's start-up installs SetCallDelayedHook with a function that forwards to
-// that manager's CallDelayed (Runtime/Misc/DelayedCallManager.h), for example
-//     SetCallDelayedHook([](CoreDelayedCall* call, int instanceID, float delay, void* userData,
-//                           float repeatRate, CoreCleanupUserData* cleanup, int mode)
-//                        { CallDelayed(call, PPtr<Object>::FromInstanceID(instanceID), delay, userData,
-//                                      repeatRate, cleanup, mode); });
+// higher library: its InstallDelayedCallHooks (Runtime/Misc/DelayedCallManager.h), which the player's
+// start-up calls, sets SetCallDelayedHook to a function that forwards to that manager's CallDelayed.
 #pragma once
 #include "Runtime/BaseClasses/GameObject.h"
 #include <cstdarg>

@@ -5,3 +5,8 @@
 #pragma once
 
 void RegisterGraphicsClasses();
+
+// The textures' entries of the quality settings' table (anisotropy, master texture limit), the
+// preload manager's upload of loaded textures, and the texture reload from disk. Fills only these
+// entries; the player's start-up calls it.
+void InstallTextureHooks();

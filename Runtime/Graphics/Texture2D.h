@@ -159,7 +159,8 @@ int NextPowerOfTwo(int value);
 int SourceMipLevelForBlit(int sourceWidth, int sourceHeight, int destinationWidth, int destinationHeight);
 
 // Reloading a texture that keeps no pixels asks the persistent manager to read it again from its
-// file; until that layer installs this hook, such a reload answers false and keeps the texture.
+// file; until InstallTextureHooks (GraphicsRegistration.h) sets this hook, such a reload answers
+// false and keeps the texture.
 extern bool (*gReloadTextureFromDisk)(Object* object);
 
 template <class TransferFunction> void Texture2D::Transfer(TransferFunction& transfer)

@@ -5,3 +5,7 @@
 #pragma once
 
 void RegisterInputClasses();
+
+// This library's entries of the level loader's table: the input reset and the quality settings'
+// application after a load. Fills only these; the player's start-up calls it.
+void InstallInputHooks();

@@ -2,6 +2,7 @@
 
 #include "External/vorlex/ShaderTags.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -30,6 +31,15 @@ Material* LoadBuiltinMaterialUnavailable(const std::string& name)
     return nullptr;
 }
 
+Material* LoadBuiltinMaterialFromResources(const std::string& name)
+{
+    if (Material* material = GetBuiltinResource<Material>(name))
+        return material;
+    DebugStringToFile("The resource " + name + " could not be loaded from the resource file!", 0,
+                      "Runtime/Materials/Material", __LINE__, kLogModeError);
+    return nullptr;
+}
+
 // Construct with a fresh instance ID, Reset, then awaken as created from code.
 template <class T> T* CreateObjectFromCode()
 {
@@ -49,6 +59,11 @@ const Vorlex::PropertySheet* DeclaredProperties(const Shader& shader)
 } // namespace
 
 Material* (*gLoadBuiltinMaterialResource)(const std::string& name) = &LoadBuiltinMaterialUnavailable;
+
+void InstallMaterialHooks()
+{
+    gLoadBuiltinMaterialResource = &LoadBuiltinMaterialFromResources;
+}
 
 Material::Material(BaseAllocator* allocator, ObjectCreationMode mode)
     : NamedObject(allocator, mode), m_ShaderUserNode(this)

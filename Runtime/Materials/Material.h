@@ -169,10 +169,14 @@ template <class TransferFunction> void Material::Transfer(TransferFunction& tran
     transfer.Transfer(m_SavedProperties, "m_SavedProperties");
 }
 
-// The built-in resource a null material stands for in GetInstantiatedMaterial. Until the player's
-// resource layer installs a loader, the lookup logs "The resource Default-Diffuse.mat could not be
+// The built-in resource a null material stands for in GetInstantiatedMaterial. Until
+// InstallMaterialHooks sets the loader, the lookup logs "The resource Default-Diffuse.mat could not be
 // loaded from the resource file!" and answers null.
 extern Material* (*gLoadBuiltinMaterialResource)(const std::string& name);
+
+// Points the loader above at the built-in resource manager (same error when a name is missing). The
+// player's start-up calls it.
+void InstallMaterialHooks();
 } // namespace Quelt
 
 // The head of every property-block entry.

@@ -1,4 +1,5 @@
 #include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/MemoryPool.h"
@@ -244,4 +245,18 @@ void CancelAllCallDelayed(PPtr<Object> object)
 bool HasDelayedCall(PPtr<Object> object, DelayedCall* call, ShouldCancelCall* match, void* matchData)
 {
     return GetDelayedCallManager()->HasDelayedCall(object, call, match, matchData);
+}
+
+namespace
+{
+void ForwardCallDelayed(CoreDelayedCall* call, int instanceID, float delay, void* userData, float repeatRate,
+                        CoreCleanupUserData* cleanup, int mode)
+{
+    CallDelayed(call, PPtr<Object>::FromInstanceID(instanceID), delay, userData, repeatRate, cleanup, mode);
+}
+} // namespace
+
+void InstallDelayedCallHooks()
+{
+    SetCallDelayedHook(&ForwardCallDelayed);
 }

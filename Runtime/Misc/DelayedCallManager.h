@@ -148,6 +148,9 @@ DelayedCallManager::Container::iterator CallDelayed(DelayedCall* call, PPtr<Obje
 void CancelCallDelayed(PPtr<Object> object, DelayedCall* call, ShouldCancelCall* match, void* matchData);
 void CancelCallDelayed2(PPtr<Object> object, DelayedCall* callA, DelayedCall* callB);
 void CancelAllCallDelayed(PPtr<Object> object);
+// Gives the base classes' delayed-call hook (SetCallDelayedHook, GameObjectUtility.h) to CallDelayed
+// above. The player's start-up calls it.
+void InstallDelayedCallHooks();
 bool HasDelayedCall(PPtr<Object> object, DelayedCall* call, ShouldCancelCall* match, void* matchData);
 
 // Nothing is saved: the manager transfers only its base.

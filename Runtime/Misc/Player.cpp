@@ -112,12 +112,6 @@ constexpr int kMonoBehaviourClassID = 114;
 constexpr int kAssetBundleClassID = 142;
 constexpr int kMaterialClassID = 21;
 
-void ForwardCallDelayed(CoreDelayedCall* call, int instanceID, float delay, void* userData, float repeatRate,
-                        CoreCleanupUserData* cleanup, int mode)
-{
-    CallDelayed(call, PPtr<Object>::FromInstanceID(instanceID), delay, userData, repeatRate, cleanup, mode);
-}
-
 int GetScreenOrientationForDevice()
 {
     ScreenManager* screen = GetScreenManagerPtr();
@@ -266,16 +260,14 @@ bool InitializeEngineNoGraphics()
 
 void InstallPlayerCoreHooks()
 {
-    SetCallDelayedHook(&ForwardCallDelayed);
+    InstallDelayedCallHooks();
     PlayerLoopHooks loopHooks = GetPlayerLoopHooks();
     loopHooks.updateAnimation = &UpdateAnimationManager;
     // Particles update after the audio update; after a level load they update once before the
     // renderers (LevelLoading's CleanupAfterLoad calls the two in that order).
     loopHooks.updateParticles = &ParticleEmitter::UpdateAllParticleSystems;
     SetPlayerLoopHooks(loopHooks);
-    LevelLoadingHooks levelHooks = GetLevelLoadingHooks();
-    levelHooks.updateParticles = &ParticleEmitter::UpdateAllParticleSystemsAfterLoad;
-    SetLevelLoadingHooks(levelHooks);
+    InstallParticleHooks();
     PlayerSettingsHooks settingsHooks = GetPlayerSettingsHooks();
     settingsHooks.resumePlayer = [] { SetPlayerPause(kPlayerRunning); };
     SetPlayerSettingsHooks(settingsHooks);
@@ -440,31 +432,10 @@ GfxDevice* CreateUniversalGLESGfxDevice()
 
 namespace
 {
-void ApplyCurrentQualitySettings()
-{
-    if (QualitySettings* quality = GetQualitySettings())
-        quality->ApplySettings(-1, false);
-}
-
 void InvalidateDeviceState()
 {
     if (device != nullptr)
         device->InvalidateState();
-}
-
-Quelt::Material* LoadBuiltinMaterial(const std::string& name)
-{
-    if (Quelt::Material* material = GetBuiltinResource<Quelt::Material>(name))
-        return material;
-    DebugStringToFile("The resource " + name + " could not be loaded from the resource file!", 0,
-                      "Runtime/Materials/Material", __LINE__, kLogModeError);
-    return nullptr;
-}
-
-bool ReloadTextureFromDisk(Object* object)
-{
-    PersistentManager* persistent = GetPersistentManager();
-    return persistent != nullptr && object != nullptr && persistent->ReloadFromDisk(object);
 }
 
 // The graphics capabilities hold no rule against full screen: the handheld's one surface is always
@@ -521,29 +492,22 @@ void InstallPlayerHooks()
     loop.incrementFontFrameCount = &Font::IncrementFrameCount;
     SetPlayerLoopHooks(loop);
 
+    // The device the player made is its own: the level loader's state reset reaches it here.
     LevelLoadingHooks levels = GetLevelLoadingHooks();
-    levels.resetInput = &ResetInput;
-    levels.applyQualitySettings = &ApplyCurrentQualitySettings;
     levels.invalidateGraphicsState = &InvalidateDeviceState;
-    // A level load drops every cached GUI text layout.
-    levels.flushTextMeshes = &TextMeshGenerator2::Flush;
     SetLevelLoadingHooks(levels);
-
-    QualitySettingsHooks quality = GetQualitySettingsHooks();
-    quality.setAnisoLimit = &Texture::SetAnisoLimit;
-    quality.setMasterTextureLimit = &Texture::SetMasterTextureLimit;
-    SetQualitySettingsHooks(quality);
-
-    PreloadManagerHooks preload = GetPreloadManagerHooks();
-    preload.integrateLoadedTextures = &Texture2D::IntegrateLoadedImmediately;
-    SetPreloadManagerHooks(preload);
 
     ScreenManagerHooks screen = GetScreenManagerHooks();
     screen.isFullScreenForbidden = &IsFullScreenForbiddenByCaps;
     SetScreenManagerHooks(screen);
 
-    Quelt::gLoadBuiltinMaterialResource = &LoadBuiltinMaterial;
-    gReloadTextureFromDisk = &ReloadTextureFromDisk;
+    // The input reset and quality settings after a load, the text layouts' flush (a load drops every
+    // cached GUI text layout), the textures' quality, upload and reload entries, and the built-in
+    // material loader.
+    InstallInputHooks();
+    InstallFontHooks();
+    InstallTextureHooks();
+    Quelt::InstallMaterialHooks();
 
     // The scripting runtime's entries of the collection, level-loading and preload tables, and the
     // scripting API's entries of the host's table (the internal calls, collision records).

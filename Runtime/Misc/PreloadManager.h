@@ -118,8 +118,8 @@ public:
 
 // ---- the manager ------------------------------------------------------------------------------------------
 
-// What the loading thread needs of the scripting host and the texture upload; the player fills it at
-// start-up.
+// What the loading thread needs of the scripting host and the texture upload; the scripting runtime
+// and the textures each fill their own entries at start-up.
 struct PreloadManagerHooks
 {
     // The script runtime's current domain (main thread, when the loading thread starts).

@@ -1,6 +1,8 @@
 #include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Materials/Material.h"
+#include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -289,4 +291,11 @@ int FontSizeFromStored(float stored)
 void RegisterFontClasses()
 {
     RegisterClass_Font();
+}
+
+void InstallFontHooks()
+{
+    LevelLoadingHooks levels = GetLevelLoadingHooks();
+    levels.flushTextMeshes = &TextMeshGenerator2::Flush;
+    SetLevelLoadingHooks(levels);
 }

@@ -2,6 +2,8 @@
 
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Particles/MeshParticleEmitter.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
+#include "Runtime/Misc/LevelLoading.h"
 
 int RegisterClass_ParticleEmitter();
 int RegisterClass_EllipsoidParticleEmitter();
@@ -35,4 +37,11 @@ void RegisterParticleClasses()
     hooks.getMesh = &GetEmitterMesh;
     hooks.setMesh = &SetEmitterMesh;
     SetMeshEmitterHooks(hooks);
+}
+
+void InstallParticleHooks()
+{
+    LevelLoadingHooks levels = GetLevelLoadingHooks();
+    levels.updateParticles = &ParticleEmitter::UpdateAllParticleSystemsAfterLoad;
+    SetLevelLoadingHooks(levels);
 }
