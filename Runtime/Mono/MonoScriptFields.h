@@ -158,6 +158,25 @@ ScriptFieldPlan ClassifyScriptField(const TransferScriptInstance& info, MonoClas
 // the base is the engine's MonoBehaviour or ScriptableObject (or there is none).
 TransferScriptInstance ScriptBaseClassLevel(const TransferScriptInstance& info);
 
+// Calls visit(field, plan) for every field of the level `info` and of its bases that is transferred
+// (the topmost base first, each level in declaration order), as ClassifyScriptField decides without
+// logging: the walk for code outside the transfer that must agree with the data format.
+template <class Visit> void ForEachTransferredScriptField(const TransferScriptInstance& info, Visit&& visit)
+{
+    const TransferScriptInstance base = ScriptBaseClassLevel(info);
+    if (base.scriptClass != nullptr)
+        ForEachTransferredScriptField(base, visit);
+    void* iterator = nullptr;
+    while (MonoClassField* field = mono_class_get_fields(info.scriptClass, &iterator))
+    {
+        const ScriptFieldPlan plan = ClassifyScriptField(info, field, false);
+        if (plan.kind == ScriptFieldKind::kStopLevel)
+            return;
+        if (plan.kind != ScriptFieldKind::kSkip)
+            visit(field, plan);
+    }
+}
+
 // The largest element count of an embedded-class array that a read accepts.
 constexpr SInt32 kMaxScriptArrayCount = 1 << 20;
 

@@ -386,23 +386,14 @@ void FillLevel(const TransferScriptInstance& info, JSONRead& transfer)
 {
     if (info.scriptClass == nullptr || info.commonClasses == nullptr || info.instance == nullptr)
         return;
-    const TransferScriptInstance base = ScriptBaseClassLevel(info);
-    if (base.scriptClass != nullptr)
-        FillLevel(base, transfer);
-
-    void* iterator = nullptr;
-    while (MonoClassField* field = mono_class_get_fields(info.scriptClass, &iterator))
-    {
-        const ScriptFieldPlan plan = ClassifyScriptField(info, field, false);
-        if (plan.kind == ScriptFieldKind::kStopLevel)
-            return;
-        if (plan.kind == ScriptFieldKind::kSkip)
-            continue;
-        if (!transfer.EnterField(mono_field_get_name(field)))
-            continue;
-        FillField(info, field, plan, transfer);
-        transfer.LeaveField();
-    }
+    ForEachTransferredScriptField(info,
+                                  [&](MonoClassField* field, const ScriptFieldPlan& plan)
+                                  {
+                                      if (!transfer.EnterField(mono_field_get_name(field)))
+                                          return;
+                                      FillField(info, field, plan, transfer);
+                                      transfer.LeaveField();
+                                  });
 }
 
 const char* ScriptKindProblem(int kind)

@@ -77,20 +77,12 @@ json ClassTable()
 // The serialized fields of `info`'s level and its bases, topmost base first, as the player walks them.
 void AddSerializedFields(const TransferScriptInstance& info, json& fields)
 {
-    const TransferScriptInstance base = ScriptBaseClassLevel(info);
-    if (base.scriptClass != nullptr)
-        AddSerializedFields(base, fields);
-    void* iterator = nullptr;
-    while (MonoClassField* field = mono_class_get_fields(info.scriptClass, &iterator))
-    {
-        const ScriptFieldPlan plan = ClassifyScriptField(info, field, false);
-        if (plan.kind == ScriptFieldKind::kStopLevel)
-            return;
-        if (plan.kind == ScriptFieldKind::kSkip)
-            continue;
-        fields.push_back(
-            {{"name", mono_field_get_name(field)}, {"type", TypeName(mono_field_get_type(field))}});
-    }
+    ForEachTransferredScriptField(info,
+                                  [&](MonoClassField* field, const ScriptFieldPlan&)
+                                  {
+                                      fields.push_back({{"name", mono_field_get_name(field)},
+                                                        {"type", TypeName(mono_field_get_type(field))}});
+                                  });
 }
 
 // Every top-level, non-generic class of the image that derives from MonoBehaviour or ScriptableObject.
