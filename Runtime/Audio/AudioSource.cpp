@@ -233,18 +233,23 @@ void AudioSource::ApplyFilters()
 
 // ---- playback -----------------------------------------------------------------------------------------
 
-AudioClip* AudioSource::GetAudioClip() const
+namespace
 {
-    Object* object = PPtrInstanceIDToObject(m_AudioClip.GetInstanceID());
+AudioClip* AsAudioClip(Object* object)
+{
     return object != nullptr && object->IsDerivedFrom(ClassID(AudioClip)) ? static_cast<AudioClip*>(object)
                                                                           : nullptr;
+}
+} // namespace
+
+AudioClip* AudioSource::GetAudioClip() const
+{
+    return AsAudioClip(PPtrInstanceIDToObject(m_AudioClip.GetInstanceID()));
 }
 
 AudioClip* AudioSource::OneShot::GetLoadedClip() const
 {
-    Object* object = Object::IDToPointer(clip.GetInstanceID());
-    return object != nullptr && object->IsDerivedFrom(ClassID(AudioClip)) ? static_cast<AudioClip*>(object)
-                                                                          : nullptr;
+    return AsAudioClip(Object::IDToPointer(clip.GetInstanceID()));
 }
 
 void AudioSource::Play(uint64_t delay)

@@ -115,8 +115,7 @@ void GameObject::AddComponent(Component& component)
 void GameObject::RemoveComponentAtIndex(int index)
 {
     Component* component = m_Component[index].second;
-    m_Component.erase(m_Component.begin() + index);
-    ComponentEntryErased(index);
+    EraseComponentEntry(static_cast<size_t>(index));
     if (component != nullptr)
         component->m_GameObject = nullptr;
     SetSupportedMessagesDirty();
@@ -247,8 +246,7 @@ void GameObject::CheckConsistency()
                 Format("Component %s could not be loaded when loading game object. Cleaning up!",
                        className.c_str()),
                 GetInstanceID());
-            m_Component.erase(m_Component.begin() + static_cast<std::ptrdiff_t>(i));
-            ComponentEntryErased(static_cast<std::ptrdiff_t>(i));
+            EraseComponentEntry(i);
         }
         else
             ++i;
@@ -267,8 +265,7 @@ void GameObject::CheckConsistency()
             ErrorStringObject(std::string("Failed to load component (") +
                                   Object::ClassIDToString(m_Component[i].first) + ")! Removing it!",
                               GetInstanceID());
-            m_Component.erase(m_Component.begin() + static_cast<std::ptrdiff_t>(i));
-            ComponentEntryErased(static_cast<std::ptrdiff_t>(i));
+            EraseComponentEntry(i);
             continue;
         }
         GameObject* owner = component->m_GameObject;
@@ -278,8 +275,7 @@ void GameObject::CheckConsistency()
                                   ")! Removing it!",
                               GetInstanceID());
             component->SetHideFlags(13);
-            m_Component.erase(m_Component.begin() + static_cast<std::ptrdiff_t>(i));
-            ComponentEntryErased(static_cast<std::ptrdiff_t>(i));
+            EraseComponentEntry(i);
             continue;
         }
         // Queries and message dispatch trust the stored class ID without resolving the component, so a
@@ -312,7 +308,7 @@ void GameObject::CheckConsistency()
                 Format("Component %s is listed twice by its game object! Removing the second entry.",
                        component->GetClassName().c_str()),
                 GetInstanceID());
-            m_Component.erase(m_Component.begin() + static_cast<std::ptrdiff_t>(i));
+            EraseComponentEntry(i);
             continue;
         }
         if (component->IsDerivedFrom(ClassID(Transform)))
@@ -322,7 +318,7 @@ void GameObject::CheckConsistency()
                 ErrorStringObject("A game object can only have one Transform! Detaching the second one.",
                                   GetInstanceID());
                 component->m_GameObject = nullptr;
-                m_Component.erase(m_Component.begin() + static_cast<std::ptrdiff_t>(i));
+                EraseComponentEntry(i);
                 continue;
             }
             hasTransform = true;
@@ -511,6 +507,12 @@ int ComponentWalk::Next()
     if (m_GameObject == nullptr || m_NextIndex >= static_cast<size_t>(m_GameObject->GetComponentCount()))
         return -1;
     return static_cast<int>(m_NextIndex++);
+}
+
+void GameObject::EraseComponentEntry(size_t index)
+{
+    m_Component.erase(m_Component.begin() + static_cast<std::ptrdiff_t>(index));
+    ComponentEntryErased(static_cast<std::ptrdiff_t>(index));
 }
 
 void GameObject::ComponentEntryErased(std::ptrdiff_t index)

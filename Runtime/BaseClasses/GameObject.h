@@ -169,6 +169,8 @@ private:
     NameString m_Name;
     ListNode<GameObject> m_ActiveGONode;
 
+    // Erases the entry at index and tells the walks in progress (every list change goes through it).
+    void EraseComponentEntry(size_t index);
     // Tells the walks in progress that the entry at index was erased (every entry when index < 0).
     void ComponentEntryErased(std::ptrdiff_t index);
 };
