@@ -11,11 +11,15 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace
 {
+// One per process: the program's shards each play the bundle at once, and a shared file could be read
+// while another shard's player rewrites it.
 std::string Screenshot()
 {
-    return std::string(QUELT_GUI_BUNDLE) + "/last-frame.png";
+    return std::string(QUELT_GUI_BUNDLE) + "/last-frame-" + std::to_string(getpid()) + ".png";
 }
 
 const ProcessResult& PlayedOnce()

@@ -17,13 +17,17 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace
 {
 constexpr int kFrames = 60;
 
+// One per process: the program's shards each play the bundle at once, and a shared file could be read
+// while another shard's player rewrites it.
 std::string Screenshot(int run)
 {
-    return std::string(QUELT_BUNDLE) + "/run" + std::to_string(run) + ".png";
+    return std::string(QUELT_BUNDLE) + "/run" + std::to_string(run) + "-" + std::to_string(getpid()) + ".png";
 }
 
 ProcessResult Play(int run)
