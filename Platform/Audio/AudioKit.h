@@ -339,6 +339,8 @@ private:
     friend struct AudioKitSystemState;
     friend class AudioKitChannel;
     AudioKitSound() = default;
+    // A count of this sound's frames in the time unit asked for (lengths and play positions).
+    int FramesIn(double frames, unsigned timeUnit, unsigned* value) const;
     AudioKitSystem* m_System = nullptr;
     unsigned m_Mode = 0;
     int m_Type = kAudioKitTypeUnknown;

@@ -283,22 +283,7 @@ int AudioKitChannel::GetPosition(unsigned* position, unsigned timeUnit) const
     AUDIOKIT_RESOLVE();
     if (!position)
         return kAudioKitErrInvalidParameter;
-    const AudioKitSound* sound = slot->sound;
-    double frame = std::max(slot->position, 0.0);
-    switch (timeUnit)
-    {
-    case kAudioKitTimePCM:
-        *position = unsigned(frame);
-        return kAudioKitOK;
-    case kAudioKitTimeMS:
-        *position = unsigned(frame * 1000.0 / double(sound->m_Frequency));
-        return kAudioKitOK;
-    case kAudioKitTimeRawBytes:
-        *position = unsigned(frame) * unsigned(sound->m_Channels * (sound->m_Bits / 8));
-        return kAudioKitOK;
-    default:
-        return kAudioKitErrInvalidParameter;
-    }
+    return slot->sound->FramesIn(std::max(slot->position, 0.0), timeUnit, position);
 }
 
 int AudioKitChannel::GetCurrentSound(AudioKitSound** sound) const

@@ -115,6 +115,15 @@ void AudioKitSystemState::MixChannel(AudioKitChannelSlot& slot, int frames)
     bool ended = false;
 
     std::vector<float>& produced = channelScratch;
+    // The mixed frames join the group's buffer and the channel's history; a channel at its end frees.
+    auto deliver = [&](int mixed) {
+        for (size_t k = 0; k < size_t(mixed) * outChannels; ++k)
+            destination[k] += produced[k];
+        AudioKitWriteHistory(slot.history, slot.historyWrite, slot.historyCount, produced.data(), mixed,
+                             outChannels);
+        if (ended)
+            FreeSlot(slot);
+    };
     if (!userFed && length > 0 && channels <= 2)
     {
         // Only the frames before a delayed start need clearing; the rest are all written.
@@ -149,13 +158,7 @@ void AudioKitSystemState::MixChannel(AudioKitChannelSlot& slot, int frames)
         else
             producedFrames = MixSamples<2, 1>(slot, sound->m_Samples.data(), length, loop, step, gains, start,
                                               frames, produced.data(), &ended);
-        frames = producedFrames;
-        for (size_t k = 0; k < size_t(frames) * outChannels; ++k)
-            destination[k] += produced[k];
-        AudioKitWriteHistory(slot.history, slot.historyWrite, slot.historyCount, produced.data(), frames,
-                             outChannels);
-        if (ended)
-            FreeSlot(slot);
+        deliver(producedFrames);
         return;
     }
     produced.assign(size_t(frames) * outChannels, 0.0f);
@@ -244,12 +247,7 @@ void AudioKitSystemState::MixChannel(AudioKitChannelSlot& slot, int frames)
             }
         }
     }
-    for (size_t k = 0; k < size_t(frames) * outChannels; ++k)
-        destination[k] += produced[k];
-    AudioKitWriteHistory(slot.history, slot.historyWrite, slot.historyCount, produced.data(), frames,
-                         outChannels);
-    if (ended)
-        FreeSlot(slot);
+    deliver(frames);
 }
 
 void AudioKitSystemState::ProcessGroup(AudioKitChannelGroup* group, int frames)

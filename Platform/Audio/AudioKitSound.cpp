@@ -69,24 +69,29 @@ int AudioKitSound::GetDefaults(float* frequency, float* volume, float* pan, int*
     return kAudioKitOK;
 }
 
-int AudioKitSound::GetLength(unsigned* length, unsigned timeUnit) const
+int AudioKitSound::FramesIn(double frames, unsigned timeUnit, unsigned* value) const
 {
-    if (!length)
-        return kAudioKitErrInvalidParameter;
     switch (timeUnit)
     {
     case kAudioKitTimePCM:
-        *length = unsigned(m_Frames);
+        *value = unsigned(frames);
         return kAudioKitOK;
     case kAudioKitTimeMS:
-        *length = unsigned(double(m_Frames) * 1000.0 / double(m_Frequency));
+        *value = unsigned(frames * 1000.0 / double(m_Frequency));
         return kAudioKitOK;
     case kAudioKitTimeRawBytes:
-        *length = unsigned(m_Frames * size_t(m_Channels) * size_t(m_Bits / 8));
+        *value = unsigned(size_t(frames) * size_t(m_Channels) * size_t(m_Bits / 8));
         return kAudioKitOK;
     default:
         return kAudioKitErrInvalidParameter;
     }
+}
+
+int AudioKitSound::GetLength(unsigned* length, unsigned timeUnit) const
+{
+    if (!length)
+        return kAudioKitErrInvalidParameter;
+    return FramesIn(double(m_Frames), timeUnit, length);
 }
 
 int AudioKitSound::SetUserData(void* userData)

@@ -164,23 +164,29 @@ TEST_F(LevelLoadingTest, LevelLoadReplacesTheSceneKeepsSurvivorsAndAnnouncesTheL
         PreloadLevelOperation::LoadLevel("level1", kShared, 1, kLoadLevel, false);
     CallbackCounts counts;
     operation->SetCoroutineCallback(&CountCallback, keeper, &counts, &CountCleanup);
-    // Until the main-thread step, the read level waits at 0.9, not integrated.
-    bool sawReadLevel = false;
+    // The read level waits at 0.9, not integrated, for the main-thread step: its objects wake in that
+    // step with the progress still at 0.9. (Seen from the frame loop, the wait can fall between two
+    // polls, so the wake itself reads the progress.)
+    float progressAtWake = -1.0f;
+    WakeHook() = [&](const WakeRecord& record) {
+        if (record.classID == ClassID(LoadTestComponent) && progressAtWake < 0.0f)
+            progressAtWake = operation->GetProgress();
+    };
     int frames = 0;
     while (!operation->IsDone() && frames++ < 100000)
     {
         if (operation->GetProgress() == 0.9f)
         {
-            sawReadLevel = true;
             EXPECT_EQ(FindFirst<LoadTestComponent>(), nullptr);
         }
         GetPreloadManager().UpdatePreloading();
         Thread::Sleep(0.0005);
     }
+    WakeHook() = nullptr;
     FinishPreloading();
     ASSERT_TRUE(operation->IsDone());
     EXPECT_FLOAT_EQ(operation->GetProgress(), 1.0f);
-    EXPECT_TRUE(sawReadLevel);
+    EXPECT_FLOAT_EQ(progressAtWake, 0.9f);
     EXPECT_EQ(counts.called, 1);
     EXPECT_EQ(counts.cleaned, 1);
 
