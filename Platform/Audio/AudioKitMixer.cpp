@@ -116,7 +116,8 @@ void AudioKitSystemState::MixChannel(AudioKitChannelSlot& slot, int frames)
 
     std::vector<float>& produced = channelScratch;
     // The mixed frames join the group's buffer and the channel's history; a channel at its end frees.
-    auto deliver = [&](int mixed) {
+    auto deliver = [&](int mixed)
+    {
         for (size_t k = 0; k < size_t(mixed) * outChannels; ++k)
             destination[k] += produced[k];
         AudioKitWriteHistory(slot.history, slot.historyWrite, slot.historyCount, produced.data(), mixed,

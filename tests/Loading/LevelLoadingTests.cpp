@@ -168,7 +168,8 @@ TEST_F(LevelLoadingTest, LevelLoadReplacesTheSceneKeepsSurvivorsAndAnnouncesTheL
     // step with the progress still at 0.9. (Seen from the frame loop, the wait can fall between two
     // polls, so the wake itself reads the progress.)
     float progressAtWake = -1.0f;
-    WakeHook() = [&](const WakeRecord& record) {
+    WakeHook() = [&](const WakeRecord& record)
+    {
         if (record.classID == ClassID(LoadTestComponent) && progressAtWake < 0.0f)
             progressAtWake = operation->GetProgress();
     };
