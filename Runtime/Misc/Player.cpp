@@ -28,18 +28,15 @@
 #include "Runtime/Dynamics/DynamicsRegistration.h"
 #include "Runtime/Export/Generated/ApplicationHooks.h"
 #include "Runtime/Export/Generated/ScriptingApiRegistration.h"
-#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/LineAndTextRegistration.h"
-#include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/Filters/Particles/ParticlesRegistration.h"
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIClipDevice.h"
 #include "Runtime/GUI/GUILayer.h"
 #include "Runtime/GUI/GUIManager.h"
 #include "Runtime/GUI/GUIPass.h"
-#include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/GameCode/DestroyHooks.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/GameCode/RenderingServiceHooks.h"
@@ -261,12 +258,6 @@ bool InitializeEngineNoGraphics()
 void InstallPlayerCoreHooks()
 {
     InstallDelayedCallHooks();
-    PlayerLoopHooks loopHooks = GetPlayerLoopHooks();
-    loopHooks.updateAnimation = &UpdateAnimationManager;
-    // Particles update after the audio update; after a level load they update once before the
-    // renderers (LevelLoading's CleanupAfterLoad calls the two in that order).
-    loopHooks.updateParticles = &ParticleEmitter::UpdateAllParticleSystems;
-    SetPlayerLoopHooks(loopHooks);
     InstallParticleHooks();
     PlayerSettingsHooks settingsHooks = GetPlayerSettingsHooks();
     settingsHooks.resumePlayer = [] { SetPlayerPause(kPlayerRunning); };
@@ -457,20 +448,19 @@ void InvokeOnRenderObject(Behaviour& script)
         static_cast<MonoBehaviour&>(script).InvokeOnRenderObject();
 }
 
-// The render loop's entries that need the scripting host or the frame loop.
+// The render loop's entries that call scripts: the render loop and the scripting host do not link each
+// other, so the player joins them.
 void InstallRenderObjectScriptHooks()
 {
     SetOnRenderObjectListHook(&AddToOnRenderObjectList);
-    PlayerLoopHooks loop = GetPlayerLoopHooks();
-    loop.releaseInvisibleSceneSlots = &ReleaseInvisibleSceneSlots;
-    loop.updateSkinnedMeshes = &SkinnedMeshRenderer::UpdateAllSkinnedMeshes;
-    SetPlayerLoopHooks(loop);
     CameraHooks camera = GetCameraHooks();
     camera.invokeOnRenderObject = &InvokeOnRenderObject;
     SetCameraHooks(camera);
 }
 } // namespace
 
+// Each area fills its own entries through its install call; the player writes only its own functions
+// and the entries that join two areas that do not link each other.
 void InstallPlayerHooks()
 {
     GfxDeviceHooks gfx = GetGfxDeviceHooks();
@@ -481,16 +471,10 @@ void InstallPlayerHooks()
     gfx.resolveMultisample = &QueltResolveMSAA;
     SetGfxDeviceHooks(gfx);
 
-    // Render textures and the temporary pool: their entries of the camera, device, shader-runtime and
-    // level-loading tables, and the pool's collection once per frame.
+    // Render textures and the temporary pool: their entries of the camera, device, shader-runtime,
+    // level-loading and frame-loop tables (the pool's collection once per frame).
     InstallRenderTextureHooks();
     InstallScriptImageFilterHooks();
-    PlayerLoopHooks loop = GetPlayerLoopHooks();
-    loop.garbageCollectRenderBuffers = &GarbageCollectRenderBuffers;
-    // Unused GUI text layouts are freed early in each frame.
-    loop.garbageCollectTextMeshes = &TextMeshGenerator2::GarbageCollect;
-    loop.incrementFontFrameCount = &Font::IncrementFrameCount;
-    SetPlayerLoopHooks(loop);
 
     // The device the player made is its own: the level loader's state reset reaches it here.
     LevelLoadingHooks levels = GetLevelLoadingHooks();
@@ -502,8 +486,8 @@ void InstallPlayerHooks()
     SetScreenManagerHooks(screen);
 
     // The input reset and quality settings after a load, the text layouts' flush (a load drops every
-    // cached GUI text layout), the textures' quality, upload and reload entries, and the built-in
-    // material loader.
+    // cached GUI text layout) and their collection and frame counter in the frame loop, the textures'
+    // quality, upload and reload entries, and the built-in material loader.
     InstallInputHooks();
     InstallFontHooks();
     InstallTextureHooks();
@@ -519,7 +503,8 @@ void InstallPlayerHooks()
     // Cameras with an enabled GUI layer draw the GUI elements after their image.
     InstallGUILayerHooks();
     InstallAudioHooks();
-    // An audio source on a rigid body takes the body's velocity.
+    // An audio source on a rigid body takes the body's velocity (audio and physics do not link each
+    // other).
     SetRigidbodyVelocityQuery(&GetRigidbodyVelocity);
     InstallAnimationHooks();
 
@@ -567,6 +552,7 @@ std::vector<std::string> EmptyPlayerHookEntries()
     check(GetPlayerLoopHooks().garbageCollectTextMeshes, "PlayerLoopHooks::garbageCollectTextMeshes");
     check(GetPlayerLoopHooks().incrementFontFrameCount, "PlayerLoopHooks::incrementFontFrameCount");
     check(GetPlayerLoopHooks().updateParticles, "PlayerLoopHooks::updateParticles");
+    check(GetPlayerLoopHooks().updateAnimation, "PlayerLoopHooks::updateAnimation");
     check(GetLevelLoadingHooks().updateParticles, "LevelLoadingHooks::updateParticles");
     check(GetLevelLoadingHooks().flushTextMeshes, "LevelLoadingHooks::flushTextMeshes");
     check(GetGUIClipDeviceHooks().applyRepaint, "GUIClipDeviceHooks::applyRepaint");
