@@ -176,7 +176,6 @@ private:
     };
     SourceState ComputeState() const;
     bool UpdateParameters(AudioKitChannel channel, const SourceState& state);
-    void ResolveVelocityUpdateMode();
     void ForEachOneShotChannel(void (*apply)(OneShot&, AudioSource&));
     void ReleaseGroups();
     void SetConeSettings(float inside, float outside, float volume);

@@ -142,6 +142,26 @@ bool IsDontSave(const Object& object)
 {
     return (object.GetHideFlags() & kDontSaveHideFlag) != 0;
 }
+
+// A start-up step: an initialisation, then a load from mainData that answers an error text (empty on
+// success). Each failure prints its own line, so the console says which step stopped the player.
+template <class Initialize, class Load>
+bool InitializeThenLoad(Initialize initialize, const char* initializeFailure, Load load,
+                        const char* loadFailurePrefix)
+{
+    if (!initialize())
+    {
+        printf_console("%s\n", initializeFailure);
+        return false;
+    }
+    const std::string error = load(kMainData);
+    if (!error.empty())
+    {
+        printf_console("%s: %s\n", loadFailurePrefix, error.c_str());
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 // ---- pause and simple state ----------------------------------------------------------------------------
@@ -303,18 +323,9 @@ bool PlayerInitEngineNoGraphics(const std::string& dataPath, const std::string& 
     GetPersistentManager()->SetPathRemap(BuiltinResourceManager::kResourcePath,
                                          AppendPathName(applicationPath, "Data/quelt default resources"));
 
-    if (!InitializeEngineNoGraphics())
-    {
-        printf_console("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
-        return false;
-    }
-    const std::string error = PlayerLoadSettingsAndInput(kMainData);
-    if (!error.empty())
-    {
-        printf_console("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
-        return false;
-    }
-    return true;
+    return InitializeThenLoad(&InitializeEngineNoGraphics,
+                              "PlayerInitEngineNoGraphics: InitializeEngine failed",
+                              &PlayerLoadSettingsAndInput, "PlayerInitEngineNoGraphics settings");
 }
 
 bool InitializeEngineGraphics(bool)
@@ -374,18 +385,9 @@ std::string PlayerLoadGlobalManagers(const std::string& path)
 
 bool PlayerInitEngineGraphics(bool batchMode)
 {
-    if (!InitializeEngineGraphics(batchMode))
-    {
-        printf_console("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
-        return false;
-    }
-    const std::string error = PlayerLoadGlobalManagers(kMainData);
-    if (!error.empty())
-    {
-        printf_console("PlayerInitEngineGraphics: %s\n", error.c_str());
-        return false;
-    }
-    return true;
+    return InitializeThenLoad([batchMode] { return InitializeEngineGraphics(batchMode); },
+                              "PlayerInitEngineGraphics: InitializeEngineGraphics failed",
+                              &PlayerLoadGlobalManagers, "PlayerInitEngineGraphics");
 }
 
 void PlayerLoadFirstLevel()
