@@ -54,8 +54,7 @@ void RegisterAllClasses();
 // first.
 void InstallPlayerHooks();
 // The entries of the hook tables that the player's start-up must have filled and that are empty
-// (named "<table>::<entry>"). Tables of areas not built yet (render loop, GUI, audio, animation,
-// particles, physics) are not listed.
+// (named "<table>::<entry>"). Entries that wait for areas not built yet are not listed.
 std::vector<std::string> EmptyPlayerHookEntries();
 
 // The start-up steps; each prints its failure line and answers false on failure.
