@@ -166,7 +166,7 @@ private:
 template <class TransferFunction> void AudioManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_Volume, "m_Volume", 0x800);
+    transfer.Transfer(m_Volume, "m_Volume", kSimpleFieldFlag);
     transfer.Transfer(m_SpeedOfSound, "m_SpeedOfSound");
     transfer.Transfer(m_DopplerFactor, "Doppler Factor");
     transfer.Transfer(m_DefaultSpeakerMode, "Default Speaker Mode");
