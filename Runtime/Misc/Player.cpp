@@ -285,7 +285,6 @@ void InstallPlayerCoreHooks()
     ApplicationHooks application = GetApplicationHooks();
     application.getTargetFrameRate = &GetTargetFrameRateFromScripting;
     application.setTargetFrameRate = &SetTargetFrameRate;
-    application.areRenderTexturesAvailable = &CameraServices::AreRenderTexturesAvailable;
     SetApplicationHooks(application);
 }
 

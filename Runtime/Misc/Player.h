@@ -64,8 +64,8 @@ bool PlayerInitEngineGraphics(bool batchMode = false);
 void PlayerLoadFirstLevel();
 bool InitializeEngineNoGraphics();
 // The hooks the lower libraries call the player through (the resume of the player settings'
-// run-in-background switch, the scripts' frame-rate target and render-texture query), with the
-// delayed calls' and the particles' own install calls; part of InitializeEngineNoGraphics.
+// run-in-background switch, the scripts' frame-rate target), with the delayed calls' and the
+// particles' own install calls; part of InitializeEngineNoGraphics.
 void InstallPlayerCoreHooks();
 bool InitializeEngineGraphics(bool batchMode = false);
 // Both answer an error text, empty on success.
