@@ -213,8 +213,8 @@ void PhysicsManager::TransferKitSetting(TransferFunction& transfer, const char* 
 template <class TransferFunction> void PhysicsManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_Gravity, "m_Gravity", 0x800);
-    transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial", 0x800);
+    transfer.Transfer(m_Gravity, "m_Gravity", kSimpleFieldFlag);
+    transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial", kSimpleFieldFlag);
     TransferKitSetting(transfer, "m_BounceThreshold", &PhysicsManager::GetBounceThreshold,
                        &PhysicsManager::SetBounceThreshold);
     TransferKitSetting(transfer, "m_SleepVelocity", &PhysicsManager::GetSleepVelocity,

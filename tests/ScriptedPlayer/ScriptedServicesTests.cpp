@@ -63,6 +63,14 @@ const ProcessResult& PlayedOnce()
 }
 } // namespace
 
+// The player's render loop answers the scripts' render-texture questions.
+TEST(ScriptedServices, ThePlayerSupportsRenderTextures)
+{
+    const ProcessResult& run = PlayedOnce();
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(Has(Lines(run), "render textures supported=True format 0=True")) << run.output;
+}
+
 TEST(ScriptedServices, TimeReadsTheFixedStepAndRefusesScalesOutOfRange)
 {
     const ProcessResult& run = PlayedOnce();

@@ -36,6 +36,9 @@ public class ServicesProbe : MonoBehaviour
             Log("prefs refused: " + e.Message + " has=" + PlayerPrefs.HasKey("services runs"));
         }
 
+        Log("render textures supported=" + SystemInfo.supportsRenderTextures + " format 0=" +
+            SystemInfo.SupportsRenderTextureFormat((RenderTextureFormat)0));
+
         QueltEngine.Random.seed = 5;
         Log("random seed=" + QueltEngine.Random.seed + " value=" + QueltEngine.Random.value.ToString("R") +
             " seed now=" + QueltEngine.Random.seed);
