@@ -285,6 +285,7 @@ private:
     std::optional<btTransform> m_MoveTarget; // actor frame
     std::optional<btTransform> m_MoveStart;  // actor frame when the target was set
     bool m_MovedThisStep = false;
+    bool m_PlacedSinceStep = false; // a kinematic teleport counts as a move in the next step
     std::unique_ptr<btEmptyShape> m_EmptyShape;
     std::unique_ptr<btCompoundShape> m_Compound;
     ShapeObject* m_DirectShape = nullptr;

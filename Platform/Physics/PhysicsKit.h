@@ -4,7 +4,7 @@
 // type; the engine builds on this header alone.
 //
 // Sections: units and frames - ownership - threading - approximations - value types - reports -
-// Shape - Actor - Scene - SDK.
+// Shape - Actor - Scene - SDK - character controllers.
 //
 // Units: metres, kilograms, seconds, radians; forces in newtons, impulses in newton-seconds, torques
 // in newton-metres. Rotations are unit quaternions (x, y, z, w); a pose is a position plus a rotation
@@ -534,5 +534,101 @@ public:
 
 // The kit's entry point; the engine makes one for the process.
 std::unique_ptr<SDK> CreateSDK();
+
+// --- Character controllers ---------------------------------------------------------------------
+
+// An upright capsule moved by explicit displacements (move and slide), which Bullet does not offer.
+// Its body is a kinematic actor of the scene with one capsule shape (no user data on the actor), so
+// rays, bodies and triggers see it; the actor only ever teleports, so the capsule never pushes.
+//
+// A move sweeps the capsule grown by the skin width (so the capsule itself stays that far from
+// what it touches) through the scene's solid shapes of the groups asked for, never through triggers,
+// its own actor or actors with kActorDisableCollision. It runs three passes:
+//   1. up: the motion's upward part plus the step offset (only when the motion has a horizontal part);
+//   2. side: the horizontal part, sliding along what it meets, up to 8 times; a surface steeper than
+//      the slope limit acts as a vertical wall (no climbing it);
+//   3. down: the motion's downward part plus the step rise actually gained. Landing on a walkable
+//      surface ends the pass; a steeper one is slid down. When the step rise landed the capsule on a
+//      steeper surface, the whole move is made again without the step offset.
+// Walkability compares the surface normal's up component with the slope limit's cosine; in the down
+// pass the surface normal is the face under the contact (so a step's edge counts as its top face).
+// Flags of the move: kControllerSides for steep surfaces met sideways or slid down, kControllerAbove
+// for a ceiling met by an upward motion, kControllerBelow for walkable ground under the down pass.
+// Every shape met is reported once per pass, in the order met, before Move returns.
+enum ControllerFlags : uint32_t
+{
+    kControllerSides = 0x1,
+    kControllerAbove = 0x2,
+    kControllerBelow = 0x4,
+};
+
+class Controller;
+
+struct ControllerHit
+{
+    Controller* controller = nullptr;
+    Shape* shape = nullptr;
+    Vector3f point;      // world, on the shape
+    Vector3f normal;     // world, the contact normal facing the capsule
+    Vector3f direction;  // unit direction of the pass's motion when it met the shape
+    float length = 0.0f; // length of that motion
+};
+
+class ControllerHitReport
+{
+public:
+    virtual ~ControllerHitReport() = default;
+    // Called inside Controller::Move; must not move, create or release controllers or actors.
+    virtual void OnShapeHit(const ControllerHit& hit) = 0;
+};
+
+struct ControllerDescription
+{
+    Vector3f position;         // capsule centre, world
+    float radius = 0.5f;       // above 0
+    float height = 1.0f;       // between the cap centres, above 0
+    float slopeLimit = 0.707f; // cosine of the steepest walkable slope, 0..1 (0: every slope)
+    float skinWidth = 0.1f;    // at least 0
+    float stepOffset = 0.5f;   // at least 0
+    uint16_t group = 0;        // the capsule shape's group
+    ControllerHitReport* report = nullptr;
+    void* userData = nullptr;
+};
+
+class Controller
+{
+public:
+    // Moves by motion (world); no move (and 0) when the motion is shorter than minDistance or not
+    // finite (refused with a log line). groupMask selects the shape groups the capsule meets.
+    virtual uint32_t Move(const Vector3f& motion, uint32_t groupMask, float minDistance) = 0;
+    virtual Vector3f GetPosition() const = 0;         // centre where the last move or placement ended
+    virtual Vector3f GetFilteredPosition() const = 0; // centre to show: the same (no smoothing)
+    virtual bool SetPosition(const Vector3f& position) = 0;
+    virtual Actor& GetActor() const = 0;
+    virtual bool SetStepOffset(float offset) = 0; // at least 0
+    virtual bool SetRadius(float radius) = 0;     // above 0
+    virtual bool SetHeight(float height) = 0;     // above 0
+    // Off: other bodies and triggers pass through the capsule (its own moves still collide).
+    virtual void SetCollision(bool enabled) = 0;
+    virtual void* GetUserData() const = 0;
+
+protected:
+    virtual ~Controller() = default;
+};
+
+// Owns controllers; each must be released (or the manager destroyed) before its scene is.
+class ControllerManager
+{
+public:
+    virtual ~ControllerManager() = default; // releases the controllers still alive
+    // Null, with a log line, for a negative skin width or step offset or unusable sizes or position.
+    virtual Controller* CreateController(Scene& scene, const ControllerDescription& description) = 0;
+    virtual void ReleaseController(Controller& controller) = 0;
+    virtual size_t GetControllerCount() const = 0;
+    // Once per frame; positions are not smoothed, so nothing changes.
+    virtual void UpdateControllers() = 0;
+};
+
+std::unique_ptr<ControllerManager> CreateControllerManager();
 
 } // namespace PhysicsKit
