@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -226,12 +227,15 @@ void PhysicsManager::InitializeClass()
         return;
     }
     CreateDynamicsScene();
+    CharacterController::CreateControllerManager();
 }
 
 void PhysicsManager::CleanupClass()
 {
     if (!gPhysicsSDK)
         return;
+    // Controllers' actors live in the scene: they go first.
+    CharacterController::CleanupControllerManager();
     CleanupReports();
     if (gPhysicsScene)
         gPhysicsSDK->ReleaseScene(*gPhysicsScene);
@@ -811,4 +815,9 @@ const std::vector<Collider*>& PhysicsManager::OverlapSphere(const Vector3f& cent
         if (Collider* collider = ShapeCollider(shape))
             m_OverlapSphereColliders.push_back(collider);
     return m_OverlapSphereColliders;
+}
+
+void PhysicsManager::PhysicsUpdateCharacterControllers()
+{
+    CharacterController::UpdateControllers();
 }

@@ -144,7 +144,7 @@ public:
     void PhysicsRefreshWhenPaused() override;
     void PhysicsRecreateScene() override;
     bool PhysicsRaycastTest(const Ray& ray, float distance, int mask) override;
-    void PhysicsUpdateCharacterControllers() override {}
+    void PhysicsUpdateCharacterControllers() override;
     void PhysicsSkinnedClothUpdate() override {}
 
     // ---- events ----

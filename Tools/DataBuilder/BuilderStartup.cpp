@@ -27,6 +27,7 @@
 #include "Runtime/Camera/RenderTexture.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Camera/Skybox.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/DynamicsRegistration.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
@@ -190,12 +191,14 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<LineRenderer>();
     RegisterBuilderClass<TrailRenderer>();
     RegisterBuilderClass<TextMesh>();
-    // Physics: the settings in mainData, materials, colliders, bodies and constant forces.
+    // Physics: the settings in mainData, materials, colliders, character controllers, bodies and
+    // constant forces.
     RegisterBuilderClass<PhysicsManager>();
     RegisterBuilderClass<PhysicMaterial>();
     RegisterBuilderClass<BoxCollider>();
     RegisterBuilderClass<SphereCollider>();
     RegisterBuilderClass<CapsuleCollider>();
+    RegisterBuilderClass<CharacterController>();
     RegisterBuilderClass<Rigidbody>();
     RegisterBuilderClass<ConstantForce>();
     // Particles: emitters, animators, world colliders and particle renderers.

@@ -166,3 +166,78 @@ TEST(PhysicsPlayer, ReadyMadeShapesCarryTheirMeshAndAColliderFittedToIt)
     EXPECT_EQ(FirstStarting(lines, "added "), "added box box size=1.000,2.000,1.000 center=0.000,0.000,0.000 "
                                               "added sphere sphere radius=1.000 center=0.000,0.000,0.000");
 }
+
+namespace
+{
+// A number after "key=" in a line, or a huge value when it is missing.
+float ValueOf(const std::string& line, const std::string& key)
+{
+    const size_t at = line.find(" " + key + "=");
+    return at == std::string::npos ? 1e9f : std::stof(line.substr(at + key.size() + 2));
+}
+} // namespace
+
+// Controllers stand with their centres at 1.082 (the skin width 0.08 above ground, radius 0.3, height
+// 2); the probe (Fixtures/ControllerProbe.cs) walks each on its own patch and reports at frame 70.
+TEST(PhysicsPlayer, TheBuiltControllerLoadsItsValues)
+{
+    EXPECT_EQ(FirstStarting(Lines(), "controller loaded "),
+              "controller loaded height=1.800 radius=0.400 slope=40.000 step=0.250 center=0.000,0.900,0.000 "
+              "detect=True");
+}
+
+TEST(PhysicsPlayer, ControllersClimbStepsAndSlopesWithinTheirLimitsOnly)
+{
+    const std::vector<std::string> lines = Lines();
+    const std::string low = FirstStarting(lines, "controller Step0.290 ");
+    EXPECT_NEAR(ValueOf(low, "top"), 1.082f + 0.29f, 0.01f) << low;
+    const std::string high = FirstStarting(lines, "controller Step0.310 ");
+    EXPECT_NEAR(ValueOf(high, "top"), 1.082f, 0.01f) << high;
+    EXPECT_LT(ValueOf(high, "x"), 1.0f) << high;
+    const std::string gentle = FirstStarting(lines, "controller Slope40 ");
+    EXPECT_GT(ValueOf(gentle, "top"), 2.5f) << gentle;
+    const std::string steep = FirstStarting(lines, "controller Slope50 ");
+    EXPECT_NEAR(ValueOf(steep, "top"), 1.082f, 0.01f) << steep;
+    EXPECT_LT(ValueOf(steep, "x"), 1.0f) << steep;
+}
+
+TEST(PhysicsPlayer, ControllersSlideAlongWallsAndPassIgnoredLayers)
+{
+    const std::vector<std::string> lines = Lines();
+    const std::string wall = FirstStarting(lines, "controller Wall45 ");
+    EXPECT_GT(ValueOf(wall, "z"), 2.0f) << wall;
+    EXPECT_NEAR(ValueOf(wall, "y"), 1.082f, 0.01f) << wall;
+    const std::string ghost = FirstStarting(lines, "controller Ghost ");
+    EXPECT_GT(ValueOf(ghost, "x"), 2.0f) << "its layer ignores the wall's: " << ghost;
+}
+
+TEST(PhysicsPlayer, ControllerFlagsAgreeAndEveryShapeMetIsToldOncePerMove)
+{
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(FirstStarting(lines, "controller flags disagree "), "controller flags disagree 0");
+    EXPECT_EQ(FirstStarting(lines, "controller hits "),
+              "controller hits most per shape=1 wall=True floor=True");
+    EXPECT_EQ(CountStarting(lines, "controller hit with the wrong"), 0);
+    // The handler's deactivation takes the controller away inside the move, which still returns.
+    EXPECT_EQ(FirstStarting(lines, "controller deactivated in its handler "),
+              "controller deactivated in its handler flags=4 active=False");
+}
+
+TEST(PhysicsPlayer, SimpleMoveOffALedgeKeepsTheGroundedSpeed)
+{
+    EXPECT_EQ(FirstStarting(Lines(), "controller ledge "),
+              "controller ledge vx=2.000 vy<0=True grounded=False");
+}
+
+TEST(PhysicsPlayer, AStaticTriggerAndBodiesSeeTheControllersCapsule)
+{
+    const std::vector<std::string> lines = Lines();
+    for (const char* line : {"trigger enter zone other=Visitor", "trigger enter visitor other=Zone",
+                             "trigger exit zone other=Visitor", "trigger exit visitor other=Zone"})
+        EXPECT_EQ(CountStarting(lines, line), 1) << line;
+    // A box rests on the capsule's top (1.082 + 1 + its half size 0.25); with detectCollisions off it
+    // falls through onto the ground.
+    const std::string bodies = FirstStarting(lines, "controller bodies ");
+    EXPECT_NEAR(ValueOf(bodies, "on"), 2.332f, 0.03f) << bodies;
+    EXPECT_NEAR(ValueOf(bodies, "through"), 0.25f, 0.03f) << bodies;
+}

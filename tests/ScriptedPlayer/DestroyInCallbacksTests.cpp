@@ -65,6 +65,7 @@ const char* const kCallbacks[] = {
     "OnTriggerStay",
     "OnTriggerExit",
     "OnParticleCollision",
+    "OnControllerColliderHit",
     // animation events
     "AnimationEvent",
     // sent to everyone: level loads, pause, quit
