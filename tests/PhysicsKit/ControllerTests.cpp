@@ -4,6 +4,7 @@
 #include "tests/PhysicsKit/KitTestScene.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -269,3 +270,59 @@ TEST(KitController, AStaticTriggerSeesTheCapsuleComeAndGo)
     EXPECT_EQ(lines, (std::vector<std::string>{"enter zone ?", "leave zone ?"}));
 }
 } // namespace
+
+namespace
+{
+// Two controllers walking over a step, up a ramp and along a wall while a box falls on one; the hash
+// of every position and flag set after each move.
+uint64_t WalkHash()
+{
+    ControllerScene s;
+    s.Ground();
+    s.Static(KitScene::Box(Vector3f(1.0f, 0.1f, 2.0f)), Vector3f(2.0f, 0.1f, 0.0f));
+    s.Block(Vector3f(2.0f, 0.05f, 2.0f), Vector3f(5.0f, 0.5f, 0.0f), AboutAxis(Vector3f(0, 0, 1), 20.0f),
+            "ramp");
+    s.Block(Vector3f(0.1f, 2.0f, 10.0f), Vector3f(1.5f, 2.0f, 4.0f), AboutAxis(Vector3f(0, 1, 0), 30.0f),
+            "wall");
+    Controller* a = s.Make(Vector3f(0.0f, kStandingY, 0.0f));
+    Controller* b = s.Make(Vector3f(0.0f, kStandingY, 4.0f));
+    s.Dynamic({KitScene::Box(Vector3f(0.2f, 0.2f, 0.2f))}, Vector3f(0.3f, 3.0f, 4.0f));
+    uint64_t hash = 1469598103934665603ull;
+    auto mix = [&](uint32_t bits)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            hash ^= (bits >> (8 * i)) & 0xFF;
+            hash *= 1099511628211ull;
+        }
+    };
+    auto mixFloat = [&](float value)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof(bits));
+        mix(bits);
+    };
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        for (Controller* controller : {a, b})
+        {
+            mix(controller->Move(Vector3f(0.1f, -0.05f, 0.02f), ~0u, 0.0f));
+            const Vector3f p = controller->GetPosition();
+            mixFloat(p.x);
+            mixFloat(p.y);
+            mixFloat(p.z);
+        }
+        s.Step();
+    }
+    return hash;
+}
+} // namespace
+
+TEST(KitController, AWalkIsDeterministic)
+{
+    const uint64_t first = WalkHash();
+    EXPECT_EQ(WalkHash(), first);
+#if defined(__x86_64__)
+    EXPECT_EQ(first, 4533391001594638498ull) << "golden hash";
+#endif
+}
