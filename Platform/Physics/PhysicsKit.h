@@ -4,7 +4,7 @@
 // type; the engine builds on this header alone.
 //
 // Sections: units and frames - ownership - threading - approximations - value types - reports -
-// Shape - Actor - Scene - SDK - character controllers.
+// Shape - Actor - Scene - SDK - character controllers - joints.
 //
 // Units: metres, kilograms, seconds, radians; forces in newtons, impulses in newton-seconds, torques
 // in newton-metres. Rotations are unit quaternions (x, y, z, w); a pose is a position plus a rotation
@@ -630,5 +630,106 @@ public:
 };
 
 std::unique_ptr<ControllerManager> CreateControllerManager();
+
+// --- Joints ------------------------------------------------------------------------------------
+
+// A joint ties actor 0 to actor 1 (null: the world). Each side has a frame: an anchor, a primary
+// axis and a normal perpendicular to it, in its actor's frame (in world space for a null actor).
+// The kit maps the frames onto the bodies' centres of mass at every step, so a centre of mass that
+// moves keeps the joint where it was. Jointed actors do not collide with each other.
+//
+// Kinds: a revolute joint turns about the axis (limits, a motor, a spring on the angle); a fixed
+// joint locks all six motions. Breaking: a joint whose constraint needs more than its largest force
+// (or torque) over a step breaks; the scene's break report then gets the impulse (the limit times the
+// step) and the joint is broken for good (the report may ask the kit to release it). Releasing one of
+// its actors unbinds a joint: it stays valid and does nothing until LoadFromDescription binds it
+// again. The angle is the turn of actor 0 about the axis relative to actor 1, from the frames at
+// binding: positive by the right hand about actor 0's axis.
+enum JointType
+{
+    kJointRevolute = 1,
+    kJointFixed = 9,
+};
+
+enum JointState
+{
+    kJointUnbound = 0,
+    kJointSimulating = 1,
+    kJointBroken = 2,
+};
+
+enum RevoluteFlags : uint32_t
+{
+    kRevoluteLimit = 0x1,
+    kRevoluteMotor = 0x2,
+    kRevoluteSpring = 0x4,
+};
+
+struct JointFrame
+{
+    Vector3f anchor;
+    Vector3f axis = Vector3f(0.0f, 0.0f, 1.0f);
+    Vector3f normal = Vector3f(1.0f, 0.0f, 0.0f);
+};
+
+struct JointLimit
+{
+    float value = 0.0f; // radians
+    float restitution = 0.0f;
+    float hardness = 1.0f;
+};
+
+struct JointDescription
+{
+    JointType type = kJointFixed;
+    Actor* actors[2] = {nullptr, nullptr}; // actor 0 must be dynamic
+    JointFrame frames[2];
+    float maxForce = 3.4028235e38f;  // N
+    float maxTorque = 3.4028235e38f; // N m
+    void* userData = nullptr;
+    // Revolute.
+    uint32_t revoluteFlags = 0;
+    JointLimit low, high;
+    float motorVelocity = 3.4028235e38f; // rad/s
+    float motorForce = 0.0f;             // the largest torque, N m
+    bool motorFreeSpin = false;          // the motor drives but never brakes
+    float spring = 0.0f;                 // N m per radian
+    float damper = 0.0f;                 // N m s per radian
+    float springTarget = 0.0f;           // radians
+};
+
+class Joint
+{
+public:
+    virtual JointType GetType() const = 0;
+    virtual JointState GetState() const = 0;
+    virtual void* GetUserData() const = 0;
+    // The joint's current description (its frames, actors and settings).
+    virtual void SaveToDescription(JointDescription& description) const = 0;
+    // Applies a description; an unbound joint binds again. False (logged) when it is refused: the
+    // joint keeps what it had.
+    virtual bool LoadFromDescription(const JointDescription& description) = 0;
+    virtual void SetBreakable(float maxForce, float maxTorque) = 0;
+    // Revolute: radians and radians per second; 0 for other kinds or an unbound joint.
+    virtual float GetAngle() const = 0;
+    virtual float GetVelocity() const = 0;
+
+protected:
+    virtual ~Joint() = default;
+};
+
+class JointBreakReport
+{
+public:
+    virtual ~JointBreakReport() = default;
+    // Called after the step that broke the joint; true asks the kit to release it at once.
+    virtual bool OnJointBreak(float impulse, Joint& joint) = 0;
+};
+
+// Joints of a scene (a scene releases its joints with it).
+Joint* CreateJoint(Scene& scene, const JointDescription& description); // null (logged) when refused
+void ReleaseJoint(Scene& scene, Joint& joint);
+size_t GetJointCount(const Scene& scene);
+void SetJointBreakReport(Scene& scene, JointBreakReport* report);
 
 } // namespace PhysicsKit

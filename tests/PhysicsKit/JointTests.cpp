@@ -1,0 +1,218 @@
+// The kit's joints: hinge limits, motor (with free spin), spring and angle; fixed joints; breaks and
+// their report; unbinding when an actor goes.
+#include "tests/PhysicsKit/KitTestScene.h"
+
+#include <cmath>
+
+namespace
+{
+using namespace PhysicsKitTest;
+
+constexpr float kPi = 3.14159265f;
+
+struct BreakLog : JointBreakReport
+{
+    bool OnJointBreak(float impulse, Joint& joint) override
+    {
+        impulses.push_back(impulse);
+        joints.push_back(&joint);
+        return release;
+    }
+    bool release = true;
+    std::vector<float> impulses;
+    std::vector<Joint*> joints;
+};
+
+// A 1 x 0.2 x 0.2 bar whose end at the origin is hinged to the world about world Z; no gravity.
+struct HingeRig
+{
+    explicit HingeRig(uint32_t flags)
+    {
+        kit.scene().SetGravity(Vector3f(0.0f, 0.0f, 0.0f));
+        bar = kit.Dynamic({KitScene::Box(Vector3f(0.5f, 0.1f, 0.1f))}, Vector3f(0.5f, 0.0f, 0.0f), 1.0f);
+        description.type = kJointRevolute;
+        description.actors[0] = bar;
+        description.frames[0].anchor = Vector3f(-0.5f, 0.0f, 0.0f);
+        description.frames[0].axis = Vector3f(0.0f, 0.0f, 1.0f);
+        description.frames[0].normal = Vector3f(1.0f, 0.0f, 0.0f);
+        description.frames[1].anchor = Vector3f(0.0f, 0.0f, 0.0f);
+        description.frames[1].axis = Vector3f(0.0f, 0.0f, 1.0f);
+        description.frames[1].normal = Vector3f(1.0f, 0.0f, 0.0f);
+        description.revoluteFlags = flags;
+    }
+    Joint* Make() { return CreateJoint(kit.scene(), description); }
+    // The bar's turn about +Z measured from its pose.
+    float MeasuredAngle() const
+    {
+        const Quaternionf q = bar->GetGlobalPose().rotation;
+        return 2.0f * std::atan2(q.z, q.w);
+    }
+
+    KitScene kit;
+    Actor* bar;
+    JointDescription description;
+};
+
+TEST(KitJoint, AHingeHeldPastItsLimitsStaysWithinThemAndMeasuresItsAngle)
+{
+    for (float push : {3.0f, -3.0f})
+    {
+        HingeRig rig(kRevoluteLimit);
+        rig.description.low.value = -30.0f * kPi / 180.0f;
+        rig.description.high.value = 30.0f * kPi / 180.0f;
+        Joint* joint = rig.Make();
+        ASSERT_NE(joint, nullptr);
+        float extreme = 0.0f;
+        for (int i = 0; i < 150; ++i)
+        {
+            rig.bar->AddTorque(Vector3f(0.0f, 0.0f, push), kForceModeForce);
+            rig.kit.Step();
+            extreme = std::max(extreme, std::fabs(joint->GetAngle()));
+            EXPECT_NEAR(joint->GetAngle(), rig.MeasuredAngle(), 1.0f * kPi / 180.0f) << i;
+        }
+        EXPECT_LT(extreme, 31.0f * kPi / 180.0f) << push;
+        EXPECT_NEAR(std::fabs(joint->GetAngle()), 30.0f * kPi / 180.0f, 1.0f * kPi / 180.0f) << push;
+        EXPECT_GT(joint->GetAngle() * push, 0.0f) << "a push about +Z turns the angle its way";
+        // The anchor stays at the origin.
+        const Pose pose = rig.bar->GetGlobalPose();
+        const Vector3f end = pose.position + pose.rotation * Vector3f(-0.5f, 0.0f, 0.0f);
+        ExpectNear(end, Vector3f(0.0f, 0.0f, 0.0f), 0.01f);
+    }
+}
+
+TEST(KitJoint, AMotorReachesItsSpeedAndAFreeSpinningOneNeverBrakes)
+{
+    for (float target : {1.5f, -1.5f})
+    {
+        HingeRig rig(kRevoluteMotor);
+        rig.description.motorVelocity = target;
+        rig.description.motorForce = 50.0f;
+        Joint* joint = rig.Make();
+        rig.kit.Step(50);
+        EXPECT_NEAR(joint->GetVelocity(), target, 0.05f) << target;
+        EXPECT_NEAR(rig.bar->GetAngularVelocity().z, target, 0.05f) << target;
+    }
+    for (bool freeSpin : {true, false})
+    {
+        HingeRig rig(kRevoluteMotor);
+        rig.description.motorVelocity = 1.0f;
+        rig.description.motorForce = 50.0f;
+        rig.description.motorFreeSpin = freeSpin;
+        Joint* joint = rig.Make();
+        // Turning about the hinge at 5 rad/s: the centre moves too.
+        rig.bar->SetAngularVelocity(Vector3f(0.0f, 0.0f, 5.0f));
+        rig.bar->SetLinearVelocity(Vector3f(0.0f, 2.5f, 0.0f));
+        rig.kit.Step(50);
+        // Free, it only loses what the body's angular damping takes (0.05 per second).
+        if (freeSpin)
+            EXPECT_GT(joint->GetVelocity(), 4.5f);
+        else
+            EXPECT_NEAR(joint->GetVelocity(), 1.0f, 0.05f);
+    }
+}
+
+TEST(KitJoint, ASpringPullsTheAngleToItsTarget)
+{
+    HingeRig rig(kRevoluteSpring);
+    rig.description.spring = 20.0f;
+    rig.description.damper = 3.0f;
+    rig.description.springTarget = 0.5f;
+    Joint* joint = rig.Make();
+    rig.kit.Step(300);
+    EXPECT_NEAR(joint->GetAngle(), 0.5f, 0.02f);
+}
+
+TEST(KitJoint, AFixedJointHoldsTwoBodiesTogether)
+{
+    KitScene kit;
+    Actor* top = kit.Dynamic({KitScene::Box(Vector3f(0.2f, 0.2f, 0.2f))}, Vector3f(0.0f, 3.0f, 0.0f), 1.0f);
+    Actor* bottom =
+        kit.Dynamic({KitScene::Box(Vector3f(0.2f, 0.2f, 0.2f))}, Vector3f(0.0f, 2.5f, 0.0f), 3.0f);
+    JointDescription d;
+    d.actors[0] = bottom;
+    d.actors[1] = top;
+    d.frames[0].anchor = Vector3f(0.0f, 0.5f, 0.0f);
+    top->RaiseBodyFlag(kBodyKinematic);
+    ASSERT_NE(CreateJoint(kit.scene(), d), nullptr);
+    bottom->AddForce(Vector3f(30.0f, 0.0f, 0.0f), kForceModeForce);
+    kit.Step(100);
+    ExpectNear(bottom->GetGlobalPose().position, Vector3f(0.0f, 2.5f, 0.0f), 0.01f);
+}
+
+TEST(KitJoint, ABreakIsReportedOnceWithItsImpulseAndTheJointGoes)
+{
+    for (bool release : {true, false})
+    {
+        KitScene kit;
+        BreakLog log;
+        log.release = release;
+        SetJointBreakReport(kit.scene(), &log);
+        Actor* weight =
+            kit.Dynamic({KitScene::Box(Vector3f(0.2f, 0.2f, 0.2f))}, Vector3f(0.0f, 3.0f, 0.0f), 10.0f);
+        JointDescription d;
+        d.actors[0] = weight;
+        d.frames[1].anchor = Vector3f(0.0f, 3.0f, 0.0f);
+        d.maxForce = 20.0f; // the weight pulls with 98 N
+        Joint* joint = CreateJoint(kit.scene(), d);
+        ASSERT_NE(joint, nullptr);
+        kit.Step(10);
+        ASSERT_EQ(log.impulses.size(), 1u) << release;
+        EXPECT_NEAR(log.impulses[0], 20.0f * kStep, 1e-6f);
+        EXPECT_EQ(log.joints[0], joint);
+        EXPECT_EQ(GetJointCount(kit.scene()), release ? 0u : 1u);
+        if (!release)
+        {
+            EXPECT_EQ(joint->GetState(), kJointBroken);
+            EXPECT_FALSE(joint->LoadFromDescription(d)) << "a broken joint stays broken";
+        }
+        EXPECT_LT(weight->GetGlobalPose().position.y, 2.9f) << "it falls once free";
+    }
+}
+
+TEST(KitJoint, ReleasingAnActorUnbindsItsJointsUntilTheyAreLoadedAgain)
+{
+    KitScene kit;
+    Actor* a = kit.Dynamic({KitScene::Box(Vector3f(0.2f, 0.2f, 0.2f))}, Vector3f(0.0f, 3.0f, 0.0f), 1.0f);
+    Actor* b = kit.Dynamic({KitScene::Box(Vector3f(0.2f, 0.2f, 0.2f))}, Vector3f(0.0f, 2.0f, 0.0f), 1.0f);
+    JointDescription d;
+    d.actors[0] = a;
+    d.actors[1] = b;
+    d.frames[0].anchor = Vector3f(0.0f, -0.5f, 0.0f);
+    d.frames[1].anchor = Vector3f(0.0f, 0.5f, 0.0f);
+    Joint* joint = CreateJoint(kit.scene(), d);
+    ASSERT_NE(joint, nullptr);
+    kit.scene().ReleaseActor(*b);
+    EXPECT_EQ(joint->GetState(), kJointUnbound);
+    EXPECT_EQ(GetJointCount(kit.scene()), 1u);
+    kit.Step(5);
+    JointDescription again;
+    joint->SaveToDescription(again);
+    EXPECT_EQ(again.actors[1], nullptr);
+    again.frames[1].anchor = a->GetGlobalPose().position + Vector3f(0.0f, -0.5f, 0.0f);
+    ASSERT_TRUE(joint->LoadFromDescription(again));
+    EXPECT_EQ(joint->GetState(), kJointSimulating);
+    const float held = a->GetGlobalPose().position.y;
+    kit.Step(50);
+    EXPECT_NEAR(a->GetGlobalPose().position.y, held, 0.02f) << "held to the world now";
+}
+
+TEST(KitJoint, RefusesWhatItCannotBuild)
+{
+    KitScene kit;
+    Actor* ground = kit.Ground();
+    Actor* body = kit.Dynamic({KitScene::Box(Vector3f(0.2f, 0.2f, 0.2f))}, Vector3f(0.0f, 3.0f, 0.0f), 1.0f);
+    JointDescription d;
+    d.actors[0] = ground;
+    EXPECT_EQ(CreateJoint(kit.scene(), d), nullptr) << "a static first actor";
+    d.actors[0] = body;
+    d.actors[1] = body;
+    EXPECT_EQ(CreateJoint(kit.scene(), d), nullptr) << "a body jointed to itself";
+    d.actors[1] = nullptr;
+    d.maxForce = NAN;
+    EXPECT_EQ(CreateJoint(kit.scene(), d), nullptr);
+    d.maxForce = 1.0f;
+    d.spring = -1.0f;
+    EXPECT_EQ(CreateJoint(kit.scene(), d), nullptr);
+    EXPECT_EQ(GetJointCount(kit.scene()), 0u);
+}
+} // namespace
