@@ -10,6 +10,12 @@ int RegisterClass_CapsuleCollider();
 int RegisterClass_CharacterController();
 int RegisterClass_Rigidbody();
 int RegisterClass_ConstantForce();
+namespace Quelt
+{
+int RegisterClass_Joint();
+int RegisterClass_FixedJoint();
+int RegisterClass_HingeJoint();
+} // namespace Quelt
 
 void RegisterDynamicsClasses()
 {
@@ -22,6 +28,9 @@ void RegisterDynamicsClasses()
     RegisterClass_CharacterController();
     RegisterClass_Rigidbody();
     RegisterClass_ConstantForce();
+    Quelt::RegisterClass_Joint();
+    Quelt::RegisterClass_FixedJoint();
+    Quelt::RegisterClass_HingeJoint();
 }
 
 bool GetRigidbodyVelocity(Object& object, Vector3f& velocity)

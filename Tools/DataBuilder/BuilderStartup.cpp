@@ -30,6 +30,7 @@
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/DynamicsRegistration.h"
+#include "Runtime/Dynamics/Joints.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
@@ -191,14 +192,16 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<LineRenderer>();
     RegisterBuilderClass<TrailRenderer>();
     RegisterBuilderClass<TextMesh>();
-    // Physics: the settings in mainData, materials, colliders, character controllers, bodies and
-    // constant forces.
+    // Physics: the settings in mainData, materials, colliders, character controllers, bodies, joints
+    // and constant forces.
     RegisterBuilderClass<PhysicsManager>();
     RegisterBuilderClass<PhysicMaterial>();
     RegisterBuilderClass<BoxCollider>();
     RegisterBuilderClass<SphereCollider>();
     RegisterBuilderClass<CapsuleCollider>();
     RegisterBuilderClass<CharacterController>();
+    RegisterBuilderClass<Quelt::FixedJoint>();
+    RegisterBuilderClass<Quelt::HingeJoint>();
     RegisterBuilderClass<Rigidbody>();
     RegisterBuilderClass<ConstantForce>();
     // Particles: emitters, animators, world colliders and particle renderers.

@@ -241,3 +241,42 @@ TEST(PhysicsPlayer, AStaticTriggerAndBodiesSeeTheControllersCapsule)
     EXPECT_NEAR(ValueOf(bodies, "on"), 2.332f, 0.03f) << bodies;
     EXPECT_NEAR(ValueOf(bodies, "through"), 0.25f, 0.03f) << bodies;
 }
+
+// Joints (Fixtures/JointProbe.cs, reported at frame 100): the door the data builder wrote is a hinge
+// about its left edge with limits of 30 degrees, pushed open both ways.
+TEST(PhysicsPlayer, AHingePushedPastItsLimitsStaysWithinThemAndMeasuresItsAngle)
+{
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(FirstStarting(lines, "joint loaded "),
+              "joint loaded limits=-30.000,30.000 use=True axis=0.000,1.000,0.000 anchor=-0.500,0.000,0.000 "
+              "body=world");
+    const std::string door = FirstStarting(lines, "joint door ");
+    EXPECT_LT(ValueOf(door, "widest"), 31.0f) << door;
+    EXPECT_GT(ValueOf(door, "widest"), 25.0f) << "it was pushed to its limit: " << door;
+    EXPECT_LT(ValueOf(door, "error"), 1.0f) << door;
+    EXPECT_LT(ValueOf(door, "last"), -25.0f) << "then the other way: " << door;
+}
+
+TEST(PhysicsPlayer, AHingeMotorReachesItsSpeed)
+{
+    const std::string motor = FirstStarting(Lines(), "joint motor ");
+    EXPECT_NEAR(ValueOf(motor, "velocity"), 90.0f, 1.0f) << motor;
+}
+
+TEST(PhysicsPlayer, AJointPastItsBreakForceIsToldOnceAndIsGoneBeforeTheNextUpdate)
+{
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(CountStarting(lines, "joint break "), 1);
+    EXPECT_EQ(FirstStarting(lines, "joint break "), "joint break impulse>0=True still there=True");
+    EXPECT_EQ(FirstStarting(lines, "joint gone before update="), "joint gone before update=True");
+    EXPECT_EQ(FirstStarting(lines, "joint breaks="), "joint breaks=1");
+}
+
+TEST(PhysicsPlayer, AFixedJointHoldsTwoBodiesAndAnOrphanedJointSurvives)
+{
+    const std::vector<std::string> lines = Lines();
+    const std::string fixed = FirstStarting(lines, "joint fixed ");
+    EXPECT_LT(ValueOf(fixed, "change"), 0.01f) << fixed;
+    // Its connected body was deactivated, then destroyed: the joint stays, unbound.
+    EXPECT_EQ(FirstStarting(lines, "joint orphan "), "joint orphan alive=True angle=0.000");
+}

@@ -66,6 +66,7 @@ const char* const kCallbacks[] = {
     "OnTriggerExit",
     "OnParticleCollision",
     "OnControllerColliderHit",
+    "OnJointBreak",
     // animation events
     "AnimationEvent",
     // sent to everyone: level loads, pause, quit

@@ -125,6 +125,7 @@ public class DestroyInTriggerStay : Destroyer { void OnTriggerStay(Collider c) {
 public class DestroyInTriggerExit : Destroyer { void OnTriggerExit(Collider c) { Hit(); } }
 public class DestroyInParticleCollision : Destroyer { void OnParticleCollision(GameObject other) { Hit(); } }
 public class DestroyInControllerColliderHit : Destroyer { void OnControllerColliderHit(ControllerColliderHit hit) { Hit(); } }
+public class DestroyInJointBreak : Destroyer { void OnJointBreak(float impulse) { Hit(); } }
 public class DestroyInLevelWasLoaded : Destroyer { void OnLevelWasLoaded(int level) { Hit(); } }
 public class DestroyInApplicationPause : Destroyer { void OnApplicationPause(bool paused) { Hit(); } }
 public class DestroyInApplicationQuit : Destroyer { void OnApplicationQuit() { Hit(); } }
@@ -516,6 +517,23 @@ public class DestroyDriver : MonoBehaviour
             Add(rig, typeof(DestroyInControllerColliderHit), caseName, form, ground.collider);
             for (int frame = kTriggerFrame; frame < kTriggerFrame + 4; ++frame)
                 At(frame, () => { if (controller != null && controller.gameObject.active) controller.Move(new Vector3(0.05f, -0.5f, 0)); });
+            return true;
+        }
+        case "OnJointBreak":
+        {
+            // A heavy cube held to the world by a fixed joint too weak for it, made at the trigger
+            // frame; the walked object is the joint the engine destroys after the message.
+            Vector3 spot = RemoteSpot();
+            GameObject rig = GameObject.CreatePrimitive(PrimitiveType.Cube);
+            rig.name = caseName;
+            rig.transform.position = spot + new Vector3(0, 3, 0);
+            rig.active = false;
+            Rigidbody body = (Rigidbody)rig.AddComponent(typeof(Rigidbody));
+            body.mass = 10;
+            FixedJoint joint = (FixedJoint)rig.AddComponent(typeof(FixedJoint));
+            joint.breakForce = 1;
+            Add(rig, typeof(DestroyInJointBreak), caseName, form, joint);
+            At(kTriggerFrame, () => { if (rig != null) rig.active = true; });
             return true;
         }
         case "AnimationEvent":

@@ -1,0 +1,393 @@
+#include "Runtime/Dynamics/Joints.h"
+
+#include "Platform/Physics/PhysicsKit.h"
+#include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/GameCode/GameObjectBounds.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace Quelt
+{
+IMPLEMENT_ABSTRACT_CLASS(Joint)
+IMPLEMENT_OBJECT_SERIALIZE(Joint)
+IMPLEMENT_CLASS(FixedJoint)
+IMPLEMENT_OBJECT_SERIALIZE(FixedJoint)
+IMPLEMENT_CLASS(HingeJoint)
+IMPLEMENT_OBJECT_SERIALIZE(HingeJoint)
+
+namespace
+{
+const char* const kJointSource = "Runtime/Dynamics/Joints";
+constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
+
+// +infinity reaches the kit as the largest finite float.
+float KitLimit(float value)
+{
+    return std::isinf(value) && value > 0.0f ? std::numeric_limits<float>::max() : value;
+}
+
+bool IsFiniteVector(const Vector3f& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// The world point relative to the Transform's position, in its rotated but unscaled frame.
+Vector3f GlobalToLocalUnscaledSpace(const Transform& t, const Vector3f& point)
+{
+    return t.InverseTransformDirection(point - t.GetPosition());
+}
+
+Rigidbody* ResolvedBody(PPtr<Rigidbody> body)
+{
+    return body;
+}
+} // namespace
+
+Joint::Joint(BaseAllocator* allocator, ObjectCreationMode mode)
+    : Component(allocator, mode), m_NxJoint(nullptr), m_Anchor(0.0f, 0.0f, 0.0f), m_Axis(1.0f, 0.0f, 0.0f),
+      m_AxesSetUp(false), m_BreakForce(std::numeric_limits<float>::infinity()),
+      m_BreakTorque(std::numeric_limits<float>::infinity())
+{
+}
+
+Joint::~Joint()
+{
+    Cleanup();
+}
+
+bool Joint::Refused(bool bad, const char* what) const
+{
+    if (bad)
+        QUELT_LOG(std::string(what) + " refused: the value is not finite.", kJointSource, kLogModeError,
+                  GetInstanceID());
+    return bad;
+}
+
+void Joint::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    if (IsActive())
+        Create();
+    else
+        Cleanup();
+}
+
+void Joint::Deactivate(DeactivateOperation operation)
+{
+    Super::Deactivate(operation);
+    Cleanup();
+}
+
+void Joint::CheckConsistency()
+{
+    Super::CheckConsistency();
+    Rigidbody* connected = ResolvedBody(m_ConnectedBody);
+    if (connected && connected == QueryComponent<Rigidbody>())
+        m_ConnectedBody = PPtr<Rigidbody>();
+}
+
+void Joint::Reset()
+{
+    Super::Reset();
+    AABB bounds;
+    GameObject* owner = GetGameObjectPtr();
+    if (owner && CalculateLocalAABB(*owner, bounds))
+        m_Anchor = Vector3f(0.0f, bounds.GetCenter().y + bounds.GetExtent().y, 0.0f);
+    else
+        m_Anchor = Vector3f::zero;
+    m_Axis = Vector3f(1.0f, 0.0f, 0.0f);
+}
+
+void Joint::Cleanup()
+{
+    if (!m_NxJoint)
+        return;
+    if (PhysicsKit::Scene* scene = GetDynamicsScene())
+        PhysicsKit::ReleaseJoint(*scene, *m_NxJoint);
+    m_NxJoint = nullptr;
+}
+
+void Joint::SetConnectedBody(PPtr<Rigidbody> body)
+{
+    if (m_ConnectedBody != body)
+        m_ConnectedBody = body;
+    if (IsActive())
+        Create();
+}
+
+void Joint::SetBreakForce(float force)
+{
+    if (std::isnan(force))
+    {
+        Refused(true, "Joint.breakForce");
+        return;
+    }
+    m_BreakForce = force;
+    if (m_NxJoint)
+        m_NxJoint->SetBreakable(KitLimit(m_BreakForce), KitLimit(m_BreakTorque));
+}
+
+void Joint::SetBreakTorque(float torque)
+{
+    if (std::isnan(torque))
+    {
+        Refused(true, "Joint.breakTorque");
+        return;
+    }
+    m_BreakTorque = torque;
+    if (m_NxJoint)
+        m_NxJoint->SetBreakable(KitLimit(m_BreakForce), KitLimit(m_BreakTorque));
+}
+
+void Joint::CalculateGlobalHingeSpace(Vector3f& anchor, Vector3f& axis, Vector3f& normal) const
+{
+    Vector3f a = m_Axis;
+    if (SqrMagnitude(a) < Vector3f::epsilon)
+        a = Vector3f(1.0f, 0.0f, 0.0f);
+    Transform* t = QueryComponent<Transform>();
+    anchor = t ? t->TransformPoint(m_Anchor) : m_Anchor;
+    Vector3f n = Cross(-m_Anchor, a);
+    OrthoNormalize(&a, &n);
+    axis = t ? t->TransformDirection(a) : a;
+    normal = t ? t->TransformDirection(n) : n;
+}
+
+void Joint::SetupAxes(PhysicsKit::JointDescription& d, int mode) const
+{
+    Vector3f anchor, axis, normal;
+    CalculateGlobalHingeSpace(anchor, axis, normal);
+    Transform* own = QueryComponent<Transform>();
+    Rigidbody* connected = ResolvedBody(m_ConnectedBody);
+    Transform* other = connected ? connected->QueryComponent<Transform>() : nullptr;
+    Transform* transforms[2] = {own, other};
+    for (int side = 0; side < 2; ++side)
+    {
+        PhysicsKit::JointFrame& frame = d.frames[side];
+        Transform* t = transforms[side];
+        if (mode & 2)
+            frame.anchor = t ? GlobalToLocalUnscaledSpace(*t, anchor) : anchor;
+        if (mode & 1)
+        {
+            frame.axis = t ? t->InverseTransformDirection(axis) : axis;
+            frame.normal = t ? t->InverseTransformDirection(normal) : normal;
+        }
+    }
+}
+
+bool Joint::FinalizeCreateImpl(PhysicsKit::JointDescription& d)
+{
+    d.maxForce = KitLimit(m_BreakForce);
+    d.maxTorque = KitLimit(m_BreakTorque);
+    d.userData = this;
+    Rigidbody* body = QueryComponent<Rigidbody>();
+    if (!body)
+    {
+        QUELT_LOG("A joint needs a Rigidbody on its game object: no joint is made.", kJointSource,
+                  kLogModeError, GetInstanceID());
+        Cleanup();
+        return false;
+    }
+    body->Create(true);
+    body->FetchPoseFromTransform();
+    bool actorsChanged = false;
+    if (d.actors[0] != body->GetActor())
+    {
+        d.actors[0] = body->GetActor();
+        actorsChanged = true;
+    }
+    Rigidbody* connected = ResolvedBody(m_ConnectedBody);
+    PhysicsKit::Actor* other = nullptr;
+    if (connected && connected->IsActive())
+    {
+        connected->Create(true);
+        connected->FetchPoseFromTransform();
+        other = connected->GetActor();
+    }
+    if (d.actors[1] != other)
+    {
+        d.actors[1] = other;
+        actorsChanged = true;
+    }
+    if (actorsChanged)
+        Cleanup();
+    if (!(m_AxesSetUp && m_NxJoint))
+    {
+        SetupAxes(d, 3);
+        m_AxesSetUp = true;
+    }
+    return d.actors[0] != nullptr;
+}
+
+template <class Settings> void Joint::CreateOrUpdate(int type, Settings settings)
+{
+    PhysicsKit::Scene* scene = GetDynamicsScene();
+    if (!scene)
+        return;
+    PhysicsKit::JointDescription d;
+    d.type = static_cast<PhysicsKit::JointType>(type);
+    if (m_NxJoint && m_NxJoint->GetState() == PhysicsKit::kJointSimulating)
+        m_NxJoint->SaveToDescription(d);
+    else if (m_NxJoint)
+        Cleanup(); // unbound by an actor that went: rebuilt from the current poses
+    settings(d);
+    if (!FinalizeCreateImpl(d))
+        return;
+    if (m_NxJoint)
+        m_NxJoint->LoadFromDescription(d);
+    else
+        m_NxJoint = PhysicsKit::CreateJoint(*scene, d);
+}
+
+void Joint::EditFrames(int mode)
+{
+    if (!IsActive() || !m_NxJoint || m_NxJoint->GetState() != PhysicsKit::kJointSimulating)
+        return;
+    PhysicsKit::JointDescription d;
+    m_NxJoint->SaveToDescription(d);
+    SetupAxes(d, mode);
+    m_NxJoint->LoadFromDescription(d);
+}
+
+void Joint::SetAxis(const Vector3f& axis)
+{
+    if (Refused(!IsFiniteVector(axis), "Joint.axis"))
+        return;
+    m_Axis = axis;
+    EditFrames(1);
+}
+
+void Joint::SetAnchor(const Vector3f& anchor)
+{
+    if (Refused(!IsFiniteVector(anchor), "Joint.anchor"))
+        return;
+    m_Anchor = anchor;
+    EditFrames(2);
+}
+
+// ---- fixed ----------------------------------------------------------------------------------------------
+
+void FixedJoint::Create()
+{
+    CreateOrUpdate(PhysicsKit::kJointFixed, [](PhysicsKit::JointDescription&) {});
+}
+
+// ---- hinge ----------------------------------------------------------------------------------------------
+
+HingeJoint::HingeJoint(BaseAllocator* allocator, ObjectCreationMode mode)
+    : Joint(allocator, mode), m_UseLimits(false), m_UseMotor(false), m_UseSpring(false)
+{
+}
+
+void HingeJoint::WriteSettings(PhysicsKit::JointDescription& d) const
+{
+    d.low.value = m_Limits.min * kDegreesToRadians;
+    d.low.restitution = m_Limits.minBounce;
+    d.low.hardness = m_Limits.minHardness;
+    d.high.value = m_Limits.max * kDegreesToRadians;
+    d.high.restitution = m_Limits.maxBounce;
+    d.high.hardness = m_Limits.maxHardness;
+    if (d.low.value > d.high.value)
+        std::swap(d.low, d.high);
+    d.spring = m_Spring.spring;
+    d.damper = m_Spring.damper;
+    d.springTarget = m_Spring.targetPosition * kDegreesToRadians;
+    d.motorVelocity = m_Motor.targetVelocity * kDegreesToRadians;
+    d.motorForce = m_Motor.force;
+    d.motorFreeSpin = m_Motor.freeSpin != 0;
+    d.revoluteFlags = (m_UseLimits ? PhysicsKit::kRevoluteLimit : 0u) |
+                      (m_UseMotor ? PhysicsKit::kRevoluteMotor : 0u) |
+                      (m_UseSpring ? PhysicsKit::kRevoluteSpring : 0u);
+}
+
+void HingeJoint::Create()
+{
+    CreateOrUpdate(PhysicsKit::kJointRevolute, [this](PhysicsKit::JointDescription& d) { WriteSettings(d); });
+}
+
+// Setters touch only a live kit joint; the kit refuses what it cannot take (one log line) and keeps
+// what it had.
+void HingeJoint::Apply()
+{
+    if (!m_NxJoint || m_NxJoint->GetState() != PhysicsKit::kJointSimulating)
+        return;
+    PhysicsKit::JointDescription d;
+    m_NxJoint->SaveToDescription(d);
+    WriteSettings(d);
+    m_NxJoint->LoadFromDescription(d);
+}
+
+void HingeJoint::SetLimits(const JointLimits& limits)
+{
+    const float values[] = {limits.min, limits.minBounce, limits.minHardness,
+                            limits.max, limits.maxBounce, limits.maxHardness};
+    for (float value : values)
+        if (Refused(!std::isfinite(value), "HingeJoint.limits"))
+            return;
+    m_Limits = limits;
+    Apply();
+}
+
+void HingeJoint::SetSpring(const JointSpring& spring)
+{
+    if (Refused(!std::isfinite(spring.spring) || !std::isfinite(spring.damper) ||
+                    !std::isfinite(spring.targetPosition),
+                "HingeJoint.spring"))
+        return;
+    if (spring.spring < 0.0f || spring.damper < 0.0f)
+    {
+        QUELT_LOG("HingeJoint.spring refused: the spring or damper is negative.", kJointSource, kLogModeError,
+                  GetInstanceID());
+        return;
+    }
+    m_Spring = spring;
+    Apply();
+}
+
+void HingeJoint::SetMotor(const JointMotor& motor)
+{
+    if (Refused(!std::isfinite(motor.targetVelocity) || !std::isfinite(motor.force), "HingeJoint.motor"))
+        return;
+    if (motor.force < 0.0f)
+    {
+        QUELT_LOG("HingeJoint.motor refused: the force is negative.", kJointSource, kLogModeError,
+                  GetInstanceID());
+        return;
+    }
+    m_Motor = motor;
+    Apply();
+}
+
+void HingeJoint::SetUseLimits(bool use)
+{
+    m_UseLimits = use;
+    Apply();
+}
+
+void HingeJoint::SetUseMotor(bool use)
+{
+    m_UseMotor = use;
+    Apply();
+}
+
+void HingeJoint::SetUseSpring(bool use)
+{
+    m_UseSpring = use;
+    Apply();
+}
+
+float HingeJoint::GetAngle() const
+{
+    return m_NxJoint ? m_NxJoint->GetAngle() / kDegreesToRadians : 0.0f;
+}
+
+float HingeJoint::GetVelocity() const
+{
+    return m_NxJoint ? m_NxJoint->GetVelocity() / kDegreesToRadians : 0.0f;
+}
+} // namespace Quelt
