@@ -35,6 +35,78 @@ btTransform FrameTransform(const JointFrame& frame)
     return btTransform(basis, ToBullet(frame.anchor));
 }
 
+// Keeps the distance between two pivots (in the bodies' centre-of-mass frames) within a band: one
+// row along the line between them, pulling only past the maximum and pushing only below the minimum.
+class DistanceConstraint final : public btTypedConstraint
+{
+public:
+    DistanceConstraint(btRigidBody& a, btRigidBody& b) : btTypedConstraint(POINT2POINT_CONSTRAINT_TYPE, a, b)
+    {
+    }
+
+    btVector3 pivots[2] = {btVector3(0, 0, 0), btVector3(0, 0, 0)};
+    float minDistance = 0.0f, maxDistance = 0.0f;
+    bool useMin = false, useMax = false;
+
+    // World pivots, the unit direction from B's to A's, and the distance.
+    void Measure(btVector3& a, btVector3& b, btVector3& direction, float& distance) const
+    {
+        a = m_rbA.getCenterOfMassTransform() * pivots[0];
+        b = m_rbB.getCenterOfMassTransform() * pivots[1];
+        direction = a - b;
+        distance = direction.length();
+        direction = distance > 1e-6f ? direction / distance : btVector3(0, 1, 0);
+    }
+
+    // The bound the row guards: the only one enabled, or the nearer of the two.
+    bool GuardsMax(float d) const { return useMax && (!useMin || d > 0.5f * (minDistance + maxDistance)); }
+
+    // One row whenever a bound is enabled, so that a fast approach stops at the bound within the step
+    // instead of overshooting it first: short of the bound it allows exactly the rest of the way.
+    void getInfo1(btConstraintInfo1* info) override
+    {
+        const bool active = useMax || useMin;
+        info->m_numConstraintRows = active ? 1 : 0;
+        info->nub = active ? 5 : 6;
+    }
+
+    void getInfo2(btConstraintInfo2* info) override
+    {
+        btVector3 a, b, n;
+        float d;
+        Measure(a, b, n, d);
+        const btVector3 rA = a - m_rbA.getCenterOfMassPosition(), rB = b - m_rbB.getCenterOfMassPosition();
+        for (int i = 0; i < 3; ++i)
+        {
+            info->m_J1linearAxis[i] = n[i];
+            info->m_J2linearAxis[i] = -n[i];
+        }
+        const btVector3 angularA = rA.cross(n), angularB = rB.cross(n);
+        for (int i = 0; i < 3; ++i)
+        {
+            info->m_J1angularAxis[i] = angularA[i];
+            info->m_J2angularAxis[i] = -angularB[i];
+        }
+        if (GuardsMax(d))
+        {
+            const float gap = maxDistance - d; // negative past the bound
+            info->m_constraintError[0] = info->fps * (gap < 0.0f ? info->erp : 1.0f) * gap;
+            info->m_lowerLimit[0] = -SIMD_INFINITY;
+            info->m_upperLimit[0] = 0.0f;
+        }
+        else
+        {
+            const float gap = minDistance - d; // positive inside the bound
+            info->m_constraintError[0] = info->fps * (gap > 0.0f ? info->erp : 1.0f) * gap;
+            info->m_lowerLimit[0] = 0.0f;
+            info->m_upperLimit[0] = SIMD_INFINITY;
+        }
+    }
+
+    void setParam(int, btScalar, int) override {}
+    btScalar getParam(int, int) const override { return 0.0f; }
+};
+
 float StepLimit(float force, float dt)
 {
     const float impulse = force * dt;
@@ -44,8 +116,10 @@ float StepLimit(float force, float dt)
 
 const char* JointObject::CheckDescription(const JointDescription& d)
 {
-    if (d.type != kJointRevolute && d.type != kJointFixed)
+    if (d.type != kJointRevolute && d.type != kJointFixed && d.type != kJointDistance)
         return "the joint type is unknown";
+    if (!IsFinite(d.minDistance) || !IsFinite(d.maxDistance) || d.minDistance < 0.0f || d.maxDistance < 0.0f)
+        return "a distance is negative or not finite";
     if (!d.actors[0] || !d.actors[0]->IsDynamic())
         return "the first actor is not dynamic";
     if (d.actors[0] == d.actors[1])
@@ -119,6 +193,8 @@ void JointObject::Bind()
     const btTransform frameA = BodyFrame(0), frameB = BodyFrame(1);
     if (m_Description.type == kJointRevolute)
         m_Constraint = std::make_unique<btHingeConstraint>(bodyA, bodyB, frameA, frameB);
+    else if (m_Description.type == kJointDistance)
+        m_Constraint = std::make_unique<DistanceConstraint>(bodyA, bodyB);
     else
         m_Constraint = std::make_unique<btFixedConstraint>(bodyA, bodyB, frameA, frameB);
     m_Scene.World().addConstraint(m_Constraint.get(), true);
@@ -163,6 +239,16 @@ void JointObject::MapFrames()
     const btTransform frameA = BodyFrame(0), frameB = BodyFrame(1);
     if (m_Description.type == kJointRevolute)
         static_cast<btHingeConstraint&>(*m_Constraint).setFrames(frameA, frameB);
+    else if (m_Description.type == kJointDistance)
+    {
+        auto& distance = static_cast<DistanceConstraint&>(*m_Constraint);
+        distance.pivots[0] = frameA.getOrigin();
+        distance.pivots[1] = frameB.getOrigin();
+        distance.minDistance = std::min(m_Description.minDistance, m_Description.maxDistance);
+        distance.maxDistance = std::max(m_Description.minDistance, m_Description.maxDistance);
+        distance.useMin = (m_Description.distanceFlags & kDistanceMinEnabled) != 0;
+        distance.useMax = (m_Description.distanceFlags & kDistanceMaxEnabled) != 0;
+    }
     else
         static_cast<btFixedConstraint&>(*m_Constraint).setFrames(frameA, frameB);
 }
@@ -199,6 +285,11 @@ void JointObject::BeforeStep(float dt)
     MapFrames();
     const JointDescription& d = m_Description;
     m_Constraint->setBreakingImpulseThreshold(StepLimit(std::min(d.maxForce, d.maxTorque), dt));
+    if (d.type == kJointDistance)
+    {
+        DistancePull(dt);
+        return;
+    }
     if (d.type != kJointRevolute)
         return;
     auto& hinge = static_cast<btHingeConstraint&>(*m_Constraint);
@@ -241,6 +332,37 @@ void JointObject::BeforeStep(float dt)
         if (b && b->IsSimulated())
             b->Body().applyTorqueImpulse(axis * (-torque * dt));
     }
+}
+
+void JointObject::DistancePull(float dt)
+{
+    const JointDescription& d = m_Description;
+    if (!(d.distanceFlags & kDistanceSpringEnabled) || (d.spring <= 0.0f && d.damper <= 0.0f))
+        return;
+    const auto& constraint = static_cast<const DistanceConstraint&>(*m_Constraint);
+    btVector3 a, b, n;
+    float distance;
+    constraint.Measure(a, b, n, distance);
+    float outside = 0.0f;
+    if (constraint.useMax && distance > constraint.maxDistance)
+        outside = distance - constraint.maxDistance;
+    else if (constraint.useMin && distance < constraint.minDistance)
+        outside = distance - constraint.minDistance;
+    if (outside == 0.0f)
+        return;
+    ActorObject* actorA = Kit(d.actors[0]);
+    ActorObject* actorB = Kit(d.actors[1]);
+    btRigidBody& bodyA = actorA->Body();
+    const btVector3 rA = a - bodyA.getCenterOfMassPosition();
+    btVector3 speed = bodyA.getVelocityInLocalPoint(rA);
+    if (actorB)
+        speed -= actorB->Body().getVelocityInLocalPoint(b - actorB->Body().getCenterOfMassPosition());
+    // Pulls A towards the band (and B the other way), damped along the line.
+    const float force = -(d.spring * outside + d.damper * speed.dot(n));
+    bodyA.applyImpulse(n * (force * dt), rA);
+    bodyA.activate(true);
+    if (actorB && actorB->IsSimulated())
+        actorB->Body().applyImpulse(n * (-force * dt), b - actorB->Body().getCenterOfMassPosition());
 }
 
 bool JointObject::AfterStep()

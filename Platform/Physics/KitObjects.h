@@ -293,8 +293,9 @@ private:
     std::vector<std::unique_ptr<ShapeObject>> m_Shapes;
 };
 
-// A joint over one Bullet constraint (a hinge, or a fixed constraint), made again whenever the joint
-// binds to actors; frames are kept in the actors' frames and mapped to the centres of mass each step.
+// A joint over one Bullet constraint (a hinge, a fixed constraint or the kit's distance row), made again
+// whenever the joint binds to actors; frames are kept in the actors' frames and mapped to the centres of mass
+// each step.
 class JointObject final : public Joint
 {
 public:
@@ -323,6 +324,7 @@ public:
 private:
     void Bind();
     void MapFrames();
+    void DistancePull(float dt);
     btTransform BodyFrame(int side) const;
     btVector3 WorldAxis() const;
 

@@ -639,15 +639,17 @@ std::unique_ptr<ControllerManager> CreateControllerManager();
 // moves keeps the joint where it was. Jointed actors do not collide with each other.
 //
 // Kinds: a revolute joint turns about the axis (limits, a motor, a spring on the angle); a fixed
-// joint locks all six motions. Breaking: a joint whose constraint needs more than its largest force
-// (or torque) over a step breaks; the scene's break report then gets the impulse (the limit times the
-// step) and the joint is broken for good (the report may ask the kit to release it). Releasing one of
-// its actors unbinds a joint: it stays valid and does nothing until LoadFromDescription binds it
-// again. The angle is the turn of actor 0 about the axis relative to actor 1, from the frames at
-// binding: positive by the right hand about actor 0's axis.
+// joint locks all six motions; a distance joint keeps the distance between the two anchors within a
+// band (hard limits), with a spring and damper pulling it back while it is outside. Breaking: a joint whose
+// constraint needs more than its largest force (or torque) over a step breaks; the scene's break report then
+// gets the impulse (the limit times the step) and the joint is broken for good (the report may ask the kit to
+// release it). Releasing one of its actors unbinds a joint: it stays valid and does nothing until
+// LoadFromDescription binds it again. The angle is the turn of actor 0 about the axis relative to actor 1,
+// from the frames at binding: positive by the right hand about actor 0's axis.
 enum JointType
 {
     kJointRevolute = 1,
+    kJointDistance = 6,
     kJointFixed = 9,
 };
 
@@ -656,6 +658,13 @@ enum JointState
     kJointUnbound = 0,
     kJointSimulating = 1,
     kJointBroken = 2,
+};
+
+enum DistanceFlags : uint32_t
+{
+    kDistanceMaxEnabled = 0x1,
+    kDistanceMinEnabled = 0x2,
+    kDistanceSpringEnabled = 0x4,
 };
 
 enum RevoluteFlags : uint32_t
@@ -696,6 +705,10 @@ struct JointDescription
     float spring = 0.0f;                 // N m per radian
     float damper = 0.0f;                 // N m s per radian
     float springTarget = 0.0f;           // radians
+    // Distance (the spring and damper above act along the line between the anchors).
+    uint32_t distanceFlags = 0;
+    float minDistance = 0.0f;
+    float maxDistance = 0.0f;
 };
 
 class Joint

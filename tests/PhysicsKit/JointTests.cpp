@@ -216,3 +216,65 @@ TEST(KitJoint, RefusesWhatItCannotBuild)
     EXPECT_EQ(GetJointCount(kit.scene()), 0u);
 }
 } // namespace
+
+namespace
+{
+TEST(KitJoint, ADistanceJointKeepsItsBandWithTheBoundsEitherWayRound)
+{
+    for (bool swapped : {false, true})
+    {
+        KitScene kit;
+        // Hung 0.2 below a kinematic post, it falls to the band's far end and stays there.
+        Actor* post =
+            kit.Dynamic({KitScene::Box(Vector3f(0.1f, 0.1f, 0.1f))}, Vector3f(0.0f, 5.0f, 0.0f), 1.0f);
+        post->RaiseBodyFlag(kBodyKinematic);
+        Actor* weight = kit.Dynamic({KitScene::Ball(0.1f)}, Vector3f(0.0f, 4.8f, 0.0f), 1.0f);
+        JointDescription d;
+        d.type = kJointDistance;
+        d.actors[0] = weight;
+        d.actors[1] = post;
+        d.minDistance = swapped ? 1.0f : 0.5f;
+        d.maxDistance = swapped ? 0.5f : 1.0f;
+        d.distanceFlags = kDistanceMinEnabled | kDistanceMaxEnabled | kDistanceSpringEnabled;
+        d.spring = 2.0f;
+        d.damper = 0.2f;
+        ASSERT_NE(CreateJoint(kit.scene(), d), nullptr);
+        float nearest = 10.0f, farthest = 0.0f;
+        for (int i = 0; i < 150; ++i)
+        {
+            kit.Step();
+            const float gap = 5.0f - weight->GetGlobalPose().position.y;
+            if (i > 5)
+            {
+                nearest = std::min(nearest, gap);
+                farthest = std::max(farthest, gap);
+            }
+        }
+        // Pushed out to the near end at once, it then falls to the far end and hangs there.
+        EXPECT_GE(nearest, 0.49f) << swapped;
+        EXPECT_LE(farthest, 1.01f) << swapped;
+        EXPECT_NEAR(5.0f - weight->GetGlobalPose().position.y, 1.0f, 0.01f) << swapped;
+    }
+}
+
+TEST(KitJoint, JointedBodiesDoNotCollide)
+{
+    KitScene kit;
+    kit.scene().SetGravity(Vector3f(0.0f, 0.0f, 0.0f));
+    // Two overlapping boxes in a group pair that reports contacts.
+    Actor* a =
+        kit.Dynamic({KitScene::Box(Vector3f(0.5f, 0.5f, 0.5f))}, Vector3f(0.0f, 3.0f, 0.0f), 1.0f, "a", 2);
+    Actor* b =
+        kit.Dynamic({KitScene::Box(Vector3f(0.5f, 0.5f, 0.5f))}, Vector3f(0.6f, 3.0f, 0.0f), 1.0f, "b", 2);
+    JointDescription d;
+    d.type = kJointRevolute;
+    d.actors[0] = a;
+    d.actors[1] = b;
+    d.frames[0].anchor = Vector3f(0.3f, 0.0f, 0.0f);
+    d.frames[1].anchor = Vector3f(-0.3f, 0.0f, 0.0f);
+    ASSERT_NE(CreateJoint(kit.scene(), d), nullptr);
+    kit.Step(10);
+    EXPECT_TRUE(kit.recorder.lines.empty()) << kit.recorder.lines.front();
+    ExpectNear(b->GetGlobalPose().position, Vector3f(0.6f, 3.0f, 0.0f), 0.01f); // nothing pushed them apart
+}
+} // namespace
