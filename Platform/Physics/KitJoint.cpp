@@ -218,6 +218,10 @@ bool JointObject::LoadFromDescription(const JointDescription& description)
         Bind();
     else
         MapFrames();
+    // New settings may move bodies that had come to rest.
+    for (Actor* actor : m_Description.actors)
+        if (ActorObject* object = Kit(actor); object && object->IsSimulated())
+            object->Body().activate(true);
     return true;
 }
 

@@ -719,8 +719,8 @@ public:
     virtual void* GetUserData() const = 0;
     // The joint's current description (its frames, actors and settings).
     virtual void SaveToDescription(JointDescription& description) const = 0;
-    // Applies a description; an unbound joint binds again. False (logged) when it is refused: the
-    // joint keeps what it had.
+    // Applies a description and wakes its actors; an unbound joint binds again. False (logged) when it
+    // is refused: the joint keeps what it had.
     virtual bool LoadFromDescription(const JointDescription& description) = 0;
     virtual void SetBreakable(float maxForce, float maxTorque) = 0;
     // Revolute: radians and radians per second; 0 for other kinds or an unbound joint.

@@ -15,6 +15,7 @@ namespace Quelt
 int RegisterClass_Joint();
 int RegisterClass_FixedJoint();
 int RegisterClass_HingeJoint();
+int RegisterClass_SpringJoint();
 } // namespace Quelt
 
 void RegisterDynamicsClasses()
@@ -31,6 +32,7 @@ void RegisterDynamicsClasses()
     Quelt::RegisterClass_Joint();
     Quelt::RegisterClass_FixedJoint();
     Quelt::RegisterClass_HingeJoint();
+    Quelt::RegisterClass_SpringJoint();
 }
 
 bool GetRigidbodyVelocity(Object& object, Vector3f& velocity)

@@ -8,6 +8,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -20,6 +21,8 @@ IMPLEMENT_CLASS(FixedJoint)
 IMPLEMENT_OBJECT_SERIALIZE(FixedJoint)
 IMPLEMENT_CLASS(HingeJoint)
 IMPLEMENT_OBJECT_SERIALIZE(HingeJoint)
+IMPLEMENT_CLASS(SpringJoint)
+IMPLEMENT_OBJECT_SERIALIZE(SpringJoint)
 
 namespace
 {
@@ -389,5 +392,89 @@ float HingeJoint::GetAngle() const
 float HingeJoint::GetVelocity() const
 {
     return m_NxJoint ? m_NxJoint->GetVelocity() / kDegreesToRadians : 0.0f;
+}
+
+// ---- spring ---------------------------------------------------------------------------------------------
+
+// The constructor gives the values Reset gives, so a joint neither loaded nor reset holds no garbage.
+SpringJoint::SpringJoint(BaseAllocator* allocator, ObjectCreationMode mode)
+    : Joint(allocator, mode), m_Spring(2.0f), m_Damper(0.2f), m_MinDistance(0.0f), m_MaxDistance(0.5f)
+{
+}
+
+void SpringJoint::Reset()
+{
+    Super::Reset();
+    m_Spring = 2.0f;
+    m_Damper = 0.2f;
+    m_MinDistance = 0.0f;
+    m_MaxDistance = 0.5f;
+}
+
+void SpringJoint::WriteSettings(PhysicsKit::JointDescription& d) const
+{
+    d.spring = m_Spring;
+    d.damper = m_Damper;
+    d.minDistance = std::min(m_MinDistance, m_MaxDistance);
+    d.maxDistance = std::max(m_MinDistance, m_MaxDistance);
+    d.distanceFlags |= PhysicsKit::kDistanceMaxEnabled | PhysicsKit::kDistanceMinEnabled |
+                       PhysicsKit::kDistanceSpringEnabled;
+}
+
+void SpringJoint::Create()
+{
+    CreateOrUpdate(PhysicsKit::kJointDistance, [this](PhysicsKit::JointDescription& d) { WriteSettings(d); });
+}
+
+void SpringJoint::Apply()
+{
+    if (!m_NxJoint || m_NxJoint->GetState() != PhysicsKit::kJointSimulating)
+        return;
+    PhysicsKit::JointDescription d;
+    m_NxJoint->SaveToDescription(d);
+    WriteSettings(d);
+    m_NxJoint->LoadFromDescription(d);
+}
+
+bool SpringJoint::RefusedValue(float value, const char* what) const
+{
+    if (Refused(!std::isfinite(value), what))
+        return true;
+    if (value < 0.0f)
+        QUELT_LOG(std::string(what) + " refused: the value is negative.", kJointSource, kLogModeError,
+                  GetInstanceID());
+    return value < 0.0f;
+}
+
+void SpringJoint::SetSpring(float spring)
+{
+    if (RefusedValue(spring, "SpringJoint.spring"))
+        return;
+    m_Spring = spring;
+    Apply();
+}
+
+void SpringJoint::SetDamper(float damper)
+{
+    if (RefusedValue(damper, "SpringJoint.damper"))
+        return;
+    m_Damper = damper;
+    Apply();
+}
+
+void SpringJoint::SetMinDistance(float distance)
+{
+    if (RefusedValue(distance, "SpringJoint.minDistance"))
+        return;
+    m_MinDistance = distance;
+    Apply();
+}
+
+void SpringJoint::SetMaxDistance(float distance)
+{
+    if (RefusedValue(distance, "SpringJoint.maxDistance"))
+        return;
+    m_MaxDistance = distance;
+    Apply();
 }
 } // namespace Quelt

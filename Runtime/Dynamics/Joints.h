@@ -1,5 +1,6 @@
 // Runtime/Dynamics/Joints.h
-// `Quelt::Joint` (abstract, class 57) and its kinds `FixedJoint` (138) and `HingeJoint` (59): a
+// `Quelt::Joint` (abstract, class 57) and its kinds `FixedJoint` (138), `HingeJoint` (59) and
+// `SpringJoint` (145): a
 // component that ties its game object's Rigidbody to a connected body (or the world) through one kit
 // joint (Platform/Physics/PhysicsKit.h, "Joints").
 //
@@ -164,6 +165,40 @@ private:
     bool m_UseSpring;
 };
 
+// Keeps the distance between the two anchor points within a band (the smaller of the two stored
+// distances to the larger, so swapped settings still give one) and pulls it back with a spring.
+// The spring, damper and distance setters update an existing kit joint whether or not the component
+// is active; the anchor and axis follow the base's live edit.
+class SpringJoint : public Joint
+{
+    REGISTER_DERIVED_CLASS(SpringJoint, Joint)
+    DECLARE_OBJECT_SERIALIZE(SpringJoint)
+public:
+    SpringJoint(BaseAllocator* allocator, ObjectCreationMode mode);
+    void Reset() override;
+    void Create() override;
+
+    float GetSpring() const { return m_Spring; }
+    void SetSpring(float spring);
+    float GetDamper() const { return m_Damper; }
+    void SetDamper(float damper);
+    float GetMinDistance() const { return m_MinDistance; }
+    void SetMinDistance(float distance);
+    float GetMaxDistance() const { return m_MaxDistance; }
+    void SetMaxDistance(float distance);
+
+private:
+    void WriteSettings(PhysicsKit::JointDescription& description) const;
+    void Apply();
+    // Non-finite or negative: one log line, true.
+    bool RefusedValue(float value, const char* what) const;
+
+    float m_Spring;
+    float m_Damper;
+    float m_MinDistance;
+    float m_MaxDistance;
+};
+
 template <class TransferFunction> void JointSpring::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(spring, "spring", 0x800);
@@ -228,6 +263,17 @@ template <class TransferFunction> void HingeJoint::Transfer(TransferFunction& tr
     if constexpr (requires { transfer.Align(); })
         transfer.Align();
     transfer.Transfer(m_Limits, "m_Limits", kNoTransferFlags);
+    JointTransferPost(transfer);
+}
+template <class TransferFunction> void SpringJoint::Transfer(TransferFunction& transfer)
+{
+    Component::Transfer(transfer);
+    transfer.Transfer(m_ConnectedBody, "m_ConnectedBody", 0x800);
+    transfer.Transfer(m_Anchor, "m_Anchor", 0x800);
+    transfer.Transfer(m_Spring, "m_Spring", 0x800);
+    transfer.Transfer(m_Damper, "m_Damper", 0x800);
+    transfer.Transfer(m_MinDistance, "m_MinDistance", 0x800);
+    transfer.Transfer(m_MaxDistance, "m_MaxDistance", 0x800);
     JointTransferPost(transfer);
 }
 } // namespace Quelt

@@ -202,6 +202,7 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<CharacterController>();
     RegisterBuilderClass<Quelt::FixedJoint>();
     RegisterBuilderClass<Quelt::HingeJoint>();
+    RegisterBuilderClass<Quelt::SpringJoint>();
     RegisterBuilderClass<Rigidbody>();
     RegisterBuilderClass<ConstantForce>();
     // Particles: emitters, animators, world colliders and particle renderers.

@@ -238,7 +238,8 @@ TEST(KitJoint, ADistanceJointKeepsItsBandWithTheBoundsEitherWayRound)
         d.distanceFlags = kDistanceMinEnabled | kDistanceMaxEnabled | kDistanceSpringEnabled;
         d.spring = 2.0f;
         d.damper = 0.2f;
-        ASSERT_NE(CreateJoint(kit.scene(), d), nullptr);
+        Joint* joint = CreateJoint(kit.scene(), d);
+        ASSERT_NE(joint, nullptr);
         float nearest = 10.0f, farthest = 0.0f;
         for (int i = 0; i < 150; ++i)
         {
@@ -254,6 +255,14 @@ TEST(KitJoint, ADistanceJointKeepsItsBandWithTheBoundsEitherWayRound)
         EXPECT_GE(nearest, 0.49f) << swapped;
         EXPECT_LE(farthest, 1.01f) << swapped;
         EXPECT_NEAR(5.0f - weight->GetGlobalPose().position.y, 1.0f, 0.01f) << swapped;
+        // Widened live (the hanging weight may be asleep by now), it falls to the new far end.
+        JointDescription widened;
+        joint->SaveToDescription(widened);
+        widened.minDistance = swapped ? 2.0f : 0.5f;
+        widened.maxDistance = swapped ? 0.5f : 2.0f;
+        ASSERT_TRUE(joint->LoadFromDescription(widened));
+        kit.Step(150);
+        EXPECT_NEAR(5.0f - weight->GetGlobalPose().position.y, 2.0f, 0.01f) << swapped;
     }
 }
 

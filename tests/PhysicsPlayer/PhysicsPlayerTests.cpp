@@ -272,6 +272,28 @@ TEST(PhysicsPlayer, AJointPastItsBreakForceIsToldOnceAndIsGoneBeforeTheNextUpdat
     EXPECT_EQ(FirstStarting(lines, "joint breaks="), "joint breaks=1");
 }
 
+// The bob is tied to the world point where its anchor was at creation, so it starts at distance 0 and
+// is pushed out to the near end at once; its band is 0.5..1 (loaded swapped), then 0.5..2 after a
+// setter, and a steady push holds it at the far end.
+TEST(PhysicsPlayer, ASpringJointWithSwappedDistancesHoldsTheBandBetweenThem)
+{
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(FirstStarting(lines, "joint spring loaded "),
+              "joint spring loaded spring=5.000 damper=1.000 min=1.000 max=0.500");
+    // Added at run time: the defaults, the anchor at the top of the object's local bounds.
+    EXPECT_EQ(FirstStarting(lines, "joint spring added "),
+              "joint spring added spring=2.000 damper=0.200 min=0.000 max=0.500 anchor=0.000,0.500,0.000");
+    // A negative spring and non-finite values are refused (one log line each); the old values stay.
+    EXPECT_EQ(FirstStarting(lines, "joint spring refused "),
+              "joint spring refused spring=2.000 damper=0.200 max=0.500");
+    const std::string bob = FirstStarting(lines, "joint spring nearest");
+    EXPECT_GE(ValueOf(bob, "nearest"), 0.49f) << bob;
+    EXPECT_LE(ValueOf(bob, "farthest"), 1.01f) << bob;
+    EXPECT_GT(ValueOf(bob, "farthest"), 0.99f) << "the push took it to the far end: " << bob;
+    EXPECT_LE(ValueOf(bob, "widened"), 2.01f) << bob;
+    EXPECT_NEAR(ValueOf(bob, "last"), 2.0f, 0.01f) << bob;
+}
+
 TEST(PhysicsPlayer, AFixedJointHoldsTwoBodiesAndAnOrphanedJointSurvives)
 {
     const std::vector<std::string> lines = Lines();

@@ -1,5 +1,5 @@
-// Native bodies of the joints' internal calls (Joint and HingeJoint .bindings). The value records
-// cross whole, except the motor: its free-spin flag is one managed byte and an engine integer.
+// Native bodies of the joints' internal calls (Joint, HingeJoint and SpringJoint .bindings). The value
+// records cross whole, except the motor: its free-spin flag is one managed byte and an engine integer.
 #include "Runtime/Dynamics/Joints.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Mono/MonoExportUtility.h"
@@ -168,4 +168,44 @@ float HingeJoint_Get_Custom_PropVelocity(Reference<Quelt::HingeJoint> self)
 float HingeJoint_Get_Custom_PropAngle(Reference<Quelt::HingeJoint> self)
 {
     return self.GetReference().GetAngle();
+}
+
+float SpringJoint_Get_Custom_PropSpring(Reference<Quelt::SpringJoint> self)
+{
+    return self.GetReference().GetSpring();
+}
+
+void SpringJoint_Set_Custom_PropSpring(Reference<Quelt::SpringJoint> self, float value)
+{
+    self.GetReference().SetSpring(value);
+}
+
+float SpringJoint_Get_Custom_PropDamper(Reference<Quelt::SpringJoint> self)
+{
+    return self.GetReference().GetDamper();
+}
+
+void SpringJoint_Set_Custom_PropDamper(Reference<Quelt::SpringJoint> self, float value)
+{
+    self.GetReference().SetDamper(value);
+}
+
+float SpringJoint_Get_Custom_PropMinDistance(Reference<Quelt::SpringJoint> self)
+{
+    return self.GetReference().GetMinDistance();
+}
+
+void SpringJoint_Set_Custom_PropMinDistance(Reference<Quelt::SpringJoint> self, float value)
+{
+    self.GetReference().SetMinDistance(value);
+}
+
+float SpringJoint_Get_Custom_PropMaxDistance(Reference<Quelt::SpringJoint> self)
+{
+    return self.GetReference().GetMaxDistance();
+}
+
+void SpringJoint_Set_Custom_PropMaxDistance(Reference<Quelt::SpringJoint> self, float value)
+{
+    self.GetReference().SetMaxDistance(value);
 }

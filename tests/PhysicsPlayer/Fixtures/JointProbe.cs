@@ -17,7 +17,10 @@ public class JointBreakLogger : MonoBehaviour
 
 // Joints far from the other checks: the door the data builder wrote (a hinge with limits of 30
 // degrees, pushed both ways), a motor, a joint that breaks, two bodies held by a fixed joint, and a
-// hinge whose connected body is deactivated and then destroyed. Sits on the door.
+// hinge whose connected body is deactivated and then destroyed, the bob the data builder tied to the
+// world by a spring joint with its distances swapped (min 1, max 0.5: the band 0.5..1, widened to
+// 0.5..2 by a setter at frame 50) and pushed outwards, and a spring joint added at run time. Sits on
+// the door.
 public class JointProbe : MonoBehaviour
 {
     const int kReportFrame = 100;
@@ -25,6 +28,10 @@ public class JointProbe : MonoBehaviour
     Rigidbody heldA, heldB;
     GameObject connected;
     float widest, worstError, startGap, worstGap;
+    Rigidbody bob;
+    SpringJoint bobSpring;
+    Vector3 bobStart;
+    float bobNearest = 10, bobFarthest, bobFarthestLater;
     bool checkedGone;
 
     static Rigidbody Body(string name, Vector3 position, Vector3 scale, bool gravity)
@@ -74,6 +81,21 @@ public class JointProbe : MonoBehaviour
         orphan = (HingeJoint)swing.gameObject.AddComponent(typeof(HingeJoint));
         orphan.connectedBody = post;
         connected = post.gameObject;
+
+        bob = GameObject.Find("Bob").GetComponent<Rigidbody>();
+        bobSpring = bob.GetComponent<SpringJoint>();
+        bobStart = bob.position;
+        Report.Log("joint spring loaded spring=" + Report.F(bobSpring.spring) + " damper=" + Report.F(bobSpring.damper) +
+                   " min=" + Report.F(bobSpring.minDistance) + " max=" + Report.F(bobSpring.maxDistance));
+        Rigidbody added = Body("Added", new Vector3(-300, 10, 70), new Vector3(1, 2, 1), false);
+        SpringJoint fresh = (SpringJoint)added.gameObject.AddComponent(typeof(SpringJoint));
+        Report.Log("joint spring added spring=" + Report.F(fresh.spring) + " damper=" + Report.F(fresh.damper) +
+                   " min=" + Report.F(fresh.minDistance) + " max=" + Report.F(fresh.maxDistance) + " anchor=" + Report.V(fresh.anchor));
+        fresh.spring = -1;
+        fresh.damper = float.NaN;
+        fresh.maxDistance = float.PositiveInfinity;
+        Report.Log("joint spring refused spring=" + Report.F(fresh.spring) + " damper=" + Report.F(fresh.damper) +
+                   " max=" + Report.F(fresh.maxDistance));
     }
 
     void FixedUpdate()
@@ -81,6 +103,8 @@ public class JointProbe : MonoBehaviour
         // Open the door one way, then the other.
         float push = Time.frameCount < 50 ? 4 : -4;
         rigidbody.AddTorque(new Vector3(0, push, 0));
+        // The weightless bob is pushed along X: out to the band's far end.
+        bob.AddForce(new Vector3(5, 0, 0));
     }
 
     void Update()
@@ -98,6 +122,16 @@ public class JointProbe : MonoBehaviour
         worstError = Mathf.Max(worstError, Mathf.Abs(door.angle - measured));
         if (heldA != null)
             worstGap = Mathf.Max(worstGap, Mathf.Abs((heldB.position - heldA.position).magnitude - startGap));
+        float hang = (bob.position - bobStart).magnitude;
+        if (frame > 10 && frame < 50)
+        {
+            bobNearest = Mathf.Min(bobNearest, hang);
+            bobFarthest = Mathf.Max(bobFarthest, hang);
+        }
+        if (frame == 50)
+            bobSpring.minDistance = 2;
+        if (frame > 50)
+            bobFarthestLater = Mathf.Max(bobFarthestLater, hang);
         if (frame == 20 && connected != null)
             connected.active = false;
         if (frame == 30 && connected != null)
@@ -108,6 +142,8 @@ public class JointProbe : MonoBehaviour
         Report.Log("joint motor velocity=" + Report.F(motor.velocity));
         Report.Log("joint breaks=" + JointBreakLogger.breaks);
         Report.Log("joint fixed gap change=" + Report.F(worstGap));
+        Report.Log("joint spring nearest=" + Report.F(bobNearest) + " farthest=" + Report.F(bobFarthest) +
+                   " widened=" + Report.F(bobFarthestLater) + " last=" + Report.F((bob.position - bobStart).magnitude));
         Report.Log("joint orphan alive=" + (orphan != null) + " angle=" + Report.F(orphan.angle));
     }
 }
