@@ -107,6 +107,58 @@ public:
     btScalar getParam(int, int) const override { return 0.0f; }
 };
 
+// Our D6 frame (Z the axis, X the normal) as the cone's (X the twist axis, Y the swing-1 axis),
+// turned about the twist axis by `twist`.
+btTransform ConeFrame(const btTransform& frame, float twist)
+{
+    const btMatrix3x3 toCone(0, 1, 0, 0, 0, 1, 1, 0, 0); // columns: our Z, X and Y
+    btTransform cone(frame.getBasis() * toCone, frame.getOrigin());
+    cone.setBasis(cone.getBasis() * btMatrix3x3(btQuaternion(btVector3(1, 0, 0), twist)));
+    return cone;
+}
+
+constexpr float kWidestSwing = 0.95f * SIMD_PI;
+
+// The twist range as a centre and half-width: the cone's twist limit is symmetric, so the second frame
+// is turned to the centre of an asymmetric range.
+void TwistRange(const JointDescription& d, float& low, float& high)
+{
+    low = std::clamp(std::min(d.low.value, d.high.value), -SIMD_PI, SIMD_PI);
+    high = std::clamp(std::max(d.low.value, d.high.value), -SIMD_PI, SIMD_PI);
+}
+
+float TwistCentre(const JointDescription& d)
+{
+    if (d.twistMotion != kD6Limited)
+        return 0.0f;
+    float low, high;
+    TwistRange(d, low, high);
+    return 0.5f * (low + high);
+}
+
+float SwingSpan(D6Motion motion, float limit)
+{
+    if (motion == kD6Locked)
+        return 0.0f;
+    return motion == kD6Free ? kWidestSwing : std::clamp(limit, 0.0f, kWidestSwing);
+}
+
+void ConeSpans(const JointDescription& d, float& swing1, float& swing2, float& twist)
+{
+    swing1 = SwingSpan(d.swing1Motion, d.swing1.value);
+    swing2 = SwingSpan(d.swing2Motion, d.swing2.value);
+    if (d.twistMotion == kD6Locked)
+        twist = 0.0f;
+    else if (d.twistMotion == kD6Free)
+        twist = 2.0f * SIMD_PI; // never reached: the twist angle stays within -pi..pi
+    else
+    {
+        float low, high;
+        TwistRange(d, low, high);
+        twist = 0.5f * (high - low);
+    }
+}
+
 float StepLimit(float force, float dt)
 {
     const float impulse = force * dt;
@@ -116,8 +168,19 @@ float StepLimit(float force, float dt)
 
 const char* JointObject::CheckDescription(const JointDescription& d)
 {
-    if (d.type != kJointRevolute && d.type != kJointFixed && d.type != kJointDistance)
+    if (d.type != kJointRevolute && d.type != kJointFixed && d.type != kJointDistance && d.type != kJointD6)
         return "the joint type is unknown";
+    if (d.type == kJointD6)
+    {
+        for (D6Motion motion : d.linearMotion)
+            if (motion != kD6Locked)
+                return "a D6 joint's linear motions must be locked (others are not made yet)";
+        for (D6Motion motion : {d.twistMotion, d.swing1Motion, d.swing2Motion})
+            if (motion > kD6Free)
+                return "a D6 motion is unknown";
+        if (!IsFinite(d.swing1.value) || !IsFinite(d.swing2.value))
+            return "a value is not finite";
+    }
     if (!IsFinite(d.minDistance) || !IsFinite(d.maxDistance) || d.minDistance < 0.0f || d.maxDistance < 0.0f)
         return "a distance is negative or not finite";
     if (!d.actors[0] || !d.actors[0]->IsDynamic())
@@ -193,6 +256,9 @@ void JointObject::Bind()
     const btTransform frameA = BodyFrame(0), frameB = BodyFrame(1);
     if (m_Description.type == kJointRevolute)
         m_Constraint = std::make_unique<btHingeConstraint>(bodyA, bodyB, frameA, frameB);
+    else if (m_Description.type == kJointD6)
+        m_Constraint = std::make_unique<btConeTwistConstraint>(bodyA, bodyB, ConeFrame(frameA, 0.0f),
+                                                               ConeFrame(frameB, TwistCentre(m_Description)));
     else if (m_Description.type == kJointDistance)
         m_Constraint = std::make_unique<DistanceConstraint>(bodyA, bodyB);
     else
@@ -243,6 +309,15 @@ void JointObject::MapFrames()
     const btTransform frameA = BodyFrame(0), frameB = BodyFrame(1);
     if (m_Description.type == kJointRevolute)
         static_cast<btHingeConstraint&>(*m_Constraint).setFrames(frameA, frameB);
+    else if (m_Description.type == kJointD6)
+    {
+        auto& cone = static_cast<btConeTwistConstraint&>(*m_Constraint);
+        cone.setFrames(ConeFrame(frameA, 0.0f), ConeFrame(frameB, TwistCentre(m_Description)));
+        float swing1 = 0.0f, swing2 = 0.0f, twist = 0.0f;
+        ConeSpans(m_Description, swing1, swing2, twist);
+        // The cone's first span is about its Z (our swing-2 axis), its second about its Y (swing 1).
+        cone.setLimit(swing2, swing1, twist);
+    }
     else if (m_Description.type == kJointDistance)
     {
         auto& distance = static_cast<DistanceConstraint&>(*m_Constraint);

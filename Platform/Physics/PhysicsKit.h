@@ -640,7 +640,8 @@ std::unique_ptr<ControllerManager> CreateControllerManager();
 //
 // Kinds: a revolute joint turns about the axis (limits, a motor, a spring on the angle); a fixed
 // joint locks all six motions; a distance joint keeps the distance between the two anchors within a
-// band (hard limits), with a spring and damper pulling it back while it is outside. Breaking: a joint whose
+// band (hard limits), with a spring and damper pulling it back while it is outside. A D6 joint frees or
+// limits each motion (see D6Motion for what is made so far). Breaking: a joint whose
 // constraint needs more than its largest force (or torque) over a step breaks; the scene's break report then
 // gets the impulse (the limit times the step) and the joint is broken for good (the report may ask the kit to
 // release it). Releasing one of its actors unbinds a joint: it stays valid and does nothing until
@@ -651,6 +652,20 @@ enum JointType
     kJointRevolute = 1,
     kJointDistance = 6,
     kJointFixed = 9,
+    kJointD6 = 10,
+};
+
+// A D6 joint's motion along or about one of its axes. The frame's axis is the twist axis, its normal
+// the swing-1 axis and their cross product the swing-2 axis. Supported so far: all three linear
+// motions locked (a ball and socket) with any angular motions; the twist between the low and high
+// limits (asymmetric, within -pi..pi), the swing within the ellipse of the two swing limits (each up
+// to just below pi; a free swing is taken as that much). Limits are hard: their restitution and
+// hardness are kept but not used yet, and the drives are not made yet.
+enum D6Motion : uint8_t
+{
+    kD6Locked = 0,
+    kD6Limited = 1,
+    kD6Free = 2,
 };
 
 enum JointState
@@ -709,6 +724,10 @@ struct JointDescription
     uint32_t distanceFlags = 0;
     float minDistance = 0.0f;
     float maxDistance = 0.0f;
+    // D6 (the twist limits are `low` and `high` above).
+    D6Motion linearMotion[3] = {kD6Locked, kD6Locked, kD6Locked};
+    D6Motion twistMotion = kD6Free, swing1Motion = kD6Free, swing2Motion = kD6Free;
+    JointLimit swing1, swing2; // radians, 0..pi
 };
 
 class Joint

@@ -213,6 +213,10 @@ TEST(KitJoint, RefusesWhatItCannotBuild)
     d.maxForce = 1.0f;
     d.spring = -1.0f;
     EXPECT_EQ(CreateJoint(kit.scene(), d), nullptr);
+    d.spring = 0.0f;
+    d.type = kJointD6;
+    d.linearMotion[1] = kD6Limited;
+    EXPECT_EQ(CreateJoint(kit.scene(), d), nullptr) << "a D6 with a linear motion not locked (not made yet)";
     EXPECT_EQ(GetJointCount(kit.scene()), 0u);
 }
 } // namespace
@@ -286,4 +290,87 @@ TEST(KitJoint, JointedBodiesDoNotCollide)
     EXPECT_TRUE(kit.recorder.lines.empty()) << kit.recorder.lines.front();
     ExpectNear(b->GetGlobalPose().position, Vector3f(0.6f, 3.0f, 0.0f), 0.01f); // nothing pushed them apart
 }
+} // namespace
+
+namespace
+{
+// A 1 x 0.2 x 0.2 bar along +X, its end at the origin held to the world by a ball-and-socket D6: the
+// twist axis is the bar (X), swing 1 turns it about Y and swing 2 about Z. No gravity; a steady torque
+// pushes it about one world axis.
+struct BallRig
+{
+    BallRig()
+    {
+        kit.scene().SetGravity(Vector3f(0.0f, 0.0f, 0.0f));
+        bar = kit.Dynamic({KitScene::Box(Vector3f(0.5f, 0.1f, 0.1f))}, Vector3f(0.5f, 0.0f, 0.0f), 1.0f);
+        d.type = kJointD6;
+        d.actors[0] = bar;
+        d.frames[0].anchor = Vector3f(-0.5f, 0.0f, 0.0f);
+        for (JointFrame& frame : d.frames)
+        {
+            frame.axis = Vector3f(1.0f, 0.0f, 0.0f);
+            frame.normal = Vector3f(0.0f, 1.0f, 0.0f);
+        }
+        d.twistMotion = d.swing1Motion = d.swing2Motion = kD6Limited;
+        d.low.value = 70.0f * kPi / 180.0f; // given the wrong way round
+        d.high.value = -20.0f * kPi / 180.0f;
+        d.swing1.value = 40.0f * kPi / 180.0f;
+        d.swing2.value = 0.0f;
+    }
+    // Degrees: the twist about the bar, and how far the bar turned away from X towards Z and towards Y.
+    void Measure(float& twist, float& towardsZ, float& towardsY) const
+    {
+        const Quaternionf q = bar->GetGlobalPose().rotation;
+        twist = 2.0f * std::atan2(q.x, q.w) * 180.0f / kPi;
+        const Vector3f along = q * Vector3f(1.0f, 0.0f, 0.0f);
+        towardsZ = std::atan2(std::fabs(along.z), along.x) * 180.0f / kPi;
+        towardsY = std::atan2(std::fabs(along.y), along.x) * 180.0f / kPi;
+    }
+
+    KitScene kit;
+    Actor* bar;
+    JointDescription d;
+};
+
+TEST(KitJoint, ABallAndSocketKeepsItsAsymmetricTwistAndEllipticSwingLimits)
+{
+    struct Case
+    {
+        Vector3f torque;
+        float twistLow, twistHigh, zHigh, yHigh; // the reached range
+    };
+    // Swing 1 (about Y) carries the bar towards Z, up to 40; swing 2's limit of 0 keeps it off Y.
+    const Case cases[] = {
+        {Vector3f(2.0f, 0.0f, 0.0f), 65.0f, 71.0f, 1.0f, 1.0f},
+        {Vector3f(-2.0f, 0.0f, 0.0f), -21.0f, -15.0f, 1.0f, 1.0f},
+        {Vector3f(0.0f, 2.0f, 0.0f), -1.0f, 1.0f, 41.0f, 1.0f},
+        {Vector3f(0.0f, 0.0f, 2.0f), -1.0f, 1.0f, 1.0f, 2.0f},
+    };
+    for (const Case& c : cases)
+    {
+        BallRig rig;
+        ASSERT_NE(CreateJoint(rig.kit.scene(), rig.d), nullptr);
+        float twist = 0.0f, towardsZ = 0.0f, towardsY = 0.0f, widestZ = 0.0f, widestY = 0.0f, drift = 0.0f;
+        for (int i = 0; i < 150; ++i)
+        {
+            rig.bar->AddTorque(c.torque, kForceModeForce);
+            rig.kit.Step();
+            rig.Measure(twist, towardsZ, towardsY);
+            widestZ = std::max(widestZ, towardsZ);
+            widestY = std::max(widestY, towardsY);
+            const Pose pose = rig.bar->GetGlobalPose();
+            drift = std::max(drift, Magnitude(pose.position - pose.rotation * Vector3f(0.5f, 0.0f, 0.0f)));
+        }
+        EXPECT_GE(twist, c.twistLow) << c.torque.x << "," << c.torque.y << "," << c.torque.z;
+        EXPECT_LE(twist, c.twistHigh) << c.torque.x << "," << c.torque.y << "," << c.torque.z;
+        EXPECT_LE(widestZ, c.zHigh) << c.torque.x << "," << c.torque.y << "," << c.torque.z;
+        EXPECT_LE(widestY, c.yHigh) << c.torque.x << "," << c.torque.y << "," << c.torque.z;
+        EXPECT_LT(drift, 0.02f) << "the end stays at the socket (the solver's give under a steady push)";
+        if (c.zHigh > 10.0f)
+        {
+            EXPECT_GT(widestZ, 35.0f) << "it swung out to the limit";
+        }
+    }
+}
+
 } // namespace
