@@ -16,6 +16,7 @@ int RegisterClass_Joint();
 int RegisterClass_FixedJoint();
 int RegisterClass_HingeJoint();
 int RegisterClass_SpringJoint();
+int RegisterClass_CharacterJoint();
 } // namespace Quelt
 
 void RegisterDynamicsClasses()
@@ -33,6 +34,7 @@ void RegisterDynamicsClasses()
     Quelt::RegisterClass_FixedJoint();
     Quelt::RegisterClass_HingeJoint();
     Quelt::RegisterClass_SpringJoint();
+    Quelt::RegisterClass_CharacterJoint();
 }
 
 bool GetRigidbodyVelocity(Object& object, Vector3f& velocity)

@@ -23,6 +23,8 @@ IMPLEMENT_CLASS(HingeJoint)
 IMPLEMENT_OBJECT_SERIALIZE(HingeJoint)
 IMPLEMENT_CLASS(SpringJoint)
 IMPLEMENT_OBJECT_SERIALIZE(SpringJoint)
+IMPLEMENT_CLASS(CharacterJoint)
+IMPLEMENT_OBJECT_SERIALIZE(CharacterJoint)
 
 namespace
 {
@@ -105,6 +107,9 @@ void Joint::Reset()
     else
         m_Anchor = Vector3f::zero;
     m_Axis = Vector3f(1.0f, 0.0f, 0.0f);
+    // A joint added at run time is awoken (and its kit joint made) before its last Reset, which moves
+    // the anchor to the top of the bounds: the next creation takes the frames afresh.
+    m_AxesSetUp = false;
 }
 
 void Joint::Cleanup()
@@ -476,5 +481,191 @@ void SpringJoint::SetMaxDistance(float distance)
         return;
     m_MaxDistance = distance;
     Apply();
+}
+
+// ---- character ------------------------------------------------------------------------------------------
+
+namespace
+{
+SoftJointLimit LimitOf(float degrees)
+{
+    SoftJointLimit limit;
+    limit.limit = degrees;
+    return limit;
+}
+
+PhysicsKit::JointLimit KitAngle(const SoftJointLimit& limit)
+{
+    PhysicsKit::JointLimit kit;
+    kit.value = limit.limit * kDegreesToRadians;
+    kit.restitution = limit.bounciness;
+    return kit;
+}
+} // namespace
+
+// The rotation drive gets Reset's values here too: it is never serialized, so a loaded joint would
+// otherwise carry undefined ones.
+CharacterJoint::CharacterJoint(BaseAllocator* allocator, ObjectCreationMode mode)
+    : Joint(allocator, mode), m_TargetRotation(Quaternionf::identity()),
+      m_TargetAngularVelocity(Vector3f::zero), m_ConfigurationRotation(Quaternionf::identity()),
+      m_SwingAxis(0.0f, 1.0f, 0.0f), m_LowTwistLimit(LimitOf(-20.0f)), m_HighTwistLimit(LimitOf(70.0f)),
+      m_Swing1Limit(LimitOf(40.0f)), m_Swing2Limit(LimitOf(0.0f))
+{
+    m_RotationDrive.positionSpring = 50.0f;
+    m_RotationDrive.positionDamper = 5.0f;
+    m_RotationDrive.maximumForce = 20.0f;
+}
+
+void CharacterJoint::Reset()
+{
+    Super::Reset();
+    m_RotationDrive.positionSpring = 50.0f;
+    m_RotationDrive.positionDamper = 5.0f;
+    m_RotationDrive.maximumForce = 20.0f;
+    m_LowTwistLimit = LimitOf(-20.0f);
+    m_HighTwistLimit = LimitOf(70.0f);
+    m_Swing1Limit = LimitOf(40.0f);
+    m_Swing2Limit = LimitOf(0.0f);
+}
+
+void CharacterJoint::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_LowTwistLimit.limit = std::clamp(m_LowTwistLimit.limit, -180.0f, 180.0f);
+    m_HighTwistLimit.limit = std::clamp(m_HighTwistLimit.limit, -180.0f, 180.0f);
+    m_Swing1Limit.limit = std::clamp(m_Swing1Limit.limit, 0.0f, 180.0f);
+    m_Swing2Limit.limit = std::clamp(m_Swing2Limit.limit, 0.0f, 180.0f);
+}
+
+void CharacterJoint::CalculateGlobalHingeSpace(Vector3f& anchor, Vector3f& axis, Vector3f& normal) const
+{
+    Vector3f a = m_Axis;
+    if (SqrMagnitude(a) < Vector3f::epsilon)
+        a = Vector3f(1.0f, 0.0f, 0.0f);
+    Vector3f s = m_SwingAxis;
+    OrthoNormalize(&a, &s);
+    Transform* t = QueryComponent<Transform>();
+    anchor = t ? t->TransformPoint(m_Anchor) : m_Anchor;
+    axis = t ? t->TransformDirection(a) : a;
+    normal = t ? t->TransformDirection(s) : s;
+    Matrix3x3f basis;
+    basis.SetOrthoNormalBasisInverse(axis, normal, Cross(axis, normal));
+    Quaternionf q;
+    MatrixToQuaternion(basis, q);
+    m_ConfigurationRotation = q * Inverse(t ? t->GetRotation() : Quaternionf::identity());
+}
+
+void CharacterJoint::WriteSettings(PhysicsKit::JointDescription& d) const
+{
+    d.twistMotion = d.swing1Motion = d.swing2Motion = PhysicsKit::kD6Limited;
+    d.low = KitAngle(m_LowTwistLimit);
+    d.high = KitAngle(m_HighTwistLimit);
+    if (d.low.value > d.high.value)
+        std::swap(d.low, d.high);
+    d.swing1 = KitAngle(m_Swing1Limit);
+    d.swing2 = KitAngle(m_Swing2Limit);
+}
+
+void CharacterJoint::Create()
+{
+    CreateOrUpdate(PhysicsKit::kJointD6,
+                   [this](PhysicsKit::JointDescription& d)
+                   {
+                       for (PhysicsKit::D6Motion& motion : d.linearMotion)
+                           motion = PhysicsKit::kD6Locked;
+                       WriteSettings(d);
+                   });
+    Transform* t = QueryComponent<Transform>();
+    SetTargetRotation(t ? t->GetRotation() : Quaternionf::identity());
+}
+
+void CharacterJoint::Apply()
+{
+    if (!m_NxJoint || m_NxJoint->GetState() != PhysicsKit::kJointSimulating)
+        return;
+    PhysicsKit::JointDescription d;
+    m_NxJoint->SaveToDescription(d);
+    WriteSettings(d);
+    m_NxJoint->LoadFromDescription(d);
+}
+
+bool CharacterJoint::RefusedLimit(const SoftJointLimit& limit, const char* what) const
+{
+    return Refused(!std::isfinite(limit.limit) || !std::isfinite(limit.bounciness) ||
+                       !std::isfinite(limit.spring) || !std::isfinite(limit.damper),
+                   what);
+}
+
+void CharacterJoint::SetSwingAxis(const Vector3f& axis)
+{
+    if (Refused(!IsFiniteVector(axis), "CharacterJoint.swingAxis"))
+        return;
+    m_SwingAxis = axis;
+    EditFrames(1);
+}
+
+void CharacterJoint::SetLowTwistLimit(const SoftJointLimit& limit)
+{
+    if (RefusedLimit(limit, "CharacterJoint.lowTwistLimit"))
+        return;
+    m_LowTwistLimit = limit;
+    Apply();
+}
+
+void CharacterJoint::SetHighTwistLimit(const SoftJointLimit& limit)
+{
+    if (RefusedLimit(limit, "CharacterJoint.highTwistLimit"))
+        return;
+    m_HighTwistLimit = limit;
+    Apply();
+}
+
+void CharacterJoint::SetSwing1Limit(const SoftJointLimit& limit)
+{
+    if (RefusedLimit(limit, "CharacterJoint.swing1Limit"))
+        return;
+    m_Swing1Limit = limit;
+    Apply();
+}
+
+void CharacterJoint::SetSwing2Limit(const SoftJointLimit& limit)
+{
+    if (RefusedLimit(limit, "CharacterJoint.swing2Limit"))
+        return;
+    m_Swing2Limit = limit;
+    Apply();
+}
+
+void CharacterJoint::SetRotationDrive(const JointDrive& drive)
+{
+    if (Refused(!std::isfinite(drive.positionSpring) || !std::isfinite(drive.positionDamper) ||
+                    std::isnan(drive.maximumForce),
+                "CharacterJoint.rotationDrive"))
+        return;
+    m_RotationDrive = drive;
+    Apply();
+}
+
+void CharacterJoint::SetTargetRotation(const Quaternionf& rotation)
+{
+    if (!m_NxJoint)
+        return;
+    if (Refused(!std::isfinite(rotation.x) || !std::isfinite(rotation.y) || !std::isfinite(rotation.z) ||
+                    !std::isfinite(rotation.w),
+                "CharacterJoint.targetRotation"))
+        return;
+    m_TargetRotation = NormalizeSafe(rotation);
+}
+
+void CharacterJoint::SetTargetAngularVelocity(const Vector3f& velocity)
+{
+    if (Refused(!IsFiniteVector(velocity), "CharacterJoint.targetAngularVelocity"))
+        return;
+    m_TargetAngularVelocity = velocity;
+}
+
+Quaternionf CharacterJoint::GetDriveOrientation() const
+{
+    return m_ConfigurationRotation * Inverse(m_TargetRotation) * Inverse(m_ConfigurationRotation);
 }
 } // namespace Quelt

@@ -1,6 +1,6 @@
 // Runtime/Dynamics/Joints.h
-// `Quelt::Joint` (abstract, class 57) and its kinds `FixedJoint` (138), `HingeJoint` (59) and
-// `SpringJoint` (145): a
+// `Quelt::Joint` (abstract, class 57) and its kinds `FixedJoint` (138), `HingeJoint` (59),
+// `SpringJoint` (145) and `CharacterJoint` (144): a
 // component that ties its game object's Rigidbody to a connected body (or the world) through one kit
 // joint (Platform/Physics/PhysicsKit.h, "Joints").
 //
@@ -18,6 +18,7 @@
 #pragma once
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 
 namespace PhysicsKit
@@ -60,6 +61,27 @@ struct JointLimits
     float maxHardness = 0.0f;
     static const char* GetTypeString() { return "JointLimits"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
+};
+
+// A limit with its bounce, spring and damper (degrees for angles).
+struct SoftJointLimit
+{
+    float limit = 0.0f;
+    float bounciness = 0.0f;
+    float spring = 0.0f;
+    float damper = 0.0f;
+    static const char* GetTypeString() { return "SoftJointLimit"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+};
+
+// `mode` bits: 1 position, 2 velocity.
+struct JointDrive
+{
+    int mode = 0;
+    float positionSpring = 0.0f;
+    float positionDamper = 0.0f;
+    float maximumForce = 3.4028235e38f;
+    static const char* GetTypeString() { return "JointDrive"; }
 };
 
 class Joint : public Component
@@ -199,6 +221,67 @@ private:
     float m_MaxDistance;
 };
 
+// A ball and socket for limbs: the anchors stay together, the body twists about the axis between the
+// low and high twist limits and swings away from it within the swing limits (swing 1 about the swing
+// axis, swing 2 about the axis crossed with it). The rotation drive, target rotation and target
+// angular velocity are stored and exchanged with scripts; the kit's drives of this kind stay off.
+// Before the first frames: drive mode 0, zero target angular velocity, identity configuration.
+class CharacterJoint : public Joint
+{
+    REGISTER_DERIVED_CLASS(CharacterJoint, Joint)
+    DECLARE_OBJECT_SERIALIZE(CharacterJoint)
+public:
+    CharacterJoint(BaseAllocator* allocator, ObjectCreationMode mode);
+    void Reset() override;
+    void CheckConsistency() override;
+    void Create() override;
+    void CalculateGlobalHingeSpace(Vector3f& anchor, Vector3f& axis, Vector3f& normal) const override;
+
+    const Vector3f& GetSwingAxis() const { return m_SwingAxis; }
+    virtual void SetSwingAxis(const Vector3f& axis);
+    const SoftJointLimit& GetLowTwistLimit() const { return m_LowTwistLimit; }
+    void SetLowTwistLimit(const SoftJointLimit& limit);
+    const SoftJointLimit& GetHighTwistLimit() const { return m_HighTwistLimit; }
+    void SetHighTwistLimit(const SoftJointLimit& limit);
+    const SoftJointLimit& GetSwing1Limit() const { return m_Swing1Limit; }
+    void SetSwing1Limit(const SoftJointLimit& limit);
+    const SoftJointLimit& GetSwing2Limit() const { return m_Swing2Limit; }
+    void SetSwing2Limit(const SoftJointLimit& limit);
+    const JointDrive& GetRotationDrive() const { return m_RotationDrive; }
+    void SetRotationDrive(const JointDrive& drive);
+    const Quaternionf& GetTargetRotation() const { return m_TargetRotation; }
+    // Stored only while the kit joint exists.
+    void SetTargetRotation(const Quaternionf& rotation);
+    const Vector3f& GetTargetAngularVelocity() const { return m_TargetAngularVelocity; }
+    void SetTargetAngularVelocity(const Vector3f& velocity);
+    const Quaternionf& GetConfigurationRotation() const { return m_ConfigurationRotation; }
+    // The drive orientation the kit would get: C * inverse(target) * inverse(C).
+    Quaternionf GetDriveOrientation() const;
+
+private:
+    void WriteSettings(PhysicsKit::JointDescription& description) const;
+    void Apply();
+    bool RefusedLimit(const SoftJointLimit& limit, const char* what) const;
+
+    Quaternionf m_TargetRotation;
+    Vector3f m_TargetAngularVelocity;
+    mutable Quaternionf m_ConfigurationRotation; // refreshed with every frame computation
+    Vector3f m_SwingAxis;
+    JointDrive m_RotationDrive;
+    SoftJointLimit m_LowTwistLimit;
+    SoftJointLimit m_HighTwistLimit;
+    SoftJointLimit m_Swing1Limit;
+    SoftJointLimit m_Swing2Limit;
+};
+
+template <class TransferFunction> void SoftJointLimit::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(limit, "limit", kNoTransferFlags);
+    transfer.Transfer(bounciness, "bounciness", kNoTransferFlags);
+    transfer.Transfer(spring, "spring", kNoTransferFlags);
+    transfer.Transfer(damper, "damper", kNoTransferFlags);
+}
+
 template <class TransferFunction> void JointSpring::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(spring, "spring", 0x800);
@@ -274,6 +357,16 @@ template <class TransferFunction> void SpringJoint::Transfer(TransferFunction& t
     transfer.Transfer(m_Damper, "m_Damper", 0x800);
     transfer.Transfer(m_MinDistance, "m_MinDistance", 0x800);
     transfer.Transfer(m_MaxDistance, "m_MaxDistance", 0x800);
+    JointTransferPost(transfer);
+}
+template <class TransferFunction> void CharacterJoint::Transfer(TransferFunction& transfer)
+{
+    JointTransferPre(transfer);
+    transfer.Transfer(m_SwingAxis, "m_SwingAxis", kNoTransferFlags);
+    transfer.Transfer(m_LowTwistLimit, "m_LowTwistLimit", kNoTransferFlags);
+    transfer.Transfer(m_HighTwistLimit, "m_HighTwistLimit", kNoTransferFlags);
+    transfer.Transfer(m_Swing1Limit, "m_Swing1Limit", kNoTransferFlags);
+    transfer.Transfer(m_Swing2Limit, "m_Swing2Limit", kNoTransferFlags);
     JointTransferPost(transfer);
 }
 } // namespace Quelt

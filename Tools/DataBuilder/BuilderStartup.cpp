@@ -203,6 +203,7 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<Quelt::FixedJoint>();
     RegisterBuilderClass<Quelt::HingeJoint>();
     RegisterBuilderClass<Quelt::SpringJoint>();
+    RegisterBuilderClass<Quelt::CharacterJoint>();
     RegisterBuilderClass<Rigidbody>();
     RegisterBuilderClass<ConstantForce>();
     // Particles: emitters, animators, world colliders and particle renderers.

@@ -294,6 +294,26 @@ TEST(PhysicsPlayer, ASpringJointWithSwappedDistancesHoldsTheBandBetweenThem)
     EXPECT_NEAR(ValueOf(bob, "last"), 2.0f, 0.01f) << bob;
 }
 
+// Character joints: the loaded limb's limits come back clamped (twist to -180..180, swings to 0..180);
+// one added at run time has the defaults, with its pose at creation as the target rotation; the
+// chain pushed sideways keeps each joint's swing within the larger swing limit (40) and its sockets
+// together. A harder push takes a chain past its limits (see the README).
+TEST(PhysicsPlayer, CharacterJointsKeepTheirLimitsInAChain)
+{
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(FirstStarting(lines, "joint character loaded "),
+              "joint character loaded low=-180.000,0.500 high=70.000 swing1=0.000 swing2=180.000 "
+              "swingAxis=1.000,0.000,0.000");
+    EXPECT_EQ(
+        FirstStarting(lines, "joint character added "),
+        "joint character added low=-20.000 high=70.000 swing1=40.000 swing2=0.000 drive=50.000,5.000,20.000 "
+        "anchor=0.000,0.500,0.000 target=0.000");
+    const std::string chain = FirstStarting(lines, "joint character swing=");
+    EXPECT_LE(ValueOf(chain, "swing"), 42.0f) << chain;
+    EXPECT_GT(ValueOf(chain, "swing"), 35.0f) << "pushed to the limit: " << chain;
+    EXPECT_LT(ValueOf(chain, "gap"), 0.02f) << chain;
+}
+
 TEST(PhysicsPlayer, AFixedJointHoldsTwoBodiesAndAnOrphanedJointSurvives)
 {
     const std::vector<std::string> lines = Lines();

@@ -1,4 +1,5 @@
-// Native bodies of the joints' internal calls (Joint, HingeJoint and SpringJoint .bindings). The value
+// Native bodies of the joints' internal calls (Joint, HingeJoint, SpringJoint and
+// CharacterJoint .bindings). The value
 // records cross whole, except the motor: its free-spin flag is one managed byte and an engine integer.
 #include "Runtime/Dynamics/Joints.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -23,6 +24,17 @@ struct ScriptJointMotor
 static_assert(sizeof(ScriptJointSpring) == sizeof(Quelt::JointSpring));
 static_assert(sizeof(ScriptJointLimits) == sizeof(Quelt::JointLimits));
 static_assert(sizeof(ScriptJointMotor) == 12);
+struct ScriptSoftJointLimit
+{
+    float limit, bounciness, spring, damper;
+};
+struct ScriptJointDrive
+{
+    int mode;
+    float positionSpring, positionDamper, maximumForce;
+};
+static_assert(sizeof(ScriptSoftJointLimit) == sizeof(Quelt::SoftJointLimit));
+static_assert(sizeof(ScriptJointDrive) == sizeof(Quelt::JointDrive));
 
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
 
@@ -208,4 +220,98 @@ float SpringJoint_Get_Custom_PropMaxDistance(Reference<Quelt::SpringJoint> self)
 void SpringJoint_Set_Custom_PropMaxDistance(Reference<Quelt::SpringJoint> self, float value)
 {
     self.GetReference().SetMaxDistance(value);
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_get_swingAxis(Reference<Quelt::CharacterJoint> self, Vector3f& value)
+{
+    value = self.GetReference().GetSwingAxis();
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_set_swingAxis(Reference<Quelt::CharacterJoint> self, Vector3f& value)
+{
+    self.GetReference().SetSwingAxis(value);
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_get_lowTwistLimit(Reference<Quelt::CharacterJoint> self,
+                                                      ScriptSoftJointLimit& value)
+{
+    value = Copy<ScriptSoftJointLimit>(self.GetReference().GetLowTwistLimit());
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_set_lowTwistLimit(Reference<Quelt::CharacterJoint> self,
+                                                      ScriptSoftJointLimit& value)
+{
+    self.GetReference().SetLowTwistLimit(Copy<Quelt::SoftJointLimit>(value));
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_get_highTwistLimit(Reference<Quelt::CharacterJoint> self,
+                                                       ScriptSoftJointLimit& value)
+{
+    value = Copy<ScriptSoftJointLimit>(self.GetReference().GetHighTwistLimit());
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_set_highTwistLimit(Reference<Quelt::CharacterJoint> self,
+                                                       ScriptSoftJointLimit& value)
+{
+    self.GetReference().SetHighTwistLimit(Copy<Quelt::SoftJointLimit>(value));
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_get_swing1Limit(Reference<Quelt::CharacterJoint> self,
+                                                    ScriptSoftJointLimit& value)
+{
+    value = Copy<ScriptSoftJointLimit>(self.GetReference().GetSwing1Limit());
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_set_swing1Limit(Reference<Quelt::CharacterJoint> self,
+                                                    ScriptSoftJointLimit& value)
+{
+    self.GetReference().SetSwing1Limit(Copy<Quelt::SoftJointLimit>(value));
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_get_swing2Limit(Reference<Quelt::CharacterJoint> self,
+                                                    ScriptSoftJointLimit& value)
+{
+    value = Copy<ScriptSoftJointLimit>(self.GetReference().GetSwing2Limit());
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_set_swing2Limit(Reference<Quelt::CharacterJoint> self,
+                                                    ScriptSoftJointLimit& value)
+{
+    self.GetReference().SetSwing2Limit(Copy<Quelt::SoftJointLimit>(value));
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_get_targetRotation(Reference<Quelt::CharacterJoint> self,
+                                                       Quaternionf& value)
+{
+    value = self.GetReference().GetTargetRotation();
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_set_targetRotation(Reference<Quelt::CharacterJoint> self,
+                                                       Quaternionf& value)
+{
+    self.GetReference().SetTargetRotation(value);
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_get_targetAngularVelocity(Reference<Quelt::CharacterJoint> self,
+                                                              Vector3f& value)
+{
+    value = self.GetReference().GetTargetAngularVelocity();
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_set_targetAngularVelocity(Reference<Quelt::CharacterJoint> self,
+                                                              Vector3f& value)
+{
+    self.GetReference().SetTargetAngularVelocity(value);
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_get_rotationDrive(Reference<Quelt::CharacterJoint> self,
+                                                      ScriptJointDrive& value)
+{
+    value = Copy<ScriptJointDrive>(self.GetReference().GetRotationDrive());
+}
+
+void CharacterJoint_CUSTOM_INTERNAL_set_rotationDrive(Reference<Quelt::CharacterJoint> self,
+                                                      ScriptJointDrive& value)
+{
+    self.GetReference().SetRotationDrive(Copy<Quelt::JointDrive>(value));
 }

@@ -19,8 +19,9 @@ public class JointBreakLogger : MonoBehaviour
 // degrees, pushed both ways), a motor, a joint that breaks, two bodies held by a fixed joint, and a
 // hinge whose connected body is deactivated and then destroyed, the bob the data builder tied to the
 // world by a spring joint with its distances swapped (min 1, max 0.5: the band 0.5..1, widened to
-// 0.5..2 by a setter at frame 50) and pushed outwards, and a spring joint added at run time. Sits on
-// the door.
+// 0.5..2 by a setter at frame 50) and pushed outwards, a spring joint added at run time, the limb the
+// data builder wrote with out-of-range character-joint limits, and a chain of three links hung from
+// the world by character joints (twist axis along each link) and pushed sideways. Sits on the door.
 public class JointProbe : MonoBehaviour
 {
     const int kReportFrame = 100;
@@ -32,6 +33,8 @@ public class JointProbe : MonoBehaviour
     SpringJoint bobSpring;
     Vector3 bobStart;
     float bobNearest = 10, bobFarthest, bobFarthestLater;
+    Rigidbody[] links = new Rigidbody[3];
+    float worstSwing, worstSocketGap;
     bool checkedGone;
 
     static Rigidbody Body(string name, Vector3 position, Vector3 scale, bool gravity)
@@ -94,6 +97,28 @@ public class JointProbe : MonoBehaviour
         fresh.spring = -1;
         fresh.damper = float.NaN;
         fresh.maxDistance = float.PositiveInfinity;
+        CharacterJoint limb = GameObject.Find("Limb").GetComponent<CharacterJoint>();
+        Report.Log("joint character loaded low=" + Report.F(limb.lowTwistLimit.limit) + "," + Report.F(limb.lowTwistLimit.bouncyness) +
+                   " high=" + Report.F(limb.highTwistLimit.limit) + " swing1=" + Report.F(limb.swing1Limit.limit) +
+                   " swing2=" + Report.F(limb.swing2Limit.limit) + " swingAxis=" + Report.V(limb.swingAxis));
+
+        for (int i = 0; i < links.Length; i++)
+        {
+            links[i] = Body("Link" + i, new Vector3(-300, 19.5f - i, 80), new Vector3(0.2f, 1, 0.2f), true);
+            CharacterJoint link = (CharacterJoint)links[i].gameObject.AddComponent(typeof(CharacterJoint));
+            if (i == 0)
+            {
+                JointDrive rotation = link.rotationDrive;
+                Report.Log("joint character added low=" + Report.F(link.lowTwistLimit.limit) + " high=" + Report.F(link.highTwistLimit.limit) +
+                           " swing1=" + Report.F(link.swing1Limit.limit) + " swing2=" + Report.F(link.swing2Limit.limit) +
+                           " drive=" + Report.F(rotation.positionSpring) + "," + Report.F(rotation.positionDamper) + "," + Report.F(rotation.maximumForce) +
+                           " anchor=" + Report.V(link.anchor) + " target=" + Report.F(Quaternion.Angle(link.targetRotation, links[i].rotation)));
+            }
+            link.axis = new Vector3(0, 1, 0);
+            link.swingAxis = new Vector3(1, 0, 0);
+            if (i > 0)
+                link.connectedBody = links[i - 1];
+        }
         Report.Log("joint spring refused spring=" + Report.F(fresh.spring) + " damper=" + Report.F(fresh.damper) +
                    " max=" + Report.F(fresh.maxDistance));
     }
@@ -103,6 +128,9 @@ public class JointProbe : MonoBehaviour
         // Open the door one way, then the other.
         float push = Time.frameCount < 50 ? 4 : -4;
         rigidbody.AddTorque(new Vector3(0, push, 0));
+        // The chain's end is pushed along Z (swing 1, about X, up to 40 at each joint) and a little
+        // along X.
+        links[2].AddForce(new Vector3(1, 0, 10));
         // The weightless bob is pushed along X: out to the band's far end.
         bob.AddForce(new Vector3(5, 0, 0));
     }
@@ -132,6 +160,16 @@ public class JointProbe : MonoBehaviour
             bobSpring.minDistance = 2;
         if (frame > 50)
             bobFarthestLater = Mathf.Max(bobFarthestLater, hang);
+        for (int i = 0; i < links.Length; i++)
+        {
+            Quaternion parent = i == 0 ? Quaternion.identity : links[i - 1].rotation;
+            Vector3 along = Quaternion.Inverse(parent) * links[i].rotation * Vector3.up;
+            // The whole swing away from the parent's axis (any twist leaves it alone).
+            worstSwing = Mathf.Max(worstSwing, Mathf.Acos(Mathf.Min(1, along.y)) * 57.29578f);
+            Vector3 top = links[i].position + links[i].rotation * new Vector3(0, 0.5f, 0);
+            Vector3 socket = i == 0 ? new Vector3(-300, 20, 80) : links[i - 1].position + links[i - 1].rotation * new Vector3(0, -0.5f, 0);
+            worstSocketGap = Mathf.Max(worstSocketGap, (top - socket).magnitude);
+        }
         if (frame == 20 && connected != null)
             connected.active = false;
         if (frame == 30 && connected != null)
@@ -144,6 +182,7 @@ public class JointProbe : MonoBehaviour
         Report.Log("joint fixed gap change=" + Report.F(worstGap));
         Report.Log("joint spring nearest=" + Report.F(bobNearest) + " farthest=" + Report.F(bobFarthest) +
                    " widened=" + Report.F(bobFarthestLater) + " last=" + Report.F((bob.position - bobStart).magnitude));
+        Report.Log("joint character swing=" + Report.F(worstSwing) + " gap=" + Report.F(worstSocketGap));
         Report.Log("joint orphan alive=" + (orphan != null) + " angle=" + Report.F(orphan.angle));
     }
 }
