@@ -3,6 +3,8 @@
 #include "tests/PhysicsKit/KitTestScene.h"
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -374,3 +376,80 @@ TEST(KitJoint, ABallAndSocketKeepsItsAsymmetricTwistAndEllipticSwingLimits)
 }
 
 } // namespace
+
+namespace
+{
+// Five bars hinged end to end under gravity, each hinge limited to ±45 and the first motor-driven,
+// falling onto a ball-and-socket pendulum set swinging; the hash of every pose after each step.
+uint64_t HingeChainHash()
+{
+    KitScene kit;
+    std::vector<Actor*> bodies;
+    Actor* previous = nullptr;
+    for (int i = 0; i < 5; ++i)
+    {
+        Actor* bar =
+            kit.Dynamic({KitScene::Box(Vector3f(0.5f, 0.1f, 0.1f))}, Vector3f(0.5f + i, 5.0f, 0.0f), 1.0f);
+        JointDescription d;
+        d.type = kJointRevolute;
+        d.actors[0] = bar;
+        d.actors[1] = previous;
+        d.frames[0].anchor = Vector3f(-0.5f, 0.0f, 0.0f);
+        d.frames[1].anchor = previous ? Vector3f(0.5f, 0.0f, 0.0f) : Vector3f(0.0f, 5.0f, 0.0f);
+        d.revoluteFlags = kRevoluteLimit | (i == 0 ? kRevoluteMotor : 0u);
+        d.low.value = -kPi / 4.0f;
+        d.high.value = kPi / 4.0f;
+        d.motorVelocity = 1.0f;
+        d.motorForce = 5.0f;
+        EXPECT_NE(CreateJoint(kit.scene(), d), nullptr);
+        bodies.push_back(bar);
+        previous = bar;
+    }
+    Actor* weight = kit.Dynamic({KitScene::Ball(0.3f)}, Vector3f(3.0f, 3.0f, 0.2f), 2.0f);
+    JointDescription ball;
+    ball.type = kJointD6;
+    ball.actors[0] = weight;
+    ball.frames[0].anchor = Vector3f(0.0f, 1.0f, 0.0f);
+    ball.frames[1].anchor = Vector3f(3.0f, 4.0f, 0.2f);
+    ball.twistMotion = ball.swing1Motion = ball.swing2Motion = kD6Limited;
+    ball.low.value = -0.3f;
+    ball.high.value = 1.0f;
+    ball.swing1.value = 0.7f;
+    ball.swing2.value = 0.4f;
+    EXPECT_NE(CreateJoint(kit.scene(), ball), nullptr);
+    weight->AddForce(Vector3f(0.0f, 0.0f, 30.0f), kForceModeImpulse);
+    bodies.push_back(weight);
+    uint64_t hash = 1469598103934665603ull;
+    auto mixFloat = [&](float value)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof(bits));
+        for (int i = 0; i < 4; ++i)
+        {
+            hash ^= (bits >> (8 * i)) & 0xFF;
+            hash *= 1099511628211ull;
+        }
+    };
+    for (int step = 0; step < 120; ++step)
+    {
+        kit.Step();
+        for (Actor* actor : bodies)
+        {
+            const Pose pose = actor->GetGlobalPose();
+            for (float value : {pose.position.x, pose.position.y, pose.position.z, pose.rotation.x,
+                                pose.rotation.y, pose.rotation.z, pose.rotation.w})
+                mixFloat(value);
+        }
+    }
+    return hash;
+}
+} // namespace
+
+TEST(KitJoint, AHingeChainIsDeterministic)
+{
+    const uint64_t first = HingeChainHash();
+    EXPECT_EQ(HingeChainHash(), first);
+#if defined(__x86_64__)
+    EXPECT_EQ(first, 17674637740909783110ull) << "golden hash";
+#endif
+}
