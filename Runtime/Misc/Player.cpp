@@ -25,6 +25,7 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Camera/ScriptImageFilters.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/DynamicsRegistration.h"
 #include "Runtime/Export/Generated/ApplicationHooks.h"
 #include "Runtime/Export/Generated/ScriptingApiRegistration.h"
@@ -535,6 +536,8 @@ std::vector<std::string> EmptyPlayerHookEntries()
     check(gfx.isActiveRenderTargetWithColor, "GfxDeviceHooks::isActiveRenderTargetWithColor");
     check(GetScriptingApiHooks().registerInternalCalls, "ScriptingApiHooks::registerInternalCalls");
     check(GetScriptingApiHooks().convertCollision, "ScriptingApiHooks::convertCollision");
+    check(GetCharacterControllerHooks().makeControllerColliderHit,
+          "CharacterControllerHooks::makeControllerColliderHit");
     const CameraHooks& cameras = GetCameraHooks();
     check(cameras.getRenderTextureSize, "CameraHooks::getRenderTextureSize");
     check(cameras.isCubemapRenderTexture, "CameraHooks::isCubemapRenderTexture");
