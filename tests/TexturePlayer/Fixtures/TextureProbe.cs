@@ -1,0 +1,147 @@
+using System;
+using System.IO;
+using QueltEngine;
+
+// The script of the texture check (tests/TexturePlayer/texture.json). Its Start loads the picture
+// files that make_images.sh wrote (the folder that QUELT_TEXTURE_IMAGES names), encodes and reloads one, packs atlases and
+// works the pixel members of Texture2D, logging what it sees; TexturePlayerTests.cpp reads the lines.
+namespace QueltTexturePlayerTest
+{
+public class TextureProbe : MonoBehaviour
+{
+    static void Log(string mark, string text) { Debug.Log(mark + ": " + text); }
+
+    static int Byte(float value) { return (int)(value * 255.0f + 0.5f); }
+
+    static string Pixel(Texture2D texture, int x, int y)
+    {
+        Color c = texture.GetPixel(x, y);
+        return Byte(c.r) + "," + Byte(c.g) + "," + Byte(c.b) + "," + Byte(c.a);
+    }
+
+    static string RectText(Rect r)
+    {
+        return r.x + "," + r.y + "," + r.width + "," + r.height;
+    }
+
+    // Red texels as R, others as '.', stored rows bottom first.
+    static string Rows(Texture2D texture)
+    {
+        string rows = "";
+        for (int y = 0; y < texture.height; ++y)
+        {
+            if (y > 0)
+                rows += "/";
+            for (int x = 0; x < texture.width; ++x)
+                rows += texture.GetPixel(x, y).g < 0.5f ? "R" : ".";
+        }
+        return rows;
+    }
+
+    void Load(string folder, string name)
+    {
+        byte[] bytes = name == "null" ? null : File.ReadAllBytes(folder + name);
+        Texture2D texture = new Texture2D(2, 2);
+        bool ok = texture.LoadImage(bytes);
+        int w = texture.width;
+        int h = texture.height;
+        string text = name + " ok=" + ok + " " + w + "x" + h + " " + texture.format + " top=" + Pixel(texture, 2, h - 3) +
+                      " right=" + Pixel(texture, w - 3, h - 3) + " bottom=" + Pixel(texture, w - 3, 2);
+        if (w == 8 && h == 8)
+            text += " rows=" + Rows(texture);
+        Log("load", text);
+    }
+
+    static Texture2D Filled(int width, int height, Color color)
+    {
+        Texture2D texture = new Texture2D(width, height, TextureFormat.ARGB32, false);
+        Color[] colors = new Color[width * height];
+        for (int i = 0; i < colors.Length; ++i)
+            colors[i] = color;
+        texture.SetPixels(colors);
+        texture.Apply();
+        return texture;
+    }
+
+    void Pack(string name, Texture2D[] textures, int padding, int maximum)
+    {
+        Texture2D atlas = new Texture2D(2, 2);
+        Rect[] rects = atlas.PackTextures(textures, padding, maximum);
+        if (rects == null)
+        {
+            Log("pack", name + " failed");
+            return;
+        }
+        string text = name + " atlas=" + atlas.width + "x" + atlas.height + " " + atlas.format;
+        foreach (Rect r in rects)
+            text += " [" + RectText(r) + "]";
+        Log("pack", text);
+    }
+
+    static void Try(string name, Action action)
+    {
+        try
+        {
+            action();
+            Log("api", name + " no exception");
+        }
+        catch (Exception e)
+        {
+            Log("api", name + " " + e.GetType().FullName + ": " + e.Message);
+        }
+    }
+
+    void Start()
+    {
+        string folder = Environment.GetEnvironmentVariable("QUELT_TEXTURE_IMAGES") + "/";
+        string[] names = { "rgb.png", "rgb16.png", "interlaced.png", "grey.png", "palette.png", "gamma.png",
+                           "colour.jpg", "grey.jpg", "cmyk.jpg", "wide.jpg", "cut-whole.jpg", "cut-whole.png",
+                           "seven.bin", "null" };
+        foreach (string name in names)
+            Load(folder, name);
+
+        // Encoding and loading again gives the same pixels.
+        Texture2D original = new Texture2D(2, 2);
+        original.LoadImage(File.ReadAllBytes(folder + "palette.png"));
+        byte[] png = original.EncodeToPNG();
+        Texture2D again = new Texture2D(2, 2);
+        again.LoadImage(png);
+        Color[] a = original.GetPixels();
+        Color[] b = again.GetPixels();
+        bool same = a.Length == b.Length;
+        for (int i = 0; same && i < a.Length; ++i)
+            same = a[i] == b[i];
+        Log("encode", "bytes=" + (png != null) + " size=" + again.width + "x" + again.height + " same=" + same);
+
+        Texture2D q64a = Filled(64, 64, Color.red), q64b = Filled(64, 64, Color.green);
+        Texture2D q64c = Filled(64, 64, Color.blue), q64d = Filled(64, 64, Color.white);
+        Pack("quarters", new Texture2D[] { q64a, q64b, q64c, q64d }, 0, 2048);
+        Pack("halved", new Texture2D[] { Filled(300, 200, Color.red) }, 0, 256);
+        Pack("repeated", new Texture2D[] { q64a, null, q64a }, 0, 2048);
+        Texture2D locked = Filled(32, 32, Color.red);
+        locked.Apply(false, true);
+        Pack("unreadable", new Texture2D[] { q64a, locked, q64b }, 0, 2048);
+        // 1000 is no power of two: packed as at most 512.
+        Pack("uneven-maximum", new Texture2D[] { Filled(400, 400, Color.red), Filled(400, 400, Color.green) }, 0, 1000);
+        Pack("padded", new Texture2D[] { Filled(10, 10, Color.red), Filled(10, 10, Color.green) }, 2, 2048);
+        Pack("nothing", new Texture2D[] { null }, 0, 2048);
+        // Every source too large for even the smallest atlas: shrinking stops at 4 and packing fails.
+        Texture2D[] many = new Texture2D[40];
+        for (int i = 0; i < many.Length; ++i)
+            many[i] = Filled(8, 8, Color.red);
+        Pack("too-many", many, 0, 8);
+
+        // The pixel members.
+        Texture2D texture = new Texture2D(64, 32);
+        Log("api", "levels=" + texture.mipmapCount + " all=" + texture.GetPixels().Length + " level1=" +
+                   texture.GetPixels(1).Length + " huge=" + (texture.GetPixels(0, 0, 65536, 65536, 0) == null) +
+                   " negative=" + texture.GetPixels(0, 0, -2, 3, 0).Length);
+        Try("create-wide", () => new Texture2D(10001, 4));
+        Try("create-format", () => new Texture2D(4, 4, (TextureFormat)0, false));
+        Try("create-empty", () => new Texture2D(0, 4));
+        texture.Apply(true, true);
+        Try("after-unreadable", () => texture.GetPixel(0, 0));
+        Try("load-unreadable", () => texture.LoadImage(File.ReadAllBytes(folder + "rgb.png")));
+    }
+}
+}

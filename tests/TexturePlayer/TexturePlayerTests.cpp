@@ -1,0 +1,177 @@
+// plovex plays the bundle of tests/TexturePlayer/texture.json once; its probe script logs what
+// Texture2D gives for picture files made with ImageMagick at build time, for PNG encoding, atlas
+// packing and the pixel members. These tests read the lines back.
+#include "tests/ScriptedPlayer/PlovexRun.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+const ProcessResult& PlayedOnce()
+{
+    static const ProcessResult run =
+        RunPlovex(QUELT_BUNDLE, 2, {}, {"QUELT_TEXTURE_IMAGES=" QUELT_TEXTURE_IMAGES});
+    return run;
+}
+
+std::vector<std::string> Lines(const std::string& mark)
+{
+    return MarkedLines(PlayedOnce().output, mark + ": ");
+}
+
+std::string Starting(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    for (const std::string& line : lines)
+        if (line.rfind(prefix + " ", 0) == 0)
+            return line;
+    return "missing: " + prefix;
+}
+} // namespace
+
+TEST(TexturePlayer, ThePlayerRunsTheProbe)
+{
+    ASSERT_EQ(PlayedOnce().status, 0) << PlayedOnce().output;
+}
+
+namespace
+{
+struct Colour
+{
+    int r, g, b, a;
+};
+
+bool ParseColour(const std::string& line, const std::string& key, Colour& out)
+{
+    const size_t at = line.find(" " + key + "=");
+    return at != std::string::npos && std::sscanf(line.c_str() + at + key.size() + 2, "%d,%d,%d,%d", &out.r,
+                                                  &out.g, &out.b, &out.a) == 4;
+}
+
+::testing::AssertionResult Near(const Colour& seen, const Colour& expected, int tolerance)
+{
+    if (std::abs(seen.r - expected.r) <= tolerance && std::abs(seen.g - expected.g) <= tolerance &&
+        std::abs(seen.b - expected.b) <= tolerance && std::abs(seen.a - expected.a) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << seen.r << "," << seen.g << "," << seen.b << "," << seen.a;
+}
+
+// The placeholder's stored rows, bottom first: a red question mark on white.
+const char* const kPlaceholder = "...RR.../...RR.../......../...RR.../....RR../.RR..RR./.RR..RR./..RRRR..";
+} // namespace
+
+// Each picture file: its size and format after LoadImage, and the texels at its top left (red: the
+// channel and row order), top right and bottom right (grey). JPEG is lossy, hence the tolerance.
+TEST(TexturePlayer, LoadImageDecodesEveryKindOfPicture)
+{
+    struct Case
+    {
+        const char* file;
+        const char* sizeAndFormat;
+        Colour top, right, bottom;
+        int tolerance;
+    };
+    const Colour red{255, 0, 0, 255}, blue{0, 0, 255, 255}, grey{127, 127, 127, 255};
+    const Case cases[] = {
+        {"rgb.png", "16x16 ARGB32", red, blue, grey, 0},
+        {"rgb16.png", "16x16 ARGB32", red, blue, grey, 0},
+        {"interlaced.png", "16x16 ARGB32", red, blue, grey, 0},
+        // Greyscale becomes RGB with equal channels (the luma of red and blue).
+        {"grey.png", "16x16 ARGB32", {54, 54, 54, 255}, {18, 18, 18, 255}, grey, 1},
+        // The palette's transparent entry keeps alpha 0.
+        {"palette.png", "16x16 ARGB32", red, {0, 0, 0, 0}, grey, 0},
+        // File gamma 1.0 on a screen gamma of 2.0: 127 becomes 255 x (127 / 255)^0.5 = 180.
+        {"gamma.png", "16x16 ARGB32", red, blue, {180, 180, 180, 255}, 1},
+        {"colour.jpg", "16x16 RGB24", red, blue, grey, 4},
+        {"grey.jpg", "16x16 RGB24", {54, 54, 54, 255}, {18, 18, 18, 255}, grey, 2},
+        // Cut halfway through the picture data: the top rows are there, the rest is the library's.
+        {"cut-whole.jpg", "64x64 RGB24", red, red, {128, 128, 128, 255}, 4},
+    };
+    const std::vector<std::string> lines = Lines("load");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const std::string line = Starting(lines, c.file);
+        EXPECT_NE(line.find(std::string(" ok=True ") + c.sizeAndFormat + " "), std::string::npos) << line;
+        Colour top{}, right{}, bottom{};
+        ASSERT_TRUE(ParseColour(line, "top", top) && ParseColour(line, "right", right) &&
+                    ParseColour(line, "bottom", bottom))
+            << line;
+        EXPECT_TRUE(Near(top, c.top, c.tolerance));
+        EXPECT_TRUE(Near(right, c.right, c.tolerance));
+        EXPECT_TRUE(Near(bottom, c.bottom, c.tolerance));
+    }
+}
+
+// Bytes that are no picture the loaders take (CMYK JPEG, cut PNG, seven bytes, no array) and a JPEG
+// wider than any texture leave the placeholder, and LoadImage still answers true.
+TEST(TexturePlayer, WhatNoLoaderTakesBecomesThePlaceholder)
+{
+    const std::vector<std::string> lines = Lines("load");
+    for (const char* file : {"cmyk.jpg", "wide.jpg", "cut-whole.png", "seven.bin", "null"})
+    {
+        const std::string line = Starting(lines, file);
+        EXPECT_NE(line.find(" ok=True 8x8 RGB24 "), std::string::npos) << line;
+        EXPECT_NE(line.find(std::string(" rows=") + kPlaceholder), std::string::npos) << line;
+    }
+}
+
+TEST(TexturePlayer, EncodeToPNGRoundTrips)
+{
+    EXPECT_EQ(Starting(Lines("encode"), "bytes=True"), "bytes=True size=16x16 same=True");
+}
+
+// Atlas rectangles in the atlas's 0-1 space, each case worked by hand.
+TEST(TexturePlayer, PackTexturesPlacesTheSources)
+{
+    const std::vector<std::string> lines = Lines("pack");
+    const char* const expected[] = {
+        // Four 64 x 64: the quarters of 128 x 128.
+        "quarters atlas=128x128 ARGB32 [0,0,0.5,0.5] [0.5,0,0.5,0.5] [0,0.5,0.5,0.5] [0.5,0.5,0.5,0.5]",
+        // 300 x 200 under 256: packed as 150 x 200, the atlas grows from 256 x 128 to 256 x 256.
+        "halved atlas=256x256 ARGB32 [0,0,0.5859375,0.78125]",
+        // A repeated source shares one place; null gets an empty rectangle.
+        "repeated atlas=64x64 ARGB32 [0,0,1,1] [0,0,0,0] [0,0,1,1]",
+        // The unreadable source is left out (and logged once), the others still packed.
+        "unreadable atlas=128x64 ARGB32 [0,0,0.5,1] [0,0,0,0] [0.5,0,0.5,1]",
+        // A maximum of 1000 packs as 512: two 400 x 400 shrink twice by a quarter, to 225.
+        "uneven-maximum atlas=512x512 ARGB32 [0,0,0.4394531,0.4394531] [0.4394531,0,0.4394531,0.4394531]",
+        // Padding 2: the second 10 x 10 starts 12 rows up after the atlas grew to 16 x 32.
+        "padded atlas=16x32 ARGB32 [0,0,0.625,0.3125] [0,0.375,0.625,0.3125]",
+        // Only null: nothing packed, the atlas untouched, one empty rectangle.
+        "nothing atlas=2x2 ARGB32 [0,0,0,0]",
+        // Forty 8 x 8 in at most 8 x 8: 100 shrink rounds do not fit them, null.
+        "too-many failed",
+    };
+    ASSERT_EQ(lines.size(), std::size(expected)) << PlayedOnce().output;
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i], expected[i]);
+    const std::string& output = PlayedOnce().output;
+    const std::string refusal = "Texture atlas needs textures to have Readable flag set!";
+    const size_t first = output.find(refusal);
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(output.find(refusal, first + 1), std::string::npos) << "logged more than once";
+}
+
+TEST(TexturePlayer, PixelMembersCheckTheirArguments)
+{
+    const std::vector<std::string> lines = Lines("api");
+    // 64 x 32 with mip maps: 7 levels, 2048 and 512 colours; a block whose size overflows gives null;
+    // a negative side gives the native message and an empty array.
+    EXPECT_EQ(Starting(lines, "levels=7"), "levels=7 all=2048 level1=512 huge=True negative=0");
+    EXPECT_NE(PlayedOnce().output.find("Width and height must be positive"), std::string::npos);
+    const std::string invalid =
+        "QueltEngine.QueltException: Failed to create texture because of invalid parameters.";
+    EXPECT_EQ(Starting(lines, "create-wide"), "create-wide " + invalid);
+    EXPECT_EQ(Starting(lines, "create-format"), "create-format " + invalid);
+    EXPECT_EQ(Starting(lines, "create-empty"), "create-empty no exception");
+    // Apply(true, true) drops the pixels: reading raises, loading a picture still works.
+    EXPECT_NE(
+        Starting(lines, "after-unreadable").find("QueltEngine.QueltException: Texture '' is not readable"),
+        std::string::npos);
+    EXPECT_EQ(Starting(lines, "load-unreadable"), "load-unreadable no exception");
+}
