@@ -23,6 +23,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderTextureHooks.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/ScreenCapture.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Camera/ScriptImageFilters.h"
 #include "Runtime/Dynamics/DynamicsRegistration.h"
@@ -67,6 +68,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Misc/SystemServices.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -490,7 +492,10 @@ void InstallPlayerHooks()
     // Unused GUI text layouts are freed early in each frame.
     loop.garbageCollectTextMeshes = &TextMeshGenerator2::GarbageCollect;
     loop.incrementFontFrameCount = &Font::IncrementFrameCount;
+    // Screenshots asked for during a frame are written at its end.
+    loop.updateCaptureScreenshot = &UpdateCaptureScreenshot;
     SetPlayerLoopHooks(loop);
+    SetScreenshotCaptureInstalled(true);
 
     // The device the player made is its own: the level loader's state reset reaches it here.
     LevelLoadingHooks levels = GetLevelLoadingHooks();
@@ -558,6 +563,7 @@ std::vector<std::string> EmptyPlayerHookEntries()
     check(cameras.renderImageFilters, "CameraHooks::renderImageFilters");
     check(GetMonoBehaviourImageFilterHooks().addImageFilter, "MonoBehaviourImageFilterHooks");
     check(GetPlayerLoopHooks().garbageCollectRenderBuffers, "PlayerLoopHooks::garbageCollectRenderBuffers");
+    check(GetPlayerLoopHooks().updateCaptureScreenshot, "PlayerLoopHooks::updateCaptureScreenshot");
     check(GetDestroyHooks().deferImmediateDestroy, "DestroyHooks::deferImmediateDestroy");
     check(GetRendererAnimationHooks().setVisibleInternal, "RendererAnimationHooks::setVisibleInternal");
     check(GetRendererAnimationHooks().checkRendererVisibleState,
@@ -778,10 +784,13 @@ void CleanupAllObjects(bool keepDontSave)
     for (Object* material : materials)
         static_cast<Quelt::Material*>(material)->ClearProperties();
     UnlockObjectCreation();
+    FinishAllCaptureScreenshot();
 }
 
 void CleanupEngine()
 {
+    // The cached GUI text layouts hold meshes of fonts that the clean-up below destroys.
+    TextMeshGenerator2::Flush();
     CleanupAllObjects(false);
     RenderBufferManager::CleanupRenderBufferManager();
     MessageIdentifier::Cleanup();

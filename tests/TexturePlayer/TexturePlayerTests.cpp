@@ -1,21 +1,44 @@
 // plovex plays the bundle of tests/TexturePlayer/texture.json once; its probe script logs what
 // Texture2D gives for picture files made with ImageMagick at build time, for PNG encoding, atlas
-// packing and the pixel members. These tests read the lines back.
+// packing and the pixel members; the game is landscape (480 x 320 on a turned 320 x 480 surface), and a
+// second script asks for screenshots and reads the screen back. These tests read the lines and files.
 #include "tests/ScriptedPlayer/PlovexRun.h"
+#include "tests/Support/PictureCompare.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace
 {
+// One per process: the program's shards could play the bundle at once.
+const std::string& Home()
+{
+    static const std::string home = std::string(QUELT_BUNDLE) + "/home-" + std::to_string(getpid());
+    return home;
+}
+
+std::string SurfacePicture()
+{
+    return Home() + "/surface.png";
+}
+
 const ProcessResult& PlayedOnce()
 {
-    static const ProcessResult run =
-        RunPlovex(QUELT_BUNDLE, 2, {}, {"QUELT_TEXTURE_IMAGES=" QUELT_TEXTURE_IMAGES});
+    static const ProcessResult run = []
+    {
+        std::filesystem::remove_all(Home());
+        std::filesystem::create_directories(Home());
+        return RunPlovex(QUELT_BUNDLE, 4, {"--screenshot", SurfacePicture()},
+                         {"QUELT_TEXTURE_IMAGES=" QUELT_TEXTURE_IMAGES, "XDG_DATA_HOME=" + Home()});
+    }();
     return run;
 }
 
@@ -174,4 +197,66 @@ TEST(TexturePlayer, PixelMembersCheckTheirArguments)
         Starting(lines, "after-unreadable").find("QueltEngine.QueltException: Texture '' is not readable"),
         std::string::npos);
     EXPECT_EQ(Starting(lines, "load-unreadable"), "load-unreadable no exception");
+}
+
+namespace
+{
+// The PNG header's colour type (2 RGB, 6 RGBA); -1 when the file is no PNG.
+int PNGColourType(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    char header[26] = {};
+    if (!file.read(header, sizeof(header)) || std::string(header + 12, 4) != "IHDR")
+        return -1;
+    return static_cast<unsigned char>(header[25]);
+}
+} // namespace
+
+// CaptureScreenshot writes at the frame's end, under the last name asked for in the frame, an RGB PNG
+// of the game's window in the game's orientation: the surface plovex saves, turned back (landscape
+// left: window pixel (x, y), bottom-left origin, is drawn at surface pixel (y, 479 - x)).
+TEST(TexturePlayer, CaptureScreenshotWritesTheGamesView)
+{
+    ASSERT_EQ(PlayedOnce().status, 0) << PlayedOnce().output;
+    const std::string line = Starting(Lines("screen"), "size=480x320");
+    const size_t folderAt = line.find("folder=");
+    ASSERT_NE(folderAt, std::string::npos) << PlayedOnce().output;
+    const std::string folder = line.substr(folderAt + 7);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/replaced.png"))
+        << "the first request of the frame was kept";
+    const std::string shotPath = folder + "/shot.png";
+    EXPECT_EQ(PNGColourType(shotPath), 2);
+    Picture shot, surface;
+    ASSERT_TRUE(ReadPicture(shotPath, shot));
+    ASSERT_TRUE(ReadPicture(SurfacePicture(), surface));
+    ASSERT_EQ(shot.width, 480);
+    ASSERT_EQ(shot.height, 320);
+    ASSERT_EQ(surface.width, 320);
+    ASSERT_EQ(surface.height, 480);
+    int differing = 0;
+    for (int row = 0; row < shot.height; ++row)
+        for (int x = 0; x < shot.width; ++x)
+        {
+            const int y = shot.height - 1 - row;
+            const int surfaceX = y;
+            const int surfaceRow = surface.height - 1 - (shot.width - 1 - x);
+            const unsigned char* a = &shot.rgba[(static_cast<size_t>(row) * shot.width + x) * 4];
+            const unsigned char* b =
+                &surface.rgba[(static_cast<size_t>(surfaceRow) * surface.width + surfaceX) * 4];
+            differing += a[0] != b[0] || a[1] != b[1] || a[2] != b[2];
+        }
+    EXPECT_EQ(differing, 0);
+    // The red square near the game's top left, in the picture's top rows.
+    const unsigned char* red = &shot.rgba[(static_cast<size_t>(320 - 256) * 480 + 72) * 4];
+    EXPECT_EQ(std::vector<int>(red, red + 3), (std::vector<int>{255, 0, 0}));
+    // A folder that does not exist: logged, nothing written.
+    EXPECT_NE(PlayedOnce().output.find("Failed to store screen shot"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/missing"));
+}
+
+// ReadPixels of window rectangles around the red square, the green square and the bottom-left
+// corner reads those places of the game's view, not of the turned surface.
+TEST(TexturePlayer, ScreenReadPixelsReadsTheWindowRectangle)
+{
+    EXPECT_EQ(Starting(Lines("screen"), "read"), "read 255,0,0 0,255,0 0,0,255") << PlayedOnce().output;
 }
