@@ -260,3 +260,52 @@ TEST(TexturePlayer, ScreenReadPixelsReadsTheWindowRectangle)
 {
     EXPECT_EQ(Starting(Lines("screen"), "read"), "read 255,0,0 0,255,0 0,0,255") << PlayedOnce().output;
 }
+
+// Materials, textures and shaders from scripts, on a shader with a colour, a texture and a float in
+// the transparent queue with a "Kind" tag.
+TEST(TexturePlayer, MaterialsGiveDefaultsKeepValuesAndCopyIndependently)
+{
+    const std::vector<std::string> lines = Lines("material");
+    const char* const expected[] = {
+        // Names the material never had read as black, 0, scale 1, offset 0, identity and null.
+        "absent colour=0,0,0,0 float=0 scale=1,1 offset=0,0 identity=True texture=True has=False,True",
+        "defaults colour=1,1,1,1 shininess=0.5 queue=3000 tag=Glass missing=[] fallback=none",
+        // A vector is stored as a colour and reads back either way.
+        "set vector=0.25,0.5,0.75,1 colour=0.25,0.5,0.75,1 shininess=2 scale=2,3 offset=0.5,0.25 matrix=True",
+        "texture set=True cleared=True",
+        // A queue a script set survives a change of shader; an untouched material reads its shader's.
+        "queue kept=2500 plain=2000 passes=1",
+        "pass -1=False pass count=False",
+        // The weight is clamped to [0, 1].
+        "lerp 1.5=10 -1=0 0.25=2.5",
+        // Copies of one source are independent of it and of each other.
+        "copies 1,0,0,1 1,1,1,1 1,1,1,1",
+        "copied shininess=10",
+    };
+    ASSERT_EQ(lines.size(), std::size(expected)) << PlayedOnce().output;
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i], expected[i]);
+    const std::string& output = PlayedOnce().output;
+    EXPECT_NE(output.find("Trying to access pass -1, but material"), std::string::npos);
+    EXPECT_NE(output.find("Trying to copy properties from null material."), std::string::npos);
+    const std::vector<std::string> api = Lines("api");
+    EXPECT_EQ(Starting(api, "material-null-name"),
+              "material-null-name System.ArgumentNullException: Value cannot be null.");
+    EXPECT_EQ(Starting(api, "material-null-get"),
+              "material-null-get System.ArgumentNullException: Value cannot be null.");
+}
+
+TEST(TexturePlayer, TextureAndShaderSettingsReadBack)
+{
+    const std::vector<std::string> texture = Lines("texture");
+    // 300 x 200 is stored on a 512 x 256 device texture: the texel size is of that.
+    EXPECT_EQ(Starting(texture, "filter=Point"),
+              "filter=Point wrap=Clamp aniso=4 bias=0.5 texel=0.001953125,0.00390625 native=True");
+    EXPECT_EQ(Starting(texture, "limit=1"), "limit=1 back=0 aniso=ForceEnable");
+    const std::vector<std::string> shader = Lines("shader");
+    EXPECT_EQ(Starting(shader, "find=True"), "find=True queue=3000 supported=True");
+    EXPECT_EQ(Starting(shader, "lod=150"), "lod=150 global=300");
+    const std::vector<std::string> api = Lines("api");
+    EXPECT_NE(Starting(api, "texture-width").find("texture-width System.Exception: "), std::string::npos);
+    EXPECT_EQ(Starting(api, "shader-null-texture"), "shader-null-texture System.NullReferenceException:");
+}

@@ -142,6 +142,104 @@ public class TextureProbe : MonoBehaviour
         texture.Apply(true, true);
         Try("after-unreadable", () => texture.GetPixel(0, 0));
         Try("load-unreadable", () => texture.LoadImage(File.ReadAllBytes(folder + "rgb.png")));
+
+        Materials();
+        Textures();
+    }
+
+    const string kProps = "Shader \"Probe/Props\" { Properties { _Color (\"Main\", Color) = (1, 1, 1, 1) " +
+        "_MainTex (\"Base\", 2D) = \"white\" {} _Shininess (\"Shininess\", Float) = 0.5 } " +
+        "SubShader { Tags { \"Queue\" = \"Transparent\" \"Kind\" = \"Glass\" } Pass { Color [_Color] } } }";
+    const string kPlain = "Shader \"Probe/Plain\" { SubShader { Pass { Color (1, 0, 0, 1) } } }";
+
+    static string V(Vector4 v) { return v.x + "," + v.y + "," + v.z + "," + v.w; }
+    static string V(Vector2 v) { return v.x + "," + v.y; }
+    static string C(Color c) { return c.r + "," + c.g + "," + c.b + "," + c.a; }
+
+    void Materials()
+    {
+        Material m = new Material(kProps);
+        Log("material", "absent colour=" + C(m.GetColor("_Nothing")) + " float=" + m.GetFloat("_Nothing") +
+                        " scale=" + V(m.GetTextureScale("_Nothing")) + " offset=" + V(m.GetTextureOffset("_Nothing")) +
+                        " identity=" + m.GetMatrix("_Nothing").isIdentity + " texture=" + (m.GetTexture("_Nothing") == null) +
+                        " has=" + m.HasProperty("_Nothing") + "," + m.HasProperty("_Shininess"));
+        Log("material", "defaults colour=" + C(m.color) + " shininess=" + m.GetFloat("_Shininess") + " queue=" + m.renderQueue +
+                        " tag=" + m.GetTag("Kind", false) + " missing=[" + m.GetTag("Nope", true) + "] fallback=" +
+                        m.GetTag("Nope", true, "none"));
+        m.SetVector("_Color", new Vector4(0.25f, 0.5f, 0.75f, 1));
+        m.SetFloat("_Shininess", 2);
+        m.mainTextureScale = new Vector2(2, 3);
+        m.mainTextureOffset = new Vector2(0.5f, 0.25f);
+        Matrix4x4 matrix = Matrix4x4.TRS(new Vector3(1, 2, 3), Quaternion.identity, Vector3.one);
+        m.SetMatrix("_Transform", matrix);
+        Log("material", "set vector=" + V(m.GetVector("_Color")) + " colour=" + C(m.GetColor("_Color")) + " shininess=" +
+                        m.GetFloat("_Shininess") + " scale=" + V(m.mainTextureScale) + " offset=" + V(m.mainTextureOffset) +
+                        " matrix=" + (m.GetMatrix("_Transform") == matrix));
+        Texture2D texture = new Texture2D(4, 4);
+        m.mainTexture = texture;
+        bool same = m.mainTexture == texture;
+        m.mainTexture = null;
+        Log("material", "texture set=" + same + " cleared=" + (m.mainTexture == null));
+
+        m.renderQueue = 2500;
+        m.shader = new Material(kPlain).shader;
+        Log("material", "queue kept=" + m.renderQueue + " plain=" + new Material(kPlain).renderQueue + " passes=" + m.passCount);
+        Log("material", "pass -1=" + m.SetPass(-1) + " pass count=" + m.SetPass(m.passCount));
+
+        Material a = new Material(kProps), b = new Material(kProps);
+        a.SetFloat("_Shininess", 0);
+        b.SetFloat("_Shininess", 10);
+        Material lerped = new Material(kProps);
+        lerped.Lerp(a, b, 1.5f);
+        string high = lerped.GetFloat("_Shininess").ToString();
+        lerped.Lerp(a, b, -1);
+        string low = lerped.GetFloat("_Shininess").ToString();
+        lerped.Lerp(a, b, 0.25f);
+        Log("material", "lerp 1.5=" + high + " -1=" + low + " 0.25=" + lerped.GetFloat("_Shininess"));
+
+        Material copy1 = new Material(a), copy2 = new Material(a);
+        copy1.color = Color.red;
+        Log("material", "copies " + C(copy1.color) + " " + C(copy2.color) + " " + C(a.color));
+        copy2.CopyPropertiesFromMaterial(b);
+        copy2.CopyPropertiesFromMaterial(null);
+        Log("material", "copied shininess=" + copy2.GetFloat("_Shininess"));
+        Try("material-null-name", () => m.SetFloat(null, 1));
+        Try("material-null-get", () => m.GetColor(null));
+    }
+
+    void Textures()
+    {
+        Texture2D t = new Texture2D(300, 200, TextureFormat.ARGB32, false);
+        t.filterMode = FilterMode.Point;
+        t.wrapMode = TextureWrapMode.Clamp;
+        t.anisoLevel = 4;
+        t.mipMapBias = 0.5f;
+        Log("texture", "filter=" + t.filterMode + " wrap=" + t.wrapMode + " aniso=" + t.anisoLevel + " bias=" + t.mipMapBias +
+                       " texel=" + V(t.texelSize) + " native=" + (t.GetNativeTextureID() != 0));
+        int limit = Texture.masterTextureLimit;
+        Texture.masterTextureLimit = 1;
+        string changed = Texture.masterTextureLimit.ToString();
+        Texture.masterTextureLimit = limit;
+        AnisotropicFiltering mode = Texture.anisotropicFiltering;
+        Texture.anisotropicFiltering = AnisotropicFiltering.ForceEnable;
+        Log("texture", "limit=" + changed + " back=" + Texture.masterTextureLimit + " aniso=" + Texture.anisotropicFiltering);
+        Texture.anisotropicFiltering = mode;
+        Try("texture-width", () => t.width = 3);
+
+        Shader props = new Material(kProps).shader;
+        Log("shader", "find=" + (Shader.Find("Probe/None At All") == null) + " queue=" + props.renderQueue +
+                      " supported=" + props.isSupported);
+        int lod = props.maximumLOD;
+        props.maximumLOD = 150;
+        int global = Shader.globalMaximumLOD;
+        Shader.globalMaximumLOD = 300;
+        Log("shader", "lod=" + props.maximumLOD + " global=" + Shader.globalMaximumLOD);
+        props.maximumLOD = lod;
+        Shader.globalMaximumLOD = global;
+        Try("shader-null-texture", () => Shader.SetGlobalTexture("_Probe", null));
+        Shader.SetGlobalVector("_ProbeVector", new Vector4(1, 2, 3, 4));
+        Shader.SetGlobalFloat("_ProbeFloat", 1);
+        Shader.SetGlobalMatrix("_ProbeMatrix", Matrix4x4.identity);
     }
 }
 }
