@@ -309,3 +309,21 @@ TEST(TexturePlayer, TextureAndShaderSettingsReadBack)
     EXPECT_NE(Starting(api, "texture-width").find("texture-width System.Exception: "), std::string::npos);
     EXPECT_EQ(Starting(api, "shader-null-texture"), "shader-null-texture System.NullReferenceException:");
 }
+
+// A 16-pixel cubemap: faces are images 0 to 5; a face outside them or a level outside 0 to 31 is
+// refused with a message and an empty array (a level shifts the side unchecked otherwise).
+TEST(TexturePlayer, CubemapFacesAndLevelsAreChecked)
+{
+    const std::vector<std::string> lines = Lines("cubemap");
+    EXPECT_EQ(Starting(lines, "size=16x16"), "size=16x16 format=ARGB32 face5=1,0,0,1 level2=16 level10=1");
+    EXPECT_EQ(Starting(lines, "face2=0,0,1,1"), "face2=0,0,1,1 face6=0 level32=0 negative=0");
+    const std::string& output = PlayedOnce().output;
+    EXPECT_NE(output.find("GetPixels called on an undefined image (valid values are 0 - 5"),
+              std::string::npos);
+    EXPECT_NE(output.find("SetPixels called on an undefined image (valid values are 0 - 5"),
+              std::string::npos);
+    EXPECT_NE(output.find("Texture has non-power of two size"), std::string::npos);
+    EXPECT_EQ(
+        Starting(Lines("api"), "cubemap-oblong"),
+        "cubemap-oblong QueltEngine.QueltException: Failed to create texture because of invalid parameters.");
+}

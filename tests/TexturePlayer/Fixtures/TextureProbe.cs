@@ -145,6 +145,28 @@ public class TextureProbe : MonoBehaviour
 
         Materials();
         Textures();
+        Cubemaps();
+    }
+
+    void Cubemaps()
+    {
+        Cubemap cube = new Cubemap(16, TextureFormat.ARGB32, true);
+        cube.SetPixel(CubemapFace.NegativeZ, 3, 4, Color.red);
+        Color[] level2 = cube.GetPixels(CubemapFace.PositiveX, 2);
+        Log("cubemap", "size=" + cube.width + "x" + cube.height + " format=" + cube.format + " face5=" +
+                       C(cube.GetPixel(CubemapFace.NegativeZ, 3, 4)) + " level2=" + level2.Length + " level10=" +
+                       cube.GetPixels(CubemapFace.PositiveX, 10).Length);
+        Color[] blue = new Color[16 * 16];
+        for (int i = 0; i < blue.Length; ++i)
+            blue[i] = Color.blue;
+        cube.SetPixels(blue, CubemapFace.PositiveY);
+        cube.Apply();
+        Log("cubemap", "face2=" + C(cube.GetPixel(CubemapFace.PositiveY, 15, 15)) + " face6=" +
+                       cube.GetPixels((CubemapFace)6, 0).Length + " level32=" + cube.GetPixels(CubemapFace.PositiveX, 32).Length +
+                       " negative=" + cube.GetPixels((CubemapFace)(-1), 0).Length);
+        cube.SetPixels(blue, (CubemapFace)7, 0);
+        cube.SetPixels(blue, CubemapFace.PositiveX, -1);
+        Try("cubemap-oblong", () => new Cubemap(48, TextureFormat.ARGB32, false));
     }
 
     const string kProps = "Shader \"Probe/Props\" { Properties { _Color (\"Main\", Color) = (1, 1, 1, 1) " +
