@@ -327,3 +327,9 @@ TEST(TexturePlayer, CubemapFacesAndLevelsAreChecked)
         Starting(Lines("api"), "cubemap-oblong"),
         "cubemap-oblong QueltEngine.QueltException: Failed to create texture because of invalid parameters.");
 }
+
+// The player draws no gizmos: set colour and matrix read back white and the identity.
+TEST(TexturePlayer, GizmosDrawNothingAndReadFixedState)
+{
+    EXPECT_EQ(Starting(Lines("gizmos"), "color=1,1,1,1"), "color=1,1,1,1 identity=True");
+}

@@ -146,6 +146,21 @@ public class TextureProbe : MonoBehaviour
         Materials();
         Textures();
         Cubemaps();
+        GizmoCalls();
+    }
+
+    // The player draws no gizmos: the calls do nothing (null arguments too), the state reads fixed.
+    void GizmoCalls()
+    {
+        Gizmos.color = Color.red;
+        Gizmos.matrix = Matrix4x4.TRS(new Vector3(1, 2, 3), Quaternion.identity, Vector3.one);
+        Gizmos.DrawLine(Vector3.zero, Vector3.one);
+        Gizmos.DrawRay(new Ray(Vector3.zero, Vector3.up));
+        Gizmos.DrawIcon(Vector3.zero, null);
+        Gizmos.DrawGUITexture(new Rect(0, 0, 8, 8), null);
+        Gizmos.DrawWireSphere(Vector3.zero, -1);
+        Gizmos.DrawFrustum(Vector3.zero, 60, 10, 0.1f, 1.5f);
+        Log("gizmos", "color=" + C(Gizmos.color) + " identity=" + Gizmos.matrix.isIdentity);
     }
 
     void Cubemaps()
