@@ -5,6 +5,7 @@
 #include "tests/ScriptedPlayer/PlovexRun.h"
 #include "tests/Support/PictureCompare.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -332,4 +333,38 @@ TEST(TexturePlayer, CubemapFacesAndLevelsAreChecked)
 TEST(TexturePlayer, GizmosDrawNothingAndReadFixedState)
 {
     EXPECT_EQ(Starting(Lines("gizmos"), "color=1,1,1,1"), "color=1,1,1,1 identity=True");
+}
+
+// StaticBatchingUtility.Combine on a root of six 4-vertex quads (two materials, one mirrored) and one
+// whose renderer has no material: one combined mesh of 28 vertices with a sub-mesh per quad, all seven
+// point at it (the quad without material no longer stops the pass), the quad outside the root keeps
+// its mesh, a second pass changes nothing, and the frame looks as before.
+TEST(TexturePlayer, StaticBatchingCombinesTheRootAndKeepsThePicture)
+{
+    const std::vector<std::string> lines = Lines("batch");
+    EXPECT_EQ(
+        Starting(lines, "combined"),
+        "combined name=Combined Mesh (Batch Root) vertices=28 subMeshes=7 quad0=True,True quad1=True,True "
+        "quad2=True,True quad3=True,True quad4=True,True quad5=True,True bare=True,True outside=False,False");
+    EXPECT_EQ(Starting(lines, "again"), "again same=True");
+    EXPECT_EQ(Starting(lines, "pixels"), "pixels differing=0 of 20000");
+    // The mirrored quad's triangles are read backwards from its vertex offset; the others in order.
+    const std::string subMeshes = Starting(lines, "subMeshes");
+    int reversed = 0, forward = 0;
+    for (size_t at = subMeshes.find('['); at != std::string::npos; at = subMeshes.find('[', at + 1))
+    {
+        int i[6];
+        ASSERT_EQ(std::sscanf(subMeshes.c_str() + at, "[%d %d %d %d %d %d]", &i[0], &i[1], &i[2], &i[3],
+                              &i[4], &i[5]),
+                  6)
+            << subMeshes;
+        const int o = std::min({i[0], i[1], i[2], i[3], i[4], i[5]});
+        const std::vector<int> seen(i, i + 6);
+        if (seen == std::vector<int>{o + 3, o + 2, o, o + 2, o + 1, o})
+            ++reversed;
+        else if (seen == std::vector<int>{o, o + 1, o + 2, o, o + 2, o + 3})
+            ++forward;
+    }
+    EXPECT_EQ(reversed, 1) << subMeshes;
+    EXPECT_EQ(forward, 6) << subMeshes;
 }
