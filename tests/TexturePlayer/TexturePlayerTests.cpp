@@ -368,3 +368,26 @@ TEST(TexturePlayer, StaticBatchingCombinesTheRootAndKeepsThePicture)
     EXPECT_EQ(reversed, 1) << subMeshes;
     EXPECT_EQ(forward, 6) << subMeshes;
 }
+
+// Frustum planes of the identity are the clip cube's faces, normalised and pointing inwards; boxes are
+// tested against every plane given (touching counts as inside, a frustum corner is conservative).
+TEST(TexturePlayer, GeometryPlanesAndBoxTests)
+{
+    const std::vector<std::string> lines = Lines("geometry");
+    EXPECT_EQ(Starting(lines, "identity"),
+              "identity (1,0,0,1)(-1,0,0,1)(0,1,0,1)(0,-1,0,1)(0,0,1,1)(0,0,-1,1)");
+    EXPECT_EQ(Starting(lines, "scaled-left"), "scaled-left (1,0,0,0.5)");
+    EXPECT_EQ(Starting(lines, "boxes"),
+              "boxes inside=True outside-right=False touching=True corner=True null=True empty=True");
+    EXPECT_EQ(Starting(lines, "two-planes"), "two-planes far-z=True far-x=False");
+    EXPECT_EQ(Starting(lines, "many-32"), "many-32 False");
+    EXPECT_EQ(Starting(lines, "many-33"), "many-33 False");
+    EXPECT_EQ(Starting(lines, "many-40"), "many-40 False");
+    EXPECT_EQ(Starting(lines, "camera"), "camera ahead=True behind=False beyond-far=False");
+    EXPECT_EQ(Starting(Lines("api"), "geometry-null-camera"),
+              "geometry-null-camera System.NullReferenceException: Object reference not set to an instance "
+              "of an object");
+    EXPECT_EQ(Starting(lines, "short"), "short (0,0,0,0)(0,0,0,0)");
+    EXPECT_NE(PlayedOnce().output.find("Extracting frustum planes needs an array of at least 6 planes"),
+              std::string::npos);
+}

@@ -147,6 +147,59 @@ public class TextureProbe : MonoBehaviour
         Textures();
         Cubemaps();
         GizmoCalls();
+        GeometryTests();
+    }
+
+    static string P(Plane p) { return "(" + p.normal.x + "," + p.normal.y + "," + p.normal.z + "," + p.distance + ")"; }
+
+    static Bounds Box(float x, float y, float z, float extent)
+    {
+        return new Bounds(new Vector3(x, y, z), new Vector3(extent, extent, extent) * 2);
+    }
+
+    // Frustum planes of matrices and cameras, and boxes against them.
+    void GeometryTests()
+    {
+        Plane[] cube = GeometryUtility.CalculateFrustumPlanes(Matrix4x4.identity);
+        string text = "";
+        foreach (Plane p in cube)
+            text += P(p);
+        Log("geometry", "identity " + text);
+        // Planes come out normalised, distance too: x scaled by 2 gives the left plane (2,0,0,1) / 2.
+        Plane[] scaled = GeometryUtility.CalculateFrustumPlanes(Matrix4x4.Scale(new Vector3(2, 1, 1)));
+        Log("geometry", "scaled-left " + P(scaled[0]));
+        Log("geometry", "boxes inside=" + GeometryUtility.TestPlanesAABB(cube, Box(0, 0, 0, 0.5f)) +
+                        " outside-right=" + GeometryUtility.TestPlanesAABB(cube, Box(3, 0, 0, 1)) +
+                        " touching=" + GeometryUtility.TestPlanesAABB(cube, Box(2, 0, 0, 1)) +
+                        " corner=" + GeometryUtility.TestPlanesAABB(cube, Box(1.8f, 1.8f, 0, 1)) +
+                        " null=" + GeometryUtility.TestPlanesAABB(null, Box(9, 9, 9, 1)) +
+                        " empty=" + GeometryUtility.TestPlanesAABB(new Plane[0], Box(9, 9, 9, 1)));
+        // Only the planes given count: left and right leave a box far along z inside.
+        Plane[] two = new Plane[] { cube[0], cube[1] };
+        Log("geometry", "two-planes far-z=" + GeometryUtility.TestPlanesAABB(two, Box(0, 0, 9, 1)) +
+                        " far-x=" + GeometryUtility.TestPlanesAABB(two, Box(9, 0, 0, 1)));
+        // Past 32 planes every one still counts: only the last rejects the box.
+        foreach (int count in new int[] { 32, 33, 40 })
+        {
+            Plane[] many = new Plane[count];
+            for (int i = 0; i < count - 1; ++i)
+                many[i] = new Plane(Vector3.up, 100);
+            many[count - 1] = new Plane(Vector3.up, -100);
+            Log("geometry", "many-" + count + " " + GeometryUtility.TestPlanesAABB(many, Box(0, 0, 0, 1)));
+        }
+        // The camera looks along +z from the origin.
+        Camera cam = GetComponent<Camera>();
+        Plane[] view = GeometryUtility.CalculateFrustumPlanes(cam);
+        Log("geometry", "camera ahead=" + GeometryUtility.TestPlanesAABB(view, Box(0, 0, 10, 1)) +
+                        " behind=" + GeometryUtility.TestPlanesAABB(view, Box(0, 0, -10, 1)) +
+                        " beyond-far=" + GeometryUtility.TestPlanesAABB(view, Box(0, 0, cam.farClipPlane + 10, 1)));
+        Try("geometry-null-camera", () => GeometryUtility.CalculateFrustumPlanes((Camera)null));
+        // The extraction itself refuses an array too short for six planes, leaving it untouched.
+        Plane[] shortArray = new Plane[3];
+        typeof(GeometryUtility)
+            .GetMethod("Internal_ExtractPlanes", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Static)
+            .Invoke(null, new object[] { shortArray, Matrix4x4.identity });
+        Log("geometry", "short " + P(shortArray[0]) + P(shortArray[2]));
     }
 
     // The player draws no gizmos: the calls do nothing (null arguments too), the state reads fixed.
