@@ -391,3 +391,18 @@ TEST(TexturePlayer, GeometryPlanesAndBoxTests)
     EXPECT_NE(PlayedOnce().output.find("Extracting frustum planes needs an array of at least 6 planes"),
               std::string::npos);
 }
+
+// Light settings keep the clamps of the light (intensity [0, 8], range 0 for negative or NaN, spot angle
+// [1, 179]); GetLights keeps registered lights of the type on the layer, a layer outside 0..31 none.
+TEST(TexturePlayer, LightSettingsAndGetLights)
+{
+    const std::vector<std::string> lines = Lines("light");
+    EXPECT_EQ(Starting(lines, "settings"),
+              "settings intensity=8,0 range=0,0,7.5 spot=179,30 color=0.25,0.5,1,1 "
+              "mode=2 shadows=2,0.25,0.5,2,3 mask=-2 attenuate=True constantBias=0");
+    EXPECT_EQ(Starting(lines, "cookie"), "cookie kept=True cleared=True");
+    EXPECT_EQ(Starting(lines, "pixel-lights"), "pixel-lights 3");
+    EXPECT_EQ(Starting(lines, "found"), "found layer0-point=[pointA;] layer3-point=[pointA;pointB;pointD;] "
+                                        "layer0-spot=[spotC;] directional=[] layer40=[] layer-1=[]");
+    EXPECT_EQ(Starting(Lines("api"), "light-destroyed"), "light-destroyed System.NullReferenceException:");
+}

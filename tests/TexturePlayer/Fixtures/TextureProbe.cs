@@ -148,6 +148,75 @@ public class TextureProbe : MonoBehaviour
         Cubemaps();
         GizmoCalls();
         GeometryTests();
+        LightTests();
+    }
+
+    static Light MakeLight(string name, LightType type, int mask)
+    {
+        Light light = (Light)new GameObject(name).AddComponent(typeof(Light));
+        light.type = type;
+        light.cullingMask = mask;
+        return light;
+    }
+
+    static string Names(Light[] lights)
+    {
+        string text = "[";
+        foreach (Light light in lights)
+            text += light.name + ";";
+        return text + "]";
+    }
+
+    // Light settings with their clamps, and the lights of a type on a layer, in registration order.
+    void LightTests()
+    {
+        Light a = MakeLight("pointA", LightType.Point, -1);
+        Light b = MakeLight("pointB", LightType.Point, ~1);
+        Light c = MakeLight("spotC", LightType.Spot, -1);
+        Light d = MakeLight("pointD", LightType.Point, 1 << 3);
+        Light off = MakeLight("pointOff", LightType.Point, -1);
+        off.enabled = false;
+        a.intensity = 10;
+        b.intensity = -1;
+        a.range = -5;
+        b.range = float.NaN;
+        c.range = 7.5f;
+        a.spotAngle = 200;
+        c.spotAngle = 30;
+        a.color = new Color(0.25f, 0.5f, 1, 1);
+        a.renderMode = LightRenderMode.NotImportant;
+        a.shadows = LightShadows.Soft;
+        a.shadowStrength = 0.25f;
+        a.shadowBias = 0.5f;
+        a.shadowSoftness = 2;
+        a.shadowSoftnessFade = 3;
+        a.attenuate = false;
+        a.shadowConstantBias = 4;
+        Log("light", "settings intensity=" + a.intensity + "," + b.intensity + " range=" + a.range + "," +
+                     b.range + "," + c.range + " spot=" + a.spotAngle + "," + c.spotAngle + " color=" + C(a.color) +
+                     " mode=" + (int)a.renderMode + " shadows=" + (int)a.shadows + "," + a.shadowStrength + "," +
+                     a.shadowBias + "," + a.shadowSoftness + "," + a.shadowSoftnessFade + " mask=" + b.cullingMask +
+                     " attenuate=" + a.attenuate + " constantBias=" + a.shadowConstantBias);
+        Texture2D cookie = new Texture2D(4, 4);
+        c.cookie = cookie;
+        bool kept = c.cookie == cookie;
+        c.cookie = null;
+        Log("light", "cookie kept=" + kept + " cleared=" + (c.cookie == null));
+        int before = Light.pixelLightCount;
+        Light.pixelLightCount = 3;
+        Log("light", "pixel-lights " + Light.pixelLightCount);
+        Light.pixelLightCount = before;
+        Log("light", "found layer0-point=" + Names(Light.GetLights(LightType.Point, 0)) +
+                     " layer3-point=" + Names(Light.GetLights(LightType.Point, 3)) +
+                     " layer0-spot=" + Names(Light.GetLights(LightType.Spot, 0)) +
+                     " directional=" + Names(Light.GetLights(LightType.Directional, 0)) +
+                     " layer40=" + Names(Light.GetLights(LightType.Point, 40)) +
+                     " layer-1=" + Names(Light.GetLights(LightType.Point, -1)));
+        Light gone = MakeLight("gone", LightType.Point, -1);
+        DestroyImmediate(gone.gameObject);
+        Try("light-destroyed", () => { float x = gone.range; });
+        foreach (Light light in new Light[] { a, b, c, d, off })
+            DestroyImmediate(light.gameObject);
     }
 
     static string P(Plane p) { return "(" + p.normal.x + "," + p.normal.y + "," + p.normal.z + "," + p.distance + ")"; }
