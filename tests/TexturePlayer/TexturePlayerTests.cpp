@@ -406,3 +406,17 @@ TEST(TexturePlayer, LightSettingsAndGetLights)
                                         "layer0-spot=[spotC;] directional=[] layer40=[] layer-1=[]");
     EXPECT_EQ(Starting(Lines("api"), "light-destroyed"), "light-destroyed System.NullReferenceException:");
 }
+
+// Quality levels stay within 0..5 (steps past an end change nothing), the level's values keep their
+// clamps, the queued-frame limit is at most 10 and -1 for any negative value; render settings read back
+// what was set, and a destroyed skybox material reads as none.
+TEST(TexturePlayer, QualityAndRenderSettings)
+{
+    const std::vector<std::string> lines = Lines("settings");
+    EXPECT_EQ(Starting(lines, "levels"), "levels 5,5,0,0,1");
+    EXPECT_EQ(Starting(lines, "values"), "values cascades=2,1,4,4, distance=0 pixel-lights=5 queued=10,-1,3, "
+                                         "texture-limit=1 back=True");
+    EXPECT_EQ(Starting(lines, "render"), "render fog-flipped=True mode=1 color=0.5,0.25,0,1 linear=2,20 "
+                                         "density=0.125 ambient=0.125,0.25,0.5,1 halo=0.75 flare=0.5 "
+                                         "skybox-kept=True skybox-null=True skybox-destroyed=True");
+}

@@ -149,6 +149,92 @@ public class TextureProbe : MonoBehaviour
         GizmoCalls();
         GeometryTests();
         LightTests();
+        SettingsTests();
+    }
+
+    // Quality levels and their values with the clamps, the queued-frame limit, and the render
+    // settings of the level; everything is put back for the frames that follow.
+    void SettingsTests()
+    {
+        QualityLevel start = QualitySettings.currentLevel;
+        string levels = "";
+        QualitySettings.currentLevel = (QualityLevel)7;
+        levels += (int)QualitySettings.currentLevel;
+        QualitySettings.IncreaseLevel();
+        levels += "," + (int)QualitySettings.currentLevel;
+        QualitySettings.currentLevel = (QualityLevel)(-3);
+        levels += "," + (int)QualitySettings.currentLevel;
+        QualitySettings.DecreaseLevel();
+        levels += "," + (int)QualitySettings.currentLevel;
+        QualitySettings.IncreaseLevel();
+        levels += "," + (int)QualitySettings.currentLevel;
+        Log("settings", "levels " + levels);
+
+        int cascades = QualitySettings.shadowCascades;
+        string cascadeText = "";
+        foreach (int n in new int[] { 3, 0, 9, 4 })
+        {
+            QualitySettings.shadowCascades = n;
+            cascadeText += QualitySettings.shadowCascades + ",";
+        }
+        QualitySettings.shadowCascades = cascades;
+        float distance = QualitySettings.shadowDistance;
+        QualitySettings.shadowDistance = -1;
+        float negative = QualitySettings.shadowDistance;
+        QualitySettings.shadowDistance = distance;
+        int pixelLights = QualitySettings.pixelLightCount;
+        QualitySettings.pixelLightCount = 5;
+        int shared = Light.pixelLightCount;
+        QualitySettings.pixelLightCount = pixelLights;
+        int queued = QualitySettings.maxQueuedFrames;
+        string queuedText = "";
+        foreach (int n in new int[] { 25, -7, 3 })
+        {
+            QualitySettings.maxQueuedFrames = n;
+            queuedText += QualitySettings.maxQueuedFrames + ",";
+        }
+        QualitySettings.maxQueuedFrames = queued;
+        QualitySettings.masterTextureLimit = 1;
+        int textureLimit = Texture.masterTextureLimit;
+        QualitySettings.masterTextureLimit = 0;
+        QualitySettings.currentLevel = start;
+        Log("settings", "values cascades=" + cascadeText + " distance=" + negative + " pixel-lights=" + shared +
+                        " queued=" + queuedText + " texture-limit=" + textureLimit +
+                        " back=" + (QualitySettings.currentLevel == start));
+
+        bool fog = RenderSettings.fog;
+        FogMode mode = RenderSettings.fogMode;
+        Color fogColor = RenderSettings.fogColor;
+        Color ambient = RenderSettings.ambientLight;
+        RenderSettings.fog = !fog;
+        RenderSettings.fogMode = FogMode.Linear;
+        RenderSettings.fogColor = new Color(0.5f, 0.25f, 0, 1);
+        RenderSettings.fogStartDistance = 2;
+        RenderSettings.fogEndDistance = 20;
+        RenderSettings.fogDensity = 0.125f;
+        RenderSettings.ambientLight = new Color(0.125f, 0.25f, 0.5f, 1);
+        RenderSettings.haloStrength = 0.75f;
+        RenderSettings.flareStrength = 0.5f;
+        string text = "fog-flipped=" + (RenderSettings.fog != fog) + " mode=" + (int)RenderSettings.fogMode +
+                      " color=" + C(RenderSettings.fogColor) + " linear=" + RenderSettings.fogStartDistance + "," +
+                      RenderSettings.fogEndDistance + " density=" + RenderSettings.fogDensity +
+                      " ambient=" + C(RenderSettings.ambientLight) + " halo=" + RenderSettings.haloStrength +
+                      " flare=" + RenderSettings.flareStrength;
+        RenderSettings.fog = fog;
+        RenderSettings.fogMode = mode;
+        RenderSettings.fogColor = fogColor;
+        RenderSettings.ambientLight = ambient;
+        Material sky = new Material(kPlain);
+        Material before = RenderSettings.skybox;
+        RenderSettings.skybox = sky;
+        text += " skybox-kept=" + (RenderSettings.skybox == sky);
+        RenderSettings.skybox = null;
+        text += " skybox-null=" + (RenderSettings.skybox == null);
+        RenderSettings.skybox = sky;
+        DestroyImmediate(sky);
+        text += " skybox-destroyed=" + ((object)RenderSettings.skybox == null);
+        RenderSettings.skybox = before;
+        Log("settings", "render " + text);
     }
 
     static Light MakeLight(string name, LightType type, int mask)
