@@ -420,3 +420,9 @@ TEST(TexturePlayer, QualityAndRenderSettings)
                                          "density=0.125 ambient=0.125,0.25,0.5,1 halo=0.75 flare=0.5 "
                                          "skybox-kept=True skybox-null=True skybox-destroyed=True");
 }
+
+TEST(TexturePlayer, ScreenResolutionsAndBorderColour)
+{
+    EXPECT_EQ(Starting(Lines("resolution"), "list=0,0"),
+              "list=0,0 rate=60 width-kept=True bordered-created=False");
+}

@@ -150,6 +150,22 @@ public class TextureProbe : MonoBehaviour
         GeometryTests();
         LightTests();
         SettingsTests();
+        ScreenTests();
+    }
+
+    // The resolution list is empty on the device; a resolution request waits for the frame's end; a
+    // render texture ignores a border colour.
+    void ScreenTests()
+    {
+        Resolution current = Screen.currentResolution;
+        int width = Screen.width;
+        Screen.SetResolution(Screen.width, Screen.height, Screen.fullScreen);
+        RenderTexture target = new RenderTexture(16, 16, 0);
+        target.SetBorderColor(Color.red);
+        Log("resolution", "list=" + Screen.GetResolution.Length + "," + Screen.resolutions.Length +
+                      " rate=" + current.refreshRate + " width-kept=" + (Screen.width == width) +
+                      " bordered-created=" + target.IsCreated());
+        DestroyImmediate(target);
     }
 
     // Quality levels and their values with the clamps, the queued-frame limit, and the render
