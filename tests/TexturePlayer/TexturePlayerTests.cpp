@@ -426,3 +426,9 @@ TEST(TexturePlayer, ScreenResolutionsAndBorderColour)
     EXPECT_EQ(Starting(Lines("resolution"), "list=0,0"),
               "list=0,0 rate=60 width-kept=True bordered-created=False");
 }
+
+// Keywords and global texture environments from scripts; null names change nothing and raise nothing.
+TEST(TexturePlayer, ShaderKeywordsAndGlobalTextureSettingsTakeNullNames)
+{
+    EXPECT_EQ(Starting(Lines("api"), "shader-globals"), "shader-globals no exception");
+}

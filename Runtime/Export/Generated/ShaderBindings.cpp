@@ -1,4 +1,6 @@
-// Native bodies of the QueltEngine.Shader internal calls (table: Shader.bindings).
+// Native bodies of the QueltEngine.Shader internal calls (table: Shader.bindings). A null keyword or
+// texture name changes nothing.
+#include "External/vorlex/ShaderKeywords.h"
 #include "Runtime/Export/Generated/MaterialPropertyBlockBindings.h"
 #include "Runtime/Materials/ScriptMapper.h"
 #include "Runtime/Materials/Shader.h"
@@ -6,6 +8,7 @@
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/TexEnv.h"
 
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
 
@@ -84,4 +87,32 @@ void Shader_CUSTOM_SetGlobalMatrix(MonoString* propertyName, Matrix4x4f& matrix)
 {
     if (Vorlex::g_GlobalProperties != nullptr)
         Vorlex::g_GlobalProperties->SetMatrix(MonoStringToProperty(propertyName), matrix);
+}
+
+void Shader_CUSTOM_EnableKeyword(MonoString* keyword)
+{
+    if (keyword != nullptr)
+        keywords::Enable(MonoStringToCpp(keyword));
+}
+
+void Shader_CUSTOM_DisableKeyword(MonoString* keyword)
+{
+    if (keyword != nullptr)
+        keywords::Disable(MonoStringToCpp(keyword));
+}
+
+void Shader_CUSTOM_SetGlobalTexGenMode(MonoString* propertyName, SInt32 mode)
+{
+    if (propertyName == nullptr || Vorlex::g_GlobalProperties == nullptr)
+        return;
+    Vorlex::g_GlobalProperties->GetOrCreateTextureProperty(MonoStringToProperty(propertyName))
+        .texEnv->SetTexGen(static_cast<TexGenMode>(mode));
+}
+
+void Shader_CUSTOM_SetGlobalTextureMatrixName(MonoString* propertyName, MonoString* matrixName)
+{
+    if (propertyName == nullptr || matrixName == nullptr || Vorlex::g_GlobalProperties == nullptr)
+        return;
+    Vorlex::g_GlobalProperties->GetOrCreateTextureProperty(MonoStringToProperty(propertyName))
+        .texEnv->SetMatrixName(MonoStringToProperty(matrixName));
 }

@@ -151,6 +151,16 @@ public class TextureProbe : MonoBehaviour
         LightTests();
         SettingsTests();
         ScreenTests();
+        Try("shader-globals", () =>
+        {
+            Shader.EnableKeyword("PROBE_KEYWORD");
+            Shader.DisableKeyword("PROBE_KEYWORD");
+            Shader.EnableKeyword(null);
+            Shader.SetGlobalTexGenMode("_ProbeCube", TexGenMode.CubeReflect);
+            Shader.SetGlobalTextureMatrixName("_ProbeCube", "_ProbeMatrix");
+            Shader.SetGlobalTexGenMode(null, TexGenMode.SphereMap);
+            Shader.SetGlobalTextureMatrixName("_ProbeCube", null);
+        });
     }
 
     // The resolution list is empty on the device; a resolution request waits for the frame's end; a
