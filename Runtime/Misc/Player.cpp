@@ -23,6 +23,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderTextureHooks.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/ScreenCapture.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Camera/ScriptImageFilters.h"
 #include "Runtime/Dynamics/CharacterController.h"
@@ -38,6 +39,7 @@
 #include "Runtime/GUI/GUILayer.h"
 #include "Runtime/GUI/GUIManager.h"
 #include "Runtime/GUI/GUIPass.h"
+#include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/GameCode/DestroyHooks.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/GameCode/RenderingServiceHooks.h"
@@ -65,6 +67,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Misc/SystemServices.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -477,6 +480,7 @@ void InstallPlayerHooks()
     // level-loading and frame-loop tables (the pool's collection once per frame).
     InstallRenderTextureHooks();
     InstallScriptImageFilterHooks();
+    InstallScreenCaptureHooks();
 
     // The device the player made is its own: the level loader's state reset reaches it here.
     LevelLoadingHooks levels = GetLevelLoadingHooks();
@@ -547,6 +551,7 @@ std::vector<std::string> EmptyPlayerHookEntries()
     check(cameras.renderImageFilters, "CameraHooks::renderImageFilters");
     check(GetMonoBehaviourImageFilterHooks().addImageFilter, "MonoBehaviourImageFilterHooks");
     check(GetPlayerLoopHooks().garbageCollectRenderBuffers, "PlayerLoopHooks::garbageCollectRenderBuffers");
+    check(GetPlayerLoopHooks().updateCaptureScreenshot, "PlayerLoopHooks::updateCaptureScreenshot");
     check(GetDestroyHooks().deferImmediateDestroy, "DestroyHooks::deferImmediateDestroy");
     check(GetRendererAnimationHooks().setVisibleInternal, "RendererAnimationHooks::setVisibleInternal");
     check(GetRendererAnimationHooks().checkRendererVisibleState,
@@ -768,10 +773,13 @@ void CleanupAllObjects(bool keepDontSave)
     for (Object* material : materials)
         static_cast<Quelt::Material*>(material)->ClearProperties();
     UnlockObjectCreation();
+    FinishAllCaptureScreenshot();
 }
 
 void CleanupEngine()
 {
+    // The cached GUI text layouts hold meshes of fonts that the clean-up below destroys.
+    TextMeshGenerator2::Flush();
     CleanupAllObjects(false);
     RenderBufferManager::CleanupRenderBufferManager();
     MessageIdentifier::Cleanup();

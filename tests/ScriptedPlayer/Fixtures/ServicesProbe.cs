@@ -76,7 +76,7 @@ public class ServicesProbe : MonoBehaviour
             Log("time frame=" + frame + " deltaTime=" + Thousandths(Time.deltaTime) + " fixedDeltaTime=" +
                 Thousandths(Time.fixedDeltaTime) + " scale=" + Thousandths(Time.timeScale));
         if (frame == 5)
-            Application.CaptureScreenshot("services/frame5.png");
+            Application.CaptureScreenshot("frame5.png");
         if (frame == 9)
         {
             Time.timeScale = -1f;
