@@ -2,6 +2,7 @@
 // following camera and the velocity watchers, flown by flight-input.txt (sound off). The probe logs
 // the craft's state every frame; the death scene's probe logs the cause and then plays a level whose
 // tank is empty, and that level without a fall sound with sound off and on.
+#include "tests/Game/ReferencePictures.h"
 #include "tests/ScriptedPlayer/PlovexRun.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -274,6 +276,28 @@ TEST_P(LevelLanding, EveryStarAndAFiftyPointLandingWithinTheGoldTime)
         EXPECT_EQ(f.cause, 0) << number;
 }
 
+// Level 1 at 960x640 as a player sees it at its start and on the pad (level1-land.txt touches down in
+// frame 214; the frame after 22 more shows the craft parked and the landing's first fireworks) matches
+// its reference pictures.
+TEST(GameFlight, LevelOneAtItsStartAndOnThePadLooksLikeItsReferencePictures)
+{
+    const fs::path dataHome = fs::path(QUELT_TEST_SCRATCH) / ("pictures-" + std::to_string(getpid()));
+    fs::remove_all(dataHome);
+    fs::create_directories(dataHome);
+    for (const auto& [name, frames] : {std::pair<std::string, int>{"level1-start", 4}, {"level1-pad", 236}})
+    {
+        const fs::path screenshot = dataHome / (name + ".png");
+        const ProcessResult run =
+            RunPlovex(QUELT_GAME_COPY_BUNDLE, frames,
+                      {"--size", "960x640", "--input", std::string(QUELT_GAME_INPUTS) + "/level1-land.txt",
+                       "--screenshot", screenshot.string()},
+                      {"XDG_DATA_HOME=" + dataHome.string(), "QUELT_TEST_LEVEL=1"});
+        EXPECT_EQ(run.status, 0) << run.output;
+        ExpectMatchesReference(screenshot, name);
+    }
+    fs::remove_all(dataHome);
+}
+
 INSTANTIATE_TEST_SUITE_P(GameFlight, LevelLanding,
                          ::testing::Values(Landing{1, "level1-land.txt", 36.0f, 3, 8.0f},
                                            Landing{2, "level2-land.txt", 25.0f, 3, 7.0f},
@@ -328,3 +352,87 @@ INSTANTIATE_TEST_SUITE_P(GameFlight, LevelOneDeath,
                                            Death{"level1-too-fast.txt", 3, "TooFast"},
                                            Death{"level1-tilted.txt", 4, "Tilted"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace
+{
+// One level's line of the layout tour (Fixtures/LayoutProbe.cs says what each value is).
+struct Layout
+{
+    float boundsW = 0, boundsH = 0, viewW = 0, viewH = 0, inside = 0, launch = 0, pad = 0, feet = 0;
+    float left = 0, top = 0, right = 0, bottom = 0;
+    std::string padClear, weapons;
+};
+
+std::map<int, Layout> ParseLayouts(const std::string& output)
+{
+    std::map<int, Layout> layouts;
+    std::istringstream lines(output);
+    std::string line, word;
+    while (std::getline(lines, line))
+    {
+        if (line.rfind("layout ", 0) != 0)
+            continue;
+        std::istringstream in(line);
+        Layout l;
+        int level = 0;
+        char comma;
+        float x = 0, y = 0, padX = 0;
+        in >> word >> level >> word >> x >> comma >> y >> comma >> l.boundsW >> comma >> l.boundsH >> word >>
+            l.viewW >> comma >> l.viewH >> word >> l.inside >> word >> l.launch >> word >> l.pad >> word >>
+            padX >> word >> l.padClear >> word >> x >> comma >> y >> word >> l.feet >> word >> l.left >>
+            comma >> l.top >> comma >> l.right >> comma >> l.bottom >> word >> l.weapons;
+        if (in)
+            layouts[level] = l;
+    }
+    return layouts;
+}
+
+bool Overlaps(const Layout& l, float left, float top, float right, float bottom)
+{
+    return l.left < right && l.right > left && l.top < bottom && l.bottom > top;
+}
+} // namespace
+
+// Every level scene of the build, loaded in turn in one run at 960x640 and measured with the view the
+// camera eases towards at the spawn: the view fits inside the bounds (so the camera follows the craft
+// instead of staying pinned to a corner), the craft resting on its launch platform and on the pad is
+// above the low-altitude height (so that message means low), the pad has room above it, and the craft
+// starts in sight at a readable size, under the top bar and clear of the corner panels.
+TEST(GameLevels, EveryLevelFitsTheViewRestsAboveTheLowAltitudeHeightAndStartsInSight)
+{
+    const fs::path dataHome = fs::path(QUELT_TEST_SCRATCH) / ("layout-" + std::to_string(getpid()));
+    fs::remove_all(dataHome);
+    fs::create_directories(dataHome);
+    const ProcessResult run = RunPlovex(QUELT_GAME_COPY_BUNDLE, 400, {"--size", "960x640"},
+                                        {"XDG_DATA_HOME=" + dataHome.string(), "QUELT_TEST_LEVEL=layout"});
+    fs::remove_all(dataHome);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    const std::map<int, Layout> layouts = ParseLayouts(run.output);
+    const float kLowAltitude = 5.0f; // the craft's height at or below which message 6 shows
+    const float kTopBar = 100.0f;    // the star counter and the pause button
+    const float kPanel = 300.0f;     // the corner panels' side at 960x640
+    const float kWidth = 960.0f, kHeight = 640.0f;
+    ASSERT_EQ(layouts.size(), 21u) << run.output;
+    for (const auto& [level, l] : layouts)
+    {
+        SCOPED_TRACE("level " + std::to_string(level));
+        EXPECT_LE(l.viewW, l.boundsW);
+        EXPECT_LE(l.viewH, l.boundsH);
+        EXPECT_GT(l.inside, 0.999f);
+        EXPECT_GT(l.launch + l.feet, kLowAltitude);
+        EXPECT_GT(l.pad + l.feet, kLowAltitude);
+        EXPECT_EQ(l.padClear, "True");
+        EXPECT_GE(l.bottom - l.top, 60.0f);
+        EXPECT_GE(l.left, 0.0f);
+        EXPECT_LE(l.right, kWidth);
+        EXPECT_GE(l.top, kTopBar);
+        EXPECT_LE(l.bottom, kHeight);
+        EXPECT_FALSE(Overlaps(l, kWidth - kPanel, kHeight - kPanel, kWidth, kHeight))
+            << "under the thrust panel";
+        if (l.weapons == "True")
+        {
+            EXPECT_FALSE(Overlaps(l, 0, kHeight - kPanel, kPanel, kHeight)) << "under the weapon panel";
+        }
+    }
+}
