@@ -343,6 +343,10 @@ TEST_P(LevelOneDeath, EndsWithItsCause)
         ASSERT_TRUE(PadContact(run.output, touch, x)) << run.output;
         EXPECT_EQ(touch, died);
     }
+    // The crash message stays up until the death screen, also when the craft died low (the
+    // low-altitude warning does not replace it).
+    for (int frame = died + 2; run.frames.count(frame); ++frame)
+        EXPECT_EQ(run.frames.at(frame).message, "#9") << frame;
     // The death screen (scene 6) loads a second after the crash: the level's probe falls silent.
     EXPECT_LT(run.frames.rbegin()->first, died + 40) << run.output;
 }
