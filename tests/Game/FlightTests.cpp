@@ -238,6 +238,9 @@ struct Landing
     float padX;
     int stars;
     float goldTime;
+    float offset;       // the aimed first contact, right of the pad's centre
+    const char* points; // what the pad scores for it
+    const char* name;
 };
 
 class LevelLanding : public ::testing::TestWithParam<Landing>
@@ -245,11 +248,12 @@ class LevelLanding : public ::testing::TestWithParam<Landing>
 };
 } // namespace
 
-// Every star, a slow upright touch-down on the pad's centre (50 points) within the gold time: the pad
-// accepts it, the timer stops, and the result screen follows after the landing's delays, although the
+// Every star, a slow upright touch-down on the pad's centre (50 points) or 2 units off it (10: 0.6 and
+// more) within the gold time: the pad accepts it, the timer stops, and the result screen follows after
+// the landing's delays, although the
 // flight probe shoves the craft off the pad towards the terrain and asks it to crash all through them
 // (a stored landing never turns into a crash).
-TEST_P(LevelLanding, EveryStarAndAFiftyPointLandingWithinTheGoldTime)
+TEST_P(LevelLanding, EveryStarThenATouchDownScoredByItsDistanceFromThePadsCentre)
 {
     const Landing& c = GetParam();
     const LevelRun run = FlyLevel(c.level, c.input, 320);
@@ -260,16 +264,17 @@ TEST_P(LevelLanding, EveryStarAndAFiftyPointLandingWithinTheGoldTime)
     ASSERT_TRUE(run.tails.count(touch)) << run.output;
     const std::string& at = run.tails.at(touch);
     // Margins inside the judgement's limits (|dx| 0.2, vy above -11, |q.z| below 0.4).
-    EXPECT_LT(std::abs(c.padX - contactX), 0.12f) << at;
+    EXPECT_LT(std::abs(c.padX + c.offset - contactX), 0.12f) << at;
     EXPECT_GT(std::stof(Field(at, "checker").substr(Field(at, "checker").find(',') + 1)), -7.0f) << at;
     EXPECT_LT(std::abs(std::stof(Field(at, "qz"))), 0.15f) << at;
     EXPECT_EQ(Field(at, "stars"), std::to_string(c.stars)) << at;
     EXPECT_EQ(Field(at, "landed"), "True") << at;
-    EXPECT_EQ(Field(at, "points"), "50") << at;
+    EXPECT_EQ(Field(at, "points"), c.points) << at;
     EXPECT_LT(std::stof(Field(at, "time")), c.goldTime - 0.3f) << at;
     EXPECT_EQ(run.frames.at(touch).cause, 0) << at;
     EXPECT_EQ(run.frames.at(touch).timer, "stopped") << at;
-    // Fireworks twice, then the result screen (scene 7) after two end delays: the probe stops logging.
+    // Fireworks twice (50 points), then the result screen (scene 7) after the end delays: the probe
+    // stops logging.
     const int last = run.frames.rbegin()->first;
     EXPECT_LT(last, touch + 70) << run.output;
     for (const auto& [number, f] : run.frames)
@@ -298,11 +303,14 @@ TEST(GameFlight, LevelOneAtItsStartAndOnThePadLooksLikeItsReferencePictures)
     fs::remove_all(dataHome);
 }
 
-INSTANTIATE_TEST_SUITE_P(GameFlight, LevelLanding,
-                         ::testing::Values(Landing{1, "level1-land.txt", 36.0f, 3, 8.0f},
-                                           Landing{2, "level2-land.txt", 25.0f, 3, 7.0f},
-                                           Landing{3, "level3-land.txt", 41.0f, 3, 8.8f}),
-                         [](const auto& info) { return "Level" + std::to_string(info.param.level); });
+INSTANTIATE_TEST_SUITE_P(
+    GameFlight, LevelLanding,
+    ::testing::Values(Landing{1, "level1-land.txt", 36.0f, 3, 8.0f, 0.0f, "50", "Level1"},
+                      Landing{1, "level1-land-off-centre.txt", 36.0f, 3, 8.0f, 2.0f, "10",
+                              "Level1TwoUnitsOff"},
+                      Landing{2, "level2-land.txt", 25.0f, 3, 7.0f, 0.0f, "50", "Level2"},
+                      Landing{3, "level3-land.txt", 41.0f, 3, 8.8f, 0.0f, "50", "Level3"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 namespace
 {
