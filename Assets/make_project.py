@@ -633,7 +633,7 @@ def level_assets(scene, shared):
                              ("starCollect", "star collect", "star-collect"),
                              ("starTwinkle", "star twinkle", "star-twinkle")]:
         s.add("AudioClip", key, {"m_Name": name, "m_3D": False, "sound": {"file": "Sounds/%s.wav" % sound}})
-    burst(scene, shared, "explosion", "Explosion", 90, 1.4, 9, 3.0, EXPLOSION_COLOURS)
+    burst(scene, shared, "explosion", "Explosion", 45, 1.4, 12, 2.4, EXPLOSION_COLOURS)
     # The pad shrinks its fireworks to a fifth when it places them, so they are drawn five times larger.
     burst(scene, shared, "firework", "Firework", 70, 1.2, 30, 6.0, FIREWORK_COLOURS)
     cloud = scene.game_object("cloud", name="Cloud", active=False, file=s)
