@@ -373,6 +373,7 @@ struct Layout
     float boundsW = 0, boundsH = 0, viewW = 0, viewH = 0, inside = 0, launch = 0, pad = 0, feet = 0;
     float left = 0, top = 0, right = 0, bottom = 0;
     std::string padClear, weapons;
+    int goal = 0, required = 0;
 };
 
 std::map<int, Layout> ParseLayouts(const std::string& output)
@@ -392,7 +393,8 @@ std::map<int, Layout> ParseLayouts(const std::string& output)
         in >> word >> level >> word >> x >> comma >> y >> comma >> l.boundsW >> comma >> l.boundsH >> word >>
             l.viewW >> comma >> l.viewH >> word >> l.inside >> word >> l.launch >> word >> l.pad >> word >>
             padX >> word >> l.padClear >> word >> x >> comma >> y >> word >> l.feet >> word >> l.left >>
-            comma >> l.top >> comma >> l.right >> comma >> l.bottom >> word >> l.weapons;
+            comma >> l.top >> comma >> l.right >> comma >> l.bottom >> word >> l.weapons >> word >> l.goal >>
+            word >> l.required;
         if (in)
             layouts[level] = l;
     }
@@ -409,7 +411,9 @@ bool Overlaps(const Layout& l, float left, float top, float right, float bottom)
 // camera eases towards at the spawn: the view fits inside the bounds (so the camera follows the craft
 // instead of staying pinned to a corner), the craft resting on its launch platform and on the pad is
 // above the low-altitude height (so that message means low), the pad has room above it, and the craft
-// starts in sight at a readable size, under the top bar and clear of the corner panels.
+// starts in sight at a readable size, under the top bar and clear of the corner panels. A level with a
+// layout of its own and a bomb, rescue or race goal has something to count (with none, a plain landing
+// would meet the goal); the others are stand-ins on level 1's layout.
 TEST(GameLevels, EveryLevelFitsTheViewRestsAboveTheLowAltitudeHeightAndStartsInSight)
 {
     const fs::path dataHome = fs::path(QUELT_TEST_SCRATCH) / ("layout-" + std::to_string(getpid()));
@@ -442,6 +446,12 @@ TEST(GameLevels, EveryLevelFitsTheViewRestsAboveTheLowAltitudeHeightAndStartsInS
         EXPECT_LE(l.bottom, kHeight);
         EXPECT_FALSE(Overlaps(l, kWidth - kPanel, kHeight - kPanel, kWidth, kHeight))
             << "under the thrust panel";
+        const bool built = fs::exists(fs::path(QUELT_GAME_INPUTS) / ".." / ".." / "Assets" / "Levels" /
+                                      ("level" + std::to_string(level) + ".json"));
+        if (built && (l.goal == 2 || l.goal == 3 || l.goal == 4))
+        {
+            EXPECT_GT(l.required, 0) << "goal " << l.goal;
+        }
         if (l.weapons == "True")
         {
             EXPECT_FALSE(Overlaps(l, 0, kHeight - kPanel, kPanel, kHeight)) << "under the weapon panel";

@@ -6,12 +6,13 @@ namespace QueltGameTest
 // in its first frame with the view the level camera eases towards for the craft's spawn, then the next
 // one; after the last the player quits. One line per level:
 //   layout L bounds X,Y,W,H view W,H inside S launch T pad T padx X padclear B spawn X,Y feet F
-//   craft X0,Y0,X1,Y1 weapons B
+//   craft X0,Y0,X1,Y1 weapons B goal G required R
 // inside: the share of the view that lies inside the bounds; launch, pad: the surfaces' top heights;
 // padclear: no crash terrain in the column above the pad (twice the craft's height) and the bounds leave
 // that much room; feet: the craft's centre above its collider's lowest point; craft: its drawn hull in
 // screen pixels (x from the left, y from the top, as the display's panels are placed); weapons: whether
-// the level shows the weapon panel (the bottom-left one).
+// the level shows the weapon panel (the bottom-left one); goal and required: the level's goal and how
+// many targets, victims or gates it counts.
 public class LayoutProbe : MonoBehaviour
 {
     public static bool touring = false;
@@ -76,7 +77,8 @@ public class LayoutProbe : MonoBehaviour
                   " launch " + F(Top(launch.transform)) + " pad " + F(Top(pad)) + " padx " + F(padBox.center.x) +
                   " padclear " + clear + " spawn " + F(spawn.position.x) + "," + F(spawn.position.y) + " feet " +
                   F(feet) + " craft " + F(s0.x) + "," + F(Screen.height - s1.y) + "," + F(s1.x) + "," +
-                  F(Screen.height - s0.y) + " weapons " + level.gameController.showWeaponPanel);
+                  F(Screen.height - s0.y) + " weapons " + level.gameController.showWeaponPanel + " goal " +
+                  level.goalType + " required " + level.requiredCount);
         craft.transform.position = craftAt;
         view.transform.position = saved;
 
