@@ -584,7 +584,7 @@ FIREWORK_COLOURS = [rgba(255, 255, 255, 255), rgba(120, 230, 255, 255), rgba(255
                     rgba(255, 210, 60, 150), rgba(255, 120, 40, 0)]
 
 
-def burst(scene, shared, key, name, colour_count, energy, speed, size, colours):
+def burst(scene, shared, key, name, colour_count, energy, speed, size, colours=None):
     # A particle burst prefab that emits once and destroys itself when its particles are gone.
     prefab = scene.game_object(key, name=name, file=scene.shared)
     prefab.fields.pop("m_Tag")
@@ -592,8 +592,10 @@ def burst(scene, shared, key, name, colour_count, energy, speed, size, colours):
         "m_Emit": True, "m_OneShot": True, "minEnergy": energy / 2, "maxEnergy": energy,
         "minEmission": colour_count, "maxEmission": colour_count, "minSize": size / 2, "maxSize": size,
         "rndVelocity": {"x": speed, "y": speed, "z": 0}})
-    animator = {"autodestruct": True, "force": {"x": 0, "y": -2, "z": 0}, "Does Animate Color?": True}
-    animator.update({"colorAnimation[%d]" % i: c for i, c in enumerate(colours)})
+    animator = {"autodestruct": True, "force": {"x": 0, "y": -2, "z": 0}}
+    if colours:
+        animator["Does Animate Color?"] = True
+        animator.update({"colorAnimation[%d]" % i: c for i, c in enumerate(colours)})
     prefab.component("ParticleAnimator", "Animator", animator)
     prefab.component("ParticleRenderer", "Renderer", {"m_Materials": [ref(shared.particle_material)]})
     scene.preload.append(key)
