@@ -36,6 +36,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "Meshes"))
 import craft as craft_model  # noqa: E402
+import scenery  # noqa: E402
 
 ASSETS = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(ASSETS)
@@ -300,9 +301,9 @@ class Scene:
         self.transforms[key] = transform
         return GameObjectHandle(self, file, key, fields)
 
-    def material(self, key, name, colour, shader="Normal-Diffuse", texture=None):
+    def material(self, key, name, colour, shader="Normal-Diffuse", texture=None, shader_ref=None):
         self.shared.add("Material", key, {
-            "m_Name": name, "m_Shader": ref("quelt default resources:" + shader),
+            "m_Name": name, "m_Shader": ref(shader_ref or "quelt default resources:" + shader),
             "m_SavedProperties": {
                 "m_TexEnvs": [[{"name": "_MainTex"}, {"m_Texture": ref(texture) if texture else None,
                                                      "m_Scale": [1, 1], "m_Offset": [0, 0]}]],
@@ -368,9 +369,18 @@ FONTS_HIGH = {"title": ("titleFontHigh", "truetype/dejavu/DejaVuSans-Bold.ttf", 
 FONTS_LOW = {"title": ("titleFontLow", "truetype/dejavu/DejaVuSans-Bold.ttf", 14),
              "body": ("bodyFontLow", "truetype/dejavu/DejaVuSans.ttf", 11)}
 
-PARTICLE_SHADER = ('Shader "Plovex/Particles" { SubShader { Tags { "Queue" = "Transparent" } Pass { '
+PARTICLE_SHADER = ('Shader "Plovex/Particles" { Properties { _MainTex ("Particle", 2D) = "white" {} } '
+                   'SubShader { Tags { "Queue" = "Transparent" } Pass { '
                    'Blend SrcAlpha One ZWrite Off Cull Off Lighting Off BindChannels { '
-                   'Bind "Color", color Bind "Vertex", vertex } } } }')
+                   'Bind "Color", color Bind "Vertex", vertex Bind "TexCoord", texcoord } '
+                   'SetTexture [_MainTex] { combine texture * primary } } } }')
+# The level's sky: its picture as it is, behind everything and unlit.
+SKY_SHADER = ('Shader "Plovex/Sky" { Properties { _MainTex ("Sky", 2D) = "white" {} } SubShader { '
+              'Tags { "Queue" = "Background" } Pass { ZWrite Off Cull Off Lighting Off '
+              'SetTexture [_MainTex] { combine texture } } } }')
+# The terrain's pictures repeat across the blocks.
+TILED_SETTINGS = {"m_FilterMode": 1, "m_WrapMode": 0, "m_Aniso": 1, "m_MipBias": 0}
+TILED_PICTURES = {("LevelScenery", "rock"), ("LevelScenery", "groundTop")}
 
 
 def pictures_available():
@@ -408,7 +418,8 @@ class SharedAssets:
             self.file.add("Texture2D", key, {
                 "m_Name": os.path.splitext(os.path.basename(entry["file"]))[0],
                 "picture": {"file": entry["file"], "mipMaps": False},
-                "m_TextureSettings": PICTURE_SETTINGS})
+                "m_TextureSettings": TILED_SETTINGS if (entry["owner"], entry["field"]) in TILED_PICTURES
+                else PICTURE_SETTINGS})
             self.pictures.setdefault((entry["owner"], entry["field"]), {})[index] = self.ref(key)
         for key, name, sound in [("menuClick", "click", "click"), ("menuClick2", "second click", "click2"),
                                  ("menuJingle", "jingle", "jingle")]:
@@ -416,14 +427,24 @@ class SharedAssets:
                                              "sound": {"file": "Sounds/%s.wav" % sound}})
         self.sounds = [ref(self.ref(k)) for k in ("menuClick", "menuClick2", "menuJingle")]
         self.file.add("Shader", "particleShader", {"m_Name": "Plovex/Particles", "m_Script": PARTICLE_SHADER})
-        self.file.add("Material", "particleMaterial", {"m_Name": "Particles",
-                                                       "m_Shader": ref("particleShader")})
+        glow = self.pictures.get(("LevelScenery", "glow"), {}).get(None)
+        self.file.add("Material", "particleMaterial", {
+            "m_Name": "Particles", "m_Shader": ref("particleShader"),
+            "m_SavedProperties": {"m_TexEnvs": [[{"name": "_MainTex"}, {
+                "m_Texture": ref(glow) if glow else None, "m_Scale": [1, 1], "m_Offset": [0, 0]}]],
+                "m_Floats": [], "m_Colors": []}})
+        self.file.add("Shader", "skyShader", {"m_Name": "Plovex/Sky", "m_Script": SKY_SHADER})
+        self.sky_shader = self.ref("skyShader")
         self.particle_material = self.ref("particleMaterial")
         self.skins_high = self.skins("High", FONTS_HIGH)
         self.skins_low = self.skins("Low", FONTS_LOW)
 
     def ref(self, key):
         return self.file.name + ":" + key
+
+    def scenery_picture(self, field):
+        # A level scenery picture of the inventory (None when the pictures are not built).
+        return self.pictures.get(("LevelScenery", field), {}).get(None)
 
     def font(self, key, face, size):
         bake = {"systemFont": face, "size": size, "first": 32, "last": 126}
@@ -439,7 +460,8 @@ class SharedAssets:
 
     def skins(self, suffix, fonts):
         # Three skins built on the built-in one: 0 the main skin (picture buttons without frame, white
-        # titles), 1 the pause menu's (framed buttons), 2 the text skin (wrapped body text).
+        # titles), 1 the pause menu's (the same picture buttons, as on every other page, in its body
+        # font), 2 the text skin (wrapped body text).
         base = next(o for o in self.project.builtin.objects if o.get("key") == "GameSkin")["fields"]
         title = self.font(*fonts["title"])
         body = self.font(*fonts["body"])
@@ -450,7 +472,7 @@ class SharedAssets:
             fields["m_Name"] = "%s%s" % (name, suffix)
             fields["m_Font"] = font
             fields["m_label"]["m_Normal"]["m_TextColor"] = WHITE
-            if index == 0:
+            if index in (0, 1):
                 button = fields["m_button"]
                 for state in ["m_Normal", "m_Hover", "m_Active", "m_Focused", "m_OnNormal", "m_OnHover",
                               "m_OnActive", "m_OnFocused"]:
@@ -514,6 +536,8 @@ def menu_scene(project, name, shared=None):
     screen = scene.game_object("screen", name=name)
     screen_fields = {"assets": ref(behaviour)}
     screen_fields.update(shared.picture_fields(name))
+    if name == "SelectLevel":
+        screen_fields["builtLevels"] = built_levels()
     screen.script(name, "Screen", screen_fields)
     return scene, shared
 
@@ -523,6 +547,12 @@ def menu_scene(project, name, shared=None):
 
 # The levels of the level table (Settings.levels holds a default record at 0, then levels 1 to 21).
 LEVEL_COUNT = 21
+
+
+def built_levels():
+    # The levels with a layout file of their own; the others are stand-ins, locked in the selection.
+    return [n for n in range(1, LEVEL_COUNT + 1)
+            if os.path.exists(os.path.join(ASSETS, "Levels", "level%d.json" % n))]
 
 
 def read_level(number):
@@ -562,16 +592,33 @@ def start_view(layout):
     return [round(x, 3), round(y, 3), -CAMERA_DISTANCE]
 
 
-def burst(scene, shared, key, name, colour_count, energy, speed, size):
+def rgba(r, g, b, a):
+    # A byte colour as one word, r in the lowest byte.
+    return {"rgba": r | g << 8 | b << 16 | a << 24}
+
+
+# Colours over a particle's life (five keys, young to old).
+FLAME_COLOURS = [rgba(255, 250, 200, 255), rgba(255, 200, 60, 230), rgba(255, 120, 20, 180),
+                 rgba(200, 50, 10, 110), rgba(80, 30, 20, 0)]
+EXPLOSION_COLOURS = [rgba(255, 255, 220, 255), rgba(255, 210, 80, 255), rgba(255, 110, 20, 220),
+                     rgba(150, 50, 20, 140), rgba(60, 50, 50, 0)]
+FIREWORK_COLOURS = [rgba(255, 255, 255, 255), rgba(120, 230, 255, 255), rgba(255, 120, 220, 230),
+                    rgba(255, 210, 60, 150), rgba(255, 120, 40, 0)]
+
+
+def burst(scene, shared, key, name, colour_count, energy, speed, size, colours=None):
     # A particle burst prefab that emits once and destroys itself when its particles are gone.
     prefab = scene.game_object(key, name=name, file=scene.shared)
     prefab.fields.pop("m_Tag")
     prefab.component("EllipsoidParticleEmitter", "Emitter", {
         "m_Emit": True, "m_OneShot": True, "minEnergy": energy / 2, "maxEnergy": energy,
-        "minEmission": colour_count, "maxEmission": colour_count, "minSize": size, "maxSize": size,
+        "minEmission": colour_count, "maxEmission": colour_count, "minSize": size / 2, "maxSize": size,
         "rndVelocity": {"x": speed, "y": speed, "z": 0}})
-    prefab.component("ParticleAnimator", "Animator", {"autodestruct": True,
-                                                       "force": {"x": 0, "y": -2, "z": 0}})
+    animator = {"autodestruct": True, "force": {"x": 0, "y": -2, "z": 0}}
+    if colours:
+        animator["Does Animate Color?"] = True
+        animator.update({"colorAnimation[%d]" % i: c for i, c in enumerate(colours)})
+    prefab.component("ParticleAnimator", "Animator", animator)
     prefab.component("ParticleRenderer", "Renderer", {"m_Materials": [ref(shared.particle_material)]})
     scene.preload.append(key)
     return scene.shared_ref(key)
@@ -585,25 +632,41 @@ def level_assets(scene, shared):
         "launchPad": scene.material("launchPad", "Launch Pad", [0.8, 0.8, 0.2, 1]),
         "landingPad": scene.material("landingPad", "Landing Pad", [0.2, 0.8, 0.3, 1]),
         "hull": scene.material("hull", "Hull", [0.86, 0.88, 0.92, 1]),
+        "stripe": scene.material("stripe", "Stripe", [1.0, 0.69, 0.13, 1]),
         "canopy": scene.material("canopy", "Canopy", [0.55, 0.8, 1.0, 0.35], shader="Alpha-Diffuse"),
         "legs": scene.material("legs", "Legs", [0.3, 0.32, 0.36, 1]),
         "nozzle": scene.material("nozzle", "Nozzle", [0.2, 0.2, 0.22, 1]),
         "suit": scene.material("suit", "Suit", [0.95, 0.5, 0.1, 1]),
         "visor": scene.material("visor", "Visor", [0.1, 0.15, 0.3, 1]),
         "starGold": scene.material("starGold", "Star", [1, 0.85, 0.1, 1]),
-        "cloudWhite": scene.material("cloudWhite", "Cloud", [0.95, 0.95, 1, 1]),
+        "cloudWhite": scene.material("cloudWhite", "Cloud", [0.78, 0.82, 0.92, 1]),
+        "groundTop": scene.material("groundTop", "Ground Top", [0.8, 0.74, 0.68, 1],
+                                    texture=shared.scenery_picture("groundTop")),
+        "padFront": scene.material("padFront", "Landing Pad Front", [1, 1, 1, 1],
+                                   texture=shared.scenery_picture("padFront")),
+        "padRest": scene.material("padRest", "Landing Pad Plate", [0.35, 0.4, 0.48, 1]),
+        "launchFront": scene.material("launchFront", "Launch Platform Front", [1, 1, 1, 1],
+                                      texture=shared.scenery_picture("launchFront")),
+        "sky": scene.material("sky", "Sky", [1, 1, 1, 1], texture=shared.scenery_picture("sky"),
+                              shader_ref=shared.sky_shader),
     }
+    mats["rock"] = scene.material("rockTiled", "Rock Tiled", [1, 1, 1, 1], texture=shared.scenery_picture("rock"))
     for key, name, sound in [("music", "music", "music"), ("click", "click", "click"),
                              ("engineStart", "engine start", "engine-start"),
                              ("engineLoop", "engine loop", "engine-loop"), ("fall", "fall", "fall"),
                              ("starCollect", "star collect", "star-collect"),
                              ("starTwinkle", "star twinkle", "star-twinkle")]:
         s.add("AudioClip", key, {"m_Name": name, "m_3D": False, "sound": {"file": "Sounds/%s.wav" % sound}})
-    burst(scene, shared, "explosion", "Explosion", 40, 1.2, 8, 1.5)
-    burst(scene, shared, "firework", "Firework", 24, 0.8, 5, 0.6)
-    cloud = scene.game_object("cloud", name="Cloud", active=False, scale=[12, 4, 4], file=s)
+    burst(scene, shared, "explosion", "Explosion", 45, 1.4, 12, 2.4, EXPLOSION_COLOURS)
+    # The pad shrinks its fireworks to a fifth when it places them, so they are drawn five times larger.
+    burst(scene, shared, "firework", "Firework", 70, 1.2, 30, 6.0, FIREWORK_COLOURS)
+    cloud = scene.game_object("cloud", name="Cloud", active=False, file=s)
     cloud.fields.pop("m_Tag")
-    cloud.mesh("Sphere", "cloudWhite")
+    for index, (x, y, z, radius) in enumerate(scenery.CLOUD_PUFFS):
+        puff = scene.game_object("cloudPuff%d" % index, position=[x, y, z], scale=[2 * radius] * 3,
+                                 parent="cloud", file=s)
+        puff.fields.pop("m_Tag")
+        puff.mesh("Sphere", "cloudWhite")
     marker = scene.game_object("levelPrefab", name="Level Marker", file=s)
     marker.fields.pop("m_Tag")
     scene.preload += ["cloud", "levelPrefab"]
@@ -632,14 +695,46 @@ def box(scene, key, spec, material, tag="Untagged"):
     return handle
 
 
+def scenery_box(scene, key, spec, kind, materials, tag="Untagged"):
+    # A layout box as a block mesh of its own size ("terrain": rock sides and a ground top; "front": a
+    # picture on the face the camera sees) with a box collider of that size.
+    x, y = spec["position"]
+    w, h = spec["size"]
+    rotation = None
+    if spec.get("rotation"):
+        half = math.radians(spec["rotation"]) / 2
+        rotation = {"x": 0, "y": 0, "z": round(math.sin(half), 7), "w": round(math.cos(half), 7)}
+    make = scenery.terrain_block if kind == "terrain" else scenery.front_block
+    scene.shared.add("Mesh", key + "Mesh", make(spec.get("name", key), w, h, 6))
+    handle = scene.game_object(key, name=spec.get("name", key), tag=tag, position=[x, y, 0], rotation=rotation)
+    handle.component("MeshFilter", "Filter", {"m_Mesh": ref(scene.shared_ref(key + "Mesh"))})
+    handle.component("MeshRenderer", "Renderer", {"m_Materials": [ref(m) for m in materials]})
+    handle.component("BoxCollider", "Box", {"m_Size": [w, h, 6], "m_IsTrigger": False})
+    return handle
+
+
+# The sky's quad: a child of the level camera this far in front of it, large enough to fill the view.
+SKY_DISTANCE = 800.0
+
+
 def level_scene(project, shared, name, layout, scene_level, goal_type):
     scene = project.scene(name)
     mats = level_assets(scene, shared)
     local = scene.shared_ref
     camera(scene, follow=True, position=start_view(layout))
+    sky_h = 2.1 * SKY_DISTANCE * math.tan(math.radians(CAMERA_FIELD_OF_VIEW / 2))
+    scene.shared.add("Mesh", "skyMesh", scenery.sky_quad(round(sky_h * VIEW_ASPECT * 1.05, 1), round(sky_h, 1)))
+    sky = scene.game_object("sky", position=[0, 0, SKY_DISTANCE], parent="camera")
+    sky.component("MeshFilter", "Filter", {"m_Mesh": ref(local("skyMesh"))})
+    sky.component("MeshRenderer", "Renderer", {"m_Materials": [ref(mats["sky"])]})
     light = scene.game_object("light", position=[0, 50, -50],
                               rotation={"x": 0.3826834, "y": 0, "z": 0, "w": 0.9238795})
     light.component("Light", "Light", {"m_Type": 1, "m_Color": WHITE, "m_Intensity": 1})
+    # A dim bluish light from the right (it shines along -x), so that the side faces are not black.
+    fill = scene.game_object("fillLight", position=[50, 0, 0],
+                             rotation={"x": 0, "y": -0.7071068, "z": 0, "w": 0.7071068})
+    fill.component("Light", "Light", {"m_Type": 1, "m_Color": {"r": 0.35, "g": 0.4, "b": 0.55, "a": 1},
+                                      "m_Intensity": 1})
     bx, by, bw, bh = layout["bounds"]
     level = scene.game_object("level", position=[0, 0, 0])
     level.component("AudioSource", "Audio")
@@ -657,10 +752,12 @@ def level_scene(project, shared, name, layout, scene_level, goal_type):
     sx, sy = layout["spawn"]
     scene.game_object("spawn", tag="Respawn", position=[sx, sy, 0])
     for index, spec in enumerate(layout["terrain"]):
-        box(scene, spec.get("name", "terrain%d" % index), spec, mats["rock"], tag="Crash")
-    box(scene, "launch", layout["launch"], mats["launchPad"], tag="Launch")
+        scenery_box(scene, spec.get("name", "terrain%d" % index), spec, "terrain", [mats["rock"], mats["groundTop"]],
+                    tag="Crash")
+    scenery_box(scene, "launch", layout["launch"], "front", [mats["launchFront"], mats["padRest"]],
+                tag="Launch")
     pad_spec = layout["pad"]
-    pad = box(scene, "pad", pad_spec, mats["landingPad"])
+    pad = scenery_box(scene, "pad", pad_spec, "front", [mats["padFront"], mats["padRest"]])
     pad.script("LandingPad", "Script", {"fireworkPrefab": ref(local("firework"))})
     px, py = pad_spec["position"]
     pw, ph = pad_spec["size"]
@@ -704,10 +801,12 @@ def level_scene(project, shared, name, layout, scene_level, goal_type):
     # The engine's flame under the nozzle: the craft switches its emitter while it thrusts.
     flame = scene.game_object("flame", position=[0, -2.0, 0], parent="craft")
     flame.component("EllipsoidParticleEmitter", "Emitter", {
-        "m_Emit": False, "minEnergy": 0.2, "maxEnergy": 0.4, "minEmission": 30, "maxEmission": 50,
-        "minSize": 0.6, "maxSize": 0.9, "localVelocity": {"x": 0, "y": -8, "z": 0},
-        "rndVelocity": {"x": 1, "y": 1, "z": 0}, "m_Ellipsoid": {"x": 0.3, "y": 0.1, "z": 0.3}})
-    flame.component("ParticleAnimator", "Animator")
+        "m_Emit": False, "minEnergy": 0.25, "maxEnergy": 0.45, "minEmission": 80, "maxEmission": 110,
+        "minSize": 1.3, "maxSize": 2.1, "localVelocity": {"x": 0, "y": -9, "z": 0},
+        "rndVelocity": {"x": 1.2, "y": 1.5, "z": 0}, "m_Ellipsoid": {"x": 0.4, "y": 0.1, "z": 0.4}})
+    flame.component("ParticleAnimator", "Animator", dict(
+        {"Does Animate Color?": True, "sizeGrow": 0.8},
+        **{"colorAnimation[%d]" % i: c for i, c in enumerate(FLAME_COLOURS)}))
     flame.component("ParticleRenderer", "Renderer", {"m_Materials": [ref(shared.particle_material)]})
     return scene
 

@@ -5,7 +5,8 @@
 # thrusting, thrust kept below the 9 u/s drag threshold, velocity change applied in the next step),
 # for every star in order and a nearly upright touch-down whose first contact, the lowest point of the
 # craft's capsule (under its centre when upright), lies on the pad's centre. The result was then checked against plovex (FlightTests.cpp plays it).
-# Usage: search_flight.py LEVEL OUTPUT   (the layout is read from Assets/Levels/level<LEVEL>.json)
+# Usage: search_flight.py LEVEL OUTPUT [OFFSET]   (the layout is read from Assets/Levels/level<LEVEL>.json;
+# OFFSET, in units, moves the aimed touch-down point to the right of the pad's centre)
 # Runs no plovex itself; check a flight with
 #   QUELT_TEST_LEVEL=N plovex --headless --fixed-dt --frames 300 --size 960x640 --bundle <game-copy-bundle> --input OUTPUT
 import json, math, os, sys
@@ -103,8 +104,8 @@ MS = (0, 2, 4, 6)
 
 def target_x(lay, roll):
     # The craft's x whose lowest point (the lower end's centre, turned by roll, then R down) is over the
-    # pad's centre.
-    return lay["pad"]["position"][0] + LOW_END * math.sin(math.radians(roll))
+    # aimed point: the pad's centre plus the layout's "offset".
+    return lay["pad"]["position"][0] + lay.get("offset", 0.0) + LOW_END * math.sin(math.radians(roll))
 
 def landing_ok(lay, s, strict=True):
     f, x, y, roll, vx, vy, low = s.down
@@ -193,10 +194,13 @@ def text_of(level, plan, title, first=12):
 
 if __name__ == "__main__":
     level, output = int(sys.argv[1]), sys.argv[2]
+    offset = float(sys.argv[3]) if len(sys.argv) > 3 else 0.0
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     lay = json.load(open(os.path.join(root, "Assets", "Levels", "level%d.json" % level))); lay["level"] = level
+    lay["offset"] = offset
     good, landed = search(lay)
     if not good:
         sys.exit("no landing found")
+    where = "on the pad's centre" if offset == 0 else "%g units right of the pad's centre" % offset
     with open(output, "w") as f:
-        f.write(text_of(level, [list(c) for c in good[0].plan], "every star, then a slow upright touch-down on the pad's centre"))
+        f.write(text_of(level, [list(c) for c in good[0].plan], "every star, then a slow upright touch-down " + where))

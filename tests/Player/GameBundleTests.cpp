@@ -269,7 +269,7 @@ TEST(PlovexWindow, RecordsTheArrowLeanAndTheMouseFingerAsAReplayableInputFile)
     const fs::path recorded = folder / "recorded.txt";
     // A 480x320 view in a 480x320 window: window pixels are view points.
     const std::string script = "\"$1\" --record '" + recorded.string() +
-                               "' --frames 150 --size 480x320 --bundle '" + GameBundle() +
+                               "' --frames 400 --size 480x320 --bundle '" + GameBundle() +
                                "' & pid=$!\n"
                                "w=$(xdotool search --sync --name plovex | head -1)\n"
                                // Keys pressed before the frame loop runs would be seen only released.
@@ -277,7 +277,7 @@ TEST(PlovexWindow, RecordsTheArrowLeanAndTheMouseFingerAsAReplayableInputFile)
                                recorded.string() +
                                "'; do sleep 0.1; done\n"
                                "xdotool windowfocus --sync $w; sleep 0.3\n"
-                               "xdotool keydown Left; sleep 0.8; xdotool keyup Left\n"
+                               "xdotool keydown Left; sleep 2.4; xdotool keyup Left\n"
                                "xdotool mousemove --window $w 400 100 mousedown 1; sleep 0.2\n"
                                "xdotool mousemove --window $w 410 120; sleep 0.2; xdotool mouseup 1\n"
                                "wait $pid\n";

@@ -137,11 +137,16 @@ namespace QueltGameTest
 // Scene 0 of the game's test copy: straight to level 1 (scene 10), as the level selection will.
 public class GameDriver : MonoBehaviour
 {
-    // QUELT_TEST_LEVEL picks another level of the copy (its flights start the same way).
+    // QUELT_TEST_LEVEL picks another level of the copy (its flights start the same way); "layout" tours
+    // every level scene with the layout probe.
     void Start()
     {
+        // The scripts' generator starts from the clock; the runs' pictures (clouds, fireworks) need the
+        // same sequence every time.
+        QueltEngine.Random.seed = 1;
         string chosen = System.Environment.GetEnvironmentVariable("QUELT_TEST_LEVEL");
-        int level = string.IsNullOrEmpty(chosen) ? 1 : int.Parse(chosen);
+        LayoutProbe.touring = chosen == "layout";
+        int level = string.IsNullOrEmpty(chosen) || LayoutProbe.touring ? 1 : int.Parse(chosen);
         Settings.currentScene = level + 9;
         Application.LoadLevel(level + 9);
     }
