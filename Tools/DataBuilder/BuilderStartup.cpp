@@ -126,6 +126,18 @@ void InitializeDataBuilderEngine(void (*registerMoreClasses)())
         RegisterScriptBuilderClasses();
 }
 
+namespace
+{
+// A joint ties its game object's Rigidbody to another: without one the player would make no joint.
+std::string JointHasBody(const Object& object)
+{
+    const auto& joint = static_cast<const Quelt::Joint&>(object);
+    if (joint.GetGameObjectPtr() && !joint.QueryComponent<Rigidbody>())
+        return "a joint needs a Rigidbody on its game object";
+    return std::string();
+}
+} // namespace
+
 void RegisterDataBuilderClasses()
 {
     // Engine core.
@@ -204,6 +216,7 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<Quelt::HingeJoint>();
     RegisterBuilderClass<Quelt::SpringJoint>();
     RegisterBuilderClass<Quelt::CharacterJoint>();
+    RegisterBuilderCheck(ClassID(Joint), &JointHasBody);
     RegisterBuilderClass<Rigidbody>();
     RegisterBuilderClass<ConstantForce>();
     // Particles: emitters, animators, world colliders and particle renderers.
