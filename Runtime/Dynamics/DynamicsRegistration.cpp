@@ -7,6 +7,7 @@ int RegisterClass_Collider();
 int RegisterClass_BoxCollider();
 int RegisterClass_SphereCollider();
 int RegisterClass_CapsuleCollider();
+int RegisterClass_RaycastCollider();
 int RegisterClass_CharacterController();
 int RegisterClass_Rigidbody();
 int RegisterClass_ConstantForce();
@@ -27,6 +28,7 @@ void RegisterDynamicsClasses()
     RegisterClass_BoxCollider();
     RegisterClass_SphereCollider();
     RegisterClass_CapsuleCollider();
+    RegisterClass_RaycastCollider();
     RegisterClass_CharacterController();
     RegisterClass_Rigidbody();
     RegisterClass_ConstantForce();

@@ -211,6 +211,7 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<BoxCollider>();
     RegisterBuilderClass<SphereCollider>();
     RegisterBuilderClass<CapsuleCollider>();
+    RegisterBuilderClass<RaycastCollider>();
     RegisterBuilderClass<CharacterController>();
     RegisterBuilderClass<Quelt::FixedJoint>();
     RegisterBuilderClass<Quelt::HingeJoint>();

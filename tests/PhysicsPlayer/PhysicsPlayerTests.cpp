@@ -314,6 +314,15 @@ TEST(PhysicsPlayer, CharacterJointsKeepTheirLimitsInAChain)
     EXPECT_LT(ValueOf(chain, "gap"), 0.02f) << chain;
 }
 
+// A body on four ray colliders of length 1 (its box 0.2 thick, the floor's top at 0.1) dropped from
+// 0.5 higher comes to rest with its centre 1 above the floor.
+TEST(PhysicsPlayer, FourRayCollidersHoldABodyTheirLengthAboveAFloor)
+{
+    const std::string stilts = FirstStarting(Lines(), "ray stilts ");
+    EXPECT_NEAR(ValueOf(stilts, "height"), 1.0f, 0.02f) << stilts;
+    EXPECT_NE(stilts.find(" length=1.000 center=0.400,0.000,0.400 "), std::string::npos) << stilts;
+}
+
 TEST(PhysicsPlayer, AFixedJointHoldsTwoBodiesAndAnOrphanedJointSurvives)
 {
     const std::vector<std::string> lines = Lines();

@@ -1002,3 +1002,23 @@ void PhysicMaterial_CUSTOM_INTERNAL_set_frictionDirection2(Reference<PhysicMater
 {
     self.GetReference().SetFrictionDirection2(value);
 }
+
+void RaycastCollider_CUSTOM_INTERNAL_get_center(Reference<RaycastCollider> self, Vector3f& value)
+{
+    value = self.GetReference().GetCenter();
+}
+
+void RaycastCollider_CUSTOM_INTERNAL_set_center(Reference<RaycastCollider> self, Vector3f& value)
+{
+    self.GetReference().SetCenter(value);
+}
+
+float RaycastCollider_Get_Custom_PropLength(Reference<RaycastCollider> self)
+{
+    return self.GetReference().GetLength();
+}
+
+void RaycastCollider_Set_Custom_PropLength(Reference<RaycastCollider> self, float value)
+{
+    self.GetReference().SetLength(value);
+}

@@ -182,6 +182,10 @@ public class JointProbe : MonoBehaviour
         Report.Log("joint fixed gap change=" + Report.F(worstGap));
         Report.Log("joint spring nearest=" + Report.F(bobNearest) + " farthest=" + Report.F(bobFarthest) +
                    " widened=" + Report.F(bobFarthestLater) + " last=" + Report.F((bob.position - bobStart).magnitude));
+        GameObject stilts = GameObject.Find("Stilts");
+        RaycastCollider ray = stilts.GetComponent<RaycastCollider>();
+        Report.Log("ray stilts height=" + Report.F(stilts.transform.position.y - 0.1f) + " length=" + Report.F(ray.length) +
+                   " center=" + Report.V(ray.center) + " sleeping=" + stilts.GetComponent<Rigidbody>().IsSleeping());
         Report.Log("joint character swing=" + Report.F(worstSwing) + " gap=" + Report.F(worstSocketGap));
         Report.Log("joint orphan alive=" + (orphan != null) + " angle=" + Report.F(orphan.angle));
     }
