@@ -1,4 +1,5 @@
 #include "Runtime/Dynamics/DynamicsRegistration.h"
+#include "Runtime/Dynamics/MeshCooking.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 
 int RegisterClass_PhysicsManager();
@@ -37,6 +38,7 @@ void RegisterDynamicsClasses()
     Quelt::RegisterClass_HingeJoint();
     Quelt::RegisterClass_SpringJoint();
     Quelt::RegisterClass_CharacterJoint();
+    InstallMeshCookingHooks();
 }
 
 bool GetRigidbodyVelocity(Object& object, Vector3f& velocity)
