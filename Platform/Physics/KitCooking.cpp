@@ -5,7 +5,9 @@
 // flipped), the point count, the triangle count (0 for a hull), the points (three floats each), then
 // the indices (three 32-bit words per triangle). The hull is computed when cooking; a triangle mesh's
 // bounding-volume tree is built when it is loaded.
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -111,7 +113,31 @@ public:
         : m_Points(std::move(points)), m_Flipped(flipped)
     {
         ++g_LiveMeshes;
+        // The volume from the hull's faces, as fans of tetrahedra from the origin.
+        btConvexHullComputer hull;
+        hull.compute(&m_Points[0].x, sizeof(Vector3f), static_cast<int>(m_Points.size()), 0.0f, 0.0f);
+        double volume = 0.0;
+        for (int f = 0; f < hull.faces.size(); ++f)
+        {
+            const btConvexHullComputer::Edge* first = &hull.edges[hull.faces[f]];
+            const btVector3& a = hull.vertices[first->getSourceVertex()];
+            const btConvexHullComputer::Edge* edge = first->getNextEdgeOfFace();
+            while (edge->getTargetVertex() != first->getSourceVertex())
+            {
+                const btVector3& b = hull.vertices[edge->getSourceVertex()];
+                const btVector3& c = hull.vertices[edge->getTargetVertex()];
+                volume += a.dot(b.cross(c)) / 6.0;
+                edge = edge->getNextEdgeOfFace();
+            }
+        }
+        m_Volume = static_cast<float>(std::fabs(volume));
+        for (const Vector3f& p : m_Points)
+            m_HalfExtents =
+                Vector3f(std::max(m_HalfExtents.x, std::fabs(p.x)), std::max(m_HalfExtents.y, std::fabs(p.y)),
+                         std::max(m_HalfExtents.z, std::fabs(p.z)));
     }
+    float Volume() const { return m_Volume; }
+    const Vector3f& HalfExtents() const { return m_HalfExtents; }
     ~ConvexMeshObject() override { --g_LiveMeshes; }
 
     uint32_t GetPointCount() const override { return static_cast<uint32_t>(m_Points.size()); }
@@ -121,6 +147,8 @@ public:
 private:
     std::vector<Vector3f> m_Points;
     bool m_Flipped;
+    float m_Volume = 0.0f;
+    Vector3f m_HalfExtents = Vector3f(0.0f, 0.0f, 0.0f);
 };
 } // namespace
 
@@ -210,6 +238,16 @@ void ReleaseTriangleMesh(TriangleMesh& mesh)
 void ReleaseConvexMesh(ConvexMesh& mesh)
 {
     delete static_cast<ConvexMeshObject*>(&mesh);
+}
+
+float ConvexVolume(const ConvexMesh& mesh)
+{
+    return static_cast<const ConvexMeshObject&>(mesh).Volume();
+}
+
+Vector3f ConvexHalfExtents(const ConvexMesh& mesh)
+{
+    return static_cast<const ConvexMeshObject&>(mesh).HalfExtents();
 }
 
 size_t GetLiveMeshCount()

@@ -63,6 +63,9 @@ bool IsUsableRotation(const Quaternionf& q);
 bool IsUsablePose(const Pose& pose);
 // Logs one refusal line naming the operation and what was wrong; answers false.
 bool Refuse(const char* operation, const char* reason);
+// A cooked hull's volume and the half sizes of its bounds about the shape's origin.
+float ConvexVolume(const ConvexMesh& mesh);
+Vector3f ConvexHalfExtents(const ConvexMesh& mesh);
 
 // Serial numbers order everything the scene reports, so no order depends on an address.
 typedef std::pair<uint64_t, uint64_t> SerialPair;
@@ -136,6 +139,7 @@ private:
     float m_SkinWidth;
     float m_ContinuousScale;
     void* m_UserData;
+    const ConvexMesh* m_ConvexMesh;
     std::unique_ptr<btConvexInternalShape> m_Collision;
     std::unique_ptr<btCollisionObject> m_TriggerVolume;
 };

@@ -13,6 +13,8 @@ namespace
 // Bullet's usual margin; boxes thinner than five margins get a fifth of their smallest half size.
 constexpr float kDefaultMargin = 0.04f;
 constexpr float kPi = 3.14159265358979f;
+// A hull keeps its points; Bullet's margin lies outside them, so it is kept small.
+constexpr float kHullMargin = 0.005f;
 
 btConvexInternalShape* MakeCollision(const ShapeDescription& description)
 {
@@ -22,6 +24,14 @@ btConvexInternalShape* MakeCollision(const ShapeDescription& description)
         return new btSphereShape(description.radius);
     case kShapeCapsule:
         return new btCapsuleShape(description.radius, description.height);
+    case kShapeConvex:
+    {
+        const ConvexMesh& mesh = *description.convexMesh;
+        auto* hull = new btConvexHullShape(&mesh.GetPoints()[0].x, static_cast<int>(mesh.GetPointCount()),
+                                           sizeof(Vector3f));
+        hull->setMargin(kHullMargin);
+        return hull;
+    }
     default:
         return new btBoxShape(ToBullet(description.halfExtents));
     }
@@ -58,6 +68,10 @@ const char* ShapeObject::CheckDescription(const ShapeDescription& description)
             description.height < 0.0f)
             return "the capsule size is not finite or out of range";
         return nullptr;
+    case kShapeConvex:
+        if (!description.convexMesh || description.convexMesh->GetPointCount() == 0)
+            return "the convex shape has no cooked hull";
+        return nullptr;
     }
     return "the shape type is unknown";
 }
@@ -68,7 +82,7 @@ ShapeObject::ShapeObject(ActorObject& actor, uint64_t serial, const ShapeDescrip
       m_LocalPose(Normalized(description.localPose)), m_Flags(description.flags), m_Group(description.group),
       m_Material(description.material), m_SkinWidth(description.skinWidth),
       m_ContinuousScale(description.continuousScale), m_UserData(description.userData),
-      m_Collision(MakeCollision(description))
+      m_ConvexMesh(description.convexMesh), m_Collision(MakeCollision(description))
 {
     m_Collision->setUserPointer(this);
     m_Collision->setUserIndex(kShapeTag);
@@ -110,6 +124,8 @@ void ShapeObject::ApplySizes()
         m_Collision->setImplicitShapeDimensions(btVector3(m_Radius, 0.5f * m_Height, m_Radius));
         m_Collision->btConvexInternalShape::setMargin(m_Radius);
         break;
+    case kShapeConvex:
+        break; // the hull's points are its size
     }
 }
 
@@ -216,7 +232,7 @@ bool ShapeObject::SetHalfExtents(const Vector3f& halfExtents)
 
 bool ShapeObject::SetRadius(float radius)
 {
-    if (m_Type == kShapeBox)
+    if (m_Type != kShapeSphere && m_Type != kShapeCapsule)
         return false;
     if (!IsFinite(radius) || radius <= 0.0f)
         return Refuse("Shape::SetRadius", "the radius is not finite or not above 0");
@@ -253,6 +269,11 @@ float ShapeObject::InnerRadius() const
 {
     if (m_Type == kShapeBox)
         return std::min(m_HalfExtents.x, std::min(m_HalfExtents.y, m_HalfExtents.z));
+    if (m_Type == kShapeConvex)
+    {
+        const Vector3f e = ConvexHalfExtents(*m_ConvexMesh);
+        return std::min(e.x, std::min(e.y, e.z));
+    }
     return m_Radius;
 }
 
@@ -264,6 +285,8 @@ float ShapeObject::Volume() const
         return 4.0f / 3.0f * kPi * m_Radius * m_Radius * m_Radius;
     case kShapeCapsule:
         return kPi * m_Radius * m_Radius * m_Height + 4.0f / 3.0f * kPi * m_Radius * m_Radius * m_Radius;
+    case kShapeConvex:
+        return ConvexVolume(*m_ConvexMesh);
     default:
         return 8.0f * m_HalfExtents.x * m_HalfExtents.y * m_HalfExtents.z;
     }
@@ -294,7 +317,9 @@ btVector3 ShapeObject::LocalInertia(float mass) const
     }
     default:
     {
-        const btVector3 size = 2.0f * ToBullet(m_HalfExtents);
+        // A hull is taken as the box of its bounds (as Bullet does).
+        const btVector3 size =
+            2.0f * ToBullet(m_Type == kShapeConvex ? ConvexHalfExtents(*m_ConvexMesh) : m_HalfExtents);
         const float k = mass / 12.0f;
         return btVector3(k * (size.y() * size.y() + size.z() * size.z()),
                          k * (size.x() * size.x() + size.z() * size.z()),

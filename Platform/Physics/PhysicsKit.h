@@ -97,6 +97,7 @@ enum ShapeType
     kShapeSphere = 1,
     kShapeBox = 2,
     kShapeCapsule = 3, // axis along the shape's local Y
+    kShapeConvex = 5,  // a cooked convex hull (ShapeDescription::convexMesh), kept by its owner
 };
 
 // Shape flags (bit set).
@@ -204,6 +205,7 @@ struct ShapeDescription
     ShapeType type = kShapeBox;
     Vector3f halfExtents = Vector3f(0.5f, 0.5f, 0.5f); // box
     float radius = 0.5f;                               // sphere and capsule
+    const class ConvexMesh* convexMesh = nullptr;      // convex: outlives the shape
     float height = 1.0f;                               // capsule: distance between the cap centres
     Pose localPose;
     uint32_t flags = 0;      // ShapeFlags

@@ -49,6 +49,8 @@ bool IsValidDescription(const PhysicsKit::ShapeDescription& d)
         return std::isfinite(d.radius) && d.radius > 0.0f;
     case PhysicsKit::kShapeCapsule:
         return std::isfinite(d.radius) && d.radius > 0.0f && std::isfinite(d.height) && d.height > 0.0f;
+    case PhysicsKit::kShapeConvex:
+        return d.convexMesh != nullptr; // the mesh asks only for its kit mesh
     }
     return false;
 }

@@ -1,6 +1,7 @@
 // The kit's cooking: triangle meshes and convex hulls through a byte stream, the single-triangle
 // rule, what a cook and a load refuse, and the count of live kit meshes.
 #include "Platform/Physics/PhysicsKit.h"
+#include "tests/PhysicsKit/KitTestScene.h"
 
 #include <gtest/gtest.h>
 
@@ -140,5 +141,46 @@ TEST(KitCooking, RefusesMeshesItCannotCookAndBytesItCannotLoad)
     Bytes empty;
     EXPECT_EQ(CreateTriangleMesh(empty), nullptr);
     EXPECT_EQ(GetLiveMeshCount(), 0u);
+}
+// A unit cube's hull (its corners and an inner point) on a body of density 2: mass 2 from the hull's
+// volume; dropped on the ground it rests on its face, and a ray finds its top.
+TEST(KitCooking, AConvexHullShapeHasItsVolumeRestsOnItsFaceAndIsHitByRays)
+{
+    std::vector<Vector3f> points = {Vector3f(0.1f, 0.0f, 0.0f)};
+    for (int i = 0; i < 8; ++i)
+        points.push_back(Vector3f(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f));
+    const std::vector<uint32_t> triangle = {0, 1, 2};
+    Bytes bytes;
+    ASSERT_TRUE(CookConvexMesh(Cooking(points, triangle), bytes));
+    ConvexMesh* hull = CreateConvexMesh(bytes);
+    ASSERT_NE(hull, nullptr);
+    {
+        PhysicsKitTest::KitScene kit;
+        kit.Ground();
+        ShapeDescription shape;
+        shape.type = kShapeConvex;
+        shape.convexMesh = hull;
+        BodyDescription body;
+        ActorDescription actor;
+        actor.globalPose.position = Vector3f(0.0f, 2.0f, 0.0f);
+        actor.body = &body;
+        actor.density = 2.0f;
+        actor.shapes.push_back(shape);
+        Actor* gem = kit.scene().CreateActor(actor);
+        ASSERT_NE(gem, nullptr);
+        EXPECT_NEAR(gem->GetMass(), 2.0f, 0.01f);
+        kit.Step(150);
+        EXPECT_NEAR(gem->GetGlobalPose().position.y, 0.5f, 0.02f);
+        QueryHit hit;
+        ASSERT_TRUE(kit.scene().RaycastClosest(Vector3f(0.0f, 5.0f, 0.0f), Vector3f(0.0f, -1.0f, 0.0f), 10.0f,
+                                               ~0u, hit));
+        EXPECT_EQ(hit.shape, gem->GetShape(0));
+        EXPECT_NEAR(hit.point.y, 1.0f, 0.02f);
+
+        shape.convexMesh = nullptr;
+        actor.shapes = {shape};
+        EXPECT_EQ(kit.scene().CreateActor(actor), nullptr) << "a convex shape without a hull";
+    }
+    ReleaseConvexMesh(*hull);
 }
 } // namespace
