@@ -2,9 +2,9 @@
 // Cooking: our byte format for triangle meshes and convex hulls, and the kit meshes loaded from it.
 //
 // Format, little-endian: a 4-byte tag ("QTM1" triangle mesh, "QCH1" convex hull), a flags word (bit 0
-// flipped), the point count, the triangle count (0 for a hull), the points (three floats each), then
-// the indices (three 32-bit words per triangle). The hull is computed when cooking; a triangle mesh's
-// bounding-volume tree is built when it is loaded.
+// flipped, bit 1 the second triangle copies a single first one), the point count, the triangle count (0 for a
+// hull), the points (three floats each), then the indices (three 32-bit words per triangle). The hull is
+// computed when cooking; a triangle mesh's bounding-volume tree is built when it is loaded.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -47,17 +47,18 @@ void StoreWord(Stream& stream, uint32_t value)
     stream.StoreBuffer(&value, sizeof(value));
 }
 
-void StoreHeader(Stream& stream, const char (&tag)[4], bool flipped, uint32_t points, uint32_t triangles)
+void StoreHeader(Stream& stream, const char (&tag)[4], bool flipped, uint32_t points, uint32_t triangles,
+                 bool copied = false)
 {
     stream.StoreBuffer(tag, 4);
-    StoreWord(stream, flipped ? 1u : 0u);
+    StoreWord(stream, (flipped ? 1u : 0u) | (copied ? 2u : 0u));
     StoreWord(stream, points);
     StoreWord(stream, triangles);
 }
 
 struct Header
 {
-    bool flipped = false;
+    bool flipped = false, copied = false;
     uint32_t points = 0, triangles = 0;
 };
 
@@ -69,14 +70,15 @@ bool ReadHeader(Stream& stream, const char (&tag)[4], Header& header)
         !stream.ReadBuffer(&header.points, 4) || !stream.ReadBuffer(&header.triangles, 4))
         return false;
     header.flipped = (flags & 1u) != 0;
+    header.copied = (flags & 2u) != 0;
     return header.points > 0 && header.points <= kMaxCount && header.triangles <= kMaxCount;
 }
 
 class TriangleMeshObject final : public TriangleMesh
 {
 public:
-    TriangleMeshObject(std::vector<Vector3f> points, std::vector<uint32_t> triangles)
-        : m_Points(std::move(points)), m_Triangles(std::move(triangles))
+    TriangleMeshObject(std::vector<Vector3f> points, std::vector<uint32_t> triangles, bool copied)
+        : m_Points(std::move(points)), m_Triangles(std::move(triangles)), m_Copied(copied)
     {
         btIndexedMesh part;
         part.m_numTriangles = static_cast<int>(m_Triangles.size() / 3);
@@ -104,6 +106,9 @@ private:
     std::vector<uint32_t> m_Triangles;
     btTriangleIndexVertexArray m_Arrays;
     std::unique_ptr<btBvhTriangleMeshShape> m_Shape;
+
+public:
+    const bool m_Copied; // a single triangle cooked twice: hits on the copy are the first's
 };
 
 class ConvexMeshObject final : public ConvexMesh
@@ -158,7 +163,7 @@ bool CookTriangleMesh(const CookingMesh& mesh, Stream& stream)
         return Refuse("CookTriangleMesh", reason);
     // A single triangle goes in twice.
     const uint32_t triangles = mesh.triangleCount == 1 ? 2 : mesh.triangleCount;
-    StoreHeader(stream, kTriangleTag, mesh.flipNormals, mesh.pointCount, triangles);
+    StoreHeader(stream, kTriangleTag, mesh.flipNormals, mesh.pointCount, triangles, mesh.triangleCount == 1);
     stream.StoreBuffer(mesh.points, mesh.pointCount * static_cast<uint32_t>(sizeof(Vector3f)));
     for (uint32_t t = 0; t < triangles; ++t)
     {
@@ -210,7 +215,7 @@ TriangleMesh* CreateTriangleMesh(Stream& stream)
             Refuse("CreateTriangleMesh", "an index is past the points");
             return nullptr;
         }
-    return new TriangleMeshObject(std::move(points), std::move(triangles));
+    return new TriangleMeshObject(std::move(points), std::move(triangles), header.copied);
 }
 
 ConvexMesh* CreateConvexMesh(Stream& stream)
@@ -238,6 +243,16 @@ void ReleaseTriangleMesh(TriangleMesh& mesh)
 void ReleaseConvexMesh(ConvexMesh& mesh)
 {
     delete static_cast<ConvexMeshObject*>(&mesh);
+}
+
+int ReportedTriangle(const TriangleMesh& mesh, int triangle)
+{
+    return static_cast<const TriangleMeshObject&>(mesh).m_Copied ? 0 : triangle;
+}
+
+btBvhTriangleMeshShape& TriangleMeshTree(const TriangleMesh& mesh)
+{
+    return const_cast<TriangleMeshObject&>(static_cast<const TriangleMeshObject&>(mesh)).Shape();
 }
 
 float ConvexVolume(const ConvexMesh& mesh)

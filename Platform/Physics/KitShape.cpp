@@ -16,7 +16,7 @@ constexpr float kPi = 3.14159265358979f;
 // A hull keeps its points; Bullet's margin lies outside them, so it is kept small.
 constexpr float kHullMargin = 0.005f;
 
-btConvexInternalShape* MakeCollision(const ShapeDescription& description)
+btCollisionShape* MakeCollision(const ShapeDescription& description)
 {
     switch (description.type)
     {
@@ -24,6 +24,10 @@ btConvexInternalShape* MakeCollision(const ShapeDescription& description)
         return new btSphereShape(description.radius);
     case kShapeCapsule:
         return new btCapsuleShape(description.radius, description.height);
+    case kShapeMesh:
+        // A shape of its own over the mesh's shared tree, so that it carries its own user data.
+        return new btScaledBvhTriangleMeshShape(&TriangleMeshTree(*description.triangleMesh),
+                                                btVector3(1, 1, 1));
     case kShapeConvex:
     {
         const ConvexMesh& mesh = *description.convexMesh;
@@ -72,6 +76,10 @@ const char* ShapeObject::CheckDescription(const ShapeDescription& description)
         if (!description.convexMesh || description.convexMesh->GetPointCount() == 0)
             return "the convex shape has no cooked hull";
         return nullptr;
+    case kShapeMesh:
+        if (!description.triangleMesh)
+            return "the mesh shape has no cooked triangle mesh";
+        return nullptr;
     }
     return "the shape type is unknown";
 }
@@ -82,7 +90,8 @@ ShapeObject::ShapeObject(ActorObject& actor, uint64_t serial, const ShapeDescrip
       m_LocalPose(Normalized(description.localPose)), m_Flags(description.flags), m_Group(description.group),
       m_Material(description.material), m_SkinWidth(description.skinWidth),
       m_ContinuousScale(description.continuousScale), m_UserData(description.userData),
-      m_ConvexMesh(description.convexMesh), m_Collision(MakeCollision(description))
+      m_ConvexMesh(description.convexMesh), m_TriangleMesh(description.triangleMesh),
+      m_Collision(MakeCollision(description))
 {
     m_Collision->setUserPointer(this);
     m_Collision->setUserIndex(kShapeTag);
@@ -111,9 +120,10 @@ void ShapeObject::ApplySizes()
         // Bullet keeps a box's margin inside its extents; a margin above a half size would turn it
         // inside out.
         const float margin = std::min(kDefaultMargin, 0.2f * InnerRadius());
-        m_Collision->btConvexInternalShape::setMargin(margin);
+        auto& box = static_cast<btConvexInternalShape&>(*m_Collision);
+        box.btConvexInternalShape::setMargin(margin);
         const btVector3 half = ToBullet(m_HalfExtents);
-        m_Collision->setImplicitShapeDimensions(half - btVector3(margin, margin, margin));
+        box.setImplicitShapeDimensions(half - btVector3(margin, margin, margin));
         break;
     }
     case kShapeSphere:
@@ -121,11 +131,15 @@ void ShapeObject::ApplySizes()
         break;
     case kShapeCapsule:
         // A capsule's margin is its radius; its implicit size holds the radius and the half height.
-        m_Collision->setImplicitShapeDimensions(btVector3(m_Radius, 0.5f * m_Height, m_Radius));
-        m_Collision->btConvexInternalShape::setMargin(m_Radius);
-        break;
+        {
+            auto& capsule = static_cast<btConvexInternalShape&>(*m_Collision);
+            capsule.setImplicitShapeDimensions(btVector3(m_Radius, 0.5f * m_Height, m_Radius));
+            capsule.btConvexInternalShape::setMargin(m_Radius);
+            break;
+        }
     case kShapeConvex:
-        break; // the hull's points are its size
+    case kShapeMesh:
+        break; // the cooked points are the size
     }
 }
 
@@ -274,6 +288,8 @@ float ShapeObject::InnerRadius() const
         const Vector3f e = ConvexHalfExtents(*m_ConvexMesh);
         return std::min(e.x, std::min(e.y, e.z));
     }
+    if (m_Type == kShapeMesh)
+        return 0.0f;
     return m_Radius;
 }
 
@@ -287,6 +303,8 @@ float ShapeObject::Volume() const
         return kPi * m_Radius * m_Radius * m_Height + 4.0f / 3.0f * kPi * m_Radius * m_Radius * m_Radius;
     case kShapeConvex:
         return ConvexVolume(*m_ConvexMesh);
+    case kShapeMesh:
+        return 0.0f; // a triangle mesh adds no mass
     default:
         return 8.0f * m_HalfExtents.x * m_HalfExtents.y * m_HalfExtents.z;
     }
@@ -296,6 +314,8 @@ btVector3 ShapeObject::LocalInertia(float mass) const
 {
     switch (m_Type)
     {
+    case kShapeMesh:
+        return btVector3(0, 0, 0);
     case kShapeSphere:
     {
         const float i = 0.4f * mass * m_Radius * m_Radius;
@@ -326,6 +346,32 @@ btVector3 ShapeObject::LocalInertia(float mass) const
                          k * (size.x() * size.x() + size.y() * size.y()));
     }
     }
+}
+
+const btConvexShape* ShapeObject::Convex() const
+{
+    return m_Type == kShapeMesh ? nullptr : static_cast<const btConvexShape*>(m_Collision.get());
+}
+
+void ShapeObject::DescribeTriangleHit(int triangle, QueryHit& hit) const
+{
+    if (!m_TriangleMesh || triangle < 0 ||
+        static_cast<uint32_t>(triangle) >= m_TriangleMesh->GetTriangleCount())
+        return;
+    hit.faceIndex = ReportedTriangle(*m_TriangleMesh, triangle);
+    const uint32_t* corners = m_TriangleMesh->GetTriangles() + 3 * triangle;
+    const btTransform world = WorldTransform();
+    const btVector3 a = world * ToBullet(m_TriangleMesh->GetPoints()[corners[0]]);
+    const btVector3 b = world * ToBullet(m_TriangleMesh->GetPoints()[corners[1]]);
+    const btVector3 c = world * ToBullet(m_TriangleMesh->GetPoints()[corners[2]]);
+    // Weights of the point's projection onto the triangle's plane.
+    const btVector3 ab = b - a, ac = c - a, ap = ToBullet(hit.point) - a;
+    const float d00 = ab.dot(ab), d01 = ab.dot(ac), d11 = ac.dot(ac), d20 = ap.dot(ab), d21 = ap.dot(ac);
+    const float denominator = d00 * d11 - d01 * d01;
+    if (std::fabs(denominator) < 1e-12f)
+        return;
+    hit.u = (d11 * d20 - d01 * d21) / denominator;
+    hit.v = (d00 * d21 - d01 * d20) / denominator;
 }
 
 } // namespace PhysicsKit

@@ -98,6 +98,7 @@ enum ShapeType
     kShapeBox = 2,
     kShapeCapsule = 3, // axis along the shape's local Y
     kShapeConvex = 5,  // a cooked convex hull (ShapeDescription::convexMesh), kept by its owner
+    kShapeMesh = 6,    // a cooked triangle mesh (ShapeDescription::triangleMesh): no volume, no mass
 };
 
 // Shape flags (bit set).
@@ -206,6 +207,7 @@ struct ShapeDescription
     Vector3f halfExtents = Vector3f(0.5f, 0.5f, 0.5f); // box
     float radius = 0.5f;                               // sphere and capsule
     const class ConvexMesh* convexMesh = nullptr;      // convex: outlives the shape
+    const class TriangleMesh* triangleMesh = nullptr;  // mesh: outlives the shape
     float height = 1.0f;                               // capsule: distance between the cap centres
     Pose localPose;
     uint32_t flags = 0;      // ShapeFlags
@@ -246,7 +248,9 @@ struct ActorDescription
     void* userData = nullptr;
 };
 
-// One hit of a ray or sweep. Primitive shapes have no triangles: there is no face or barycentric data.
+// One hit of a ray or sweep. Only a triangle-mesh shape has triangles: its hits name the triangle
+// (its index in the cooked mesh) and the point's barycentric weights (u on the second corner, v on the
+// third); other shapes give -1 and (0, 0).
 struct QueryHit
 {
     Vector3f point;
@@ -254,6 +258,8 @@ struct QueryHit
     float distance = 0; // along the ray or motion from its start
     float fraction = 0; // distance / the requested length
     Shape* shape = nullptr;
+    int faceIndex = -1;
+    float u = 0.0f, v = 0.0f;
 };
 
 struct Sphere

@@ -183,4 +183,55 @@ TEST(KitCooking, AConvexHullShapeHasItsVolumeRestsOnItsFaceAndIsHitByRays)
     }
     ReleaseConvexMesh(*hull);
 }
+// A static triangle-mesh floor (two triangles, 10 x 10 at y 0): a box rests on it, and a ray names
+// the triangle it hits with the point's barycentric weights; on a single triangle (cooked twice) every
+// hit is triangle 0.
+TEST(KitCooking, ATriangleMeshFloorHoldsABoxAndNamesTheTrianglesRaysHit)
+{
+    const std::vector<Vector3f> floor = {Vector3f(-5, 0, -5), Vector3f(5, 0, -5), Vector3f(5, 0, 5),
+                                         Vector3f(-5, 0, 5)};
+    const std::vector<uint32_t> two = {0, 2, 1, 0, 3, 2}, one = {0, 2, 1};
+    for (bool single : {false, true})
+    {
+        Bytes bytes;
+        ASSERT_TRUE(CookTriangleMesh(Cooking(floor, single ? one : two), bytes));
+        TriangleMesh* mesh = CreateTriangleMesh(bytes);
+        ASSERT_NE(mesh, nullptr);
+        {
+            PhysicsKitTest::KitScene kit;
+            ShapeDescription shape;
+            shape.type = kShapeMesh;
+            shape.triangleMesh = mesh;
+            Actor* ground = kit.Static(shape, Vector3f(0.0f, 0.0f, 0.0f));
+            ASSERT_NE(ground, nullptr);
+            Actor* box = kit.Dynamic({PhysicsKitTest::KitScene::Box(Vector3f(0.5f, 0.5f, 0.5f))},
+                                     Vector3f(2.0f, 2.0f, 1.0f));
+            kit.Step(150);
+            EXPECT_NEAR(box->GetGlobalPose().position.y, 0.5f, 0.02f) << single;
+            kit.scene().ReleaseActor(*box);
+            // (3, 0, -1) lies in the first triangle (0, 2, 1): 0.4 of the way to corner 2, 0.4 to 1 along x.
+            QueryHit hit;
+            ASSERT_TRUE(kit.scene().RaycastClosest(Vector3f(3.0f, 1.0f, -1.0f), Vector3f(0.0f, -1.0f, 0.0f),
+                                                   5.0f, ~0u, hit));
+            EXPECT_EQ(hit.shape, ground->GetShape(0));
+            EXPECT_EQ(hit.faceIndex, 0);
+            EXPECT_NEAR(hit.u, 0.4f, 1e-4f);
+            EXPECT_NEAR(hit.v, 0.4f, 1e-4f);
+            if (!single)
+            {
+                ASSERT_TRUE(kit.scene().RaycastClosest(Vector3f(-3.0f, 1.0f, 1.0f),
+                                                       Vector3f(0.0f, -1.0f, 0.0f), 5.0f, ~0u, hit));
+                EXPECT_EQ(hit.faceIndex, 1);
+            }
+            else
+            {
+                ASSERT_FALSE(kit.scene().RaycastClosest(Vector3f(-3.0f, 1.0f, 1.0f),
+                                                        Vector3f(0.0f, -1.0f, 0.0f), 5.0f, ~0u, hit))
+                    << "outside the one triangle";
+            }
+        }
+        ReleaseTriangleMesh(*mesh);
+    }
+    EXPECT_EQ(GetLiveMeshCount(), 0u);
+}
 } // namespace
