@@ -9,6 +9,7 @@ int RegisterClass_BoxCollider();
 int RegisterClass_SphereCollider();
 int RegisterClass_CapsuleCollider();
 int RegisterClass_RaycastCollider();
+int RegisterClass_MeshCollider();
 int RegisterClass_CharacterController();
 int RegisterClass_Rigidbody();
 int RegisterClass_ConstantForce();
@@ -30,6 +31,7 @@ void RegisterDynamicsClasses()
     RegisterClass_SphereCollider();
     RegisterClass_CapsuleCollider();
     RegisterClass_RaycastCollider();
+    RegisterClass_MeshCollider();
     RegisterClass_CharacterController();
     RegisterClass_Rigidbody();
     RegisterClass_ConstantForce();

@@ -31,6 +31,7 @@
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/DynamicsRegistration.h"
 #include "Runtime/Dynamics/Joints.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
@@ -212,6 +213,7 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<SphereCollider>();
     RegisterBuilderClass<CapsuleCollider>();
     RegisterBuilderClass<RaycastCollider>();
+    RegisterBuilderClass<MeshCollider>();
     RegisterBuilderClass<CharacterController>();
     RegisterBuilderClass<Quelt::FixedJoint>();
     RegisterBuilderClass<Quelt::HingeJoint>();
