@@ -54,8 +54,8 @@ struct ControllerSweep : btCollisionWorld::ClosestConvexResultCallback
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
     {
-        const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
-        ShapeObject* hitShape = ShapeAt(result.m_hitCollisionObject, child);
+        int triangle = -1;
+        ShapeObject* hitShape = ShapeAtHit(result.m_hitCollisionObject, result.m_localShapeInfo, triangle);
         if (!hitShape || hitShape->IsTrigger() || !InMask(*hitShape, mask))
             return m_closestHitFraction;
         const btVector3 normal =

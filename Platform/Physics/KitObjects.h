@@ -63,6 +63,13 @@ bool IsUsableRotation(const Quaternionf& q);
 bool IsUsablePose(const Pose& pose);
 // Logs one refusal line naming the operation and what was wrong; answers false.
 bool Refuse(const char* operation, const char* reason);
+// A cooked hull's volume and the half sizes of its bounds about the shape's origin.
+float ConvexVolume(const ConvexMesh& mesh);
+// The bounding-volume tree of a loaded triangle mesh (shared by every shape made from it).
+btBvhTriangleMeshShape& TriangleMeshTree(const TriangleMesh& mesh);
+// The triangle a hit reports: a single triangle's copy reports the triangle itself.
+int ReportedTriangle(const TriangleMesh& mesh, int triangle);
+Vector3f ConvexHalfExtents(const ConvexMesh& mesh);
 
 // Serial numbers order everything the scene reports, so no order depends on an address.
 typedef std::pair<uint64_t, uint64_t> SerialPair;
@@ -102,7 +109,12 @@ public:
     uint64_t Serial() const { return m_Serial; }
     bool IsTrigger() const { return (m_Flags & kShapeTrigger) != 0; }
     float ContinuousScale() const { return m_ContinuousScale; }
-    btConvexInternalShape& Collision() const { return *m_Collision; }
+    btCollisionShape& Collision() const { return *m_Collision; }
+    // The shape as a convex one (null for a triangle mesh).
+    const btConvexShape* Convex() const;
+    const TriangleMesh* GetTriangleMesh() const { return m_TriangleMesh; }
+    // Fills a hit's triangle and barycentric weights from the triangle index (a triangle-mesh shape).
+    void DescribeTriangleHit(int triangle, QueryHit& hit) const;
     // The collision object that carries a trigger shape; null for a solid one.
     btCollisionObject* TriggerVolume() const { return m_TriggerVolume.get(); }
     btTransform WorldTransform() const;
@@ -136,7 +148,9 @@ private:
     float m_SkinWidth;
     float m_ContinuousScale;
     void* m_UserData;
-    std::unique_ptr<btConvexInternalShape> m_Collision;
+    const ConvexMesh* m_ConvexMesh;
+    const TriangleMesh* m_TriangleMesh;
+    std::unique_ptr<btCollisionShape> m_Collision;
     std::unique_ptr<btCollisionObject> m_TriggerVolume;
 };
 
@@ -492,6 +506,10 @@ ShapeObject* ShapeOf(const btCollisionShape* shape);
 ActorObject* OwnerOf(const btCollisionObject* object);
 // The shape that a contact point's side or a query hit names.
 ShapeObject* ShapeAt(const btCollisionObject* object, int childIndex);
+// The shape a query hit, from Bullet's shape info: a compound child's index, or for a triangle-mesh
+// part the triangle (then `triangle` is set; otherwise it is -1).
+ShapeObject* ShapeAtHit(const btCollisionObject* object, const btCollisionWorld::LocalShapeInfo* info,
+                        int& triangle);
 
 // Installs the process-wide Bullet callbacks the kit relies on (material combination and the child
 // shape filters of compounds); they leave objects that are not the kit's alone.

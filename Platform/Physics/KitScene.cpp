@@ -266,6 +266,31 @@ ShapeObject* ShapeAt(const btCollisionObject* object, int childIndex)
     return nullptr;
 }
 
+ShapeObject* ShapeAtHit(const btCollisionObject* object, const btCollisionWorld::LocalShapeInfo* info,
+                        int& triangle)
+{
+    triangle = -1;
+    if (!info || info->m_shapePart < 0)
+        return ShapeAt(object, info ? info->m_triangleIndex : -1);
+    // A triangle-mesh part: the index is the triangle. In a compound the child is not told; it is the
+    // body's first solid triangle-mesh shape.
+    if (ShapeObject* trigger = TriggerShapeOf(object))
+    {
+        triangle = info->m_triangleIndex;
+        return trigger;
+    }
+    ActorObject* actor = ActorOf(object);
+    if (!actor)
+        return nullptr;
+    triangle = info->m_triangleIndex;
+    if (ShapeObject* direct = actor->DirectShape())
+        return direct;
+    for (const std::unique_ptr<ShapeObject>& shape : actor->Shapes())
+        if (!shape->IsTrigger() && shape->GetType() == kShapeMesh)
+            return shape.get();
+    return nullptr;
+}
+
 // --- SDK -----------------------------------------------------------------------------------------
 
 std::unique_ptr<SDK> CreateSDK()

@@ -97,6 +97,8 @@ enum ShapeType
     kShapeSphere = 1,
     kShapeBox = 2,
     kShapeCapsule = 3, // axis along the shape's local Y
+    kShapeConvex = 5,  // a cooked convex hull (ShapeDescription::convexMesh), kept by its owner
+    kShapeMesh = 6,    // a cooked triangle mesh (ShapeDescription::triangleMesh): no volume, no mass
 };
 
 // Shape flags (bit set).
@@ -204,6 +206,8 @@ struct ShapeDescription
     ShapeType type = kShapeBox;
     Vector3f halfExtents = Vector3f(0.5f, 0.5f, 0.5f); // box
     float radius = 0.5f;                               // sphere and capsule
+    const class ConvexMesh* convexMesh = nullptr;      // convex: outlives the shape
+    const class TriangleMesh* triangleMesh = nullptr;  // mesh: outlives the shape
     float height = 1.0f;                               // capsule: distance between the cap centres
     Pose localPose;
     uint32_t flags = 0;      // ShapeFlags
@@ -244,7 +248,9 @@ struct ActorDescription
     void* userData = nullptr;
 };
 
-// One hit of a ray or sweep. Primitive shapes have no triangles: there is no face or barycentric data.
+// One hit of a ray or sweep. Only a triangle-mesh shape has triangles: its hits name the triangle
+// (its index in the cooked mesh) and the point's barycentric weights (u on the second corner, v on the
+// third); other shapes give -1 and (0, 0).
 struct QueryHit
 {
     Vector3f point;
@@ -252,6 +258,8 @@ struct QueryHit
     float distance = 0; // along the ray or motion from its start
     float fraction = 0; // distance / the requested length
     Shape* shape = nullptr;
+    int faceIndex = -1;
+    float u = 0.0f, v = 0.0f;
 };
 
 struct Sphere
@@ -763,5 +771,66 @@ Joint* CreateJoint(Scene& scene, const JointDescription& description); // null (
 void ReleaseJoint(Scene& scene, Joint& joint);
 size_t GetJointCount(const Scene& scene);
 void SetJointBreakReport(Scene& scene, JointBreakReport* report);
+
+// --- Cooking -----------------------------------------------------------------------------------
+//
+// Meshes reach the kit cooked: a cooker turns triangles into our own byte format through a Stream, and
+// loading turns the bytes into a kit mesh (a triangle mesh with its bounding-volume tree built, or a
+// convex hull). Cooking touches no world state and may run on any thread; loading and releasing run
+// on the main thread. A cook refuses (one log line, false) no points, fewer than one triangle, an
+// index past the points or a non-finite point; a single triangle is cooked as two, the same twice.
+// Loading refuses bytes that are not a whole cook of the right kind (null, one log line).
+
+// The byte channel of cooking (the engine's memory stream). Reads past what was written give zeros
+// and false.
+class Stream
+{
+public:
+    virtual ~Stream() = default;
+    virtual bool ReadBuffer(void* destination, uint32_t length) = 0;
+    virtual void StoreBuffer(const void* source, uint32_t length) = 0;
+};
+
+struct CookingMesh
+{
+    uint32_t pointCount = 0;
+    uint32_t triangleCount = 0;
+    const Vector3f* points = nullptr;    // pointCount points
+    const uint32_t* triangles = nullptr; // triangleCount x 3 indices
+    bool flipNormals = false;            // turn every triangle (or the hull) inside out
+};
+
+bool CookTriangleMesh(const CookingMesh& mesh, Stream& stream);
+// The convex hull of the points (the triangles are checked but not used).
+bool CookConvexMesh(const CookingMesh& mesh, Stream& stream);
+
+class TriangleMesh
+{
+public:
+    virtual uint32_t GetPointCount() const = 0;
+    virtual uint32_t GetTriangleCount() const = 0;
+    virtual const Vector3f* GetPoints() const = 0;
+    virtual const uint32_t* GetTriangles() const = 0; // three indices per triangle
+
+protected:
+    virtual ~TriangleMesh() = default;
+};
+
+class ConvexMesh
+{
+public:
+    virtual uint32_t GetPointCount() const = 0; // the hull's vertices
+    virtual const Vector3f* GetPoints() const = 0;
+    virtual bool IsFlipped() const = 0;
+
+protected:
+    virtual ~ConvexMesh() = default;
+};
+
+TriangleMesh* CreateTriangleMesh(Stream& stream); // reads from the stream's read position
+ConvexMesh* CreateConvexMesh(Stream& stream);
+void ReleaseTriangleMesh(TriangleMesh& mesh);
+void ReleaseConvexMesh(ConvexMesh& mesh);
+size_t GetLiveMeshCount(); // kit meshes made and not yet released (tests)
 
 } // namespace PhysicsKit

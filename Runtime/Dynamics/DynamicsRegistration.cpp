@@ -1,4 +1,5 @@
 #include "Runtime/Dynamics/DynamicsRegistration.h"
+#include "Runtime/Dynamics/MeshCooking.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 
 int RegisterClass_PhysicsManager();
@@ -7,6 +8,8 @@ int RegisterClass_Collider();
 int RegisterClass_BoxCollider();
 int RegisterClass_SphereCollider();
 int RegisterClass_CapsuleCollider();
+int RegisterClass_RaycastCollider();
+int RegisterClass_MeshCollider();
 int RegisterClass_CharacterController();
 int RegisterClass_Rigidbody();
 int RegisterClass_ConstantForce();
@@ -27,6 +30,8 @@ void RegisterDynamicsClasses()
     RegisterClass_BoxCollider();
     RegisterClass_SphereCollider();
     RegisterClass_CapsuleCollider();
+    RegisterClass_RaycastCollider();
+    RegisterClass_MeshCollider();
     RegisterClass_CharacterController();
     RegisterClass_Rigidbody();
     RegisterClass_ConstantForce();
@@ -35,6 +40,7 @@ void RegisterDynamicsClasses()
     Quelt::RegisterClass_HingeJoint();
     Quelt::RegisterClass_SpringJoint();
     Quelt::RegisterClass_CharacterJoint();
+    InstallMeshCookingHooks();
 }
 
 bool GetRigidbodyVelocity(Object& object, Vector3f& velocity)

@@ -231,9 +231,9 @@ RaycastHit NxToRaycastHit(const PhysicsKit::QueryHit& hit)
     RaycastHit out;
     out.point = hit.point;
     out.normal = hit.normal;
-    out.faceID = 0;
+    out.faceID = hit.faceIndex >= 0 ? static_cast<UInt32>(hit.faceIndex) : 0u;
     out.distance = hit.distance;
-    out.uv = Vector2f(0.0f, 0.0f);
+    out.uv = Vector2f(hit.u, hit.v);
     out.collider = ShapeCollider(hit.shape);
     return out;
 }

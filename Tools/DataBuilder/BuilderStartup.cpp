@@ -31,6 +31,7 @@
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/DynamicsRegistration.h"
 #include "Runtime/Dynamics/Joints.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
@@ -126,6 +127,18 @@ void InitializeDataBuilderEngine(void (*registerMoreClasses)())
         RegisterScriptBuilderClasses();
 }
 
+namespace
+{
+// A joint ties its game object's Rigidbody to another: without one the player would make no joint.
+std::string JointHasBody(const Object& object)
+{
+    const auto& joint = static_cast<const Quelt::Joint&>(object);
+    if (joint.GetGameObjectPtr() && !joint.QueryComponent<Rigidbody>())
+        return "a joint needs a Rigidbody on its game object";
+    return std::string();
+}
+} // namespace
+
 void RegisterDataBuilderClasses()
 {
     // Engine core.
@@ -199,11 +212,14 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<BoxCollider>();
     RegisterBuilderClass<SphereCollider>();
     RegisterBuilderClass<CapsuleCollider>();
+    RegisterBuilderClass<RaycastCollider>();
+    RegisterBuilderClass<MeshCollider>();
     RegisterBuilderClass<CharacterController>();
     RegisterBuilderClass<Quelt::FixedJoint>();
     RegisterBuilderClass<Quelt::HingeJoint>();
     RegisterBuilderClass<Quelt::SpringJoint>();
     RegisterBuilderClass<Quelt::CharacterJoint>();
+    RegisterBuilderCheck(ClassID(Joint), &JointHasBody);
     RegisterBuilderClass<Rigidbody>();
     RegisterBuilderClass<ConstantForce>();
     // Particles: emitters, animators, world colliders and particle renderers.

@@ -144,8 +144,7 @@ TEST(PhysicsPlayer, ASoundOnAMovingBodyTakesTheBodysVelocity)
 TEST(PhysicsPlayer, ReadyMadeShapesCarryTheirMeshAndAColliderFittedToIt)
 {
     const std::vector<std::string> lines = Lines();
-    // The components in order. The plane's mesh collider is not built yet and stands in as a bare
-    // Collider.
+    // The components in order; the plane's mesh collider takes the plane's mesh.
     const char* expected[] = {
         "primitive -1 null",
         "primitive 0 Sphere active=True Transform,MeshFilter,SphereCollider,MeshRenderer mesh=Sphere "
@@ -156,8 +155,8 @@ TEST(PhysicsPlayer, ReadyMadeShapesCarryTheirMeshAndAColliderFittedToIt)
         "bounds=1.000,2.000,1.000 capsule radius=0.500 height=2.000 center=0.000,0.000,0.000",
         "primitive 3 Cube active=True Transform,MeshFilter,BoxCollider,MeshRenderer mesh=Cube "
         "bounds=1.000,1.000,1.000 box size=1.000,1.000,1.000 center=0.000,0.000,0.000",
-        "primitive 4 Plane active=True Transform,MeshFilter,Collider,MeshRenderer mesh=Plane "
-        "bounds=10.000,0.000,10.000 Collider",
+        "primitive 4 Plane active=True Transform,MeshFilter,MeshCollider,MeshRenderer mesh=Plane "
+        "bounds=10.000,0.000,10.000 mesh=Plane convex=False",
         "primitive 5 null"};
     for (const char* line : expected)
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << "missing: " << line;
@@ -312,6 +311,27 @@ TEST(PhysicsPlayer, CharacterJointsKeepTheirLimitsInAChain)
     EXPECT_LE(ValueOf(chain, "swing"), 42.0f) << chain;
     EXPECT_GT(ValueOf(chain, "swing"), 35.0f) << "pushed to the limit: " << chain;
     EXPECT_LT(ValueOf(chain, "gap"), 0.02f) << chain;
+}
+
+// A body on four ray colliders of length 1 (its box 0.2 thick, the floor's top at 0.1) dropped from
+// 0.5 higher comes to rest with its centre 1 above the floor.
+TEST(PhysicsPlayer, FourRayCollidersHoldABodyTheirLengthAboveAFloor)
+{
+    const std::string stilts = FirstStarting(Lines(), "ray stilts ");
+    EXPECT_NEAR(ValueOf(stilts, "height"), 1.0f, 0.02f) << stilts;
+    EXPECT_NE(stilts.find(" length=1.000 center=0.400,0.000,0.400 "), std::string::npos) << stilts;
+}
+
+// A mesh collider made by a script from a two-triangle floor: a box rests on it, and a ray at
+// (3, -1) from the floor's centre names the first triangle, 0.4 of the way to each of its last two
+// corners.
+TEST(PhysicsPlayer, ABoxRestsOnAScriptsMeshColliderAndRaysNameItsTriangle)
+{
+    const std::string floor = FirstStarting(Lines(), "mesh floor ");
+    EXPECT_NEAR(ValueOf(floor, "y"), 0.5f, 0.02f) << floor;
+    EXPECT_NE(floor.find(" hit=True triangle=0 barycentric=0.200,0.400,0.400 collider=MeshFloor"),
+              std::string::npos)
+        << floor;
 }
 
 TEST(PhysicsPlayer, AFixedJointHoldsTwoBodiesAndAnOrphanedJointSurvives)

@@ -34,6 +34,7 @@ public class JointProbe : MonoBehaviour
     Vector3 bobStart;
     float bobNearest = 10, bobFarthest, bobFarthestLater;
     Rigidbody[] links = new Rigidbody[3];
+    Rigidbody meshBox;
     float worstSwing, worstSocketGap;
     bool checkedGone;
 
@@ -101,6 +102,16 @@ public class JointProbe : MonoBehaviour
         Report.Log("joint character loaded low=" + Report.F(limb.lowTwistLimit.limit) + "," + Report.F(limb.lowTwistLimit.bouncyness) +
                    " high=" + Report.F(limb.highTwistLimit.limit) + " swing1=" + Report.F(limb.swing1Limit.limit) +
                    " swing2=" + Report.F(limb.swing2Limit.limit) + " swingAxis=" + Report.V(limb.swingAxis));
+
+        // A floor of two triangles, 10 x 10, as a mesh collider, and a box dropped on it.
+        Mesh floorMesh = new Mesh();
+        floorMesh.vertices = new Vector3[] { new Vector3(-5, 0, -5), new Vector3(5, 0, -5), new Vector3(5, 0, 5), new Vector3(-5, 0, 5) };
+        floorMesh.triangles = new int[] { 0, 2, 1, 0, 3, 2 };
+        GameObject meshFloor = new GameObject("MeshFloor");
+        meshFloor.transform.position = new Vector3(-300, 0, 120);
+        MeshCollider floorCollider = (MeshCollider)meshFloor.AddComponent(typeof(MeshCollider));
+        floorCollider.sharedMesh = floorMesh;
+        meshBox = Body("MeshBox", new Vector3(-299, 2, 121), new Vector3(1, 1, 1), true);
 
         for (int i = 0; i < links.Length; i++)
         {
@@ -182,6 +193,14 @@ public class JointProbe : MonoBehaviour
         Report.Log("joint fixed gap change=" + Report.F(worstGap));
         Report.Log("joint spring nearest=" + Report.F(bobNearest) + " farthest=" + Report.F(bobFarthest) +
                    " widened=" + Report.F(bobFarthestLater) + " last=" + Report.F((bob.position - bobStart).magnitude));
+        RaycastHit floorHit;
+        bool hitFloor = Physics.Raycast(new Vector3(-297, 5, 119), Vector3.down, out floorHit, 10);
+        Report.Log("mesh floor box y=" + Report.F(meshBox.position.y) + " hit=" + hitFloor + " triangle=" + floorHit.triangleIndex +
+                   " barycentric=" + Report.V(floorHit.barycentricCoordinate) + " collider=" + (hitFloor ? floorHit.collider.name : "none"));
+        GameObject stilts = GameObject.Find("Stilts");
+        RaycastCollider ray = stilts.GetComponent<RaycastCollider>();
+        Report.Log("ray stilts height=" + Report.F(stilts.transform.position.y - 0.1f) + " length=" + Report.F(ray.length) +
+                   " center=" + Report.V(ray.center) + " sleeping=" + stilts.GetComponent<Rigidbody>().IsSleeping());
         Report.Log("joint character swing=" + Report.F(worstSwing) + " gap=" + Report.F(worstSocketGap));
         Report.Log("joint orphan alive=" + (orphan != null) + " angle=" + Report.F(orphan.angle));
     }
