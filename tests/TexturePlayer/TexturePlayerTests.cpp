@@ -432,3 +432,8 @@ TEST(TexturePlayer, ShaderKeywordsAndGlobalTextureSettingsTakeNullNames)
 {
     EXPECT_EQ(Starting(Lines("api"), "shader-globals"), "shader-globals no exception");
 }
+
+TEST(TexturePlayer, SkyboxMaterialReadsBack)
+{
+    EXPECT_EQ(Starting(Lines("skybox"), "kept=True"), "kept=True destroyed=True found=True");
+}

@@ -151,6 +151,7 @@ public class TextureProbe : MonoBehaviour
         LightTests();
         SettingsTests();
         ScreenTests();
+        SkyboxTests();
         Try("shader-globals", () =>
         {
             Shader.EnableKeyword("PROBE_KEYWORD");
@@ -161,6 +162,20 @@ public class TextureProbe : MonoBehaviour
             Shader.SetGlobalTexGenMode(null, TexGenMode.SphereMap);
             Shader.SetGlobalTextureMatrixName("_ProbeCube", null);
         });
+    }
+
+    // A camera's own skybox material reads back; a destroyed one reads as none.
+    void SkyboxTests()
+    {
+        GameObject holder = new GameObject("skyHolder");
+        Skybox sky = (Skybox)holder.AddComponent(typeof(Skybox));
+        Material m = new Material(kPlain);
+        sky.material = m;
+        bool kept = sky.material == m;
+        DestroyImmediate(m);
+        Log("skybox", "kept=" + kept + " destroyed=" + ((object)sky.material == null) +
+                      " found=" + (holder.GetComponent<Skybox>() == sky));
+        DestroyImmediate(holder);
     }
 
     // The resolution list is empty on the device; a resolution request waits for the frame's end; a
