@@ -152,6 +152,7 @@ public class TextureProbe : MonoBehaviour
         SettingsTests();
         ScreenTests();
         SkyboxTests();
+        GLOutsideRendering();
         Try("shader-globals", () =>
         {
             Shader.EnableKeyword("PROBE_KEYWORD");
@@ -162,6 +163,96 @@ public class TextureProbe : MonoBehaviour
             Shader.SetGlobalTexGenMode(null, TexGenMode.SphereMap);
             Shader.SetGlobalTextureMatrixName("_ProbeCube", null);
         });
+    }
+
+    static bool SameMatrix(Matrix4x4 a, Matrix4x4 b)
+    {
+        for (int i = 0; i < 16; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+
+    // GL calls away from a camera's rendering: mode checks, the matrix stacks, modelview and the GPU
+    // projection; vertex lights with empty entries.
+    void GLOutsideRendering()
+    {
+        foreach (int mode in new int[] { 0, 2, 6 })
+            Try("gl-begin-" + mode, () => GL.Begin(mode));
+        Matrix4x4 projection = Matrix4x4.Perspective(60, 1.5f, 0.3f, 100);
+        Log("gl", "gpu-projection " + SameMatrix(GL.GetGPUProjectionMatrix(projection, false), projection) + "," +
+                  SameMatrix(GL.GetGPUProjectionMatrix(projection, true), projection));
+        Matrix4x4 placed = Matrix4x4.TRS(new Vector3(1, 2, 3), Quaternion.identity, Vector3.one);
+        GL.modelview = placed;
+        bool kept = SameMatrix(GL.modelview, placed);
+        // No camera is rendering: the pixel matrix is not loaded.
+        GL.LoadPixelMatrix();
+        bool untouched = SameMatrix(GL.modelview, placed);
+        GL.PushMatrix();
+        GL.LoadIdentity();
+        bool identity = GL.modelview.isIdentity;
+        GL.PopMatrix();
+        bool restored = SameMatrix(GL.modelview, placed);
+        Log("gl", "modelview kept=" + kept + " pixel-matrix-untouched=" + untouched + " identity=" + identity +
+                  " restored=" + restored);
+        // Sixteen pushes: the last overflows each of the three stacks; one pop too many underflows them.
+        Debug.Log("gl: stack-test start");
+        for (int i = 0; i < 16; ++i)
+            GL.PushMatrix();
+        for (int i = 0; i < 16; ++i)
+            GL.PopMatrix();
+        Debug.Log("gl: stack-test end");
+        Light lamp = MakeLight("vertexLamp", LightType.Point, -1);
+        Try("gl-vertex-lights", () =>
+        {
+            Graphics.SetupVertexLights(new Light[] { null, lamp });
+            Graphics.SetupVertexLights(null);
+        });
+        DestroyImmediate(lamp.gameObject);
+    }
+
+    const string kYellow = "Shader \"Probe/Yellow\" { SubShader { Pass { Cull Off ZTest Always Color (1, 1, 0, 1) } } }";
+    const string kGreenLine = "Shader \"Probe/GreenLine\" { SubShader { Pass { Cull Off ZTest Always Color (0, 1, 0, 1) } } }";
+    int postRenders;
+
+    static int Code(Color c)
+    {
+        return ((int)(c.r * 255 + 0.5f) << 16) | ((int)(c.g * 255 + 0.5f) << 8) | (int)(c.b * 255 + 0.5f);
+    }
+
+    // On the first frame, after the camera drew: a yellow quad in the middle of the unit square and a
+    // green line along a pixel row near the bottom, read straight back.
+    void OnPostRender()
+    {
+        if (++postRenders != 1)
+            return;
+        GL.PushMatrix();
+        GL.LoadOrtho();
+        new Material(kYellow).SetPass(0);
+        GL.Begin(GL.QUADS);
+        GL.Vertex3(0.4f, 0.4f, 0);
+        GL.Vertex3(0.4f, 0.6f, 0);
+        GL.Vertex3(0.6f, 0.6f, 0);
+        GL.Vertex3(0.6f, 0.4f, 0);
+        GL.End();
+        new Material(kGreenLine).SetPass(0);
+        GL.Begin(GL.LINES);
+        // The centre of pixel row 32 of 320.
+        GL.Vertex3(0, 32.5f / 320, 0);
+        GL.Vertex3(1, 32.5f / 320, 0);
+        GL.End();
+        GL.PopMatrix();
+        Texture2D middle = new Texture2D(4, 4, TextureFormat.RGB24, false);
+        middle.ReadPixels(new Rect(238, 158, 4, 4), 0, 0);
+        Texture2D edge = new Texture2D(4, 4, TextureFormat.RGB24, false);
+        edge.ReadPixels(new Rect(190, 158, 4, 4), 0, 0);
+        Texture2D column = new Texture2D(1, 5, TextureFormat.RGB24, false);
+        column.ReadPixels(new Rect(100, 30, 1, 5), 0, 0);
+        string rows = "";
+        for (int y = 0; y < 5; ++y)
+            rows += Code(column.GetPixel(0, y)).ToString("x6") + ",";
+        Log("gl", "drawn middle=" + Code(middle.GetPixel(1, 1)).ToString("x6") + " outside=" +
+                  Code(edge.GetPixel(0, 1)).ToString("x6") + " line-column=" + rows);
     }
 
     // A camera's own skybox material reads back; a destroyed one reads as none.
