@@ -22,6 +22,7 @@ int RegisterClass_SkinnedMeshRenderer();
 int RegisterClass_Light();
 int RegisterClass_RenderSettings();
 int RegisterClass_Skybox();
+int RegisterClass_OcclusionArea();
 namespace Quelt
 {
 int RegisterClass_Scene();
@@ -37,6 +38,7 @@ void RegisterRenderLoopClasses()
     RegisterClass_Light();
     RegisterClass_RenderSettings();
     RegisterClass_Skybox();
+    RegisterClass_OcclusionArea();
 }
 
 namespace

@@ -477,3 +477,8 @@ TEST(TexturePlayer, GLDrawsAQuadAndALineAfterTheCamera)
     EXPECT_EQ(Starting(Lines("gl"), "drawn"),
               "drawn middle=ffff00 outside=0000ff line-column=0000ff,0000ff,00ff00,0000ff,0000ff,");
 }
+
+TEST(TexturePlayer, OcclusionAreaCentreAndSize)
+{
+    EXPECT_EQ(Starting(Lines("occlusion"), "defaults=0,0,0/1,1,1"), "defaults=0,0,0/1,1,1 set=1,2,3/4,5,6");
+}

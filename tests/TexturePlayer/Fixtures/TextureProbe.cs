@@ -153,6 +153,7 @@ public class TextureProbe : MonoBehaviour
         ScreenTests();
         SkyboxTests();
         GLOutsideRendering();
+        OcclusionAreaTests();
         Try("shader-globals", () =>
         {
             Shader.EnableKeyword("PROBE_KEYWORD");
@@ -163,6 +164,18 @@ public class TextureProbe : MonoBehaviour
             Shader.SetGlobalTexGenMode(null, TexGenMode.SphereMap);
             Shader.SetGlobalTextureMatrixName("_ProbeCube", null);
         });
+    }
+
+    // A new area reads its defaults; set values read back.
+    void OcclusionAreaTests()
+    {
+        GameObject holder = new GameObject("area");
+        OcclusionArea area = (OcclusionArea)holder.AddComponent(typeof(OcclusionArea));
+        string text = "defaults=" + V(area.center) + "/" + V(area.size);
+        area.center = new Vector3(1, 2, 3);
+        area.size = new Vector3(4, 5, 6);
+        Log("occlusion", text + " set=" + V(area.center) + "/" + V(area.size));
+        DestroyImmediate(holder);
     }
 
     static bool SameMatrix(Matrix4x4 a, Matrix4x4 b)
@@ -531,6 +544,7 @@ public class TextureProbe : MonoBehaviour
 
     static string V(Vector4 v) { return v.x + "," + v.y + "," + v.z + "," + v.w; }
     static string V(Vector2 v) { return v.x + "," + v.y; }
+    static string V(Vector3 v) { return v.x + "," + v.y + "," + v.z; }
     static string C(Color c) { return c.r + "," + c.g + "," + c.b + "," + c.a; }
 
     void Materials()
