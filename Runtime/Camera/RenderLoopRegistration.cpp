@@ -23,6 +23,7 @@ int RegisterClass_Light();
 int RegisterClass_RenderSettings();
 int RegisterClass_Skybox();
 int RegisterClass_OcclusionArea();
+int RegisterClass_LightmapSettings();
 namespace Quelt
 {
 int RegisterClass_Scene();
@@ -39,6 +40,7 @@ void RegisterRenderLoopClasses()
     RegisterClass_RenderSettings();
     RegisterClass_Skybox();
     RegisterClass_OcclusionArea();
+    RegisterClass_LightmapSettings();
 }
 
 namespace

@@ -20,6 +20,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/RenderLoopRegistration.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -185,6 +186,7 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<GUILayer>();
     RegisterBuilderClass<GUITexture>();
     RegisterBuilderClass<RenderSettings>();
+    RegisterBuilderClass<LightmapSettings>();
     RegisterBuilderClass<Quelt::Scene>();
     // Line and trail renderers and text meshes.
     RegisterBuilderClass<LineRenderer>();

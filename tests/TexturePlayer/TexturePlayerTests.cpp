@@ -482,3 +482,16 @@ TEST(TexturePlayer, OcclusionAreaCentreAndSize)
 {
     EXPECT_EQ(Starting(Lines("occlusion"), "defaults=0,0,0/1,1,1"), "defaults=0,0,0/1,1,1 set=1,2,3/4,5,6");
 }
+
+// Lightmaps from scripts: fresh objects per read, far and near textures in place, null arrays and
+// elements raising with an empty message and leaving the list, more than 254 kept.
+TEST(TexturePlayer, LightmapSettingsFromScripts)
+{
+    const std::vector<std::string> lines = Lines("lightmaps");
+    EXPECT_EQ(Starting(lines, "count=2"), "count=2 fresh=True textures=True");
+    EXPECT_EQ(Starting(Lines("api"), "lightmaps-null-element"),
+              "lightmaps-null-element System.NullReferenceException:");
+    EXPECT_EQ(Starting(Lines("api"), "lightmaps-null"), "lightmaps-null System.NullReferenceException:");
+    EXPECT_EQ(Starting(lines, "after-null"), "after-null kept=2");
+    EXPECT_EQ(Starting(lines, "many=300"), "many=300 mode=1");
+}

@@ -154,6 +154,7 @@ public class TextureProbe : MonoBehaviour
         SkyboxTests();
         GLOutsideRendering();
         OcclusionAreaTests();
+        LightmapTests();
         Try("shader-globals", () =>
         {
             Shader.EnableKeyword("PROBE_KEYWORD");
@@ -164,6 +165,34 @@ public class TextureProbe : MonoBehaviour
             Shader.SetGlobalTexGenMode(null, TexGenMode.SphereMap);
             Shader.SetGlobalTextureMatrixName("_ProbeCube", null);
         });
+    }
+
+    // The level's lightmaps from scripts: each read gives new objects with the same textures; a null
+    // array or element raises and changes nothing; more than 254 are kept.
+    void LightmapTests()
+    {
+        Texture2D far = new Texture2D(4, 4);
+        Texture2D near = new Texture2D(4, 4);
+        LightmapData first = new LightmapData();
+        first.lightmap = far;
+        LightmapData second = new LightmapData();
+        second.lightmapNear = near;
+        LightmapSettings.lightmaps = new LightmapData[] { first, second };
+        LightmapData[] a = LightmapSettings.lightmaps;
+        LightmapData[] b = LightmapSettings.lightmaps;
+        string text = "count=" + a.Length + " fresh=" + (a != b && a[0] != b[0] && a[0] != first) +
+                      " textures=" + (a[0].lightmapFar == far && a[0].lightmapNear == null && a[1].lightmap == null &&
+                                      a[1].lightmapNear == near && b[1].lightmapNear == near);
+        Log("lightmaps", text);
+        Try("lightmaps-null-element", () => LightmapSettings.lightmaps = new LightmapData[] { first, null });
+        Try("lightmaps-null", () => LightmapSettings.lightmaps = null);
+        Log("lightmaps", "after-null kept=" + LightmapSettings.lightmaps.Length);
+        LightmapData[] filled = new LightmapData[300];
+        for (int i = 0; i < filled.Length; ++i)
+            filled[i] = new LightmapData();
+        LightmapSettings.lightmaps = filled;
+        Log("lightmaps", "many=" + LightmapSettings.lightmaps.Length + " mode=" + (int)LightmapSettings.lightmapsMode);
+        LightmapSettings.lightmaps = new LightmapData[0];
     }
 
     // A new area reads its defaults; set values read back.
