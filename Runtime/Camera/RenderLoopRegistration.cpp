@@ -24,6 +24,7 @@ int RegisterClass_RenderSettings();
 int RegisterClass_Skybox();
 int RegisterClass_OcclusionArea();
 int RegisterClass_LightmapSettings();
+int RegisterClass_Projector();
 namespace Quelt
 {
 int RegisterClass_Scene();
@@ -41,6 +42,7 @@ void RegisterRenderLoopClasses()
     RegisterClass_Skybox();
     RegisterClass_OcclusionArea();
     RegisterClass_LightmapSettings();
+    RegisterClass_Projector();
 }
 
 namespace

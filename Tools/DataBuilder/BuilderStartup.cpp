@@ -21,6 +21,8 @@
 #include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/OcclusionArea.h"
+#include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/RenderLoopRegistration.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -187,6 +189,8 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<GUITexture>();
     RegisterBuilderClass<RenderSettings>();
     RegisterBuilderClass<LightmapSettings>();
+    RegisterBuilderClass<Projector>();
+    RegisterBuilderClass<OcclusionArea>();
     RegisterBuilderClass<Quelt::Scene>();
     // Line and trail renderers and text meshes.
     RegisterBuilderClass<LineRenderer>();

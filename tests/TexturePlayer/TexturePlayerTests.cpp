@@ -495,3 +495,9 @@ TEST(TexturePlayer, LightmapSettingsFromScripts)
     EXPECT_EQ(Starting(lines, "after-null"), "after-null kept=2");
     EXPECT_EQ(Starting(lines, "many=300"), "many=300 mode=1");
 }
+
+TEST(TexturePlayer, ProjectorSettingsAreStoredUnchanged)
+{
+    EXPECT_EQ(Starting(Lines("projector"), "defaults=0.1,100,60,1,False,10,0,True"),
+              "defaults=0.1,100,60,1,False,10,0,True set=200,-1,True,-1 material-kept=True destroyed=True");
+}

@@ -155,6 +155,7 @@ public class TextureProbe : MonoBehaviour
         GLOutsideRendering();
         OcclusionAreaTests();
         LightmapTests();
+        ProjectorTests();
         Try("shader-globals", () =>
         {
             Shader.EnableKeyword("PROBE_KEYWORD");
@@ -165,6 +166,28 @@ public class TextureProbe : MonoBehaviour
             Shader.SetGlobalTexGenMode(null, TexGenMode.SphereMap);
             Shader.SetGlobalTextureMatrixName("_ProbeCube", null);
         });
+    }
+
+    // Projector settings read back as set, unchanged; a destroyed material stays named and reads as none.
+    void ProjectorTests()
+    {
+        GameObject holder = new GameObject("projector");
+        Projector projector = (Projector)holder.AddComponent(typeof(Projector));
+        string text = "defaults=" + projector.nearClipPlane + "," + projector.farClipPlane + "," +
+                      projector.fieldOfView + "," + projector.aspectRatio + "," + projector.orthographic + "," +
+                      projector.orthographicSize + "," + projector.ignoreLayers + "," + (projector.material == null);
+        projector.fieldOfView = 200;
+        projector.nearClipPlane = -1;
+        projector.orthographic = true;
+        projector.ignoreLayers = -1;
+        Material m = new Material(kPlain);
+        projector.material = m;
+        bool kept = projector.material == m;
+        DestroyImmediate(m);
+        text += " set=" + projector.fieldOfView + "," + projector.nearClipPlane + "," + projector.orthographic + "," +
+                projector.ignoreLayers + " material-kept=" + kept + " destroyed=" + ((object)projector.material == null);
+        Log("projector", text);
+        DestroyImmediate(holder);
     }
 
     // The level's lightmaps from scripts: each read gives new objects with the same textures; a null
