@@ -1,7 +1,9 @@
 // The lightmap list of a level: appending stops at 254 lightmaps with one error naming what was taken,
 // replacing keeps any number, and the texture-ID table answers null IDs for missing textures and past
-// its end.
+// its end; a lightmapped renderer draws with its lightmap bound as "quelt_Lightmap".
+#include "External/vorlex/ShaderKeywords.h"
 #include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "tests/RenderLoop/RenderLoopTestSupport.h"
 #include "tests/Support/LogCapture.h"
@@ -19,6 +21,7 @@ protected:
     }
     void TearDown() override
     {
+        SetManagerPtrInContext(ManagerContext::kLightmapSettings, nullptr);
         DestroySingleObject(m_Settings);
         RenderLoopTest::TearDown();
     }
@@ -80,4 +83,36 @@ TEST_F(LightmapSettingsTest, TheTableHoldsTextureIDsAndNullForMissingOnes)
     DestroySingleObject(far);
     m_Settings->Rebuild();
     EXPECT_EQ(m_Settings->GetLightmapTexture(0).first, TextureID());
+}
+
+TEST_F(LightmapSettingsTest, ALightmappedRendererDrawsWithItsLightmap)
+{
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, m_Settings);
+    auto* texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
+    texture->Reset();
+    texture->InitTexture(4, 4, kTexFormatRGBA32, 0, 1);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            texture->SetPixel(0, x, y, ColorRGBAf(1, 0, 0, 1));
+    texture->AwakeFromLoad(kDefaultAwakeFromLoad);
+    texture->UpdateImageData();
+    std::vector<LightmapData> lightmaps(1);
+    lightmaps[0].m_Lightmap = texture;
+    m_Settings->SetLightmaps(lightmaps);
+
+    MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    Quelt::Material* material = MakeMaterial("Shader \"Probe/Lightmapped\" { SubShader { Pass { SetTexture "
+                                             "[quelt_Lightmap] { combine texture } } } }");
+    MeshRenderer& renderer = MakeRenderer("lit", MakeCubeMesh(), material, Vector3f(0, 0, 0));
+    renderer.SetLightmapIndexInt(0);
+    RunFrame();
+    EXPECT_TRUE(PixelNear(Pixel(kSize / 2, kSize / 2), 255, 0, 0));
+    const uint32_t on = 1u << keywords::Create("LIGHTMAP_ON"), off = 1u << keywords::Create("LIGHTMAP_OFF");
+    EXPECT_EQ(g_ShaderKeywords & (on | off), on);
+
+    // An index past the list draws without a lightmap.
+    renderer.SetLightmapIndexInt(5);
+    RunFrame();
+    EXPECT_EQ(g_ShaderKeywords & (on | off), off);
+    DestroySingleObject(texture);
 }
