@@ -24,6 +24,9 @@ int RegisterClass_SkinnedMeshRenderer();
 int RegisterClass_Light();
 int RegisterClass_RenderSettings();
 int RegisterClass_Skybox();
+int RegisterClass_OcclusionArea();
+int RegisterClass_LightmapSettings();
+int RegisterClass_Projector();
 namespace Quelt
 {
 int RegisterClass_Scene();
@@ -39,6 +42,9 @@ void RegisterRenderLoopClasses()
     RegisterClass_Light();
     RegisterClass_RenderSettings();
     RegisterClass_Skybox();
+    RegisterClass_OcclusionArea();
+    RegisterClass_LightmapSettings();
+    RegisterClass_Projector();
 }
 
 namespace

@@ -17,6 +17,7 @@
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Camera/CameraRegistration.h"
+#include "Runtime/Camera/LightmapLevelHooks.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/RenderLoopRegistration.h"
@@ -517,6 +518,7 @@ void InstallPlayerHooks()
     // The render loop's entries, and the scripts' OnRenderObject calls, which need both the scripting
     // host and the render manager.
     InstallRenderLoopHooks();
+    InstallLightmapLevelHooks();
     InstallRenderObjectScriptHooks();
 }
 

@@ -20,6 +20,9 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/OcclusionArea.h"
+#include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/RenderLoopRegistration.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -200,6 +203,9 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<GUILayer>();
     RegisterBuilderClass<GUITexture>();
     RegisterBuilderClass<RenderSettings>();
+    RegisterBuilderClass<LightmapSettings>();
+    RegisterBuilderClass<Projector>();
+    RegisterBuilderClass<OcclusionArea>();
     RegisterBuilderClass<Quelt::Scene>();
     // Line and trail renderers and text meshes.
     RegisterBuilderClass<LineRenderer>();

@@ -432,3 +432,72 @@ TEST(TexturePlayer, ShaderKeywordsAndGlobalTextureSettingsTakeNullNames)
 {
     EXPECT_EQ(Starting(Lines("api"), "shader-globals"), "shader-globals no exception");
 }
+
+TEST(TexturePlayer, SkyboxMaterialReadsBack)
+{
+    EXPECT_EQ(Starting(Lines("skybox"), "kept=True"), "kept=True destroyed=True found=True");
+}
+
+namespace
+{
+size_t Occurrences(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++count;
+    return count;
+}
+} // namespace
+
+// GL outside rendering: bad modes raise, the GPU projection is the input, modelview reads back, the
+// pixel matrix needs a rendering camera, and the stacks log their overflow and underflow once each.
+TEST(TexturePlayer, GLModesMatricesAndStacks)
+{
+    const std::vector<std::string> api = Lines("api");
+    for (const char* mode : {"gl-begin-0", "gl-begin-2", "gl-begin-6"})
+        EXPECT_EQ(Starting(api, mode),
+                  std::string(mode) + " QueltEngine.QueltException: Invalid mode for GL.Begin");
+    EXPECT_EQ(Starting(api, "gl-vertex-lights"), "gl-vertex-lights no exception");
+    const std::vector<std::string> lines = Lines("gl");
+    EXPECT_EQ(Starting(lines, "gpu-projection"), "gpu-projection True,True");
+    EXPECT_EQ(Starting(lines, "modelview"),
+              "modelview kept=True pixel-matrix-untouched=True identity=True restored=True");
+    const std::string& output = PlayedOnce().output;
+    const size_t start = output.find("gl: stack-test start"), end = output.find("gl: stack-test end");
+    ASSERT_NE(start, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    const std::string between = output.substr(start, end - start);
+    EXPECT_EQ(Occurrences(between, "Matrix stack full depth reached"), 3u);
+    EXPECT_EQ(Occurrences(between, "Matrix stack empty"), 3u);
+}
+
+// GL drawing after the camera: the quad fills the middle of the unit square, the line one pixel row.
+TEST(TexturePlayer, GLDrawsAQuadAndALineAfterTheCamera)
+{
+    EXPECT_EQ(Starting(Lines("gl"), "drawn"),
+              "drawn middle=ffff00 outside=0000ff line-column=0000ff,0000ff,00ff00,0000ff,0000ff,");
+}
+
+TEST(TexturePlayer, OcclusionAreaCentreAndSize)
+{
+    EXPECT_EQ(Starting(Lines("occlusion"), "defaults=0,0,0/1,1,1"), "defaults=0,0,0/1,1,1 set=1,2,3/4,5,6");
+}
+
+// Lightmaps from scripts: fresh objects per read, far and near textures in place, null arrays and
+// elements raising with an empty message and leaving the list, more than 254 kept.
+TEST(TexturePlayer, LightmapSettingsFromScripts)
+{
+    const std::vector<std::string> lines = Lines("lightmaps");
+    EXPECT_EQ(Starting(lines, "count=2"), "count=2 fresh=True textures=True");
+    EXPECT_EQ(Starting(Lines("api"), "lightmaps-null-element"),
+              "lightmaps-null-element System.NullReferenceException:");
+    EXPECT_EQ(Starting(Lines("api"), "lightmaps-null"), "lightmaps-null System.NullReferenceException:");
+    EXPECT_EQ(Starting(lines, "after-null"), "after-null kept=2");
+    EXPECT_EQ(Starting(lines, "many=300"), "many=300 mode=1");
+}
+
+TEST(TexturePlayer, ProjectorSettingsAreStoredUnchanged)
+{
+    EXPECT_EQ(Starting(Lines("projector"), "defaults=0.1,100,60,1,False,10,0,True"),
+              "defaults=0.1,100,60,1,False,10,0,True set=200,-1,True,-1 material-kept=True destroyed=True");
+}

@@ -151,6 +151,11 @@ public class TextureProbe : MonoBehaviour
         LightTests();
         SettingsTests();
         ScreenTests();
+        SkyboxTests();
+        GLOutsideRendering();
+        OcclusionAreaTests();
+        LightmapTests();
+        ProjectorTests();
         Try("shader-globals", () =>
         {
             Shader.EnableKeyword("PROBE_KEYWORD");
@@ -161,6 +166,172 @@ public class TextureProbe : MonoBehaviour
             Shader.SetGlobalTexGenMode(null, TexGenMode.SphereMap);
             Shader.SetGlobalTextureMatrixName("_ProbeCube", null);
         });
+    }
+
+    // Projector settings read back as set, unchanged; a destroyed material stays named and reads as none.
+    void ProjectorTests()
+    {
+        GameObject holder = new GameObject("projector");
+        Projector projector = (Projector)holder.AddComponent(typeof(Projector));
+        string text = "defaults=" + projector.nearClipPlane + "," + projector.farClipPlane + "," +
+                      projector.fieldOfView + "," + projector.aspectRatio + "," + projector.orthographic + "," +
+                      projector.orthographicSize + "," + projector.ignoreLayers + "," + (projector.material == null);
+        projector.fieldOfView = 200;
+        projector.nearClipPlane = -1;
+        projector.orthographic = true;
+        projector.ignoreLayers = -1;
+        Material m = new Material(kPlain);
+        projector.material = m;
+        bool kept = projector.material == m;
+        DestroyImmediate(m);
+        text += " set=" + projector.fieldOfView + "," + projector.nearClipPlane + "," + projector.orthographic + "," +
+                projector.ignoreLayers + " material-kept=" + kept + " destroyed=" + ((object)projector.material == null);
+        Log("projector", text);
+        DestroyImmediate(holder);
+    }
+
+    // The level's lightmaps from scripts: each read gives new objects with the same textures; a null
+    // array or element raises and changes nothing; more than 254 are kept.
+    void LightmapTests()
+    {
+        Texture2D far = new Texture2D(4, 4);
+        Texture2D near = new Texture2D(4, 4);
+        LightmapData first = new LightmapData();
+        first.lightmap = far;
+        LightmapData second = new LightmapData();
+        second.lightmapNear = near;
+        LightmapSettings.lightmaps = new LightmapData[] { first, second };
+        LightmapData[] a = LightmapSettings.lightmaps;
+        LightmapData[] b = LightmapSettings.lightmaps;
+        string text = "count=" + a.Length + " fresh=" + (a != b && a[0] != b[0] && a[0] != first) +
+                      " textures=" + (a[0].lightmapFar == far && a[0].lightmapNear == null && a[1].lightmap == null &&
+                                      a[1].lightmapNear == near && b[1].lightmapNear == near);
+        Log("lightmaps", text);
+        Try("lightmaps-null-element", () => LightmapSettings.lightmaps = new LightmapData[] { first, null });
+        Try("lightmaps-null", () => LightmapSettings.lightmaps = null);
+        Log("lightmaps", "after-null kept=" + LightmapSettings.lightmaps.Length);
+        LightmapData[] filled = new LightmapData[300];
+        for (int i = 0; i < filled.Length; ++i)
+            filled[i] = new LightmapData();
+        LightmapSettings.lightmaps = filled;
+        Log("lightmaps", "many=" + LightmapSettings.lightmaps.Length + " mode=" + (int)LightmapSettings.lightmapsMode);
+        LightmapSettings.lightmaps = new LightmapData[0];
+    }
+
+    // A new area reads its defaults; set values read back.
+    void OcclusionAreaTests()
+    {
+        GameObject holder = new GameObject("area");
+        OcclusionArea area = (OcclusionArea)holder.AddComponent(typeof(OcclusionArea));
+        string text = "defaults=" + V(area.center) + "/" + V(area.size);
+        area.center = new Vector3(1, 2, 3);
+        area.size = new Vector3(4, 5, 6);
+        Log("occlusion", text + " set=" + V(area.center) + "/" + V(area.size));
+        DestroyImmediate(holder);
+    }
+
+    static bool SameMatrix(Matrix4x4 a, Matrix4x4 b)
+    {
+        for (int i = 0; i < 16; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+
+    // GL calls away from a camera's rendering: mode checks, the matrix stacks, modelview and the GPU
+    // projection; vertex lights with empty entries.
+    void GLOutsideRendering()
+    {
+        foreach (int mode in new int[] { 0, 2, 6 })
+            Try("gl-begin-" + mode, () => GL.Begin(mode));
+        Matrix4x4 projection = Matrix4x4.Perspective(60, 1.5f, 0.3f, 100);
+        Log("gl", "gpu-projection " + SameMatrix(GL.GetGPUProjectionMatrix(projection, false), projection) + "," +
+                  SameMatrix(GL.GetGPUProjectionMatrix(projection, true), projection));
+        Matrix4x4 placed = Matrix4x4.TRS(new Vector3(1, 2, 3), Quaternion.identity, Vector3.one);
+        GL.modelview = placed;
+        bool kept = SameMatrix(GL.modelview, placed);
+        // No camera is rendering: the pixel matrix is not loaded.
+        GL.LoadPixelMatrix();
+        bool untouched = SameMatrix(GL.modelview, placed);
+        GL.PushMatrix();
+        GL.LoadIdentity();
+        bool identity = GL.modelview.isIdentity;
+        GL.PopMatrix();
+        bool restored = SameMatrix(GL.modelview, placed);
+        Log("gl", "modelview kept=" + kept + " pixel-matrix-untouched=" + untouched + " identity=" + identity +
+                  " restored=" + restored);
+        // Sixteen pushes: the last overflows each of the three stacks; one pop too many underflows them.
+        Debug.Log("gl: stack-test start");
+        for (int i = 0; i < 16; ++i)
+            GL.PushMatrix();
+        for (int i = 0; i < 16; ++i)
+            GL.PopMatrix();
+        Debug.Log("gl: stack-test end");
+        Light lamp = MakeLight("vertexLamp", LightType.Point, -1);
+        Try("gl-vertex-lights", () =>
+        {
+            Graphics.SetupVertexLights(new Light[] { null, lamp });
+            Graphics.SetupVertexLights(null);
+        });
+        DestroyImmediate(lamp.gameObject);
+    }
+
+    const string kYellow = "Shader \"Probe/Yellow\" { SubShader { Pass { Cull Off ZTest Always Color (1, 1, 0, 1) } } }";
+    const string kGreenLine = "Shader \"Probe/GreenLine\" { SubShader { Pass { Cull Off ZTest Always Color (0, 1, 0, 1) } } }";
+    int postRenders;
+
+    static int Code(Color c)
+    {
+        return ((int)(c.r * 255 + 0.5f) << 16) | ((int)(c.g * 255 + 0.5f) << 8) | (int)(c.b * 255 + 0.5f);
+    }
+
+    // On the first frame, after the camera drew: a yellow quad in the middle of the unit square and a
+    // green line along a pixel row near the bottom, read straight back.
+    void OnPostRender()
+    {
+        if (++postRenders != 1)
+            return;
+        GL.PushMatrix();
+        GL.LoadOrtho();
+        new Material(kYellow).SetPass(0);
+        GL.Begin(GL.QUADS);
+        GL.Vertex3(0.4f, 0.4f, 0);
+        GL.Vertex3(0.4f, 0.6f, 0);
+        GL.Vertex3(0.6f, 0.6f, 0);
+        GL.Vertex3(0.6f, 0.4f, 0);
+        GL.End();
+        new Material(kGreenLine).SetPass(0);
+        GL.Begin(GL.LINES);
+        // The centre of pixel row 32 of 320.
+        GL.Vertex3(0, 32.5f / 320, 0);
+        GL.Vertex3(1, 32.5f / 320, 0);
+        GL.End();
+        GL.PopMatrix();
+        Texture2D middle = new Texture2D(4, 4, TextureFormat.RGB24, false);
+        middle.ReadPixels(new Rect(238, 158, 4, 4), 0, 0);
+        Texture2D edge = new Texture2D(4, 4, TextureFormat.RGB24, false);
+        edge.ReadPixels(new Rect(190, 158, 4, 4), 0, 0);
+        Texture2D column = new Texture2D(1, 5, TextureFormat.RGB24, false);
+        column.ReadPixels(new Rect(100, 30, 1, 5), 0, 0);
+        string rows = "";
+        for (int y = 0; y < 5; ++y)
+            rows += Code(column.GetPixel(0, y)).ToString("x6") + ",";
+        Log("gl", "drawn middle=" + Code(middle.GetPixel(1, 1)).ToString("x6") + " outside=" +
+                  Code(edge.GetPixel(0, 1)).ToString("x6") + " line-column=" + rows);
+    }
+
+    // A camera's own skybox material reads back; a destroyed one reads as none.
+    void SkyboxTests()
+    {
+        GameObject holder = new GameObject("skyHolder");
+        Skybox sky = (Skybox)holder.AddComponent(typeof(Skybox));
+        Material m = new Material(kPlain);
+        sky.material = m;
+        bool kept = sky.material == m;
+        DestroyImmediate(m);
+        Log("skybox", "kept=" + kept + " destroyed=" + ((object)sky.material == null) +
+                      " found=" + (holder.GetComponent<Skybox>() == sky));
+        DestroyImmediate(holder);
     }
 
     // The resolution list is empty on the device; a resolution request waits for the frame's end; a
@@ -425,6 +596,7 @@ public class TextureProbe : MonoBehaviour
 
     static string V(Vector4 v) { return v.x + "," + v.y + "," + v.z + "," + v.w; }
     static string V(Vector2 v) { return v.x + "," + v.y; }
+    static string V(Vector3 v) { return v.x + "," + v.y + "," + v.z; }
     static string C(Color c) { return c.r + "," + c.g + "," + c.b + "," + c.a; }
 
     void Materials()
