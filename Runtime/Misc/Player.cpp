@@ -68,6 +68,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Misc/WWW.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
@@ -490,6 +491,8 @@ void InstallPlayerHooks()
     // Unused GUI text layouts are freed early in each frame.
     loop.garbageCollectTextMeshes = &TextMeshGenerator2::GarbageCollect;
     loop.incrementFontFrameCount = &Font::IncrementFrameCount;
+    // Web requests move on at the web-stream step.
+    loop.updateWebStreams = &UpdateWebRequests;
     SetPlayerLoopHooks(loop);
 
     // The device the player made is its own: the level loader's state reset reaches it here.
@@ -567,6 +570,7 @@ std::vector<std::string> EmptyPlayerHookEntries()
     check(GetPlayerLoopHooks().garbageCollectTextMeshes, "PlayerLoopHooks::garbageCollectTextMeshes");
     check(GetPlayerLoopHooks().incrementFontFrameCount, "PlayerLoopHooks::incrementFontFrameCount");
     check(GetPlayerLoopHooks().updateParticles, "PlayerLoopHooks::updateParticles");
+    check(GetPlayerLoopHooks().updateWebStreams, "PlayerLoopHooks::updateWebStreams");
     check(GetLevelLoadingHooks().updateParticles, "LevelLoadingHooks::updateParticles");
     check(GetLevelLoadingHooks().flushTextMeshes, "LevelLoadingHooks::flushTextMeshes");
     check(GetGUIClipDeviceHooks().applyRepaint, "GUIClipDeviceHooks::applyRepaint");

@@ -1,0 +1,147 @@
+// plovex plays the bundle of tests/WebPlayer/web.json: its script fetches from the test server
+// (web_server.py) one request after another, yielding each from a coroutine, and logs what it gave.
+#include "TestWebServer.h"
+#include "tests/Support/ProcessRun.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The script quits by itself when its last request is done, or gives up after two minutes; frames
+// without rendering are quick, so the frame bound is far.
+constexpr int kFrames = 100000000;
+
+const ProcessResult& PlayedOnce()
+{
+    static const ProcessResult run = []
+    {
+        const TestWebServer& server = GetTestWebServer();
+        if (!server.failure.empty())
+            return ProcessResult{-1, "test server: " + server.failure};
+        return RunRuntimeHost(
+            QUELT_PLOVEX,
+            {"--headless", "--frames", std::to_string(kFrames), "--fixed-dt", "--bundle", QUELT_WEB_BUNDLE},
+            {"QUELT_WEB_BASE=" + server.base, "QUELT_WEB_OTHER=" + server.other,
+             "QUELT_WEB_CLOSED=" + server.closed, "QUELT_WEB_SECURE=" + server.secure, "no_proxy=*",
+             "NO_PROXY=*"});
+    }();
+    return run;
+}
+
+std::vector<std::string> Lines()
+{
+    return MarkedLines(PlayedOnce().output, "web: ");
+}
+
+// The line that begins with `prefix`, or "" when none does.
+std::string LineOf(const std::string& prefix)
+{
+    for (const std::string& line : Lines())
+    {
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return line;
+    }
+    return std::string();
+}
+
+bool Has(const std::string& line)
+{
+    const std::vector<std::string> lines = Lines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+} // namespace
+
+TEST(WebPlayer, PlaysEveryRequestToTheEnd)
+{
+    const ProcessResult& run = PlayedOnce();
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(Has("end")) << run.output;
+    EXPECT_EQ(LineOf("gave up"), "") << run.output;
+}
+
+// The body and headers of plain GETs and of both form bodies, byte for byte through the echo page.
+TEST(WebPlayer, GetAndPostGiveTheirBodiesAndHeaders)
+{
+    const TestWebServer& server = GetTestWebServer();
+    const char* expected[] = {
+        // Not done at once; a yielding coroutine resumes in a later frame, once done.
+        "started done=False progress=0 upload=0",
+        // Decoded by the response's charset, else UTF-8.
+        "latin1 done=True later=True error=null text=caf\\u00e9 cr\\u00e8me",
+        "utf8 done=True later=True error=null text=caf\\u00e9 \\u263a",
+        // The last of two equal headers; names upper-cased, also under a Turkish culture.
+        "twice culture=tr-TR X-TWICE=second X-LOWER=kept same=True",
+        "form text=a=b+c&n=42 type=application/x-www-form-urlencoded",
+        "multipart same=True custom=custom value multipart=True png=True",
+    };
+    for (const char* line : expected)
+        EXPECT_TRUE(Has(line)) << line << "\n" << PlayedOnce().output;
+    EXPECT_EQ(LineOf("latin1 progress"), "latin1 progress=1 upload=1 size=10 bytes=10 type=text/plain; "
+                                         "charset=\"iso-8859-1\" url=" +
+                                             server.base + "/latin1");
+}
+
+// Failures are errors of a done request, never exceptions; a status from 400 keeps its body.
+TEST(WebPlayer, FailuresEndTheRequestWithAnError)
+{
+    const TestWebServer& server = GetTestWebServer();
+    const std::string port = server.closed.substr(server.closed.rfind(':') + 1);
+    const std::string refused = "Failed to connect to 127.0.0.1 port " + port + " after ";
+    const char* expected[] = {
+        "missing done=True later=True error=HTTP/1.1 404 Not Found text=nothing here",
+        // Cut short: what arrived stays readable.
+        "short failed=True bytes=11",
+        "loop error=Maximum (10) redirects followed",
+        "ftp failed=True",
+        "ftp direct failed=True",
+        // A header holding CR LF is never sent.
+        "line break failed=True bytes=0",
+        "cached done=True error=Caching is not supported on this platform.",
+        // The transfer runs in the frame loop: a body that is not already in answers empty.
+        "geturl=[]",
+        "disposed raises WWW class has already been disposed. error=WWW request was cancelled",
+    };
+    for (const char* line : expected)
+        EXPECT_TRUE(Has(line)) << line << "\n" << PlayedOnce().output;
+    EXPECT_EQ(LineOf("closed error=").rfind("closed error=" + refused, 0), 0u) << PlayedOnce().output;
+    if (!server.secure.empty())
+    {
+        EXPECT_TRUE(Has("self-signed failed=True")) << PlayedOnce().output;
+    }
+}
+
+// URL credentials leave the request and its url, answer the server's challenge once, and never go to
+// another host; no log or error holds the password.
+TEST(WebPlayer, CredentialsAnswerOneChallengeAndStayWithTheirHost)
+{
+    const TestWebServer& server = GetTestWebServer();
+    EXPECT_TRUE(Has("credentials url=" + server.base + "/private")) << PlayedOnce().output;
+    EXPECT_TRUE(Has("credentials done=True later=True error=null text=welcome alice")) << PlayedOnce().output;
+    EXPECT_TRUE(Has("wrong password done=True later=True error=HTTP/1.1 401 Unauthorized text=who are you"))
+        << PlayedOnce().output;
+    EXPECT_TRUE(
+        Has("redirect elsewhere done=True later=True error=null text=path=/seen-request authorization=none"))
+        << PlayedOnce().output;
+    EXPECT_NE(LineOf("closed with credentials error=Failed to connect"), "") << PlayedOnce().output;
+    EXPECT_EQ(PlayedOnce().output.find("s3cret"), std::string::npos) << PlayedOnce().output;
+}
+
+// The escaping and form encodings, computed in the player's runtime.
+TEST(WebPlayer, TranscoderAndFormsEncodeAsSpecified)
+{
+    const char* expected[] = {
+        "escape a+b%26c%3Dd%25 0 %C3%A9 unescape %4 ? a b 1 same=True",
+        "qp a_b=3Dc=3F=5F a b=c clean=FalseTrue",
+        // 40 letters and digits, the same after the same seed.
+        "boundary alphanumeric=True repeatable=True",
+        // Null contents or a null value leave the form URL-encoded and unchanged.
+        "refused additions type=application/x-www-form-urlencoded body=a=1",
+        // A non-ASCII field name goes as an RFC 2047 word.
+        "encoded name=True",
+    };
+    for (const char* line : expected)
+        EXPECT_TRUE(Has(line)) << line << "\n" << PlayedOnce().output;
+}
