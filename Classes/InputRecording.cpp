@@ -1,6 +1,8 @@
 #include "Classes/InputRecording.h"
 
 #include "PlatformDependent/iPhonePlayer/InputEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/KeyboardOnScreen.h"
+#include "PlatformDependent/iPhonePlayer/LocationService.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -88,6 +90,31 @@ bool InputRecording::Read(std::istream& input, const std::string& name)
             ok = static_cast<bool>(in >> change) && (change == "lost" || change == "gained");
             event.phase = change == "gained" ? 1 : 0;
         }
+        else if (keyword == "keyboard")
+        {
+            std::string what;
+            event.isTouch = false;
+            event.isKeyboard = true;
+            ok = static_cast<bool>(in >> what) && (what == "text" || what == "done");
+            event.phase = what == "done" ? 1 : 0;
+            if (ok && event.phase == 0)
+            {
+                // The text is the rest of the line after one space, blanks and all.
+                const size_t at = line.find("text", line.find("keyboard") + 8) + 4;
+                event.text = at < line.size() ? line.substr(at + 1) : std::string();
+                in.setstate(std::ios::eofbit);
+            }
+        }
+        else if (keyword == "location")
+        {
+            std::string what;
+            event.isTouch = false;
+            event.isLocation = true;
+            ok = static_cast<bool>(in >> what) && (what == "fix" || what == "fail");
+            event.phase = what == "fail" ? 1 : 0;
+            for (int i = 0; ok && event.phase == 0 && i < 6; ++i)
+                ok = static_cast<bool>(in >> event.fix[i]);
+        }
         std::string rest;
         if (!ok || (in >> rest))
         {
@@ -146,6 +173,15 @@ void InputRecording::Deliver(int frame, double now)
     {
         if (event.isTouch)
             DeliverTouch(event, now);
+        else if (event.isKeyboard && event.phase == 0)
+            KeyboardOnScreen::ShellSetText(event.text);
+        else if (event.isKeyboard)
+            KeyboardOnScreen::ShellFinish();
+        else if (event.isLocation && event.phase == 0)
+            iphone::LocationService::DeliverFix(event.fix[0], event.fix[1], event.fix[2], event.fix[3],
+                                                event.fix[4], event.fix[5]);
+        else if (event.isLocation)
+            iphone::LocationService::DeliverFailure();
         else if (!event.isFocus)
             QueltDidAccelerate(event.x, event.y, event.z, now);
         else if (m_Pause != nullptr)
@@ -157,7 +193,7 @@ bool InputRecording::HasAcceleration() const
 {
     for (const auto& frame : m_Frames)
         for (const RecordedInputEvent& event : frame.second)
-            if (!event.isTouch && !event.isFocus)
+            if (!event.isTouch && !event.isFocus && !event.isKeyboard && !event.isLocation)
                 return true;
     return false;
 }

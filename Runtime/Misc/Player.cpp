@@ -2,8 +2,10 @@
 
 #include "Classes/EAGLSurface.h"
 #include "Classes/ShellGlobals.h"
+#include "Classes/ShellPlayerEntryPoints.h"
 #include "External/vorlex/VorlexRuntime.h"
 #include "Libraries/RegisterMonoModules.h"
+#include "PlatformDependent/iPhonePlayer/KeyboardOnScreen.h"
 #include "Runtime/Animation/AnimationRegistration.h"
 #include "Runtime/Audio/AudioRegistration.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -498,6 +500,8 @@ void InstallPlayerHooks()
     // The device the player made is its own: the level loader's state reset reaches it here.
     LevelLoadingHooks levels = GetLevelLoadingHooks();
     levels.invalidateGraphicsState = &InvalidateDeviceState;
+    // A new level closes the on-screen keyboard.
+    levels.hideOnScreenKeyboard = &KeyboardOnScreen::Hide;
     SetLevelLoadingHooks(levels);
 
     ScreenManagerHooks screen = GetScreenManagerHooks();
@@ -592,6 +596,8 @@ std::vector<std::string> EmptyPlayerHookEntries()
     check(levels.resetInput, "LevelLoadingHooks::resetInput");
     check(levels.applyQualitySettings, "LevelLoadingHooks::applyQualitySettings");
     check(levels.invalidateGraphicsState, "LevelLoadingHooks::invalidateGraphicsState");
+    check(levels.hideOnScreenKeyboard, "LevelLoadingHooks::hideOnScreenKeyboard");
+    check(GetShellPlayerEntryPoints().initOnScreenKeyboard, "ShellPlayerEntryPoints::initOnScreenKeyboard");
     check(levels.releaseRenderTextures, "LevelLoadingHooks::releaseRenderTextures");
     check(levels.collectScriptGarbage, "LevelLoadingHooks::collectScriptGarbage");
     const PreloadManagerHooks& preload = GetPreloadManagerHooks();

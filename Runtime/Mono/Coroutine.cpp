@@ -1,4 +1,5 @@
 #include "Runtime/Mono/Coroutine.h"
+#include "PlatformDependent/iPhonePlayer/KeyboardOnScreen.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/WWW.h"
@@ -230,7 +231,18 @@ void Coroutine::Run()
             return;
         }
     }
-    // The keyboard has no native part in this player yet: it, and any other value, waits like null.
+    if (common.iPhoneKeyboard != nullptr && IsDerivedFrom(klass, common.iPhoneKeyboard))
+    {
+        KeyboardOnScreen* keyboard =
+            static_cast<KeyboardOnScreen*>(reinterpret_cast<MonoNativeRecordLayout*>(value)->nativeRecord);
+        if (keyboard != nullptr)
+        {
+            ++m_RefCount;
+            keyboard->CallWhenDone(&ContinueCoroutine, m_Behaviour, this, &CleanupCoroutine);
+            return;
+        }
+    }
+    // Any other value waits like null.
     CallDelayedContinuation(*this, 0.0f, kNextFrameMode);
 }
 
@@ -398,7 +410,10 @@ void MonoBehaviour::StopAllCoroutines()
         return;
     // Cancelling runs the continuations' cleanups: records whose count reaches 0 leave the list.
     if (DelayedCallManager* calls = GetDelayedCallManager())
+    {
         calls->CancelCallDelayed2(PPtr<Object>(this), &Coroutine::ContinueCoroutine, &WWW::DelayCallback);
+        calls->CancelCallDelayed(PPtr<Object>(this), &KeyboardOnScreen::DelayedCallback, nullptr, nullptr);
+    }
     while (!m_ActiveCoroutines.empty())
     {
         Coroutine& coroutine = *m_ActiveCoroutines.front();

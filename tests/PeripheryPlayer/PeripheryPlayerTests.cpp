@@ -1,5 +1,6 @@
-// plovex plays the bundle of tests/WebPlayer/web.json: its script fetches from the test server
-// (web_server.py) one request after another, yielding each from a coroutine, and logs what it gave.
+// plovex plays the bundle of tests/PeripheryPlayer/periphery.json. Its web script fetches from the test
+// server (web_server.py) one request after another, yielding each from a coroutine, and logs what it gave;
+// its device script opens keyboards that periphery-input.txt types into and reads the location service.
 #include "TestWebServer.h"
 #include "tests/Support/ProcessRun.h"
 
@@ -21,12 +22,12 @@ const ProcessResult& PlayedOnce()
         const TestWebServer& server = GetTestWebServer();
         if (!server.failure.empty())
             return ProcessResult{-1, "test server: " + server.failure};
-        return RunRuntimeHost(
-            QUELT_PLOVEX,
-            {"--headless", "--frames", std::to_string(kFrames), "--fixed-dt", "--bundle", QUELT_WEB_BUNDLE},
-            {"QUELT_WEB_BASE=" + server.base, "QUELT_WEB_OTHER=" + server.other,
-             "QUELT_WEB_CLOSED=" + server.closed, "QUELT_WEB_SECURE=" + server.secure, "no_proxy=*",
-             "NO_PROXY=*"});
+        return RunRuntimeHost(QUELT_PLOVEX,
+                              {"--headless", "--frames", std::to_string(kFrames), "--fixed-dt", "--bundle",
+                               QUELT_PERIPHERY_BUNDLE, "--input", QUELT_PERIPHERY_INPUT},
+                              {"QUELT_WEB_BASE=" + server.base, "QUELT_WEB_OTHER=" + server.other,
+                               "QUELT_WEB_CLOSED=" + server.closed, "QUELT_WEB_SECURE=" + server.secure,
+                               "no_proxy=*", "NO_PROXY=*"});
     }();
     return run;
 }
@@ -54,7 +55,7 @@ bool Has(const std::string& line)
 }
 } // namespace
 
-TEST(WebPlayer, PlaysEveryRequestToTheEnd)
+TEST(PeripheryPlayer, PlaysEveryRequestToTheEnd)
 {
     const ProcessResult& run = PlayedOnce();
     ASSERT_EQ(run.status, 0) << run.output;
@@ -63,7 +64,7 @@ TEST(WebPlayer, PlaysEveryRequestToTheEnd)
 }
 
 // The body and headers of plain GETs and of both form bodies, byte for byte through the echo page.
-TEST(WebPlayer, GetAndPostGiveTheirBodiesAndHeaders)
+TEST(PeripheryPlayer, GetAndPostGiveTheirBodiesAndHeaders)
 {
     const TestWebServer& server = GetTestWebServer();
     const char* expected[] = {
@@ -85,7 +86,7 @@ TEST(WebPlayer, GetAndPostGiveTheirBodiesAndHeaders)
 }
 
 // Failures are errors of a done request, never exceptions; a status from 400 keeps its body.
-TEST(WebPlayer, FailuresEndTheRequestWithAnError)
+TEST(PeripheryPlayer, FailuresEndTheRequestWithAnError)
 {
     const TestWebServer& server = GetTestWebServer();
     const std::string port = server.closed.substr(server.closed.rfind(':') + 1);
@@ -115,7 +116,7 @@ TEST(WebPlayer, FailuresEndTheRequestWithAnError)
 
 // URL credentials leave the request and its url, answer the server's challenge once, and never go to
 // another host; no log or error holds the password.
-TEST(WebPlayer, CredentialsAnswerOneChallengeAndStayWithTheirHost)
+TEST(PeripheryPlayer, CredentialsAnswerOneChallengeAndStayWithTheirHost)
 {
     const TestWebServer& server = GetTestWebServer();
     EXPECT_TRUE(Has("credentials url=" + server.base + "/private")) << PlayedOnce().output;
@@ -130,7 +131,7 @@ TEST(WebPlayer, CredentialsAnswerOneChallengeAndStayWithTheirHost)
 }
 
 // The escaping and form encodings, computed in the player's runtime.
-TEST(WebPlayer, TranscoderAndFormsEncodeAsSpecified)
+TEST(PeripheryPlayer, TranscoderAndFormsEncodeAsSpecified)
 {
     const char* expected[] = {
         "escape a+b%26c%3Dd%25 0 %C3%A9 unescape %4 ? a b 1 same=True",
@@ -144,4 +145,56 @@ TEST(WebPlayer, TranscoderAndFormsEncodeAsSpecified)
     };
     for (const char* line : expected)
         EXPECT_TRUE(Has(line)) << line << "\n" << PlayedOnce().output;
+}
+
+namespace
+{
+std::vector<std::string> DeviceLines()
+{
+    return MarkedLines(PlayedOnce().output, "device: ");
+}
+
+bool HasDevice(const std::string& line)
+{
+    const std::vector<std::string> lines = DeviceLines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+} // namespace
+
+// Keyboards typed into by input-file records: visible (with our area at the bottom of the 320x480
+// view) from the frame after opening; a replaced keyboard reads done with its own text.
+TEST(PeripheryPlayer, KeyboardsTakeTheTypedTextAndFinish)
+{
+    const char* expected[] = {
+        "opened text=start active=True done=False visible=False area=0,0,0,0",
+        // A yielded keyboard resumes once active, in a later frame.
+        "resumed later=True text=start active=True done=False visible=True area=0,264,320,216",
+        "typed text=abc active=True done=False visible=True area=0,264,320,216",
+        "replaced first text=abc active=False done=True visible=False area=0,0,0,0 second active=True",
+        "finished second text=42 active=False done=True visible=False area=0,0,0,0 first text=abc",
+        "set text 7 done=True",
+        "end",
+    };
+    for (const char* line : expected)
+        EXPECT_TRUE(HasDevice(line)) << line << "\n" << PlayedOnce().output;
+}
+
+// The location service through its states, fed by input-file records; the reachability never claims a
+// carrier network.
+TEST(PeripheryPlayer, LocationServiceFollowsItsFixesAndFailures)
+{
+    const char* expected[] = {
+        "reachability known=True location status=Stopped enabled=True last=0,0,0,0,0,0",
+        "location started status=Initializing",
+        "location fix status=Running last=48.8566,2.3522,35,5,10,1700000000.25",
+        // The fix after the stop is passed over.
+        "location stopped status=Stopped last=48.8566,2.3522,35,5,10,1700000000.25",
+        "location failure status=Failed",
+    };
+    for (const char* line : expected)
+        EXPECT_TRUE(HasDevice(line)) << line << "\n" << PlayedOnce().output;
+    EXPECT_NE(
+        PlayedOnce().output.find("Location service updates are not enabled. Check "
+                                 "iPhoneSettings.locationServiceStatus before querying last location.\n"),
+        std::string::npos);
 }

@@ -8,7 +8,7 @@ using QueltEngine;
 // The script of the web-request check (tests/WebPlayer/web.json): it fetches from the test server whose
 // base URLs the environment gives, one request after another from a coroutine, logs what each one
 // gave, and quits the player. Update bounds the run: it gives up after kMaxSeconds of real time.
-namespace QueltWebPlayerTest
+namespace QueltPeripheryPlayerTest
 {
 public class WebProbe : MonoBehaviour
 {
@@ -171,7 +171,7 @@ public class WebProbe : MonoBehaviour
         yield return null;
 
         Log("end");
-        Application.Quit();
+        ProbeEnd.Finish();
     }
 
     static bool SameBytes(byte[] a, byte[] b)
