@@ -2,6 +2,7 @@
 
 #include "Platform/Web/WebTransfer.h"
 #include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/QueltWebStream.h"
 #include "Runtime/Misc/TimeManager.h"
 
 #include <cmath>
@@ -37,6 +38,11 @@ public:
     {
         if (m_Transfer != nullptr)
             CancelWebTransfer(m_Transfer);
+        if (m_Stream != nullptr)
+        {
+            m_Stream->FeedDownloadData(nullptr, 0, true);
+            m_Stream->Release();
+        }
         --s_WWWCount;
     }
 
@@ -85,7 +91,11 @@ public:
     const char* GetError() override { return m_HasError ? m_Error.c_str() : nullptr; }
     std::string GetUrl() override { return m_Url; }
     bool HasDownloadedOrMayBlock() override { return m_Finished; }
-    void BlockUntilDone() override {}
+    void BlockUntilDone() override
+    {
+        if (m_Stream != nullptr)
+            m_Stream->WaitForThreadDecompression();
+    }
     Type GetType() override { return kPlainRequest; }
 
 private:
@@ -100,6 +110,7 @@ private:
     {
         m_Data.insert(m_Data.end(), data, data + size);
         m_Eta = CalculateEta(m_Data.size(), static_cast<uint64_t>(m_EstimatedSize), m_StartTime);
+        FeedQueltWebStream(false);
         return true;
     }
 
@@ -107,6 +118,7 @@ private:
     {
         m_Transfer = nullptr;
         m_Finished = true;
+        FeedQueltWebStream(true);
     }
 
     void OnFailed(const std::string& error) override
@@ -115,6 +127,9 @@ private:
         m_Error = error;
         m_HasError = true;
         m_Finished = true;
+        // The stream's decompression ends (with "Bad file length.") instead of waiting for more.
+        if (m_Stream != nullptr)
+            m_Stream->FeedDownloadData(nullptr, 0, true);
     }
 
     WebTransfer* m_Transfer = nullptr;
@@ -269,9 +284,48 @@ float CalculateEta(uint64_t received, uint64_t expected, double startTime)
     return left / rate;
 }
 
+void WWW::FeedQueltWebStream(bool last)
+{
+    if (!m_HeaderDecided)
+    {
+        LockPartialData();
+        QueltWebStreamHeader header;
+        const uint8_t* data = GetPartialData();
+        const StreamHeaderResult result = ParseStreamHeader(header, data, data + GetPartialSize());
+        UnlockPartialData();
+        if (result == kStreamHeaderComplete)
+        {
+            m_Stream = new QueltWebStream(nullptr, 0);
+            m_Stream->SetThreadPriority(m_ThreadPriority);
+            m_Stream->Retain();
+            m_HeaderDecided = true;
+        }
+        else if (result == kNotAStream || last)
+        {
+            m_HeaderDecided = true;
+        }
+    }
+    if (m_Stream != nullptr)
+    {
+        LockPartialData();
+        const size_t size = GetPartialSize();
+        m_Stream->FeedDownloadData(GetPartialData() + m_BytesFed, size - m_BytesFed, last);
+        m_BytesFed = size;
+        UnlockPartialData();
+    }
+}
+
+void WWW::SetThreadPriority(int priority)
+{
+    m_ThreadPriority = priority;
+    if (m_Stream != nullptr)
+        m_Stream->SetThreadPriority(priority);
+}
+
 void UpdateWebRequests()
 {
     PerformWebTransfers();
+    QueltWebStream::UpdateAllQueltWebStreams();
 }
 
 int GetWWWCount()

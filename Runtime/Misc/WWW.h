@@ -70,7 +70,8 @@ public:
     virtual int GetSecurityPolicy() { return 1; }
     virtual Type GetType() = 0;
     virtual QueltWebStream* GetQueltWebStream() { return m_Stream; }
-    virtual void SetThreadPriority(int priority) { m_ThreadPriority = priority; }
+    // Stores the priority and applies it to the stream's decompression thread.
+    virtual void SetThreadPriority(int priority);
     int GetThreadPriority() const { return m_ThreadPriority; }
 
     // Calls `function` (object, userData) on the main thread once the request is done, polled once per
@@ -85,8 +86,13 @@ public:
 
 protected:
     virtual ~WWW() = default;
+    // After every data delivery and at the end: once the data shows a complete stream header, a
+    // QueltWebStream is made and fed every byte from then on; data of another kind never gets one.
+    void FeedQueltWebStream(bool last);
 
-    QueltWebStream* m_Stream = nullptr;
+    QueltWebStream* m_Stream = nullptr; // holds one reference
+    bool m_HeaderDecided = false;
+    size_t m_BytesFed = 0;
     int m_ThreadPriority = 2;
     std::string m_ResponseHeaders;
 };
@@ -98,7 +104,7 @@ std::string SplitUrlCredentials(const std::string& url, std::string* user, std::
 // Estimated seconds left: elapsed at least 0.1 s; infinite with nothing received.
 float CalculateEta(uint64_t received, uint64_t expected, double startTime);
 
-// The frame loop's web-stream step: moves every transfer on.
+// The frame loop's web-stream step: moves every transfer on, then publishes the streams' files.
 void UpdateWebRequests();
 // Requests alive (tests and the leak check).
 int GetWWWCount();

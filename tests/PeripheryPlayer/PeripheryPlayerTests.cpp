@@ -77,6 +77,7 @@ TEST(PeripheryPlayer, GetAndPostGiveTheirBodiesAndHeaders)
         "twice culture=tr-TR X-TWICE=second X-LOWER=kept same=True",
         "form text=a=b+c&n=42 type=application/x-www-form-urlencoded",
         "multipart same=True custom=custom value multipart=True png=True",
+        "streams error=null cut error=null sizes differ=True",
     };
     for (const char* line : expected)
         EXPECT_TRUE(Has(line)) << line << "\n" << PlayedOnce().output;

@@ -1,5 +1,7 @@
 #include "TestWebServer.h"
 
+#include "Tools/DataBuilder/WebStreamWriter.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -48,6 +50,20 @@ TestWebServer Start()
     }
     s_Scratch = pattern;
     const std::string ports = s_Scratch + "/ports";
+    // The stream the server answers /stream with: two files over two levels.
+    {
+        std::vector<WebStreamFile> files = {{"CAB-first", std::vector<uint8_t>(5000, 'a')},
+                                            {"CAB-second", std::vector<uint8_t>(300000, 'b')}};
+        std::vector<uint8_t> stream;
+        std::string error;
+        if (!WriteWebStream(files, {1, 2}, stream, error))
+        {
+            server.failure = "no stream: " + error;
+            return server;
+        }
+        std::ofstream out(s_Scratch + "/sample.stream", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
+    }
     s_Server = fork();
     if (s_Server == 0)
     {

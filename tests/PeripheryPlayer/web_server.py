@@ -19,6 +19,7 @@ import threading
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     other_base = ""
+    scratch = ""
 
     def log_message(self, *args):
         pass
@@ -53,6 +54,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(200, "caf\u00e9 \u263a".encode("utf-8"), [("Content-Type", "text/plain")])
         elif path == "/twice":
             self.reply(200, b"ok", [("X-Twice", "first"), ("X-Twice", "second"), ("x-lower", "kept")])
+        elif path in ("/stream", "/stream-cut"):
+            # A compressed web stream the test wrote into the scratch folder, whole or cut short.
+            with open(os.path.join(Handler.scratch, "sample.stream"), "rb") as stream:
+                body = stream.read()
+            self.reply(200, body if path == "/stream" else body[: len(body) // 2],
+                       [("Content-Type", "application/octet-stream")])
         elif path == "/missing":
             self.reply(404, b"nothing here")
         elif path == "/short":
@@ -93,6 +100,7 @@ def serve(server):
 
 def main():
     ports_file, scratch = sys.argv[1], sys.argv[2]
+    Handler.scratch = scratch
     plain = Server(("127.0.0.1", 0), Handler)
     other = Server(("127.0.0.2", 0), Handler)
     Handler.other_base = "http://127.0.0.2:%d" % other.server_address[1]

@@ -146,6 +146,16 @@ public class WebProbe : MonoBehaviour
         yield return refused;
         Log("line break failed=" + (refused.error != null) + " bytes=" + refused.bytes.Length);
 
+        // Compressed web streams decode beside the request (whole, and cut short), and go with it.
+        WWW stream = new WWW(m_Base + "/stream");
+        yield return stream;
+        WWW streamCut = new WWW(m_Base + "/stream-cut");
+        yield return streamCut;
+        Log("streams error=" + Plain(stream.error) + " cut error=" + Plain(streamCut.error) + " sizes differ=" +
+            (stream.bytes.Length > streamCut.bytes.Length));
+        stream.Dispose();
+        streamCut.Dispose();
+
         WWW cached = WWW.LoadFromCacheOrDownload(m_Base + "/latin1", 1);
         Log("cached done=" + cached.isDone + " error=" + cached.error);
         Log("geturl=[" + WWW.GetURL(m_Base + "/latin1") + "]");
