@@ -199,3 +199,32 @@ TEST(PeripheryPlayer, LocationServiceFollowsItsFixesAndFailures)
                                  "iPhoneSettings.locationServiceStatus before querying last location.\n"),
         std::string::npos);
 }
+
+// A bundle built by the data builder, fetched and used: lookups lower-case the path, a second bundle of the
+// same files and data that is not a bundle give null with their message, and an unloaded bundle's files
+// load again.
+TEST(PeripheryPlayer, AssetBundlesLoadTheirAssetsAndUnload)
+{
+    const TestWebServer& server = GetTestWebServer();
+    const char* expected[] = {
+        "bundle contains=True,False mesh=True as material=True all=4 meshes=1 main=Lander same=True",
+        "bundle instantiated=Lander(Clone)",
+        "bundle second null=True",
+        "bundle plain null=True",
+        "bundle cut null=True",
+        "bundle corrupt null=True",
+        "bundle unloaded prefab gone=True clone kept=True",
+        "bundle after unload null=False contains=True",
+    };
+    for (const char* line : expected)
+        EXPECT_TRUE(Has(line)) << line << "\n" << PlayedOnce().output;
+    const std::string& output = PlayedOnce().output;
+    EXPECT_NE(
+        output.find("The asset bundle '" + server.base +
+                    "/ships-again' can't be loaded because another asset bundle with the same files are "
+                    "already loaded"),
+        std::string::npos)
+        << output;
+    EXPECT_NE(output.find("Failed to load asset bundle"), std::string::npos) << output;
+    EXPECT_NE(output.find("The quelt3d file is not a valid asset bundle."), std::string::npos) << output;
+}

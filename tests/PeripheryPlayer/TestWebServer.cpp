@@ -64,6 +64,8 @@ TestWebServer Start()
         std::ofstream out(s_Scratch + "/sample.stream", std::ios::binary);
         out.write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
     }
+    // The data builder's asset bundle, served as /ships (and its variants).
+    std::system(("cp '" + std::string(QUELT_SHIPS_STREAM) + "' '" + s_Scratch + "/ships.stream'").c_str());
     s_Server = fork();
     if (s_Server == 0)
     {

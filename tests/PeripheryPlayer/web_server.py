@@ -60,6 +60,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 body = stream.read()
             self.reply(200, body if path == "/stream" else body[: len(body) // 2],
                        [("Content-Type", "application/octet-stream")])
+        elif path in ("/ships", "/ships-again", "/ships-cut", "/ships-corrupt"):
+            # The data builder's asset bundle: whole (twice, under two URLs), cut short, or with its
+            # compressed data overwritten.
+            with open(os.path.join(Handler.scratch, "ships.stream"), "rb") as stream:
+                body = bytearray(stream.read())
+            if path == "/ships-cut":
+                body = body[: len(body) - 40]
+            elif path == "/ships-corrupt":
+                body[-120:-60] = b"\xff" * 60
+            self.reply(200, bytes(body), [("Content-Type", "application/octet-stream")])
         elif path == "/missing":
             self.reply(404, b"nothing here")
         elif path == "/short":

@@ -1,6 +1,7 @@
 // Native bodies of the QueltEngine.WWW internal calls (table: WWW.bindings). The managed object keeps
 // its request in m_NativeRecord and owns one reference to it until DestroyWWW.
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
+#include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/WWW.h"
 #include "Runtime/Mono/MainThreadReleaseQueue.h"
 #include "Runtime/Mono/MonoException.h"
@@ -209,4 +210,9 @@ void WWW_CUSTOM_LoadQueltWeb(MonoObject* self)
     const std::string text = "Requested loading quelt web file " + request.GetUrl() +
                              ". This will only be loaded in the web player.";
     LogString(text.c_str());
+}
+
+MonoObject* WWW_Get_Custom_PropAssetBundle(MonoObject* self)
+{
+    return ObjectToMonoObject(ExtractAssetBundle(RequestOf(self)));
 }

@@ -156,6 +156,8 @@ public class WebProbe : MonoBehaviour
         stream.Dispose();
         streamCut.Dispose();
 
+        yield return StartCoroutine(CheckBundles());
+
         WWW cached = WWW.LoadFromCacheOrDownload(m_Base + "/latin1", 1);
         Log("cached done=" + cached.isDone + " error=" + cached.error);
         Log("geturl=[" + WWW.GetURL(m_Base + "/latin1") + "]");
@@ -182,6 +184,52 @@ public class WebProbe : MonoBehaviour
 
         Log("end");
         ProbeEnd.Finish();
+    }
+
+    // An asset bundle built by the data builder, fetched, used and unloaded; a second bundle of the same
+    // files, plain data and damaged streams are refused.
+    IEnumerator CheckBundles()
+    {
+        WWW ships = new WWW(m_Base + "/ships");
+        yield return ships;
+        AssetBundle bundle = ships.assetBundle;
+        if (bundle == null)
+        {
+            Log("bundle missing error=" + Plain(ships.error));
+            yield break;
+        }
+        Log("bundle contains=" + bundle.Contains("SHIPS/HULL") + "," + bundle.Contains("ships/none") +
+            " mesh=" + (bundle.Load("Ships/Hull", typeof(Mesh)) != null) +
+            " as material=" + (bundle.Load("ships/hull", typeof(Material)) == null) + " all=" + bundle.LoadAll().Length +
+            " meshes=" + bundle.LoadAll(typeof(Mesh)).Length + " main=" + bundle.mainAsset.name +
+            " same=" + (ships.assetBundle == bundle));
+        GameObject prefab = (GameObject)bundle.Load("ships/lander", typeof(GameObject));
+        GameObject clone = (GameObject)Instantiate(prefab);
+        Log("bundle instantiated=" + clone.name);
+
+        WWW again = new WWW(m_Base + "/ships-again");
+        yield return again;
+        Log("bundle second null=" + (again.assetBundle == null));
+        WWW plain = new WWW(m_Base + "/latin1");
+        yield return plain;
+        Log("bundle plain null=" + (plain.assetBundle == null));
+        WWW cut = new WWW(m_Base + "/ships-cut");
+        yield return cut;
+        Log("bundle cut null=" + (cut.assetBundle == null));
+        WWW corrupt = new WWW(m_Base + "/ships-corrupt");
+        yield return corrupt;
+        Log("bundle corrupt null=" + (corrupt.assetBundle == null));
+
+        // The bundle is the stream's last holder once its request is gone.
+        ships.Dispose();
+        bundle.Unload(true);
+        Log("bundle unloaded prefab gone=" + (prefab == null) + " clone kept=" + (clone != null));
+        // Its files are free again: the same files load as a new bundle.
+        AssetBundle third = again.assetBundle;
+        Log("bundle after unload null=" + (third == null) + " contains=" + (third != null && third.Contains("ships/paint")));
+        again.Dispose();
+        if (third != null)
+            third.Unload(false);
     }
 
     static bool SameBytes(byte[] a, byte[] b)

@@ -1,0 +1,70 @@
+// Native bodies of the QueltEngine.AssetBundle internal calls (table: AssetBundle.bindings) and of
+// WWW.assetBundle: the bundle's container searched like the resource manager's.
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Export/Generated/InternalCallDeclarations.h"
+#include "Runtime/Export/Generated/ResourceLoadMatching.h"
+#include "Runtime/Misc/AssetBundle.h"
+#include "Runtime/Misc/WWW.h"
+#include "Runtime/Mono/MonoExportUtility.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptingServices.h"
+#include "Runtime/Utilities/StringUtilities.h"
+
+#include <vector>
+
+MonoObject* AssetBundle_Get_Custom_PropMainAsset(Reference<AssetBundle> self)
+{
+    Object* asset = self.GetReference().GetMainAsset().asset; // loads on demand
+    return ObjectToMonoObject(asset);
+}
+
+MonoBoolean AssetBundle_CUSTOM_Contains(Reference<AssetBundle> self, MonoString* name)
+{
+    AssetBundle& bundle = self.GetReference();
+    const AssetBundle::Range range = bundle.GetPathRange(MonoStringToCpp(name));
+    return range.first != range.second;
+}
+
+MonoObject* AssetBundle_CUSTOM_Load(Reference<AssetBundle> self, MonoString* name, MonoReflectionType* type)
+{
+    MonoClass* wanted = WantedClass(type);
+    AssetBundle& bundle = self.GetReference();
+    const AssetBundle::Range range = bundle.GetPathRange(MonoStringToCpp(name));
+    for (auto entry = range.first; entry != range.second; ++entry)
+    {
+        Object* object = entry->second.asset; // loads the object from its file when needed
+        if (object == nullptr)
+            continue;
+        if (MonoObject* match = MatchOf(*object, wanted, type))
+            return match;
+    }
+    return nullptr;
+}
+
+MonoArray* AssetBundle_CUSTOM_LoadAll(Reference<AssetBundle> self, MonoReflectionType* type)
+{
+    MonoClass* wanted = WantedClass(type);
+    AssetBundle& bundle = self.GetReference();
+    std::vector<MonoObject*> found;
+    const AssetBundle::Range range = bundle.GetAll();
+    for (auto entry = range.first; entry != range.second; ++entry)
+    {
+        Object* object = entry->second.asset;
+        if (object == nullptr)
+            continue;
+        MonoObject* wrapper = ObjectToMonoObject(object);
+        if (WrapperMatches(wrapper, wanted))
+            found.push_back(wrapper);
+        if (object->IsDerivedFrom(ClassID(GameObject)))
+            if (MonoObject* component =
+                    MonoGetComponentImplementation(static_cast<Quelt::GameObject&>(*object), type))
+                found.push_back(component);
+    }
+    return ObjectArray(found);
+}
+
+void AssetBundle_CUSTOM_Unload(Reference<AssetBundle> self, MonoBoolean unloadAllLoadedObjects)
+{
+    UnloadAssetBundleFiles(self.GetReference(), unloadAllLoadedObjects != 0);
+}
