@@ -41,8 +41,20 @@ AssetBundle::AssetBundle(BaseAllocator* allocator, ObjectCreationMode mode) : Su
 
 AssetBundle::~AssetBundle()
 {
-    if (m_Stream != nullptr)
-        m_Stream->Release();
+    if (m_Stream == nullptr)
+        return;
+    // The files registered for this bundle read the stream's blocks: they leave with it, whichever way
+    // the bundle is destroyed.
+    PersistentManager* manager = GetPersistentManager();
+    if (manager != nullptr && m_Stream->GetBundleInstanceID() == GetInstanceID())
+    {
+        manager->Lock();
+        for (const std::string& name : FileNames(*m_Stream))
+            manager->UnloadStream(name);
+        manager->Unlock();
+        m_Stream->SetBundleInstanceID(0);
+    }
+    m_Stream->Release();
 }
 
 AssetBundle::Range AssetBundle::GetPathRange(const std::string& path) const

@@ -2,7 +2,8 @@
 // A downloaded bundle of assets (class 142): a multimap from lower-case asset path to the asset (with
 // the run of its preload table that an asynchronous load needs), and the main asset. A bundle extracted
 // from a web request (ExtractAssetBundle) holds a reference to the compressed web stream whose memory
-// blocks its serialized files are read from; the reference goes with the bundle.
+// blocks its serialized files are read from; the reference, and the registration of those files with
+// the persistent manager, go with the bundle however it is destroyed.
 //
 // ExtractAssetBundle registers the stream's files with the persistent manager and answers the bundle
 // the first file holds (file ID 1), or for a bundle of streamed scenes a new empty one. Refusals, each

@@ -215,6 +215,7 @@ TEST(PeripheryPlayer, AssetBundlesLoadTheirAssetsAndUnload)
         "bundle corrupt null=True",
         "bundle unloaded prefab gone=True clone kept=True",
         "bundle after unload null=False contains=True",
+        "bundle after destroy null=False mesh=True",
     };
     for (const char* line : expected)
         EXPECT_TRUE(Has(line)) << line << "\n" << PlayedOnce().output;

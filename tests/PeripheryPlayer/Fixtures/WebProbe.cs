@@ -228,8 +228,16 @@ public class WebProbe : MonoBehaviour
         AssetBundle third = again.assetBundle;
         Log("bundle after unload null=" + (third == null) + " contains=" + (third != null && third.Contains("ships/paint")));
         again.Dispose();
+        // A bundle destroyed without Unload takes its files with it: once more the same files load.
         if (third != null)
-            third.Unload(false);
+            QueltEngine.Object.DestroyImmediate(third, true);
+        WWW fourth = new WWW(m_Base + "/ships");
+        yield return fourth;
+        AssetBundle last = fourth.assetBundle;
+        Log("bundle after destroy null=" + (last == null) + " mesh=" + (last != null && last.Load("ships/hull", typeof(Mesh)) != null));
+        fourth.Dispose();
+        if (last != null)
+            last.Unload(true);
     }
 
     static bool SameBytes(byte[] a, byte[] b)
