@@ -8,6 +8,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -168,6 +169,37 @@ AssetBundle* ExtractAssetBundle(WWW& request)
     stream->SetBundleInstanceID(bundle->GetInstanceID());
     PreventCleanupInPlaymodeWorkaround(bundle);
     return bundle;
+}
+
+PreloadLevelOperation* PreloadLevelOperation::LoadAssetBundle(AssetBundle& bundle, const std::string& name)
+{
+    const AssetBundle::AssetInfo* info = nullptr;
+    if (name.empty())
+    {
+        info = &bundle.GetMainAsset();
+    }
+    else
+    {
+        const AssetBundle::Range range = bundle.GetPathRange(name);
+        if (range.first != range.second)
+            info = &range.first->second;
+    }
+    PreloadLevelOperation* operation = new PreloadLevelOperation();
+    operation->m_LoadingMode = kLoadAssetBundle;
+    const std::vector<PPtr<Object>>& table = bundle.GetPreloadTable();
+    const bool alive = info != nullptr && Object::IDToPointer(info->asset.GetInstanceID()) != nullptr;
+    if (info == nullptr || alive || info->preloadSize <= 0)
+    {
+        operation->Finish();
+        return operation;
+    }
+    // A run past the table (damaged data) loads what lies inside it.
+    const size_t begin = static_cast<size_t>(std::max<SInt32>(info->preloadIndex, 0));
+    const size_t end = std::min(table.size(), begin + static_cast<size_t>(info->preloadSize));
+    for (size_t i = begin; i < end; ++i)
+        operation->m_PreloadList.push_back(table[i].GetInstanceID());
+    GetPreloadManager().AddToQueue(operation);
+    return operation;
 }
 
 void UnloadAssetBundleFiles(AssetBundle& bundle, bool unloadAllLoadedObjects)

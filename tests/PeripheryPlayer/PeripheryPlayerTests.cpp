@@ -215,7 +215,10 @@ TEST(PeripheryPlayer, AssetBundlesLoadTheirAssetsAndUnload)
         "bundle corrupt null=True",
         "bundle unloaded prefab gone=True clone kept=True",
         "bundle after unload null=False contains=True",
-        "bundle after destroy null=False mesh=True",
+        "bundle after destroy null=False",
+        "bundle async done=True progress=1 asset=Lander type=GameObject",
+        "bundle async at once missing=True,1 asset=True paint=True paint loaded=True Lander",
+        "bundle async hull=hull main=True asset=True",
     };
     for (const char* line : expected)
         EXPECT_TRUE(Has(line)) << line << "\n" << PlayedOnce().output;

@@ -234,7 +234,25 @@ public class WebProbe : MonoBehaviour
         WWW fourth = new WWW(m_Base + "/ships");
         yield return fourth;
         AssetBundle last = fourth.assetBundle;
-        Log("bundle after destroy null=" + (last == null) + " mesh=" + (last != null && last.Load("ships/hull", typeof(Mesh)) != null));
+        Log("bundle after destroy null=" + (last == null));
+        if (last == null)
+            yield break;
+        // Loads in the background: the prefab's run of the preload table, then nothing for a missing name,
+        // an entry without a run or one already loaded.
+        AssetBundleRequest lander = last.LoadAsync("SHIPS/LANDER", typeof(GameObject));
+        yield return lander;
+        Log("bundle async done=" + lander.isDone + " progress=" + lander.progress + " asset=" + lander.asset.name +
+            " type=" + lander.asset.GetType().Name);
+        AssetBundleRequest missing = last.LoadAsync("ships/none", typeof(QueltEngine.Object));
+        AssetBundleRequest paint = last.LoadAsync("ships/paint", typeof(Material));
+        AssetBundleRequest loaded = last.LoadAsync("ships/lander", typeof(Transform));
+        Log("bundle async at once missing=" + missing.isDone + "," + missing.progress + " asset=" + (missing.asset == null) +
+            " paint=" + paint.isDone + " " + paint.asset.name + " loaded=" + loaded.isDone + " " + loaded.asset.name);
+        AssetBundleRequest hull = last.LoadAsync("ships/hull", typeof(Mesh));
+        yield return hull;
+        AssetBundleRequest main = last.LoadAsync("", typeof(GameObject));
+        // The main asset is loaded already; the request's asset loads by its empty name, which no path is.
+        Log("bundle async hull=" + hull.asset.name + " main=" + main.isDone + " asset=" + (main.asset == null));
         fourth.Dispose();
         if (last != null)
             last.Unload(true);
