@@ -115,6 +115,18 @@ constexpr int kMonoBehaviourClassID = 114;
 constexpr int kAssetBundleClassID = 142;
 constexpr int kMaterialClassID = 21;
 
+// The managed library's mouse-message pass (QueltEngine.SendMouseEvents), when scripts run.
+void SendMouseEventsToScripts()
+{
+    if (GetMonoManagerPtr() == nullptr)
+        return;
+    if (MonoMethod* method = FindStaticMonoMethod("SendMouseEvents", "DoSendMouseEvents"))
+    {
+        MonoObject* exception = nullptr;
+        CallStaticMonoMethod(method, nullptr, &exception);
+    }
+}
+
 int GetScreenOrientationForDevice()
 {
     ScreenManager* screen = GetScreenManagerPtr();
@@ -495,6 +507,7 @@ void InstallPlayerHooks()
     loop.incrementFontFrameCount = &Font::IncrementFrameCount;
     // Web requests move on at the web-stream step.
     loop.updateWebStreams = &UpdateWebRequests;
+    loop.sendMouseEvents = &SendMouseEventsToScripts;
     SetPlayerLoopHooks(loop);
 
     // The device the player made is its own: the level loader's state reset reaches it here.
@@ -575,6 +588,7 @@ std::vector<std::string> EmptyPlayerHookEntries()
     check(GetPlayerLoopHooks().incrementFontFrameCount, "PlayerLoopHooks::incrementFontFrameCount");
     check(GetPlayerLoopHooks().updateParticles, "PlayerLoopHooks::updateParticles");
     check(GetPlayerLoopHooks().updateWebStreams, "PlayerLoopHooks::updateWebStreams");
+    check(GetPlayerLoopHooks().sendMouseEvents, "PlayerLoopHooks::sendMouseEvents");
     check(GetLevelLoadingHooks().updateParticles, "LevelLoadingHooks::updateParticles");
     check(GetLevelLoadingHooks().flushTextMeshes, "LevelLoadingHooks::flushTextMeshes");
     check(GetGUIClipDeviceHooks().applyRepaint, "GUIClipDeviceHooks::applyRepaint");

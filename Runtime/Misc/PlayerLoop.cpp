@@ -191,6 +191,8 @@ bool PlayerLoop(bool batchMode, bool performRendering)
     InputManager* input = GetInputManager();
     if (playing && input != nullptr)
         input->ProcessInput();
+    if (playing)
+        CallHook(s_Hooks.sendMouseEvents);
 
     RunDelayedCalls(kRunStartupFrame);
 

@@ -33,6 +33,8 @@ struct PlayerLoopHooks
     void (*updateParticles)() = nullptr;
     void (*updateSkinnedMeshes)() = nullptr;
     void (*processWebMessages)() = nullptr;
+    // The pointer's messages to scripts, once a frame after the input step while playing.
+    void (*sendMouseEvents)() = nullptr;
     void (*updateCaptureScreenshot)() = nullptr;
     void (*incrementFontFrameCount)() = nullptr;
 };

@@ -232,3 +232,18 @@ TEST(PeripheryPlayer, AssetBundlesLoadTheirAssetsAndUnload)
     EXPECT_NE(output.find("Failed to load asset bundle"), std::string::npos) << output;
     EXPECT_NE(output.find("The quelt3d file is not a valid asset bundle."), std::string::npos) << output;
 }
+
+// The pointer's messages to the object under it, one line per frame in the order they came, repeated
+// frames folded: a press beside the target dragged over it gives it no press, held or release; a press
+// on it is held until the release, wherever the pointer has gone.
+TEST(PeripheryPlayer, PointerMessagesFollowThePressAndThePointer)
+{
+    std::vector<std::string> folded;
+    for (const std::string& line : MarkedLines(PlayedOnce().output, "mouse: "))
+        if (folded.empty() || folded.back() != line)
+            folded.push_back(line);
+    const std::vector<std::string> expected = {
+        "arrive stay", "stay", "press held stay", "held stay", "held leave", "held", "release",
+    };
+    EXPECT_EQ(folded, expected) << PlayedOnce().output;
+}

@@ -1,0 +1,35 @@
+using System;
+using QueltEngine;
+
+// The target of the pointer messages: periphery-input.txt touches the screen beside and over it; each
+// frame's messages are logged on one line, in the order they came.
+namespace QueltPeripheryPlayerTest
+{
+public class MouseProbe : MonoBehaviour
+{
+    const int kLastFrame = 160;
+    string m_Frame = "";
+    bool m_Finished;
+
+    void Note(string name) { m_Frame += (m_Frame.Length > 0 ? " " : "") + name; }
+
+    void OnPointerArrive() { Note("arrive"); }
+    void OnPointerStay() { Note("stay"); }
+    void OnPointerLeave() { Note("leave"); }
+    void OnPointerPress() { Note("press"); }
+    void OnPointerRelease() { Note("release"); }
+    void OnPointerHeld() { Note("held"); }
+
+    void LateUpdate()
+    {
+        if (m_Frame.Length > 0)
+            Debug.Log("mouse: " + m_Frame);
+        m_Frame = "";
+        if (!m_Finished && Time.frameCount >= kLastFrame)
+        {
+            m_Finished = true;
+            ProbeEnd.Finish();
+        }
+    }
+}
+}
