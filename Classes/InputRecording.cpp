@@ -3,6 +3,7 @@
 #include "PlatformDependent/iPhonePlayer/InputEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/KeyboardOnScreen.h"
 #include "PlatformDependent/iPhonePlayer/LocationService.h"
+#include "Runtime/Misc/WebScripting.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -115,6 +116,31 @@ bool InputRecording::Read(std::istream& input, const std::string& name)
             for (int i = 0; ok && event.phase == 0 && i < 6; ++i)
                 ok = static_cast<bool>(in >> event.fix[i]);
         }
+        else if (keyword == "page")
+        {
+            event.isTouch = false;
+            event.isPage = true;
+            ok = static_cast<bool>(in >> event.text >> event.function >> event.valueType);
+            if (ok && event.valueType == "string")
+            {
+                // The text is the rest of the line after one space, blanks and all.
+                const size_t at = line.find(" string", line.find(event.function)) + 7;
+                event.value = at < line.size() ? line.substr(at + 1) : std::string();
+                in.setstate(std::ios::eofbit);
+            }
+            else if (ok && event.valueType == "int")
+            {
+                ok = static_cast<bool>(in >> event.intValue);
+            }
+            else if (ok && event.valueType == "float")
+            {
+                ok = static_cast<bool>(in >> event.floatValue);
+            }
+            else
+            {
+                ok = ok && event.valueType == "none";
+            }
+        }
         std::string rest;
         if (!ok || (in >> rest))
         {
@@ -126,6 +152,31 @@ bool InputRecording::Read(std::istream& input, const std::string& name)
     }
     return true;
 }
+
+namespace
+{
+// The host page's message of a `page` record, appended to the scripts' queue.
+void DeliverPageMessage(const RecordedInputEvent& event)
+{
+    VariantValue value;
+    if (event.valueType == "int")
+    {
+        value.type = VariantValue::kInt;
+        value.intValue = event.intValue;
+    }
+    else if (event.valueType == "float")
+    {
+        value.type = VariantValue::kFloat;
+        value.floatValue = event.floatValue;
+    }
+    else if (event.valueType == "string")
+    {
+        value.type = VariantValue::kString;
+        value.stringValue = event.value;
+    }
+    WebScripting::Get().AppendMessage(event.text, event.function, value);
+}
+} // namespace
 
 void InputRecording::DeliverTouch(const RecordedInputEvent& event, double now)
 {
@@ -182,6 +233,8 @@ void InputRecording::Deliver(int frame, double now)
                                                 event.fix[4], event.fix[5]);
         else if (event.isLocation)
             iphone::LocationService::DeliverFailure();
+        else if (event.isPage)
+            DeliverPageMessage(event);
         else if (!event.isFocus)
             QueltDidAccelerate(event.x, event.y, event.z, now);
         else if (m_Pause != nullptr)
@@ -193,7 +246,7 @@ bool InputRecording::HasAcceleration() const
 {
     for (const auto& frame : m_Frames)
         for (const RecordedInputEvent& event : frame.second)
-            if (!event.isTouch && !event.isFocus && !event.isKeyboard && !event.isLocation)
+            if (!event.isTouch && !event.isFocus && !event.isKeyboard && !event.isLocation && !event.isPage)
                 return true;
     return false;
 }

@@ -71,6 +71,7 @@
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Misc/WWW.h"
+#include "Runtime/Misc/WebScripting.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
@@ -508,6 +509,7 @@ void InstallPlayerHooks()
     // Web requests move on at the web-stream step.
     loop.updateWebStreams = &UpdateWebRequests;
     loop.sendMouseEvents = &SendMouseEventsToScripts;
+    loop.processWebMessages = [] { WebScripting::Get().ProcessSendMessages(); };
     SetPlayerLoopHooks(loop);
 
     // The device the player made is its own: the level loader's state reset reaches it here.
@@ -589,6 +591,7 @@ std::vector<std::string> EmptyPlayerHookEntries()
     check(GetPlayerLoopHooks().updateParticles, "PlayerLoopHooks::updateParticles");
     check(GetPlayerLoopHooks().updateWebStreams, "PlayerLoopHooks::updateWebStreams");
     check(GetPlayerLoopHooks().sendMouseEvents, "PlayerLoopHooks::sendMouseEvents");
+    check(GetPlayerLoopHooks().processWebMessages, "PlayerLoopHooks::processWebMessages");
     check(GetLevelLoadingHooks().updateParticles, "LevelLoadingHooks::updateParticles");
     check(GetLevelLoadingHooks().flushTextMeshes, "LevelLoadingHooks::flushTextMeshes");
     check(GetGUIClipDeviceHooks().applyRepaint, "GUIClipDeviceHooks::applyRepaint");

@@ -247,3 +247,18 @@ TEST(PeripheryPlayer, PointerMessagesFollowThePressAndThePointer)
     };
     EXPECT_EQ(folded, expected) << PlayedOnce().output;
 }
+
+// Messages from the host page reach the object at their path with their value converted; a missing
+// object or method is reported and the next message still arrives.
+TEST(PeripheryPlayer, PageMessagesReachTheirObjectOrAreReported)
+{
+    const std::vector<std::string> expected = {
+        "number 7", "scale 2.5", "text [hello  page] True", "nothing", "boxed System.Int32",
+    };
+    EXPECT_EQ(MarkedLines(PlayedOnce().output, "page: "), expected) << PlayedOnce().output;
+    const std::string& output = PlayedOnce().output;
+    EXPECT_NE(output.find("SendMessage: object Missing not found!"), std::string::npos) << output;
+    EXPECT_NE(output.find("SendMessage: object Target does not have receiver for function NoSuchMethod!"),
+              std::string::npos)
+        << output;
+}

@@ -20,6 +20,14 @@ public class MouseProbe : MonoBehaviour
     void OnPointerRelease() { Note("release"); }
     void OnPointerHeld() { Note("held"); }
 
+    // The host page's messages (periphery-input.txt's page records), to the target by its path.
+    void OnPageNumber(int number) { Debug.Log("page: number " + number); }
+    void OnPageScale(float scale) { Debug.Log("page: scale " + scale.ToString(System.Globalization.CultureInfo.InvariantCulture)); }
+    void OnPageText(object text) { Debug.Log("page: text [" + text + "] " + (text is string)); }
+    // No value: a method without parameters takes it.
+    void OnPageNothing() { Debug.Log("page: nothing"); }
+    void OnPageBoxed(object value) { Debug.Log("page: boxed " + value.GetType().FullName); }
+
     void LateUpdate()
     {
         if (m_Frame.Length > 0)
