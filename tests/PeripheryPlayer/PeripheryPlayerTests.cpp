@@ -253,11 +253,20 @@ TEST(PeripheryPlayer, PointerMessagesFollowThePressAndThePointer)
 TEST(PeripheryPlayer, PageMessagesReachTheirObjectOrAreReported)
 {
     const std::vector<std::string> expected = {
-        "number 7", "scale 2.5", "text [hello  page] True", "nothing", "boxed System.Int32",
+        "number 7",
+        "scale 2.5",
+        "text [hello  page] True",
+        "nothing",
+        "boxed System.Int32",
+        // The receiver that destroys its object: once, and the message after it still arrives.
+        "destroying Doomed",
+        "destroyed",
+        "number 8",
     };
     EXPECT_EQ(MarkedLines(PlayedOnce().output, "page: "), expected) << PlayedOnce().output;
     const std::string& output = PlayedOnce().output;
     EXPECT_NE(output.find("SendMessage: object Missing not found!"), std::string::npos) << output;
+    EXPECT_NE(output.find("SendMessage: object Doomed not found!"), std::string::npos) << output;
     EXPECT_NE(output.find("SendMessage: object Target does not have receiver for function NoSuchMethod!"),
               std::string::npos)
         << output;

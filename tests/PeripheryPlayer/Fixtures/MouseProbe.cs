@@ -41,3 +41,17 @@ public class MouseProbe : MonoBehaviour
     }
 }
 }
+
+namespace QueltPeripheryPlayerTest
+{
+// A page message's receiver that destroys its own object, and its bystander on the same object.
+public class PageDestroyer : MonoBehaviour
+{
+    void OnPageDestroy()
+    {
+        Debug.Log("page: destroying " + name);
+        DestroyImmediate(gameObject);
+        Debug.Log("page: destroyed");
+    }
+}
+}
