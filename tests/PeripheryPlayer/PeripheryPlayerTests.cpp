@@ -235,7 +235,8 @@ TEST(PeripheryPlayer, AssetBundlesLoadTheirAssetsAndUnload)
 
 // The pointer's messages to the object under it, one line per frame in the order they came, repeated
 // frames folded: a press beside the target dragged over it gives it no press, held or release; a press
-// on it is held until the release, wherever the pointer has gone.
+// on it is held until the release, wherever the pointer has gone. A box on layer 2 stands before the
+// target (never hit), and a later camera that clears only depth looks away (its miss keeps the hit).
 TEST(PeripheryPlayer, PointerMessagesFollowThePressAndThePointer)
 {
     std::vector<std::string> folded;
