@@ -50,8 +50,9 @@ fuzz: setup
 # The threaded-loading tests under ThreadSanitizer (the scripting runtime is not part of them).
 test-tsan: setup
 	@cmake --preset tsan $(CMAKE_OPTIONS) >/dev/null
-	@cmake --build --preset tsan --target test_loading -j $(JOBS)
+	@cmake --build --preset tsan --target test_loading test_misc -j $(JOBS)
 	@TSAN_OPTIONS="halt_on_error=1" timeout 600 build/tsan/tests/Loading/test_loading --gtest_repeat=3 --gtest_brief=1
+	@cd tests/Misc && TSAN_OPTIONS="halt_on_error=1" timeout 300 ../../build/tsan/tests/Misc/test_misc --gtest_filter='WebStream*' --gtest_repeat=3 --gtest_brief=1
 
 # The bounded fuzzer and ThreadSanitizer runs go first so that ctest's summaries close the output.
 test: fuzz test-tsan test-default test-asan
