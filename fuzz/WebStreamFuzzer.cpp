@@ -4,12 +4,20 @@
 // half; every published file's bytes are then read out of the blocks. Nothing may crash, read out of
 // bounds or hit undefined behaviour. Inputs that declare more than 1 MiB of decompressed data are
 // passed over (the back end allocates all blocks at once; that is the stream's contract, not a fault).
+// A stream that decodes is then extracted as an asset bundle: its files registered with the persistent
+// manager, every asset of the bundle's container and its main asset loaded, and the bundle unloaded
+// with its objects, so that each input starts with no file registered.
+#include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/CompressedFileStream.h"
 #include "Runtime/Misc/QueltWebStream.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Tools/DataBuilder/BuilderStartup.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 namespace
@@ -23,6 +31,36 @@ uint32_t DeclaredTotal(const uint8_t* body, size_t size)
         return 0;
     return uint32_t(body[5]) | (uint32_t(body[6]) << 8) | (uint32_t(body[7]) << 16) |
            (uint32_t(body[8]) << 24);
+}
+
+void StartOnce()
+{
+    static bool s_Started = false;
+    if (s_Started)
+        return;
+    s_Started = true;
+    InitializeDataBuilderEngine();
+    new PathNamePersistentManager(0, 2);
+    // Refusals are logged on every run; keep the fuzzer's output readable.
+    static FILE* s_Null = std::fopen("/dev/null", "w");
+    if (s_Null != nullptr)
+        SetConsoleFile(s_Null);
+}
+
+void UseAsBundle(QueltWebStream& stream)
+{
+    AssetBundle* bundle = ExtractAssetBundle(&stream, "fuzz");
+    if (bundle == nullptr)
+        return;
+    const AssetBundle::Range all = bundle->GetAll();
+    for (auto entry = all.first; entry != all.second; ++entry)
+    {
+        Object* asset = entry->second.asset; // loads it from the registered files
+        (void)asset;
+    }
+    Object* main = bundle->GetMainAsset().asset;
+    (void)main;
+    UnloadAssetBundleFiles(*bundle, true);
 }
 
 void ReadFiles(const CompressedFileStreamMemory& memory)
@@ -41,6 +79,7 @@ void ReadFiles(const CompressedFileStreamMemory& memory)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    StartOnce();
     QueltWebStreamHeader header;
     const StreamHeaderResult result = ParseStreamHeader(header, data, data + size);
     if (result == kStreamHeaderComplete && header.headerSize <= size &&
@@ -56,7 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         stream->WaitForThreadDecompression();
         if (stream->GetError() == nullptr)
+        {
             ReadFiles(static_cast<CompressedFileStreamMemory&>(stream->GetFileStream()));
+            UseAsBundle(*stream);
+        }
         stream->Release();
     }
 

@@ -89,7 +89,11 @@ AssetBundle* ExtractAssetBundle(WWW& request)
     if (!request.HasDownloadedOrMayBlock())
         return nullptr;
     request.BlockUntilDone();
-    QueltWebStream* stream = request.GetQueltWebStream();
+    return ExtractAssetBundle(request.GetQueltWebStream(), request.GetUrl());
+}
+
+AssetBundle* ExtractAssetBundle(QueltWebStream* stream, const std::string& url)
+{
     if (stream == nullptr)
     {
         QUELT_LOG("Failed to load asset bundle", kBundleSource, kLogModeError);
@@ -124,7 +128,7 @@ AssetBundle* ExtractAssetBundle(WWW& request)
         {
             manager.Unlock();
             const std::string message =
-                "The asset bundle '" + request.GetUrl() +
+                "The asset bundle '" + url +
                 "' can't be loaded because another asset bundle with the same files are "
                 "already loaded";
             QUELT_LOG(message.c_str(), kBundleSource, kLogModeError);
@@ -142,7 +146,7 @@ AssetBundle* ExtractAssetBundle(WWW& request)
                 manager.UnloadStream(done);
             manager.Unlock();
             const std::string message =
-                "The asset bundle '" + request.GetUrl() +
+                "The asset bundle '" + url +
                 "' can't be loaded because it was not built with the right version or "
                 "build target.";
             QUELT_LOG(message.c_str(), kBundleSource, kLogModeError);

@@ -86,5 +86,7 @@ template <class TransferFunction> void AssetBundle::Transfer(TransferFunction& t
 
 // The bundle of a finished request, or null (logged).
 AssetBundle* ExtractAssetBundle(WWW& request);
+// The same for a decoded stream (null: "Failed to load asset bundle"); `url` names it in the messages.
+AssetBundle* ExtractAssetBundle(QueltWebStream* stream, const std::string& url);
 // Destroys the bundle's objects and unloads its files (UnloadAssetBundle: every file of its stream).
 void UnloadAssetBundleFiles(AssetBundle& bundle, bool unloadAllLoadedObjects);
