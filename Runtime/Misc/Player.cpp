@@ -2,8 +2,10 @@
 
 #include "Classes/EAGLSurface.h"
 #include "Classes/ShellGlobals.h"
+#include "Classes/ShellPlayerEntryPoints.h"
 #include "External/vorlex/VorlexRuntime.h"
 #include "Libraries/RegisterMonoModules.h"
+#include "PlatformDependent/iPhonePlayer/KeyboardOnScreen.h"
 #include "Runtime/Animation/AnimationRegistration.h"
 #include "Runtime/Audio/AudioRegistration.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -70,6 +72,8 @@
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/SystemServices.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Misc/WWW.h"
+#include "Runtime/Misc/WebScripting.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
@@ -113,6 +117,18 @@ constexpr int kGameObjectClassID = 1;
 constexpr int kMonoBehaviourClassID = 114;
 constexpr int kAssetBundleClassID = 142;
 constexpr int kMaterialClassID = 21;
+
+// The managed library's mouse-message pass (QueltEngine.SendMouseEvents), when scripts run.
+void SendMouseEventsToScripts()
+{
+    if (GetMonoManagerPtr() == nullptr)
+        return;
+    if (MonoMethod* method = FindStaticMonoMethod("SendMouseEvents", "DoSendMouseEvents"))
+    {
+        MonoObject* exception = nullptr;
+        CallStaticMonoMethod(method, nullptr, &exception);
+    }
+}
 
 int GetScreenOrientationForDevice()
 {
@@ -482,10 +498,19 @@ void InstallPlayerHooks()
     InstallRenderTextureHooks();
     InstallScriptImageFilterHooks();
     InstallScreenCaptureHooks();
+    // Web requests move on at the web-stream step; the pointer's messages and the host page's
+    // messages reach scripts once a frame.
+    PlayerLoopHooks loop = GetPlayerLoopHooks();
+    loop.updateWebStreams = &UpdateWebRequests;
+    loop.sendMouseEvents = &SendMouseEventsToScripts;
+    loop.processWebMessages = [] { WebScripting::Get().ProcessSendMessages(); };
+    SetPlayerLoopHooks(loop);
 
     // The device the player made is its own: the level loader's state reset reaches it here.
     LevelLoadingHooks levels = GetLevelLoadingHooks();
     levels.invalidateGraphicsState = &InvalidateDeviceState;
+    // A new level closes the on-screen keyboard.
+    levels.hideOnScreenKeyboard = &KeyboardOnScreen::Hide;
     SetLevelLoadingHooks(levels);
 
     ScreenManagerHooks screen = GetScreenManagerHooks();
@@ -564,6 +589,9 @@ std::vector<std::string> EmptyPlayerHookEntries()
     check(GetPlayerLoopHooks().incrementFontFrameCount, "PlayerLoopHooks::incrementFontFrameCount");
     check(GetPlayerLoopHooks().updateParticles, "PlayerLoopHooks::updateParticles");
     check(GetPlayerLoopHooks().updateAnimation, "PlayerLoopHooks::updateAnimation");
+    check(GetPlayerLoopHooks().updateWebStreams, "PlayerLoopHooks::updateWebStreams");
+    check(GetPlayerLoopHooks().sendMouseEvents, "PlayerLoopHooks::sendMouseEvents");
+    check(GetPlayerLoopHooks().processWebMessages, "PlayerLoopHooks::processWebMessages");
     check(GetLevelLoadingHooks().updateParticles, "LevelLoadingHooks::updateParticles");
     check(GetLevelLoadingHooks().flushTextMeshes, "LevelLoadingHooks::flushTextMeshes");
     check(GetGUIClipDeviceHooks().applyRepaint, "GUIClipDeviceHooks::applyRepaint");
@@ -585,6 +613,8 @@ std::vector<std::string> EmptyPlayerHookEntries()
     check(levels.resetInput, "LevelLoadingHooks::resetInput");
     check(levels.applyQualitySettings, "LevelLoadingHooks::applyQualitySettings");
     check(levels.invalidateGraphicsState, "LevelLoadingHooks::invalidateGraphicsState");
+    check(levels.hideOnScreenKeyboard, "LevelLoadingHooks::hideOnScreenKeyboard");
+    check(GetShellPlayerEntryPoints().initOnScreenKeyboard, "ShellPlayerEntryPoints::initOnScreenKeyboard");
     check(levels.releaseRenderTextures, "LevelLoadingHooks::releaseRenderTextures");
     check(levels.collectScriptGarbage, "LevelLoadingHooks::collectScriptGarbage");
     const PreloadManagerHooks& preload = GetPreloadManagerHooks();

@@ -146,6 +146,8 @@ bool PlayerLoop(bool batchMode, bool performRendering)
     InputManager* input = GetInputManager();
     if (playing && input != nullptr)
         input->ProcessInput();
+    if (playing)
+        SendMouseEvents();
 
     RunDelayedCalls(kRunStartupFrame);
 

@@ -54,6 +54,10 @@ void ProcessWebMessages()
 {
     CallHook(s_Hooks.processWebMessages);
 }
+void SendMouseEvents()
+{
+    CallHook(s_Hooks.sendMouseEvents);
+}
 void UpdateCaptureScreenshot()
 {
     CallHook(s_Hooks.updateCaptureScreenshot);

@@ -22,6 +22,8 @@ struct PlayerLoopHooks
     void (*updateParticles)() = nullptr;
     void (*updateSkinnedMeshes)() = nullptr;
     void (*processWebMessages)() = nullptr;
+    // The pointer's messages to scripts, once a frame after the input step while playing.
+    void (*sendMouseEvents)() = nullptr;
     void (*updateCaptureScreenshot)() = nullptr;
     void (*incrementFontFrameCount)() = nullptr;
 };
@@ -40,6 +42,7 @@ void UpdateAnimation();                                // absent: nothing
 void UpdateParticles();                                // absent: nothing
 void UpdateSkinnedMeshes();                            // absent: nothing
 void ProcessWebMessages();                             // absent: nothing
+void SendMouseEvents();                                // absent: nothing
 void UpdateCaptureScreenshot();                        // absent: nothing
 void IncrementFontFrameCount();                        // absent: nothing
 } // namespace PlayerLoopServices

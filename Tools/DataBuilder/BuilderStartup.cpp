@@ -66,6 +66,7 @@
 #include "Runtime/Materials/MaterialsRegistration.h"
 #include "Runtime/Materials/ScriptMapper.h"
 #include "Runtime/Materials/Shader.h"
+#include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -163,6 +164,7 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<PlayerSettings>();
     RegisterBuilderClass<BuildSettings>();
     RegisterBuilderClass<ResourceManager>();
+    RegisterBuilderClass<AssetBundle>();
     RegisterBuilderClass<RenderManager>();
     RegisterBuilderClass<Camera>();
     // Player: what a shared-asset file lists for preloading.
