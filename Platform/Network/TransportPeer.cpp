@@ -616,6 +616,7 @@ void TransportPeer::ReportLocked(uint8_t id, const SystemAddress& address, const
     packet.systemAddress = address;
     packet.guid = guid;
     packet.data.push_back(id);
+    packet.isReport = true;
     m_Received.push_back(std::move(packet));
 }
 
@@ -752,6 +753,7 @@ int TransportPeer::InterceptLocked(const uint8_t* data, size_t size, const Syste
         packet.systemAddress = from;
         packet.guid.value = ReadBigEndian64(data + 16);
         packet.data.push_back(kIDPong);
+        packet.isReport = true;
         packet.data.insert(packet.data.end(), data + 8, data + 16);
         m_Received.push_back(std::move(packet));
         return 1;

@@ -67,6 +67,9 @@ struct TransportPacket
     SystemAddress systemAddress;
     TransportGUID guid;
     std::vector<uint8_t> data;
+    // The transport's own report (a connection event, a pong), never what a remote peer sent: data a
+    // remote peer starts with one of the reported IDs arrives with this false.
+    bool isReport = false;
 };
 
 struct TransportSettings

@@ -70,6 +70,7 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptRuntimeLoadingHooks.h"
 #include "Runtime/Mono/ScriptingApiHooks.h"
+#include "Runtime/Network/NetworkRegistration.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Pass.h"
@@ -256,6 +257,7 @@ void RegisterAllClasses()
     RegisterGUILayerClasses();
     RegisterAnimationClasses();
     RegisterAudioClasses();
+    RegisterNetworkClasses();
     RegisterRenderLoopClasses();
     RegisterLineAndTextClasses();
     RegisterDynamicsClasses();

@@ -107,6 +107,7 @@ TEST(TransportPeer, HandshakeReportsBothSidesWithGUIDsAndAddresses)
     ASSERT_TRUE(WaitForID(client.peer, kIDConnectionRequestAccepted, accepted));
     ASSERT_TRUE(WaitForID(server.peer, kIDNewIncomingConnection, incoming));
 
+    EXPECT_TRUE(accepted.isReport);
     EXPECT_EQ(accepted.systemAddress, ServerAddress(server));
     EXPECT_EQ(accepted.guid, server.peer.GetGUID());
     EXPECT_EQ(incoming.systemAddress, client.peer.GetInternalID());
@@ -390,6 +391,7 @@ TEST(TransportPeer, TimeStampsArriveOnTheReceiversClock)
                                  ServerAddress(server), false));
     TransportPacket packet;
     ASSERT_TRUE(WaitForID(server.peer, kIDTimestamp, packet));
+    EXPECT_FALSE(packet.isReport);
     BitStream reading(packet.data.data(), packet.data.size());
     reading.ReadUInt8();
     uint64_t stamp = reading.ReadUInt64();
@@ -484,6 +486,7 @@ TEST(TransportPeer, UnconnectedPingIsAnsweredWithAPong)
     ASSERT_TRUE(WaitForID(client.peer, kIDPong, pong));
     EXPECT_EQ(pong.systemAddress, ServerAddress(server));
     EXPECT_EQ(pong.guid, server.peer.GetGUID());
+    EXPECT_TRUE(pong.isReport);
     ASSERT_EQ(pong.data.size(), 9u);
     BitStream reading(pong.data.data(), pong.data.size());
     reading.ReadUInt8();
