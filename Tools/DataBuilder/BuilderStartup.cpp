@@ -68,6 +68,8 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkRegistration.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DataBuilder/AssetBuilders.h"
 #include "Tools/DataBuilder/BuilderClassRegistry.h"
@@ -95,6 +97,7 @@ void InitializeDataBuilderEngine(void (*registerMoreClasses)())
     RegisterGUILayerClasses();
     RegisterAnimationClasses();
     RegisterAudioClasses();
+    RegisterNetworkClasses();
     RegisterRenderLoopClasses();
     RegisterLineAndTextClasses();
     RegisterDynamicsClasses();
@@ -165,6 +168,7 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<AnimationManager>();
     // Audio: the manager's settings, clips from sound files, and the components.
     RegisterBuilderClass<AudioManager>();
+    RegisterBuilderClass<NetworkManager>();
     RegisterBuilderClass<AudioClip>();
     RegisterBuilderClass<AudioSource>();
     RegisterBuilderClass<AudioListener>();

@@ -73,6 +73,9 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinUntilTheHostShutsDo
     const std::vector<std::string> host = MarkedLines(serverRun.output, "net: ");
     EXPECT_TRUE(Has(host, "InitializeServer 0")) << serverRun.output;
     EXPECT_TRUE(Has(host, "isServer True player 0"));
+    EXPECT_TRUE(Has(host, "logLevel 1 sendRate 20")) << serverRun.output;
+    // Level 1 adds the informational lines.
+    EXPECT_NE(serverRun.output.find("Running as server. Player ID is 0."), std::string::npos);
     EXPECT_TRUE(Has(host, "OnServerInitialized 0"));
     // Players 1 then 2, whichever client came first; each reported with its address and GUID.
     EXPECT_TRUE(Has(host, "OnPlayerConnected 1 127.0.0.1 True True of 1")) << serverRun.output;

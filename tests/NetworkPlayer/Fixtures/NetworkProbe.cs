@@ -31,6 +31,8 @@ public class NetworkProbe : MonoBehaviour
             Network.incomingPassword = password;
             Log("InitializeServer " + (int)Network.InitializeServer(8, port));
             Log("isServer " + Network.isServer + " player " + Network.player);
+            // The data builder wrote the manager's settings into mainData.
+            Log("logLevel " + (int)Network.logLevel + " sendRate " + Network.sendRate);
         }
         else
             Log("Connect " + (int)Network.Connect("127.0.0.1", port, password));
