@@ -154,6 +154,9 @@ public:
     using MessageObserver = std::function<void(const MessageIdentifier&, int argument)>;
     void SetMessageObserver(MessageObserver observer) { m_MessageObserver = std::move(observer); }
 
+    // Handles one received packet as the update does (the fuzz target feeds packets in directly).
+    void HandlePacket(TransportPacket& packet) { Dispatch(packet); }
+
     // Logging at the manager's level: errors and warnings always, info from 1, full log from 2.
     void NetworkError(const std::string& text) const;
     void NetworkWarning(const std::string& text) const;
