@@ -4,6 +4,8 @@
 #include "Platform/Network/TransportMessageIDs.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
@@ -16,10 +18,12 @@ IMPLEMENT_CLASS(NetworkManager)
 IMPLEMENT_OBJECT_SERIALIZE(NetworkManager)
 
 int RegisterClass_NetworkManager();
+int RegisterClass_NetworkView();
 
 void RegisterNetworkClasses()
 {
     RegisterClass_NetworkManager();
+    RegisterClass_NetworkView();
 }
 
 namespace
@@ -172,6 +176,8 @@ void NetworkManager::Disconnect(int blockMilliseconds, bool resetSecurityAndPass
     m_PingedAddresses.clear();
     m_UsedInitIndices.clear();
     m_InitializedConnections.clear();
+    for (ListNode<NetworkView>& node : m_AllNetworkViews)
+        node.GetData()->ClearInitStateAndOwner();
 }
 
 void NetworkManager::CloseConnection(int player, bool sendNotification)
@@ -226,6 +232,32 @@ void NetworkManager::NetworkUpdate()
     TransportPacket packet;
     while (m_MessageQueueRunning && m_Peer->Receive(packet))
         Dispatch(packet);
+    if (m_Peer->IsActive())
+        SendStates();
+}
+
+void NetworkManager::SendStates()
+{
+    TimeManager* time = GetTimeManager();
+    const float now = time ? float(time->GetRealtime()) : float(GetTime());
+    if (m_Sendrate <= 0.0f || now <= m_LastSendTime + 1.0f / m_Sendrate || m_Players.empty())
+        return;
+    // Instance IDs first: a view may go while the others send.
+    std::vector<int> views;
+    for (ListNode<NetworkView>& node : m_NetworkViews)
+        views.push_back(node.GetData()->GetInstanceID());
+    const SystemAddress own = m_Peer->GetInternalID();
+    for (int instanceID : views)
+    {
+        NetworkView* view = dynamic_pptr_cast<NetworkView*>(Object::IDToPointer(instanceID));
+        if (!view || !MaySend(int(view->GetGroup())))
+            continue;
+        if (IsServer())
+            view->SendToAllButOwner();
+        else if (IsClient() && view->GetOwnerAddress() == own)
+            view->Send(m_ServerAddress, false);
+    }
+    m_LastSendTime = now;
 }
 
 void NetworkManager::RefuseFromSender(const char* what, const TransportPacket& packet) const
@@ -270,6 +302,10 @@ void NetworkManager::Dispatch(TransportPacket& packet)
             NetworkError(error);
         return;
     }
+    case kMsgStateUpdate:
+    case kMsgStateUpdateInitial:
+        MsgStateUpdate(packet);
+        return;
     case kMsgServerInit:
         MsgClientInit(packet);
         return;
@@ -520,11 +556,98 @@ int NetworkManager::GetValidInitIndex()
         if (!m_UsedInitIndices[i])
         {
             m_UsedInitIndices[i] = true;
+            for (ListNode<NetworkView>& node : m_AllNetworkViews)
+            {
+                node.GetData()->SetInitState(int(i), false);
+                node.GetData()->SetScope(int(i), true);
+            }
             return int(i);
         }
     }
     m_UsedInitIndices.push_back(true);
-    return int(m_UsedInitIndices.size() - 1);
+    const int index = int(m_UsedInitIndices.size() - 1);
+    for (ListNode<NetworkView>& node : m_AllNetworkViews)
+        node.GetData()->SetScope(index, true);
+    return index;
+}
+
+// ---- views ----------------------------------------------------------------------------------------
+
+NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& id)
+{
+    for (ListNode<NetworkView>& node : m_AllNetworkViews)
+        if (node.GetData()->GetViewID() == id)
+            return node.GetData();
+    return nullptr;
+}
+
+bool NetworkManager::WasViewIdAllocatedByMe(const NetworkViewID& id) const
+{
+    return m_PlayerID != -1 && m_NetworkViewIDAllocator.FindOwner(id) == m_PlayerID;
+}
+
+int NetworkManager::GetNetworkViewIDOwner(const NetworkViewID& id) const
+{
+    return m_NetworkViewIDAllocator.FindOwner(id);
+}
+
+void NetworkManager::MsgStateUpdate(const TransportPacket& packet)
+{
+    const SystemAddress& sender = packet.systemAddress;
+    BitStream stream(packet.data.data(), packet.data.size());
+    NetworkMessageInfo info;
+    uint8_t id = stream.ReadUInt8();
+    if (id == kIDTimestamp)
+    {
+        info.timestamp = TimestampToSeconds(stream.ReadUInt64());
+        id = stream.ReadUInt8();
+    }
+    if (!info.viewID.Read(stream) || stream.Failed())
+    {
+        RefuseFromSender("a truncated state update", packet);
+        return;
+    }
+    info.sender = GetIndexFromSystemAddress(sender);
+    NetworkView* view = ViewIDToNetworkView(info.viewID);
+    if (!view)
+    {
+        NetworkWarning(Format("Received state update for view id' %s' but the NetworkView doesn't exist",
+                              info.viewID.ToString().c_str()));
+        return;
+    }
+    if (!MayReceiveFromPlayer(sender, int(view->GetGroup())))
+    {
+        NetworkInfo(
+            Format("Received state update for view '%s' and ignored it because the channel %d is disabled.\n",
+                   info.viewID.ToString().c_str(), int(view->GetGroup())));
+        return;
+    }
+    if (IsServer() && view->GetOwnerAddress() != sender)
+    {
+        RefuseFromSender(
+            Format("a state update for view %s, which it does not own,", info.viewID.ToString().c_str())
+                .c_str(),
+            packet);
+        return;
+    }
+    if (!IsServer())
+    {
+        if (view->GetOwnerAddress() == m_Peer->GetInternalID())
+        {
+            NetworkError(
+                "State update for an object this players owns has been received. Packet was ignored.");
+            return;
+        }
+        if (sender != m_ServerAddress)
+        {
+            NetworkError(
+                Format("State update was received from someone else than the server. Packet was ignored. "
+                       "Sender was %s",
+                       sender.ToString().c_str()));
+            return;
+        }
+    }
+    view->Unpack(stream, info, id);
 }
 
 void NetworkManager::FreeInitIndex(int index)

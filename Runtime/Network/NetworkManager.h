@@ -21,6 +21,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Network/NetworkViewID.h"
+#include "Runtime/Utilities/LinkedList.h"
 
 #include <cstdint>
 #include <functional>
@@ -29,6 +30,7 @@
 #include <vector>
 
 class MessageIdentifier;
+class NetworkView;
 
 class NetworkManager : public GlobalGameManager
 {
@@ -147,6 +149,16 @@ public:
     bool MaySendToPlayer(const SystemAddress& address, int group);
     bool MayReceiveFromPlayer(const SystemAddress& address, int group);
 
+    // ---- views ----
+    // The view's node joins the named list (the view removes itself).
+    void AddNetworkView(ListNode<NetworkView>& node) { m_NetworkViews.push_back(node); }
+    void AddNonSyncNetworkView(ListNode<NetworkView>& node) { m_NonSyncNetworkViews.push_back(node); }
+    void AddAllNetworkView(ListNode<NetworkView>& node) { m_AllNetworkViews.push_back(node); }
+    NetworkView* ViewIDToNetworkView(const NetworkViewID& id);
+    bool WasViewIdAllocatedByMe(const NetworkViewID& id) const;
+    int GetNetworkViewIDOwner(const NetworkViewID& id) const;
+    size_t GetInitIndexCount() const { return m_UsedInitIndices.size(); }
+
     // Messages to scripts: every active game object, with the argument when one is given.
     void SendToAllNetworkViews(const MessageIdentifier& message);
     void SendToAllNetworkViews(const MessageIdentifier& message, int argument);
@@ -170,6 +182,8 @@ private:
     void HandleReport(TransportPacket& packet);
     void RefuseFromSender(const char* what, const TransportPacket& packet) const;
     void ClientSendInit(const SystemAddress& server);
+    void MsgStateUpdate(const TransportPacket& packet);
+    void SendStates();
     void MsgNewConnection(const TransportPacket& packet);
     void MsgClientInit(const TransportPacket& packet);
     void MsgClientDidDisconnect(const SystemAddress& address);
@@ -204,6 +218,9 @@ private:
     std::vector<SystemAddress> m_InitializedConnections;
     int m_MaxConnections = 0;
     MessageObserver m_MessageObserver;
+    List<ListNode<NetworkView>> m_NetworkViews;
+    List<ListNode<NetworkView>> m_NonSyncNetworkViews;
+    List<ListNode<NetworkView>> m_AllNetworkViews;
 };
 
 // Milliseconds of transport time as the seconds scripts see.

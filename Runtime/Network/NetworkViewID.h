@@ -49,6 +49,14 @@ struct NetworkViewID
     bool IsEmpty() const { return m_ID == 0 && m_Type == 0 && m_LevelPrefix == 0; }
     static NetworkViewID GetUnassignedViewID() { return NetworkViewID(); }
 
+    // Stored in views as "m_ID" and "m_Type" (the level prefix is stamped in at load).
+    static const char* GetTypeString() { return "NetworkViewID"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_ID, "m_ID");
+        transfer.Transfer(m_Type, "m_Type");
+    }
+
     void Write(BitStream& stream) const;
     bool Read(BitStream& stream);
     std::string ToString() const;

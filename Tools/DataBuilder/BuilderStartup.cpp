@@ -70,6 +70,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkRegistration.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DataBuilder/AssetBuilders.h"
 #include "Tools/DataBuilder/BuilderClassRegistry.h"
@@ -169,6 +170,7 @@ void RegisterDataBuilderClasses()
     // Audio: the manager's settings, clips from sound files, and the components.
     RegisterBuilderClass<AudioManager>();
     RegisterBuilderClass<NetworkManager>();
+    RegisterBuilderClass<NetworkView>();
     RegisterBuilderClass<AudioClip>();
     RegisterBuilderClass<AudioSource>();
     RegisterBuilderClass<AudioListener>();

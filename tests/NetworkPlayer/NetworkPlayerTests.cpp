@@ -56,7 +56,7 @@ bool Has(const std::vector<std::string>& lines, const std::string& line)
 }
 } // namespace
 
-TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinUntilTheHostShutsDown)
+TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTransforms)
 {
     // The refused client goes first: the server shuts down once the two others have joined.
     const int port = FreePort();
@@ -92,6 +92,9 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinUntilTheHostShutsDo
         EXPECT_TRUE(Has(lines, "Connect 0")) << run->output;
         // The server's shutdown reaches its clients as a notice.
         EXPECT_TRUE(Has(lines, "OnDisconnectedFromServer 19")) << run->output;
+        // The transforms the server moved reached the client within their errors, by both kinds.
+        EXPECT_TRUE(Has(lines, "reliable synced True")) << run->output;
+        EXPECT_TRUE(Has(lines, "unreliable synced True")) << run->output;
         for (const std::string& line : lines)
             if (line.rfind("OnConnectedToServer", 0) == 0)
                 joined.push_back(line);

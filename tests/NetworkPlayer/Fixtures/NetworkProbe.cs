@@ -4,7 +4,9 @@ using QueltEngine;
 // The script of the two-player check (tests/NetworkPlayer/network.json). Its role and the server's port
 // come from the environment (QUELT_NET_ROLE, QUELT_NET_PORT, QUELT_NET_PASSWORD); it logs every
 // network message it hears as "net: <message> <argument>" and quits the player when its part is done.
-// The server shuts down once the expected clients have joined; a client waits for that. A client whose
+// The server moves the scene's two network views (one reliable delta, one unreliable) once the expected
+// clients have joined and shuts down a while later; a client waits for that and then says whether
+// its copies reached the server's values. A client whose
 // attempt timed out (the server not up yet) tries again, a few times. Each frame sleeps a millisecond
 // so that the frame count bounds the run in real time too.
 namespace QueltNetworkPlayerTest
@@ -17,6 +19,11 @@ public class NetworkProbe : MonoBehaviour
     int expectedPlayers;
     int shutdownFrame = -1;
     int attempts;
+
+    static readonly Vector3 kReliablePosition = new Vector3(1.25f, -2.5f, 3.0000076f);
+    static readonly Quaternion kReliableRotation = Quaternion.Euler(10, 20, 30);
+    static readonly Vector3 kReliableScale = new Vector3(1, 2, 0.5f);
+    static readonly Vector3 kUnreliablePosition = new Vector3(-4.5f, 0.125f, 7.75f);
 
     static void Log(string text) { Debug.Log("net: " + text); }
 
@@ -54,9 +61,16 @@ public class NetworkProbe : MonoBehaviour
     {
         Log("OnPlayerConnected " + player + " " + player.ipAddress + " " + (player.port > 0) + " " +
             (player.guid.Length > 0) + " of " + Network.connections.Length);
-        // A few frames more, so that the last client's init reply is out before the shutdown.
+        // Move the views, then give the send passes (20 a second) half a second and more of frames.
         if (Network.connections.Length == expectedPlayers)
-            shutdownFrame = Time.frameCount + 20;
+        {
+            Transform reliable = GameObject.Find("Reliable Mover").transform;
+            reliable.localPosition = kReliablePosition;
+            reliable.localRotation = kReliableRotation;
+            reliable.localScale = kReliableScale;
+            GameObject.Find("Unreliable Mover").transform.localPosition = kUnreliablePosition;
+            shutdownFrame = Time.frameCount + 500;
+        }
     }
 
     void OnPlayerDisconnected(NetworkPlayer player) { Log("OnPlayerDisconnected " + player); }
@@ -77,8 +91,28 @@ public class NetworkProbe : MonoBehaviour
         Application.Quit();
     }
 
+    static bool Near(Vector3 a, Vector3 b, float error)
+    {
+        return Mathf.Abs(a.x - b.x) <= error && Mathf.Abs(a.y - b.y) <= error && Mathf.Abs(a.z - b.z) <= error;
+    }
+
+    static bool Near(Quaternion a, Quaternion b, float error)
+    {
+        return Mathf.Abs(a.x - b.x) <= error && Mathf.Abs(a.y - b.y) <= error && Mathf.Abs(a.z - b.z) <= error &&
+               Mathf.Abs(a.w - b.w) <= error;
+    }
+
     void OnDisconnectedFromServer(NetworkDisconnection reason)
     {
+        if (role != "server")
+        {
+            Transform reliable = GameObject.Find("Reliable Mover").transform;
+            Transform unreliable = GameObject.Find("Unreliable Mover").transform;
+            Log("reliable synced " + (Near(reliable.localPosition, kReliablePosition, 0.00001f) &&
+                                      Near(reliable.localRotation, kReliableRotation, 0.0001f) &&
+                                      Near(reliable.localScale, kReliableScale, 0.00001f)));
+            Log("unreliable synced " + Near(unreliable.localPosition, kUnreliablePosition, 0.00001f));
+        }
         Log("OnDisconnectedFromServer " + (int)reason);
         Application.Quit();
     }
