@@ -242,6 +242,12 @@ void NetworkManager::SendStates()
     const float now = time ? float(time->GetRealtime()) : float(GetTime());
     if (m_Sendrate <= 0.0f || now <= m_LastSendTime + 1.0f / m_Sendrate || m_Players.empty())
         return;
+    SendStatesNow();
+    m_LastSendTime = now;
+}
+
+void NetworkManager::SendStatesNow()
+{
     // Instance IDs first: a view may go while the others send.
     std::vector<int> views;
     for (ListNode<NetworkView>& node : m_NetworkViews)
@@ -257,7 +263,6 @@ void NetworkManager::SendStates()
         else if (IsClient() && view->GetOwnerAddress() == own)
             view->Send(m_ServerAddress, false);
     }
-    m_LastSendTime = now;
 }
 
 void NetworkManager::RefuseFromSender(const char* what, const TransportPacket& packet) const

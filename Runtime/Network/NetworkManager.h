@@ -166,6 +166,8 @@ public:
     using MessageObserver = std::function<void(const MessageIdentifier&, int argument)>;
     void SetMessageObserver(MessageObserver observer) { m_MessageObserver = std::move(observer); }
 
+    // One state send pass now, whatever the send rate (the update runs it at the rate; benchmarks time it).
+    void SendStatesNow();
     // Handles one received packet as the update does (the fuzz target feeds packets in directly).
     void HandlePacket(TransportPacket& packet) { Dispatch(packet); }
 
