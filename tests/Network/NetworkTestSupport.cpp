@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
 #include "Runtime/Network/NetworkRegistration.h"
+#include "Runtime/Transform/Transform.h"
 
 #include <chrono>
 #include <thread>
@@ -20,11 +21,14 @@ void EnsureClassesRegistered()
     {
         Object::SetMaximumClassID(Object::kDefaultMaxClassID);
         RegisterBaseClassesClasses();
+        RegisterTransformClasses();
         RegisterNetworkClasses();
         RegisterPlaceholderClasses();
         Object::InitializeAllClasses();
         Quelt::GameObject::InitializeMessageIdentifiers();
         ManagerContext::InitializeClasses();
+        Object::CallInitializeClass();
+        Quelt::GameObject::InitializeMessageHandlers();
         return true;
     }();
     (void)s_Registered;
