@@ -321,8 +321,12 @@ TEST_F(ClientTest, AnAddressListConnectsToTheFirstThatAnswers)
     StartRawPeer(server, 4);
     server.SetMaximumIncomingConnections(4);
     const uint16_t port = server.GetInternalID().port;
+    // A running server stops first: a peer is never server and client at once.
+    ASSERT_EQ(m_Manager->InitializeServer(2, 0, false), 0);
     // 127.0.0.2 has nobody on that port; 127.0.0.1 answers the ping.
     ASSERT_EQ(m_Manager->Connect(std::vector<std::string>{"", "127.0.0.2", "127.0.0.1"}, port, 0, ""), 0);
+    EXPECT_FALSE(m_Manager->IsServer());
+    EXPECT_EQ(LastArgument("OnDisconnectedFromServer"), kIDDisconnectionNotification);
     TransportPacket request;
     ASSERT_TRUE(RawReceive(server, NetworkManager::kMsgClientInit, request));
     EXPECT_EQ(request.systemAddress, m_Manager->GetPlayerAddress());
