@@ -1,5 +1,7 @@
 // Copies of the player playing together over 127.0.0.1: one hosts, others join, each run by the real
-// plovex on the data builder's bundle (network.json), side by side. Each run is bounded by its frame
+// plovex on the data builder's bundle (network.json), side by side. A host that lets a client go
+// without a word stands for one that died: the client learns of it by the transport's time-out
+// (10 s, the player's setting). Each run is bounded by its frame
 // count (the script sleeps a millisecond a frame) and quits itself when its part is done.
 #include "tests/Support/ProcessRun.h"
 
@@ -106,4 +108,18 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
     const std::vector<std::string> refusal = MarkedLines(refusedRun.output, "net: ");
     EXPECT_TRUE(Has(refusal, "OnFailedToConnect 23")) << refusedRun.output;
     EXPECT_EQ(refusedRun.output.find("guess"), std::string::npos); // the password is never logged
+}
+
+TEST(NetworkPlayer, AClientWhoseHostVanishesLosesItByTheTimeOut)
+{
+    const int port = FreePort();
+    auto host = StartPlayer("dropper", port, "", 1);
+    const ProcessResult clientRun = StartPlayer("client", port, "").get();
+    const ProcessResult hostRun = host.get();
+    ASSERT_EQ(hostRun.status, 0) << hostRun.output;
+    ASSERT_EQ(clientRun.status, 0) << clientRun.output;
+    EXPECT_TRUE(Has(MarkedLines(hostRun.output, "net: "), "dropped 1")) << hostRun.output;
+    const std::vector<std::string> lines = MarkedLines(clientRun.output, "net: ");
+    EXPECT_TRUE(Has(lines, "OnConnectedToServer 1 True 1")) << clientRun.output;
+    EXPECT_TRUE(Has(lines, "OnDisconnectedFromServer 20")) << clientRun.output;
 }

@@ -19,6 +19,8 @@ public class NetworkProbe : MonoBehaviour
     int expectedPlayers;
     int shutdownFrame = -1;
     int attempts;
+    NetworkPlayer dropped;
+    int dropFrame = -1;
 
     static readonly Vector3 kReliablePosition = new Vector3(1.25f, -2.5f, 3.0000076f);
     static readonly Quaternion kReliableRotation = Quaternion.Euler(10, 20, 30);
@@ -32,7 +34,7 @@ public class NetworkProbe : MonoBehaviour
         role = Environment.GetEnvironmentVariable("QUELT_NET_ROLE") ?? "";
         port = int.Parse(Environment.GetEnvironmentVariable("QUELT_NET_PORT") ?? "0");
         password = Environment.GetEnvironmentVariable("QUELT_NET_PASSWORD") ?? "";
-        if (role == "server")
+        if (role == "server" || role == "dropper")
         {
             expectedPlayers = int.Parse(Environment.GetEnvironmentVariable("QUELT_NET_CLIENTS") ?? "1");
             Network.incomingPassword = password;
@@ -48,6 +50,13 @@ public class NetworkProbe : MonoBehaviour
     void Update()
     {
         System.Threading.Thread.Sleep(1);
+        if (dropFrame >= 0 && Time.frameCount > dropFrame)
+        {
+            dropFrame = -1;
+            Network.CloseConnection(dropped, false);
+            Log("dropped " + dropped);
+            shutdownFrame = Time.frameCount + 20;
+        }
         if (shutdownFrame >= 0 && Time.frameCount > shutdownFrame)
         {
             shutdownFrame = -1;
@@ -59,6 +68,13 @@ public class NetworkProbe : MonoBehaviour
 
     void OnPlayerConnected(NetworkPlayer player)
     {
+        // The dropper lets its client go without a word, as a host that died would, and stops.
+        if (role == "dropper")
+        {
+            dropped = player;
+            dropFrame = Time.frameCount + 20;
+            return;
+        }
         Log("OnPlayerConnected " + player + " " + player.ipAddress + " " + (player.port > 0) + " " +
             (player.guid.Length > 0) + " of " + Network.connections.Length);
         // Move the views, then give the send passes (20 a second) half a second and more of frames.
@@ -104,7 +120,7 @@ public class NetworkProbe : MonoBehaviour
 
     void OnDisconnectedFromServer(NetworkDisconnection reason)
     {
-        if (role != "server")
+        if (role == "client")
         {
             Transform reliable = GameObject.Find("Reliable Mover").transform;
             Transform unreliable = GameObject.Find("Unreliable Mover").transform;
