@@ -144,6 +144,7 @@ struct TransportPeer::Connection
     SystemAddress seenByRemote;
     std::string password; // outgoing attempts only, until the hello is sent
     uint64_t helloTime = 0;
+    uint64_t linkedAt = 0; // when the ENet link came up (incoming): the handshake must end in a time-out
 };
 
 // ---- start and stop -------------------------------------------------------------------------------
@@ -306,6 +307,7 @@ void TransportPeer::ServiceLocked()
                 record->address = FromEnet(event.peer->address);
                 record->incoming = true;
                 record->state = Connection::State::AwaitingHello;
+                record->linkedAt = GetTime();
                 event.peer->data = record.get();
                 enet_peer_timeout(event.peer, 0, m_Settings.timeoutMilliseconds,
                                   m_Settings.timeoutMilliseconds);
@@ -356,6 +358,20 @@ void TransportPeer::ServiceLocked()
         }
         case ENET_EVENT_TYPE_NONE:
             break;
+        }
+    }
+    // A link that does not finish the handshake within the time-out is closed, so that links that never
+    // speak cannot hold every slot.
+    const uint64_t now = GetTime();
+    for (auto& connection : m_Connections)
+    {
+        using State = Connection::State;
+        if (connection->incoming &&
+            (connection->state == State::AwaitingHello || connection->state == State::AwaitingReady) &&
+            now - connection->linkedAt > m_Settings.timeoutMilliseconds)
+        {
+            connection->state = State::Closing;
+            enet_peer_disconnect(connection->peer, kIDConnectionAttemptFailed);
         }
     }
     enet_host_flush(m_Host);

@@ -11,6 +11,7 @@
 // the connecting side reports `kIDConnectionRequestAccepted` and the listening side
 // `kIDNewIncomingConnection`. A refused attempt reports `kIDInvalidPassword` or
 // `kIDNoFreeIncomingConnections`; no answer within the time-out reports `kIDConnectionAttemptFailed`.
+// A link that does not finish the handshake within the time-out is closed by the listening side.
 // A connection that ends reports `kIDDisconnectionNotification` (the other side closed it) or
 // `kIDConnectionLost` (time-out); closing one locally reports nothing.
 //

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <enet/enet.h>
 #include <functional>
 #include <thread>
 
@@ -495,4 +496,40 @@ TEST(TransportPeer, UnconnectedPingIsAnsweredWithAPong)
     EXPECT_LE(echoed, TransportPeer::GetTime());
     // A ping is no connection.
     EXPECT_TRUE(server.peer.GetConnectionList().empty());
+}
+
+TEST(TransportPeer, LinksThatNeverShakeHandsAreClosedAndFreeTheirSlots)
+{
+    // A server with room for one: bare ENet links take every slot it has and never speak.
+    TransportSettings settings = TestSettings(1000);
+    Server server(1);
+    server.peer.SetSettings(settings);
+    std::vector<ENetHost*> silent;
+    for (int i = 0; i < 4; ++i)
+    {
+        ENetHost* host = enet_host_create(nullptr, 1, 3, 0, 0);
+        ASSERT_NE(host, nullptr);
+        ENetAddress address;
+        enet_address_set_host_ip(&address, kLoopback);
+        address.port = server.port;
+        enet_host_connect(host, &address, 3, 0);
+        silent.push_back(host);
+    }
+    // The silent links are serviced (they answer pings), so only the handshake's deadline ends them.
+    int ended = 0;
+    for (int waited = 0; waited < 8000 && ended < 3; ++waited)
+    {
+        ENetEvent event;
+        for (ENetHost* host : silent)
+            while (enet_host_service(host, &event, 0) > 0)
+                ended += event.type == ENET_EVENT_TYPE_DISCONNECT ? 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_GE(ended, 3); // the server's three slots (one and two spare) were taken and given back
+    EXPECT_TRUE(server.peer.GetConnectionList().empty());
+    // An honest client gets in afterwards.
+    Client client;
+    EXPECT_TRUE(Join(server, client));
+    for (ENetHost* host : silent)
+        enet_host_destroy(host);
 }
