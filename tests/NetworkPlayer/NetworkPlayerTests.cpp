@@ -94,6 +94,11 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
         EXPECT_TRUE(Has(lines, "Connect 0")) << run->output;
         // The server's shutdown reaches its clients as a notice.
         EXPECT_TRUE(Has(lines, "OnDisconnectedFromServer 19")) << run->output;
+        // The scene view as the managed API shows it: the server's, not the client's.
+        EXPECT_TRUE(Has(lines,
+                        "view SceneID: 2 Level Prefix: 0 mine False owner 0 mode 2 group 0 equal False "
+                        "unassigned True"))
+            << run->output;
         // The transforms the server moved reached the client within their errors, by both kinds.
         EXPECT_TRUE(Has(lines, "reliable synced True")) << run->output;
         EXPECT_TRUE(Has(lines, "unreliable synced True")) << run->output;

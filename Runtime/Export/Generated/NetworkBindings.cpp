@@ -1,9 +1,11 @@
 // Native bodies of the internal calls of QueltEngine.Network and QueltEngine.NetworkPlayer
-// (Network.bindings, NetworkPlayer.bindings): thin forwards to the network manager. Without a manager (a tool
-// hosting the runtime) the getters answer the disconnected values and the setters do nothing.
+// (Network, NetworkPlayer, NetworkView and NetworkViewID .bindings): thin forwards to the network manager.
+// Without a manager (a tool hosting the runtime) the getters answer the disconnected values and the setters
+// do nothing.
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
 
@@ -267,4 +269,62 @@ MonoString* NetworkPlayer_CUSTOM_Internal_GetLocalGUID()
 {
     NetworkManager* manager = Manager();
     return MonoStringNew(manager ? manager->GetGUID() : std::string());
+}
+
+// ---- NetworkView ----
+
+void NetworkView_CUSTOM_INTERNAL_GetViewID(Reference<NetworkView> self, NetworkViewID& viewID)
+{
+    viewID = self.GetReference().GetViewID();
+}
+
+void NetworkView_CUSTOM_INTERNAL_SetViewID(Reference<NetworkView> self, NetworkViewID& viewID)
+{
+    self.GetReference().SetViewID(viewID);
+}
+
+SInt32 NetworkView_Get_Custom_PropStateSynchronization(Reference<NetworkView> self)
+{
+    return self.GetReference().GetStateSynchronization();
+}
+
+void NetworkView_Set_Custom_PropStateSynchronization(Reference<NetworkView> self, SInt32 value)
+{
+    self.GetReference().SetStateSynchronization(value);
+}
+
+SInt32 NetworkView_Get_Custom_PropGroup(Reference<NetworkView> self)
+{
+    return SInt32(self.GetReference().GetGroup());
+}
+
+void NetworkView_Set_Custom_PropGroup(Reference<NetworkView> self, SInt32 value)
+{
+    // A negative group is out of range as well: it reaches the check as a large number.
+    self.GetReference().SetGroup(uint32_t(value));
+}
+
+MonoBoolean NetworkView_CUSTOM_Internal_SetScope(Reference<NetworkView> self, SInt32 player,
+                                                 MonoBoolean relevancy)
+{
+    return self.GetReference().SetPlayerScope(player, relevancy != 0);
+}
+
+// ---- NetworkViewID ----
+
+MonoBoolean NetworkViewID_CUSTOM_IsMine(NetworkViewID& value)
+{
+    NetworkManager* manager = Manager();
+    return manager && manager->WasViewIdAllocatedByMe(value);
+}
+
+SInt32 NetworkViewID_CUSTOM_GetOwner(NetworkViewID& value)
+{
+    NetworkManager* manager = Manager();
+    return manager ? manager->GetNetworkViewIDOwner(value) : -1;
+}
+
+MonoString* NetworkViewID_CUSTOM_GetString(NetworkViewID& value)
+{
+    return MonoStringNew(value.ToString());
 }

@@ -94,6 +94,11 @@ public class NetworkProbe : MonoBehaviour
     void OnConnectedToServer()
     {
         Log("OnConnectedToServer " + Network.player + " " + Network.isClient + " " + Network.connections.Length);
+        NetworkView view = GameObject.Find("Unreliable Mover").networkView;
+        Log("view " + view.viewID + " mine " + view.isMine + " owner " + view.owner + " mode " +
+            (int)view.stateSynchronization + " group " + view.group + " equal " +
+            (view.viewID == GameObject.Find("Reliable Mover").networkView.viewID) + " unassigned " +
+            (NetworkViewID.unassigned == new NetworkViewID()));
     }
 
     void OnFailedToConnect(NetworkConnectionError error)
