@@ -79,6 +79,7 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptRuntimeLoadingHooks.h"
 #include "Runtime/Mono/ScriptingApiHooks.h"
+#include "Runtime/Network/NetworkRegistration.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Pass.h"
@@ -277,6 +278,7 @@ void RegisterAllClasses()
     RegisterGUILayerClasses();
     RegisterAnimationClasses();
     RegisterAudioClasses();
+    RegisterNetworkClasses();
     RegisterRenderLoopClasses();
     RegisterLineAndTextClasses();
     RegisterDynamicsClasses();

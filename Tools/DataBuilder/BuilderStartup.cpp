@@ -75,6 +75,9 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkRegistration.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DataBuilder/AssetBuilders.h"
 #include "Tools/DataBuilder/BuilderClassRegistry.h"
@@ -102,6 +105,7 @@ void InitializeDataBuilderEngine(void (*registerMoreClasses)())
     RegisterGUILayerClasses();
     RegisterAnimationClasses();
     RegisterAudioClasses();
+    RegisterNetworkClasses();
     RegisterRenderLoopClasses();
     RegisterLineAndTextClasses();
     RegisterDynamicsClasses();
@@ -185,6 +189,8 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<AnimationManager>();
     // Audio: the manager's settings, clips from sound files, and the components.
     RegisterBuilderClass<AudioManager>();
+    RegisterBuilderClass<NetworkManager>();
+    RegisterBuilderClass<NetworkView>();
     RegisterBuilderClass<AudioClip>();
     RegisterBuilderClass<AudioSource>();
     RegisterBuilderClass<AudioListener>();

@@ -73,6 +73,9 @@ const char* const kCallbacks[] = {
     "OnLevelWasLoaded",
     "OnApplicationPause",
     "OnApplicationQuit",
+    // network messages (sent to everyone; this player hosts and stops a game)
+    "OnServerInitialized",
+    "OnDisconnectedFromServer",
 };
 
 const char* const kForms[] = {"object", "component", "walked", "later", "deactivate"};

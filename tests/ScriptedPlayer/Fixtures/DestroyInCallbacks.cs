@@ -129,6 +129,11 @@ public class DestroyInJointBreak : Destroyer { void OnJointBreak(float impulse) 
 public class DestroyInLevelWasLoaded : Destroyer { void OnLevelWasLoaded(int level) { Hit(); } }
 public class DestroyInApplicationPause : Destroyer { void OnApplicationPause(bool paused) { Hit(); } }
 public class DestroyInApplicationQuit : Destroyer { void OnApplicationQuit() { Hit(); } }
+public class DestroyInServerInitialized : Destroyer { void OnServerInitialized(NetworkPlayer p) { Hit(); } }
+public class DestroyInDisconnectedFromServer : Destroyer
+{
+    void OnDisconnectedFromServer(NetworkDisconnection reason) { Hit(); }
+}
 
 // The animation event's handler; its walked object is the clip of another state that stopped in the
 // same walk: the form removes that clip's state from the component.
@@ -307,7 +312,20 @@ public class DestroyDriver : MonoBehaviour
         { "OnLevelWasLoaded", typeof(DestroyInLevelWasLoaded) },
         { "OnApplicationPause", typeof(DestroyInApplicationPause) },
         { "OnApplicationQuit", typeof(DestroyInApplicationQuit) },
+        { "OnServerInitialized", typeof(DestroyInServerInitialized) },
+        { "OnDisconnectedFromServer", typeof(DestroyInDisconnectedFromServer) },
     };
+
+    bool hosting;
+
+    void HostOnce()
+    {
+        if (hosting)
+            return;
+        hosting = true;
+        At(kTriggerFrame, () => Network.InitializeServer(2, 0));
+        At(kExitFrame, () => Network.Disconnect());
+    }
 
     // Makes the rig of one case; false for a callback it does not know.
     bool Build(string callback, string form, string caseName)
@@ -330,6 +348,9 @@ public class DestroyDriver : MonoBehaviour
             Add(rig, type, caseName, form, Listen(rig, caseName, "bystander"));
             if (callback == "OnLevelWasLoaded")
                 loadLevel = true;
+            // The network messages: this player hosts a game on a free port, then stops it.
+            if (callback.StartsWith("OnServerInitialized") || callback.StartsWith("OnDisconnectedFromServer"))
+                HostOnce();
             return true;
         }
         if (kPhysics.TryGetValue(callback, out type))
