@@ -30,6 +30,9 @@ import os
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import bomb_level
+
 ASSETS = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(ASSETS)
 SCRIPTS = os.path.join(SOURCE, "Scripts", "Game")
@@ -210,6 +213,8 @@ class Project:
         build["fields"]["levels"] = ["Assets/Scenes/%s.scene" % name for name in self.scene_names]
         tags = next(o for o in self.main.objects if o["class"] == "TagManager")
         tags["fields"]["tags"] = list(USER_TAGS)
+        physics = next(o for o in self.main.objects if o["class"] == "PhysicsManager")
+        physics["fields"]["m_LayerCollisionMatrix"] = bomb_level.layer_collision_matrix()
         files = [self.builtin.description()]
         for level, shared in self.files:
             if level is not self.main:
@@ -533,6 +538,12 @@ def level_assets(scene, shared):
         "hull": scene.material("hull", "Hull", [0.85, 0.85, 0.9, 1]),
         "starGold": scene.material("starGold", "Star", [1, 0.85, 0.1, 1]),
         "cloudWhite": scene.material("cloudWhite", "Cloud", [0.95, 0.95, 1, 1]),
+        "bomb": scene.material("bombBlack", "Bomb", [0.15, 0.15, 0.15, 1]),
+        "target": scene.material("targetRed", "Target", [0.75, 0.2, 0.15, 1]),
+        "crate": scene.material("crateBrown", "Crate", [0.6, 0.45, 0.2, 1]),
+        "cannon": scene.material("cannonGrey", "Cannon", [0.3, 0.32, 0.35, 1]),
+        "shot": scene.material("shotOrange", "Cannon Shot", [1, 0.5, 0.1, 1]),
+        "balloon": scene.material("balloonPink", "Balloon", [0.9, 0.3, 0.6, 1]),
     }
     for key, name, sound in [("music", "music", "music"), ("click", "click", "click"),
                              ("engineStart", "engine start", "engine-start"),
@@ -619,13 +630,17 @@ def level_scene(project, shared, name, layout, scene_level, goal_type):
         star.component("AudioSource", "Audio")
         star.script("Star", "Script", {"collectSound": ref(local("starCollect")),
                                        "twinkleSound": ref(local("starTwinkle"))})
+    bomb_level.level_objects(scene, layout, mats, local("explosion"), user_tag, TAG_UNTAGGED)
+    bomb, bullet = bomb_level.ammo_prefabs(scene, mats, local("explosion"), user_tag)
     craft = scene.game_object("craft", tag=TAG_PLAYER, position=[sx, sy, 0])
+    craft.fields["m_Layer"] = bomb_level.CRAFT_LAYER
     craft.component("Rigidbody", "Body", {"m_Mass": 1, "m_Constraints": 56, "m_CollisionDetection": 1})
     craft.component("BoxCollider", "Box", {"m_Size": [2, 3, 2]})
     craft.component("AudioSource", "Audio")
     craft.script("PlovexPlayer", "Script", {
         "fallSound": ref(local("fall")), "engineStartSound": ref(local("engineStart")),
-        "engineLoopSound": ref(local("engineLoop")), "explosionPrefab": ref(local("explosion"))})
+        "engineLoopSound": ref(local("engineLoop")), "explosionPrefab": ref(local("explosion")),
+        "bombPrefab": ref(bomb), "bulletPrefab": ref(bullet)})
     craft.script("CameraFollowAttributes", "Camera")
     hull = scene.game_object("hull", position=[0, 0, 0], scale=[2, 3, 2], parent="craft")
     hull.mesh("Cube", mats["hull"])

@@ -64,6 +64,7 @@ public class BoatCannon : MonoBehaviour
     {
         if (!IsInRange(target) || !Anchored())
             return;
+        Debug.Log("Cannon fires from " + Vector3.Distance(muzzle.position, target.position) + " at " + muzzle.position);
         GameObject projectile = (GameObject)Object.Instantiate(projectilePrefab, muzzle.position, muzzle.rotation);
         Vector3 d = transform.position - target.position;
         Rigidbody body = target.rigidbody;

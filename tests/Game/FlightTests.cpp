@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -173,9 +175,10 @@ TEST(GameFlight, TheCraftLaunchesThrustsLeansPausesCrashesAndFallsWithAnEmptyTan
     fs::remove_all(dataHome);
 }
 
-// The game's own levels 1 to 3 (a test copy whose scene 0 starts level QUELT_TEST_LEVEL and whose
-// levels carry the flight probe), flown by the inputs that search_flight.py found against these same
-// runs. Each line of the probe ends with "stars S qz Q checker VX,VY elapsed E landed B points P time T".
+// The game's own levels 1 to 3 and its bomb levels (a test copy whose scene 0 starts level
+// QUELT_TEST_LEVEL and whose levels carry the flight probe), flown by the inputs that search_flight.py
+// found against these same runs. Each line of the probe ends with "stars S qz Q checker VX,VY elapsed E
+// landed B points P time T achieved A ammo B".
 namespace
 {
 struct LevelRun
@@ -236,6 +239,8 @@ struct Landing
     float padX;
     int stars;
     float goldTime;
+    int targets = 0; // bomb targets, each destroyed by one of the level's ten bombs
+    int frames = 320;
 };
 
 class LevelLanding : public ::testing::TestWithParam<Landing>
@@ -248,7 +253,7 @@ class LevelLanding : public ::testing::TestWithParam<Landing>
 TEST_P(LevelLanding, EveryStarAndAFiftyPointLandingWithinTheGoldTime)
 {
     const Landing& c = GetParam();
-    const LevelRun run = FlyLevel(c.level, c.input, 320);
+    const LevelRun run = FlyLevel(c.level, c.input, c.frames);
     EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
     int touch = 0;
     float contactX = 0;
@@ -265,6 +270,11 @@ TEST_P(LevelLanding, EveryStarAndAFiftyPointLandingWithinTheGoldTime)
     EXPECT_LT(std::stof(Field(at, "time")), c.goldTime - 0.3f) << at;
     EXPECT_EQ(run.frames.at(touch).cause, 0) << at;
     EXPECT_EQ(run.frames.at(touch).timer, "stopped") << at;
+    EXPECT_EQ(Field(at, "achieved"), std::to_string(c.targets)) << at;
+    if (c.targets > 0)
+    {
+        EXPECT_EQ(Field(at, "ammo"), std::to_string(10 - c.targets)) << at;
+    }
     // Fireworks twice, then the result screen (scene 7) after two end delays: the probe stops logging.
     const int last = run.frames.rbegin()->first;
     EXPECT_LT(last, touch + 70) << run.output;
@@ -275,7 +285,12 @@ TEST_P(LevelLanding, EveryStarAndAFiftyPointLandingWithinTheGoldTime)
 INSTANTIATE_TEST_SUITE_P(GameFlight, LevelLanding,
                          ::testing::Values(Landing{1, "level1-land.txt", 36.0f, 3, 8.0f},
                                            Landing{2, "level2-land.txt", 25.0f, 3, 7.0f},
-                                           Landing{3, "level3-land.txt", 41.0f, 3, 8.8f}),
+                                           Landing{3, "level3-land.txt", 41.0f, 3, 8.8f},
+                                           Landing{5, "level5-land.txt", 75.0f, 3, 20.1f, 3, 540},
+                                           Landing{7, "level7-land.txt", 105.0f, 4, 27.0f, 4, 650},
+                                           Landing{13, "level13-land.txt", 64.0f, 3, 14.0f, 3, 500},
+                                           Landing{14, "level14-land.txt", 100.0f, 4, 28.0f, 4, 650},
+                                           Landing{15, "level15-land.txt", 130.0f, 6, 40.0f, 5, 740}),
                          [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
 namespace
@@ -326,3 +341,87 @@ INSTANTIATE_TEST_SUITE_P(GameFlight, LevelOneDeath,
                                            Death{"level1-too-fast.txt", 3, "TooFast"},
                                            Death{"level1-tilted.txt", 4, "Tilted"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace
+{
+// The frames of the lines holding `marker`, in order.
+std::vector<int> FramesOf(const std::string& output, const std::string& marker)
+{
+    std::vector<int> found;
+    std::istringstream lines(output);
+    std::string line;
+    int frame = 0;
+    while (std::getline(lines, line))
+    {
+        if (line.rfind("flight ", 0) == 0)
+            frame = std::atoi(line.c_str() + 7);
+        else if (line.find(marker) != std::string::npos)
+            found.push_back(frame + 1); // logged before the frame's probe line
+    }
+    return found;
+}
+
+// The first frame whose cause of death is set; -1 when none is.
+int FirstDeath(const LevelRun& run)
+{
+    for (const auto& [number, f] : run.frames)
+        if (f.cause != 0)
+            return number;
+    return -1;
+}
+} // namespace
+
+// Level 5's landing flown without its drops: the pad shows the targets' goal text and the craft stays
+// in the level, alive and not landed. Flown with all ten bombs spent in the climb: the pad's first
+// contact ends the run with cause 7.
+TEST(GameFlight, ABombLevelLandedWithTargetsLeftShowsTheGoalOrDiesWithTheBombsSpent)
+{
+    const LevelRun kept = FlyLevel(5, "level5-no-bombs.txt", 520);
+    EXPECT_EQ(kept.output.find("Exception"), std::string::npos) << kept.output;
+    int touch = 0;
+    float x = 0;
+    ASSERT_TRUE(PadContact(kept.output, touch, x)) << kept.output;
+    ASSERT_TRUE(kept.tails.count(touch)) << kept.output;
+    EXPECT_EQ(Field(kept.tails.at(touch), "text"), "Destroy_every_target_before_you_land")
+        << kept.tails.at(touch);
+    EXPECT_EQ(FirstDeath(kept), -1) << kept.output;
+    ASSERT_TRUE(kept.tails.count(519)) << kept.output; // still in the level at the end
+    EXPECT_EQ(Field(kept.tails.at(519), "landed"), "False");
+    EXPECT_EQ(Field(kept.tails.at(519), "achieved"), "0");
+    EXPECT_EQ(Field(kept.tails.at(519), "ammo"), "10");
+
+    const LevelRun spent = FlyLevel(5, "level5-bombs-spent.txt", 520);
+    EXPECT_EQ(spent.output.find("Exception"), std::string::npos) << spent.output;
+    ASSERT_TRUE(PadContact(spent.output, touch, x)) << spent.output;
+    EXPECT_EQ(FirstDeath(spent), touch) << spent.output;
+    EXPECT_EQ(spent.frames.at(touch).cause, 7);
+    EXPECT_EQ(Field(spent.tails.at(touch), "ammo"), "0");
+    EXPECT_EQ(Field(spent.tails.at(touch), "achieved"), "0");
+    EXPECT_EQ(Field(spent.tails.at(touch), "landed"), "False");
+    // The bombs burst in the ground's trigger layer, none of them on a target.
+    EXPECT_GE(FramesOf(spent.output, "Bomb entered Untagged").size(), 9u) << spent.output;
+    EXPECT_TRUE(FramesOf(spent.output, "Achievement earned: 7").empty()) << spent.output;
+}
+
+// Level 6's cannon west of the launch platform, range 14: the craft flies into its range and hovers; the
+// cannon fires only within range, and its shot crashes the craft (cause 2) at the shot's contact.
+TEST(GameFlight, ACannonShootsOnlyWithinRangeAndItsHitCrashesTheCraft)
+{
+    const LevelRun run = FlyLevel(6, "level6-cannon.txt", 200);
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    size_t at = 0;
+    int shots = 0;
+    while ((at = run.output.find("Cannon fires from ", at)) != std::string::npos)
+    {
+        at += 18;
+        EXPECT_LT(std::strtof(run.output.c_str() + at, nullptr), 14.0f) << run.output;
+        ++shots;
+    }
+    EXPECT_GE(shots, 1) << run.output;
+    const size_t hit = run.output.find(" Cannon Shot(Clone) first ");
+    ASSERT_NE(hit, std::string::npos) << run.output;
+    const int hitFrame = std::atoi(run.output.c_str() + run.output.rfind("\ncontact ", hit) + 9);
+    EXPECT_EQ(FirstDeath(run), hitFrame) << run.output;
+    EXPECT_EQ(run.frames.at(hitFrame).cause, 2);
+    EXPECT_EQ(run.frames.at(hitFrame).dead, "True");
+}

@@ -73,7 +73,8 @@ public class FlightProbe : MonoBehaviour
                   " checker " + (checker != null ? F(checker.GetImpactVelocity().x) + "," + F(checker.GetImpactVelocity().y) : "none") +
                   " elapsed " + (level.timerStopped ? "stopped" : (Time.timeSinceLevelLoad - level.timerStart).ToString("0.0000")) +
                   " landed " + (pad != null && pad.landed) + " points " + (pad != null ? pad.landingPoints : -1) + " time " +
-                  level.elapsedTime.ToString("0.0000"));
+                  level.elapsedTime.ToString("0.0000") + " achieved " + level.achievedCount + " ammo " + craft.ammo + " text " +
+                  (level.messageText == "" ? "-" : level.messageText.Replace(' ', '_')));
         if (level.IsPaused() && ++pausedFrames == 5)
         {
             Debug.Log("probe resumes");
