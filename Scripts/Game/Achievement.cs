@@ -38,6 +38,8 @@ public class Achievement : MonoBehaviour
             Settings.StoreAchievement(achievementId);
             cachedLevelAttributes.messageText = kMessagePrefix + Settings.achievements[achievementId].title;
             cachedLevelAttributes.messageVisible = true;
+            // A message picture still showing would hide the text until it goes.
+            cachedLevelAttributes.messageIndex = -1;
         }
         else
             PlayerPrefs.SetInt(counterKey, PlayerPrefs.GetInt(counterKey) + 1);

@@ -188,16 +188,20 @@ struct LevelRun
     std::map<int, std::string> tails; // each probe line's end from "stars" on
 };
 
-LevelRun FlyLevel(int level, const std::string& input, int frames)
+// With `keptHome` the run plays in that data home as it is and leaves it; else in a fresh one it removes.
+LevelRun FlyLevel(int level, const std::string& input, int frames, const fs::path& keptHome = fs::path())
 {
-    const fs::path dataHome = fs::path(QUELT_TEST_SCRATCH) / ("level-" + std::to_string(getpid()));
-    fs::remove_all(dataHome);
+    const fs::path dataHome =
+        keptHome.empty() ? fs::path(QUELT_TEST_SCRATCH) / ("level-" + std::to_string(getpid())) : keptHome;
+    if (keptHome.empty())
+        fs::remove_all(dataHome);
     fs::create_directories(dataHome);
     const ProcessResult run =
         RunPlovex(QUELT_GAME_COPY_BUNDLE, frames,
                   {"--size", "960x640", "--input", std::string(QUELT_GAME_INPUTS) + "/" + input},
                   {"XDG_DATA_HOME=" + dataHome.string(), "QUELT_TEST_LEVEL=" + std::to_string(level)});
-    fs::remove_all(dataHome);
+    if (keptHome.empty())
+        fs::remove_all(dataHome);
     EXPECT_EQ(run.status, 0) << run.output;
     LevelRun result{run.output, ParseFrames(run.output), {}};
     std::istringstream lines(run.output);
@@ -271,6 +275,8 @@ TEST_P(LevelLanding, EveryStarAndAFiftyPointLandingWithinTheGoldTime)
     EXPECT_EQ(run.frames.at(touch).cause, 0) << at;
     EXPECT_EQ(run.frames.at(touch).timer, "stopped") << at;
     EXPECT_EQ(Field(at, "achieved"), std::to_string(c.targets)) << at;
+    // The courses keep out of the cannons' range (levels 6 and 14): they aim and never fire.
+    EXPECT_EQ(run.output.find("Cannon fires"), std::string::npos) << run.output;
     if (c.targets > 0)
     {
         EXPECT_EQ(Field(at, "ammo"), std::to_string(10 - c.targets)) << at;
@@ -287,6 +293,7 @@ INSTANTIATE_TEST_SUITE_P(GameFlight, LevelLanding,
                                            Landing{2, "level2-land.txt", 25.0f, 3, 7.0f},
                                            Landing{3, "level3-land.txt", 41.0f, 3, 8.8f},
                                            Landing{5, "level5-land.txt", 75.0f, 3, 20.1f, 3, 540},
+                                           Landing{6, "level6-land.txt", 58.0f, 3, 14.9f, 3, 520},
                                            Landing{7, "level7-land.txt", 105.0f, 4, 27.0f, 4, 650},
                                            Landing{13, "level13-land.txt", 64.0f, 3, 14.0f, 3, 500},
                                            Landing{14, "level14-land.txt", 100.0f, 4, 28.0f, 4, 650},
@@ -424,4 +431,60 @@ TEST(GameFlight, ACannonShootsOnlyWithinRangeAndItsHitCrashesTheCraft)
     EXPECT_EQ(FirstDeath(run), hitFrame) << run.output;
     EXPECT_EQ(run.frames.at(hitFrame).cause, 2);
     EXPECT_EQ(run.frames.at(hitFrame).dead, "True");
+}
+
+namespace
+{
+// The saved preferences of a data home, as the file holds them.
+std::string PrefsText(const fs::path& home)
+{
+    std::ifstream in(home / "quelt" / "playerprefs.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool Has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+} // namespace
+
+// Level 6's course passes under the bridge through achievement 5's trigger: it awards 5 with its title
+// on the display and goes; on the next visit, with 5 earned, the trigger is gone before the craft
+// arrives. A run that earns it and then crashes loses it to the death screen, while an achievement
+// earned and confirmed before stays.
+TEST(GameFlight, AnAchievementTriggerAwardsOnceIsGoneNextTimeAndACrashTakesItBack)
+{
+    const fs::path home = fs::path(QUELT_TEST_SCRATCH) / ("award-" + std::to_string(getpid()));
+    fs::remove_all(home);
+    const LevelRun first = FlyLevel(6, "level6-land.txt", 520, home);
+    EXPECT_EQ(first.output.find("Exception"), std::string::npos) << first.output;
+    const std::vector<int> awards = FramesOf(first.output, "Achievement trigger 5");
+    ASSERT_EQ(awards.size(), 1u) << first.output;
+    ASSERT_TRUE(first.tails.count(awards[0])) << first.output;
+    EXPECT_EQ(Field(first.tails.at(awards[0]), "text"), "Achievement:_Daredevil")
+        << first.tails.at(awards[0]);
+    EXPECT_TRUE(Has(PrefsText(home), "i achievement5 1\n")) << PrefsText(home);
+
+    const LevelRun again = FlyLevel(6, "level6-land.txt", 520, home);
+    EXPECT_TRUE(FramesOf(again.output, "Achievement trigger 5").empty()) << again.output;
+    int touch = 0;
+    float x = 0;
+    ASSERT_TRUE(PadContact(again.output, touch, x)) << again.output;
+    EXPECT_EQ(Field(again.tails.at(touch), "landed"), "True") << again.tails.at(touch);
+    fs::remove_all(home);
+
+    // Achievement 3 earned and seen before (no new marker).
+    fs::create_directories(home / "quelt");
+    std::ofstream(home / "quelt" / "playerprefs.txt") << "QueltPlayerPrefs 1\ni achievement3 1\n";
+    const LevelRun crashed = FlyLevel(6, "level6-award-crash.txt", 300, home);
+    EXPECT_EQ(FramesOf(crashed.output, "Achievement trigger 5").size(), 1u) << crashed.output;
+    const int died = FirstDeath(crashed);
+    ASSERT_GT(died, 0) << crashed.output;
+    EXPECT_EQ(crashed.frames.at(died).cause, 2);
+    const std::string prefs = PrefsText(home);
+    EXPECT_FALSE(Has(prefs, "achievement5")) << prefs;
+    EXPECT_TRUE(Has(prefs, "i achievement3 1\n")) << prefs;
+    fs::remove_all(home);
 }
