@@ -4,6 +4,8 @@
 // tank is empty, and that level without a fall sound with sound off and on.
 #include "tests/ScriptedPlayer/PlovexRun.h"
 
+#include "tests/Game/ReferencePictures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -189,16 +191,21 @@ struct LevelRun
 };
 
 // With `keptHome` the run plays in that data home as it is and leaves it; else in a fresh one it removes.
-LevelRun FlyLevel(int level, const std::string& input, int frames, const fs::path& keptHome = fs::path())
+// With `screenshot` the last frame is written there.
+LevelRun FlyLevel(int level, const std::string& input, int frames, const fs::path& keptHome = fs::path(),
+                  const fs::path& screenshot = fs::path())
 {
     const fs::path dataHome =
         keptHome.empty() ? fs::path(QUELT_TEST_SCRATCH) / ("level-" + std::to_string(getpid())) : keptHome;
     if (keptHome.empty())
         fs::remove_all(dataHome);
     fs::create_directories(dataHome);
+    std::vector<std::string> options = {"--size", "960x640", "--input",
+                                        std::string(QUELT_GAME_INPUTS) + "/" + input};
+    if (!screenshot.empty())
+        options.insert(options.end(), {"--screenshot", screenshot.string()});
     const ProcessResult run =
-        RunPlovex(QUELT_GAME_COPY_BUNDLE, frames,
-                  {"--size", "960x640", "--input", std::string(QUELT_GAME_INPUTS) + "/" + input},
+        RunPlovex(QUELT_GAME_COPY_BUNDLE, frames, options,
                   {"XDG_DATA_HOME=" + dataHome.string(), "QUELT_TEST_LEVEL=" + std::to_string(level)});
     if (keptHome.empty())
         fs::remove_all(dataHome);
@@ -379,11 +386,14 @@ int FirstDeath(const LevelRun& run)
 } // namespace
 
 // Level 5's landing flown without its drops: the pad shows the targets' goal text and the craft stays
-// in the level, alive and not landed. Flown with all ten bombs spent in the climb: the pad's first
+// in the level, alive and not landed; the display's last frame shows the bombs left and the targets'
+// counter. Flown with all ten bombs spent in the climb: the pad's first
 // contact ends the run with cause 7.
 TEST(GameFlight, ABombLevelLandedWithTargetsLeftShowsTheGoalOrDiesWithTheBombsSpent)
 {
-    const LevelRun kept = FlyLevel(5, "level5-no-bombs.txt", 520);
+    const fs::path screenshot =
+        fs::path(QUELT_TEST_SCRATCH) / ("bomb-display-" + std::to_string(getpid()) + ".png");
+    const LevelRun kept = FlyLevel(5, "level5-no-bombs.txt", 520, fs::path(), screenshot);
     EXPECT_EQ(kept.output.find("Exception"), std::string::npos) << kept.output;
     int touch = 0;
     float x = 0;
@@ -396,6 +406,8 @@ TEST(GameFlight, ABombLevelLandedWithTargetsLeftShowsTheGoalOrDiesWithTheBombsSp
     EXPECT_EQ(Field(kept.tails.at(519), "landed"), "False");
     EXPECT_EQ(Field(kept.tails.at(519), "achieved"), "0");
     EXPECT_EQ(Field(kept.tails.at(519), "ammo"), "10");
+    ExpectMatchesReference(screenshot, "hud-bombs");
+    fs::remove(screenshot);
 
     const LevelRun spent = FlyLevel(5, "level5-bombs-spent.txt", 520);
     EXPECT_EQ(spent.output.find("Exception"), std::string::npos) << spent.output;

@@ -6,7 +6,7 @@
 // downscaled four times, with the small pictures of reference/.
 #include "tests/ScriptedPlayer/PlovexRun.h"
 
-#include "tests/Support/PictureCompare.h"
+#include "tests/Game/ReferencePictures.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -264,32 +264,6 @@ Played Play(const std::string& name, const DataHome& home, const std::string& sc
     played.output = run.output;
     played.log = ParseLog(run.output);
     return played;
-}
-
-// ---- screenshots ----
-
-// The screenshot, downscaled to 240x160, matches reference/<name>.png within a small tolerance. A
-// missing reference fails and leaves the downscaled picture beside the screenshot, to be looked at
-// before it is kept.
-void ExpectMatchesReference(const fs::path& screenshot, const std::string& name)
-{
-    Picture full, reference;
-    ASSERT_TRUE(ReadPicture(screenshot.string(), full)) << screenshot;
-    ASSERT_EQ(full.width, 960);
-    ASSERT_EQ(full.height, 640);
-    const Picture small = Downscaled(full, 4);
-    const fs::path referencePath = fs::path(QUELT_GAME_TESTS_FOLDER) / "reference" / (name + ".png");
-    if (!ReadPicture(referencePath.string(), reference))
-    {
-        const fs::path written = fs::path(QUELT_TEST_SCRATCH) / (name + ".png");
-        WritePicture(written.string(), small);
-        FAIL() << "no reference " << referencePath << "; the run's picture is " << written;
-    }
-    const PictureDifference difference = ComparePictures(small, reference, kPictureTolerance);
-    ASSERT_TRUE(difference.sameSize) << name;
-    EXPECT_TRUE(PicturesMatch(difference))
-        << name << ": " << difference.differing << " values off, largest " << difference.largest
-        << "; the run's screenshot is " << screenshot;
 }
 
 std::string Joined(const std::vector<int>& numbers)
