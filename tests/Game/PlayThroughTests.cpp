@@ -576,3 +576,23 @@ TEST(GamePlayThrough, AnEmptyTankFallsToTheDeathScreenWithSoundOnAndOff)
         ++attempt;
     }
 }
+
+// Achievements 1 and 5 earned before: the main menu's achievements button opens the page of earned and
+// locked pictures; holding 5's earned picture opens its details, their close button the page again.
+TEST(GamePlayThrough, TheAchievementsScreenShowsEarnedAndLockedPicturesAndTheDetailsOfAHeldOne)
+{
+    const DataHome home("achievements");
+    const fs::path screenshot =
+        fs::path(QUELT_TEST_SCRATCH) / ("play-achievements-" + std::to_string(getpid()) + ".png");
+    const Played run = Play("menu-achievements.txt", home, screenshot.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    ASSERT_EQ(Joined(run.log.Scenes()), "0 8") << run.output;
+    std::vector<std::string> shown;
+    for (const ScreenState& s : run.log.Of("Achievements"))
+        if (shown.empty() || shown.back() != s.Get("shownAchievement"))
+            shown.push_back(s.Get("shownAchievement"));
+    EXPECT_EQ(shown, (std::vector<std::string>{"0", "5", "0"}));
+    ExpectMatchesReference(screenshot, "achievements");
+    fs::remove(screenshot);
+}

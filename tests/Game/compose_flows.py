@@ -33,7 +33,8 @@ BUTTONS = {
     "confirm.yes": (480, 256), "confirm.no": (480, 512), "lose.retry": (480, 383), "lose.menu": (480, 555),
     "settings.soundOn": (360, 190), "settings.soundOff": (600, 190), "settings.low": (240, 330),
     "settings.medium": (480, 330), "settings.high": (720, 330), "settings.reset": (480, 460),
-    "settings.back": (480, 600), "reset.yes": (480, 360), "reset.no": (480, 440), "resetDone.ok": (480, 400),
+    "settings.back": (480, 600), "main.achievements": (700, 451),
+    "achievements.earned1": (240, 120), "achievements.earned5": (720, 120), "details.close": (480, 360), "reset.yes": (480, 360), "reset.no": (480, 440), "resetDone.ok": (480, 400),
 }
 
 
@@ -197,7 +198,12 @@ FLOWS = {
     "at-select": FIRST_LAUNCH + [("tap", "intro.continue"), ("scene", 5)],
     "at-settings": [("scene", 0), ("tap", "main.settings"), ("scene", 3)],
     "at-level1": TO_LEVEL1,
+    "at-achievements": [("prefs", "i achievement1 1"), ("prefs", "i achievement5 1"), ("prefs", "i audio 1"),
+                        ("scene", 0), ("tap", "main.achievements"), ("scene", 8)],
 }
+FLOWS["at-details"] = FLOWS["at-achievements"] + [("hold", BUTTONS["achievements.earned5"], 4, 10)]
+# achievements 1 and 5 earned: the screen, 5's details held open and closed, the screen again
+FLOWS["achievements"] = FLOWS["at-details"] + [("wait", 6), ("tap", "details.close"), ("wait", 8), ("end", 4)]
 TITLES = {
     "settings": "a saved game; the settings: sound off, on, sensitivity low, high, reset, yes, done, back to\n"
                 "the main menu.",
@@ -212,6 +218,8 @@ TITLES = {
     "empty-tank": "level 1 from the first launch held on thrust against the ceiling until the tank is empty, the\n"
                   "death screen's menu, sound off in the settings, the same once more in silence.",
 }
+TITLES["achievements"] = ("achievements 1 and 5 earned before: the main menu's achievements button, the earned\n"
+                          "picture of 5 held (its details), their close button, the page of earned and locked pictures.")
 
 if __name__ == "__main__":
     plovex, bundle = sys.argv[1], sys.argv[2]
