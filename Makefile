@@ -34,7 +34,7 @@ test-asan: build-asan
 # once (each is one process). A finding fails the run with the crashing input saved in build/fuzz/fuzz.
 FUZZERS = serialized_file_fuzzer level_file_fuzzer shader_language_fuzzer texture_decoder_fuzzer \
           preferences_file_fuzzer input_recording_fuzzer audio_decoder_fuzzer mesh_asset_fuzzer \
-          animation_clip_fuzzer font_asset_fuzzer
+          animation_clip_fuzzer font_asset_fuzzer image_file_fuzzer
 FUZZ_SECONDS ?= 20
 fuzz: setup
 	@cmake --preset fuzz $(CMAKE_OPTIONS) >/dev/null

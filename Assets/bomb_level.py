@@ -27,10 +27,10 @@ def layer_collision_matrix():
     return rows
 
 
-def ammo_prefabs(scene, mats, explosion, user_tag):
+def ammo_prefabs(scene, mats, explosion):
     # The craft's bomb and bullet prefabs in the level's shared assets; answers their references.
     s = scene.shared
-    bomb = scene.game_object("bomb", name="Bomb", tag=user_tag("Bomb"), file=s)
+    bomb = scene.game_object("bomb", name="Bomb", tag="Bomb", file=s)
     bomb.fields["m_Layer"] = AMMO_LAYER
     bomb.component("Rigidbody", "Body", {"m_Mass": 1, "m_CollisionDetection": 1})
     # The body hangs half a unit below the release point, clear of the craft's box.
@@ -55,10 +55,10 @@ def ref(key):
     return {"ref": key}
 
 
-def projectile_prefab(scene, mats, user_tag):
+def projectile_prefab(scene, mats):
     # A cannon's shot: a gravity-free ball that crashes the craft it hits.
     s = scene.shared
-    shot = scene.game_object("cannonShot", name="Cannon Shot", tag=user_tag("Crash"), scale=[0.6, 0.6, 0.6], file=s)
+    shot = scene.game_object("cannonShot", name="Cannon Shot", tag="Crash", scale=[0.6, 0.6, 0.6], file=s)
     shot.component("Rigidbody", "Body", {"m_Mass": 0.2, "m_UseGravity": False, "m_CollisionDetection": 1})
     shot.component("SphereCollider", "Sphere", {"m_Radius": 0.5})
     shot.mesh("Sphere", mats["shot"])
@@ -76,11 +76,11 @@ def plain_box(scene, key, spec, material, tag, trigger):
     return handle
 
 
-def level_objects(scene, layout, mats, explosion, user_tag, untagged):
+def level_objects(scene, layout, mats, explosion):
     # The layout's bomb-level objects, achievement triggers and balloon.
     for index, (x, y) in enumerate(layout.get("targets", [])):
         key = "target%d" % index
-        target = scene.game_object(key, name="Bomb Target", tag=untagged, position=[x, y, 0])
+        target = scene.game_object(key, name="Bomb Target", tag="Untagged", position=[x, y, 0])
         # The script moves the box's centre to (0, 1.17, 0): the box stands on the target's foot.
         target.component("BoxCollider", "Box", {"m_Size": [3, 2.34, 6], "m_IsTrigger": True})
         target.script("BombTarget", "Script", {"explosionPrefab": ref(explosion)})
@@ -88,22 +88,22 @@ def level_objects(scene, layout, mats, explosion, user_tag, untagged):
                                  parent=key)
         body.mesh("Cube", mats["target"])
     for index, spec in enumerate(layout.get("burstLayers", [])):
-        plain_box(scene, "burstLayer%d" % index, spec, None, untagged, True)
+        plain_box(scene, "burstLayer%d" % index, spec, None, "Untagged", True)
     for index, spec in enumerate(layout.get("decor", [])):
         x, y = spec["position"]
         w, h = spec["size"]
-        decor = scene.game_object("decor%d" % index, name=spec.get("name", "decor"), tag=untagged,
+        decor = scene.game_object("decor%d" % index, name=spec.get("name", "decor"), tag="Untagged",
                                   position=[x, y, 5], scale=[w, h, 2])
         decor.mesh("Cube", mats["rock"])
     for index, spec in enumerate(layout.get("destructibles", [])):
-        handle = plain_box(scene, "destructible%d" % index, spec, mats["crate"], user_tag("Crash"), False)
+        handle = plain_box(scene, "destructible%d" % index, spec, mats["crate"], "Crash", False)
         handle.script("Destructible", "Script")
     cannons = layout.get("cannons", [])
-    shot = projectile_prefab(scene, mats, user_tag) if cannons else None
+    shot = projectile_prefab(scene, mats) if cannons else None
     for index, spec in enumerate(cannons):
         key = "cannon%d" % index
         x, y = spec["position"]
-        cannon = scene.game_object(key, name="Cannon", tag=user_tag("Crash"), position=[x, y, 0])
+        cannon = scene.game_object(key, name="Cannon", tag="Crash", position=[x, y, 0])
         cannon.mesh("Cube", mats["cannon"])
         cannon.component("BoxCollider", "Box", {"m_Size": [1, 1, 1]})
         cannon.script("BoatCannon", "Script", {
@@ -123,14 +123,14 @@ def level_objects(scene, layout, mats, explosion, user_tag, untagged):
         w, h = spec.get("size", [3, 3])
         key = "achievement%d" % index
         # The zone tag: bombs fly through the trigger.
-        trigger = scene.game_object(key, name="Achievement %d" % spec["id"], tag=user_tag("Zone"),
+        trigger = scene.game_object(key, name="Achievement %d" % spec["id"], tag="Zone",
                                     position=[x, y, 0])
         trigger.component("BoxCollider", "Box", {"m_Size": [w, h, 6], "m_IsTrigger": True})
         trigger.script("Achievement", "Script", {"achievementId": spec["id"], "counterKey": "award",
                                                   "awardSound": ref(scene.shared_ref("starCollect"))})
     if "balloon" in layout:
         x, y = layout["balloon"]
-        balloon = scene.game_object("balloon", name="Hint Balloon", tag=user_tag("Zone"), position=[x, y, 0])
+        balloon = scene.game_object("balloon", name="Hint Balloon", tag="Zone", position=[x, y, 0])
         balloon.mesh("Sphere", mats["balloon"])
         balloon.component("SphereCollider", "Sphere", {"m_Radius": 0.5, "m_IsTrigger": True})
         balloon.script("BalloonHint", "Script")

@@ -10,13 +10,17 @@
 #   make_project.py OUTDIR --catalogue FILE
 #       the same from an answer of the builder saved before (the refusal checks edit one)
 #
-# The builder answers the class table (the components' class IDs), the script classes with the fields
-# the player serializes, and the level table (Settings.levels, after Settings' static constructor ran)
-# with the goals of GoalTypes; Scripts/Game/Settings.cs is the one place of the levels' goals and times,
-# written by name (GoalTypes.Race), which the C# compiler checks. The generator refuses, writing nothing
+# The builder answers the class table (the components' class IDs), the engine's built-in tags, the
+# script classes with the fields the player serializes, and the static values of Settings.cs: the level
+# table (Settings.levels, after Settings' static constructor ran) with the goals of GoalTypes, the menu
+# scenes' order (Scenes) and the game's own tags (Tags.ownTags); Scripts/Game/Settings.cs is the one
+# place of the levels' goals and times, written by name (GoalTypes.Race), which the C# compiler checks.
+# Picture arrays are as long as the inventory's highest index. The generator refuses, writing nothing
 # and exiting with status 1, a component class the engine lacks, a script class that is missing or
 # abstract, a script field the class does not serialize, a level the table lacks or holds at another
-# place, and a goal that is none of GoalTypes'; the message names the file and the name.
+# place, a goal that is none of GoalTypes', a tag that is neither built in nor the game's, and menu
+# scenes that Scenes does not number 0, 1, 2, ... or that have no screen here; the message names the
+# file and the name.
 #
 # The description's relative paths ("Sounds/click.wav", "Pictures/...") name files that the build
 # makes in OUTDIR; the builder is run with "--generated Assets" so that the sources (Shaders/...) are
@@ -30,8 +34,9 @@ import os
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import bomb_level
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "Meshes"))
+import craft as craft_model  # noqa: E402
+import bomb_level  # noqa: E402
 
 ASSETS = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(ASSETS)
@@ -43,14 +48,8 @@ GENERATOR = os.path.abspath(__file__)
 ENABLED_CLASSES = {"Camera", "Light", "MeshRenderer", "AudioSource", "Animation", "AudioListener",
                    "EllipsoidParticleEmitter", "ParticleRenderer"}
 
-# Built-in tags (TagManager numbering) and the game's own, which follow from 20000 in this order.
-TAG_UNTAGGED, TAG_RESPAWN, TAG_MAIN_CAMERA, TAG_PLAYER = 0, 1, 5, 6
-USER_TAGS = ["Pilot", "Crash", "Debris", "Launch", "Gate", "Bomb", "SelfDestruct", "Victim",
-             "Collectable", "Zone"]
-
-
-def user_tag(name):
-    return 20000 + USER_TAGS.index(name)
+# The tag manager numbers the project's own tags from here, in the order it lists them.
+FIRST_USER_TAG = 20000
 
 
 class ProjectError(Exception):
@@ -69,11 +68,12 @@ def source_path(path):
 # object that wanted it (the builder would refuse it later, with less to go on).
 
 # What the generator asks the builder (the classes whose public static fields it reads).
-STATIC_CLASSES = ["Settings", "GoalTypes"]
+STATIC_CLASSES = ["Settings", "GoalTypes", "Scenes", "Tags"]
 
 
 def ask_builder(builder, managed):
-    command = [builder, "--class-ids", "--describe-scripts", SCRIPT_ASSEMBLY, "--managed", managed]
+    command = [builder, "--class-ids", "--builtin-tags", "--describe-scripts", SCRIPT_ASSEMBLY,
+               "--managed", managed]
     for name in STATIC_CLASSES:
         command += ["--static-values", name]
     try:
@@ -98,6 +98,12 @@ class Catalogue:
         self.class_ids = answer["classIDs"]
         self.scripts = answer["scriptAssemblies"][SCRIPT_ASSEMBLY]
         self.statics = answer["staticValues"]
+        self.builtin_tags = answer["builtinTags"]
+        self.own_tags = self.statics["Tags"]["ownTags"]
+        for index, name in enumerate(self.own_tags):
+            if name in self.builtin_tags or name in self.own_tags[:index]:
+                raise ProjectError("%s: Tags.ownTags lists %s, which is %s" % (
+                    source_path(SCRIPTS), name, "a built-in tag" if name in self.builtin_tags else "there twice"))
 
     def class_id(self, name, wanted_by):
         # The class table's ID of an engine class the generator writes.
@@ -105,6 +111,36 @@ class Catalogue:
             raise ProjectError("%s: the engine has no class %s (wanted by %s)" % (
                 source_path(GENERATOR), name, wanted_by))
         return self.class_ids[name]
+
+    def tag(self, name, wanted_by):
+        # A tag's number: one of the engine's built-in tags, or the game's own (Tags.ownTags) numbered
+        # from FIRST_USER_TAG in that order, as the tag manager numbers them.
+        if name in self.builtin_tags:
+            return self.builtin_tags[name]
+        if name in self.own_tags:
+            return FIRST_USER_TAG + self.own_tags.index(name)
+        raise ProjectError("%s: no tag %s in Tags.ownTags or the engine's built-in tags (wanted by %s)" % (
+            source_path(SCRIPTS), name, wanted_by))
+
+    def menu_screens(self, screens):
+        # The screen class of each menu scene in the order of their indices in Scenes, which number
+        # them 0, 1, 2, ... (the level scenes follow). `screens` gives each index name's screen.
+        where = source_path(SCRIPTS)
+        indices = self.statics["Scenes"]
+        for name in indices:
+            if name not in screens:
+                raise ProjectError("%s: scene Scenes.%s has no screen in %s" % (
+                    where, name, source_path(GENERATOR)))
+        for name in screens:
+            if name not in indices:
+                raise ProjectError("%s: Scenes has no scene %s (wanted by %s)" % (
+                    where, name, source_path(GENERATOR)))
+        order = sorted(indices, key=lambda name: indices[name])
+        for position, name in enumerate(order):
+            if indices[name] != position:
+                raise ProjectError("%s: Scenes.%s is scene %d; the menu scenes are numbered 0 to %d in turn" % (
+                    where, name, indices[name], len(order) - 1))
+        return [screens[name] for name in order]
 
     def check_script(self, name, wanted_by):
         if name not in self.scripts:
@@ -212,7 +248,7 @@ class Project:
         build = next(o for o in self.main.objects if o["class"] == "BuildSettings")
         build["fields"]["levels"] = ["Assets/Scenes/%s.scene" % name for name in self.scene_names]
         tags = next(o for o in self.main.objects if o["class"] == "TagManager")
-        tags["fields"]["tags"] = list(USER_TAGS)
+        tags["fields"]["tags"] = list(self.catalogue.own_tags)
         physics = next(o for o in self.main.objects if o["class"] == "PhysicsManager")
         physics["fields"]["m_LayerCollisionMatrix"] = bomb_level.layer_collision_matrix()
         files = [self.builtin.description()]
@@ -243,7 +279,7 @@ class Scene:
     def shared_ref(self, key):
         return self.shared.name + ":" + key
 
-    def game_object(self, key, name=None, tag=TAG_UNTAGGED, active=True, position=None, rotation=None,
+    def game_object(self, key, name=None, tag="Untagged", active=True, position=None, rotation=None,
                     scale=None, parent=None, file=None):
         # A game object with its transform; components are added with `component` / `script`.
         file = file or self.level
@@ -258,8 +294,9 @@ class Scene:
             transform["m_Father"] = ref(parent + "Transform")
             parent_fields = self.transforms[parent]
             parent_fields.setdefault("m_Children", []).append(ref(key + "Transform"))
-        transform_id = self.project.catalogue.class_id("Transform", "%s in %s" % (key, file.name))
-        fields = {"m_Name": name or key, "m_IsActive": active, "m_Tag": tag,
+        wanted_by = "%s in %s" % (key, file.name)
+        transform_id = self.project.catalogue.class_id("Transform", wanted_by)
+        fields = {"m_Name": name or key, "m_IsActive": active, "m_Tag": self.project.catalogue.tag(tag, wanted_by),
                   "m_Component": [[transform_id, ref(key + "Transform")]]}
         file.add("GameObject", key, fields)
         file.add("Transform", key + "Transform", transform)
@@ -327,19 +364,6 @@ import math
 SKY = {"r": 0.1, "g": 0.2, "b": 0.45, "a": 1}
 WHITE = {"r": 1, "g": 1, "b": 1, "a": 1}
 PICTURE_SETTINGS = {"m_FilterMode": 1, "m_WrapMode": 1, "m_Aniso": 1, "m_MipBias": 0}
-
-# Array lengths of the picture fields (the indices the scripts use); the inventory fills them.
-PICTURE_ARRAYS = {
-    "MenuBaseAssets": {"buttons": 12, "menuButtons": 6, "levelPictures": 6, "pictures": 18, "medals": 10},
-    "Instructions1": {"pagePictures": 4},
-    "About": {"linkPictures": 5},
-    "SelectLevel": {"groupBackgrounds": 3},
-    "SettingsScr": {"optionPictures": 10},
-    "Achievements": {"lockedPictures": 8, "earnedPictures": 8},
-    "LevelAttributes2D": {"menuTextures": 8, "messageTextures": 12, "hudIcons": 5, "digits": 12},
-    "GameController": {"buttonTextures": 2, "pressedTextures": 2, "panelTextures": 2, "fuelFrames": 9,
-                       "ammoPictures": 11},
-}
 
 # The skins' fonts: (key, face, size) for the 960x640 skins and the half-size ones.
 FONTS_HIGH = {"title": ("titleFontHigh", "truetype/dejavu/DejaVuSans-Bold.ttf", 28),
@@ -445,32 +469,31 @@ class SharedAssets:
         return made
 
     def picture_fields(self, owner):
-        # The owner's picture fields: arrays sized for the scripts' indices (null where the inventory
-        # has no picture), single textures as one reference.
+        # The owner's picture fields: arrays up to the highest index the inventory gives (the indices
+        # the scripts use; null where it has no picture), single textures as one reference.
         fields = {}
-        lengths = PICTURE_ARRAYS.get(owner, {})
         for (o, field), by_index in sorted(self.pictures.items()):
             if o != owner:
                 continue
             if None in by_index:
                 fields[field] = ref(by_index[None])
                 continue
-            length = max(lengths.get(field, 0), max(by_index) + 1)
-            fields[field] = [ref(by_index[i]) if i in by_index else None for i in range(length)]
-        for field, length in lengths.items():
-            fields.setdefault(field, [None] * length)
+            fields[field] = [ref(by_index[i]) if i in by_index else None for i in range(max(by_index) + 1)]
         return fields
 
 
 # ---------------------------------------------------------------------------------------------------
 # Menu scenes 0..9.
 
-MENU_SCENES = ["MainMenu", "LevelMenu", "Instructions1", "SettingsScr", "About", "SelectLevel",
-               "LoseScreen", "Win", "Achievements", "GameIntro"]
+# The screen of each menu scene, by the name of its index in Scenes (Scripts/Game/Settings.cs), which
+# gives the scenes' order; the screen's script class names the scene.
+MENU_SCREENS = {"MainMenu": "MainMenu", "LevelMenu": "LevelMenu", "Instructions": "Instructions1",
+                "Settings": "SettingsScr", "Credits": "About", "LevelSelection": "SelectLevel",
+                "Death": "LoseScreen", "Result": "Win", "Achievements": "Achievements", "Intro": "GameIntro"}
 
 
-def camera(scene, key="camera", name=None, follow=False):
-    handle = scene.game_object(key, name=name, tag=TAG_MAIN_CAMERA, position=[0, 1, -10])
+def camera(scene, key="camera", name=None, follow=False, position=(0, 1, -10)):
+    handle = scene.game_object(key, name=name, tag="MainCamera", position=list(position))
     handle.component("Camera", "Camera", {"m_ClearFlags": 2, "m_BackGroundColor": SKY})
     handle.component("AudioListener", "Listener")
     if follow:
@@ -513,6 +536,35 @@ def read_level(number):
         return json.load(f)
 
 
+# The craft's collider: a capsule from the feet (its lowest point, under the centre) to the canopy's top.
+CRAFT_COLLIDER = {"m_Radius": 1.2, "m_Height": craft_model.TOP_Y - craft_model.FEET_Y, "m_Direction": 1,
+                  "m_Center": [0, (craft_model.TOP_Y + craft_model.FEET_Y) / 2, 0]}
+
+# The level camera follows from CameraFollow's distance (90) times this, so that the craft shows at a
+# readable size and the view (about 69 x 46 units at 960x640) fits inside every level's bounds.
+CAMERA_DISTANCE_SCALE = 0.5
+CAMERA_DISTANCE = 90.0 * CAMERA_DISTANCE_SCALE
+CAMERA_FIELD_OF_VIEW = 54.0
+VIEW_ASPECT = 960.0 / 640.0
+
+
+def view_size():
+    # The level view's width and height in world units at the playing plane (z = 0).
+    height = 2 * CAMERA_DISTANCE * math.tan(math.radians(CAMERA_FIELD_OF_VIEW / 2))
+    return height * VIEW_ASPECT, height
+
+
+def start_view(layout):
+    # The camera's position at the level's start: the goal CameraFollow eases towards from there (the
+    # spawn point kept inside the bounds), so the first frames show the level and not a close-up.
+    bx, by, bw, bh = layout["bounds"]
+    sx, sy = layout["spawn"]
+    w, h = view_size()
+    x = min(max(sx, bx + w / 2), bx + bw - w / 2)
+    y = min(max(sy, by + h / 2), by + bh - h / 2)
+    return [round(x, 3), round(y, 3), -CAMERA_DISTANCE]
+
+
 def burst(scene, shared, key, name, colour_count, energy, speed, size):
     # A particle burst prefab that emits once and destroys itself when its particles are gone.
     prefab = scene.game_object(key, name=name, file=scene.shared)
@@ -535,7 +587,12 @@ def level_assets(scene, shared):
         "rock": scene.material("rock", "Rock", [0.45, 0.36, 0.28, 1]),
         "launchPad": scene.material("launchPad", "Launch Pad", [0.8, 0.8, 0.2, 1]),
         "landingPad": scene.material("landingPad", "Landing Pad", [0.2, 0.8, 0.3, 1]),
-        "hull": scene.material("hull", "Hull", [0.85, 0.85, 0.9, 1]),
+        "hull": scene.material("hull", "Hull", [0.86, 0.88, 0.92, 1]),
+        "canopy": scene.material("canopy", "Canopy", [0.55, 0.8, 1.0, 0.35], shader="Alpha-Diffuse"),
+        "legs": scene.material("legs", "Legs", [0.3, 0.32, 0.36, 1]),
+        "nozzle": scene.material("nozzle", "Nozzle", [0.2, 0.2, 0.22, 1]),
+        "suit": scene.material("suit", "Suit", [0.95, 0.5, 0.1, 1]),
+        "visor": scene.material("visor", "Visor", [0.1, 0.15, 0.3, 1]),
         "starGold": scene.material("starGold", "Star", [1, 0.85, 0.1, 1]),
         "cloudWhite": scene.material("cloudWhite", "Cloud", [0.95, 0.95, 1, 1]),
         "bomb": scene.material("bombBlack", "Bomb", [0.15, 0.15, 0.15, 1]),
@@ -570,7 +627,7 @@ def level_assets(scene, shared):
     return mats
 
 
-def box(scene, key, spec, material, tag=TAG_UNTAGGED):
+def box(scene, key, spec, material, tag="Untagged"):
     x, y = spec["position"]
     w, h = spec["size"]
     rotation = None
@@ -588,7 +645,7 @@ def level_scene(project, shared, name, layout, scene_level, goal_type):
     scene = project.scene(name)
     mats = level_assets(scene, shared)
     local = scene.shared_ref
-    camera(scene, follow=True)
+    camera(scene, follow=True, position=start_view(layout))
     light = scene.game_object("light", position=[0, 50, -50],
                               rotation={"x": 0.3826834, "y": 0, "z": 0, "w": 0.9238795})
     light.component("Light", "Light", {"m_Type": 1, "m_Color": WHITE, "m_Intensity": 1})
@@ -607,49 +664,58 @@ def level_scene(project, shared, name, layout, scene_level, goal_type):
     clouds.script("CloudGenerator", "Script", {"cloudPrefabs": [ref(local("cloud"))],
                                                 "count": layout.get("clouds", 3)})
     sx, sy = layout["spawn"]
-    scene.game_object("spawn", tag=TAG_RESPAWN, position=[sx, sy, 0])
+    scene.game_object("spawn", tag="Respawn", position=[sx, sy, 0])
     for index, spec in enumerate(layout["terrain"]):
-        box(scene, spec.get("name", "terrain%d" % index), spec, mats["rock"], tag=user_tag("Crash"))
-    box(scene, "launch", layout["launch"], mats["launchPad"], tag=user_tag("Launch"))
+        box(scene, spec.get("name", "terrain%d" % index), spec, mats["rock"], tag="Crash")
+    box(scene, "launch", layout["launch"], mats["launchPad"], tag="Launch")
     pad_spec = layout["pad"]
     pad = box(scene, "pad", pad_spec, mats["landingPad"])
     pad.script("LandingPad", "Script", {"fireworkPrefab": ref(local("firework"))})
     px, py = pad_spec["position"]
     pw, ph = pad_spec["size"]
     # The checker sits just above the pad, so the craft's entry velocity is kept before it touches.
-    checker = scene.game_object("checker", tag=user_tag("Zone"), position=[px, py + ph / 2 + 1.5, 0])
+    checker = scene.game_object("checker", tag="Zone", position=[px, py + ph / 2 + 1.5, 0])
     checker.component("BoxCollider", "Box", {"m_Size": [pw, 3, 6], "m_IsTrigger": True})
     checker.script("VelocityChecker", "Script")
     shield = scene.game_object("shield", position=[3000, 0, 90])
     shield.script("VelocityShield", "Script")
     for index, (x, y) in enumerate(layout["stars"]):
-        star = scene.game_object("star%d" % index, tag=user_tag("Collectable"), position=[x, y, 0],
+        star = scene.game_object("star%d" % index, tag="Collectable", position=[x, y, 0],
                                  scale=[2, 2, 2])
         star.mesh("Sphere", mats["starGold"])
         star.component("SphereCollider", "Sphere", {"m_Radius": 0.75, "m_IsTrigger": True})
         star.component("AudioSource", "Audio")
         star.script("Star", "Script", {"collectSound": ref(local("starCollect")),
                                        "twinkleSound": ref(local("starTwinkle"))})
-    bomb_level.level_objects(scene, layout, mats, local("explosion"), user_tag, TAG_UNTAGGED)
-    bomb, bullet = bomb_level.ammo_prefabs(scene, mats, local("explosion"), user_tag)
-    craft = scene.game_object("craft", tag=TAG_PLAYER, position=[sx, sy, 0])
+    bomb_level.level_objects(scene, layout, mats, local("explosion"))
+    bomb, bullet = bomb_level.ammo_prefabs(scene, mats, local("explosion"))
+    craft = scene.game_object("craft", tag="Player", position=[sx, sy, 0])
     craft.fields["m_Layer"] = bomb_level.CRAFT_LAYER
     craft.component("Rigidbody", "Body", {"m_Mass": 1, "m_Constraints": 56, "m_CollisionDetection": 1})
-    craft.component("BoxCollider", "Box", {"m_Size": [2, 3, 2]})
+    craft.component("CapsuleCollider", "Capsule", CRAFT_COLLIDER)
     craft.component("AudioSource", "Audio")
     craft.script("PlovexPlayer", "Script", {
         "fallSound": ref(local("fall")), "engineStartSound": ref(local("engineStart")),
         "engineLoopSound": ref(local("engineLoop")), "explosionPrefab": ref(local("explosion")),
         "bombPrefab": ref(bomb), "bulletPrefab": ref(bullet)})
-    craft.script("CameraFollowAttributes", "Camera")
-    hull = scene.game_object("hull", position=[0, 0, 0], scale=[2, 3, 2], parent="craft")
-    hull.mesh("Cube", mats["hull"])
-    pilot = scene.game_object("pilot", tag=user_tag("Pilot"), position=[0, 0, 0], parent="craft")
+    craft.script("CameraFollowAttributes", "Camera", {"distanceScale": CAMERA_DISTANCE_SCALE})
+    scene.shared.add("Mesh", "craftMesh", craft_model.craft_mesh())
+    hull = scene.game_object("hull", position=[0, 0, 0], parent="craft")
+    hull.component("MeshFilter", "Filter", {"m_Mesh": ref(local("craftMesh"))})
+    hull.component("MeshRenderer", "Renderer", {"m_Materials": [ref(mats[p]) for p in craft_model.PARTS]})
+    pilot = scene.game_object("pilot", tag="Pilot", position=[0, 0.4, 0], parent="craft")
     clips = [ref(local("clip_" + c)) for c in ["idle", "walk", "hover", "thrust", "wave"]]
     pilot.component("Animation", "Animation", {"m_Animation": clips[0], "m_Animations": clips,
                                                "m_PlayAutomatically": True})
-    # The engine's flame below the hull: the craft switches its emitter while it thrusts.
-    flame = scene.game_object("flame", position=[0, -1.7, 0], parent="craft")
+    # The pilot: an orange suit, a head and a dark visor on the side the figure faces (-x), so that its
+    # turns with the tilt show.
+    for key, mesh, material, position, scale in [
+            ("pilotBody", "Capsule", "suit", [0, 0.45, 0], [0.55, 0.35, 0.55]),
+            ("pilotHead", "Sphere", "suit", [0, 1.1, 0], [0.6, 0.6, 0.6]),
+            ("pilotVisor", "Cube", "visor", [-0.25, 1.12, 0], [0.16, 0.24, 0.42])]:
+        scene.game_object(key, position=position, scale=scale, parent="pilot").mesh(mesh, mats[material])
+    # The engine's flame under the nozzle: the craft switches its emitter while it thrusts.
+    flame = scene.game_object("flame", position=[0, -2.0, 0], parent="craft")
     flame.component("EllipsoidParticleEmitter", "Emitter", {
         "m_Emit": False, "minEnergy": 0.2, "maxEnergy": 0.4, "minEmission": 30, "maxEmission": 50,
         "minSize": 0.6, "maxSize": 0.9, "localVelocity": {"x": 0, "y": -8, "z": 0},
@@ -663,7 +729,7 @@ def build(catalogue):
     project = Project(catalogue)
     scenes = []
     shared = None
-    for name in MENU_SCENES:
+    for name in project.catalogue.menu_screens(MENU_SCREENS):
         scene, shared = menu_scene(project, name, shared)
         scenes.append(scene)
     numbers = range(1, LEVEL_COUNT + 1)

@@ -285,11 +285,53 @@ private:
     std::optional<btTransform> m_MoveTarget; // actor frame
     std::optional<btTransform> m_MoveStart;  // actor frame when the target was set
     bool m_MovedThisStep = false;
+    bool m_PlacedSinceStep = false; // a kinematic teleport counts as a move in the next step
     std::unique_ptr<btEmptyShape> m_EmptyShape;
     std::unique_ptr<btCompoundShape> m_Compound;
     ShapeObject* m_DirectShape = nullptr;
     std::unique_ptr<btRigidBody> m_Body;
     std::vector<std::unique_ptr<ShapeObject>> m_Shapes;
+};
+
+// A joint over one Bullet constraint (a hinge, a fixed constraint or the kit's distance row), made again
+// whenever the joint binds to actors; frames are kept in the actors' frames and mapped to the centres of mass
+// each step.
+class JointObject final : public Joint
+{
+public:
+    JointObject(SceneObject& scene, const JointDescription& description);
+    ~JointObject() override;
+
+    JointType GetType() const override { return m_Description.type; }
+    JointState GetState() const override { return m_State; }
+    void* GetUserData() const override { return m_Description.userData; }
+    void SaveToDescription(JointDescription& description) const override { description = m_Description; }
+    bool LoadFromDescription(const JointDescription& description) override;
+    void SetBreakable(float maxForce, float maxTorque) override;
+    float GetAngle() const override;
+    float GetVelocity() const override;
+
+    bool Names(const ActorObject& actor) const;
+    void Unbind();
+    // The actor is being released: unbind and forget it.
+    void ForgetActor(const ActorObject& actor);
+    void BeforeStep(float dt);
+    // True when the step broke the joint.
+    bool AfterStep();
+
+    static const char* CheckDescription(const JointDescription& description);
+
+private:
+    void Bind();
+    void MapFrames();
+    void DistancePull(float dt);
+    btTransform BodyFrame(int side) const;
+    btVector3 WorldAxis() const;
+
+    SceneObject& m_Scene;
+    JointDescription m_Description;
+    JointState m_State = kJointUnbound;
+    std::unique_ptr<btTypedConstraint> m_Constraint;
 };
 
 class SceneObject final : public Scene
@@ -354,6 +396,15 @@ public:
     void CombineMaterials(btManifoldPoint& point, const btCollisionObjectWrapper& wrapper0,
                           const ShapeObject& shape0, const btCollisionObjectWrapper& wrapper1,
                           const ShapeObject& shape1) const;
+    // Joints (KitJoint.cpp).
+    Joint* AddJoint(const JointDescription& description);
+    void RemoveJoint(Joint& joint);
+    size_t JointCount() const { return m_Joints.size(); }
+    void SetJointBreakReport(JointBreakReport* report) { m_JointBreakReport = report; }
+    void JointsBeforeStep(float dt);
+    void JointsAfterStep(float dt);
+    // Unbinds the joints of an actor being released.
+    void UnbindJoints(const ActorObject& actor);
     // The length that a query along a ray may be given without reaching past the scene (plus reach).
     float ClampToScene(const btVector3& origin, const btVector3& direction, float distance,
                        float reach) const;
@@ -391,6 +442,8 @@ private:
     std::map<SerialPair, TouchingShapes> m_TouchingTriggers;
     ContactReport* m_ContactReport = nullptr;
     TriggerReport* m_TriggerReport = nullptr;
+    std::vector<std::unique_ptr<JointObject>> m_Joints;
+    JointBreakReport* m_JointBreakReport = nullptr;
 };
 
 class SDKObject final : public SDK

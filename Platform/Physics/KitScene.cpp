@@ -372,7 +372,9 @@ SceneObject::SceneObject(SDKObject& sdk)
 
 SceneObject::~SceneObject()
 {
-    // Actors go first: they take their bodies and trigger volumes out of the world.
+    // Joints go first (they name the bodies), then the actors, which take their bodies and trigger
+    // volumes out of the world.
+    m_Joints.clear();
     while (!m_Actors.empty())
         m_Actors.pop_back();
 }
@@ -596,6 +598,7 @@ void SceneObject::ReleaseActor(Actor& actor)
                               [&](const std::unique_ptr<ActorObject>& a) { return a.get() == &actor; });
     if (found == m_Actors.end())
         return;
+    UnbindJoints(**found);
     ForgetActor(**found);
     m_Actors.erase(found);
 }

@@ -10,10 +10,12 @@
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Camera/ShaderReplacement.h"
 #include "Runtime/Camera/Skybox.h"
+#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GameCode/RenderingServiceHooks.h"
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
+#include "Runtime/Misc/PlayerLoopHooks.h"
 
 int RegisterClass_Renderer();
 int RegisterClass_MeshRenderer();
@@ -229,6 +231,11 @@ void InstallRenderLoopHooks()
     GfxDeviceHooks gfx = GetGfxDeviceHooks();
     gfx.isInsideRenderLoop = &IsInsideRenderLoop;
     SetGfxDeviceHooks(gfx);
+
+    PlayerLoopHooks loop = GetPlayerLoopHooks();
+    loop.releaseInvisibleSceneSlots = &ReleaseInvisibleSceneSlots;
+    loop.updateSkinnedMeshes = &SkinnedMeshRenderer::UpdateAllSkinnedMeshes;
+    SetPlayerLoopHooks(loop);
 
     InstallIntermediateRendererMeshHooks();
 }

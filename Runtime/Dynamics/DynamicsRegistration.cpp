@@ -7,8 +7,17 @@ int RegisterClass_Collider();
 int RegisterClass_BoxCollider();
 int RegisterClass_SphereCollider();
 int RegisterClass_CapsuleCollider();
+int RegisterClass_CharacterController();
 int RegisterClass_Rigidbody();
 int RegisterClass_ConstantForce();
+namespace Quelt
+{
+int RegisterClass_Joint();
+int RegisterClass_FixedJoint();
+int RegisterClass_HingeJoint();
+int RegisterClass_SpringJoint();
+int RegisterClass_CharacterJoint();
+} // namespace Quelt
 
 void RegisterDynamicsClasses()
 {
@@ -18,8 +27,14 @@ void RegisterDynamicsClasses()
     RegisterClass_BoxCollider();
     RegisterClass_SphereCollider();
     RegisterClass_CapsuleCollider();
+    RegisterClass_CharacterController();
     RegisterClass_Rigidbody();
     RegisterClass_ConstantForce();
+    Quelt::RegisterClass_Joint();
+    Quelt::RegisterClass_FixedJoint();
+    Quelt::RegisterClass_HingeJoint();
+    Quelt::RegisterClass_SpringJoint();
+    Quelt::RegisterClass_CharacterJoint();
 }
 
 bool GetRigidbodyVelocity(Object& object, Vector3f& velocity)

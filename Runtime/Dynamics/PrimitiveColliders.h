@@ -114,7 +114,7 @@ template <class TransferFunction> void BoxCollider::Transfer(TransferFunction& t
     TransferSetVersion(transfer, 2);
     if constexpr (requires { transfer.Align(); })
         transfer.Align();
-    transfer.Transfer(m_Size, "m_Size", 0x800);
+    transfer.Transfer(m_Size, "m_Size", kSimpleFieldFlag);
     transfer.Transfer(m_Center, "m_Center", kNoTransferFlags);
 }
 
@@ -124,7 +124,7 @@ template <class TransferFunction> void SphereCollider::Transfer(TransferFunction
     TransferSetVersion(transfer, 2);
     if constexpr (requires { transfer.Align(); })
         transfer.Align();
-    transfer.Transfer(m_Radius, "m_Radius", 0x800);
+    transfer.Transfer(m_Radius, "m_Radius", kSimpleFieldFlag);
     transfer.Transfer(m_Center, "m_Center", kNoTransferFlags);
 }
 
@@ -133,8 +133,8 @@ template <class TransferFunction> void CapsuleCollider::Transfer(TransferFunctio
     Super::Transfer(transfer);
     if constexpr (requires { transfer.Align(); })
         transfer.Align();
-    transfer.Transfer(m_Radius, "m_Radius", 0x800);
-    transfer.Transfer(m_Height, "m_Height", 0x800);
+    transfer.Transfer(m_Radius, "m_Radius", kSimpleFieldFlag);
+    transfer.Transfer(m_Height, "m_Height", kSimpleFieldFlag);
     transfer.Transfer(m_Direction, "m_Direction", kNoTransferFlags);
     transfer.Transfer(m_Center, "m_Center", kNoTransferFlags);
 }

@@ -27,8 +27,10 @@
 #include "Runtime/Camera/RenderTexture.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Camera/Skybox.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/DynamicsRegistration.h"
+#include "Runtime/Dynamics/Joints.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
@@ -190,12 +192,18 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<LineRenderer>();
     RegisterBuilderClass<TrailRenderer>();
     RegisterBuilderClass<TextMesh>();
-    // Physics: the settings in mainData, materials, colliders, bodies and constant forces.
+    // Physics: the settings in mainData, materials, colliders, character controllers, bodies, joints
+    // and constant forces.
     RegisterBuilderClass<PhysicsManager>();
     RegisterBuilderClass<PhysicMaterial>();
     RegisterBuilderClass<BoxCollider>();
     RegisterBuilderClass<SphereCollider>();
     RegisterBuilderClass<CapsuleCollider>();
+    RegisterBuilderClass<CharacterController>();
+    RegisterBuilderClass<Quelt::FixedJoint>();
+    RegisterBuilderClass<Quelt::HingeJoint>();
+    RegisterBuilderClass<Quelt::SpringJoint>();
+    RegisterBuilderClass<Quelt::CharacterJoint>();
     RegisterBuilderClass<Rigidbody>();
     RegisterBuilderClass<ConstantForce>();
     // Particles: emitters, animators, world colliders and particle renderers.

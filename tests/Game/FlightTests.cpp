@@ -260,7 +260,9 @@ class LevelLanding : public ::testing::TestWithParam<Landing>
 } // namespace
 
 // Every star, a slow upright touch-down on the pad's centre (50 points) within the gold time: the pad
-// accepts it, the timer stops, and the result screen follows after the landing's delays.
+// accepts it, the timer stops, and the result screen follows after the landing's delays, although the
+// flight probe shoves the craft off the pad towards the terrain and asks it to crash all through them
+// (a stored landing never turns into a crash).
 TEST_P(LevelLanding, EveryStarAndAFiftyPointLandingWithinTheGoldTime)
 {
     const Landing& c = GetParam();
@@ -304,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(GameFlight, LevelLanding,
                                            Landing{7, "level7-land.txt", 105.0f, 4, 27.0f, 4, 650},
                                            Landing{13, "level13-land.txt", 64.0f, 3, 14.0f, 3, 500},
                                            Landing{14, "level14-land.txt", 100.0f, 4, 28.0f, 4, 650},
-                                           Landing{15, "level15-land.txt", 130.0f, 6, 40.0f, 5, 740}),
+                                           Landing{15, "level15-land.txt", 112.0f, 6, 40.0f, 5, 700}),
                          [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
 namespace

@@ -163,10 +163,9 @@ TEST(Plovex, ReadsTheSharedAssetsOfLevelZeroAtStartUp)
 // entry among the tables it must fill (the device's shell entries and the shader passes', the shader
 // runtime's texture and name entries, the screen, quality, level-loading, preload and collection
 // tables, the scripting host's tables, the persistent manager's, the built-in material loader and the
-// texture reload, and the render loop's entries of the camera, rendering-service, device and frame-loop
-// tables). Tables that wait for areas not built yet are not asked: the render textures' and image
-// effects' camera entries, GUI, particle and animation entries of the frame-loop, level-loading and
-// rendering-service tables, audio, and the meshes' physics cooking. The first level's load drained
+// texture reload, and the areas' entries of the camera, rendering-service, device, audio and frame-loop
+// tables). Entries that wait for areas not built yet are not asked (the meshes' physics cooking, the
+// frame loop's web streams and screenshots). The first level's load drained
 // the texture upload queue, and a material lookup finds the built-in "Default-Diffuse.mat".
 TEST(Plovex, StartUpFillsEveryHookThePlayerOwns)
 {

@@ -65,6 +65,8 @@ const char* const kCallbacks[] = {
     "OnTriggerStay",
     "OnTriggerExit",
     "OnParticleCollision",
+    "OnControllerColliderHit",
+    "OnJointBreak",
     // animation events
     "AnimationEvent",
     // sent to everyone: level loads, pause, quit

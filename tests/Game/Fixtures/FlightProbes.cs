@@ -75,6 +75,13 @@ public class FlightProbe : MonoBehaviour
                   " landed " + (pad != null && pad.landed) + " points " + (pad != null ? pad.landingPoints : -1) + " time " +
                   level.elapsedTime.ToString("0.0000") + " achieved " + level.achievedCount + " ammo " + craft.ammo + " text " +
                   (level.messageText == "" ? "-" : level.messageText.Replace(' ', '_')));
+        // Once the landing is stored, the craft is shoved off the pad towards the terrain and asked to
+        // crash, every frame of the end delay: the run must still end on the result screen.
+        if (pad != null && pad.landed)
+        {
+            craft.rigidbody.velocity = new Vector3(-14, -4, 0);
+            craft.KillFromInpact();
+        }
         if (level.IsPaused() && ++pausedFrames == 5)
         {
             Debug.Log("probe resumes");
