@@ -7,6 +7,7 @@
 # itself is the same. When the course takes an achievement trigger, a third variant
 # (level<N>-award-crash.txt) flies the course until just past the trigger and then thrusts straight up
 # until the craft crashes into what is above it.
+# The checks fly level 5's first two variants and level 6's third (FlightTests.cpp).
 # Usage: make_bomb_variants.py LEVEL
 import json, math, os, re, sys
 
