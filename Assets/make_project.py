@@ -37,6 +37,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "Meshes"))
 import craft as craft_model  # noqa: E402
 import scenery  # noqa: E402
+import bomb_level  # noqa: E402
 
 ASSETS = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(ASSETS)
@@ -249,6 +250,8 @@ class Project:
         build["fields"]["levels"] = ["Assets/Scenes/%s.scene" % name for name in self.scene_names]
         tags = next(o for o in self.main.objects if o["class"] == "TagManager")
         tags["fields"]["tags"] = list(self.catalogue.own_tags)
+        physics = next(o for o in self.main.objects if o["class"] == "PhysicsManager")
+        physics["fields"]["m_LayerCollisionMatrix"] = bomb_level.layer_collision_matrix()
         files = [self.builtin.description()]
         for level, shared in self.files:
             if level is not self.main:
@@ -649,6 +652,12 @@ def level_assets(scene, shared):
                                       texture=shared.scenery_picture("launchFront")),
         "sky": scene.material("sky", "Sky", [1, 1, 1, 1], texture=shared.scenery_picture("sky"),
                               shader_ref=shared.sky_shader),
+        "bomb": scene.material("bombBlack", "Bomb", [0.15, 0.15, 0.15, 1]),
+        "target": scene.material("targetRed", "Target", [0.75, 0.2, 0.15, 1]),
+        "crate": scene.material("crateBrown", "Crate", [0.6, 0.45, 0.2, 1]),
+        "cannon": scene.material("cannonGrey", "Cannon", [0.3, 0.32, 0.35, 1]),
+        "shot": scene.material("shotOrange", "Cannon Shot", [1, 0.5, 0.1, 1]),
+        "balloon": scene.material("balloonPink", "Balloon", [0.9, 0.3, 0.6, 1]),
     }
     mats["rock"] = scene.material("rockTiled", "Rock Tiled", [1, 1, 1, 1], texture=shared.scenery_picture("rock"))
     for key, name, sound in [("music", "music", "music"), ("click", "click", "click"),
@@ -775,13 +784,17 @@ def level_scene(project, shared, name, layout, scene_level, goal_type):
         star.component("AudioSource", "Audio")
         star.script("Star", "Script", {"collectSound": ref(local("starCollect")),
                                        "twinkleSound": ref(local("starTwinkle"))})
+    bomb_level.level_objects(scene, layout, mats, local("explosion"))
+    bomb, bullet = bomb_level.ammo_prefabs(scene, mats, local("explosion"))
     craft = scene.game_object("craft", tag="Player", position=[sx, sy, 0])
+    craft.fields["m_Layer"] = bomb_level.CRAFT_LAYER
     craft.component("Rigidbody", "Body", {"m_Mass": 1, "m_Constraints": 56, "m_CollisionDetection": 1})
     craft.component("CapsuleCollider", "Capsule", CRAFT_COLLIDER)
     craft.component("AudioSource", "Audio")
     craft.script("PlovexPlayer", "Script", {
         "fallSound": ref(local("fall")), "engineStartSound": ref(local("engineStart")),
-        "engineLoopSound": ref(local("engineLoop")), "explosionPrefab": ref(local("explosion"))})
+        "engineLoopSound": ref(local("engineLoop")), "explosionPrefab": ref(local("explosion")),
+        "bombPrefab": ref(bomb), "bulletPrefab": ref(bullet)})
     craft.script("CameraFollowAttributes", "Camera", {"distanceScale": CAMERA_DISTANCE_SCALE})
     scene.shared.add("Mesh", "craftMesh", craft_model.craft_mesh())
     hull = scene.game_object("hull", position=[0, 0, 0], parent="craft")

@@ -227,7 +227,7 @@ public class Settings
             new AchievementData(3, "Bullseye Landing", "Landed in the centre of the pad."),
             new AchievementData(4, "Hat Trick", "Three centre hits in a row."),
             new AchievementData(5, "Daredevil", "Flew under the bridge."),
-            new AchievementData(6, "Deep Diver", "Touched the bottom of the sea."),
+            new AchievementData(6, "Deep Diver", "Touched the floor of the crater."),
             new AchievementData(7, "Sharpshooter", "Hit a target dead centre."),
             new AchievementData(8, "Perfect Run", "Every star, a centre landing and a gold time."),
         };

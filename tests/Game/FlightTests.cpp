@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -175,9 +176,10 @@ TEST(GameFlight, TheCraftLaunchesThrustsLeansPausesCrashesAndFallsWithAnEmptyTan
     fs::remove_all(dataHome);
 }
 
-// The game's own levels 1 to 3 (a test copy whose scene 0 starts level QUELT_TEST_LEVEL and whose
-// levels carry the flight probe), flown by the inputs that search_flight.py found against these same
-// runs. Each line of the probe ends with "stars S qz Q checker VX,VY elapsed E landed B points P time T".
+// The game's own levels 1 to 3 and its bomb levels (a test copy whose scene 0 starts level
+// QUELT_TEST_LEVEL and whose levels carry the flight probe), flown by the inputs that search_flight.py
+// found against these same runs. Each line of the probe ends with "stars S qz Q checker VX,VY elapsed E
+// landed B points P time T achieved A ammo B".
 namespace
 {
 struct LevelRun
@@ -187,16 +189,25 @@ struct LevelRun
     std::map<int, std::string> tails; // each probe line's end from "stars" on
 };
 
-LevelRun FlyLevel(int level, const std::string& input, int frames)
+// With `keptHome` the run plays in that data home as it is and leaves it; else in a fresh one it removes.
+// With `screenshot` the last frame is written there.
+LevelRun FlyLevel(int level, const std::string& input, int frames, const fs::path& keptHome = fs::path(),
+                  const fs::path& screenshot = fs::path())
 {
-    const fs::path dataHome = fs::path(QUELT_TEST_SCRATCH) / ("level-" + std::to_string(getpid()));
-    fs::remove_all(dataHome);
+    const fs::path dataHome =
+        keptHome.empty() ? fs::path(QUELT_TEST_SCRATCH) / ("level-" + std::to_string(getpid())) : keptHome;
+    if (keptHome.empty())
+        fs::remove_all(dataHome);
     fs::create_directories(dataHome);
+    std::vector<std::string> options = {"--size", "960x640", "--input",
+                                        std::string(QUELT_GAME_INPUTS) + "/" + input};
+    if (!screenshot.empty())
+        options.insert(options.end(), {"--screenshot", screenshot.string()});
     const ProcessResult run =
-        RunPlovex(QUELT_GAME_COPY_BUNDLE, frames,
-                  {"--size", "960x640", "--input", std::string(QUELT_GAME_INPUTS) + "/" + input},
+        RunPlovex(QUELT_GAME_COPY_BUNDLE, frames, options,
                   {"XDG_DATA_HOME=" + dataHome.string(), "QUELT_TEST_LEVEL=" + std::to_string(level)});
-    fs::remove_all(dataHome);
+    if (keptHome.empty())
+        fs::remove_all(dataHome);
     EXPECT_EQ(run.status, 0) << run.output;
     LevelRun result{run.output, ParseFrames(run.output), {}};
     std::istringstream lines(run.output);
@@ -241,6 +252,8 @@ struct Landing
     float offset;       // the aimed first contact, right of the pad's centre
     const char* points; // what the pad scores for it
     const char* name;
+    int targets = 0; // bomb targets, each destroyed by one of the level's ten bombs
+    int frames = 320;
 };
 
 class LevelLanding : public ::testing::TestWithParam<Landing>
@@ -256,7 +269,7 @@ class LevelLanding : public ::testing::TestWithParam<Landing>
 TEST_P(LevelLanding, EveryStarThenATouchDownScoredByItsDistanceFromThePadsCentre)
 {
     const Landing& c = GetParam();
-    const LevelRun run = FlyLevel(c.level, c.input, 320);
+    const LevelRun run = FlyLevel(c.level, c.input, c.frames);
     EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
     int touch = 0;
     float contactX = 0;
@@ -273,6 +286,13 @@ TEST_P(LevelLanding, EveryStarThenATouchDownScoredByItsDistanceFromThePadsCentre
     EXPECT_LT(std::stof(Field(at, "time")), c.goldTime - 0.3f) << at;
     EXPECT_EQ(run.frames.at(touch).cause, 0) << at;
     EXPECT_EQ(run.frames.at(touch).timer, "stopped") << at;
+    EXPECT_EQ(Field(at, "achieved"), std::to_string(c.targets)) << at;
+    // The courses keep out of the cannons' range (levels 6 and 14): they aim and never fire.
+    EXPECT_EQ(run.output.find("Cannon fires"), std::string::npos) << run.output;
+    if (c.targets > 0)
+    {
+        EXPECT_EQ(Field(at, "ammo"), std::to_string(10 - c.targets)) << at;
+    }
     // Fireworks twice (50 points), then the result screen (scene 7) after the end delays: the probe
     // stops logging.
     const int last = run.frames.rbegin()->first;
@@ -309,7 +329,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Landing{1, "level1-land-off-centre.txt", 36.0f, 3, 8.0f, 2.0f, "10",
                               "Level1TwoUnitsOff"},
                       Landing{2, "level2-land.txt", 25.0f, 3, 7.0f, 0.0f, "50", "Level2"},
-                      Landing{3, "level3-land.txt", 41.0f, 3, 8.8f, 0.0f, "50", "Level3"}),
+                      Landing{3, "level3-land.txt", 41.0f, 3, 8.8f, 0.0f, "50", "Level3"},
+                      Landing{5, "level5-land.txt", 75.0f, 3, 20.1f, 0.0f, "50", "Level5", 3, 540},
+                      Landing{6, "level6-land.txt", 58.0f, 3, 14.9f, 0.0f, "50", "Level6", 3, 520},
+                      Landing{7, "level7-land.txt", 105.0f, 4, 27.0f, 0.0f, "50", "Level7", 4, 650},
+                      Landing{13, "level13-land.txt", 64.0f, 3, 14.0f, 0.0f, "50", "Level13", 3, 500},
+                      Landing{14, "level14-land.txt", 100.0f, 4, 28.0f, 0.0f, "50", "Level14", 4, 650},
+                      Landing{15, "level15-land.txt", 112.0f, 6, 40.0f, 0.0f, "50", "Level15", 5, 700}),
     [](const auto& info) { return std::string(info.param.name); });
 
 namespace
@@ -457,4 +483,149 @@ TEST(GameLevels, EveryLevelFitsTheViewRestsAboveTheLowAltitudeHeightAndStartsInS
             EXPECT_FALSE(Overlaps(l, 0, kHeight - kPanel, kPanel, kHeight)) << "under the weapon panel";
         }
     }
+}
+
+namespace
+{
+// The frames of the lines holding `marker`, in order.
+std::vector<int> FramesOf(const std::string& output, const std::string& marker)
+{
+    std::vector<int> found;
+    std::istringstream lines(output);
+    std::string line;
+    int frame = 0;
+    while (std::getline(lines, line))
+    {
+        if (line.rfind("flight ", 0) == 0)
+            frame = std::atoi(line.c_str() + 7);
+        else if (line.find(marker) != std::string::npos)
+            found.push_back(frame + 1); // logged before the frame's probe line
+    }
+    return found;
+}
+
+// The first frame whose cause of death is set; -1 when none is.
+int FirstDeath(const LevelRun& run)
+{
+    for (const auto& [number, f] : run.frames)
+        if (f.cause != 0)
+            return number;
+    return -1;
+}
+} // namespace
+
+// Level 5's landing flown without its drops: the pad shows the targets' goal text and the craft stays
+// in the level, alive and not landed; the display's last frame shows the bombs left and the targets'
+// counter. Flown with all ten bombs spent in the climb: the pad's first
+// contact ends the run with cause 7.
+TEST(GameFlight, ABombLevelLandedWithTargetsLeftShowsTheGoalOrDiesWithTheBombsSpent)
+{
+    const fs::path screenshot =
+        fs::path(QUELT_TEST_SCRATCH) / ("bomb-display-" + std::to_string(getpid()) + ".png");
+    const LevelRun kept = FlyLevel(5, "level5-no-bombs.txt", 520, fs::path(), screenshot);
+    EXPECT_EQ(kept.output.find("Exception"), std::string::npos) << kept.output;
+    int touch = 0;
+    float x = 0;
+    ASSERT_TRUE(PadContact(kept.output, touch, x)) << kept.output;
+    ASSERT_TRUE(kept.tails.count(touch)) << kept.output;
+    EXPECT_EQ(Field(kept.tails.at(touch), "text"), "Destroy_every_target_before_you_land")
+        << kept.tails.at(touch);
+    EXPECT_EQ(FirstDeath(kept), -1) << kept.output;
+    ASSERT_TRUE(kept.tails.count(519)) << kept.output; // still in the level at the end
+    EXPECT_EQ(Field(kept.tails.at(519), "landed"), "False");
+    EXPECT_EQ(Field(kept.tails.at(519), "achieved"), "0");
+    EXPECT_EQ(Field(kept.tails.at(519), "ammo"), "10");
+    ExpectMatchesReference(screenshot, "hud-bombs");
+    fs::remove(screenshot);
+
+    const LevelRun spent = FlyLevel(5, "level5-bombs-spent.txt", 520);
+    EXPECT_EQ(spent.output.find("Exception"), std::string::npos) << spent.output;
+    ASSERT_TRUE(PadContact(spent.output, touch, x)) << spent.output;
+    EXPECT_EQ(FirstDeath(spent), touch) << spent.output;
+    EXPECT_EQ(spent.frames.at(touch).cause, 7);
+    EXPECT_EQ(Field(spent.tails.at(touch), "ammo"), "0");
+    EXPECT_EQ(Field(spent.tails.at(touch), "achieved"), "0");
+    EXPECT_EQ(Field(spent.tails.at(touch), "landed"), "False");
+    // The bombs burst in the ground's trigger layer, none of them on a target.
+    EXPECT_GE(FramesOf(spent.output, "Bomb entered Untagged").size(), 9u) << spent.output;
+    EXPECT_TRUE(FramesOf(spent.output, "Achievement earned: 7").empty()) << spent.output;
+}
+
+// Level 6's cannon west of the launch platform, range 14: the craft flies into its range and hovers; the
+// cannon fires only within range, and its shot crashes the craft (cause 2) at the shot's contact.
+TEST(GameFlight, ACannonShootsOnlyWithinRangeAndItsHitCrashesTheCraft)
+{
+    const LevelRun run = FlyLevel(6, "level6-cannon.txt", 200);
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    size_t at = 0;
+    int shots = 0;
+    while ((at = run.output.find("Cannon fires from ", at)) != std::string::npos)
+    {
+        at += 18;
+        EXPECT_LT(std::strtof(run.output.c_str() + at, nullptr), 14.0f) << run.output;
+        ++shots;
+    }
+    EXPECT_GE(shots, 1) << run.output;
+    const size_t hit = run.output.find(" Cannon Shot(Clone) first ");
+    ASSERT_NE(hit, std::string::npos) << run.output;
+    const int hitFrame = std::atoi(run.output.c_str() + run.output.rfind("\ncontact ", hit) + 9);
+    EXPECT_EQ(FirstDeath(run), hitFrame) << run.output;
+    EXPECT_EQ(run.frames.at(hitFrame).cause, 2);
+    EXPECT_EQ(run.frames.at(hitFrame).dead, "True");
+}
+
+namespace
+{
+// The saved preferences of a data home, as the file holds them.
+std::string PrefsText(const fs::path& home)
+{
+    std::ifstream in(home / "quelt" / "playerprefs.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool Has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+} // namespace
+
+// Level 6's course passes under the bridge through achievement 5's trigger: it awards 5 with its title
+// on the display and goes; on the next visit, with 5 earned, the trigger is gone before the craft
+// arrives. A run that earns it and then crashes loses it to the death screen, while an achievement
+// earned and confirmed before stays.
+TEST(GameFlight, AnAchievementTriggerAwardsOnceIsGoneNextTimeAndACrashTakesItBack)
+{
+    const fs::path home = fs::path(QUELT_TEST_SCRATCH) / ("award-" + std::to_string(getpid()));
+    fs::remove_all(home);
+    const LevelRun first = FlyLevel(6, "level6-land.txt", 520, home);
+    EXPECT_EQ(first.output.find("Exception"), std::string::npos) << first.output;
+    const std::vector<int> awards = FramesOf(first.output, "Achievement trigger 5");
+    ASSERT_EQ(awards.size(), 1u) << first.output;
+    ASSERT_TRUE(first.tails.count(awards[0])) << first.output;
+    EXPECT_EQ(Field(first.tails.at(awards[0]), "text"), "Achievement:_Daredevil")
+        << first.tails.at(awards[0]);
+    EXPECT_TRUE(Has(PrefsText(home), "i achievement5 1\n")) << PrefsText(home);
+
+    const LevelRun again = FlyLevel(6, "level6-land.txt", 520, home);
+    EXPECT_TRUE(FramesOf(again.output, "Achievement trigger 5").empty()) << again.output;
+    int touch = 0;
+    float x = 0;
+    ASSERT_TRUE(PadContact(again.output, touch, x)) << again.output;
+    EXPECT_EQ(Field(again.tails.at(touch), "landed"), "True") << again.tails.at(touch);
+    fs::remove_all(home);
+
+    // Achievement 3 earned and seen before (no new marker).
+    fs::create_directories(home / "quelt");
+    std::ofstream(home / "quelt" / "playerprefs.txt") << "QueltPlayerPrefs 1\ni achievement3 1\n";
+    const LevelRun crashed = FlyLevel(6, "level6-award-crash.txt", 300, home);
+    EXPECT_EQ(FramesOf(crashed.output, "Achievement trigger 5").size(), 1u) << crashed.output;
+    const int died = FirstDeath(crashed);
+    ASSERT_GT(died, 0) << crashed.output;
+    EXPECT_EQ(crashed.frames.at(died).cause, 2);
+    const std::string prefs = PrefsText(home);
+    EXPECT_FALSE(Has(prefs, "achievement5")) << prefs;
+    EXPECT_TRUE(Has(prefs, "i achievement3 1\n")) << prefs;
+    fs::remove_all(home);
 }

@@ -7,7 +7,6 @@
 #include "tests/ScriptedPlayer/PlovexRun.h"
 
 #include "tests/Game/ReferencePictures.h"
-#include "tests/Support/PictureCompare.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -267,8 +266,6 @@ Played Play(const std::string& name, const DataHome& home, const std::string& sc
     played.log = ParseLog(run.output);
     return played;
 }
-
-// ---- screenshots ----
 
 std::string Joined(const std::vector<int>& numbers)
 {
@@ -595,4 +592,71 @@ TEST(GamePlayThrough, AnEmptyTankFallsToTheDeathScreenWithSoundOnAndOff)
         EXPECT_EQ(screen->Get("audio"), audio);
         ++attempt;
     }
+}
+
+// Achievements 1 and 5 earned before: the main menu's achievements button opens the page of earned and
+// locked pictures; holding 5's earned picture opens its details, their close button the page again.
+TEST(GamePlayThrough, TheAchievementsScreenShowsEarnedAndLockedPicturesAndTheDetailsOfAHeldOne)
+{
+    const DataHome home("achievements");
+    const fs::path screenshot =
+        fs::path(QUELT_TEST_SCRATCH) / ("play-achievements-" + std::to_string(getpid()) + ".png");
+    const Played run = Play("menu-achievements.txt", home, screenshot.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    ASSERT_EQ(Joined(run.log.Scenes()), "0 8") << run.output;
+    std::vector<std::string> shown;
+    for (const ScreenState& s : run.log.Of("Achievements"))
+        if (shown.empty() || shown.back() != s.Get("shownAchievement"))
+            shown.push_back(s.Get("shownAchievement"));
+    EXPECT_EQ(shown, (std::vector<std::string>{"0", "5", "0"}));
+    ExpectMatchesReference(screenshot, "achievements");
+    fs::remove(screenshot);
+}
+
+// The bomb levels on one save (levels up to 4 finished, every group open): the main menu's continue
+// opens the selection on level 5; each level's searched flight bombs its targets and lands on the pad's
+// centre, and the result screen follows with the statistics stored; next level leads on to 6 and 7, the
+// menu and the selection (now on 8) to 13, and next level to 14 and 15. The bridge and the summit
+// award their achievements on the way.
+TEST(GamePlayThrough, TheBombLevelsPlayInOrderOnOneSaveFromTheMainMenusContinue)
+{
+    const DataHome home("bomb-levels");
+    const Played run = Play("menu-bomb-levels.txt", home);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    ASSERT_EQ(Joined(run.log.Scenes()), "0 5 14 7 15 7 16 7 0 5 22 7 23 7 24 7") << run.output;
+    const std::vector<ScreenState> selection = run.log.Of("SelectLevel");
+    ASSERT_FALSE(selection.empty());
+    EXPECT_EQ(selection.front().Get("selectedLevel"), "5");
+    const auto second =
+        std::find_if(selection.begin(), selection.end(),
+                     [&](const ScreenState& s) { return s.frame > run.log.LoadFrame(0, 10); });
+    ASSERT_NE(second, selection.end());
+    EXPECT_EQ(second->Get("selectedLevel"), "8");
+
+    struct Level
+    {
+        int number, targets, stars;
+        float goldTime;
+    };
+    const std::map<std::string, std::string> prefs = ReadPrefs(home.Path());
+    for (const Level& level : {Level{5, 3, 3, 20.1f}, Level{6, 3, 3, 14.9f}, Level{7, 4, 4, 27.0f},
+                               Level{13, 3, 3, 14.0f}, Level{14, 4, 4, 28.0f}, Level{15, 5, 6, 40.0f}})
+    {
+        const std::string key = "level" + std::to_string(level.number) + "_";
+        SCOPED_TRACE(key);
+        EXPECT_EQ(Value(prefs, key + "goals"), std::to_string(level.targets));
+        EXPECT_EQ(Value(prefs, key + "stars"), std::to_string(level.stars));
+        EXPECT_EQ(Value(prefs, key + "landingPoints"), "50");
+        EXPECT_EQ(Value(prefs, key + "rating"), "3");
+        EXPECT_EQ(Value(prefs, key + "starShare"), "1");
+        const float time = std::strtof(Value(prefs, key + "time").c_str(), nullptr);
+        EXPECT_GT(time, 0.0f);
+        EXPECT_LE(time, level.goldTime);
+    }
+    EXPECT_EQ(Value(prefs, "lastLevel"), "15");
+    for (const char* key : {"achievement2", "achievement3", "achievement5", "achievement8"})
+        EXPECT_EQ(Value(prefs, key), "1") << key;
+    EXPECT_EQ(Value(prefs, "gameFinished"), "(none)"); // levels 16 to 21 have no time yet
 }

@@ -73,7 +73,8 @@ public class FlightProbe : MonoBehaviour
                   " checker " + (checker != null ? F(checker.GetImpactVelocity().x) + "," + F(checker.GetImpactVelocity().y) : "none") +
                   " elapsed " + (level.timerStopped ? "stopped" : (Time.timeSinceLevelLoad - level.timerStart).ToString("0.0000")) +
                   " landed " + (pad != null && pad.landed) + " points " + (pad != null ? pad.landingPoints : -1) + " time " +
-                  level.elapsedTime.ToString("0.0000"));
+                  level.elapsedTime.ToString("0.0000") + " achieved " + level.achievedCount + " ammo " + craft.ammo + " text " +
+                  (level.messageText == "" ? "-" : level.messageText.Replace(' ', '_')));
         // Once the landing is stored, the craft is shoved off the pad towards the terrain and asked to
         // crash, every frame of the end delay: the run must still end on the result screen.
         if (pad != null && pad.landed)
