@@ -6,7 +6,7 @@
 #include "Runtime/Dynamics/MeshCooking.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
-#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/GameCode/RenderingServiceHooks.h"
 #include "Runtime/Transform/Transform.h"
 
 QUELT_IMPLEMENT_CLASS_INTERNAL(MeshCollider, false, &MeshCollider::InitializeClass,
@@ -58,9 +58,12 @@ void MeshCollider::InitializeClass()
 void MeshCollider::Reset()
 {
     Super::Reset();
-    if (MeshFilter* filter = QueryComponent<MeshFilter>(); filter && !static_cast<Mesh*>(m_Mesh))
+    // The mesh filter lives in the render loop's library: its mesh comes through the rendering hooks.
+    Quelt::Component* filter =
+        GetGameObjectPtr() ? GetGameObjectPtr()->QueryComponentImplementation(ClassID(MeshFilter)) : nullptr;
+    if (filter && !static_cast<Mesh*>(m_Mesh))
     {
-        const PPtr<Mesh> mesh = filter->GetSharedMesh();
+        const PPtr<Mesh> mesh(dynamic_cast<Mesh*>(RenderingServices::GetMeshFilterSharedMesh(*filter)));
         if (mesh != m_Mesh)
         {
             m_Mesh = mesh;

@@ -19,6 +19,12 @@ std::map<int, std::vector<BuilderFillFunction>>& ExtraFillers()
     return fillers;
 }
 
+std::map<int, std::vector<BuilderCompleteFunction>>& Completions()
+{
+    static std::map<int, std::vector<BuilderCompleteFunction>> completions;
+    return completions;
+}
+
 std::map<int, std::vector<BuilderCheckFunction>>& Checks()
 {
     static std::map<int, std::vector<BuilderCheckFunction>> checks;
@@ -77,6 +83,28 @@ void FillBuilderExtraFields(Object& object, JSONRead& transfer)
     }
 }
 
+void RegisterBuilderCompletion(int classID, BuilderCompleteFunction complete)
+{
+    Completions()[classID].push_back(complete);
+}
+
+void CompleteBuiltObject(Object& object)
+{
+    int classID = object.GetClassID();
+    for (int guard = 0; guard < 256; ++guard)
+    {
+        auto found = Completions().find(classID);
+        if (found != Completions().end())
+        {
+            for (BuilderCompleteFunction complete : found->second)
+                complete(object);
+        }
+        if (classID == ClassID(Object))
+            break;
+        classID = Object::GetSuperCassID(classID);
+    }
+}
+
 void RegisterBuilderCheck(int classID, BuilderCheckFunction check)
 {
     Checks()[classID].push_back(check);
@@ -104,6 +132,7 @@ std::vector<std::string> CheckBuiltObject(const Object& object)
 
 void ClearBuilderClassRegistry()
 {
+    Completions().clear();
     Checks().clear();
     StreamFunctions().clear();
     Fillers().clear();

@@ -137,6 +137,14 @@ void InitializeDataBuilderEngine(void (*registerMoreClasses)())
 
 namespace
 {
+// A mesh collider's mesh is cooked at load, on the loading thread, in the kind the collider uses.
+void AskMeshToCookAtLoad(Object& object)
+{
+    auto& collider = static_cast<MeshCollider&>(object);
+    if (Mesh* mesh = collider.GetSharedMesh())
+        mesh->SetMeshUsageFlags(mesh->GetMeshUsageFlags() | (collider.GetConvex() ? 0x2 : 0x4));
+}
+
 // A joint ties its game object's Rigidbody to another: without one the player would make no joint.
 std::string JointHasBody(const Object& object)
 {
@@ -228,6 +236,7 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<CapsuleCollider>();
     RegisterBuilderClass<RaycastCollider>();
     RegisterBuilderClass<MeshCollider>();
+    RegisterBuilderCompletion(ClassID(MeshCollider), &AskMeshToCookAtLoad);
     RegisterBuilderClass<CharacterController>();
     RegisterBuilderClass<Quelt::FixedJoint>();
     RegisterBuilderClass<Quelt::HingeJoint>();

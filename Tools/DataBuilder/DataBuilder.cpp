@@ -356,10 +356,13 @@ bool StartScriptBuild(const ProjectDescription& project, ProjectObjects& objects
     return BeginScriptBuild(*manager, managerLabel, managedFolder, scripts, errors);
 }
 
-// The recorded checks of every filled object (BuilderClassRegistry.h).
+// The recorded completions, then checks, of every filled object (BuilderClassRegistry.h).
 void CheckObjects(const ProjectDescription& project, const ProjectObjects& objects,
                   std::vector<std::string>& errors)
 {
+    for (size_t file = 0; file < project.files.size(); ++file)
+        for (size_t index = 0; index < objects[file].size(); ++index)
+            CompleteBuiltObject(*objects[file][index]);
     for (size_t file = 0; file < project.files.size(); ++file)
         for (size_t index = 0; index < objects[file].size(); ++index)
             for (const std::string& message : CheckBuiltObject(*objects[file][index]))

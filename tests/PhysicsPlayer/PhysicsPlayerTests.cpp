@@ -334,6 +334,14 @@ TEST(PhysicsPlayer, ABoxRestsOnAScriptsMeshColliderAndRaysNameItsTriangle)
         << floor;
 }
 
+// The data builder's mesh collider on the built-in plane mesh: the builder asks the mesh to cook at
+// load, and the collider finds the cook and is hit.
+TEST(PhysicsPlayer, ABuiltMeshColliderIsCookedAtLoadAndHit)
+{
+    EXPECT_EQ(FirstStarting(Lines(), "mesh built floor "),
+              "mesh built floor hit=True collider=BuiltMeshFloor distance=5.000");
+}
+
 TEST(PhysicsPlayer, AFixedJointHoldsTwoBodiesAndAnOrphanedJointSurvives)
 {
     const std::vector<std::string> lines = Lines();

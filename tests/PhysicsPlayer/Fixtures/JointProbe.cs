@@ -197,6 +197,10 @@ public class JointProbe : MonoBehaviour
         bool hitFloor = Physics.Raycast(new Vector3(-297, 5, 119), Vector3.down, out floorHit, 10);
         Report.Log("mesh floor box y=" + Report.F(meshBox.position.y) + " hit=" + hitFloor + " triangle=" + floorHit.triangleIndex +
                    " barycentric=" + Report.V(floorHit.barycentricCoordinate) + " collider=" + (hitFloor ? floorHit.collider.name : "none"));
+        RaycastHit builtHit;
+        bool hitBuilt = Physics.Raycast(new Vector3(-298, 5, 141), Vector3.down, out builtHit, 10);
+        Report.Log("mesh built floor hit=" + hitBuilt + " collider=" + (hitBuilt ? builtHit.collider.name : "none") +
+                   " distance=" + Report.F(builtHit.distance));
         GameObject stilts = GameObject.Find("Stilts");
         RaycastCollider ray = stilts.GetComponent<RaycastCollider>();
         Report.Log("ray stilts height=" + Report.F(stilts.transform.position.y - 0.1f) + " length=" + Report.F(ray.length) +
