@@ -160,6 +160,20 @@ public class WebProbe : MonoBehaviour
 
         WWW cached = WWW.LoadFromCacheOrDownload(m_Base + "/latin1", 1);
         Log("cached done=" + cached.isDone + " error=" + cached.error);
+        // The scripts' cache: off at start, nothing cached, the delay clamped to 150 days.
+        bool enabledAtStart = Caching.enabled;
+        Caching.enabled = true;
+        Log("caching enabled=" + enabledAtStart + "," + Caching.enabled + " ready=" + Caching.ready +
+            " cached=" + Caching.IsVersionCached(m_Base + "/latin1", 1) + " version=" +
+            Caching.GetVersionFromCache(m_Base + "/latin1") + " delete=" + Caching.DeleteFromCache("x") +
+            " named=" + Caching.CleanNamedCache("x"));
+        Caching.expirationDelay = 20000000;
+        CacheIndex[] caches = Caching.index;
+        Log("caching delay=" + Caching.expirationDelay + " clean=" + Caching.CleanCache() + " used=" +
+            Caching.spaceUsed + "," + Caching.spaceOccupied + " free=" + Caching.spaceFree + "," +
+            Caching.spaceAvailable + " caches=" + caches.Length + " " + caches[0].name + " " + caches[0].bytesUsed +
+            " expires later=" + (caches[0].expires > 12960000));
+        Caching.enabled = false;
         Log("geturl=[" + WWW.GetURL(m_Base + "/latin1") + "]");
 
         // Dispose of a running request: later members raise, error says it was cancelled.
