@@ -38,6 +38,13 @@ void RegisterBuilderStreamedData(int classID, BuilderStreamFunction stream);
 // The function of exactly this class ID, or null.
 BuilderStreamFunction FindBuilderStreamedData(int classID);
 
+// Checks: once every object is filled, the checks recorded for an object's class and its bases run;
+// a non-empty answer refuses the build with that message (after the object's label).
+typedef std::string (*BuilderCheckFunction)(const Object& object);
+void RegisterBuilderCheck(int classID, BuilderCheckFunction check);
+// The messages of the object's checks (most derived class first), empty when it passes.
+std::vector<std::string> CheckBuiltObject(const Object& object);
+
 // Forgets every filler (tests).
 void ClearBuilderClassRegistry();
 

@@ -2,6 +2,7 @@
 // following camera and the velocity watchers, flown by flight-input.txt (sound off). The probe logs
 // the craft's state every frame; the death scene's probe logs the cause and then plays a level whose
 // tank is empty, and that level without a fall sound with sound off and on.
+#include "tests/Game/ReferencePictures.h"
 #include "tests/ScriptedPlayer/PlovexRun.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -236,6 +238,9 @@ struct Landing
     float padX;
     int stars;
     float goldTime;
+    float offset;       // the aimed first contact, right of the pad's centre
+    const char* points; // what the pad scores for it
+    const char* name;
 };
 
 class LevelLanding : public ::testing::TestWithParam<Landing>
@@ -243,9 +248,12 @@ class LevelLanding : public ::testing::TestWithParam<Landing>
 };
 } // namespace
 
-// Every star, a slow upright touch-down on the pad's centre (50 points) within the gold time: the pad
-// accepts it, the timer stops, and the result screen follows after the landing's delays.
-TEST_P(LevelLanding, EveryStarAndAFiftyPointLandingWithinTheGoldTime)
+// Every star, a slow upright touch-down on the pad's centre (50 points) or 2 units off it (10: 0.6 and
+// more) within the gold time: the pad accepts it, the timer stops, and the result screen follows after
+// the landing's delays, although the
+// flight probe shoves the craft off the pad towards the terrain and asks it to crash all through them
+// (a stored landing never turns into a crash).
+TEST_P(LevelLanding, EveryStarThenATouchDownScoredByItsDistanceFromThePadsCentre)
 {
     const Landing& c = GetParam();
     const LevelRun run = FlyLevel(c.level, c.input, 320);
@@ -256,27 +264,53 @@ TEST_P(LevelLanding, EveryStarAndAFiftyPointLandingWithinTheGoldTime)
     ASSERT_TRUE(run.tails.count(touch)) << run.output;
     const std::string& at = run.tails.at(touch);
     // Margins inside the judgement's limits (|dx| 0.2, vy above -11, |q.z| below 0.4).
-    EXPECT_LT(std::abs(c.padX - contactX), 0.12f) << at;
+    EXPECT_LT(std::abs(c.padX + c.offset - contactX), 0.12f) << at;
     EXPECT_GT(std::stof(Field(at, "checker").substr(Field(at, "checker").find(',') + 1)), -7.0f) << at;
     EXPECT_LT(std::abs(std::stof(Field(at, "qz"))), 0.15f) << at;
     EXPECT_EQ(Field(at, "stars"), std::to_string(c.stars)) << at;
     EXPECT_EQ(Field(at, "landed"), "True") << at;
-    EXPECT_EQ(Field(at, "points"), "50") << at;
+    EXPECT_EQ(Field(at, "points"), c.points) << at;
     EXPECT_LT(std::stof(Field(at, "time")), c.goldTime - 0.3f) << at;
     EXPECT_EQ(run.frames.at(touch).cause, 0) << at;
     EXPECT_EQ(run.frames.at(touch).timer, "stopped") << at;
-    // Fireworks twice, then the result screen (scene 7) after two end delays: the probe stops logging.
+    // Fireworks twice (50 points), then the result screen (scene 7) after the end delays: the probe
+    // stops logging.
     const int last = run.frames.rbegin()->first;
     EXPECT_LT(last, touch + 70) << run.output;
     for (const auto& [number, f] : run.frames)
         EXPECT_EQ(f.cause, 0) << number;
 }
 
-INSTANTIATE_TEST_SUITE_P(GameFlight, LevelLanding,
-                         ::testing::Values(Landing{1, "level1-land.txt", 36.0f, 3, 8.0f},
-                                           Landing{2, "level2-land.txt", 25.0f, 3, 7.0f},
-                                           Landing{3, "level3-land.txt", 41.0f, 3, 8.8f}),
-                         [](const auto& info) { return "Level" + std::to_string(info.param.level); });
+// Level 1 at 960x640 as a player sees it at its start and on the pad (level1-land.txt touches down in
+// frame 214; the frame after 22 more shows the craft parked and the landing's first fireworks) matches
+// its reference pictures.
+TEST(GameFlight, LevelOneAtItsStartAndOnThePadLooksLikeItsReferencePictures)
+{
+    const fs::path dataHome = fs::path(QUELT_TEST_SCRATCH) / ("pictures-" + std::to_string(getpid()));
+    fs::remove_all(dataHome);
+    fs::create_directories(dataHome);
+    for (const auto& [name, frames] : {std::pair<std::string, int>{"level1-start", 4}, {"level1-pad", 236}})
+    {
+        const fs::path screenshot = dataHome / (name + ".png");
+        const ProcessResult run =
+            RunPlovex(QUELT_GAME_COPY_BUNDLE, frames,
+                      {"--size", "960x640", "--input", std::string(QUELT_GAME_INPUTS) + "/level1-land.txt",
+                       "--screenshot", screenshot.string()},
+                      {"XDG_DATA_HOME=" + dataHome.string(), "QUELT_TEST_LEVEL=1"});
+        EXPECT_EQ(run.status, 0) << run.output;
+        ExpectMatchesReference(screenshot, name);
+    }
+    fs::remove_all(dataHome);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GameFlight, LevelLanding,
+    ::testing::Values(Landing{1, "level1-land.txt", 36.0f, 3, 8.0f, 0.0f, "50", "Level1"},
+                      Landing{1, "level1-land-off-centre.txt", 36.0f, 3, 8.0f, 2.0f, "10",
+                              "Level1TwoUnitsOff"},
+                      Landing{2, "level2-land.txt", 25.0f, 3, 7.0f, 0.0f, "50", "Level2"},
+                      Landing{3, "level3-land.txt", 41.0f, 3, 8.8f, 0.0f, "50", "Level3"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 namespace
 {
@@ -317,6 +351,10 @@ TEST_P(LevelOneDeath, EndsWithItsCause)
         ASSERT_TRUE(PadContact(run.output, touch, x)) << run.output;
         EXPECT_EQ(touch, died);
     }
+    // The crash message stays up until the death screen, also when the craft died low (the
+    // low-altitude warning does not replace it).
+    for (int frame = died + 2; run.frames.count(frame); ++frame)
+        EXPECT_EQ(run.frames.at(frame).message, "#9") << frame;
     // The death screen (scene 6) loads a second after the crash: the level's probe falls silent.
     EXPECT_LT(run.frames.rbegin()->first, died + 40) << run.output;
 }
@@ -326,3 +364,97 @@ INSTANTIATE_TEST_SUITE_P(GameFlight, LevelOneDeath,
                                            Death{"level1-too-fast.txt", 3, "TooFast"},
                                            Death{"level1-tilted.txt", 4, "Tilted"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace
+{
+// One level's line of the layout tour (Fixtures/LayoutProbe.cs says what each value is).
+struct Layout
+{
+    float boundsW = 0, boundsH = 0, viewW = 0, viewH = 0, inside = 0, launch = 0, pad = 0, feet = 0;
+    float left = 0, top = 0, right = 0, bottom = 0;
+    std::string padClear, weapons;
+    int goal = 0, required = 0;
+};
+
+std::map<int, Layout> ParseLayouts(const std::string& output)
+{
+    std::map<int, Layout> layouts;
+    std::istringstream lines(output);
+    std::string line, word;
+    while (std::getline(lines, line))
+    {
+        if (line.rfind("layout ", 0) != 0)
+            continue;
+        std::istringstream in(line);
+        Layout l;
+        int level = 0;
+        char comma;
+        float x = 0, y = 0, padX = 0;
+        in >> word >> level >> word >> x >> comma >> y >> comma >> l.boundsW >> comma >> l.boundsH >> word >>
+            l.viewW >> comma >> l.viewH >> word >> l.inside >> word >> l.launch >> word >> l.pad >> word >>
+            padX >> word >> l.padClear >> word >> x >> comma >> y >> word >> l.feet >> word >> l.left >>
+            comma >> l.top >> comma >> l.right >> comma >> l.bottom >> word >> l.weapons >> word >> l.goal >>
+            word >> l.required;
+        if (in)
+            layouts[level] = l;
+    }
+    return layouts;
+}
+
+bool Overlaps(const Layout& l, float left, float top, float right, float bottom)
+{
+    return l.left < right && l.right > left && l.top < bottom && l.bottom > top;
+}
+} // namespace
+
+// Every level scene of the build, loaded in turn in one run at 960x640 and measured with the view the
+// camera eases towards at the spawn: the view fits inside the bounds (so the camera follows the craft
+// instead of staying pinned to a corner), the craft resting on its launch platform and on the pad is
+// above the low-altitude height (so that message means low), the pad has room above it, and the craft
+// starts in sight at a readable size, under the top bar and clear of the corner panels. A level with a
+// layout of its own and a bomb, rescue or race goal has something to count (with none, a plain landing
+// would meet the goal); the others are stand-ins on level 1's layout.
+TEST(GameLevels, EveryLevelFitsTheViewRestsAboveTheLowAltitudeHeightAndStartsInSight)
+{
+    const fs::path dataHome = fs::path(QUELT_TEST_SCRATCH) / ("layout-" + std::to_string(getpid()));
+    fs::remove_all(dataHome);
+    fs::create_directories(dataHome);
+    const ProcessResult run = RunPlovex(QUELT_GAME_COPY_BUNDLE, 400, {"--size", "960x640"},
+                                        {"XDG_DATA_HOME=" + dataHome.string(), "QUELT_TEST_LEVEL=layout"});
+    fs::remove_all(dataHome);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    const std::map<int, Layout> layouts = ParseLayouts(run.output);
+    const float kLowAltitude = 5.0f; // the craft's height at or below which message 6 shows
+    const float kTopBar = 100.0f;    // the star counter and the pause button
+    const float kPanel = 300.0f;     // the corner panels' side at 960x640
+    const float kWidth = 960.0f, kHeight = 640.0f;
+    ASSERT_EQ(layouts.size(), 21u) << run.output;
+    for (const auto& [level, l] : layouts)
+    {
+        SCOPED_TRACE("level " + std::to_string(level));
+        EXPECT_LE(l.viewW, l.boundsW);
+        EXPECT_LE(l.viewH, l.boundsH);
+        EXPECT_GT(l.inside, 0.999f);
+        EXPECT_GT(l.launch + l.feet, kLowAltitude);
+        EXPECT_GT(l.pad + l.feet, kLowAltitude);
+        EXPECT_EQ(l.padClear, "True");
+        EXPECT_GE(l.bottom - l.top, 60.0f);
+        EXPECT_GE(l.left, 0.0f);
+        EXPECT_LE(l.right, kWidth);
+        EXPECT_GE(l.top, kTopBar);
+        EXPECT_LE(l.bottom, kHeight);
+        EXPECT_FALSE(Overlaps(l, kWidth - kPanel, kHeight - kPanel, kWidth, kHeight))
+            << "under the thrust panel";
+        const bool built = fs::exists(fs::path(QUELT_GAME_INPUTS) / ".." / ".." / "Assets" / "Levels" /
+                                      ("level" + std::to_string(level) + ".json"));
+        if (built && (l.goal == 2 || l.goal == 3 || l.goal == 4))
+        {
+            EXPECT_GT(l.required, 0) << "goal " << l.goal;
+        }
+        if (l.weapons == "True")
+        {
+            EXPECT_FALSE(Overlaps(l, 0, kHeight - kPanel, kPanel, kHeight)) << "under the weapon panel";
+        }
+    }
+}

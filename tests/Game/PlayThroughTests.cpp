@@ -6,6 +6,7 @@
 // downscaled four times, with the small pictures of reference/.
 #include "tests/ScriptedPlayer/PlovexRun.h"
 
+#include "tests/Game/ReferencePictures.h"
 #include "tests/Support/PictureCompare.h"
 #include <gtest/gtest.h>
 
@@ -243,8 +244,9 @@ struct Played
 };
 
 // Plays a composed input in the data home (seeding it first when the input names preferences); with
-// `screenshot`, the last frame is written there.
-Played Play(const std::string& name, const DataHome& home, const std::string& screenshot = std::string())
+// `screenshot`, the last frame is written there; `frames` above 0 ends the run there instead.
+Played Play(const std::string& name, const DataHome& home, const std::string& screenshot = std::string(),
+            int frames = 0)
 {
     const Replay replay = ReadReplay(name);
     Played played;
@@ -258,8 +260,8 @@ Played Play(const std::string& name, const DataHome& home, const std::string& sc
     std::vector<std::string> options = {"--size", "960x640", "--input", replay.path.string()};
     if (!screenshot.empty())
         options.insert(options.end(), {"--screenshot", screenshot});
-    const ProcessResult run =
-        RunPlovex(QUELT_GAME_PLAY_BUNDLE, replay.frames, options, {"XDG_DATA_HOME=" + home.Path().string()});
+    const ProcessResult run = RunPlovex(QUELT_GAME_PLAY_BUNDLE, frames > 0 ? frames : replay.frames, options,
+                                        {"XDG_DATA_HOME=" + home.Path().string()});
     played.status = run.status;
     played.output = run.output;
     played.log = ParseLog(run.output);
@@ -267,30 +269,6 @@ Played Play(const std::string& name, const DataHome& home, const std::string& sc
 }
 
 // ---- screenshots ----
-
-// The screenshot, downscaled to 240x160, matches reference/<name>.png within a small tolerance. A
-// missing reference fails and leaves the downscaled picture beside the screenshot, to be looked at
-// before it is kept.
-void ExpectMatchesReference(const fs::path& screenshot, const std::string& name)
-{
-    Picture full, reference;
-    ASSERT_TRUE(ReadPicture(screenshot.string(), full)) << screenshot;
-    ASSERT_EQ(full.width, 960);
-    ASSERT_EQ(full.height, 640);
-    const Picture small = Downscaled(full, 4);
-    const fs::path referencePath = fs::path(QUELT_GAME_TESTS_FOLDER) / "reference" / (name + ".png");
-    if (!ReadPicture(referencePath.string(), reference))
-    {
-        const fs::path written = fs::path(QUELT_TEST_SCRATCH) / (name + ".png");
-        WritePicture(written.string(), small);
-        FAIL() << "no reference " << referencePath << "; the run's picture is " << written;
-    }
-    const PictureDifference difference = ComparePictures(small, reference, kPictureTolerance);
-    ASSERT_TRUE(difference.sameSize) << name;
-    EXPECT_TRUE(PicturesMatch(difference))
-        << name << ": " << difference.differing << " values off, largest " << difference.largest
-        << "; the run's screenshot is " << screenshot;
-}
 
 std::string Joined(const std::vector<int>& numbers)
 {
@@ -304,6 +282,7 @@ std::string Joined(const std::vector<int>& numbers)
 // Level 1 reached from the first launch's main menu; the pause button and three fingers both pause (the
 // craft stands still, the time scale is 0, the pause page shows), resume resumes; quit asks first and
 // "no" resumes the level ("yes" is played by the deaths' flow). The run ends in flight: the display.
+// The pause page and the display in flight match their reference pictures.
 TEST(GamePlayThrough, ThePauseButtonAndThreeFingersPauseAndQuitAsksFirst)
 {
     const DataHome home("pause");
@@ -358,6 +337,13 @@ TEST(GamePlayThrough, ThePauseButtonAndThreeFingersPauseAndQuitAsksFirst)
     // In flight at the end: the stars, the pause button, the fuel gauge below full and the thrust zone.
     EXPECT_LT(run.log.craft.back().Number("fuel"), 300.0f);
     ExpectMatchesReference(screenshot, "hud-flight");
+    // The pause page, its buttons drawn as the menus' are: the same flow again, ending two frames into
+    // its first pause.
+    const DataHome again("pause-page");
+    const fs::path pausePage = fs::path(QUELT_TEST_SCRATCH) / "play-pause-page.png";
+    const Played paused = Play("menu-pause.txt", again, pausePage.string(), changes[1].second + 2);
+    ASSERT_EQ(paused.status, 0) << paused.output;
+    ExpectMatchesReference(pausePage, "pause-page");
 }
 
 // From a saved game: the settings page switches sound off and on and the sensitivity to low and high,
@@ -487,14 +473,22 @@ TEST(GamePlayThrough, TheFirstLaunchLandsLevelOneAndASecondRunKeepsTheBestTime)
     ASSERT_FALSE(stepped.empty());
     EXPECT_EQ(stepped.front().Get("selectedLevel"), "2");
     // The probe logs before the page's pass, so a state's lock belongs to the level of the state before.
+    // Levels 5 on lie in closed groups; a level without a layout of its own is not built yet and is
+    // locked as well.
+    const auto built = [](int level)
+    {
+        return fs::exists(fs::path(QUELT_GAME_TESTS_FOLDER) / ".." / ".." / "Assets" / "Levels" /
+                          ("level" + std::to_string(level) + ".json"));
+    };
     std::set<int> lockedShown;
     for (size_t i = 1; i < stepped.size(); ++i)
     {
         const int shown = std::atoi(stepped[i - 1].Get("selectedLevel").c_str());
-        EXPECT_EQ(stepped[i].Get("locked"), shown >= 5 ? "True" : "False") << stepped[i].frame;
+        const bool lockedLevel = shown >= 5 || !built(shown);
+        EXPECT_EQ(stepped[i].Get("locked"), lockedLevel ? "True" : "False") << stepped[i].frame;
         if (stepped[i].Get("locked") == "True")
             lockedShown.insert(shown);
-        if (shown >= 5)
+        if (lockedLevel)
         {
             EXPECT_EQ(stepped[i].Get("chosenLevel"), "0") << stepped[i].frame;
         }

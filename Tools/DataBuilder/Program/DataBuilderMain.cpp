@@ -9,11 +9,11 @@
 // --web-stream: OUTPUT is a file instead: a compressed web stream (a download for WWW.assetBundle)
 // holding every built file, under its own name, in one level (Tools/DataBuilder/WebStreamWriter.h).
 //
-// quelt-databuilder [--class-ids] [--describe-scripts ASSEMBLY]... [--static-values CLASS]...
-//                   [--managed DIR]
+// quelt-databuilder [--class-ids] [--builtin-tags] [--describe-scripts ASSEMBLY]...
+//                   [--static-values CLASS]... [--managed DIR]
 // Answers what a generator of project descriptions needs to know (ScriptCatalogue.h) as one JSON
-// object on standard output: the class table, the script classes of each ASSEMBLY (a file name in the
-// Managed folder DIR) with the fields the player serializes, and the public static fields of each
+// object on standard output: the class table, the built-in tags, the script classes of each ASSEMBLY (a file
+// name in the Managed folder DIR) with the fields the player serializes, and the public static fields of each
 // CLASS of those assemblies. Exit status 0 with the answer, 1 when a part cannot be answered (each
 // problem on its own line on standard error, nothing on standard output), 2 for a wrong command line.
 #include "Tools/DataBuilder/BuilderStartup.h"
@@ -36,8 +36,8 @@ namespace
 {
 const char kUsage[] =
     "usage: quelt-databuilder PROJECT.json OUTPUT_FOLDER [--managed DIR] [--generated DIR] [--web-stream]\n"
-    "       quelt-databuilder [--class-ids] [--describe-scripts ASSEMBLY]... [--static-values CLASS]...\n"
-    "                         [--managed DIR]\n";
+    "       quelt-databuilder [--class-ids] [--builtin-tags] [--describe-scripts ASSEMBLY]...\n"
+    "                         [--static-values CLASS]... [--managed DIR]\n";
 
 int Describe(const ScriptCatalogueRequest& request)
 {
@@ -129,6 +129,8 @@ int main(int argc, char** argv)
             webStream = true;
         else if (std::strcmp(argv[i], "--class-ids") == 0)
             describe = request.classIDs = true;
+        else if (std::strcmp(argv[i], "--builtin-tags") == 0)
+            describe = request.builtinTags = true;
         else if (std::strcmp(argv[i], "--describe-scripts") == 0 && hasValue)
         {
             describe = true;

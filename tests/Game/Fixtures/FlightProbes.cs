@@ -74,6 +74,13 @@ public class FlightProbe : MonoBehaviour
                   " elapsed " + (level.timerStopped ? "stopped" : (Time.timeSinceLevelLoad - level.timerStart).ToString("0.0000")) +
                   " landed " + (pad != null && pad.landed) + " points " + (pad != null ? pad.landingPoints : -1) + " time " +
                   level.elapsedTime.ToString("0.0000"));
+        // Once the landing is stored, the craft is shoved off the pad towards the terrain and asked to
+        // crash, every frame of the end delay: the run must still end on the result screen.
+        if (pad != null && pad.landed)
+        {
+            craft.rigidbody.velocity = new Vector3(-14, -4, 0);
+            craft.KillFromInpact();
+        }
         if (level.IsPaused() && ++pausedFrames == 5)
         {
             Debug.Log("probe resumes");
@@ -130,11 +137,16 @@ namespace QueltGameTest
 // Scene 0 of the game's test copy: straight to level 1 (scene 10), as the level selection will.
 public class GameDriver : MonoBehaviour
 {
-    // QUELT_TEST_LEVEL picks another level of the copy (its flights start the same way).
+    // QUELT_TEST_LEVEL picks another level of the copy (its flights start the same way); "layout" tours
+    // every level scene with the layout probe.
     void Start()
     {
+        // The scripts' generator starts from the clock; the runs' pictures (clouds, fireworks) need the
+        // same sequence every time.
+        QueltEngine.Random.seed = 1;
         string chosen = System.Environment.GetEnvironmentVariable("QUELT_TEST_LEVEL");
-        int level = string.IsNullOrEmpty(chosen) ? 1 : int.Parse(chosen);
+        LayoutProbe.touring = chosen == "layout";
+        int level = string.IsNullOrEmpty(chosen) || LayoutProbe.touring ? 1 : int.Parse(chosen);
         Settings.currentScene = level + 9;
         Application.LoadLevel(level + 9);
     }
