@@ -102,6 +102,8 @@ TEST(PeripheryPlayer, FailuresEndTheRequestWithAnError)
         // A header holding CR LF is never sent.
         "line break failed=True bytes=0",
         "cached done=True error=Caching is not supported on this platform.",
+        "texture size=3x2 top-left=255,0,0,255 bottom-right=128,128,128,128 into=3x2 0,255,0,255 "
+        "placeholder=8x8 distinct=True",
         // The cache the scripts see: made on first use, with the setting's space (periphery run: 1000000).
         "caching enabled=False,True ready=True cached=False version=-1 delete=False named=True",
         "caching delay=12960000 clean=True used=0,0 free=1000000,1000000 caches=1 Quelt Player Cache 0 "
