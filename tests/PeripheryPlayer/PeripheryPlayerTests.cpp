@@ -27,7 +27,7 @@ const ProcessResult& PlayedOnce()
                                QUELT_PERIPHERY_BUNDLE, "--input", QUELT_PERIPHERY_INPUT},
                               {"QUELT_WEB_BASE=" + server.base, "QUELT_WEB_OTHER=" + server.other,
                                "QUELT_WEB_CLOSED=" + server.closed, "QUELT_WEB_SECURE=" + server.secure,
-                               "no_proxy=*", "NO_PROXY=*"});
+                               "QUELT_CACHE_MAX_SPACE=1000000", "no_proxy=*", "NO_PROXY=*"});
     }();
     return run;
 }
@@ -102,6 +102,12 @@ TEST(PeripheryPlayer, FailuresEndTheRequestWithAnError)
         // A header holding CR LF is never sent.
         "line break failed=True bytes=0",
         "cached done=True error=Caching is not supported on this platform.",
+        "texture size=3x2 top-left=255,0,0,255 bottom-right=128,128,128,128 into=3x2 0,255,0,255 "
+        "placeholder=8x8 distinct=True",
+        // The cache the scripts see: made on first use, with the setting's space (periphery run: 1000000).
+        "caching enabled=False,True ready=True cached=False version=-1 delete=False named=True",
+        "caching delay=12960000 clean=True used=0,0 free=1000000,1000000 caches=1 Quelt Player Cache 0 "
+        "expires later=True",
         // The transfer runs in the frame loop: a body that is not already in answers empty.
         "geturl=[]",
         "disposed raises WWW class has already been disposed. error=WWW request was cancelled",
@@ -109,6 +115,8 @@ TEST(PeripheryPlayer, FailuresEndTheRequestWithAnError)
     for (const char* line : expected)
         EXPECT_TRUE(Has(line)) << line << "\n" << PlayedOnce().output;
     EXPECT_EQ(LineOf("closed error=").rfind("closed error=" + refused, 0), 0u) << PlayedOnce().output;
+    EXPECT_NE(PlayedOnce().output.find("Cache expiration may not be higher then 12960000"), std::string::npos)
+        << PlayedOnce().output;
     if (!server.secure.empty())
     {
         EXPECT_TRUE(Has("self-signed failed=True")) << PlayedOnce().output;

@@ -9,11 +9,26 @@ import base64
 import http.server
 import json
 import os
+import struct
+import zlib
 import socket
 import ssl
 import subprocess
 import sys
 import threading
+
+
+def picture_png():
+    """A 3 x 2 RGBA PNG: the top row red, green, blue; the bottom row white, black, half-transparent grey."""
+    rows = [bytes([255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255]),
+            bytes([255, 255, 255, 255, 0, 0, 0, 255, 128, 128, 128, 128])]
+    raw = b"".join(b"\0" + row for row in rows)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 3, 2, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -50,6 +65,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if path == "/latin1":
             self.reply(200, "caf\u00e9 cr\u00e8me".encode("latin-1"),
                        [("Content-Type", 'text/plain; charset="iso-8859-1"')])
+        elif path == "/picture":
+            self.reply(200, picture_png(), [("Content-Type", "image/png")])
         elif path == "/utf8":
             self.reply(200, "caf\u00e9 \u263a".encode("utf-8"), [("Content-Type", "text/plain")])
         elif path == "/twice":

@@ -1,6 +1,8 @@
 // Native bodies of the QueltEngine.WWW internal calls (table: WWW.bindings). The managed object keeps
 // its request in m_NativeRecord and owns one reference to it until DestroyWWW.
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
+#include "Runtime/Graphics/ImageDecoding.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/WWW.h"
 #include "Runtime/Mono/MainThreadReleaseQueue.h"
@@ -193,6 +195,34 @@ MonoArray* WWW_Get_Custom_PropBytes(MonoObject* self)
     if (!request.HasDownloadedOrMayBlock())
         return NewByteArray(nullptr, 0);
     return NewByteArray(request.GetData(), request.GetSize());
+}
+
+MonoObject* WWW_Get_Custom_PropTexture(MonoObject* self)
+{
+    WWW& request = RequestOf(self);
+    if (IsCachedRequest(request))
+        return nullptr;
+    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
+    texture->Reset();
+    texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    // An unfinished download gives the placeholder picture.
+    if (request.HasDownloadedOrMayBlock())
+        LoadMemoryBufferIntoTexture(*texture, request.GetData(), request.GetSize(), kLoadImageUncompressed);
+    else
+        LoadMemoryBufferIntoTexture(*texture, nullptr, 0, kLoadImageUncompressed);
+    return ObjectToMonoObject(texture);
+}
+
+void WWW_CUSTOM_LoadImageIntoTexture(MonoObject* self, Reference<Texture2D> tex)
+{
+    WWW& request = RequestOf(self);
+    if (IsCachedRequest(request) || !request.HasDownloadedOrMayBlock())
+        return;
+    Texture2D& texture = tex.GetReference();
+    const TextureFormat format = texture.GetTextureFormat();
+    const bool dxt = format == kTexFormatDXT1 || format == kTexFormatDXT3 || format == kTexFormatDXT5;
+    LoadMemoryBufferIntoTexture(texture, request.GetData(), request.GetSize(),
+                                dxt ? kLoadImageCompressed : kLoadImageUncompressed);
 }
 
 MonoObject* WWW_Get_Custom_PropOggVorbis(MonoObject*)

@@ -160,6 +160,38 @@ public class WebProbe : MonoBehaviour
 
         WWW cached = WWW.LoadFromCacheOrDownload(m_Base + "/latin1", 1);
         Log("cached done=" + cached.isDone + " error=" + cached.error);
+        // A PNG picture as a new texture and loaded into one; bytes that are no picture give the 8 x 8
+        // placeholder. File rows are top to bottom, texture rows bottom to top.
+        WWW picture = new WWW(m_Base + "/picture");
+        yield return picture;
+        Texture2D texture = picture.texture;
+        Texture2D into = new Texture2D(1, 1);
+        picture.LoadImageIntoTexture(into);
+        WWW notPicture = new WWW(m_Base + "/utf8");
+        yield return notPicture;
+        Texture2D placeholder = notPicture.texture;
+        Log("texture size=" + texture.width + "x" + texture.height + " top-left=" + Rgba(texture.GetPixel(0, 1)) +
+            " bottom-right=" + Rgba(texture.GetPixel(2, 0)) + " into=" + into.width + "x" + into.height + " " +
+            Rgba(into.GetPixel(1, 1)) + " placeholder=" + placeholder.width + "x" + placeholder.height +
+            " distinct=" + (picture.texture != texture));
+        Destroy(texture);
+        Destroy(into);
+        Destroy(placeholder);
+
+        // The scripts' cache: off at start, nothing cached, the delay clamped to 150 days.
+        bool enabledAtStart = Caching.enabled;
+        Caching.enabled = true;
+        Log("caching enabled=" + enabledAtStart + "," + Caching.enabled + " ready=" + Caching.ready +
+            " cached=" + Caching.IsVersionCached(m_Base + "/latin1", 1) + " version=" +
+            Caching.GetVersionFromCache(m_Base + "/latin1") + " delete=" + Caching.DeleteFromCache("x") +
+            " named=" + Caching.CleanNamedCache("x"));
+        Caching.expirationDelay = 20000000;
+        CacheIndex[] caches = Caching.index;
+        Log("caching delay=" + Caching.expirationDelay + " clean=" + Caching.CleanCache() + " used=" +
+            Caching.spaceUsed + "," + Caching.spaceOccupied + " free=" + Caching.spaceFree + "," +
+            Caching.spaceAvailable + " caches=" + caches.Length + " " + caches[0].name + " " + caches[0].bytesUsed +
+            " expires later=" + (caches[0].expires > 12960000));
+        Caching.enabled = false;
         Log("geturl=[" + WWW.GetURL(m_Base + "/latin1") + "]");
 
         // Dispose of a running request: later members raise, error says it was cancelled.
@@ -256,6 +288,12 @@ public class WebProbe : MonoBehaviour
         fourth.Dispose();
         if (last != null)
             last.Unload(true);
+    }
+
+    static string Rgba(Color c)
+    {
+        return Mathf.RoundToInt(c.r * 255) + "," + Mathf.RoundToInt(c.g * 255) + "," + Mathf.RoundToInt(c.b * 255) +
+               "," + Mathf.RoundToInt(c.a * 255);
     }
 
     static bool SameBytes(byte[] a, byte[] b)
