@@ -8,5 +8,21 @@ public partial class Material : Object
     public Material(Shader shader) { Internal_CreateWithShader(this, shader); }
     // A copy of the source's shader and property values.
     public Material(Material source) { Internal_CreateWithMaterial(this, source); }
+
+    // The main colour, the shader's "_Color".
+    public Color color
+    {
+        get { return GetColor("_Color"); }
+        set { SetColor("_Color", value); }
+    }
+
+    public Color GetColor(string propertyName)
+    {
+        Color value;
+        INTERNAL_CALL_GetColor(this, propertyName, out value);
+        return value;
+    }
+
+    public void SetColor(string propertyName, Color color) { INTERNAL_CALL_SetColor(this, propertyName, ref color); }
 }
 }

@@ -53,6 +53,18 @@ void Material_SetShader(Reference<Quelt::Material> self, Reference<Shader> value
     self.GetReference().SetShader(value.GetPtr());
 }
 
+// ---- colours by property name; a name the shader lacks reads as black and is still stored ----
+
+void Material_CUSTOM_GetColor(Reference<Quelt::Material> self, MonoString* propertyName, ColorRGBAf& value)
+{
+    value = self.GetReference().GetColor(Vorlex::FastPropertyName(MonoStringToCpp(propertyName).c_str()));
+}
+
+void Material_CUSTOM_SetColor(Reference<Quelt::Material> self, MonoString* propertyName, ColorRGBAf& color)
+{
+    self.GetReference().SetColor(Vorlex::FastPropertyName(MonoStringToCpp(propertyName).c_str()), color);
+}
+
 // ---- creation: the new managed object is bound to the new material, also when none was made ----
 
 void Material_CUSTOM_Internal_CreateWithString(Reference<Quelt::Material> self, MonoString* contents)
