@@ -30,6 +30,8 @@ import os
 import subprocess
 import sys
 
+import level_pieces
+
 ASSETS = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(ASSETS)
 SCRIPTS = os.path.join(SOURCE, "Scripts", "Game")
@@ -619,6 +621,7 @@ def level_scene(project, shared, name, layout, scene_level, goal_type):
         star.component("AudioSource", "Audio")
         star.script("Star", "Script", {"collectSound": ref(local("starCollect")),
                                        "twinkleSound": ref(local("starTwinkle"))})
+    level_pieces.add_pieces(scene, layout, user_tag, ref(local("firework")))
     craft = scene.game_object("craft", tag=TAG_PLAYER, position=[sx, sy, 0])
     craft.component("Rigidbody", "Body", {"m_Mass": 1, "m_Constraints": 56, "m_CollisionDetection": 1})
     craft.component("BoxCollider", "Box", {"m_Size": [2, 3, 2]})

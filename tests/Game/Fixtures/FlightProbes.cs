@@ -134,6 +134,11 @@ public class GameDriver : MonoBehaviour
     void Start()
     {
         string chosen = System.Environment.GetEnvironmentVariable("QUELT_TEST_LEVEL");
+        if (chosen == "scenes")
+        {
+            LevelSceneCheck.Begin();
+            return;
+        }
         int level = string.IsNullOrEmpty(chosen) ? 1 : int.Parse(chosen);
         Settings.currentScene = level + 9;
         Application.LoadLevel(level + 9);
