@@ -31,6 +31,8 @@ import subprocess
 import sys
 
 import level_pieces
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "Meshes"))
+import craft as craft_model  # noqa: E402
 
 ASSETS = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(ASSETS)
@@ -466,8 +468,8 @@ MENU_SCENES = ["MainMenu", "LevelMenu", "Instructions1", "SettingsScr", "About",
                "LoseScreen", "Win", "Achievements", "GameIntro"]
 
 
-def camera(scene, key="camera", name=None, follow=False):
-    handle = scene.game_object(key, name=name, tag=TAG_MAIN_CAMERA, position=[0, 1, -10])
+def camera(scene, key="camera", name=None, follow=False, position=(0, 1, -10)):
+    handle = scene.game_object(key, name=name, tag=TAG_MAIN_CAMERA, position=list(position))
     handle.component("Camera", "Camera", {"m_ClearFlags": 2, "m_BackGroundColor": SKY})
     handle.component("AudioListener", "Listener")
     if follow:
@@ -510,6 +512,35 @@ def read_level(number):
         return json.load(f)
 
 
+# The craft's collider: a capsule from the feet (its lowest point, under the centre) to the canopy's top.
+CRAFT_COLLIDER = {"m_Radius": 1.2, "m_Height": craft_model.TOP_Y - craft_model.FEET_Y, "m_Direction": 1,
+                  "m_Center": [0, (craft_model.TOP_Y + craft_model.FEET_Y) / 2, 0]}
+
+# The level camera follows from CameraFollow's distance (90) times this, so that the craft shows at a
+# readable size and the view (about 69 x 46 units at 960x640) fits inside every level's bounds.
+CAMERA_DISTANCE_SCALE = 0.5
+CAMERA_DISTANCE = 90.0 * CAMERA_DISTANCE_SCALE
+CAMERA_FIELD_OF_VIEW = 54.0
+VIEW_ASPECT = 960.0 / 640.0
+
+
+def view_size():
+    # The level view's width and height in world units at the playing plane (z = 0).
+    height = 2 * CAMERA_DISTANCE * math.tan(math.radians(CAMERA_FIELD_OF_VIEW / 2))
+    return height * VIEW_ASPECT, height
+
+
+def start_view(layout):
+    # The camera's position at the level's start: the goal CameraFollow eases towards from there (the
+    # spawn point kept inside the bounds), so the first frames show the level and not a close-up.
+    bx, by, bw, bh = layout["bounds"]
+    sx, sy = layout["spawn"]
+    w, h = view_size()
+    x = min(max(sx, bx + w / 2), bx + bw - w / 2)
+    y = min(max(sy, by + h / 2), by + bh - h / 2)
+    return [round(x, 3), round(y, 3), -CAMERA_DISTANCE]
+
+
 def burst(scene, shared, key, name, colour_count, energy, speed, size):
     # A particle burst prefab that emits once and destroys itself when its particles are gone.
     prefab = scene.game_object(key, name=name, file=scene.shared)
@@ -532,7 +563,12 @@ def level_assets(scene, shared):
         "rock": scene.material("rock", "Rock", [0.45, 0.36, 0.28, 1]),
         "launchPad": scene.material("launchPad", "Launch Pad", [0.8, 0.8, 0.2, 1]),
         "landingPad": scene.material("landingPad", "Landing Pad", [0.2, 0.8, 0.3, 1]),
-        "hull": scene.material("hull", "Hull", [0.85, 0.85, 0.9, 1]),
+        "hull": scene.material("hull", "Hull", [0.86, 0.88, 0.92, 1]),
+        "canopy": scene.material("canopy", "Canopy", [0.55, 0.8, 1.0, 0.35], shader="Alpha-Diffuse"),
+        "legs": scene.material("legs", "Legs", [0.3, 0.32, 0.36, 1]),
+        "nozzle": scene.material("nozzle", "Nozzle", [0.2, 0.2, 0.22, 1]),
+        "suit": scene.material("suit", "Suit", [0.95, 0.5, 0.1, 1]),
+        "visor": scene.material("visor", "Visor", [0.1, 0.15, 0.3, 1]),
         "starGold": scene.material("starGold", "Star", [1, 0.85, 0.1, 1]),
         "cloudWhite": scene.material("cloudWhite", "Cloud", [0.95, 0.95, 1, 1]),
     }
@@ -579,7 +615,7 @@ def level_scene(project, shared, name, layout, scene_level, goal_type):
     scene = project.scene(name)
     mats = level_assets(scene, shared)
     local = scene.shared_ref
-    camera(scene, follow=True)
+    camera(scene, follow=True, position=start_view(layout))
     light = scene.game_object("light", position=[0, 50, -50],
                               rotation={"x": 0.3826834, "y": 0, "z": 0, "w": 0.9238795})
     light.component("Light", "Light", {"m_Type": 1, "m_Color": WHITE, "m_Intensity": 1})
@@ -624,20 +660,29 @@ def level_scene(project, shared, name, layout, scene_level, goal_type):
     level_pieces.add_pieces(scene, layout, user_tag, ref(local("firework")))
     craft = scene.game_object("craft", tag=TAG_PLAYER, position=[sx, sy, 0])
     craft.component("Rigidbody", "Body", {"m_Mass": 1, "m_Constraints": 56, "m_CollisionDetection": 1})
-    craft.component("BoxCollider", "Box", {"m_Size": [2, 3, 2]})
+    craft.component("CapsuleCollider", "Capsule", CRAFT_COLLIDER)
     craft.component("AudioSource", "Audio")
     craft.script("PlovexPlayer", "Script", {
         "fallSound": ref(local("fall")), "engineStartSound": ref(local("engineStart")),
         "engineLoopSound": ref(local("engineLoop")), "explosionPrefab": ref(local("explosion"))})
-    craft.script("CameraFollowAttributes", "Camera")
-    hull = scene.game_object("hull", position=[0, 0, 0], scale=[2, 3, 2], parent="craft")
-    hull.mesh("Cube", mats["hull"])
-    pilot = scene.game_object("pilot", tag=user_tag("Pilot"), position=[0, 0, 0], parent="craft")
+    craft.script("CameraFollowAttributes", "Camera", {"distanceScale": CAMERA_DISTANCE_SCALE})
+    scene.shared.add("Mesh", "craftMesh", craft_model.craft_mesh())
+    hull = scene.game_object("hull", position=[0, 0, 0], parent="craft")
+    hull.component("MeshFilter", "Filter", {"m_Mesh": ref(local("craftMesh"))})
+    hull.component("MeshRenderer", "Renderer", {"m_Materials": [ref(mats[p]) for p in craft_model.PARTS]})
+    pilot = scene.game_object("pilot", tag=user_tag("Pilot"), position=[0, 0.4, 0], parent="craft")
     clips = [ref(local("clip_" + c)) for c in ["idle", "walk", "hover", "thrust", "wave"]]
     pilot.component("Animation", "Animation", {"m_Animation": clips[0], "m_Animations": clips,
                                                "m_PlayAutomatically": True})
-    # The engine's flame below the hull: the craft switches its emitter while it thrusts.
-    flame = scene.game_object("flame", position=[0, -1.7, 0], parent="craft")
+    # The pilot: an orange suit, a head and a dark visor on the side the figure faces (-x), so that its
+    # turns with the tilt show.
+    for key, mesh, material, position, scale in [
+            ("pilotBody", "Capsule", "suit", [0, 0.45, 0], [0.55, 0.35, 0.55]),
+            ("pilotHead", "Sphere", "suit", [0, 1.1, 0], [0.6, 0.6, 0.6]),
+            ("pilotVisor", "Cube", "visor", [-0.25, 1.12, 0], [0.16, 0.24, 0.42])]:
+        scene.game_object(key, position=position, scale=scale, parent="pilot").mesh(mesh, mats[material])
+    # The engine's flame under the nozzle: the craft switches its emitter while it thrusts.
+    flame = scene.game_object("flame", position=[0, -2.0, 0], parent="craft")
     flame.component("EllipsoidParticleEmitter", "Emitter", {
         "m_Emit": False, "minEnergy": 0.2, "maxEnergy": 0.4, "minEmission": 30, "maxEmission": 50,
         "minSize": 0.6, "maxSize": 0.9, "localVelocity": {"x": 0, "y": -8, "z": 0},

@@ -87,6 +87,10 @@ public class PlovexPlayer : MonoBehaviour
     public const float kSilentFallSeconds = 5.0f;
 
     float fallStartTime = -1.0f; // scaled time the fall began; -1: not falling
+    // Set once the landing pad has accepted and stored the landing: from then on nothing turns the run
+    // into a crash (the craft could otherwise slide off the pad into the terrain during the end delay
+    // and die after its statistics were stored).
+    bool landedAtFinish = false;
 
     void Awake()
     {
@@ -161,6 +165,7 @@ public class PlovexPlayer : MonoBehaviour
         fallSoundStarted = false;
         engineStarted = false;
         fallStartTime = -1.0f;
+        landedAtFinish = false;
         ammo = levelAttributes.ammo;
         Settings.playerDead = false;
         audio.Stop();
@@ -177,6 +182,8 @@ public class PlovexPlayer : MonoBehaviour
 
     void Update()
     {
+        if (landedAtFinish)
+            impactKill = false;
         if (impactKill)
             StartCoroutine("DieFromContact");
         float dt = Time.deltaTime;
@@ -420,6 +427,12 @@ public class PlovexPlayer : MonoBehaviour
         pilotAnimation.Play(IdleAnimation);
         ToggleEmmiters(false);
         parked = true;
+        landedAtFinish = true;
+        impactKill = false;
+        // Held where it stands for the end delay.
+        rigidbody.velocity = Vector3.zero;
+        rigidbody.angularVelocity = Vector3.zero;
+        rigidbody.isKinematic = true;
     }
 
     public void OnDeath()
@@ -439,7 +452,9 @@ public class PlovexPlayer : MonoBehaviour
     {
         GameObject other = collision.gameObject;
         Debug.Log("Craft touched " + other.tag);
-        if (other.CompareTag(Tags.Crash))
+        if (other.CompareTag(Tags.Crash) && landedAtFinish)
+            Debug.Log("Craft touched the terrain after its landing was stored; no crash");
+        else if (other.CompareTag(Tags.Crash))
         {
             Debug.Log("Craft crashed");
             impactKill = true;

@@ -244,7 +244,9 @@ class LevelLanding : public ::testing::TestWithParam<Landing>
 } // namespace
 
 // Every star, a slow upright touch-down on the pad's centre (50 points) within the gold time: the pad
-// accepts it, the timer stops, and the result screen follows after the landing's delays.
+// accepts it, the timer stops, and the result screen follows after the landing's delays, although the
+// flight probe shoves the craft off the pad towards the terrain and asks it to crash all through them
+// (a stored landing never turns into a crash).
 TEST_P(LevelLanding, EveryStarAndAFiftyPointLandingWithinTheGoldTime)
 {
     const Landing& c = GetParam();

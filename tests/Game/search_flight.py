@@ -3,8 +3,8 @@
 # chunks of 6 frames (thrust frames, lean) in a model of the craft that matches plovex's --fixed-dt
 # runs of the test copy (physics at 0.02 s after each frame's Update, the touch's end frame still
 # thrusting, thrust kept below the 9 u/s drag threshold, velocity change applied in the next step),
-# for every star in order and a touch-down with the craft leaning +5 degrees so its left corner touches
-# the pad's centre first. The result was then checked against plovex (FlightTests.cpp plays it).
+# for every star in order and a nearly upright touch-down whose first contact, the lowest point of the
+# craft's capsule (under its centre when upright), lies on the pad's centre. The result was then checked against plovex (FlightTests.cpp plays it).
 # Usage: search_flight.py LEVEL OUTPUT   (the layout is read from Assets/Levels/level<LEVEL>.json)
 # Runs no plovex itself; check a flight with
 #   QUELT_TEST_LEVEL=N plovex --headless --fixed-dt --frames 300 --size 960x640 --bundle <game-copy-bundle> --input OUTPUT
@@ -12,6 +12,14 @@ import json, math, os, sys
 G, H, DT = -9.81, 0.02, 1.0 / 30
 FIRST = 12
 CH = 6
+# The craft's capsule collider (Assets/make_project.py): radius R, its two end centres at LOW_END and
+# HIGH_END above the craft's centre, so the feet's soles are FEET below it.
+R, LOW_END, HIGH_END = 1.2, -1.2, 1.0
+FEET = R - LOW_END
+
+
+def top(box):
+    return box["position"][1] + box["size"][1] / 2
 
 class S:
     __slots__ = ("f", "x", "y", "vx", "vy", "roll", "pvx", "pvy", "drag", "walking", "want", "stars", "plan", "dead", "down")
@@ -21,16 +29,21 @@ class S:
         return n
 
 def start(layout):
-    s = S(); s.f = FIRST; s.x = layout["launch"]["position"][0]; s.y = layout["launch"]["position"][1] + 1 + 1.5
+    s = S(); s.f = FIRST; s.x = layout["launch"]["position"][0]; s.y = top(layout["launch"]) + FEET
     s.vx = s.vy = s.roll = s.pvx = s.pvy = 0.0; s.drag = 0.2; s.walking = True; s.want = False
     s.stars = 0; s.plan = (); s.dead = False; s.down = None
     return s
 
+# Points of the capsule's outline (and its centre) in the craft's frame.
+OUTLINE = [(0.0, 0.0)] + [(R * math.cos(math.radians(a)), (LOW_END if math.sin(math.radians(a)) < 0 else HIGH_END) +
+                           R * math.sin(math.radians(a))) for a in range(0, 360, 30)]
+
+
 def hits_box(x, y, roll, box, margin):
     bx, by = box["position"]; w, h = box["size"]; r = math.radians(box.get("rotation", 0))
-    # craft corners and centre in the box's frame
+    # the craft's outline in the box's frame
     c, sn = math.cos(math.radians(roll)), math.sin(math.radians(roll))
-    for px, py in ((0, 0), (1, 1.5), (-1, 1.5), (1, -1.5), (-1, -1.5), (1, 0), (-1, 0), (0, 1.5), (0, -1.5)):
+    for px, py in OUTLINE:
         wx = x + px * c - py * sn; wy = y + px * sn + py * c
         dx, dy = wx - bx, wy - by
         lx = dx * math.cos(-r) - dy * math.sin(-r); ly = dx * math.sin(-r) + dy * math.cos(-r)
@@ -40,7 +53,7 @@ def hits_box(x, y, roll, box, margin):
 
 def step_chunk(s, lay, m, lean, frames=CH):
     s = s.copy(); s.plan = s.plan + ((frames, m, lean),)
-    pad = lay["pad"]; ptop = pad["position"][1] + pad["size"][1] / 2
+    pad = lay["pad"]; ptop = top(pad); ground = top(lay["launch"]) + FEET
     for k in range(frames):
         want = k < m
         present = want or s.want
@@ -53,8 +66,8 @@ def step_chunk(s, lay, m, lean, frames=CH):
             s.vx *= kk; s.vy *= kk
             s.vy += G * H
             s.x += s.vx * H; s.y += s.vy * H
-            if s.walking and s.y < 3.5:
-                s.y = 3.5; s.vy = max(s.vy, 0.0)
+            if s.walking and s.y < ground:
+                s.y = ground; s.vy = max(s.vy, 0.0)
         tilt = lean * 220
         if present: s.walking = False
         s.pvx = s.pvy = 0.0
@@ -72,15 +85,15 @@ def step_chunk(s, lay, m, lean, frames=CH):
                 s.stars += 1
         if not s.walking:
             for b in lay["terrain"]:
-                if hits_box(s.x, s.y, s.roll, b, 0.5):
+                if hits_box(s.x, s.y, s.roll, b, 0.3):
                     s.dead = True; return s
-            # touch-down: the lowest corner reaches the pad's top
-            c, sn = math.cos(math.radians(s.roll)), math.sin(math.radians(s.roll))
-            low = s.y - 1.5 * c - abs(sn)
+            # touch-down: the capsule's lowest point reaches the pad's top
+            c = math.cos(math.radians(s.roll))
+            low = s.y + LOW_END * c - R
             if low <= ptop + 0.02 and abs(s.x - pad["position"][0]) < pad["size"][0] / 2 + 1.2 and s.f > FIRST + 30:
                 s.down = (s.f, s.x, s.y, s.roll, s.vx + s.pvx, s.vy + s.pvy, low)
                 return s
-            if s.y < 2.5 or s.y > lay["bounds"][1] + lay["bounds"][3]:
+            if s.y < FEET or s.y > lay["bounds"][1] + lay["bounds"][3]:
                 s.dead = True; return s
     return s
 
@@ -89,19 +102,20 @@ LEANS = (-0.3, -0.2, -0.12, -0.06, -0.03, 0.0, 0.0227, 0.045, 0.06, 0.12, 0.2, 0
 MS = (0, 2, 4, 6)
 
 def target_x(lay, roll):
-    r = math.radians(roll)
-    return lay["pad"]["position"][0] + math.cos(r) - 1.5 * math.sin(r)
+    # The craft's x whose lowest point (the lower end's centre, turned by roll, then R down) is over the
+    # pad's centre.
+    return lay["pad"]["position"][0] + LOW_END * math.sin(math.radians(roll))
 
 def landing_ok(lay, s, strict=True):
     f, x, y, roll, vx, vy, low = s.down
     t = (f - FIRST) / 30
-    return (s.stars == len(lay["stars"]) and -5.5 < vy < -0.5 and 3.0 < roll < 7.5 and abs(vx) < 1.0
+    return (s.stars == len(lay["stars"]) and -5.5 < vy < -0.5 and -3.0 < roll < 3.0 and abs(vx) < 1.0
             and abs(x - target_x(lay, roll)) < (0.04 if strict else 0.3) and t < GOLD[lay["level"]] - 0.45)
 
 def estimate(lay, s):
-    pad = lay["pad"]; ptop = pad["position"][1] + pad["size"][1] / 2
+    pad = lay["pad"]; ptop = top(pad)
     pts = [tuple(p) for p in lay["stars"][s.stars:]]
-    hx, hy = target_x(lay, 5.0), ptop + 1.5 + 2.0
+    hx, hy = target_x(lay, 0.0), ptop + FEET + 2.0
     pts.append((hx, hy))
     d, px, py = 0.0, s.x, s.y
     for qx, qy in pts:
@@ -120,7 +134,7 @@ def estimate(lay, s):
         if abs(s.x - hx) < 0.6:
             wy = -3.0
         est += 0.06 * math.hypot(s.vx - wx, s.vy - wy) + 0.2 * abs(s.x - hx) * (dd < 3)
-        est += 0.01 * abs(s.roll - 5.0) * (dd < 4)
+        est += 0.01 * abs(s.roll) * (dd < 4)
     return (s.f - FIRST) / 30 + est - 10 * s.stars
 
 def search(lay, beam=300):

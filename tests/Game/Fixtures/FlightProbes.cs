@@ -74,6 +74,13 @@ public class FlightProbe : MonoBehaviour
                   " elapsed " + (level.timerStopped ? "stopped" : (Time.timeSinceLevelLoad - level.timerStart).ToString("0.0000")) +
                   " landed " + (pad != null && pad.landed) + " points " + (pad != null ? pad.landingPoints : -1) + " time " +
                   level.elapsedTime.ToString("0.0000"));
+        // Once the landing is stored, the craft is shoved off the pad towards the terrain and asked to
+        // crash, every frame of the end delay: the run must still end on the result screen.
+        if (pad != null && pad.landed)
+        {
+            craft.rigidbody.velocity = new Vector3(-14, -4, 0);
+            craft.KillFromInpact();
+        }
         if (level.IsPaused() && ++pausedFrames == 5)
         {
             Debug.Log("probe resumes");
