@@ -236,6 +236,7 @@ struct Landing
     float padX;
     int stars;
     float goldTime;
+    int frames = 320; // enough for the touch-down and the end delays
 };
 
 class LevelLanding : public ::testing::TestWithParam<Landing>
@@ -250,7 +251,7 @@ class LevelLanding : public ::testing::TestWithParam<Landing>
 TEST_P(LevelLanding, EveryStarAndAFiftyPointLandingWithinTheGoldTime)
 {
     const Landing& c = GetParam();
-    const LevelRun run = FlyLevel(c.level, c.input, 320);
+    const LevelRun run = FlyLevel(c.level, c.input, c.frames);
     EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
     int touch = 0;
     float contactX = 0;
@@ -277,7 +278,11 @@ TEST_P(LevelLanding, EveryStarAndAFiftyPointLandingWithinTheGoldTime)
 INSTANTIATE_TEST_SUITE_P(GameFlight, LevelLanding,
                          ::testing::Values(Landing{1, "level1-land.txt", 36.0f, 3, 8.0f},
                                            Landing{2, "level2-land.txt", 25.0f, 3, 7.0f},
-                                           Landing{3, "level3-land.txt", 41.0f, 3, 8.8f}),
+                                           Landing{3, "level3-land.txt", 41.0f, 3, 8.8f},
+                                           // the race: three gates in order, each crossed flying right
+                                           Landing{4, "level4-land.txt", 48.0f, 3, 21.1f},
+                                           // the rescue: the victim pushed into the zone on the way
+                                           Landing{9, "level9-land.txt", 66.0f, 3, 14.2f, 420}),
                          [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
 namespace

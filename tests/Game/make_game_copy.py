@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # Writes a test copy of the game's project description: scene 0 gains a driver that starts level 1,
-# levels 1 to 3 gain the flight probe that logs the craft each frame. The copy's folder links the project's
+# levels 1 to 21 gain the flight probe that logs the craft each frame. The copy's folder links the project's
 # asset folders, so its relative paths read the same files.
 # With --play the copy is the game as a player meets it (no driver: scene 0 is the main menu), with
 # the play probe (GameProbe) in every scene.
@@ -43,7 +43,7 @@ if play:
         scripted(files[scene], "playProbe", "GameProbeScript")
 else:
     scripted(main, "testDriver", "GameDriverScript")
-    for scene in ("level9", "level10", "level11"):  # levels 1 to 3
+    for scene in ["level%d" % n for n in range(9, 30)]:  # levels 1 to 21
         if scene in files:
             scripted(files[scene], "probe", "FlightProbeScript")
 with open(os.path.join(out_dir, "project.json"), "w") as f:
