@@ -281,8 +281,14 @@ INSTANTIATE_TEST_SUITE_P(GameFlight, LevelLanding,
                                            Landing{3, "level3-land.txt", 41.0f, 3, 8.8f},
                                            // the race: three gates in order, each crossed flying right
                                            Landing{4, "level4-land.txt", 48.0f, 3, 21.1f},
+                                           Landing{8, "level8-land.txt", 60.0f, 3, 36.2f, 420},
                                            // the rescue: the victim pushed into the zone on the way
-                                           Landing{9, "level9-land.txt", 66.0f, 3, 14.2f, 420}),
+                                           Landing{9, "level9-land.txt", 66.0f, 3, 14.2f, 420},
+                                           Landing{12, "level12-land.txt", 70.0f, 3, 52.0f, 400},
+                                           Landing{16, "level16-land.txt", 60.0f, 3, 35.0f},
+                                           Landing{20, "level20-land.txt", 74.0f, 3, 50.0f, 440},
+                                           // the final race under low gravity; it has no time marks
+                                           Landing{21, "level21-land.txt", 60.0f, 3, 1000.0f, 400}),
                          [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
 namespace

@@ -75,9 +75,14 @@ TEST(GameLevel, EveryBuiltLevelSceneHoldsWhatItsGoalNeeds)
     ASSERT_EQ(run.status, 0) << run.output;
     // Level: its goal, the goal objects the level counts, its stars.
     const char* const built[] = {
-        "level 1: goal 1 required 0 stars 3 ok", "level 2: goal 1 required 0 stars 3 ok",
-        "level 3: goal 1 required 0 stars 3 ok", "level 4: goal 4 required 3 stars 3 ok",
-        "level 9: goal 3 required 1 stars 3 ok",
+        "level 1: goal 1 required 0 stars 3 ok",  "level 2: goal 1 required 0 stars 3 ok",
+        "level 3: goal 1 required 0 stars 3 ok",  "level 4: goal 4 required 3 stars 3 ok",
+        "level 8: goal 4 required 4 stars 3 ok",  "level 9: goal 3 required 1 stars 3 ok",
+        "level 10: goal 3 required 1 stars 3 ok", "level 11: goal 3 required 1 stars 3 ok",
+        "level 12: goal 4 required 5 stars 3 ok", "level 16: goal 4 required 4 stars 3 ok",
+        "level 17: goal 3 required 1 stars 3 ok", "level 18: goal 3 required 1 stars 3 ok",
+        "level 19: goal 3 required 1 stars 3 ok", "level 20: goal 4 required 6 stars 3 ok",
+        "level 21: goal 5 required 4 stars 3 ok",
     };
     for (const char* line : built)
         EXPECT_TRUE(Contains(run.output, std::string("scene check ") + line)) << line << "\n" << run.output;

@@ -76,6 +76,7 @@ def main():
     lay = json.load(open(os.path.join(root, "Assets", "Levels", "level%d.json" % level)))
     lay["level"] = level
     sf.GOLD[level] = sr.GOLD[level]
+    sf.G = lay.get("gravity", sf.G)
     ways = sr.waypoints(lay)
     lay["stars"] = [list(p) for p, _ in ways]
     if len(sys.argv) > 8:

@@ -11,10 +11,11 @@ import json, math, os, sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import search_flight as sf
 
-# Time limits of the searches: the level table's gold times (Scripts/Game/Settings.cs), or its silver
-# time where a push the model does not know costs the gold (level 9).
-GOLD = {4: 21.1, 8: 36.2, 9: 22.9, 10: 27.0, 11: 34.0, 12: 52.0, 16: 35.0, 17: 23.0, 18: 26.0, 19: 23.0,
-        20: 50.0}
+# Time limits of the searches: the level table's gold times (Scripts/Game/Settings.cs); on the rescue
+# levels more (the silver time or above), as the push the model does not know is fitted afterwards
+# (fit_route.py), and level 21, which has no marks, 40 s.
+GOLD = {4: 21.1, 8: 36.2, 9: 22.9, 10: 40.0, 11: 41.0, 12: 52.0, 16: 35.0, 17: 28.0, 18: 30.0, 19: 29.0,
+        20: 50.0, 21: 40.0}
 QUIET = False
 # Keeps the beam off speeds where thrust is no longer allowed (a long descent otherwise fills the
 # beam with craft that can only fall); a layout's "caution" sets it.
@@ -107,6 +108,8 @@ if __name__ == "__main__":
     lay = json.load(open(os.path.join(root, "Assets", "Levels", "level%d.json" % level)))
     lay["level"] = level
     sf.GOLD[level] = GOLD[level]
+    # Level 21 flies under the low gravity its goal gives.
+    sf.G = lay.get("gravity", sf.G)
     ways = waypoints(lay)
     lay["stars"] = [list(p) for p, _ in ways]
     CAUTION = lay.get("caution", 0.0)
