@@ -237,6 +237,7 @@ struct Landing
     int stars;
     float goldTime;
     int frames = 320; // enough for the touch-down and the end delays
+    int points = 50;  // 20: a touch-down between 0.2 and 0.6 from the pad's centre
 };
 
 class LevelLanding : public ::testing::TestWithParam<Landing>
@@ -244,7 +245,8 @@ class LevelLanding : public ::testing::TestWithParam<Landing>
 };
 } // namespace
 
-// Every star, a slow upright touch-down on the pad's centre (50 points) within the gold time: the pad
+// Every star, a slow upright touch-down on the pad's centre (50 points; a rescue flight fitted after its
+// push lands 20 where the list says) within the gold time: the pad
 // accepts it, the timer stops, and the result screen follows after the landing's delays, although the
 // flight probe shoves the craft off the pad towards the terrain and asks it to crash all through them
 // (a stored landing never turns into a crash).
@@ -258,13 +260,19 @@ TEST_P(LevelLanding, EveryStarAndAFiftyPointLandingWithinTheGoldTime)
     ASSERT_TRUE(PadContact(run.output, touch, contactX)) << run.output;
     ASSERT_TRUE(run.tails.count(touch)) << run.output;
     const std::string& at = run.tails.at(touch);
-    // Margins inside the judgement's limits (|dx| 0.2, vy above -11, |q.z| below 0.4).
-    EXPECT_LT(std::abs(c.padX - contactX), 0.12f) << at;
+    // Margins inside the judgement's limits (|dx| 0.2 or 0.6, vy above -11, |q.z| below 0.4).
+    if (c.points == 50)
+        EXPECT_LT(std::abs(c.padX - contactX), 0.12f) << at;
+    else
+    {
+        EXPECT_GT(std::abs(c.padX - contactX), 0.25f) << at;
+        EXPECT_LT(std::abs(c.padX - contactX), 0.55f) << at;
+    }
     EXPECT_GT(std::stof(Field(at, "checker").substr(Field(at, "checker").find(',') + 1)), -7.0f) << at;
     EXPECT_LT(std::abs(std::stof(Field(at, "qz"))), 0.15f) << at;
     EXPECT_EQ(Field(at, "stars"), std::to_string(c.stars)) << at;
     EXPECT_EQ(Field(at, "landed"), "True") << at;
-    EXPECT_EQ(Field(at, "points"), "50") << at;
+    EXPECT_EQ(Field(at, "points"), std::to_string(c.points)) << at;
     EXPECT_LT(std::stof(Field(at, "time")), c.goldTime - 0.3f) << at;
     EXPECT_EQ(run.frames.at(touch).cause, 0) << at;
     EXPECT_EQ(run.frames.at(touch).timer, "stopped") << at;
@@ -284,8 +292,11 @@ INSTANTIATE_TEST_SUITE_P(GameFlight, LevelLanding,
                                            Landing{8, "level8-land.txt", 60.0f, 3, 36.2f, 420},
                                            // the rescue: the victim pushed into the zone on the way
                                            Landing{9, "level9-land.txt", 66.0f, 3, 14.2f, 420},
+                                           Landing{10, "level10-land.txt", 74.0f, 3, 27.0f, 440},
+                                           Landing{11, "level11-land.txt", 70.0f, 3, 34.0f, 500},
                                            Landing{12, "level12-land.txt", 70.0f, 3, 52.0f, 400},
                                            Landing{16, "level16-land.txt", 60.0f, 3, 35.0f},
+                                           Landing{17, "level17-land.txt", 64.0f, 3, 23.0f, 420, 20},
                                            Landing{20, "level20-land.txt", 74.0f, 3, 50.0f, 440},
                                            // the final race under low gravity; it has no time marks
                                            Landing{21, "level21-land.txt", 60.0f, 3, 1000.0f, 400}),
