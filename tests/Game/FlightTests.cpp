@@ -297,6 +297,7 @@ INSTANTIATE_TEST_SUITE_P(GameFlight, LevelLanding,
                                            Landing{12, "level12-land.txt", 70.0f, 3, 52.0f, 400},
                                            Landing{16, "level16-land.txt", 60.0f, 3, 35.0f},
                                            Landing{17, "level17-land.txt", 64.0f, 3, 23.0f, 420, 20},
+                                           Landing{19, "level19-land.txt", 68.0f, 3, 23.0f, 600},
                                            Landing{20, "level20-land.txt", 74.0f, 3, 50.0f, 440},
                                            // the final race under low gravity; it has no time marks
                                            Landing{21, "level21-land.txt", 60.0f, 3, 1000.0f, 400}),

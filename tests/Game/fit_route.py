@@ -77,6 +77,7 @@ def main():
     lay["level"] = level
     sf.GOLD[level] = sr.GOLD[level]
     sf.G = lay.get("gravity", sf.G)
+    sr.guard_pad(lay)
     ways = sr.waypoints(lay)
     lay["stars"] = [list(p) for p, _ in ways]
     if len(sys.argv) > 8:

@@ -40,6 +40,14 @@ START = sf.start
 sf.start = start
 
 
+def guard_pad(lay):
+    # With the layout's "padGuard", the pad's near side (above the cliff it stands on) is terrain to
+    # the model, which otherwise flies through it: only the pad's top is a landing.
+    if lay.get("padGuard"):
+        (x, y), (w, h) = lay["pad"]["position"], lay["pad"]["size"]
+        lay["terrain"] = lay["terrain"] + [{"position": [x - w / 2 + 0.25, y - 0.3], "size": [0.5, h - 0.6]}]
+
+
 def waypoints(lay):
     items = {}
     for i, p in enumerate(lay["stars"]):
@@ -110,6 +118,7 @@ if __name__ == "__main__":
     sf.GOLD[level] = GOLD[level]
     # Level 21 flies under the low gravity its goal gives.
     sf.G = lay.get("gravity", sf.G)
+    guard_pad(lay)
     ways = waypoints(lay)
     lay["stars"] = [list(p) for p, _ in ways]
     CAUTION = lay.get("caution", 0.0)
