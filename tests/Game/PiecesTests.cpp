@@ -73,7 +73,8 @@ TEST(GamePieces, GatesCountInOrderAndDirectionZonesRescueOnceAndBodiesFloat)
     EXPECT_EQ(count("Victim flat has floatHeight 0: no lift"), 1u) << run.output;
 
     EXPECT_TRUE(
-        has("markers caster linked True hovering 0 timer True moving 1 inactive True timer 0.5 node gone"))
+        has("markers caster linked True hovering 0 timer True moving 1 inactive True timer 0.5 node gone "
+            "sign asleep True fallen False turning True"))
         << run.output;
     EXPECT_TRUE(has("Animation tester awake")) << run.output;
     EXPECT_TRUE(has("pieces done")) << run.output;

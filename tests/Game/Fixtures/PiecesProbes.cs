@@ -440,6 +440,19 @@ public class PiecesProbe : MonoBehaviour
         node.SendMessage("OnDeath");
         yield return null;
         text += " node " + (node == null ? "gone" : "kept");
+
+        // A sign sleeps from its wake until it is told to fall; then it turns about z.
+        GameObject sign = GameObject.CreatePrimitive(PrimitiveType.Cube);
+        sign.transform.position = new Vector3(-150, 40, 0);
+        Rigidbody signBody = (Rigidbody)sign.AddComponent(typeof(Rigidbody));
+        signBody.useGravity = false;
+        sign.AddComponent(typeof(RaceSign));
+        yield return new WaitForFixedUpdate();
+        text += " sign asleep " + signBody.IsSleeping();
+        sign.SendMessage("Fall");
+        yield return new WaitForFixedUpdate();
+        yield return new WaitForFixedUpdate();
+        text += " fallen " + signBody.IsSleeping() + " turning " + (signBody.angularVelocity.z > 0);
         new GameObject("tester").AddComponent(typeof(AnimationTester));
         Debug.Log(text);
     }
