@@ -5,8 +5,9 @@
 # craft moves its way at the centre, then the model's touch-down on the pad. A layout's "waypoints"
 # ([x, y] with a "route" entry "point I"; [x, y, "level"] to pass at that height) add places to pass,
 # such as the water behind a victim.
-# Usage: search_route.py LEVEL OUTPUT [FIRST]   (FIRST: the frame the craft first rests on the launch,
-# from a plovex trace of the level without input)
+# Usage: search_route.py LEVEL OUTPUT [FIRST [ROUTE]]   (FIRST: the frame the craft first rests on the
+# launch, from a plovex trace of the level without input; ROUTE: a JSON file whose keys replace the
+# layout's, for flights that skip part of the level on purpose)
 import json, math, os, sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import search_flight as sf
@@ -115,6 +116,8 @@ if __name__ == "__main__":
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     lay = json.load(open(os.path.join(root, "Assets", "Levels", "level%d.json" % level)))
     lay["level"] = level
+    if len(sys.argv) > 4:
+        lay.update(json.load(open(sys.argv[4])))
     sf.GOLD[level] = GOLD[level]
     # Level 21 flies under the low gravity its goal gives.
     sf.G = lay.get("gravity", sf.G)
