@@ -303,17 +303,29 @@ INSTANTIATE_TEST_SUITE_P(GameFlight, LevelLanding,
                                            Landing{21, "level21-land.txt", 60.0f, 3, 1000.0f, 400}),
                          [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
-// A race flown over its second gate: the third, crossed out of order, does not count, and the landing
-// that follows is refused with the goal's text; the craft stays in the level, alive, its clock running.
-TEST(GameFlight, RaceLandingBeforeEveryGateShowsTheGoalAndStaysInTheLevel)
+// Landings before the goal is met: a race flown over its second gate (the third, crossed out of order,
+// does not count) and a rescue flown high over its victim. Each landing is refused with the goal's
+// text; the craft stays in the level, alive, its clock running.
+struct UnmetGoal
 {
-    const LevelRun run = FlyLevel(4, "level4-skip-gate.txt", 400);
+    int level;
+    const char* input;
+    const char* text;
+};
+
+class LandingBeforeTheGoal : public ::testing::TestWithParam<UnmetGoal>
+{
+};
+
+TEST_P(LandingBeforeTheGoal, ShowsTheGoalAndStaysInTheLevel)
+{
+    const UnmetGoal& c = GetParam();
+    const LevelRun run = FlyLevel(c.level, c.input, 420);
     EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
     int touch = 0;
     float contactX = 0;
     ASSERT_TRUE(PadContact(run.output, touch, contactX)) << run.output;
-    EXPECT_NE(run.output.find("message Fly through every gate before you land"), std::string::npos)
-        << run.output;
+    EXPECT_NE(run.output.find(std::string("message ") + c.text), std::string::npos) << run.output;
     for (const auto& [number, tail] : run.tails)
         EXPECT_EQ(Field(tail, "landed"), "False") << number;
     const int last = run.frames.rbegin()->first;
@@ -321,6 +333,12 @@ TEST(GameFlight, RaceLandingBeforeEveryGateShowsTheGoalAndStaysInTheLevel)
     EXPECT_EQ(run.frames.at(last).cause, 0);
     EXPECT_NE(run.frames.at(last).timer, "stopped");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    GameFlight, LandingBeforeTheGoal,
+    ::testing::Values(UnmetGoal{4, "level4-skip-gate.txt", "Fly through every gate before you land"},
+                      UnmetGoal{9, "level9-skip-rescue.txt", "Rescue everybody before you land"}),
+    [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
 namespace
 {
