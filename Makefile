@@ -34,7 +34,8 @@ test-asan: build-asan
 # once (each is one process). A finding fails the run with the crashing input saved in build/fuzz/fuzz.
 FUZZERS = serialized_file_fuzzer level_file_fuzzer shader_language_fuzzer texture_decoder_fuzzer \
           preferences_file_fuzzer input_recording_fuzzer audio_decoder_fuzzer mesh_asset_fuzzer \
-          animation_clip_fuzzer font_asset_fuzzer
+          animation_clip_fuzzer font_asset_fuzzer image_file_fuzzer \
+          web_stream_fuzzer network_dispatch_fuzzer
 FUZZ_SECONDS ?= 20
 fuzz: setup
 	@cmake --preset fuzz $(CMAKE_OPTIONS) >/dev/null
@@ -47,11 +48,15 @@ fuzz: setup
 	  if [ "$$(cat $$f.status)" != 0 ]; then echo "fuzz: $$f FAILED (build/fuzz/fuzz/$$f.log)"; failed=1; fi; \
 	done; exit $$failed
 
-# The threaded-loading tests under ThreadSanitizer (the scripting runtime is not part of them).
+# The threaded-loading tests under ThreadSanitizer (the scripting runtime is not part of them), and
+# the network transport's peers with their socket threads (once: they mostly wait on time-outs).
 test-tsan: setup
 	@cmake --preset tsan $(CMAKE_OPTIONS) >/dev/null
-	@cmake --build --preset tsan --target test_loading -j $(JOBS)
+	@cmake --build --preset tsan --target test_loading test_misc test_networktransport -j $(JOBS)
 	@TSAN_OPTIONS="halt_on_error=1" timeout 600 build/tsan/tests/Loading/test_loading --gtest_repeat=3 --gtest_brief=1
+	@cd tests/Misc && TSAN_OPTIONS="halt_on_error=1" timeout 300 ../../build/tsan/tests/Misc/test_misc --gtest_filter='WebStream*' --gtest_repeat=3 --gtest_brief=1
+	@cd tests/NetworkTransport && TSAN_OPTIONS="halt_on_error=1" timeout 600 \
+	  ../../build/tsan/tests/NetworkTransport/test_networktransport --gtest_brief=1
 
 # The bounded fuzzer and ThreadSanitizer runs go first so that ctest's summaries close the output.
 test: fuzz test-tsan test-default test-asan

@@ -10,13 +10,17 @@
 #   make_project.py OUTDIR --catalogue FILE
 #       the same from an answer of the builder saved before (the refusal checks edit one)
 #
-# The builder answers the class table (the components' class IDs), the script classes with the fields
-# the player serializes, and the level table (Settings.levels, after Settings' static constructor ran)
-# with the goals of GoalTypes; Scripts/Game/Settings.cs is the one place of the levels' goals and times,
-# written by name (GoalTypes.Race), which the C# compiler checks. The generator refuses, writing nothing
+# The builder answers the class table (the components' class IDs), the engine's built-in tags, the
+# script classes with the fields the player serializes, and the static values of Settings.cs: the level
+# table (Settings.levels, after Settings' static constructor ran) with the goals of GoalTypes, the menu
+# scenes' order (Scenes) and the game's own tags (Tags.ownTags); Scripts/Game/Settings.cs is the one
+# place of the levels' goals and times, written by name (GoalTypes.Race), which the C# compiler checks.
+# Picture arrays are as long as the inventory's highest index. The generator refuses, writing nothing
 # and exiting with status 1, a component class the engine lacks, a script class that is missing or
 # abstract, a script field the class does not serialize, a level the table lacks or holds at another
-# place, and a goal that is none of GoalTypes'; the message names the file and the name.
+# place, a goal that is none of GoalTypes', a tag that is neither built in nor the game's, and menu
+# scenes that Scenes does not number 0, 1, 2, ... or that have no screen here; the message names the
+# file and the name.
 #
 # The description's relative paths ("Sounds/click.wav", "Pictures/...") name files that the build
 # makes in OUTDIR; the builder is run with "--generated Assets" so that the sources (Shaders/...) are
@@ -33,6 +37,8 @@ import sys
 import level_pieces
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "Meshes"))
 import craft as craft_model  # noqa: E402
+import scenery  # noqa: E402
+import bomb_level  # noqa: E402
 
 ASSETS = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(ASSETS)
@@ -44,14 +50,8 @@ GENERATOR = os.path.abspath(__file__)
 ENABLED_CLASSES = {"Camera", "Light", "MeshRenderer", "AudioSource", "Animation", "AudioListener",
                    "EllipsoidParticleEmitter", "ParticleRenderer"}
 
-# Built-in tags (TagManager numbering) and the game's own, which follow from 20000 in this order.
-TAG_UNTAGGED, TAG_RESPAWN, TAG_MAIN_CAMERA, TAG_PLAYER = 0, 1, 5, 6
-USER_TAGS = ["Pilot", "Crash", "Debris", "Launch", "Gate", "Bomb", "SelfDestruct", "Victim",
-             "Collectable", "Zone"]
-
-
-def user_tag(name):
-    return 20000 + USER_TAGS.index(name)
+# The tag manager numbers the project's own tags from here, in the order it lists them.
+FIRST_USER_TAG = 20000
 
 
 class ProjectError(Exception):
@@ -70,11 +70,12 @@ def source_path(path):
 # object that wanted it (the builder would refuse it later, with less to go on).
 
 # What the generator asks the builder (the classes whose public static fields it reads).
-STATIC_CLASSES = ["Settings", "GoalTypes"]
+STATIC_CLASSES = ["Settings", "GoalTypes", "Scenes", "Tags"]
 
 
 def ask_builder(builder, managed):
-    command = [builder, "--class-ids", "--describe-scripts", SCRIPT_ASSEMBLY, "--managed", managed]
+    command = [builder, "--class-ids", "--builtin-tags", "--describe-scripts", SCRIPT_ASSEMBLY,
+               "--managed", managed]
     for name in STATIC_CLASSES:
         command += ["--static-values", name]
     try:
@@ -99,6 +100,12 @@ class Catalogue:
         self.class_ids = answer["classIDs"]
         self.scripts = answer["scriptAssemblies"][SCRIPT_ASSEMBLY]
         self.statics = answer["staticValues"]
+        self.builtin_tags = answer["builtinTags"]
+        self.own_tags = self.statics["Tags"]["ownTags"]
+        for index, name in enumerate(self.own_tags):
+            if name in self.builtin_tags or name in self.own_tags[:index]:
+                raise ProjectError("%s: Tags.ownTags lists %s, which is %s" % (
+                    source_path(SCRIPTS), name, "a built-in tag" if name in self.builtin_tags else "there twice"))
 
     def class_id(self, name, wanted_by):
         # The class table's ID of an engine class the generator writes.
@@ -106,6 +113,36 @@ class Catalogue:
             raise ProjectError("%s: the engine has no class %s (wanted by %s)" % (
                 source_path(GENERATOR), name, wanted_by))
         return self.class_ids[name]
+
+    def tag(self, name, wanted_by):
+        # A tag's number: one of the engine's built-in tags, or the game's own (Tags.ownTags) numbered
+        # from FIRST_USER_TAG in that order, as the tag manager numbers them.
+        if name in self.builtin_tags:
+            return self.builtin_tags[name]
+        if name in self.own_tags:
+            return FIRST_USER_TAG + self.own_tags.index(name)
+        raise ProjectError("%s: no tag %s in Tags.ownTags or the engine's built-in tags (wanted by %s)" % (
+            source_path(SCRIPTS), name, wanted_by))
+
+    def menu_screens(self, screens):
+        # The screen class of each menu scene in the order of their indices in Scenes, which number
+        # them 0, 1, 2, ... (the level scenes follow). `screens` gives each index name's screen.
+        where = source_path(SCRIPTS)
+        indices = self.statics["Scenes"]
+        for name in indices:
+            if name not in screens:
+                raise ProjectError("%s: scene Scenes.%s has no screen in %s" % (
+                    where, name, source_path(GENERATOR)))
+        for name in screens:
+            if name not in indices:
+                raise ProjectError("%s: Scenes has no scene %s (wanted by %s)" % (
+                    where, name, source_path(GENERATOR)))
+        order = sorted(indices, key=lambda name: indices[name])
+        for position, name in enumerate(order):
+            if indices[name] != position:
+                raise ProjectError("%s: Scenes.%s is scene %d; the menu scenes are numbered 0 to %d in turn" % (
+                    where, name, indices[name], len(order) - 1))
+        return [screens[name] for name in order]
 
     def check_script(self, name, wanted_by):
         if name not in self.scripts:
@@ -213,7 +250,9 @@ class Project:
         build = next(o for o in self.main.objects if o["class"] == "BuildSettings")
         build["fields"]["levels"] = ["Assets/Scenes/%s.scene" % name for name in self.scene_names]
         tags = next(o for o in self.main.objects if o["class"] == "TagManager")
-        tags["fields"]["tags"] = list(USER_TAGS)
+        tags["fields"]["tags"] = list(self.catalogue.own_tags)
+        physics = next(o for o in self.main.objects if o["class"] == "PhysicsManager")
+        physics["fields"]["m_LayerCollisionMatrix"] = bomb_level.layer_collision_matrix()
         files = [self.builtin.description()]
         for level, shared in self.files:
             if level is not self.main:
@@ -242,7 +281,7 @@ class Scene:
     def shared_ref(self, key):
         return self.shared.name + ":" + key
 
-    def game_object(self, key, name=None, tag=TAG_UNTAGGED, active=True, position=None, rotation=None,
+    def game_object(self, key, name=None, tag="Untagged", active=True, position=None, rotation=None,
                     scale=None, parent=None, file=None):
         # A game object with its transform; components are added with `component` / `script`.
         file = file or self.level
@@ -257,17 +296,18 @@ class Scene:
             transform["m_Father"] = ref(parent + "Transform")
             parent_fields = self.transforms[parent]
             parent_fields.setdefault("m_Children", []).append(ref(key + "Transform"))
-        transform_id = self.project.catalogue.class_id("Transform", "%s in %s" % (key, file.name))
-        fields = {"m_Name": name or key, "m_IsActive": active, "m_Tag": tag,
+        wanted_by = "%s in %s" % (key, file.name)
+        transform_id = self.project.catalogue.class_id("Transform", wanted_by)
+        fields = {"m_Name": name or key, "m_IsActive": active, "m_Tag": self.project.catalogue.tag(tag, wanted_by),
                   "m_Component": [[transform_id, ref(key + "Transform")]]}
         file.add("GameObject", key, fields)
         file.add("Transform", key + "Transform", transform)
         self.transforms[key] = transform
         return GameObjectHandle(self, file, key, fields)
 
-    def material(self, key, name, colour, shader="Normal-Diffuse", texture=None):
+    def material(self, key, name, colour, shader="Normal-Diffuse", texture=None, shader_ref=None):
         self.shared.add("Material", key, {
-            "m_Name": name, "m_Shader": ref("quelt default resources:" + shader),
+            "m_Name": name, "m_Shader": ref(shader_ref or "quelt default resources:" + shader),
             "m_SavedProperties": {
                 "m_TexEnvs": [[{"name": "_MainTex"}, {"m_Texture": ref(texture) if texture else None,
                                                      "m_Scale": [1, 1], "m_Offset": [0, 0]}]],
@@ -327,28 +367,24 @@ SKY = {"r": 0.1, "g": 0.2, "b": 0.45, "a": 1}
 WHITE = {"r": 1, "g": 1, "b": 1, "a": 1}
 PICTURE_SETTINGS = {"m_FilterMode": 1, "m_WrapMode": 1, "m_Aniso": 1, "m_MipBias": 0}
 
-# Array lengths of the picture fields (the indices the scripts use); the inventory fills them.
-PICTURE_ARRAYS = {
-    "MenuBaseAssets": {"buttons": 12, "menuButtons": 6, "levelPictures": 6, "pictures": 18, "medals": 10},
-    "Instructions1": {"pagePictures": 4},
-    "About": {"linkPictures": 5},
-    "SelectLevel": {"groupBackgrounds": 3},
-    "SettingsScr": {"optionPictures": 10},
-    "Achievements": {"lockedPictures": 8, "earnedPictures": 8},
-    "LevelAttributes2D": {"menuTextures": 8, "messageTextures": 12, "hudIcons": 5, "digits": 12},
-    "GameController": {"buttonTextures": 2, "pressedTextures": 2, "panelTextures": 2, "fuelFrames": 9,
-                       "ammoPictures": 11},
-}
-
 # The skins' fonts: (key, face, size) for the 960x640 skins and the half-size ones.
 FONTS_HIGH = {"title": ("titleFontHigh", "truetype/dejavu/DejaVuSans-Bold.ttf", 28),
               "body": ("bodyFontHigh", "truetype/dejavu/DejaVuSans.ttf", 22)}
 FONTS_LOW = {"title": ("titleFontLow", "truetype/dejavu/DejaVuSans-Bold.ttf", 14),
              "body": ("bodyFontLow", "truetype/dejavu/DejaVuSans.ttf", 11)}
 
-PARTICLE_SHADER = ('Shader "Plovex/Particles" { SubShader { Tags { "Queue" = "Transparent" } Pass { '
+PARTICLE_SHADER = ('Shader "Plovex/Particles" { Properties { _MainTex ("Particle", 2D) = "white" {} } '
+                   'SubShader { Tags { "Queue" = "Transparent" } Pass { '
                    'Blend SrcAlpha One ZWrite Off Cull Off Lighting Off BindChannels { '
-                   'Bind "Color", color Bind "Vertex", vertex } } } }')
+                   'Bind "Color", color Bind "Vertex", vertex Bind "TexCoord", texcoord } '
+                   'SetTexture [_MainTex] { combine texture * primary } } } }')
+# The level's sky: its picture as it is, behind everything and unlit.
+SKY_SHADER = ('Shader "Plovex/Sky" { Properties { _MainTex ("Sky", 2D) = "white" {} } SubShader { '
+              'Tags { "Queue" = "Background" } Pass { ZWrite Off Cull Off Lighting Off '
+              'SetTexture [_MainTex] { combine texture } } } }')
+# The terrain's pictures repeat across the blocks.
+TILED_SETTINGS = {"m_FilterMode": 1, "m_WrapMode": 0, "m_Aniso": 1, "m_MipBias": 0}
+TILED_PICTURES = {("LevelScenery", "rock"), ("LevelScenery", "groundTop")}
 
 
 def pictures_available():
@@ -386,7 +422,8 @@ class SharedAssets:
             self.file.add("Texture2D", key, {
                 "m_Name": os.path.splitext(os.path.basename(entry["file"]))[0],
                 "picture": {"file": entry["file"], "mipMaps": False},
-                "m_TextureSettings": PICTURE_SETTINGS})
+                "m_TextureSettings": TILED_SETTINGS if (entry["owner"], entry["field"]) in TILED_PICTURES
+                else PICTURE_SETTINGS})
             self.pictures.setdefault((entry["owner"], entry["field"]), {})[index] = self.ref(key)
         for key, name, sound in [("menuClick", "click", "click"), ("menuClick2", "second click", "click2"),
                                  ("menuJingle", "jingle", "jingle")]:
@@ -394,14 +431,24 @@ class SharedAssets:
                                              "sound": {"file": "Sounds/%s.wav" % sound}})
         self.sounds = [ref(self.ref(k)) for k in ("menuClick", "menuClick2", "menuJingle")]
         self.file.add("Shader", "particleShader", {"m_Name": "Plovex/Particles", "m_Script": PARTICLE_SHADER})
-        self.file.add("Material", "particleMaterial", {"m_Name": "Particles",
-                                                       "m_Shader": ref("particleShader")})
+        glow = self.pictures.get(("LevelScenery", "glow"), {}).get(None)
+        self.file.add("Material", "particleMaterial", {
+            "m_Name": "Particles", "m_Shader": ref("particleShader"),
+            "m_SavedProperties": {"m_TexEnvs": [[{"name": "_MainTex"}, {
+                "m_Texture": ref(glow) if glow else None, "m_Scale": [1, 1], "m_Offset": [0, 0]}]],
+                "m_Floats": [], "m_Colors": []}})
+        self.file.add("Shader", "skyShader", {"m_Name": "Plovex/Sky", "m_Script": SKY_SHADER})
+        self.sky_shader = self.ref("skyShader")
         self.particle_material = self.ref("particleMaterial")
         self.skins_high = self.skins("High", FONTS_HIGH)
         self.skins_low = self.skins("Low", FONTS_LOW)
 
     def ref(self, key):
         return self.file.name + ":" + key
+
+    def scenery_picture(self, field):
+        # A level scenery picture of the inventory (None when the pictures are not built).
+        return self.pictures.get(("LevelScenery", field), {}).get(None)
 
     def font(self, key, face, size):
         bake = {"systemFont": face, "size": size, "first": 32, "last": 126}
@@ -417,7 +464,8 @@ class SharedAssets:
 
     def skins(self, suffix, fonts):
         # Three skins built on the built-in one: 0 the main skin (picture buttons without frame, white
-        # titles), 1 the pause menu's (framed buttons), 2 the text skin (wrapped body text).
+        # titles), 1 the pause menu's (the same picture buttons, as on every other page, in its body
+        # font), 2 the text skin (wrapped body text).
         base = next(o for o in self.project.builtin.objects if o.get("key") == "GameSkin")["fields"]
         title = self.font(*fonts["title"])
         body = self.font(*fonts["body"])
@@ -428,7 +476,7 @@ class SharedAssets:
             fields["m_Name"] = "%s%s" % (name, suffix)
             fields["m_Font"] = font
             fields["m_label"]["m_Normal"]["m_TextColor"] = WHITE
-            if index == 0:
+            if index in (0, 1):
                 button = fields["m_button"]
                 for state in ["m_Normal", "m_Hover", "m_Active", "m_Focused", "m_OnNormal", "m_OnHover",
                               "m_OnActive", "m_OnFocused"]:
@@ -444,32 +492,31 @@ class SharedAssets:
         return made
 
     def picture_fields(self, owner):
-        # The owner's picture fields: arrays sized for the scripts' indices (null where the inventory
-        # has no picture), single textures as one reference.
+        # The owner's picture fields: arrays up to the highest index the inventory gives (the indices
+        # the scripts use; null where it has no picture), single textures as one reference.
         fields = {}
-        lengths = PICTURE_ARRAYS.get(owner, {})
         for (o, field), by_index in sorted(self.pictures.items()):
             if o != owner:
                 continue
             if None in by_index:
                 fields[field] = ref(by_index[None])
                 continue
-            length = max(lengths.get(field, 0), max(by_index) + 1)
-            fields[field] = [ref(by_index[i]) if i in by_index else None for i in range(length)]
-        for field, length in lengths.items():
-            fields.setdefault(field, [None] * length)
+            fields[field] = [ref(by_index[i]) if i in by_index else None for i in range(max(by_index) + 1)]
         return fields
 
 
 # ---------------------------------------------------------------------------------------------------
 # Menu scenes 0..9.
 
-MENU_SCENES = ["MainMenu", "LevelMenu", "Instructions1", "SettingsScr", "About", "SelectLevel",
-               "LoseScreen", "Win", "Achievements", "GameIntro"]
+# The screen of each menu scene, by the name of its index in Scenes (Scripts/Game/Settings.cs), which
+# gives the scenes' order; the screen's script class names the scene.
+MENU_SCREENS = {"MainMenu": "MainMenu", "LevelMenu": "LevelMenu", "Instructions": "Instructions1",
+                "Settings": "SettingsScr", "Credits": "About", "LevelSelection": "SelectLevel",
+                "Death": "LoseScreen", "Result": "Win", "Achievements": "Achievements", "Intro": "GameIntro"}
 
 
 def camera(scene, key="camera", name=None, follow=False, position=(0, 1, -10)):
-    handle = scene.game_object(key, name=name, tag=TAG_MAIN_CAMERA, position=list(position))
+    handle = scene.game_object(key, name=name, tag="MainCamera", position=list(position))
     handle.component("Camera", "Camera", {"m_ClearFlags": 2, "m_BackGroundColor": SKY})
     handle.component("AudioListener", "Listener")
     if follow:
@@ -493,6 +540,8 @@ def menu_scene(project, name, shared=None):
     screen = scene.game_object("screen", name=name)
     screen_fields = {"assets": ref(behaviour)}
     screen_fields.update(shared.picture_fields(name))
+    if name == "SelectLevel":
+        screen_fields["builtLevels"] = built_levels()
     screen.script(name, "Screen", screen_fields)
     return scene, shared
 
@@ -502,6 +551,12 @@ def menu_scene(project, name, shared=None):
 
 # The levels of the level table (Settings.levels holds a default record at 0, then levels 1 to 21).
 LEVEL_COUNT = 21
+
+
+def built_levels():
+    # The levels with a layout file of their own; the others are stand-ins, locked in the selection.
+    return [n for n in range(1, LEVEL_COUNT + 1)
+            if os.path.exists(os.path.join(ASSETS, "Levels", "level%d.json" % n))]
 
 
 def read_level(number):
@@ -541,16 +596,33 @@ def start_view(layout):
     return [round(x, 3), round(y, 3), -CAMERA_DISTANCE]
 
 
-def burst(scene, shared, key, name, colour_count, energy, speed, size):
+def rgba(r, g, b, a):
+    # A byte colour as one word, r in the lowest byte.
+    return {"rgba": r | g << 8 | b << 16 | a << 24}
+
+
+# Colours over a particle's life (five keys, young to old).
+FLAME_COLOURS = [rgba(255, 250, 200, 255), rgba(255, 200, 60, 230), rgba(255, 120, 20, 180),
+                 rgba(200, 50, 10, 110), rgba(80, 30, 20, 0)]
+EXPLOSION_COLOURS = [rgba(255, 255, 220, 255), rgba(255, 210, 80, 255), rgba(255, 110, 20, 220),
+                     rgba(150, 50, 20, 140), rgba(60, 50, 50, 0)]
+FIREWORK_COLOURS = [rgba(255, 255, 255, 255), rgba(120, 230, 255, 255), rgba(255, 120, 220, 230),
+                    rgba(255, 210, 60, 150), rgba(255, 120, 40, 0)]
+
+
+def burst(scene, shared, key, name, colour_count, energy, speed, size, colours=None):
     # A particle burst prefab that emits once and destroys itself when its particles are gone.
     prefab = scene.game_object(key, name=name, file=scene.shared)
     prefab.fields.pop("m_Tag")
     prefab.component("EllipsoidParticleEmitter", "Emitter", {
         "m_Emit": True, "m_OneShot": True, "minEnergy": energy / 2, "maxEnergy": energy,
-        "minEmission": colour_count, "maxEmission": colour_count, "minSize": size, "maxSize": size,
+        "minEmission": colour_count, "maxEmission": colour_count, "minSize": size / 2, "maxSize": size,
         "rndVelocity": {"x": speed, "y": speed, "z": 0}})
-    prefab.component("ParticleAnimator", "Animator", {"autodestruct": True,
-                                                       "force": {"x": 0, "y": -2, "z": 0}})
+    animator = {"autodestruct": True, "force": {"x": 0, "y": -2, "z": 0}}
+    if colours:
+        animator["Does Animate Color?"] = True
+        animator.update({"colorAnimation[%d]" % i: c for i, c in enumerate(colours)})
+    prefab.component("ParticleAnimator", "Animator", animator)
     prefab.component("ParticleRenderer", "Renderer", {"m_Materials": [ref(shared.particle_material)]})
     scene.preload.append(key)
     return scene.shared_ref(key)
@@ -564,25 +636,47 @@ def level_assets(scene, shared):
         "launchPad": scene.material("launchPad", "Launch Pad", [0.8, 0.8, 0.2, 1]),
         "landingPad": scene.material("landingPad", "Landing Pad", [0.2, 0.8, 0.3, 1]),
         "hull": scene.material("hull", "Hull", [0.86, 0.88, 0.92, 1]),
+        "stripe": scene.material("stripe", "Stripe", [1.0, 0.69, 0.13, 1]),
         "canopy": scene.material("canopy", "Canopy", [0.55, 0.8, 1.0, 0.35], shader="Alpha-Diffuse"),
         "legs": scene.material("legs", "Legs", [0.3, 0.32, 0.36, 1]),
         "nozzle": scene.material("nozzle", "Nozzle", [0.2, 0.2, 0.22, 1]),
         "suit": scene.material("suit", "Suit", [0.95, 0.5, 0.1, 1]),
         "visor": scene.material("visor", "Visor", [0.1, 0.15, 0.3, 1]),
         "starGold": scene.material("starGold", "Star", [1, 0.85, 0.1, 1]),
-        "cloudWhite": scene.material("cloudWhite", "Cloud", [0.95, 0.95, 1, 1]),
+        "cloudWhite": scene.material("cloudWhite", "Cloud", [0.78, 0.82, 0.92, 1]),
+        "groundTop": scene.material("groundTop", "Ground Top", [0.8, 0.74, 0.68, 1],
+                                    texture=shared.scenery_picture("groundTop")),
+        "padFront": scene.material("padFront", "Landing Pad Front", [1, 1, 1, 1],
+                                   texture=shared.scenery_picture("padFront")),
+        "padRest": scene.material("padRest", "Landing Pad Plate", [0.35, 0.4, 0.48, 1]),
+        "launchFront": scene.material("launchFront", "Launch Platform Front", [1, 1, 1, 1],
+                                      texture=shared.scenery_picture("launchFront")),
+        "sky": scene.material("sky", "Sky", [1, 1, 1, 1], texture=shared.scenery_picture("sky"),
+                              shader_ref=shared.sky_shader),
+        "bomb": scene.material("bombBlack", "Bomb", [0.15, 0.15, 0.15, 1]),
+        "target": scene.material("targetRed", "Target", [0.75, 0.2, 0.15, 1]),
+        "crate": scene.material("crateBrown", "Crate", [0.6, 0.45, 0.2, 1]),
+        "cannon": scene.material("cannonGrey", "Cannon", [0.3, 0.32, 0.35, 1]),
+        "shot": scene.material("shotOrange", "Cannon Shot", [1, 0.5, 0.1, 1]),
+        "balloon": scene.material("balloonPink", "Balloon", [0.9, 0.3, 0.6, 1]),
     }
+    mats["rock"] = scene.material("rockTiled", "Rock Tiled", [1, 1, 1, 1], texture=shared.scenery_picture("rock"))
     for key, name, sound in [("music", "music", "music"), ("click", "click", "click"),
                              ("engineStart", "engine start", "engine-start"),
                              ("engineLoop", "engine loop", "engine-loop"), ("fall", "fall", "fall"),
                              ("starCollect", "star collect", "star-collect"),
                              ("starTwinkle", "star twinkle", "star-twinkle")]:
         s.add("AudioClip", key, {"m_Name": name, "m_3D": False, "sound": {"file": "Sounds/%s.wav" % sound}})
-    burst(scene, shared, "explosion", "Explosion", 40, 1.2, 8, 1.5)
-    burst(scene, shared, "firework", "Firework", 24, 0.8, 5, 0.6)
-    cloud = scene.game_object("cloud", name="Cloud", active=False, scale=[12, 4, 4], file=s)
+    burst(scene, shared, "explosion", "Explosion", 45, 1.4, 12, 2.4, EXPLOSION_COLOURS)
+    # The pad shrinks its fireworks to a fifth when it places them, so they are drawn five times larger.
+    burst(scene, shared, "firework", "Firework", 70, 1.2, 30, 6.0, FIREWORK_COLOURS)
+    cloud = scene.game_object("cloud", name="Cloud", active=False, file=s)
     cloud.fields.pop("m_Tag")
-    cloud.mesh("Sphere", "cloudWhite")
+    for index, (x, y, z, radius) in enumerate(scenery.CLOUD_PUFFS):
+        puff = scene.game_object("cloudPuff%d" % index, position=[x, y, z], scale=[2 * radius] * 3,
+                                 parent="cloud", file=s)
+        puff.fields.pop("m_Tag")
+        puff.mesh("Sphere", "cloudWhite")
     marker = scene.game_object("levelPrefab", name="Level Marker", file=s)
     marker.fields.pop("m_Tag")
     scene.preload += ["cloud", "levelPrefab"]
@@ -597,7 +691,7 @@ def level_assets(scene, shared):
     return mats
 
 
-def box(scene, key, spec, material, tag=TAG_UNTAGGED):
+def box(scene, key, spec, material, tag="Untagged"):
     x, y = spec["position"]
     w, h = spec["size"]
     rotation = None
@@ -611,14 +705,46 @@ def box(scene, key, spec, material, tag=TAG_UNTAGGED):
     return handle
 
 
+def scenery_box(scene, key, spec, kind, materials, tag="Untagged"):
+    # A layout box as a block mesh of its own size ("terrain": rock sides and a ground top; "front": a
+    # picture on the face the camera sees) with a box collider of that size.
+    x, y = spec["position"]
+    w, h = spec["size"]
+    rotation = None
+    if spec.get("rotation"):
+        half = math.radians(spec["rotation"]) / 2
+        rotation = {"x": 0, "y": 0, "z": round(math.sin(half), 7), "w": round(math.cos(half), 7)}
+    make = scenery.terrain_block if kind == "terrain" else scenery.front_block
+    scene.shared.add("Mesh", key + "Mesh", make(spec.get("name", key), w, h, 6))
+    handle = scene.game_object(key, name=spec.get("name", key), tag=tag, position=[x, y, 0], rotation=rotation)
+    handle.component("MeshFilter", "Filter", {"m_Mesh": ref(scene.shared_ref(key + "Mesh"))})
+    handle.component("MeshRenderer", "Renderer", {"m_Materials": [ref(m) for m in materials]})
+    handle.component("BoxCollider", "Box", {"m_Size": [w, h, 6], "m_IsTrigger": False})
+    return handle
+
+
+# The sky's quad: a child of the level camera this far in front of it, large enough to fill the view.
+SKY_DISTANCE = 800.0
+
+
 def level_scene(project, shared, name, layout, scene_level, goal_type):
     scene = project.scene(name)
     mats = level_assets(scene, shared)
     local = scene.shared_ref
     camera(scene, follow=True, position=start_view(layout))
+    sky_h = 2.1 * SKY_DISTANCE * math.tan(math.radians(CAMERA_FIELD_OF_VIEW / 2))
+    scene.shared.add("Mesh", "skyMesh", scenery.sky_quad(round(sky_h * VIEW_ASPECT * 1.05, 1), round(sky_h, 1)))
+    sky = scene.game_object("sky", position=[0, 0, SKY_DISTANCE], parent="camera")
+    sky.component("MeshFilter", "Filter", {"m_Mesh": ref(local("skyMesh"))})
+    sky.component("MeshRenderer", "Renderer", {"m_Materials": [ref(mats["sky"])]})
     light = scene.game_object("light", position=[0, 50, -50],
                               rotation={"x": 0.3826834, "y": 0, "z": 0, "w": 0.9238795})
     light.component("Light", "Light", {"m_Type": 1, "m_Color": WHITE, "m_Intensity": 1})
+    # A dim bluish light from the right (it shines along -x), so that the side faces are not black.
+    fill = scene.game_object("fillLight", position=[50, 0, 0],
+                             rotation={"x": 0, "y": -0.7071068, "z": 0, "w": 0.7071068})
+    fill.component("Light", "Light", {"m_Type": 1, "m_Color": {"r": 0.35, "g": 0.4, "b": 0.55, "a": 1},
+                                      "m_Intensity": 1})
     bx, by, bw, bh = layout["bounds"]
     level = scene.game_object("level", position=[0, 0, 0])
     level.component("AudioSource", "Audio")
@@ -634,43 +760,49 @@ def level_scene(project, shared, name, layout, scene_level, goal_type):
     clouds.script("CloudGenerator", "Script", {"cloudPrefabs": [ref(local("cloud"))],
                                                 "count": layout.get("clouds", 3)})
     sx, sy = layout["spawn"]
-    scene.game_object("spawn", tag=TAG_RESPAWN, position=[sx, sy, 0])
+    scene.game_object("spawn", tag="Respawn", position=[sx, sy, 0])
     for index, spec in enumerate(layout["terrain"]):
-        box(scene, spec.get("name", "terrain%d" % index), spec, mats["rock"], tag=user_tag("Crash"))
-    box(scene, "launch", layout["launch"], mats["launchPad"], tag=user_tag("Launch"))
+        scenery_box(scene, spec.get("name", "terrain%d" % index), spec, "terrain", [mats["rock"], mats["groundTop"]],
+                    tag="Crash")
+    scenery_box(scene, "launch", layout["launch"], "front", [mats["launchFront"], mats["padRest"]],
+                tag="Launch")
     pad_spec = layout["pad"]
-    pad = box(scene, "pad", pad_spec, mats["landingPad"])
+    pad = scenery_box(scene, "pad", pad_spec, "front", [mats["padFront"], mats["padRest"]])
     pad.script("LandingPad", "Script", {"fireworkPrefab": ref(local("firework"))})
     px, py = pad_spec["position"]
     pw, ph = pad_spec["size"]
     # The checker sits just above the pad, so the craft's entry velocity is kept before it touches.
-    checker = scene.game_object("checker", tag=user_tag("Zone"), position=[px, py + ph / 2 + 1.5, 0])
+    checker = scene.game_object("checker", tag="Zone", position=[px, py + ph / 2 + 1.5, 0])
     checker.component("BoxCollider", "Box", {"m_Size": [pw, 3, 6], "m_IsTrigger": True})
     checker.script("VelocityChecker", "Script")
     shield = scene.game_object("shield", position=[3000, 0, 90])
     shield.script("VelocityShield", "Script")
     for index, (x, y) in enumerate(layout["stars"]):
-        star = scene.game_object("star%d" % index, tag=user_tag("Collectable"), position=[x, y, 0],
+        star = scene.game_object("star%d" % index, tag="Collectable", position=[x, y, 0],
                                  scale=[2, 2, 2])
         star.mesh("Sphere", mats["starGold"])
         star.component("SphereCollider", "Sphere", {"m_Radius": 0.75, "m_IsTrigger": True})
         star.component("AudioSource", "Audio")
         star.script("Star", "Script", {"collectSound": ref(local("starCollect")),
                                        "twinkleSound": ref(local("starTwinkle"))})
-    level_pieces.add_pieces(scene, layout, user_tag, ref(local("firework")))
-    craft = scene.game_object("craft", tag=TAG_PLAYER, position=[sx, sy, 0])
+    level_pieces.add_pieces(scene, layout, lambda name: name, ref(local("firework")))
+    bomb_level.level_objects(scene, layout, mats, local("explosion"))
+    bomb, bullet = bomb_level.ammo_prefabs(scene, mats, local("explosion"))
+    craft = scene.game_object("craft", tag="Player", position=[sx, sy, 0])
+    craft.fields["m_Layer"] = bomb_level.CRAFT_LAYER
     craft.component("Rigidbody", "Body", {"m_Mass": 1, "m_Constraints": 56, "m_CollisionDetection": 1})
     craft.component("CapsuleCollider", "Capsule", CRAFT_COLLIDER)
     craft.component("AudioSource", "Audio")
     craft.script("PlovexPlayer", "Script", {
         "fallSound": ref(local("fall")), "engineStartSound": ref(local("engineStart")),
-        "engineLoopSound": ref(local("engineLoop")), "explosionPrefab": ref(local("explosion"))})
+        "engineLoopSound": ref(local("engineLoop")), "explosionPrefab": ref(local("explosion")),
+        "bombPrefab": ref(bomb), "bulletPrefab": ref(bullet)})
     craft.script("CameraFollowAttributes", "Camera", {"distanceScale": CAMERA_DISTANCE_SCALE})
     scene.shared.add("Mesh", "craftMesh", craft_model.craft_mesh())
     hull = scene.game_object("hull", position=[0, 0, 0], parent="craft")
     hull.component("MeshFilter", "Filter", {"m_Mesh": ref(local("craftMesh"))})
     hull.component("MeshRenderer", "Renderer", {"m_Materials": [ref(mats[p]) for p in craft_model.PARTS]})
-    pilot = scene.game_object("pilot", tag=user_tag("Pilot"), position=[0, 0.4, 0], parent="craft")
+    pilot = scene.game_object("pilot", tag="Pilot", position=[0, 0.4, 0], parent="craft")
     clips = [ref(local("clip_" + c)) for c in ["idle", "walk", "hover", "thrust", "wave"]]
     pilot.component("Animation", "Animation", {"m_Animation": clips[0], "m_Animations": clips,
                                                "m_PlayAutomatically": True})
@@ -684,10 +816,12 @@ def level_scene(project, shared, name, layout, scene_level, goal_type):
     # The engine's flame under the nozzle: the craft switches its emitter while it thrusts.
     flame = scene.game_object("flame", position=[0, -2.0, 0], parent="craft")
     flame.component("EllipsoidParticleEmitter", "Emitter", {
-        "m_Emit": False, "minEnergy": 0.2, "maxEnergy": 0.4, "minEmission": 30, "maxEmission": 50,
-        "minSize": 0.6, "maxSize": 0.9, "localVelocity": {"x": 0, "y": -8, "z": 0},
-        "rndVelocity": {"x": 1, "y": 1, "z": 0}, "m_Ellipsoid": {"x": 0.3, "y": 0.1, "z": 0.3}})
-    flame.component("ParticleAnimator", "Animator")
+        "m_Emit": False, "minEnergy": 0.25, "maxEnergy": 0.45, "minEmission": 80, "maxEmission": 110,
+        "minSize": 1.3, "maxSize": 2.1, "localVelocity": {"x": 0, "y": -9, "z": 0},
+        "rndVelocity": {"x": 1.2, "y": 1.5, "z": 0}, "m_Ellipsoid": {"x": 0.4, "y": 0.1, "z": 0.4}})
+    flame.component("ParticleAnimator", "Animator", dict(
+        {"Does Animate Color?": True, "sizeGrow": 0.8},
+        **{"colorAnimation[%d]" % i: c for i, c in enumerate(FLAME_COLOURS)}))
     flame.component("ParticleRenderer", "Renderer", {"m_Materials": [ref(shared.particle_material)]})
     return scene
 
@@ -696,7 +830,7 @@ def build(catalogue):
     project = Project(catalogue)
     scenes = []
     shared = None
-    for name in MENU_SCENES:
+    for name in project.catalogue.menu_screens(MENU_SCREENS):
         scene, shared = menu_scene(project, name, shared)
         scenes.append(scene)
     numbers = range(1, LEVEL_COUNT + 1)

@@ -3,6 +3,7 @@
 #include "Classes/EAGLSurface.h"
 #include "Classes/ShellGlobals.h"
 #include "Classes/ShellPlayerEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/KeyboardOnScreen.h"
 #include "Runtime/Misc/DeviceInfo.h"
 #include "Runtime/Misc/PlatformPaths.h"
 
@@ -183,6 +184,19 @@ void AppController::HandleWindowEvents()
             break;
         case GLESWindowEvent::kFocusGained:
             applicationDidBecomeActive();
+            break;
+        // Keys reach the on-screen keyboard while one is open (nothing otherwise).
+        case GLESWindowEvent::kTextInput:
+            KeyboardOnScreen::ShellTypeText(event.text);
+            break;
+        case GLESWindowEvent::kBackspace:
+            KeyboardOnScreen::ShellBackspace();
+            break;
+        case GLESWindowEvent::kReturn:
+            KeyboardOnScreen::ShellReturn();
+            break;
+        case GLESWindowEvent::kEscape:
+            KeyboardOnScreen::ShellFinish();
             break;
         default:
             view->HandlePointerEvent(event);

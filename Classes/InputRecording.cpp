@@ -1,6 +1,9 @@
 #include "Classes/InputRecording.h"
 
 #include "PlatformDependent/iPhonePlayer/InputEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/KeyboardOnScreen.h"
+#include "PlatformDependent/iPhonePlayer/LocationService.h"
+#include "Runtime/Misc/WebScripting.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -88,6 +91,56 @@ bool InputRecording::Read(std::istream& input, const std::string& name)
             ok = static_cast<bool>(in >> change) && (change == "lost" || change == "gained");
             event.phase = change == "gained" ? 1 : 0;
         }
+        else if (keyword == "keyboard")
+        {
+            std::string what;
+            event.isTouch = false;
+            event.isKeyboard = true;
+            ok = static_cast<bool>(in >> what) && (what == "text" || what == "done");
+            event.phase = what == "done" ? 1 : 0;
+            if (ok && event.phase == 0)
+            {
+                // The text is the rest of the line after one space, blanks and all.
+                const size_t at = line.find("text", line.find("keyboard") + 8) + 4;
+                event.text = at < line.size() ? line.substr(at + 1) : std::string();
+                in.setstate(std::ios::eofbit);
+            }
+        }
+        else if (keyword == "location")
+        {
+            std::string what;
+            event.isTouch = false;
+            event.isLocation = true;
+            ok = static_cast<bool>(in >> what) && (what == "fix" || what == "fail");
+            event.phase = what == "fail" ? 1 : 0;
+            for (int i = 0; ok && event.phase == 0 && i < 6; ++i)
+                ok = static_cast<bool>(in >> event.fix[i]);
+        }
+        else if (keyword == "page")
+        {
+            event.isTouch = false;
+            event.isPage = true;
+            ok = static_cast<bool>(in >> event.text >> event.function >> event.valueType);
+            if (ok && event.valueType == "string")
+            {
+                // The text is the rest of the line after one space, blanks and all.
+                const size_t at = line.find(" string", line.find(event.function)) + 7;
+                event.value = at < line.size() ? line.substr(at + 1) : std::string();
+                in.setstate(std::ios::eofbit);
+            }
+            else if (ok && event.valueType == "int")
+            {
+                ok = static_cast<bool>(in >> event.intValue);
+            }
+            else if (ok && event.valueType == "float")
+            {
+                ok = static_cast<bool>(in >> event.floatValue);
+            }
+            else
+            {
+                ok = ok && event.valueType == "none";
+            }
+        }
         std::string rest;
         if (!ok || (in >> rest))
         {
@@ -99,6 +152,31 @@ bool InputRecording::Read(std::istream& input, const std::string& name)
     }
     return true;
 }
+
+namespace
+{
+// The host page's message of a `page` record, appended to the scripts' queue.
+void DeliverPageMessage(const RecordedInputEvent& event)
+{
+    VariantValue value;
+    if (event.valueType == "int")
+    {
+        value.type = VariantValue::kInt;
+        value.intValue = event.intValue;
+    }
+    else if (event.valueType == "float")
+    {
+        value.type = VariantValue::kFloat;
+        value.floatValue = event.floatValue;
+    }
+    else if (event.valueType == "string")
+    {
+        value.type = VariantValue::kString;
+        value.stringValue = event.value;
+    }
+    WebScripting::Get().AppendMessage(event.text, event.function, value);
+}
+} // namespace
 
 void InputRecording::DeliverTouch(const RecordedInputEvent& event, double now)
 {
@@ -146,6 +224,17 @@ void InputRecording::Deliver(int frame, double now)
     {
         if (event.isTouch)
             DeliverTouch(event, now);
+        else if (event.isKeyboard && event.phase == 0)
+            KeyboardOnScreen::ShellSetText(event.text);
+        else if (event.isKeyboard)
+            KeyboardOnScreen::ShellFinish();
+        else if (event.isLocation && event.phase == 0)
+            iphone::LocationService::DeliverFix(event.fix[0], event.fix[1], event.fix[2], event.fix[3],
+                                                event.fix[4], event.fix[5]);
+        else if (event.isLocation)
+            iphone::LocationService::DeliverFailure();
+        else if (event.isPage)
+            DeliverPageMessage(event);
         else if (!event.isFocus)
             QueltDidAccelerate(event.x, event.y, event.z, now);
         else if (m_Pause != nullptr)
@@ -157,7 +246,7 @@ bool InputRecording::HasAcceleration() const
 {
     for (const auto& frame : m_Frames)
         for (const RecordedInputEvent& event : frame.second)
-            if (!event.isTouch && !event.isFocus)
+            if (!event.isTouch && !event.isFocus && !event.isKeyboard && !event.isLocation && !event.isPage)
                 return true;
     return false;
 }

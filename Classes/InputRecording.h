@@ -10,6 +10,14 @@
 //   accel X Y Z                one accelerometer sample in g
 //   focus lost|gained          the window lost or regained the focus: the player pauses or resumes, as
 //                              the windowed shell makes it (through the focus handler below)
+//   keyboard text TEXT         the open on-screen keyboard's text so far: the rest of the line after
+//                              one space (UTF-8; may be empty)
+//   keyboard done              the user finishes the open on-screen keyboard
+//   location fix LAT LON ALT H V TIME   a location fix: degrees, metres, horizontal and vertical
+//                              accuracy in metres, seconds since 1970 (while updates are started)
+//   location fail              the location service fails (while updates are started)
+//   page PATH FUNCTION TYPE [VALUE]   a message from the host page to the game object at PATH: TYPE is
+//                              int, float, string (the rest of the line after one space) or none
 // Each touch record is one touch event (that finger changed; all fingers down are the event's set).
 // InputRecorder writes the same text from a live run (plovex --record).
 #pragma once
@@ -24,8 +32,18 @@
 struct RecordedInputEvent
 {
     bool isTouch = true;
-    bool isFocus = false; // a focus record (isTouch false); `phase` 1 when the focus is gained
-    int phase = 0;        // touches: 0 began .. 4 cancelled
+    bool isFocus = false;    // a focus record (isTouch false); `phase` 1 when the focus is gained
+    bool isKeyboard = false; // a keyboard record (isTouch false); `phase` 0 text, 1 done
+    std::string text;        // a keyboard text record's text
+    bool isLocation = false; // a location record (isTouch false); `phase` 0 fix, 1 failure
+    double fix[6] = {};      // a fix: latitude, longitude, altitude, accuracies, time
+    bool isPage = false;     // a page message (isTouch false): `text` the path, `function`, `value`
+    std::string function;
+    std::string valueType; // int, float, string or none
+    int intValue = 0;
+    float floatValue = 0.0f;
+    std::string value; // a string value
+    int phase = 0;     // touches: 0 began .. 4 cancelled
     int finger = 0;
     float x = 0.0f, y = 0.0f, z = 0.0f;
 };

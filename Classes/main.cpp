@@ -39,6 +39,7 @@
 #include "Classes/ShellPlayerEntryPoints.h"
 #include "Platform/DefaultFramebuffer.h"
 #include "PlatformDependent/iPhonePlayer/InputEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/KeyboardOnScreen.h"
 #include "PlatformDependent/iPhonePlayer/QueltPlayer.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -261,6 +262,8 @@ void RecordPause(bool pause)
 
 void InputProcess()
 {
+    // A keyboard opened in the previous frame shows now, before this frame's records reach it.
+    KeyboardOnScreen::ShellFrame();
     s_Recording.Deliver(s_Frame + 1, CurrentSeconds());
     if (s_Player.inputProcess != nullptr)
         s_Player.inputProcess();

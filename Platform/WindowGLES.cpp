@@ -156,6 +156,22 @@ public:
                     return true;
                 }
                 break;
+            case SDL_TEXTINPUT:
+                event->type = GLESWindowEvent::kTextInput;
+                event->text = e.text.text;
+                event->timestamp = e.text.timestamp / 1000.0;
+                return true;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_BACKSPACE || e.key.keysym.sym == SDLK_RETURN ||
+                    e.key.keysym.sym == SDLK_KP_ENTER || e.key.keysym.sym == SDLK_ESCAPE)
+                {
+                    event->type = e.key.keysym.sym == SDLK_BACKSPACE ? GLESWindowEvent::kBackspace
+                                  : e.key.keysym.sym == SDLK_ESCAPE  ? GLESWindowEvent::kEscape
+                                                                     : GLESWindowEvent::kReturn;
+                    event->timestamp = e.key.timestamp / 1000.0;
+                    return true;
+                }
+                break;
             case SDL_MOUSEMOTION:
                 if ((e.motion.state & SDL_BUTTON_LMASK) != 0 && e.motion.which != SDL_TOUCH_MOUSEID)
                 {

@@ -28,13 +28,18 @@ struct GLESWindowEvent
         kFocusGained,
         kPointerDown,
         kPointerMove,
-        kPointerUp
+        kPointerUp,
+        kTextInput, // typed characters in `text` (UTF-8)
+        kBackspace,
+        kReturn,
+        kEscape
     };
     Type type = kQuit;
     float x = 0.0f; // window pixels from the left
     float y = 0.0f; // window pixels from the top
     int clicks = 0;
     double timestamp = 0.0; // seconds of the event clock
+    std::string text;       // kTextInput
 };
 
 // The keys held now: either Shift, either Ctrl, and the four arrows.

@@ -1,7 +1,7 @@
 # The craft's mesh, authored here as numbers (make_project.py writes it into every level): a lander seen
-# from the side, in the craft's own frame (y up, x to the right, the camera on -z). Four parts, one
+# from the side, in the craft's own frame (y up, x to the right, the camera on -z). Five parts, one
 # sub-mesh each so that each takes its own material: the hull, the glass canopy the pilot sits in, the
-# legs with their feet, and the engine nozzle under the hull.
+# legs with their feet, the engine nozzle under the hull and the belt round the hull.
 #
 # The craft's collider (make_project.py, CRAFT_COLLIDER) is a capsule whose lowest point lies under the
 # craft's centre at the feet's height, so the first contact of an upright touch-down is right under the
@@ -113,14 +113,13 @@ class MeshBuilder:
 
 
 # The sub-meshes in order, as the renderer's materials must list them.
-PARTS = ["hull", "canopy", "legs", "nozzle"]
+PARTS = ["hull", "canopy", "legs", "nozzle", "stripe"]
 
 
 def craft_mesh():
     m = MeshBuilder()
     m.part()  # hull: a squat drum that narrows to the canopy, with a belt
     m.lathe([(-1.3, 1.05), (-0.9, 1.35), (-0.1, 1.35), (0.35, 1.0)], caps=(0, 3))
-    m.box((0, -0.5, 0), (3.0, 0.25, 2.9))
     m.part()  # canopy: the glass dome the pilot sits in
     m.dome(0.3, 0.95, TOP_Y - 0.3)
     m.part()  # legs: two struts out and down from the hull to broad feet, and a brace between them
@@ -130,4 +129,6 @@ def craft_mesh():
     m.box((0, -1.15, 0), (2.3, 0.14, 0.3))
     m.part()  # nozzle: a bell under the hull
     m.lathe([(-1.9, 0.75), (-1.55, 0.5), (-1.25, 0.38)], caps=(0,))
+    m.part()  # stripe: the amber belt round the hull, as the menus draw the lander
+    m.box((0, -0.5, 0), (2.85, 0.3, 2.85))
     return m.description("Craft")

@@ -555,6 +555,18 @@ def instruction(w, h, index, text):
                   "stroke none", f"fill {AMBER}", "polygon 30,142 52,158 50,134", "polygon 330,138 308,154 310,130"]
         args += draw(*phone, *arrows)
     elif index == 1:
+        # The engine page: a finger on the right half fires the engine, and the burn drains the gauge.
+        bars = []
+        for k in range(8):
+            colour = GREEN if k < 3 else "rgba(110,224,110,0.25)"
+            bars += [f"fill {colour}", f"rectangle {40 + k * 16},168 {52 + k * 16},196"]
+        args += draw(*lander(110, 80, 1.5, flame=True), "stroke none", "fill rgba(255,176,32,0.15)",
+                     f"stroke {AMBER}", "stroke-width 2", "rectangle 200,20 340,200", "stroke none",
+                     "fill #ffd9b0", circle(270, 110, 18), "fill none", "stroke rgba(255,217,176,0.6)",
+                     "stroke-width 3", circle(270, 110, 30), "stroke none",
+                     "fill none", f"stroke {AMBER}", "stroke-width 3", "roundrectangle 32,160 172,204 6,6",
+                     "stroke none", *bars)
+    elif index == 3:
         y = 170
         args += draw(*pad(110, y, 120), *lander(110, y - 28, 1.3),
                      "fill none", f"stroke {GREEN}", "stroke-width 8", "stroke-linecap round", "stroke-linejoin round",
@@ -562,16 +574,13 @@ def instruction(w, h, index, text):
                      *pad(260, y, 120), "push graphic-context", f"translate 262,{y - 44}", "rotate 28",
                      *lander(0, 0, 1.3), "pop graphic-context",
                      "fill none", f"stroke {RED}", "stroke-width 8", "stroke-linecap round", "line 242,46 274,78", "line 274,46 242,78")
-    elif index == 2:
-        trail = ["stroke none", f"fill {AMBER}"]
-        for k in range(6):
-            x = 70 + k * 48
-            y = 150 - 70 * math.sin(k / 5 * math.pi)
-            trail.append(star_points(x, y, 15, 6))
-        args += draw(*trail, *lander(70, 184, 1.0, flame=True))
     else:
-        args += draw(*target(70, 112, 36), *gate(180, 112, 64, 90), "fill rgba(8,14,40,0.7)", f"stroke {GREEN}", "stroke-width 4",
-                     circle(290, 112, 40), *person(290, 116, 1.3))
+        # The weapons page: a bomb falls from the lander onto a target, a bullet flies at another.
+        args += draw(*lander(120, 50, 1.2), "stroke none", "fill #c9d2e0", circle(120, 110, 8),
+                     "fill rgba(201,210,224,0.5)", circle(120, 86, 2), circle(120, 95, 2),
+                     *target(120, 176, 30), f"fill {AMBER}", "rectangle 200,56 224,62",
+                     "fill none", "stroke rgba(255,176,32,0.5)", "stroke-width 3", "line 150,59 194,59", "stroke none",
+                     *target(290, 60, 28))
     return frame_up(w, h, args + with_caption(w, h, text))
 
 
@@ -596,6 +605,40 @@ def lock_overlay(w, h):
 
 
 MESSAGE_TONES = {0: AMBER, 1: AMBER, 2: AMBER_LIGHT, 3: GREEN, 4: GREEN, 5: GREEN, 6: "#ffe040", 9: RED, 10: RED, 11: RED}
+
+
+def scenery(w, h, field):
+    """The level scenes' own pictures: the sky behind the level, the terrain's rock and its top, the
+    fronts of the pad and the launch platform (the menus' pad), and the particles' soft dot."""
+    if field == "sky":
+        shapes = scatter_stars(w, h, int(w * h / 2500), 301, max_y=h * 0.5, bright=0.6)
+        return [*gradient(w, h, "#070d28", "#3c5aa0"), *draw(*shapes)]
+    if field in ("rock", "groundTop"):
+        # Blurred noise on a wrapping canvas, so the picture tiles without seams.
+        low, high = ("#3e3028", "#8c6c52") if field == "rock" else ("#6a5440", "#b89670")
+        return ["-seed", "7" if field == "rock" else "8", *canvas(w, h, "gray50"), "+noise", "Random",
+                "-virtual-pixel", "tile", "-blur", "0x5", "-colorspace", "gray", "-auto-level", "-colorspace", "sRGB",
+                "+level-colors", f"{low},{high}"]
+    if field == "padFront":
+        return [*canvas(w, h, "#3a4258"), *draw(
+            "stroke none", "fill #59657a", f"rectangle 0,0 {w},{h * 0.45:.0f}",
+            "fill #6e7a92", f"rectangle 0,0 {w},{h * 0.08:.0f}",
+            f"fill {GREEN}", f"rectangle {w * 0.3:.0f},{h * 0.2:.0f} {w * 0.7:.0f},{h * 0.3:.0f}",
+            f"fill {AMBER}", circle(w * 0.06, h * 0.25, h * 0.09), circle(w * 0.94, h * 0.25, h * 0.09),
+            "fill #2a3046", f"rectangle {w * 0.08:.0f},{h * 0.55:.0f} {w * 0.92:.0f},{h * 0.62:.0f}")]
+    if field == "launchFront":
+        stripes = []
+        for k in range(-2, 16):
+            x = k * w / 12
+            stripes.append(f"polygon {x:.0f},0 {x + w / 24:.0f},0 {x + w / 24 - h * 0.3:.0f},{h * 0.3:.0f} "
+                           f"{x - h * 0.3:.0f},{h * 0.3:.0f}")
+        return [*canvas(w, h, "#3a4258"), *draw(
+            "stroke none", f"fill {AMBER}", f"rectangle 0,0 {w},{h * 0.3:.0f}", "fill #1a1a1a", *stripes,
+            "fill #59657a", f"rectangle 0,{h * 0.3:.0f} {w},{h * 0.38:.0f}",
+            "fill #2a3046", f"rectangle {w * 0.1:.0f},{h * 0.6:.0f} {w * 0.9:.0f},{h * 0.66:.0f}")]
+    if field == "glow":
+        return ["-size", f"{w}x{h}", "radial-gradient:white-none"]
+    raise ValueError(f"no drawing for LevelScenery.{field}")
 
 
 def picture_args(entry):
@@ -627,6 +670,8 @@ def picture_args(entry):
     if key == ("SelectLevel", "groupBackgrounds"):
         sky = GROUP_SKIES[index]
         return backdrop(w, h, *sky[:2], 201 + index, *sky[2:5], planet=sky[5])
+    if owner == "LevelScenery":
+        return scenery(w, h, field)
     if key == ("MainMenu", "overlay"):
         return overlay(w, h)
     if key == ("SelectLevel", "lockOverlay"):

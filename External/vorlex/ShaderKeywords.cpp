@@ -50,4 +50,18 @@ int Create(const std::string& name)
     (*s_KeywordMap)[name] = count;
     return count;
 }
+
+void Enable(const std::string& name)
+{
+    const int index = Create(name);
+    if (index >= 0 && index < 32)
+        g_ShaderKeywords |= 1u << index;
+}
+
+void Disable(const std::string& name)
+{
+    const int index = Create(name);
+    if (index >= 0 && index < 32)
+        g_ShaderKeywords &= ~(1u << index);
+}
 } // namespace keywords

@@ -15,6 +15,10 @@ int Create(const std::string& name);
 void Initialize();
 // Frees the table; the next Create starts again from the built-in keywords.
 void Cleanup();
+// Sets, resp. clears, the bit of the name's index (created when new) in g_ShaderKeywords; names beyond
+// the table share bit 31.
+void Enable(const std::string& name);
+void Disable(const std::string& name);
 } // namespace keywords
 
 // The global keyword set the renderer switches: bit i set = keyword i enabled. 0 at start.

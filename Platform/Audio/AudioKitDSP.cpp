@@ -14,6 +14,16 @@ float MillibelsToGain(float millibels)
 {
     return std::pow(10.0f, millibels / 2000.0f);
 }
+
+// Sizes the interleaved delay line of the echo and the chorus for `capacity` frames of `channels`
+// samples; a line whose size changes (a new sample rate or channel count) restarts silent.
+void FitDelayLine(std::vector<float>& line, size_t& write, size_t capacity, int channels)
+{
+    if (line.size() == capacity * channels)
+        return;
+    line.assign(capacity * channels, 0.0f);
+    write = 0;
+}
 } // namespace
 
 float AudioKitOnePoleCoefficient(float gain, float frequency, float sampleRate)
@@ -151,11 +161,7 @@ public:
     {
         channels = std::min(channels, kMaxChannels);
         size_t capacity = size_t(5.0f * m_SampleRate) + 1;
-        if (m_Line.size() != capacity * channels)
-        {
-            m_Line.assign(capacity * channels, 0.0f);
-            m_Write = 0;
-        }
+        FitDelayLine(m_Line, m_Write, capacity, channels);
         size_t delay = std::clamp<size_t>(size_t(m_Values[0] * 0.001f * m_SampleRate), 1, capacity - 1);
         float decay = m_Values[1], dry = m_Values[3], wet = m_Values[4];
         for (int f = 0; f < frames; ++f)
@@ -219,11 +225,7 @@ public:
     {
         channels = std::min(channels, kMaxChannels);
         size_t capacity = size_t(0.21f * m_SampleRate) + 2;
-        if (m_Line.size() != capacity * channels)
-        {
-            m_Line.assign(capacity * channels, 0.0f);
-            m_Write = 0;
-        }
+        FitDelayLine(m_Line, m_Write, capacity, channels);
         float dry = m_Values[0];
         float delaySamples = m_Values[4] * 0.001f * m_SampleRate;
         float phaseStep = 2.0f * kPi * m_Values[5] / m_SampleRate;

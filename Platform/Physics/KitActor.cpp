@@ -219,6 +219,7 @@ void ActorObject::Teleport(const btTransform& actorTransform)
         m_Body->setAngularVelocity(btVector3(0, 0, 0));
         m_MoveTarget.reset();
         m_MoveStart.reset();
+        m_PlacedSinceStep = true;
     }
     m_Scene.World().updateSingleAabb(m_Body.get());
     PlaceTriggerVolumes();
@@ -836,7 +837,13 @@ void ActorObject::BeforeStep(float dt, float targetFraction)
         {
             m_Body->setLinearVelocity(btVector3(0, 0, 0));
             m_Body->setAngularVelocity(btVector3(0, 0, 0));
+            if (m_PlacedSinceStep)
+            {
+                m_Body->activate(true);
+                m_MovedThisStep = true;
+            }
         }
+        m_PlacedSinceStep = false;
         return;
     }
     if (IsSleeping())

@@ -63,6 +63,13 @@ bool IsUsableRotation(const Quaternionf& q);
 bool IsUsablePose(const Pose& pose);
 // Logs one refusal line naming the operation and what was wrong; answers false.
 bool Refuse(const char* operation, const char* reason);
+// A cooked hull's volume and the half sizes of its bounds about the shape's origin.
+float ConvexVolume(const ConvexMesh& mesh);
+// The bounding-volume tree of a loaded triangle mesh (shared by every shape made from it).
+btBvhTriangleMeshShape& TriangleMeshTree(const TriangleMesh& mesh);
+// The triangle a hit reports: a single triangle's copy reports the triangle itself.
+int ReportedTriangle(const TriangleMesh& mesh, int triangle);
+Vector3f ConvexHalfExtents(const ConvexMesh& mesh);
 
 // Serial numbers order everything the scene reports, so no order depends on an address.
 typedef std::pair<uint64_t, uint64_t> SerialPair;
@@ -102,7 +109,12 @@ public:
     uint64_t Serial() const { return m_Serial; }
     bool IsTrigger() const { return (m_Flags & kShapeTrigger) != 0; }
     float ContinuousScale() const { return m_ContinuousScale; }
-    btConvexInternalShape& Collision() const { return *m_Collision; }
+    btCollisionShape& Collision() const { return *m_Collision; }
+    // The shape as a convex one (null for a triangle mesh).
+    const btConvexShape* Convex() const;
+    const TriangleMesh* GetTriangleMesh() const { return m_TriangleMesh; }
+    // Fills a hit's triangle and barycentric weights from the triangle index (a triangle-mesh shape).
+    void DescribeTriangleHit(int triangle, QueryHit& hit) const;
     // The collision object that carries a trigger shape; null for a solid one.
     btCollisionObject* TriggerVolume() const { return m_TriggerVolume.get(); }
     btTransform WorldTransform() const;
@@ -136,7 +148,9 @@ private:
     float m_SkinWidth;
     float m_ContinuousScale;
     void* m_UserData;
-    std::unique_ptr<btConvexInternalShape> m_Collision;
+    const ConvexMesh* m_ConvexMesh;
+    const TriangleMesh* m_TriangleMesh;
+    std::unique_ptr<btCollisionShape> m_Collision;
     std::unique_ptr<btCollisionObject> m_TriggerVolume;
 };
 
@@ -285,11 +299,53 @@ private:
     std::optional<btTransform> m_MoveTarget; // actor frame
     std::optional<btTransform> m_MoveStart;  // actor frame when the target was set
     bool m_MovedThisStep = false;
+    bool m_PlacedSinceStep = false; // a kinematic teleport counts as a move in the next step
     std::unique_ptr<btEmptyShape> m_EmptyShape;
     std::unique_ptr<btCompoundShape> m_Compound;
     ShapeObject* m_DirectShape = nullptr;
     std::unique_ptr<btRigidBody> m_Body;
     std::vector<std::unique_ptr<ShapeObject>> m_Shapes;
+};
+
+// A joint over one Bullet constraint (a hinge, a fixed constraint or the kit's distance row), made again
+// whenever the joint binds to actors; frames are kept in the actors' frames and mapped to the centres of mass
+// each step.
+class JointObject final : public Joint
+{
+public:
+    JointObject(SceneObject& scene, const JointDescription& description);
+    ~JointObject() override;
+
+    JointType GetType() const override { return m_Description.type; }
+    JointState GetState() const override { return m_State; }
+    void* GetUserData() const override { return m_Description.userData; }
+    void SaveToDescription(JointDescription& description) const override { description = m_Description; }
+    bool LoadFromDescription(const JointDescription& description) override;
+    void SetBreakable(float maxForce, float maxTorque) override;
+    float GetAngle() const override;
+    float GetVelocity() const override;
+
+    bool Names(const ActorObject& actor) const;
+    void Unbind();
+    // The actor is being released: unbind and forget it.
+    void ForgetActor(const ActorObject& actor);
+    void BeforeStep(float dt);
+    // True when the step broke the joint.
+    bool AfterStep();
+
+    static const char* CheckDescription(const JointDescription& description);
+
+private:
+    void Bind();
+    void MapFrames();
+    void DistancePull(float dt);
+    btTransform BodyFrame(int side) const;
+    btVector3 WorldAxis() const;
+
+    SceneObject& m_Scene;
+    JointDescription m_Description;
+    JointState m_State = kJointUnbound;
+    std::unique_ptr<btTypedConstraint> m_Constraint;
 };
 
 class SceneObject final : public Scene
@@ -354,6 +410,15 @@ public:
     void CombineMaterials(btManifoldPoint& point, const btCollisionObjectWrapper& wrapper0,
                           const ShapeObject& shape0, const btCollisionObjectWrapper& wrapper1,
                           const ShapeObject& shape1) const;
+    // Joints (KitJoint.cpp).
+    Joint* AddJoint(const JointDescription& description);
+    void RemoveJoint(Joint& joint);
+    size_t JointCount() const { return m_Joints.size(); }
+    void SetJointBreakReport(JointBreakReport* report) { m_JointBreakReport = report; }
+    void JointsBeforeStep(float dt);
+    void JointsAfterStep(float dt);
+    // Unbinds the joints of an actor being released.
+    void UnbindJoints(const ActorObject& actor);
     // The length that a query along a ray may be given without reaching past the scene (plus reach).
     float ClampToScene(const btVector3& origin, const btVector3& direction, float distance,
                        float reach) const;
@@ -391,6 +456,8 @@ private:
     std::map<SerialPair, TouchingShapes> m_TouchingTriggers;
     ContactReport* m_ContactReport = nullptr;
     TriggerReport* m_TriggerReport = nullptr;
+    std::vector<std::unique_ptr<JointObject>> m_Joints;
+    JointBreakReport* m_JointBreakReport = nullptr;
 };
 
 class SDKObject final : public SDK
@@ -439,6 +506,10 @@ ShapeObject* ShapeOf(const btCollisionShape* shape);
 ActorObject* OwnerOf(const btCollisionObject* object);
 // The shape that a contact point's side or a query hit names.
 ShapeObject* ShapeAt(const btCollisionObject* object, int childIndex);
+// The shape a query hit, from Bullet's shape info: a compound child's index, or for a triangle-mesh
+// part the triangle (then `triangle` is set; otherwise it is -1).
+ShapeObject* ShapeAtHit(const btCollisionObject* object, const btCollisionWorld::LocalShapeInfo* info,
+                        int& triangle);
 
 // Installs the process-wide Bullet callbacks the kit relies on (material combination and the child
 // shape filters of compounds); they leave objects that are not the kit's alone.

@@ -53,11 +53,6 @@ bool ObjectPasses(const btCollisionObject* object, uint32_t groupMask, bool rays
     return ShapePasses(shape, groupMask, rays);
 }
 
-int ChildIndex(const btCollisionWorld::LocalShapeInfo* info)
-{
-    return info ? info->m_triangleIndex : -1;
-}
-
 struct RayCallback : btCollisionWorld::RayResultCallback
 {
     enum Mode
@@ -77,7 +72,8 @@ struct RayCallback : btCollisionWorld::RayResultCallback
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
     {
-        ShapeObject* shape = ShapeAt(result.m_collisionObject, ChildIndex(result.m_localShapeInfo));
+        int triangle = -1;
+        ShapeObject* shape = ShapeAtHit(result.m_collisionObject, result.m_localShapeInfo, triangle);
         if (!ShapePasses(shape, mask, true))
             return m_closestHitFraction;
         QueryHit hit;
@@ -89,6 +85,8 @@ struct RayCallback : btCollisionWorld::RayResultCallback
                                           : result.m_collisionObject->getWorldTransform().getBasis() *
                                                 result.m_hitNormalLocal);
         hit.shape = shape;
+        if (triangle >= 0)
+            shape->DescribeTriangleHit(triangle, hit);
         m_collisionObject = result.m_collisionObject;
         switch (mode)
         {
@@ -132,7 +130,8 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
     {
-        ShapeObject* shape = ShapeAt(result.m_hitCollisionObject, ChildIndex(result.m_localShapeInfo));
+        int triangle = -1;
+        ShapeObject* shape = ShapeAtHit(result.m_hitCollisionObject, result.m_localShapeInfo, triangle);
         if (!ShapePasses(shape, mask, false) || maxHits == 0)
             return m_closestHitFraction;
         QueryHit hit;
@@ -333,18 +332,18 @@ size_t ActorObject::LinearSweep(const Vector3f& motion, uint32_t sweepFlags, uin
     size_t count = 0;
     for (const std::unique_ptr<ShapeObject>& shape : m_Shapes)
     {
-        if (shape->IsTrigger())
-            continue;
+        if (shape->IsTrigger() || !shape->Convex())
+            continue; // a triangle mesh is not swept
         Vector3f low, high;
         shape->GetWorldBounds(low, high);
         const float reach = 0.5f * (ToBullet(high) - ToBullet(low)).length();
         if (sweepFlags & kSweepAllHits)
-            count += SweepShape(m_Scene, shape->Collision(), shape->WorldTransform(), motion, reach,
-                                sweepFlags, groupMask, this, hits + count, maxHits - count);
+            count += SweepShape(m_Scene, *shape->Convex(), shape->WorldTransform(), motion, reach, sweepFlags,
+                                groupMask, this, hits + count, maxHits - count);
         else
         {
             QueryHit hit;
-            if (SweepShape(m_Scene, shape->Collision(), shape->WorldTransform(), motion, reach, sweepFlags,
+            if (SweepShape(m_Scene, *shape->Convex(), shape->WorldTransform(), motion, reach, sweepFlags,
                            groupMask, this, &hit, 1) &&
                 (count == 0 || hit.distance < hits[0].distance))
             {

@@ -266,6 +266,31 @@ ShapeObject* ShapeAt(const btCollisionObject* object, int childIndex)
     return nullptr;
 }
 
+ShapeObject* ShapeAtHit(const btCollisionObject* object, const btCollisionWorld::LocalShapeInfo* info,
+                        int& triangle)
+{
+    triangle = -1;
+    if (!info || info->m_shapePart < 0)
+        return ShapeAt(object, info ? info->m_triangleIndex : -1);
+    // A triangle-mesh part: the index is the triangle. In a compound the child is not told; it is the
+    // body's first solid triangle-mesh shape.
+    if (ShapeObject* trigger = TriggerShapeOf(object))
+    {
+        triangle = info->m_triangleIndex;
+        return trigger;
+    }
+    ActorObject* actor = ActorOf(object);
+    if (!actor)
+        return nullptr;
+    triangle = info->m_triangleIndex;
+    if (ShapeObject* direct = actor->DirectShape())
+        return direct;
+    for (const std::unique_ptr<ShapeObject>& shape : actor->Shapes())
+        if (!shape->IsTrigger() && shape->GetType() == kShapeMesh)
+            return shape.get();
+    return nullptr;
+}
+
 // --- SDK -----------------------------------------------------------------------------------------
 
 std::unique_ptr<SDK> CreateSDK()
@@ -372,7 +397,9 @@ SceneObject::SceneObject(SDKObject& sdk)
 
 SceneObject::~SceneObject()
 {
-    // Actors go first: they take their bodies and trigger volumes out of the world.
+    // Joints go first (they name the bodies), then the actors, which take their bodies and trigger
+    // volumes out of the world.
+    m_Joints.clear();
     while (!m_Actors.empty())
         m_Actors.pop_back();
 }
@@ -596,6 +623,7 @@ void SceneObject::ReleaseActor(Actor& actor)
                               [&](const std::unique_ptr<ActorObject>& a) { return a.get() == &actor; });
     if (found == m_Actors.end())
         return;
+    UnbindJoints(**found);
     ForgetActor(**found);
     m_Actors.erase(found);
 }

@@ -13,8 +13,10 @@ namespace
 // Bullet's usual margin; boxes thinner than five margins get a fifth of their smallest half size.
 constexpr float kDefaultMargin = 0.04f;
 constexpr float kPi = 3.14159265358979f;
+// A hull keeps its points; Bullet's margin lies outside them, so it is kept small.
+constexpr float kHullMargin = 0.005f;
 
-btConvexInternalShape* MakeCollision(const ShapeDescription& description)
+btCollisionShape* MakeCollision(const ShapeDescription& description)
 {
     switch (description.type)
     {
@@ -22,6 +24,18 @@ btConvexInternalShape* MakeCollision(const ShapeDescription& description)
         return new btSphereShape(description.radius);
     case kShapeCapsule:
         return new btCapsuleShape(description.radius, description.height);
+    case kShapeMesh:
+        // A shape of its own over the mesh's shared tree, so that it carries its own user data.
+        return new btScaledBvhTriangleMeshShape(&TriangleMeshTree(*description.triangleMesh),
+                                                btVector3(1, 1, 1));
+    case kShapeConvex:
+    {
+        const ConvexMesh& mesh = *description.convexMesh;
+        auto* hull = new btConvexHullShape(&mesh.GetPoints()[0].x, static_cast<int>(mesh.GetPointCount()),
+                                           sizeof(Vector3f));
+        hull->setMargin(kHullMargin);
+        return hull;
+    }
     default:
         return new btBoxShape(ToBullet(description.halfExtents));
     }
@@ -58,6 +72,14 @@ const char* ShapeObject::CheckDescription(const ShapeDescription& description)
             description.height < 0.0f)
             return "the capsule size is not finite or out of range";
         return nullptr;
+    case kShapeConvex:
+        if (!description.convexMesh || description.convexMesh->GetPointCount() == 0)
+            return "the convex shape has no cooked hull";
+        return nullptr;
+    case kShapeMesh:
+        if (!description.triangleMesh)
+            return "the mesh shape has no cooked triangle mesh";
+        return nullptr;
     }
     return "the shape type is unknown";
 }
@@ -68,6 +90,7 @@ ShapeObject::ShapeObject(ActorObject& actor, uint64_t serial, const ShapeDescrip
       m_LocalPose(Normalized(description.localPose)), m_Flags(description.flags), m_Group(description.group),
       m_Material(description.material), m_SkinWidth(description.skinWidth),
       m_ContinuousScale(description.continuousScale), m_UserData(description.userData),
+      m_ConvexMesh(description.convexMesh), m_TriangleMesh(description.triangleMesh),
       m_Collision(MakeCollision(description))
 {
     m_Collision->setUserPointer(this);
@@ -97,9 +120,10 @@ void ShapeObject::ApplySizes()
         // Bullet keeps a box's margin inside its extents; a margin above a half size would turn it
         // inside out.
         const float margin = std::min(kDefaultMargin, 0.2f * InnerRadius());
-        m_Collision->btConvexInternalShape::setMargin(margin);
+        auto& box = static_cast<btConvexInternalShape&>(*m_Collision);
+        box.btConvexInternalShape::setMargin(margin);
         const btVector3 half = ToBullet(m_HalfExtents);
-        m_Collision->setImplicitShapeDimensions(half - btVector3(margin, margin, margin));
+        box.setImplicitShapeDimensions(half - btVector3(margin, margin, margin));
         break;
     }
     case kShapeSphere:
@@ -107,9 +131,15 @@ void ShapeObject::ApplySizes()
         break;
     case kShapeCapsule:
         // A capsule's margin is its radius; its implicit size holds the radius and the half height.
-        m_Collision->setImplicitShapeDimensions(btVector3(m_Radius, 0.5f * m_Height, m_Radius));
-        m_Collision->btConvexInternalShape::setMargin(m_Radius);
-        break;
+        {
+            auto& capsule = static_cast<btConvexInternalShape&>(*m_Collision);
+            capsule.setImplicitShapeDimensions(btVector3(m_Radius, 0.5f * m_Height, m_Radius));
+            capsule.btConvexInternalShape::setMargin(m_Radius);
+            break;
+        }
+    case kShapeConvex:
+    case kShapeMesh:
+        break; // the cooked points are the size
     }
 }
 
@@ -216,7 +246,7 @@ bool ShapeObject::SetHalfExtents(const Vector3f& halfExtents)
 
 bool ShapeObject::SetRadius(float radius)
 {
-    if (m_Type == kShapeBox)
+    if (m_Type != kShapeSphere && m_Type != kShapeCapsule)
         return false;
     if (!IsFinite(radius) || radius <= 0.0f)
         return Refuse("Shape::SetRadius", "the radius is not finite or not above 0");
@@ -253,6 +283,13 @@ float ShapeObject::InnerRadius() const
 {
     if (m_Type == kShapeBox)
         return std::min(m_HalfExtents.x, std::min(m_HalfExtents.y, m_HalfExtents.z));
+    if (m_Type == kShapeConvex)
+    {
+        const Vector3f e = ConvexHalfExtents(*m_ConvexMesh);
+        return std::min(e.x, std::min(e.y, e.z));
+    }
+    if (m_Type == kShapeMesh)
+        return 0.0f;
     return m_Radius;
 }
 
@@ -264,6 +301,10 @@ float ShapeObject::Volume() const
         return 4.0f / 3.0f * kPi * m_Radius * m_Radius * m_Radius;
     case kShapeCapsule:
         return kPi * m_Radius * m_Radius * m_Height + 4.0f / 3.0f * kPi * m_Radius * m_Radius * m_Radius;
+    case kShapeConvex:
+        return ConvexVolume(*m_ConvexMesh);
+    case kShapeMesh:
+        return 0.0f; // a triangle mesh adds no mass
     default:
         return 8.0f * m_HalfExtents.x * m_HalfExtents.y * m_HalfExtents.z;
     }
@@ -273,6 +314,8 @@ btVector3 ShapeObject::LocalInertia(float mass) const
 {
     switch (m_Type)
     {
+    case kShapeMesh:
+        return btVector3(0, 0, 0);
     case kShapeSphere:
     {
         const float i = 0.4f * mass * m_Radius * m_Radius;
@@ -294,13 +337,41 @@ btVector3 ShapeObject::LocalInertia(float mass) const
     }
     default:
     {
-        const btVector3 size = 2.0f * ToBullet(m_HalfExtents);
+        // A hull is taken as the box of its bounds (as Bullet does).
+        const btVector3 size =
+            2.0f * ToBullet(m_Type == kShapeConvex ? ConvexHalfExtents(*m_ConvexMesh) : m_HalfExtents);
         const float k = mass / 12.0f;
         return btVector3(k * (size.y() * size.y() + size.z() * size.z()),
                          k * (size.x() * size.x() + size.z() * size.z()),
                          k * (size.x() * size.x() + size.y() * size.y()));
     }
     }
+}
+
+const btConvexShape* ShapeObject::Convex() const
+{
+    return m_Type == kShapeMesh ? nullptr : static_cast<const btConvexShape*>(m_Collision.get());
+}
+
+void ShapeObject::DescribeTriangleHit(int triangle, QueryHit& hit) const
+{
+    if (!m_TriangleMesh || triangle < 0 ||
+        static_cast<uint32_t>(triangle) >= m_TriangleMesh->GetTriangleCount())
+        return;
+    hit.faceIndex = ReportedTriangle(*m_TriangleMesh, triangle);
+    const uint32_t* corners = m_TriangleMesh->GetTriangles() + 3 * triangle;
+    const btTransform world = WorldTransform();
+    const btVector3 a = world * ToBullet(m_TriangleMesh->GetPoints()[corners[0]]);
+    const btVector3 b = world * ToBullet(m_TriangleMesh->GetPoints()[corners[1]]);
+    const btVector3 c = world * ToBullet(m_TriangleMesh->GetPoints()[corners[2]]);
+    // Weights of the point's projection onto the triangle's plane.
+    const btVector3 ab = b - a, ac = c - a, ap = ToBullet(hit.point) - a;
+    const float d00 = ab.dot(ab), d01 = ab.dot(ac), d11 = ac.dot(ac), d20 = ap.dot(ab), d21 = ap.dot(ac);
+    const float denominator = d00 * d11 - d01 * d01;
+    if (std::fabs(denominator) < 1e-12f)
+        return;
+    hit.u = (d11 * d20 - d01 * d21) / denominator;
+    hit.v = (d00 * d21 - d01 * d20) / denominator;
 }
 
 } // namespace PhysicsKit

@@ -127,10 +127,12 @@ void SceneObject::StepOnce(float dt, float targetFraction, bool lastStep)
     btContactSolverInfo& solverInfo = m_World->getSolverInfo();
     solverInfo.m_numIterations = iterations > 0 ? iterations : 4;
     solverInfo.m_restitutionVelocityThreshold = std::max(0.0f, -m_SDK.GetParameter(kBounceThreshold));
+    JointsBeforeStep(dt);
     // No sub-steps of Bullet's own and no motion states: exactly one step of dt.
     m_World->stepSimulation(dt, 0, dt);
     for (const std::unique_ptr<ActorObject>& actor : m_Actors)
         actor->AfterStep(lastStep);
+    JointsAfterStep(dt);
 }
 
 void SceneObject::ReportEvents(float dt)

@@ -4,7 +4,7 @@
 // type; the engine builds on this header alone.
 //
 // Sections: units and frames - ownership - threading - approximations - value types - reports -
-// Shape - Actor - Scene - SDK.
+// Shape - Actor - Scene - SDK - character controllers - joints.
 //
 // Units: metres, kilograms, seconds, radians; forces in newtons, impulses in newton-seconds, torques
 // in newton-metres. Rotations are unit quaternions (x, y, z, w); a pose is a position plus a rotation
@@ -97,6 +97,8 @@ enum ShapeType
     kShapeSphere = 1,
     kShapeBox = 2,
     kShapeCapsule = 3, // axis along the shape's local Y
+    kShapeConvex = 5,  // a cooked convex hull (ShapeDescription::convexMesh), kept by its owner
+    kShapeMesh = 6,    // a cooked triangle mesh (ShapeDescription::triangleMesh): no volume, no mass
 };
 
 // Shape flags (bit set).
@@ -204,6 +206,8 @@ struct ShapeDescription
     ShapeType type = kShapeBox;
     Vector3f halfExtents = Vector3f(0.5f, 0.5f, 0.5f); // box
     float radius = 0.5f;                               // sphere and capsule
+    const class ConvexMesh* convexMesh = nullptr;      // convex: outlives the shape
+    const class TriangleMesh* triangleMesh = nullptr;  // mesh: outlives the shape
     float height = 1.0f;                               // capsule: distance between the cap centres
     Pose localPose;
     uint32_t flags = 0;      // ShapeFlags
@@ -244,7 +248,9 @@ struct ActorDescription
     void* userData = nullptr;
 };
 
-// One hit of a ray or sweep. Primitive shapes have no triangles: there is no face or barycentric data.
+// One hit of a ray or sweep. Only a triangle-mesh shape has triangles: its hits name the triangle
+// (its index in the cooked mesh) and the point's barycentric weights (u on the second corner, v on the
+// third); other shapes give -1 and (0, 0).
 struct QueryHit
 {
     Vector3f point;
@@ -252,6 +258,8 @@ struct QueryHit
     float distance = 0; // along the ray or motion from its start
     float fraction = 0; // distance / the requested length
     Shape* shape = nullptr;
+    int faceIndex = -1;
+    float u = 0.0f, v = 0.0f;
 };
 
 struct Sphere
@@ -534,5 +542,295 @@ public:
 
 // The kit's entry point; the engine makes one for the process.
 std::unique_ptr<SDK> CreateSDK();
+
+// --- Character controllers ---------------------------------------------------------------------
+
+// An upright capsule moved by explicit displacements (move and slide), which Bullet does not offer.
+// Its body is a kinematic actor of the scene with one capsule shape (no user data on the actor), so
+// rays, bodies and triggers see it; the actor only ever teleports, so the capsule never pushes.
+//
+// A move sweeps the capsule grown by the skin width (so the capsule itself stays that far from
+// what it touches) through the scene's solid shapes of the groups asked for, never through triggers,
+// its own actor or actors with kActorDisableCollision. It runs three passes:
+//   1. up: the motion's upward part plus the step offset (only when the motion has a horizontal part);
+//   2. side: the horizontal part, sliding along what it meets, up to 8 times; a surface steeper than
+//      the slope limit acts as a vertical wall (no climbing it);
+//   3. down: the motion's downward part plus the step rise actually gained. Landing on a walkable
+//      surface ends the pass; a steeper one is slid down. When the step rise landed the capsule on a
+//      steeper surface, the whole move is made again without the step offset.
+// Walkability compares the surface normal's up component with the slope limit's cosine; in the down
+// pass the surface normal is the face under the contact (so a step's edge counts as its top face).
+// Flags of the move: kControllerSides for steep surfaces met sideways or slid down, kControllerAbove
+// for a ceiling met by an upward motion, kControllerBelow for walkable ground under the down pass.
+// Every shape met is reported once per pass, in the order met, before Move returns.
+enum ControllerFlags : uint32_t
+{
+    kControllerSides = 0x1,
+    kControllerAbove = 0x2,
+    kControllerBelow = 0x4,
+};
+
+class Controller;
+
+struct ControllerHit
+{
+    Controller* controller = nullptr;
+    Shape* shape = nullptr;
+    Vector3f point;      // world, on the shape
+    Vector3f normal;     // world, the contact normal facing the capsule
+    Vector3f direction;  // unit direction of the pass's motion when it met the shape
+    float length = 0.0f; // length of that motion
+};
+
+class ControllerHitReport
+{
+public:
+    virtual ~ControllerHitReport() = default;
+    // Called inside Controller::Move; must not move, create or release controllers or actors.
+    virtual void OnShapeHit(const ControllerHit& hit) = 0;
+};
+
+struct ControllerDescription
+{
+    Vector3f position;         // capsule centre, world
+    float radius = 0.5f;       // above 0
+    float height = 1.0f;       // between the cap centres, above 0
+    float slopeLimit = 0.707f; // cosine of the steepest walkable slope, 0..1 (0: every slope)
+    float skinWidth = 0.1f;    // at least 0
+    float stepOffset = 0.5f;   // at least 0
+    uint16_t group = 0;        // the capsule shape's group
+    ControllerHitReport* report = nullptr;
+    void* userData = nullptr;
+};
+
+class Controller
+{
+public:
+    // Moves by motion (world); no move (and 0) when the motion is shorter than minDistance or not
+    // finite (refused with a log line). groupMask selects the shape groups the capsule meets.
+    virtual uint32_t Move(const Vector3f& motion, uint32_t groupMask, float minDistance) = 0;
+    virtual Vector3f GetPosition() const = 0;         // centre where the last move or placement ended
+    virtual Vector3f GetFilteredPosition() const = 0; // centre to show: the same (no smoothing)
+    virtual bool SetPosition(const Vector3f& position) = 0;
+    virtual Actor& GetActor() const = 0;
+    virtual bool SetStepOffset(float offset) = 0; // at least 0
+    virtual bool SetRadius(float radius) = 0;     // above 0
+    virtual bool SetHeight(float height) = 0;     // above 0
+    // Off: other bodies and triggers pass through the capsule (its own moves still collide).
+    virtual void SetCollision(bool enabled) = 0;
+    virtual void* GetUserData() const = 0;
+
+protected:
+    virtual ~Controller() = default;
+};
+
+// Owns controllers; each must be released (or the manager destroyed) before its scene is.
+class ControllerManager
+{
+public:
+    virtual ~ControllerManager() = default; // releases the controllers still alive
+    // Null, with a log line, for a negative skin width or step offset or unusable sizes or position.
+    virtual Controller* CreateController(Scene& scene, const ControllerDescription& description) = 0;
+    virtual void ReleaseController(Controller& controller) = 0;
+    virtual size_t GetControllerCount() const = 0;
+    // Once per frame; positions are not smoothed, so nothing changes.
+    virtual void UpdateControllers() = 0;
+};
+
+std::unique_ptr<ControllerManager> CreateControllerManager();
+
+// --- Joints ------------------------------------------------------------------------------------
+
+// A joint ties actor 0 to actor 1 (null: the world). Each side has a frame: an anchor, a primary
+// axis and a normal perpendicular to it, in its actor's frame (in world space for a null actor).
+// The kit maps the frames onto the bodies' centres of mass at every step, so a centre of mass that
+// moves keeps the joint where it was. Jointed actors do not collide with each other.
+//
+// Kinds: a revolute joint turns about the axis (limits, a motor, a spring on the angle); a fixed
+// joint locks all six motions; a distance joint keeps the distance between the two anchors within a
+// band (hard limits), with a spring and damper pulling it back while it is outside. A D6 joint frees or
+// limits each motion (see D6Motion for what is made so far). Breaking: a joint whose
+// constraint needs more than its largest force (or torque) over a step breaks; the scene's break report then
+// gets the impulse (the limit times the step) and the joint is broken for good (the report may ask the kit to
+// release it). Releasing one of its actors unbinds a joint: it stays valid and does nothing until
+// LoadFromDescription binds it again. The angle is the turn of actor 0 about the axis relative to actor 1,
+// from the frames at binding: positive by the right hand about actor 0's axis.
+enum JointType
+{
+    kJointRevolute = 1,
+    kJointDistance = 6,
+    kJointFixed = 9,
+    kJointD6 = 10,
+};
+
+// A D6 joint's motion along or about one of its axes. The frame's axis is the twist axis, its normal
+// the swing-1 axis and their cross product the swing-2 axis. Supported so far: all three linear
+// motions locked (a ball and socket) with any angular motions; the twist between the low and high
+// limits (asymmetric, within -pi..pi), the swing within the ellipse of the two swing limits (each up
+// to just below pi; a free swing is taken as that much). Limits are hard: their restitution and
+// hardness are kept but not used yet, and the drives are not made yet.
+enum D6Motion : uint8_t
+{
+    kD6Locked = 0,
+    kD6Limited = 1,
+    kD6Free = 2,
+};
+
+enum JointState
+{
+    kJointUnbound = 0,
+    kJointSimulating = 1,
+    kJointBroken = 2,
+};
+
+enum DistanceFlags : uint32_t
+{
+    kDistanceMaxEnabled = 0x1,
+    kDistanceMinEnabled = 0x2,
+    kDistanceSpringEnabled = 0x4,
+};
+
+enum RevoluteFlags : uint32_t
+{
+    kRevoluteLimit = 0x1,
+    kRevoluteMotor = 0x2,
+    kRevoluteSpring = 0x4,
+};
+
+struct JointFrame
+{
+    Vector3f anchor;
+    Vector3f axis = Vector3f(0.0f, 0.0f, 1.0f);
+    Vector3f normal = Vector3f(1.0f, 0.0f, 0.0f);
+};
+
+struct JointLimit
+{
+    float value = 0.0f; // radians
+    float restitution = 0.0f;
+    float hardness = 1.0f;
+};
+
+struct JointDescription
+{
+    JointType type = kJointFixed;
+    Actor* actors[2] = {nullptr, nullptr}; // actor 0 must be dynamic
+    JointFrame frames[2];
+    float maxForce = 3.4028235e38f;  // N
+    float maxTorque = 3.4028235e38f; // N m
+    void* userData = nullptr;
+    // Revolute.
+    uint32_t revoluteFlags = 0;
+    JointLimit low, high;
+    float motorVelocity = 3.4028235e38f; // rad/s
+    float motorForce = 0.0f;             // the largest torque, N m
+    bool motorFreeSpin = false;          // the motor drives but never brakes
+    float spring = 0.0f;                 // N m per radian
+    float damper = 0.0f;                 // N m s per radian
+    float springTarget = 0.0f;           // radians
+    // Distance (the spring and damper above act along the line between the anchors).
+    uint32_t distanceFlags = 0;
+    float minDistance = 0.0f;
+    float maxDistance = 0.0f;
+    // D6 (the twist limits are `low` and `high` above).
+    D6Motion linearMotion[3] = {kD6Locked, kD6Locked, kD6Locked};
+    D6Motion twistMotion = kD6Free, swing1Motion = kD6Free, swing2Motion = kD6Free;
+    JointLimit swing1, swing2; // radians, 0..pi
+};
+
+class Joint
+{
+public:
+    virtual JointType GetType() const = 0;
+    virtual JointState GetState() const = 0;
+    virtual void* GetUserData() const = 0;
+    // The joint's current description (its frames, actors and settings).
+    virtual void SaveToDescription(JointDescription& description) const = 0;
+    // Applies a description and wakes its actors; an unbound joint binds again. False (logged) when it
+    // is refused: the joint keeps what it had.
+    virtual bool LoadFromDescription(const JointDescription& description) = 0;
+    virtual void SetBreakable(float maxForce, float maxTorque) = 0;
+    // Revolute: radians and radians per second; 0 for other kinds or an unbound joint.
+    virtual float GetAngle() const = 0;
+    virtual float GetVelocity() const = 0;
+
+protected:
+    virtual ~Joint() = default;
+};
+
+class JointBreakReport
+{
+public:
+    virtual ~JointBreakReport() = default;
+    // Called after the step that broke the joint; true asks the kit to release it at once.
+    virtual bool OnJointBreak(float impulse, Joint& joint) = 0;
+};
+
+// Joints of a scene (a scene releases its joints with it).
+Joint* CreateJoint(Scene& scene, const JointDescription& description); // null (logged) when refused
+void ReleaseJoint(Scene& scene, Joint& joint);
+size_t GetJointCount(const Scene& scene);
+void SetJointBreakReport(Scene& scene, JointBreakReport* report);
+
+// --- Cooking -----------------------------------------------------------------------------------
+//
+// Meshes reach the kit cooked: a cooker turns triangles into our own byte format through a Stream, and
+// loading turns the bytes into a kit mesh (a triangle mesh with its bounding-volume tree built, or a
+// convex hull). Cooking touches no world state and may run on any thread; loading and releasing run
+// on the main thread. A cook refuses (one log line, false) no points, fewer than one triangle, an
+// index past the points or a non-finite point; a single triangle is cooked as two, the same twice.
+// Loading refuses bytes that are not a whole cook of the right kind (null, one log line).
+
+// The byte channel of cooking (the engine's memory stream). Reads past what was written give zeros
+// and false.
+class Stream
+{
+public:
+    virtual ~Stream() = default;
+    virtual bool ReadBuffer(void* destination, uint32_t length) = 0;
+    virtual void StoreBuffer(const void* source, uint32_t length) = 0;
+};
+
+struct CookingMesh
+{
+    uint32_t pointCount = 0;
+    uint32_t triangleCount = 0;
+    const Vector3f* points = nullptr;    // pointCount points
+    const uint32_t* triangles = nullptr; // triangleCount x 3 indices
+    bool flipNormals = false;            // turn every triangle (or the hull) inside out
+};
+
+bool CookTriangleMesh(const CookingMesh& mesh, Stream& stream);
+// The convex hull of the points (the triangles are checked but not used).
+bool CookConvexMesh(const CookingMesh& mesh, Stream& stream);
+
+class TriangleMesh
+{
+public:
+    virtual uint32_t GetPointCount() const = 0;
+    virtual uint32_t GetTriangleCount() const = 0;
+    virtual const Vector3f* GetPoints() const = 0;
+    virtual const uint32_t* GetTriangles() const = 0; // three indices per triangle
+
+protected:
+    virtual ~TriangleMesh() = default;
+};
+
+class ConvexMesh
+{
+public:
+    virtual uint32_t GetPointCount() const = 0; // the hull's vertices
+    virtual const Vector3f* GetPoints() const = 0;
+    virtual bool IsFlipped() const = 0;
+
+protected:
+    virtual ~ConvexMesh() = default;
+};
+
+TriangleMesh* CreateTriangleMesh(Stream& stream); // reads from the stream's read position
+ConvexMesh* CreateConvexMesh(Stream& stream);
+void ReleaseTriangleMesh(TriangleMesh& mesh);
+void ReleaseConvexMesh(ConvexMesh& mesh);
+size_t GetLiveMeshCount(); // kit meshes made and not yet released (tests)
 
 } // namespace PhysicsKit

@@ -2,9 +2,11 @@
 
 #include "Classes/ShellPlayerEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/InputEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/KeyboardOnScreen.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/PlayerPrefs.h"
@@ -82,6 +84,14 @@ void QueltDestroyProfilerCounter(void*) {}
 void QueltStartProfilerCounter(void*) {}
 void QueltEndProfilerCounter(void*) {}
 
+// The keyboard's area is laid out in view points: the screen's pixels over the input scale.
+void QueltInitOnScreenKeyboard()
+{
+    const float scale = QueltGetInputScaleFactor() > 0.0f ? QueltGetInputScaleFactor() : 1.0f;
+    const ScreenManager& screen = GetScreenManager();
+    KeyboardOnScreen::Init(screen.GetWidth() / scale, screen.GetHeight() / scale);
+}
+
 void InstallQueltPlayerEntryPoints()
 {
     ShellPlayerEntryPoints entries;
@@ -100,5 +110,6 @@ void InstallQueltPlayerEntryPoints()
     entries.hasRenderingAPIExtension = &QueltHasRenderingAPIExtension;
     entries.getDesiredMSAASampleCount = &QueltGetDesiredMSAASampleCount;
     entries.setInputScaleFactor = &QueltSetInputScaleFactor;
+    entries.initOnScreenKeyboard = &QueltInitOnScreenKeyboard;
     SetShellPlayerEntryPoints(entries);
 }

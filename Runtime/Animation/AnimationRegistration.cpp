@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/GameCode/DestroyHooks.h"
+#include "Runtime/Misc/PlayerLoopHooks.h"
 
 void UpdateAnimationManager()
 {
@@ -59,4 +60,8 @@ void InstallAnimationHooks()
     renderers.checkRendererVisibleState = &CheckVisibleState;
     renderers.removeContainedRenderer = &RemoveRenderer;
     SetRendererAnimationHooks(renderers);
+
+    PlayerLoopHooks loop = GetPlayerLoopHooks();
+    loop.updateAnimation = &UpdateAnimationManager;
+    SetPlayerLoopHooks(loop);
 }

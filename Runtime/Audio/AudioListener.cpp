@@ -76,24 +76,17 @@ void AudioListener::Cleanup()
             static_cast<AudioFilter&>(gameObject.GetComponentAtIndex(i)).Cleanup();
 }
 
-void AudioListener::ResolveVelocityUpdateMode()
-{
-    if (m_VelocityUpdateMode == 0 && GetGameObjectPtr() != nullptr)
-        if (AudioManager* manager = GetAudioManager())
-            m_VelocityUpdateMode = manager->GetAutomaticUpdateMode(GetGameObject());
-}
-
 void AudioListener::FixedUpdate()
 {
-    ResolveVelocityUpdateMode();
-    if (m_VelocityUpdateMode == AudioManager::kVelocityUpdateFixed)
+    if (AudioManager::IsVelocityUpdatePhase(m_VelocityUpdateMode, GetGameObjectPtr(),
+                                            AudioManager::kVelocityUpdateFixed))
         DoUpdate();
 }
 
 void AudioListener::Update()
 {
-    ResolveVelocityUpdateMode();
-    if (m_VelocityUpdateMode == AudioManager::kVelocityUpdateDynamic)
+    if (AudioManager::IsVelocityUpdatePhase(m_VelocityUpdateMode, GetGameObjectPtr(),
+                                            AudioManager::kVelocityUpdateDynamic))
         DoUpdate();
 }
 

@@ -42,8 +42,6 @@ public:
     ListNode<AudioListener>& GetManagerNode() { return m_Node; }
 
 private:
-    void ResolveVelocityUpdateMode();
-
     Vector3f m_LastPosition = Vector3f(0.0f, 0.0f, 0.0f);
     int m_VelocityUpdateMode = 0;
     ListNode<AudioListener> m_Node;

@@ -432,6 +432,14 @@ int AudioManager::GetAutomaticUpdateMode(Quelt::GameObject& gameObject) const
     return kVelocityUpdateDynamic;
 }
 
+bool AudioManager::IsVelocityUpdatePhase(int& mode, Quelt::GameObject* gameObject, int phase)
+{
+    if (mode == 0 && gameObject != nullptr)
+        if (AudioManager* manager = GetAudioManager())
+            mode = manager->GetAutomaticUpdateMode(*gameObject);
+    return mode == phase;
+}
+
 void AudioManager::AddAudioSource(AudioSource* source)
 {
     m_Sources.push_back(source->m_Node);

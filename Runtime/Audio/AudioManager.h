@@ -96,6 +96,10 @@ public:
     AudioListener* GetAudioListener() const;
     // 1 when the object or an ancestor has a Rigidbody, else 2.
     int GetAutomaticUpdateMode(Quelt::GameObject& gameObject) const;
+    // Whether a listener or source of velocity update mode `mode` updates in `phase` (kVelocityUpdateFixed
+    // from FixedUpdate, kVelocityUpdateDynamic from Update). An automatic mode (0) is first resolved from
+    // the game object and stored; without a game object or an audio manager it stays 0 and never updates.
+    static bool IsVelocityUpdatePhase(int& mode, Quelt::GameObject* gameObject, int phase);
     void AddAudioSource(AudioSource* source);
     void RemoveAudioSource(AudioSource* source);
     void ScheduleSource(AudioSource* source, uint64_t delay);
@@ -162,7 +166,7 @@ private:
 template <class TransferFunction> void AudioManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_Volume, "m_Volume", 0x800);
+    transfer.Transfer(m_Volume, "m_Volume", kSimpleFieldFlag);
     transfer.Transfer(m_SpeedOfSound, "m_SpeedOfSound");
     transfer.Transfer(m_DopplerFactor, "Doppler Factor");
     transfer.Transfer(m_DefaultSpeakerMode, "Default Speaker Mode");

@@ -645,24 +645,17 @@ void AudioSource::AssignProps()
 
 // ---- the 3-D update -----------------------------------------------------------------------------------
 
-void AudioSource::ResolveVelocityUpdateMode()
-{
-    if (m_VelocityUpdateMode == 0 && GetGameObjectPtr() != nullptr)
-        if (AudioManager* manager = GetAudioManager())
-            m_VelocityUpdateMode = manager->GetAutomaticUpdateMode(GetGameObject());
-}
-
 void AudioSource::FixedUpdate()
 {
-    ResolveVelocityUpdateMode();
-    if (m_VelocityUpdateMode == AudioManager::kVelocityUpdateFixed)
+    if (AudioManager::IsVelocityUpdatePhase(m_VelocityUpdateMode, GetGameObjectPtr(),
+                                            AudioManager::kVelocityUpdateFixed))
         DoUpdate();
 }
 
 void AudioSource::Update()
 {
-    ResolveVelocityUpdateMode();
-    if (m_VelocityUpdateMode == AudioManager::kVelocityUpdateDynamic)
+    if (AudioManager::IsVelocityUpdatePhase(m_VelocityUpdateMode, GetGameObjectPtr(),
+                                            AudioManager::kVelocityUpdateDynamic))
         DoUpdate();
 }
 

@@ -176,7 +176,6 @@ private:
     };
     SourceState ComputeState() const;
     bool UpdateParameters(AudioKitChannel channel, const SourceState& state);
-    void ResolveVelocityUpdateMode();
     void ForEachOneShotChannel(void (*apply)(OneShot&, AudioSource&));
     void ReleaseGroups();
     void SetConeSettings(float inside, float outside, float volume);
@@ -218,7 +217,7 @@ template <class TransferFunction> void AudioSource::Transfer(TransferFunction& t
     Super::Transfer(transfer);
     TransferSetVersion(transfer, 2);
     transfer.Transfer(m_AudioClip, "m_audioClip", 2);
-    transfer.Transfer(m_PlayOnAwake, "m_PlayOnAwake", 0x800);
+    transfer.Transfer(m_PlayOnAwake, "m_PlayOnAwake", kSimpleFieldFlag);
     if constexpr (requires { transfer.Align(); })
         transfer.Align();
     transfer.Transfer(m_Volume, "m_Volume");

@@ -90,6 +90,15 @@ public:
     void SetCookie(Texture* cookie);
     int GetShadows() const { return m_Shadows.m_Type; }
     void SetShadows(int type) { m_Shadows.m_Type = type; }
+    // Stored and read back for scripts; this player draws no shadows.
+    float GetShadowStrength() const { return m_Shadows.m_Strength; }
+    void SetShadowStrength(float value) { m_Shadows.m_Strength = value; }
+    float GetShadowBias() const { return m_Shadows.m_Bias; }
+    void SetShadowBias(float value) { m_Shadows.m_Bias = value; }
+    float GetShadowSoftness() const { return m_Shadows.m_Softness; }
+    void SetShadowSoftness(float value) { m_Shadows.m_Softness = value; }
+    float GetShadowSoftnessFade() const { return m_Shadows.m_SoftnessFade; }
+    void SetShadowSoftnessFade(float value) { m_Shadows.m_SoftnessFade = value; }
     int GetRenderMode() const { return m_RenderMode; }
     void SetRenderMode(int mode);
     UInt32 GetCullingMask() const { return m_CullingMask.m_Bits; }

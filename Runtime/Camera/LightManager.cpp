@@ -199,7 +199,13 @@ void SetupVertexLights(int count, Light* const* lights)
         return;
     const int n = std::min(count, gGraphicsCaps.maxLights);
     for (int i = 0; i < n; ++i)
-        lights[i]->SetupVertexLight(i);
+    {
+        // An empty entry takes its slot with a black light: it adds nothing.
+        if (lights[i] != nullptr)
+            lights[i]->SetupVertexLight(i);
+        else
+            device->SetLight(i, GfxVertexLight());
+    }
     device->DisableLights(n);
 }
 

@@ -55,6 +55,7 @@ private:
 // The render loop's calls (through the current render settings; absent, no lights).
 int FindVertexLightsForObject(const RendererNode& node, bool lightmapped, std::vector<Light*>& out);
 // Sets the first `count` lights on the device (up to its light count) and switches off the rest.
+// Null entries take their slot with a black light.
 void SetupVertexLights(int count, Light* const* lights);
 // The render settings' ambient colour on the device (black without render settings).
 void ApplyRenderSettingsAmbient();

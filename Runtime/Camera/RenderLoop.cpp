@@ -3,17 +3,21 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Scene.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/Shader.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/Pass.h"
+#include "Runtime/Shaders/TexEnv.h"
 #include <algorithm>
 #include <cmath>
 
@@ -149,11 +153,63 @@ bool CheckShouldRenderPass(int passIndex, Quelt::Material& material)
     return (required & ~GetCurrentRenderOptions()) == 0;
 }
 
-bool SetupObjectLightmaps(int, const Vector4f&, bool)
+namespace
 {
-    g_ShaderKeywords &= ~(1u << keywords::Create("LIGHTMAP_ON"));
-    g_ShaderKeywords |= 1u << keywords::Create("LIGHTMAP_OFF");
-    return false;
+void BindBuiltinTexture(const char* name, const char* texelSizeName, Texture* texture, TextureID fallback)
+{
+    int index = -1;
+    if (!IsTexEnvBuiltinParam(name, &index))
+        return;
+    Vorlex::TexEnv& texEnv = GetBuiltinTexEnvParam(index);
+    if (texture == nullptr)
+    {
+        texEnv.SetTextureInfo(fallback, kTexDim2D, nullptr);
+        return;
+    }
+    Vector4f texelSize;
+    texEnv.InitFromTexture(texture, &texelSize);
+    int texelIndex = -1;
+    if (IsVectorBuiltinParam(texelSizeName, &texelIndex))
+        device->GetBuiltinParamValues().SetVectorParam(texelIndex, texelSize);
+}
+} // namespace
+
+bool SetupObjectLightmaps(int lightmapIndex, const Vector4f& scaleOffset, bool setMatrix)
+{
+    LightmapSettings* settings = GetLightmapSettings();
+    Texture2D* lightmap = nullptr;
+    Texture2D* indirect = nullptr;
+    if (settings != nullptr && lightmapIndex >= 0 && lightmapIndex < LightmapSettings::kMaxLightmaps &&
+        settings->GetLightmapTexture(static_cast<unsigned long>(lightmapIndex)).first != TextureID())
+    {
+        const LightmapData& data = settings->GetLightmaps()[static_cast<size_t>(lightmapIndex)];
+        lightmap = data.m_Lightmap;
+        indirect = data.m_IndirectLightmap;
+    }
+    if (lightmap == nullptr || device == nullptr)
+    {
+        g_ShaderKeywords &= ~(1u << keywords::Create("LIGHTMAP_ON"));
+        g_ShaderKeywords |= 1u << keywords::Create("LIGHTMAP_OFF");
+        return false;
+    }
+    g_ShaderKeywords &= ~(1u << keywords::Create("LIGHTMAP_OFF"));
+    g_ShaderKeywords |= 1u << keywords::Create("LIGHTMAP_ON");
+    BindBuiltinTexture("quelt_Lightmap", "quelt_Lightmap_TexelSize", lightmap, TextureID());
+    BindBuiltinTexture("quelt_LightmapInd", "quelt_LightmapInd_TexelSize", indirect,
+                       builtintex::GetBlackTexture());
+    int index = -1;
+    if (IsVectorBuiltinParam("quelt_LightmapST", &index))
+        device->GetBuiltinParamValues().SetVectorParam(index, scaleOffset);
+    if (setMatrix && IsMatrixBuiltinParam("quelt_LightmapMatrix", &index))
+    {
+        Matrix4x4f matrix = Matrix4x4f::identity;
+        matrix.Get(0, 0) = scaleOffset.x;
+        matrix.Get(1, 1) = scaleOffset.y;
+        matrix.Get(0, 3) = scaleOffset.z;
+        matrix.Get(1, 3) = scaleOffset.w;
+        device->GetBuiltinParamValues().SetMatrixParam(index, matrix);
+    }
+    return true;
 }
 
 void StartRenderLoop()

@@ -102,8 +102,10 @@ bool IsPassSuitable(UInt32 renderOptions, UInt32 requiredOptions, int lightMode,
                     bool useRGBM);
 UInt32 GetCurrentRenderOptions();
 bool CheckShouldRenderPass(int passIndex, Quelt::Material& material);
-// Sets LIGHTMAP_OFF (no lightmaps exist on this edition's levels yet: they come with the lightmap
-// settings); returns whether a lightmap was bound.
+// With a lightmap of the level's settings at the index: LIGHTMAP_ON, the lightmap and the indirect one
+// (black when none) bound as "quelt_Lightmap" and "quelt_LightmapInd", quelt_LightmapST and, with
+// setMatrix, quelt_LightmapMatrix from the scale and offset; else LIGHTMAP_OFF. Answers whether a
+// lightmap was bound.
 bool SetupObjectLightmaps(int lightmapIndex, const Vector4f& scaleOffset, bool setMatrix);
 
 // Draws objects while set; the device's combiner set-up reads it.

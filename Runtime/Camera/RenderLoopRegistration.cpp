@@ -10,10 +10,12 @@
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Camera/ShaderReplacement.h"
 #include "Runtime/Camera/Skybox.h"
+#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GameCode/RenderingServiceHooks.h"
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
+#include "Runtime/Misc/PlayerLoopHooks.h"
 
 int RegisterClass_Renderer();
 int RegisterClass_MeshRenderer();
@@ -22,6 +24,9 @@ int RegisterClass_SkinnedMeshRenderer();
 int RegisterClass_Light();
 int RegisterClass_RenderSettings();
 int RegisterClass_Skybox();
+int RegisterClass_OcclusionArea();
+int RegisterClass_LightmapSettings();
+int RegisterClass_Projector();
 namespace Quelt
 {
 int RegisterClass_Scene();
@@ -37,6 +42,9 @@ void RegisterRenderLoopClasses()
     RegisterClass_Light();
     RegisterClass_RenderSettings();
     RegisterClass_Skybox();
+    RegisterClass_OcclusionArea();
+    RegisterClass_LightmapSettings();
+    RegisterClass_Projector();
 }
 
 namespace
@@ -229,6 +237,11 @@ void InstallRenderLoopHooks()
     GfxDeviceHooks gfx = GetGfxDeviceHooks();
     gfx.isInsideRenderLoop = &IsInsideRenderLoop;
     SetGfxDeviceHooks(gfx);
+
+    PlayerLoopHooks loop = GetPlayerLoopHooks();
+    loop.releaseInvisibleSceneSlots = &ReleaseInvisibleSceneSlots;
+    loop.updateSkinnedMeshes = &SkinnedMeshRenderer::UpdateAllSkinnedMeshes;
+    SetPlayerLoopHooks(loop);
 
     InstallIntermediateRendererMeshHooks();
 }

@@ -229,7 +229,8 @@ bool RenderTexture::Create()
     }
 
     const unsigned maxSize = static_cast<unsigned>(gGraphicsCaps.maxRenderTextureSize);
-    if (static_cast<unsigned>(m_Width) > maxSize && static_cast<unsigned>(m_Height) > maxSize)
+    // Either side too large would leave the device an incomplete surface that reports success.
+    if (static_cast<unsigned>(m_Width) > maxSize || static_cast<unsigned>(m_Height) > maxSize)
     {
         if (!m_IsPowerOfTwo)
         {
@@ -243,7 +244,7 @@ bool RenderTexture::Create()
                       kLogModeError);
             return false;
         }
-        while (static_cast<unsigned>(m_Width) > maxSize && static_cast<unsigned>(m_Height) > maxSize)
+        while (static_cast<unsigned>(m_Width) > maxSize || static_cast<unsigned>(m_Height) > maxSize)
         {
             m_Width = std::max(m_Width / 2, 4);
             m_Height = std::max(m_Height / 2, 4);

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/Misc/PlayerLoopHooks.h"
 #include "Runtime/Shaders/Pass.h"
 #include "Runtime/Shaders/ShaderRuntimeHooks.h"
 #include "Runtime/Shaders/TexEnv.h"
@@ -161,4 +162,8 @@ void InstallRenderTextureHooks()
     LevelLoadingHooks levels = GetLevelLoadingHooks();
     levels.releaseRenderTextures = &RenderTexture::ReleaseAll;
     SetLevelLoadingHooks(levels);
+
+    PlayerLoopHooks loop = GetPlayerLoopHooks();
+    loop.garbageCollectRenderBuffers = &GarbageCollectRenderBuffers;
+    SetPlayerLoopHooks(loop);
 }

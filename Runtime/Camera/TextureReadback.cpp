@@ -1,7 +1,10 @@
 // Texture2D::ReadPixels: the current render target back into a texture's pixels. It lives with the
 // cameras because a read from the screen is relative to the render manager's window.
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderTexture.h"
+#include "Runtime/Camera/ScreenCapture.h"
+#include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -107,7 +110,18 @@ void Texture2D::ReadPixels(int image, int x, int y, int width, int height, int d
     destX = static_cast<int>(toX);
     destY = static_cast<int>(toY);
 
-    device->ReadbackImage(view, x, y, width, height, destX, destY);
+    // A turned screen: each window pixel is fetched from where the pre-rotation drew it.
+    const bool turnedScreen =
+        RenderTexture::GetActive() == nullptr && GetSurfaceScreenOrientation() != kPortrait;
+    if (turnedScreen)
+    {
+        ImageReference region = view.ClipImage(destX, destY, width, height);
+        if (region.GetWidth() != width || region.GetHeight() != height ||
+            !ReadScreenRectangle(x, y, width, height, region))
+            return;
+    }
+    else
+        device->ReadbackImage(view, x, y, width, height, destX, destY);
     if (flipped)
     {
         ImageReference region = view.ClipImage(destX, destY, width, height);

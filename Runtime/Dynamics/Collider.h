@@ -113,6 +113,6 @@ constexpr float kMinColliderSize = 0.00001f;
 template <class TransferFunction> void Collider::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_Material, "m_Material", 0x800);
-    transfer.Transfer(m_IsTrigger, "m_IsTrigger", 0x800);
+    transfer.Transfer(m_Material, "m_Material", kSimpleFieldFlag);
+    transfer.Transfer(m_IsTrigger, "m_IsTrigger", kSimpleFieldFlag);
 }

@@ -1,4 +1,5 @@
 #include "Runtime/Dynamics/DynamicsRegistration.h"
+#include "Runtime/Dynamics/MeshCooking.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 
 int RegisterClass_PhysicsManager();
@@ -7,8 +8,19 @@ int RegisterClass_Collider();
 int RegisterClass_BoxCollider();
 int RegisterClass_SphereCollider();
 int RegisterClass_CapsuleCollider();
+int RegisterClass_RaycastCollider();
+int RegisterClass_MeshCollider();
+int RegisterClass_CharacterController();
 int RegisterClass_Rigidbody();
 int RegisterClass_ConstantForce();
+namespace Quelt
+{
+int RegisterClass_Joint();
+int RegisterClass_FixedJoint();
+int RegisterClass_HingeJoint();
+int RegisterClass_SpringJoint();
+int RegisterClass_CharacterJoint();
+} // namespace Quelt
 
 void RegisterDynamicsClasses()
 {
@@ -18,8 +30,17 @@ void RegisterDynamicsClasses()
     RegisterClass_BoxCollider();
     RegisterClass_SphereCollider();
     RegisterClass_CapsuleCollider();
+    RegisterClass_RaycastCollider();
+    RegisterClass_MeshCollider();
+    RegisterClass_CharacterController();
     RegisterClass_Rigidbody();
     RegisterClass_ConstantForce();
+    Quelt::RegisterClass_Joint();
+    Quelt::RegisterClass_FixedJoint();
+    Quelt::RegisterClass_HingeJoint();
+    Quelt::RegisterClass_SpringJoint();
+    Quelt::RegisterClass_CharacterJoint();
+    InstallMeshCookingHooks();
 }
 
 bool GetRigidbodyVelocity(Object& object, Vector3f& velocity)

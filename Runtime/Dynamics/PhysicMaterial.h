@@ -76,9 +76,9 @@ private:
 template <class TransferFunction> void PhysicMaterial::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(dynamicFriction, "dynamicFriction", 0x800);
-    transfer.Transfer(staticFriction, "staticFriction", 0x800);
-    transfer.Transfer(bounciness, "bounciness", 0x800);
+    transfer.Transfer(dynamicFriction, "dynamicFriction", kSimpleFieldFlag);
+    transfer.Transfer(staticFriction, "staticFriction", kSimpleFieldFlag);
+    transfer.Transfer(bounciness, "bounciness", kSimpleFieldFlag);
     transfer.Transfer(frictionCombine, "frictionCombine", kNoTransferFlags);
     transfer.Transfer(bounceCombine, "bounceCombine", kNoTransferFlags);
     transfer.Transfer(frictionDirection2, "frictionDirection2", kNoTransferFlags);

@@ -4,9 +4,12 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/Joints.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Math/Ray.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -74,6 +77,25 @@ private:
     PhysicsManager& m_Manager;
 };
 
+// A broken joint loses its kit joint at once (the kit releases it); its delivery comes after the step.
+class BrokenJointMessage : public PhysicsKit::JointBreakReport
+{
+public:
+    explicit BrokenJointMessage(PhysicsManager& manager) : m_Manager(manager) {}
+    bool OnJointBreak(float impulse, PhysicsKit::Joint& joint) override
+    {
+        Quelt::Joint* component = static_cast<Quelt::Joint*>(joint.GetUserData());
+        if (!component)
+            return true;
+        component->KitJointBroke();
+        m_Manager.RecordJointBreak(PhysicsManager::RecordedJointBreak{impulse, component->GetInstanceID()});
+        return true;
+    }
+
+private:
+    PhysicsManager& m_Manager;
+};
+
 class ContactMessage : public PhysicsKit::ContactReport
 {
 public:
@@ -123,6 +145,7 @@ private:
 };
 
 std::unique_ptr<TriggerMessage> gTriggerReport;
+std::unique_ptr<BrokenJointMessage> gJointBreakReport;
 std::unique_ptr<ContactMessage> gContactReport;
 
 bool IsLayerInRange(int layer)
@@ -208,9 +231,9 @@ RaycastHit NxToRaycastHit(const PhysicsKit::QueryHit& hit)
     RaycastHit out;
     out.point = hit.point;
     out.normal = hit.normal;
-    out.faceID = 0;
+    out.faceID = hit.faceIndex >= 0 ? static_cast<UInt32>(hit.faceIndex) : 0u;
     out.distance = hit.distance;
-    out.uv = Vector2f(0.0f, 0.0f);
+    out.uv = Vector2f(hit.u, hit.v);
     out.collider = ShapeCollider(hit.shape);
     return out;
 }
@@ -226,12 +249,15 @@ void PhysicsManager::InitializeClass()
         return;
     }
     CreateDynamicsScene();
+    CharacterController::CreateControllerManager();
 }
 
 void PhysicsManager::CleanupClass()
 {
     if (!gPhysicsSDK)
         return;
+    // Controllers' actors live in the scene: they go first.
+    CharacterController::CleanupControllerManager();
     CleanupReports();
     if (gPhysicsScene)
         gPhysicsSDK->ReleaseScene(*gPhysicsScene);
@@ -265,6 +291,8 @@ void PhysicsManager::CreateReports()
     gContactReport = std::make_unique<ContactMessage>(*this);
     gPhysicsScene->SetTriggerReport(gTriggerReport.get());
     gPhysicsScene->SetContactReport(gContactReport.get());
+    gJointBreakReport = std::make_unique<BrokenJointMessage>(*this);
+    PhysicsKit::SetJointBreakReport(*gPhysicsScene, gJointBreakReport.get());
 }
 
 void PhysicsManager::CleanupReports()
@@ -273,8 +301,10 @@ void PhysicsManager::CleanupReports()
     {
         gPhysicsScene->SetTriggerReport(nullptr);
         gPhysicsScene->SetContactReport(nullptr);
+        PhysicsKit::SetJointBreakReport(*gPhysicsScene, nullptr);
     }
     gTriggerReport.reset();
+    gJointBreakReport.reset();
     gContactReport.reset();
 }
 
@@ -623,6 +653,23 @@ void PhysicsManager::ProcessRecordedReports()
         }
     }
 
+    std::vector<RecordedJointBreak> breaks;
+    breaks.swap(m_RecordedJointBreaks);
+    for (const RecordedJointBreak& record : breaks)
+    {
+        Quelt::Joint* joint = dynamic_pptr_cast<Quelt::Joint*>(PPtrInstanceIDToObject(record.joint));
+        if (joint && joint->IsActive())
+            joint->SendMessage(kJointBreak, record.impulse, kMessageFloat);
+        joint = dynamic_pptr_cast<Quelt::Joint*>(PPtrInstanceIDToObject(record.joint));
+        if (joint && joint->GetGameObjectPtr())
+        {
+            // The broken joint goes before any script runs again.
+            SetDisableImmediateDestruction(false);
+            DestroyObjectHighLevel(joint);
+            SetDisableImmediateDestruction(true);
+        }
+    }
+
     SetDisableImmediateDestruction(false);
 }
 
@@ -811,4 +858,9 @@ const std::vector<Collider*>& PhysicsManager::OverlapSphere(const Vector3f& cent
         if (Collider* collider = ShapeCollider(shape))
             m_OverlapSphereColliders.push_back(collider);
     return m_OverlapSphereColliders;
+}
+
+void PhysicsManager::PhysicsUpdateCharacterControllers()
+{
+    CharacterController::UpdateControllers();
 }

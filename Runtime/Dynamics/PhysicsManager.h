@@ -80,6 +80,11 @@ public:
         int triggerCollider = 0; // instance IDs
         int otherCollider = 0;
     };
+    struct RecordedJointBreak
+    {
+        float impulse = 0.0f; // the limit times the step
+        int joint = 0;        // instance ID
+    };
     // A contact record kept by instance ID until delivery resolves it into a Collision.
     struct RecordedContact
     {
@@ -144,13 +149,15 @@ public:
     void PhysicsRefreshWhenPaused() override;
     void PhysicsRecreateScene() override;
     bool PhysicsRaycastTest(const Ray& ray, float distance, int mask) override;
-    void PhysicsUpdateCharacterControllers() override {}
+    void PhysicsUpdateCharacterControllers() override;
     void PhysicsSkinnedClothUpdate() override {}
 
     // ---- events ----
     void RecordTrigger(const RecordedTrigger& trigger) { m_RecordedTriggers.push_back(trigger); }
     void RecordContact(RecordedContact&& contact) { m_RecordedContacts.push_back(std::move(contact)); }
-    // Delivers and empties the recorded lists (triggers, then collisions).
+    void RecordJointBreak(const RecordedJointBreak& record) { m_RecordedJointBreaks.push_back(record); }
+    // Delivers and empties the recorded lists (triggers, collisions, then joint breaks, each broken
+    // joint destroyed after its "OnJointBreak").
     void ProcessRecordedReports();
 
     // ---- queries (the direction must have length 1) ----
@@ -182,6 +189,7 @@ private:
     std::vector<Collider*> m_OverlapSphereColliders;
     std::vector<RecordedTrigger> m_RecordedTriggers;
     std::vector<RecordedContact> m_RecordedContacts;
+    std::vector<RecordedJointBreak> m_RecordedJointBreaks;
     int m_SolverIterationCount;
     std::vector<int> m_ColliderClassIDs;
     List<InterpolationInfo> m_InterpolatedBodies;
@@ -213,8 +221,8 @@ void PhysicsManager::TransferKitSetting(TransferFunction& transfer, const char* 
 template <class TransferFunction> void PhysicsManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_Gravity, "m_Gravity", 0x800);
-    transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial", 0x800);
+    transfer.Transfer(m_Gravity, "m_Gravity", kSimpleFieldFlag);
+    transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial", kSimpleFieldFlag);
     TransferKitSetting(transfer, "m_BounceThreshold", &PhysicsManager::GetBounceThreshold,
                        &PhysicsManager::SetBounceThreshold);
     TransferKitSetting(transfer, "m_SleepVelocity", &PhysicsManager::GetSleepVelocity,

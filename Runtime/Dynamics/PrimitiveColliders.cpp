@@ -18,6 +18,8 @@ IMPLEMENT_CLASS(SphereCollider)
 IMPLEMENT_OBJECT_SERIALIZE(SphereCollider)
 IMPLEMENT_CLASS(CapsuleCollider)
 IMPLEMENT_OBJECT_SERIALIZE(CapsuleCollider)
+IMPLEMENT_CLASS(RaycastCollider)
+IMPLEMENT_OBJECT_SERIALIZE(RaycastCollider)
 
 namespace
 {
@@ -451,4 +453,146 @@ AABB CapsuleCollider::GetBounds()
     const Vector3f maximum(std::max(top.x, bottom.x) + radius, std::max(top.y, bottom.y) + radius,
                            std::max(top.z, bottom.z) + radius);
     return AABB((minimum + maximum) * 0.5f, (maximum - minimum) * 0.5f);
+}
+
+// ---- ray ------------------------------------------------------------------------------------------------
+
+RaycastCollider::RaycastCollider(BaseAllocator* allocator, ObjectCreationMode mode)
+    : Collider(allocator, mode), m_Center(0.0f, 0.0f, 0.0f), m_Length(1.0f)
+{
+}
+
+void RaycastCollider::Reset()
+{
+    Super::Reset();
+    m_Length = 1.0f;
+    m_Center = Vector3f::zero;
+}
+
+void RaycastCollider::SmartReset()
+{
+    AABB bounds;
+    if (LocalBounds(*this, bounds))
+    {
+        SetLength(bounds.GetExtent().y);
+        SetCenter(bounds.GetCenter());
+    }
+    else
+    {
+        SetLength(1.0f);
+        SetCenter(Vector3f::zero);
+    }
+}
+
+void RaycastCollider::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    if (m_Shape)
+    {
+        ScaleChanged();
+        TransformChanged(kOwnPoseChanged | Transform::kPositionChanged | Transform::kRotationChanged);
+    }
+    Super::AwakeFromLoad(mode);
+}
+
+float RaycastCollider::GetGlobalLength() const
+{
+    return std::max(std::fabs(m_Length * WorldScale(*this).y), kMinColliderSize);
+}
+
+void RaycastCollider::CalculateTransform(Vector3f& position, Quaternionf& rotation) const
+{
+    WorldPoseWithCentre(Vector3f(m_Center.x, m_Center.y - 0.5f * m_Length, m_Center.z), position, rotation);
+    rotation = rotation * Quaternionf(1.0f, 0.0f, 0.0f, 0.0f); // a half turn about X
+}
+
+void RaycastCollider::Create(const Rigidbody* ignoreRigidbody)
+{
+    Cleanup();
+    PhysicsKit::ShapeDescription description;
+    description.type = PhysicsKit::kShapeCapsule;
+    description.height = GetGlobalLength();
+    description.radius = GetIsTrigger() ? 0.05f : kMinColliderSize;
+    FinalizeCreate(description, true, ignoreRigidbody);
+}
+
+void RaycastCollider::ScaleChanged()
+{
+    if (m_Shape)
+        m_Shape->SetHeight(GetGlobalLength());
+}
+
+void RaycastCollider::SetLength(float length)
+{
+    if (Refused(!std::isfinite(length), "RaycastCollider.length", GetInstanceID()))
+        return;
+    m_Length = length;
+    if (m_Shape)
+    {
+        m_Shape->SetHeight(GetGlobalLength());
+        TransformChanged(kOwnPoseChanged); // the capsule's centre moves with half the length
+    }
+}
+
+void RaycastCollider::SetCenter(const Vector3f& centre)
+{
+    if (Refused(!IsFiniteVector(centre), "RaycastCollider.center", GetInstanceID()) || centre == m_Center)
+        return;
+    m_Center = centre;
+    if (m_Shape)
+        TransformChanged(kOwnPoseChanged | Transform::kPositionChanged | Transform::kRotationChanged);
+}
+
+// Not the base step: a parent change keeps the shape; re-posed, never a mass update.
+void RaycastCollider::TransformChanged(int mask)
+{
+    if (!m_Shape)
+        return;
+    Rigidbody* body = GetRigidbody();
+    if (!body)
+        FetchPoseFromTransform();
+    else
+    {
+        Transform* own = QueryComponent<Transform>();
+        Transform* bodyTransform = body->QueryComponent<Transform>();
+        PhysicsKit::Pose local;
+        if (own && bodyTransform && GetRelativeToParentPositionAndRotation(*own, *bodyTransform, local))
+            m_Shape->SetLocalPose(local);
+    }
+    if (mask & Transform::kScaleChanged)
+        ScaleChanged();
+}
+
+void RaycastCollider::FetchPoseFromTransform()
+{
+    if (!m_Shape)
+        return;
+    PhysicsKit::Pose pose;
+    CalculateTransform(pose.position, pose.rotation);
+    if (!IsFiniteVector(pose.position))
+    {
+        QUELT_LOG("Invalid parameter because it was infinity or nan.", kPrimitiveSource, kLogModeError);
+        return;
+    }
+    m_Shape->SetGlobalPose(pose);
+}
+
+bool RaycastCollider::GetRelativeToParentPositionAndRotation(Transform&, Transform& body,
+                                                             PhysicsKit::Pose& local)
+{
+    Vector3f position;
+    Quaternionf rotation;
+    CalculateTransform(position, rotation);
+    Vector3f bodyPosition;
+    Quaternionf bodyRotation;
+    body.GetPositionAndRotation(bodyPosition, bodyRotation);
+    const Quaternionf toBody = Inverse(bodyRotation);
+    local.position = toBody * (position - bodyPosition);
+    local.rotation = toBody * rotation;
+    if (!IsFiniteVector(local.position) || !std::isfinite(local.rotation.x) ||
+        !std::isfinite(local.rotation.w))
+    {
+        QUELT_LOG("Invalid parameter because it was infinity or nan.", kPrimitiveSource, kLogModeError);
+        return false;
+    }
+    return true;
 }

@@ -1,5 +1,6 @@
 // Runtime/Dynamics/PrimitiveColliders.h
-// The analytic colliders: `BoxCollider` (65), `SphereCollider` (135) and `CapsuleCollider` (136).
+// The analytic colliders: `BoxCollider` (65), `SphereCollider` (135), `CapsuleCollider` (136) and
+// `RaycastCollider` (140), a very thin kit capsule hanging its length below its centre.
 // Each stores its sizes in local, unscaled units with a centre offset and turns them into a kit shape
 // whose sizes carry the transform's lossy world scale (signs dropped) and whose pose carries the centre
 // through the transform. Changing a size or the centre pushes it to the live shape, never re-creating
@@ -108,13 +109,47 @@ private:
     Vector3f m_Center;
 };
 
+// A ray from its centre down its length, as a kit capsule of that height and radius 0.00001 (0.05 as
+// a trigger), turned upside down. It adds no mass to its body (Rigidbody's mass skips it), and a parent
+// change does not re-create it.
+class RaycastCollider : public Collider
+{
+    REGISTER_DERIVED_CLASS(RaycastCollider, Collider)
+    DECLARE_OBJECT_SERIALIZE(RaycastCollider)
+public:
+    RaycastCollider(BaseAllocator* allocator, ObjectCreationMode mode);
+
+    void Reset() override;
+    void SmartReset() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void Create(const Rigidbody* ignoreRigidbody) override;
+    void ScaleChanged() override;
+    void TransformChanged(int mask) override;
+    void FetchPoseFromTransform() override;
+    bool GetRelativeToParentPositionAndRotation(Transform& own, Transform& body,
+                                                PhysicsKit::Pose& local) override;
+
+    float GetLength() const { return m_Length; }
+    void SetLength(float length);
+    const Vector3f& GetCenter() const { return m_Center; }
+    void SetCenter(const Vector3f& centre);
+    // |length x the Y scale|, at least 0.00001.
+    float GetGlobalLength() const;
+    // World pose of the kit capsule: half the length below the centre, turned upside down.
+    void CalculateTransform(Vector3f& position, Quaternionf& rotation) const;
+
+private:
+    Vector3f m_Center;
+    float m_Length;
+};
+
 template <class TransferFunction> void BoxCollider::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     TransferSetVersion(transfer, 2);
     if constexpr (requires { transfer.Align(); })
         transfer.Align();
-    transfer.Transfer(m_Size, "m_Size", 0x800);
+    transfer.Transfer(m_Size, "m_Size", kSimpleFieldFlag);
     transfer.Transfer(m_Center, "m_Center", kNoTransferFlags);
 }
 
@@ -124,7 +159,7 @@ template <class TransferFunction> void SphereCollider::Transfer(TransferFunction
     TransferSetVersion(transfer, 2);
     if constexpr (requires { transfer.Align(); })
         transfer.Align();
-    transfer.Transfer(m_Radius, "m_Radius", 0x800);
+    transfer.Transfer(m_Radius, "m_Radius", kSimpleFieldFlag);
     transfer.Transfer(m_Center, "m_Center", kNoTransferFlags);
 }
 
@@ -133,8 +168,17 @@ template <class TransferFunction> void CapsuleCollider::Transfer(TransferFunctio
     Super::Transfer(transfer);
     if constexpr (requires { transfer.Align(); })
         transfer.Align();
-    transfer.Transfer(m_Radius, "m_Radius", 0x800);
-    transfer.Transfer(m_Height, "m_Height", 0x800);
+    transfer.Transfer(m_Radius, "m_Radius", kSimpleFieldFlag);
+    transfer.Transfer(m_Height, "m_Height", kSimpleFieldFlag);
     transfer.Transfer(m_Direction, "m_Direction", kNoTransferFlags);
     transfer.Transfer(m_Center, "m_Center", kNoTransferFlags);
+}
+
+template <class TransferFunction> void RaycastCollider::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    if constexpr (requires { transfer.Align(); })
+        transfer.Align();
+    transfer.Transfer(m_Center, "m_Center", 0x800);
+    transfer.Transfer(m_Length, "m_Length", 0x800);
 }

@@ -170,10 +170,10 @@ template <class TransferFunction> void Rigidbody::Transfer(TransferFunction& tra
 {
     Super::Transfer(transfer);
     TransferSetVersion(transfer, 2);
-    transfer.Transfer(m_Mass, "m_Mass", 0x800);
-    transfer.Transfer(m_Drag, "m_Drag", 0x800);
-    transfer.Transfer(m_AngularDrag, "m_AngularDrag", 0x800);
-    transfer.Transfer(m_UseGravity, "m_UseGravity", 0x800);
+    transfer.Transfer(m_Mass, "m_Mass", kSimpleFieldFlag);
+    transfer.Transfer(m_Drag, "m_Drag", kSimpleFieldFlag);
+    transfer.Transfer(m_AngularDrag, "m_AngularDrag", kSimpleFieldFlag);
+    transfer.Transfer(m_UseGravity, "m_UseGravity", kSimpleFieldFlag);
     transfer.Transfer(m_IsKinematic, "m_IsKinematic", kNoTransferFlags);
     transfer.Transfer(m_Interpolate, "m_Interpolate", kNoTransferFlags);
     if constexpr (requires { transfer.Align(); })

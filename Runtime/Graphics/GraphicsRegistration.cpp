@@ -8,11 +8,13 @@
 
 int RegisterClass_Texture();
 int RegisterClass_Texture2D();
+int RegisterClass_Cubemap();
 
 void RegisterGraphicsClasses()
 {
     RegisterClass_Texture();
     RegisterClass_Texture2D();
+    RegisterClass_Cubemap();
     InstallTextureShaderHooks();
 }
 

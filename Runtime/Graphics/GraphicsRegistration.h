@@ -1,4 +1,4 @@
-// Registration of the rendering area's classes (Texture 27, Texture2D 28), called by executables
+// Registration of the rendering area's classes (Texture 27, Texture2D 28, Cubemap 89), called by executables
 // and tests after RegisterBaseClassesClasses and before RegisterPlaceholderClasses /
 // Object::InitializeAllClasses (see BaseClassesRegistration.h). Also installs the texture services
 // the shader runtime asks for (its own entries of the shader runtime's hooks).

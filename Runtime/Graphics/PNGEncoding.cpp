@@ -1,4 +1,6 @@
 #include "Runtime/Graphics/PNGEncoding.h"
+#include "Runtime/Utilities/File.h"
+
 #include <csetjmp>
 #include <png.h>
 
@@ -55,4 +57,12 @@ bool ConvertImageToPNGBuffer(const ImageReference& image, std::vector<uint8_t>& 
     converted.BlitImage(image, ImageReference::kBlitCopy);
     const bool written = WritePNG(converted, rgb, out);
     return written && !out.empty();
+}
+
+bool ConvertImageToPNGFile(const ImageReference& image, const std::string& path)
+{
+    std::vector<uint8_t> file;
+    if (!ConvertImageToPNGBuffer(image, file) || file.size() > 0x7FFFFFFFu)
+        return false;
+    return WriteBytesToFile(file.data(), (int)file.size(), path);
 }

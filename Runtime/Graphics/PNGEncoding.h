@@ -5,7 +5,10 @@
 #pragma once
 #include "Runtime/Graphics/Image/Image.h"
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // True when `out` holds the PNG file of the image (it is cleared first).
 bool ConvertImageToPNGBuffer(const ImageReference& image, std::vector<uint8_t>& out);
+// Encodes the image and writes the file (created or truncated); false when either step fails.
+bool ConvertImageToPNGFile(const ImageReference& image, const std::string& path);

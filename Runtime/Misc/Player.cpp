@@ -2,8 +2,10 @@
 
 #include "Classes/EAGLSurface.h"
 #include "Classes/ShellGlobals.h"
+#include "Classes/ShellPlayerEntryPoints.h"
 #include "External/vorlex/VorlexRuntime.h"
 #include "Libraries/RegisterMonoModules.h"
+#include "PlatformDependent/iPhonePlayer/KeyboardOnScreen.h"
 #include "Runtime/Animation/AnimationRegistration.h"
 #include "Runtime/Audio/AudioRegistration.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -17,22 +19,23 @@
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Camera/CameraRegistration.h"
+#include "Runtime/Camera/LightmapLevelHooks.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/RenderLoopRegistration.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderTextureHooks.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/ScreenCapture.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Camera/ScriptImageFilters.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/DynamicsRegistration.h"
 #include "Runtime/Export/Generated/ApplicationHooks.h"
 #include "Runtime/Export/Generated/ScriptingApiRegistration.h"
-#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/LineAndTextRegistration.h"
-#include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/Filters/Particles/ParticlesRegistration.h"
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIClipDevice.h"
@@ -67,12 +70,16 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Misc/SystemServices.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Misc/WWW.h"
+#include "Runtime/Misc/WebScripting.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptRuntimeLoadingHooks.h"
 #include "Runtime/Mono/ScriptingApiHooks.h"
+#include "Runtime/Network/NetworkRegistration.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Pass.h"
@@ -112,6 +119,18 @@ constexpr int kMonoBehaviourClassID = 114;
 constexpr int kAssetBundleClassID = 142;
 constexpr int kMaterialClassID = 21;
 
+// The managed library's mouse-message pass (QueltEngine.SendMouseEvents), when scripts run.
+void SendMouseEventsToScripts()
+{
+    if (GetMonoManagerPtr() == nullptr)
+        return;
+    if (MonoMethod* method = FindStaticMonoMethod("SendMouseEvents", "DoSendMouseEvents"))
+    {
+        MonoObject* exception = nullptr;
+        CallStaticMonoMethod(method, nullptr, &exception);
+    }
+}
+
 int GetScreenOrientationForDevice()
 {
     ScreenManager* screen = GetScreenManagerPtr();
@@ -144,6 +163,26 @@ void CollectAll(std::vector<SInt32>& ids)
 bool IsDontSave(const Object& object)
 {
     return (object.GetHideFlags() & kDontSaveHideFlag) != 0;
+}
+
+// A start-up step: an initialisation, then a load from mainData that answers an error text (empty on
+// success). Each failure prints its own line, so the console says which step stopped the player.
+template <class Initialize, class Load>
+bool InitializeThenLoad(Initialize initialize, const char* initializeFailure, Load load,
+                        const char* loadFailurePrefix)
+{
+    if (!initialize())
+    {
+        printf_console("%s\n", initializeFailure);
+        return false;
+    }
+    const std::string error = load(kMainData);
+    if (!error.empty())
+    {
+        printf_console("%s: %s\n", loadFailurePrefix, error.c_str());
+        return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -239,6 +278,7 @@ void RegisterAllClasses()
     RegisterGUILayerClasses();
     RegisterAnimationClasses();
     RegisterAudioClasses();
+    RegisterNetworkClasses();
     RegisterRenderLoopClasses();
     RegisterLineAndTextClasses();
     RegisterDynamicsClasses();
@@ -261,12 +301,6 @@ bool InitializeEngineNoGraphics()
 void InstallPlayerCoreHooks()
 {
     InstallDelayedCallHooks();
-    PlayerLoopHooks loopHooks = GetPlayerLoopHooks();
-    loopHooks.updateAnimation = &UpdateAnimationManager;
-    // Particles update after the audio update; after a level load they update once before the
-    // renderers (LevelLoading's CleanupAfterLoad calls the two in that order).
-    loopHooks.updateParticles = &ParticleEmitter::UpdateAllParticleSystems;
-    SetPlayerLoopHooks(loopHooks);
     InstallParticleHooks();
     PlayerSettingsHooks settingsHooks = GetPlayerSettingsHooks();
     settingsHooks.resumePlayer = [] { SetPlayerPause(kPlayerRunning); };
@@ -274,7 +308,6 @@ void InstallPlayerCoreHooks()
     ApplicationHooks application = GetApplicationHooks();
     application.getTargetFrameRate = &GetTargetFrameRateFromScripting;
     application.setTargetFrameRate = &SetTargetFrameRate;
-    application.areRenderTexturesAvailable = &CameraServices::AreRenderTexturesAvailable;
     SetApplicationHooks(application);
 }
 
@@ -312,18 +345,9 @@ bool PlayerInitEngineNoGraphics(const std::string& dataPath, const std::string& 
     GetPersistentManager()->SetPathRemap(BuiltinResourceManager::kResourcePath,
                                          AppendPathName(applicationPath, "Data/quelt default resources"));
 
-    if (!InitializeEngineNoGraphics())
-    {
-        printf_console("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
-        return false;
-    }
-    const std::string error = PlayerLoadSettingsAndInput(kMainData);
-    if (!error.empty())
-    {
-        printf_console("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
-        return false;
-    }
-    return true;
+    return InitializeThenLoad(&InitializeEngineNoGraphics,
+                              "PlayerInitEngineNoGraphics: InitializeEngine failed",
+                              &PlayerLoadSettingsAndInput, "PlayerInitEngineNoGraphics settings");
 }
 
 bool InitializeEngineGraphics(bool)
@@ -383,18 +407,9 @@ std::string PlayerLoadGlobalManagers(const std::string& path)
 
 bool PlayerInitEngineGraphics(bool batchMode)
 {
-    if (!InitializeEngineGraphics(batchMode))
-    {
-        printf_console("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
-        return false;
-    }
-    const std::string error = PlayerLoadGlobalManagers(kMainData);
-    if (!error.empty())
-    {
-        printf_console("PlayerInitEngineGraphics: %s\n", error.c_str());
-        return false;
-    }
-    return true;
+    return InitializeThenLoad([batchMode] { return InitializeEngineGraphics(batchMode); },
+                              "PlayerInitEngineGraphics: InitializeEngineGraphics failed",
+                              &PlayerLoadGlobalManagers, "PlayerInitEngineGraphics");
 }
 
 void PlayerLoadFirstLevel()
@@ -457,20 +472,19 @@ void InvokeOnRenderObject(Behaviour& script)
         static_cast<MonoBehaviour&>(script).InvokeOnRenderObject();
 }
 
-// The render loop's entries that need the scripting host or the frame loop.
+// The render loop's entries that call scripts: the render loop and the scripting host do not link each
+// other, so the player joins them.
 void InstallRenderObjectScriptHooks()
 {
     SetOnRenderObjectListHook(&AddToOnRenderObjectList);
-    PlayerLoopHooks loop = GetPlayerLoopHooks();
-    loop.releaseInvisibleSceneSlots = &ReleaseInvisibleSceneSlots;
-    loop.updateSkinnedMeshes = &SkinnedMeshRenderer::UpdateAllSkinnedMeshes;
-    SetPlayerLoopHooks(loop);
     CameraHooks camera = GetCameraHooks();
     camera.invokeOnRenderObject = &InvokeOnRenderObject;
     SetCameraHooks(camera);
 }
 } // namespace
 
+// Each area fills its own entries through its install call; the player writes only its own functions
+// and the entries that join two areas that do not link each other.
 void InstallPlayerHooks()
 {
     GfxDeviceHooks gfx = GetGfxDeviceHooks();
@@ -481,20 +495,24 @@ void InstallPlayerHooks()
     gfx.resolveMultisample = &QueltResolveMSAA;
     SetGfxDeviceHooks(gfx);
 
-    // Render textures and the temporary pool: their entries of the camera, device, shader-runtime and
-    // level-loading tables, and the pool's collection once per frame.
+    // Render textures and the temporary pool: their entries of the camera, device, shader-runtime,
+    // level-loading and frame-loop tables (the pool's collection once per frame).
     InstallRenderTextureHooks();
     InstallScriptImageFilterHooks();
+    InstallScreenCaptureHooks();
+    // Web requests move on at the web-stream step; the pointer's messages and the host page's
+    // messages reach scripts once a frame.
     PlayerLoopHooks loop = GetPlayerLoopHooks();
-    loop.garbageCollectRenderBuffers = &GarbageCollectRenderBuffers;
-    // Unused GUI text layouts are freed early in each frame.
-    loop.garbageCollectTextMeshes = &TextMeshGenerator2::GarbageCollect;
-    loop.incrementFontFrameCount = &Font::IncrementFrameCount;
+    loop.updateWebStreams = &UpdateWebRequests;
+    loop.sendMouseEvents = &SendMouseEventsToScripts;
+    loop.processWebMessages = [] { WebScripting::Get().ProcessSendMessages(); };
     SetPlayerLoopHooks(loop);
 
     // The device the player made is its own: the level loader's state reset reaches it here.
     LevelLoadingHooks levels = GetLevelLoadingHooks();
     levels.invalidateGraphicsState = &InvalidateDeviceState;
+    // A new level closes the on-screen keyboard.
+    levels.hideOnScreenKeyboard = &KeyboardOnScreen::Hide;
     SetLevelLoadingHooks(levels);
 
     ScreenManagerHooks screen = GetScreenManagerHooks();
@@ -502,8 +520,8 @@ void InstallPlayerHooks()
     SetScreenManagerHooks(screen);
 
     // The input reset and quality settings after a load, the text layouts' flush (a load drops every
-    // cached GUI text layout), the textures' quality, upload and reload entries, and the built-in
-    // material loader.
+    // cached GUI text layout) and their collection and frame counter in the frame loop, the textures'
+    // quality, upload and reload entries, and the built-in material loader.
     InstallInputHooks();
     InstallFontHooks();
     InstallTextureHooks();
@@ -519,13 +537,15 @@ void InstallPlayerHooks()
     // Cameras with an enabled GUI layer draw the GUI elements after their image.
     InstallGUILayerHooks();
     InstallAudioHooks();
-    // An audio source on a rigid body takes the body's velocity.
+    // An audio source on a rigid body takes the body's velocity (audio and physics do not link each
+    // other).
     SetRigidbodyVelocityQuery(&GetRigidbodyVelocity);
     InstallAnimationHooks();
 
     // The render loop's entries, and the scripts' OnRenderObject calls, which need both the scripting
     // host and the render manager.
     InstallRenderLoopHooks();
+    InstallLightmapLevelHooks();
     InstallRenderObjectScriptHooks();
 }
 
@@ -549,6 +569,8 @@ std::vector<std::string> EmptyPlayerHookEntries()
     check(gfx.isActiveRenderTargetWithColor, "GfxDeviceHooks::isActiveRenderTargetWithColor");
     check(GetScriptingApiHooks().registerInternalCalls, "ScriptingApiHooks::registerInternalCalls");
     check(GetScriptingApiHooks().convertCollision, "ScriptingApiHooks::convertCollision");
+    check(GetCharacterControllerHooks().makeControllerColliderHit,
+          "CharacterControllerHooks::makeControllerColliderHit");
     const CameraHooks& cameras = GetCameraHooks();
     check(cameras.getRenderTextureSize, "CameraHooks::getRenderTextureSize");
     check(cameras.isCubemapRenderTexture, "CameraHooks::isCubemapRenderTexture");
@@ -558,6 +580,7 @@ std::vector<std::string> EmptyPlayerHookEntries()
     check(cameras.renderImageFilters, "CameraHooks::renderImageFilters");
     check(GetMonoBehaviourImageFilterHooks().addImageFilter, "MonoBehaviourImageFilterHooks");
     check(GetPlayerLoopHooks().garbageCollectRenderBuffers, "PlayerLoopHooks::garbageCollectRenderBuffers");
+    check(GetPlayerLoopHooks().updateCaptureScreenshot, "PlayerLoopHooks::updateCaptureScreenshot");
     check(GetDestroyHooks().deferImmediateDestroy, "DestroyHooks::deferImmediateDestroy");
     check(GetRendererAnimationHooks().setVisibleInternal, "RendererAnimationHooks::setVisibleInternal");
     check(GetRendererAnimationHooks().checkRendererVisibleState,
@@ -567,6 +590,10 @@ std::vector<std::string> EmptyPlayerHookEntries()
     check(GetPlayerLoopHooks().garbageCollectTextMeshes, "PlayerLoopHooks::garbageCollectTextMeshes");
     check(GetPlayerLoopHooks().incrementFontFrameCount, "PlayerLoopHooks::incrementFontFrameCount");
     check(GetPlayerLoopHooks().updateParticles, "PlayerLoopHooks::updateParticles");
+    check(GetPlayerLoopHooks().updateAnimation, "PlayerLoopHooks::updateAnimation");
+    check(GetPlayerLoopHooks().updateWebStreams, "PlayerLoopHooks::updateWebStreams");
+    check(GetPlayerLoopHooks().sendMouseEvents, "PlayerLoopHooks::sendMouseEvents");
+    check(GetPlayerLoopHooks().processWebMessages, "PlayerLoopHooks::processWebMessages");
     check(GetLevelLoadingHooks().updateParticles, "LevelLoadingHooks::updateParticles");
     check(GetLevelLoadingHooks().flushTextMeshes, "LevelLoadingHooks::flushTextMeshes");
     check(GetGUIClipDeviceHooks().applyRepaint, "GUIClipDeviceHooks::applyRepaint");
@@ -588,6 +615,8 @@ std::vector<std::string> EmptyPlayerHookEntries()
     check(levels.resetInput, "LevelLoadingHooks::resetInput");
     check(levels.applyQualitySettings, "LevelLoadingHooks::applyQualitySettings");
     check(levels.invalidateGraphicsState, "LevelLoadingHooks::invalidateGraphicsState");
+    check(levels.hideOnScreenKeyboard, "LevelLoadingHooks::hideOnScreenKeyboard");
+    check(GetShellPlayerEntryPoints().initOnScreenKeyboard, "ShellPlayerEntryPoints::initOnScreenKeyboard");
     check(levels.releaseRenderTextures, "LevelLoadingHooks::releaseRenderTextures");
     check(levels.collectScriptGarbage, "LevelLoadingHooks::collectScriptGarbage");
     const PreloadManagerHooks& preload = GetPreloadManagerHooks();
@@ -778,10 +807,13 @@ void CleanupAllObjects(bool keepDontSave)
     for (Object* material : materials)
         static_cast<Quelt::Material*>(material)->ClearProperties();
     UnlockObjectCreation();
+    FinishAllCaptureScreenshot();
 }
 
 void CleanupEngine()
 {
+    // The cached GUI text layouts hold meshes of fonts that the clean-up below destroys.
+    TextMeshGenerator2::Flush();
     CleanupAllObjects(false);
     RenderBufferManager::CleanupRenderBufferManager();
     MessageIdentifier::Cleanup();

@@ -47,14 +47,14 @@ void SetTargetFrameRate(int frameRate);
 // (once; later calls do nothing).
 void RegisterAllClasses();
 
-// Connects the seams: the player's own entries of the device, level-loading, frame-loop and screen
-// tables, and one install call per area for the entries that area owns (input, text layouts,
-// textures, materials, render textures, the scripting runtime and API, GUI, audio, animation, the
-// render loop); each fills only its own entries. QueltStartPlayer calls it first.
+// Connects the seams: the player's own entries of the device, level-loading and screen tables, and
+// one install call per area for the entries that area owns (input, text layouts, textures, materials,
+// render textures, the scripting runtime and API, GUI, audio, animation, the render loop, each with
+// its entries of the frame loop's table); each fills only its own entries. QueltStartPlayer calls it
+// first.
 void InstallPlayerHooks();
 // The entries of the hook tables that the player's start-up must have filled and that are empty
-// (named "<table>::<entry>"). Tables of areas not built yet (render loop, GUI, audio, animation,
-// particles, physics) are not listed.
+// (named "<table>::<entry>"). Entries that wait for areas not built yet are not listed.
 std::vector<std::string> EmptyPlayerHookEntries();
 
 // The start-up steps; each prints its failure line and answers false on failure.
@@ -64,9 +64,8 @@ bool PlayerInitEngineGraphics(bool batchMode = false);
 void PlayerLoadFirstLevel();
 bool InitializeEngineNoGraphics();
 // The hooks the lower libraries call the player through (the resume of the player settings'
-// run-in-background switch, the scripts' frame-rate target and render-texture query, the frame loop's
-// animation and particle updates), with the delayed calls' and the particles' own install calls;
-// part of InitializeEngineNoGraphics.
+// run-in-background switch, the scripts' frame-rate target), with the delayed calls' and the
+// particles' own install calls; part of InitializeEngineNoGraphics.
 void InstallPlayerCoreHooks();
 bool InitializeEngineGraphics(bool batchMode = false);
 // Both answer an error text, empty on success.

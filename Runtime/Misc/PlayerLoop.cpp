@@ -20,21 +20,26 @@
 
 namespace
 {
-PlayerLoopHooks s_Hooks;
 bool s_InsidePlayerLoop = false;
 bool gBeforeFirstFrame = true;
 FrameStats gFrameStats;
-
-template <class Hook, class... Args> void CallHook(Hook hook, Args... args)
-{
-    if (hook != nullptr)
-        hook(args...);
-}
 
 void RunDelayedCalls(int mode)
 {
     if (DelayedCallManager* manager = GetDelayedCallManager())
         AddTimed(gFrameStats.delayedCallTime, &GetSystemTicks, [&] { manager->Update(mode); });
+}
+
+// The animation and skinning updates are timed only when an area filled them.
+void UpdateAnimationTimed()
+{
+    if (GetPlayerLoopHooks().updateAnimation != nullptr)
+        AddTimed(gFrameStats.animationTime, &GetSystemTicks, &PlayerLoopServices::UpdateAnimation);
+}
+void UpdateSkinnedMeshesTimed()
+{
+    if (GetPlayerLoopHooks().updateSkinnedMeshes != nullptr)
+        AddTimed(gFrameStats.skinningTime, &GetSystemTicks, &PlayerLoopServices::UpdateSkinnedMeshes);
 }
 
 GameManager* PhysicsHooks()
@@ -43,64 +48,14 @@ GameManager* PhysicsHooks()
 }
 } // namespace
 
-void SetPlayerLoopHooks(const PlayerLoopHooks& hooks)
-{
-    s_Hooks = hooks;
-}
-const PlayerLoopHooks& GetPlayerLoopHooks()
-{
-    return s_Hooks;
-}
-
 namespace PlayerLoopServices
 {
 bool IsDeviceValid()
 {
     if (device == nullptr)
         return false;
-    return s_Hooks.isDeviceValid == nullptr || s_Hooks.isDeviceValid();
-}
-void UpdateWebStreams()
-{
-    CallHook(s_Hooks.updateWebStreams);
-}
-void ReleaseInvisibleSceneSlots(unsigned short frame)
-{
-    CallHook(s_Hooks.releaseInvisibleSceneSlots, frame);
-}
-void GarbageCollectRenderBuffers()
-{
-    CallHook(s_Hooks.garbageCollectRenderBuffers);
-}
-void GarbageCollectTextMeshes()
-{
-    CallHook(s_Hooks.garbageCollectTextMeshes);
-}
-void UpdateAnimation()
-{
-    if (s_Hooks.updateAnimation != nullptr)
-        AddTimed(gFrameStats.animationTime, &GetSystemTicks, s_Hooks.updateAnimation);
-}
-void UpdateParticles()
-{
-    CallHook(s_Hooks.updateParticles);
-}
-void UpdateSkinnedMeshes()
-{
-    if (s_Hooks.updateSkinnedMeshes != nullptr)
-        AddTimed(gFrameStats.skinningTime, &GetSystemTicks, s_Hooks.updateSkinnedMeshes);
-}
-void ProcessWebMessages()
-{
-    CallHook(s_Hooks.processWebMessages);
-}
-void UpdateCaptureScreenshot()
-{
-    CallHook(s_Hooks.updateCaptureScreenshot);
-}
-void IncrementFontFrameCount()
-{
-    CallHook(s_Hooks.incrementFontFrameCount);
+    const PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    return hooks.isDeviceValid == nullptr || hooks.isDeviceValid();
 }
 } // namespace PlayerLoopServices
 
@@ -191,6 +146,8 @@ bool PlayerLoop(bool batchMode, bool performRendering)
     InputManager* input = GetInputManager();
     if (playing && input != nullptr)
         input->ProcessInput();
+    if (playing)
+        SendMouseEvents();
 
     RunDelayedCalls(kRunStartupFrame);
 
@@ -209,7 +166,7 @@ bool PlayerLoop(bool batchMode, bool performRendering)
             AudioManagerFixedUpdate();
             if (FixedBehaviourManager* fixed = GetFixedBehaviourManagerPtr())
                 AddTimed(gFrameStats.fixedBehaviourTime, &GetSystemTicks, [&] { fixed->Update(); });
-            UpdateAnimation();
+            UpdateAnimationTimed();
             if ((physics = PhysicsHooks()) != nullptr)
                 AddTimed(gFrameStats.physicsFixedTime, &GetSystemTicks,
                          [&] { physics->PhysicsFixedUpdate(); });
@@ -235,7 +192,7 @@ bool PlayerLoop(bool batchMode, bool performRendering)
 
     if (playing)
     {
-        UpdateAnimation();
+        UpdateAnimationTimed();
         if (GameManager* physics = PhysicsHooks())
             physics->PhysicsUpdateCharacterControllers();
         if (GameManager* network = GetManagerPtrFromContext(ManagerContext::kNetworkManager))
@@ -257,13 +214,13 @@ bool PlayerLoop(bool batchMode, bool performRendering)
             physics->PhysicsSkinnedClothUpdate();
         RenderingServices::UpdateAllRenderers();
         if (IsDeviceValid())
-            UpdateSkinnedMeshes();
+            UpdateSkinnedMeshesTimed();
     }
     else
     {
         RenderingServices::UpdateAllRenderers();
         if (performRendering && IsDeviceValid())
-            UpdateSkinnedMeshes();
+            UpdateSkinnedMeshesTimed();
     }
 
     ProcessWebMessages();

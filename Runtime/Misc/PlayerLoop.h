@@ -7,10 +7,10 @@
 // the GUI with the end-of-frame delayed calls. The first frame presents nothing. Physics is reached
 // through the GameManager hooks of slot 10, networking through those of slots 15 and 16.
 //
-// Subsystems that sit above this library or are not built yet (web streams, the scene's slot
-// bookkeeping, render buffers, text meshes, particles, skinning, animation, screenshots, web messages,
-// font frame counter) are reached through PlayerLoopHooks; several areas fill entries of it, each only
-// its own (get the table, set its entries, SetPlayerLoopHooks). An absent hook is skipped. The renderer
+// The subsystems of other areas (web streams, the scene's slot bookkeeping, render buffers, text
+// meshes, particles, skinning, animation, screenshots, web messages, font frame counter) are reached
+// through PlayerLoopHooks (PlayerLoopHooks.h, which the areas link); an absent hook is skipped. The
+// animation and skinning updates are timed into the frame's statistics when filled. The renderer
 // updates and the one-frame renderers are the render loop's, asked through RenderingServices. Without
 // a graphics device the loop presents and renders nothing and logs nothing.
 //
@@ -18,42 +18,12 @@
 #pragma once
 #include "Runtime/BaseClasses/WorldPlaying.h"
 #include "Runtime/Misc/FrameStats.h"
+#include "Runtime/Misc/PlayerLoopHooks.h"
 
-struct PlayerLoopHooks
-{
-    // Whether the graphics device can render now (null: valid whenever a device exists; this
-    // edition's device never loses its state).
-    bool (*isDeviceValid)() = nullptr;
-    // Subsystems of later areas.
-    void (*updateWebStreams)() = nullptr;
-    void (*releaseInvisibleSceneSlots)(unsigned short frame) = nullptr;
-    void (*garbageCollectRenderBuffers)() = nullptr;
-    void (*garbageCollectTextMeshes)() = nullptr;
-    void (*updateAnimation)() = nullptr; // once per fixed step and once per frame
-    void (*updateParticles)() = nullptr;
-    void (*updateSkinnedMeshes)() = nullptr;
-    void (*processWebMessages)() = nullptr;
-    void (*updateCaptureScreenshot)() = nullptr;
-    void (*incrementFontFrameCount)() = nullptr;
-};
-// Installs the table (copied). Areas that share it get it first and change only their own entries.
-void SetPlayerLoopHooks(const PlayerLoopHooks& hooks);
-const PlayerLoopHooks& GetPlayerLoopHooks();
-
-// The null-safe entry points; each line says what an absent hook answers.
 namespace PlayerLoopServices
 {
-bool IsDeviceValid();                                  // absent: true when a device exists
-void UpdateWebStreams();                               // absent: nothing
-void ReleaseInvisibleSceneSlots(unsigned short frame); // absent: nothing
-void GarbageCollectRenderBuffers();                    // absent: nothing
-void GarbageCollectTextMeshes();                       // absent: nothing
-void UpdateAnimation();                                // absent: nothing (timed into animationTime)
-void UpdateParticles();                                // absent: nothing
-void UpdateSkinnedMeshes();                            // absent: nothing (timed into skinningTime)
-void ProcessWebMessages();                             // absent: nothing
-void UpdateCaptureScreenshot();                        // absent: nothing
-void IncrementFontFrameCount();                        // absent: nothing
+// The table's isDeviceValid; absent: true when a device exists.
+bool IsDeviceValid();
 } // namespace PlayerLoopServices
 
 // Runs one frame; always true. batchMode suppresses the cursor test, the present and rendering;

@@ -46,10 +46,12 @@ void SetPlayerRunInBackground(bool run)
 
 int RegisterClass_BuildSettings();
 int RegisterClass_ResourceManager();
+int RegisterClass_AssetBundle();
 
 void RegisterPlayerSettingsClasses()
 {
     RegisterClass_PlayerSettings();
     RegisterClass_BuildSettings();
     RegisterClass_ResourceManager();
+    RegisterClass_AssetBundle();
 }

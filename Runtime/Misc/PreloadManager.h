@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+class AssetBundle;
+
 // ---- operations -------------------------------------------------------------------------------------------
 
 class PreloadManagerOperation : public AsyncOperation
@@ -80,6 +82,11 @@ public:
     // Creates and queues the operation; the caller owns the creator's reference.
     static PreloadLevelOperation* LoadLevel(const std::string& levelPath, const std::string& sharedAssetsPath,
                                             int levelIndex, LoadingMode mode, bool mustCompleteNextFrame);
+    // The background load of one bundle entry's objects (its run of the preload table): the main asset
+    // for an empty name, else the first entry of the name. An entry that is missing, whose asset is
+    // alive or whose run is empty gives an operation already done, not queued. The caller owns the
+    // creator's reference (AssetBundle.cpp).
+    static PreloadLevelOperation* LoadAssetBundle(AssetBundle& bundle, const std::string& name);
 
     void Perform() override;
     void IntegrateMainThread() override;

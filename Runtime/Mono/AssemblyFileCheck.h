@@ -28,6 +28,9 @@ public:
     // The first problem of the assembly read from `path` (absolute) as `bytes`, of its image or of what it
     // references; empty when all are usable. References already checked by this object are not read again.
     std::string Check(const std::string& path, const std::string& bytes);
+    // Takes the reference `name` as usable without reading it: another check of the same folders has
+    // passed it (the core library, checked before the runtime started).
+    void TakeAsChecked(const std::string& name) { m_References[name].clear(); }
 
 private:
     std::string CheckImage(const std::string& assemblyPath, const std::string& imagePath,

@@ -1,6 +1,8 @@
 #include "Runtime/Mono/Coroutine.h"
+#include "PlatformDependent/iPhonePlayer/KeyboardOnScreen.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/WWW.h"
 #include "Runtime/Mono/MainThreadReleaseQueue.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoExportUtility.h"
@@ -219,8 +221,28 @@ void Coroutine::Run()
             return;
         }
     }
-    // Web requests and the keyboard have no native part in this player: they, and any other value,
-    // wait like null.
+    if (common.www != nullptr && IsDerivedFrom(klass, common.www))
+    {
+        WWW* request = static_cast<WWW*>(reinterpret_cast<MonoNativeRecordLayout*>(value)->nativeRecord);
+        if (request != nullptr)
+        {
+            ++m_RefCount;
+            request->CallWhenDone(&ContinueCoroutine, m_Behaviour, this, &CleanupCoroutine);
+            return;
+        }
+    }
+    if (common.iPhoneKeyboard != nullptr && IsDerivedFrom(klass, common.iPhoneKeyboard))
+    {
+        KeyboardOnScreen* keyboard =
+            static_cast<KeyboardOnScreen*>(reinterpret_cast<MonoNativeRecordLayout*>(value)->nativeRecord);
+        if (keyboard != nullptr)
+        {
+            ++m_RefCount;
+            keyboard->CallWhenDone(&ContinueCoroutine, m_Behaviour, this, &CleanupCoroutine);
+            return;
+        }
+    }
+    // Any other value waits like null.
     CallDelayedContinuation(*this, 0.0f, kNextFrameMode);
 }
 
@@ -388,7 +410,10 @@ void MonoBehaviour::StopAllCoroutines()
         return;
     // Cancelling runs the continuations' cleanups: records whose count reaches 0 leave the list.
     if (DelayedCallManager* calls = GetDelayedCallManager())
-        calls->CancelCallDelayed(PPtr<Object>(this), &Coroutine::ContinueCoroutine, nullptr, nullptr);
+    {
+        calls->CancelCallDelayed2(PPtr<Object>(this), &Coroutine::ContinueCoroutine, &WWW::DelayCallback);
+        calls->CancelCallDelayed(PPtr<Object>(this), &KeyboardOnScreen::DelayedCallback, nullptr, nullptr);
+    }
     while (!m_ActiveCoroutines.empty())
     {
         Coroutine& coroutine = *m_ActiveCoroutines.front();

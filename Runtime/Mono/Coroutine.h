@@ -15,8 +15,10 @@
 // completion callback and retains the operation while the coroutine waits: the next step, or the
 // record's last count going, releases it (the latter also clears the callback). A done operation, or
 // one that another coroutine already waits on (logged), continues like null.
-// Waiting on web requests and the on-screen keyboard needs classes that this player does not have
-// yet; such values (and every other value) wait like null.
+// Yielding a WWW with a native request waits until it is done (polled once a frame after Update,
+// WWW::CallWhenDone), and yielding an iPhoneKeyboard with a native keyboard until that keyboard is
+// active (KeyboardOnScreen::CallWhenDone); a stop of all coroutines cancels those waits too. Every
+// other value waits like null.
 // Main thread only; the managed finalizer hands its release to the main thread (ReleaseCoroutine).
 #pragma once
 #include "Runtime/Mono/MonoIncludes.h"

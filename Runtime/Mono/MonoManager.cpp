@@ -213,6 +213,9 @@ void MonoManager::LoadAssemblies(const dynamic_bitset& mask)
     if (searchFolders.empty())
         searchFolders.push_back(PathToAbsolutePath("Managed"));
     AssemblyFileCheck check(searchFolders, IsMonoFullAot());
+    // The runtime's start checked the core library in these folders.
+    if (IsMonoRunning() && searchFolders == gMonoPaths)
+        check.TakeAsChecked(kCoreLibraryName);
     auto refuse = [this](const std::string& problem)
     {
         printf_console("%s\n", problem.c_str());

@@ -41,7 +41,7 @@ std::string CheckCoreLibrary(const std::vector<std::string>& monoPaths)
 {
     for (const std::string& folder : monoPaths)
     {
-        const std::string path = AppendPathName(folder, "mscorlib.dll");
+        const std::string path = AppendPathName(folder, std::string(kCoreLibraryName) + ".dll");
         if (!IsFileCreated(path))
             continue;
         std::string bytes;
@@ -52,7 +52,7 @@ std::string CheckCoreLibrary(const std::vector<std::string>& monoPaths)
         const std::string loaded = realpath(path.c_str(), resolved) ? std::string(resolved) : path;
         return AssemblyFileCheck(monoPaths, IsMonoFullAot()).Check(loaded, bytes);
     }
-    return "The core library mscorlib.dll is missing from " + monoPaths[0];
+    return "The core library " + std::string(kCoreLibraryName) + ".dll is missing from " + monoPaths[0];
 }
 } // namespace
 

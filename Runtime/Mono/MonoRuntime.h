@@ -33,8 +33,11 @@ void SetSecurityMode();
 // the search directories, else 0; prints which it is.
 int isPlatformCodeCallback(const char* imageName);
 bool IsPlatformPath(const std::string& path);
-// True after a successful InitializeMonoFromMain until CleanupMono.
+// True after a successful InitializeMonoFromMain until CleanupMono. The core library in the search
+// folders (kCoreLibraryName) passed its check then: while the runtime runs, the checks of other
+// assemblies take that reference as usable instead of reading it again.
 bool IsMonoRunning();
+constexpr const char kCoreLibraryName[] = "mscorlib";
 // Whether RegisterMonoModules chose full AOT.
 bool IsMonoFullAot();
 

@@ -10,5 +10,11 @@ public partial class AssetBundleRequest : AsyncOperation
     internal AssetBundle m_Bundle;
     internal string m_AssetName;
     internal Type m_AssetType;
+
+    // Loaded through the bundle at each read (nothing is kept).
+    public Object asset
+    {
+        get { return m_Bundle.Load(m_AssetName, m_AssetType); }
+    }
 }
 }

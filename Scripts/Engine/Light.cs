@@ -1,7 +1,52 @@
 namespace QueltEngine
 {
-// A light source. Its place in the managed class tree; its members come with its own area.
+// A light source: its settings come from the generated members; the colour crosses by reference.
 public partial class Light : Behaviour
 {
+    public Color color
+    {
+        get { Color value; INTERNAL_get_color(out value); return value; }
+        set { INTERNAL_set_color(ref value); }
+    }
+
+    // Kept for old scripts: fixed answers, setting does nothing.
+    public float shadowConstantBias
+    {
+        get { return 0.0f; }
+        set { }
+    }
+
+    public float shadowObjectSizeBias
+    {
+        get { return 0.0f; }
+        set { }
+    }
+
+    public bool attenuate
+    {
+        get { return true; }
+        set { }
+    }
+}
+
+public enum LightType
+{
+    Spot = 0,
+    Directional = 1,
+    Point = 2
+}
+
+public enum LightRenderMode
+{
+    Auto = 0,
+    Important = 1,
+    NotImportant = 2
+}
+
+public enum LightShadows
+{
+    None = 0,
+    Hard = 1,
+    Soft = 2
 }
 }

@@ -38,6 +38,9 @@ public partial class RenderTexture : Texture
         return offset;
     }
 
+    // Border colours are not supported by this device: nothing happens.
+    public void SetBorderColor(Color color) { }
+
     public static RenderTexture GetTemporary(int width, int height, int depthBuffer)
     {
         return GetTemporary(width, height, depthBuffer, (RenderTextureFormat)0);

@@ -13,5 +13,16 @@ public sealed partial class Screen
             return value;
         }
     }
+
+    // The older name of resolutions.
+    public static Resolution[] GetResolution
+    {
+        get { return resolutions; }
+    }
+
+    public static void SetResolution(int width, int height, bool fullscreen)
+    {
+        SetResolution(width, height, fullscreen, 0);
+    }
 }
 }

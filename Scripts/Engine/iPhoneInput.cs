@@ -50,5 +50,17 @@ public sealed partial class iPhoneInput
             return result;
         }
     }
+
+    // The location service's newest fix (all zeros before the first); while updates are not running the
+    // engine also prints a console line.
+    public static LocationInfo lastLocation
+    {
+        get
+        {
+            LocationInfo value;
+            INTERNAL_get_lastLocation(out value);
+            return value;
+        }
+    }
 }
 }

@@ -1,7 +1,32 @@
 namespace QueltEngine
 {
-// The device's screen orientation, dimming and identity.
+// The device's screen orientation, dimming and identity, the location service and the internet
+// reachability.
 public sealed partial class iPhoneSettings
 {
+    public static void StartLocationServiceUpdates(float desiredAccuracyInMeters)
+    {
+        StartLocationServiceUpdates(desiredAccuracyInMeters, 10.0f);
+    }
+
+    public static void StartLocationServiceUpdates()
+    {
+        StartLocationServiceUpdates(10.0f, 10.0f);
+    }
+}
+
+public enum LocationServiceStatus
+{
+    Stopped = 0,
+    Initializing = 1,
+    Running = 2,
+    Failed = 3
+}
+
+public enum iPhoneInternetReachability
+{
+    NotReachable = 0,
+    ReachableViaCarrierDataNetwork = 1,
+    ReachableViaLocalAreaNetwork = 2
 }
 }

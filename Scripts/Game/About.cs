@@ -78,7 +78,7 @@ public class About : BaseScreen
     void OnGUI()
     {
         DrawBackground();
-        GUI.skin = GetSkin(0);
+        UseMainSkin();
         GUILayout.BeginVertical(GUILayout.Width(Screen.width), GUILayout.Height(Screen.height));
         GUILayout.Label(assets.pictures[8], GUILayout.Width(buttonWidth), GUILayout.Height(buttonHeight),
                         GUILayout.ExpandWidth(true));

@@ -18,7 +18,7 @@ public class Achievements : BaseScreen
     public void OnGUI()
     {
         DrawBackground();
-        GUI.skin = GetSkin(0);
+        UseMainSkin();
         if (shownAchievement >= 1)
         {
             GUI.Window(1, new Rect(0, 0, Screen.width, Screen.height), ShowAchievement, "");

@@ -90,6 +90,16 @@ public class BaseScreen : MonoBehaviour
         return Settings.IsHighRes() ? assets.skinsHigh[index] : assets.skinsLow[index];
     }
 
+    // The skins are shared by every scene, and a style one screen changes stays changed for the next (the
+    // level's display leaves the main skin's labels right-aligned): each screen starts its drawing with
+    // the main skin and the centred titles and buttons it is laid out for, then changes what it needs.
+    public void UseMainSkin()
+    {
+        GUI.skin = GetSkin(0);
+        GUI.skin.label.alignment = TextAnchor.MiddleCentre;
+        GUI.skin.button.alignment = TextAnchor.MiddleCentre;
+    }
+
     public void DrawBackground()
     {
         GUI.DrawTexture(new Rect(0, 0, Screen.width, Screen.height), assets.background);

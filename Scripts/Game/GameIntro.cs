@@ -20,7 +20,7 @@ public class GameIntro : BaseScreen
     void OnGUI()
     {
         GUILayout.BeginVertical(GUILayout.Width(Screen.width), GUILayout.Height(Screen.height));
-        GUI.skin = GetSkin(0);
+        UseMainSkin();
         DrawBackground();
         GUILayout.Label(assets.pictures[14], GUILayout.Height(buttonHeight), GUILayout.ExpandWidth(true));
 

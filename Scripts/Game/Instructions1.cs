@@ -30,13 +30,13 @@ public class Instructions1 : BaseScreen
             new InstructionData(0, -1, "Welcome, pilot",
                                 "Fly the Plovex lander through each level, meet its goal, then touch down on the landing pad."),
             new InstructionData(1, 0, "Steering",
-                                "Tilt the device to turn the lander. Small tilts are easier to control than large ones."),
+                                "Tilt the device (in a window: the arrow keys) to turn the lander. Small tilts are easier to control than large ones."),
             new InstructionData(2, 1, "Engine",
-                                "Hold a finger on the right half of the screen to fire the engine. Every burn uses fuel."),
+                                "Hold a finger (in a window: the mouse button) on the right half of the screen to fire the engine. Every burn uses fuel."),
             new InstructionData(3, 1, "Fuel",
                                 "When the tank is empty the run is over. Short bursts take you further than one long burn."),
             new InstructionData(4, 2, "Bombs and bullets",
-                                "On some levels a tap on the left half of the screen drops a bomb or fires a bullet at the targets."),
+                                "On some levels a tap (in a window: a click) on the left half of the screen drops a bomb or fires a bullet at the targets."),
             new InstructionData(5, 3, "Landing",
                                 "Land upright and slowly. A landing in the middle of the pad, every star and a quick time earn the best medals."),
         };
@@ -57,7 +57,7 @@ public class Instructions1 : BaseScreen
     void OnGUI()
     {
         InstructionData shown = pages[page];
-        GUI.skin = GetSkin(0);
+        UseMainSkin();
         DrawBackground();
         GUIStyle pageStyle = new GUIStyle();
         pageStyle.padding = new RectOffset(0, 0, 0, 0);

@@ -48,7 +48,7 @@ public class LoseScreen : BaseScreen
 
     public void OnGUI()
     {
-        GUI.skin = GetSkin(0);
+        UseMainSkin();
         DrawBackground();
         if (showConfirm)
         {

@@ -31,7 +31,7 @@ public class MainMenu : BaseScreen
 
     void OnGUI()
     {
-        GUI.skin = GetSkin(0);
+        UseMainSkin();
         DrawBackground();
         if (chosenLevel > 0)
         {

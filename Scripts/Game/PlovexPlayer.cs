@@ -307,9 +307,11 @@ public class PlovexPlayer : MonoBehaviour
             TurnPilot(Quaternion.Euler(0, 0, 12), factor);
     }
 
+    // Not once the craft has crashed or its fall is fatal: the warning came later in the frame than the
+    // crash's and the empty tank's messages and replaced them whenever the craft died low.
     void CheckHeight()
     {
-        if (transform.position.y <= 5.0f)
+        if (transform.position.y <= 5.0f && !Settings.playerDead)
             levelAttributes.ShowMessage(6);
     }
 

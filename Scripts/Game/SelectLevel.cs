@@ -1,7 +1,7 @@
 using QueltEngine;
 
 // The level selection: one level at a time with its preview and best results; levels of a group that
-// is not open yet are shown locked and cannot be started.
+// is not open yet, and levels the game does not hold yet, are shown locked and cannot be started.
 public class SelectLevel : BaseScreen
 {
     const string kTitleSeparator = " - ";
@@ -12,6 +12,11 @@ public class SelectLevel : BaseScreen
     public int selectedLevel = 1;
     public int unlockedGroup;
     public bool locked;
+    // The levels the game holds (scene data, written by the game's project generator from the level
+    // layouts that exist); empty: every level of the table.
+    public int[] builtLevels;
+
+    const string kNotBuiltText = "This level is not built yet";
 
     // Opens on the level after the last one finished, and creates the group value on first use.
     public void Awake()
@@ -35,7 +40,17 @@ public class SelectLevel : BaseScreen
 
     public bool IsLocked(int level)
     {
-        return Settings.levels[level].group > unlockedGroup;
+        return Settings.levels[level].group > unlockedGroup || !IsBuilt(level);
+    }
+
+    public bool IsBuilt(int level)
+    {
+        if (builtLevels == null || builtLevels.Length == 0)
+            return true;
+        foreach (int built in builtLevels)
+            if (built == level)
+                return true;
+        return false;
     }
 
     public void Previous()
@@ -72,7 +87,7 @@ public class SelectLevel : BaseScreen
     public void OnGUI()
     {
         LevelData level = Settings.levels[selectedLevel];
-        GUI.skin = GetSkin(0);
+        UseMainSkin();
         if (chosenLevel > 0)
         {
             DrawBackground();
@@ -109,6 +124,11 @@ public class SelectLevel : BaseScreen
             GUI.DrawTexture(screen, lockOverlay);
             GUI.DrawTexture(new Rect(Screen.width * 0.5f - size * 0.5f, Screen.height * 0.5f - size * 0.5f, size, size),
                             lockIcon);
+            if (!IsBuilt(selectedLevel))
+            {
+                GUI.skin.label.alignment = TextAnchor.MiddleCentre;
+                GUI.Label(new Rect(0, Screen.height * 0.5f + size * 0.45f, Screen.width, buttonHeight * 0.6f), kNotBuiltText);
+            }
         }
 
         GUI.skin = GetSkin(0);

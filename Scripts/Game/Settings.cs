@@ -150,6 +150,12 @@ public class Tags
     public const string Victim = "Victim";
     public const string Collectable = "Collectable";     // stars: bombs fly through them
     public const string Zone = "Zone";                   // rescue zones and other triggers bombs fly through
+
+    // The game's own tags (the others are the engine's) in the tag manager's order, which numbers them
+    // from 20000; the build reads this list from the compiled assembly (Assets/make_project.py).
+    public static readonly string[] ownTags = {
+        Pilot, Crash, Debris, Launch, Gate, Bomb, SelfDestruct, Victim, Collectable, Zone
+    };
 }
 
 // Preference keys that several screens share besides the statistics.
@@ -221,7 +227,7 @@ public class Settings
             new AchievementData(3, "Bullseye Landing", "Landed in the centre of the pad."),
             new AchievementData(4, "Hat Trick", "Three centre hits in a row."),
             new AchievementData(5, "Daredevil", "Flew under the bridge."),
-            new AchievementData(6, "Deep Diver", "Touched the bottom of the sea."),
+            new AchievementData(6, "Deep Diver", "Touched the floor of the crater."),
             new AchievementData(7, "Sharpshooter", "Hit a target dead centre."),
             new AchievementData(8, "Perfect Run", "Every star, a centre landing and a gold time."),
         };

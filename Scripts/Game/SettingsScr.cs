@@ -30,7 +30,7 @@ public class SettingsScr : BaseScreen
 
     public void OnGUI()
     {
-        GUI.skin = GetSkin(0);
+        UseMainSkin();
         DrawBackground();
         Rect screen = new Rect(0, 0, Screen.width, Screen.height);
         if (popup == PageResetQuestion)

@@ -133,7 +133,7 @@ public class Win : BaseScreen
 
     public void OnGUI()
     {
-        GUI.skin = GetSkin(0);
+        UseMainSkin();
         DrawBackground();
         Rect screen = new Rect(0, 0, Screen.width, Screen.height);
         GUIStyle page = new GUIStyle();

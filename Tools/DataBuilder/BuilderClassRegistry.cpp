@@ -19,6 +19,18 @@ std::map<int, std::vector<BuilderFillFunction>>& ExtraFillers()
     return fillers;
 }
 
+std::map<int, std::vector<BuilderCompleteFunction>>& Completions()
+{
+    static std::map<int, std::vector<BuilderCompleteFunction>> completions;
+    return completions;
+}
+
+std::map<int, std::vector<BuilderCheckFunction>>& Checks()
+{
+    static std::map<int, std::vector<BuilderCheckFunction>> checks;
+    return checks;
+}
+
 std::map<int, BuilderStreamFunction>& StreamFunctions()
 {
     static std::map<int, BuilderStreamFunction> functions;
@@ -71,8 +83,57 @@ void FillBuilderExtraFields(Object& object, JSONRead& transfer)
     }
 }
 
+void RegisterBuilderCompletion(int classID, BuilderCompleteFunction complete)
+{
+    Completions()[classID].push_back(complete);
+}
+
+void CompleteBuiltObject(Object& object)
+{
+    int classID = object.GetClassID();
+    for (int guard = 0; guard < 256; ++guard)
+    {
+        auto found = Completions().find(classID);
+        if (found != Completions().end())
+        {
+            for (BuilderCompleteFunction complete : found->second)
+                complete(object);
+        }
+        if (classID == ClassID(Object))
+            break;
+        classID = Object::GetSuperCassID(classID);
+    }
+}
+
+void RegisterBuilderCheck(int classID, BuilderCheckFunction check)
+{
+    Checks()[classID].push_back(check);
+}
+
+std::vector<std::string> CheckBuiltObject(const Object& object)
+{
+    std::vector<std::string> messages;
+    int classID = object.GetClassID();
+    for (int guard = 0; guard < 256; ++guard)
+    {
+        auto found = Checks().find(classID);
+        if (found != Checks().end())
+        {
+            for (BuilderCheckFunction check : found->second)
+                if (std::string message = check(object); !message.empty())
+                    messages.push_back(message);
+        }
+        if (classID == ClassID(Object))
+            break;
+        classID = Object::GetSuperCassID(classID);
+    }
+    return messages;
+}
+
 void ClearBuilderClassRegistry()
 {
+    Completions().clear();
+    Checks().clear();
     StreamFunctions().clear();
     Fillers().clear();
     ExtraFillers().clear();

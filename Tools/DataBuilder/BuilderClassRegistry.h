@@ -18,6 +18,7 @@
 class Object;
 
 typedef void (*BuilderFillFunction)(Object& object, JSONRead& transfer);
+typedef void (*BuilderCompleteFunction)(Object& object);
 
 // Records the filler of a class ID (a later one replaces an earlier one).
 void RegisterBuilderFiller(int classID, BuilderFillFunction fill);
@@ -37,6 +38,18 @@ typedef void (*BuilderStreamFunction)(Object& object, const std::string& imageNa
 void RegisterBuilderStreamedData(int classID, BuilderStreamFunction stream);
 // The function of exactly this class ID, or null.
 BuilderStreamFunction FindBuilderStreamedData(int classID);
+
+// Completions: once every object is filled (before the checks), the functions recorded for an
+// object's class and its bases may complete it or the objects it refers to.
+void RegisterBuilderCompletion(int classID, BuilderCompleteFunction complete);
+void CompleteBuiltObject(Object& object);
+
+// Checks: once every object is filled, the checks recorded for an object's class and its bases run;
+// a non-empty answer refuses the build with that message (after the object's label).
+typedef std::string (*BuilderCheckFunction)(const Object& object);
+void RegisterBuilderCheck(int classID, BuilderCheckFunction check);
+// The messages of the object's checks (most derived class first), empty when it passes.
+std::vector<std::string> CheckBuiltObject(const Object& object);
 
 // Forgets every filler (tests).
 void ClearBuilderClassRegistry();

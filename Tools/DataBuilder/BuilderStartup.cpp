@@ -20,6 +20,9 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/OcclusionArea.h"
+#include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/RenderLoopRegistration.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -27,8 +30,11 @@
 #include "Runtime/Camera/RenderTexture.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Camera/Skybox.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/DynamicsRegistration.h"
+#include "Runtime/Dynamics/Joints.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
@@ -60,6 +66,7 @@
 #include "Runtime/Materials/MaterialsRegistration.h"
 #include "Runtime/Materials/ScriptMapper.h"
 #include "Runtime/Materials/Shader.h"
+#include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -68,6 +75,9 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkRegistration.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/DataBuilder/AssetBuilders.h"
 #include "Tools/DataBuilder/BuilderClassRegistry.h"
@@ -95,6 +105,7 @@ void InitializeDataBuilderEngine(void (*registerMoreClasses)())
     RegisterGUILayerClasses();
     RegisterAnimationClasses();
     RegisterAudioClasses();
+    RegisterNetworkClasses();
     RegisterRenderLoopClasses();
     RegisterLineAndTextClasses();
     RegisterDynamicsClasses();
@@ -124,6 +135,26 @@ void InitializeDataBuilderEngine(void (*registerMoreClasses)())
         RegisterScriptBuilderClasses();
 }
 
+namespace
+{
+// A mesh collider's mesh is cooked at load, on the loading thread, in the kind the collider uses.
+void AskMeshToCookAtLoad(Object& object)
+{
+    auto& collider = static_cast<MeshCollider&>(object);
+    if (Mesh* mesh = collider.GetSharedMesh())
+        mesh->SetMeshUsageFlags(mesh->GetMeshUsageFlags() | (collider.GetConvex() ? 0x2 : 0x4));
+}
+
+// A joint ties its game object's Rigidbody to another: without one the player would make no joint.
+std::string JointHasBody(const Object& object)
+{
+    const auto& joint = static_cast<const Quelt::Joint&>(object);
+    if (joint.GetGameObjectPtr() && !joint.QueryComponent<Rigidbody>())
+        return "a joint needs a Rigidbody on its game object";
+    return std::string();
+}
+} // namespace
+
 void RegisterDataBuilderClasses()
 {
     // Engine core.
@@ -145,6 +176,7 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<PlayerSettings>();
     RegisterBuilderClass<BuildSettings>();
     RegisterBuilderClass<ResourceManager>();
+    RegisterBuilderClass<AssetBundle>();
     RegisterBuilderClass<RenderManager>();
     RegisterBuilderClass<Camera>();
     // Player: what a shared-asset file lists for preloading.
@@ -165,6 +197,8 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<AnimationManager>();
     // Audio: the manager's settings, clips from sound files, and the components.
     RegisterBuilderClass<AudioManager>();
+    RegisterBuilderClass<NetworkManager>();
+    RegisterBuilderClass<NetworkView>();
     RegisterBuilderClass<AudioClip>();
     RegisterBuilderClass<AudioSource>();
     RegisterBuilderClass<AudioListener>();
@@ -185,17 +219,30 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<GUILayer>();
     RegisterBuilderClass<GUITexture>();
     RegisterBuilderClass<RenderSettings>();
+    RegisterBuilderClass<LightmapSettings>();
+    RegisterBuilderClass<Projector>();
+    RegisterBuilderClass<OcclusionArea>();
     RegisterBuilderClass<Quelt::Scene>();
     // Line and trail renderers and text meshes.
     RegisterBuilderClass<LineRenderer>();
     RegisterBuilderClass<TrailRenderer>();
     RegisterBuilderClass<TextMesh>();
-    // Physics: the settings in mainData, materials, colliders, bodies and constant forces.
+    // Physics: the settings in mainData, materials, colliders, character controllers, bodies, joints
+    // and constant forces.
     RegisterBuilderClass<PhysicsManager>();
     RegisterBuilderClass<PhysicMaterial>();
     RegisterBuilderClass<BoxCollider>();
     RegisterBuilderClass<SphereCollider>();
     RegisterBuilderClass<CapsuleCollider>();
+    RegisterBuilderClass<RaycastCollider>();
+    RegisterBuilderClass<MeshCollider>();
+    RegisterBuilderCompletion(ClassID(MeshCollider), &AskMeshToCookAtLoad);
+    RegisterBuilderClass<CharacterController>();
+    RegisterBuilderClass<Quelt::FixedJoint>();
+    RegisterBuilderClass<Quelt::HingeJoint>();
+    RegisterBuilderClass<Quelt::SpringJoint>();
+    RegisterBuilderClass<Quelt::CharacterJoint>();
+    RegisterBuilderCheck(ClassID(Joint), &JointHasBody);
     RegisterBuilderClass<Rigidbody>();
     RegisterBuilderClass<ConstantForce>();
     // Particles: emitters, animators, world colliders and particle renderers.

@@ -356,6 +356,19 @@ bool StartScriptBuild(const ProjectDescription& project, ProjectObjects& objects
     return BeginScriptBuild(*manager, managerLabel, managedFolder, scripts, errors);
 }
 
+// The recorded completions, then checks, of every filled object (BuilderClassRegistry.h).
+void CheckObjects(const ProjectDescription& project, const ProjectObjects& objects,
+                  std::vector<std::string>& errors)
+{
+    for (size_t file = 0; file < project.files.size(); ++file)
+        for (size_t index = 0; index < objects[file].size(); ++index)
+            CompleteBuiltObject(*objects[file][index]);
+    for (size_t file = 0; file < project.files.size(); ++file)
+        for (size_t index = 0; index < objects[file].size(); ++index)
+            for (const std::string& message : CheckBuiltObject(*objects[file][index]))
+                errors.push_back(project.files[file].objects[index].label + ": " + message);
+}
+
 bool FillObjects(const ProjectDescription& project, ProjectObjects& objects, const std::string& projectFolder,
                  const std::string& generatedFolder, const std::string& managedFolder, bool hasScripts,
                  BuiltinStandIns& standIns, std::vector<std::string>& errors)
@@ -398,7 +411,11 @@ bool FillObjects(const ProjectDescription& project, ProjectObjects& objects, con
         }
     }
     if (!hasScripts || !errors.empty())
+    {
+        if (errors.empty())
+            CheckObjects(project, objects, errors);
         return errors.empty();
+    }
     if (!StartScriptBuild(project, objects, !deferred.empty(), managedFolder, errors))
         return false;
 
@@ -417,6 +434,7 @@ bool FillObjects(const ProjectDescription& project, ProjectObjects& objects, con
         FillBuilderExtraFields(*objects[entry.file][entry.index], *entry.transfer);
         collect(*entry.transfer);
     }
+    CheckObjects(project, objects, errors);
     return errors.empty();
 }
 

@@ -93,6 +93,10 @@ bool FindFixedID(const FileDescription& file, const ObjectDescription& object, l
             return false;
         }
         return true;
+    case DataFileKind::kAssetBundle:
+        if (object.classID == ClassID(AssetBundle))
+            fixedID = kPreloadDataID;
+        return true;
     case DataFileKind::kLevel:
         return true;
     }
@@ -107,6 +111,8 @@ std::string ReservedIDReason(const FileDescription& file, long long id)
                " of mainData belong to the global managers (slot i at i + 1)";
     if (file.kind == DataFileKind::kSharedAssets && id == kPreloadDataID)
         return "ID 1 of a shared-asset file belongs to its PreloadData";
+    if (file.kind == DataFileKind::kAssetBundle && id == kPreloadDataID)
+        return "ID 1 of an asset-bundle file belongs to its AssetBundle";
     if (file.kind == DataFileKind::kBuiltinResources)
     {
         size_t count = 0;
@@ -133,6 +139,8 @@ bool ClassifyDataFileName(const std::string& name, DataFileKind& kind)
     else if (StartsWith(name, "sharedassets") && EndsWith(name, ".assets") &&
              IsLevelNumber(name.substr(12, name.size() - 12 - 7)))
         kind = DataFileKind::kSharedAssets;
+    else if (StartsWith(name, "CustomAssetBundle") && name.find_first_of("/\\") == std::string::npos)
+        kind = DataFileKind::kAssetBundle;
     else
         return false;
     return true;
@@ -214,6 +222,7 @@ bool AssignFileIDs(FileDescription& file, std::vector<std::string>& errors)
     }
     long long next = file.kind == DataFileKind::kMainData       ? kFirstMainDataObjectID
                      : file.kind == DataFileKind::kSharedAssets ? kPreloadDataID + 1
+                     : file.kind == DataFileKind::kAssetBundle  ? kPreloadDataID + 1
                                                                 : 1;
     for (size_t index : dense)
     {

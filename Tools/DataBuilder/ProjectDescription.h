@@ -26,6 +26,7 @@ enum class DataFileKind
     kLevel,            // "level<n>": the level managers first, then the level's objects
     kSharedAssets,     // "sharedassets<n>.assets": its PreloadData at file ID 1
     kBuiltinResources, // "quelt default resources": the built-in resources at their fixed IDs
+    kAssetBundle,      // "CustomAssetBundle...": a downloaded bundle's file, its AssetBundle at file ID 1
 };
 
 struct ObjectDescription

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptFields.h"
@@ -30,6 +31,9 @@ constexpr uint32_t kFieldPublic = 0x6;
 constexpr uint32_t kFieldStatic = 0x10;
 
 constexpr int kMaxValueDepth = 32;
+
+// Tags 0-7 are the engine's built-in ones (Tags.h); the user tags start at kFirstUserTag.
+constexpr UInt32 kBuiltinTagEnd = 8;
 
 std::string FullName(MonoClass* klass)
 {
@@ -71,6 +75,19 @@ json ClassTable()
     json table = json::object();
     for (const auto& [classID, record] : Object::GetRegisteredClasses())
         table[record.className] = classID;
+    return table;
+}
+
+// The built-in tags that have a name, by name.
+json BuiltinTagTable()
+{
+    json table = json::object();
+    for (UInt32 tag = 0; tag < kBuiltinTagEnd; ++tag)
+    {
+        const std::string name = TagToString(tag);
+        if (!name.empty())
+            table[name] = tag;
+    }
     return table;
 }
 
@@ -437,6 +454,8 @@ ScriptCatalogueResult DescribeScripts(const ScriptCatalogueRequest& request)
     json answer = json::object();
     if (request.classIDs)
         answer["classIDs"] = ClassTable();
+    if (request.builtinTags)
+        answer["builtinTags"] = BuiltinTagTable();
     if (!request.assemblies.empty() || !request.staticClasses.empty())
         DescribeAssemblies(request, answer, result.errors);
     result.succeeded = result.errors.empty();

@@ -2,6 +2,8 @@
 // The builder's answers for generators of project descriptions (the game's Assets/make_project.py),
 // so that they never keep copies of what the engine and the compiled scripts know:
 //   - the class table: every registered class name with its class ID (placeholders included);
+//   - the built-in tags (0-7) that have a name, with their numbers (user tags follow from 20000 in
+//     the order a project lists them);
 //   - the script classes of named assemblies: each class deriving from MonoBehaviour or
 //     ScriptableObject, with its base, whether it is abstract, and exactly the fields the player
 //     serializes (ClassifyScriptField, topmost base first) with their C# type names;
@@ -10,7 +12,8 @@
 //     other classes or structs as objects of their public instance fields (base first).
 //
 // The answer is one JSON object, keys sorted:
-//   {"classIDs": {"Transform": 4, ...},
+//   {"builtinTags": {"MainCamera": 5, ...},
+//    "classIDs": {"Transform": 4, ...},
 //    "scriptAssemblies": {"Assembly-CSharp.dll": {"Star": {"base": "MonoBehaviour", "abstract": false,
 //                          "kind": "MonoBehaviour", "fields": [{"name": "collectSound",
 //                          "type": "QueltEngine.AudioClip"}, ...]}, ...}},
@@ -25,7 +28,8 @@
 // Running a static constructor runs game code in the builder: it must not need a running player.
 //
 // Script classes and static values need the scripting runtime, which starts over the managed folder
-// (StartBuilderScriptingRuntime, ScriptBuilder.h); the class table needs only the engine. Main thread.
+// (StartBuilderScriptingRuntime, ScriptBuilder.h); the class and tag tables need only the engine. Main
+// thread.
 #pragma once
 #include <string>
 #include <vector>
@@ -33,6 +37,7 @@
 struct ScriptCatalogueRequest
 {
     bool classIDs = false;
+    bool builtinTags = false;
     // Plain file names of assemblies in the managed folder ("Assembly-CSharp.dll").
     std::vector<std::string> assemblies;
     // Classes whose public static fields are wanted, by full name, looked for in `assemblies`.

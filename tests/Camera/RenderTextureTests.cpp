@@ -200,6 +200,7 @@ TEST_F(RenderTextureTest, CreationRefusesImpossibleDescriptions)
          false, true},
         {"RenderTexture.Create failed: requested size is too large.", maxSize + 1, maxSize + 1, 0, false,
          false},
+        {"RenderTexture.Create failed: requested size is too large.", maxSize + 1, 16, 0, false, false},
         {"RenderTexture.Create failed: format unsupported.", 16, 16, kRTFormatARGBHalf, false, false},
     };
     for (const Case& c : cases)
@@ -221,14 +222,18 @@ TEST_F(RenderTextureTest, CreationRefusesImpossibleDescriptions)
         EXPECT_EQ(RenderTexture::GetActive(), nullptr);
     }
 
-    // A power-of-two texture too large on both sides is halved until one side fits (under a small
-    // limit, so that nothing of the real limit's size is allocated).
+    // A power-of-two texture too large on either side is halved until neither side exceeds the limit
+    // (under a small limit, so that nothing of the real limit's size is allocated).
     const int savedMaxSize = gGraphicsCaps.maxRenderTextureSize;
     gGraphicsCaps.maxRenderTextureSize = 64;
     RenderTexture& large = MakeTexture(128, 256, true);
     EXPECT_TRUE(large.Create());
-    EXPECT_EQ(large.GetWidth(), 64);
-    EXPECT_EQ(large.GetHeight(), 128);
+    EXPECT_EQ(large.GetWidth(), 32);
+    EXPECT_EQ(large.GetHeight(), 64);
+    RenderTexture& tall = MakeTexture(16, 128, true);
+    EXPECT_TRUE(tall.Create());
+    EXPECT_EQ(tall.GetWidth(), 8);
+    EXPECT_EQ(tall.GetHeight(), 64);
     gGraphicsCaps.maxRenderTextureSize = savedMaxSize;
 }
 

@@ -43,8 +43,8 @@ TEST(DataBuilderFailure, RefusesBrokenDescriptionsWithAMessageAndNoFile)
          "object \"x\": \"class\" (a class name) is missing"},
         {"unknown class", MainDataWith(R"({ "key": "x", "class": "Gameobject" })"),
          "file \"mainData\", object \"x\" (Gameobject): unknown class \"Gameobject\""},
-        {"placeholder class", MainDataWith(R"({ "key": "lamp", "class": "Projector" })"),
-         "object \"lamp\" (Projector): class Projector is a placeholder"},
+        {"placeholder class", MainDataWith(R"({ "key": "lamp", "class": "LensFlare" })"),
+         "object \"lamp\" (LensFlare): class LensFlare is a placeholder"},
         {"abstract class", MainDataWith(R"({ "class": "Behaviour" })"),
          "object #0 (Behaviour): class Behaviour is abstract"},
         {"key used twice",
@@ -81,6 +81,13 @@ TEST(DataBuilderFailure, RefusesBrokenDescriptionsWithAMessageAndNoFile)
          "object \"g\" (GameObject): file ID 0 is outside"},
         {"file ID not an integer", MainDataWith(R"({ "key": "g", "class": "GameObject", "id": "18" })"),
          "\"id\" must be an integer"},
+        {"joint without a rigid body",
+         MainDataWith(
+             R"({ "key": "g", "class": "GameObject", "fields": { "m_Component": [[4, { "ref": "t" }], )"
+             R"([59, { "ref": "j" }]] } }, { "key": "t", "class": "Transform", "fields": )"
+             R"({ "m_GameObject": { "ref": "g" } } }, { "key": "j", "class": "HingeJoint", "fields": )"
+             R"({ "m_GameObject": { "ref": "g" } } })"),
+         "object \"j\" (HingeJoint): a joint needs a Rigidbody on its game object"},
         {"level manager after a level object",
          MainDataWith(R"({ "class": "TestLevelSettings", "id": 40 }, { "class": "GameObject", "id": 30 })"),
          "the level managers come first in a level file"},

@@ -50,6 +50,16 @@ TEST(ScriptCatalogue, ClassTableNeedsNoRuntime)
     // A placeholder row is part of the table too.
     EXPECT_EQ(answer["classIDs"]["HingeJoint"], 59);
     EXPECT_FALSE(answer.contains("scriptAssemblies"));
+    EXPECT_FALSE(answer.contains("builtinTags"));
+}
+
+TEST(ScriptCatalogue, BuiltinTagsAreTheNamedOnesBelowTheUserTags)
+{
+    ScriptCatalogueRequest request;
+    request.builtinTags = true;
+    const json expected = {{"Untagged", 0},   {"Respawn", 1}, {"Finish", 2},        {"EditorOnly", 3},
+                           {"MainCamera", 5}, {"Player", 6},  {"GameController", 7}};
+    EXPECT_EQ(Answer(request)["builtinTags"], expected);
 }
 
 TEST(ScriptCatalogue, ScriptClassesListTheFieldsThePlayerSerializes)

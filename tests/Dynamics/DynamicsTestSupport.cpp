@@ -7,6 +7,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
@@ -57,6 +58,7 @@ public:
         RegisterBaseClassesClasses();
         RegisterTransformClasses();
         RegisterMiscTimeClasses();
+        RegisterMeshClasses();
         RegisterDynamicsClasses();
         RegisterClass_ContactProbe();
         RegisterPlaceholderClasses();

@@ -2,17 +2,20 @@
 // following camera and the velocity watchers, flown by flight-input.txt (sound off). The probe logs
 // the craft's state every frame; the death scene's probe logs the cause and then plays a level whose
 // tank is empty, and that level without a fall sound with sound off and on.
+#include "tests/Game/ReferencePictures.h"
 #include "tests/ScriptedPlayer/PlovexRun.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -173,9 +176,10 @@ TEST(GameFlight, TheCraftLaunchesThrustsLeansPausesCrashesAndFallsWithAnEmptyTan
     fs::remove_all(dataHome);
 }
 
-// The game's own levels 1 to 3 (a test copy whose scene 0 starts level QUELT_TEST_LEVEL and whose
-// levels carry the flight probe), flown by the inputs that search_flight.py found against these same
-// runs. Each line of the probe ends with "stars S qz Q checker VX,VY elapsed E landed B points P time T".
+// The game's own levels 1 to 3 and its bomb levels (a test copy whose scene 0 starts level
+// QUELT_TEST_LEVEL and whose levels carry the flight probe), flown by the inputs that search_flight.py
+// found against these same runs. Each line of the probe ends with "stars S qz Q checker VX,VY elapsed E
+// landed B points P time T achieved A ammo B".
 namespace
 {
 struct LevelRun
@@ -185,16 +189,25 @@ struct LevelRun
     std::map<int, std::string> tails; // each probe line's end from "stars" on
 };
 
-LevelRun FlyLevel(int level, const std::string& input, int frames)
+// With `keptHome` the run plays in that data home as it is and leaves it; else in a fresh one it removes.
+// With `screenshot` the last frame is written there.
+LevelRun FlyLevel(int level, const std::string& input, int frames, const fs::path& keptHome = fs::path(),
+                  const fs::path& screenshot = fs::path())
 {
-    const fs::path dataHome = fs::path(QUELT_TEST_SCRATCH) / ("level-" + std::to_string(getpid()));
-    fs::remove_all(dataHome);
+    const fs::path dataHome =
+        keptHome.empty() ? fs::path(QUELT_TEST_SCRATCH) / ("level-" + std::to_string(getpid())) : keptHome;
+    if (keptHome.empty())
+        fs::remove_all(dataHome);
     fs::create_directories(dataHome);
+    std::vector<std::string> options = {"--size", "960x640", "--input",
+                                        std::string(QUELT_GAME_INPUTS) + "/" + input};
+    if (!screenshot.empty())
+        options.insert(options.end(), {"--screenshot", screenshot.string()});
     const ProcessResult run =
-        RunPlovex(QUELT_GAME_COPY_BUNDLE, frames,
-                  {"--size", "960x640", "--input", std::string(QUELT_GAME_INPUTS) + "/" + input},
+        RunPlovex(QUELT_GAME_COPY_BUNDLE, frames, options,
                   {"XDG_DATA_HOME=" + dataHome.string(), "QUELT_TEST_LEVEL=" + std::to_string(level)});
-    fs::remove_all(dataHome);
+    if (keptHome.empty())
+        fs::remove_all(dataHome);
     EXPECT_EQ(run.status, 0) << run.output;
     LevelRun result{run.output, ParseFrames(run.output), {}};
     std::istringstream lines(run.output);
@@ -236,8 +249,12 @@ struct Landing
     float padX;
     int stars;
     float goldTime;
-    int frames = 320; // enough for the touch-down and the end delays
-    int points = 50;  // 20: a touch-down between 0.2 and 0.6 from the pad's centre
+    float offset;       // the aimed first contact, right of the pad's centre
+    const char* points; // what the pad scores for it
+    const char* name;
+    int targets = 0; // bomb targets, each destroyed by one of the level's ten bombs
+    int frames = 320;
+    int rescued = 0; // victims pushed into a rescue zone
 };
 
 class LevelLanding : public ::testing::TestWithParam<Landing>
@@ -245,12 +262,12 @@ class LevelLanding : public ::testing::TestWithParam<Landing>
 };
 } // namespace
 
-// Every star, a slow upright touch-down on the pad's centre (50 points; a rescue flight fitted after its
-// push lands 20 where the list says) within the gold time: the pad
+// Every star, a slow upright touch-down on the pad's centre (50 points), 0.37 off it (20, a rescue
+// flight fitted after its push) or 2 units off it (10: 0.6 and more) within the gold time: the pad
 // accepts it, the timer stops, and the result screen follows after the landing's delays, although the
 // flight probe shoves the craft off the pad towards the terrain and asks it to crash all through them
 // (a stored landing never turns into a crash).
-TEST_P(LevelLanding, EveryStarAndAFiftyPointLandingWithinTheGoldTime)
+TEST_P(LevelLanding, EveryStarThenATouchDownScoredByItsDistanceFromThePadsCentre)
 {
     const Landing& c = GetParam();
     const LevelRun run = FlyLevel(c.level, c.input, c.frames);
@@ -260,48 +277,81 @@ TEST_P(LevelLanding, EveryStarAndAFiftyPointLandingWithinTheGoldTime)
     ASSERT_TRUE(PadContact(run.output, touch, contactX)) << run.output;
     ASSERT_TRUE(run.tails.count(touch)) << run.output;
     const std::string& at = run.tails.at(touch);
-    // Margins inside the judgement's limits (|dx| 0.2 or 0.6, vy above -11, |q.z| below 0.4).
-    if (c.points == 50)
-        EXPECT_LT(std::abs(c.padX - contactX), 0.12f) << at;
-    else
-    {
-        EXPECT_GT(std::abs(c.padX - contactX), 0.25f) << at;
-        EXPECT_LT(std::abs(c.padX - contactX), 0.55f) << at;
-    }
+    // Margins inside the judgement's limits (|dx| 0.2, vy above -11, |q.z| below 0.4).
+    EXPECT_LT(std::abs(c.padX + c.offset - contactX), 0.12f) << at;
     EXPECT_GT(std::stof(Field(at, "checker").substr(Field(at, "checker").find(',') + 1)), -7.0f) << at;
     EXPECT_LT(std::abs(std::stof(Field(at, "qz"))), 0.15f) << at;
     EXPECT_EQ(Field(at, "stars"), std::to_string(c.stars)) << at;
     EXPECT_EQ(Field(at, "landed"), "True") << at;
-    EXPECT_EQ(Field(at, "points"), std::to_string(c.points)) << at;
+    EXPECT_EQ(Field(at, "points"), c.points) << at;
     EXPECT_LT(std::stof(Field(at, "time")), c.goldTime - 0.3f) << at;
     EXPECT_EQ(run.frames.at(touch).cause, 0) << at;
     EXPECT_EQ(run.frames.at(touch).timer, "stopped") << at;
-    // Fireworks twice, then the result screen (scene 7) after two end delays: the probe stops logging.
+    EXPECT_EQ(Field(at, "achieved"), std::to_string(c.targets + c.rescued)) << at;
+    // The courses keep out of the cannons' range (levels 6 and 14): they aim and never fire.
+    EXPECT_EQ(run.output.find("Cannon fires"), std::string::npos) << run.output;
+    if (c.targets > 0)
+    {
+        EXPECT_EQ(Field(at, "ammo"), std::to_string(10 - c.targets)) << at;
+    }
+    // Fireworks twice (50 points), then the result screen (scene 7) after the end delays: the probe
+    // stops logging.
     const int last = run.frames.rbegin()->first;
     EXPECT_LT(last, touch + 70) << run.output;
     for (const auto& [number, f] : run.frames)
         EXPECT_EQ(f.cause, 0) << number;
 }
 
-INSTANTIATE_TEST_SUITE_P(GameFlight, LevelLanding,
-                         ::testing::Values(Landing{1, "level1-land.txt", 36.0f, 3, 8.0f},
-                                           Landing{2, "level2-land.txt", 25.0f, 3, 7.0f},
-                                           Landing{3, "level3-land.txt", 41.0f, 3, 8.8f},
-                                           // the race: three gates in order, each crossed flying right
-                                           Landing{4, "level4-land.txt", 48.0f, 3, 21.1f},
-                                           Landing{8, "level8-land.txt", 60.0f, 3, 36.2f, 420},
-                                           // the rescue: the victim pushed into the zone on the way
-                                           Landing{9, "level9-land.txt", 66.0f, 3, 14.2f, 420},
-                                           Landing{10, "level10-land.txt", 74.0f, 3, 27.0f, 440},
-                                           Landing{11, "level11-land.txt", 70.0f, 3, 34.0f, 500},
-                                           Landing{12, "level12-land.txt", 70.0f, 3, 52.0f, 400},
-                                           Landing{16, "level16-land.txt", 60.0f, 3, 35.0f},
-                                           Landing{17, "level17-land.txt", 64.0f, 3, 23.0f, 420, 20},
-                                           Landing{19, "level19-land.txt", 68.0f, 3, 23.0f, 600},
-                                           Landing{20, "level20-land.txt", 74.0f, 3, 50.0f, 440},
-                                           // the final race under low gravity; it has no time marks
-                                           Landing{21, "level21-land.txt", 60.0f, 3, 1000.0f, 400}),
-                         [](const auto& info) { return "Level" + std::to_string(info.param.level); });
+// Level 1 at 960x640 as a player sees it at its start and on the pad (level1-land.txt touches down in
+// frame 214; the frame after 22 more shows the craft parked and the landing's first fireworks) matches
+// its reference pictures.
+TEST(GameFlight, LevelOneAtItsStartAndOnThePadLooksLikeItsReferencePictures)
+{
+    const fs::path dataHome = fs::path(QUELT_TEST_SCRATCH) / ("pictures-" + std::to_string(getpid()));
+    fs::remove_all(dataHome);
+    fs::create_directories(dataHome);
+    for (const auto& [name, frames] : {std::pair<std::string, int>{"level1-start", 4}, {"level1-pad", 236}})
+    {
+        const fs::path screenshot = dataHome / (name + ".png");
+        const ProcessResult run =
+            RunPlovex(QUELT_GAME_COPY_BUNDLE, frames,
+                      {"--size", "960x640", "--input", std::string(QUELT_GAME_INPUTS) + "/level1-land.txt",
+                       "--screenshot", screenshot.string()},
+                      {"XDG_DATA_HOME=" + dataHome.string(), "QUELT_TEST_LEVEL=1"});
+        EXPECT_EQ(run.status, 0) << run.output;
+        ExpectMatchesReference(screenshot, name);
+    }
+    fs::remove_all(dataHome);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GameFlight, LevelLanding,
+    ::testing::Values(Landing{1, "level1-land.txt", 36.0f, 3, 8.0f, 0.0f, "50", "Level1"},
+                      Landing{1, "level1-land-off-centre.txt", 36.0f, 3, 8.0f, 2.0f, "10",
+                              "Level1TwoUnitsOff"},
+                      Landing{2, "level2-land.txt", 25.0f, 3, 7.0f, 0.0f, "50", "Level2"},
+                      Landing{3, "level3-land.txt", 41.0f, 3, 8.8f, 0.0f, "50", "Level3"},
+                      Landing{5, "level5-land.txt", 75.0f, 3, 20.1f, 0.0f, "50", "Level5", 3, 540},
+                      Landing{6, "level6-land.txt", 58.0f, 3, 14.9f, 0.0f, "50", "Level6", 3, 520},
+                      Landing{7, "level7-land.txt", 105.0f, 4, 27.0f, 0.0f, "50", "Level7", 4, 650},
+                      Landing{13, "level13-land.txt", 64.0f, 3, 14.0f, 0.0f, "50", "Level13", 3, 500},
+                      Landing{14, "level14-land.txt", 100.0f, 4, 28.0f, 0.0f, "50", "Level14", 4, 650},
+                      Landing{15, "level15-land.txt", 112.0f, 6, 40.0f, 0.0f, "50", "Level15", 5, 700},
+                      // the races: every gate in order
+                      Landing{4, "level4-land.txt", 48.0f, 3, 21.1f, 0.0f, "50", "Level4"},
+                      Landing{8, "level8-land.txt", 60.0f, 3, 36.2f, 0.0f, "50", "Level8", 0, 420},
+                      Landing{12, "level12-land.txt", 70.0f, 3, 52.0f, 0.0f, "50", "Level12", 0, 400},
+                      Landing{16, "level16-land.txt", 60.0f, 3, 35.0f, 0.0f, "50", "Level16"},
+                      Landing{20, "level20-land.txt", 74.0f, 3, 50.0f, 0.0f, "50", "Level20", 0, 440},
+                      // the final race under low gravity; it has no time marks
+                      Landing{21, "level21-land.txt", 60.0f, 3, 1000.0f, 0.0f, "50", "Level21", 0, 400},
+                      // the rescues: the victim pushed into the zone on the way
+                      Landing{9, "level9-land.txt", 66.0f, 3, 14.2f, 0.0f, "50", "Level9", 0, 420, 1},
+                      Landing{10, "level10-land.txt", 74.0f, 3, 27.0f, 0.0f, "50", "Level10", 0, 440, 1},
+                      Landing{11, "level11-land.txt", 70.0f, 3, 34.0f, 0.0f, "50", "Level11", 0, 500, 1},
+                      Landing{17, "level17-land.txt", 64.0f, 3, 23.0f, 0.37f, "20", "Level17", 0, 420, 1},
+                      Landing{19, "level19-land.txt", 68.0f, 3, 23.0f, 0.0f, "50", "Level19", 0, 600, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Landings before the goal is met: a race flown over its second gate (the third, crossed out of order,
 // does not count) and a rescue flown high over its victim. Each landing is refused with the goal's
@@ -379,6 +429,10 @@ TEST_P(LevelOneDeath, EndsWithItsCause)
         ASSERT_TRUE(PadContact(run.output, touch, x)) << run.output;
         EXPECT_EQ(touch, died);
     }
+    // The crash message stays up until the death screen, also when the craft died low (the
+    // low-altitude warning does not replace it).
+    for (int frame = died + 2; run.frames.count(frame); ++frame)
+        EXPECT_EQ(run.frames.at(frame).message, "#9") << frame;
     // The death screen (scene 6) loads a second after the crash: the level's probe falls silent.
     EXPECT_LT(run.frames.rbegin()->first, died + 40) << run.output;
 }
@@ -388,3 +442,242 @@ INSTANTIATE_TEST_SUITE_P(GameFlight, LevelOneDeath,
                                            Death{"level1-too-fast.txt", 3, "TooFast"},
                                            Death{"level1-tilted.txt", 4, "Tilted"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace
+{
+// One level's line of the layout tour (Fixtures/LayoutProbe.cs says what each value is).
+struct Layout
+{
+    float boundsW = 0, boundsH = 0, viewW = 0, viewH = 0, inside = 0, launch = 0, pad = 0, feet = 0;
+    float left = 0, top = 0, right = 0, bottom = 0;
+    std::string padClear, weapons;
+    int goal = 0, required = 0;
+};
+
+std::map<int, Layout> ParseLayouts(const std::string& output)
+{
+    std::map<int, Layout> layouts;
+    std::istringstream lines(output);
+    std::string line, word;
+    while (std::getline(lines, line))
+    {
+        if (line.rfind("layout ", 0) != 0)
+            continue;
+        std::istringstream in(line);
+        Layout l;
+        int level = 0;
+        char comma;
+        float x = 0, y = 0, padX = 0;
+        in >> word >> level >> word >> x >> comma >> y >> comma >> l.boundsW >> comma >> l.boundsH >> word >>
+            l.viewW >> comma >> l.viewH >> word >> l.inside >> word >> l.launch >> word >> l.pad >> word >>
+            padX >> word >> l.padClear >> word >> x >> comma >> y >> word >> l.feet >> word >> l.left >>
+            comma >> l.top >> comma >> l.right >> comma >> l.bottom >> word >> l.weapons >> word >> l.goal >>
+            word >> l.required;
+        if (in)
+            layouts[level] = l;
+    }
+    return layouts;
+}
+
+bool Overlaps(const Layout& l, float left, float top, float right, float bottom)
+{
+    return l.left < right && l.right > left && l.top < bottom && l.bottom > top;
+}
+} // namespace
+
+// Every level scene of the build, loaded in turn in one run at 960x640 and measured with the view the
+// camera eases towards at the spawn: the view fits inside the bounds (so the camera follows the craft
+// instead of staying pinned to a corner), the craft resting on its launch platform and on the pad is
+// above the low-altitude height (so that message means low), the pad has room above it, and the craft
+// starts in sight at a readable size, under the top bar and clear of the corner panels. A level with a
+// layout of its own and a bomb, rescue or race goal has something to count (with none, a plain landing
+// would meet the goal); the others are stand-ins on level 1's layout.
+TEST(GameLevels, EveryLevelFitsTheViewRestsAboveTheLowAltitudeHeightAndStartsInSight)
+{
+    const fs::path dataHome = fs::path(QUELT_TEST_SCRATCH) / ("layout-" + std::to_string(getpid()));
+    fs::remove_all(dataHome);
+    fs::create_directories(dataHome);
+    const ProcessResult run = RunPlovex(QUELT_GAME_COPY_BUNDLE, 400, {"--size", "960x640"},
+                                        {"XDG_DATA_HOME=" + dataHome.string(), "QUELT_TEST_LEVEL=layout"});
+    fs::remove_all(dataHome);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    const std::map<int, Layout> layouts = ParseLayouts(run.output);
+    const float kLowAltitude = 5.0f; // the craft's height at or below which message 6 shows
+    const float kTopBar = 100.0f;    // the star counter and the pause button
+    const float kPanel = 300.0f;     // the corner panels' side at 960x640
+    const float kWidth = 960.0f, kHeight = 640.0f;
+    ASSERT_EQ(layouts.size(), 21u) << run.output;
+    for (const auto& [level, l] : layouts)
+    {
+        SCOPED_TRACE("level " + std::to_string(level));
+        EXPECT_LE(l.viewW, l.boundsW);
+        EXPECT_LE(l.viewH, l.boundsH);
+        EXPECT_GT(l.inside, 0.999f);
+        EXPECT_GT(l.launch + l.feet, kLowAltitude);
+        EXPECT_GT(l.pad + l.feet, kLowAltitude);
+        EXPECT_EQ(l.padClear, "True");
+        EXPECT_GE(l.bottom - l.top, 60.0f);
+        EXPECT_GE(l.left, 0.0f);
+        EXPECT_LE(l.right, kWidth);
+        EXPECT_GE(l.top, kTopBar);
+        EXPECT_LE(l.bottom, kHeight);
+        EXPECT_FALSE(Overlaps(l, kWidth - kPanel, kHeight - kPanel, kWidth, kHeight))
+            << "under the thrust panel";
+        const bool built = fs::exists(fs::path(QUELT_GAME_INPUTS) / ".." / ".." / "Assets" / "Levels" /
+                                      ("level" + std::to_string(level) + ".json"));
+        if (built && (l.goal == 2 || l.goal == 3 || l.goal == 4))
+        {
+            EXPECT_GT(l.required, 0) << "goal " << l.goal;
+        }
+        if (l.weapons == "True")
+        {
+            EXPECT_FALSE(Overlaps(l, 0, kHeight - kPanel, kPanel, kHeight)) << "under the weapon panel";
+        }
+    }
+}
+
+namespace
+{
+// The frames of the lines holding `marker`, in order.
+std::vector<int> FramesOf(const std::string& output, const std::string& marker)
+{
+    std::vector<int> found;
+    std::istringstream lines(output);
+    std::string line;
+    int frame = 0;
+    while (std::getline(lines, line))
+    {
+        if (line.rfind("flight ", 0) == 0)
+            frame = std::atoi(line.c_str() + 7);
+        else if (line.find(marker) != std::string::npos)
+            found.push_back(frame + 1); // logged before the frame's probe line
+    }
+    return found;
+}
+
+// The first frame whose cause of death is set; -1 when none is.
+int FirstDeath(const LevelRun& run)
+{
+    for (const auto& [number, f] : run.frames)
+        if (f.cause != 0)
+            return number;
+    return -1;
+}
+} // namespace
+
+// Level 5's landing flown without its drops: the pad shows the targets' goal text and the craft stays
+// in the level, alive and not landed; the display's last frame shows the bombs left and the targets'
+// counter. Flown with all ten bombs spent in the climb: the pad's first
+// contact ends the run with cause 7.
+TEST(GameFlight, ABombLevelLandedWithTargetsLeftShowsTheGoalOrDiesWithTheBombsSpent)
+{
+    const fs::path screenshot =
+        fs::path(QUELT_TEST_SCRATCH) / ("bomb-display-" + std::to_string(getpid()) + ".png");
+    const LevelRun kept = FlyLevel(5, "level5-no-bombs.txt", 520, fs::path(), screenshot);
+    EXPECT_EQ(kept.output.find("Exception"), std::string::npos) << kept.output;
+    int touch = 0;
+    float x = 0;
+    ASSERT_TRUE(PadContact(kept.output, touch, x)) << kept.output;
+    ASSERT_TRUE(kept.tails.count(touch)) << kept.output;
+    EXPECT_EQ(Field(kept.tails.at(touch), "text"), "Destroy_every_target_before_you_land")
+        << kept.tails.at(touch);
+    EXPECT_EQ(FirstDeath(kept), -1) << kept.output;
+    ASSERT_TRUE(kept.tails.count(519)) << kept.output; // still in the level at the end
+    EXPECT_EQ(Field(kept.tails.at(519), "landed"), "False");
+    EXPECT_EQ(Field(kept.tails.at(519), "achieved"), "0");
+    EXPECT_EQ(Field(kept.tails.at(519), "ammo"), "10");
+    ExpectMatchesReference(screenshot, "hud-bombs");
+    fs::remove(screenshot);
+
+    const LevelRun spent = FlyLevel(5, "level5-bombs-spent.txt", 520);
+    EXPECT_EQ(spent.output.find("Exception"), std::string::npos) << spent.output;
+    ASSERT_TRUE(PadContact(spent.output, touch, x)) << spent.output;
+    EXPECT_EQ(FirstDeath(spent), touch) << spent.output;
+    EXPECT_EQ(spent.frames.at(touch).cause, 7);
+    EXPECT_EQ(Field(spent.tails.at(touch), "ammo"), "0");
+    EXPECT_EQ(Field(spent.tails.at(touch), "achieved"), "0");
+    EXPECT_EQ(Field(spent.tails.at(touch), "landed"), "False");
+    // The bombs burst in the ground's trigger layer, none of them on a target.
+    EXPECT_GE(FramesOf(spent.output, "Bomb entered Untagged").size(), 9u) << spent.output;
+    EXPECT_TRUE(FramesOf(spent.output, "Achievement earned: 7").empty()) << spent.output;
+}
+
+// Level 6's cannon west of the launch platform, range 14: the craft flies into its range and hovers; the
+// cannon fires only within range, and its shot crashes the craft (cause 2) at the shot's contact.
+TEST(GameFlight, ACannonShootsOnlyWithinRangeAndItsHitCrashesTheCraft)
+{
+    const LevelRun run = FlyLevel(6, "level6-cannon.txt", 200);
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    size_t at = 0;
+    int shots = 0;
+    while ((at = run.output.find("Cannon fires from ", at)) != std::string::npos)
+    {
+        at += 18;
+        EXPECT_LT(std::strtof(run.output.c_str() + at, nullptr), 14.0f) << run.output;
+        ++shots;
+    }
+    EXPECT_GE(shots, 1) << run.output;
+    const size_t hit = run.output.find(" Cannon Shot(Clone) first ");
+    ASSERT_NE(hit, std::string::npos) << run.output;
+    const int hitFrame = std::atoi(run.output.c_str() + run.output.rfind("\ncontact ", hit) + 9);
+    EXPECT_EQ(FirstDeath(run), hitFrame) << run.output;
+    EXPECT_EQ(run.frames.at(hitFrame).cause, 2);
+    EXPECT_EQ(run.frames.at(hitFrame).dead, "True");
+}
+
+namespace
+{
+// The saved preferences of a data home, as the file holds them.
+std::string PrefsText(const fs::path& home)
+{
+    std::ifstream in(home / "quelt" / "playerprefs.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool Has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+} // namespace
+
+// Level 6's course passes under the bridge through achievement 5's trigger: it awards 5 with its title
+// on the display and goes; on the next visit, with 5 earned, the trigger is gone before the craft
+// arrives. A run that earns it and then crashes loses it to the death screen, while an achievement
+// earned and confirmed before stays.
+TEST(GameFlight, AnAchievementTriggerAwardsOnceIsGoneNextTimeAndACrashTakesItBack)
+{
+    const fs::path home = fs::path(QUELT_TEST_SCRATCH) / ("award-" + std::to_string(getpid()));
+    fs::remove_all(home);
+    const LevelRun first = FlyLevel(6, "level6-land.txt", 520, home);
+    EXPECT_EQ(first.output.find("Exception"), std::string::npos) << first.output;
+    const std::vector<int> awards = FramesOf(first.output, "Achievement trigger 5");
+    ASSERT_EQ(awards.size(), 1u) << first.output;
+    ASSERT_TRUE(first.tails.count(awards[0])) << first.output;
+    EXPECT_EQ(Field(first.tails.at(awards[0]), "text"), "Achievement:_Daredevil")
+        << first.tails.at(awards[0]);
+    EXPECT_TRUE(Has(PrefsText(home), "i achievement5 1\n")) << PrefsText(home);
+
+    const LevelRun again = FlyLevel(6, "level6-land.txt", 520, home);
+    EXPECT_TRUE(FramesOf(again.output, "Achievement trigger 5").empty()) << again.output;
+    int touch = 0;
+    float x = 0;
+    ASSERT_TRUE(PadContact(again.output, touch, x)) << again.output;
+    EXPECT_EQ(Field(again.tails.at(touch), "landed"), "True") << again.tails.at(touch);
+    fs::remove_all(home);
+
+    // Achievement 3 earned and seen before (no new marker).
+    fs::create_directories(home / "quelt");
+    std::ofstream(home / "quelt" / "playerprefs.txt") << "QueltPlayerPrefs 1\ni achievement3 1\n";
+    const LevelRun crashed = FlyLevel(6, "level6-award-crash.txt", 300, home);
+    EXPECT_EQ(FramesOf(crashed.output, "Achievement trigger 5").size(), 1u) << crashed.output;
+    const int died = FirstDeath(crashed);
+    ASSERT_GT(died, 0) << crashed.output;
+    EXPECT_EQ(crashed.frames.at(died).cause, 2);
+    const std::string prefs = PrefsText(home);
+    EXPECT_FALSE(Has(prefs, "achievement5")) << prefs;
+    EXPECT_TRUE(Has(prefs, "i achievement3 1\n")) << prefs;
+    fs::remove_all(home);
+}

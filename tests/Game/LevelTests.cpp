@@ -63,7 +63,7 @@ TEST(GameLevel, GoalsSuppliesCountsGravityWallsAndServicesFollowTheTableAndTheSc
 // Every level scene of the game, loaded in turn in one run of the game's test copy: the probe checks
 // what the scripts need of the scene (the level object's level and goal against the table, gravity,
 // the display's pictures, stars, and the gates numbered 1..n with the race arrow, the targets fewer
-// than the bombs, or the floating victims with their zones). The levels listed have their layouts.
+// than the bombs, or the floating victims with their zones), for every level.
 TEST(GameLevel, EveryBuiltLevelSceneHoldsWhatItsGoalNeeds)
 {
     const fs::path dataHome = fs::path(QUELT_TEST_SCRATCH) / ("scenes-" + std::to_string(getpid()));
@@ -77,6 +77,9 @@ TEST(GameLevel, EveryBuiltLevelSceneHoldsWhatItsGoalNeeds)
     const char* const built[] = {
         "level 1: goal 1 required 0 stars 3 ok",  "level 2: goal 1 required 0 stars 3 ok",
         "level 3: goal 1 required 0 stars 3 ok",  "level 4: goal 4 required 3 stars 3 ok",
+        "level 5: goal 2 required 3 stars 3 ok",  "level 6: goal 2 required 3 stars 3 ok",
+        "level 7: goal 2 required 4 stars 4 ok",  "level 13: goal 2 required 3 stars 3 ok",
+        "level 14: goal 2 required 4 stars 4 ok", "level 15: goal 2 required 5 stars 6 ok",
         "level 8: goal 4 required 4 stars 3 ok",  "level 9: goal 3 required 1 stars 3 ok",
         "level 10: goal 3 required 1 stars 3 ok", "level 11: goal 3 required 1 stars 3 ok",
         "level 12: goal 4 required 5 stars 3 ok", "level 16: goal 4 required 4 stars 3 ok",

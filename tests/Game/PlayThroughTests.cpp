@@ -6,7 +6,7 @@
 // downscaled four times, with the small pictures of reference/.
 #include "tests/ScriptedPlayer/PlovexRun.h"
 
-#include "tests/Support/PictureCompare.h"
+#include "tests/Game/ReferencePictures.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -243,8 +243,9 @@ struct Played
 };
 
 // Plays a composed input in the data home (seeding it first when the input names preferences); with
-// `screenshot`, the last frame is written there.
-Played Play(const std::string& name, const DataHome& home, const std::string& screenshot = std::string())
+// `screenshot`, the last frame is written there; `frames` above 0 ends the run there instead.
+Played Play(const std::string& name, const DataHome& home, const std::string& screenshot = std::string(),
+            int frames = 0)
 {
     const Replay replay = ReadReplay(name);
     Played played;
@@ -258,38 +259,12 @@ Played Play(const std::string& name, const DataHome& home, const std::string& sc
     std::vector<std::string> options = {"--size", "960x640", "--input", replay.path.string()};
     if (!screenshot.empty())
         options.insert(options.end(), {"--screenshot", screenshot});
-    const ProcessResult run =
-        RunPlovex(QUELT_GAME_PLAY_BUNDLE, replay.frames, options, {"XDG_DATA_HOME=" + home.Path().string()});
+    const ProcessResult run = RunPlovex(QUELT_GAME_PLAY_BUNDLE, frames > 0 ? frames : replay.frames, options,
+                                        {"XDG_DATA_HOME=" + home.Path().string()});
     played.status = run.status;
     played.output = run.output;
     played.log = ParseLog(run.output);
     return played;
-}
-
-// ---- screenshots ----
-
-// The screenshot, downscaled to 240x160, matches reference/<name>.png within a small tolerance. A
-// missing reference fails and leaves the downscaled picture beside the screenshot, to be looked at
-// before it is kept.
-void ExpectMatchesReference(const fs::path& screenshot, const std::string& name)
-{
-    Picture full, reference;
-    ASSERT_TRUE(ReadPicture(screenshot.string(), full)) << screenshot;
-    ASSERT_EQ(full.width, 960);
-    ASSERT_EQ(full.height, 640);
-    const Picture small = Downscaled(full, 4);
-    const fs::path referencePath = fs::path(QUELT_GAME_TESTS_FOLDER) / "reference" / (name + ".png");
-    if (!ReadPicture(referencePath.string(), reference))
-    {
-        const fs::path written = fs::path(QUELT_TEST_SCRATCH) / (name + ".png");
-        WritePicture(written.string(), small);
-        FAIL() << "no reference " << referencePath << "; the run's picture is " << written;
-    }
-    const PictureDifference difference = ComparePictures(small, reference, kPictureTolerance);
-    ASSERT_TRUE(difference.sameSize) << name;
-    EXPECT_TRUE(PicturesMatch(difference))
-        << name << ": " << difference.differing << " values off, largest " << difference.largest
-        << "; the run's screenshot is " << screenshot;
 }
 
 std::string Joined(const std::vector<int>& numbers)
@@ -304,6 +279,7 @@ std::string Joined(const std::vector<int>& numbers)
 // Level 1 reached from the first launch's main menu; the pause button and three fingers both pause (the
 // craft stands still, the time scale is 0, the pause page shows), resume resumes; quit asks first and
 // "no" resumes the level ("yes" is played by the deaths' flow). The run ends in flight: the display.
+// The pause page and the display in flight match their reference pictures.
 TEST(GamePlayThrough, ThePauseButtonAndThreeFingersPauseAndQuitAsksFirst)
 {
     const DataHome home("pause");
@@ -358,6 +334,13 @@ TEST(GamePlayThrough, ThePauseButtonAndThreeFingersPauseAndQuitAsksFirst)
     // In flight at the end: the stars, the pause button, the fuel gauge below full and the thrust zone.
     EXPECT_LT(run.log.craft.back().Number("fuel"), 300.0f);
     ExpectMatchesReference(screenshot, "hud-flight");
+    // The pause page, its buttons drawn as the menus' are: the same flow again, ending two frames into
+    // its first pause.
+    const DataHome again("pause-page");
+    const fs::path pausePage = fs::path(QUELT_TEST_SCRATCH) / "play-pause-page.png";
+    const Played paused = Play("menu-pause.txt", again, pausePage.string(), changes[1].second + 2);
+    ASSERT_EQ(paused.status, 0) << paused.output;
+    ExpectMatchesReference(pausePage, "pause-page");
 }
 
 // From a saved game: the settings page switches sound off and on and the sensitivity to low and high,
@@ -487,14 +470,22 @@ TEST(GamePlayThrough, TheFirstLaunchLandsLevelOneAndASecondRunKeepsTheBestTime)
     ASSERT_FALSE(stepped.empty());
     EXPECT_EQ(stepped.front().Get("selectedLevel"), "2");
     // The probe logs before the page's pass, so a state's lock belongs to the level of the state before.
+    // Levels 5 on lie in closed groups; a level without a layout of its own is not built yet and is
+    // locked as well.
+    const auto built = [](int level)
+    {
+        return fs::exists(fs::path(QUELT_GAME_TESTS_FOLDER) / ".." / ".." / "Assets" / "Levels" /
+                          ("level" + std::to_string(level) + ".json"));
+    };
     std::set<int> lockedShown;
     for (size_t i = 1; i < stepped.size(); ++i)
     {
         const int shown = std::atoi(stepped[i - 1].Get("selectedLevel").c_str());
-        EXPECT_EQ(stepped[i].Get("locked"), shown >= 5 ? "True" : "False") << stepped[i].frame;
+        const bool lockedLevel = shown >= 5 || !built(shown);
+        EXPECT_EQ(stepped[i].Get("locked"), lockedLevel ? "True" : "False") << stepped[i].frame;
         if (stepped[i].Get("locked") == "True")
             lockedShown.insert(shown);
-        if (shown >= 5)
+        if (lockedLevel)
         {
             EXPECT_EQ(stepped[i].Get("chosenLevel"), "0") << stepped[i].frame;
         }
@@ -601,4 +592,71 @@ TEST(GamePlayThrough, AnEmptyTankFallsToTheDeathScreenWithSoundOnAndOff)
         EXPECT_EQ(screen->Get("audio"), audio);
         ++attempt;
     }
+}
+
+// Achievements 1 and 5 earned before: the main menu's achievements button opens the page of earned and
+// locked pictures; holding 5's earned picture opens its details, their close button the page again.
+TEST(GamePlayThrough, TheAchievementsScreenShowsEarnedAndLockedPicturesAndTheDetailsOfAHeldOne)
+{
+    const DataHome home("achievements");
+    const fs::path screenshot =
+        fs::path(QUELT_TEST_SCRATCH) / ("play-achievements-" + std::to_string(getpid()) + ".png");
+    const Played run = Play("menu-achievements.txt", home, screenshot.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    ASSERT_EQ(Joined(run.log.Scenes()), "0 8") << run.output;
+    std::vector<std::string> shown;
+    for (const ScreenState& s : run.log.Of("Achievements"))
+        if (shown.empty() || shown.back() != s.Get("shownAchievement"))
+            shown.push_back(s.Get("shownAchievement"));
+    EXPECT_EQ(shown, (std::vector<std::string>{"0", "5", "0"}));
+    ExpectMatchesReference(screenshot, "achievements");
+    fs::remove(screenshot);
+}
+
+// The bomb levels on one save (levels up to 4 finished, every group open): the main menu's continue
+// opens the selection on level 5; each level's searched flight bombs its targets and lands on the pad's
+// centre, and the result screen follows with the statistics stored; next level leads on to 6 and 7, the
+// menu and the selection (now on 8) to 13, and next level to 14 and 15. The bridge and the summit
+// award their achievements on the way.
+TEST(GamePlayThrough, TheBombLevelsPlayInOrderOnOneSaveFromTheMainMenusContinue)
+{
+    const DataHome home("bomb-levels");
+    const Played run = Play("menu-bomb-levels.txt", home);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    ASSERT_EQ(Joined(run.log.Scenes()), "0 5 14 7 15 7 16 7 0 5 22 7 23 7 24 7") << run.output;
+    const std::vector<ScreenState> selection = run.log.Of("SelectLevel");
+    ASSERT_FALSE(selection.empty());
+    EXPECT_EQ(selection.front().Get("selectedLevel"), "5");
+    const auto second =
+        std::find_if(selection.begin(), selection.end(),
+                     [&](const ScreenState& s) { return s.frame > run.log.LoadFrame(0, 10); });
+    ASSERT_NE(second, selection.end());
+    EXPECT_EQ(second->Get("selectedLevel"), "8");
+
+    struct Level
+    {
+        int number, targets, stars;
+        float goldTime;
+    };
+    const std::map<std::string, std::string> prefs = ReadPrefs(home.Path());
+    for (const Level& level : {Level{5, 3, 3, 20.1f}, Level{6, 3, 3, 14.9f}, Level{7, 4, 4, 27.0f},
+                               Level{13, 3, 3, 14.0f}, Level{14, 4, 4, 28.0f}, Level{15, 5, 6, 40.0f}})
+    {
+        const std::string key = "level" + std::to_string(level.number) + "_";
+        SCOPED_TRACE(key);
+        EXPECT_EQ(Value(prefs, key + "goals"), std::to_string(level.targets));
+        EXPECT_EQ(Value(prefs, key + "stars"), std::to_string(level.stars));
+        EXPECT_EQ(Value(prefs, key + "landingPoints"), "50");
+        EXPECT_EQ(Value(prefs, key + "rating"), "3");
+        EXPECT_EQ(Value(prefs, key + "starShare"), "1");
+        const float time = std::strtof(Value(prefs, key + "time").c_str(), nullptr);
+        EXPECT_GT(time, 0.0f);
+        EXPECT_LE(time, level.goldTime);
+    }
+    EXPECT_EQ(Value(prefs, "lastLevel"), "15");
+    for (const char* key : {"achievement2", "achievement3", "achievement5", "achievement8"})
+        EXPECT_EQ(Value(prefs, key), "1") << key;
+    EXPECT_EQ(Value(prefs, "gameFinished"), "(none)"); // levels 16 to 21 have no time yet
 }

@@ -43,12 +43,13 @@ TEST_F(ResultScreens, LevelSelectionClampsAtBothEndsAndWritesTheLevelMenuKeyOnly
                                            "21 next->21 key 21; 5 next->6 key -; ");
 }
 
-TEST_F(ResultScreens, LevelsOfAClosedGroupAreLockedAndPlayDoesNotStartThem)
+TEST_F(ResultScreens, LevelsOfAClosedGroupOrNotBuiltYetAreLockedAndPlayDoesNotStartThem)
 {
     // level=chosen level after play; L marks a locked level.
     EXPECT_EQ(Call("SelectLevelLocks"), "group 1: 1=1 4=4 5L=0 12L=0 13L=0 21L=0; "
                                         "group 2: 1=1 4=4 5=5 12=12 13L=0 21L=0; "
-                                        "group 3: 1=1 4=4 5=5 12=12 13=13 21=21; ");
+                                        "group 3: 1=1 4=4 5=5 12=12 13=13 21=21; "
+                                        "built 1-3: 1=1 4L=0 5L=0 12L=0 13L=0 21L=0; ");
 }
 
 TEST_F(ResultScreens, ResultScreenAwardsThePerfectRunAndShowsNewAchievementsHighestFirst)

@@ -27,6 +27,14 @@ def levels(answer):
     return answer["staticValues"]["Settings"]["levels"]
 
 
+def own_tags(answer):
+    return answer["staticValues"]["Tags"]["ownTags"]
+
+
+def scenes(answer):
+    return answer["staticValues"]["Scenes"]
+
+
 # (what, edit of the answer, expected message)
 CASES = [
     ("a script class the scenes use is missing", lambda a: scripts(a).pop("CloudGenerator"),
@@ -51,6 +59,20 @@ CASES = [
      "Scripts/Game: the level table Settings.levels has no level 9"),
     ("a level at another place", lambda a: levels(a).pop(7),
      "Scripts/Game: Settings.levels[7] describes level 8 (entry i describes level i)"),
+    ("a tag the scenes use that the game no longer has", lambda a: own_tags(a).remove("Zone"),
+     "Scripts/Game: no tag Zone in Tags.ownTags or the engine's built-in tags (wanted by checker in level9)"),
+    ("a built-in tag the engine no longer has", lambda a: a["builtinTags"].pop("Respawn"),
+     "Scripts/Game: no tag Respawn in Tags.ownTags or the engine's built-in tags (wanted by spawn in level9)"),
+    ("an own tag listed twice", lambda a: own_tags(a).append("Crash"),
+     "Scripts/Game: Tags.ownTags lists Crash, which is there twice"),
+    ("an own tag that is a built-in one", lambda a: own_tags(a).append("Player"),
+     "Scripts/Game: Tags.ownTags lists Player, which is a built-in tag"),
+    ("a menu scene the generator has no screen for", lambda a: scenes(a).update(Shop=10),
+     "Scripts/Game: scene Scenes.Shop has no screen in Assets/make_project.py"),
+    ("a menu scene that Scenes no longer numbers", lambda a: scenes(a).pop("Credits"),
+     "Scripts/Game: Scenes has no scene Credits (wanted by Assets/make_project.py)"),
+    ("menu scenes with a gap", lambda a: scenes(a).update(Intro=12),
+     "Scripts/Game: Scenes.Intro is scene 12; the menu scenes are numbered 0 to 9 in turn"),
 ]
 
 

@@ -33,7 +33,8 @@ BUTTONS = {
     "confirm.yes": (480, 256), "confirm.no": (480, 512), "lose.retry": (480, 383), "lose.menu": (480, 555),
     "settings.soundOn": (360, 190), "settings.soundOff": (600, 190), "settings.low": (240, 330),
     "settings.medium": (480, 330), "settings.high": (720, 330), "settings.reset": (480, 460),
-    "settings.back": (480, 600), "reset.yes": (480, 360), "reset.no": (480, 440), "resetDone.ok": (480, 400),
+    "settings.back": (480, 600), "main.achievements": (700, 451),
+    "achievements.earned1": (240, 120), "achievements.earned5": (720, 120), "details.close": (480, 360), "reset.yes": (480, 360), "reset.no": (480, 440), "resetDone.ok": (480, 400),
 }
 
 
@@ -105,6 +106,9 @@ class Composer:
     def flight(self, name):
         shift = self.anchor - FLIGHT_FIRST_FRAME
         last = self.anchor
+        # The device at rest, as the flight was searched: a lean left from the level before would make
+        # the craft walk at its first touch of the launch platform.
+        self.events.append((self.anchor, "accel 0 0.000000 -1.000000"))
         with open(os.path.join(HERE, name)) as f:
             frame = None
             for line in f:
@@ -197,7 +201,12 @@ FLOWS = {
     "at-select": FIRST_LAUNCH + [("tap", "intro.continue"), ("scene", 5)],
     "at-settings": [("scene", 0), ("tap", "main.settings"), ("scene", 3)],
     "at-level1": TO_LEVEL1,
+    "at-achievements": [("prefs", "i achievement1 1"), ("prefs", "i achievement5 1"), ("prefs", "i audio 1"),
+                        ("scene", 0), ("tap", "main.achievements"), ("scene", 8)],
 }
+FLOWS["at-details"] = FLOWS["at-achievements"] + [("hold", BUTTONS["achievements.earned5"], 4, 10)]
+# achievements 1 and 5 earned: the screen, 5's details held open and closed, the screen again
+FLOWS["achievements"] = FLOWS["at-details"] + [("wait", 6), ("tap", "details.close"), ("wait", 8), ("end", 4)]
 TITLES = {
     "settings": "a saved game; the settings: sound off, on, sensitivity low, high, reset, yes, done, back to\n"
                 "the main menu.",
@@ -212,6 +221,26 @@ TITLES = {
     "empty-tank": "level 1 from the first launch held on thrust against the ceiling until the tank is empty, the\n"
                   "death screen's menu, sound off in the settings, the same once more in silence.",
 }
+# the bomb levels in order on one save: continue into level 5, next level into 6 and 7, the menu, the
+# selection stepped on to 13, then next level into 14 and 15; each result screen's new achievements
+# paged through (up to four)
+RESULT_PAGES = [("tap", "win.continue"), ("wait", 4)] * 4
+FLOWS["bomb-levels"] = (
+    [("prefs", "i lastLevel 4"), ("prefs", "i levelGroup 3"), ("prefs", "i audio 1"), ("scene", 0),
+     ("tap", "main.play"), ("scene", 5), ("tap-into", "select.play", 14), ("flight", "level5-land.txt"), ("scene", 7)]
+    + RESULT_PAGES + [("tap-into", "win.next", 15), ("flight", "level6-land.txt"), ("scene", 7)]
+    + RESULT_PAGES + [("tap-into", "win.next", 16), ("flight", "level7-land.txt"), ("scene", 7)]
+    + RESULT_PAGES + [("tap", "win.menu"), ("wait", 4), ("tap", "confirm.yes"), ("scene", 0), ("tap", "main.play"),
+                      ("scene", 5)]
+    + [("tap", "select.next", 3)] * 5 + [("tap-into", "select.play", 22), ("flight", "level13-land.txt"), ("scene", 7)]
+    + RESULT_PAGES + [("tap-into", "win.next", 23), ("flight", "level14-land.txt"), ("scene", 7)]
+    + RESULT_PAGES + [("tap-into", "win.next", 24), ("flight", "level15-land.txt"), ("scene", 7)]
+    + RESULT_PAGES + [("end", 10)])
+TITLES["bomb-levels"] = ("levels 4 and below finished and every group open: continue into level 5, each bomb level\n"
+                         "landed after its targets, the result screen's new achievements, next level into 6 and 7;\n"
+                         "the menu, the selection stepped on to 13, and next level into 14 and 15.")
+TITLES["achievements"] = ("achievements 1 and 5 earned before: the main menu's achievements button, the earned\n"
+                          "picture of 5 held (its details), their close button, the page of earned and locked pictures.")
 
 if __name__ == "__main__":
     plovex, bundle = sys.argv[1], sys.argv[2]

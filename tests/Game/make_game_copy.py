@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # Writes a test copy of the game's project description: scene 0 gains a driver that starts level 1,
-# levels 1 to 21 gain the flight probe that logs the craft each frame. The copy's folder links the project's
-# asset folders, so its relative paths read the same files.
+# levels 1 to 21 gain the flight probe that logs the craft each frame, and every level the layout probe.
+# The copy's folder links the project's asset folders, so its relative paths read the same files.
 # With --play the copy is the game as a player meets it (no driver: scene 0 is the main menu), with
 # the play probe (GameProbe) in every scene.
 # Usage: make_game_copy.py PROJECT OUT_DIR [--play]
@@ -25,7 +25,7 @@ with open(project) as f:
     description = json.load(f)
 files = {f["file"]: f["objects"] for f in description["files"]}
 main = files["mainData"]
-for name in (("GameProbe",) if play else ("GameDriver", "FlightProbe")):
+for name in (("GameProbe",) if play else ("GameDriver", "FlightProbe", "LayoutProbe")):
     main.append({"class": "MonoScript", "key": name + "Script", "fields": {
         "m_Name": name, "m_ClassName": name, "m_Namespace": "QueltGameTest", "m_AssemblyName": "Assembly-CSharp.dll"}})
     next(o for o in main if o["class"] == "MonoManager")["fields"]["m_Scripts"].append({"ref": name + "Script"})
@@ -46,5 +46,7 @@ else:
     for scene in ["level%d" % n for n in range(9, 30)]:  # levels 1 to 21
         if scene in files:
             scripted(files[scene], "probe", "FlightProbeScript")
+    for scene in sorted(f for f in files if f.startswith("level") and int(f[5:]) >= 9):  # every level
+        scripted(files[scene], "layoutProbe", "LayoutProbeScript")
 with open(os.path.join(out_dir, "project.json"), "w") as f:
     json.dump(description, f)

@@ -62,8 +62,12 @@ def drop_scene(template, number, height, probe_fields, shared, with_pictures=Fal
         behaviour("padScript", "pad", "LandingPadScript", fireworkPrefab={"ref": shared + ":explosion"}),
     ]
     if bomb_target:
-        objects += [game_object("target", "target", [[4, {"ref": "targetTransform"}], [114, {"ref": "targetScript"}]]),
+        # A target's trigger box, which its script centres on the target's foot.
+        objects += [game_object("target", "target", [[4, {"ref": "targetTransform"}], [65, {"ref": "targetBox"}],
+                                                     [114, {"ref": "targetScript"}]]),
                     transform("targetTransform", "target", (-60, 0, 0)),
+                    {"class": "BoxCollider", "key": "targetBox", "fields": {"m_GameObject": {"ref": "target"},
+                                                                           "m_IsTrigger": True}},
                     behaviour("targetScript", "target", "BombTargetScript")]
     if with_pictures:
         level = by_key["levelScript"]["fields"]

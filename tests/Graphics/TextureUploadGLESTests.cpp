@@ -137,7 +137,9 @@ TEST_F(TextureUploadTest, NarrowDecodedLevelsKeepTheirRows)
     const TextureID texture = m_Device->CreateTextureID();
     // Force the software path even where GL takes DXT1.
     gGraphicsCaps.supportsTextureFormat[kTexFormatDXT1] = false;
-    m_Device->UploadTexture2D(texture, kTexDim2D, block, 2, 2, kTexFormatDXT1, 1, true, 0, 0);
+    const std::string console = Console(
+        [&] { m_Device->UploadTexture2D(texture, kTexDim2D, block, 2, 2, kTexFormatDXT1, 1, true, 0, 0); });
+    EXPECT_EQ(Count(console, "swapping DXT channels\n"), 0);
     DrawTexture(texture);
     EXPECT_PIXEL_NEAR(Pixel(16, 16), 255, 0, 0, 1);
     EXPECT_PIXEL_NEAR(Pixel(16, 48), 0, 0, 255, 1);
@@ -157,6 +159,8 @@ TEST_F(TextureUploadTest, UnsupportedCompressedFormatsAreDecodedWithAWarning)
     const std::string console = Console(
         [&] { m_Device->UploadTexture2D(texture, kTexDim2D, dxt3, 4, 4, kTexFormatDXT3, 1, true, 0, 0); });
     EXPECT_EQ(Count(console, "WARNING: DXT texture format is not supported, decompressing texture\n"), 1);
+    // The channel-swap line is printed for each decoded level, yet red stays red: nothing is reversed.
+    EXPECT_EQ(Count(console, "swapping DXT channels\n"), 1);
     DrawTexture(texture);
     EXPECT_PIXEL_NEAR(Pixel(32, 32), 255, 0, 0, 1);
 }

@@ -144,8 +144,7 @@ TEST(PhysicsPlayer, ASoundOnAMovingBodyTakesTheBodysVelocity)
 TEST(PhysicsPlayer, ReadyMadeShapesCarryTheirMeshAndAColliderFittedToIt)
 {
     const std::vector<std::string> lines = Lines();
-    // The components in order. The plane's mesh collider is not built yet and stands in as a bare
-    // Collider.
+    // The components in order; the plane's mesh collider takes the plane's mesh.
     const char* expected[] = {
         "primitive -1 null",
         "primitive 0 Sphere active=True Transform,MeshFilter,SphereCollider,MeshRenderer mesh=Sphere "
@@ -156,8 +155,8 @@ TEST(PhysicsPlayer, ReadyMadeShapesCarryTheirMeshAndAColliderFittedToIt)
         "bounds=1.000,2.000,1.000 capsule radius=0.500 height=2.000 center=0.000,0.000,0.000",
         "primitive 3 Cube active=True Transform,MeshFilter,BoxCollider,MeshRenderer mesh=Cube "
         "bounds=1.000,1.000,1.000 box size=1.000,1.000,1.000 center=0.000,0.000,0.000",
-        "primitive 4 Plane active=True Transform,MeshFilter,Collider,MeshRenderer mesh=Plane "
-        "bounds=10.000,0.000,10.000 Collider",
+        "primitive 4 Plane active=True Transform,MeshFilter,MeshCollider,MeshRenderer mesh=Plane "
+        "bounds=10.000,0.000,10.000 mesh=Plane convex=False",
         "primitive 5 null"};
     for (const char* line : expected)
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << "missing: " << line;
@@ -165,4 +164,189 @@ TEST(PhysicsPlayer, ReadyMadeShapesCarryTheirMeshAndAColliderFittedToIt)
     // extent (without bounds they would be 1x1x1 and 0.5).
     EXPECT_EQ(FirstStarting(lines, "added "), "added box box size=1.000,2.000,1.000 center=0.000,0.000,0.000 "
                                               "added sphere sphere radius=1.000 center=0.000,0.000,0.000");
+}
+
+namespace
+{
+// A number after "key=" in a line, or a huge value when it is missing.
+float ValueOf(const std::string& line, const std::string& key)
+{
+    const size_t at = line.find(" " + key + "=");
+    return at == std::string::npos ? 1e9f : std::stof(line.substr(at + key.size() + 2));
+}
+} // namespace
+
+// Controllers stand with their centres at 1.082 (the skin width 0.08 above ground, radius 0.3, height
+// 2); the probe (Fixtures/ControllerProbe.cs) walks each on its own patch and reports at frame 70.
+TEST(PhysicsPlayer, TheBuiltControllerLoadsItsValues)
+{
+    EXPECT_EQ(FirstStarting(Lines(), "controller loaded "),
+              "controller loaded height=1.800 radius=0.400 slope=40.000 step=0.250 center=0.000,0.900,0.000 "
+              "detect=True");
+}
+
+TEST(PhysicsPlayer, ControllersClimbStepsAndSlopesWithinTheirLimitsOnly)
+{
+    const std::vector<std::string> lines = Lines();
+    const std::string low = FirstStarting(lines, "controller Step0.290 ");
+    EXPECT_NEAR(ValueOf(low, "top"), 1.082f + 0.29f, 0.01f) << low;
+    const std::string high = FirstStarting(lines, "controller Step0.310 ");
+    EXPECT_NEAR(ValueOf(high, "top"), 1.082f, 0.01f) << high;
+    EXPECT_LT(ValueOf(high, "x"), 1.0f) << high;
+    const std::string gentle = FirstStarting(lines, "controller Slope40 ");
+    EXPECT_GT(ValueOf(gentle, "top"), 2.5f) << gentle;
+    const std::string steep = FirstStarting(lines, "controller Slope50 ");
+    EXPECT_NEAR(ValueOf(steep, "top"), 1.082f, 0.01f) << steep;
+    EXPECT_LT(ValueOf(steep, "x"), 1.0f) << steep;
+}
+
+TEST(PhysicsPlayer, ControllersSlideAlongWallsAndPassIgnoredLayers)
+{
+    const std::vector<std::string> lines = Lines();
+    const std::string wall = FirstStarting(lines, "controller Wall45 ");
+    EXPECT_GT(ValueOf(wall, "z"), 2.0f) << wall;
+    EXPECT_NEAR(ValueOf(wall, "y"), 1.082f, 0.01f) << wall;
+    const std::string ghost = FirstStarting(lines, "controller Ghost ");
+    EXPECT_GT(ValueOf(ghost, "x"), 2.0f) << "its layer ignores the wall's: " << ghost;
+}
+
+TEST(PhysicsPlayer, ControllerFlagsAgreeAndEveryShapeMetIsToldOncePerMove)
+{
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(FirstStarting(lines, "controller flags disagree "), "controller flags disagree 0");
+    EXPECT_EQ(FirstStarting(lines, "controller hits "),
+              "controller hits most per shape=1 wall=True floor=True");
+    EXPECT_EQ(CountStarting(lines, "controller hit with the wrong"), 0);
+    // The handler's deactivation takes the controller away inside the move, which still returns.
+    EXPECT_EQ(FirstStarting(lines, "controller deactivated in its handler "),
+              "controller deactivated in its handler flags=4 active=False");
+}
+
+TEST(PhysicsPlayer, SimpleMoveOffALedgeKeepsTheGroundedSpeed)
+{
+    EXPECT_EQ(FirstStarting(Lines(), "controller ledge "),
+              "controller ledge vx=2.000 vy<0=True grounded=False");
+}
+
+TEST(PhysicsPlayer, AStaticTriggerAndBodiesSeeTheControllersCapsule)
+{
+    const std::vector<std::string> lines = Lines();
+    for (const char* line : {"trigger enter zone other=Visitor", "trigger enter visitor other=Zone",
+                             "trigger exit zone other=Visitor", "trigger exit visitor other=Zone"})
+        EXPECT_EQ(CountStarting(lines, line), 1) << line;
+    // A box rests on the capsule's top (1.082 + 1 + its half size 0.25); with detectCollisions off it
+    // falls through onto the ground.
+    const std::string bodies = FirstStarting(lines, "controller bodies ");
+    EXPECT_NEAR(ValueOf(bodies, "on"), 2.332f, 0.03f) << bodies;
+    EXPECT_NEAR(ValueOf(bodies, "through"), 0.25f, 0.03f) << bodies;
+}
+
+// Joints (Fixtures/JointProbe.cs, reported at frame 100): the door the data builder wrote is a hinge
+// about its left edge with limits of 30 degrees, pushed open both ways.
+TEST(PhysicsPlayer, AHingePushedPastItsLimitsStaysWithinThemAndMeasuresItsAngle)
+{
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(FirstStarting(lines, "joint loaded "),
+              "joint loaded limits=-30.000,30.000 use=True axis=0.000,1.000,0.000 anchor=-0.500,0.000,0.000 "
+              "body=world");
+    const std::string door = FirstStarting(lines, "joint door ");
+    EXPECT_LT(ValueOf(door, "widest"), 31.0f) << door;
+    EXPECT_GT(ValueOf(door, "widest"), 25.0f) << "it was pushed to its limit: " << door;
+    EXPECT_LT(ValueOf(door, "error"), 1.0f) << door;
+    EXPECT_LT(ValueOf(door, "last"), -25.0f) << "then the other way: " << door;
+}
+
+TEST(PhysicsPlayer, AHingeMotorReachesItsSpeed)
+{
+    const std::string motor = FirstStarting(Lines(), "joint motor ");
+    EXPECT_NEAR(ValueOf(motor, "velocity"), 90.0f, 1.0f) << motor;
+}
+
+TEST(PhysicsPlayer, AJointPastItsBreakForceIsToldOnceAndIsGoneBeforeTheNextUpdate)
+{
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(CountStarting(lines, "joint break "), 1);
+    EXPECT_EQ(FirstStarting(lines, "joint break "), "joint break impulse>0=True still there=True");
+    EXPECT_EQ(FirstStarting(lines, "joint gone before update="), "joint gone before update=True");
+    EXPECT_EQ(FirstStarting(lines, "joint breaks="), "joint breaks=1");
+}
+
+// The bob is tied to the world point where its anchor was at creation, so it starts at distance 0 and
+// is pushed out to the near end at once; its band is 0.5..1 (loaded swapped), then 0.5..2 after a
+// setter, and a steady push holds it at the far end.
+TEST(PhysicsPlayer, ASpringJointWithSwappedDistancesHoldsTheBandBetweenThem)
+{
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(FirstStarting(lines, "joint spring loaded "),
+              "joint spring loaded spring=5.000 damper=1.000 min=1.000 max=0.500");
+    // Added at run time: the defaults, the anchor at the top of the object's local bounds.
+    EXPECT_EQ(FirstStarting(lines, "joint spring added "),
+              "joint spring added spring=2.000 damper=0.200 min=0.000 max=0.500 anchor=0.000,0.500,0.000");
+    // A negative spring and non-finite values are refused (one log line each); the old values stay.
+    EXPECT_EQ(FirstStarting(lines, "joint spring refused "),
+              "joint spring refused spring=2.000 damper=0.200 max=0.500");
+    const std::string bob = FirstStarting(lines, "joint spring nearest");
+    EXPECT_GE(ValueOf(bob, "nearest"), 0.49f) << bob;
+    EXPECT_LE(ValueOf(bob, "farthest"), 1.01f) << bob;
+    EXPECT_GT(ValueOf(bob, "farthest"), 0.99f) << "the push took it to the far end: " << bob;
+    EXPECT_LE(ValueOf(bob, "widened"), 2.01f) << bob;
+    EXPECT_NEAR(ValueOf(bob, "last"), 2.0f, 0.01f) << bob;
+}
+
+// Character joints: the loaded limb's limits come back clamped (twist to -180..180, swings to 0..180);
+// one added at run time has the defaults, with its pose at creation as the target rotation; the
+// chain pushed sideways keeps each joint's swing within the larger swing limit (40) and its sockets
+// together. A harder push takes a chain past its limits (see the README).
+TEST(PhysicsPlayer, CharacterJointsKeepTheirLimitsInAChain)
+{
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(FirstStarting(lines, "joint character loaded "),
+              "joint character loaded low=-180.000,0.500 high=70.000 swing1=0.000 swing2=180.000 "
+              "swingAxis=1.000,0.000,0.000");
+    EXPECT_EQ(
+        FirstStarting(lines, "joint character added "),
+        "joint character added low=-20.000 high=70.000 swing1=40.000 swing2=0.000 drive=50.000,5.000,20.000 "
+        "anchor=0.000,0.500,0.000 target=0.000");
+    const std::string chain = FirstStarting(lines, "joint character swing=");
+    EXPECT_LE(ValueOf(chain, "swing"), 42.0f) << chain;
+    EXPECT_GT(ValueOf(chain, "swing"), 35.0f) << "pushed to the limit: " << chain;
+    EXPECT_LT(ValueOf(chain, "gap"), 0.02f) << chain;
+}
+
+// A body on four ray colliders of length 1 (its box 0.2 thick, the floor's top at 0.1) dropped from
+// 0.5 higher comes to rest with its centre 1 above the floor.
+TEST(PhysicsPlayer, FourRayCollidersHoldABodyTheirLengthAboveAFloor)
+{
+    const std::string stilts = FirstStarting(Lines(), "ray stilts ");
+    EXPECT_NEAR(ValueOf(stilts, "height"), 1.0f, 0.02f) << stilts;
+    EXPECT_NE(stilts.find(" length=1.000 center=0.400,0.000,0.400 "), std::string::npos) << stilts;
+}
+
+// A mesh collider made by a script from a two-triangle floor: a box rests on it, and a ray at
+// (3, -1) from the floor's centre names the first triangle, 0.4 of the way to each of its last two
+// corners.
+TEST(PhysicsPlayer, ABoxRestsOnAScriptsMeshColliderAndRaysNameItsTriangle)
+{
+    const std::string floor = FirstStarting(Lines(), "mesh floor ");
+    EXPECT_NEAR(ValueOf(floor, "y"), 0.5f, 0.02f) << floor;
+    EXPECT_NE(floor.find(" hit=True triangle=0 barycentric=0.200,0.400,0.400 collider=MeshFloor"),
+              std::string::npos)
+        << floor;
+}
+
+// The data builder's mesh collider on the built-in plane mesh: the builder asks the mesh to cook at
+// load, and the collider finds the cook and is hit.
+TEST(PhysicsPlayer, ABuiltMeshColliderIsCookedAtLoadAndHit)
+{
+    EXPECT_EQ(FirstStarting(Lines(), "mesh built floor "),
+              "mesh built floor hit=True collider=BuiltMeshFloor distance=5.000");
+}
+
+TEST(PhysicsPlayer, AFixedJointHoldsTwoBodiesAndAnOrphanedJointSurvives)
+{
+    const std::vector<std::string> lines = Lines();
+    const std::string fixed = FirstStarting(lines, "joint fixed ");
+    EXPECT_LT(ValueOf(fixed, "change"), 0.01f) << fixed;
+    // Its connected body was deactivated, then destroyed: the joint stays, unbound.
+    EXPECT_EQ(FirstStarting(lines, "joint orphan "), "joint orphan alive=True angle=0.000");
 }

@@ -80,8 +80,9 @@ TEST(DesktopControls, ModifiersAddFingersOnlyWhileTheButtonIsHeld)
         EXPECT_EQ(DesktopFingerCount(c.primary, Keys(c.keys)), c.fingers) << c.primary << " " << c.keys;
 }
 
-// Each step holds the keys for `seconds`, then the sample is read; the lean ramps at 0.75 g per second
-// to 0.3 g and back. In landscape Left leans +y (the axis the game steers by), in portrait -x.
+// Each step holds the keys for `seconds`, then the sample is read; the lean ramps at 0.15 g per second
+// to 0.3 g and returns at 0.6 g per second. In landscape Left leans +y (the axis the game steers by),
+// in portrait -x.
 TEST(DesktopControls, ArrowsRampTheLeanToItsLimitAndBackToRest)
 {
     struct Step
@@ -98,17 +99,17 @@ TEST(DesktopControls, ArrowsRampTheLeanToItsLimitAndBackToRest)
     } cases[] = {
         {"landscape left ramps, holds at the limit, returns",
          true,
-         {{"<", 0.2, 0, 0.15f},
-          {"<", 0.2, 0, 0.3f},
+         {{"<", 1.0, 0, 0.15f},
+          {"<", 1.0, 0, 0.3f},
           {"<", 5.0, 0, 0.3f},
-          {"", 0.2, 0, 0.15f},
+          {"", 0.25, 0, 0.15f},
           {"", 1.0, 0, 0}}},
-        {"landscape right and up", true, {{">^", 0.2, 0.15f, -0.15f}, {">^", 1.0, 0.3f, -0.3f}}},
+        {"landscape right and up", true, {{">^", 1.0, 0.15f, -0.15f}, {">^", 2.0, 0.3f, -0.3f}}},
         {"opposite arrows cancel", true, {{"<>", 1.0, 0, 0}, {"^v", 1.0, 0, 0}}},
         {"switching sides passes through rest",
          true,
-         {{"<", 1.0, 0, 0.3f}, {">", 0.4, 0, 0}, {">", 0.4, 0, -0.3f}}},
-        {"portrait keeps left on -x", false, {{"<", 0.2, -0.15f, 0}, {"^", 0.2, 0, 0.15f}}},
+         {{"<", 2.0, 0, 0.3f}, {">", 0.5, 0, 0}, {">", 2.0, 0, -0.3f}}},
+        {"portrait keeps left on -x", false, {{"<", 1.0, -0.15f, 0}, {"^", 1.0, 0, 0.15f}}},
         {"modifiers do not lean", true, {{"SC", 1.0, 0, 0}}},
     };
     for (const auto& c : cases)
@@ -136,7 +137,7 @@ TEST(DesktopControls, TiltIgnoresTheFirstCallAndBackwardClocks)
     DesktopTiltModel model;
     EXPECT_EQ(model.Advance(Keys("<"), true, 50.0), Vector3f(0, 0, -1));
     EXPECT_EQ(model.Advance(Keys("<"), true, 40.0), Vector3f(0, 0, -1));
-    EXPECT_NEAR(model.Advance(Keys("<"), true, 40.1).y, 0.075f, 1e-6f);
+    EXPECT_NEAR(model.Advance(Keys("<"), true, 40.1).y, 0.015f, 1e-6f);
 }
 
 TEST(DesktopControls, HeadlessViewSendsExtraFingersAtTheMousePosition)

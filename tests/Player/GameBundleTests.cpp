@@ -163,10 +163,9 @@ TEST(Plovex, ReadsTheSharedAssetsOfLevelZeroAtStartUp)
 // entry among the tables it must fill (the device's shell entries and the shader passes', the shader
 // runtime's texture and name entries, the screen, quality, level-loading, preload and collection
 // tables, the scripting host's tables, the persistent manager's, the built-in material loader and the
-// texture reload, and the render loop's entries of the camera, rendering-service, device and frame-loop
-// tables). Tables that wait for areas not built yet are not asked: the render textures' and image
-// effects' camera entries, GUI, particle and animation entries of the frame-loop, level-loading and
-// rendering-service tables, audio, and the meshes' physics cooking. The first level's load drained
+// texture reload, and the areas' entries of the camera, rendering-service, device, audio and frame-loop
+// tables). Entries that wait for areas not built yet are not asked (the meshes' physics cooking, the
+// frame loop's web streams and screenshots). The first level's load drained
 // the texture upload queue, and a material lookup finds the built-in "Default-Diffuse.mat".
 TEST(Plovex, StartUpFillsEveryHookThePlayerOwns)
 {
@@ -270,7 +269,7 @@ TEST(PlovexWindow, RecordsTheArrowLeanAndTheMouseFingerAsAReplayableInputFile)
     const fs::path recorded = folder / "recorded.txt";
     // A 480x320 view in a 480x320 window: window pixels are view points.
     const std::string script = "\"$1\" --record '" + recorded.string() +
-                               "' --frames 150 --size 480x320 --bundle '" + GameBundle() +
+                               "' --frames 400 --size 480x320 --bundle '" + GameBundle() +
                                "' & pid=$!\n"
                                "w=$(xdotool search --sync --name plovex | head -1)\n"
                                // Keys pressed before the frame loop runs would be seen only released.
@@ -278,7 +277,7 @@ TEST(PlovexWindow, RecordsTheArrowLeanAndTheMouseFingerAsAReplayableInputFile)
                                recorded.string() +
                                "'; do sleep 0.1; done\n"
                                "xdotool windowfocus --sync $w; sleep 0.3\n"
-                               "xdotool keydown Left; sleep 0.8; xdotool keyup Left\n"
+                               "xdotool keydown Left; sleep 2.4; xdotool keyup Left\n"
                                "xdotool mousemove --window $w 400 100 mousedown 1; sleep 0.2\n"
                                "xdotool mousemove --window $w 410 120; sleep 0.2; xdotool mouseup 1\n"
                                "wait $pid\n";

@@ -222,6 +222,11 @@ TEST(InputRecordingText, RefusesLinesThatAreNotRecords)
         "swipe 1 2 3\n",             // unknown keyword
         "focus away\n",              // neither lost nor gained
         "focus lost now\n",          // trailing text
+        "page Target\n",             // no function
+        "page Target F int\n",       // no value
+        "page Target F int seven\n", // not a number
+        "page Target F bool 1\n",    // unknown value type
+        "page Target F none 1\n",    // trailing text
     };
     for (const char* text : cases)
     {

@@ -65,12 +65,17 @@ const char* const kCallbacks[] = {
     "OnTriggerStay",
     "OnTriggerExit",
     "OnParticleCollision",
+    "OnControllerColliderHit",
+    "OnJointBreak",
     // animation events
     "AnimationEvent",
     // sent to everyone: level loads, pause, quit
     "OnLevelWasLoaded",
     "OnApplicationPause",
     "OnApplicationQuit",
+    // network messages (sent to everyone; this player hosts and stops a game)
+    "OnServerInitialized",
+    "OnDisconnectedFromServer",
 };
 
 const char* const kForms[] = {"object", "component", "walked", "later", "deactivate"};

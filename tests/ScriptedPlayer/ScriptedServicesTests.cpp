@@ -55,13 +55,26 @@ bool Has(const std::vector<std::string>& lines, const std::string& line)
 }
 
 // One run shared by the tests that only read what it logged.
-const ProcessResult& PlayedOnce()
+const DataFolder& SharedFolder()
 {
     static DataFolder folder;
-    static const ProcessResult run = Play(folder.Path());
+    return folder;
+}
+
+const ProcessResult& PlayedOnce()
+{
+    static const ProcessResult run = Play(SharedFolder().Path());
     return run;
 }
 } // namespace
+
+// The player's render loop answers the scripts' render-texture questions.
+TEST(ScriptedServices, ThePlayerSupportsRenderTextures)
+{
+    const ProcessResult& run = PlayedOnce();
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(Has(Lines(run), "render textures supported=True format 0=True")) << run.output;
+}
 
 TEST(ScriptedServices, TimeReadsTheFixedStepAndRefusesScalesOutOfRange)
 {
@@ -154,15 +167,16 @@ TEST(ScriptedServices, UnusedAssetsAreCollectedByAnOperationThatACoroutineWaitsF
     EXPECT_LT(requested, finished) << run.output;
 }
 
-// The player has no screenshot capture yet: a request is refused rather than queued for nobody.
-TEST(ScriptedServices, AScreenshotRequestIsRefusedWhileThePlayerCannotCapture)
+// A screenshot asked for in frame 5 is written at that frame's end below the persistent data path.
+TEST(ScriptedServices, AScreenshotRequestIsWrittenBelowThePersistentDataPath)
 {
     const ProcessResult& run = PlayedOnce();
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("CaptureScreenshot: this player does not capture screenshots yet; "
-                              "'services/frame5.png' is not written."),
-              std::string::npos)
-        << run.output;
+    EXPECT_EQ(run.output.find("screen shot"), std::string::npos) << run.output;
+    bool written = false;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(SharedFolder().Path()))
+        written = written || entry.path().filename() == "frame5.png";
+    EXPECT_TRUE(written);
 }
 
 TEST(ScriptedServices, LevelsLoadByIndexAndByNameAndTheScriptQuitsThePlayer)

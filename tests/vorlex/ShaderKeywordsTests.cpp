@@ -35,6 +35,31 @@ TEST(ShaderKeywords, TheTableHoldsThirtyOneNamesAndLaterNamesShareIndex31)
     keywords::Cleanup();
 }
 
+TEST(ShaderKeywords, EnablingAndDisablingTouchesOnlyTheNamesBit)
+{
+    keywords::Cleanup();
+    g_ShaderKeywords = 0;
+    keywords::Enable("LIGHTMAP_ON");
+    keywords::Enable("MY_VARIANT"); // new: index 15
+    EXPECT_EQ(g_ShaderKeywords, (1u << 12) | (1u << 15));
+    keywords::Enable("MY_VARIANT");
+    keywords::Disable("LIGHTMAP_ON");
+    EXPECT_EQ(g_ShaderKeywords, 1u << 15);
+    keywords::Disable("NEVER_ENABLED"); // created (16), nothing to clear
+    EXPECT_EQ(g_ShaderKeywords, 1u << 15);
+    EXPECT_EQ(keywords::Create("NEVER_ENABLED"), 16);
+
+    // Past the table every name owns bit 31 together.
+    for (int i = 0; i < 14; ++i)
+        keywords::Create("KW_" + std::to_string(i));
+    keywords::Enable("OVERFLOW_A");
+    EXPECT_EQ(g_ShaderKeywords, (1u << 15) | (1u << 31));
+    keywords::Disable("OVERFLOW_B");
+    EXPECT_EQ(g_ShaderKeywords, 1u << 15);
+    g_ShaderKeywords = 0;
+    keywords::Cleanup();
+}
+
 TEST(ShaderTags, NamesIgnoreCaseAndKeepTheirFirstSpelling)
 {
     Vorlex::CleanupVorlex();

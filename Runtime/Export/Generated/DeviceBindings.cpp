@@ -1,12 +1,14 @@
 // Native bodies of the QueltEngine.iPhoneInput, iPhoneSettings and iPhoneUtils internal calls (tables:
 // iPhoneInput.bindings, iPhoneSettings.bindings, iPhoneUtils.bindings): the touch table, the
 // accelerometer, the screen orientation, the idle timer, the device's identity and vibration.
+#include "PlatformDependent/iPhonePlayer/LocationService.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
 #include "Runtime/Input/DeviceIdentifier.h"
 #include "Runtime/Misc/DeviceInfo.h"
 #include "Runtime/Misc/SystemServices.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 void iPhoneInput_CUSTOM_GetTouch(SInt32 index, Touch& value)
 {
@@ -119,4 +121,42 @@ SInt32 iPhoneSettings_Get_Custom_PropGeneration()
 void iPhoneUtils_CUSTOM_Vibrate()
 {
     Vibrate();
+}
+
+// ---- the location service and reachability -------------------------------------------------------
+
+void iPhoneInput_CUSTOM_INTERNAL_get_lastLocation(LocationInfo& value)
+{
+    if (iphone::LocationService::GetServiceStatus() != iphone::LocationService::kRunning)
+        printf_console("Location service updates are not enabled. Check iPhoneSettings.locationServiceStatus "
+                       "before querying last location.\n");
+    value = iphone::LocationService::GetLastLocation();
+}
+
+SInt32 iPhoneSettings_Get_Custom_PropLocationServiceStatus()
+{
+    return iphone::LocationService::GetServiceStatus();
+}
+
+MonoBoolean iPhoneSettings_Get_Custom_PropLocationServiceEnabledByUser()
+{
+    return iphone::LocationService::IsServiceEnabledByUser();
+}
+
+void iPhoneSettings_CUSTOM_StartLocationServiceUpdates(float desiredAccuracyInMeters,
+                                                       float updateDistanceInMeters)
+{
+    iphone::LocationService::SetDesiredAccuracy(desiredAccuracyInMeters);
+    iphone::LocationService::SetDistanceFilter(updateDistanceInMeters);
+    iphone::LocationService::StartService();
+}
+
+void iPhoneSettings_CUSTOM_StopLocationServiceUpdates()
+{
+    iphone::LocationService::StopService();
+}
+
+SInt32 iPhoneSettings_Get_Custom_PropInternetReachability()
+{
+    return iphone::GetInternetReachability();
 }

@@ -3,6 +3,8 @@
 #include "Runtime/Camera/DrawUtil.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderTexture.h"
 #include "Runtime/Export/Generated/MaterialBindings.h"
 #include "Runtime/Export/Generated/MaterialPropertyBlockBindings.h"
@@ -10,6 +12,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Materials/Shader.h"
 #include "Runtime/Mono/MonoExportUtility.h"
+#include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <vector>
@@ -138,4 +141,15 @@ void Graphics_CUSTOM_Internal_BlitMultiTap(Reference<Texture> source, Reference<
     for (int i = 0; i < count; ++i)
         taps[i] = mono_array_get(offsets, Vector2f, i);
     ImageFilters::BlitMultiTap(source.GetPtr(), dest.GetPtr(), material, count, taps.data());
+}
+
+// Each element resolved without raising (none for null, destroyed or not a light), in array order.
+void Graphics_CUSTOM_SetupVertexLights(MonoArray* lights)
+{
+    const int count = mono_array_length_safe(lights);
+    std::vector<Light*> resolved(static_cast<size_t>(count), nullptr);
+    for (int i = 0; i < count; ++i)
+        resolved[static_cast<size_t>(i)] =
+            static_cast<Light*>(ResolveWrapper(mono_array_get(lights, MonoObject*, i), ClassID(Light)));
+    SetupVertexLights(count, resolved.data());
 }

@@ -1,8 +1,12 @@
 // Native bodies of the QueltEngine.iPhoneKeyboard internal calls (table: iPhoneKeyboard.bindings): the
-// autorotation switches that all on-screen keyboards share.
+// keyboard that a managed keyboard owns (in m_NativeRecord), and the settings that all on-screen
+// keyboards share.
 #include "PlatformDependent/iPhonePlayer/KeyboardOnScreen.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
+#include "Runtime/Mono/MainThreadReleaseQueue.h"
+#include "Runtime/Mono/MonoExportUtility.h"
+#include "Runtime/Mono/MonoUtility.h"
 
 MonoBoolean iPhoneKeyboard_Get_Custom_PropAutorotateToPortrait()
 {
@@ -42,4 +46,105 @@ MonoBoolean iPhoneKeyboard_Get_Custom_PropAutorotateToLandscapeRight()
 void iPhoneKeyboard_Set_Custom_PropAutorotateToLandscapeRight(MonoBoolean value)
 {
     KeyboardOnScreen::SetAutorotateToScreenOrientation(kLandscapeRight, value != 0);
+}
+
+// The managed constructor's record, laid out as iPhoneKeyboard_InternalConstructorHelperArguments.
+struct KeyboardConstructorArguments
+{
+    MonoString* initialText;
+    MonoString* placeholderText;
+    UInt32 keyboardTypeCode;
+    UInt32 autocorrectionFlag;
+    UInt32 multilineFlag;
+    UInt32 secureFlag;
+    UInt32 alertFlag;
+};
+
+namespace
+{
+KeyboardOnScreen* KeyboardOf(MonoObject* self)
+{
+    if (self == nullptr)
+        return nullptr;
+    return static_cast<KeyboardOnScreen*>(reinterpret_cast<MonoNativeRecordLayout*>(self)->nativeRecord);
+}
+
+void DeleteKeyboard(void* record)
+{
+    delete static_cast<KeyboardOnScreen*>(record);
+}
+} // namespace
+
+void iPhoneKeyboard_CUSTOM_iPhoneKeyboard_InternalConstructorHelper(MonoObject* self,
+                                                                    KeyboardConstructorArguments& arguments)
+{
+    if (self == nullptr)
+        RaiseNullExceptionObject(self);
+    KeyboardOnScreen* keyboard = new KeyboardOnScreen(
+        MonoStringToCpp(arguments.initialText), arguments.keyboardTypeCode, arguments.autocorrectionFlag != 0,
+        arguments.multilineFlag != 0, arguments.secureFlag != 0, arguments.alertFlag != 0,
+        MonoStringToCpp(arguments.placeholderText));
+    // A native pointer field: no write barrier is needed.
+    reinterpret_cast<MonoNativeRecordLayout*>(self)->nativeRecord = keyboard;
+    EnsureMainThreadReleasePolling();
+}
+
+// The finalizer's: the keyboard is main-thread state, so its deletion is queued there.
+void iPhoneKeyboard_CUSTOM_Destroy(MonoObject* self)
+{
+    KeyboardOnScreen* keyboard = KeyboardOf(self);
+    if (keyboard == nullptr)
+        return;
+    reinterpret_cast<MonoNativeRecordLayout*>(self)->nativeRecord = nullptr;
+    QueueMainThreadRelease(&DeleteKeyboard, keyboard);
+}
+
+MonoString* iPhoneKeyboard_Get_Custom_PropText(MonoObject* self)
+{
+    KeyboardOnScreen* keyboard = KeyboardOf(self);
+    return MonoStringNew(keyboard != nullptr ? keyboard->getText() : std::string());
+}
+
+void iPhoneKeyboard_Set_Custom_PropText(MonoObject* self, MonoString* value)
+{
+    if (KeyboardOnScreen* keyboard = KeyboardOf(self))
+        keyboard->setText(MonoStringToCpp(value));
+}
+
+MonoBoolean iPhoneKeyboard_Get_Custom_PropDone(MonoObject* self)
+{
+    KeyboardOnScreen* keyboard = KeyboardOf(self);
+    return keyboard != nullptr && keyboard->isDone();
+}
+
+MonoBoolean iPhoneKeyboard_Get_Custom_PropActive(MonoObject* self)
+{
+    KeyboardOnScreen* keyboard = KeyboardOf(self);
+    return keyboard != nullptr && keyboard->isActive();
+}
+
+void iPhoneKeyboard_Set_Custom_PropActive(MonoObject* self, MonoBoolean value)
+{
+    if (KeyboardOnScreen* keyboard = KeyboardOf(self))
+        keyboard->setActive(value != 0);
+}
+
+MonoBoolean iPhoneKeyboard_Get_Custom_PropHideInput()
+{
+    return KeyboardOnScreen::isInputHidden();
+}
+
+void iPhoneKeyboard_Set_Custom_PropHideInput(MonoBoolean value)
+{
+    KeyboardOnScreen::setInputHidden(value != 0);
+}
+
+MonoBoolean iPhoneKeyboard_Get_Custom_PropVisible()
+{
+    return KeyboardOnScreen::IsVisible();
+}
+
+void iPhoneKeyboard_CUSTOM_INTERNAL_get_area(Rectf& value)
+{
+    value = KeyboardOnScreen::GetRect();
 }

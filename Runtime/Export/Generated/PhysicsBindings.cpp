@@ -10,10 +10,12 @@
 
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Math/Ray.h"
 #include "Runtime/Mono/MonoException.h"
 #include "Runtime/Mono/MonoExportUtility.h"
@@ -1001,4 +1003,54 @@ void PhysicMaterial_CUSTOM_INTERNAL_get_frictionDirection2(Reference<PhysicMater
 void PhysicMaterial_CUSTOM_INTERNAL_set_frictionDirection2(Reference<PhysicMaterial> self, Vector3f& value)
 {
     self.GetReference().SetFrictionDirection2(value);
+}
+
+void RaycastCollider_CUSTOM_INTERNAL_get_center(Reference<RaycastCollider> self, Vector3f& value)
+{
+    value = self.GetReference().GetCenter();
+}
+
+void RaycastCollider_CUSTOM_INTERNAL_set_center(Reference<RaycastCollider> self, Vector3f& value)
+{
+    self.GetReference().SetCenter(value);
+}
+
+float RaycastCollider_Get_Custom_PropLength(Reference<RaycastCollider> self)
+{
+    return self.GetReference().GetLength();
+}
+
+void RaycastCollider_Set_Custom_PropLength(Reference<RaycastCollider> self, float value)
+{
+    self.GetReference().SetLength(value);
+}
+
+MonoObject* MeshCollider_Get_Custom_PropSharedMesh(Reference<MeshCollider> self)
+{
+    return ObjectToMonoObjectImpl(static_cast<Mesh*>(self.GetReference().GetSharedMesh()));
+}
+
+void MeshCollider_Set_Custom_PropSharedMesh(Reference<MeshCollider> self, Reference<Mesh> value)
+{
+    self.GetReference().SetSharedMesh(PPtr<Mesh>(value.GetPtr()));
+}
+
+MonoBoolean MeshCollider_Get_Custom_PropConvex(Reference<MeshCollider> self)
+{
+    return self.GetReference().GetConvex();
+}
+
+void MeshCollider_Set_Custom_PropConvex(Reference<MeshCollider> self, MonoBoolean value)
+{
+    self.GetReference().SetConvex(value != 0);
+}
+
+MonoBoolean MeshCollider_Get_Custom_PropSmoothSphereCollisions(Reference<MeshCollider> self)
+{
+    return self.GetReference().GetSmoothSphereCollisions();
+}
+
+void MeshCollider_Set_Custom_PropSmoothSphereCollisions(Reference<MeshCollider> self, MonoBoolean value)
+{
+    self.GetReference().SetSmoothSphereCollisions(value != 0);
 }

@@ -8,6 +8,7 @@
 #include "Runtime/Materials/Shader.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StringUtilities.h"
 
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
 
@@ -202,6 +203,15 @@ void Renderer_Set_Custom_PropSharedMaterials(Reference<Renderer> self, MonoArray
 void Renderer_CUSTOM_SetSubsetIndex(Reference<Renderer> self, SInt32 index, SInt32 subset)
 {
     Renderer& renderer = self.GetReference();
+    // The material count grows to index + 1: a negative or huge slot must not reach it.
+    constexpr int kMaxMaterialSlot = 255;
+    if (index < 0 || index > kMaxMaterialSlot)
+    {
+        ErrorStringObject(
+            Format("Renderer.SetSubsetIndex: material slot %d is outside 0 - %d", index, kMaxMaterialSlot),
+            renderer.GetInstanceID());
+        return;
+    }
     renderer.SetMaterialCount(std::max(renderer.GetMaterialCount(), index + 1));
     renderer.SetSubsetIndex(index, subset);
 }

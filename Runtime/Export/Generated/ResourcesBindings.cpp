@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/Generated/AsyncOperationBindings.h"
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
+#include "Runtime/Export/Generated/ResourceLoadMatching.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -14,8 +15,6 @@
 
 #include <vector>
 
-namespace
-{
 // The wanted class of a type argument; a null type raises before anything else is looked at.
 MonoClass* WantedClass(MonoReflectionType* type)
 {
@@ -49,7 +48,6 @@ MonoArray* ObjectArray(const std::vector<MonoObject*>& wrappers)
         mono_array_setref(array, i, wrappers[i]);
     return array;
 }
-} // namespace
 
 MonoObject* Resources_CUSTOM_Load(MonoString* path, MonoReflectionType* systemTypeInstance)
 {

@@ -1,5 +1,7 @@
 #include "Runtime/Export/Generated/ScriptingApiRegistration.h"
 #include "Libraries/RegisterMonoModules.h"
+#include "Runtime/Dynamics/CharacterController.h"
+#include "Runtime/Export/Generated/CharacterControllerBindings.h"
 #include "Runtime/Export/Generated/PhysicsBindings.h"
 #include "Runtime/Mono/ScriptingApiHooks.h"
 
@@ -9,4 +11,8 @@ void InstallScriptingApiHooks()
     hooks.registerInternalCalls = &RegisterAllStrippedInternalCalls;
     hooks.convertCollision = &ConvertContactToMono;
     SetScriptingApiHooks(hooks);
+
+    CharacterControllerHooks controllers = GetCharacterControllerHooks();
+    controllers.makeControllerColliderHit = &MakeControllerColliderHit;
+    SetCharacterControllerHooks(controllers);
 }

@@ -2,7 +2,7 @@
 // QueltEngineInternal.Reproduction internal calls (tables: SystemInfo.bindings, Profiler.bindings,
 // Reproduction.bindings). SystemInfo answers from the graphics capabilities record and the device's
 // fixed answers; the profiler is absent from this player.
-#include "Runtime/Export/Generated/ApplicationHooks.h"
+#include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Misc/DeviceInfo.h"
@@ -15,10 +15,10 @@ namespace
 const bool kDeviceHasShadows = false;
 const int kDeviceImageEffectLevel = 0;
 
+// The render loop's own answer (false in a tool without render textures).
 bool RenderTexturesAvailable()
 {
-    bool (*available)() = GetApplicationHooks().areRenderTexturesAvailable;
-    return available != nullptr && available();
+    return CameraServices::AreRenderTexturesAvailable();
 }
 } // namespace
 

@@ -101,8 +101,8 @@ template <class TransferFunction> void SkinnedMeshRenderer::Transfer(TransferFun
 {
     Super::Transfer(transfer);
     TransferSetVersion(transfer, 2);
-    transfer.Transfer(m_Quality, "m_Quality", 0x800);
-    transfer.Transfer(m_UpdateWhenOffscreen, "m_UpdateWhenOffscreen", 0x800);
+    transfer.Transfer(m_Quality, "m_Quality", kSimpleFieldFlag);
+    transfer.Transfer(m_UpdateWhenOffscreen, "m_UpdateWhenOffscreen", kSimpleFieldFlag);
     if constexpr (requires { transfer.Align(); })
         transfer.Align();
     transfer.Transfer(m_Mesh, "m_Mesh", 0);

@@ -3,6 +3,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/Misc/PlayerLoopHooks.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -298,4 +299,10 @@ void InstallFontHooks()
     LevelLoadingHooks levels = GetLevelLoadingHooks();
     levels.flushTextMeshes = &TextMeshGenerator2::Flush;
     SetLevelLoadingHooks(levels);
+
+    // Unused GUI text layouts are freed early in each frame; the frame counter ends it.
+    PlayerLoopHooks loop = GetPlayerLoopHooks();
+    loop.garbageCollectTextMeshes = &TextMeshGenerator2::GarbageCollect;
+    loop.incrementFontFrameCount = &Font::IncrementFrameCount;
+    SetPlayerLoopHooks(loop);
 }

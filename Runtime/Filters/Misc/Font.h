@@ -192,6 +192,6 @@ template <class TransferFunction> void Font::Transfer(TransferFunction& transfer
 
 // Records Font's class callbacks; every executable calls it before RegisterPlaceholderClasses.
 void RegisterFontClasses();
-// The text layouts' entry of the level loader's table (a load drops every cached layout). Fills only
-// that; the player's start-up calls it.
+// The text layouts' entry of the level loader's table (a load drops every cached layout) and the frame
+// loop's layout collection and font frame counter. Fills only those; the player's start-up calls it.
 void InstallFontHooks();

@@ -4,6 +4,7 @@
 #include "Runtime/Filters/Particles/MeshParticleEmitter.h"
 #include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/Misc/PlayerLoopHooks.h"
 
 int RegisterClass_ParticleEmitter();
 int RegisterClass_EllipsoidParticleEmitter();
@@ -44,4 +45,10 @@ void InstallParticleHooks()
     LevelLoadingHooks levels = GetLevelLoadingHooks();
     levels.updateParticles = &ParticleEmitter::UpdateAllParticleSystemsAfterLoad;
     SetLevelLoadingHooks(levels);
+
+    // Particles update after the audio update; after a level load they update once before the
+    // renderers (LevelLoading's CleanupAfterLoad calls the two in that order).
+    PlayerLoopHooks loop = GetPlayerLoopHooks();
+    loop.updateParticles = &ParticleEmitter::UpdateAllParticleSystems;
+    SetPlayerLoopHooks(loop);
 }

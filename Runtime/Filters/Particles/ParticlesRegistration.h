@@ -1,12 +1,11 @@
 // Runtime/Filters/Particles/ParticlesRegistration.h
-// The particle area's classes and the mesh filter's hand-over of the mesh to the mesh emitter. The
-// frame loop's particle update (ParticleEmitter::UpdateAllParticleSystems) is installed by the
-// player's start-up, which owns the frame loop's table.
+// The particle area's classes and the mesh filter's hand-over of the mesh to the mesh emitter.
 #pragma once
 
 // Registers the emitters, the animator, the world collider and the renderer, and installs the mesh
 // filter's emitter hooks (the data builder needs them as much as the player).
 void RegisterParticleClasses();
-// The level loader's particle update after a load (ParticleEmitter::UpdateAllParticleSystemsAfterLoad).
-// Fills only that entry; the player's start-up calls it.
+// The level loader's particle update after a load (ParticleEmitter::UpdateAllParticleSystemsAfterLoad)
+// and the frame loop's (ParticleEmitter::UpdateAllParticleSystems). Fills only those entries; the
+// player's start-up calls it.
 void InstallParticleHooks();

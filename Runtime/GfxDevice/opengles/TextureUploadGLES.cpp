@@ -223,6 +223,10 @@ void UploadTexture2DGLES(GfxDevice& device, TextureID texture, TextureDimension 
                 if (scratch.size() < needed)
                     scratch.resize(needed);
                 DecodeLevel(format, source, width, height, reinterpret_cast<uint32_t*>(scratch.data()));
+                // The line is kept for DXT3 and DXT5, but no bytes are reversed: the decoder already
+                // gives R, G, B, A.
+                if (format == kTexFormatDXT3 || format == kTexFormatDXT5)
+                    printf_console("swapping DXT channels\n");
                 upload = scratch.data();
             }
             else if (uploadFormat != format)

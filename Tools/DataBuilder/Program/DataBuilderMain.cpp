@@ -6,18 +6,25 @@
 // failed (each problem on its own line on standard error; no file written), 2 for a wrong command line.
 // --generated DIR: project paths that the project folder lacks are looked for there (files the build
 // makes from the project's own scripts).
+// --web-stream: OUTPUT is a file instead: a compressed web stream (a download for WWW.assetBundle)
+// holding every built file, under its own name, in one level (Tools/DataBuilder/WebStreamWriter.h).
 //
-// quelt-databuilder [--class-ids] [--describe-scripts ASSEMBLY]... [--static-values CLASS]...
-//                   [--managed DIR]
+// quelt-databuilder [--class-ids] [--builtin-tags] [--describe-scripts ASSEMBLY]...
+//                   [--static-values CLASS]... [--managed DIR]
 // Answers what a generator of project descriptions needs to know (ScriptCatalogue.h) as one JSON
-// object on standard output: the class table, the script classes of each ASSEMBLY (a file name in the
-// Managed folder DIR) with the fields the player serializes, and the public static fields of each
+// object on standard output: the class table, the built-in tags, the script classes of each ASSEMBLY (a file
+// name in the Managed folder DIR) with the fields the player serializes, and the public static fields of each
 // CLASS of those assemblies. Exit status 0 with the answer, 1 when a part cannot be answered (each
 // problem on its own line on standard error, nothing on standard output), 2 for a wrong command line.
 #include "Tools/DataBuilder/BuilderStartup.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/ScriptBuilder.h"
 #include "Tools/DataBuilder/ScriptCatalogue.h"
+#include "Tools/DataBuilder/WebStreamWriter.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include <cstdio>
 #include <cstring>
@@ -28,9 +35,9 @@
 namespace
 {
 const char kUsage[] =
-    "usage: quelt-databuilder PROJECT.json OUTPUT_FOLDER [--managed DIR] [--generated DIR]\n"
-    "       quelt-databuilder [--class-ids] [--describe-scripts ASSEMBLY]... [--static-values CLASS]...\n"
-    "                         [--managed DIR]\n";
+    "usage: quelt-databuilder PROJECT.json OUTPUT_FOLDER [--managed DIR] [--generated DIR] [--web-stream]\n"
+    "       quelt-databuilder [--class-ids] [--builtin-tags] [--describe-scripts ASSEMBLY]...\n"
+    "                         [--static-values CLASS]... [--managed DIR]\n";
 
 int Describe(const ScriptCatalogueRequest& request)
 {
@@ -60,8 +67,52 @@ int Describe(const ScriptCatalogueRequest& request)
 }
 } // namespace
 
+namespace
+{
+// The project built in memory and written as one compressed web stream.
+int BuildWebStream(const std::string& projectPath, const std::string& output, const DataBuildOptions& options)
+{
+    std::ifstream in(projectPath, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in)
+    {
+        std::fprintf(stderr, "error: cannot read %s\n", projectPath.c_str());
+        return 1;
+    }
+    const std::string folder = std::filesystem::path(projectPath).parent_path().string();
+    const DataBuildResult result = BuildData(text.str(), projectPath, folder.empty() ? "." : folder, options);
+    StopBuilderScriptingRuntime();
+    for (const std::string& error : result.errors)
+        std::fprintf(stderr, "error: %s\n", error.c_str());
+    if (!result.succeeded)
+        return 1;
+    std::vector<WebStreamFile> files;
+    for (const BuiltDataFile& file : result.files)
+        files.push_back({file.name, std::vector<uint8_t>(file.bytes.begin(), file.bytes.end())});
+    std::vector<uint8_t> stream;
+    std::string error;
+    if (!WriteWebStream(files, {}, stream, error))
+    {
+        std::fprintf(stderr, "error: %s\n", error.c_str());
+        return 1;
+    }
+    std::ofstream out(output, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
+    if (!out)
+    {
+        std::fprintf(stderr, "error: cannot write %s\n", output.c_str());
+        return 1;
+    }
+    std::printf("quelt-databuilder: wrote a web stream of %zu files (%zu objects) to %s\n", files.size(),
+                result.objectCount, output.c_str());
+    return 0;
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
+    bool webStream = false;
     std::vector<std::string> positional;
     DataBuildOptions options;
     ScriptCatalogueRequest request;
@@ -74,8 +125,12 @@ int main(int argc, char** argv)
             options.managedFolder = argv[++i];
         else if (std::strcmp(argv[i], "--generated") == 0 && hasValue)
             options.generatedFolder = argv[++i];
+        else if (std::strcmp(argv[i], "--web-stream") == 0)
+            webStream = true;
         else if (std::strcmp(argv[i], "--class-ids") == 0)
             describe = request.classIDs = true;
+        else if (std::strcmp(argv[i], "--builtin-tags") == 0)
+            describe = request.builtinTags = true;
         else if (std::strcmp(argv[i], "--describe-scripts") == 0 && hasValue)
         {
             describe = true;
@@ -106,6 +161,8 @@ int main(int argc, char** argv)
         return Describe(request);
     }
     InitializeDataBuilderEngine();
+    if (webStream)
+        return BuildWebStream(positional[0], positional[1], options);
     const DataBuildResult result = BuildDataFolder(positional[0], positional[1], options);
     StopBuilderScriptingRuntime();
     for (const std::string& error : result.errors)

@@ -73,7 +73,8 @@ public class FlightProbe : MonoBehaviour
                   " checker " + (checker != null ? F(checker.GetImpactVelocity().x) + "," + F(checker.GetImpactVelocity().y) : "none") +
                   " elapsed " + (level.timerStopped ? "stopped" : (Time.timeSinceLevelLoad - level.timerStart).ToString("0.0000")) +
                   " landed " + (pad != null && pad.landed) + " points " + (pad != null ? pad.landingPoints : -1) + " time " +
-                  level.elapsedTime.ToString("0.0000"));
+                  level.elapsedTime.ToString("0.0000") + " achieved " + level.achievedCount + " ammo " + craft.ammo + " text " +
+                  (level.messageText == "" ? "-" : level.messageText.Replace(' ', '_')));
         // Once the landing is stored, the craft is shoved off the pad towards the terrain and asked to
         // crash, every frame of the end delay: the run must still end on the result screen.
         if (pad != null && pad.landed)
@@ -137,16 +138,21 @@ namespace QueltGameTest
 // Scene 0 of the game's test copy: straight to level 1 (scene 10), as the level selection will.
 public class GameDriver : MonoBehaviour
 {
-    // QUELT_TEST_LEVEL picks another level of the copy (its flights start the same way).
+    // QUELT_TEST_LEVEL picks another level of the copy (its flights start the same way); "layout" tours
+    // every level scene with the layout probe.
     void Start()
     {
+        // The scripts' generator starts from the clock; the runs' pictures (clouds, fireworks) need the
+        // same sequence every time.
+        QueltEngine.Random.seed = 1;
         string chosen = System.Environment.GetEnvironmentVariable("QUELT_TEST_LEVEL");
         if (chosen == "scenes")
         {
             LevelSceneCheck.Begin();
             return;
         }
-        int level = string.IsNullOrEmpty(chosen) ? 1 : int.Parse(chosen);
+        LayoutProbe.touring = chosen == "layout";
+        int level = string.IsNullOrEmpty(chosen) || LayoutProbe.touring ? 1 : int.Parse(chosen);
         Settings.currentScene = level + 9;
         Application.LoadLevel(level + 9);
     }

@@ -43,8 +43,17 @@ public class GameProbe : MonoBehaviour
         return v.ToString();
     }
 
+    static bool seeded = false;
+
     void Start()
     {
+        // The scripts' generator starts from the clock; the runs' pictures (clouds, fireworks) need the
+        // same sequence every time. The main menu's probe starts after its scene woke, which draws none.
+        if (!seeded)
+        {
+            QueltEngine.Random.seed = 1;
+            seeded = true;
+        }
         Debug.Log("probe scene " + Application.loadedLevel + " frame " + Time.frameCount + " view " + Screen.width + "x" + Screen.height);
         PlovexPlayer craft = (PlovexPlayer)FindObjectOfType(typeof(PlovexPlayer));
         if (craft != null)

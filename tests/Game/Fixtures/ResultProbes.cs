@@ -93,16 +93,19 @@ public static class ResultProbes
         return Finish(text);
     }
 
-    // Which levels are locked under each group value, and whether play starts them.
+    // Which levels are locked under each group value, and whether play starts them; "built 1-3" is the
+    // third group with only levels 1 to 3 built (the others locked as not built yet).
     public static string SelectLevelLocks()
     {
         string text = "";
-        foreach (int group in new int[] { 1, 2, 3 })
+        foreach (int group in new int[] { 1, 2, 3, 4 })
         {
             PlayerPrefs.DeleteAll();
-            PlayerPrefs.SetInt(PrefKeys.Progression, group);
+            PlayerPrefs.SetInt(PrefKeys.Progression, group == 4 ? 3 : group);
             SelectLevel screen = AddScreen<SelectLevel>();
-            text += "group " + group + ":";
+            if (group == 4)
+                screen.builtLevels = new int[] { 1, 2, 3 };
+            text += group == 4 ? "built 1-3:" : "group " + group + ":";
             foreach (int level in new int[] { 1, 4, 5, 12, 13, 21 })
             {
                 screen.selectedLevel = level;

@@ -231,6 +231,11 @@ public class PrimitiveProbe : MonoBehaviour
         if (collider is CapsuleCollider)
             return "capsule radius=" + Report.F(((CapsuleCollider)collider).radius) + " height=" +
                    Report.F(((CapsuleCollider)collider).height) + " center=" + Report.V(((CapsuleCollider)collider).center);
+        if (collider is MeshCollider)
+        {
+            MeshCollider meshCollider = (MeshCollider)collider;
+            return "mesh=" + (meshCollider.sharedMesh != null ? meshCollider.sharedMesh.name : "none") + " convex=" + meshCollider.convex;
+        }
         return collider == null ? "none" : collider.GetType().Name;
     }
 

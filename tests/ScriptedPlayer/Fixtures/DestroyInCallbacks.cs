@@ -124,9 +124,16 @@ public class DestroyInTriggerEnter : Destroyer { void OnTriggerEnter(Collider c)
 public class DestroyInTriggerStay : Destroyer { void OnTriggerStay(Collider c) { Hit(); } }
 public class DestroyInTriggerExit : Destroyer { void OnTriggerExit(Collider c) { Hit(); } }
 public class DestroyInParticleCollision : Destroyer { void OnParticleCollision(GameObject other) { Hit(); } }
+public class DestroyInControllerColliderHit : Destroyer { void OnControllerColliderHit(ControllerColliderHit hit) { Hit(); } }
+public class DestroyInJointBreak : Destroyer { void OnJointBreak(float impulse) { Hit(); } }
 public class DestroyInLevelWasLoaded : Destroyer { void OnLevelWasLoaded(int level) { Hit(); } }
 public class DestroyInApplicationPause : Destroyer { void OnApplicationPause(bool paused) { Hit(); } }
 public class DestroyInApplicationQuit : Destroyer { void OnApplicationQuit() { Hit(); } }
+public class DestroyInServerInitialized : Destroyer { void OnServerInitialized(NetworkPlayer p) { Hit(); } }
+public class DestroyInDisconnectedFromServer : Destroyer
+{
+    void OnDisconnectedFromServer(NetworkDisconnection reason) { Hit(); }
+}
 
 // The animation event's handler; its walked object is the clip of another state that stopped in the
 // same walk: the form removes that clip's state from the component.
@@ -305,7 +312,20 @@ public class DestroyDriver : MonoBehaviour
         { "OnLevelWasLoaded", typeof(DestroyInLevelWasLoaded) },
         { "OnApplicationPause", typeof(DestroyInApplicationPause) },
         { "OnApplicationQuit", typeof(DestroyInApplicationQuit) },
+        { "OnServerInitialized", typeof(DestroyInServerInitialized) },
+        { "OnDisconnectedFromServer", typeof(DestroyInDisconnectedFromServer) },
     };
+
+    bool hosting;
+
+    void HostOnce()
+    {
+        if (hosting)
+            return;
+        hosting = true;
+        At(kTriggerFrame, () => Network.InitializeServer(2, 0));
+        At(kExitFrame, () => Network.Disconnect());
+    }
 
     // Makes the rig of one case; false for a callback it does not know.
     bool Build(string callback, string form, string caseName)
@@ -328,6 +348,9 @@ public class DestroyDriver : MonoBehaviour
             Add(rig, type, caseName, form, Listen(rig, caseName, "bystander"));
             if (callback == "OnLevelWasLoaded")
                 loadLevel = true;
+            // The network messages: this player hosts a game on a free port, then stops it.
+            if (callback.StartsWith("OnServerInitialized") || callback.StartsWith("OnDisconnectedFromServer"))
+                HostOnce();
             return true;
         }
         if (kPhysics.TryGetValue(callback, out type))
@@ -498,6 +521,40 @@ public class DestroyDriver : MonoBehaviour
             GameObject rig = (GameObject)Instantiate(fountain, spot + new Vector3(0, 2, 0), Quaternion.identity);
             rig.name = caseName;
             Add(rig, typeof(DestroyInParticleCollision), caseName, form, ground.collider);
+            return true;
+        }
+        case "OnControllerColliderHit":
+        {
+            // A character controller above a ground cube, pressed down and sideways into it each frame
+            // from the trigger frame: the moves meet the ground.
+            Vector3 spot = RemoteSpot();
+            GameObject ground = GameObject.CreatePrimitive(PrimitiveType.Cube);
+            ground.name = caseName + " ground";
+            ground.transform.position = spot;
+            ground.transform.localScale = new Vector3(6, 1, 6);
+            GameObject rig = new GameObject(caseName);
+            rig.transform.position = spot + new Vector3(0, 1.7f, 0);
+            CharacterController controller = (CharacterController)rig.AddComponent(typeof(CharacterController));
+            Add(rig, typeof(DestroyInControllerColliderHit), caseName, form, ground.collider);
+            for (int frame = kTriggerFrame; frame < kTriggerFrame + 4; ++frame)
+                At(frame, () => { if (controller != null && controller.gameObject.active) controller.Move(new Vector3(0.05f, -0.5f, 0)); });
+            return true;
+        }
+        case "OnJointBreak":
+        {
+            // A heavy cube held to the world by a fixed joint too weak for it, made at the trigger
+            // frame; the walked object is the joint the engine destroys after the message.
+            Vector3 spot = RemoteSpot();
+            GameObject rig = GameObject.CreatePrimitive(PrimitiveType.Cube);
+            rig.name = caseName;
+            rig.transform.position = spot + new Vector3(0, 3, 0);
+            rig.active = false;
+            Rigidbody body = (Rigidbody)rig.AddComponent(typeof(Rigidbody));
+            body.mass = 10;
+            FixedJoint joint = (FixedJoint)rig.AddComponent(typeof(FixedJoint));
+            joint.breakForce = 1;
+            Add(rig, typeof(DestroyInJointBreak), caseName, form, joint);
+            At(kTriggerFrame, () => { if (rig != null) rig.active = true; });
             return true;
         }
         case "AnimationEvent":

@@ -36,6 +36,9 @@ public class ServicesProbe : MonoBehaviour
             Log("prefs refused: " + e.Message + " has=" + PlayerPrefs.HasKey("services runs"));
         }
 
+        Log("render textures supported=" + SystemInfo.supportsRenderTextures + " format 0=" +
+            SystemInfo.SupportsRenderTextureFormat((RenderTextureFormat)0));
+
         QueltEngine.Random.seed = 5;
         Log("random seed=" + QueltEngine.Random.seed + " value=" + QueltEngine.Random.value.ToString("R") +
             " seed now=" + QueltEngine.Random.seed);
@@ -73,7 +76,7 @@ public class ServicesProbe : MonoBehaviour
             Log("time frame=" + frame + " deltaTime=" + Thousandths(Time.deltaTime) + " fixedDeltaTime=" +
                 Thousandths(Time.fixedDeltaTime) + " scale=" + Thousandths(Time.timeScale));
         if (frame == 5)
-            Application.CaptureScreenshot("services/frame5.png");
+            Application.CaptureScreenshot("frame5.png");
         if (frame == 9)
         {
             Time.timeScale = -1f;

@@ -1,0 +1,22 @@
+// The message IDs the transport itself reports, as the first byte of a received packet. Packets a
+// remote peer sends arrive with its own first byte; the layer above tells the two apart by who may
+// send what (a remote peer's data is never turned into one of these by the transport).
+#pragma once
+#include <cstdint>
+
+enum TransportMessageID : uint8_t
+{
+    kIDRemoteProcedureCall = 11,
+    kIDConnectionRequestAccepted = 14,
+    kIDConnectionAttemptFailed = 15,
+    kIDNewIncomingConnection = 17,
+    kIDNoFreeIncomingConnections = 18,
+    kIDDisconnectionNotification = 19,
+    kIDConnectionLost = 20,
+    kIDRSAPublicKeyMismatch = 21,
+    kIDConnectionBanned = 22,
+    kIDInvalidPassword = 23,
+    kIDModifiedPacket = 26,
+    kIDTimestamp = 27,
+    kIDPong = 28,
+};

@@ -1,0 +1,844 @@
+#include "Platform/Network/TransportPeer.h"
+
+#include "Platform/Network/TransportMessageIDs.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cstring>
+#include <enet/enet.h>
+#include <random>
+#include <time.h>
+
+// Index: frames and handshake | start and stop | connections | sending and receiving | calls by name |
+// unconnected pings | addresses
+
+namespace
+{
+// Every ENet packet starts with a frame byte, so that what a remote peer sends can never pass for the
+// transport's own handshake.
+enum FrameKind : uint8_t
+{
+    kFrameControl = 0,
+    kFrameUser = 1,
+};
+
+enum ControlKind : uint8_t
+{
+    kControlHello = 1, // [u8 version][u64 guid][u64 client time][string password]
+    kControlAccept =
+        2, // [u64 guid][u32 address][u16 port] as seen by the server, [u64 echoed time][u64 server time]
+    kControlReady = 3, // [u64 clock offset client minus server][u32 address][u16 port] as seen by the client
+};
+
+const uint8_t kHandshakeVersion = 1;
+
+// ENet channels, one per delivery kind.
+const uint8_t kChannelReliableOrdered = 0;
+const uint8_t kChannelReliable = 1;
+const uint8_t kChannelUnreliableSequenced = 2;
+const size_t kChannelCount = 3;
+
+// Unconnected ping and pong datagrams, outside every ENet connection.
+const uint8_t kPingMagic[8] = {'Q', 'U', 'E', 'L', 'T', 'P', 'I', 1};
+const uint8_t kPongMagic[8] = {'Q', 'U', 'E', 'L', 'T', 'P', 'O', 1};
+const size_t kPingSize = 16; // magic, u64 sender's time
+const size_t kPongSize = 24; // magic, u64 echoed time, u64 answerer's GUID
+
+// ENet refuses a packet above its limit without acknowledging it, which jams that connection until
+// its time-out. Packets of one datagram are within ENet's limit and dropped here instead (the link
+// goes on); only packets in fragments above the setting meet ENet's refusal, before anything is
+// allocated for them.
+size_t EnetPacketLimit(const TransportSettings& settings)
+{
+    return std::max<size_t>(settings.maximumPacketSize + 1, ENET_HOST_DEFAULT_MTU);
+}
+
+// The peer whose socket thread is servicing its host (ENet's intercept callback has no user data).
+thread_local TransportPeer* t_ServicingPeer = nullptr;
+
+std::once_flag s_EnetInitialized;
+
+void InitializeEnetOnce()
+{
+    std::call_once(s_EnetInitialized, [] { enet_initialize(); });
+}
+
+SystemAddress FromEnet(const ENetAddress& address)
+{
+    return SystemAddress(ntohl(address.host), address.port);
+}
+
+ENetAddress ToEnet(const SystemAddress& address)
+{
+    ENetAddress out;
+    out.host = htonl(address.binaryAddress);
+    out.port = address.port;
+    return out;
+}
+
+// Compares without stopping at the first difference, so the time taken does not tell how much of
+// a guess was right.
+bool SamePasswordConstantTime(const std::string& expected, const std::string& given)
+{
+    size_t length = std::max(expected.size(), given.size());
+    volatile uint8_t difference = expected.size() != given.size() ? 1 : 0;
+    for (size_t i = 0; i < length; ++i)
+    {
+        uint8_t a = i < expected.size() ? uint8_t(expected[i]) : 0;
+        uint8_t b = i < given.size() ? uint8_t(given[i]) : 0;
+        difference = difference | uint8_t(a ^ b);
+    }
+    return difference == 0;
+}
+
+uint64_t RandomGUID()
+{
+    std::random_device device;
+    uint64_t value = (uint64_t(device()) << 32) | device();
+    return value == UINT64_MAX ? 0 : value;
+}
+
+void WriteBigEndian64(uint8_t* out, uint64_t value)
+{
+    for (int i = 7; i >= 0; --i, value >>= 8)
+        out[i] = uint8_t(value);
+}
+
+uint64_t ReadBigEndian64(const uint8_t* in)
+{
+    uint64_t value = 0;
+    for (int i = 0; i < 8; ++i)
+        value = (value << 8) | in[i];
+    return value;
+}
+
+// Names in error texts come from the network: only printable characters are kept.
+std::string Printable(const std::string& text)
+{
+    std::string out = text;
+    for (char& c : out)
+        if (c < 0x20 || c > 0x7E)
+            c = '?';
+    return out;
+}
+} // namespace
+
+struct TransportPeer::Connection
+{
+    enum class State
+    {
+        Connecting,     // outgoing, ENet link not up yet
+        AwaitingAccept, // outgoing, hello sent
+        AwaitingHello,  // incoming
+        AwaitingReady,  // incoming, accepted
+        Connected,
+        Closing, // closed locally: its end is not reported
+    };
+
+    ENetPeer* peer = nullptr;
+    SystemAddress address;
+    bool incoming = false;
+    State state = State::Connecting;
+    TransportGUID guid;
+    int64_t clockOffset = 0; // this peer's clock minus the remote one, milliseconds
+    SystemAddress seenByRemote;
+    std::string password; // outgoing attempts only, until the hello is sent
+    uint64_t helloTime = 0;
+    uint64_t linkedAt = 0; // when the ENet link came up (incoming): the handshake must end in a time-out
+};
+
+// ---- start and stop -------------------------------------------------------------------------------
+
+TransportPeer::TransportPeer()
+{
+    InitializeEnetOnce();
+}
+
+TransportPeer::~TransportPeer()
+{
+    Shutdown(0);
+}
+
+StartupResult TransportPeer::Startup(unsigned maximumConnections, uint16_t port,
+                                     const std::string& bindAddress)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_Host)
+        return StartupResult::AlreadyStarted;
+    if (maximumConnections == 0 || maximumConnections > 4000)
+        return StartupResult::InvalidArguments;
+    ENetAddress address;
+    address.host = ENET_HOST_ANY;
+    address.port = port;
+    if (!bindAddress.empty())
+    {
+        SystemAddress parsed;
+        if (!parsed.FromString(bindAddress, port))
+            return StartupResult::InvalidArguments;
+        address = ToEnet(parsed);
+    }
+    // Two spare slots, so that a full server can still take an attempt far enough to refuse it.
+    m_Host = enet_host_create(&address, maximumConnections + 2, kChannelCount, 0, 0);
+    if (!m_Host)
+        return StartupResult::SocketFailed;
+    enet_socket_get_address(m_Host->socket, &m_Host->address);
+    m_Host->intercept = &TransportPeer::InterceptTrampoline;
+    m_Host->maximumPacketSize = EnetPacketLimit(m_Settings);
+    m_GUID.value = RandomGUID();
+    m_Stop = false;
+    m_Thread = std::thread([this] { ThreadMain(); });
+    return StartupResult::Started;
+}
+
+void TransportPeer::Shutdown(uint32_t blockMilliseconds)
+{
+    if (m_Thread.joinable())
+    {
+        m_Stop = true;
+        m_Thread.join();
+    }
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (!m_Host)
+        return;
+    for (auto& connection : m_Connections)
+    {
+        connection->state = Connection::State::Closing;
+        enet_peer_disconnect(connection->peer, kIDDisconnectionNotification);
+    }
+    uint64_t start = GetTime();
+    ENetEvent event;
+    while (!m_Connections.empty() && GetTime() - start < blockMilliseconds)
+    {
+        if (enet_host_service(m_Host, &event, 5) <= 0)
+            continue;
+        if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+            ForgetLocked(event.peer);
+        else if (event.type == ENET_EVENT_TYPE_RECEIVE)
+            enet_packet_destroy(event.packet);
+    }
+    enet_host_flush(m_Host);
+    for (auto& connection : m_Connections)
+        enet_peer_reset(connection->peer);
+    m_Connections.clear();
+    enet_host_destroy(m_Host);
+    m_Host = nullptr;
+    m_Received.clear();
+    m_GUID = TransportGUID::Unassigned();
+}
+
+bool TransportPeer::IsActive() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Host != nullptr;
+}
+
+void TransportPeer::SetMaximumIncomingConnections(unsigned count)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_MaximumIncoming = count;
+}
+
+unsigned TransportPeer::GetMaximumIncomingConnections() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_MaximumIncoming;
+}
+
+void TransportPeer::SetIncomingPassword(const std::string& password)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_IncomingPassword = password;
+}
+
+bool TransportPeer::HasIncomingPassword() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return !m_IncomingPassword.empty();
+}
+
+void TransportPeer::SetSettings(const TransportSettings& settings)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Settings = settings;
+    if (!m_Host)
+        return;
+    m_Host->maximumPacketSize = EnetPacketLimit(settings);
+    for (auto& connection : m_Connections)
+        enet_peer_timeout(connection->peer, 0, settings.timeoutMilliseconds, settings.timeoutMilliseconds);
+}
+
+TransportSettings TransportPeer::GetSettings() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Settings;
+}
+
+void TransportPeer::ThreadMain()
+{
+    t_ServicingPeer = this;
+    while (!m_Stop)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            ServiceLocked();
+        }
+        enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+        enet_socket_wait(m_Host->socket, &condition, 1);
+    }
+    t_ServicingPeer = nullptr;
+}
+
+// ---- connections ----------------------------------------------------------------------------------
+
+void TransportPeer::ServiceLocked()
+{
+    ENetEvent event;
+    while (enet_host_service(m_Host, &event, 0) > 0)
+    {
+        switch (event.type)
+        {
+        case ENET_EVENT_TYPE_CONNECT:
+        {
+            Connection* connection = static_cast<Connection*>(event.peer->data);
+            if (!connection)
+            {
+                auto record = std::make_unique<Connection>();
+                record->peer = event.peer;
+                record->address = FromEnet(event.peer->address);
+                record->incoming = true;
+                record->state = Connection::State::AwaitingHello;
+                record->linkedAt = GetTime();
+                event.peer->data = record.get();
+                enet_peer_timeout(event.peer, 0, m_Settings.timeoutMilliseconds,
+                                  m_Settings.timeoutMilliseconds);
+                m_Connections.push_back(std::move(record));
+            }
+            else if (connection->state == Connection::State::Connecting)
+            {
+                BitStream hello;
+                hello.WriteUInt8(kControlHello);
+                hello.WriteUInt8(kHandshakeVersion);
+                hello.WriteUInt64(m_GUID.value);
+                connection->helloTime = GetTime();
+                hello.WriteUInt64(connection->helloTime);
+                hello.WriteString(connection->password);
+                connection->password.assign(connection->password.size(), '\0');
+                connection->password.clear();
+                SendFrameLocked(event.peer, kFrameControl, hello.GetData(), hello.GetNumberOfBytesUsed(),
+                                PacketReliability::ReliableOrdered);
+                connection->state = Connection::State::AwaitingAccept;
+            }
+            break;
+        }
+        case ENET_EVENT_TYPE_RECEIVE:
+            HandleEventReceive(event.peer, event.packet->data, event.packet->dataLength);
+            enet_packet_destroy(event.packet);
+            break;
+        case ENET_EVENT_TYPE_DISCONNECT:
+        {
+            Connection* connection = static_cast<Connection*>(event.peer->data);
+            if (connection)
+            {
+                using State = Connection::State;
+                if (connection->state == State::Connected)
+                    ReportLocked(event.data == kIDDisconnectionNotification ? kIDDisconnectionNotification
+                                                                            : kIDConnectionLost,
+                                 *connection);
+                else if (!connection->incoming && connection->state != State::Closing)
+                {
+                    uint8_t id = kIDConnectionAttemptFailed;
+                    if (event.data == kIDInvalidPassword || event.data == kIDNoFreeIncomingConnections ||
+                        event.data == kIDConnectionBanned)
+                        id = uint8_t(event.data);
+                    ReportLocked(id, *connection);
+                }
+            }
+            ForgetLocked(event.peer);
+            break;
+        }
+        case ENET_EVENT_TYPE_NONE:
+            break;
+        }
+    }
+    // A link that does not finish the handshake within the time-out is closed, so that links that never
+    // speak cannot hold every slot.
+    const uint64_t now = GetTime();
+    for (auto& connection : m_Connections)
+    {
+        using State = Connection::State;
+        if (connection->incoming &&
+            (connection->state == State::AwaitingHello || connection->state == State::AwaitingReady) &&
+            now - connection->linkedAt > m_Settings.timeoutMilliseconds)
+        {
+            connection->state = State::Closing;
+            enet_peer_disconnect(connection->peer, kIDConnectionAttemptFailed);
+        }
+    }
+    enet_host_flush(m_Host);
+}
+
+void TransportPeer::ForgetLocked(ENetPeer* peer)
+{
+    Connection* connection = static_cast<Connection*>(peer->data);
+    peer->data = nullptr;
+    m_Connections.erase(std::remove_if(m_Connections.begin(), m_Connections.end(),
+                                       [&](const std::unique_ptr<Connection>& c)
+                                       { return c.get() == connection; }),
+                        m_Connections.end());
+}
+
+unsigned TransportPeer::CountIncomingLocked() const
+{
+    unsigned count = 0;
+    for (auto& connection : m_Connections)
+        if (connection->incoming && (connection->state == Connection::State::AwaitingReady ||
+                                     connection->state == Connection::State::Connected))
+            ++count;
+    return count;
+}
+
+void TransportPeer::HandleControl(Connection& connection, BitStream& stream)
+{
+    using State = Connection::State;
+    uint8_t kind = stream.ReadUInt8();
+    if (kind == kControlHello && connection.state == State::AwaitingHello)
+    {
+        uint8_t version = stream.ReadUInt8();
+        TransportGUID guid;
+        guid.value = stream.ReadUInt64();
+        uint64_t clientTime = stream.ReadUInt64();
+        std::string password = stream.ReadString();
+        bool passwordMatches = SamePasswordConstantTime(m_IncomingPassword, password);
+        password.assign(password.size(), '\0');
+        if (stream.Failed() || version != kHandshakeVersion)
+        {
+            connection.state = State::Closing;
+            enet_peer_disconnect(connection.peer, kIDConnectionAttemptFailed);
+            return;
+        }
+        if (!passwordMatches || CountIncomingLocked() >= m_MaximumIncoming)
+        {
+            connection.state = State::Closing;
+            enet_peer_disconnect(connection.peer,
+                                 passwordMatches ? kIDNoFreeIncomingConnections : kIDInvalidPassword);
+            return;
+        }
+        connection.guid = guid;
+        connection.state = State::AwaitingReady;
+        BitStream accept;
+        accept.WriteUInt8(kControlAccept);
+        accept.WriteUInt64(m_GUID.value);
+        accept.WriteUInt32(connection.address.binaryAddress);
+        accept.WriteUInt16(connection.address.port);
+        accept.WriteUInt64(clientTime);
+        accept.WriteUInt64(GetTime());
+        SendFrameLocked(connection.peer, kFrameControl, accept.GetData(), accept.GetNumberOfBytesUsed(),
+                        PacketReliability::ReliableOrdered);
+    }
+    else if (kind == kControlAccept && connection.state == State::AwaitingAccept)
+    {
+        TransportGUID guid;
+        guid.value = stream.ReadUInt64();
+        SystemAddress seen;
+        seen.binaryAddress = stream.ReadUInt32();
+        seen.port = stream.ReadUInt16();
+        uint64_t echoed = stream.ReadUInt64();
+        uint64_t serverTime = stream.ReadUInt64();
+        if (stream.Failed() || echoed != connection.helloTime)
+        {
+            connection.state = State::Closing;
+            enet_peer_disconnect(connection.peer, kIDConnectionAttemptFailed);
+            ReportLocked(kIDConnectionAttemptFailed, connection);
+            return;
+        }
+        uint64_t now = GetTime();
+        connection.clockOffset =
+            int64_t(connection.helloTime + (now - connection.helloTime) / 2 - serverTime);
+        connection.guid = guid;
+        connection.seenByRemote = seen;
+        connection.state = State::Connected;
+        BitStream ready;
+        ready.WriteUInt8(kControlReady);
+        ready.WriteUInt64(uint64_t(connection.clockOffset));
+        ready.WriteUInt32(connection.address.binaryAddress);
+        ready.WriteUInt16(connection.address.port);
+        SendFrameLocked(connection.peer, kFrameControl, ready.GetData(), ready.GetNumberOfBytesUsed(),
+                        PacketReliability::ReliableOrdered);
+        ReportLocked(kIDConnectionRequestAccepted, connection);
+    }
+    else if (kind == kControlReady && connection.state == State::AwaitingReady)
+    {
+        int64_t offset = int64_t(stream.ReadUInt64());
+        SystemAddress seen;
+        seen.binaryAddress = stream.ReadUInt32();
+        seen.port = stream.ReadUInt16();
+        if (stream.Failed())
+        {
+            connection.state = State::Closing;
+            enet_peer_disconnect(connection.peer, kIDConnectionAttemptFailed);
+            return;
+        }
+        connection.clockOffset = -offset;
+        connection.seenByRemote = seen;
+        connection.state = State::Connected;
+        ReportLocked(kIDNewIncomingConnection, connection);
+    }
+    // Anything else (out of order, repeated, unknown) is dropped: the handshake runs once.
+}
+
+ConnectResult TransportPeer::Connect(const std::string& host, uint16_t port, const std::string& password)
+{
+    SystemAddress target;
+    if (port == 0 || !target.FromString(host, port) || target.binaryAddress == 0 ||
+        target.binaryAddress == 0xFFFFFFFFu)
+        return ConnectResult::InvalidParameter;
+    target.port = port;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (!m_Host)
+        return ConnectResult::NotStarted;
+    for (auto& connection : m_Connections)
+        if (connection->address == target && connection->state != Connection::State::Closing)
+            return ConnectResult::AlreadyConnected;
+    ENetAddress address = ToEnet(target);
+    ENetPeer* peer = enet_host_connect(m_Host, &address, kChannelCount, 0);
+    if (!peer)
+        return ConnectResult::NoFreeConnection;
+    auto record = std::make_unique<Connection>();
+    record->peer = peer;
+    record->address = target;
+    record->password = password;
+    peer->data = record.get();
+    enet_peer_timeout(peer, 0, m_Settings.timeoutMilliseconds, m_Settings.timeoutMilliseconds);
+    m_Connections.push_back(std::move(record));
+    return ConnectResult::Started;
+}
+
+void TransportPeer::CloseConnection(const SystemAddress& target, bool sendNotification)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (!m_Host)
+        return;
+    for (auto& connection : m_Connections)
+    {
+        if (connection->address != target || connection->state == Connection::State::Closing)
+            continue;
+        connection->state = Connection::State::Closing;
+        if (sendNotification)
+            enet_peer_disconnect(connection->peer, kIDDisconnectionNotification);
+        else
+        {
+            ENetPeer* peer = connection->peer;
+            enet_peer_reset(peer);
+            ForgetLocked(peer);
+        }
+        return;
+    }
+}
+
+// ---- sending and receiving ------------------------------------------------------------------------
+
+bool TransportPeer::SendFrameLocked(ENetPeer* peer, uint8_t frame, const uint8_t* data, size_t size,
+                                    PacketReliability reliability)
+{
+    uint8_t channel = kChannelReliableOrdered;
+    enet_uint32 flags = ENET_PACKET_FLAG_RELIABLE;
+    if (reliability == PacketReliability::Reliable)
+        channel = kChannelReliable;
+    else if (reliability == PacketReliability::UnreliableSequenced)
+    {
+        channel = kChannelUnreliableSequenced;
+        flags = 0;
+    }
+    ENetPacket* packet = enet_packet_create(nullptr, size + 1, flags);
+    if (!packet)
+        return false;
+    packet->data[0] = frame;
+    if (size > 0)
+        std::memcpy(packet->data + 1, data, size);
+    if (enet_peer_send(peer, channel, packet) != 0)
+    {
+        enet_packet_destroy(packet);
+        return false;
+    }
+    return true;
+}
+
+TransportPeer::Connection* TransportPeer::FindConnectedLocked(const SystemAddress& address) const
+{
+    for (auto& connection : m_Connections)
+        if (connection->address == address && connection->state == Connection::State::Connected)
+            return connection.get();
+    return nullptr;
+}
+
+bool TransportPeer::Send(const uint8_t* data, size_t size, PacketPriority, PacketReliability reliability,
+                         uint8_t orderingChannel, const SystemAddress& target, bool broadcast)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (!m_Host || size == 0 || size > m_Settings.maximumPacketSize || orderingChannel != 0)
+        return false;
+    if (!broadcast)
+    {
+        Connection* connection = FindConnectedLocked(target);
+        return connection && SendFrameLocked(connection->peer, kFrameUser, data, size, reliability);
+    }
+    bool any = false;
+    for (auto& connection : m_Connections)
+        if (connection->state == Connection::State::Connected && connection->address != target)
+            any = SendFrameLocked(connection->peer, kFrameUser, data, size, reliability) || any;
+    return any;
+}
+
+bool TransportPeer::Send(const BitStream& stream, PacketPriority priority, PacketReliability reliability,
+                         uint8_t orderingChannel, const SystemAddress& target, bool broadcast)
+{
+    return Send(stream.GetData(), stream.GetNumberOfBytesUsed(), priority, reliability, orderingChannel,
+                target, broadcast);
+}
+
+void TransportPeer::HandleEventReceive(ENetPeer* peer, const uint8_t* data, size_t size)
+{
+    Connection* connection = static_cast<Connection*>(peer->data);
+    if (!connection || size < 1)
+        return;
+    if (data[0] == kFrameControl)
+    {
+        BitStream stream(data + 1, size - 1);
+        HandleControl(*connection, stream);
+        return;
+    }
+    // User data only once the handshake has run, and within the size setting.
+    if (data[0] != kFrameUser || size < 2 || size - 1 > m_Settings.maximumPacketSize ||
+        connection->state != Connection::State::Connected)
+        return;
+    TransportPacket packet;
+    packet.systemAddress = connection->address;
+    packet.guid = connection->guid;
+    packet.data.assign(data + 1, data + size);
+    if (packet.data.size() >= 9 && packet.data[0] == kIDTimestamp)
+        WriteBigEndian64(&packet.data[1],
+                         ReadBigEndian64(&packet.data[1]) + uint64_t(connection->clockOffset));
+    m_Received.push_back(std::move(packet));
+}
+
+void TransportPeer::ReportLocked(uint8_t id, const Connection& connection)
+{
+    ReportLocked(id, connection.address, connection.guid);
+}
+
+void TransportPeer::ReportLocked(uint8_t id, const SystemAddress& address, const TransportGUID& guid)
+{
+    TransportPacket packet;
+    packet.systemAddress = address;
+    packet.guid = guid;
+    packet.data.push_back(id);
+    packet.isReport = true;
+    m_Received.push_back(std::move(packet));
+}
+
+bool TransportPeer::Receive(TransportPacket& out)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_Received.empty())
+        return false;
+    out = std::move(m_Received.front());
+    m_Received.pop_front();
+    return true;
+}
+
+// ---- calls by name --------------------------------------------------------------------------------
+
+void TransportPeer::RegisterRPC(const std::string& name, RPCFunction function)
+{
+    std::lock_guard<std::mutex> lock(m_RPCMutex);
+    m_RPCs[name] = std::move(function);
+}
+
+void TransportPeer::UnregisterRPC(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(m_RPCMutex);
+    m_RPCs.erase(name);
+}
+
+bool TransportPeer::RPC(const std::string& name, const BitStream& parameters, PacketPriority priority,
+                        PacketReliability reliability, uint8_t orderingChannel, const SystemAddress& target,
+                        bool broadcast, const uint64_t* timestamp, const BitStream* prefix)
+{
+    if (name.empty() || name.size() > 255)
+        return false;
+    BitStream stream;
+    if (prefix)
+    {
+        stream.WriteStream(*prefix);
+        stream.AlignWriteToByte();
+    }
+    if (timestamp)
+    {
+        stream.WriteUInt8(kIDTimestamp);
+        stream.WriteUInt64(*timestamp);
+    }
+    stream.WriteUInt8(kIDRemoteProcedureCall);
+    stream.WriteUInt8(uint8_t(name.size()));
+    stream.WriteBytes(reinterpret_cast<const uint8_t*>(name.data()), name.size());
+    stream.WriteUInt32(uint32_t(parameters.GetNumberOfBitsUsed()));
+    stream.WriteBytes(parameters.GetData(), parameters.GetNumberOfBytesUsed());
+    return Send(stream, priority, reliability, orderingChannel, target, broadcast);
+}
+
+std::string TransportPeer::HandleRPCPacket(const uint8_t* data, size_t size, const SystemAddress& sender)
+{
+    BitStream stream(data, size);
+    RPCParameters parameters;
+    parameters.sender = sender;
+    uint8_t id = stream.ReadUInt8();
+    if (id == kIDTimestamp)
+    {
+        parameters.hasTimestamp = true;
+        parameters.timestamp = stream.ReadUInt64();
+        id = stream.ReadUInt8();
+    }
+    uint8_t nameSize = stream.ReadUInt8();
+    std::string name(nameSize, '\0');
+    stream.ReadBytes(reinterpret_cast<uint8_t*>(name.data()), nameSize);
+    uint32_t bits = stream.ReadUInt32();
+    if (stream.Failed() || id != kIDRemoteProcedureCall || nameSize == 0 || bits > stream.GetBitsLeft())
+        return "Malformed remote procedure call from " + sender.ToString();
+    RPCFunction function;
+    {
+        std::lock_guard<std::mutex> lock(m_RPCMutex);
+        auto found = m_RPCs.find(name);
+        if (found != m_RPCs.end())
+            function = found->second;
+    }
+    if (!function)
+        return "Remote procedure call '" + Printable(name) + "' from " + sender.ToString() +
+               " is not registered on this peer";
+    parameters.input = data + stream.GetReadOffset() / 8;
+    parameters.numberOfBitsOfData = bits;
+    function(parameters);
+    return std::string();
+}
+
+// ---- unconnected pings ----------------------------------------------------------------------------
+
+bool TransportPeer::Ping(const std::string& host, uint16_t port)
+{
+    SystemAddress target;
+    if (port == 0 || !target.FromString(host, port))
+        return false;
+    target.port = port;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (!m_Host)
+        return false;
+    uint8_t datagram[kPingSize];
+    std::memcpy(datagram, kPingMagic, sizeof(kPingMagic));
+    WriteBigEndian64(datagram + 8, GetTime());
+    ENetBuffer buffer;
+    buffer.data = datagram;
+    buffer.dataLength = sizeof(datagram);
+    ENetAddress address = ToEnet(target);
+    return enet_socket_send(m_Host->socket, &address, &buffer, 1) == int(sizeof(datagram));
+}
+
+int TransportPeer::InterceptTrampoline(ENetHost* host, ENetEvent*)
+{
+    if (!t_ServicingPeer)
+        return 0;
+    return t_ServicingPeer->InterceptLocked(host->receivedData, host->receivedDataLength,
+                                            FromEnet(host->receivedAddress));
+}
+
+int TransportPeer::InterceptLocked(const uint8_t* data, size_t size, const SystemAddress& from)
+{
+    if (size == kPingSize && std::memcmp(data, kPingMagic, sizeof(kPingMagic)) == 0)
+    {
+        uint8_t datagram[kPongSize];
+        std::memcpy(datagram, kPongMagic, sizeof(kPongMagic));
+        std::memcpy(datagram + 8, data + 8, 8);
+        WriteBigEndian64(datagram + 16, m_GUID.value);
+        ENetBuffer buffer;
+        buffer.data = datagram;
+        buffer.dataLength = sizeof(datagram);
+        ENetAddress address = ToEnet(from);
+        enet_socket_send(m_Host->socket, &address, &buffer, 1);
+        return 1;
+    }
+    if (size == kPongSize && std::memcmp(data, kPongMagic, sizeof(kPongMagic)) == 0)
+    {
+        TransportPacket packet;
+        packet.systemAddress = from;
+        packet.guid.value = ReadBigEndian64(data + 16);
+        packet.data.push_back(kIDPong);
+        packet.isReport = true;
+        packet.data.insert(packet.data.end(), data + 8, data + 16);
+        m_Received.push_back(std::move(packet));
+        return 1;
+    }
+    return 0;
+}
+
+// ---- addresses ------------------------------------------------------------------------------------
+
+TransportGUID TransportPeer::GetGUID() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_GUID;
+}
+
+TransportGUID TransportPeer::GetGUIDFromSystemAddress(const SystemAddress& address) const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    Connection* connection = FindConnectedLocked(address);
+    return connection ? connection->guid : TransportGUID::Unassigned();
+}
+
+SystemAddress TransportPeer::GetInternalID() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (!m_Host)
+        return SystemAddress::Unassigned();
+    SystemAddress address = FromEnet(m_Host->address);
+    if (address.binaryAddress == 0)
+        address.binaryAddress = 0x7F000001u;
+    return address;
+}
+
+SystemAddress TransportPeer::GetExternalID(const SystemAddress& target) const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    for (auto& connection : m_Connections)
+        if (connection->state == Connection::State::Connected &&
+            (target.IsUnassigned() || connection->address == target))
+            return connection->seenByRemote;
+    return SystemAddress::Unassigned();
+}
+
+std::vector<SystemAddress> TransportPeer::GetConnectionList() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::vector<SystemAddress> list;
+    for (auto& connection : m_Connections)
+        if (connection->state == Connection::State::Connected)
+            list.push_back(connection->address);
+    return list;
+}
+
+bool TransportPeer::IsConnected(const SystemAddress& address) const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return FindConnectedLocked(address) != nullptr;
+}
+
+int TransportPeer::GetLastPing(const SystemAddress& address) const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    Connection* connection = FindConnectedLocked(address);
+    return connection ? int(connection->peer->lastRoundTripTime) : -1;
+}
+
+uint64_t TransportPeer::GetTime()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec) / 1000000;
+}

@@ -1,0 +1,206 @@
+// One endpoint of the transport: a UDP socket over ENet, its connections and its own socket thread.
+//
+// Threads: the socket thread sends, receives, answers unconnected pings and keeps connections alive,
+// so a main thread that stalls for seconds keeps its peers (up to the time-out). Every public member
+// may be called from any thread; received packets wait in a queue until `Receive` takes them.
+//
+// Connections: `Connect` starts an attempt or refuses at once (its result says why). Neither side
+// reports a connection before the handshake has run: the client sends its GUID, its clock and the
+// password; the server compares the password with its incoming password in constant time (and never
+// logs or echoes it), refuses a full server, and answers with its GUID and the address it saw. Then
+// the connecting side reports `kIDConnectionRequestAccepted` and the listening side
+// `kIDNewIncomingConnection`. A refused attempt reports `kIDInvalidPassword` or
+// `kIDNoFreeIncomingConnections`; no answer within the time-out reports `kIDConnectionAttemptFailed`.
+// A link that does not finish the handshake within the time-out is closed by the listening side.
+// A connection that ends reports `kIDDisconnectionNotification` (the other side closed it) or
+// `kIDConnectionLost` (time-out); closing one locally reports nothing.
+//
+// Packets: what a remote peer sends arrives as sent, with its address and GUID. Data that starts with
+// a time stamp ([kIDTimestamp][u64 ms]) has the stamp moved onto this peer's clock (by the offset the
+// handshake measured from the round trip). Received data above the size setting is dropped unread:
+// within one datagram it is dropped and the connection goes on; in fragments it is refused before
+// anything is put together, which the sender never sees acknowledged, so that connection ends by its
+// time-out (an honest sender's own limit refuses such data before sending).
+// Delivery kinds map onto ENet channels: reliable ordered and reliable both arrive in order (ENet
+// orders every reliable channel), unreliable sequenced drops what arrives after a newer packet.
+// Priorities are accepted and do not reorder (ENet sends in queueing order). Ordering channel 0 only.
+//
+// Calls by name: [kIDTimestamp][u64][kIDRemoteProcedureCall][u8 name length][name][u32 bit count]
+// [payload], sent with `RPC` and run by `HandleRPCPacket` on the receiving side (the caller hands it
+// the packet from its RPC ID or time stamp on, after any bytes the caller put in front).
+//
+// Unconnected pings: `Ping` sends a datagram outside every connection; an active peer answers it from
+// its socket thread and the pinging side receives [kIDPong][u64 its own send time] from the answerer.
+#pragma once
+#include "Platform/Network/BitStream.h"
+#include "Platform/Network/NetworkAddress.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct _ENetHost;
+struct _ENetPeer;
+struct _ENetEvent;
+
+enum class PacketPriority
+{
+    High,
+    Low,
+};
+
+enum class PacketReliability
+{
+    UnreliableSequenced,
+    Reliable,
+    ReliableOrdered,
+};
+
+struct TransportPacket
+{
+    SystemAddress systemAddress;
+    TransportGUID guid;
+    std::vector<uint8_t> data;
+    // The transport's own report (a connection event, a pong), never what a remote peer sent: data a
+    // remote peer starts with one of the reported IDs arrives with this false.
+    bool isReport = false;
+};
+
+struct TransportSettings
+{
+    uint32_t timeoutMilliseconds = 10000; // no answer for this long ends a connection or an attempt
+    size_t maximumPacketSize = 1 << 20;   // received data above this many bytes is dropped
+};
+
+// What a remote procedure call receives. `input` is valid only during the call.
+struct RPCParameters
+{
+    const uint8_t* input = nullptr;
+    uint32_t numberOfBitsOfData = 0;
+    SystemAddress sender;
+    bool hasTimestamp = false;
+    uint64_t timestamp = 0; // this peer's clock, milliseconds
+};
+
+using RPCFunction = std::function<void(const RPCParameters&)>;
+
+enum class StartupResult
+{
+    Started,
+    AlreadyStarted,
+    InvalidArguments,
+    SocketFailed, // the port is taken or no socket can be made
+};
+
+enum class ConnectResult
+{
+    Started,
+    InvalidParameter, // not a dotted IPv4 address, or port 0
+    NotStarted,
+    AlreadyConnected, // connected or connecting to that address already
+    NoFreeConnection, // every connection slot of this peer is in use
+};
+
+class TransportPeer
+{
+public:
+    TransportPeer();
+    ~TransportPeer();
+    TransportPeer(const TransportPeer&) = delete;
+    TransportPeer& operator=(const TransportPeer&) = delete;
+
+    // Opens the socket on `port` (0: any free port) of `bindAddress` ("" for every interface) with room
+    // for `maximumConnections` connections in and out, draws a new GUID and starts the socket thread.
+    StartupResult Startup(unsigned maximumConnections, uint16_t port, const std::string& bindAddress = "");
+    // Closes every connection with a notice, waiting up to `blockMilliseconds` for them to go out,
+    // then stops the thread and the socket. Queued packets are dropped.
+    void Shutdown(uint32_t blockMilliseconds);
+    bool IsActive() const;
+
+    void SetMaximumIncomingConnections(unsigned count);
+    unsigned GetMaximumIncomingConnections() const;
+    void SetIncomingPassword(const std::string& password);
+    bool HasIncomingPassword() const;
+    void SetSettings(const TransportSettings& settings);
+    TransportSettings GetSettings() const;
+
+    ConnectResult Connect(const std::string& host, uint16_t port, const std::string& password);
+    // Ends a connection or an attempt; `sendNotification` tells the other side (it reports 19), else it
+    // finds out by its time-out. Nothing is reported here.
+    void CloseConnection(const SystemAddress& target, bool sendNotification);
+
+    // Sends to `target`, or with `broadcast` to every connected peer except `target`. False when not
+    // active, nobody is reached, the target is not connected or the data is larger than the size setting.
+    bool Send(const uint8_t* data, size_t size, PacketPriority priority, PacketReliability reliability,
+              uint8_t orderingChannel, const SystemAddress& target, bool broadcast);
+    bool Send(const BitStream& stream, PacketPriority priority, PacketReliability reliability,
+              uint8_t orderingChannel, const SystemAddress& target, bool broadcast);
+    // The next received packet; false when none waits.
+    bool Receive(TransportPacket& out);
+
+    // Calls by name. A name is 1 to 255 bytes. `timestamp` (this peer's clock) adds the time stamp;
+    // `prefix` goes in front of everything.
+    void RegisterRPC(const std::string& name, RPCFunction function);
+    void UnregisterRPC(const std::string& name);
+    bool RPC(const std::string& name, const BitStream& parameters, PacketPriority priority,
+             PacketReliability reliability, uint8_t orderingChannel, const SystemAddress& target,
+             bool broadcast, const uint64_t* timestamp, const BitStream* prefix = nullptr);
+    // Runs the call in `data`; answers an empty text, or what was wrong (a malformed packet, an
+    // unknown name).
+    std::string HandleRPCPacket(const uint8_t* data, size_t size, const SystemAddress& sender);
+
+    // Sends an unconnected ping; false when not active or the address is not a dotted IPv4 address.
+    bool Ping(const std::string& host, uint16_t port);
+
+    // Identities and addresses.
+    TransportGUID GetGUID() const;
+    TransportGUID GetGUIDFromSystemAddress(const SystemAddress& address) const;
+    // The bound address and port (127.0.0.1 when bound to every interface); unassigned while inactive.
+    SystemAddress GetInternalID() const;
+    // This peer's address as `target` saw it in the handshake (the first connection's view when
+    // `target` is unassigned); unassigned when unknown.
+    SystemAddress GetExternalID(const SystemAddress& target) const;
+    std::vector<SystemAddress> GetConnectionList() const;
+    bool IsConnected(const SystemAddress& address) const;
+    // Last round-trip time to a connected peer in milliseconds, or -1.
+    int GetLastPing(const SystemAddress& address) const;
+
+    // This peer's clock in milliseconds (monotonic; shared by every peer of the process).
+    static uint64_t GetTime();
+
+private:
+    struct Connection;
+    void ThreadMain();
+    void ServiceLocked();
+    void HandleEventReceive(_ENetPeer* peer, const uint8_t* data, size_t size);
+    void HandleControl(Connection& connection, BitStream& stream);
+    void ReportLocked(uint8_t id, const Connection& connection);
+    void ReportLocked(uint8_t id, const SystemAddress& address, const TransportGUID& guid);
+    void ForgetLocked(_ENetPeer* peer);
+    bool SendFrameLocked(_ENetPeer* peer, uint8_t frame, const uint8_t* data, size_t size,
+                         PacketReliability reliability);
+    Connection* FindConnectedLocked(const SystemAddress& address) const;
+    unsigned CountIncomingLocked() const;
+    int InterceptLocked(const uint8_t* data, size_t size, const SystemAddress& from);
+    static int InterceptTrampoline(_ENetHost* host, _ENetEvent* event);
+
+    mutable std::mutex m_Mutex;
+    _ENetHost* m_Host = nullptr;
+    std::thread m_Thread;
+    std::atomic<bool> m_Stop{false};
+    std::vector<std::unique_ptr<Connection>> m_Connections;
+    std::deque<TransportPacket> m_Received;
+    std::map<std::string, RPCFunction> m_RPCs;
+    std::mutex m_RPCMutex;
+    TransportGUID m_GUID;
+    std::string m_IncomingPassword;
+    unsigned m_MaximumIncoming = 0;
+    TransportSettings m_Settings;
+};

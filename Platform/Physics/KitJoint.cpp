@@ -1,0 +1,526 @@
+// Platform/Physics/KitJoint.cpp
+// Joints over Bullet constraints (PhysicsKit.h, "Joints"): revolute joints as hinges with the kit's
+// own spring and free-spinning motor, fixed joints as fixed constraints; breaks from the impulse
+// threshold Bullet gives every constraint.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "Platform/Physics/KitObjects.h"
+
+namespace PhysicsKit
+{
+namespace
+{
+ActorObject* Kit(Actor* actor)
+{
+    return static_cast<ActorObject*>(actor);
+}
+
+// A frame as a transform whose Z axis is the joint axis and whose X axis is the normal.
+btTransform FrameTransform(const JointFrame& frame)
+{
+    btVector3 z = ToBullet(frame.axis);
+    btVector3 x = ToBullet(frame.normal);
+    z = z.length2() > 1e-12f ? z.normalized() : btVector3(0, 0, 1);
+    x -= z * x.dot(z);
+    if (x.length2() < 1e-12f)
+    {
+        btVector3 y;
+        btPlaneSpace1(z, x, y);
+    }
+    x.normalize();
+    const btVector3 y = z.cross(x);
+    btMatrix3x3 basis(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z());
+    return btTransform(basis, ToBullet(frame.anchor));
+}
+
+// Keeps the distance between two pivots (in the bodies' centre-of-mass frames) within a band: one
+// row along the line between them, pulling only past the maximum and pushing only below the minimum.
+class DistanceConstraint final : public btTypedConstraint
+{
+public:
+    DistanceConstraint(btRigidBody& a, btRigidBody& b) : btTypedConstraint(POINT2POINT_CONSTRAINT_TYPE, a, b)
+    {
+    }
+
+    btVector3 pivots[2] = {btVector3(0, 0, 0), btVector3(0, 0, 0)};
+    float minDistance = 0.0f, maxDistance = 0.0f;
+    bool useMin = false, useMax = false;
+
+    // World pivots, the unit direction from B's to A's, and the distance.
+    void Measure(btVector3& a, btVector3& b, btVector3& direction, float& distance) const
+    {
+        a = m_rbA.getCenterOfMassTransform() * pivots[0];
+        b = m_rbB.getCenterOfMassTransform() * pivots[1];
+        direction = a - b;
+        distance = direction.length();
+        direction = distance > 1e-6f ? direction / distance : btVector3(0, 1, 0);
+    }
+
+    // The bound the row guards: the only one enabled, or the nearer of the two.
+    bool GuardsMax(float d) const { return useMax && (!useMin || d > 0.5f * (minDistance + maxDistance)); }
+
+    // One row whenever a bound is enabled, so that a fast approach stops at the bound within the step
+    // instead of overshooting it first: short of the bound it allows exactly the rest of the way.
+    void getInfo1(btConstraintInfo1* info) override
+    {
+        const bool active = useMax || useMin;
+        info->m_numConstraintRows = active ? 1 : 0;
+        info->nub = active ? 5 : 6;
+    }
+
+    void getInfo2(btConstraintInfo2* info) override
+    {
+        btVector3 a, b, n;
+        float d;
+        Measure(a, b, n, d);
+        const btVector3 rA = a - m_rbA.getCenterOfMassPosition(), rB = b - m_rbB.getCenterOfMassPosition();
+        for (int i = 0; i < 3; ++i)
+        {
+            info->m_J1linearAxis[i] = n[i];
+            info->m_J2linearAxis[i] = -n[i];
+        }
+        const btVector3 angularA = rA.cross(n), angularB = rB.cross(n);
+        for (int i = 0; i < 3; ++i)
+        {
+            info->m_J1angularAxis[i] = angularA[i];
+            info->m_J2angularAxis[i] = -angularB[i];
+        }
+        if (GuardsMax(d))
+        {
+            const float gap = maxDistance - d; // negative past the bound
+            info->m_constraintError[0] = info->fps * (gap < 0.0f ? info->erp : 1.0f) * gap;
+            info->m_lowerLimit[0] = -SIMD_INFINITY;
+            info->m_upperLimit[0] = 0.0f;
+        }
+        else
+        {
+            const float gap = minDistance - d; // positive inside the bound
+            info->m_constraintError[0] = info->fps * (gap > 0.0f ? info->erp : 1.0f) * gap;
+            info->m_lowerLimit[0] = 0.0f;
+            info->m_upperLimit[0] = SIMD_INFINITY;
+        }
+    }
+
+    void setParam(int, btScalar, int) override {}
+    btScalar getParam(int, int) const override { return 0.0f; }
+};
+
+// Our D6 frame (Z the axis, X the normal) as the cone's (X the twist axis, Y the swing-1 axis),
+// turned about the twist axis by `twist`.
+btTransform ConeFrame(const btTransform& frame, float twist)
+{
+    const btMatrix3x3 toCone(0, 1, 0, 0, 0, 1, 1, 0, 0); // columns: our Z, X and Y
+    btTransform cone(frame.getBasis() * toCone, frame.getOrigin());
+    cone.setBasis(cone.getBasis() * btMatrix3x3(btQuaternion(btVector3(1, 0, 0), twist)));
+    return cone;
+}
+
+constexpr float kWidestSwing = 0.95f * SIMD_PI;
+
+// The twist range as a centre and half-width: the cone's twist limit is symmetric, so the second frame
+// is turned to the centre of an asymmetric range.
+void TwistRange(const JointDescription& d, float& low, float& high)
+{
+    low = std::clamp(std::min(d.low.value, d.high.value), -SIMD_PI, SIMD_PI);
+    high = std::clamp(std::max(d.low.value, d.high.value), -SIMD_PI, SIMD_PI);
+}
+
+float TwistCentre(const JointDescription& d)
+{
+    if (d.twistMotion != kD6Limited)
+        return 0.0f;
+    float low, high;
+    TwistRange(d, low, high);
+    return 0.5f * (low + high);
+}
+
+float SwingSpan(D6Motion motion, float limit)
+{
+    if (motion == kD6Locked)
+        return 0.0f;
+    return motion == kD6Free ? kWidestSwing : std::clamp(limit, 0.0f, kWidestSwing);
+}
+
+void ConeSpans(const JointDescription& d, float& swing1, float& swing2, float& twist)
+{
+    swing1 = SwingSpan(d.swing1Motion, d.swing1.value);
+    swing2 = SwingSpan(d.swing2Motion, d.swing2.value);
+    if (d.twistMotion == kD6Locked)
+        twist = 0.0f;
+    else if (d.twistMotion == kD6Free)
+        twist = 2.0f * SIMD_PI; // never reached: the twist angle stays within -pi..pi
+    else
+    {
+        float low, high;
+        TwistRange(d, low, high);
+        twist = 0.5f * (high - low);
+    }
+}
+
+float StepLimit(float force, float dt)
+{
+    const float impulse = force * dt;
+    return std::isfinite(impulse) ? impulse : FLT_MAX;
+}
+} // namespace
+
+const char* JointObject::CheckDescription(const JointDescription& d)
+{
+    if (d.type != kJointRevolute && d.type != kJointFixed && d.type != kJointDistance && d.type != kJointD6)
+        return "the joint type is unknown";
+    if (d.type == kJointD6)
+    {
+        for (D6Motion motion : d.linearMotion)
+            if (motion != kD6Locked)
+                return "a D6 joint's linear motions must be locked (others are not made yet)";
+        for (D6Motion motion : {d.twistMotion, d.swing1Motion, d.swing2Motion})
+            if (motion > kD6Free)
+                return "a D6 motion is unknown";
+        if (!IsFinite(d.swing1.value) || !IsFinite(d.swing2.value))
+            return "a value is not finite";
+    }
+    if (!IsFinite(d.minDistance) || !IsFinite(d.maxDistance) || d.minDistance < 0.0f || d.maxDistance < 0.0f)
+        return "a distance is negative or not finite";
+    if (!d.actors[0] || !d.actors[0]->IsDynamic())
+        return "the first actor is not dynamic";
+    if (d.actors[0] == d.actors[1])
+        return "both actors are the same";
+    for (const JointFrame& frame : d.frames)
+        if (!IsFinite(frame.anchor) || !IsFinite(frame.axis) || !IsFinite(frame.normal))
+            return "a frame is not finite";
+    if (!IsFinite(d.maxForce) || !IsFinite(d.maxTorque) || d.maxForce < 0.0f || d.maxTorque < 0.0f)
+        return "a break limit is negative or not finite";
+    const float values[] = {d.low.value,  d.high.value, d.low.restitution, d.high.restitution,
+                            d.motorForce, d.spring,     d.damper,          d.springTarget};
+    for (float value : values)
+        if (!IsFinite(value))
+            return "a value is not finite";
+    if (d.motorForce < 0.0f || d.spring < 0.0f || d.damper < 0.0f)
+        return "a motor force, spring or damper is negative";
+    if (std::isnan(d.motorVelocity))
+        return "the motor velocity is not a number";
+    return nullptr;
+}
+
+JointObject::JointObject(SceneObject& scene, const JointDescription& description)
+    : m_Scene(scene), m_Description(description)
+{
+    Bind();
+}
+
+JointObject::~JointObject()
+{
+    Unbind();
+}
+
+bool JointObject::Names(const ActorObject& actor) const
+{
+    return m_Description.actors[0] == &actor || m_Description.actors[1] == &actor;
+}
+
+void JointObject::Unbind()
+{
+    if (m_Constraint)
+        m_Scene.World().removeConstraint(m_Constraint.get());
+    m_Constraint.reset();
+    if (m_State == kJointSimulating)
+        m_State = kJointUnbound;
+}
+
+void JointObject::ForgetActor(const ActorObject& actor)
+{
+    Unbind();
+    for (Actor*& named : m_Description.actors)
+        if (named == &actor)
+            named = nullptr;
+}
+
+btTransform JointObject::BodyFrame(int side) const
+{
+    const btTransform frame = FrameTransform(m_Description.frames[side]);
+    const ActorObject* actor = Kit(m_Description.actors[side]);
+    if (!actor)
+        return frame;
+    return ToBullet(actor->GetMassLocalPose()).inverse() * frame;
+}
+
+void JointObject::Bind()
+{
+    Unbind();
+    ActorObject* a = Kit(m_Description.actors[0]);
+    ActorObject* b = Kit(m_Description.actors[1]);
+    btRigidBody& bodyA = a->Body();
+    btRigidBody& bodyB = b ? b->Body() : btTypedConstraint::getFixedBody();
+    const btTransform frameA = BodyFrame(0), frameB = BodyFrame(1);
+    if (m_Description.type == kJointRevolute)
+        m_Constraint = std::make_unique<btHingeConstraint>(bodyA, bodyB, frameA, frameB);
+    else if (m_Description.type == kJointD6)
+        m_Constraint = std::make_unique<btConeTwistConstraint>(bodyA, bodyB, ConeFrame(frameA, 0.0f),
+                                                               ConeFrame(frameB, TwistCentre(m_Description)));
+    else if (m_Description.type == kJointDistance)
+        m_Constraint = std::make_unique<DistanceConstraint>(bodyA, bodyB);
+    else
+        m_Constraint = std::make_unique<btFixedConstraint>(bodyA, bodyB, frameA, frameB);
+    m_Scene.World().addConstraint(m_Constraint.get(), true);
+    m_State = kJointSimulating;
+    bodyA.activate(true);
+    if (b)
+        bodyB.activate(true);
+}
+
+bool JointObject::LoadFromDescription(const JointDescription& description)
+{
+    if (m_State == kJointBroken)
+        return false;
+    if (const char* reason = CheckDescription(description))
+        return Refuse("Joint::LoadFromDescription", reason);
+    const bool rebind = !m_Constraint || description.type != m_Description.type ||
+                        description.actors[0] != m_Description.actors[0] ||
+                        description.actors[1] != m_Description.actors[1];
+    m_Description = description;
+    if (rebind)
+        Bind();
+    else
+        MapFrames();
+    // New settings may move bodies that had come to rest.
+    for (Actor* actor : m_Description.actors)
+        if (ActorObject* object = Kit(actor); object && object->IsSimulated())
+            object->Body().activate(true);
+    return true;
+}
+
+void JointObject::SetBreakable(float maxForce, float maxTorque)
+{
+    if (!IsFinite(maxForce) || !IsFinite(maxTorque) || maxForce < 0.0f || maxTorque < 0.0f)
+    {
+        Refuse("Joint::SetBreakable", "a break limit is negative or not finite");
+        return;
+    }
+    m_Description.maxForce = maxForce;
+    m_Description.maxTorque = maxTorque;
+}
+
+void JointObject::MapFrames()
+{
+    if (!m_Constraint)
+        return;
+    const btTransform frameA = BodyFrame(0), frameB = BodyFrame(1);
+    if (m_Description.type == kJointRevolute)
+        static_cast<btHingeConstraint&>(*m_Constraint).setFrames(frameA, frameB);
+    else if (m_Description.type == kJointD6)
+    {
+        auto& cone = static_cast<btConeTwistConstraint&>(*m_Constraint);
+        cone.setFrames(ConeFrame(frameA, 0.0f), ConeFrame(frameB, TwistCentre(m_Description)));
+        float swing1 = 0.0f, swing2 = 0.0f, twist = 0.0f;
+        ConeSpans(m_Description, swing1, swing2, twist);
+        // The cone's first span is about its Z (our swing-2 axis), its second about its Y (swing 1).
+        cone.setLimit(swing2, swing1, twist);
+    }
+    else if (m_Description.type == kJointDistance)
+    {
+        auto& distance = static_cast<DistanceConstraint&>(*m_Constraint);
+        distance.pivots[0] = frameA.getOrigin();
+        distance.pivots[1] = frameB.getOrigin();
+        distance.minDistance = std::min(m_Description.minDistance, m_Description.maxDistance);
+        distance.maxDistance = std::max(m_Description.minDistance, m_Description.maxDistance);
+        distance.useMin = (m_Description.distanceFlags & kDistanceMinEnabled) != 0;
+        distance.useMax = (m_Description.distanceFlags & kDistanceMaxEnabled) != 0;
+    }
+    else
+        static_cast<btFixedConstraint&>(*m_Constraint).setFrames(frameA, frameB);
+}
+
+btVector3 JointObject::WorldAxis() const
+{
+    const ActorObject* a = Kit(m_Description.actors[0]);
+    return a->Body().getWorldTransform().getBasis() * BodyFrame(0).getBasis().getColumn(2);
+}
+
+float JointObject::GetAngle() const
+{
+    if (m_Description.type != kJointRevolute || !m_Constraint)
+        return 0.0f;
+    return static_cast<btHingeConstraint&>(*m_Constraint).getHingeAngle();
+}
+
+float JointObject::GetVelocity() const
+{
+    if (m_Description.type != kJointRevolute || !m_Constraint)
+        return 0.0f;
+    const ActorObject* a = Kit(m_Description.actors[0]);
+    const ActorObject* b = Kit(m_Description.actors[1]);
+    btVector3 relative = a->Body().getAngularVelocity();
+    if (b)
+        relative -= b->Body().getAngularVelocity();
+    return relative.dot(WorldAxis());
+}
+
+void JointObject::BeforeStep(float dt)
+{
+    if (!m_Constraint)
+        return;
+    MapFrames();
+    const JointDescription& d = m_Description;
+    m_Constraint->setBreakingImpulseThreshold(StepLimit(std::min(d.maxForce, d.maxTorque), dt));
+    if (d.type == kJointDistance)
+    {
+        DistancePull(dt);
+        return;
+    }
+    if (d.type != kJointRevolute)
+        return;
+    auto& hinge = static_cast<btHingeConstraint&>(*m_Constraint);
+    const float velocity = GetVelocity();
+    if (d.revoluteFlags & kRevoluteLimit)
+    {
+        // Bullet's limit acts only once the angle is past it. A joint that would pass a limit in this
+        // step is held where it is instead (the limit moved just behind it), so it never overshoots;
+        // slower, it reaches the limit itself.
+        const float low = std::min(d.low.value, d.high.value), high = std::max(d.low.value, d.high.value);
+        const float angle = GetAngle(), travel = velocity * dt;
+        constexpr float kBehind = 1e-4f;
+        float near = low, far = high;
+        if (travel > 0.0f && angle + travel > high)
+            far = std::min(high, angle) - kBehind;
+        if (travel < 0.0f && angle + travel < low)
+            near = std::max(low, angle) + kBehind;
+        // Bullet's relaxation factor is the limit's bounce.
+        const float bounce =
+            std::clamp(velocity >= 0.0f ? d.high.restitution : d.low.restitution, 0.0f, 1.0f);
+        hinge.setLimit(near, std::max(near, far), 1.0f, 0.5f, bounce);
+    }
+    else
+        hinge.setLimit(1.0f, -1.0f);
+    bool motor = (d.revoluteFlags & kRevoluteMotor) != 0 && d.motorForce > 0.0f;
+    const float target = std::clamp(d.motorVelocity, -1e6f, 1e6f);
+    // A free-spinning motor only drives: it lets go of a joint already turning faster its way.
+    if (motor && d.motorFreeSpin &&
+        ((target >= 0.0f && velocity > target) || (target < 0.0f && velocity < target)))
+        motor = false;
+    hinge.enableAngularMotor(motor, target, d.motorForce * dt);
+    if (d.revoluteFlags & kRevoluteSpring)
+    {
+        const float torque = d.spring * (d.springTarget - GetAngle()) - d.damper * velocity;
+        const btVector3 axis = WorldAxis();
+        ActorObject* a = Kit(d.actors[0]);
+        ActorObject* b = Kit(d.actors[1]);
+        a->Body().applyTorqueImpulse(axis * (torque * dt));
+        a->Body().activate(true);
+        if (b && b->IsSimulated())
+            b->Body().applyTorqueImpulse(axis * (-torque * dt));
+    }
+}
+
+void JointObject::DistancePull(float dt)
+{
+    const JointDescription& d = m_Description;
+    if (!(d.distanceFlags & kDistanceSpringEnabled) || (d.spring <= 0.0f && d.damper <= 0.0f))
+        return;
+    const auto& constraint = static_cast<const DistanceConstraint&>(*m_Constraint);
+    btVector3 a, b, n;
+    float distance;
+    constraint.Measure(a, b, n, distance);
+    float outside = 0.0f;
+    if (constraint.useMax && distance > constraint.maxDistance)
+        outside = distance - constraint.maxDistance;
+    else if (constraint.useMin && distance < constraint.minDistance)
+        outside = distance - constraint.minDistance;
+    if (outside == 0.0f)
+        return;
+    ActorObject* actorA = Kit(d.actors[0]);
+    ActorObject* actorB = Kit(d.actors[1]);
+    btRigidBody& bodyA = actorA->Body();
+    const btVector3 rA = a - bodyA.getCenterOfMassPosition();
+    btVector3 speed = bodyA.getVelocityInLocalPoint(rA);
+    if (actorB)
+        speed -= actorB->Body().getVelocityInLocalPoint(b - actorB->Body().getCenterOfMassPosition());
+    // Pulls A towards the band (and B the other way), damped along the line.
+    const float force = -(d.spring * outside + d.damper * speed.dot(n));
+    bodyA.applyImpulse(n * (force * dt), rA);
+    bodyA.activate(true);
+    if (actorB && actorB->IsSimulated())
+        actorB->Body().applyImpulse(n * (-force * dt), b - actorB->Body().getCenterOfMassPosition());
+}
+
+bool JointObject::AfterStep()
+{
+    if (!m_Constraint || m_Constraint->isEnabled())
+        return false;
+    Unbind();
+    m_State = kJointBroken;
+    return true;
+}
+
+// --- Scene side ----------------------------------------------------------------------------------
+
+Joint* SceneObject::AddJoint(const JointDescription& description)
+{
+    if (const char* reason = JointObject::CheckDescription(description))
+        return Refuse("Scene::CreateJoint", reason), nullptr;
+    for (Actor* actor : description.actors)
+        if (actor && &actor->GetScene() != this)
+            return Refuse("Scene::CreateJoint", "an actor belongs to another scene"), nullptr;
+    m_Joints.push_back(std::make_unique<JointObject>(*this, description));
+    return m_Joints.back().get();
+}
+
+void SceneObject::RemoveJoint(Joint& joint)
+{
+    auto found = std::find_if(m_Joints.begin(), m_Joints.end(),
+                              [&](const std::unique_ptr<JointObject>& j) { return j.get() == &joint; });
+    if (found != m_Joints.end())
+        m_Joints.erase(found);
+}
+
+void SceneObject::JointsBeforeStep(float dt)
+{
+    for (const std::unique_ptr<JointObject>& joint : m_Joints)
+        joint->BeforeStep(dt);
+}
+
+void SceneObject::JointsAfterStep(float dt)
+{
+    std::vector<JointObject*> broken;
+    for (const std::unique_ptr<JointObject>& joint : m_Joints)
+        if (joint->AfterStep())
+            broken.push_back(joint.get());
+    for (JointObject* joint : broken)
+    {
+        JointDescription d;
+        joint->SaveToDescription(d);
+        const float impulse = StepLimit(std::min(d.maxForce, d.maxTorque), dt);
+        if (m_JointBreakReport && m_JointBreakReport->OnJointBreak(impulse, *joint))
+            RemoveJoint(*joint);
+    }
+}
+
+void SceneObject::UnbindJoints(const ActorObject& actor)
+{
+    for (const std::unique_ptr<JointObject>& joint : m_Joints)
+        if (joint->Names(actor))
+            joint->ForgetActor(actor);
+}
+
+Joint* CreateJoint(Scene& scene, const JointDescription& description)
+{
+    return static_cast<SceneObject&>(scene).AddJoint(description);
+}
+
+void ReleaseJoint(Scene& scene, Joint& joint)
+{
+    static_cast<SceneObject&>(scene).RemoveJoint(joint);
+}
+
+size_t GetJointCount(const Scene& scene)
+{
+    return static_cast<const SceneObject&>(scene).JointCount();
+}
+
+void SetJointBreakReport(Scene& scene, JointBreakReport* report)
+{
+    static_cast<SceneObject&>(scene).SetJointBreakReport(report);
+}
+
+} // namespace PhysicsKit

@@ -1,0 +1,330 @@
+// Native bodies of the internal calls of QueltEngine.Network and QueltEngine.NetworkPlayer
+// (Network, NetworkPlayer, NetworkView and NetworkViewID .bindings): thin forwards to the network manager.
+// Without a manager (a tool hosting the runtime) the getters answer the disconnected values and the setters
+// do nothing.
+#include "Runtime/Mono/MonoExportUtility.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
+
+#include "Runtime/Export/Generated/InternalCallDeclarations.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+NetworkManager* Manager()
+{
+    return GetNetworkManagerPtr();
+}
+} // namespace
+
+// ---- Network ----
+
+SInt32 Network_CUSTOM_InitializeServer(SInt32 connections, SInt32 listenPort, MonoBoolean useNat)
+{
+    NetworkManager* manager = Manager();
+    return manager ? manager->InitializeServer(connections, listenPort, useNat != 0)
+                   : NetworkManager::kPeerStartFailed;
+}
+
+SInt32 Network_CUSTOM_Internal_ConnectToSingleIP(MonoString* ip, SInt32 remotePort, SInt32 localPort,
+                                                 MonoString* password)
+{
+    NetworkManager* manager = Manager();
+    return manager ? manager->Connect(MonoStringToCpp(ip), remotePort, localPort, MonoStringToCpp(password))
+                   : NetworkManager::kPeerStartFailed;
+}
+
+SInt32 Network_CUSTOM_Internal_ConnectToIPs(MonoArray* ips, SInt32 remotePort, SInt32 localPort,
+                                            MonoString* password)
+{
+    NetworkManager* manager = Manager();
+    if (!manager)
+        return NetworkManager::kPeerStartFailed;
+    std::vector<std::string> list;
+    const uintptr_t count = ips ? mono_array_length(ips) : 0;
+    for (uintptr_t i = 0; i < count; ++i)
+        list.push_back(MonoStringToCpp(mono_array_get(ips, MonoString*, i)));
+    return manager->Connect(list, remotePort, localPort, MonoStringToCpp(password));
+}
+
+void Network_CUSTOM_Disconnect(SInt32 timeout)
+{
+    if (NetworkManager* manager = Manager())
+        manager->Disconnect(timeout, true);
+}
+
+void Network_CUSTOM_Internal_CloseConnection(SInt32 target, MonoBoolean sendDisconnectionNotification)
+{
+    if (NetworkManager* manager = Manager())
+        manager->CloseConnection(target, sendDisconnectionNotification != 0);
+}
+
+MonoString* Network_Get_Custom_PropIncomingPassword()
+{
+    NetworkManager* manager = Manager();
+    return MonoStringNew(manager ? manager->GetIncomingPassword() : std::string());
+}
+
+void Network_Set_Custom_PropIncomingPassword(MonoString* value)
+{
+    if (NetworkManager* manager = Manager())
+        manager->SetIncomingPassword(MonoStringToCpp(value));
+}
+
+SInt32 Network_Get_Custom_PropLogLevel()
+{
+    NetworkManager* manager = Manager();
+    return manager ? manager->GetDebugLevel() : 0;
+}
+
+void Network_Set_Custom_PropLogLevel(SInt32 value)
+{
+    if (NetworkManager* manager = Manager())
+        manager->SetDebugLevel(value);
+}
+
+MonoArray* Network_CUSTOM_Internal_GetConnections()
+{
+    NetworkManager* manager = Manager();
+    std::vector<int> players(manager ? size_t(manager->GetConnectionCount()) : 0);
+    if (manager && !players.empty())
+        manager->GetConnections(players.data());
+    MonoArray* array = mono_array_new(mono_domain_get(), mono_get_int32_class(), players.size());
+    for (size_t i = 0; i < players.size(); ++i)
+        mono_array_set(array, int32_t, i, players[i]);
+    return array;
+}
+
+SInt32 Network_CUSTOM_Internal_GetPlayer()
+{
+    NetworkManager* manager = Manager();
+    return manager ? manager->GetPlayerID() : -1;
+}
+
+MonoBoolean Network_Get_Custom_PropIsClient()
+{
+    NetworkManager* manager = Manager();
+    return manager && manager->IsClient();
+}
+
+MonoBoolean Network_Get_Custom_PropIsServer()
+{
+    NetworkManager* manager = Manager();
+    return manager && manager->IsServer();
+}
+
+SInt32 Network_Get_Custom_PropPeerType()
+{
+    NetworkManager* manager = Manager();
+    return manager ? manager->GetPeerType() : NetworkManager::kDisconnected;
+}
+
+void Network_CUSTOM_SetLevelPrefix(SInt32 prefix)
+{
+    if (NetworkManager* manager = Manager())
+        manager->SetLevelPrefix(prefix);
+}
+
+SInt32 Network_CUSTOM_Internal_GetLastPing(SInt32 player)
+{
+    NetworkManager* manager = Manager();
+    return manager ? manager->GetLastPing(player) : -1;
+}
+
+SInt32 Network_CUSTOM_Internal_GetAveragePing(SInt32 player)
+{
+    NetworkManager* manager = Manager();
+    return manager ? manager->GetAveragePing(player) : -1;
+}
+
+float Network_Get_Custom_PropSendRate()
+{
+    NetworkManager* manager = Manager();
+    return manager ? manager->GetSendRate() : 0.0f;
+}
+
+void Network_Set_Custom_PropSendRate(float value)
+{
+    if (NetworkManager* manager = Manager())
+        manager->SetSendRate(value);
+}
+
+MonoBoolean Network_Get_Custom_PropIsMessageQueueRunning()
+{
+    NetworkManager* manager = Manager();
+    return manager && manager->GetMessageQueueRunning();
+}
+
+void Network_Set_Custom_PropIsMessageQueueRunning(MonoBoolean value)
+{
+    if (NetworkManager* manager = Manager())
+        manager->SetMessageQueueRunning(value != 0);
+}
+
+void Network_CUSTOM_Internal_SetReceivingEnabled(SInt32 player, SInt32 group, MonoBoolean enabled)
+{
+    if (NetworkManager* manager = Manager())
+        manager->SetReceivingGroupEnabled(player, group, enabled != 0);
+}
+
+void Network_CUSTOM_Internal_SetSendingGlobal(SInt32 group, MonoBoolean enabled)
+{
+    if (NetworkManager* manager = Manager())
+        manager->SetSendingGroupEnabled(group, enabled != 0);
+}
+
+void Network_CUSTOM_Internal_SetSendingSpecific(SInt32 player, SInt32 group, MonoBoolean enabled)
+{
+    if (NetworkManager* manager = Manager())
+        manager->SetSendingGroupEnabled(player, group, enabled != 0);
+}
+
+double Network_Get_Custom_PropTime()
+{
+    NetworkManager* manager = Manager();
+    return manager ? manager->GetTime() : 0.0;
+}
+
+SInt32 Network_Get_Custom_PropMinimumAllocatableViewIDs()
+{
+    NetworkManager* manager = Manager();
+    return manager ? manager->GetMinimumAllocatableViewIDs() : 0;
+}
+
+void Network_Set_Custom_PropMinimumAllocatableViewIDs(SInt32 value)
+{
+    if (NetworkManager* manager = Manager())
+        manager->SetMinimumAllocatableViewIDs(value);
+}
+
+SInt32 Network_Get_Custom_PropMaxConnections()
+{
+    NetworkManager* manager = Manager();
+    return manager ? manager->GetMaxConnections() : 0;
+}
+
+void Network_Set_Custom_PropMaxConnections(SInt32 value)
+{
+    if (NetworkManager* manager = Manager())
+        manager->SetMaxConnections(value);
+}
+
+// ---- NetworkPlayer ----
+
+MonoString* NetworkPlayer_CUSTOM_Internal_GetIPAddress(SInt32 index)
+{
+    NetworkManager* manager = Manager();
+    return MonoStringNew(manager ? manager->GetIPAddress(index) : std::string());
+}
+
+SInt32 NetworkPlayer_CUSTOM_Internal_GetPort(SInt32 index)
+{
+    NetworkManager* manager = Manager();
+    return manager ? manager->GetPort(index) : 0;
+}
+
+MonoString* NetworkPlayer_CUSTOM_Internal_GetExternalIP()
+{
+    NetworkManager* manager = Manager();
+    return MonoStringNew(manager ? manager->GetExternalIP() : std::string());
+}
+
+SInt32 NetworkPlayer_CUSTOM_Internal_GetExternalPort()
+{
+    NetworkManager* manager = Manager();
+    return manager ? manager->GetExternalPort() : 0;
+}
+
+// This peer's own address: the transport's (127.0.0.1 when it listens on every interface); the probe
+// of the machine's own address comes with the ping support.
+MonoString* NetworkPlayer_CUSTOM_Internal_GetLocalIP()
+{
+    NetworkManager* manager = Manager();
+    const SystemAddress address = manager ? manager->GetPlayerAddress() : SystemAddress::Unassigned();
+    return MonoStringNew(address.IsUnassigned() ? std::string() : address.ToString(false));
+}
+
+SInt32 NetworkPlayer_CUSTOM_Internal_GetLocalPort()
+{
+    NetworkManager* manager = Manager();
+    return manager ? manager->GetPort() : 0;
+}
+
+SInt32 NetworkPlayer_CUSTOM_Internal_GetPlayerIndex()
+{
+    NetworkManager* manager = Manager();
+    return manager ? manager->GetPlayerID() : -1;
+}
+
+MonoString* NetworkPlayer_CUSTOM_Internal_GetGUID(SInt32 index)
+{
+    NetworkManager* manager = Manager();
+    return MonoStringNew(manager ? manager->GetGUID(index) : std::string());
+}
+
+MonoString* NetworkPlayer_CUSTOM_Internal_GetLocalGUID()
+{
+    NetworkManager* manager = Manager();
+    return MonoStringNew(manager ? manager->GetGUID() : std::string());
+}
+
+// ---- NetworkView ----
+
+void NetworkView_CUSTOM_INTERNAL_GetViewID(Reference<NetworkView> self, NetworkViewID& viewID)
+{
+    viewID = self.GetReference().GetViewID();
+}
+
+void NetworkView_CUSTOM_INTERNAL_SetViewID(Reference<NetworkView> self, NetworkViewID& viewID)
+{
+    self.GetReference().SetViewID(viewID);
+}
+
+SInt32 NetworkView_Get_Custom_PropStateSynchronization(Reference<NetworkView> self)
+{
+    return self.GetReference().GetStateSynchronization();
+}
+
+void NetworkView_Set_Custom_PropStateSynchronization(Reference<NetworkView> self, SInt32 value)
+{
+    self.GetReference().SetStateSynchronization(value);
+}
+
+SInt32 NetworkView_Get_Custom_PropGroup(Reference<NetworkView> self)
+{
+    return SInt32(self.GetReference().GetGroup());
+}
+
+void NetworkView_Set_Custom_PropGroup(Reference<NetworkView> self, SInt32 value)
+{
+    // A negative group is out of range as well: it reaches the check as a large number.
+    self.GetReference().SetGroup(uint32_t(value));
+}
+
+MonoBoolean NetworkView_CUSTOM_Internal_SetScope(Reference<NetworkView> self, SInt32 player,
+                                                 MonoBoolean relevancy)
+{
+    return self.GetReference().SetPlayerScope(player, relevancy != 0);
+}
+
+// ---- NetworkViewID ----
+
+MonoBoolean NetworkViewID_CUSTOM_IsMine(NetworkViewID& value)
+{
+    NetworkManager* manager = Manager();
+    return manager && manager->WasViewIdAllocatedByMe(value);
+}
+
+SInt32 NetworkViewID_CUSTOM_GetOwner(NetworkViewID& value)
+{
+    NetworkManager* manager = Manager();
+    return manager ? manager->GetNetworkViewIDOwner(value) : -1;
+}
+
+MonoString* NetworkViewID_CUSTOM_GetString(NetworkViewID& value)
+{
+    return MonoStringNew(value.ToString());
+}

@@ -1,0 +1,245 @@
+#include "Runtime/Misc/AssetBundle.h"
+
+#include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/QueltWebStream.h"
+#include "Runtime/Misc/WWW.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StringUtilities.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <vector>
+
+IMPLEMENT_CLASS(AssetBundle)
+IMPLEMENT_OBJECT_SERIALIZE(AssetBundle)
+
+namespace
+{
+const char* const kBundleSource = "Runtime/Misc/AssetBundleUtility";
+
+bool StartsWith(const std::string& text, const char* prefix)
+{
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// The names of the stream's files, in name order.
+std::vector<std::string> FileNames(QueltWebStream& stream)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : stream.GetFileStream().GetFiles())
+        names.push_back(entry.first);
+    return names;
+}
+} // namespace
+
+AssetBundle::AssetBundle(BaseAllocator* allocator, ObjectCreationMode mode) : Super(allocator, mode)
+{
+    SetHideFlags(4);
+}
+
+AssetBundle::~AssetBundle()
+{
+    if (m_Stream == nullptr)
+        return;
+    // The files registered for this bundle read the stream's blocks: they leave with it, whichever way
+    // the bundle is destroyed.
+    PersistentManager* manager = GetPersistentManager();
+    if (manager != nullptr && m_Stream->GetBundleInstanceID() == GetInstanceID())
+    {
+        manager->Lock();
+        for (const std::string& name : FileNames(*m_Stream))
+            manager->UnloadStream(name);
+        manager->Unlock();
+        m_Stream->SetBundleInstanceID(0);
+    }
+    m_Stream->Release();
+}
+
+AssetBundle::Range AssetBundle::GetPathRange(const std::string& path) const
+{
+    return m_Container.equal_range(ToLower(path));
+}
+
+void AssetBundle::SetStream(QueltWebStream* stream)
+{
+    if (stream != nullptr)
+        stream->Retain();
+    if (m_Stream != nullptr)
+        m_Stream->Release();
+    m_Stream = stream;
+}
+
+void AssetBundle::AddAsset(const std::string& path, Object* asset)
+{
+    AssetInfo info;
+    info.asset = PPtr<Object>(asset);
+    m_Container.insert(std::make_pair(ToLower(path), info));
+}
+
+void AssetBundle::SetMainAsset(Object* asset)
+{
+    m_MainAsset.asset = PPtr<Object>(asset);
+}
+
+AssetBundle* ExtractAssetBundle(WWW& request)
+{
+    if (!request.HasDownloadedOrMayBlock())
+        return nullptr;
+    request.BlockUntilDone();
+    return ExtractAssetBundle(request.GetQueltWebStream(), request.GetUrl());
+}
+
+AssetBundle* ExtractAssetBundle(QueltWebStream* stream, const std::string& url)
+{
+    if (stream == nullptr)
+    {
+        QUELT_LOG("Failed to load asset bundle", kBundleSource, kLogModeError);
+        return nullptr;
+    }
+    // A stream that failed never publishes a directory.
+    const std::vector<std::string> names =
+        stream->GetError() == nullptr ? FileNames(*stream) : std::vector<std::string>();
+    if (names.empty())
+    {
+        QUELT_LOG("The quelt3d file is not a valid asset bundle.", kBundleSource, kLogModeError);
+        return nullptr;
+    }
+    if (stream->GetBundleInstanceID() != 0)
+    {
+        Object* existing = Object::IDToPointer(stream->GetBundleInstanceID());
+        if (existing != nullptr && existing->IsDerivedFrom(ClassID(AssetBundle)))
+            return static_cast<AssetBundle*>(existing);
+    }
+    if (!StartsWith(names.front(), "BuildPlayer-") && !StartsWith(names.front(), "CustomAssetBundle"))
+    {
+        QUELT_LOG("The quelt3d file is not a valid asset bundle.", kBundleSource, kLogModeError);
+        return nullptr;
+    }
+
+    PersistentManager& manager = *GetPersistentManager();
+    const CompressedFileStream::Files& files = stream->GetFileStream().GetFiles();
+    manager.Lock();
+    for (const std::string& name : names)
+    {
+        if (manager.IsStreamLoaded(name))
+        {
+            manager.Unlock();
+            const std::string message =
+                "The asset bundle '" + url +
+                "' can't be loaded because another asset bundle with the same files are "
+                "already loaded";
+            QUELT_LOG(message.c_str(), kBundleSource, kLogModeError);
+            return nullptr;
+        }
+    }
+    std::vector<std::string> registered;
+    for (const std::string& name : names)
+    {
+        const CompressedFileStream::Data& data = files.find(name)->second;
+        if (!manager.LoadMemoryBlockStream(name, data.blocks, data.start, static_cast<int>(data.end)))
+        {
+            // Files registered over blocks the stream frees with its last reference are not left behind.
+            for (const std::string& done : registered)
+                manager.UnloadStream(done);
+            manager.Unlock();
+            const std::string message =
+                "The asset bundle '" + url +
+                "' can't be loaded because it was not built with the right version or "
+                "build target.";
+            QUELT_LOG(message.c_str(), kBundleSource, kLogModeError);
+            return nullptr;
+        }
+        registered.push_back(name);
+    }
+    manager.Unlock();
+
+    AssetBundle* bundle = nullptr;
+    Object* first = PPtr<Object>::FromInstanceID(manager.GetInstanceIDFromPathAndFileID(names.front(), 1));
+    if (first != nullptr && first->IsDerivedFrom(ClassID(AssetBundle)))
+    {
+        bundle = static_cast<AssetBundle*>(first);
+    }
+    else
+    {
+        // A bundle of streamed scenes: a new, empty bundle holds the stream.
+        bundle = static_cast<AssetBundle*>(Object::Produce(ClassID(AssetBundle)));
+        bundle->Reset();
+        bundle->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    }
+    bundle->SetStream(stream);
+    stream->SetBundleInstanceID(bundle->GetInstanceID());
+    PreventCleanupInPlaymodeWorkaround(bundle);
+    return bundle;
+}
+
+PreloadLevelOperation* PreloadLevelOperation::LoadAssetBundle(AssetBundle& bundle, const std::string& name)
+{
+    const AssetBundle::AssetInfo* info = nullptr;
+    if (name.empty())
+    {
+        info = &bundle.GetMainAsset();
+    }
+    else
+    {
+        const AssetBundle::Range range = bundle.GetPathRange(name);
+        if (range.first != range.second)
+            info = &range.first->second;
+    }
+    PreloadLevelOperation* operation = new PreloadLevelOperation();
+    operation->m_LoadingMode = kLoadAssetBundle;
+    const std::vector<PPtr<Object>>& table = bundle.GetPreloadTable();
+    const bool alive = info != nullptr && Object::IDToPointer(info->asset.GetInstanceID()) != nullptr;
+    if (info == nullptr || alive || info->preloadSize <= 0)
+    {
+        operation->Finish();
+        return operation;
+    }
+    // A run past the table (damaged data) loads what lies inside it.
+    const size_t begin = static_cast<size_t>(std::max<SInt32>(info->preloadIndex, 0));
+    const size_t end = std::min(table.size(), begin + static_cast<size_t>(info->preloadSize));
+    for (size_t i = begin; i < end; ++i)
+        operation->m_PreloadList.push_back(table[i].GetInstanceID());
+    GetPreloadManager().AddToQueue(operation);
+    return operation;
+}
+
+void UnloadAssetBundleFiles(AssetBundle& bundle, bool unloadAllLoadedObjects)
+{
+    PreloadManager& preload = GetPreloadManager();
+    preload.LockPreloading();
+    QueltWebStream* stream = bundle.GetStream();
+    if (stream == nullptr || stream->GetFileStream().GetType() != CompressedFileStream::kMemory)
+    {
+        ErrorString("Resource file has already been unloaded.");
+        preload.UnlockPreloading();
+        return;
+    }
+    // The bundle holds the stream, and may be its last holder: the blocks stay until the files are out.
+    stream->Retain();
+    const std::vector<std::string> names = FileNames(*stream);
+    PersistentManager& manager = *GetPersistentManager();
+    const SInt32 bundleID = bundle.GetInstanceID();
+    for (const std::string& name : names)
+    {
+        if (unloadAllLoadedObjects)
+            DestroyAllAtPath(name);
+        else
+            manager.RemoveObjectsFromPath(name);
+    }
+    // The bundle may have gone with its file's objects; otherwise it goes now, without loading.
+    if (Object* left = Object::IDToPointer(bundleID))
+    {
+        LockObjectCreation();
+        delete_object_internal(left);
+        UnlockObjectCreation();
+    }
+    manager.Lock();
+    for (const std::string& name : names)
+        manager.UnloadStream(name);
+    manager.Unlock();
+    stream->Release();
+    preload.UnlockPreloading();
+}

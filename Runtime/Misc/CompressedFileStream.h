@@ -1,0 +1,125 @@
+// Runtime/Misc/CompressedFileStream.h
+// The decoder side of a compressed web stream (QueltWebStream.h): the body after the stream header, in
+// the LZMA SDK's stand-alone layout (5 property bytes, an 8-byte little-endian decompressed size, the
+// compressed data), fed in pieces and decoded with the SDK's LzmaDec into a back end. The decompressed
+// data starts with a directory of named files (big-endian u32 count, then per file a 0-ended name, a
+// u32 offset and a u32 size), followed by the files' bytes.
+//
+// The memory back end (the only one this platform has) keeps the decompressed bytes in 102400-byte
+// blocks, all allocated at the first decoded piece, from which the persistent manager reads the files in
+// place; a file joins the directory only once all its bytes are decoded.
+//
+// Refusals (the first error sticks; every text is a constant):
+//   * fewer than 13 body bytes, bad properties, or a decompressed size past 32 bits (the encoder's
+//     "unknown" included), refused before anything is allocated: "Invalid Quelt Web File (Couldn't
+//     Decode Properties).";
+//   * a decoder error: "Invalid Quelt Web File (Decompression Failure).";
+//   * a directory that runs past its data, or an entry whose offset + size wraps or lies past the total
+//     size: "Invalid Quelt Web File (Can't read Directory).";
+//   * blocks that cannot be allocated: kBlockAllocationError (with the console line of the size).
+// The decoder's dictionary is never larger than the decompressed size (at least 4096 bytes), whatever
+// the properties claim: no match can reach farther back, and a claim of 4 GiB allocates nothing.
+//
+// Threads: Feed runs on the stream's decompression thread only; the main thread reads the decompressed
+// count (atomic, release/acquire) and LoadFiles parses the directory only from bytes below it.
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class CompressedFileStream
+{
+public:
+    static constexpr size_t kOutputBufferSize = 262144;
+    static constexpr const char* kBlockAllocationError =
+        "Invalid Quelt Web File (Out of memory for its data).";
+
+    struct Data
+    {
+        uint32_t end = 0;           // end offset in the decompressed data
+        uint8_t** blocks = nullptr; // the memory back end's block array
+        int32_t start = 0;          // start offset in the decompressed data
+    };
+    typedef std::map<std::string, Data> Files;
+
+    enum Type
+    {
+        kMemory = 0,
+        kDiskCache = 1
+    };
+
+    CompressedFileStream();
+    virtual ~CompressedFileStream();
+    CompressedFileStream(const CompressedFileStream&) = delete;
+    CompressedFileStream& operator=(const CompressedFileStream&) = delete;
+
+    // The next piece of the body; nothing once an error is set.
+    void Feed(const uint8_t* data, size_t length);
+    // Frees the output buffer and the decoder.
+    virtual void Finish();
+    virtual Type GetType() const = 0;
+
+    // Clears the directory and reads it from `data`; false (with the error set) when it runs past
+    // `length` or an entry lies outside the total size.
+    bool ParseDirectoryHeaders(const uint8_t* data, size_t length);
+
+    const char* GetError() const { return m_Error.load(std::memory_order_acquire); }
+    uint32_t GetTotalSize() const { return m_TotalSize.load(std::memory_order_acquire); }
+    uint32_t GetDecompressed() const { return m_Decompressed.load(std::memory_order_acquire); }
+    const Files& GetFiles() const { return m_Files; }
+    Files::const_iterator begin() const { return m_Files.begin(); }
+    Files::const_iterator end() const { return m_Files.end(); }
+
+protected:
+    // A decoded piece of `count` bytes, in the output buffer.
+    virtual void ProcessDecompressedData(size_t count) = 0;
+    // A directory entry: publishes it or leaves it out.
+    virtual void AddFile(const std::string& name, uint32_t start, uint32_t end) = 0;
+    // Keeps the first error.
+    void SetError(const char* error);
+    void ClearError() { m_Error.store(nullptr, std::memory_order_release); }
+    const uint8_t* GetOutputBuffer() const { return m_Output; }
+
+    Files m_Files;
+
+private:
+    bool Init(const uint8_t*& data, size_t& length);
+    void Decompress(const uint8_t* data, size_t length);
+
+    struct Decoder;
+    Decoder* m_Decoder = nullptr;
+    uint8_t* m_Output = nullptr;
+    std::atomic<uint32_t> m_TotalSize{0};
+    std::atomic<uint32_t> m_Decompressed{0};
+    std::atomic<const char*> m_Error{nullptr};
+    bool m_Initialized = false;
+};
+
+class CompressedFileStreamMemory final : public CompressedFileStream
+{
+public:
+    static constexpr size_t kBlockSize = 102400;
+
+    ~CompressedFileStreamMemory() override;
+    Type GetType() const override { return kMemory; }
+    // (Re)reads the directory from block 0 below the decompressed count: true while no block exists yet,
+    // else the parse's result. With `keepErrors`, an error caused by this parse is cleared again when
+    // there was none before.
+    bool LoadFiles(bool keepErrors);
+    // The blocks (null before the first decoded piece) and their count.
+    uint8_t** GetBlocks() const { return m_Blocks; }
+    size_t GetBlockCount() const { return m_BlockCount; }
+    // Copies `size` decompressed bytes from `offset` (below the decompressed count) out of the blocks.
+    void Read(uint32_t offset, uint8_t* out, size_t size) const;
+
+private:
+    void ProcessDecompressedData(size_t count) override;
+    void AddFile(const std::string& name, uint32_t start, uint32_t end) override;
+
+    uint8_t** m_Blocks = nullptr;
+    size_t m_BlockCount = 0;
+    bool m_AllocationFailed = false;
+};

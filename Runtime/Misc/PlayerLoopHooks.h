@@ -1,0 +1,48 @@
+// Runtime/Misc/PlayerLoopHooks.h
+// The frame loop's table of the subsystems it reaches in other areas (web streams, the scene's slot
+// bookkeeping, render buffers, text meshes, particles, skinning, animation, screenshots, web messages,
+// font frame counter). It sits here, below the areas, so that each area fills its own entries in its
+// install call (get the table, set its entries, SetPlayerLoopHooks); the player's start-up makes those
+// calls. The frame loop itself (PlayerLoop.h) calls the entry points and times animation and skinning.
+//
+// Main thread only.
+#pragma once
+
+struct PlayerLoopHooks
+{
+    // Whether the graphics device can render now (null: valid whenever a device exists; this
+    // edition's device never loses its state). The frame loop asks it (PlayerLoopServices::IsDeviceValid).
+    bool (*isDeviceValid)() = nullptr;
+    // Subsystems of later areas.
+    void (*updateWebStreams)() = nullptr;
+    void (*releaseInvisibleSceneSlots)(unsigned short frame) = nullptr;
+    void (*garbageCollectRenderBuffers)() = nullptr;
+    void (*garbageCollectTextMeshes)() = nullptr;
+    void (*updateAnimation)() = nullptr; // once per fixed step and once per frame
+    void (*updateParticles)() = nullptr;
+    void (*updateSkinnedMeshes)() = nullptr;
+    void (*processWebMessages)() = nullptr;
+    // The pointer's messages to scripts, once a frame after the input step while playing.
+    void (*sendMouseEvents)() = nullptr;
+    void (*updateCaptureScreenshot)() = nullptr;
+    void (*incrementFontFrameCount)() = nullptr;
+};
+// Installs the table (copied). Areas that share it get it first and change only their own entries.
+void SetPlayerLoopHooks(const PlayerLoopHooks& hooks);
+const PlayerLoopHooks& GetPlayerLoopHooks();
+
+// The null-safe entry points; each line says what an absent hook answers.
+namespace PlayerLoopServices
+{
+void UpdateWebStreams();                               // absent: nothing
+void ReleaseInvisibleSceneSlots(unsigned short frame); // absent: nothing
+void GarbageCollectRenderBuffers();                    // absent: nothing
+void GarbageCollectTextMeshes();                       // absent: nothing
+void UpdateAnimation();                                // absent: nothing
+void UpdateParticles();                                // absent: nothing
+void UpdateSkinnedMeshes();                            // absent: nothing
+void ProcessWebMessages();                             // absent: nothing
+void SendMouseEvents();                                // absent: nothing
+void UpdateCaptureScreenshot();                        // absent: nothing
+void IncrementFontFrameCount();                        // absent: nothing
+} // namespace PlayerLoopServices

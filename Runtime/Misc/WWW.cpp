@@ -1,0 +1,334 @@
+#include "Runtime/Misc/WWW.h"
+
+#include "Platform/Web/WebTransfer.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/QueltWebStream.h"
+#include "Runtime/Misc/TimeManager.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+int s_WWWCount = 0;
+
+// The request on the web layer; its transfer's steps are the connection's delegate.
+class iPhoneWWW final : public WWW, private WebTransferClient
+{
+public:
+    iPhoneWWW(const char* url, const char* postData, int postLength, const Headers& headers)
+    {
+        ++s_WWWCount;
+        m_StartTime = GetTimeSinceStartup();
+        WebTransferRequest request;
+        request.url = SplitUrlCredentials(url != nullptr ? url : "", &request.user, &request.password);
+        m_Url = request.url;
+        if (postData != nullptr && postLength > 0)
+        {
+            request.post = true;
+            request.body.assign(postData, postData + postLength);
+            request.headers.assign(headers.begin(), headers.end());
+        }
+        m_Transfer = StartWebTransfer(request, this);
+    }
+
+    ~iPhoneWWW() override
+    {
+        if (m_Transfer != nullptr)
+            CancelWebTransfer(m_Transfer);
+        if (m_Stream != nullptr)
+        {
+            m_Stream->FeedDownloadData(nullptr, 0, true);
+            m_Stream->Release();
+        }
+        --s_WWWCount;
+    }
+
+    void Retain() override
+    {
+        std::lock_guard<std::mutex> lock(m_CountMutex);
+        ++m_Count;
+    }
+
+    void Release() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_CountMutex);
+            if (--m_Count > 0)
+                return;
+        }
+        // An unfinished transfer stops with the last reference: no step reaches the request later.
+        delete this;
+    }
+
+    const uint8_t* GetData() override { return m_Data.data(); }
+    const uint8_t* GetPartialData() override { return m_Data.data(); }
+    size_t GetSize() override { return m_Data.size(); }
+    size_t GetPartialSize() override { return m_Data.size(); }
+    float GetETA() override { return m_Finished ? 0.0f : m_Eta; }
+    void LockPartialData() override {}
+    void UnlockPartialData() override {}
+
+    void Cancel() override
+    {
+        if (m_Finished)
+            return;
+        CancelWebTransfer(m_Transfer);
+        m_Transfer = nullptr;
+        OnFailed("WWW request was cancelled");
+    }
+
+    bool IsDone() override { return m_Finished; }
+    float GetProgress() override
+    {
+        if (m_EstimatedSize <= 0)
+            return 0.0f;
+        return static_cast<float>(static_cast<int64_t>(m_Data.size()) / m_EstimatedSize);
+    }
+    float GetUploadProgress() override { return m_UploadFinished ? 1.0f : 0.0f; }
+    const char* GetError() override { return m_HasError ? m_Error.c_str() : nullptr; }
+    std::string GetUrl() override { return m_Url; }
+    bool HasDownloadedOrMayBlock() override { return m_Finished; }
+    void BlockUntilDone() override
+    {
+        if (m_Stream != nullptr)
+            m_Stream->WaitForThreadDecompression();
+    }
+    Type GetType() override { return kPlainRequest; }
+
+private:
+    void OnResponse(const std::string& headerBlock, int64_t expectedLength) override
+    {
+        m_ResponseHeaders = headerBlock;
+        m_EstimatedSize = expectedLength > 0 ? expectedLength : 0;
+        m_UploadFinished = true;
+    }
+
+    bool OnData(const uint8_t* data, size_t size) override
+    {
+        m_Data.insert(m_Data.end(), data, data + size);
+        m_Eta = CalculateEta(m_Data.size(), static_cast<uint64_t>(m_EstimatedSize), m_StartTime);
+        FeedQueltWebStream(false);
+        return true;
+    }
+
+    void OnFinished() override
+    {
+        m_Transfer = nullptr;
+        m_Finished = true;
+        FeedQueltWebStream(true);
+    }
+
+    void OnFailed(const std::string& error) override
+    {
+        m_Transfer = nullptr;
+        m_Error = error;
+        m_HasError = true;
+        m_Finished = true;
+        // The stream's decompression ends (with "Bad file length.") instead of waiting for more.
+        if (m_Stream != nullptr)
+            m_Stream->FeedDownloadData(nullptr, 0, true);
+    }
+
+    WebTransfer* m_Transfer = nullptr;
+    std::string m_Url;
+    std::vector<uint8_t> m_Data;
+    std::string m_Error;
+    bool m_HasError = false;
+    bool m_Finished = false;
+    bool m_UploadFinished = false;
+    float m_Eta = std::numeric_limits<float>::infinity();
+    int64_t m_EstimatedSize = 0;
+    double m_StartTime = 0.0;
+    std::mutex m_CountMutex;
+    int m_Count = 0;
+};
+
+// The download cache's request: this platform has no cache, so it ends at once.
+class WWWCached final : public WWW
+{
+public:
+    explicit WWWCached(const char* url)
+    {
+        ++s_WWWCount;
+        std::string user;
+        std::string password;
+        m_Url = SplitUrlCredentials(url != nullptr ? url : "", &user, &password);
+    }
+    ~WWWCached() override { --s_WWWCount; }
+
+    void Retain() override
+    {
+        std::lock_guard<std::mutex> lock(m_CountMutex);
+        ++m_Count;
+    }
+    void Release() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_CountMutex);
+            if (--m_Count > 0)
+                return;
+        }
+        delete this;
+    }
+    const uint8_t* GetData() override { return nullptr; }
+    const uint8_t* GetPartialData() override { return nullptr; }
+    size_t GetSize() override { return 0; }
+    size_t GetPartialSize() override { return 0; }
+    float GetETA() override { return 0.0f; }
+    void LockPartialData() override {}
+    void UnlockPartialData() override {}
+    void Cancel() override {}
+    bool IsDone() override { return true; }
+    float GetProgress() override { return 1.0f; }
+    float GetUploadProgress() override { return 1.0f; }
+    const char* GetError() override { return "Caching is not supported on this platform."; }
+    std::string GetUrl() override { return m_Url; }
+    bool HasDownloadedOrMayBlock() override { return true; }
+    void BlockUntilDone() override {}
+    Type GetType() override { return kCachedRequest; }
+
+private:
+    std::string m_Url;
+    std::mutex m_CountMutex;
+    int m_Count = 0;
+};
+
+struct WWWDelayCall
+{
+    WWW* request = nullptr;
+    WWW::DoneFunction* function = nullptr;
+    void* userData = nullptr;
+    WWW::CleanupFunction* cleanup = nullptr;
+};
+
+bool MatchesPayload(void* callUserData, void* matchData)
+{
+    return callUserData == matchData;
+}
+
+void CleanupDelayCall(void* payload)
+{
+    WWWDelayCall* call = static_cast<WWWDelayCall*>(payload);
+    if (call->request != nullptr)
+        call->request->Release();
+    if (call->cleanup != nullptr)
+        call->cleanup(call->userData);
+    delete call;
+}
+} // namespace
+
+WWW* WWW::Create(const char* url, const char* postData, int postLength, const Headers& headers, bool, int)
+{
+    return new iPhoneWWW(url, postData, postLength, headers);
+}
+
+WWW* WWW::CreateCached(const char* url, int)
+{
+    return new WWWCached(url);
+}
+
+void WWW::CallWhenDone(DoneFunction* function, Object* object, void* userData, CleanupFunction* cleanup)
+{
+    WWWDelayCall* call = new WWWDelayCall();
+    call->request = this;
+    Retain();
+    call->function = function;
+    call->userData = userData;
+    call->cleanup = cleanup;
+    CallDelayed(&WWW::DelayCallback, PPtr<Object>(object), 0.0f, call, -1.0f, &CleanupDelayCall,
+                kRunDynamicFrameRate | kWaitForNextFrame);
+}
+
+void WWW::DelayCallback(Object* object, void* payload)
+{
+    WWWDelayCall* call = static_cast<WWWDelayCall*>(payload);
+    if (call->request != nullptr && !call->request->IsDone())
+        return;
+    call->function(object, call->userData);
+    // The function may have destroyed the object; the cancel then finds nothing and the manager
+    // drops the call with its cleanup.
+    CancelCallDelayed(PPtr<Object>(object), &WWW::DelayCallback, &MatchesPayload, call);
+}
+
+std::string SplitUrlCredentials(const std::string& url, std::string* user, std::string* password)
+{
+    user->clear();
+    password->clear();
+    const size_t at = url.find('@');
+    if (at == std::string::npos)
+        return url;
+    const size_t scheme = url.find("://");
+    const size_t start = scheme != std::string::npos && scheme < at ? scheme + 3 : 0;
+    // Only an "@" before the path, query or fragment separates credentials.
+    const size_t authorityEnd = url.find_first_of("/?#", start);
+    if (authorityEnd != std::string::npos && authorityEnd < at)
+        return url;
+    const std::string credentials = url.substr(start, at - start);
+    const size_t colon = credentials.find(':');
+    *user = credentials.substr(0, std::min<size_t>(colon, 255));
+    if (colon != std::string::npos)
+        *password = credentials.substr(colon + 1, 255);
+    return url.substr(0, start) + url.substr(at + 1);
+}
+
+float CalculateEta(uint64_t received, uint64_t expected, double startTime)
+{
+    const double elapsed = std::max(0.1, GetTimeSinceStartup() - startTime);
+    const float rate = static_cast<float>(static_cast<double>(received) / elapsed);
+    const float left = expected > received ? static_cast<float>(expected - received) : 0.0f;
+    if (rate == 0.0f)
+        return std::numeric_limits<float>::infinity();
+    return left / rate;
+}
+
+void WWW::FeedQueltWebStream(bool last)
+{
+    if (!m_HeaderDecided)
+    {
+        LockPartialData();
+        QueltWebStreamHeader header;
+        const uint8_t* data = GetPartialData();
+        const StreamHeaderResult result = ParseStreamHeader(header, data, data + GetPartialSize());
+        UnlockPartialData();
+        if (result == kStreamHeaderComplete)
+        {
+            m_Stream = new QueltWebStream(nullptr, 0);
+            m_Stream->SetThreadPriority(m_ThreadPriority);
+            m_Stream->Retain();
+            m_HeaderDecided = true;
+        }
+        else if (result == kNotAStream || last)
+        {
+            m_HeaderDecided = true;
+        }
+    }
+    if (m_Stream != nullptr)
+    {
+        LockPartialData();
+        const size_t size = GetPartialSize();
+        m_Stream->FeedDownloadData(GetPartialData() + m_BytesFed, size - m_BytesFed, last);
+        m_BytesFed = size;
+        UnlockPartialData();
+    }
+}
+
+void WWW::SetThreadPriority(int priority)
+{
+    m_ThreadPriority = priority;
+    if (m_Stream != nullptr)
+        m_Stream->SetThreadPriority(priority);
+}
+
+void UpdateWebRequests()
+{
+    PerformWebTransfers();
+    QueltWebStream::UpdateAllQueltWebStreams();
+}
+
+int GetWWWCount()
+{
+    return s_WWWCount;
+}

@@ -1,0 +1,861 @@
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkRegistration.h"
+
+#include "Platform/Network/TransportMessageIDs.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StringUtilities.h"
+
+#include <algorithm>
+#include <ctime>
+
+// Index: life cycle | set-up | dispatch | handshake | players and groups | messages and logging
+
+IMPLEMENT_CLASS(NetworkManager)
+IMPLEMENT_OBJECT_SERIALIZE(NetworkManager)
+
+int RegisterClass_NetworkManager();
+int RegisterClass_NetworkView();
+
+void RegisterNetworkClasses()
+{
+    RegisterClass_NetworkManager();
+    RegisterClass_NetworkView();
+}
+
+namespace
+{
+const uint32_t kAllGroups = 0xFFFFFFFFu;
+
+// IDs the transport reports itself; a remote peer's data starting with one is never handled.
+bool IsTransportReportID(uint8_t id)
+{
+    return (id >= 14 && id <= 28) || (id >= 69 && id <= 74) || id == 108;
+}
+} // namespace
+
+// ---- life cycle -----------------------------------------------------------------------------------
+
+NetworkManager::NetworkManager(BaseAllocator* allocator, ObjectCreationMode mode)
+    : GlobalGameManager(allocator, mode), m_Peer(std::make_unique<TransportPeer>())
+{
+    Disconnect(0, true);
+}
+
+NetworkManager::~NetworkManager()
+{
+    m_Peer->Shutdown(0);
+}
+
+void NetworkManager::NetworkOnApplicationQuit()
+{
+    Disconnect(100, true);
+    SetMinimumAllocatableViewIDs(100);
+    m_UseNat = false;
+    m_MaxConnections = 0;
+}
+
+// ---- set-up ---------------------------------------------------------------------------------------
+
+bool NetworkManager::StartPeer(unsigned connections, int listenPort)
+{
+    if (listenPort < 0 || listenPort > 65535)
+        return false;
+    m_Peer->SetIncomingPassword(m_IncomingPassword);
+    return m_Peer->Startup(connections, uint16_t(listenPort)) == StartupResult::Started;
+}
+
+int NetworkManager::InitializeServer(int connections, int listenPort, bool useNat)
+{
+    Disconnect(200, false);
+    m_MaxConnections = connections;
+    m_UseNat = useNat;
+    if (useNat)
+        NetworkError("NAT punch-through is not available; the server runs without it.");
+    if (connections < 0 || !StartPeer(unsigned(connections) + 2, listenPort))
+    {
+        NetworkError("Failed to initialize network interface. Is the listen port already in use?");
+        return kPeerStartFailed;
+    }
+    m_Peer->SetMaximumIncomingConnections(unsigned(connections));
+    m_SendingEnabled = kAllGroups;
+    m_PlayerID = 0;
+    m_HighestPlayerID = 0;
+    m_NetworkViewIDAllocator.Clear(50, m_MinimumAllocatableViewIDs, 0, -1);
+    m_NetworkViewIDAllocator.FeedAvailableBatchOnServer(m_NetworkViewIDAllocator.AllocateBatch(0));
+    m_PeerType = kServer;
+    NetworkInfo("Running as server. Player ID is 0.");
+    SendToAllNetworkViews(kServerInitialized, 0);
+    return kConnectionOK;
+}
+
+int NetworkManager::Connect(const std::string& ip, int remotePort, int listenPort,
+                            const std::string& password)
+{
+    Disconnect(200, true);
+    if (!StartPeer(2, listenPort))
+    {
+        NetworkError("Failed to initialize network connection before connecting.");
+        return kPeerStartFailed;
+    }
+    return ConnectStarted(ip, remotePort, password);
+}
+
+int NetworkManager::ConnectStarted(const std::string& ip, int remotePort, const std::string& password)
+{
+    m_UseNat = false;
+    SystemAddress target;
+    if (remotePort <= 0 || remotePort > 65535 || !target.FromString(ip, uint16_t(remotePort)) ||
+        m_Peer->Connect(ip, uint16_t(remotePort), password) != ConnectResult::Started)
+    {
+        NetworkError(
+            "Failed to connect. This is caused by an incorrect parameters, internal error or too many "
+            "existing connections.");
+        return kConnectRefused;
+    }
+    m_ConnectingAddress = target;
+    NetworkInfo("Running as client. No player ID set yet.");
+    return kConnectionOK;
+}
+
+int NetworkManager::Connect(const std::vector<std::string>& ipList, int remotePort, int listenPort,
+                            const std::string& password)
+{
+    if (ipList.size() == 1)
+        return Connect(ipList[0], remotePort, listenPort, password);
+    if (ipList.empty())
+    {
+        NetworkError("Empty host IP list given in Connect\n");
+        return kEmptyAddressList;
+    }
+    // A running server or client stops first: this peer is never both.
+    Disconnect(200, true);
+    if (!password.empty())
+        m_ServerPassword = password;
+    for (const std::string& ip : ipList)
+    {
+        if (ip.empty())
+            continue;
+        if (!m_Peer->IsActive() && !StartPeer(2, listenPort))
+        {
+            NetworkError("Failed to initialize network connection before connecting.");
+            return kPeerStartFailed;
+        }
+        SystemAddress address;
+        if (remotePort > 0 && remotePort <= 65535 && address.FromString(ip, uint16_t(remotePort)) &&
+            m_Peer->Ping(ip, uint16_t(remotePort)))
+            m_PingedAddresses.push_back(address);
+    }
+    m_PingingHostIPs = true;
+    m_PingStartTime = int64_t(std::time(nullptr));
+    return kConnectionOK;
+}
+
+void NetworkManager::Disconnect(int blockMilliseconds, bool resetSecurityAndPassword)
+{
+    if (m_PeerType == kServer || m_PeerType == kClient)
+        SendToAllNetworkViews(kDisconnectedFromServer, kIDDisconnectionNotification);
+    m_Peer->Shutdown(blockMilliseconds < 0 ? 0 : uint32_t(blockMilliseconds));
+    if (resetSecurityAndPassword)
+        SetIncomingPassword(std::string());
+    m_Players.clear();
+    m_PeerType = kDisconnected;
+    m_MessageQueueRunning = true;
+    m_SendingEnabled = 0;
+    m_LevelPrefix = 0;
+    m_ServerAddress = SystemAddress::Unassigned();
+    m_ConnectingAddress = SystemAddress::Unassigned();
+    m_ServerPassword.clear();
+    m_PlayerID = -1;
+    m_HighestPlayerID = 0;
+    m_LastSendTime = -1.0f;
+    m_PingingHostIPs = false;
+    m_PingedAddresses.clear();
+    m_UsedInitIndices.clear();
+    m_InitializedConnections.clear();
+    for (ListNode<NetworkView>& node : m_AllNetworkViews)
+        node.GetData()->ClearInitStateAndOwner();
+}
+
+void NetworkManager::CloseConnection(int player, bool sendNotification)
+{
+    PlayerTable* entry = GetPlayerEntry(player);
+    if (!entry)
+    {
+        NetworkError("Couldn't close connection because the player is not connected.");
+        return;
+    }
+    m_Peer->CloseConnection(entry->playerAddress, sendNotification);
+}
+
+void NetworkManager::SetMaxConnections(int connections)
+{
+    if (connections == -1)
+    {
+        const int current = int(m_Peer->GetConnectionList().size());
+        m_Peer->SetMaximumIncomingConnections(unsigned(current));
+        m_MaxConnections = current - 2;
+    }
+    else if (connections >= 0)
+    {
+        m_Peer->SetMaximumIncomingConnections(unsigned(connections) + 2);
+        m_MaxConnections = connections;
+    }
+}
+
+void NetworkManager::SetMinimumAllocatableViewIDs(int minimum)
+{
+    m_MinimumAllocatableViewIDs = minimum < 1 ? 1 : minimum;
+    m_NetworkViewIDAllocator.SetMinimumViewIDs(m_MinimumAllocatableViewIDs);
+}
+
+void NetworkManager::SetIncomingPassword(const std::string& password)
+{
+    m_IncomingPassword = password;
+    m_Peer->SetIncomingPassword(password);
+}
+
+// ---- dispatch -------------------------------------------------------------------------------------
+
+void NetworkManager::NetworkUpdate()
+{
+    if (m_PingingHostIPs && int64_t(std::time(nullptr)) - m_PingStartTime > 5)
+    {
+        m_PingingHostIPs = false;
+        m_PingedAddresses.clear();
+        NetworkError("Unable to connect internally to NAT target(s), no response.");
+        SendToAllNetworkViews(kConnectionAttemptFailed, kNoAddressAnswered);
+    }
+    TransportPacket packet;
+    while (m_MessageQueueRunning && m_Peer->Receive(packet))
+        Dispatch(packet);
+    if (m_Peer->IsActive())
+        SendStates();
+}
+
+void NetworkManager::SendStates()
+{
+    TimeManager* time = GetTimeManager();
+    const float now = time ? float(time->GetRealtime()) : float(GetTime());
+    if (m_Sendrate <= 0.0f || now <= m_LastSendTime + 1.0f / m_Sendrate || m_Players.empty())
+        return;
+    SendStatesNow();
+    m_LastSendTime = now;
+}
+
+void NetworkManager::SendStatesNow()
+{
+    // Instance IDs first: a view may go while the others send.
+    std::vector<int> views;
+    for (ListNode<NetworkView>& node : m_NetworkViews)
+        views.push_back(node.GetData()->GetInstanceID());
+    const SystemAddress own = m_Peer->GetInternalID();
+    for (int instanceID : views)
+    {
+        NetworkView* view = dynamic_pptr_cast<NetworkView*>(Object::IDToPointer(instanceID));
+        if (!view || !MaySend(int(view->GetGroup())))
+            continue;
+        if (IsServer())
+            view->SendToAllButOwner();
+        else if (IsClient() && view->GetOwnerAddress() == own)
+            view->Send(m_ServerAddress, false);
+    }
+}
+
+void NetworkManager::RefuseFromSender(const char* what, const TransportPacket& packet) const
+{
+    NetworkError(Format("Refused %s from %s.", what, packet.systemAddress.ToString().c_str()));
+}
+
+void NetworkManager::Dispatch(TransportPacket& packet)
+{
+    if (packet.data.empty())
+        return;
+    if (packet.isReport)
+    {
+        HandleReport(packet);
+        return;
+    }
+    uint8_t id = packet.data[0];
+    if (id == kIDTimestamp)
+    {
+        if (packet.data.size() <= 9)
+        {
+            NetworkError(Format("Unhandled message %d from %s", int(kIDTimestamp),
+                                packet.systemAddress.ToString().c_str()));
+            return;
+        }
+        id = packet.data[9];
+    }
+    if (IsTransportReportID(id))
+    {
+        RefuseFromSender(Format("message %d, which only the transport reports,", int(id)).c_str(), packet);
+        return;
+    }
+    switch (id)
+    {
+    case 1:
+        return;
+    case kIDRemoteProcedureCall:
+    {
+        const std::string error =
+            m_Peer->HandleRPCPacket(packet.data.data(), packet.data.size(), packet.systemAddress);
+        if (!error.empty())
+            NetworkError(error);
+        return;
+    }
+    case kMsgStateUpdate:
+    case kMsgStateUpdateInitial:
+        MsgStateUpdate(packet);
+        return;
+    case kMsgServerInit:
+        MsgClientInit(packet);
+        return;
+    case kMsgClientInit:
+        MsgNewConnection(packet);
+        return;
+    default:
+        NetworkError(Format("Unhandled message %d from %s", int(packet.data[0]),
+                            packet.systemAddress.ToString().c_str()));
+        return;
+    }
+}
+
+void NetworkManager::HandleReport(TransportPacket& packet)
+{
+    const SystemAddress& sender = packet.systemAddress;
+    const std::string senderText = sender.ToString();
+    switch (packet.data[0])
+    {
+    case kIDConnectionRequestAccepted:
+        if (sender == m_ConnectingAddress)
+            ClientSendInit(sender);
+        else
+        {
+            NetworkError(
+                Format("Refused a connection accepted by %s, which was not asked.", senderText.c_str()));
+            m_Peer->CloseConnection(sender, true);
+        }
+        return;
+    case kIDConnectionAttemptFailed:
+        NetworkError(
+            Format("The connection request to %s failed. Are you sure the server can be connected to?",
+                   senderText.c_str()));
+        m_ConnectingAddress = SystemAddress::Unassigned();
+        SendToAllNetworkViews(kConnectionAttemptFailed, kIDConnectionAttemptFailed);
+        return;
+    case kIDNewIncomingConnection:
+        if (IsServer())
+            NetworkInfo(Format("New connection established (%s)", senderText.c_str()));
+        else
+        {
+            m_Peer->CloseConnection(sender, true);
+            NetworkError("New incoming connection but not a server.");
+        }
+        return;
+    case kIDNoFreeIncomingConnections:
+        NetworkError("The system we attempted to connect to is not accepting new connections.");
+        m_ConnectingAddress = SystemAddress::Unassigned();
+        SendToAllNetworkViews(kConnectionAttemptFailed, kIDNoFreeIncomingConnections);
+        return;
+    case kIDDisconnectionNotification:
+    case kIDConnectionLost:
+        if (IsServer())
+        {
+            NetworkInfo(Format("A client has disconnected from this server. Player ID %d, IP %s",
+                               GetIndexFromSystemAddress(sender), senderText.c_str()));
+            MsgClientDidDisconnect(sender);
+        }
+        else if (sender == m_ServerAddress || sender == m_ConnectingAddress)
+        {
+            LogString("The server has disconnected from the client. Most likely the server has shut down.");
+            ClientConnectionDisconnected(packet.data[0]);
+        }
+        return;
+    case kIDConnectionBanned:
+        NetworkError("We are banned from the system we attempted to connect to.");
+        SendToAllNetworkViews(kConnectionAttemptFailed, kIDConnectionBanned);
+        return;
+    case kIDInvalidPassword:
+        NetworkError(
+            "The remote system is using a password and has refused our connection because we did not set "
+            "the correct password.");
+        m_ConnectingAddress = SystemAddress::Unassigned();
+        SendToAllNetworkViews(kConnectionAttemptFailed, kIDInvalidPassword);
+        return;
+    case kIDModifiedPacket:
+        NetworkError("A packet has been tampered with in transit.");
+        return;
+    case kIDPong:
+    {
+        LogString(Format("Received pong from %s", senderText.c_str()));
+        const bool pinged =
+            std::find(m_PingedAddresses.begin(), m_PingedAddresses.end(), sender) != m_PingedAddresses.end();
+        if (m_PingingHostIPs && pinged)
+        {
+            m_PingingHostIPs = false;
+            m_PingedAddresses.clear();
+            ConnectStarted(sender.ToString(false), sender.port, m_ServerPassword);
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+// ---- handshake ------------------------------------------------------------------------------------
+
+void NetworkManager::ClientSendInit(const SystemAddress& server)
+{
+    BitStream stream;
+    stream.WriteUInt8(kMsgClientInit);
+    stream.WriteInt32(kNetworkProtocolVersion);
+    m_ServerAddress = server;
+    if (!m_Peer->Send(stream, PacketPriority::High, PacketReliability::ReliableOrdered, 0, server, false))
+        NetworkError("Failed to send client init to server.");
+    NetworkInfo(Format("Connected to %s\n", server.ToString().c_str()));
+}
+
+void NetworkManager::MsgNewConnection(const TransportPacket& packet)
+{
+    const SystemAddress& sender = packet.systemAddress;
+    if (!IsServer())
+    {
+        RefuseFromSender("a client init request on a peer that is not a server", packet);
+        return;
+    }
+    if (std::find(m_InitializedConnections.begin(), m_InitializedConnections.end(), sender) !=
+        m_InitializedConnections.end())
+    {
+        RefuseFromSender("a second client init request", packet);
+        return;
+    }
+    BitStream stream(packet.data.data(), packet.data.size());
+    stream.ReadUInt8();
+    const int version = stream.ReadInt32();
+    if (stream.Failed())
+    {
+        RefuseFromSender("a truncated client init request", packet);
+        return;
+    }
+    m_InitializedConnections.push_back(sender);
+    const int playerID = ++m_HighestPlayerID;
+    NetworkLog(Format("Network protocol version %d connected", version));
+
+    PlayerTable entry;
+    entry.playerIndex = playerID;
+    entry.initIndex = GetValidInitIndex();
+    entry.playerAddress = sender;
+    entry.guid = packet.guid.ToString();
+    m_Players.push_back(entry);
+
+    const int batchSize = m_NetworkViewIDAllocator.GetBatchSize();
+    const uint32_t batchCount = uint32_t(m_MinimumAllocatableViewIDs - 1) / uint32_t(batchSize) + 1;
+    BitStream reply;
+    reply.WriteUInt8(kMsgServerInit);
+    reply.WriteUInt32(uint32_t(kNetworkProtocolVersion));
+    reply.WriteUInt32(uint32_t(m_PlayerID));
+    reply.WriteUInt32(uint32_t(playerID));
+    reply.WriteUInt32(uint32_t(batchSize));
+    reply.WriteUInt32(batchCount);
+    for (uint32_t i = 0; i < batchCount; ++i)
+        reply.WriteUInt32(m_NetworkViewIDAllocator.AllocateBatch(playerID));
+    NetworkLog(Format("Allocated %d batches of size %d for player %d", int(batchCount), batchSize, playerID));
+    if (m_Peer->Send(reply, PacketPriority::High, PacketReliability::ReliableOrdered, 0, sender, false))
+        NetworkInfo(Format("Sent initalization to player %d", playerID));
+    else
+        NetworkError("Failed to send initialization message to new client");
+    SendToAllNetworkViews(kPlayerConnected, playerID);
+}
+
+void NetworkManager::MsgClientInit(const TransportPacket& packet)
+{
+    const SystemAddress& sender = packet.systemAddress;
+    if (m_PeerType != kDisconnected || sender != m_ConnectingAddress || sender != m_ServerAddress)
+    {
+        RefuseFromSender("a server init reply not asked for", packet);
+        return;
+    }
+    BitStream stream(packet.data.data(), packet.data.size());
+    stream.ReadUInt8();
+    stream.ReadUInt32(); // protocol version
+    const int serverID = int(stream.ReadUInt32());
+    const int ownID = int(stream.ReadUInt32());
+    const int batchSize = int(stream.ReadUInt32());
+    const uint32_t batchCount = stream.ReadCount(4);
+    std::vector<uint32_t> batches;
+    bool valid = !stream.Failed() && batchSize > 0;
+    for (uint32_t i = 0; valid && i < batchCount; ++i)
+    {
+        batches.push_back(stream.ReadUInt32());
+        valid = !stream.Failed() && NetworkViewIDAllocator::IsBatchValid(batchSize, batches.back());
+    }
+    if (!valid)
+    {
+        // Nothing of a bad first reply is kept: the connection goes and the attempt failed.
+        RefuseFromSender("a malformed server init reply (batch size, batch numbers or length)", packet);
+        m_Peer->CloseConnection(sender, true);
+        m_ConnectingAddress = SystemAddress::Unassigned();
+        m_ServerAddress = SystemAddress::Unassigned();
+        SendToAllNetworkViews(kConnectionAttemptFailed, kIDConnectionAttemptFailed);
+        return;
+    }
+    m_PlayerID = ownID;
+    m_NetworkViewIDAllocator.Clear(batchSize, m_MinimumAllocatableViewIDs, serverID, ownID);
+    for (uint32_t batch : batches)
+        m_NetworkViewIDAllocator.FeedAvailableBatchOnClient(batch);
+
+    PlayerTable server;
+    server.playerIndex = serverID;
+    server.initIndex = 0;
+    server.playerAddress = sender;
+    m_Players.push_back(server);
+    m_PeerType = kClient;
+    m_SendingEnabled = kAllGroups;
+    SendToAllNetworkViews(kConnectedToServer);
+    NetworkInfo(Format("Set player ID to %d\n", ownID));
+}
+
+void NetworkManager::MsgClientDidDisconnect(const SystemAddress& address)
+{
+    m_InitializedConnections.erase(
+        std::remove(m_InitializedConnections.begin(), m_InitializedConnections.end(), address),
+        m_InitializedConnections.end());
+    PlayerTable* entry = GetPlayerEntry(address);
+    if (!entry)
+    {
+        NetworkError("A client which was not in the connected player list disconnected. ???");
+        return;
+    }
+    entry->isDisconnected = true;
+    const int player = entry->playerIndex;
+    SendToAllNetworkViews(kPlayerDisconnected, player);
+    // Look the entry up again: a script may have changed the table meanwhile.
+    for (size_t i = 0; i < m_Players.size(); ++i)
+    {
+        if (m_Players[i].playerIndex != player)
+            continue;
+        FreeInitIndex(m_Players[i].initIndex);
+        m_Players.erase(m_Players.begin() + long(i));
+        break;
+    }
+}
+
+void NetworkManager::ClientConnectionDisconnected(int reason)
+{
+    m_PeerType = kDisconnected;
+    m_Players.clear();
+    m_ServerAddress = SystemAddress::Unassigned();
+    m_ConnectingAddress = SystemAddress::Unassigned();
+    SendToAllNetworkViews(kDisconnectedFromServer, reason);
+}
+
+int NetworkManager::GetValidInitIndex()
+{
+    for (size_t i = 0; i < m_UsedInitIndices.size(); ++i)
+    {
+        if (!m_UsedInitIndices[i])
+        {
+            m_UsedInitIndices[i] = true;
+            for (ListNode<NetworkView>& node : m_AllNetworkViews)
+            {
+                node.GetData()->SetInitState(int(i), false);
+                node.GetData()->SetScope(int(i), true);
+            }
+            return int(i);
+        }
+    }
+    m_UsedInitIndices.push_back(true);
+    const int index = int(m_UsedInitIndices.size() - 1);
+    for (ListNode<NetworkView>& node : m_AllNetworkViews)
+        node.GetData()->SetScope(index, true);
+    return index;
+}
+
+// ---- views ----------------------------------------------------------------------------------------
+
+NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& id)
+{
+    for (ListNode<NetworkView>& node : m_AllNetworkViews)
+        if (node.GetData()->GetViewID() == id)
+            return node.GetData();
+    return nullptr;
+}
+
+bool NetworkManager::WasViewIdAllocatedByMe(const NetworkViewID& id) const
+{
+    return m_PlayerID != -1 && m_NetworkViewIDAllocator.FindOwner(id) == m_PlayerID;
+}
+
+int NetworkManager::GetNetworkViewIDOwner(const NetworkViewID& id) const
+{
+    return m_NetworkViewIDAllocator.FindOwner(id);
+}
+
+void NetworkManager::MsgStateUpdate(const TransportPacket& packet)
+{
+    const SystemAddress& sender = packet.systemAddress;
+    BitStream stream(packet.data.data(), packet.data.size());
+    NetworkMessageInfo info;
+    uint8_t id = stream.ReadUInt8();
+    if (id == kIDTimestamp)
+    {
+        info.timestamp = TimestampToSeconds(stream.ReadUInt64());
+        id = stream.ReadUInt8();
+    }
+    if (!info.viewID.Read(stream) || stream.Failed())
+    {
+        RefuseFromSender("a truncated state update", packet);
+        return;
+    }
+    info.sender = GetIndexFromSystemAddress(sender);
+    NetworkView* view = ViewIDToNetworkView(info.viewID);
+    if (!view)
+    {
+        NetworkWarning(Format("Received state update for view id' %s' but the NetworkView doesn't exist",
+                              info.viewID.ToString().c_str()));
+        return;
+    }
+    if (!MayReceiveFromPlayer(sender, int(view->GetGroup())))
+    {
+        NetworkInfo(
+            Format("Received state update for view '%s' and ignored it because the channel %d is disabled.\n",
+                   info.viewID.ToString().c_str(), int(view->GetGroup())));
+        return;
+    }
+    if (IsServer() && view->GetOwnerAddress() != sender)
+    {
+        RefuseFromSender(
+            Format("a state update for view %s, which it does not own,", info.viewID.ToString().c_str())
+                .c_str(),
+            packet);
+        return;
+    }
+    if (!IsServer())
+    {
+        if (view->GetOwnerAddress() == m_Peer->GetInternalID())
+        {
+            NetworkError(
+                "State update for an object this players owns has been received. Packet was ignored.");
+            return;
+        }
+        if (sender != m_ServerAddress)
+        {
+            NetworkError(
+                Format("State update was received from someone else than the server. Packet was ignored. "
+                       "Sender was %s",
+                       sender.ToString().c_str()));
+            return;
+        }
+    }
+    view->Unpack(stream, info, id);
+}
+
+void NetworkManager::FreeInitIndex(int index)
+{
+    if (index >= 0 && size_t(index) < m_UsedInitIndices.size())
+        m_UsedInitIndices[size_t(index)] = false;
+}
+
+// ---- players and groups ---------------------------------------------------------------------------
+
+NetworkManager::PlayerTable* NetworkManager::GetPlayerEntry(int player)
+{
+    for (PlayerTable& entry : m_Players)
+        if (entry.playerIndex == player)
+            return &entry;
+    return nullptr;
+}
+
+NetworkManager::PlayerTable* NetworkManager::GetPlayerEntry(const SystemAddress& address)
+{
+    for (PlayerTable& entry : m_Players)
+        if (entry.playerAddress == address)
+            return &entry;
+    return nullptr;
+}
+
+int NetworkManager::GetIndexFromSystemAddress(const SystemAddress& address) const
+{
+    for (const PlayerTable& entry : m_Players)
+        if (entry.playerAddress == address)
+            return entry.playerIndex;
+    return -1;
+}
+
+SystemAddress NetworkManager::GetSystemAddressFromIndex(int player) const
+{
+    for (const PlayerTable& entry : m_Players)
+        if (entry.playerIndex == player)
+            return entry.playerAddress;
+    return SystemAddress::Unassigned();
+}
+
+int NetworkManager::GetConnections(int* out) const
+{
+    for (size_t i = 0; i < m_Players.size(); ++i)
+        out[i] = m_Players[i].playerIndex;
+    return int(m_Players.size());
+}
+
+std::string NetworkManager::GetIPAddress(int player) const
+{
+    const SystemAddress address = GetSystemAddressFromIndex(player);
+    return address.IsUnassigned() ? std::string() : address.ToString(false);
+}
+
+int NetworkManager::GetPort(int player) const
+{
+    const SystemAddress address = GetSystemAddressFromIndex(player);
+    return address.IsUnassigned() ? 0 : address.port;
+}
+
+std::string NetworkManager::GetGUID(int player) const
+{
+    for (const PlayerTable& entry : m_Players)
+        if (entry.playerIndex == player)
+            return entry.guid;
+    return std::string();
+}
+
+int NetworkManager::GetPort() const
+{
+    return m_Peer->IsActive() ? m_Peer->GetInternalID().port : 0;
+}
+
+std::string NetworkManager::GetExternalIP() const
+{
+    const SystemAddress address = m_Peer->GetExternalID(SystemAddress::Unassigned());
+    return address.IsUnassigned() ? std::string() : address.ToString(false);
+}
+
+int NetworkManager::GetExternalPort() const
+{
+    const SystemAddress address = m_Peer->GetExternalID(SystemAddress::Unassigned());
+    return address.IsUnassigned() ? 0 : address.port;
+}
+
+std::string NetworkManager::GetGUID() const
+{
+    const TransportGUID guid = m_Peer->GetGUID();
+    return guid.IsUnassigned() ? std::string() : guid.ToString();
+}
+
+int NetworkManager::GetLastPing(int player) const
+{
+    const SystemAddress address = GetSystemAddressFromIndex(player);
+    return address.IsUnassigned() ? -1 : m_Peer->GetLastPing(address);
+}
+
+void NetworkManager::SetSendingGroupEnabled(int group, bool enabled)
+{
+    if (group < 0 || group >= 32)
+        return;
+    if (enabled)
+        m_SendingEnabled |= 1u << group;
+    else
+        m_SendingEnabled &= ~(1u << group);
+}
+
+bool NetworkManager::MaySend(int group) const
+{
+    return group >= 0 && group < 32 && (m_SendingEnabled & (1u << group)) != 0;
+}
+
+void NetworkManager::SetSendingGroupEnabled(int player, int group, bool enabled)
+{
+    PlayerTable* entry = GetPlayerEntry(player);
+    if (!entry)
+    {
+        NetworkError("SetSendingEnabled failed because the player is not connected.");
+        return;
+    }
+    if (group < 0 || group >= 32)
+        return;
+    NetworkInfo(Format(enabled ? "Enabling sending group %d for player %d"
+                               : "Disabling sending group %d for player %d",
+                       group, player));
+    if (enabled)
+        entry->maySendGroups |= 1u << group;
+    else
+        entry->maySendGroups &= ~(1u << group);
+}
+
+void NetworkManager::SetReceivingGroupEnabled(int player, int group, bool enabled)
+{
+    PlayerTable* entry = GetPlayerEntry(player);
+    if (!entry)
+    {
+        NetworkError("SetReceivingEnabled failed because the player is not connected.");
+        return;
+    }
+    if (group < 0 || group >= 32)
+        return;
+    if (enabled)
+        entry->mayReceiveGroups |= 1u << group;
+    else
+        entry->mayReceiveGroups &= ~(1u << group);
+}
+
+bool NetworkManager::MaySendToPlayer(const SystemAddress& address, int group)
+{
+    PlayerTable* entry = GetPlayerEntry(address);
+    if (!entry)
+    {
+        NetworkInfo(Format("NetworkPlayer instance not found for address %s, probably not connected",
+                           address.ToString().c_str()));
+        return false;
+    }
+    return group >= 0 && group < 32 && (entry->maySendGroups & (1u << group)) != 0;
+}
+
+bool NetworkManager::MayReceiveFromPlayer(const SystemAddress& address, int group)
+{
+    PlayerTable* entry = GetPlayerEntry(address);
+    return entry && group >= 0 && group < 32 && (entry->mayReceiveGroups & (1u << group)) != 0;
+}
+
+// ---- messages and logging -------------------------------------------------------------------------
+
+void NetworkManager::SendToAllNetworkViews(const MessageIdentifier& message)
+{
+    if (m_MessageObserver)
+        m_MessageObserver(message, 0);
+    MessageData data;
+    SendMessageToEveryone(message, data);
+}
+
+void NetworkManager::SendToAllNetworkViews(const MessageIdentifier& message, int argument)
+{
+    if (m_MessageObserver)
+        m_MessageObserver(message, argument);
+    MessageData data;
+    data.SetData(argument, kMessagePlainValue);
+    SendMessageToEveryone(message, data);
+}
+
+void NetworkManager::NetworkError(const std::string& text) const
+{
+    ErrorString(text);
+}
+
+void NetworkManager::NetworkWarning(const std::string& text) const
+{
+    ErrorString(text);
+}
+
+void NetworkManager::NetworkInfo(const std::string& text) const
+{
+    if (m_DebugLevel >= 1)
+        LogString(text);
+}
+
+void NetworkManager::NetworkLog(const std::string& text) const
+{
+    if (m_DebugLevel >= 2)
+        LogString(text);
+}

@@ -1,0 +1,239 @@
+// Runtime/Network/NetworkManager.h
+// `NetworkManager` (class 149, manager-context slot 15): the multiplayer game of this peer. It owns one
+// transport peer, the peer's role (disconnected, server, client), the table of connected players and
+// the view-ID supply, runs the connection handshake on top of the transport's, and tells scripts what
+// happened through engine messages sent to every active game object.
+//
+// Handshake on top of the transport: a client whose connection the transport accepted sends 131; the
+// server registers the player and answers 129 with the player ID and the view-ID batches. The client
+// counts as connected (peer type 2) only then.
+//
+// What a remote peer may send is checked before anything is handled; each refusal logs an error that
+// names the sender and changes nothing:
+// - data starting (after any time stamp) with an ID the transport itself reports is dropped;
+// - 131 only on a server, once per connection; 129 only on a connecting client, from where it
+//   connected, with a batch size above 0, batches inside the allocated range and as many batch
+//   numbers as the packet holds (a refused first reply closes the connection and reports 15).
+//
+// Main thread only; the transport runs its own socket thread.
+#pragma once
+#include "Platform/Network/TransportPeer.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Network/NetworkViewID.h"
+#include "Runtime/Utilities/LinkedList.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class MessageIdentifier;
+class NetworkView;
+
+class NetworkManager : public GlobalGameManager
+{
+    REGISTER_DERIVED_CLASS(NetworkManager, GlobalGameManager)
+    DECLARE_OBJECT_SERIALIZE(NetworkManager)
+
+public:
+    enum PeerType
+    {
+        kDisconnected = 0,
+        kServer = 1,
+        kClient = 2,
+    };
+    // Return codes of the set-up operations.
+    enum
+    {
+        kConnectionOK = 0,
+        kPeerStartFailed = -2,
+        kConnectRefused = -3,
+        kEmptyAddressList = -4,
+        kNoAddressAnswered = -5,
+    };
+    // Message IDs of the engine's own messages.
+    enum : uint8_t
+    {
+        kMsgStateUpdate = 127,
+        kMsgStateUpdateInitial = 128,
+        kMsgServerInit = 129,
+        kMsgRemoveRPCs = 130,
+        kMsgClientInit = 131,
+    };
+    static const int kNetworkProtocolVersion = 1;
+
+    struct PlayerTable
+    {
+        int playerIndex = -1;
+        int initIndex = 0;
+        SystemAddress playerAddress;
+        uint32_t mayReceiveGroups = 0xFFFFFFFFu;
+        uint32_t maySendGroups = 0xFFFFFFFFu;
+        bool isDisconnected = false;
+        bool relayed = false;
+        std::string guid;
+    };
+
+    NetworkManager(BaseAllocator* allocator, ObjectCreationMode mode);
+    ~NetworkManager() override;
+    static void InitializeClass() {}
+    static void CleanupClass() {}
+
+    bool ShouldIgnoreInGarbageDependencyTracking() override { return true; }
+    void NetworkUpdate() override;
+    void NetworkOnApplicationQuit() override;
+
+    // ---- set-up (return codes above) ----
+    int InitializeServer(int connections, int listenPort, bool useNat);
+    int Connect(const std::string& ip, int remotePort, int listenPort, const std::string& password);
+    // Pings every non-empty address and connects to the first that answers.
+    int Connect(const std::vector<std::string>& ipList, int remotePort, int listenPort,
+                const std::string& password);
+    void Disconnect(int blockMilliseconds, bool resetSecurityAndPassword);
+    void CloseConnection(int player, bool sendNotification);
+
+    // ---- state ----
+    TransportPeer& GetPeer() { return *m_Peer; }
+    int GetPeerType() const { return m_PeerType; }
+    bool IsServer() const { return m_PeerType == kServer; }
+    bool IsClient() const { return m_PeerType == kClient; }
+    int GetPlayerID() const { return m_PlayerID; }
+    int GetDebugLevel() const { return m_DebugLevel; }
+    void SetDebugLevel(int level) { m_DebugLevel = level; }
+    bool GetMessageQueueRunning() const { return m_MessageQueueRunning; }
+    void SetMessageQueueRunning(bool running) { m_MessageQueueRunning = running; }
+    float GetSendRate() const { return m_Sendrate; }
+    void SetSendRate(float rate) { m_Sendrate = rate; }
+    void SetLevelPrefix(int prefix) { m_LevelPrefix = prefix; }
+    int GetLevelPrefix() const { return m_LevelPrefix; }
+    int GetMaxConnections() const { return m_MaxConnections; }
+    void SetMaxConnections(int connections);
+    bool GetUseNat() const { return m_UseNat; }
+    int GetMinimumAllocatableViewIDs() const { return m_MinimumAllocatableViewIDs; }
+    // Below 1 counts as 1; the allocator follows.
+    void SetMinimumAllocatableViewIDs(int minimum);
+    const NetworkViewIDAllocator& GetViewIDAllocator() const { return m_NetworkViewIDAllocator; }
+    double GetTime() const { return double(TransportPeer::GetTime()) / 1000.0; }
+    uint64_t GetTimestamp() const { return TransportPeer::GetTime(); }
+
+    void SetIncomingPassword(const std::string& password);
+    std::string GetIncomingPassword() const { return m_IncomingPassword; }
+    bool IsPasswordProtected() const { return !m_IncomingPassword.empty(); }
+
+    // ---- players ----
+    PlayerTable* GetPlayerEntry(int player);
+    PlayerTable* GetPlayerEntry(const SystemAddress& address);
+    int GetIndexFromSystemAddress(const SystemAddress& address) const;
+    SystemAddress GetSystemAddressFromIndex(int player) const;
+    std::vector<PlayerTable> GetPlayerAddresses() const { return m_Players; }
+    int GetConnections(int* out) const;
+    int GetConnectionCount() const { return int(m_Players.size()); }
+    std::string GetIPAddress(int player) const;
+    int GetPort(int player) const;
+    std::string GetGUID(int player) const;
+    SystemAddress GetPlayerAddress() const { return m_Peer->GetInternalID(); }
+    int GetPort() const;
+    std::string GetExternalIP() const;
+    int GetExternalPort() const;
+    std::string GetGUID() const;
+    int GetLastPing(int player) const;
+    int GetAveragePing(int player) const { return GetLastPing(player); }
+
+    // ---- groups ----
+    void SetSendingGroupEnabled(int group, bool enabled);
+    bool MaySend(int group) const;
+    void SetSendingGroupEnabled(int player, int group, bool enabled);
+    void SetReceivingGroupEnabled(int player, int group, bool enabled);
+    bool MaySendToPlayer(const SystemAddress& address, int group);
+    bool MayReceiveFromPlayer(const SystemAddress& address, int group);
+
+    // ---- views ----
+    // The view's node joins the named list (the view removes itself).
+    void AddNetworkView(ListNode<NetworkView>& node) { m_NetworkViews.push_back(node); }
+    void AddNonSyncNetworkView(ListNode<NetworkView>& node) { m_NonSyncNetworkViews.push_back(node); }
+    void AddAllNetworkView(ListNode<NetworkView>& node) { m_AllNetworkViews.push_back(node); }
+    NetworkView* ViewIDToNetworkView(const NetworkViewID& id);
+    bool WasViewIdAllocatedByMe(const NetworkViewID& id) const;
+    int GetNetworkViewIDOwner(const NetworkViewID& id) const;
+    size_t GetInitIndexCount() const { return m_UsedInitIndices.size(); }
+
+    // Messages to scripts: every active game object, with the argument when one is given.
+    void SendToAllNetworkViews(const MessageIdentifier& message);
+    void SendToAllNetworkViews(const MessageIdentifier& message, int argument);
+    // Tests and tools watch the messages sent (argument 0 when there is none); null stops watching.
+    using MessageObserver = std::function<void(const MessageIdentifier&, int argument)>;
+    void SetMessageObserver(MessageObserver observer) { m_MessageObserver = std::move(observer); }
+
+    // One state send pass now, whatever the send rate (the update runs it at the rate; benchmarks time it).
+    void SendStatesNow();
+    // Handles one received packet as the update does (the fuzz target feeds packets in directly).
+    void HandlePacket(TransportPacket& packet) { Dispatch(packet); }
+
+    // Logging at the manager's level: errors and warnings always, info from 1, full log from 2.
+    void NetworkError(const std::string& text) const;
+    void NetworkWarning(const std::string& text) const;
+    void NetworkInfo(const std::string& text) const;
+    void NetworkLog(const std::string& text) const;
+
+private:
+    bool StartPeer(unsigned connections, int listenPort);
+    int ConnectStarted(const std::string& ip, int remotePort, const std::string& password);
+    void Dispatch(TransportPacket& packet);
+    void HandleReport(TransportPacket& packet);
+    void RefuseFromSender(const char* what, const TransportPacket& packet) const;
+    void ClientSendInit(const SystemAddress& server);
+    void MsgStateUpdate(const TransportPacket& packet);
+    void SendStates();
+    void MsgNewConnection(const TransportPacket& packet);
+    void MsgClientInit(const TransportPacket& packet);
+    void MsgClientDidDisconnect(const SystemAddress& address);
+    void ClientConnectionDisconnected(int reason);
+    int GetValidInitIndex();
+    void FreeInitIndex(int index);
+
+    bool m_MessageQueueRunning = true;
+    float m_Sendrate = 15.0f;
+    float m_LastSendTime = -1.0f;
+    int m_PeerType = kDisconnected;
+    int m_PlayerID = -1;
+    int m_HighestPlayerID = 0;
+    int m_MinimumAllocatableViewIDs = 100;
+    std::unique_ptr<TransportPeer> m_Peer;
+    int m_LevelPrefix = 0;
+    SystemAddress m_ServerAddress;
+    // Where this client's connection attempt went: only that endpoint may answer it.
+    SystemAddress m_ConnectingAddress;
+    std::string m_ServerPassword;
+    std::string m_IncomingPassword;
+    std::vector<PlayerTable> m_Players;
+    int m_DebugLevel = 0;
+    NetworkViewIDAllocator m_NetworkViewIDAllocator;
+    uint32_t m_SendingEnabled = 0;
+    bool m_UseNat = false;
+    bool m_PingingHostIPs = false;
+    int64_t m_PingStartTime = 0;
+    std::vector<SystemAddress> m_PingedAddresses;
+    std::vector<bool> m_UsedInitIndices;
+    // Connections that sent 131 already (a server takes one per connection).
+    std::vector<SystemAddress> m_InitializedConnections;
+    int m_MaxConnections = 0;
+    MessageObserver m_MessageObserver;
+    List<ListNode<NetworkView>> m_NetworkViews;
+    List<ListNode<NetworkView>> m_NonSyncNetworkViews;
+    List<ListNode<NetworkView>> m_AllNetworkViews;
+};
+
+// Milliseconds of transport time as the seconds scripts see.
+inline double TimestampToSeconds(uint64_t milliseconds)
+{
+    return double(milliseconds) / 1000.0;
+}
+
+template <class TransferFunction> void NetworkManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_DebugLevel, "m_DebugLevel");
+    transfer.Transfer(m_Sendrate, "m_Sendrate");
+}

@@ -1,0 +1,5 @@
+// Runtime/Network/NetworkRegistration.h
+// The networking area's start-up entry: its classes (call before RegisterPlaceholderClasses).
+#pragma once
+
+void RegisterNetworkClasses();

@@ -1,0 +1,266 @@
+#include "Runtime/Network/NetworkView.h"
+
+#include "Platform/Network/BitStream.h"
+#include "Platform/Network/TransportMessageIDs.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/StatePacker.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StringUtilities.h"
+
+#include <algorithm>
+
+IMPLEMENT_CLASS(NetworkView)
+IMPLEMENT_OBJECT_SERIALIZE(NetworkView)
+
+NetworkView::NetworkView(BaseAllocator* allocator, ObjectCreationMode mode)
+    : Behaviour(allocator, mode), m_ManagerNode(this), m_AllViewsNode(this)
+{
+}
+
+NetworkView::~NetworkView()
+{
+    m_ManagerNode.RemoveFromList();
+    m_AllViewsNode.RemoveFromList();
+}
+
+void NetworkView::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (!manager)
+        return;
+    manager->AddAllNetworkView(m_AllViewsNode);
+    if ((mode & kDidLoadFromDisk) && m_ViewID.m_Type == NetworkViewID::kSceneID)
+        m_ViewID.ReplaceLevelPrefix(manager->GetLevelPrefix());
+    m_Scope.resize(manager->GetInitIndexCount(), true);
+}
+
+void NetworkView::Reset()
+{
+    Super::Reset();
+    if (m_Observed.GetInstanceID() == 0 && GetGameObjectPtr())
+        m_Observed = GetGameObject().QueryComponent<Transform>();
+}
+
+void NetworkView::AddToManager()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (!manager)
+        return;
+    if (m_StateSynchronization != kNoStateSynch)
+        manager->AddNetworkView(m_ManagerNode);
+    else
+        manager->AddNonSyncNetworkView(m_ManagerNode);
+}
+
+void NetworkView::RemoveFromManager()
+{
+    m_ManagerNode.RemoveFromList();
+}
+
+Quelt::Component* NetworkView::GetObserved() const
+{
+    return m_Observed;
+}
+
+void NetworkView::SetObserved(Quelt::Component* component)
+{
+    m_Observed = component;
+}
+
+void NetworkView::SetGroup(uint32_t group)
+{
+    if (group > 31)
+    {
+        ErrorString("Groups must be between 0 and 31.");
+        return;
+    }
+    m_Group = group;
+}
+
+void NetworkView::SetViewID(const NetworkViewID& id)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (manager)
+    {
+        manager->NetworkLog(Format("Assigning a view ID: old view ID '%s', new view ID '%s'\n",
+                                   m_ViewID.ToString().c_str(), id.ToString().c_str()));
+        if (manager->WasViewIdAllocatedByMe(id))
+            m_OwnerAddress = manager->GetPlayerAddress();
+        else if (manager->IsServer())
+            m_OwnerAddress = manager->GetSystemAddressFromIndex(manager->GetNetworkViewIDOwner(id));
+        else
+            m_OwnerAddress.binaryAddress = 0;
+        m_Scope.resize(std::max(m_Scope.size(), manager->GetInitIndexCount()), true);
+    }
+    m_ViewID = id;
+}
+
+void NetworkView::SetScope(int initIndex, bool inScope)
+{
+    if (initIndex < 0)
+        return;
+    if (size_t(initIndex) >= m_Scope.size())
+        m_Scope.resize(size_t(initIndex) + 1, true);
+    m_Scope[size_t(initIndex)] = inScope;
+}
+
+bool NetworkView::CheckScope(int initIndex)
+{
+    if (initIndex < 0)
+        return false;
+    if (size_t(initIndex) < m_Scope.size())
+        return m_Scope[size_t(initIndex)];
+    SetScope(initIndex, true);
+    return true;
+}
+
+bool NetworkView::SetPlayerScope(int player, bool inScope)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    NetworkManager::PlayerTable* entry = manager ? manager->GetPlayerEntry(player) : nullptr;
+    if (!entry || entry->initIndex == -1)
+    {
+        ErrorString(Format("Player index %d not found when setting scope in network view %s", player,
+                           m_ViewID.ToString().c_str()));
+        return false;
+    }
+    SetScope(entry->initIndex, inScope);
+    return true;
+}
+
+void NetworkView::SetInitState(int initIndex, bool sent)
+{
+    if (initIndex < 0)
+        return;
+    if (size_t(initIndex) >= m_InitState.size())
+    {
+        if (!sent)
+            return;
+        m_InitState.resize(size_t(initIndex) + 1, false);
+    }
+    m_InitState[size_t(initIndex)] = sent;
+}
+
+bool NetworkView::GetInitStateStatus(int initIndex) const
+{
+    return initIndex >= 0 && size_t(initIndex) < m_InitState.size() && m_InitState[size_t(initIndex)];
+}
+
+void NetworkView::ClearInitStateAndOwner()
+{
+    m_InitState.clear();
+    m_OwnerAddress.binaryAddress = 0;
+}
+
+bool NetworkView::Pack(BitStream& stream, std::vector<uint8_t>* newState, const uint8_t* previous,
+                       size_t previousSize, uint8_t messageID)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    stream.Reset();
+    stream.WriteUInt8(kIDTimestamp);
+    stream.WriteUInt64(manager ? manager->GetTimestamp() : 0);
+    stream.WriteUInt8(messageID);
+    m_ViewID.Write(stream);
+    Quelt::Component* observed = m_Observed;
+    if (!observed)
+        return false;
+    BitstreamPacker packer(stream, newState, previous, previousSize, false);
+    if (Transform* transform = dynamic_pptr_cast<Transform*>(observed))
+        return PackTransform(*transform, packer);
+    ErrorString(
+        Format("Network View synchronization of  %s is not supported. Pack the state manually from a script.",
+               observed->GetClassName().c_str()));
+    return false;
+}
+
+void NetworkView::Send(const SystemAddress& address, bool broadcast)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (!manager)
+        return;
+    std::vector<SystemAddress> updates, initial;
+    for (const NetworkManager::PlayerTable& entry : manager->GetPlayerAddresses())
+    {
+        const bool matches = broadcast ? entry.playerAddress != address : entry.playerAddress == address;
+        const bool allowed =
+            (matches && manager->MaySendToPlayer(entry.playerAddress, int(m_Group))) || manager->IsClient();
+        if (!allowed || entry.isDisconnected || !CheckScope(entry.initIndex))
+            continue;
+        if (GetInitStateStatus(entry.initIndex))
+            updates.push_back(entry.playerAddress);
+        else
+        {
+            initial.push_back(entry.playerAddress);
+            SetInitState(entry.initIndex, true);
+        }
+    }
+    const bool delta = m_StateSynchronization == kReliableDeltaCompressed;
+    BitStream stream;
+    if (!updates.empty())
+    {
+        std::vector<uint8_t> state;
+        state.reserve(m_LastSentState.size());
+        if (Pack(stream, delta ? &state : nullptr, m_LastSentState.data(), m_LastSentState.size(),
+                 NetworkManager::kMsgStateUpdate))
+        {
+            for (const SystemAddress& target : updates)
+                if (!manager->GetPeer().Send(stream, PacketPriority::High,
+                                             delta ? PacketReliability::ReliableOrdered
+                                                   : PacketReliability::UnreliableSequenced,
+                                             0, target, false))
+                    manager->NetworkError("Failed to send state update");
+            manager->NetworkLog(Format("Sending generic state update, broadcast %s, view ID '%s'\n",
+                                       broadcast ? "on" : "off", m_ViewID.ToString().c_str()));
+            m_LastSentState.swap(state);
+        }
+    }
+    if (!initial.empty())
+    {
+        std::vector<uint8_t> state;
+        Pack(stream, delta ? &state : nullptr, nullptr, 0, NetworkManager::kMsgStateUpdateInitial);
+        for (const SystemAddress& target : initial)
+            if (!manager->GetPeer().Send(stream, PacketPriority::High, PacketReliability::ReliableOrdered, 0,
+                                         target, false))
+                manager->NetworkError("Failed to send initial update");
+        manager->NetworkLog(Format("Sending generic initial state update, broadcast %s, view ID '%s'\n",
+                                   broadcast ? "on" : "off", m_ViewID.ToString().c_str()));
+        m_LastSentState.swap(state);
+    }
+}
+
+void NetworkView::Unpack(BitStream& stream, const NetworkMessageInfo&, uint8_t messageID)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    const bool delta = m_StateSynchronization == kReliableDeltaCompressed;
+    if (messageID == NetworkManager::kMsgStateUpdateInitial)
+    {
+        m_HasReceivedInitialState = true;
+        m_LastReceivedState.clear();
+    }
+    else if (delta && !m_HasReceivedInitialState)
+    {
+        ErrorString(
+            Format("Received state update for view ID %s but no initial state has ever been sent. Ignoring "
+                   "message.\n",
+                   m_ViewID.ToString().c_str()));
+        return;
+    }
+    std::vector<uint8_t> state;
+    BitstreamPacker packer(stream, delta ? &state : nullptr, m_LastReceivedState.data(),
+                           m_LastReceivedState.size(), true);
+    Quelt::Component* observed = m_Observed;
+    if (!observed)
+        LogString("Receiving state for an object whose network view exists but the observed object no longer "
+                  "exists");
+    else if (Transform* transform = dynamic_pptr_cast<Transform*>(observed))
+        UnpackTransform(*transform, packer);
+    else
+        ErrorString(
+            "Network View synchronization error. Received packet but the observed class is not supported as "
+            "a synchronization type");
+    if (manager)
+        manager->NetworkLog(Format("Received state update for view ID %s\n", m_ViewID.ToString().c_str()));
+    m_LastReceivedState.swap(state);
+}

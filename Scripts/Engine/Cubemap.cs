@@ -1,0 +1,38 @@
+namespace QueltEngine
+{
+// The six faces of a cube texture, in the order of its images.
+public enum CubemapFace
+{
+    PositiveX = 0,
+    NegativeX = 1,
+    PositiveY = 2,
+    NegativeY = 3,
+    PositiveZ = 4,
+    NegativeZ = 5
+}
+
+// A cube texture: six square faces; the constructor creates the native cubemap.
+public partial class Cubemap : Texture
+{
+    public Cubemap(int size, TextureFormat format, bool mipmap)
+    {
+        Internal_Create(this, size, format, mipmap);
+    }
+
+    public void SetPixel(CubemapFace face, int x, int y, Color color)
+    {
+        INTERNAL_CALL_SetPixel(this, face, x, y, ref color);
+    }
+
+    public Color GetPixel(CubemapFace face, int x, int y)
+    {
+        Color color;
+        INTERNAL_CALL_GetPixel(this, face, x, y, out color);
+        return color;
+    }
+
+    public Color[] GetPixels(CubemapFace face) { return GetPixels(face, 0); }
+    public void SetPixels(Color[] colors, CubemapFace face) { SetPixels(colors, face, 0); }
+    public void Apply() { Apply(true); }
+}
+}

@@ -1,0 +1,18 @@
+namespace QueltEngine
+{
+// An area for baked visibility: its centre and size, copied across by reference.
+public sealed partial class OcclusionArea : Component
+{
+    public Vector3 center
+    {
+        get { Vector3 value; INTERNAL_get_center(out value); return value; }
+        set { INTERNAL_set_center(ref value); }
+    }
+
+    public Vector3 size
+    {
+        get { Vector3 value; INTERNAL_get_size(out value); return value; }
+        set { INTERNAL_set_size(ref value); }
+    }
+}
+}

@@ -1,0 +1,245 @@
+// One state send pass of the network manager: 100 views of moving transforms (reliable delta) to 8
+// clients over 127.0.0.1, time per pass (`pass_us`: packing and queueing; the socket thread sends).
+// BM_BareEnetSameBytes sends the same number of packets of the same size straight through ENet (one
+// host, 8 connected peers) and flushes; the engine's benchmark reports its ratio to that as `x_bare`,
+// measured in the same run. What the clients receive is drained outside the timing.
+#include "Platform/Network/TransportMessageIDs.h"
+#include "Platform/Network/TransportPeer.h"
+#include "Runtime/BaseClasses/BaseClassesRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkRegistration.h"
+#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <enet/enet.h>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr int kViews = 100;
+constexpr int kClients = 8;
+
+double s_BareSecondsPerPass = 0.0;
+size_t s_MessageSize = 0;
+
+struct EngineScene
+{
+    NetworkManager* manager = nullptr;
+    std::vector<std::unique_ptr<TransportPeer>> clients;
+    std::vector<Transform*> transforms;
+};
+
+EngineScene& Scene()
+{
+    static EngineScene* s_Scene = []
+    {
+        static FILE* s_Null = std::fopen("/dev/null", "w");
+        SetConsoleFile(s_Null);
+        Object::SetMaximumClassID(Object::kDefaultMaxClassID);
+        RegisterBaseClassesClasses();
+        RegisterTransformClasses();
+        RegisterNetworkClasses();
+        RegisterPlaceholderClasses();
+        Object::InitializeAllClasses();
+        Quelt::GameObject::InitializeMessageIdentifiers();
+        ManagerContext::InitializeClasses();
+        Object::CallInitializeClass();
+        Quelt::GameObject::InitializeMessageHandlers();
+
+        auto* scene = new EngineScene;
+        scene->manager = static_cast<NetworkManager*>(Object::Produce(ClassID(NetworkManager)));
+        SetManagerPtrInContext(ManagerContext::kNetworkManager, scene->manager);
+        scene->manager->InitializeServer(kClients, 0, false);
+        const uint16_t port = uint16_t(scene->manager->GetPort());
+        for (int i = 0; i < kClients; ++i)
+        {
+            auto client = std::make_unique<TransportPeer>();
+            client->Startup(1, 0, "127.0.0.1");
+            client->Connect("127.0.0.1", port, "");
+            scene->clients.push_back(std::move(client));
+        }
+        // Bounded: each client through the transport's and the manager's handshake.
+        const uint8_t request[] = {NetworkManager::kMsgClientInit, 0, 0, 0, 1};
+        std::vector<bool> asked(kClients, false);
+        for (int waited = 0; waited < 10000 && scene->manager->GetConnectionCount() < kClients; ++waited)
+        {
+            scene->manager->NetworkUpdate();
+            for (int i = 0; i < kClients; ++i)
+            {
+                TransportPacket packet;
+                while (scene->clients[i]->Receive(packet))
+                    if (packet.isReport && packet.data[0] == kIDConnectionRequestAccepted && !asked[i])
+                        asked[i] = scene->clients[i]->Send(request, sizeof(request), PacketPriority::High,
+                                                           PacketReliability::ReliableOrdered, 0,
+                                                           packet.systemAddress, false);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        for (int i = 0; i < kViews; ++i)
+        {
+            auto* gameObject = static_cast<Quelt::GameObject*>(Object::Produce(ClassID(GameObject)));
+            gameObject->Reset();
+            auto* transform = static_cast<Transform*>(Object::Produce(ClassID(Transform)));
+            transform->Reset();
+            gameObject->AddComponent(*transform);
+            auto* view = static_cast<NetworkView*>(Object::Produce(ClassID(NetworkView)));
+            gameObject->AddComponent(*view);
+            view->Reset();
+            NetworkViewID id;
+            id.SetSceneID(uint32_t(i + 1));
+            view->SetViewID(id);
+            view->AwakeFromLoad(kDefaultAwakeFromLoad);
+            gameObject->Activate();
+            scene->transforms.push_back(transform);
+        }
+        return scene;
+    }();
+    return *s_Scene;
+}
+
+void MoveAll(EngineScene& scene, float step)
+{
+    for (Transform* transform : scene.transforms)
+        transform->SetLocalTRS(Vector3f(step, 0.5f * step, 1.0f), transform->GetLocalRotation(),
+                               transform->GetLocalScale());
+}
+
+void DrainClients(EngineScene& scene)
+{
+    for (auto& client : scene.clients)
+    {
+        TransportPacket packet;
+        while (client->Receive(packet))
+            if (!packet.isReport && packet.data.size() > 9 &&
+                packet.data[9] == NetworkManager::kMsgStateUpdate)
+                s_MessageSize = packet.data.size();
+    }
+}
+
+// The size of one view's update message as the clients receive it (after the initial states).
+size_t MessageSize()
+{
+    EngineScene& scene = Scene();
+    if (s_MessageSize == 0 && scene.manager->GetConnectionCount() == kClients)
+    {
+        MoveAll(scene, 0.0f);
+        scene.manager->SendStatesNow();
+        MoveAll(scene, 0.5f);
+        scene.manager->SendStatesNow();
+        for (int waited = 0; waited < 5000 && s_MessageSize == 0; ++waited)
+        {
+            DrainClients(scene);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    return s_MessageSize;
+}
+
+void BM_SendPassOfMovingTransforms(benchmark::State& state)
+{
+    EngineScene& scene = Scene();
+    if (MessageSize() == 0)
+    {
+        state.SkipWithError("the clients did not all connect");
+        return;
+    }
+    float step = 1.0f;
+    double seconds = 0.0;
+    int64_t passes = 0;
+    for (auto _ : state)
+    {
+        step += 0.01f;
+        MoveAll(scene, step);
+        const auto start = std::chrono::steady_clock::now();
+        scene.manager->SendStatesNow();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++passes;
+        state.PauseTiming();
+        DrainClients(scene);
+        state.ResumeTiming();
+    }
+    const double perPass = passes > 0 ? seconds / double(passes) : 0.0;
+    state.counters["pass_us"] = perPass * 1e6;
+    if (s_BareSecondsPerPass > 0.0)
+        state.counters["x_bare"] = perPass / s_BareSecondsPerPass;
+}
+
+void BM_BareEnetSameBytes(benchmark::State& state)
+{
+    enet_initialize();
+    ENetAddress address;
+    enet_address_set_host_ip(&address, "127.0.0.1");
+    address.port = 0;
+    ENetHost* server = enet_host_create(&address, kClients, 3, 0, 0);
+    enet_socket_get_address(server->socket, &server->address);
+    std::vector<ENetHost*> clients;
+    std::vector<ENetPeer*> peers;
+    for (int i = 0; i < kClients; ++i)
+    {
+        ENetHost* client = enet_host_create(nullptr, 1, 3, 0, 0);
+        ENetAddress target = server->address;
+        enet_address_set_host_ip(&target, "127.0.0.1");
+        enet_host_connect(client, &target, 3, 0);
+        clients.push_back(client);
+    }
+    ENetEvent event;
+    for (int waited = 0; waited < 5000 && int(peers.size()) < kClients; ++waited)
+    {
+        while (enet_host_service(server, &event, 0) > 0)
+            if (event.type == ENET_EVENT_TYPE_CONNECT)
+                peers.push_back(event.peer);
+        for (ENetHost* client : clients)
+            enet_host_service(client, &event, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (int(peers.size()) < kClients)
+    {
+        state.SkipWithError("bare ENet peers did not connect");
+        return;
+    }
+    const size_t size = MessageSize() + 1; // with the transport's frame byte
+    std::vector<uint8_t> bytes(size, 0x7F);
+    double seconds = 0.0;
+    int64_t passes = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (int view = 0; view < kViews; ++view)
+            for (ENetPeer* peer : peers)
+                enet_peer_send(peer, 0,
+                               enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+        enet_host_flush(server);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++passes;
+        // Keep the peers' queues from growing without end, outside the pass's work as the engine's
+        // socket thread does it.
+        state.PauseTiming();
+        while (enet_host_service(server, &event, 0) > 0)
+            if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                enet_packet_destroy(event.packet);
+        for (ENetHost* client : clients)
+            while (enet_host_service(client, &event, 0) > 0)
+                if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                    enet_packet_destroy(event.packet);
+        state.ResumeTiming();
+    }
+    s_BareSecondsPerPass = passes > 0 ? seconds / double(passes) : 0.0;
+    state.counters["pass_us"] = s_BareSecondsPerPass * 1e6;
+    state.counters["bytes"] = double(size);
+    for (ENetHost* client : clients)
+        enet_host_destroy(client);
+    enet_host_destroy(server);
+}
+} // namespace
+
+BENCHMARK(BM_BareEnetSameBytes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SendPassOfMovingTransforms)->Unit(benchmark::kMicrosecond);

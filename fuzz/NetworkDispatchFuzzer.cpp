@@ -1,0 +1,81 @@
+// libFuzzer target for the network manager's dispatcher: each input is one received packet handed to a
+// server and to a client that is waiting for its init reply, both from the endpoint the client is
+// connecting to. Byte 0: bit 0 marks the packet as the transport's own report; the rest is the data.
+// Nothing may crash, read out of bounds or hit undefined behaviour, and a refused init reply leaves the
+// client disconnected.
+#include "Platform/Network/TransportPeer.h"
+#include "Runtime/BaseClasses/BaseClassesRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkRegistration.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+const uint16_t kServerPort = 40000;
+
+struct Peers
+{
+    NetworkManager* server = nullptr;
+    NetworkManager* client = nullptr;
+};
+
+void ConnectClient(NetworkManager& client)
+{
+    client.Connect("127.0.0.1", kServerPort, 0, "");
+}
+
+Peers& Start()
+{
+    static Peers s_Peers = []
+    {
+        static FILE* s_Null = std::fopen("/dev/null", "w");
+        SetConsoleFile(s_Null);
+        Object::SetMaximumClassID(Object::kDefaultMaxClassID);
+        RegisterBaseClassesClasses();
+        RegisterNetworkClasses();
+        RegisterPlaceholderClasses();
+        Object::InitializeAllClasses();
+        Quelt::GameObject::InitializeMessageIdentifiers();
+        ManagerContext::InitializeClasses();
+        Peers peers;
+        peers.server = static_cast<NetworkManager*>(Object::Produce(ClassID(NetworkManager)));
+        peers.client = static_cast<NetworkManager*>(Object::Produce(ClassID(NetworkManager)));
+        peers.server->InitializeServer(8, 0, false);
+        ConnectClient(*peers.client);
+        return peers;
+    }();
+    return s_Peers;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    Peers& peers = Start();
+    TransportPacket packet;
+    packet.systemAddress = SystemAddress(0x7F000001u, kServerPort);
+    packet.guid.value = 1;
+    packet.isReport = (data[0] & 1) != 0;
+    packet.data.assign(data + 1, data + size);
+
+    TransportPacket copy = packet;
+    peers.server->HandlePacket(copy);
+    peers.client->HandlePacket(packet);
+    // A client the input made connected (or that lost its attempt) starts waiting again.
+    if (peers.client->IsClient() || peers.client->GetPeerType() == NetworkManager::kDisconnected)
+    {
+        if (peers.client->IsClient() && peers.client->GetViewIDAllocator().GetBatchSize() <= 0)
+            std::abort(); // a refused reply must never make a client
+        if (peers.client->IsClient() || !peers.client->GetPeer().IsActive())
+            ConnectClient(*peers.client);
+    }
+    return 0;
+}

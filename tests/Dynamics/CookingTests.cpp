@@ -1,0 +1,142 @@
+// Mesh cooking for collision: the memory stream's growth and bounded reads, the cook of a mesh's
+// collision triangles (scaled, mirrored, a single triangle, bad counts) and the hooks a mesh cooks
+// through at load.
+#include "Runtime/Dynamics/MeshCooking.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/MeshHooks.h"
+#include "Runtime/Math/Vector3.h"
+#include "tests/Dynamics/DynamicsTestSupport.h"
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+TEST(MemoryStream, GrowsByPagesOrTwiceALargeStoreAndReadsOnlyWhatWasWritten)
+{
+    MemoryStream small(nullptr, 0);
+    small.StoreDword(7);
+    EXPECT_EQ(small.GetCapacity(), 4096u);
+    const std::vector<uint8_t> big(5000, 1);
+    MemoryStream large(nullptr, 0);
+    large.StoreBuffer(big.data(), 5000);
+    EXPECT_EQ(large.GetCapacity(), 10000u);
+
+    MemoryStream empty(nullptr, 0);
+    EXPECT_EQ(empty.ReadDword(), 0u);
+
+    // Over a buffer of its own the stream reads only the 4 bytes written, not the capacity.
+    uint8_t buffer[64];
+    std::memset(buffer, 0xAB, sizeof(buffer));
+    MemoryStream over(buffer, sizeof(buffer));
+    over.StoreDword(0x01020304u);
+    EXPECT_EQ(over.GetCapacity(), 64u) << "the borrowed buffer is used while it has room";
+    EXPECT_EQ(over.ReadDword(), 0x01020304u);
+    EXPECT_EQ(over.ReadDword(), 0u);
+    EXPECT_EQ(over.GetReadPosition(), 4u);
+    EXPECT_EQ(small.ReadDword(), 7u);
+}
+
+struct MeshFixture : ::testing::Test
+{
+    void SetUp() override
+    {
+        mesh = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
+        mesh->Reset();
+        const Vector3f quad[] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 0, 1), Vector3f(0, 0, 1)};
+        mesh->SetVertices(quad, 4);
+        Use({0, 2, 1, 0, 3, 2}, 4);
+    }
+    void TearDown() override { DestroySingleObject(mesh); }
+    void Use(const std::vector<UInt32>& triangles, int vertexCount)
+    {
+        mesh->GetCollisionTriangles().assign(triangles.begin(), triangles.end());
+        mesh->SetCollisionVertexCount(vertexCount);
+    }
+    static Matrix4x4f Scale(const Vector3f& s)
+    {
+        Matrix4x4f m;
+        m.SetIdentity();
+        m.Get(0, 0) = s.x;
+        m.Get(1, 1) = s.y;
+        m.Get(2, 2) = s.z;
+        return m;
+    }
+    // The normal of the kit mesh's first triangle (Y up for the quad as given).
+    static Vector3f FirstNormal(const PhysicsKit::TriangleMesh& kit)
+    {
+        const Vector3f* p = kit.GetPoints();
+        const uint32_t* t = kit.GetTriangles();
+        return Normalize(Cross(p[t[1]] - p[t[0]], p[t[2]] - p[t[0]]));
+    }
+    Mesh* mesh = nullptr;
+};
+
+TEST_F(MeshFixture, ACookCarriesTheScaleAndKeepsNormalsOutwardWhenMirrored)
+{
+    struct Case
+    {
+        Vector3f scale;
+        TransformType type;
+        float firstX; // of point 1
+    };
+    const Case cases[] = {
+        {Vector3f(1, 1, 1), kScaleIdentity, 1.0f},
+        {Vector3f(2, 2, 2), kScaleUniform, 2.0f},
+        {Vector3f(-1, 1, 1), TransformType(kScaleNonUniform | kScaleNegative), -1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        auto* kit = static_cast<PhysicsKit::TriangleMesh*>(
+            CreateKitCollisionMesh(*mesh, false, Scale(c.scale), c.type));
+        ASSERT_NE(kit, nullptr);
+        EXPECT_EQ(kit->GetPoints()[1].x, c.firstX);
+        EXPECT_EQ(FirstNormal(*kit).y, 1.0f) << c.scale.x;
+        ReleaseKitCollisionMesh(kit, false);
+    }
+    EXPECT_EQ(PhysicsKit::GetLiveMeshCount(), 0u);
+}
+
+TEST_F(MeshFixture, ShortOrBrokenCollisionDataCooksNothing)
+{
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    MemoryStream stream(nullptr, 0);
+    Use({0, 2}, 4);
+    EXPECT_FALSE(CreateTriangleMeshStream(*mesh, false, identity, kScaleIdentity, stream)) << "two indices";
+    Use({0, 2, 1}, 0);
+    EXPECT_FALSE(CreateTriangleMeshStream(*mesh, false, identity, kScaleIdentity, stream)) << "no vertices";
+    Use({0, 2, 1}, 5);
+    EXPECT_FALSE(CreateTriangleMeshStream(*mesh, false, identity, kScaleIdentity, stream)) << "count past";
+    Use({0, 2, 3}, 3);
+    EXPECT_FALSE(CreateTriangleMeshStream(*mesh, false, identity, kScaleIdentity, stream)) << "index past";
+    EXPECT_EQ(stream.GetWritePosition(), 0u);
+
+    Use({0, 2, 1}, 3);
+    auto* one = static_cast<PhysicsKit::TriangleMesh*>(
+        CreateKitCollisionMesh(*mesh, false, identity, kScaleIdentity));
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->GetTriangleCount(), 2u) << "one triangle is cooked as two";
+    EXPECT_EQ(one->GetPointCount(), 3u) << "only the collision vertices";
+    ReleaseKitCollisionMesh(one, false);
+}
+
+TEST_F(MeshFixture, AMeshAskingToCookAtLoadGetsItsKitMeshesThroughTheHooks)
+{
+    void* triangles = MeshServices::CookCollisionStream(*mesh, false);
+    void* hull = MeshServices::CookCollisionStream(*mesh, true);
+    ASSERT_NE(triangles, nullptr);
+    ASSERT_NE(hull, nullptr);
+    void* kitTriangles = MeshServices::CreateCollisionMesh(triangles, false);
+    void* kitHull = MeshServices::CreateCollisionMesh(hull, true);
+    MeshServices::DeleteCollisionStream(triangles);
+    MeshServices::DeleteCollisionStream(hull);
+    ASSERT_NE(kitTriangles, nullptr);
+    ASSERT_NE(kitHull, nullptr);
+    EXPECT_EQ(static_cast<PhysicsKit::ConvexMesh*>(kitHull)->GetPointCount(), 4u);
+    EXPECT_EQ(PhysicsKit::GetLiveMeshCount(), 2u);
+    MeshServices::ReleaseCollisionMesh(kitTriangles, false);
+    MeshServices::ReleaseCollisionMesh(kitHull, true);
+    EXPECT_EQ(PhysicsKit::GetLiveMeshCount(), 0u);
+}
+} // namespace

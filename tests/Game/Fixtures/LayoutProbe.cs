@@ -1,0 +1,95 @@
+using QueltEngine;
+
+namespace QueltGameTest
+{
+// The layout tour (QUELT_TEST_LEVEL=layout): every level scene of the test copy in turn, each measured
+// in its first frame with the view the level camera eases towards for the craft's spawn, then the next
+// one; after the last the player quits. One line per level:
+//   layout L bounds X,Y,W,H view W,H inside S launch T pad T padx X padclear B spawn X,Y feet F
+//   craft X0,Y0,X1,Y1 weapons B goal G required R
+// inside: the share of the view that lies inside the bounds; launch, pad: the surfaces' top heights;
+// padclear: no crash terrain in the column above the pad (twice the craft's height) and the bounds leave
+// that much room; feet: the craft's centre above its collider's lowest point; craft: its drawn hull in
+// screen pixels (x from the left, y from the top, as the display's panels are placed); weapons: whether
+// the level shows the weapon panel (the bottom-left one); goal and required: the level's goal and how
+// many targets, victims or gates it counts.
+public class LayoutProbe : MonoBehaviour
+{
+    public static bool touring = false;
+    public const int kFirstLevelScene = 10;
+    public const int kLastLevelScene = 30;
+
+    bool measured = false;
+
+    static string F(float v)
+    {
+        return v.ToString("0.00");
+    }
+
+    static float Top(Component c)
+    {
+        return c.collider.bounds.max.y;
+    }
+
+    void LateUpdate()
+    {
+        if (!touring || measured)
+            return;
+        measured = true;
+        LevelAttributes2D level = LevelAttributes2D.GetInstance();
+        PlovexPlayer craft = level.player;
+        Camera view = Camera.main;
+        CameraFollow follow = (CameraFollow)view.GetComponent(typeof(CameraFollow));
+        Transform spawn = craft.spawnPoint;
+
+        Vector3 saved = view.transform.position;
+        Vector3 craftAt = craft.transform.position;
+        craft.transform.position = spawn.position;
+        view.transform.position = follow.GetGoalPosition();
+        float depth = view.WorldToViewportPoint(spawn.position).z;
+        Vector3 low = view.ViewportToWorldPoint(new Vector3(0, 0, depth));
+        Vector3 high = view.ViewportToWorldPoint(new Vector3(1, 1, depth));
+        Rect b = level.bounds;
+        float overlapW = Mathf.Max(0, Mathf.Min(high.x, b.x + b.width) - Mathf.Max(low.x, b.x));
+        float overlapH = Mathf.Max(0, Mathf.Min(high.y, b.y + b.height) - Mathf.Max(low.y, b.y));
+        float inside = overlapW * overlapH / ((high.x - low.x) * (high.y - low.y));
+
+        Renderer hull = (Renderer)craft.GetComponentInChildren(typeof(MeshRenderer));
+        Bounds drawn = hull.bounds;
+        Vector3 s0 = view.WorldToScreenPoint(drawn.min);
+        Vector3 s1 = view.WorldToScreenPoint(drawn.max);
+        float feet = craft.transform.position.y - craft.collider.bounds.min.y;
+        float height = drawn.size.y;
+
+        LandingPad pad = (LandingPad)Object.FindObjectOfType(typeof(LandingPad));
+        GameObject launch = GameObject.FindWithTag(Tags.Launch);
+        Bounds padBox = pad.collider.bounds;
+        Vector3 columnCentre = new Vector3(padBox.center.x, padBox.max.y + height, 0);
+        Bounds column = new Bounds(columnCentre, new Vector3(padBox.size.x, 2 * height, 1));
+        bool clear = padBox.max.y + 2 * height <= b.y + b.height && padBox.min.x >= b.x &&
+                     padBox.max.x <= b.x + b.width;
+        foreach (GameObject terrain in GameObject.FindGameObjectsWithTag(Tags.Crash))
+            if (terrain.collider != null && terrain.collider.bounds.Intersects(column))
+                clear = false;
+
+        Debug.Log("layout " + level.sceneLevel + " bounds " + F(b.x) + "," + F(b.y) + "," + F(b.width) + "," +
+                  F(b.height) + " view " + F(high.x - low.x) + "," + F(high.y - low.y) + " inside " + F(inside) +
+                  " launch " + F(Top(launch.transform)) + " pad " + F(Top(pad)) + " padx " + F(padBox.center.x) +
+                  " padclear " + clear + " spawn " + F(spawn.position.x) + "," + F(spawn.position.y) + " feet " +
+                  F(feet) + " craft " + F(s0.x) + "," + F(Screen.height - s1.y) + "," + F(s1.x) + "," +
+                  F(Screen.height - s0.y) + " weapons " + level.gameController.showWeaponPanel + " goal " +
+                  level.goalType + " required " + level.requiredCount);
+        craft.transform.position = craftAt;
+        view.transform.position = saved;
+
+        int next = Application.loadedLevel + 1;
+        if (next > kLastLevelScene)
+            Application.Quit();
+        else
+        {
+            Settings.currentScene = next;
+            Application.LoadLevel(next);
+        }
+    }
+}
+}

@@ -1,0 +1,130 @@
+// Copies of the player playing together over 127.0.0.1: one hosts, others join, each run by the real
+// plovex on the data builder's bundle (network.json), side by side. A host that lets a client go
+// without a word stands for one that died: the client learns of it by the transport's time-out
+// (10 s, the player's setting). Each run is bounded by its frame
+// count (the script sleeps a millisecond a frame) and quits itself when its part is done.
+#include "tests/Support/ProcessRun.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <future>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+const int kFrames = 20000;
+
+// A UDP port that was free a moment ago on 127.0.0.1.
+int FreePort()
+{
+    const int socketHandle = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(socketHandle, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t size = sizeof(address);
+    getsockname(socketHandle, reinterpret_cast<sockaddr*>(&address), &size);
+    close(socketHandle);
+    return ntohs(address.sin_port);
+}
+
+std::future<ProcessResult> StartPlayer(const std::string& role, int port, const std::string& password,
+                                       int clients = 0)
+{
+    std::vector<std::string> environment = {
+        "QUELT_NET_ROLE=" + role, "QUELT_NET_PORT=" + std::to_string(port), "QUELT_NET_PASSWORD=" + password,
+        "QUELT_NET_CLIENTS=" + std::to_string(clients)};
+    return std::async(std::launch::async,
+                      [environment]
+                      {
+                          return RunRuntimeHost(QUELT_PLOVEX,
+                                                {"--headless", "--frames", std::to_string(kFrames),
+                                                 "--fixed-dt", "--bundle", QUELT_NETWORK_BUNDLE},
+                                                environment);
+                      });
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line)
+{
+    for (const std::string& l : lines)
+        if (l == line)
+            return true;
+    return false;
+}
+} // namespace
+
+TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTransforms)
+{
+    // The refused client goes first: the server shuts down once the two others have joined.
+    const int port = FreePort();
+    auto server = StartPlayer("server", port, "secret", 2);
+    const ProcessResult refusedRun = StartPlayer("client", port, "guess").get();
+    auto first = StartPlayer("client", port, "secret");
+    auto second = StartPlayer("client", port, "secret");
+    const ProcessResult serverRun = server.get();
+    const ProcessResult firstRun = first.get();
+    const ProcessResult secondRun = second.get();
+    for (const ProcessResult* run : {&serverRun, &firstRun, &secondRun, &refusedRun})
+        ASSERT_EQ(run->status, 0) << run->output;
+
+    const std::vector<std::string> host = MarkedLines(serverRun.output, "net: ");
+    EXPECT_TRUE(Has(host, "InitializeServer 0")) << serverRun.output;
+    EXPECT_TRUE(Has(host, "isServer True player 0"));
+    EXPECT_TRUE(Has(host, "logLevel 1 sendRate 20")) << serverRun.output;
+    // Level 1 adds the informational lines.
+    EXPECT_NE(serverRun.output.find("Running as server. Player ID is 0."), std::string::npos);
+    EXPECT_TRUE(Has(host, "OnServerInitialized 0"));
+    // Players 1 then 2, whichever client came first; each reported with its address and GUID.
+    EXPECT_TRUE(Has(host, "OnPlayerConnected 1 127.0.0.1 True True of 1")) << serverRun.output;
+    EXPECT_TRUE(Has(host, "OnPlayerConnected 2 127.0.0.1 True True of 2")) << serverRun.output;
+    EXPECT_TRUE(Has(host, "OnDisconnectedFromServer 19"));
+    EXPECT_EQ(std::count_if(host.begin(), host.end(),
+                            [](const std::string& l) { return l.rfind("OnPlayerConnected", 0) == 0; }),
+              2); // the refused client never became a player
+
+    std::vector<std::string> joined;
+    for (const ProcessResult* run : {&firstRun, &secondRun})
+    {
+        const std::vector<std::string> lines = MarkedLines(run->output, "net: ");
+        EXPECT_TRUE(Has(lines, "Connect 0")) << run->output;
+        // The server's shutdown reaches its clients as a notice.
+        EXPECT_TRUE(Has(lines, "OnDisconnectedFromServer 19")) << run->output;
+        // The scene view as the managed API shows it: the server's, not the client's.
+        EXPECT_TRUE(Has(lines,
+                        "view SceneID: 2 Level Prefix: 0 mine False owner 0 mode 2 group 0 equal False "
+                        "unassigned True"))
+            << run->output;
+        // The transforms the server moved reached the client within their errors, by both kinds.
+        EXPECT_TRUE(Has(lines, "reliable synced True")) << run->output;
+        EXPECT_TRUE(Has(lines, "unreliable synced True")) << run->output;
+        for (const std::string& line : lines)
+            if (line.rfind("OnConnectedToServer", 0) == 0)
+                joined.push_back(line);
+    }
+    std::sort(joined.begin(), joined.end());
+    EXPECT_EQ(joined,
+              (std::vector<std::string>{"OnConnectedToServer 1 True 1", "OnConnectedToServer 2 True 1"}));
+
+    const std::vector<std::string> refusal = MarkedLines(refusedRun.output, "net: ");
+    EXPECT_TRUE(Has(refusal, "OnFailedToConnect 23")) << refusedRun.output;
+    EXPECT_EQ(refusedRun.output.find("guess"), std::string::npos); // the password is never logged
+}
+
+TEST(NetworkPlayer, AClientWhoseHostVanishesLosesItByTheTimeOut)
+{
+    const int port = FreePort();
+    auto host = StartPlayer("dropper", port, "", 1);
+    const ProcessResult clientRun = StartPlayer("client", port, "").get();
+    const ProcessResult hostRun = host.get();
+    ASSERT_EQ(hostRun.status, 0) << hostRun.output;
+    ASSERT_EQ(clientRun.status, 0) << clientRun.output;
+    EXPECT_TRUE(Has(MarkedLines(hostRun.output, "net: "), "dropped 1")) << hostRun.output;
+    const std::vector<std::string> lines = MarkedLines(clientRun.output, "net: ");
+    EXPECT_TRUE(Has(lines, "OnConnectedToServer 1 True 1")) << clientRun.output;
+    EXPECT_TRUE(Has(lines, "OnDisconnectedFromServer 20")) << clientRun.output;
+}

@@ -1,0 +1,535 @@
+// Peers of one process talking over 127.0.0.1. Waits are bounded loops that fail the test instead of
+// hanging; no assertion depends on how long anything took.
+#include "Platform/Network/TransportMessageIDs.h"
+#include "Platform/Network/TransportPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <enet/enet.h>
+#include <functional>
+#include <thread>
+
+namespace
+{
+const char* kLoopback = "127.0.0.1";
+
+// Takes packets until one satisfies `wanted` (returned in `out`); others are collected in `skipped`.
+bool WaitFor(TransportPeer& peer, const std::function<bool(const TransportPacket&)>& wanted,
+             TransportPacket& out, int maximumMilliseconds = 8000,
+             std::vector<TransportPacket>* skipped = nullptr)
+{
+    for (int waited = 0; waited < maximumMilliseconds; ++waited)
+    {
+        TransportPacket packet;
+        while (peer.Receive(packet))
+        {
+            if (wanted(packet))
+            {
+                out = std::move(packet);
+                return true;
+            }
+            if (skipped)
+                skipped->push_back(std::move(packet));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+bool WaitForID(TransportPeer& peer, uint8_t id, TransportPacket& out, int maximumMilliseconds = 8000)
+{
+    return WaitFor(
+        peer, [id](const TransportPacket& p) { return !p.data.empty() && p.data[0] == id; }, out,
+        maximumMilliseconds);
+}
+
+// Drains for a while and tells whether any packet with that first byte arrived.
+bool ArrivesWithin(TransportPeer& peer, uint8_t id, int milliseconds)
+{
+    TransportPacket packet;
+    return WaitForID(peer, id, packet, milliseconds);
+}
+
+TransportSettings TestSettings(uint32_t timeout = 2000)
+{
+    TransportSettings settings;
+    settings.timeoutMilliseconds = timeout;
+    return settings;
+}
+
+struct Server
+{
+    TransportPeer peer;
+    uint16_t port = 0;
+
+    explicit Server(unsigned maximumIncoming = 4, const std::string& password = "")
+    {
+        peer.SetSettings(TestSettings());
+        EXPECT_EQ(peer.Startup(maximumIncoming, 0, kLoopback), StartupResult::Started);
+        peer.SetMaximumIncomingConnections(maximumIncoming);
+        peer.SetIncomingPassword(password);
+        port = peer.GetInternalID().port;
+    }
+};
+
+struct Client
+{
+    TransportPeer peer;
+
+    Client()
+    {
+        peer.SetSettings(TestSettings());
+        EXPECT_EQ(peer.Startup(1, 0, kLoopback), StartupResult::Started);
+    }
+};
+
+// Connects both sides; both have reported the connection when it returns true.
+bool Join(Server& server, Client& client, const std::string& password = "")
+{
+    TransportPacket packet;
+    return client.peer.Connect(kLoopback, server.port, password) == ConnectResult::Started &&
+           WaitForID(client.peer, kIDConnectionRequestAccepted, packet) &&
+           WaitForID(server.peer, kIDNewIncomingConnection, packet);
+}
+
+SystemAddress ServerAddress(const Server& server)
+{
+    return SystemAddress(0x7F000001u, server.port);
+}
+} // namespace
+
+TEST(TransportPeer, HandshakeReportsBothSidesWithGUIDsAndAddresses)
+{
+    Server server;
+    Client client;
+    ASSERT_EQ(client.peer.Connect(kLoopback, server.port, ""), ConnectResult::Started);
+    TransportPacket accepted, incoming;
+    ASSERT_TRUE(WaitForID(client.peer, kIDConnectionRequestAccepted, accepted));
+    ASSERT_TRUE(WaitForID(server.peer, kIDNewIncomingConnection, incoming));
+
+    EXPECT_TRUE(accepted.isReport);
+    EXPECT_EQ(accepted.systemAddress, ServerAddress(server));
+    EXPECT_EQ(accepted.guid, server.peer.GetGUID());
+    EXPECT_EQ(incoming.systemAddress, client.peer.GetInternalID());
+    EXPECT_EQ(incoming.guid, client.peer.GetGUID());
+    EXPECT_NE(server.peer.GetGUID(), client.peer.GetGUID());
+    // Each side knows how the other saw it.
+    EXPECT_EQ(client.peer.GetExternalID(SystemAddress::Unassigned()), client.peer.GetInternalID());
+    EXPECT_EQ(server.peer.GetExternalID(incoming.systemAddress), ServerAddress(server));
+    EXPECT_EQ(server.peer.GetGUIDFromSystemAddress(incoming.systemAddress), client.peer.GetGUID());
+    EXPECT_GE(client.peer.GetLastPing(ServerAddress(server)), 0);
+    EXPECT_EQ(client.peer.GetLastPing(SystemAddress(0x7F000001u, 1)), -1);
+
+    // A new start draws a new GUID.
+    TransportGUID first = client.peer.GetGUID();
+    client.peer.Shutdown(0);
+    ASSERT_EQ(client.peer.Startup(1, 0, kLoopback), StartupResult::Started);
+    EXPECT_NE(client.peer.GetGUID(), first);
+}
+
+TEST(TransportPeer, ConnectAndStartupRefuseAtOnce)
+{
+    TransportPeer idle;
+    EXPECT_EQ(idle.Connect(kLoopback, 5000, ""), ConnectResult::NotStarted);
+    EXPECT_FALSE(idle.IsActive());
+    EXPECT_TRUE(idle.GetInternalID().IsUnassigned());
+
+    Server server;
+    Client client;
+    struct Case
+    {
+        const char* host;
+        uint16_t port;
+        ConnectResult expected;
+    };
+    const Case cases[] = {
+        {"example.invalid", server.port, ConnectResult::InvalidParameter}, // names are not resolved here
+        {"", server.port, ConnectResult::InvalidParameter},
+        {kLoopback, 0, ConnectResult::InvalidParameter},
+        {"0.0.0.0", server.port, ConnectResult::InvalidParameter},
+        {"255.255.255.255", server.port, ConnectResult::InvalidParameter},
+        {kLoopback, server.port, ConnectResult::Started},
+        {kLoopback, server.port, ConnectResult::AlreadyConnected},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(client.peer.Connect(c.host, c.port, ""), c.expected) << c.host << ":" << c.port;
+
+    EXPECT_EQ(server.peer.Startup(4, 0), StartupResult::AlreadyStarted);
+    TransportPeer clash;
+    EXPECT_EQ(clash.Startup(4, server.port, kLoopback), StartupResult::SocketFailed);
+    EXPECT_EQ(clash.Startup(0, 0, kLoopback), StartupResult::InvalidArguments);
+    EXPECT_EQ(clash.Startup(1, 0, "not an address"), StartupResult::InvalidArguments);
+    EXPECT_FALSE(clash.IsActive());
+}
+
+TEST(TransportPeer, PasswordAndRoomDecideBeforeEitherSideReports)
+{
+    struct Case
+    {
+        const char* serverPassword;
+        const char* clientPassword;
+        uint8_t expected;
+    };
+    const Case cases[] = {
+        {"", "", kIDConnectionRequestAccepted},    {"secret", "secret", kIDConnectionRequestAccepted},
+        {"secret", "", kIDInvalidPassword},        {"secret", "secreT", kIDInvalidPassword},
+        {"secret", "secret2", kIDInvalidPassword}, // a longer guess with the right start
+        {"", "unexpected", kIDInvalidPassword},
+    };
+    Server server(8);
+    for (const Case& c : cases)
+    {
+        server.peer.SetIncomingPassword(c.serverPassword);
+        Client client;
+        ASSERT_EQ(client.peer.Connect(kLoopback, server.port, c.clientPassword), ConnectResult::Started);
+        TransportPacket answer;
+        ASSERT_TRUE(WaitFor(
+            client.peer,
+            [](const TransportPacket& p)
+            {
+                return p.data[0] == kIDConnectionRequestAccepted || p.data[0] == kIDInvalidPassword ||
+                       p.data[0] == kIDConnectionAttemptFailed;
+            },
+            answer))
+            << c.clientPassword;
+        EXPECT_EQ(answer.data[0], c.expected) << c.serverPassword << " / " << c.clientPassword;
+        bool accepted = c.expected == kIDConnectionRequestAccepted;
+        EXPECT_EQ(client.peer.IsConnected(ServerAddress(server)), accepted);
+        if (!accepted)
+        {
+            // The refused attempt never shows up on the server.
+            EXPECT_FALSE(ArrivesWithin(server.peer, kIDNewIncomingConnection, 100));
+        }
+        else
+            EXPECT_TRUE(ArrivesWithin(server.peer, kIDNewIncomingConnection, 8000));
+        client.peer.Shutdown(100);
+        ArrivesWithin(server.peer, kIDDisconnectionNotification, accepted ? 8000 : 0);
+    }
+
+    // A full server refuses the next one; a leaving player frees the place again.
+    Server small(1);
+    Client first, second, third;
+    ASSERT_TRUE(Join(small, first));
+    ASSERT_EQ(second.peer.Connect(kLoopback, small.port, ""), ConnectResult::Started);
+    TransportPacket full;
+    ASSERT_TRUE(WaitForID(second.peer, kIDNoFreeIncomingConnections, full));
+    EXPECT_EQ(full.systemAddress, ServerAddress(small));
+    first.peer.Shutdown(500);
+    TransportPacket gone;
+    ASSERT_TRUE(WaitForID(small.peer, kIDDisconnectionNotification, gone));
+    EXPECT_TRUE(Join(small, third));
+}
+
+TEST(TransportPeer, EndsOfConnectionsAreReportedByCause)
+{
+    // Nobody listening: the attempt fails after the time-out.
+    {
+        Client client;
+        TransportPeer closed;
+        ASSERT_EQ(closed.Startup(1, 0, kLoopback), StartupResult::Started);
+        uint16_t port = closed.GetInternalID().port;
+        closed.Shutdown(0);
+        ASSERT_EQ(client.peer.Connect(kLoopback, port, ""), ConnectResult::Started);
+        TransportPacket failed;
+        ASSERT_TRUE(WaitForID(client.peer, kIDConnectionAttemptFailed, failed, 15000));
+        EXPECT_EQ(failed.systemAddress, SystemAddress(0x7F000001u, port));
+    }
+    // A server that shuts down tells its clients.
+    {
+        Server server;
+        Client client;
+        ASSERT_TRUE(Join(server, client));
+        server.peer.Shutdown(500);
+        TransportPacket notice;
+        ASSERT_TRUE(WaitForID(client.peer, kIDDisconnectionNotification, notice));
+        EXPECT_EQ(notice.systemAddress, ServerAddress(server));
+        EXPECT_FALSE(client.peer.IsConnected(ServerAddress(server)));
+    }
+    // A side that vanishes without a word is lost after the time-out; closing locally reports nothing.
+    {
+        Server server;
+        Client client;
+        ASSERT_TRUE(Join(server, client));
+        SystemAddress clientAddress = client.peer.GetInternalID();
+        client.peer.CloseConnection(ServerAddress(server), false);
+        EXPECT_TRUE(client.peer.GetConnectionList().empty());
+        TransportPacket lost;
+        ASSERT_TRUE(WaitForID(server.peer, kIDConnectionLost, lost, 15000));
+        EXPECT_EQ(lost.systemAddress, clientAddress);
+        EXPECT_FALSE(ArrivesWithin(client.peer, kIDConnectionLost, 50));
+    }
+}
+
+TEST(TransportPeer, SocketThreadKeepsConnectionsWhileTheOwnerStalls)
+{
+    Server server;
+    Client client;
+    ASSERT_TRUE(Join(server, client));
+    // Neither side takes a packet for longer than the 2 s time-out.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    EXPECT_TRUE(client.peer.IsConnected(ServerAddress(server)));
+    EXPECT_EQ(server.peer.GetConnectionList().size(), 1u);
+    EXPECT_FALSE(ArrivesWithin(client.peer, kIDConnectionLost, 0));
+    EXPECT_FALSE(ArrivesWithin(server.peer, kIDConnectionLost, 0));
+}
+
+TEST(TransportPeer, DataArrivesInOrderAndOversizedDataIsDropped)
+{
+    Server server;
+    Client client;
+    ASSERT_TRUE(Join(server, client));
+    TransportSettings limited = TestSettings();
+    limited.maximumPacketSize = 100;
+    server.peer.SetSettings(limited);
+
+    const int kCount = 200;
+    for (int i = 0; i < kCount; ++i)
+    {
+        BitStream message;
+        message.WriteUInt8(140);
+        message.WriteUInt32(uint32_t(i));
+        ASSERT_TRUE(client.peer.Send(message, PacketPriority::High, PacketReliability::ReliableOrdered, 0,
+                                     ServerAddress(server), false));
+    }
+    for (int i = 0; i < kCount; ++i)
+    {
+        TransportPacket packet;
+        ASSERT_TRUE(WaitForID(server.peer, 140, packet));
+        BitStream reading(packet.data.data(), packet.data.size());
+        reading.ReadUInt8();
+        EXPECT_EQ(reading.ReadUInt32(), uint32_t(i));
+        EXPECT_EQ(packet.guid, client.peer.GetGUID());
+    }
+
+    // Sequenced data never arrives older than what came before it.
+    for (int i = 0; i < 50; ++i)
+    {
+        BitStream message;
+        message.WriteUInt8(141);
+        message.WriteUInt32(uint32_t(i));
+        client.peer.Send(message, PacketPriority::Low, PacketReliability::UnreliableSequenced, 0,
+                         ServerAddress(server), false);
+    }
+    BitStream last;
+    last.WriteUInt8(142);
+    client.peer.Send(last, PacketPriority::High, PacketReliability::Reliable, 0, ServerAddress(server),
+                     false);
+    std::vector<TransportPacket> before;
+    TransportPacket end;
+    ASSERT_TRUE(WaitFor(
+        server.peer, [](const TransportPacket& p) { return p.data[0] == 142; }, end, 8000, &before));
+    int previous = -1;
+    for (const TransportPacket& packet : before)
+    {
+        BitStream reading(packet.data.data(), packet.data.size());
+        ASSERT_EQ(reading.ReadUInt8(), 141);
+        int value = int(reading.ReadUInt32());
+        EXPECT_GT(value, previous);
+        previous = value;
+    }
+
+    // Above the receiver's limit: dropped unread, and the connection goes on.
+    std::vector<uint8_t> big(101, 143), small(100, 145);
+    for (const auto* data : {&big, &small})
+        ASSERT_TRUE(client.peer.Send(data->data(), data->size(), PacketPriority::High,
+                                     PacketReliability::ReliableOrdered, 0, ServerAddress(server), false));
+    std::vector<TransportPacket> skipped;
+    TransportPacket fits;
+    ASSERT_TRUE(WaitFor(
+        server.peer, [](const TransportPacket& p) { return p.data[0] == 145; }, fits, 8000, &skipped));
+    EXPECT_EQ(fits.data.size(), 100u);
+    EXPECT_TRUE(skipped.empty());
+    // The sender's own limit refuses before sending.
+    EXPECT_FALSE(server.peer.Send(big.data(), big.size(), PacketPriority::High,
+                                  PacketReliability::ReliableOrdered, 0, client.peer.GetInternalID(), false));
+    // Nobody there, no data, or another ordering channel: refused.
+    EXPECT_FALSE(client.peer.Send(small.data(), small.size(), PacketPriority::High,
+                                  PacketReliability::ReliableOrdered, 0, SystemAddress(0x7F000001u, 1),
+                                  false));
+    EXPECT_FALSE(client.peer.Send(small.data(), 0, PacketPriority::High, PacketReliability::ReliableOrdered,
+                                  0, ServerAddress(server), false));
+    EXPECT_FALSE(client.peer.Send(small.data(), small.size(), PacketPriority::High,
+                                  PacketReliability::ReliableOrdered, 1, ServerAddress(server), false));
+}
+
+TEST(TransportPeer, APeerSendingAboveTheLimitInFragmentsIsNeverDeliveredAndLosesItsConnection)
+{
+    // Fragments of a packet above the limit are refused before anything is put together; the sender
+    // never gets them acknowledged, so the connection ends by its time-out on both sides.
+    Server server;
+    TransportSettings limited = TestSettings(1000);
+    limited.maximumPacketSize = 1000;
+    server.peer.SetSettings(limited);
+    Client client;
+    client.peer.SetSettings(TestSettings(1000));
+    ASSERT_TRUE(Join(server, client));
+    std::vector<uint8_t> huge(20000, 144);
+    ASSERT_TRUE(client.peer.Send(huge.data(), huge.size(), PacketPriority::High,
+                                 PacketReliability::ReliableOrdered, 0, ServerAddress(server), false));
+    std::vector<TransportPacket> skipped;
+    TransportPacket lost;
+    ASSERT_TRUE(WaitFor(
+        server.peer, [](const TransportPacket& p) { return p.data[0] == kIDConnectionLost; }, lost, 15000,
+        &skipped));
+    EXPECT_TRUE(skipped.empty());
+}
+
+TEST(TransportPeer, TimeStampsArriveOnTheReceiversClock)
+{
+    Server server;
+    Client client;
+    ASSERT_TRUE(Join(server, client));
+    // A stamp far from either clock moves by the measured offset only (both clocks are one here, so the
+    // offset is within half a round trip), and the bytes after it stay as they were.
+    const uint64_t kStamp = 123456789;
+    BitStream message;
+    message.WriteUInt8(kIDTimestamp);
+    message.WriteUInt64(kStamp);
+    message.WriteUInt8(150);
+    message.WriteUInt32(0xDEADBEEF);
+    ASSERT_TRUE(client.peer.Send(message, PacketPriority::High, PacketReliability::ReliableOrdered, 0,
+                                 ServerAddress(server), false));
+    TransportPacket packet;
+    ASSERT_TRUE(WaitForID(server.peer, kIDTimestamp, packet));
+    EXPECT_FALSE(packet.isReport);
+    BitStream reading(packet.data.data(), packet.data.size());
+    reading.ReadUInt8();
+    uint64_t stamp = reading.ReadUInt64();
+    EXPECT_LE(stamp > kStamp ? stamp - kStamp : kStamp - stamp, 1000u);
+    EXPECT_EQ(reading.ReadUInt8(), 150);
+    EXPECT_EQ(reading.ReadUInt32(), 0xDEADBEEFu);
+    EXPECT_FALSE(reading.Failed());
+}
+
+TEST(TransportPeer, CallsByNameRunWithTheirParametersAndRefuseWhatIsWrong)
+{
+    Server server;
+    Client client;
+    ASSERT_TRUE(Join(server, client));
+    int calls = 0;
+    RPCParameters seen;
+    uint32_t value = 0;
+    bool flag = false;
+    server.peer.RegisterRPC("Greet",
+                            [&](const RPCParameters& parameters)
+                            {
+                                ++calls;
+                                seen = parameters;
+                                BitStream input(parameters.input, (parameters.numberOfBitsOfData + 7) / 8);
+                                value = input.ReadUInt32();
+                                flag = input.ReadBit();
+                            });
+    BitStream parameters;
+    parameters.WriteUInt32(77);
+    parameters.Write1();
+    const uint64_t stamp = TransportPeer::GetTime();
+    ASSERT_TRUE(client.peer.RPC("Greet", parameters, PacketPriority::High, PacketReliability::ReliableOrdered,
+                                0, ServerAddress(server), false, &stamp));
+    BitStream prefix;
+    prefix.WriteUInt8(133);
+    ASSERT_TRUE(client.peer.RPC("Greet", parameters, PacketPriority::High, PacketReliability::ReliableOrdered,
+                                0, ServerAddress(server), false, nullptr, &prefix));
+    ASSERT_TRUE(client.peer.RPC("Missing\n", parameters, PacketPriority::High,
+                                PacketReliability::ReliableOrdered, 0, ServerAddress(server), false,
+                                nullptr));
+    EXPECT_FALSE(client.peer.RPC(std::string(256, 'n'), parameters, PacketPriority::High,
+                                 PacketReliability::ReliableOrdered, 0, ServerAddress(server), false,
+                                 nullptr));
+
+    TransportPacket stamped, prefixed, missing;
+    ASSERT_TRUE(WaitForID(server.peer, kIDTimestamp, stamped));
+    EXPECT_EQ(stamped.data[9], kIDRemoteProcedureCall);
+    EXPECT_EQ(server.peer.HandleRPCPacket(stamped.data.data(), stamped.data.size(), stamped.systemAddress),
+              "");
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(value, 77u);
+    EXPECT_TRUE(flag);
+    EXPECT_EQ(seen.numberOfBitsOfData, 33u);
+    EXPECT_EQ(seen.sender, client.peer.GetInternalID());
+    EXPECT_TRUE(seen.hasTimestamp);
+
+    ASSERT_TRUE(WaitForID(server.peer, 133, prefixed));
+    EXPECT_EQ(server.peer.HandleRPCPacket(prefixed.data.data() + 1, prefixed.data.size() - 1,
+                                          prefixed.systemAddress),
+              "");
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(seen.hasTimestamp);
+
+    ASSERT_TRUE(WaitForID(server.peer, kIDRemoteProcedureCall, missing));
+    std::string error =
+        server.peer.HandleRPCPacket(missing.data.data(), missing.data.size(), missing.systemAddress);
+    EXPECT_NE(error.find("'Missing?'"), std::string::npos) << error;
+    EXPECT_EQ(calls, 2);
+
+    // Every truncation of a good call, and a bit count past the payload, is refused without a call.
+    for (size_t size = 0; size < stamped.data.size(); ++size)
+        EXPECT_NE(server.peer.HandleRPCPacket(stamped.data.data(), size, stamped.systemAddress), "") << size;
+    std::vector<uint8_t> inflated = stamped.data;
+    inflated[9 + 2 + 5 + 3] = 0xFF; // low byte of the bit count
+    EXPECT_NE(server.peer.HandleRPCPacket(inflated.data(), inflated.size(), stamped.systemAddress), "");
+    EXPECT_EQ(calls, 2);
+
+    server.peer.UnregisterRPC("Greet");
+    EXPECT_NE(server.peer.HandleRPCPacket(stamped.data.data(), stamped.data.size(), stamped.systemAddress),
+              "");
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(TransportPeer, UnconnectedPingIsAnsweredWithAPong)
+{
+    Server server;
+    Client client;
+    EXPECT_FALSE(client.peer.Ping("not an address", server.port));
+    const uint64_t before = TransportPeer::GetTime();
+    ASSERT_TRUE(client.peer.Ping(kLoopback, server.port));
+    TransportPacket pong;
+    ASSERT_TRUE(WaitForID(client.peer, kIDPong, pong));
+    EXPECT_EQ(pong.systemAddress, ServerAddress(server));
+    EXPECT_EQ(pong.guid, server.peer.GetGUID());
+    EXPECT_TRUE(pong.isReport);
+    ASSERT_EQ(pong.data.size(), 9u);
+    BitStream reading(pong.data.data(), pong.data.size());
+    reading.ReadUInt8();
+    uint64_t echoed = reading.ReadUInt64();
+    EXPECT_GE(echoed, before);
+    EXPECT_LE(echoed, TransportPeer::GetTime());
+    // A ping is no connection.
+    EXPECT_TRUE(server.peer.GetConnectionList().empty());
+}
+
+TEST(TransportPeer, LinksThatNeverShakeHandsAreClosedAndFreeTheirSlots)
+{
+    // A server with room for one: bare ENet links take every slot it has and never speak.
+    TransportSettings settings = TestSettings(1000);
+    Server server(1);
+    server.peer.SetSettings(settings);
+    std::vector<ENetHost*> silent;
+    for (int i = 0; i < 4; ++i)
+    {
+        ENetHost* host = enet_host_create(nullptr, 1, 3, 0, 0);
+        ASSERT_NE(host, nullptr);
+        ENetAddress address;
+        enet_address_set_host_ip(&address, kLoopback);
+        address.port = server.port;
+        enet_host_connect(host, &address, 3, 0);
+        silent.push_back(host);
+    }
+    // The silent links are serviced (they answer pings), so only the handshake's deadline ends them.
+    int ended = 0;
+    for (int waited = 0; waited < 8000 && ended < 3; ++waited)
+    {
+        ENetEvent event;
+        for (ENetHost* host : silent)
+            while (enet_host_service(host, &event, 0) > 0)
+                ended += event.type == ENET_EVENT_TYPE_DISCONNECT ? 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_GE(ended, 3); // the server's three slots (one and two spare) were taken and given back
+    EXPECT_TRUE(server.peer.GetConnectionList().empty());
+    // An honest client gets in afterwards.
+    Client client;
+    EXPECT_TRUE(Join(server, client));
+    for (ENetHost* host : silent)
+        enet_host_destroy(host);
+}

@@ -1,0 +1,274 @@
+// plovex plays the bundle of tests/PeripheryPlayer/periphery.json. Its web script fetches from the test
+// server (web_server.py) one request after another, yielding each from a coroutine, and logs what it gave;
+// its device script opens keyboards that periphery-input.txt types into and reads the location service.
+#include "TestWebServer.h"
+#include "tests/Support/ProcessRun.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The script quits by itself when its last request is done, or gives up after two minutes; frames
+// without rendering are quick, so the frame bound is far.
+constexpr int kFrames = 100000000;
+
+const ProcessResult& PlayedOnce()
+{
+    static const ProcessResult run = []
+    {
+        const TestWebServer& server = GetTestWebServer();
+        if (!server.failure.empty())
+            return ProcessResult{-1, "test server: " + server.failure};
+        return RunRuntimeHost(QUELT_PLOVEX,
+                              {"--headless", "--frames", std::to_string(kFrames), "--fixed-dt", "--bundle",
+                               QUELT_PERIPHERY_BUNDLE, "--input", QUELT_PERIPHERY_INPUT},
+                              {"QUELT_WEB_BASE=" + server.base, "QUELT_WEB_OTHER=" + server.other,
+                               "QUELT_WEB_CLOSED=" + server.closed, "QUELT_WEB_SECURE=" + server.secure,
+                               "no_proxy=*", "NO_PROXY=*"});
+    }();
+    return run;
+}
+
+std::vector<std::string> Lines()
+{
+    return MarkedLines(PlayedOnce().output, "web: ");
+}
+
+// The line that begins with `prefix`, or "" when none does.
+std::string LineOf(const std::string& prefix)
+{
+    for (const std::string& line : Lines())
+    {
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return line;
+    }
+    return std::string();
+}
+
+bool Has(const std::string& line)
+{
+    const std::vector<std::string> lines = Lines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+} // namespace
+
+TEST(PeripheryPlayer, PlaysEveryRequestToTheEnd)
+{
+    const ProcessResult& run = PlayedOnce();
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(Has("end")) << run.output;
+    EXPECT_EQ(LineOf("gave up"), "") << run.output;
+}
+
+// The body and headers of plain GETs and of both form bodies, byte for byte through the echo page.
+TEST(PeripheryPlayer, GetAndPostGiveTheirBodiesAndHeaders)
+{
+    const TestWebServer& server = GetTestWebServer();
+    const char* expected[] = {
+        // Not done at once; a yielding coroutine resumes in a later frame, once done.
+        "started done=False progress=0 upload=0",
+        // Decoded by the response's charset, else UTF-8.
+        "latin1 done=True later=True error=null text=caf\\u00e9 cr\\u00e8me",
+        "utf8 done=True later=True error=null text=caf\\u00e9 \\u263a",
+        // The last of two equal headers; names upper-cased, also under a Turkish culture.
+        "twice culture=tr-TR X-TWICE=second X-LOWER=kept same=True",
+        "form text=a=b+c&n=42 type=application/x-www-form-urlencoded",
+        "multipart same=True custom=custom value multipart=True png=True",
+        "streams error=null cut error=null sizes differ=True",
+    };
+    for (const char* line : expected)
+        EXPECT_TRUE(Has(line)) << line << "\n" << PlayedOnce().output;
+    EXPECT_EQ(LineOf("latin1 progress"), "latin1 progress=1 upload=1 size=10 bytes=10 type=text/plain; "
+                                         "charset=\"iso-8859-1\" url=" +
+                                             server.base + "/latin1");
+}
+
+// Failures are errors of a done request, never exceptions; a status from 400 keeps its body.
+TEST(PeripheryPlayer, FailuresEndTheRequestWithAnError)
+{
+    const TestWebServer& server = GetTestWebServer();
+    const std::string port = server.closed.substr(server.closed.rfind(':') + 1);
+    const std::string refused = "Failed to connect to 127.0.0.1 port " + port + " after ";
+    const char* expected[] = {
+        "missing done=True later=True error=HTTP/1.1 404 Not Found text=nothing here",
+        // Cut short: what arrived stays readable.
+        "short failed=True bytes=11",
+        "loop error=Maximum (10) redirects followed",
+        "ftp failed=True",
+        "ftp direct failed=True",
+        // A header holding CR LF is never sent.
+        "line break failed=True bytes=0",
+        "cached done=True error=Caching is not supported on this platform.",
+        // The transfer runs in the frame loop: a body that is not already in answers empty.
+        "geturl=[]",
+        "disposed raises WWW class has already been disposed. error=WWW request was cancelled",
+    };
+    for (const char* line : expected)
+        EXPECT_TRUE(Has(line)) << line << "\n" << PlayedOnce().output;
+    EXPECT_EQ(LineOf("closed error=").rfind("closed error=" + refused, 0), 0u) << PlayedOnce().output;
+    if (!server.secure.empty())
+    {
+        EXPECT_TRUE(Has("self-signed failed=True")) << PlayedOnce().output;
+    }
+}
+
+// URL credentials leave the request and its url, answer the server's challenge once, and never go to
+// another host; no log or error holds the password.
+TEST(PeripheryPlayer, CredentialsAnswerOneChallengeAndStayWithTheirHost)
+{
+    const TestWebServer& server = GetTestWebServer();
+    EXPECT_TRUE(Has("credentials url=" + server.base + "/private")) << PlayedOnce().output;
+    EXPECT_TRUE(Has("credentials done=True later=True error=null text=welcome alice")) << PlayedOnce().output;
+    EXPECT_TRUE(Has("wrong password done=True later=True error=HTTP/1.1 401 Unauthorized text=who are you"))
+        << PlayedOnce().output;
+    EXPECT_TRUE(
+        Has("redirect elsewhere done=True later=True error=null text=path=/seen-request authorization=none"))
+        << PlayedOnce().output;
+    EXPECT_NE(LineOf("closed with credentials error=Failed to connect"), "") << PlayedOnce().output;
+    EXPECT_EQ(PlayedOnce().output.find("s3cret"), std::string::npos) << PlayedOnce().output;
+}
+
+// The escaping and form encodings, computed in the player's runtime.
+TEST(PeripheryPlayer, TranscoderAndFormsEncodeAsSpecified)
+{
+    const char* expected[] = {
+        "escape a+b%26c%3Dd%25 0 %C3%A9 unescape %4 ? a b 1 same=True",
+        "qp a_b=3Dc=3F=5F a b=c clean=FalseTrue",
+        // 40 letters and digits, the same after the same seed.
+        "boundary alphanumeric=True repeatable=True",
+        // Null contents or a null value leave the form URL-encoded and unchanged.
+        "refused additions type=application/x-www-form-urlencoded body=a=1",
+        // A non-ASCII field name goes as an RFC 2047 word.
+        "encoded name=True",
+    };
+    for (const char* line : expected)
+        EXPECT_TRUE(Has(line)) << line << "\n" << PlayedOnce().output;
+}
+
+namespace
+{
+std::vector<std::string> DeviceLines()
+{
+    return MarkedLines(PlayedOnce().output, "device: ");
+}
+
+bool HasDevice(const std::string& line)
+{
+    const std::vector<std::string> lines = DeviceLines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+} // namespace
+
+// Keyboards typed into by input-file records: visible (with our area at the bottom of the 320x480
+// view) from the frame after opening; a replaced keyboard reads done with its own text.
+TEST(PeripheryPlayer, KeyboardsTakeTheTypedTextAndFinish)
+{
+    const char* expected[] = {
+        "opened text=start active=True done=False visible=False area=0,0,0,0",
+        // A yielded keyboard resumes once active, in a later frame.
+        "resumed later=True text=start active=True done=False visible=True area=0,264,320,216",
+        "typed text=abc active=True done=False visible=True area=0,264,320,216",
+        "replaced first text=abc active=False done=True visible=False area=0,0,0,0 second active=True",
+        "finished second text=42 active=False done=True visible=False area=0,0,0,0 first text=abc",
+        "set text 7 done=True",
+        "end",
+    };
+    for (const char* line : expected)
+        EXPECT_TRUE(HasDevice(line)) << line << "\n" << PlayedOnce().output;
+}
+
+// The location service through its states, fed by input-file records; the reachability never claims a
+// carrier network.
+TEST(PeripheryPlayer, LocationServiceFollowsItsFixesAndFailures)
+{
+    const char* expected[] = {
+        "reachability known=True location status=Stopped enabled=True last=0,0,0,0,0,0",
+        "location started status=Initializing",
+        "location fix status=Running last=48.8566,2.3522,35,5,10,1700000000.25",
+        // The fix after the stop is passed over.
+        "location stopped status=Stopped last=48.8566,2.3522,35,5,10,1700000000.25",
+        "location failure status=Failed",
+    };
+    for (const char* line : expected)
+        EXPECT_TRUE(HasDevice(line)) << line << "\n" << PlayedOnce().output;
+    EXPECT_NE(
+        PlayedOnce().output.find("Location service updates are not enabled. Check "
+                                 "iPhoneSettings.locationServiceStatus before querying last location.\n"),
+        std::string::npos);
+}
+
+// A bundle built by the data builder, fetched and used: lookups lower-case the path, a second bundle of the
+// same files and data that is not a bundle give null with their message, and an unloaded bundle's files
+// load again.
+TEST(PeripheryPlayer, AssetBundlesLoadTheirAssetsAndUnload)
+{
+    const TestWebServer& server = GetTestWebServer();
+    const char* expected[] = {
+        "bundle contains=True,False mesh=True as material=True all=4 meshes=1 main=Lander same=True",
+        "bundle instantiated=Lander(Clone)",
+        "bundle second null=True",
+        "bundle plain null=True",
+        "bundle cut null=True",
+        "bundle corrupt null=True",
+        "bundle unloaded prefab gone=True clone kept=True",
+        "bundle after unload null=False contains=True",
+        "bundle after destroy null=False",
+        "bundle async done=True progress=1 asset=Lander type=GameObject",
+        "bundle async at once missing=True,1 asset=True paint=True paint loaded=True Lander",
+        "bundle async hull=hull main=True asset=True",
+    };
+    for (const char* line : expected)
+        EXPECT_TRUE(Has(line)) << line << "\n" << PlayedOnce().output;
+    const std::string& output = PlayedOnce().output;
+    EXPECT_NE(
+        output.find("The asset bundle '" + server.base +
+                    "/ships-again' can't be loaded because another asset bundle with the same files are "
+                    "already loaded"),
+        std::string::npos)
+        << output;
+    EXPECT_NE(output.find("Failed to load asset bundle"), std::string::npos) << output;
+    EXPECT_NE(output.find("The quelt3d file is not a valid asset bundle."), std::string::npos) << output;
+}
+
+// The pointer's messages to the object under it, one line per frame in the order they came, repeated
+// frames folded: a press beside the target dragged over it gives it no press, held or release; a press
+// on it is held until the release, wherever the pointer has gone. A box on layer 2 stands before the
+// target (never hit), and a later camera that clears only depth looks away (its miss keeps the hit).
+TEST(PeripheryPlayer, PointerMessagesFollowThePressAndThePointer)
+{
+    std::vector<std::string> folded;
+    for (const std::string& line : MarkedLines(PlayedOnce().output, "mouse: "))
+        if (folded.empty() || folded.back() != line)
+            folded.push_back(line);
+    const std::vector<std::string> expected = {
+        "arrive stay", "stay", "press held stay", "held stay", "held leave", "held", "release",
+    };
+    EXPECT_EQ(folded, expected) << PlayedOnce().output;
+}
+
+// Messages from the host page reach the object at their path with their value converted; a missing
+// object or method is reported and the next message still arrives.
+TEST(PeripheryPlayer, PageMessagesReachTheirObjectOrAreReported)
+{
+    const std::vector<std::string> expected = {
+        "number 7",
+        "scale 2.5",
+        "text [hello  page] True",
+        "nothing",
+        "boxed System.Int32",
+        // The receiver that destroys its object: once, and the message after it still arrives.
+        "destroying Doomed",
+        "destroyed",
+        "number 8",
+    };
+    EXPECT_EQ(MarkedLines(PlayedOnce().output, "page: "), expected) << PlayedOnce().output;
+    const std::string& output = PlayedOnce().output;
+    EXPECT_NE(output.find("SendMessage: object Missing not found!"), std::string::npos) << output;
+    EXPECT_NE(output.find("SendMessage: object Doomed not found!"), std::string::npos) << output;
+    EXPECT_NE(output.find("SendMessage: object Target does not have receiver for function NoSuchMethod!"),
+              std::string::npos)
+        << output;
+}

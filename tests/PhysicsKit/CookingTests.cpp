@@ -1,0 +1,237 @@
+// The kit's cooking: triangle meshes and convex hulls through a byte stream, the single-triangle
+// rule, what a cook and a load refuse, and the count of live kit meshes.
+#include "Platform/Physics/PhysicsKit.h"
+#include "tests/PhysicsKit/KitTestScene.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+using namespace PhysicsKit;
+
+// Bytes in a vector; reads stop at what was written.
+struct Bytes : Stream
+{
+    bool ReadBuffer(void* destination, uint32_t length) override
+    {
+        if (read + length > data.size())
+        {
+            std::memset(destination, 0, length);
+            return false;
+        }
+        std::memcpy(destination, data.data() + read, length);
+        read += length;
+        return true;
+    }
+    void StoreBuffer(const void* source, uint32_t length) override
+    {
+        const auto* bytes = static_cast<const unsigned char*>(source);
+        data.insert(data.end(), bytes, bytes + length);
+    }
+    std::vector<unsigned char> data;
+    size_t read = 0;
+};
+
+const std::vector<Vector3f> kQuad = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 0, 1),
+                                     Vector3f(0, 0, 1)};
+const std::vector<uint32_t> kQuadTriangles = {0, 2, 1, 0, 3, 2};
+
+CookingMesh Cooking(const std::vector<Vector3f>& points, const std::vector<uint32_t>& triangles)
+{
+    CookingMesh mesh;
+    mesh.pointCount = static_cast<uint32_t>(points.size());
+    mesh.triangleCount = static_cast<uint32_t>(triangles.size() / 3);
+    mesh.points = points.data();
+    mesh.triangles = triangles.data();
+    return mesh;
+}
+
+std::vector<uint32_t> Indices(const TriangleMesh& mesh)
+{
+    return std::vector<uint32_t>(mesh.GetTriangles(), mesh.GetTriangles() + 3 * mesh.GetTriangleCount());
+}
+
+TEST(KitCooking, ATriangleMeshComesBackAsCookedAndFlippedWhenAsked)
+{
+    for (bool flip : {false, true})
+    {
+        CookingMesh mesh = Cooking(kQuad, kQuadTriangles);
+        mesh.flipNormals = flip;
+        Bytes bytes;
+        ASSERT_TRUE(CookTriangleMesh(mesh, bytes));
+        TriangleMesh* loaded = CreateTriangleMesh(bytes);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->GetPointCount(), 4u);
+        EXPECT_EQ(loaded->GetPoints()[2].x, 1.0f);
+        EXPECT_EQ(Indices(*loaded), flip ? (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}) : kQuadTriangles);
+        EXPECT_EQ(GetLiveMeshCount(), 1u);
+        ReleaseTriangleMesh(*loaded);
+        EXPECT_EQ(GetLiveMeshCount(), 0u);
+    }
+}
+
+TEST(KitCooking, ASingleTriangleIsCookedTwice)
+{
+    const std::vector<uint32_t> one = {0, 2, 1};
+    Bytes bytes;
+    ASSERT_TRUE(CookTriangleMesh(Cooking(kQuad, one), bytes));
+    TriangleMesh* loaded = CreateTriangleMesh(bytes);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(Indices(*loaded), (std::vector<uint32_t>{0, 2, 1, 0, 2, 1}));
+    ReleaseTriangleMesh(*loaded);
+}
+
+TEST(KitCooking, AConvexHullKeepsOnlyTheCornersOfItsPoints)
+{
+    std::vector<Vector3f> points;
+    for (int i = 0; i < 8; ++i)
+        points.push_back(Vector3f(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f));
+    points.push_back(Vector3f(0.1f, 0.2f, 0.3f)); // inside
+    const std::vector<uint32_t> triangle = {0, 1, 2};
+    CookingMesh mesh = Cooking(points, triangle);
+    mesh.flipNormals = true;
+    Bytes bytes;
+    ASSERT_TRUE(CookConvexMesh(mesh, bytes));
+    ConvexMesh* hull = CreateConvexMesh(bytes);
+    ASSERT_NE(hull, nullptr);
+    EXPECT_EQ(hull->GetPointCount(), 8u);
+    EXPECT_TRUE(hull->IsFlipped());
+    for (uint32_t i = 0; i < hull->GetPointCount(); ++i)
+        EXPECT_EQ(std::fabs(hull->GetPoints()[i].x), 1.0f);
+    ReleaseConvexMesh(*hull);
+    EXPECT_EQ(GetLiveMeshCount(), 0u);
+}
+
+TEST(KitCooking, RefusesMeshesItCannotCookAndBytesItCannotLoad)
+{
+    const std::vector<Vector3f> withNaN = {Vector3f(0, 0, 0), Vector3f(NAN, 0, 0), Vector3f(0, 0, 1)};
+    struct Case
+    {
+        const char* name;
+        CookingMesh mesh;
+    };
+    const std::vector<uint32_t> past = {0, 1, 4};
+    const std::vector<uint32_t> none;
+    const std::vector<uint32_t> one = {0, 1, 2};
+    const Case cases[] = {
+        {"no points", Cooking({}, kQuadTriangles)},
+        {"no triangles", Cooking(kQuad, none)},
+        {"an index past the points", Cooking(kQuad, past)},
+        {"a point not finite", Cooking(withNaN, one)},
+    };
+    for (const Case& c : cases)
+    {
+        Bytes triangles, hull;
+        EXPECT_FALSE(CookTriangleMesh(c.mesh, triangles)) << c.name;
+        EXPECT_FALSE(CookConvexMesh(c.mesh, hull)) << c.name;
+        EXPECT_TRUE(triangles.data.empty() && hull.data.empty()) << c.name;
+    }
+
+    Bytes cooked;
+    ASSERT_TRUE(CookTriangleMesh(Cooking(kQuad, kQuadTriangles), cooked));
+    Bytes wrongKind = cooked;
+    EXPECT_EQ(CreateConvexMesh(wrongKind), nullptr) << "triangle-mesh bytes as a hull";
+    Bytes cut = cooked;
+    cut.data.resize(cut.data.size() - 4);
+    EXPECT_EQ(CreateTriangleMesh(cut), nullptr) << "cut short";
+    Bytes empty;
+    EXPECT_EQ(CreateTriangleMesh(empty), nullptr);
+    EXPECT_EQ(GetLiveMeshCount(), 0u);
+}
+// A unit cube's hull (its corners and an inner point) on a body of density 2: mass 2 from the hull's
+// volume; dropped on the ground it rests on its face, and a ray finds its top.
+TEST(KitCooking, AConvexHullShapeHasItsVolumeRestsOnItsFaceAndIsHitByRays)
+{
+    std::vector<Vector3f> points = {Vector3f(0.1f, 0.0f, 0.0f)};
+    for (int i = 0; i < 8; ++i)
+        points.push_back(Vector3f(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f));
+    const std::vector<uint32_t> triangle = {0, 1, 2};
+    Bytes bytes;
+    ASSERT_TRUE(CookConvexMesh(Cooking(points, triangle), bytes));
+    ConvexMesh* hull = CreateConvexMesh(bytes);
+    ASSERT_NE(hull, nullptr);
+    {
+        PhysicsKitTest::KitScene kit;
+        kit.Ground();
+        ShapeDescription shape;
+        shape.type = kShapeConvex;
+        shape.convexMesh = hull;
+        BodyDescription body;
+        ActorDescription actor;
+        actor.globalPose.position = Vector3f(0.0f, 2.0f, 0.0f);
+        actor.body = &body;
+        actor.density = 2.0f;
+        actor.shapes.push_back(shape);
+        Actor* gem = kit.scene().CreateActor(actor);
+        ASSERT_NE(gem, nullptr);
+        EXPECT_NEAR(gem->GetMass(), 2.0f, 0.01f);
+        kit.Step(150);
+        EXPECT_NEAR(gem->GetGlobalPose().position.y, 0.5f, 0.02f);
+        QueryHit hit;
+        ASSERT_TRUE(kit.scene().RaycastClosest(Vector3f(0.0f, 5.0f, 0.0f), Vector3f(0.0f, -1.0f, 0.0f), 10.0f,
+                                               ~0u, hit));
+        EXPECT_EQ(hit.shape, gem->GetShape(0));
+        EXPECT_NEAR(hit.point.y, 1.0f, 0.02f);
+
+        shape.convexMesh = nullptr;
+        actor.shapes = {shape};
+        EXPECT_EQ(kit.scene().CreateActor(actor), nullptr) << "a convex shape without a hull";
+    }
+    ReleaseConvexMesh(*hull);
+}
+// A static triangle-mesh floor (two triangles, 10 x 10 at y 0): a box rests on it, and a ray names
+// the triangle it hits with the point's barycentric weights; on a single triangle (cooked twice) every
+// hit is triangle 0.
+TEST(KitCooking, ATriangleMeshFloorHoldsABoxAndNamesTheTrianglesRaysHit)
+{
+    const std::vector<Vector3f> floor = {Vector3f(-5, 0, -5), Vector3f(5, 0, -5), Vector3f(5, 0, 5),
+                                         Vector3f(-5, 0, 5)};
+    const std::vector<uint32_t> two = {0, 2, 1, 0, 3, 2}, one = {0, 2, 1};
+    for (bool single : {false, true})
+    {
+        Bytes bytes;
+        ASSERT_TRUE(CookTriangleMesh(Cooking(floor, single ? one : two), bytes));
+        TriangleMesh* mesh = CreateTriangleMesh(bytes);
+        ASSERT_NE(mesh, nullptr);
+        {
+            PhysicsKitTest::KitScene kit;
+            ShapeDescription shape;
+            shape.type = kShapeMesh;
+            shape.triangleMesh = mesh;
+            Actor* ground = kit.Static(shape, Vector3f(0.0f, 0.0f, 0.0f));
+            ASSERT_NE(ground, nullptr);
+            Actor* box = kit.Dynamic({PhysicsKitTest::KitScene::Box(Vector3f(0.5f, 0.5f, 0.5f))},
+                                     Vector3f(2.0f, 2.0f, 1.0f));
+            kit.Step(150);
+            EXPECT_NEAR(box->GetGlobalPose().position.y, 0.5f, 0.02f) << single;
+            kit.scene().ReleaseActor(*box);
+            // (3, 0, -1) lies in the first triangle (0, 2, 1): 0.4 of the way to corner 2, 0.4 to 1 along x.
+            QueryHit hit;
+            ASSERT_TRUE(kit.scene().RaycastClosest(Vector3f(3.0f, 1.0f, -1.0f), Vector3f(0.0f, -1.0f, 0.0f),
+                                                   5.0f, ~0u, hit));
+            EXPECT_EQ(hit.shape, ground->GetShape(0));
+            EXPECT_EQ(hit.faceIndex, 0);
+            EXPECT_NEAR(hit.u, 0.4f, 1e-4f);
+            EXPECT_NEAR(hit.v, 0.4f, 1e-4f);
+            if (!single)
+            {
+                ASSERT_TRUE(kit.scene().RaycastClosest(Vector3f(-3.0f, 1.0f, 1.0f),
+                                                       Vector3f(0.0f, -1.0f, 0.0f), 5.0f, ~0u, hit));
+                EXPECT_EQ(hit.faceIndex, 1);
+            }
+            else
+            {
+                ASSERT_FALSE(kit.scene().RaycastClosest(Vector3f(-3.0f, 1.0f, 1.0f),
+                                                        Vector3f(0.0f, -1.0f, 0.0f), 5.0f, ~0u, hit))
+                    << "outside the one triangle";
+            }
+        }
+        ReleaseTriangleMesh(*mesh);
+    }
+    EXPECT_EQ(GetLiveMeshCount(), 0u);
+}
+} // namespace

@@ -1,0 +1,455 @@
+// The kit's joints: hinge limits, motor (with free spin), spring and angle; fixed joints; breaks and
+// their report; unbinding when an actor goes.
+#include "tests/PhysicsKit/KitTestScene.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+using namespace PhysicsKitTest;
+
+constexpr float kPi = 3.14159265f;
+
+struct BreakLog : JointBreakReport
+{
+    bool OnJointBreak(float impulse, Joint& joint) override
+    {
+        impulses.push_back(impulse);
+        joints.push_back(&joint);
+        return release;
+    }
+    bool release = true;
+    std::vector<float> impulses;
+    std::vector<Joint*> joints;
+};
+
+// A 1 x 0.2 x 0.2 bar whose end at the origin is hinged to the world about world Z; no gravity.
+struct HingeRig
+{
+    explicit HingeRig(uint32_t flags)
+    {
+        kit.scene().SetGravity(Vector3f(0.0f, 0.0f, 0.0f));
+        bar = kit.Dynamic({KitScene::Box(Vector3f(0.5f, 0.1f, 0.1f))}, Vector3f(0.5f, 0.0f, 0.0f), 1.0f);
+        description.type = kJointRevolute;
+        description.actors[0] = bar;
+        description.frames[0].anchor = Vector3f(-0.5f, 0.0f, 0.0f);
+        description.frames[0].axis = Vector3f(0.0f, 0.0f, 1.0f);
+        description.frames[0].normal = Vector3f(1.0f, 0.0f, 0.0f);
+        description.frames[1].anchor = Vector3f(0.0f, 0.0f, 0.0f);
+        description.frames[1].axis = Vector3f(0.0f, 0.0f, 1.0f);
+        description.frames[1].normal = Vector3f(1.0f, 0.0f, 0.0f);
+        description.revoluteFlags = flags;
+    }
+    Joint* Make() { return CreateJoint(kit.scene(), description); }
+    // The bar's turn about +Z measured from its pose.
+    float MeasuredAngle() const
+    {
+        const Quaternionf q = bar->GetGlobalPose().rotation;
+        return 2.0f * std::atan2(q.z, q.w);
+    }
+
+    KitScene kit;
+    Actor* bar;
+    JointDescription description;
+};
+
+TEST(KitJoint, AHingeHeldPastItsLimitsStaysWithinThemAndMeasuresItsAngle)
+{
+    for (float push : {3.0f, -3.0f})
+    {
+        HingeRig rig(kRevoluteLimit);
+        rig.description.low.value = -30.0f * kPi / 180.0f;
+        rig.description.high.value = 30.0f * kPi / 180.0f;
+        Joint* joint = rig.Make();
+        ASSERT_NE(joint, nullptr);
+        float extreme = 0.0f;
+        for (int i = 0; i < 150; ++i)
+        {
+            rig.bar->AddTorque(Vector3f(0.0f, 0.0f, push), kForceModeForce);
+            rig.kit.Step();
+            extreme = std::max(extreme, std::fabs(joint->GetAngle()));
+            EXPECT_NEAR(joint->GetAngle(), rig.MeasuredAngle(), 1.0f * kPi / 180.0f) << i;
+        }
+        EXPECT_LT(extreme, 31.0f * kPi / 180.0f) << push;
+        EXPECT_NEAR(std::fabs(joint->GetAngle()), 30.0f * kPi / 180.0f, 1.0f * kPi / 180.0f) << push;
+        EXPECT_GT(joint->GetAngle() * push, 0.0f) << "a push about +Z turns the angle its way";
+        // The anchor stays at the origin.
+        const Pose pose = rig.bar->GetGlobalPose();
+        const Vector3f end = pose.position + pose.rotation * Vector3f(-0.5f, 0.0f, 0.0f);
+        ExpectNear(end, Vector3f(0.0f, 0.0f, 0.0f), 0.01f);
+    }
+}
+
+TEST(KitJoint, AMotorReachesItsSpeedAndAFreeSpinningOneNeverBrakes)
+{
+    for (float target : {1.5f, -1.5f})
+    {
+        HingeRig rig(kRevoluteMotor);
+        rig.description.motorVelocity = target;
+        rig.description.motorForce = 50.0f;
+        Joint* joint = rig.Make();
+        rig.kit.Step(50);
+        EXPECT_NEAR(joint->GetVelocity(), target, 0.05f) << target;
+        EXPECT_NEAR(rig.bar->GetAngularVelocity().z, target, 0.05f) << target;
+    }
+    for (bool freeSpin : {true, false})
+    {
+        HingeRig rig(kRevoluteMotor);
+        rig.description.motorVelocity = 1.0f;
+        rig.description.motorForce = 50.0f;
+        rig.description.motorFreeSpin = freeSpin;
+        Joint* joint = rig.Make();
+        // Turning about the hinge at 5 rad/s: the centre moves too.
+        rig.bar->SetAngularVelocity(Vector3f(0.0f, 0.0f, 5.0f));
+        rig.bar->SetLinearVelocity(Vector3f(0.0f, 2.5f, 0.0f));
+        rig.kit.Step(50);
+        // Free, it only loses what the body's angular damping takes (0.05 per second).
+        if (freeSpin)
+            EXPECT_GT(joint->GetVelocity(), 4.5f);
+        else
+            EXPECT_NEAR(joint->GetVelocity(), 1.0f, 0.05f);
+    }
+}
+
+TEST(KitJoint, ASpringPullsTheAngleToItsTarget)
+{
+    HingeRig rig(kRevoluteSpring);
+    rig.description.spring = 20.0f;
+    rig.description.damper = 3.0f;
+    rig.description.springTarget = 0.5f;
+    Joint* joint = rig.Make();
+    rig.kit.Step(300);
+    EXPECT_NEAR(joint->GetAngle(), 0.5f, 0.02f);
+}
+
+TEST(KitJoint, AFixedJointHoldsTwoBodiesTogether)
+{
+    KitScene kit;
+    Actor* top = kit.Dynamic({KitScene::Box(Vector3f(0.2f, 0.2f, 0.2f))}, Vector3f(0.0f, 3.0f, 0.0f), 1.0f);
+    Actor* bottom =
+        kit.Dynamic({KitScene::Box(Vector3f(0.2f, 0.2f, 0.2f))}, Vector3f(0.0f, 2.5f, 0.0f), 3.0f);
+    JointDescription d;
+    d.actors[0] = bottom;
+    d.actors[1] = top;
+    d.frames[0].anchor = Vector3f(0.0f, 0.5f, 0.0f);
+    top->RaiseBodyFlag(kBodyKinematic);
+    ASSERT_NE(CreateJoint(kit.scene(), d), nullptr);
+    bottom->AddForce(Vector3f(30.0f, 0.0f, 0.0f), kForceModeForce);
+    kit.Step(100);
+    ExpectNear(bottom->GetGlobalPose().position, Vector3f(0.0f, 2.5f, 0.0f), 0.01f);
+}
+
+TEST(KitJoint, ABreakIsReportedOnceWithItsImpulseAndTheJointGoes)
+{
+    for (bool release : {true, false})
+    {
+        KitScene kit;
+        BreakLog log;
+        log.release = release;
+        SetJointBreakReport(kit.scene(), &log);
+        Actor* weight =
+            kit.Dynamic({KitScene::Box(Vector3f(0.2f, 0.2f, 0.2f))}, Vector3f(0.0f, 3.0f, 0.0f), 10.0f);
+        JointDescription d;
+        d.actors[0] = weight;
+        d.frames[1].anchor = Vector3f(0.0f, 3.0f, 0.0f);
+        d.maxForce = 20.0f; // the weight pulls with 98 N
+        Joint* joint = CreateJoint(kit.scene(), d);
+        ASSERT_NE(joint, nullptr);
+        kit.Step(10);
+        ASSERT_EQ(log.impulses.size(), 1u) << release;
+        EXPECT_NEAR(log.impulses[0], 20.0f * kStep, 1e-6f);
+        EXPECT_EQ(log.joints[0], joint);
+        EXPECT_EQ(GetJointCount(kit.scene()), release ? 0u : 1u);
+        if (!release)
+        {
+            EXPECT_EQ(joint->GetState(), kJointBroken);
+            EXPECT_FALSE(joint->LoadFromDescription(d)) << "a broken joint stays broken";
+        }
+        EXPECT_LT(weight->GetGlobalPose().position.y, 2.9f) << "it falls once free";
+    }
+}
+
+TEST(KitJoint, ReleasingAnActorUnbindsItsJointsUntilTheyAreLoadedAgain)
+{
+    KitScene kit;
+    Actor* a = kit.Dynamic({KitScene::Box(Vector3f(0.2f, 0.2f, 0.2f))}, Vector3f(0.0f, 3.0f, 0.0f), 1.0f);
+    Actor* b = kit.Dynamic({KitScene::Box(Vector3f(0.2f, 0.2f, 0.2f))}, Vector3f(0.0f, 2.0f, 0.0f), 1.0f);
+    JointDescription d;
+    d.actors[0] = a;
+    d.actors[1] = b;
+    d.frames[0].anchor = Vector3f(0.0f, -0.5f, 0.0f);
+    d.frames[1].anchor = Vector3f(0.0f, 0.5f, 0.0f);
+    Joint* joint = CreateJoint(kit.scene(), d);
+    ASSERT_NE(joint, nullptr);
+    kit.scene().ReleaseActor(*b);
+    EXPECT_EQ(joint->GetState(), kJointUnbound);
+    EXPECT_EQ(GetJointCount(kit.scene()), 1u);
+    kit.Step(5);
+    JointDescription again;
+    joint->SaveToDescription(again);
+    EXPECT_EQ(again.actors[1], nullptr);
+    again.frames[1].anchor = a->GetGlobalPose().position + Vector3f(0.0f, -0.5f, 0.0f);
+    ASSERT_TRUE(joint->LoadFromDescription(again));
+    EXPECT_EQ(joint->GetState(), kJointSimulating);
+    const float held = a->GetGlobalPose().position.y;
+    kit.Step(50);
+    EXPECT_NEAR(a->GetGlobalPose().position.y, held, 0.02f) << "held to the world now";
+}
+
+TEST(KitJoint, RefusesWhatItCannotBuild)
+{
+    KitScene kit;
+    Actor* ground = kit.Ground();
+    Actor* body = kit.Dynamic({KitScene::Box(Vector3f(0.2f, 0.2f, 0.2f))}, Vector3f(0.0f, 3.0f, 0.0f), 1.0f);
+    JointDescription d;
+    d.actors[0] = ground;
+    EXPECT_EQ(CreateJoint(kit.scene(), d), nullptr) << "a static first actor";
+    d.actors[0] = body;
+    d.actors[1] = body;
+    EXPECT_EQ(CreateJoint(kit.scene(), d), nullptr) << "a body jointed to itself";
+    d.actors[1] = nullptr;
+    d.maxForce = NAN;
+    EXPECT_EQ(CreateJoint(kit.scene(), d), nullptr);
+    d.maxForce = 1.0f;
+    d.spring = -1.0f;
+    EXPECT_EQ(CreateJoint(kit.scene(), d), nullptr);
+    d.spring = 0.0f;
+    d.type = kJointD6;
+    d.linearMotion[1] = kD6Limited;
+    EXPECT_EQ(CreateJoint(kit.scene(), d), nullptr) << "a D6 with a linear motion not locked (not made yet)";
+    EXPECT_EQ(GetJointCount(kit.scene()), 0u);
+}
+} // namespace
+
+namespace
+{
+TEST(KitJoint, ADistanceJointKeepsItsBandWithTheBoundsEitherWayRound)
+{
+    for (bool swapped : {false, true})
+    {
+        KitScene kit;
+        // Hung 0.2 below a kinematic post, it falls to the band's far end and stays there.
+        Actor* post =
+            kit.Dynamic({KitScene::Box(Vector3f(0.1f, 0.1f, 0.1f))}, Vector3f(0.0f, 5.0f, 0.0f), 1.0f);
+        post->RaiseBodyFlag(kBodyKinematic);
+        Actor* weight = kit.Dynamic({KitScene::Ball(0.1f)}, Vector3f(0.0f, 4.8f, 0.0f), 1.0f);
+        JointDescription d;
+        d.type = kJointDistance;
+        d.actors[0] = weight;
+        d.actors[1] = post;
+        d.minDistance = swapped ? 1.0f : 0.5f;
+        d.maxDistance = swapped ? 0.5f : 1.0f;
+        d.distanceFlags = kDistanceMinEnabled | kDistanceMaxEnabled | kDistanceSpringEnabled;
+        d.spring = 2.0f;
+        d.damper = 0.2f;
+        Joint* joint = CreateJoint(kit.scene(), d);
+        ASSERT_NE(joint, nullptr);
+        float nearest = 10.0f, farthest = 0.0f;
+        for (int i = 0; i < 150; ++i)
+        {
+            kit.Step();
+            const float gap = 5.0f - weight->GetGlobalPose().position.y;
+            if (i > 5)
+            {
+                nearest = std::min(nearest, gap);
+                farthest = std::max(farthest, gap);
+            }
+        }
+        // Pushed out to the near end at once, it then falls to the far end and hangs there.
+        EXPECT_GE(nearest, 0.49f) << swapped;
+        EXPECT_LE(farthest, 1.01f) << swapped;
+        EXPECT_NEAR(5.0f - weight->GetGlobalPose().position.y, 1.0f, 0.01f) << swapped;
+        // Widened live (the hanging weight may be asleep by now), it falls to the new far end.
+        JointDescription widened;
+        joint->SaveToDescription(widened);
+        widened.minDistance = swapped ? 2.0f : 0.5f;
+        widened.maxDistance = swapped ? 0.5f : 2.0f;
+        ASSERT_TRUE(joint->LoadFromDescription(widened));
+        kit.Step(150);
+        EXPECT_NEAR(5.0f - weight->GetGlobalPose().position.y, 2.0f, 0.01f) << swapped;
+    }
+}
+
+TEST(KitJoint, JointedBodiesDoNotCollide)
+{
+    KitScene kit;
+    kit.scene().SetGravity(Vector3f(0.0f, 0.0f, 0.0f));
+    // Two overlapping boxes in a group pair that reports contacts.
+    Actor* a =
+        kit.Dynamic({KitScene::Box(Vector3f(0.5f, 0.5f, 0.5f))}, Vector3f(0.0f, 3.0f, 0.0f), 1.0f, "a", 2);
+    Actor* b =
+        kit.Dynamic({KitScene::Box(Vector3f(0.5f, 0.5f, 0.5f))}, Vector3f(0.6f, 3.0f, 0.0f), 1.0f, "b", 2);
+    JointDescription d;
+    d.type = kJointRevolute;
+    d.actors[0] = a;
+    d.actors[1] = b;
+    d.frames[0].anchor = Vector3f(0.3f, 0.0f, 0.0f);
+    d.frames[1].anchor = Vector3f(-0.3f, 0.0f, 0.0f);
+    ASSERT_NE(CreateJoint(kit.scene(), d), nullptr);
+    kit.Step(10);
+    EXPECT_TRUE(kit.recorder.lines.empty()) << kit.recorder.lines.front();
+    ExpectNear(b->GetGlobalPose().position, Vector3f(0.6f, 3.0f, 0.0f), 0.01f); // nothing pushed them apart
+}
+} // namespace
+
+namespace
+{
+// A 1 x 0.2 x 0.2 bar along +X, its end at the origin held to the world by a ball-and-socket D6: the
+// twist axis is the bar (X), swing 1 turns it about Y and swing 2 about Z. No gravity; a steady torque
+// pushes it about one world axis.
+struct BallRig
+{
+    BallRig()
+    {
+        kit.scene().SetGravity(Vector3f(0.0f, 0.0f, 0.0f));
+        bar = kit.Dynamic({KitScene::Box(Vector3f(0.5f, 0.1f, 0.1f))}, Vector3f(0.5f, 0.0f, 0.0f), 1.0f);
+        d.type = kJointD6;
+        d.actors[0] = bar;
+        d.frames[0].anchor = Vector3f(-0.5f, 0.0f, 0.0f);
+        for (JointFrame& frame : d.frames)
+        {
+            frame.axis = Vector3f(1.0f, 0.0f, 0.0f);
+            frame.normal = Vector3f(0.0f, 1.0f, 0.0f);
+        }
+        d.twistMotion = d.swing1Motion = d.swing2Motion = kD6Limited;
+        d.low.value = 70.0f * kPi / 180.0f; // given the wrong way round
+        d.high.value = -20.0f * kPi / 180.0f;
+        d.swing1.value = 40.0f * kPi / 180.0f;
+        d.swing2.value = 0.0f;
+    }
+    // Degrees: the twist about the bar, and how far the bar turned away from X towards Z and towards Y.
+    void Measure(float& twist, float& towardsZ, float& towardsY) const
+    {
+        const Quaternionf q = bar->GetGlobalPose().rotation;
+        twist = 2.0f * std::atan2(q.x, q.w) * 180.0f / kPi;
+        const Vector3f along = q * Vector3f(1.0f, 0.0f, 0.0f);
+        towardsZ = std::atan2(std::fabs(along.z), along.x) * 180.0f / kPi;
+        towardsY = std::atan2(std::fabs(along.y), along.x) * 180.0f / kPi;
+    }
+
+    KitScene kit;
+    Actor* bar;
+    JointDescription d;
+};
+
+TEST(KitJoint, ABallAndSocketKeepsItsAsymmetricTwistAndEllipticSwingLimits)
+{
+    struct Case
+    {
+        Vector3f torque;
+        float twistLow, twistHigh, zHigh, yHigh; // the reached range
+    };
+    // Swing 1 (about Y) carries the bar towards Z, up to 40; swing 2's limit of 0 keeps it off Y.
+    const Case cases[] = {
+        {Vector3f(2.0f, 0.0f, 0.0f), 65.0f, 71.0f, 1.0f, 1.0f},
+        {Vector3f(-2.0f, 0.0f, 0.0f), -21.0f, -15.0f, 1.0f, 1.0f},
+        {Vector3f(0.0f, 2.0f, 0.0f), -1.0f, 1.0f, 41.0f, 1.0f},
+        {Vector3f(0.0f, 0.0f, 2.0f), -1.0f, 1.0f, 1.0f, 2.0f},
+    };
+    for (const Case& c : cases)
+    {
+        BallRig rig;
+        ASSERT_NE(CreateJoint(rig.kit.scene(), rig.d), nullptr);
+        float twist = 0.0f, towardsZ = 0.0f, towardsY = 0.0f, widestZ = 0.0f, widestY = 0.0f, drift = 0.0f;
+        for (int i = 0; i < 150; ++i)
+        {
+            rig.bar->AddTorque(c.torque, kForceModeForce);
+            rig.kit.Step();
+            rig.Measure(twist, towardsZ, towardsY);
+            widestZ = std::max(widestZ, towardsZ);
+            widestY = std::max(widestY, towardsY);
+            const Pose pose = rig.bar->GetGlobalPose();
+            drift = std::max(drift, Magnitude(pose.position - pose.rotation * Vector3f(0.5f, 0.0f, 0.0f)));
+        }
+        EXPECT_GE(twist, c.twistLow) << c.torque.x << "," << c.torque.y << "," << c.torque.z;
+        EXPECT_LE(twist, c.twistHigh) << c.torque.x << "," << c.torque.y << "," << c.torque.z;
+        EXPECT_LE(widestZ, c.zHigh) << c.torque.x << "," << c.torque.y << "," << c.torque.z;
+        EXPECT_LE(widestY, c.yHigh) << c.torque.x << "," << c.torque.y << "," << c.torque.z;
+        EXPECT_LT(drift, 0.02f) << "the end stays at the socket (the solver's give under a steady push)";
+        if (c.zHigh > 10.0f)
+        {
+            EXPECT_GT(widestZ, 35.0f) << "it swung out to the limit";
+        }
+    }
+}
+
+} // namespace
+
+namespace
+{
+// Five bars hinged end to end under gravity, each hinge limited to ±45 and the first motor-driven,
+// falling onto a ball-and-socket pendulum set swinging; the hash of every pose after each step.
+uint64_t HingeChainHash()
+{
+    KitScene kit;
+    std::vector<Actor*> bodies;
+    Actor* previous = nullptr;
+    for (int i = 0; i < 5; ++i)
+    {
+        Actor* bar =
+            kit.Dynamic({KitScene::Box(Vector3f(0.5f, 0.1f, 0.1f))}, Vector3f(0.5f + i, 5.0f, 0.0f), 1.0f);
+        JointDescription d;
+        d.type = kJointRevolute;
+        d.actors[0] = bar;
+        d.actors[1] = previous;
+        d.frames[0].anchor = Vector3f(-0.5f, 0.0f, 0.0f);
+        d.frames[1].anchor = previous ? Vector3f(0.5f, 0.0f, 0.0f) : Vector3f(0.0f, 5.0f, 0.0f);
+        d.revoluteFlags = kRevoluteLimit | (i == 0 ? kRevoluteMotor : 0u);
+        d.low.value = -kPi / 4.0f;
+        d.high.value = kPi / 4.0f;
+        d.motorVelocity = 1.0f;
+        d.motorForce = 5.0f;
+        EXPECT_NE(CreateJoint(kit.scene(), d), nullptr);
+        bodies.push_back(bar);
+        previous = bar;
+    }
+    Actor* weight = kit.Dynamic({KitScene::Ball(0.3f)}, Vector3f(3.0f, 3.0f, 0.2f), 2.0f);
+    JointDescription ball;
+    ball.type = kJointD6;
+    ball.actors[0] = weight;
+    ball.frames[0].anchor = Vector3f(0.0f, 1.0f, 0.0f);
+    ball.frames[1].anchor = Vector3f(3.0f, 4.0f, 0.2f);
+    ball.twistMotion = ball.swing1Motion = ball.swing2Motion = kD6Limited;
+    ball.low.value = -0.3f;
+    ball.high.value = 1.0f;
+    ball.swing1.value = 0.7f;
+    ball.swing2.value = 0.4f;
+    EXPECT_NE(CreateJoint(kit.scene(), ball), nullptr);
+    weight->AddForce(Vector3f(0.0f, 0.0f, 30.0f), kForceModeImpulse);
+    bodies.push_back(weight);
+    uint64_t hash = 1469598103934665603ull;
+    auto mixFloat = [&](float value)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof(bits));
+        for (int i = 0; i < 4; ++i)
+        {
+            hash ^= (bits >> (8 * i)) & 0xFF;
+            hash *= 1099511628211ull;
+        }
+    };
+    for (int step = 0; step < 120; ++step)
+    {
+        kit.Step();
+        for (Actor* actor : bodies)
+        {
+            const Pose pose = actor->GetGlobalPose();
+            for (float value : {pose.position.x, pose.position.y, pose.position.z, pose.rotation.x,
+                                pose.rotation.y, pose.rotation.z, pose.rotation.w})
+                mixFloat(value);
+        }
+    }
+    return hash;
+}
+} // namespace
+
+TEST(KitJoint, AHingeChainIsDeterministic)
+{
+    const uint64_t first = HingeChainHash();
+    EXPECT_EQ(HingeChainHash(), first);
+#if defined(__x86_64__)
+    EXPECT_EQ(first, 17674637740909783110ull) << "golden hash";
+#endif
+}

@@ -1,0 +1,239 @@
+using System.Collections.Generic;
+using QueltEngine;
+
+namespace QueltPhysicsTest
+{
+// Counts the shapes a controller's moves meet, per move.
+public class HitCounter : MonoBehaviour
+{
+    public Dictionary<string, int> thisMove = new Dictionary<string, int>();
+    public int mostPerShape;
+    public bool sawWall, sawFloor;
+    void OnControllerColliderHit(ControllerColliderHit hit)
+    {
+        string name = hit.collider.name;
+        int count;
+        thisMove.TryGetValue(name, out count);
+        thisMove[name] = ++count;
+        if (count > mostPerShape)
+            mostPerShape = count;
+        if (name == "HitWall")
+            sawWall = true;
+        if (name == "HitFloor")
+            sawFloor = true;
+        if (hit.controller != GetComponent<CharacterController>() || hit.moveLength <= 0.0f)
+            Report.Log("controller hit with the wrong controller or length");
+    }
+}
+
+// Deactivates its own game object from inside the move that meets something.
+public class Deactivator : MonoBehaviour
+{
+    void OnControllerColliderHit(ControllerColliderHit hit) { gameObject.active = false; }
+}
+
+// Character controllers, each on its own patch of ground far from the other checks: steps, slopes, a
+// wall met at 45 degrees, hit messages, a handler that deactivates, a ledge, an ignored layer, a
+// static trigger and bodies falling on capsules. Sits on the controller the data builder wrote.
+public class ControllerProbe : MonoBehaviour
+{
+    class Walker
+    {
+        public string name;
+        public CharacterController controller;
+        public Vector3 motion;
+        public bool simple;
+        public int disagreements;
+        public float top = -1000;
+    }
+
+    const int kReportFrame = 70;
+    readonly List<Walker> walkers = new List<Walker>();
+    int patch;
+    CharacterController ledge;
+    bool ledgeLeft;
+    float ledgeEnd;
+    int airFrames;
+    Rigidbody onCapsule, throughCapsule;
+
+    Vector3 Patch()
+    {
+        return new Vector3(200 + 40 * patch++, 0, 0);
+    }
+
+    static GameObject Block(string name, Vector3 position, Vector3 scale, Quaternion rotation)
+    {
+        GameObject block = GameObject.CreatePrimitive(PrimitiveType.Cube);
+        block.name = name;
+        block.transform.position = position;
+        block.transform.localScale = scale;
+        block.transform.rotation = rotation;
+        return block;
+    }
+
+    // A 20 x 1 x 20 ground whose top is at y = 0 of the patch.
+    static void Ground(Vector3 at)
+    {
+        Block("Ground", at + new Vector3(0, -0.5f, 0), new Vector3(20, 1, 20), Quaternion.identity);
+    }
+
+    // A controller of the default sizes standing at x of the patch (its centre 1.08 above the ground).
+    Walker Walk(string name, Vector3 at, Vector3 motion, bool simple)
+    {
+        GameObject body = new GameObject(name);
+        body.transform.position = at + new Vector3(0, 1.1f, 0);
+        Walker walker = new Walker();
+        walker.name = name;
+        walker.controller = (CharacterController)body.AddComponent(typeof(CharacterController));
+        walker.motion = motion;
+        walker.simple = simple;
+        walkers.Add(walker);
+        return walker;
+    }
+
+    void Start()
+    {
+        CharacterController loaded = GetComponent<CharacterController>();
+        Report.Log("controller loaded height=" + Report.F(loaded.height) + " radius=" + Report.F(loaded.radius) +
+                   " slope=" + Report.F(loaded.slopeLimit) + " step=" + Report.F(loaded.stepOffset) +
+                   " center=" + Report.V(loaded.center) + " detect=" + loaded.detectCollisions);
+
+        Vector3 walk = new Vector3(0.1f, -0.05f, 0);
+        foreach (float height in new float[] { 0.29f, 0.31f })
+        {
+            Vector3 at = Patch();
+            Ground(at);
+            Block("Step", at + new Vector3(2.5f, height / 2, 0), new Vector3(3, height, 4), Quaternion.identity);
+            Walk("Step" + Report.F(height), at, walk, false);
+        }
+        foreach (float degrees in new float[] { 40, 50 })
+        {
+            Vector3 at = Patch();
+            Ground(at);
+            float radians = degrees * 3.14159265f / 180;
+            Vector3 along = new Vector3(Mathf.Cos(radians), Mathf.Sin(radians), 0);
+            Vector3 normal = new Vector3(-Mathf.Sin(radians), Mathf.Cos(radians), 0);
+            Block("Ramp", at + new Vector3(1, 0, 0) + along * 3 - normal * 0.05f, new Vector3(6, 0.1f, 4),
+                  Quaternion.AngleAxis(degrees, Vector3.forward));
+            Walk("Slope" + degrees, at, new Vector3(0.05f, -0.05f, 0), false);
+        }
+        {
+            Vector3 at = Patch();
+            Ground(at);
+            Block("Wall45", at + new Vector3(1.5f, 2, 0), new Vector3(0.2f, 4, 20), Quaternion.AngleAxis(45, Vector3.up));
+            Walk("Wall45", at, walk, false);
+        }
+        {
+            Vector3 at = Patch();
+            Block("HitFloor", at + new Vector3(0, -0.5f, 0), new Vector3(20, 1, 20), Quaternion.identity);
+            Block("HitWall", at + new Vector3(1, 2, 0), new Vector3(0.2f, 4, 20), Quaternion.identity);
+            Walker walker = Walk("Hits", at, new Vector3(0.1f, -0.05f, 0.02f), false);
+            walker.controller.gameObject.AddComponent(typeof(HitCounter));
+        }
+        {
+            Vector3 at = Patch();
+            Ground(at);
+            Block("Bump", at + new Vector3(1, 2, 0), new Vector3(0.2f, 4, 4), Quaternion.identity);
+            Walker walker = Walk("Deactivated", at, walk, false);
+            walker.controller.gameObject.AddComponent(typeof(Deactivator));
+        }
+        {
+            // A platform ending 1 past the walker, over ground 5 below.
+            Vector3 at = Patch();
+            Block("Platform", at + new Vector3(-4, -0.5f, 0), new Vector3(10, 1, 4), Quaternion.identity);
+            Block("Below", at + new Vector3(0, -5.5f, 0), new Vector3(40, 1, 40), Quaternion.identity);
+            ledge = Walk("Ledge", at, new Vector3(2, 0, 0), true).controller;
+            ledgeEnd = at.x + 1;
+        }
+        {
+            Vector3 at = Patch();
+            Ground(at);
+            GameObject wall = Block("Ignored", at + new Vector3(1, 2, 0), new Vector3(0.2f, 4, 4), Quaternion.identity);
+            wall.layer = 10;
+            Walker walker = Walk("Ghost", at, walk, false);
+            walker.controller.gameObject.layer = 9;
+            Physics.IgnoreLayerCollision(9, 10, true);
+        }
+        {
+            Vector3 at = Patch();
+            Ground(at);
+            GameObject zone = Block("Zone", at + new Vector3(2, 1, 0), new Vector3(1, 2, 1), Quaternion.identity);
+            zone.collider.isTrigger = true;
+            ((CollisionLogger)zone.AddComponent(typeof(CollisionLogger))).label = "zone";
+            Walker walker = Walk("Visitor", at, walk, false);
+            ((CollisionLogger)walker.controller.gameObject.AddComponent(typeof(CollisionLogger))).label = "visitor";
+        }
+        {
+            Vector3 at = Patch();
+            Ground(at);
+            Walk("Holder", at, new Vector3(0, -0.01f, 0), false);
+            Walker open = Walk("Open", at + new Vector3(4, 0, 0), new Vector3(0, -0.01f, 0), false);
+            open.controller.detectCollisions = false;
+            onCapsule = Block("OnCapsule", at + new Vector3(0, 4, 0), new Vector3(0.5f, 0.5f, 0.5f), Quaternion.identity)
+                            .AddComponent(typeof(Rigidbody)) as Rigidbody;
+            throughCapsule = Block("ThroughCapsule", at + new Vector3(4, 4, 0), new Vector3(0.5f, 0.5f, 0.5f),
+                                   Quaternion.identity).AddComponent(typeof(Rigidbody)) as Rigidbody;
+        }
+    }
+
+    void Update()
+    {
+        int frame = Time.frameCount;
+        if (frame < kReportFrame)
+        {
+            foreach (Walker walker in walkers)
+            {
+                CharacterController cc = walker.controller;
+                if (cc == null || !cc.gameObject.active)
+                    continue;
+                HitCounter counter = cc.GetComponent<HitCounter>();
+                if (counter != null)
+                    counter.thisMove.Clear();
+                int flags;
+                if (walker.simple)
+                {
+                    cc.SimpleMove(walker.motion);
+                    flags = (int)cc.collisionFlags;
+                }
+                else
+                    flags = (int)cc.Move(walker.motion);
+                if (!cc.gameObject.active)
+                {
+                    Report.Log("controller deactivated in its handler flags=" + flags + " active=" + cc.gameObject.active);
+                    continue;
+                }
+                if (((flags & (int)CollisionFlags.Below) != 0) != cc.isGrounded || flags != (int)cc.collisionFlags)
+                    walker.disagreements++;
+                walker.top = Mathf.Max(walker.top, cc.transform.position.y);
+            }
+            if (ledge != null)
+            {
+                if (!ledge.isGrounded && ledge.transform.position.x > ledgeEnd)
+                    ledgeLeft = true;
+                if (ledgeLeft && ++airFrames == 8)
+                    Report.Log("controller ledge vx=" + Report.F(ledge.velocity.x) + " vy<0=" + (ledge.velocity.y < 0) +
+                               " grounded=" + ledge.isGrounded);
+            }
+            return;
+        }
+        if (frame != kReportFrame)
+            return;
+        int disagreements = 0;
+        foreach (Walker walker in walkers)
+        {
+            disagreements += walker.disagreements;
+            Vector3 p = walker.controller.transform.position;
+            Report.Log("controller " + walker.name + " at x=" + Report.F(p.x % 40) + " y=" + Report.F(p.y) + " z=" + Report.F(p.z) + " top=" + Report.F(walker.top));
+        }
+        Report.Log("controller flags disagree " + disagreements);
+        foreach (Walker walker in walkers)
+        {
+            HitCounter counter = walker.controller.GetComponent<HitCounter>();
+            if (counter != null)
+                Report.Log("controller hits most per shape=" + counter.mostPerShape + " wall=" + counter.sawWall +
+                           " floor=" + counter.sawFloor);
+        }
+        Report.Log("controller bodies on=" + Report.F(onCapsule.position.y) + " through=" + Report.F(throughCapsule.position.y));
+    }
+}
+}

@@ -1,0 +1,212 @@
+using QueltEngine;
+
+namespace QueltPhysicsTest
+{
+// Logs the break its game object hears.
+public class JointBreakLogger : MonoBehaviour
+{
+    public static int breaks;
+    public static bool heardThisFrame;
+    void OnJointBreak(float impulse)
+    {
+        breaks++;
+        heardThisFrame = true;
+        Report.Log("joint break impulse>0=" + (impulse > 0) + " still there=" + (GetComponent<FixedJoint>() != null));
+    }
+}
+
+// Joints far from the other checks: the door the data builder wrote (a hinge with limits of 30
+// degrees, pushed both ways), a motor, a joint that breaks, two bodies held by a fixed joint, and a
+// hinge whose connected body is deactivated and then destroyed, the bob the data builder tied to the
+// world by a spring joint with its distances swapped (min 1, max 0.5: the band 0.5..1, widened to
+// 0.5..2 by a setter at frame 50) and pushed outwards, a spring joint added at run time, the limb the
+// data builder wrote with out-of-range character-joint limits, and a chain of three links hung from
+// the world by character joints (twist axis along each link) and pushed sideways. Sits on the door.
+public class JointProbe : MonoBehaviour
+{
+    const int kReportFrame = 100;
+    HingeJoint door, motor, orphan;
+    Rigidbody heldA, heldB;
+    GameObject connected;
+    float widest, worstError, startGap, worstGap;
+    Rigidbody bob;
+    SpringJoint bobSpring;
+    Vector3 bobStart;
+    float bobNearest = 10, bobFarthest, bobFarthestLater;
+    Rigidbody[] links = new Rigidbody[3];
+    Rigidbody meshBox;
+    float worstSwing, worstSocketGap;
+    bool checkedGone;
+
+    static Rigidbody Body(string name, Vector3 position, Vector3 scale, bool gravity)
+    {
+        GameObject block = GameObject.CreatePrimitive(PrimitiveType.Cube);
+        block.name = name;
+        block.transform.position = position;
+        block.transform.localScale = scale;
+        Rigidbody body = (Rigidbody)block.AddComponent(typeof(Rigidbody));
+        body.useGravity = gravity;
+        return body;
+    }
+
+    void Start()
+    {
+        door = GetComponent<HingeJoint>();
+        JointLimits limits = door.limits;
+        Report.Log("joint loaded limits=" + Report.F(limits.min) + "," + Report.F(limits.max) + " use=" + door.useLimits +
+                   " axis=" + Report.V(door.axis) + " anchor=" + Report.V(door.anchor) + " body=" + (door.connectedBody == null ? "world" : "some"));
+
+        Rigidbody wheel = Body("Wheel", new Vector3(-300, 10, 10), new Vector3(1, 1, 0.2f), false);
+        motor = (HingeJoint)wheel.gameObject.AddComponent(typeof(HingeJoint));
+        motor.anchor = Vector3.zero;
+        motor.axis = new Vector3(0, 0, 1);
+        JointMotor drive = motor.motor;
+        drive.targetVelocity = 90;
+        drive.force = 100;
+        motor.motor = drive;
+        motor.useMotor = true;
+
+        Rigidbody weight = Body("Weight", new Vector3(-300, 10, 20), new Vector3(0.5f, 0.5f, 0.5f), true);
+        weight.mass = 10;
+        FixedJoint snap = (FixedJoint)weight.gameObject.AddComponent(typeof(FixedJoint));
+        snap.breakForce = 5;
+        weight.gameObject.AddComponent(typeof(JointBreakLogger));
+
+        heldA = Body("HeldA", new Vector3(-300, 10, 30), new Vector3(0.5f, 0.5f, 0.5f), true);
+        heldB = Body("HeldB", new Vector3(-299.4f, 10.3f, 30), new Vector3(0.5f, 0.5f, 0.5f), true);
+        FixedJoint glue = (FixedJoint)heldB.gameObject.AddComponent(typeof(FixedJoint));
+        glue.connectedBody = heldA;
+        heldA.AddTorque(new Vector3(3, 5, 1), ForceMode.VelocityChange);
+        startGap = (heldB.position - heldA.position).magnitude;
+
+        Rigidbody swing = Body("Orphan", new Vector3(-300, 10, 40), new Vector3(0.5f, 0.5f, 0.5f), true);
+        Rigidbody post = Body("Post", new Vector3(-300, 11, 40), new Vector3(0.5f, 0.5f, 0.5f), false);
+        post.isKinematic = true;
+        orphan = (HingeJoint)swing.gameObject.AddComponent(typeof(HingeJoint));
+        orphan.connectedBody = post;
+        connected = post.gameObject;
+
+        bob = GameObject.Find("Bob").GetComponent<Rigidbody>();
+        bobSpring = bob.GetComponent<SpringJoint>();
+        bobStart = bob.position;
+        Report.Log("joint spring loaded spring=" + Report.F(bobSpring.spring) + " damper=" + Report.F(bobSpring.damper) +
+                   " min=" + Report.F(bobSpring.minDistance) + " max=" + Report.F(bobSpring.maxDistance));
+        Rigidbody added = Body("Added", new Vector3(-300, 10, 70), new Vector3(1, 2, 1), false);
+        SpringJoint fresh = (SpringJoint)added.gameObject.AddComponent(typeof(SpringJoint));
+        Report.Log("joint spring added spring=" + Report.F(fresh.spring) + " damper=" + Report.F(fresh.damper) +
+                   " min=" + Report.F(fresh.minDistance) + " max=" + Report.F(fresh.maxDistance) + " anchor=" + Report.V(fresh.anchor));
+        fresh.spring = -1;
+        fresh.damper = float.NaN;
+        fresh.maxDistance = float.PositiveInfinity;
+        CharacterJoint limb = GameObject.Find("Limb").GetComponent<CharacterJoint>();
+        Report.Log("joint character loaded low=" + Report.F(limb.lowTwistLimit.limit) + "," + Report.F(limb.lowTwistLimit.bouncyness) +
+                   " high=" + Report.F(limb.highTwistLimit.limit) + " swing1=" + Report.F(limb.swing1Limit.limit) +
+                   " swing2=" + Report.F(limb.swing2Limit.limit) + " swingAxis=" + Report.V(limb.swingAxis));
+
+        // A floor of two triangles, 10 x 10, as a mesh collider, and a box dropped on it.
+        Mesh floorMesh = new Mesh();
+        floorMesh.vertices = new Vector3[] { new Vector3(-5, 0, -5), new Vector3(5, 0, -5), new Vector3(5, 0, 5), new Vector3(-5, 0, 5) };
+        floorMesh.triangles = new int[] { 0, 2, 1, 0, 3, 2 };
+        GameObject meshFloor = new GameObject("MeshFloor");
+        meshFloor.transform.position = new Vector3(-300, 0, 120);
+        MeshCollider floorCollider = (MeshCollider)meshFloor.AddComponent(typeof(MeshCollider));
+        floorCollider.sharedMesh = floorMesh;
+        meshBox = Body("MeshBox", new Vector3(-299, 2, 121), new Vector3(1, 1, 1), true);
+
+        for (int i = 0; i < links.Length; i++)
+        {
+            links[i] = Body("Link" + i, new Vector3(-300, 19.5f - i, 80), new Vector3(0.2f, 1, 0.2f), true);
+            CharacterJoint link = (CharacterJoint)links[i].gameObject.AddComponent(typeof(CharacterJoint));
+            if (i == 0)
+            {
+                JointDrive rotation = link.rotationDrive;
+                Report.Log("joint character added low=" + Report.F(link.lowTwistLimit.limit) + " high=" + Report.F(link.highTwistLimit.limit) +
+                           " swing1=" + Report.F(link.swing1Limit.limit) + " swing2=" + Report.F(link.swing2Limit.limit) +
+                           " drive=" + Report.F(rotation.positionSpring) + "," + Report.F(rotation.positionDamper) + "," + Report.F(rotation.maximumForce) +
+                           " anchor=" + Report.V(link.anchor) + " target=" + Report.F(Quaternion.Angle(link.targetRotation, links[i].rotation)));
+            }
+            link.axis = new Vector3(0, 1, 0);
+            link.swingAxis = new Vector3(1, 0, 0);
+            if (i > 0)
+                link.connectedBody = links[i - 1];
+        }
+        Report.Log("joint spring refused spring=" + Report.F(fresh.spring) + " damper=" + Report.F(fresh.damper) +
+                   " max=" + Report.F(fresh.maxDistance));
+    }
+
+    void FixedUpdate()
+    {
+        // Open the door one way, then the other.
+        float push = Time.frameCount < 50 ? 4 : -4;
+        rigidbody.AddTorque(new Vector3(0, push, 0));
+        // The chain's end is pushed along Z (swing 1, about X, up to 40 at each joint) and a little
+        // along X.
+        links[2].AddForce(new Vector3(1, 0, 10));
+        // The weightless bob is pushed along X: out to the band's far end.
+        bob.AddForce(new Vector3(5, 0, 0));
+    }
+
+    void Update()
+    {
+        int frame = Time.frameCount;
+        if (JointBreakLogger.heardThisFrame && !checkedGone)
+        {
+            checkedGone = true;
+            GameObject weight = GameObject.Find("Weight");
+            Report.Log("joint gone before update=" + (weight != null && weight.GetComponent<FixedJoint>() == null));
+        }
+        Quaternion q = transform.rotation;
+        float measured = 2 * Mathf.Atan2(q.y, q.w) * 57.29578f;
+        widest = Mathf.Max(widest, Mathf.Abs(door.angle));
+        worstError = Mathf.Max(worstError, Mathf.Abs(door.angle - measured));
+        if (heldA != null)
+            worstGap = Mathf.Max(worstGap, Mathf.Abs((heldB.position - heldA.position).magnitude - startGap));
+        float hang = (bob.position - bobStart).magnitude;
+        if (frame > 10 && frame < 50)
+        {
+            bobNearest = Mathf.Min(bobNearest, hang);
+            bobFarthest = Mathf.Max(bobFarthest, hang);
+        }
+        if (frame == 50)
+            bobSpring.minDistance = 2;
+        if (frame > 50)
+            bobFarthestLater = Mathf.Max(bobFarthestLater, hang);
+        for (int i = 0; i < links.Length; i++)
+        {
+            Quaternion parent = i == 0 ? Quaternion.identity : links[i - 1].rotation;
+            Vector3 along = Quaternion.Inverse(parent) * links[i].rotation * Vector3.up;
+            // The whole swing away from the parent's axis (any twist leaves it alone).
+            worstSwing = Mathf.Max(worstSwing, Mathf.Acos(Mathf.Min(1, along.y)) * 57.29578f);
+            Vector3 top = links[i].position + links[i].rotation * new Vector3(0, 0.5f, 0);
+            Vector3 socket = i == 0 ? new Vector3(-300, 20, 80) : links[i - 1].position + links[i - 1].rotation * new Vector3(0, -0.5f, 0);
+            worstSocketGap = Mathf.Max(worstSocketGap, (top - socket).magnitude);
+        }
+        if (frame == 20 && connected != null)
+            connected.active = false;
+        if (frame == 30 && connected != null)
+            Destroy(connected);
+        if (frame != kReportFrame)
+            return;
+        Report.Log("joint door widest=" + Report.F(widest) + " error=" + Report.F(worstError) + " last=" + Report.F(door.angle));
+        Report.Log("joint motor velocity=" + Report.F(motor.velocity));
+        Report.Log("joint breaks=" + JointBreakLogger.breaks);
+        Report.Log("joint fixed gap change=" + Report.F(worstGap));
+        Report.Log("joint spring nearest=" + Report.F(bobNearest) + " farthest=" + Report.F(bobFarthest) +
+                   " widened=" + Report.F(bobFarthestLater) + " last=" + Report.F((bob.position - bobStart).magnitude));
+        RaycastHit floorHit;
+        bool hitFloor = Physics.Raycast(new Vector3(-297, 5, 119), Vector3.down, out floorHit, 10);
+        Report.Log("mesh floor box y=" + Report.F(meshBox.position.y) + " hit=" + hitFloor + " triangle=" + floorHit.triangleIndex +
+                   " barycentric=" + Report.V(floorHit.barycentricCoordinate) + " collider=" + (hitFloor ? floorHit.collider.name : "none"));
+        RaycastHit builtHit;
+        bool hitBuilt = Physics.Raycast(new Vector3(-298, 5, 141), Vector3.down, out builtHit, 10);
+        Report.Log("mesh built floor hit=" + hitBuilt + " collider=" + (hitBuilt ? builtHit.collider.name : "none") +
+                   " distance=" + Report.F(builtHit.distance));
+        GameObject stilts = GameObject.Find("Stilts");
+        RaycastCollider ray = stilts.GetComponent<RaycastCollider>();
+        Report.Log("ray stilts height=" + Report.F(stilts.transform.position.y - 0.1f) + " length=" + Report.F(ray.length) +
+                   " center=" + Report.V(ray.center) + " sleeping=" + stilts.GetComponent<Rigidbody>().IsSleeping());
+        Report.Log("joint character swing=" + Report.F(worstSwing) + " gap=" + Report.F(worstSocketGap));
+        Report.Log("joint orphan alive=" + (orphan != null) + " angle=" + Report.F(orphan.angle));
+    }
+}
+}

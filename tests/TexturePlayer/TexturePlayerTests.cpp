@@ -1,0 +1,503 @@
+// plovex plays the bundle of tests/TexturePlayer/texture.json once; its probe script logs what
+// Texture2D gives for picture files made with ImageMagick at build time, for PNG encoding, atlas
+// packing and the pixel members; the game is landscape (480 x 320 on a turned 320 x 480 surface), and a
+// second script asks for screenshots and reads the screen back. These tests read the lines and files.
+#include "tests/ScriptedPlayer/PlovexRun.h"
+#include "tests/Support/PictureCompare.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace
+{
+// One per process: the program's shards could play the bundle at once.
+const std::string& Home()
+{
+    static const std::string home = std::string(QUELT_BUNDLE) + "/home-" + std::to_string(getpid());
+    return home;
+}
+
+std::string SurfacePicture()
+{
+    return Home() + "/surface.png";
+}
+
+const ProcessResult& PlayedOnce()
+{
+    static const ProcessResult run = []
+    {
+        std::filesystem::remove_all(Home());
+        std::filesystem::create_directories(Home());
+        return RunPlovex(QUELT_BUNDLE, 4, {"--screenshot", SurfacePicture()},
+                         {"QUELT_TEXTURE_IMAGES=" QUELT_TEXTURE_IMAGES, "XDG_DATA_HOME=" + Home()});
+    }();
+    return run;
+}
+
+std::vector<std::string> Lines(const std::string& mark)
+{
+    return MarkedLines(PlayedOnce().output, mark + ": ");
+}
+
+std::string Starting(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    for (const std::string& line : lines)
+        if (line.rfind(prefix + " ", 0) == 0)
+            return line;
+    return "missing: " + prefix;
+}
+} // namespace
+
+TEST(TexturePlayer, ThePlayerRunsTheProbe)
+{
+    ASSERT_EQ(PlayedOnce().status, 0) << PlayedOnce().output;
+}
+
+namespace
+{
+struct Colour
+{
+    int r, g, b, a;
+};
+
+bool ParseColour(const std::string& line, const std::string& key, Colour& out)
+{
+    const size_t at = line.find(" " + key + "=");
+    return at != std::string::npos && std::sscanf(line.c_str() + at + key.size() + 2, "%d,%d,%d,%d", &out.r,
+                                                  &out.g, &out.b, &out.a) == 4;
+}
+
+::testing::AssertionResult Near(const Colour& seen, const Colour& expected, int tolerance)
+{
+    if (std::abs(seen.r - expected.r) <= tolerance && std::abs(seen.g - expected.g) <= tolerance &&
+        std::abs(seen.b - expected.b) <= tolerance && std::abs(seen.a - expected.a) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << seen.r << "," << seen.g << "," << seen.b << "," << seen.a;
+}
+
+// The placeholder's stored rows, bottom first: a red question mark on white.
+const char* const kPlaceholder = "...RR.../...RR.../......../...RR.../....RR../.RR..RR./.RR..RR./..RRRR..";
+} // namespace
+
+// Each picture file: its size and format after LoadImage, and the texels at its top left (red: the
+// channel and row order), top right and bottom right (grey). JPEG is lossy, hence the tolerance.
+TEST(TexturePlayer, LoadImageDecodesEveryKindOfPicture)
+{
+    struct Case
+    {
+        const char* file;
+        const char* sizeAndFormat;
+        Colour top, right, bottom;
+        int tolerance;
+    };
+    const Colour red{255, 0, 0, 255}, blue{0, 0, 255, 255}, grey{127, 127, 127, 255};
+    const Case cases[] = {
+        {"rgb.png", "16x16 ARGB32", red, blue, grey, 0},
+        {"rgb16.png", "16x16 ARGB32", red, blue, grey, 0},
+        {"interlaced.png", "16x16 ARGB32", red, blue, grey, 0},
+        // Greyscale becomes RGB with equal channels (the luma of red and blue).
+        {"grey.png", "16x16 ARGB32", {54, 54, 54, 255}, {18, 18, 18, 255}, grey, 1},
+        // The palette's transparent entry keeps alpha 0.
+        {"palette.png", "16x16 ARGB32", red, {0, 0, 0, 0}, grey, 0},
+        // File gamma 1.0 on a screen gamma of 2.0: 127 becomes 255 x (127 / 255)^0.5 = 180.
+        {"gamma.png", "16x16 ARGB32", red, blue, {180, 180, 180, 255}, 1},
+        {"colour.jpg", "16x16 RGB24", red, blue, grey, 4},
+        {"grey.jpg", "16x16 RGB24", {54, 54, 54, 255}, {18, 18, 18, 255}, grey, 2},
+        // Cut halfway through the picture data: the top rows are there, the rest is the library's.
+        {"cut-whole.jpg", "64x64 RGB24", red, red, {128, 128, 128, 255}, 4},
+    };
+    const std::vector<std::string> lines = Lines("load");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const std::string line = Starting(lines, c.file);
+        EXPECT_NE(line.find(std::string(" ok=True ") + c.sizeAndFormat + " "), std::string::npos) << line;
+        Colour top{}, right{}, bottom{};
+        ASSERT_TRUE(ParseColour(line, "top", top) && ParseColour(line, "right", right) &&
+                    ParseColour(line, "bottom", bottom))
+            << line;
+        EXPECT_TRUE(Near(top, c.top, c.tolerance));
+        EXPECT_TRUE(Near(right, c.right, c.tolerance));
+        EXPECT_TRUE(Near(bottom, c.bottom, c.tolerance));
+    }
+}
+
+// Bytes that are no picture the loaders take (CMYK JPEG, cut PNG, seven bytes, no array) and a JPEG
+// wider than any texture leave the placeholder, and LoadImage still answers true.
+TEST(TexturePlayer, WhatNoLoaderTakesBecomesThePlaceholder)
+{
+    const std::vector<std::string> lines = Lines("load");
+    for (const char* file : {"cmyk.jpg", "wide.jpg", "cut-whole.png", "seven.bin", "null"})
+    {
+        const std::string line = Starting(lines, file);
+        EXPECT_NE(line.find(" ok=True 8x8 RGB24 "), std::string::npos) << line;
+        EXPECT_NE(line.find(std::string(" rows=") + kPlaceholder), std::string::npos) << line;
+    }
+}
+
+TEST(TexturePlayer, EncodeToPNGRoundTrips)
+{
+    EXPECT_EQ(Starting(Lines("encode"), "bytes=True"), "bytes=True size=16x16 same=True");
+}
+
+// Atlas rectangles in the atlas's 0-1 space, each case worked by hand.
+TEST(TexturePlayer, PackTexturesPlacesTheSources)
+{
+    const std::vector<std::string> lines = Lines("pack");
+    const char* const expected[] = {
+        // Four 64 x 64: the quarters of 128 x 128.
+        "quarters atlas=128x128 ARGB32 [0,0,0.5,0.5] [0.5,0,0.5,0.5] [0,0.5,0.5,0.5] [0.5,0.5,0.5,0.5]",
+        // 300 x 200 under 256: packed as 150 x 200, the atlas grows from 256 x 128 to 256 x 256.
+        "halved atlas=256x256 ARGB32 [0,0,0.5859375,0.78125]",
+        // A repeated source shares one place; null gets an empty rectangle.
+        "repeated atlas=64x64 ARGB32 [0,0,1,1] [0,0,0,0] [0,0,1,1]",
+        // The unreadable source is left out (and logged once), the others still packed.
+        "unreadable atlas=128x64 ARGB32 [0,0,0.5,1] [0,0,0,0] [0.5,0,0.5,1]",
+        // A maximum of 1000 packs as 512: two 400 x 400 shrink twice by a quarter, to 225.
+        "uneven-maximum atlas=512x512 ARGB32 [0,0,0.4394531,0.4394531] [0.4394531,0,0.4394531,0.4394531]",
+        // Padding 2: the second 10 x 10 starts 12 rows up after the atlas grew to 16 x 32.
+        "padded atlas=16x32 ARGB32 [0,0,0.625,0.3125] [0,0.375,0.625,0.3125]",
+        // Only null: nothing packed, the atlas untouched, one empty rectangle.
+        "nothing atlas=2x2 ARGB32 [0,0,0,0]",
+        // Forty 8 x 8 in at most 8 x 8: 100 shrink rounds do not fit them, null.
+        "too-many failed",
+    };
+    ASSERT_EQ(lines.size(), std::size(expected)) << PlayedOnce().output;
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i], expected[i]);
+    const std::string& output = PlayedOnce().output;
+    const std::string refusal = "Texture atlas needs textures to have Readable flag set!";
+    const size_t first = output.find(refusal);
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(output.find(refusal, first + 1), std::string::npos) << "logged more than once";
+}
+
+TEST(TexturePlayer, PixelMembersCheckTheirArguments)
+{
+    const std::vector<std::string> lines = Lines("api");
+    // 64 x 32 with mip maps: 7 levels, 2048 and 512 colours; a block whose size overflows gives null;
+    // a negative side gives the native message and an empty array.
+    EXPECT_EQ(Starting(lines, "levels=7"), "levels=7 all=2048 level1=512 huge=True negative=0");
+    EXPECT_NE(PlayedOnce().output.find("Width and height must be positive"), std::string::npos);
+    const std::string invalid =
+        "QueltEngine.QueltException: Failed to create texture because of invalid parameters.";
+    EXPECT_EQ(Starting(lines, "create-wide"), "create-wide " + invalid);
+    EXPECT_EQ(Starting(lines, "create-format"), "create-format " + invalid);
+    EXPECT_EQ(Starting(lines, "create-empty"), "create-empty no exception");
+    // Apply(true, true) drops the pixels: reading raises, loading a picture still works.
+    EXPECT_NE(
+        Starting(lines, "after-unreadable").find("QueltEngine.QueltException: Texture '' is not readable"),
+        std::string::npos);
+    EXPECT_EQ(Starting(lines, "load-unreadable"), "load-unreadable no exception");
+}
+
+namespace
+{
+// The PNG header's colour type (2 RGB, 6 RGBA); -1 when the file is no PNG.
+int PNGColourType(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    char header[26] = {};
+    if (!file.read(header, sizeof(header)) || std::string(header + 12, 4) != "IHDR")
+        return -1;
+    return static_cast<unsigned char>(header[25]);
+}
+} // namespace
+
+// CaptureScreenshot writes at the frame's end, under the last name asked for in the frame, an RGB PNG
+// of the game's window in the game's orientation: the surface plovex saves, turned back (landscape
+// left: window pixel (x, y), bottom-left origin, is drawn at surface pixel (y, 479 - x)).
+TEST(TexturePlayer, CaptureScreenshotWritesTheGamesView)
+{
+    ASSERT_EQ(PlayedOnce().status, 0) << PlayedOnce().output;
+    const std::string line = Starting(Lines("screen"), "size=480x320");
+    const size_t folderAt = line.find("folder=");
+    ASSERT_NE(folderAt, std::string::npos) << PlayedOnce().output;
+    const std::string folder = line.substr(folderAt + 7);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/replaced.png"))
+        << "the first request of the frame was kept";
+    const std::string shotPath = folder + "/shot.png";
+    EXPECT_EQ(PNGColourType(shotPath), 2);
+    Picture shot, surface;
+    ASSERT_TRUE(ReadPicture(shotPath, shot));
+    ASSERT_TRUE(ReadPicture(SurfacePicture(), surface));
+    ASSERT_EQ(shot.width, 480);
+    ASSERT_EQ(shot.height, 320);
+    ASSERT_EQ(surface.width, 320);
+    ASSERT_EQ(surface.height, 480);
+    int differing = 0;
+    for (int row = 0; row < shot.height; ++row)
+        for (int x = 0; x < shot.width; ++x)
+        {
+            const int y = shot.height - 1 - row;
+            const int surfaceX = y;
+            const int surfaceRow = surface.height - 1 - (shot.width - 1 - x);
+            const unsigned char* a = &shot.rgba[(static_cast<size_t>(row) * shot.width + x) * 4];
+            const unsigned char* b =
+                &surface.rgba[(static_cast<size_t>(surfaceRow) * surface.width + surfaceX) * 4];
+            differing += a[0] != b[0] || a[1] != b[1] || a[2] != b[2];
+        }
+    EXPECT_EQ(differing, 0);
+    // The red square near the game's top left, in the picture's top rows.
+    const unsigned char* red = &shot.rgba[(static_cast<size_t>(320 - 256) * 480 + 72) * 4];
+    EXPECT_EQ(std::vector<int>(red, red + 3), (std::vector<int>{255, 0, 0}));
+    // A folder that does not exist: logged, nothing written.
+    EXPECT_NE(PlayedOnce().output.find("Failed to store screen shot"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/missing"));
+}
+
+// ReadPixels of window rectangles around the red square, the green square and the bottom-left
+// corner reads those places of the game's view, not of the turned surface.
+TEST(TexturePlayer, ScreenReadPixelsReadsTheWindowRectangle)
+{
+    EXPECT_EQ(Starting(Lines("screen"), "read"), "read 255,0,0 0,255,0 0,0,255") << PlayedOnce().output;
+}
+
+// Materials, textures and shaders from scripts, on a shader with a colour, a texture and a float in
+// the transparent queue with a "Kind" tag.
+TEST(TexturePlayer, MaterialsGiveDefaultsKeepValuesAndCopyIndependently)
+{
+    const std::vector<std::string> lines = Lines("material");
+    const char* const expected[] = {
+        // Names the material never had read as black, 0, scale 1, offset 0, identity and null.
+        "absent colour=0,0,0,0 float=0 scale=1,1 offset=0,0 identity=True texture=True has=False,True",
+        "defaults colour=1,1,1,1 shininess=0.5 queue=3000 tag=Glass missing=[] fallback=none",
+        // A vector is stored as a colour and reads back either way.
+        "set vector=0.25,0.5,0.75,1 colour=0.25,0.5,0.75,1 shininess=2 scale=2,3 offset=0.5,0.25 matrix=True",
+        "texture set=True cleared=True",
+        // A queue a script set survives a change of shader; an untouched material reads its shader's.
+        "queue kept=2500 plain=2000 passes=1",
+        "pass -1=False pass count=False",
+        // The weight is clamped to [0, 1].
+        "lerp 1.5=10 -1=0 0.25=2.5",
+        // Copies of one source are independent of it and of each other.
+        "copies 1,0,0,1 1,1,1,1 1,1,1,1",
+        "copied shininess=10",
+    };
+    ASSERT_EQ(lines.size(), std::size(expected)) << PlayedOnce().output;
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i], expected[i]);
+    const std::string& output = PlayedOnce().output;
+    EXPECT_NE(output.find("Trying to access pass -1, but material"), std::string::npos);
+    EXPECT_NE(output.find("Trying to copy properties from null material."), std::string::npos);
+    const std::vector<std::string> api = Lines("api");
+    EXPECT_EQ(Starting(api, "material-null-name"),
+              "material-null-name System.ArgumentNullException: Value cannot be null.");
+    EXPECT_EQ(Starting(api, "material-null-get"),
+              "material-null-get System.ArgumentNullException: Value cannot be null.");
+}
+
+TEST(TexturePlayer, TextureAndShaderSettingsReadBack)
+{
+    const std::vector<std::string> texture = Lines("texture");
+    // 300 x 200 is stored on a 512 x 256 device texture: the texel size is of that.
+    EXPECT_EQ(Starting(texture, "filter=Point"),
+              "filter=Point wrap=Clamp aniso=4 bias=0.5 texel=0.001953125,0.00390625 native=True");
+    EXPECT_EQ(Starting(texture, "limit=1"), "limit=1 back=0 aniso=ForceEnable");
+    const std::vector<std::string> shader = Lines("shader");
+    EXPECT_EQ(Starting(shader, "find=True"), "find=True queue=3000 supported=True");
+    EXPECT_EQ(Starting(shader, "lod=150"), "lod=150 global=300");
+    const std::vector<std::string> api = Lines("api");
+    EXPECT_NE(Starting(api, "texture-width").find("texture-width System.Exception: "), std::string::npos);
+    EXPECT_EQ(Starting(api, "shader-null-texture"), "shader-null-texture System.NullReferenceException:");
+}
+
+// A 16-pixel cubemap: faces are images 0 to 5; a face outside them or a level outside 0 to 31 is
+// refused with a message and an empty array (a level shifts the side unchecked otherwise).
+TEST(TexturePlayer, CubemapFacesAndLevelsAreChecked)
+{
+    const std::vector<std::string> lines = Lines("cubemap");
+    EXPECT_EQ(Starting(lines, "size=16x16"), "size=16x16 format=ARGB32 face5=1,0,0,1 level2=16 level10=1");
+    EXPECT_EQ(Starting(lines, "face2=0,0,1,1"), "face2=0,0,1,1 face6=0 level32=0 negative=0");
+    const std::string& output = PlayedOnce().output;
+    EXPECT_NE(output.find("GetPixels called on an undefined image (valid values are 0 - 5"),
+              std::string::npos);
+    EXPECT_NE(output.find("SetPixels called on an undefined image (valid values are 0 - 5"),
+              std::string::npos);
+    EXPECT_NE(output.find("Texture has non-power of two size"), std::string::npos);
+    EXPECT_EQ(
+        Starting(Lines("api"), "cubemap-oblong"),
+        "cubemap-oblong QueltEngine.QueltException: Failed to create texture because of invalid parameters.");
+}
+
+// The player draws no gizmos: set colour and matrix read back white and the identity.
+TEST(TexturePlayer, GizmosDrawNothingAndReadFixedState)
+{
+    EXPECT_EQ(Starting(Lines("gizmos"), "color=1,1,1,1"), "color=1,1,1,1 identity=True");
+}
+
+// StaticBatchingUtility.Combine on a root of six 4-vertex quads (two materials, one mirrored) and one
+// whose renderer has no material: one combined mesh of 28 vertices with a sub-mesh per quad, all seven
+// point at it (the quad without material no longer stops the pass), the quad outside the root keeps
+// its mesh, a second pass changes nothing, and the frame looks as before.
+TEST(TexturePlayer, StaticBatchingCombinesTheRootAndKeepsThePicture)
+{
+    const std::vector<std::string> lines = Lines("batch");
+    EXPECT_EQ(
+        Starting(lines, "combined"),
+        "combined name=Combined Mesh (Batch Root) vertices=28 subMeshes=7 quad0=True,True quad1=True,True "
+        "quad2=True,True quad3=True,True quad4=True,True quad5=True,True bare=True,True outside=False,False");
+    EXPECT_EQ(Starting(lines, "again"), "again same=True");
+    EXPECT_EQ(Starting(lines, "pixels"), "pixels differing=0 of 20000");
+    // The mirrored quad's triangles are read backwards from its vertex offset; the others in order.
+    const std::string subMeshes = Starting(lines, "subMeshes");
+    int reversed = 0, forward = 0;
+    for (size_t at = subMeshes.find('['); at != std::string::npos; at = subMeshes.find('[', at + 1))
+    {
+        int i[6];
+        ASSERT_EQ(std::sscanf(subMeshes.c_str() + at, "[%d %d %d %d %d %d]", &i[0], &i[1], &i[2], &i[3],
+                              &i[4], &i[5]),
+                  6)
+            << subMeshes;
+        const int o = std::min({i[0], i[1], i[2], i[3], i[4], i[5]});
+        const std::vector<int> seen(i, i + 6);
+        if (seen == std::vector<int>{o + 3, o + 2, o, o + 2, o + 1, o})
+            ++reversed;
+        else if (seen == std::vector<int>{o, o + 1, o + 2, o, o + 2, o + 3})
+            ++forward;
+    }
+    EXPECT_EQ(reversed, 1) << subMeshes;
+    EXPECT_EQ(forward, 6) << subMeshes;
+}
+
+// Frustum planes of the identity are the clip cube's faces, normalised and pointing inwards; boxes are
+// tested against every plane given (touching counts as inside, a frustum corner is conservative).
+TEST(TexturePlayer, GeometryPlanesAndBoxTests)
+{
+    const std::vector<std::string> lines = Lines("geometry");
+    EXPECT_EQ(Starting(lines, "identity"),
+              "identity (1,0,0,1)(-1,0,0,1)(0,1,0,1)(0,-1,0,1)(0,0,1,1)(0,0,-1,1)");
+    EXPECT_EQ(Starting(lines, "scaled-left"), "scaled-left (1,0,0,0.5)");
+    EXPECT_EQ(Starting(lines, "boxes"),
+              "boxes inside=True outside-right=False touching=True corner=True null=True empty=True");
+    EXPECT_EQ(Starting(lines, "two-planes"), "two-planes far-z=True far-x=False");
+    EXPECT_EQ(Starting(lines, "many-32"), "many-32 False");
+    EXPECT_EQ(Starting(lines, "many-33"), "many-33 False");
+    EXPECT_EQ(Starting(lines, "many-40"), "many-40 False");
+    EXPECT_EQ(Starting(lines, "camera"), "camera ahead=True behind=False beyond-far=False");
+    EXPECT_EQ(Starting(Lines("api"), "geometry-null-camera"),
+              "geometry-null-camera System.NullReferenceException: Object reference not set to an instance "
+              "of an object");
+    EXPECT_EQ(Starting(lines, "short"), "short (0,0,0,0)(0,0,0,0)");
+    EXPECT_NE(PlayedOnce().output.find("Extracting frustum planes needs an array of at least 6 planes"),
+              std::string::npos);
+}
+
+// Light settings keep the clamps of the light (intensity [0, 8], range 0 for negative or NaN, spot angle
+// [1, 179]); GetLights keeps registered lights of the type on the layer, a layer outside 0..31 none.
+TEST(TexturePlayer, LightSettingsAndGetLights)
+{
+    const std::vector<std::string> lines = Lines("light");
+    EXPECT_EQ(Starting(lines, "settings"),
+              "settings intensity=8,0 range=0,0,7.5 spot=179,30 color=0.25,0.5,1,1 "
+              "mode=2 shadows=2,0.25,0.5,2,3 mask=-2 attenuate=True constantBias=0");
+    EXPECT_EQ(Starting(lines, "cookie"), "cookie kept=True cleared=True");
+    EXPECT_EQ(Starting(lines, "pixel-lights"), "pixel-lights 3");
+    EXPECT_EQ(Starting(lines, "found"), "found layer0-point=[pointA;] layer3-point=[pointA;pointB;pointD;] "
+                                        "layer0-spot=[spotC;] directional=[] layer40=[] layer-1=[]");
+    EXPECT_EQ(Starting(Lines("api"), "light-destroyed"), "light-destroyed System.NullReferenceException:");
+}
+
+// Quality levels stay within 0..5 (steps past an end change nothing), the level's values keep their
+// clamps, the queued-frame limit is at most 10 and -1 for any negative value; render settings read back
+// what was set, and a destroyed skybox material reads as none.
+TEST(TexturePlayer, QualityAndRenderSettings)
+{
+    const std::vector<std::string> lines = Lines("settings");
+    EXPECT_EQ(Starting(lines, "levels"), "levels 5,5,0,0,1");
+    EXPECT_EQ(Starting(lines, "values"), "values cascades=2,1,4,4, distance=0 pixel-lights=5 queued=10,-1,3, "
+                                         "texture-limit=1 back=True");
+    EXPECT_EQ(Starting(lines, "render"), "render fog-flipped=True mode=1 color=0.5,0.25,0,1 linear=2,20 "
+                                         "density=0.125 ambient=0.125,0.25,0.5,1 halo=0.75 flare=0.5 "
+                                         "skybox-kept=True skybox-null=True skybox-destroyed=True");
+}
+
+TEST(TexturePlayer, ScreenResolutionsAndBorderColour)
+{
+    EXPECT_EQ(Starting(Lines("resolution"), "list=0,0"),
+              "list=0,0 rate=60 width-kept=True bordered-created=False");
+}
+
+// Keywords and global texture environments from scripts; null names change nothing and raise nothing.
+TEST(TexturePlayer, ShaderKeywordsAndGlobalTextureSettingsTakeNullNames)
+{
+    EXPECT_EQ(Starting(Lines("api"), "shader-globals"), "shader-globals no exception");
+}
+
+TEST(TexturePlayer, SkyboxMaterialReadsBack)
+{
+    EXPECT_EQ(Starting(Lines("skybox"), "kept=True"), "kept=True destroyed=True found=True");
+}
+
+namespace
+{
+size_t Occurrences(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++count;
+    return count;
+}
+} // namespace
+
+// GL outside rendering: bad modes raise, the GPU projection is the input, modelview reads back, the
+// pixel matrix needs a rendering camera, and the stacks log their overflow and underflow once each.
+TEST(TexturePlayer, GLModesMatricesAndStacks)
+{
+    const std::vector<std::string> api = Lines("api");
+    for (const char* mode : {"gl-begin-0", "gl-begin-2", "gl-begin-6"})
+        EXPECT_EQ(Starting(api, mode),
+                  std::string(mode) + " QueltEngine.QueltException: Invalid mode for GL.Begin");
+    EXPECT_EQ(Starting(api, "gl-vertex-lights"), "gl-vertex-lights no exception");
+    const std::vector<std::string> lines = Lines("gl");
+    EXPECT_EQ(Starting(lines, "gpu-projection"), "gpu-projection True,True");
+    EXPECT_EQ(Starting(lines, "modelview"),
+              "modelview kept=True pixel-matrix-untouched=True identity=True restored=True");
+    const std::string& output = PlayedOnce().output;
+    const size_t start = output.find("gl: stack-test start"), end = output.find("gl: stack-test end");
+    ASSERT_NE(start, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    const std::string between = output.substr(start, end - start);
+    EXPECT_EQ(Occurrences(between, "Matrix stack full depth reached"), 3u);
+    EXPECT_EQ(Occurrences(between, "Matrix stack empty"), 3u);
+}
+
+// GL drawing after the camera: the quad fills the middle of the unit square, the line one pixel row.
+TEST(TexturePlayer, GLDrawsAQuadAndALineAfterTheCamera)
+{
+    EXPECT_EQ(Starting(Lines("gl"), "drawn"),
+              "drawn middle=ffff00 outside=0000ff line-column=0000ff,0000ff,00ff00,0000ff,0000ff,");
+}
+
+TEST(TexturePlayer, OcclusionAreaCentreAndSize)
+{
+    EXPECT_EQ(Starting(Lines("occlusion"), "defaults=0,0,0/1,1,1"), "defaults=0,0,0/1,1,1 set=1,2,3/4,5,6");
+}
+
+// Lightmaps from scripts: fresh objects per read, far and near textures in place, null arrays and
+// elements raising with an empty message and leaving the list, more than 254 kept.
+TEST(TexturePlayer, LightmapSettingsFromScripts)
+{
+    const std::vector<std::string> lines = Lines("lightmaps");
+    EXPECT_EQ(Starting(lines, "count=2"), "count=2 fresh=True textures=True");
+    EXPECT_EQ(Starting(Lines("api"), "lightmaps-null-element"),
+              "lightmaps-null-element System.NullReferenceException:");
+    EXPECT_EQ(Starting(Lines("api"), "lightmaps-null"), "lightmaps-null System.NullReferenceException:");
+    EXPECT_EQ(Starting(lines, "after-null"), "after-null kept=2");
+    EXPECT_EQ(Starting(lines, "many=300"), "many=300 mode=1");
+}
+
+TEST(TexturePlayer, ProjectorSettingsAreStoredUnchanged)
+{
+    EXPECT_EQ(Starting(Lines("projector"), "defaults=0.1,100,60,1,False,10,0,True"),
+              "defaults=0.1,100,60,1,False,10,0,True set=200,-1,True,-1 material-kept=True destroyed=True");
+}
