@@ -34,6 +34,7 @@ import os
 import subprocess
 import sys
 
+import level_pieces
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "Meshes"))
 import craft as craft_model  # noqa: E402
 import scenery  # noqa: E402
@@ -784,6 +785,7 @@ def level_scene(project, shared, name, layout, scene_level, goal_type):
         star.component("AudioSource", "Audio")
         star.script("Star", "Script", {"collectSound": ref(local("starCollect")),
                                        "twinkleSound": ref(local("starTwinkle"))})
+    level_pieces.add_pieces(scene, layout, lambda name: name, ref(local("firework")))
     bomb_level.level_objects(scene, layout, mats, local("explosion"))
     bomb, bullet = bomb_level.ammo_prefabs(scene, mats, local("explosion"))
     craft = scene.game_object("craft", tag="Player", position=[sx, sy, 0])

@@ -254,6 +254,7 @@ struct Landing
     const char* name;
     int targets = 0; // bomb targets, each destroyed by one of the level's ten bombs
     int frames = 320;
+    int rescued = 0; // victims pushed into a rescue zone
 };
 
 class LevelLanding : public ::testing::TestWithParam<Landing>
@@ -261,9 +262,9 @@ class LevelLanding : public ::testing::TestWithParam<Landing>
 };
 } // namespace
 
-// Every star, a slow upright touch-down on the pad's centre (50 points) or 2 units off it (10: 0.6 and
-// more) within the gold time: the pad accepts it, the timer stops, and the result screen follows after
-// the landing's delays, although the
+// Every star, a slow upright touch-down on the pad's centre (50 points), 0.37 off it (20, a rescue
+// flight fitted after its push) or 2 units off it (10: 0.6 and more) within the gold time: the pad
+// accepts it, the timer stops, and the result screen follows after the landing's delays, although the
 // flight probe shoves the craft off the pad towards the terrain and asks it to crash all through them
 // (a stored landing never turns into a crash).
 TEST_P(LevelLanding, EveryStarThenATouchDownScoredByItsDistanceFromThePadsCentre)
@@ -286,7 +287,7 @@ TEST_P(LevelLanding, EveryStarThenATouchDownScoredByItsDistanceFromThePadsCentre
     EXPECT_LT(std::stof(Field(at, "time")), c.goldTime - 0.3f) << at;
     EXPECT_EQ(run.frames.at(touch).cause, 0) << at;
     EXPECT_EQ(run.frames.at(touch).timer, "stopped") << at;
-    EXPECT_EQ(Field(at, "achieved"), std::to_string(c.targets)) << at;
+    EXPECT_EQ(Field(at, "achieved"), std::to_string(c.targets + c.rescued)) << at;
     // The courses keep out of the cannons' range (levels 6 and 14): they aim and never fire.
     EXPECT_EQ(run.output.find("Cannon fires"), std::string::npos) << run.output;
     if (c.targets > 0)
@@ -335,8 +336,59 @@ INSTANTIATE_TEST_SUITE_P(
                       Landing{7, "level7-land.txt", 105.0f, 4, 27.0f, 0.0f, "50", "Level7", 4, 650},
                       Landing{13, "level13-land.txt", 64.0f, 3, 14.0f, 0.0f, "50", "Level13", 3, 500},
                       Landing{14, "level14-land.txt", 100.0f, 4, 28.0f, 0.0f, "50", "Level14", 4, 650},
-                      Landing{15, "level15-land.txt", 112.0f, 6, 40.0f, 0.0f, "50", "Level15", 5, 700}),
+                      Landing{15, "level15-land.txt", 112.0f, 6, 40.0f, 0.0f, "50", "Level15", 5, 700},
+                      // the races: every gate in order
+                      Landing{4, "level4-land.txt", 48.0f, 3, 21.1f, 0.0f, "50", "Level4"},
+                      Landing{8, "level8-land.txt", 60.0f, 3, 36.2f, 0.0f, "50", "Level8", 0, 420},
+                      Landing{12, "level12-land.txt", 70.0f, 3, 52.0f, 0.0f, "50", "Level12", 0, 400},
+                      Landing{16, "level16-land.txt", 60.0f, 3, 35.0f, 0.0f, "50", "Level16"},
+                      Landing{20, "level20-land.txt", 74.0f, 3, 50.0f, 0.0f, "50", "Level20", 0, 440},
+                      // the final race under low gravity; it has no time marks
+                      Landing{21, "level21-land.txt", 60.0f, 3, 1000.0f, 0.0f, "50", "Level21", 0, 400},
+                      // the rescues: the victim pushed into the zone on the way
+                      Landing{9, "level9-land.txt", 66.0f, 3, 14.2f, 0.0f, "50", "Level9", 0, 420, 1},
+                      Landing{10, "level10-land.txt", 74.0f, 3, 27.0f, 0.0f, "50", "Level10", 0, 440, 1},
+                      Landing{11, "level11-land.txt", 70.0f, 3, 34.0f, 0.0f, "50", "Level11", 0, 500, 1},
+                      Landing{17, "level17-land.txt", 64.0f, 3, 23.0f, 0.37f, "20", "Level17", 0, 420, 1},
+                      Landing{19, "level19-land.txt", 68.0f, 3, 23.0f, 0.0f, "50", "Level19", 0, 600, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Landings before the goal is met: a race flown over its second gate (the third, crossed out of order,
+// does not count) and a rescue flown high over its victim. Each landing is refused with the goal's
+// text; the craft stays in the level, alive, its clock running.
+struct UnmetGoal
+{
+    int level;
+    const char* input;
+    const char* text;
+};
+
+class LandingBeforeTheGoal : public ::testing::TestWithParam<UnmetGoal>
+{
+};
+
+TEST_P(LandingBeforeTheGoal, ShowsTheGoalAndStaysInTheLevel)
+{
+    const UnmetGoal& c = GetParam();
+    const LevelRun run = FlyLevel(c.level, c.input, 420);
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    int touch = 0;
+    float contactX = 0;
+    ASSERT_TRUE(PadContact(run.output, touch, contactX)) << run.output;
+    EXPECT_NE(run.output.find(std::string("message ") + c.text), std::string::npos) << run.output;
+    for (const auto& [number, tail] : run.tails)
+        EXPECT_EQ(Field(tail, "landed"), "False") << number;
+    const int last = run.frames.rbegin()->first;
+    EXPECT_GT(last, touch + 70) << run.output;
+    EXPECT_EQ(run.frames.at(last).cause, 0);
+    EXPECT_NE(run.frames.at(last).timer, "stopped");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GameFlight, LandingBeforeTheGoal,
+    ::testing::Values(UnmetGoal{4, "level4-skip-gate.txt", "Fly through every gate before you land"},
+                      UnmetGoal{9, "level9-skip-rescue.txt", "Rescue everybody before you land"}),
+    [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
 namespace
 {

@@ -59,3 +59,36 @@ TEST(GameLevel, GoalsSuppliesCountsGravityWallsAndServicesFollowTheTableAndTheSc
     EXPECT_FALSE(Contains(run.output, "Exception")) << run.output;
     fs::remove_all(dataHome);
 }
+
+// Every level scene of the game, loaded in turn in one run of the game's test copy: the probe checks
+// what the scripts need of the scene (the level object's level and goal against the table, gravity,
+// the display's pictures, stars, and the gates numbered 1..n with the race arrow, the targets fewer
+// than the bombs, or the floating victims with their zones), for every level.
+TEST(GameLevel, EveryBuiltLevelSceneHoldsWhatItsGoalNeeds)
+{
+    const fs::path dataHome = fs::path(QUELT_TEST_SCRATCH) / ("scenes-" + std::to_string(getpid()));
+    fs::remove_all(dataHome);
+    fs::create_directories(dataHome);
+    const ProcessResult run = RunPlovex(QUELT_GAME_COPY_BUNDLE, 400, {"--size", "960x640"},
+                                        {"XDG_DATA_HOME=" + dataHome.string(), "QUELT_TEST_LEVEL=scenes"});
+    fs::remove_all(dataHome);
+    ASSERT_EQ(run.status, 0) << run.output;
+    // Level: its goal, the goal objects the level counts, its stars.
+    const char* const built[] = {
+        "level 1: goal 1 required 0 stars 3 ok",  "level 2: goal 1 required 0 stars 3 ok",
+        "level 3: goal 1 required 0 stars 3 ok",  "level 4: goal 4 required 3 stars 3 ok",
+        "level 5: goal 2 required 3 stars 3 ok",  "level 6: goal 2 required 3 stars 3 ok",
+        "level 7: goal 2 required 4 stars 4 ok",  "level 13: goal 2 required 3 stars 3 ok",
+        "level 14: goal 2 required 4 stars 4 ok", "level 15: goal 2 required 5 stars 6 ok",
+        "level 8: goal 4 required 4 stars 3 ok",  "level 9: goal 3 required 1 stars 3 ok",
+        "level 10: goal 3 required 1 stars 3 ok", "level 11: goal 3 required 1 stars 3 ok",
+        "level 12: goal 4 required 5 stars 3 ok", "level 16: goal 4 required 4 stars 3 ok",
+        "level 17: goal 3 required 1 stars 3 ok", "level 18: goal 3 required 1 stars 3 ok",
+        "level 19: goal 3 required 1 stars 3 ok", "level 20: goal 4 required 6 stars 3 ok",
+        "level 21: goal 5 required 4 stars 3 ok",
+    };
+    for (const char* line : built)
+        EXPECT_TRUE(Contains(run.output, std::string("scene check ") + line)) << line << "\n" << run.output;
+    EXPECT_TRUE(Contains(run.output, "scene check done")) << run.output;
+    EXPECT_FALSE(Contains(run.output, "Exception")) << run.output;
+}

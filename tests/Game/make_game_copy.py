@@ -1,8 +1,7 @@
 #!/usr/bin/env python3
 # Writes a test copy of the game's project description: scene 0 gains a driver that starts level 1,
-# levels 1 to 3 and the bomb levels gain the flight probe that logs the craft each frame, and every level
-# the layout probe. The copy's folder links the project's asset folders, so its relative paths read the
-# same files.
+# levels 1 to 21 gain the flight probe that logs the craft each frame, and every level the layout probe.
+# The copy's folder links the project's asset folders, so its relative paths read the same files.
 # With --play the copy is the game as a player meets it (no driver: scene 0 is the main menu), with
 # the play probe (GameProbe) in every scene.
 # Usage: make_game_copy.py PROJECT OUT_DIR [--play]
@@ -44,8 +43,7 @@ if play:
         scripted(files[scene], "playProbe", "GameProbeScript")
 else:
     scripted(main, "testDriver", "GameDriverScript")
-    # levels 1 to 3 and the bomb levels 5 to 7 and 13 to 15
-    for scene in ("level9", "level10", "level11", "level13", "level14", "level15", "level21", "level22", "level23"):
+    for scene in ["level%d" % n for n in range(9, 30)]:  # levels 1 to 21
         if scene in files:
             scripted(files[scene], "probe", "FlightProbeScript")
     for scene in sorted(f for f in files if f.startswith("level") and int(f[5:]) >= 9):  # every level

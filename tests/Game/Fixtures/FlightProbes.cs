@@ -146,6 +146,11 @@ public class GameDriver : MonoBehaviour
         // same sequence every time.
         QueltEngine.Random.seed = 1;
         string chosen = System.Environment.GetEnvironmentVariable("QUELT_TEST_LEVEL");
+        if (chosen == "scenes")
+        {
+            LevelSceneCheck.Begin();
+            return;
+        }
         LayoutProbe.touring = chosen == "layout";
         int level = string.IsNullOrEmpty(chosen) || LayoutProbe.touring ? 1 : int.Parse(chosen);
         Settings.currentScene = level + 9;

@@ -1,0 +1,21 @@
+using QueltEngine;
+
+// Any rigid body kept afloat by the buoyancy step in every physics step.
+public class Floater : MonoBehaviour
+{
+    public float waterLevel = 0.0f;
+    public float floatHeight = 0.0f;
+    public Vector3 buoyancyOffset = Vector3.zero;
+    public float bounceDamp = 0.0f;
+
+    bool toldNoLift = false;
+
+    void FixedUpdate()
+    {
+        if (!Buoyancy.Apply(transform, rigidbody, waterLevel, floatHeight, buoyancyOffset, bounceDamp) && !toldNoLift)
+        {
+            toldNoLift = true;
+            Debug.Log("Floater " + name + " has floatHeight " + floatHeight + ": no lift");
+        }
+    }
+}
