@@ -5,14 +5,18 @@ JOBS ?= $(shell nproc)
 WERROR ?= $(if $(CI),ON,OFF)
 CMAKE_OPTIONS = -DQUELT_WARNINGS_AS_ERRORS=$(WERROR)
 
-.PHONY: setup build build-asan play test test-default test-asan test-tsan fuzz bench format format-check clean
+.PHONY: setup build-default build build-asan play test test-default test-asan test-tsan fuzz bench format format-check clean
 
 setup:
 	@bash tools/setup.sh
 
-build: setup
+# What the tests need: the default build folder's `all`, which leaves out the benchmarks.
+build-default: setup
 	@cmake --preset default $(CMAKE_OPTIONS) >/dev/null
 	@cmake --build --preset default -j $(JOBS)
+
+build: build-default
+	@cmake --build --preset default -j $(JOBS) --target benchmarks
 
 build-asan: setup
 	@cmake --preset asan $(CMAKE_OPTIONS) >/dev/null
@@ -24,7 +28,7 @@ play: build
 	else ./build/app/plovex --size 960x640 --headless --frames 150 --fixed-dt --screenshot build/app/screenshot.png && \
 	echo "Screenshot written to $(CURDIR)/build/app/screenshot.png"; fi
 
-test-default: build
+test-default: build-default
 	@ctest --preset default
 
 test-asan: build-asan

@@ -189,6 +189,7 @@ function(quelt_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  add_dependencies(benchmarks ${name})
 endfunction()
 
 # Precompiled standard headers. Nearly nine tenths of what a source of this tree hands the compiler
