@@ -1,7 +1,7 @@
 # Unity builds: each target compiles its sources in batches, each batch one translation unit that
 # includes them. A test file parses its headers (GoogleTest's, the engine's) once per batch instead of
-# once per file, and the engine's inline code is compiled once per batch: the build's compile time
-# fell by about two fifths, in every build folder.
+# once per file, and the engine's inline code is compiled once per batch: each build folder's build
+# took about two fifths less CPU time (the README's cost line has the measures).
 #
 # Files of one batch share one anonymous namespace and see one another's file-level names, so two
 # files of a target that define the same file-local helper cannot share a batch. Such files are
@@ -9,7 +9,8 @@
 # the whole target at once, not for the batches of today, so that a file added to a folder (which
 # moves the batch boundaries) does not bring two of them together. A build error such as
 # "redefinition of '{anonymous}::Foo'" or "reference to 'Foo' is ambiguous" in a Unity/unity_N_cxx.cxx
-# names a file to add here (or a helper to give a name of its own).
+# names a file to add here (or a helper to give a name of its own); `python3 cmake/unity_clashes.py
+# build/default` lists every such file of a configured build folder.
 option(QUELT_UNITY_BUILD "Compile each target's sources in batches (unity build)" ON)
 set(QUELT_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch")
 set(CMAKE_UNITY_BUILD ${QUELT_UNITY_BUILD})
