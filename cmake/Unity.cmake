@@ -28,16 +28,20 @@ endif()
 set(QUELT_UNITY_SEPARATE
   Platform/Audio/AudioKitDSP.cpp
   Platform/Audio/AudioKitMixer.cpp
+  Platform/Physics/KitQueries.cpp
   Runtime/Animation/AnimationClip.cpp
   Runtime/Animation/AnimationState.cpp
   Runtime/Animation/CurveUtility.cpp
   Runtime/Audio/AudioSource.cpp
   Runtime/Camera/RenderBufferManager.cpp
   Runtime/Camera/RenderTexture.cpp
+  Runtime/Camera/ScreenCapture.cpp
   Runtime/Camera/TextureReadback.cpp
+  Runtime/Dynamics/Collider.cpp
   Runtime/Dynamics/PhysicsManager.cpp
   Runtime/Dynamics/PrimitiveColliders.cpp
   Runtime/Dynamics/Rigidbody.cpp
+  Runtime/Export/Generated/MeshBindings.cpp
   Runtime/Export/Generated/ObjectServicesBindings.cpp
   Runtime/GUI/GUIPass.cpp
   Runtime/GUI/GUIStyleTextField.cpp
@@ -47,11 +51,13 @@ set(QUELT_UNITY_SEPARATE
   Runtime/GfxDevice/opengles/RenderTextureGLES.cpp
   Runtime/GfxDevice/opengles/TextureUploadGLES.cpp
   Runtime/Graphics/Image/ImageOperations.cpp
+  Runtime/Graphics/MatrixStack.cpp
   Runtime/Graphics/Texture.cpp
   Runtime/Graphics/Texture2D.cpp
   Runtime/Graphics/Texture2DPixels.cpp
   Runtime/Input/PlayerPrefs.cpp
   Runtime/Misc/PlayerLoop.cpp
+  Runtime/Misc/PlayerSettings.cpp
   Runtime/Mono/MonoBehaviour.cpp
   Runtime/Mono/MonoBehaviourGUI.cpp
   Runtime/Mono/MonoManager.cpp
@@ -61,7 +67,6 @@ set(QUELT_UNITY_SEPARATE
   Runtime/Shaders/PropertySheet.cpp
   Runtime/Shaders/TexEnv.cpp
   Tools/DataBuilder/PrimitiveMeshes.cpp
-  tests/Mono/bindings/Libraries/RegisterInternalCalls.cpp
   tests/AnimationCurves/CurveUtilityTests.cpp
   tests/Camera/CameraSettingsTests.cpp
   tests/Camera/RenderManagerTests.cpp
@@ -74,6 +79,7 @@ set(QUELT_UNITY_SEPARATE
   tests/MathScripts/MathfTests.cpp
   tests/MathScripts/VectorTests.cpp
   tests/Mono/ConstructorRowTests.cpp
+  tests/Mono/bindings/Libraries/RegisterInternalCalls.cpp
   tests/MonoFields/ScriptFieldValueTests.cpp
   tests/Particles/ParticleTestSupport.cpp
   tests/Player/PlovexProcessTests.cpp
