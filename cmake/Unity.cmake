@@ -20,8 +20,8 @@ set(CMAKE_UNITY_BUILD_BATCH_SIZE ${QUELT_UNITY_BATCH_SIZE})
 # Clang reports an unused private field only where one translation unit defines every member of its
 # class, which a batch does far more often than a file (BaseObject's padding bits).
 if(QUELT_UNITY_BUILD)
-  add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>
-                      $<$<CXX_COMPILER_ID:Clang>:-Wno-unused-private-field>)
+  add_compile_options($<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>
+                      $<$<COMPILE_LANG_AND_ID:CXX,Clang>:-Wno-unused-private-field>)
 endif()
 
 # Relative to the source root, or to the build folder for generated sources.
@@ -67,6 +67,7 @@ set(QUELT_UNITY_SEPARATE
   Runtime/Shaders/PropertySheet.cpp
   Runtime/Shaders/TexEnv.cpp
   Tools/DataBuilder/PrimitiveMeshes.cpp
+  bench/PhysicsKit/JointBench.cpp
   tests/AnimationCurves/CurveUtilityTests.cpp
   tests/Camera/CameraSettingsTests.cpp
   tests/Camera/RenderManagerTests.cpp

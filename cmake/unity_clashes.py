@@ -18,7 +18,8 @@ import tempfile
 
 def compiles(entry, files):
     folder = os.path.dirname(entry["file"])
-    with tempfile.NamedTemporaryFile("w", suffix=".cxx", dir=folder, delete=False) as unit:
+    suffix = os.path.splitext(entry["file"])[1]
+    with tempfile.NamedTemporaryFile("w", suffix=suffix, dir=folder, delete=False) as unit:
         unit.write("".join(f'#include "{f}"\n' for f in files))
     try:
         command = entry["command"].replace(entry["file"], unit.name) + " -fsyntax-only -w"
@@ -30,7 +31,7 @@ def compiles(entry, files):
 
 def separate(batches):
     """The files to compile alone so that the rest of the target compiles as one unit."""
-    batches = sorted(batches, key=lambda b: int(re.search(r"unity_(\d+)_cxx", b["file"]).group(1)))
+    batches = sorted(batches, key=lambda b: int(re.search(r"unity_(\d+)_", b["file"]).group(1)))
     entry = batches[0]
     files = []
     for batch in batches:
@@ -55,9 +56,9 @@ def main():
     source = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     targets = {}
     for entry in json.load(open(os.path.join(build, "compile_commands.json"))):
-        match = re.search(r"/Unity/unity_\d+_cxx\.cxx$", entry["file"])
+        match = re.search(r"/Unity/unity_\d+_(c|cxx)\.(c|cxx)$", entry["file"])
         if match:
-            targets.setdefault(entry["file"][: match.start()], []).append(entry)
+            targets.setdefault((entry["file"][: match.start()], match.group(1)), []).append(entry)
     with concurrent.futures.ThreadPoolExecutor(os.cpu_count() // 2 or 1) as pool:
         for left_out in pool.map(separate, targets.values()):
             for path in left_out:
