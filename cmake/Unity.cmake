@@ -43,6 +43,7 @@ set(QUELT_UNITY_SEPARATE
   Runtime/Dynamics/Rigidbody.cpp
   Runtime/Export/Generated/MeshBindings.cpp
   Runtime/Export/Generated/ObjectServicesBindings.cpp
+  Runtime/Export/Generated/PhysicsBindings.cpp
   Runtime/GUI/GUIPass.cpp
   Runtime/GUI/GUIStyleTextField.cpp
   Runtime/GameCode/GameObjectUtility.cpp
@@ -73,6 +74,7 @@ set(QUELT_UNITY_SEPARATE
   tests/Camera/RenderManagerTests.cpp
   tests/Camera/RenderTextureTests.cpp
   tests/GUI/GUIControlsPlayerTests.cpp
+  tests/Game/BombTests.cpp
   tests/Game/ResultScreenTests.cpp
   tests/Game/ScrollListTests.cpp
   tests/Loading/PreloadManagerTests.cpp
@@ -82,6 +84,7 @@ set(QUELT_UNITY_SEPARATE
   tests/Mono/ConstructorRowTests.cpp
   tests/Mono/bindings/Libraries/RegisterInternalCalls.cpp
   tests/MonoFields/ScriptFieldValueTests.cpp
+  tests/Network/ViewIDTests.cpp
   tests/Particles/ParticleTestSupport.cpp
   tests/Player/PlovexProcessTests.cpp
   tests/Player/SkinnedMeshBundleTests.cpp
