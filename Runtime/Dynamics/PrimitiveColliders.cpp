@@ -65,6 +65,36 @@ bool LocalBounds(Quelt::Component& component, AABB& bounds)
     Quelt::GameObject* owner = component.GetGameObjectPtr();
     return owner && CalculateLocalAABB(*owner, bounds);
 }
+// The pose of a shape placed by its collider's own transform (capsules and rays, whose axis the
+// collider turns), refused with the line the other setters give when it is not finite.
+void SetGlobalPoseIfFinite(PhysicsKit::Shape& shape, const PhysicsKit::Pose& pose)
+{
+    if (!IsFiniteVector(pose.position))
+    {
+        QUELT_LOG("Invalid parameter because it was infinity or nan.", kPrimitiveSource, kLogModeError);
+        return;
+    }
+    shape.SetGlobalPose(pose);
+}
+
+// That pose in the frame of the body's transform; false, logged, when it is not finite.
+bool PoseRelativeToBody(const Vector3f& position, const Quaternionf& rotation, Transform& body,
+                        PhysicsKit::Pose& local)
+{
+    Vector3f bodyPosition;
+    Quaternionf bodyRotation;
+    body.GetPositionAndRotation(bodyPosition, bodyRotation);
+    const Quaternionf toBody = Inverse(bodyRotation);
+    local.position = toBody * (position - bodyPosition);
+    local.rotation = toBody * rotation;
+    if (!IsFiniteVector(local.position) || !std::isfinite(local.rotation.x) ||
+        !std::isfinite(local.rotation.w))
+    {
+        QUELT_LOG("Invalid parameter because it was infinity or nan.", kPrimitiveSource, kLogModeError);
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 // ---- box ------------------------------------------------------------------------------------------------
@@ -410,12 +440,7 @@ void CapsuleCollider::FetchPoseFromTransform()
         return;
     PhysicsKit::Pose pose;
     CalculateTransform(pose.position, pose.rotation);
-    if (!IsFiniteVector(pose.position))
-    {
-        QUELT_LOG("Invalid parameter because it was infinity or nan.", kPrimitiveSource, kLogModeError);
-        return;
-    }
-    m_Shape->SetGlobalPose(pose);
+    SetGlobalPoseIfFinite(*m_Shape, pose);
 }
 
 bool CapsuleCollider::GetRelativeToParentPositionAndRotation(Transform&, Transform& body,
@@ -424,19 +449,7 @@ bool CapsuleCollider::GetRelativeToParentPositionAndRotation(Transform&, Transfo
     Vector3f position;
     Quaternionf rotation;
     CalculateTransform(position, rotation);
-    Vector3f bodyPosition;
-    Quaternionf bodyRotation;
-    body.GetPositionAndRotation(bodyPosition, bodyRotation);
-    const Quaternionf toBody = Inverse(bodyRotation);
-    local.position = toBody * (position - bodyPosition);
-    local.rotation = toBody * rotation;
-    if (!IsFiniteVector(local.position) || !std::isfinite(local.rotation.x) ||
-        !std::isfinite(local.rotation.w))
-    {
-        QUELT_LOG("Invalid parameter because it was infinity or nan.", kPrimitiveSource, kLogModeError);
-        return false;
-    }
-    return true;
+    return PoseRelativeToBody(position, rotation, body, local);
 }
 
 AABB CapsuleCollider::GetBounds()
@@ -568,12 +581,7 @@ void RaycastCollider::FetchPoseFromTransform()
         return;
     PhysicsKit::Pose pose;
     CalculateTransform(pose.position, pose.rotation);
-    if (!IsFiniteVector(pose.position))
-    {
-        QUELT_LOG("Invalid parameter because it was infinity or nan.", kPrimitiveSource, kLogModeError);
-        return;
-    }
-    m_Shape->SetGlobalPose(pose);
+    SetGlobalPoseIfFinite(*m_Shape, pose);
 }
 
 bool RaycastCollider::GetRelativeToParentPositionAndRotation(Transform&, Transform& body,
@@ -582,17 +590,5 @@ bool RaycastCollider::GetRelativeToParentPositionAndRotation(Transform&, Transfo
     Vector3f position;
     Quaternionf rotation;
     CalculateTransform(position, rotation);
-    Vector3f bodyPosition;
-    Quaternionf bodyRotation;
-    body.GetPositionAndRotation(bodyPosition, bodyRotation);
-    const Quaternionf toBody = Inverse(bodyRotation);
-    local.position = toBody * (position - bodyPosition);
-    local.rotation = toBody * rotation;
-    if (!IsFiniteVector(local.position) || !std::isfinite(local.rotation.x) ||
-        !std::isfinite(local.rotation.w))
-    {
-        QUELT_LOG("Invalid parameter because it was infinity or nan.", kPrimitiveSource, kLogModeError);
-        return false;
-    }
-    return true;
+    return PoseRelativeToBody(position, rotation, body, local);
 }

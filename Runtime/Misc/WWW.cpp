@@ -46,23 +46,6 @@ public:
         --s_WWWCount;
     }
 
-    void Retain() override
-    {
-        std::lock_guard<std::mutex> lock(m_CountMutex);
-        ++m_Count;
-    }
-
-    void Release() override
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_CountMutex);
-            if (--m_Count > 0)
-                return;
-        }
-        // An unfinished transfer stops with the last reference: no step reaches the request later.
-        delete this;
-    }
-
     const uint8_t* GetData() override { return m_Data.data(); }
     const uint8_t* GetPartialData() override { return m_Data.data(); }
     size_t GetSize() override { return m_Data.size(); }
@@ -142,8 +125,6 @@ private:
     float m_Eta = std::numeric_limits<float>::infinity();
     int64_t m_EstimatedSize = 0;
     double m_StartTime = 0.0;
-    std::mutex m_CountMutex;
-    int m_Count = 0;
 };
 
 // The download cache's request: this platform has no cache, so it ends at once.
@@ -159,20 +140,6 @@ public:
     }
     ~WWWCached() override { --s_WWWCount; }
 
-    void Retain() override
-    {
-        std::lock_guard<std::mutex> lock(m_CountMutex);
-        ++m_Count;
-    }
-    void Release() override
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_CountMutex);
-            if (--m_Count > 0)
-                return;
-        }
-        delete this;
-    }
     const uint8_t* GetData() override { return nullptr; }
     const uint8_t* GetPartialData() override { return nullptr; }
     size_t GetSize() override { return 0; }
@@ -192,8 +159,6 @@ public:
 
 private:
     std::string m_Url;
-    std::mutex m_CountMutex;
-    int m_Count = 0;
 };
 
 struct WWWDelayCall
@@ -219,6 +184,23 @@ void CleanupDelayCall(void* payload)
     delete call;
 }
 } // namespace
+
+void WWW::Retain()
+{
+    std::lock_guard<std::mutex> lock(m_CountMutex);
+    ++m_Count;
+}
+
+void WWW::Release()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_CountMutex);
+        if (--m_Count > 0)
+            return;
+    }
+    // An unfinished transfer stops with the last reference: no step reaches the request later.
+    delete this;
+}
 
 WWW* WWW::Create(const char* url, const char* postData, int postLength, const Headers& headers, bool, int)
 {

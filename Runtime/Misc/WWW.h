@@ -48,8 +48,9 @@ public:
     // with the error "Caching is not supported on this platform.".
     static WWW* CreateCached(const char* url, int version);
 
-    virtual void Retain() = 0;
-    virtual void Release() = 0;
+    void Retain();
+    // The last reference deletes the request (an unfinished one's destructor stops its transfer).
+    void Release();
     virtual const uint8_t* GetData() = 0;
     virtual const uint8_t* GetPartialData() = 0;
     virtual size_t GetSize() = 0;
@@ -95,6 +96,10 @@ protected:
     size_t m_BytesFed = 0;
     int m_ThreadPriority = 2;
     std::string m_ResponseHeaders;
+
+private:
+    std::mutex m_CountMutex;
+    int m_Count = 0;
 };
 
 // Removes "user:password@" after "://" (or from the start when there is none) and reads them (at most
