@@ -130,7 +130,7 @@ InternetReachability ReachabilityFromFlags(unsigned flags)
     const bool viaCarrier = (flags & kViaCarrierNetwork) != 0;
     const bool connectionRequired = (flags & kConnectionRequired) != 0;
     if (reachable && (viaCarrier || !connectionRequired))
-        return viaCarrier ? kReachableViaCarrierDataNetwork : kReachableViaLocalAreaNetwork;
+        return viaCarrier ? kReachableThroughCarrierNetwork : kReachableThroughLocalNetwork;
     return kNotReachable;
 }
 

@@ -57,8 +57,8 @@ void DeliverFailure();
 enum InternetReachability
 {
     kNotReachable = 0,
-    kReachableViaCarrierDataNetwork = 1,
-    kReachableViaLocalAreaNetwork = 2
+    kReachableThroughCarrierNetwork = 1,
+    kReachableThroughLocalNetwork = 2
 };
 
 // The reachability flags' rule: reachable 0x2, connection required 0x4, via carrier network 0x40000.

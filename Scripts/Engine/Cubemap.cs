@@ -3,12 +3,12 @@ namespace QueltEngine
 // The six faces of a cube texture, in the order of its images.
 public enum CubemapFace
 {
-    PositiveX = 0,
-    NegativeX = 1,
-    PositiveY = 2,
-    NegativeY = 3,
-    PositiveZ = 4,
-    NegativeZ = 5
+    PlusX = 0,
+    MinusX = 1,
+    PlusY = 2,
+    MinusY = 3,
+    PlusZ = 4,
+    MinusZ = 5
 }
 
 // A cube texture: six square faces; the constructor creates the native cubemap.

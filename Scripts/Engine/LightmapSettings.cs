@@ -30,7 +30,7 @@ public sealed class LightmapData
 public enum LightmapsMode
 {
     Single = 0,
-    Dual = 1
+    Double = 1
 }
 
 // The lightmaps of the current level, by the index renderers store. Reading gives new objects every

@@ -19,6 +19,6 @@ public enum AnisotropicFiltering
 {
     Disable = 0,
     Enable = 1,
-    ForceEnable = 2
+    Forced = 2
 }
 }

@@ -99,12 +99,12 @@ public partial class iPhoneKeyboard
 public enum iPhoneKeyboardType
 {
     Default = 0,
-    ASCIICapable = 1,
-    NumbersAndPunctuation = 2,
-    URL = 3,
-    NumberPad = 4,
-    PhonePad = 5,
-    NamePhonePad = 6,
-    EmailAddress = 7
+    AsciiOnly = 1,
+    NumbersAndSigns = 2,
+    WebAddress = 3,
+    Digits = 4,
+    PhoneNumber = 5,
+    NameAndPhoneNumber = 6,
+    Email = 7
 }
 }

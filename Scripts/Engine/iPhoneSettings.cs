@@ -26,7 +26,7 @@ public enum LocationServiceStatus
 public enum iPhoneInternetReachability
 {
     NotReachable = 0,
-    ReachableViaCarrierDataNetwork = 1,
-    ReachableViaLocalAreaNetwork = 2
+    ThroughCarrierNetwork = 1,
+    ThroughLocalNetwork = 2
 }
 }

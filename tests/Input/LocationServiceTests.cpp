@@ -13,12 +13,12 @@ TEST(Reachability, FlagsGiveTheNetworkKind)
         InternetReachability expected;
     } cases[] = {
         {0x0, kNotReachable},
-        {0x2, kReachableViaLocalAreaNetwork},
+        {0x2, kReachableThroughLocalNetwork},
         // Reachable but needing a connection, not through the carrier: not reachable.
         {0x2 | 0x4, kNotReachable},
         // Through the carrier, whatever the connection-required flag says.
-        {0x2 | 0x40000, kReachableViaCarrierDataNetwork},
-        {0x2 | 0x4 | 0x40000, kReachableViaCarrierDataNetwork},
+        {0x2 | 0x40000, kReachableThroughCarrierNetwork},
+        {0x2 | 0x4 | 0x40000, kReachableThroughCarrierNetwork},
         {0x40000, kNotReachable},
     };
     for (const Case& c : cases)

@@ -302,7 +302,7 @@ TEST(TexturePlayer, TextureAndShaderSettingsReadBack)
     // 300 x 200 is stored on a 512 x 256 device texture: the texel size is of that.
     EXPECT_EQ(Starting(texture, "filter=Point"),
               "filter=Point wrap=Clamp aniso=4 bias=0.5 texel=0.001953125,0.00390625 native=True");
-    EXPECT_EQ(Starting(texture, "limit=1"), "limit=1 back=0 aniso=ForceEnable");
+    EXPECT_EQ(Starting(texture, "limit=1"), "limit=1 back=0 aniso=Forced");
     const std::vector<std::string> shader = Lines("shader");
     EXPECT_EQ(Starting(shader, "find=True"), "find=True queue=3000 supported=True");
     EXPECT_EQ(Starting(shader, "lod=150"), "lod=150 global=300");

@@ -103,7 +103,7 @@ public class NetworkProbe : MonoBehaviour
 
     void OnFailedToConnect(NetworkConnectionError error)
     {
-        if (error == NetworkConnectionError.ConnectionFailed && ++attempts < 5)
+        if (error == NetworkConnectionError.ConnectAttemptFailed && ++attempts < 5)
         {
             Network.Connect("127.0.0.1", port, password);
             return;

@@ -45,7 +45,7 @@ public class DeviceProbe : MonoBehaviour
 
     IEnumerator Start()
     {
-        Log("reachability known=" + (iPhoneSettings.internetReachability != iPhoneInternetReachability.ReachableViaCarrierDataNetwork) +
+        Log("reachability known=" + (iPhoneSettings.internetReachability != iPhoneInternetReachability.ThroughCarrierNetwork) +
             " location status=" + iPhoneSettings.locationServiceStatus + " enabled=" + iPhoneSettings.locationServiceEnabledByUser +
             " last=" + Fix(iPhoneInput.lastLocation));
 
@@ -59,7 +59,7 @@ public class DeviceProbe : MonoBehaviour
         Log("typed " + State(first));
 
         // A second keyboard replaces the first, which keeps its text and reads done.
-        iPhoneKeyboard second = iPhoneKeyboard.Open("", iPhoneKeyboardType.NumberPad);
+        iPhoneKeyboard second = iPhoneKeyboard.Open("", iPhoneKeyboardType.Digits);
         Log("replaced first " + State(first) + " second active=" + second.active);
         for (int i = 0; i < kMaxWait && !second.done; i++)
             yield return null;

@@ -76,6 +76,7 @@ public class DestroyInLateUpdate : Destroyer { void LateUpdate() { Hit(); } }
 public class DestroyInOnDisable : Destroyer { void OnDisable() { Hit(); } }
 public class DestroyInOnDestroy : Destroyer { void OnDestroy() { Hit(); } }
 public class DestroyInMessage : Destroyer { void Ping() { Hit(); } }
+public class DestroyInPageMessage : Destroyer { void OnPageNumber(int number) { Hit(); } }
 public class DestroyInInvoke : Destroyer
 {
     void Start() { Invoke("Later", 0.05f); }
@@ -407,6 +408,14 @@ public class DestroyDriver : MonoBehaviour
                 At(kTriggerFrame, () => { if (rig != null) rig.active = false; });
             else
                 At(kTriggerFrame, () => { if (destroyer != null) destroyer.enabled = false; });
+            return true;
+        }
+        case "PageMessage":
+        {
+            // The input file's page records name these objects by path ("PageTarget-" + form).
+            GameObject rig = Make("PageTarget-" + form, RemoteSpot(), true);
+            Destroyer destroyer = Add(rig, typeof(DestroyInPageMessage), caseName, form, null);
+            destroyer.walked = Listen(rig, caseName, "bystander");
             return true;
         }
         case "SendMessage":

@@ -571,21 +571,21 @@ public class TextureProbe : MonoBehaviour
     void Cubemaps()
     {
         Cubemap cube = new Cubemap(16, TextureFormat.ARGB32, true);
-        cube.SetPixel(CubemapFace.NegativeZ, 3, 4, Color.red);
-        Color[] level2 = cube.GetPixels(CubemapFace.PositiveX, 2);
+        cube.SetPixel(CubemapFace.MinusZ, 3, 4, Color.red);
+        Color[] level2 = cube.GetPixels(CubemapFace.PlusX, 2);
         Log("cubemap", "size=" + cube.width + "x" + cube.height + " format=" + cube.format + " face5=" +
-                       C(cube.GetPixel(CubemapFace.NegativeZ, 3, 4)) + " level2=" + level2.Length + " level10=" +
-                       cube.GetPixels(CubemapFace.PositiveX, 10).Length);
+                       C(cube.GetPixel(CubemapFace.MinusZ, 3, 4)) + " level2=" + level2.Length + " level10=" +
+                       cube.GetPixels(CubemapFace.PlusX, 10).Length);
         Color[] blue = new Color[16 * 16];
         for (int i = 0; i < blue.Length; ++i)
             blue[i] = Color.blue;
-        cube.SetPixels(blue, CubemapFace.PositiveY);
+        cube.SetPixels(blue, CubemapFace.PlusY);
         cube.Apply();
-        Log("cubemap", "face2=" + C(cube.GetPixel(CubemapFace.PositiveY, 15, 15)) + " face6=" +
-                       cube.GetPixels((CubemapFace)6, 0).Length + " level32=" + cube.GetPixels(CubemapFace.PositiveX, 32).Length +
+        Log("cubemap", "face2=" + C(cube.GetPixel(CubemapFace.PlusY, 15, 15)) + " face6=" +
+                       cube.GetPixels((CubemapFace)6, 0).Length + " level32=" + cube.GetPixels(CubemapFace.PlusX, 32).Length +
                        " negative=" + cube.GetPixels((CubemapFace)(-1), 0).Length);
         cube.SetPixels(blue, (CubemapFace)7, 0);
-        cube.SetPixels(blue, CubemapFace.PositiveX, -1);
+        cube.SetPixels(blue, CubemapFace.PlusX, -1);
         Try("cubemap-oblong", () => new Cubemap(48, TextureFormat.ARGB32, false));
     }
 
@@ -664,7 +664,7 @@ public class TextureProbe : MonoBehaviour
         string changed = Texture.masterTextureLimit.ToString();
         Texture.masterTextureLimit = limit;
         AnisotropicFiltering mode = Texture.anisotropicFiltering;
-        Texture.anisotropicFiltering = AnisotropicFiltering.ForceEnable;
+        Texture.anisotropicFiltering = AnisotropicFiltering.Forced;
         Log("texture", "limit=" + changed + " back=" + Texture.masterTextureLimit + " aniso=" + Texture.anisotropicFiltering);
         Texture.anisotropicFiltering = mode;
         Try("texture-width", () => t.width = 3);
