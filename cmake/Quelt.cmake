@@ -146,7 +146,7 @@ endfunction()
 # suite's time starting processes (the sanitizers, the GL driver and the scripting runtime each start
 # once per process); a handful of shards per program still lets ctest spread the programs over the
 # cores. A failing shard prints GoogleTest's list of the failed cases.
-set(QUELT_TEST_SHARDS 3 CACHE STRING "ctest shards per GoogleTest program")
+set(QUELT_TEST_SHARDS 2 CACHE STRING "ctest shards per GoogleTest program")
 function(quelt_add_gtest target)
   cmake_parse_arguments(ARG "" "WORKING_DIRECTORY;SHARDS" "ENVIRONMENT" ${ARGN})
   if(NOT ARG_SHARDS)
