@@ -66,6 +66,10 @@ TEST(TextureFormatTest, LevelSizesFollowTheFormatRules)
         {6, 6, kTexFormatETC_RGB4, 32},
         {5, 3, kTexFormatETC_RGB4, 16},
         {8, 8, kTexFormatETC_RGB4, 32},
+        // Sides a damaged file gives saturate rather than overflow (the reader then refuses the size).
+        {1835363909, 1, kTexFormatRGB565, 2147483647},
+        {65536, 65536, kTexFormatARGB32, 2147483647},
+        {2147483647, 2147483647, kTexFormatDXT5, 2147483647},
     };
     for (const Case& c : cases)
     {

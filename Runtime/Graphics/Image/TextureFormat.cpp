@@ -1,11 +1,20 @@
 #include "Runtime/Graphics/Image/TextureFormat.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace
 {
 const int kTextureByteTable[13] = {0, 1, 2, 3, 4, 4, 16, 2, 3, 2, 0, 0, 0};
+
+// Sizes of absurd sides (a damaged file's) saturate instead of overflowing: every caller compares them
+// with the bytes it holds, so a saturated size is refused there.
+int Saturated(int64_t value)
+{
+    return (int)std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
 }
+} // namespace
 
 int GetBytesFromTextureFormat(TextureFormat format)
 {
@@ -29,32 +38,33 @@ bool CheckImageFormatValid(int width, int height, TextureFormat format)
 
 int GetRowBytesFromWidthAndFormat(int width, TextureFormat format)
 {
-    return width * GetBytesFromTextureFormat(format);
+    return Saturated((int64_t)width * GetBytesFromTextureFormat(format));
 }
 
 int CalculateImageSize(int width, int height, TextureFormat format)
 {
-    const int blocksX = (width + 3) / 4;
-    const int blocksY = (height + 3) / 4;
+    const int64_t blocksX = ((int64_t)width + 3) / 4;
+    const int64_t blocksY = ((int64_t)height + 3) / 4;
+    const int64_t w = width, h = height;
     switch (format)
     {
     case kTexFormatDXT1:
-        return blocksX * blocksY * 8;
+        return Saturated(blocksX * blocksY * 8);
     case kTexFormatDXT3:
     case kTexFormatDXT5:
-        return blocksX * blocksY * 16;
+        return Saturated(blocksX * blocksY * 16);
     case kTexFormatPVRTC_RGB4:
     case kTexFormatPVRTC_RGBA4:
-        return (std::max(width, 8) * 4 * std::max(height, 8) + 7) / 8;
+        return Saturated((std::max<int64_t>(w, 8) * 4 * std::max<int64_t>(h, 8) + 7) / 8);
     case kTexFormatPVRTC_RGB2:
     case kTexFormatPVRTC_RGBA2:
-        return (std::max(width, 16) * 2 * std::max(height, 8) + 7) / 8;
+        return Saturated((std::max<int64_t>(w, 16) * 2 * std::max<int64_t>(h, 8) + 7) / 8);
     case kTexFormatETC_RGB4:
         // Whole 8-byte blocks, as the decoder reads them: four bits a pixel would come short of that
         // for sides that are not multiples of 4 (a 6x6 level holds four blocks, 32 bytes, not 18).
-        return blocksX * blocksY * 8;
+        return Saturated(blocksX * blocksY * 8);
     default:
-        return GetRowBytesFromWidthAndFormat(width, format) * height;
+        return Saturated((int64_t)GetRowBytesFromWidthAndFormat(width, format) * h);
     }
 }
 
@@ -69,13 +79,13 @@ int CalculateMipMapCount3D(int width, int height, int depth)
 
 int CalculateMipMapOffset(int width, int height, TextureFormat format, int level)
 {
-    int offset = 0;
+    int64_t offset = 0;
     for (int i = 0; i < level; ++i)
     {
         const int shift = std::min(i, 31);
         offset += CalculateImageSize(std::max(width >> shift, 1), std::max(height >> shift, 1), format);
     }
-    return offset;
+    return Saturated(offset);
 }
 
 int CalculateImageMipMapSize(int width, int height, TextureFormat format)
