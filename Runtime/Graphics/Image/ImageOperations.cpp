@@ -165,8 +165,85 @@ void BlitNearest(const PixelRect& destination, const PixelRect& source)
     }
 }
 
+// Which bytes of a pixel are whole 8-bit channels, when every channel of the format is a whole byte
+// (Alpha8, RGB24, RGBA32, ARGB32): such pictures filter byte by byte with the same result as through
+// the codec, which widens each channel to exactly that byte and narrows it back unchanged.
+bool ByteChannels(const PixelFormat& format, bool covered[4])
+{
+    const int bytes = format.BytesPerPixel();
+    if (format.kind != PixelFormat::kInteger || bytes < 1 || bytes > 4 || format.bits != bytes * 8)
+        return false;
+    covered[0] = covered[1] = covered[2] = covered[3] = false;
+    for (const uint32_t mask : {format.redMask, format.greenMask, format.blueMask, format.alphaMask})
+    {
+        if (mask == 0)
+            continue;
+        const int shift = LowestBit(mask);
+        if (shift % 8 != 0 || mask != 0xFFu << shift || shift / 8 >= bytes || covered[shift / 8])
+            return false;
+        covered[shift / 8] = true;
+    }
+    return true;
+}
+
+// One filter weight in 16.16 applied as the codec path does (64-bit sums, rounded at half).
+inline uint8_t Filtered(int p00, int p10, int p01, int p11, int tx, int ty)
+{
+    const int64_t top = (int64_t)p00 * (0x10000 - tx) + (int64_t)p10 * tx;
+    const int64_t bottom = (int64_t)p01 * (0x10000 - tx) + (int64_t)p11 * tx;
+    const int64_t value = (top * (0x10000 - ty) + bottom * ty + ((int64_t)1 << 31)) >> 32;
+    return (uint8_t)std::clamp<int64_t>(value, 0, 255);
+}
+
+// The byte-channel filter: every picture of a level passes here at upload, so the columns' sources
+// and weights are worked out once per blit rather than per pixel and row.
+void BlitBilinearBytes(const PixelRect& destination, const PixelRect& source, const bool covered[4])
+{
+    const AxisSampler ax = BilinearAxis(source.width, destination.width);
+    const AxisSampler ay = BilinearAxis(source.height, destination.height);
+    const int bytes = destination.format.BytesPerPixel();
+    struct Column
+    {
+        size_t left, right;
+        int weight;
+    };
+    std::vector<Column> columns((size_t)destination.width);
+    for (int x = 0; x < destination.width; ++x)
+    {
+        const int fx = std::max(ax.start + x * ax.step, 0);
+        const int x0 = std::min(fx >> 16, source.width - 1);
+        const int x1 = std::min(x0 + 1, source.width - 1);
+        columns[(size_t)x] = {(size_t)x0 * bytes, (size_t)x1 * bytes, fx & 0xFFFF};
+    }
+    for (int y = 0; y < destination.height; ++y)
+    {
+        const int fy = std::max(ay.start + y * ay.step, 0);
+        const int y0 = std::min(fy >> 16, source.height - 1);
+        const int y1 = std::min(y0 + 1, source.height - 1);
+        const int ty = fy & 0xFFFF;
+        const uint8_t* upper = source.data + (size_t)y0 * source.rowBytes;
+        const uint8_t* lower = source.data + (size_t)y1 * source.rowBytes;
+        uint8_t* out = destination.data + (size_t)y * destination.rowBytes;
+        for (const Column& column : columns)
+        {
+            for (int b = 0; b < bytes; ++b)
+                out[b] = covered[b]
+                             ? Filtered(upper[column.left + b], upper[column.right + b],
+                                        lower[column.left + b], lower[column.right + b], column.weight, ty)
+                             : 0;
+            out += bytes;
+        }
+    }
+}
+
 void BlitBilinear(const PixelRect& destination, const PixelRect& source)
 {
+    bool covered[4];
+    if (ByteChannels(source.format, covered))
+    {
+        BlitBilinearBytes(destination, source, covered);
+        return;
+    }
     const AxisSampler ax = BilinearAxis(source.width, destination.width);
     const AxisSampler ay = BilinearAxis(source.height, destination.height);
     const int dstBytes = destination.format.BytesPerPixel();
@@ -190,12 +267,7 @@ void BlitBilinear(const PixelRect& destination, const PixelRect& source)
             reader.Read(PixelAt(source, x0, y1), p01);
             reader.Read(PixelAt(source, x1, y1), p11);
             for (int c = 0; c < 4; ++c)
-            {
-                const int64_t top = (int64_t)p00[c] * (0x10000 - tx) + (int64_t)p10[c] * tx;
-                const int64_t bottom = (int64_t)p01[c] * (0x10000 - tx) + (int64_t)p11[c] * tx;
-                const int64_t value = (top * (0x10000 - ty) + bottom * ty + ((int64_t)1 << 31)) >> 32;
-                result[c] = (uint8_t)std::clamp<int64_t>(value, 0, 255);
-            }
+                result[c] = Filtered(p00[c], p10[c], p01[c], p11[c], tx, ty);
             writer.Write(out, result);
         }
     }
