@@ -195,44 +195,66 @@ inline uint8_t Filtered(int p00, int p10, int p01, int p11, int tx, int ty)
     return (uint8_t)std::clamp<int64_t>(value, 0, 255);
 }
 
-// The byte-channel filter: every picture of a level passes here at upload, so the columns' sources
-// and weights are worked out once per blit rather than per pixel and row.
+// The byte-channel filter: every picture of a level passes here at upload. A source row's horizontal
+// filtering (16.16 weights, exact in 32 bits) is done once and kept while destination rows still sample
+// it (an upscale reads each source row for several destination rows); the vertical step then rounds
+// as the channel path does, in 64 bits.
 void BlitBilinearBytes(const PixelRect& destination, const PixelRect& source, const bool covered[4])
 {
     const AxisSampler ax = BilinearAxis(source.width, destination.width);
     const AxisSampler ay = BilinearAxis(source.height, destination.height);
     const int bytes = destination.format.BytesPerPixel();
-    struct Column
-    {
-        size_t left, right;
-        int weight;
-    };
-    std::vector<Column> columns((size_t)destination.width);
+    const size_t rowValues = (size_t)destination.width * bytes;
+    // Per destination byte: the offsets of its two source bytes and the right one's weight; bytes no
+    // channel covers read as zero weight from offset 0 and are cleared below.
+    std::vector<uint32_t> left(rowValues), right(rowValues), weight(rowValues);
     for (int x = 0; x < destination.width; ++x)
     {
         const int fx = std::max(ax.start + x * ax.step, 0);
         const int x0 = std::min(fx >> 16, source.width - 1);
         const int x1 = std::min(x0 + 1, source.width - 1);
-        columns[(size_t)x] = {(size_t)x0 * bytes, (size_t)x1 * bytes, fx & 0xFFFF};
+        for (int b = 0; b < bytes; ++b)
+        {
+            const size_t i = (size_t)x * bytes + b;
+            left[i] = (uint32_t)(x0 * bytes + b);
+            right[i] = (uint32_t)(x1 * bytes + b);
+            weight[i] = (uint32_t)(fx & 0xFFFF);
+        }
     }
+    // Two filtered source rows, and which source rows they hold.
+    std::vector<uint32_t> filtered[2] = {std::vector<uint32_t>(rowValues), std::vector<uint32_t>(rowValues)};
+    int held[2] = {-1, -1};
+    auto filterRow = [&](int sourceRow) -> const uint32_t*
+    {
+        for (int k = 0; k < 2; ++k)
+            if (held[k] == sourceRow)
+                return filtered[k].data();
+        // Replace the row that is not the other one the current destination row needs.
+        const int k = held[0] < held[1] ? 0 : 1;
+        held[k] = sourceRow;
+        const uint8_t* in = source.data + (size_t)sourceRow * source.rowBytes;
+        uint32_t* out = filtered[k].data();
+        for (size_t i = 0; i < rowValues; ++i)
+            out[i] = (uint32_t)in[left[i]] * (0x10000u - weight[i]) + (uint32_t)in[right[i]] * weight[i];
+        return out;
+    };
     for (int y = 0; y < destination.height; ++y)
     {
         const int fy = std::max(ay.start + y * ay.step, 0);
         const int y0 = std::min(fy >> 16, source.height - 1);
         const int y1 = std::min(y0 + 1, source.height - 1);
-        const int ty = fy & 0xFFFF;
-        const uint8_t* upper = source.data + (size_t)y0 * source.rowBytes;
-        const uint8_t* lower = source.data + (size_t)y1 * source.rowBytes;
+        const uint64_t ty = (uint64_t)(fy & 0xFFFF);
+        const uint32_t* top = filterRow(y0);
+        const uint32_t* bottom = filterRow(y1);
         uint8_t* out = destination.data + (size_t)y * destination.rowBytes;
-        for (const Column& column : columns)
-        {
-            for (int b = 0; b < bytes; ++b)
-                out[b] = covered[b]
-                             ? Filtered(upper[column.left + b], upper[column.right + b],
-                                        lower[column.left + b], lower[column.right + b], column.weight, ty)
-                             : 0;
-            out += bytes;
-        }
+        for (size_t i = 0; i < rowValues; ++i)
+            out[i] =
+                (uint8_t)(((uint64_t)top[i] * (0x10000u - ty) + (uint64_t)bottom[i] * ty + (1ull << 31)) >>
+                          32);
+        for (int b = 0; b < bytes; ++b)
+            if (!covered[b])
+                for (size_t i = (size_t)b; i < rowValues; i += (size_t)bytes)
+                    out[i] = 0;
     }
 }
 
