@@ -208,7 +208,7 @@ TEST(GUIPlayer, HitTestsOnGUITextsTakeTheDeepestElementNeverLayerTwoAndExcludeTh
     }
 }
 
-TEST(GUIPlayer, GUITextScreenRectanglesFollowTheirPlacementForTheCameraAndTheWindow)
+TEST(GUIPlayer, ElementScreenRectanglesFollowTheirPlacementForTheCameraAndTheWindow)
 {
     const std::vector<std::string> lines = TextLines();
     // The camera covers the window: both rectangles agree. Caption: anchored at the pixel
@@ -222,6 +222,9 @@ TEST(GUIPlayer, GUITextScreenRectanglesFollowTheirPlacementForTheCameraAndTheWin
              "rect Digits (80,88,160,16) (80,88,160,16)",
              "rect Over (96,88,32,16) (96,88,32,16)",
              "rect Scratch (0,0,0,0) (0,0,0,0)",
+             // The pictures: centred at (160, 240) with the inset (-20, -20, 40, 40); the inset alone.
+             "rect Picture (140,220,40,40) (140,220,40,40)",
+             "rect Ignored (200,80,40,32) (200,80,40,32)",
          })
     {
         EXPECT_TRUE(Has(lines, expected)) << expected << "\n" << PlayedOnce().output;

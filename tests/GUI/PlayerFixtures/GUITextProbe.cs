@@ -40,6 +40,11 @@ public class GUITextProbe : MonoBehaviour
             GUIText text = GameObject.Find(name).GetComponent<GUIText>();
             Log("rect " + name + " " + Show(text.GetScreenRect()) + " " + Show(text.GetScreenRect(camera)));
         }
+        foreach (string name in new string[] { "Picture", "Ignored" })
+        {
+            GUITexture texture = GameObject.Find(name).GetComponent<GUITexture>();
+            Log("rect " + name + " " + Show(texture.GetScreenRect()) + " " + Show(texture.GetScreenRect(camera)));
+        }
     }
 
     void MemberChecks()
