@@ -179,8 +179,10 @@ void GUIText::RenderGUIElement()
         device->SetProjectionMatrix(projection, true);
         const float vw = viewport.width > 0.0f ? viewport.width : 1.0f;
         const float vh = viewport.height > 0.0f ? viewport.height : 1.0f;
+        // The block's top is the line's top; glyphs sit on the baseline, one ascent below it.
+        const float ascent = font->m_Ascent * generator.m_CharacterSize * kGUITextUnitScale * scale.y;
         view.SetTranslate(
-            Vector3f(position.x + m_PixelOffset.x / vw, position.y + m_PixelOffset.y / vh, 0.0f));
+            Vector3f(position.x + m_PixelOffset.x / vw, position.y + m_PixelOffset.y / vh - ascent, 0.0f));
         view.Scale(Vector3f(kGUITextUnitScale * scale.x, kGUITextUnitScale * scale.y, 1.0f));
     }
     else
@@ -188,7 +190,8 @@ void GUIText::RenderGUIElement()
         LoadPixelMatrix(Rectf(0.0f, 0.0f, viewport.width, viewport.height), *device, true, false);
         const Vector2f pixel = GUITextPixelPosition(position, m_PixelOffset, viewport.width, viewport.height);
         const float pixelScale = font->GetPixelScale();
-        view.SetTranslate(Vector3f(pixel.x, pixel.y, 0.0f));
+        const float ascent = std::round(font->m_Ascent / pixelScale);
+        view.SetTranslate(Vector3f(pixel.x, pixel.y - ascent, 0.0f));
         view.Scale(Vector3f(1.0f / pixelScale, 1.0f / pixelScale, 1.0f));
     }
     device->SetViewMatrix(view.GetPtr());

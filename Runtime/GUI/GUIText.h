@@ -10,6 +10,10 @@
 // device's dynamic buffer; nothing derived is kept. A null font is the built-in "Arial.ttf", a null
 // material the font's default material (that font's when the text has none).
 //
+// The font's glyphs sit on the baseline (the builder bakes them so): drawing lowers them by the font's
+// ascent, so that the drawn text lies in the block its screen rectangle and hit tests measure, as the
+// GUI styles draw text (fonts without an ascent, such as grid fonts, are not moved).
+//
 // Limits: at most TextMeshGenerator::kMaxCharacters UTF-16 units are laid out (16-bit vertex indices);
 // a longer text is clipped, with one console line per text set or loaded, and is kept whole in
 // "m_Text". Anchors outside 0..8 and alignments outside 0..2 lay out as 0.

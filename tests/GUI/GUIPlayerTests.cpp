@@ -285,4 +285,30 @@ TEST(GUIPlayer, TheGUITextsAndTexturesMatchTheReferenceFrame)
     EXPECT_TRUE(PicturesMatch(difference))
         << difference.differing << " of " << difference.values << " values differ (largest "
         << difference.largest << ") from " << referencePath << "; this run's frame is " << Screenshot();
+
+    // The glyphs drawn in the default font lie inside the rectangles the texts report (and are hit
+    // tested by): every light pixel within 24 pixels of a rectangle is inside it.
+    struct Box
+    {
+        const char* name;
+        int x, y, width, height; // y up, the logged rectangles rounded outwards
+    };
+    const Box boxes[] = {
+        {"Caption", 16, 437, 112, 19}, {"Scaled", 150, 389, 44, 17}, {"Lines", 118, 307, 84, 58}};
+    for (const Box& box : boxes)
+    {
+        int inside = 0, outside = 0;
+        for (int y = std::max(0, box.y - 24); y < std::min(frame.height, box.y + box.height + 24); ++y)
+            for (int x = std::max(0, box.x - 24); x < std::min(frame.width, box.x + box.width + 24); ++x)
+            {
+                const unsigned char* p =
+                    &frame.rgba[(static_cast<size_t>(frame.height - 1 - y) * frame.width + x) * 4];
+                if (p[0] < 150 || p[1] < 150 || p[2] < 150)
+                    continue;
+                const bool in = x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height;
+                ++(in ? inside : outside);
+            }
+        EXPECT_GT(inside, 20) << box.name;
+        EXPECT_EQ(outside, 0) << box.name;
+    }
 }
