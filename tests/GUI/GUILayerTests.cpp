@@ -339,6 +339,7 @@ TEST_F(GUILayerTest, AGUITextIsMeasuredWherePixelCorrectPlacementOrItsScaleAndOf
         Vector2f offset;
         Rectf window;    // for a null camera: the 480 x 320 window
         Rectf rightHalf; // for the camera over the window's right half (240 x 320)
+        float tabSize = 4.0f;
     };
     const Case cases[] = {
         // Anchored at (floor(240 + 0.4 + 0.5), floor(160 - 0.6 + 0.5)) = (240, 159); the line hangs below.
@@ -352,6 +353,10 @@ TEST_F(GUILayerTest, AGUITextIsMeasuredWherePixelCorrectPlacementOrItsScaleAndOf
         // the offset is in pixels of that viewport.
         {"AB", false, 4, {0.5f, 0.5f, 0}, {1, 1, 1}, {48, -32}, {264, 112, 48, 32}, {156, 112, 24, 32}},
         {"AB", false, 0, {0.5f, 0.5f, 0}, {2, 1, 1}, {0, 0}, {240, 128, 96, 32}, {120, 128, 48, 32}},
+        // Tab stops every tab size x the space's width (5): after "A" (10) the next stop of 4 spaces
+        // is 20, of 3 spaces 15.
+        {"A\tB", true, 0, {0.5f, 0.5f, 0}, {1, 1, 1}, {0, 0}, {240, 140, 30, 20}, {120, 140, 30, 20}, 4.0f},
+        {"A\tB", true, 0, {0.5f, 0.5f, 0}, {1, 1, 1}, {0, 0}, {240, 140, 25, 20}, {120, 140, 25, 20}, 3.0f},
         // An empty text has no rectangle.
         {"", true, 0, {0.5f, 0.5f, 0}, {1, 1, 1}, {0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
     };
@@ -367,6 +372,7 @@ TEST_F(GUILayerTest, AGUITextIsMeasuredWherePixelCorrectPlacementOrItsScaleAndOf
         text.SetPixelCorrect(c.pixelCorrect);
         text.SetAnchor(c.anchor);
         text.SetPixelOffset(c.offset);
+        text.SetTabSize(c.tabSize);
         // Viewport fractions times pixels: equal to a thousandth of a pixel.
         for (const auto& [actual, expected] : {std::pair(text.GetScreenRect(nullptr), c.window),
                                                std::pair(text.GetScreenRect(&rightHalf), c.rightHalf)})
