@@ -65,6 +65,9 @@ void GUIText::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void GUIText::SetText(const std::string& text)
 {
+    // The same text set again (a script refreshing it every frame) is not reported again.
+    if (text == m_Text)
+        return;
     m_Text = text;
     m_ClipReported = false;
 }

@@ -15,7 +15,7 @@
 // GUI styles draw text (fonts without an ascent, such as grid fonts, are not moved).
 //
 // Limits: at most TextMeshGenerator::kMaxCharacters UTF-16 units are laid out (16-bit vertex indices);
-// a longer text is clipped, with one console line per text set or loaded, and is kept whole in
+// a longer text is clipped, with one console line per different text set or loaded, and is kept whole in
 // "m_Text". Anchors outside 0..8 and alignments outside 0..2 lay out as 0.
 // Screen rectangles are measured in the given camera's pixel viewport (the window for a null camera),
 // as drawing and the layer's hit tests measure. Main thread only.
@@ -96,7 +96,7 @@ private:
     int m_FontSize = 0;
     int m_FontStyle = 0;
     bool m_PixelCorrect = true;
-    // Whether the clipping of the current text was reported (once per text set or loaded).
+    // Whether the clipping of the current text was reported (once per different text set, or load).
     bool m_ClipReported = false;
 };
 

@@ -441,7 +441,10 @@ TEST_F(GUILayerTest, AGUITextPastTheLayoutLimitIsMeasuredClippedAndReportedOnceP
     EXPECT_EQ(text.GetScreenRect(nullptr), whole);
     EXPECT_EQ(log.Count("longer than 16383"), 1);
     EXPECT_EQ(text.GetText().size(), limit.size() + 4);
-    // A new text is reported anew.
+    // The same text set again is not reported again; a new one is.
+    text.SetText(limit + "AAAA");
+    text.GetScreenRect(nullptr);
+    EXPECT_EQ(log.Count("longer than 16383"), 1);
     text.SetText(limit + "B");
     text.GetScreenRect(nullptr);
     EXPECT_EQ(log.Count("longer than 16383"), 2);
