@@ -145,3 +145,35 @@ TEST(ManagedStyles, ValuesReadIntoAStylesFieldsReachItsNativeRecordByItsFirstUse
 {
     EXPECT_EQ(CallStaticString("StyleChecks", "ValuesWrittenAfterConstruction"), "30x12");
 }
+
+// A press focuses the first of three controls inside a scroll view 50 pixels high; each key moves the
+// focus with MoveNextAndScroll, which scrolls the view just far enough to show the new control (100
+// pixels apart, 20 high). Past the last control the focus stays and nothing scrolls.
+TEST_F(ControlTest, MoveNextAndScrollScrollsTheViewAroundTheOldFocusToTheNewOne)
+{
+    AddProbe("focus scroll", "FocusScrollProbe");
+    auto key = [this](char character)
+    {
+        InputEvent event;
+        event.type = InputEvent::kKeyDown;
+        event.character = static_cast<uint16_t>(character);
+        GetGUIManager().QueueEvent(event);
+        GetGUIManager().SendQueuedEvents();
+        return TakeTrace();
+    };
+    const std::string first = Send(kDown, 10, 10);
+    EXPECT_EQ(first, "scroll=0 focus=0");
+    struct Step
+    {
+        char key;
+        const char* trace; // the layout pass before the key, which sees the previous key's scrolling
+    } steps[] = {{'n', "scroll=0 focus=1,hinted True pages=True"},
+                 {'n', "scroll=70 focus=2"},
+                 {'n', "scroll=170 focus=3"},
+                 {'p', "scroll=170 focus=3"},
+                 {'p', "scroll=100 focus=2"}};
+    for (const Step& step : steps)
+    {
+        EXPECT_EQ(key(step.key), step.trace) << step.key;
+    }
+}
