@@ -84,7 +84,7 @@ public class TextEditor
     public int backupSelectIndex;
 
     // The key map of the whole process, built on first use.
-    static Hashtable s_Keyactions;
+    static Hashtable s_KeyMap;
 
     const char kLineFeed = '\n';
 
@@ -753,9 +753,9 @@ public class TextEditor
         InitKeyActions();
         EventModifiers modifiers = e.modifiers;
         e.modifiers &= ~EventModifiers.CapsLock;
-        bool mapped = s_Keyactions.ContainsKey(e);
+        bool mapped = s_KeyMap.ContainsKey(e);
         if (mapped)
-            PerformOperation((TextEditOp)s_Keyactions[e]);
+            PerformOperation((TextEditOp)s_KeyMap[e]);
         e.modifiers = modifiers;
         return mapped;
     }
@@ -814,16 +814,16 @@ public class TextEditor
 
     public static void MapKey(string key, TextEditOp action)
     {
-        s_Keyactions[Event.KeyboardEvent(key)] = action;
+        s_KeyMap[Event.KeyboardEvent(key)] = action;
     }
 
     // Key descriptions: "#" Shift, "^" Control, "%" Command, "&" Alt before a key name or character. The
     // first platform set is this player's; the second one is for the platform codes 2, 5 and 7.
     public static void InitKeyActions()
     {
-        if (s_Keyactions != null)
+        if (s_KeyMap != null)
             return;
-        s_Keyactions = new Hashtable();
+        s_KeyMap = new Hashtable();
         MapKey("left", TextEditOp.MoveLeft);
         MapKey("right", TextEditOp.MoveRight);
         MapKey("up", TextEditOp.MoveUp);
@@ -902,9 +902,6 @@ public class TextEditor
         MapKey("^delete", TextEditOp.DeleteWordForward);
         MapKey("^backspace", TextEditOp.DeleteWordBack);
     }
-
-    // The number of key descriptions in the map (0 before it is built); for checks.
-    internal static int MappedKeyCount { get { return s_Keyactions != null ? s_Keyactions.Count : 0; } }
 
     // ---- drawing ----
     // Draws the field with its selection (or the input method's composition at the cursor), scrolled so

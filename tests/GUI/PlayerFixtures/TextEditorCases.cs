@@ -261,7 +261,7 @@ public static class TextEditorCases
         Key("^backspace", false, "abc def", 7, 7, "abc |4|4 True caps=False");
         Key("^a", false, "ab\ncd", 4, 4, "ab\\ncd|3|3 True caps=False");
         Key("^q", true, "abc", 1, 1, "abc|1|1 False caps=True");
-        FieldInfo map = typeof(TextEditor).GetField("s_Keyactions", BindingFlags.NonPublic | BindingFlags.Static);
+        FieldInfo map = typeof(TextEditor).GetField("s_KeyMap", BindingFlags.NonPublic | BindingFlags.Static);
         Check("key map size", "" + ((Hashtable)map.GetValue(null)).Count, "47");
     }
 
