@@ -1,5 +1,6 @@
 // The simple GUI controls through the GUI manager with a real script component: what a press and a
 // release do to buttons, repeat buttons, toggles and selection grids, and the managed style objects.
+#include "PlatformDependent/iPhonePlayer/KeyboardOnScreen.h"
 #include "Runtime/GUI/GUIStyle.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -175,5 +176,34 @@ TEST_F(ControlTest, MoveNextAndScrollScrollsTheViewAroundTheOldFocusToTheNewOne)
     for (const Step& step : steps)
     {
         EXPECT_EQ(key(step.key), step.trace) << step.key;
+    }
+}
+
+// A press on each form of text field opens the on-screen keyboard with the field's text and the line
+// mode of its form (the forms with a max length and a style swap it); only the password field's
+// keyboard is secure, and it opens without autocorrection.
+TEST_F(ControlTest, EachTextFieldFormOpensTheKeyboardWithItsTextLineModeAndSecurity)
+{
+    AddProbe("field forms", "FieldFormsProbe");
+    struct Form
+    {
+        const char* text;
+        bool multiline, secure, autocorrection;
+    } forms[] = {{"plain", false, false, true},   {"limited", true, false, true},
+                 {"area", true, false, true},     {"limited area", false, false, true},
+                 {"content", false, false, true}, {"pw", false, true, false}};
+    for (int row = 0; row < 6; ++row)
+    {
+        const Form& form = forms[row];
+        EXPECT_EQ(Send(kDown, 10, row * 30.0f + 10), "") << row;
+        MonoObject* boxed = CallStatic("FieldFormsProbe", "Keyboard");
+        ASSERT_NE(boxed, nullptr);
+        const auto* keyboard = reinterpret_cast<const KeyboardOnScreen*>(
+            static_cast<intptr_t>(*static_cast<int64_t*>(mono_object_unbox(boxed))));
+        ASSERT_NE(keyboard, nullptr) << row;
+        EXPECT_EQ(keyboard->getText(), form.text) << row;
+        EXPECT_EQ(keyboard->IsMultiline(), form.multiline) << row;
+        EXPECT_EQ(keyboard->IsSecure(), form.secure) << row;
+        EXPECT_EQ(keyboard->IsAutocorrecting(), form.autocorrection) << row;
     }
 }
