@@ -207,3 +207,16 @@ TEST_F(ControlTest, EachTextFieldFormOpensTheKeyboardWithItsTextLineModeAndSecur
         EXPECT_EQ(keyboard->IsAutocorrecting(), form.autocorrection) << row;
     }
 }
+
+TEST(ManagedClip, SettingTheClipRectangleFromManagedCodeReachesTheStyleDrawersClipRectangle)
+{
+    const Rectf saved = GUIStyle::GetGUIClipRect();
+    float x = 5, y = 6, width = 70, height = 80;
+    CallStatic("ClipRectChecks", "Set", {&x, &y, &width, &height});
+    const Rectf clip = GUIStyle::GetGUIClipRect();
+    GUIStyle::SetGUIClipRect(saved);
+    EXPECT_EQ(clip.x, 5.0f);
+    EXPECT_EQ(clip.y, 6.0f);
+    EXPECT_EQ(clip.width, 70.0f);
+    EXPECT_EQ(clip.height, 80.0f);
+}

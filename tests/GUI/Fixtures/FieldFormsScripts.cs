@@ -38,3 +38,17 @@ public class FieldFormsProbe : MonoBehaviour
     }
 }
 }
+
+namespace QueltGUITest
+{
+// GUIClip's clip-texture rectangle set from managed code (an engine-internal call, reached here by
+// reflection).
+public static class ClipRectChecks
+{
+    public static void Set(float x, float y, float width, float height)
+    {
+        MethodInfo set = typeof(GUIClip).GetMethod("SetGUIClipRect", BindingFlags.NonPublic | BindingFlags.Static);
+        set.Invoke(null, new object[] { new Rect(x, y, width, height) });
+    }
+}
+}
