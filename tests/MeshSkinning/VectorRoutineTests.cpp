@@ -1,6 +1,9 @@
-// The vector routines in portable form: the skins read only what their arrays hold, and the strided
-// transform's dispatcher gives the reference loop's bytes for every channel combination.
+// The vector routines: the skins read only what their arrays hold, the strided transform's dispatcher
+// gives the reference loop's bytes for every channel combination, and the SSE skins and the composed
+// skin give the portable results.
+#include "Runtime/Filters/Deformation/Skinning.h"
 #include "Runtime/Filters/Deformation/VectorSkinning.h"
+#include "Runtime/Filters/Mesh/BoneInfluence.h"
 #include "Runtime/Math/Quaternion.h"
 
 #include <gtest/gtest.h>
@@ -115,7 +118,6 @@ TEST(StridedTransform, FullVerticesAreSixtyBytesAndOnlyPositionsMove)
     EXPECT_EQ(untouched[0], 1);
 }
 
-#if QUELT_SKINNING_SSE
 namespace
 {
 // Deterministic values in -2 .. 2 (a small linear congruential generator).
@@ -130,6 +132,7 @@ struct Values
 };
 } // namespace
 
+#if QUELT_SKINNING_SSE
 // Every SSE routine against its portable form: 11 vertices (two blocks of four and a tail of three),
 // runs of vertices sharing an influence record (the kept matrix) between records that change, and
 // in place as well as into another buffer. Stated tolerance: 1e-6 of the magnitude of the inputs (the
@@ -219,4 +222,52 @@ TEST(VectorSkinning, SseRoutinesGiveThePortableResults)
         }
     }
 }
+
 #endif
+
+// The whole skin (root x bone x bind pose composed, then the vector routine) against the reference
+// composition and the portable routine, on general matrices, within the same tolerance.
+TEST(VectorSkinning, ASkinThroughDeformMatchesTheReferenceCompositionAndThePortableRoutine)
+{
+    constexpr int kVertices = 9, kBones = 3;
+    Values values;
+    Matrix4x4f root, bones[kBones], bindPoses[kBones];
+    for (float& element : root.m_Data)
+        element = values.Next() * 0.5f;
+    for (int b = 0; b < kBones; ++b)
+        for (int k = 0; k < 16; ++k)
+        {
+            bones[b].m_Data[k] = values.Next() * 0.5f;
+            bindPoses[b].m_Data[k] = values.Next() * 0.5f;
+        }
+    std::vector<BoneInfluence> influences(kVertices);
+    for (int v = 0; v < kVertices; ++v)
+        influences[v] = {{0.4f, 0.3f, 0.2f, 0.1f}, {v % kBones, (v + 1) % kBones, (v + 2) % kBones, 0}};
+    std::vector<float> in(kVertices * 8);
+    for (float& f : in)
+        f = values.Next();
+    Matrix4x4f skin[kBones];
+    MultiplyMatrixArrayWithBase4x4REF(&root, bones, bindPoses, skin, kBones);
+    std::vector<float> expected(in.size()), actual(in.size());
+    const uint8_t* begin = reinterpret_cast<const uint8_t*>(in.data());
+    _s_SkinVertices4Bones_VFP(skin, begin, begin + in.size() * 4, influences.data(),
+                              reinterpret_cast<uint8_t*>(expected.data()));
+    SkinMeshInfo info;
+    info.rootMatrix = root;
+    info.boneMatrices = bones;
+    info.bindPoses = bindPoses;
+    info.boneCount = kBones;
+    info.bonesPerVertex = 4;
+    info.influences = influences.data();
+    info.inVertices = in.data();
+    info.outVertices = actual.data();
+    info.inStride = info.outStride = 32;
+    info.normalOffset = 12;
+    info.copyOffset = 24;
+    info.copySize = 8;
+    info.skinNormals = true;
+    info.vertexCount = kVertices;
+    DeformSkinnedMesh(info);
+    for (size_t i = 0; i < in.size(); ++i)
+        EXPECT_NEAR(actual[i], expected[i], 1e-6f * 32) << "float " << i;
+}

@@ -304,6 +304,44 @@ template <bool kBounds> void DispatchBones(SkinMeshInfo& info, MinMaxAABB* bound
 }
 } // namespace
 
+namespace
+{
+// root x bone x bind pose for every bone, as MultiplyMatrixArrayWithBase4x4REF gives it: with SSE a column
+// of the product is the sum of the left matrix's columns scaled by the right column's elements, added in
+// the same order as the reference's per-element sums, so the bits are the same.
+#if QUELT_SKINNING_SSE
+inline void SseMultiply(const Matrix4x4f& left, const Matrix4x4f& right, Matrix4x4f& out)
+{
+    const __m128 l0 = _mm_loadu_ps(left.m_Data), l1 = _mm_loadu_ps(left.m_Data + 4),
+                 l2 = _mm_loadu_ps(left.m_Data + 8), l3 = _mm_loadu_ps(left.m_Data + 12);
+    for (int column = 0; column < 4; ++column)
+    {
+        const float* r = right.m_Data + 4 * column;
+        const __m128 sum = _mm_add_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(l0, _mm_set1_ps(r[0])), _mm_mul_ps(l1, _mm_set1_ps(r[1]))),
+                       _mm_mul_ps(l2, _mm_set1_ps(r[2]))),
+            _mm_mul_ps(l3, _mm_set1_ps(r[3])));
+        _mm_storeu_ps(out.m_Data + 4 * column, sum);
+    }
+}
+#endif
+
+void ComposeSkinMatrices(const Matrix4x4f& root, const Matrix4x4f* bones, const Matrix4x4f* bindPoses,
+                         Matrix4x4f* out, int count)
+{
+#if QUELT_SKINNING_SSE
+    for (int i = 0; i < count; ++i)
+    {
+        Matrix4x4f left;
+        SseMultiply(root, bones[i], left);
+        SseMultiply(left, bindPoses[i], out[i]);
+    }
+#else
+    MultiplyMatrixArrayWithBase4x4REF(&root, bones, bindPoses, out, count);
+#endif
+}
+} // namespace
+
 void DeformSkinnedMesh(SkinMeshInfo info)
 {
     if (info.bonesPerVertex != 1 && info.bonesPerVertex != 2 && info.bonesPerVertex != 4)
@@ -323,9 +361,11 @@ void DeformSkinnedMesh(SkinMeshInfo info)
         return;
     }
 
-    std::vector<Matrix4x4f> skin(static_cast<size_t>(info.boneCount));
-    MultiplyMatrixArrayWithBase4x4REF(&info.rootMatrix, info.boneMatrices, info.bindPoses, skin.data(),
-                                      info.boneCount);
+    // Kept per thread, so that a skin allocates nothing once its thread has seen its largest bone count.
+    thread_local std::vector<Matrix4x4f> skin;
+    if (skin.size() < static_cast<size_t>(info.boneCount))
+        skin.resize(static_cast<size_t>(info.boneCount));
+    ComposeSkinMatrices(info.rootMatrix, info.boneMatrices, info.bindPoses, skin.data(), info.boneCount);
     info.skinMatrices = skin.data();
 
     MinMaxAABB box;
