@@ -83,7 +83,9 @@ class Project:
                 ("TimeManager", "time", {"Fixed Timestep": 0.02}),
                 ("DelayedCallManager", "delayedCalls", None),
                 ("NotificationManager", "notifications", None), ("QualitySettings", "quality", None),
-                ("RenderManager", "render", None), ("BuildSettings", "build", None),
+                ("RenderManager", "render", None),
+                # Every draw is one object's: the combiner's checks count draws.
+                ("BuildSettings", "build", {"enableDynamicBatching": False}),
                 ("AnimationManager", "animations", None),
                 ("PhysicsManager", "physics", {"m_Gravity": [0, -9.81, 0],
                                                "m_LayerCollisionMatrix": [4294967295] * 4})]:
