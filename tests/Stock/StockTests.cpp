@@ -100,11 +100,17 @@ TEST(StockMotor, WalksJumpsSlidesAndRidesAsItsSettingsSay)
         {"turner largest turn per frame", 0.0, 12.01,
          "the platform controller turns 360 degrees a second at most"},
         {"turner final yaw", -0.5, 0.5, "it ends facing the motion, +z"},
+        {"cling platform moved", 3.9, 4.1, "the second platform moves 4 units"},
+        {"clinger carried", 3.8, 4.2, "attached to the platform, it follows it also through its jump"},
     });
     ExpectWords({
         {"walker heard", "fell,landed,jumped,landed", "off the step, then the space bar's jump"},
         {"jumper heard", "jumped,landed,jumped,landed", "the tap and the held jump"},
         {"rider heard", "", "the rider never leaves its platform"},
+        {"clinger heard", "jumped,landed", "it jumped off the platform and landed on it"},
+        {"short press heard", "fell,landed,jumped,landed",
+         "a press made 0.1 s before landing jumps on landing"},
+        {"long press heard", "fell,landed", "a press made 0.5 s before landing is too old"},
         {"ceiling touched", "True", "a collision above shows as touching the ceiling"},
         {"ceiling held after the touch", "False", "a rise cut short ends the held boost"},
         {"slider slid", "True", "ground steeper than the slope limit slides"},
@@ -126,6 +132,11 @@ TEST(StockMotor, ComputesSpeedsJumpsAndTurnsByTheirFormulas)
         {"jump speed of height 1", 4.472, 4.473, "sqrt(2 x 1 x 10)"},
         {"shaped full diagonal", 0.999, 1.001, "sqrt 2 is clamped to 1 before squaring"},
         {"shaped half deflection", 0.2499, 0.2501, "0.5 squared"},
+        {"angle distance 350 10", 340, 340, "not the shorter arc"},
+        {"angle distance -10 10", 340, 340, "-10 is taken as 350"},
+        {"angle distance 10 350", 340, 340, "either way round"},
+        {"angle distance 720 90", 90, 90, "whole turns drop out"},
+        {"hero take-off speed of its height", 4.472, 4.472, "sqrt(2 x 0.5 x 20) = 4.4721"},
     });
     ExpectWords({
         {"constant slerp same direction no angle", "0.000 to go 0.000",
@@ -159,7 +170,16 @@ TEST(StockThirdPerson, WalksTrotsRunsAndJumpsWithTheClipOfItsStateAndTheCameraBe
         {"hero jumping state", "Airborne", "after the take-off"},
         {"hero jumping clip", "jumpPose", "the jump pose in the air"},
         {"hero resting clip", "idle", "standing still plays idle"},
+        {"plain hero walked", "True", "without clips or an Animation component the character still moves"},
     });
+    // Its start says why its animations are off: the component and each clip missing.
+    for (const char* line :
+         {"No animation component found: the character's animations are off",
+          "No idle clip given: the character's animations are off",
+          "No walk clip given: the character's animations are off",
+          "No run clip given: the character's animations are off",
+          "No jump pose clip given and jumping is allowed: the character's animations are off"})
+        EXPECT_NE(PlayedOnce().output.find(line), std::string::npos) << line;
 }
 
 TEST(StockCombiner, MergesChildrenByMaterialIntoFewerDrawsOfTheSamePicture)

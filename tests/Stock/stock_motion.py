@@ -61,6 +61,18 @@ def add_motor(project):
     walls = project.game_object("meshFloor", position=(200, 0, 0))
     walls.component("MeshCollider", "Collider", {"m_Mesh": ref("floorAndWall")})
     motor_character(project, "Waller", (200, 0.02, 0))
+    # Presses: dropped from 2 units up, one presses jump 0.1 s before it lands, one 0.6 s before; both
+    # hold it.
+    floor(project, "pressFloor", 260)
+    motor_character(project, "ShortPress", (257, 2.0, 0))
+    motor_character(project, "LongPress", (263, 2.0, 0))
+    # Clinger: on a second platform, attached to it also in the air; the probe makes it jump while
+    # the platform moves.
+    clinging = project.game_object("ClingPlatform", position=(140, -0.25, 0))
+    clinging.component("BoxCollider", "Box", {"m_Size": [6, 0.5, 6]})
+    clinging.component("Rigidbody", "Body", {"m_IsKinematic": True, "m_UseGravity": False})
+    motor_character(project, "Clinger", (140, 0.02, 0), motor={"platformSettings": {
+        "platformEnabled": True, "jumpTransferMode": 3}})
     # Pauser: steps in Update, so a frame of time scale 0 reaches its step.
     floor(project, "pauserFloor", 240)
     motor_character(project, "Pauser", (240, 0.02, 0), motor={"runInFixedStep": False})
@@ -94,6 +106,11 @@ def add_third_person(project):
                                           "runClip": ref(clips[2]), "jumpPoseClip": ref(clips[3])})
     hero.script("ThirdPersonCamera", {"cameraTransform": ref("heroCameraTransform")})
     hero.script("HeroWatcher")
+    # Without clips or an Animation component it walks too, with its animations off.
+    floor(project, "plainHeroFloor", 320)
+    plain = project.game_object("PlainHero", position=(320, 0.02, 0))
+    plain.component("CharacterController", "Controller", CONTROLLER)
+    plain.script("ThirdPersonController")
 
 
 def add_combiner(project):

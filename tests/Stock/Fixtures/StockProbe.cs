@@ -36,8 +36,8 @@ public class StockProbe : MonoBehaviour
     // The frame after which everything is logged.
     public int reportFrame = 330;
 
-    CharacterMotor walker, jumper, ceilingJumper, slider, rider, turner, waller, pauser;
-    Transform platform;
+    CharacterMotor walker, jumper, ceilingJumper, slider, rider, turner, waller, pauser, shortPress, longPress, clinger;
+    Transform platform, clingPlatform;
     int step, frame;
 
     // Walker: first-person input from the held w.
@@ -59,6 +59,10 @@ public class StockProbe : MonoBehaviour
     bool wallerLeftGround;
     // Pauser.
     bool pauserFinite = true;
+    // Presses made in the air, held from then on.
+    bool shortPressed, longPressed;
+    // Clinger and its platform over steps 50 to 150; a jump at step 80.
+    float clingerStartX, clingPlatformStartX;
 
     static CharacterMotor Motor(string name)
     {
@@ -76,7 +80,11 @@ public class StockProbe : MonoBehaviour
         turner = Motor("Turner");
         waller = Motor("Waller");
         pauser = Motor("Pauser");
+        shortPress = Motor("ShortPress");
+        longPress = Motor("LongPress");
+        clinger = Motor("Clinger");
         platform = GameObject.Find("Platform").transform;
+        clingPlatform = GameObject.Find("ClingPlatform").transform;
         jumperGround = jumper.transform.position.y;
         ceilingGround = ceilingJumper.transform.position.y;
         sliderStartY = slider.transform.position.y;
@@ -138,6 +146,23 @@ public class StockProbe : MonoBehaviour
         if (step > 50 && step <= 150)
             platform.rigidbody.MovePosition(platform.position + new Vector3(2 * dt, 0, 0));
 
+        // The floor's top is at 0; falling from 2 at g = 10 it lands about 0.63 s after it starts.
+        if (shortPress.transform.position.y < 0.6f && shortPress.movementSettings.currentVelocity.y < 0)
+            shortPressed = true;
+        if (longPress.transform.position.y < 1.9f && longPress.movementSettings.currentVelocity.y < 0)
+            longPressed = true;
+        shortPress.jumpInput = shortPressed;
+        longPress.jumpInput = longPressed;
+
+        if (step == 50)
+        {
+            clingerStartX = clinger.transform.position.x;
+            clingPlatformStartX = clingPlatform.position.x;
+        }
+        if (step > 50 && step <= 150)
+            clingPlatform.rigidbody.MovePosition(clingPlatform.position + new Vector3(2 * dt, 0, 0));
+        clinger.jumpInput = step == 80;
+
         if (step >= 20)
             waller.moveInput = Vector3.forward;
         if (!waller.IsGrounded())
@@ -193,6 +218,12 @@ public class StockProbe : MonoBehaviour
         Report.Log("waller left the ground", wallerLeftGround);
         Report.Log("waller heard", waller.GetComponent<MotorWatcher>().Heard());
         Report.Log("waller stopped before the wall", waller.transform.position.z < 4.0f);
+        Report.Log("short press heard", shortPress.GetComponent<MotorWatcher>().Heard());
+        Report.Log("long press heard", longPress.GetComponent<MotorWatcher>().Heard());
+        Report.Log("clinger carried", clinger.transform.position.x - clingerStartX);
+        Report.Log("cling platform moved", clingPlatform.position.x - clingPlatformStartX);
+        Report.Log("clinger heard", clinger.GetComponent<MotorWatcher>().Heard());
+        Report.Log("plain hero walked", GameObject.Find("PlainHero").transform.position.z > 5);
         Report.Log("pauser finite", pauserFinite);
         Report.Log("pauser moved", pauser.transform.position.x - 240 > 1.0f);
     }
@@ -345,6 +376,13 @@ public class StockProbe : MonoBehaviour
 
         Report.Log("shaped full diagonal", MotorInputShaping.Shape(new Vector3(1, 0, 1)).magnitude);
         Report.Log("shaped half deflection", MotorInputShaping.Shape(new Vector3(0.5f, 0, 0)).magnitude);
+
+        ThirdPersonCamera follow = (ThirdPersonCamera)GameObject.Find("Hero").GetComponent(typeof(ThirdPersonCamera));
+        float[][] angleCases = { new float[] { 350, 10 }, new float[] { -10, 10 }, new float[] { 10, 350 }, new float[] { 720, 90 } };
+        foreach (float[] c in angleCases)
+            Report.Log("angle distance " + c[0] + " " + c[1], follow.AngleDistance(c[0], c[1]));
+        ThirdPersonController hero = (ThirdPersonController)GameObject.Find("Hero").GetComponent(typeof(ThirdPersonController));
+        Report.Log("hero take-off speed of its height", hero.CalculateJumpVerticalSpeed(hero.takeOffHeight));
 
         PlatformInputController platformInput = turner.GetComponent<PlatformInputController>();
         Vector3 east = Vector3.right, north = Vector3.forward;
