@@ -72,7 +72,8 @@ class GameObject:
 
 
 class Project:
-    def __init__(self, product):
+    def __init__(self, product, probe_namespace=PROBE_NAMESPACE):
+        self.probe_namespace = probe_namespace
         self.objects = []
         self.keys = set()
         self.scripts = []
@@ -111,7 +112,7 @@ class Project:
         # The script asset of a class: the stock scripts' when declared so, else the probe's.
         key = class_name + "Script"
         if key not in self.keys:
-            assembly, namespace = self.script_assemblies.get(class_name, (PROBE_ASSEMBLY, PROBE_NAMESPACE))
+            assembly, namespace = self.script_assemblies.get(class_name, (PROBE_ASSEMBLY, self.probe_namespace))
             self.add("MonoScript", key, {"m_Name": class_name, "m_ClassName": class_name,
                                          "m_Namespace": namespace, "m_AssemblyName": assembly})
             self.manager["m_Scripts"].append(ref(key))
