@@ -75,7 +75,9 @@ def add_motor(project):
         "platformEnabled": True, "jumpTransferMode": 3}})
     # Pauser: steps in Update, so a frame of time scale 0 reaches its step.
     floor(project, "pauserFloor", 240)
-    motor_character(project, "Pauser", (240, 0.02, 0), motor={"runInFixedStep": False})
+    motor_character(project, "Pauser", (244, 0.02, 0), motor={"runInFixedStep": False})
+    # Braker: walks, loses its input control and brakes, then is thrown up and forward without it.
+    motor_character(project, "Braker", (236, 0.02, 0))
 
 
 def clip(project, key, name, height):

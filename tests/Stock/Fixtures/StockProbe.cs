@@ -36,7 +36,7 @@ public class StockProbe : MonoBehaviour
     // The frame after which everything is logged.
     public int reportFrame = 330;
 
-    CharacterMotor walker, jumper, ceilingJumper, slider, rider, turner, waller, pauser, shortPress, longPress, clinger;
+    CharacterMotor walker, jumper, ceilingJumper, slider, rider, turner, waller, pauser, shortPress, longPress, clinger, braker;
     Transform platform, clingPlatform;
     int step, frame;
 
@@ -59,6 +59,13 @@ public class StockProbe : MonoBehaviour
     bool wallerLeftGround;
     // Pauser.
     bool pauserFinite = true;
+    // Braker: walks until step 100, brakes without input control, is thrown at step 200.
+    float brakerLastSpeed = -1, brakerLargestBraking, brakerStoppedSpeed = -1, brakerAirLow = 1000, brakerAirHigh = -1;
+    // The fastest fall of the slider, which leaves its slope and falls on.
+    float sliderFastestFall;
+    // Jumper at rest before its tap.
+    float jumperRestSpeed = -1;
+    bool jumperRestGrounded;
     // Presses made in the air, held from then on.
     bool shortPressed, longPressed;
     // Clinger and its platform over steps 50 to 150; a jump at step 80.
@@ -83,6 +90,7 @@ public class StockProbe : MonoBehaviour
         shortPress = Motor("ShortPress");
         longPress = Motor("LongPress");
         clinger = Motor("Clinger");
+        braker = Motor("Braker");
         platform = GameObject.Find("Platform").transform;
         clingPlatform = GameObject.Find("ClingPlatform").transform;
         jumperGround = jumper.transform.position.y;
@@ -115,6 +123,11 @@ public class StockProbe : MonoBehaviour
                 ++walkerAirStepsBeforeEdge;
         }
 
+        if (step == 29)
+        {
+            jumperRestSpeed = HorizontalSpeed(jumper);
+            jumperRestGrounded = jumper.IsGrounded();
+        }
         jumper.jumpInput = step == 30 || (step >= 150 && step < 300);
         float jumperHeight = jumper.transform.position.y - jumperGround;
         if (step < 150)
@@ -135,6 +148,7 @@ public class StockProbe : MonoBehaviour
 
         if (slider.IsSliding())
             sliderSlid = true;
+        sliderFastestFall = Mathf.Max(sliderFastestFall, -slider.movementSettings.currentVelocity.y);
         if (step <= 50)
             sliderTopSpeed = Mathf.Max(sliderTopSpeed, HorizontalSpeed(slider));
 
@@ -163,6 +177,26 @@ public class StockProbe : MonoBehaviour
             clingPlatform.rigidbody.MovePosition(clingPlatform.position + new Vector3(2 * dt, 0, 0));
         clinger.jumpInput = step == 80;
 
+        braker.moveInput = step < 100 ? Vector3.forward : Vector3.zero;
+        if (step == 100)
+            braker.SetControllable(false);
+        if (step > 100 && step <= 150)
+        {
+            float speed = HorizontalSpeed(braker);
+            brakerLargestBraking = Mathf.Max(brakerLargestBraking, (brakerLastSpeed - speed) / dt);
+            brakerLastSpeed = speed;
+            brakerStoppedSpeed = speed;
+        }
+        else if (step == 100)
+            brakerLastSpeed = HorizontalSpeed(braker);
+        if (step == 200)
+            braker.SetVelocity(new Vector3(0, 5, 5));
+        if (step > 200 && !braker.IsGrounded())
+        {
+            brakerAirLow = Mathf.Min(brakerAirLow, HorizontalSpeed(braker));
+            brakerAirHigh = Mathf.Max(brakerAirHigh, HorizontalSpeed(braker));
+        }
+
         if (step >= 20)
             waller.moveInput = Vector3.forward;
         if (!waller.IsGrounded())
@@ -172,7 +206,7 @@ public class StockProbe : MonoBehaviour
     void Update()
     {
         ++frame;
-        pauser.moveInput = Vector3.right;
+        pauser.moveInput = Vector3.forward;
         // Frames 300 to 302 are paused; the pauser steps in Update, so it meets frames of no time.
         Time.timeScale = frame >= 300 && frame < 303 ? 0 : 1;
         if (!Report.Finite(pauser.movementSettings.currentVelocity) || !Report.Finite(pauser.transform.position))
@@ -224,6 +258,13 @@ public class StockProbe : MonoBehaviour
         Report.Log("cling platform moved", clingPlatform.position.x - clingPlatformStartX);
         Report.Log("clinger heard", clinger.GetComponent<MotorWatcher>().Heard());
         Report.Log("plain hero walked", GameObject.Find("PlainHero").transform.position.z > 5);
+        Report.Log("braker largest braking", brakerLargestBraking);
+        Report.Log("braker speed after braking", brakerStoppedSpeed);
+        Report.Log("braker uncontrolled air speed", Report.F(brakerAirLow) + " to " + Report.F(brakerAirHigh));
+        Report.Log("braker heard", braker.GetComponent<MotorWatcher>().Heard());
+        Report.Log("slider fastest fall", sliderFastestFall);
+        Report.Log("jumper resting speed", jumperRestSpeed);
+        Report.Log("jumper resting grounded", jumperRestGrounded);
         Report.Log("pauser finite", pauserFinite);
         Report.Log("pauser moved", pauser.transform.position.x - 240 > 1.0f);
     }
