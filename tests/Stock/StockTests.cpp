@@ -112,6 +112,8 @@ TEST(StockMotor, WalksJumpsSlidesAndRidesAsItsSettingsSay)
         {"walker heard", "fell,landed,jumped,landed", "off the step, then the space bar's jump"},
         {"jumper heard", "jumped,landed,jumped,landed", "the tap and the held jump"},
         {"rider heard", "", "the rider never leaves its platform"},
+        {"turner heard", "jumped,landed", "it walks up a step lower than its step offset without falling"},
+        {"turner on the step", "True", "and stands on it"},
         {"braker uncontrolled air speed", "5.000 to 5.000",
          "in the air without control its horizontal speed stays"},
         {"braker heard", "velocity,landed", "a set velocity leaves the ground without a fall message"},
@@ -179,6 +181,9 @@ TEST(StockThirdPerson, WalksTrotsRunsAndJumpsWithTheClipOfItsStateAndTheCameraBe
         {"hero jumping state", "Airborne", "after the take-off"},
         {"hero jumping clip", "jumpPose", "the jump pose in the air"},
         {"hero resting clip", "idle", "standing still plays idle"},
+        {"hero grounded with grace shortly after the take-off", "True",
+         "0.1 s is within the 0.25 s of grace"},
+        {"hero grounded with grace later in the air", "False", "0.3 s is past it"},
         {"plain hero walked", "True", "without clips or an Animation component the character still moves"},
     });
     // Its start says why its animations are off: the component and each clip missing.

@@ -49,8 +49,10 @@ def add_motor(project):
     platform.component("BoxCollider", "Box", {"m_Size": [6, 0.5, 6]})
     platform.component("Rigidbody", "Body", {"m_IsKinematic": True, "m_UseGravity": False})
     motor_character(project, "Rider", (120, 0.02, 0))
-    # Turner: platform-game input, first facing +x; holding w asks it to face +z.
+    # Turner: platform-game input, first facing +x; holding w asks it to face +z and walks it up a step.
     floor(project, "turnerFloor", 160)
+    # A step up of 0.2 (within the step offset) at z = 30.
+    project.box("turnerStep", (160, 0.1, 70), (20, 0.2, 80))
     motor_character(project, "Turner", (160, 0.02, 0), rotation=(0, 90, 0), controller="PlatformInputController")
     # Waller: walks along a mesh floor into a wall of the same mesh collider.
     project.add("Mesh", "floorAndWall", {

@@ -10,7 +10,8 @@ public class HeroWatcher : MonoBehaviour
     ThirdPersonCamera follow;
     Animation clips;
     int frame;
-    float takeOffCameraY, risingClimb = -1000;
+    float takeOffCameraY, risingClimb = -1000, takeOffTime = -1;
+    bool graceShortly = true, graceLater = true;
     bool rising;
 
     void Start()
@@ -25,6 +26,7 @@ public class HeroWatcher : MonoBehaviour
     {
         Report.Log("hero take-off speed", hero.verticalVelocity);
         takeOffCameraY = follow.cameraTransform.position.y;
+        takeOffTime = Time.time;
         rising = true;
     }
 
@@ -54,6 +56,20 @@ public class HeroWatcher : MonoBehaviour
     void LateUpdate()
     {
         ++frame;
+        // The grace of 0.25 s after the last grounded frame: kept 0.1 s after the take-off, gone at 0.3 s.
+        if (takeOffTime >= 0 && hero.jumpUnderWay)
+        {
+            float since = Time.time - takeOffTime;
+            if (since > 0.08f && since < 0.12f)
+                graceShortly = hero.IsGroundedWithTimeout();
+            if (since > 0.28f && since < 0.32f)
+                graceLater = hero.IsGroundedWithTimeout();
+        }
+        if (frame == 230)
+        {
+            Report.Log("hero grounded with grace shortly after the take-off", graceShortly);
+            Report.Log("hero grounded with grace later in the air", graceLater);
+        }
         if (rising)
         {
             if (hero.jumpUnderWay && !hero.jumpApexReached)

@@ -249,6 +249,8 @@ public class StockProbe : MonoBehaviour
         Report.Log("rider heard", rider.GetComponent<MotorWatcher>().Heard());
         Report.Log("turner largest turn per frame", turnerLargestTurn);
         Report.Log("turner final yaw", Mathf.DeltaAngle(0, turner.transform.eulerAngles.y));
+        Report.Log("turner heard", turner.GetComponent<MotorWatcher>().Heard());
+        Report.Log("turner on the step", turner.transform.position.z > 31 && turner.transform.position.y > 0.15f);
         Report.Log("waller left the ground", wallerLeftGround);
         Report.Log("waller heard", waller.GetComponent<MotorWatcher>().Heard());
         Report.Log("waller stopped before the wall", waller.transform.position.z < 4.0f);
