@@ -185,7 +185,11 @@ TEST(StockThirdPerson, WalksTrotsRunsAndJumpsWithTheClipOfItsStateAndTheCameraBe
          "0.1 s is within the 0.25 s of grace"},
         {"hero grounded with grace later in the air", "False", "0.3 s is past it"},
         {"plain hero walked", "True", "without clips or an Animation component the character still moves"},
+        {"main camera stayed", "True", "a third-person camera without a character moves no camera"},
     });
+    EXPECT_NE(PlayedOnce().output.find(
+                  "The third-person camera needs a ThirdPersonController on its object; it does nothing"),
+              std::string::npos);
     // Its start says why its animations are off: the component and each clip missing.
     for (const char* line :
          {"No animation component found: the character's animations are off",

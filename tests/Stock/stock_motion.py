@@ -115,6 +115,8 @@ def add_third_person(project):
     plain = project.game_object("PlainHero", position=(320, 0.02, 0))
     plain.component("CharacterController", "Controller", CONTROLLER)
     plain.script("ThirdPersonController")
+    # A third-person camera with no character to follow: it says so and leaves the main camera alone.
+    project.game_object("LoneCamera", position=(340, 0, 0)).script("ThirdPersonCamera")
 
 
 def add_combiner(project):

@@ -259,6 +259,7 @@ public class StockProbe : MonoBehaviour
         Report.Log("clinger carried", clinger.transform.position.x - clingerStartX);
         Report.Log("cling platform moved", clingPlatform.position.x - clingPlatformStartX);
         Report.Log("clinger heard", clinger.GetComponent<MotorWatcher>().Heard());
+        Report.Log("main camera stayed", Camera.main.transform.position == new Vector3(0, 5, -20));
         Report.Log("plain hero walked", GameObject.Find("PlainHero").transform.position.z > 5);
         Report.Log("braker largest braking", brakerLargestBraking);
         Report.Log("braker speed after braking", brakerStoppedSpeed);
