@@ -6,7 +6,8 @@
 //   --frames N          after N frames the input manager's quit flag is set, so the player quits
 //                       through its own path (quit notification, cleanup, status 0)
 //   --fixed-dt          the clock advances by exactly 1/30 s per frame and the frame timer never sleeps
-//   --input FILE        touches, accelerometer samples and focus changes to deliver, per frame (format
+//   --input FILE        touches, accelerometer samples, focus changes, keys and the other records of
+//                       Classes/InputRecording.h to deliver, per frame (format
 //                       below; a folder is refused); when the file holds accelerometer samples, the
 //                       shell's own (the arrow keys') are dropped, so the recorded tilt stands until its
 //                       next sample
