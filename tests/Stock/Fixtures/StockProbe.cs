@@ -417,6 +417,10 @@ public class StockProbe : MonoBehaviour
         motor.movementSettings.backwardSpeedLimit = 10;
         motor.movementSettings.sidewaysSpeedLimit = 10;
         Report.Log("jump speed of height 1", motor.CalculateJumpVerticalSpeed(1));
+        GameObject added = new GameObject("Motor added at run time");
+        added.AddComponent(typeof(CharacterMotor));
+        Report.Log("motor brings its controller", added.GetComponent<CharacterController>() != null);
+        QueltEngine.Object.DestroyImmediate(added);
 
         Report.Log("shaped full diagonal", MotorInputShaping.Shape(new Vector3(1, 0, 1)).magnitude);
         Report.Log("shaped half deflection", MotorInputShaping.Shape(new Vector3(0.5f, 0, 0)).magnitude);
