@@ -24,7 +24,8 @@ public class ZoomCamera : MonoBehaviour
     {
         ownTransform = transform;
         restLocalPosition = ownTransform.localPosition;
-        currentZoom = zoom;
+        // Within the limits from the first frame: the applied zoom never leaves them.
+        currentZoom = Mathf.Clamp(zoom, zoomMin, zoomMax);
     }
 
     public virtual void Update()
