@@ -150,6 +150,8 @@ TEST(StockViews, TouchJoysticksReadTheirFingers)
         {"zone past its edge: position 1.00,0.00 finger 0", "past half the zone's width the position is 1"},
         {"zone inside its dead zone: position 0.00,0.00 finger 0", "-0.1 is inside the dead zone"},
         {"zone taps 2", "two taps within 0.3 s"},
+        {"pad of no width: position 0.00,0.00 finger -1", "a pad without width reads 0 on that axis"},
+        {"joysticks listed after one was destroyed 4", "a destroyed joystick leaves the shared list"},
     });
 }
 
@@ -225,4 +227,10 @@ TEST(StockViews, SideViewLevelWallsDeathAndBothSpawnPoints)
     });
     EXPECT_EQ(PlayedOnce().output.find("Indifferent Ball"), std::string::npos)
         << "a ball without a handler for the message enters too: nothing happens and nothing is logged";
+}
+
+TEST(StockViews, NoStockScriptRaisesAnException)
+{
+    ASSERT_EQ(PlayedOnce().status, 0) << PlayedOnce().output;
+    EXPECT_EQ(PlayedOnce().output.find("Exception"), std::string::npos) << PlayedOnce().output;
 }

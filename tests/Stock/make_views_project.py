@@ -157,6 +157,11 @@ pad_b, stick_b = pad("padB", "Pad B", (0.8, 0.15), (-32, -32, 64, 64), {})
 zone, stick_zone = pad("zone", "Zone", (0.5, 0.7), (-80, -40, 160, 80),
                        {"usesTouchZone": True, "deadZoneSize": [0.2, 0.2], "rescaleOutsideDeadZone": True})
 
+# A thumb-stick with no width (its x reads 0, never not-a-number) and a spare one the probe destroys
+# (the shared list must lose it).
+flat_pad, stick_flat = pad("flatPad", "Flat Pad", (0.5, 0.05), (0, -32, 0, 64), {})
+spare_pad, stick_spare = pad("sparePad", "Spare Pad", (0.5, 0.05), (-32, -32, 64, 64), {})
+
 # --- The floor of the characters (x 200..1000) ------------------------------------------------------
 floor = Rig("floor", "Floor", position=(600, -0.5, 0))
 floor.box((800, 1, 800))
@@ -308,7 +313,7 @@ stock_spawn.behaviour("Marker", "SpawnPoint", FIRSTPASS)
 # --- The probe -----------------------------------------------------------------------------------------
 probe = Rig("probe", "Probe")
 probe.behaviour("Views", "StockViewsProbe", PROBE, {
-    "padA": stick_a, "padB": stick_b, "zone": stick_zone,
+    "padA": stick_a, "padB": stick_b, "zone": stick_zone, "flatPad": stick_flat, "sparePad": stick_spare,
     "cameraRelative": camera_control, "playerRelative": player_control, "firstPerson": first_control,
     "sidescroll": side_control, "tiltBall": tilt_ball, "tapControl": tap_control, "tapZoom": tap_zoom,
     "dragger": dragger, "looseBody": loose_body, "triggerWalker": walker.ref(), "lamp": lamp.ref(),
