@@ -29,4 +29,4 @@ target_compile_definitions(test_stock_views PRIVATE
   QUELT_VIEWS_BUNDLE="${views_bundle}"
   QUELT_VIEWS_INPUT="${CMAKE_CURRENT_SOURCE_DIR}/views.txt")
 add_dependencies(test_stock_views stock_views_bundle plovex)
-quelt_add_gtest(test_stock_views)
+quelt_add_gtest(test_stock_views SHARDS 1)
