@@ -204,9 +204,12 @@ TEST(StockViews, TapControlWalksJumpsTwistsAndPinches)
     EXPECT_NE(walk.find("moving False"), std::string::npos) << walk;
     const std::string jump = FirstStarting("tap jump rise ");
     EXPECT_GT(NumberAfter(jump, "rise "), 0.1) << jump;
-    // The pivot follows the target yaw (-19.5) in later frames.
-    const std::string pivot = FirstStarting("tap pivot yaw ");
-    EXPECT_LT(NumberAfter(pivot, "yaw "), -15.0) << pivot;
+    ExpectLines({
+        {"opposite offsets round below -1 True", "the case below reaches the rounding"},
+        {"opposite fingers: state 5 target yaw kept True twisted True",
+         "a finger jumping to the opposite side turns by nothing, not by not-a-number"},
+        {"tap pivot yaw within 1 of the target True turned True", "the pivot follows the target yaw"},
+    });
 }
 
 TEST(StockViews, SideViewLevelWallsDeathAndBothSpawnPoints)

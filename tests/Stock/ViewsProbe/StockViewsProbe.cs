@@ -67,6 +67,7 @@ public class StockViewsProbe : MonoBehaviour
     Vector3 m_Sample, m_SampleAngles, m_SamplePivot;
     float m_TapStartY, m_TapHighest;
     Vector3 m_TapStart;
+    float m_TwistedYaw;
 
     void Start()
     {
@@ -78,6 +79,9 @@ public class StockViewsProbe : MonoBehaviour
         foreach (Vector3 tilt in tilts)
             StockReport.Log("tilt reading " + StockReport.V(tilt) + " -> " +
                             StockReport.V(firstPerson.TiltReading(tilt)));
+        // The twist case of views.txt: the product of the unit vectors of (40, 24) and (-40, -24).
+        Vector2 side = new Vector2(40, 24);
+        StockReport.Log("opposite offsets round below -1 " + (Vector2.Dot(side.normalized, (-side).normalized) < -1));
     }
 
     void Update()
@@ -155,7 +159,17 @@ public class StockViewsProbe : MonoBehaviour
         case 276: case 277: case 278: case 279:
             StockReport.Log("gesture frame " + m_Frame + " state " + tapControl.gestureState + " target yaw " +
                             StockReport.A(tapControl.targetYaw)); break;
-        case 298: StockReport.Log("tap pivot yaw " + StockReport.A(tapControl.pivotTransform.eulerAngles.y)); break;
+        case 286: m_TwistedYaw = tapControl.targetYaw; break;
+        case 287:
+            StockReport.Log("opposite fingers: state " + tapControl.gestureState + " target yaw kept " +
+                            (tapControl.targetYaw == m_TwistedYaw) + " twisted " +
+                            (Mathf.Abs(Mathf.DeltaAngle(-19.5f, m_TwistedYaw)) > 2.9f));
+            break;
+        case 304:
+            StockReport.Log("tap pivot yaw within 1 of the target " +
+                            (Mathf.Abs(Mathf.DeltaAngle(tapControl.pivotTransform.eulerAngles.y, tapControl.targetYaw)) < 1.0f) +
+                            " turned " + (Mathf.Abs(Mathf.DeltaAngle(0, tapControl.pivotTransform.eulerAngles.y)) > 15));
+            break;
         case 302: StockReport.Log("pinch state " + tapControl.gestureState + " zoom " + StockReport.F(tapZoom.zoom)); break;
         case 312: StockReport.Log("press on the kinematic box made a dragger " +
                                   (GameObject.Find(StockNames.DraggerObject) != null)); break;
