@@ -128,6 +128,8 @@ TEST(StockViews, ATouchDragsALooseBoxAndRestoresItsDrag)
 {
     ExpectLines({
         {"press on the kinematic box made a dragger False", "kinematic bodies are not picked"},
+        {"drag anchor at the centre of mass True, which is off the middle True",
+         "the anchor is the centre of mass turned by the body's own transform"},
         {"released box drag 0.50 angular 0.25 joint body False",
          "the release restores the drags and lets go"},
     });

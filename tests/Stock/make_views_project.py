@@ -218,7 +218,8 @@ tap_control = tapper.stock("TapControl", {
 drag_camera = Rig("dragCamera", "Drag Camera", position=(700, 0.5, -10))
 drag_camera.camera({"m_CullingMask": {"m_Bits": 0}})
 dragger = drag_camera.stock("DragRigidbody", enabled=False)
-loose_box = Rig("looseBox", "Loose Box", position=(700, 0.5, 0))
+# The loose box is turned a quarter round, so its own frame differs from the camera's.
+loose_box = Rig("looseBox", "Loose Box", position=(700, 0.5, 0), rotation=(0, 90, 0))
 loose_box.box((1, 1, 1))
 loose_body = loose_box.body({"m_Mass": 1, "m_Drag": 0.5, "m_AngularDrag": 0.25})
 fixed_box = Rig("fixedBox", "Fixed Box", position=(703, 0.5, 0))

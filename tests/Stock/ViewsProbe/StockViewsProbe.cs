@@ -99,7 +99,12 @@ public class StockViewsProbe : MonoBehaviour
         if (m_Frame == 305)
             tapControl.enabled = false;
         if (m_Frame == 308)
+        {
             dragger.enabled = true;
+            // The anchor goes to a centre of mass off the body's middle, along the body's own x.
+            dragger.anchorAtCentreOfMass = true;
+            looseBody.centerOfMass = new Vector3(0.3f, 0, 0);
+        }
         if (m_Frame == 335)
             sidescroll.gameObject.SendMessage("OnEndGame");
     }
@@ -173,6 +178,12 @@ public class StockViewsProbe : MonoBehaviour
         case 302: StockReport.Log("pinch state " + tapControl.gestureState + " zoom " + StockReport.F(tapZoom.zoom)); break;
         case 312: StockReport.Log("press on the kinematic box made a dragger " +
                                   (GameObject.Find(StockNames.DraggerObject) != null)); break;
+        case 315:
+            Vector3 anchor = dragger.dragJoint.transform.TransformPoint(dragger.dragJoint.anchor);
+            StockReport.Log("drag anchor at the centre of mass " +
+                            (Vector3.Distance(anchor, looseBody.worldCenterOfMass) < 0.01f) + ", which is off the middle " +
+                            (Vector3.Distance(looseBody.worldCenterOfMass, looseBody.position) > 0.25f));
+            break;
         case 320: StockReport.Log("held box drag " + StockReport.F(looseBody.drag) + " angular " +
                                   StockReport.F(looseBody.angularDrag) + " moved " +
                                   StockReport.F(Vector3.Distance(looseBody.position, new Vector3(700, 0.5f, 0))) +
