@@ -115,6 +115,9 @@ TEST(StockViews, TriggersActOnTheirCountAndChainWithoutRecursion)
         {"trigger entry 3 relay received 2 lamp True",
          "the second entry broadcasts to the relay, whose own broadcast reaches the lamp switch"},
         {"trigger entry 5 relay received 2 lamp True", "later entries act no more"},
+        {"enable on a behaviour True, on a game object False; deactivate on a behaviour leaves its object "
+         "active False",
+         "a behaviour target is its game object for every action but Enable, which enables the behaviour"},
         {"replace: old crate gone True, replacement at -290.00,0.00,10.00",
          "replace puts a copy of the source where the target was"},
         {"timed destruction: releasing False, released child True, taking False, taken child False",

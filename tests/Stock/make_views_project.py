@@ -238,6 +238,19 @@ lamp_switch.stock("ActivateTrigger", {"triggerAction": 2, "actionTarget": lamp.r
 counting_trigger = Rig("countingTrigger", "Counting Trigger", position=(-300, 1, 0))
 counting_trigger.box((2, 2, 2), trigger=True)
 counting_trigger.stock("ActivateTrigger", {"triggerAction": 0, "actionTarget": relay.ref(), "triggersLeft": 2})
+# Three more triggers on the first one's place, acting once: Enable on a behaviour enables it; Enable
+# on a game object does nothing; Deactivate on a behaviour deactivates the behaviour's game object.
+sleeper = Rig("sleeper", "Sleeper", position=(-330, 0, 0))
+sleeper_counter = sleeper.behaviour("Counter", "TriggerCounter", PROBE, enabled=False)
+idler = Rig("idler", "Idler", position=(-340, 0, 0))
+idler_counter = idler.behaviour("Counter", "TriggerCounter", PROBE, enabled=False)
+leaver = Rig("leaver", "Leaver", position=(-350, 0, 0))
+leaver_counter = leaver.behaviour("Counter", "TriggerCounter", PROBE)
+for key, action, target in (("enableBehaviour", 3, sleeper_counter), ("enableObject", 3, idler.ref()),
+                            ("deactivateBehaviour", 5, leaver_counter)):
+    rig = Rig(key, key, position=(-300, 1, 0))
+    rig.box((2, 2, 2), trigger=True)
+    rig.stock("ActivateTrigger", {"triggerAction": action, "actionTarget": target})
 old_crate = Rig("oldCrate", "Old Crate", position=(-290, 0, 10))
 crate_source = Rig("crateSource", "Crate Source", position=(-280, 0, 10))
 replacing_trigger = Rig("replacingTrigger", "Replacing Trigger", position=(-300, 1, 10))
@@ -318,7 +331,8 @@ probe.behaviour("Views", "StockViewsProbe", PROBE, {
     "cameraRelative": camera_control, "playerRelative": player_control, "firstPerson": first_control,
     "sidescroll": side_control, "tiltBall": tilt_ball, "tapControl": tap_control, "tapZoom": tap_zoom,
     "dragger": dragger, "looseBody": loose_body, "triggerWalker": walker.ref(), "lamp": lamp.ref(),
-    "relayCounter": relay_counter, "oldCrate": old_crate.ref(), "waterRenderer": water_renderer,
+    "relayCounter": relay_counter, "sleeperCounter": sleeper_counter, "idlerCounter": idler_counter,
+    "leaver": leaver.ref(), "oldCrate": old_crate.ref(), "waterRenderer": water_renderer,
     "zoomClear": zoom_clear_camera, "zoomWalled": zoom_wall_camera, "sightWall": wall.ref(),
     "constraint": constraint, "leader": leader.ref(), "follower": follower.ref(), "leader2D": leader_2d.ref(),
     "follower2D": follower_2d.ref(), "chased": chased.ref(), "chaser": chaser.ref(), "watched": watched.ref(),

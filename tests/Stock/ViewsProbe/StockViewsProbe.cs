@@ -42,7 +42,8 @@ public class StockViewsProbe : MonoBehaviour
     public DragRigidbody dragger;
     public Rigidbody looseBody;
     public GameObject triggerWalker, lamp, oldCrate, sightWall;
-    public TriggerCounter relayCounter;
+    public TriggerCounter relayCounter, sleeperCounter, idlerCounter;
+    public GameObject leaver;
     public MeshRenderer waterRenderer;
     public ZoomCamera zoomClear, zoomWalled;
     public RotationConstraint constraint;
@@ -139,7 +140,10 @@ public class StockViewsProbe : MonoBehaviour
                                  StockReport.F(orbit.orbitPitch)); break;
         case 34: StockReport.Log("look after downward drag pitch " + StockReport.F(look.pitch) + " orbit pitch " +
                                  StockReport.F(orbit.orbitPitch)); break;
-        case 30: ReportTimedDestruction(); break;
+        case 30: ReportTimedDestruction();
+                 StockReport.Log("enable on a behaviour " + sleeperCounter.enabled + ", on a game object " +
+                                 idlerCounter.enabled + "; deactivate on a behaviour leaves its object active " +
+                                 leaver.active); break;
         case 60: ReportCameraUtilities(); break;
         case 45: ReportStick("thumb far right", padA);
                  StockReport.Log("pad A inset x " + StockReport.F(padA.padTexture.pixelInset.x) + " bound " +
