@@ -4,12 +4,14 @@
 // from the others. The probe (ViewsProbe/) logs one "stock: " line per result at the frames where the
 // input has placed its touches and tilts; these tests read them back.
 #include "tests/ScriptedPlayer/PlovexRun.h"
+#include "tests/Support/PictureCompare.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -17,10 +19,15 @@ namespace
 // The probe's last report is at frame 338.
 constexpr int kFrames = 340;
 
+std::string Screenshot()
+{
+    return std::string(QUELT_VIEWS_BUNDLE) + "/last-frame-" + std::to_string(getpid()) + ".png";
+}
+
 const ProcessResult& PlayedOnce()
 {
-    static const ProcessResult run =
-        RunPlovex(QUELT_VIEWS_BUNDLE, kFrames, {"--input", QUELT_VIEWS_INPUT}, {});
+    static const ProcessResult run = RunPlovex(
+        QUELT_VIEWS_BUNDLE, kFrames, {"--input", QUELT_VIEWS_INPUT, "--screenshot", Screenshot()}, {});
     return run;
 }
 
@@ -104,6 +111,24 @@ TEST(StockViews, CameraAndTransformUtilities)
          "the near plane is the horizontal plane through its object"},
         {"oblique near: point above the plane clipped", "what lies above that plane is clipped"},
     });
+}
+
+// The mirror camera draws last: a red post across the oblique near plane (y 2, seen at about row 365
+// of 480) over a dark blue clear. Above the plane the post is clipped away, below it is drawn.
+TEST(StockViews, TheObliqueNearPlaneClipsTheDrawingAtItsObject)
+{
+    ASSERT_EQ(PlayedOnce().status, 0) << PlayedOnce().output;
+    Picture frame;
+    ASSERT_TRUE(ReadPicture(Screenshot(), frame)) << Screenshot();
+    ASSERT_EQ(frame.width, 320);
+    ASSERT_EQ(frame.height, 480);
+    auto red = [&](int x, int y) { return frame.rgba[(static_cast<size_t>(y) * frame.width + x) * 4]; };
+    // Rows of the post above the plane (world y 3.5 and 6) and below it (y 1 and -0.3).
+    for (int row : {300, 200})
+        EXPECT_LT(red(160, row), 60) << "row " << row << " above the plane is clipped";
+    for (int row : {400, 470})
+        EXPECT_GT(red(160, row), 180) << "row " << row << " below the plane is drawn";
+    unlink(Screenshot().c_str());
 }
 
 TEST(StockViews, TriggersActOnTheirCountAndChainWithoutRecursion)

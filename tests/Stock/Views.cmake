@@ -22,8 +22,8 @@ quelt_player_bundle(stock_views_bundle BUNDLE ${views_bundle} PROJECT ${views_pr
 
 add_executable(test_stock_views ${CMAKE_CURRENT_SOURCE_DIR}/StockViewsTests.cpp
   ${CMAKE_SOURCE_DIR}/tests/ScriptedPlayer/PlovexRun.cpp)
-target_link_libraries(test_stock_views PRIVATE QueltTestSupport QueltBaseClasses GTest::gtest GTest::gmock
-  GTest::gtest_main)
+target_link_libraries(test_stock_views PRIVATE QueltTestSupport QueltTestPictures QueltBaseClasses GTest::gtest
+  GTest::gmock GTest::gtest_main)
 target_compile_definitions(test_stock_views PRIVATE
   QUELT_PLOVEX="$<TARGET_FILE:plovex>"
   QUELT_VIEWS_BUNDLE="${views_bundle}"

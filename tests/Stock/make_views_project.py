@@ -134,6 +134,10 @@ water_shader = ('Shader "Stock Check/Simple Water" { Properties { '
                 'SetTexture [_MainTex] { Matrix [_RippleMatrixB] combine texture * previous } } } }')
 add("Shader", "waterShader", {"m_Name": "Stock Check/Simple Water", "m_Script": water_shader})
 add("Material", "waterMaterial", {"m_Name": "Water", "m_Shader": {"ref": "waterShader"}})
+add("Shader", "postShader", {"m_Name": "Stock Check/Post",
+                             "m_Script": 'Shader "Stock Check/Post" { SubShader { Pass { Color (0.9, 0.1, 0.1, 1) } } }'})
+add("Material", "postMaterial", {"m_Name": "Post", "m_Shader": {"ref": "postShader"}})
+add("Mesh", "cubeMesh", {"m_Name": "Cube", "primitive": "Cube"})
 
 # --- The main camera, with the GUI layer that shows the pads ----------------------------------------
 main_camera = Rig("mainCamera", "Main Camera", position=(0, 0, -500))
@@ -301,8 +305,14 @@ orbiter = Rig("orbiter", "Orbiter", position=(500, 0, 1990))
 orbit = orbiter.stock("MouseOrbit", {"orbitTarget": orbit_centre.transform_ref(), "pitchSpeed": 400.0})
 looker = Rig("looker", "Looker", position=(550, 0, 2000))
 look = looker.stock("MouseLook")
+# The mirror camera draws last (depth 10), only layer 9: a red post from y -3 to 7 straight ahead,
+# across the clipping plane at y 2; the last frame shows the post below that plane only.
 mirror_camera = Rig("mirrorCamera", "Mirror Camera", position=(600, 5, 1990))
-mirror_camera.camera({"m_CullingMask": {"m_Bits": 0}})
+mirror_camera.camera({"m_CullingMask": {"m_Bits": 512}, "m_Depth": 10,
+                      "m_BackGroundColor": {"r": 0.0, "g": 0.0, "b": 0.4, "a": 1}})
+post = Rig("mirrorPost", "Mirror Post", position=(600, 2, 2000), scale=(6, 10, 0.5), layer=9)
+post.add(33, "MeshFilter", "Filter", {"m_Mesh": {"ref": "cubeMesh"}})
+post.add(23, "MeshRenderer", "Renderer", {"m_Enabled": True, "m_Materials": [{"ref": "postMaterial"}]})
 mirror_plane = Rig("mirrorPlane", "Mirror Plane", position=(600, 2, 2000), rotation=(30, 0, 10))
 oblique = mirror_camera.stock("ObliqueNear", {"plane": mirror_plane.transform_ref()})
 
