@@ -18,7 +18,8 @@ constexpr int kFrames = 335;
 
 const ProcessResult& PlayedOnce()
 {
-    static const ProcessResult run = RunPlovex(QUELT_BUNDLE, kFrames, {"--input", QUELT_STOCK_INPUT}, {});
+    static const ProcessResult run =
+        RunPlovex(QUELT_BUNDLE, kFrames, {"--input", QUELT_STOCK_INPUT, "--report-draws"}, {});
     return run;
 }
 
@@ -99,11 +100,17 @@ TEST(StockMotor, WalksJumpsSlidesAndRidesAsItsSettingsSay)
         {"turner largest turn per frame", 0.0, 12.01,
          "the platform controller turns 360 degrees a second at most"},
         {"turner final yaw", -0.5, 0.5, "it ends facing the motion, +z"},
+        {"cling platform moved", 3.9, 4.1, "the second platform moves 4 units"},
+        {"clinger carried", 3.8, 4.2, "attached to the platform, it follows it also through its jump"},
     });
     ExpectWords({
         {"walker heard", "fell,landed,jumped,landed", "off the step, then the space bar's jump"},
         {"jumper heard", "jumped,landed,jumped,landed", "the tap and the held jump"},
         {"rider heard", "", "the rider never leaves its platform"},
+        {"clinger heard", "jumped,landed", "it jumped off the platform and landed on it"},
+        {"short press heard", "fell,landed,jumped,landed",
+         "a press made 0.1 s before landing jumps on landing"},
+        {"long press heard", "fell,landed", "a press made 0.5 s before landing is too old"},
         {"ceiling touched", "True", "a collision above shows as touching the ceiling"},
         {"ceiling held after the touch", "False", "a rise cut short ends the held boost"},
         {"slider slid", "True", "ground steeper than the slope limit slides"},
@@ -125,6 +132,11 @@ TEST(StockMotor, ComputesSpeedsJumpsAndTurnsByTheirFormulas)
         {"jump speed of height 1", 4.472, 4.473, "sqrt(2 x 1 x 10)"},
         {"shaped full diagonal", 0.999, 1.001, "sqrt 2 is clamped to 1 before squaring"},
         {"shaped half deflection", 0.2499, 0.2501, "0.5 squared"},
+        {"angle distance 350 10", 340, 340, "not the shorter arc"},
+        {"angle distance -10 10", 340, 340, "-10 is taken as 350"},
+        {"angle distance 10 350", 340, 340, "either way round"},
+        {"angle distance 720 90", 90, 90, "whole turns drop out"},
+        {"hero take-off speed of its height", 4.472, 4.472, "sqrt(2 x 0.5 x 20) = 4.4721"},
     });
     ExpectWords({
         {"constant slerp same direction no angle", "0.000 to go 0.000",
@@ -134,4 +146,80 @@ TEST(StockMotor, ComputesSpeedsJumpsAndTurnsByTheirFormulas)
         {"constant slerp apart by 10 turning 30", "10.000 to go 0.000",
          "a smaller remaining angle reaches the target"},
     });
+}
+
+TEST(StockThirdPerson, WalksTrotsRunsAndJumpsWithTheClipOfItsStateAndTheCameraBehind)
+{
+    ExpectRanges({
+        {"hero walking speed", 1.95, 2.05, "walking speed is 2"},
+        {"hero trotting speed", 3.95, 4.05, "after 3 s of walking it trots at 4"},
+        {"hero running speed", 5.95, 6.05, "with shift it runs at 6"},
+        {"hero take-off speed", 4.472, 4.472, "sqrt(2 x 0.5 x 20) = 4.4721"},
+        {"hero camera behind", 6.99, 7.01, "the camera rests 7 behind the centre"},
+        {"hero camera above the centre", 2.99, 3.01, "and 3 above it"},
+        {"hero camera off the back", 0.0, 0.5, "straight behind the character"},
+        {"hero camera climb during the rise", -1000, 0.0, "the camera does not climb while the jump rises"},
+    });
+    ExpectWords({
+        {"hero walking state", "Walking", "moving for less than 3 s"},
+        {"hero walking clip", "walk", "the walk clip while walking"},
+        {"hero trotting state", "Trotting", "moving for more than 3 s"},
+        {"hero trotting clip", "walk", "trotting plays the walk clip faster"},
+        {"hero running state", "Running", "shift held"},
+        {"hero running clip", "run", "the run clip while running"},
+        {"hero jumping state", "Airborne", "after the take-off"},
+        {"hero jumping clip", "jumpPose", "the jump pose in the air"},
+        {"hero resting clip", "idle", "standing still plays idle"},
+        {"plain hero walked", "True", "without clips or an Animation component the character still moves"},
+    });
+    // Its start says why its animations are off: the component and each clip missing.
+    for (const char* line :
+         {"No animation component found: the character's animations are off",
+          "No idle clip given: the character's animations are off",
+          "No walk clip given: the character's animations are off",
+          "No run clip given: the character's animations are off",
+          "No jump pose clip given and jumping is allowed: the character's animations are off"})
+        EXPECT_NE(PlayedOnce().output.find(line), std::string::npos) << line;
+}
+
+TEST(StockCombiner, MergesChildrenByMaterialIntoFewerDrawsOfTheSamePicture)
+{
+    ExpectWords({
+        // Red: strips of 4, 5, 4 (joins of 2 and 3); blue: 5, 4, 5 (joins of 3 and 2).
+        {"group combined children",
+         "Blue vertices 14 strip 19 triangles 24 normals 14 uv1 14; Red vertices 13 strip 18 triangles 21 "
+         "normals "
+         "13 uv1 13",
+         "one mesh per material holding the summed vertices, every channel set"},
+        {"combine 4 then 5", "vertices 9 strip 11 triangles 15", "an even join adds 2 indices"},
+        {"combine 5 then 4", "vertices 9 strip 12 triangles 15", "an odd join adds 3"},
+        {"combine strip then list", "vertices 7 strip 0 triangles 9", "a piece without a strip makes a list"},
+        {"combine strip then none", "vertices 4 strip 4 triangles 6", "a piece without a mesh is skipped"},
+        {"combine stretched normal", "-0.500,-0.866", "normals turn by the inverse transpose"},
+        {"combine missing normals", "0 then 1", "a piece without normals leaves zeros"},
+        // Disabled, without renderer, an empty slot, two materials over one sub-mesh; one material.
+        {"edge group combined children", "", "one material: no child is made"},
+        {"edge group own mesh", "Red vertices 14 strip 19 triangles 24 normals 14 uv1 14",
+         "the empty slot is passed over; the extra material repeats the last sub-mesh"},
+        {"edge group disabled child still off", "True", "a disabled renderer is left as it was"},
+        // 3 x 25000 vertices: one mesh takes 65535 at most.
+        {"over limit group combined children",
+         "Red vertices 25000 strip 0 triangles 24999 normals 25000 uv1 25000; Red vertices 50000 strip 0 "
+         "triangles "
+         "49998 normals 50000 uv1 50000",
+         "pieces past the vertex limit go to a second mesh, none left undrawn"},
+        {"combined picture red and blue", "True", "both materials are drawn"},
+    });
+    ExpectRanges({
+        {"group renderers drawing", 2, 2, "the six children's renderers are off, two combined ones on"},
+        {"edge group renderers drawing", 1, 1, "the group's own renderer"},
+        {"over limit group renderers drawing", 2, 2, "two combined meshes"},
+        {"combined picture differing pixels", 0, 20, "the combined meshes draw what the children drew"},
+    });
+    // Only the combiner's group is in view: six draws before it combines at frame 4, two after.
+    const std::vector<std::string> draws = MarkedLines(PlayedOnce().output, "plovex: frame ");
+    ASSERT_GE(draws.size(), 8u) << PlayedOnce().output;
+    EXPECT_EQ(draws[2], "3 draws 6");
+    EXPECT_EQ(draws[4], "5 draws 2");
+    EXPECT_EQ(draws[7], "8 draws 2");
 }

@@ -61,12 +61,103 @@ def add_motor(project):
     walls = project.game_object("meshFloor", position=(200, 0, 0))
     walls.component("MeshCollider", "Collider", {"m_Mesh": ref("floorAndWall")})
     motor_character(project, "Waller", (200, 0.02, 0))
+    # Presses: dropped from 2 units up, one presses jump 0.1 s before it lands, one 0.6 s before; both
+    # hold it.
+    floor(project, "pressFloor", 260)
+    motor_character(project, "ShortPress", (257, 2.0, 0))
+    motor_character(project, "LongPress", (263, 2.0, 0))
+    # Clinger: on a second platform, attached to it also in the air; the probe makes it jump while
+    # the platform moves.
+    clinging = project.game_object("ClingPlatform", position=(140, -0.25, 0))
+    clinging.component("BoxCollider", "Box", {"m_Size": [6, 0.5, 6]})
+    clinging.component("Rigidbody", "Body", {"m_IsKinematic": True, "m_UseGravity": False})
+    motor_character(project, "Clinger", (140, 0.02, 0), motor={"platformSettings": {
+        "platformEnabled": True, "jumpTransferMode": 3}})
     # Pauser: steps in Update, so a frame of time scale 0 reaches its step.
     floor(project, "pauserFloor", 240)
     motor_character(project, "Pauser", (240, 0.02, 0), motor={"runInFixedStep": False})
+
+
+def clip(project, key, name, height):
+    # A clip of one second that lifts the character's body to `height` and back.
+    return project.add("AnimationClip", key, {
+        "m_Name": name, "m_SampleRate": 30, "m_WrapMode": 2,
+        "m_PositionCurves": [{"path": "Body", "curve": {"m_Curve": [
+            {"time": 0, "value": [0, 0, 0], "inSlope": [0, 0, 0], "outSlope": [0, 0, 0]},
+            {"time": 0.5, "value": [0, height, 0], "inSlope": [0, 0, 0], "outSlope": [0, 0, 0]},
+            {"time": 1, "value": [0, 0, 0], "inSlope": [0, 0, 0], "outSlope": [0, 0, 0]}]}}]})
+
+
+def add_third_person(project):
+    # Hero: walks along +z (the main camera's forward) with w, runs with shift, jumps with space; its
+    # camera is one of its own, so that the main camera stays put for the other patches.
+    floor(project, "heroFloor", 280)
+    clips = [clip(project, key, name, height) for key, name, height in [
+        ("idleClip", "idle", 0.05), ("walkClip", "walk", 0.1), ("runClip", "run", 0.2),
+        ("jumpPoseClip", "jumpPose", 0.3)]]
+    view = project.game_object("heroCamera", "Hero Camera", position=(280, 3, -7))
+    view.component("Camera", "Camera", {"m_ClearFlags": 2, "m_Enabled": False})
+    hero = project.game_object("Hero", position=(280, 0.02, 0), tag=stock_project.TAG_PLAYER)
+    project.game_object("heroBody", "Body", parent=hero)
+    hero.component("CharacterController", "Controller", CONTROLLER)
+    hero.component("Animation", "Animation", {"m_Animation": ref(clips[0]), "m_Animations": [ref(c) for c in clips],
+                                               "m_PlayAutomatically": True})
+    hero.script("ThirdPersonController", {"idleClip": ref(clips[0]), "walkClip": ref(clips[1]),
+                                          "runClip": ref(clips[2]), "jumpPoseClip": ref(clips[3])})
+    hero.script("ThirdPersonCamera", {"cameraTransform": ref("heroCameraTransform")})
+    hero.script("HeroWatcher")
+    # Without clips or an Animation component it walks too, with its animations off.
+    floor(project, "plainHeroFloor", 320)
+    plain = project.game_object("PlainHero", position=(320, 0.02, 0))
+    plain.component("CharacterController", "Controller", CONTROLLER)
+    plain.script("ThirdPersonController")
+
+
+def add_combiner(project):
+    # Two strip meshes: a quad of 4 indices and a strip of 3 triangles over 5 vertices.
+    project.add("Mesh", "quadStrip", {
+        "m_Name": "QuadStrip", "vertices": [[0, 0, 0], [0, 1, 0], [1, 0, 0], [1, 1, 0]],
+        "normals": [[0, 0, -1]] * 4, "uv": [[0, 0], [0, 1], [1, 0], [1, 1]],
+        "subMeshes": [{"strip": [0, 1, 2, 3]}]})
+    project.add("Mesh", "fiveStrip", {
+        "m_Name": "FiveStrip", "vertices": [[0, 0, 0], [0, 1, 0], [0.5, 0, 0], [0.5, 1, 0], [1, 0, 0]],
+        "normals": [[0, 0, -1]] * 5, "subMeshes": [{"strip": [0, 1, 2, 3, 4]}]})
+    for key, colour in [("red", "1, 0, 0, 1"), ("blue", "0, 0, 1, 1")]:
+        name = key.capitalize()
+        project.add("Shader", key + "Shader", {"m_Name": "Test/Solid " + name, "m_Script":
+                    "Shader \"Test/Solid %s\" { SubShader { Pass { Cull Off Color (%s) } } }" % (name, colour)})
+        project.add("Material", key, {"m_Name": name, "m_Shader": ref(key + "Shader")})
+
+    # Group: six children of two materials, in a row in front of a camera of their own (the only
+    # renderers any camera sees); the probe turns its combiner on at frame 4.
+    view = project.game_object("combinerCamera", "Combiner Camera", position=(400, 1.5, -10))
+    view.component("Camera", "Camera", {"m_ClearFlags": 2, "m_Depth": 1})
+    group = project.game_object("Group", position=(400, 1, 10))
+    group.script("CombineChildren", enabled=False)
+    pieces = [("quadStrip", "red"), ("fiveStrip", "red"), ("fiveStrip", "blue"), ("quadStrip", "blue"),
+              ("quadStrip", "red"), ("fiveStrip", "blue")]
+    for i, (mesh, material) in enumerate(pieces):
+        child = project.game_object("piece%d" % i, "Piece %d" % i, position=(-4.5 + 1.5 * i, 0, 0), parent=group)
+        child.component("MeshFilter", "Filter", {"m_Mesh": ref(mesh)})
+        child.component("MeshRenderer", "Renderer", {"m_Materials": [ref(material)]})
+
+    # Edges: a disabled renderer, a filter without renderer, an empty material slot, two materials over
+    # one sub-mesh; all of one material, so the combined mesh goes onto the group itself.
+    edges = project.game_object("EdgeGroup", position=(430, 1, 10))
+    edges.script("CombineChildren")
+    for i, (mesh, materials, enabled) in enumerate([
+            ("quadStrip", ["red"], False), ("quadStrip", None, True), ("quadStrip", ["red", None], True),
+            ("fiveStrip", ["red", "red"], True)]):
+        child = project.game_object("edge%d" % i, "Edge %d" % i, position=(1.5 * i, 0, 0), parent=edges)
+        child.component("MeshFilter", "Filter", {"m_Mesh": ref(mesh)})
+        if materials is not None:
+            child.component("MeshRenderer", "Renderer", {
+                "m_Enabled": enabled, "m_Materials": [ref(m) if m else None for m in materials]})
 
 
 def add(project):
     for name in STOCK_CLASSES:
         project.stock_script(name)
     add_motor(project)
+    add_third_person(project)
+    add_combiner(project)

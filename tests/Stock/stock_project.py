@@ -72,7 +72,8 @@ class GameObject:
 
 
 class Project:
-    def __init__(self, product):
+    def __init__(self, product, probe_namespace=PROBE_NAMESPACE):
+        self.probe_namespace = probe_namespace
         self.objects = []
         self.keys = set()
         self.scripts = []
@@ -83,7 +84,9 @@ class Project:
                 ("TimeManager", "time", {"Fixed Timestep": 0.02}),
                 ("DelayedCallManager", "delayedCalls", None),
                 ("NotificationManager", "notifications", None), ("QualitySettings", "quality", None),
-                ("RenderManager", "render", None), ("BuildSettings", "build", None),
+                ("RenderManager", "render", None),
+                # Every draw is one object's: the combiner's checks count draws.
+                ("BuildSettings", "build", {"enableDynamicBatching": False}),
                 ("AnimationManager", "animations", None),
                 ("PhysicsManager", "physics", {"m_Gravity": [0, -9.81, 0],
                                                "m_LayerCollisionMatrix": [4294967295] * 4})]:
@@ -109,7 +112,7 @@ class Project:
         # The script asset of a class: the stock scripts' when declared so, else the probe's.
         key = class_name + "Script"
         if key not in self.keys:
-            assembly, namespace = self.script_assemblies.get(class_name, (PROBE_ASSEMBLY, PROBE_NAMESPACE))
+            assembly, namespace = self.script_assemblies.get(class_name, (PROBE_ASSEMBLY, self.probe_namespace))
             self.add("MonoScript", key, {"m_Name": class_name, "m_ClassName": class_name,
                                          "m_Namespace": namespace, "m_AssemblyName": assembly})
             self.manager["m_Scripts"].append(ref(key))

@@ -36,8 +36,8 @@ public class StockProbe : MonoBehaviour
     // The frame after which everything is logged.
     public int reportFrame = 330;
 
-    CharacterMotor walker, jumper, ceilingJumper, slider, rider, turner, waller, pauser;
-    Transform platform;
+    CharacterMotor walker, jumper, ceilingJumper, slider, rider, turner, waller, pauser, shortPress, longPress, clinger;
+    Transform platform, clingPlatform;
     int step, frame;
 
     // Walker: first-person input from the held w.
@@ -59,6 +59,10 @@ public class StockProbe : MonoBehaviour
     bool wallerLeftGround;
     // Pauser.
     bool pauserFinite = true;
+    // Presses made in the air, held from then on.
+    bool shortPressed, longPressed;
+    // Clinger and its platform over steps 50 to 150; a jump at step 80.
+    float clingerStartX, clingPlatformStartX;
 
     static CharacterMotor Motor(string name)
     {
@@ -76,7 +80,11 @@ public class StockProbe : MonoBehaviour
         turner = Motor("Turner");
         waller = Motor("Waller");
         pauser = Motor("Pauser");
+        shortPress = Motor("ShortPress");
+        longPress = Motor("LongPress");
+        clinger = Motor("Clinger");
         platform = GameObject.Find("Platform").transform;
+        clingPlatform = GameObject.Find("ClingPlatform").transform;
         jumperGround = jumper.transform.position.y;
         ceilingGround = ceilingJumper.transform.position.y;
         sliderStartY = slider.transform.position.y;
@@ -138,6 +146,23 @@ public class StockProbe : MonoBehaviour
         if (step > 50 && step <= 150)
             platform.rigidbody.MovePosition(platform.position + new Vector3(2 * dt, 0, 0));
 
+        // The floor's top is at 0; falling from 2 at g = 10 it lands about 0.63 s after it starts.
+        if (shortPress.transform.position.y < 0.6f && shortPress.movementSettings.currentVelocity.y < 0)
+            shortPressed = true;
+        if (longPress.transform.position.y < 1.9f && longPress.movementSettings.currentVelocity.y < 0)
+            longPressed = true;
+        shortPress.jumpInput = shortPressed;
+        longPress.jumpInput = longPressed;
+
+        if (step == 50)
+        {
+            clingerStartX = clinger.transform.position.x;
+            clingPlatformStartX = clingPlatform.position.x;
+        }
+        if (step > 50 && step <= 150)
+            clingPlatform.rigidbody.MovePosition(clingPlatform.position + new Vector3(2 * dt, 0, 0));
+        clinger.jumpInput = step == 80;
+
         if (step >= 20)
             waller.moveInput = Vector3.forward;
         if (!waller.IsGrounded())
@@ -157,6 +182,15 @@ public class StockProbe : MonoBehaviour
         turnerLargestTurn = Mathf.Max(turnerLargestTurn, Mathf.Abs(Mathf.DeltaAngle(turnerLastYaw, yaw)));
         turnerLastYaw = yaw;
 
+        if (frame == 1)
+        {
+            BuildOverLimitGroup();
+            StartCoroutine(CompareCombinedPicture());
+        }
+        if (frame == 4)
+            ((CombineChildren)GameObject.Find("Group").GetComponent(typeof(CombineChildren))).enabled = true;
+        if (frame == 6)
+            LogCombinedGroups();
         if (frame == reportFrame)
             LogMotorCases();
     }
@@ -184,8 +218,144 @@ public class StockProbe : MonoBehaviour
         Report.Log("waller left the ground", wallerLeftGround);
         Report.Log("waller heard", waller.GetComponent<MotorWatcher>().Heard());
         Report.Log("waller stopped before the wall", waller.transform.position.z < 4.0f);
+        Report.Log("short press heard", shortPress.GetComponent<MotorWatcher>().Heard());
+        Report.Log("long press heard", longPress.GetComponent<MotorWatcher>().Heard());
+        Report.Log("clinger carried", clinger.transform.position.x - clingerStartX);
+        Report.Log("cling platform moved", clingPlatform.position.x - clingPlatformStartX);
+        Report.Log("clinger heard", clinger.GetComponent<MotorWatcher>().Heard());
+        Report.Log("plain hero walked", GameObject.Find("PlainHero").transform.position.z > 5);
         Report.Log("pauser finite", pauserFinite);
         Report.Log("pauser moved", pauser.transform.position.x - 240 > 1.0f);
+    }
+
+    static Color[] Screenshot()
+    {
+        Texture2D picture = new Texture2D(Screen.width, Screen.height, TextureFormat.RGB24, false);
+        picture.ReadPixels(new Rect(0, 0, Screen.width, Screen.height), 0, 0, false);
+        return picture.GetPixels();
+    }
+
+    // The frame of the six children (frame 3) against that of the two combined meshes (frame 8).
+    System.Collections.IEnumerator CompareCombinedPicture()
+    {
+        while (frame < 3)
+            yield return null;
+        yield return new WaitForEndOfFrame();
+        Color[] before = Screenshot();
+        while (frame < 8)
+            yield return null;
+        yield return new WaitForEndOfFrame();
+        Color[] after = Screenshot();
+        int differing = 0, red = 0, blue = 0;
+        for (int i = 0; i < before.Length && i < after.Length; i++)
+        {
+            Color a = before[i], b = after[i];
+            if (Mathf.Abs(a.r - b.r) > 0.05f || Mathf.Abs(a.g - b.g) > 0.05f || Mathf.Abs(a.b - b.b) > 0.05f)
+                ++differing;
+            if (a.r > 0.9f && a.g < 0.1f && a.b < 0.1f)
+                ++red;
+            if (a.b > 0.9f && a.r < 0.1f && a.g < 0.1f)
+                ++blue;
+        }
+        Report.Log("combined picture differing pixels", differing);
+        Report.Log("combined picture red and blue", red > 100 && blue > 100);
+    }
+
+    // Three children of 25000 vertices each under one material: more than one mesh takes.
+    void BuildOverLimitGroup()
+    {
+        Material red = GameObject.Find("Piece 0").renderer.sharedMaterial;
+        GameObject group = new GameObject("OverLimitGroup");
+        group.transform.position = new Vector3(460, 1, 10);
+        Vector3[] vertices = new Vector3[25000];
+        int[] triangles = new int[24999];
+        for (int i = 0; i < vertices.Length; i++)
+            vertices[i] = new Vector3(i % 100 * 0.01f, i / 100 * 0.01f, 0);
+        for (int i = 0; i < triangles.Length; i++)
+            triangles[i] = i;
+        for (int c = 0; c < 3; c++)
+        {
+            GameObject child = new GameObject("Big " + c);
+            child.transform.parent = group.transform;
+            child.transform.localPosition = Vector3.zero;
+            Mesh mesh = new Mesh();
+            mesh.vertices = vertices;
+            mesh.triangles = triangles;
+            ((MeshFilter)child.AddComponent(typeof(MeshFilter))).sharedMesh = mesh;
+            child.AddComponent("MeshRenderer");
+            child.renderer.sharedMaterial = red;
+        }
+        group.AddComponent<CombineChildren>();
+    }
+
+    static string Describe(Transform combined)
+    {
+        Mesh mesh = combined.GetComponent<MeshFilter>().sharedMesh;
+        return combined.renderer.sharedMaterial.name + " vertices " + mesh.vertexCount + " strip " +
+               mesh.GetTriangleStrip(0).Length + " triangles " + mesh.GetTriangles(0).Length + " normals " +
+               mesh.normals.Length + " uv1 " + mesh.uv1.Length;
+    }
+
+    static void LogGroup(string label, string name)
+    {
+        Transform group = GameObject.Find(name).transform;
+        List<string> combined = new List<string>();
+        int drawn = 0;
+        foreach (Renderer r in group.GetComponentsInChildren<Renderer>())
+            if (r.enabled)
+                ++drawn;
+        for (int i = 0; i < group.childCount; i++)
+            if (group.GetChild(i).name == StockNames.CombinedChildName)
+                combined.Add(Describe(group.GetChild(i)));
+        combined.Sort();
+        Report.Log(label + " combined children", string.Join("; ", combined.ToArray()));
+        Report.Log(label + " renderers drawing", drawn);
+        if (group.GetComponent<MeshFilter>() != null && group.renderer != null)
+            Report.Log(label + " own mesh", Describe(group));
+    }
+
+    void LogCombinedGroups()
+    {
+        LogGroup("group", "Group");
+        LogGroup("edge group", "EdgeGroup");
+        Report.Log("edge group disabled child still off", !GameObject.Find("Edge 0").renderer.enabled);
+        LogGroup("over limit group", "OverLimitGroup");
+        LogCombineCases();
+    }
+
+    static MeshCombineUtility.MeshInstance Piece(Mesh mesh, Matrix4x4 placement)
+    {
+        MeshCombineUtility.MeshInstance piece = new MeshCombineUtility.MeshInstance();
+        piece.sourceMesh = mesh;
+        piece.placement = placement;
+        return piece;
+    }
+
+    // MeshCombineUtility.Combine on the strip meshes of the scene and a mesh of a triangle list.
+    void LogCombineCases()
+    {
+        Mesh quad = GameObject.Find("Piece 0").GetComponent<MeshFilter>().sharedMesh;
+        Mesh five = GameObject.Find("Piece 1").GetComponent<MeshFilter>().sharedMesh;
+        Mesh list = new Mesh();
+        list.vertices = new[] { Vector3.zero, Vector3.up, Vector3.right };
+        list.triangles = new[] { 0, 1, 2 };
+        Matrix4x4 one = Matrix4x4.identity;
+        Matrix4x4 stretched = Matrix4x4.TRS(Vector3.zero, Quaternion.Euler(0, 30, 0), new Vector3(3, 1, 1));
+        Mesh[][] cases = { new[] { quad, five }, new[] { five, quad }, new[] { quad, list }, new[] { quad, null } };
+        string[] names = { "4 then 5", "5 then 4", "strip then list", "strip then none" };
+        for (int i = 0; i < cases.Length; i++)
+        {
+            MeshCombineUtility.MeshInstance[] pieces = { Piece(cases[i][0], one), Piece(cases[i][1], stretched) };
+            Mesh combined = MeshCombineUtility.Combine(pieces, true);
+            string value = "vertices " + combined.vertexCount + " strip " + combined.GetTriangleStrip(0).Length +
+                           " triangles " + combined.GetTriangles(0).Length;
+            Report.Log("combine " + names[i], value);
+        }
+        Mesh normals = MeshCombineUtility.Combine(new[] { Piece(quad, stretched) }, false);
+        Report.Log("combine stretched normal length", normals.normals[0].magnitude);
+        Report.Log("combine stretched normal", Report.F(normals.normals[0].x) + "," + Report.F(normals.normals[0].z));
+        Mesh noNormals = MeshCombineUtility.Combine(new[] { Piece(list, one), Piece(quad, one) }, false);
+        Report.Log("combine missing normals", noNormals.normals[0].magnitude + " then " + noNormals.normals[3].magnitude);
     }
 
     // Cases of pure computation, played in Start.
@@ -206,6 +376,13 @@ public class StockProbe : MonoBehaviour
 
         Report.Log("shaped full diagonal", MotorInputShaping.Shape(new Vector3(1, 0, 1)).magnitude);
         Report.Log("shaped half deflection", MotorInputShaping.Shape(new Vector3(0.5f, 0, 0)).magnitude);
+
+        ThirdPersonCamera follow = (ThirdPersonCamera)GameObject.Find("Hero").GetComponent(typeof(ThirdPersonCamera));
+        float[][] angleCases = { new float[] { 350, 10 }, new float[] { -10, 10 }, new float[] { 10, 350 }, new float[] { 720, 90 } };
+        foreach (float[] c in angleCases)
+            Report.Log("angle distance " + c[0] + " " + c[1], follow.AngleDistance(c[0], c[1]));
+        ThirdPersonController hero = (ThirdPersonController)GameObject.Find("Hero").GetComponent(typeof(ThirdPersonController));
+        Report.Log("hero take-off speed of its height", hero.CalculateJumpVerticalSpeed(hero.takeOffHeight));
 
         PlatformInputController platformInput = turner.GetComponent<PlatformInputController>();
         Vector3 east = Vector3.right, north = Vector3.forward;
