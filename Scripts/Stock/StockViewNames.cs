@@ -1,5 +1,3 @@
-using QueltEngine;
-
 // The strings the stock scripts send, look for or name, in one place: scenes and shaders that work
 // with the stock scripts use the same words.
 public static partial class StockNames

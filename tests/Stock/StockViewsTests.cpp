@@ -258,6 +258,13 @@ TEST(StockViews, SideViewLevelWallsDeathAndBothSpawnPoints)
         {"spawn Stock Spawn runs SpawnPoint of Assembly-CSharp-firstpass",
          "the stock one runs the stock class"},
     });
+    EXPECT_TRUE(Logged("level instance after the level went: none True"));
+    size_t errors = 0;
+    for (size_t at = PlayedOnce().output.find("The scene has no LevelAttributes object");
+         at != std::string::npos;
+         at = PlayedOnce().output.find("The scene has no LevelAttributes object", at + 1))
+        ++errors;
+    EXPECT_EQ(errors, 2u) << "one error line per call without a level";
     EXPECT_EQ(PlayedOnce().output.find("Indifferent Ball"), std::string::npos)
         << "a ball without a handler for the message enters too: nothing happens and nothing is logged";
 }

@@ -107,7 +107,10 @@ public class StockViewsProbe : MonoBehaviour
             looseBody.centerOfMass = new Vector3(0.3f, 0, 0);
         }
         if (m_Frame == 335)
+        {
             sidescroll.gameObject.SendMessage("OnEndGame");
+            QueltEngine.Object.Destroy(level.gameObject);
+        }
     }
 
     Transform constrained() { return constraint.transform; }
@@ -197,6 +200,12 @@ public class StockViewsProbe : MonoBehaviour
                                   (dragger.dragJoint.connectedBody != null)); break;
         case 337: ReportEndGame(); break;
         case 338: ReportRunLong(); break;
+        case 339:
+            // The level is gone: each call looks again, logs its error line and answers null.
+            bool first = LevelAttributes.GetInstance() == null;
+            bool second = LevelAttributes.GetInstance() == null;
+            StockReport.Log("level instance after the level went: none " + (first && second));
+            break;
         }
         if (m_Frame >= 246 && m_Frame <= 272)
             m_TapHighest = Mathf.Max(m_TapHighest, tapControl.transform.position.y);
