@@ -181,7 +181,8 @@ TEST(StockViews, TouchJoysticksReadTheirFingers)
         {"zone inside its dead zone: position 0.00,0.00 finger 0", "-0.1 is inside the dead zone"},
         {"zone taps 2", "two taps within 0.3 s"},
         {"pad of no width: position 0.00,0.00 finger -1", "a pad without width reads 0 on that axis"},
-        {"joysticks listed after one was destroyed 4", "a destroyed joystick leaves the shared list"},
+        {"joysticks listed after one started late 6", "a joystick that starts later joins the shared list"},
+        {"joysticks listed after one was destroyed 5", "a destroyed joystick leaves the shared list"},
     });
 }
 

@@ -165,6 +165,10 @@ zone, stick_zone = pad("zone", "Zone", (0.5, 0.7), (-80, -40, 160, 80),
 # (the shared list must lose it).
 flat_pad, stick_flat = pad("flatPad", "Flat Pad", (0.5, 0.05), (0, -32, 0, 64), {})
 spare_pad, stick_spare = pad("sparePad", "Spare Pad", (0.5, 0.05), (-32, -32, 64, 64), {})
+# A pad that starts inactive and is switched on later, as a new level's joysticks come (the list must
+# gain it).
+late_pad, stick_late = pad("latePad", "Late Pad", (0.05, 0.5), (-16, -16, 32, 32), {})
+late_pad.active = False
 
 # --- The floor of the characters (x 200..1000) ------------------------------------------------------
 floor = Rig("floor", "Floor", position=(600, -0.5, 0))
@@ -337,7 +341,7 @@ stock_spawn.behaviour("Marker", "SpawnPoint", FIRSTPASS)
 # --- The probe -----------------------------------------------------------------------------------------
 probe = Rig("probe", "Probe")
 probe.behaviour("Views", "StockViewsProbe", PROBE, {
-    "padA": stick_a, "padB": stick_b, "zone": stick_zone, "flatPad": stick_flat, "sparePad": stick_spare,
+    "padA": stick_a, "padB": stick_b, "zone": stick_zone, "flatPad": stick_flat, "sparePad": stick_spare, "latePad": late_pad.ref(),
     "cameraRelative": camera_control, "playerRelative": player_control, "firstPerson": first_control,
     "sidescroll": side_control, "tiltBall": tilt_ball, "tapControl": tap_control, "tapZoom": tap_zoom,
     "dragger": dragger, "looseBody": loose_body, "triggerWalker": walker.ref(), "lamp": lamp.ref(),

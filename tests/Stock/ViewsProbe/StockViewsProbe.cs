@@ -32,6 +32,7 @@ public class DeathListener : MonoBehaviour
 public class StockViewsProbe : MonoBehaviour
 {
     public Joystick padA, padB, zone, flatPad, sparePad;
+    public GameObject latePad;
     public CameraRelativeControl cameraRelative;
     public PlayerRelativeControl playerRelative;
     public FirstPersonControl firstPerson;
@@ -93,6 +94,8 @@ public class StockViewsProbe : MonoBehaviour
             constrained().localEulerAngles = new Vector3(0, 40, 0);
         if (m_Frame == 7)
             constrained().localEulerAngles = new Vector3(0, 20, 0);
+        if (m_Frame == 90)
+            latePad.active = true;
         if (m_Frame == 100)
             QueltEngine.Object.Destroy(sparePad.gameObject);
         if (m_Frame == 195)
@@ -136,6 +139,7 @@ public class StockViewsProbe : MonoBehaviour
         {
         case 2: ReportLevelWalls(); ReportSpawnPoints(); break;
         case 3: ReportObliqueNear(); ReportStick("pad of no width", flatPad); break;
+        case 92: StockReport.Log("joysticks listed after one started late " + Joystick.allJoysticks.Length); break;
         case 102: StockReport.Log("joysticks listed after one was destroyed " + Joystick.allJoysticks.Length); break;
         case 6: StockReport.Log("constraint 40 -> " + StockReport.A(constrained().localEulerAngles.y)); break;
         case 8: StockReport.Log("constraint 20 -> " + StockReport.A(constrained().localEulerAngles.y)); break;
