@@ -5,14 +5,17 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Network/NetworkRPC.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
 #include <algorithm>
 #include <ctime>
+#include <set>
 
-// Index: life cycle | set-up | dispatch | handshake | players and groups | messages and logging
+// Index: life cycle | set-up | dispatch | handshake | calls by name | players and groups | messages and
+// logging
 
 IMPLEMENT_CLASS(NetworkManager)
 IMPLEMENT_OBJECT_SERIALIZE(NetworkManager)
@@ -35,6 +38,19 @@ bool IsTransportReportID(uint8_t id)
 {
     return (id >= 14 && id <= 28) || (id >= 69 && id <= 74) || id == 108;
 }
+
+// The names of every script RPC method announced so far; each new manager's transport learns them.
+std::set<std::string>& RegisteredRPCNames()
+{
+    static std::set<std::string> s_Names;
+    return s_Names;
+}
+
+void RegisterRPCOnPeer(TransportPeer& peer, const std::string& name)
+{
+    peer.RegisterRPC(name,
+                     [name](const RPCParameters& parameters) { NetworkViewRPCCallScript(name, parameters); });
+}
 } // namespace
 
 // ---- life cycle -----------------------------------------------------------------------------------
@@ -43,6 +59,8 @@ NetworkManager::NetworkManager(BaseAllocator* allocator, ObjectCreationMode mode
     : GlobalGameManager(allocator, mode), m_Peer(std::make_unique<TransportPeer>())
 {
     Disconnect(0, true);
+    for (const std::string& name : RegisteredRPCNames())
+        RegisterRPCOnPeer(*m_Peer, name);
 }
 
 NetworkManager::~NetworkManager()
@@ -176,6 +194,7 @@ void NetworkManager::Disconnect(int blockMilliseconds, bool resetSecurityAndPass
     m_PingedAddresses.clear();
     m_UsedInitIndices.clear();
     m_InitializedConnections.clear();
+    m_RPCBuffer.clear();
     for (ListNode<NetworkView>& node : m_AllNetworkViews)
         node.GetData()->ClearInitStateAndOwner();
 }
@@ -301,6 +320,15 @@ void NetworkManager::Dispatch(TransportPacket& packet)
         return;
     case kIDRemoteProcedureCall:
     {
+        // Calls come only over the game's own connections: from a player to a server, from the server
+        // to a client.
+        const bool fromGame = IsServer() ? GetPlayerEntry(packet.systemAddress) != nullptr
+                                         : IsClient() && packet.systemAddress == m_ServerAddress;
+        if (!fromGame)
+        {
+            RefuseFromSender("a call by name from a peer that is not in the game", packet);
+            return;
+        }
         const std::string error =
             m_Peer->HandleRPCPacket(packet.data.data(), packet.data.size(), packet.systemAddress);
         if (!error.empty())
@@ -313,6 +341,9 @@ void NetworkManager::Dispatch(TransportPacket& packet)
         return;
     case kMsgServerInit:
         MsgClientInit(packet);
+        return;
+    case kMsgRemoveRPCs:
+        MsgRemoveRPCs(packet);
         return;
     case kMsgClientInit:
         MsgNewConnection(packet);
@@ -469,6 +500,8 @@ void NetworkManager::MsgNewConnection(const TransportPacket& packet)
         NetworkInfo(Format("Sent initalization to player %d", playerID));
     else
         NetworkError("Failed to send initialization message to new client");
+    if (PlayerTable* joined = GetPlayerEntry(playerID))
+        SendRPCBuffer(*joined);
     SendToAllNetworkViews(kPlayerConnected, playerID);
 }
 
@@ -659,6 +692,198 @@ void NetworkManager::FreeInitIndex(int index)
 {
     if (index >= 0 && size_t(index) < m_UsedInitIndices.size())
         m_UsedInitIndices[size_t(index)] = false;
+}
+
+// ---- calls by name -------------------------------------------------------------------------------
+
+void NetworkManager::RegisterRPC(const std::string& name)
+{
+    if (!RegisteredRPCNames().insert(name).second)
+        return;
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        RegisterRPCOnPeer(*manager->m_Peer, name);
+}
+
+bool NetworkManager::SendRPCTo(const std::string& name, const BitStream& stream, PacketPriority priority,
+                               const SystemAddress& target, uint64_t timestamp)
+{
+    return m_Peer->RPC(name, stream, priority, PacketReliability::ReliableOrdered, 0, target, false,
+                       &timestamp);
+}
+
+void NetworkManager::PerformRPC(const std::string& name, int mode, const BitStream& stream,
+                                const NetworkViewID& viewID, uint32_t group)
+{
+    const uint64_t timestamp = GetTimestamp();
+    if (IsClient())
+    {
+        if (!SendRPCTo(name, stream, PacketPriority::High, m_ServerAddress, timestamp))
+            NetworkError(Format("Couldn't send RPC function '%s' to server\n", name.c_str()));
+        return;
+    }
+    if (!IsServer())
+        return;
+    // A server's call to the server ran here already; the clients are not its receivers.
+    if ((mode & 3) != kRPCTargetServer)
+    {
+        BroadcastRPC(name, stream, PacketPriority::High, SystemAddress::Unassigned(), timestamp, group);
+        NetworkInfo(Format("Sent RPC call '%s' to all connected clients\n", name.c_str()));
+    }
+    if (mode & kRPCBuffered)
+        AddRPC(name, m_PlayerID, viewID, group, stream);
+}
+
+int NetworkManager::BroadcastRPC(const std::string& name, const BitStream& stream, PacketPriority priority,
+                                 const SystemAddress& excluded, uint64_t timestamp, uint32_t group)
+{
+    // Addresses first: nothing here runs scripts, but the table is walked by value all the same.
+    const std::vector<PlayerTable> players = m_Players;
+    for (const PlayerTable& entry : players)
+    {
+        if (entry.playerAddress == excluded || entry.isDisconnected ||
+            !MaySendToPlayer(entry.playerAddress, int(group)))
+            continue;
+        if (!SendRPCTo(name, stream, priority, entry.playerAddress, timestamp))
+            NetworkError(Format("Couldn't send RPC function '%s'\n", name.c_str()));
+    }
+    return int(players.size());
+}
+
+void NetworkManager::PerformRPCSpecificTarget(const std::string& name, PlayerTable& entry,
+                                              const BitStream& stream, uint32_t group)
+{
+    if (!MaySendToPlayer(entry.playerAddress, int(group)))
+        return;
+    if (!SendRPCTo(name, stream, PacketPriority::High, entry.playerAddress, GetTimestamp()))
+        NetworkError(Format("Couldn't send RPC function '%s'\n", name.c_str()));
+}
+
+void NetworkManager::PerformRPCRelaySpecific(const std::string& name, const BitStream& stream, int player)
+{
+    PlayerTable* entry = GetPlayerEntry(player);
+    if (!entry)
+    {
+        NetworkError(Format("Couldn't relay RPC call '%s' because the player %d is not connected",
+                            name.c_str(), player));
+        return;
+    }
+    if (!SendRPCTo(name, stream, PacketPriority::High, entry->playerAddress, GetTimestamp()))
+        NetworkError(Format("Couldn't relay RPC call '%s'", name.c_str()));
+}
+
+void NetworkManager::PeformRPCRelayAll(const std::string& name, int mode, const NetworkViewID& viewID,
+                                       uint32_t group, uint64_t timestamp, const SystemAddress& sender,
+                                       const BitStream& stream)
+{
+    NetworkLog(Format("Relay RPC - name: %s - mode %d - sender %s", name.c_str(), mode & 3,
+                      sender.ToString().c_str()));
+    if (!IsServer())
+        return;
+    if ((mode & 3) == kRPCTargetOthers || (mode & 3) == kRPCTargetAll)
+        BroadcastRPC(name, stream, PacketPriority::High, sender, timestamp, group);
+    if (mode & kRPCBuffered)
+        AddRPC(name, GetIndexFromSystemAddress(sender), viewID, group, stream);
+}
+
+void NetworkManager::AddRPC(const std::string& name, int sender, const NetworkViewID& viewID, uint32_t group,
+                            const BitStream& stream)
+{
+    RPCMsg message;
+    message.name = name;
+    message.sender = sender;
+    message.viewID = viewID;
+    message.group = group;
+    message.stream = BitStream(stream.GetData(), stream.GetNumberOfBytesUsed());
+    m_RPCBuffer.push_back(std::move(message));
+    NetworkInfo(Format("Added RPC '%s' to buffer.", name.c_str()));
+}
+
+void NetworkManager::SendRPCBuffer(PlayerTable& player)
+{
+    const uint64_t timestamp = GetTimestamp();
+    for (const RPCMsg& message : m_RPCBuffer)
+        if (!SendRPCTo(message.name, message.stream, PacketPriority::High, player.playerAddress, timestamp))
+            NetworkError("Couldn't send buffered RPCs to client");
+}
+
+void NetworkManager::RemoveRPCs(int playerID, const NetworkViewID& viewID, uint32_t groupMask)
+{
+    if (IsClient())
+    {
+        BitStream stream;
+        stream.WriteUInt8(kMsgRemoveRPCs);
+        stream.WriteUInt32(uint32_t(playerID));
+        viewID.Write(stream);
+        stream.WriteUInt32(groupMask);
+        if (m_Peer->Send(stream, PacketPriority::High, PacketReliability::ReliableOrdered, 0, m_ServerAddress,
+                         false))
+            NetworkInfo("Sent remove RPCs player command to server");
+        else
+            NetworkError("Failed to send remove RPCs command to network");
+        return;
+    }
+    int removed = 0;
+    for (size_t i = 0; i < m_RPCBuffer.size();)
+    {
+        const RPCMsg& message = m_RPCBuffer[i];
+        const bool inGroup = message.group < 32 && (groupMask & (1u << message.group)) != 0;
+        if (inGroup && (viewID.IsEmpty() || message.viewID == viewID) &&
+            (playerID == -1 || message.sender == playerID))
+        {
+            NetworkInfo(Format("RPC %s with %s, player ID %d and group %d, removed from RPC buffer.",
+                               message.name.c_str(), message.viewID.ToString().c_str(), message.sender,
+                               int(message.group)));
+            m_RPCBuffer.erase(m_RPCBuffer.begin() + long(i));
+            ++removed;
+        }
+        else
+            ++i;
+    }
+    NetworkInfo(Format("%d RPC function were removed with RemoveRPC", removed));
+}
+
+void NetworkManager::MsgRemoveRPCs(const TransportPacket& packet)
+{
+    if (!IsServer())
+    {
+        RefuseFromSender("a remove-calls request on a peer that is not a server", packet);
+        return;
+    }
+    const int sender = GetIndexFromSystemAddress(packet.systemAddress);
+    BitStream stream(packet.data.data(), packet.data.size());
+    stream.ReadUInt8();
+    int playerID = stream.ReadInt32();
+    NetworkViewID viewID;
+    viewID.Read(stream);
+    const uint32_t groupMask = stream.ReadUInt32();
+    if (stream.Failed() || sender == -1)
+    {
+        RefuseFromSender("a truncated remove-calls request, or one from no player,", packet);
+        return;
+    }
+    // A client removes only its own calls.
+    if (playerID == -1)
+        playerID = sender;
+    if (playerID != sender)
+    {
+        RefuseFromSender(Format("a request to remove the calls of player %d", playerID).c_str(), packet);
+        return;
+    }
+    RemoveRPCs(playerID, viewID, groupMask);
+}
+
+bool NetworkManager::MayRunArrivingRPC(const std::string& name, int mode, const SystemAddress& sender)
+{
+    if (!IsServer() || !(mode & kRPCBuffered))
+        return true;
+    const int player = GetIndexFromSystemAddress(sender);
+    const long kept = std::count_if(m_RPCBuffer.begin(), m_RPCBuffer.end(),
+                                    [player](const RPCMsg& message) { return message.sender == player; });
+    if (kept < long(m_MaximumBufferedCallsPerPlayer))
+        return true;
+    NetworkError(Format("Refused the buffered call '%s' from %s: it keeps %d buffered calls already.",
+                        name.c_str(), sender.ToString().c_str(), int(kept)));
+    return false;
 }
 
 // ---- players and groups ---------------------------------------------------------------------------

@@ -11,12 +11,17 @@
 // What a remote peer may send is checked before anything is handled; each refusal logs an error that
 // names the sender and changes nothing:
 // - data starting (after any time stamp) with an ID the transport itself reports is dropped;
+// - calls by name (11) only from a connected player on a server, or from the server on a client;
+// - 130 only on a server, and only for the sender's own buffered calls (player -1 narrowed to it);
+// - a call that asks to be buffered is refused whole (not run, relayed or buffered) once its sender
+//   has the maximum of buffered calls (a setting);
 // - 131 only on a server, once per connection; 129 only on a connecting client, from where it
 //   connected, with a batch size above 0, batches inside the allocated range and as many batch
 //   numbers as the packet holds (a refused first reply closes the connection and reports 15).
 //
 // Main thread only; the transport runs its own socket thread.
 #pragma once
+#include "Platform/Network/BitStream.h"
 #include "Platform/Network/TransportPeer.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -63,6 +68,26 @@ public:
         kMsgClientInit = 131,
     };
     static const int kNetworkProtocolVersion = 1;
+    // The 3-bit mode of a call by name: a target in the low two bits, plus the buffered bit.
+    enum
+    {
+        kRPCTargetServer = 0,
+        kRPCTargetOthers = 1,
+        kRPCTargetAll = 2,
+        kRPCTargetPlayer = 3,
+        kRPCBuffered = 4,
+    };
+    static const int kDefaultMaximumBufferedCallsPerPlayer = 1000;
+
+    // One call kept on the server for players that join later.
+    struct RPCMsg
+    {
+        std::string name;
+        int sender = 0;
+        NetworkViewID viewID;
+        uint32_t group = 0;
+        BitStream stream;
+    };
 
     struct PlayerTable
     {
@@ -159,6 +184,27 @@ public:
     int GetNetworkViewIDOwner(const NetworkViewID& id) const;
     size_t GetInitIndexCount() const { return m_UsedInitIndices.size(); }
 
+    // ---- calls by name: routing and the buffer ----
+    // Every manager's transport runs calls of the names registered (now or later) with the view's handler.
+    static void RegisterRPC(const std::string& name);
+    void PerformRPC(const std::string& name, int mode, const BitStream& stream, const NetworkViewID& viewID,
+                    uint32_t group);
+    int BroadcastRPC(const std::string& name, const BitStream& stream, PacketPriority priority,
+                     const SystemAddress& excluded, uint64_t timestamp, uint32_t group);
+    void PerformRPCSpecificTarget(const std::string& name, PlayerTable& entry, const BitStream& stream,
+                                  uint32_t group);
+    void PerformRPCRelaySpecific(const std::string& name, const BitStream& stream, int player);
+    void PeformRPCRelayAll(const std::string& name, int mode, const NetworkViewID& viewID, uint32_t group,
+                           uint64_t timestamp, const SystemAddress& sender, const BitStream& stream);
+    void AddRPC(const std::string& name, int sender, const NetworkViewID& viewID, uint32_t group,
+                const BitStream& stream);
+    void SendRPCBuffer(PlayerTable& player);
+    void RemoveRPCs(int playerID, const NetworkViewID& viewID, uint32_t groupMask);
+    size_t GetRPCBufferSize() const { return m_RPCBuffer.size(); }
+    // The per-sender checks of an arriving call; false refused it (logged).
+    bool MayRunArrivingRPC(const std::string& name, int mode, const SystemAddress& sender);
+    void SetMaximumBufferedCallsPerPlayer(int maximum) { m_MaximumBufferedCallsPerPlayer = maximum; }
+
     // Messages to scripts: every active game object, with the argument when one is given.
     void SendToAllNetworkViews(const MessageIdentifier& message);
     void SendToAllNetworkViews(const MessageIdentifier& message, int argument);
@@ -189,6 +235,9 @@ private:
     void MsgNewConnection(const TransportPacket& packet);
     void MsgClientInit(const TransportPacket& packet);
     void MsgClientDidDisconnect(const SystemAddress& address);
+    void MsgRemoveRPCs(const TransportPacket& packet);
+    bool SendRPCTo(const std::string& name, const BitStream& stream, PacketPriority priority,
+                   const SystemAddress& target, uint64_t timestamp);
     void ClientConnectionDisconnected(int reason);
     int GetValidInitIndex();
     void FreeInitIndex(int index);
@@ -223,6 +272,8 @@ private:
     List<ListNode<NetworkView>> m_NetworkViews;
     List<ListNode<NetworkView>> m_NonSyncNetworkViews;
     List<ListNode<NetworkView>> m_AllNetworkViews;
+    std::vector<RPCMsg> m_RPCBuffer;
+    int m_MaximumBufferedCallsPerPlayer = kDefaultMaximumBufferedCallsPerPlayer;
 };
 
 // Milliseconds of transport time as the seconds scripts see.

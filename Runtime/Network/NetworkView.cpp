@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-IMPLEMENT_CLASS(NetworkView)
+IMPLEMENT_CLASS_HAS_INIT(NetworkView)
 IMPLEMENT_OBJECT_SERIALIZE(NetworkView)
 
 NetworkView::NetworkView(BaseAllocator* allocator, ObjectCreationMode mode)

@@ -57,6 +57,28 @@ public sealed partial class Network
         Internal_SetReceivingEnabled(player.index, group, enabled);
     }
 
+    const uint kAllGroups = 0xFFFFFFFF;
+
+    public static void RemoveRPCs(NetworkPlayer playerToRemove)
+    {
+        NetworkViewID none = NetworkViewID.unassigned;
+        Internal_RemoveRPCs(playerToRemove.index, ref none, kAllGroups);
+    }
+
+    public static void RemoveRPCs(NetworkPlayer playerToRemove, int group)
+    {
+        NetworkViewID none = NetworkViewID.unassigned;
+        Internal_RemoveRPCs(playerToRemove.index, ref none, 1u << (group & 31));
+    }
+
+    public static void RemoveRPCsInGroup(int group)
+    {
+        NetworkViewID none = NetworkViewID.unassigned;
+        Internal_RemoveRPCs(-1, ref none, 1u << (group & 31));
+    }
+
+    public static void RemoveRPCs(NetworkViewID viewID) { Internal_RemoveRPCs(-1, ref viewID, kAllGroups); }
+
     public static void SetSendingEnabled(int group, bool enabled) { Internal_SetSendingGlobal(group, enabled); }
 
     public static void SetSendingEnabled(NetworkPlayer player, int group, bool enabled)

@@ -110,6 +110,48 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
     EXPECT_EQ(joined,
               (std::vector<std::string>{"OnConnectedToServer 1 True 1", "OnConnectedToServer 2 True 1"}));
 
+    // Calls by name. The server ran its call to all at once, with itself as the sender, and the method
+    // that destroyed its own object there left nothing behind.
+    EXPECT_TRUE(Has(host, "Everyone from the server sender 0")) << serverRun.output;
+    EXPECT_TRUE(Has(host, "Vanish from 0"));
+    EXPECT_TRUE(Has(host, "after Vanish True"));
+    // The first client's call kept for the others ran on the server (one of the others) too.
+    EXPECT_TRUE(Has(host, "Hello from 1 on 0")) << serverRun.output;
+    for (const char* player : {"1", "2"})
+        EXPECT_TRUE(Has(host, std::string("Kinds True -5 1.5 True ") + player +
+                                  " True 1,2,3 0.5,-0.5,0.25,1 3:1,2,255 [] sender " + player + " True True"))
+            << serverRun.output;
+    // Refused calls never reached the server.
+    EXPECT_EQ(serverRun.output.find("Typed ran"), std::string::npos);
+    EXPECT_EQ(serverRun.output.find("Unmarked ran"), std::string::npos);
+
+    for (const ProcessResult* run : {&firstRun, &secondRun})
+    {
+        const std::vector<std::string> lines = MarkedLines(run->output, "net: ");
+        const bool isFirst = Has(lines, "OnConnectedToServer 1 True 1");
+        // The kept call reached both, the first as it was made and the second from the buffer; the call
+        // removed from the buffer reached only the first.
+        EXPECT_TRUE(Has(lines, "Kept 7 sender 0")) << run->output;
+        EXPECT_EQ(Has(lines, "Dropped 8"), isFirst) << run->output;
+        EXPECT_TRUE(Has(lines, "Everyone from the server sender 0")) << run->output;
+        EXPECT_TRUE(Has(lines, "Vanish from 0")) << run->output;
+        if (isFirst)
+            EXPECT_TRUE(Has(lines, "Direct passed on by the server sender 0")) << run->output;
+        else
+            EXPECT_TRUE(Has(lines, "Hello from 1 on 2")) << run->output;
+        for (const char* error :
+             {"Sending RPC 'Kinds' failed because the number of supplied parameters doesn't match the rpc "
+              "declaration. Expected 11 but got 1 parameters.",
+              "Sending RPC failed because 'Typed' parameter 0 didn't match the RPC declaration. Expected "
+              "'System.Int32' but got 'System.Single'",
+              "Sending RPC failed because 'Typed' parameter 0 was null",
+              "RPC call failed because the function 'Unmarked' in 'NetworkProbe' does not have the RPC "
+              "attribute",
+              "RPC call failed because the function 'Missing' does not exist in the any script attached "
+              "to'Probe'"})
+            EXPECT_NE(run->output.find(error), std::string::npos) << error << "\n" << run->output;
+    }
+
     const std::vector<std::string> refusal = MarkedLines(refusedRun.output, "net: ");
     EXPECT_TRUE(Has(refusal, "OnFailedToConnect 23")) << refusedRun.output;
     EXPECT_EQ(refusedRun.output.find("guess"), std::string::npos); // the password is never logged

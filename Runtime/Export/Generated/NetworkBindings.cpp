@@ -271,6 +271,12 @@ MonoString* NetworkPlayer_CUSTOM_Internal_GetLocalGUID()
     return MonoStringNew(manager ? manager->GetGUID() : std::string());
 }
 
+void Network_CUSTOM_Internal_RemoveRPCs(SInt32 playerIndex, NetworkViewID& viewID, UInt32 channelMask)
+{
+    if (NetworkManager* manager = Manager())
+        manager->RemoveRPCs(playerIndex, viewID, channelMask);
+}
+
 // ---- NetworkView ----
 
 void NetworkView_CUSTOM_INTERNAL_GetViewID(Reference<NetworkView> self, NetworkViewID& viewID)
@@ -308,6 +314,25 @@ MonoBoolean NetworkView_CUSTOM_Internal_SetScope(Reference<NetworkView> self, SI
                                                  MonoBoolean relevancy)
 {
     return self.GetReference().SetPlayerScope(player, relevancy != 0);
+}
+
+void NetworkView_CUSTOM_Internal_RPC(Reference<NetworkView> view, MonoString* name, SInt32 mode,
+                                     MonoArray* args)
+{
+    view.GetReference().RPCCall(MonoStringToCpp(name), mode, args);
+}
+
+void NetworkView_CUSTOM_Internal_RPC_Target(Reference<NetworkView> view, MonoString* name, SInt32 target,
+                                            MonoArray* args)
+{
+    view.GetReference().RPCCallSpecificTarget(MonoStringToCpp(name), target, args);
+}
+
+MonoObject* NetworkView_CUSTOM_Find(NetworkViewID& viewID)
+{
+    NetworkManager* manager = Manager();
+    NetworkView* view = manager ? manager->ViewIDToNetworkView(viewID) : nullptr;
+    return view ? ObjectToMonoObjectImpl(view) : nullptr;
 }
 
 // ---- NetworkViewID ----

@@ -6,7 +6,11 @@ using QueltEngine;
 // network message it hears as "net: <message> <argument>" and quits the player when its part is done.
 // The server moves the scene's two network views (one reliable delta, one unreliable) once the expected
 // clients have joined and shuts down a while later; a client waits for that and then says whether
-// its copies reached the server's values. A client whose
+// its copies reached the server's values. Calls by name on the probe's own view (scene ID 3): the server
+// keeps one call for later joiners and drops another by its group before the second client joins; each
+// client calls the server with every parameter kind, the first keeps a call for the others that the
+// second answers through the server (not connected to the first), and wrong calls are refused before
+// anything is sent. A client whose
 // attempt timed out (the server not up yet) tries again, a few times. Each frame sleeps a millisecond
 // so that the frame count bounds the run in real time too.
 namespace QueltNetworkPlayerTest
@@ -77,6 +81,15 @@ public class NetworkProbe : MonoBehaviour
         }
         Log("OnPlayerConnected " + player + " " + player.ipAddress + " " + (player.port > 0) + " " +
             (player.guid.Length > 0) + " of " + Network.connections.Length);
+        if (Network.connections.Length == 1)
+        {
+            // Kept for the second client; the call of group 3 reaches only the first.
+            networkView.RPC("Kept", RPCMode.BufferedOthers, 7);
+            networkView.group = 3;
+            networkView.RPC("Dropped", RPCMode.BufferedOthers, 8);
+            networkView.group = 0;
+            Network.RemoveRPCsInGroup(3);
+        }
         // Move the views, then give the send passes (20 a second) half a second and more of frames.
         if (Network.connections.Length == expectedPlayers)
         {
@@ -85,6 +98,9 @@ public class NetworkProbe : MonoBehaviour
             reliable.localRotation = kReliableRotation;
             reliable.localScale = kReliableScale;
             GameObject.Find("Unreliable Mover").transform.localPosition = kUnreliablePosition;
+            networkView.RPC("Everyone", RPCMode.All, "from the server");
+            GameObject.Find("Doomed").networkView.RPC("Vanish", RPCMode.All);
+            Log("after Vanish " + (GameObject.Find("Doomed") == null));
             shutdownFrame = Time.frameCount + 500;
         }
     }
@@ -94,6 +110,17 @@ public class NetworkProbe : MonoBehaviour
     void OnConnectedToServer()
     {
         Log("OnConnectedToServer " + Network.player + " " + Network.isClient + " " + Network.connections.Length);
+        // Every parameter kind, and the message info filled in on arrival.
+        networkView.RPC("Kinds", RPCMode.Server, true, -5, 1.5f, "h\u00e9llo", Network.player, networkView.viewID,
+                        new Vector3(1, 2, 3), new Quaternion(0.5f, -0.5f, 0.25f, 1), new byte[] { 1, 2, 255 }, "");
+        // Refused before anything goes out: each logs its error on this client.
+        networkView.RPC("Kinds", RPCMode.Server, 1.0f);
+        networkView.RPC("Typed", RPCMode.Server, 1.5f);
+        networkView.RPC("Typed", RPCMode.Server, new object[] { null });
+        networkView.RPC("Unmarked", RPCMode.Server);
+        networkView.RPC("Missing", RPCMode.Server);
+        if (Network.player.ToString() == "1")
+            networkView.RPC("Hello", RPCMode.BufferedOthers, Network.player);
         NetworkView view = GameObject.Find("Unreliable Mover").networkView;
         Log("view " + view.viewID + " mine " + view.isMine + " owner " + view.owner + " mode " +
             (int)view.stateSynchronization + " group " + view.group + " equal " +
@@ -111,6 +138,42 @@ public class NetworkProbe : MonoBehaviour
         Log("OnFailedToConnect " + (int)error);
         Application.Quit();
     }
+
+    [RPC]
+    void Kinds(bool b, int i, float f, string s, NetworkPlayer p, NetworkViewID id, Vector3 v, Quaternion q,
+               byte[] bytes, string empty, NetworkMessageInfo info)
+    {
+        Log("Kinds " + b + " " + i + " " + f + " " + (s == "h\u00e9llo") + " " + p + " " + (id == networkView.viewID) +
+            " " + v.x + "," + v.y + "," + v.z + " " + q.x + "," + q.y + "," + q.z + "," + q.w + " " + bytes.Length +
+            ":" + bytes[0] + "," + bytes[1] + "," + bytes[2] + " [" + empty + "] sender " + info.sender + " " +
+            (info.networkView == networkView) + " " + (info.timestamp > 0));
+    }
+
+    [RPC]
+    void Typed(int value) { Log("Typed ran " + value); }
+
+    void Unmarked() { Log("Unmarked ran"); }
+
+    [RPC]
+    void Kept(int value, NetworkMessageInfo info) { Log("Kept " + value + " sender " + info.sender); }
+
+    [RPC]
+    void Dropped(int value) { Log("Dropped " + value); }
+
+    [RPC]
+    void Everyone(string text, NetworkMessageInfo info) { Log("Everyone " + text + " sender " + info.sender); }
+
+    [RPC]
+    void Hello(NetworkPlayer from, NetworkMessageInfo info)
+    {
+        Log("Hello from " + from + " on " + Network.player);
+        // The second client answers the first, which it reaches only through the server.
+        if (Network.isClient)
+            networkView.RPC("Direct", from, "passed on by the server");
+    }
+
+    [RPC]
+    void Direct(string text, NetworkMessageInfo info) { Log("Direct " + text + " sender " + info.sender); }
 
     static bool Near(Vector3 a, Vector3 b, float error)
     {
