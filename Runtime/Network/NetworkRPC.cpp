@@ -537,9 +537,9 @@ void NetworkViewRPCCallScript(const std::string& name, const RPCParameters& para
         return;
     BitStream stream(parameters.input, (size_t(parameters.numberOfBitsOfData) + 7) / 8);
     NetworkViewID viewID;
-    viewID.Read(stream);
+    const bool readID = viewID.Read(stream);
     const int mode = int(stream.ReadBitsLittleEndian(3));
-    if (stream.Failed())
+    if (!readID || stream.Failed())
     {
         manager->NetworkError(Format("Refused a truncated call '%s' from %s.", name.c_str(),
                                      parameters.sender.ToString().c_str()));
