@@ -2,7 +2,8 @@
 // server and to a client that is waiting for its init reply, both from the endpoint the client is
 // connecting to. Byte 0: bit 0 marks the packet as the transport's own report; the rest is the data.
 // Nothing may crash, read out of bounds or hit undefined behaviour, and a refused init reply leaves the
-// client disconnected.
+// client disconnected. The server counts that endpoint as a player, so that calls by name (registered
+// under "Ping") and requests to remove kept calls reach their handlers.
 #include "Platform/Network/TransportPeer.h"
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -31,6 +32,23 @@ void ConnectClient(NetworkManager& client)
     client.Connect("127.0.0.1", kServerPort, 0, "");
 }
 
+SystemAddress FuzzedSender()
+{
+    return SystemAddress(0x7F000001u, kServerPort);
+}
+
+// An init request from the fuzzed endpoint, again after an input made that player leave.
+void KeepSenderAPlayer(NetworkManager& server)
+{
+    if (server.GetPlayerEntry(FuzzedSender()))
+        return;
+    TransportPacket request;
+    request.systemAddress = FuzzedSender();
+    request.guid.value = 1;
+    request.data = {NetworkManager::kMsgClientInit, 0, 0, 0, 1};
+    server.HandlePacket(request);
+}
+
 Peers& Start()
 {
     static Peers s_Peers = []
@@ -44,11 +62,13 @@ Peers& Start()
         Object::InitializeAllClasses();
         Quelt::GameObject::InitializeMessageIdentifiers();
         ManagerContext::InitializeClasses();
+        NetworkManager::RegisterRPC("Ping");
         Peers peers;
         peers.server = static_cast<NetworkManager*>(Object::Produce(ClassID(NetworkManager)));
         peers.client = static_cast<NetworkManager*>(Object::Produce(ClassID(NetworkManager)));
         peers.server->InitializeServer(8, 0, false);
         ConnectClient(*peers.client);
+        KeepSenderAPlayer(*peers.server);
         return peers;
     }();
     return s_Peers;
@@ -61,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     Peers& peers = Start();
     TransportPacket packet;
-    packet.systemAddress = SystemAddress(0x7F000001u, kServerPort);
+    KeepSenderAPlayer(*peers.server);
+    packet.systemAddress = FuzzedSender();
     packet.guid.value = 1;
     packet.isReport = (data[0] & 1) != 0;
     packet.data.assign(data + 1, data + size);

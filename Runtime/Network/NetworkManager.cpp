@@ -46,10 +46,11 @@ std::set<std::string>& RegisteredRPCNames()
     return s_Names;
 }
 
-void RegisterRPCOnPeer(TransportPeer& peer, const std::string& name)
+// The call runs on the manager whose transport received it.
+void RegisterRPCOnPeer(NetworkManager& manager, const std::string& name)
 {
-    peer.RegisterRPC(name,
-                     [name](const RPCParameters& parameters) { NetworkViewRPCCallScript(name, parameters); });
+    manager.GetPeer().RegisterRPC(name, [&manager, name](const RPCParameters& parameters)
+                                  { NetworkViewRPCCallScript(manager, name, parameters); });
 }
 } // namespace
 
@@ -60,7 +61,7 @@ NetworkManager::NetworkManager(BaseAllocator* allocator, ObjectCreationMode mode
 {
     Disconnect(0, true);
     for (const std::string& name : RegisteredRPCNames())
-        RegisterRPCOnPeer(*m_Peer, name);
+        RegisterRPCOnPeer(*this, name);
 }
 
 NetworkManager::~NetworkManager()
@@ -701,7 +702,7 @@ void NetworkManager::RegisterRPC(const std::string& name)
     if (!RegisteredRPCNames().insert(name).second)
         return;
     if (NetworkManager* manager = GetNetworkManagerPtr())
-        RegisterRPCOnPeer(*manager->m_Peer, name);
+        RegisterRPCOnPeer(*manager, name);
 }
 
 bool NetworkManager::SendRPCTo(const std::string& name, const BitStream& stream, PacketPriority priority,

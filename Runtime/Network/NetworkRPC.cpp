@@ -530,69 +530,67 @@ void NetworkView::RPCCallSpecificTarget(const std::string& name, int player, Mon
 
 // ---- arrival --------------------------------------------------------------------------------------
 
-void NetworkViewRPCCallScript(const std::string& name, const RPCParameters& parameters)
+void NetworkViewRPCCallScript(NetworkManager& manager, const std::string& name,
+                              const RPCParameters& parameters)
 {
-    NetworkManager* manager = GetNetworkManagerPtr();
-    if (!manager)
-        return;
     BitStream stream(parameters.input, (size_t(parameters.numberOfBitsOfData) + 7) / 8);
     NetworkViewID viewID;
     const bool readID = viewID.Read(stream);
     const int mode = int(stream.ReadBitsLittleEndian(3));
     if (!readID || stream.Failed())
     {
-        manager->NetworkError(Format("Refused a truncated call '%s' from %s.", name.c_str(),
-                                     parameters.sender.ToString().c_str()));
+        manager.NetworkError(Format("Refused a truncated call '%s' from %s.", name.c_str(),
+                                    parameters.sender.ToString().c_str()));
         return;
     }
-    manager->NetworkLog(Format("Received RPC '%s'- mode %d - sender %s", name.c_str(), mode & 3,
-                               parameters.sender.ToString().c_str()));
+    manager.NetworkLog(Format("Received RPC '%s'- mode %d - sender %s", name.c_str(), mode & 3,
+                              parameters.sender.ToString().c_str()));
     if ((mode & 3) == NetworkManager::kRPCTargetPlayer && stream.ReadBit())
     {
         const int player = stream.ReadInt32();
-        if (stream.Failed() || !manager->IsServer())
+        if (stream.Failed() || !manager.IsServer())
         {
-            manager->NetworkError(Format("Refused a call '%s' to pass on to another player from %s.",
-                                         name.c_str(), parameters.sender.ToString().c_str()));
+            manager.NetworkError(Format("Refused a call '%s' to pass on to another player from %s.",
+                                        name.c_str(), parameters.sender.ToString().c_str()));
             return;
         }
-        manager->NetworkLog(Format("Relaying RPC '%s' to player %d", name.c_str(), player));
+        manager.NetworkLog(Format("Relaying RPC '%s' to player %d", name.c_str(), player));
         BitStream relayed;
         viewID.Write(relayed);
         relayed.WriteBitsLittleEndian(uint32_t(mode), 3);
         relayed.Write0();
         while (stream.GetBitsLeft() > 0)
             relayed.WriteBit(stream.ReadBit());
-        manager->PerformRPCRelaySpecific(name, relayed, player);
+        manager.PerformRPCRelaySpecific(name, relayed, player);
         return;
     }
-    NetworkView* view = manager->ViewIDToNetworkView(viewID);
+    NetworkView* view = manager.ViewIDToNetworkView(viewID);
     if (!view || !view->GetGameObjectPtr())
     {
-        manager->NetworkWarning(
+        manager.NetworkWarning(
             Format("Could't invoke RPC function '%s' because the networkView '%s' doesn't exist",
                    name.c_str(), viewID.ToString().c_str()));
         return;
     }
-    if (!manager->MayReceiveFromPlayer(parameters.sender, int(view->GetGroup())))
+    if (!manager.MayReceiveFromPlayer(parameters.sender, int(view->GetGroup())))
     {
-        manager->NetworkInfo(
+        manager.NetworkInfo(
             Format("RPC %s is ignored since the group of the network view is disabled.", name.c_str()));
         return;
     }
-    if (!manager->MayRunArrivingRPC(name, mode, parameters.sender))
+    if (!manager.MayRunArrivingRPC(name, mode, parameters.sender))
         return;
     const uint64_t timestamp = parameters.hasTimestamp ? parameters.timestamp : TransportPeer::GetTime();
     const size_t payloadStart = stream.GetReadOffset();
     BitStream whole(parameters.input, (size_t(parameters.numberOfBitsOfData) + 7) / 8);
-    manager->PeformRPCRelayAll(name, mode, viewID, view->GetGroup(), timestamp, parameters.sender, whole);
+    manager.PeformRPCRelayAll(name, mode, viewID, view->GetGroup(), timestamp, parameters.sender, whole);
     // Relaying may run nothing of scripts, but look the view up again all the same.
-    view = manager->ViewIDToNetworkView(viewID);
+    view = manager.ViewIDToNetworkView(viewID);
     if (!view || !view->GetGameObjectPtr())
         return;
     NetworkMessageInfo info;
     info.timestamp = TimestampToSeconds(timestamp);
-    info.sender = manager->GetIndexFromSystemAddress(parameters.sender);
+    info.sender = manager.GetIndexFromSystemAddress(parameters.sender);
     info.viewID = viewID;
     stream.SetReadOffset(payloadStart);
     UnpackAndInvokeRPCMethod(view->GetGameObject(), name, stream, info);

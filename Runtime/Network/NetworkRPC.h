@@ -21,5 +21,8 @@
 
 // The script host's hook: called with each method name that carries the RPC attribute.
 void RegisterScriptRPC(const char* methodName);
-// The transport's handler for every registered name.
-void NetworkViewRPCCallScript(const std::string& name, const RPCParameters& parameters);
+class NetworkManager;
+
+// The transport's handler for every registered name, on the manager whose transport received the call.
+void NetworkViewRPCCallScript(NetworkManager& manager, const std::string& name,
+                              const RPCParameters& parameters);
