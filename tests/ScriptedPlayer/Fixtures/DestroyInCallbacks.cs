@@ -131,6 +131,11 @@ public class DestroyInLevelWasLoaded : Destroyer { void OnLevelWasLoaded(int lev
 public class DestroyInApplicationPause : Destroyer { void OnApplicationPause(bool paused) { Hit(); } }
 public class DestroyInApplicationQuit : Destroyer { void OnApplicationQuit() { Hit(); } }
 public class DestroyInServerInitialized : Destroyer { void OnServerInitialized(NetworkPlayer p) { Hit(); } }
+public class DestroyInRPC : Destroyer
+{
+    [RPC]
+    void Boom(NetworkMessageInfo info) { Hit(); }
+}
 public class DestroyInDisconnectedFromServer : Destroyer
 {
     void OnDisconnectedFromServer(NetworkDisconnection reason) { Hit(); }
@@ -408,6 +413,16 @@ public class DestroyDriver : MonoBehaviour
                 At(kTriggerFrame, () => { if (rig != null) rig.active = false; });
             else
                 At(kTriggerFrame, () => { if (destroyer != null) destroyer.enabled = false; });
+            return true;
+        }
+        case "RPC":
+        {
+            // A call by name to all runs on the hosting player first, before it is kept in the buffer.
+            GameObject rig = Make(caseName, RemoteSpot(), true);
+            rig.AddComponent(typeof(NetworkView));
+            Add(rig, typeof(DestroyInRPC), caseName, form, Listen(rig, caseName, "bystander"));
+            HostOnce();
+            At(kTriggerFrame + 1, () => { if (rig != null) rig.networkView.RPC("Boom", RPCMode.BufferedAll); });
             return true;
         }
         case "PageMessage":
