@@ -5,8 +5,11 @@
 // send rate; every other peer writes what arrives into its copy. Per player (by init index) it keeps
 // whether the initial full state went out and whether the player is in scope.
 //
-// Synchronised kinds built so far: `Transform`. Other observed kinds report the unsupported error on
-// each pass and send nothing (rigid bodies, animations and scripts come with their areas' support).
+// Observed kinds, tested in this order: `Rigidbody` (position, rotation, velocity, angular velocity),
+// `Transform` (local position, rotation, scale), `Animation` (each state's enabled flag, weight, time)
+// and a script (its `OnSerializeNetworkView`, NetworkScriptState.h). Other kinds report the unsupported
+// error on each pass and send nothing. A script observed may destroy the view while it packs or unpacks:
+// the view touches nothing of itself after that.
 #pragma once
 #include "Platform/Network/NetworkAddress.h"
 #include "Runtime/BaseClasses/PPtr.h"

@@ -135,6 +135,14 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
         EXPECT_EQ(Has(lines, "Dropped 8"), isFirst) << run->output;
         EXPECT_TRUE(Has(lines, "Everyone from the server sender 0")) << run->output;
         EXPECT_TRUE(Has(lines, "Vanish from 0")) << run->output;
+        // The other observed kinds: a script's own stream of every kind (a character's low byte only,
+        // over the high byte the client had), a rigid body's velocities, an animation state.
+        EXPECT_TRUE(
+            Has(lines, "script state True 5634 -1234 123456789 2.5 4,5,6 0.6,0.8 True True [state \u00e9]"))
+            << run->output;
+        EXPECT_TRUE(Has(lines, "kept stream refused True")) << run->output;
+        EXPECT_TRUE(Has(lines, "body velocity True angular True")) << run->output;
+        EXPECT_TRUE(Has(lines, "animation True True True")) << run->output;
         if (isFirst)
             EXPECT_TRUE(Has(lines, "Direct passed on by the server sender 0")) << run->output;
         else

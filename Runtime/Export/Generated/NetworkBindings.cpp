@@ -2,10 +2,13 @@
 // (Network, NetworkPlayer, NetworkView and NetworkViewID .bindings): thin forwards to the network manager.
 // Without a manager (a tool hosting the runtime) the getters answer the disconnected values and the setters
 // do nothing.
+#include "Runtime/Mono/MonoException.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkScriptState.h"
 #include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/StatePacker.h"
 
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
 
@@ -17,6 +20,15 @@ namespace
 NetworkManager* Manager()
 {
     return GetNetworkManagerPtr();
+}
+
+// The packer of a bound stream; an unbound one raises the null-reference exception.
+BitstreamPacker& PackerOf(MonoObject* self)
+{
+    BitstreamPacker* packer = GetBoundPacker(self);
+    if (!packer)
+        RaiseNullException("%s", "");
+    return *packer;
 }
 } // namespace
 
@@ -352,4 +364,71 @@ SInt32 NetworkViewID_CUSTOM_GetOwner(NetworkViewID& value)
 MonoString* NetworkViewID_CUSTOM_GetString(NetworkViewID& value)
 {
     return MonoStringNew(value.ToString());
+}
+
+// ---- BitStream ----
+
+MonoBoolean BitStream_Get_Custom_PropIsReading(MonoObject* self)
+{
+    return PackerOf(self).IsReading();
+}
+
+void BitStream_CUSTOM_Internal_SerializeBool(MonoObject* self, SInt32* value)
+{
+    BitstreamPacker& packer = PackerOf(self);
+    bool bit = *value != 0;
+    packer.Serialize(bit);
+    *value = bit ? 1 : 0;
+}
+
+void BitStream_CUSTOM_Internal_SerializeChar(MonoObject* self, UInt16* value)
+{
+    // Only the low byte travels; reading keeps the high byte.
+    BitstreamPacker& packer = PackerOf(self);
+    uint8_t low = uint8_t(*value & 0xFF);
+    packer.Serialize(low);
+    *value = UInt16((*value & 0xFF00) | low);
+}
+
+void BitStream_CUSTOM_Internal_SerializeShort(MonoObject* self, SInt16* value)
+{
+    int16_t copy = *value;
+    PackerOf(self).Serialize(copy);
+    *value = copy;
+}
+
+void BitStream_CUSTOM_Internal_SerializeInt(MonoObject* self, SInt32* value)
+{
+    uint32_t copy = uint32_t(*value);
+    PackerOf(self).Serialize(copy);
+    *value = SInt32(copy);
+}
+
+void BitStream_CUSTOM_Internal_SerializeFloat(MonoObject* self, float* value, float maxDelta)
+{
+    PackerOf(self).Serialize(*value, maxDelta);
+}
+
+void BitStream_CUSTOM_Internal_SerializeString(MonoObject* self, MonoString** value)
+{
+    BitstreamPacker& packer = PackerOf(self);
+    std::string text = MonoStringToCpp(*value);
+    packer.Serialize(text);
+    if (packer.IsReading())
+        *value = MonoStringNew(text.c_str());
+}
+
+void BitStream_CUSTOM_SerializeVector3(MonoObject* self, Vector3f& value, float maxDelta)
+{
+    PackerOf(self).Serialize(value, maxDelta);
+}
+
+void BitStream_CUSTOM_SerializeQuaternion(MonoObject* self, Quaternionf& value, float maxDelta)
+{
+    PackerOf(self).Serialize(value, maxDelta);
+}
+
+void BitStream_CUSTOM_SerializeViewID(MonoObject* self, NetworkViewID& value)
+{
+    PackerOf(self).Serialize(value);
 }
