@@ -60,6 +60,7 @@ NetworkManager::NetworkManager(BaseAllocator* allocator, ObjectCreationMode mode
     : GlobalGameManager(allocator, mode), m_Peer(std::make_unique<TransportPeer>())
 {
     Disconnect(0, true);
+    RegisterInternalRPCs();
     for (const std::string& name : RegisteredRPCNames())
         RegisterRPCOnPeer(*this, name);
 }
@@ -699,7 +700,8 @@ void NetworkManager::FreeInitIndex(int index)
 
 void NetworkManager::RegisterRPC(const std::string& name)
 {
-    if (!RegisteredRPCNames().insert(name).second)
+    // The engine's own calls keep their handlers: a script method cannot take their names.
+    if (name.rfind("__RPC", 0) == 0 || !RegisteredRPCNames().insert(name).second)
         return;
     if (NetworkManager* manager = GetNetworkManagerPtr())
         RegisterRPCOnPeer(*manager, name);
@@ -873,17 +875,19 @@ void NetworkManager::MsgRemoveRPCs(const TransportPacket& packet)
     RemoveRPCs(playerID, viewID, groupMask);
 }
 
-bool NetworkManager::MayRunArrivingRPC(const std::string& name, int mode, const SystemAddress& sender)
+bool NetworkManager::IsBelowBufferCap(int player) const
 {
-    if (!IsServer() || !(mode & kRPCBuffered))
-        return true;
-    const int player = GetIndexFromSystemAddress(sender);
     const long kept = std::count_if(m_RPCBuffer.begin(), m_RPCBuffer.end(),
                                     [player](const RPCMsg& message) { return message.sender == player; });
-    if (kept < long(m_MaximumBufferedCallsPerPlayer))
+    return kept < long(m_MaximumBufferedCallsPerPlayer);
+}
+
+bool NetworkManager::MayRunArrivingRPC(const std::string& name, int mode, const SystemAddress& sender)
+{
+    if (!IsServer() || !(mode & kRPCBuffered) || IsBelowBufferCap(GetIndexFromSystemAddress(sender)))
         return true;
     NetworkError(Format("Refused the buffered call '%s' from %s: it keeps %d buffered calls already.",
-                        name.c_str(), sender.ToString().c_str(), int(kept)));
+                        name.c_str(), sender.ToString().c_str(), m_MaximumBufferedCallsPerPlayer));
     return false;
 }
 

@@ -15,6 +15,9 @@
 // - 130 only on a server, and only for the sender's own buffered calls (player -1 narrowed to it);
 // - a call that asks to be buffered is refused whole (not run, relayed or buffered) once its sender
 //   has the maximum of buffered calls (a setting);
+// - a client's "__RPCNetworkInstantiate" only with unused view IDs allocated to it, its
+//   "__RPCNetworkDestroy" only for its own views, "__RPCRequestViewIDBatch" only on a server and up
+//   to a cap of batches per player, "__RPCReceiveViewIDBatch" only from the server, with a valid batch;
 // - 131 only on a server, once per connection; 129 only on a connecting client, from where it
 //   connected, with a batch size above 0, batches inside the allocated range and as many batch
 //   numbers as the packet holds (a refused first reply closes the connection and reports 15).
@@ -25,17 +28,26 @@
 #include "Platform/Network/TransportPeer.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Utilities/QueltGUID.h"
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 class MessageIdentifier;
 class NetworkView;
+namespace Quelt
+{
+class GameObject;
+}
 
 class NetworkManager : public GlobalGameManager
 {
@@ -78,6 +90,7 @@ public:
         kRPCBuffered = 4,
     };
     static const int kDefaultMaximumBufferedCallsPerPlayer = 1000;
+    static const int kDefaultMaximumBatchesPerPlayer = 64;
 
     // One call kept on the server for players that join later.
     struct RPCMsg
@@ -205,6 +218,20 @@ public:
     bool MayRunArrivingRPC(const std::string& name, int mode, const SystemAddress& sender);
     void SetMaximumBufferedCallsPerPlayer(int maximum) { m_MaximumBufferedCallsPerPlayer = maximum; }
 
+    // ---- instantiation, destruction and the view-ID supply (NetworkInstantiate.cpp) ----
+    // Creates the prefab (a game object or a component of one, listed in the prefab table) here and on
+    // every peer, now and for later joiners, with the same view IDs; answers the clone, or null.
+    Object* Instantiate(Object& prefab, const Vector3f& position, const Quaternionf& rotation,
+                        uint32_t group);
+    // Destroys the view's game object here and on every peer. A client may destroy only its own views.
+    void DestroyDelayed(const NetworkViewID& viewID);
+    void DestroyPlayerObjects(int playerID);
+    NetworkViewID AllocateViewID();
+    void SetMaximumBatchesPerPlayer(int maximum) { m_MaximumBatchesPerPlayer = maximum; }
+    // The prefab table as the data builder writes it: asset GUID to prefab root.
+    typedef std::map<QueltGUID, PPtr<Quelt::GameObject>> AssetToPrefab;
+    AssetToPrefab& GetAssetToPrefab() { return m_AssetToPrefab; }
+
     // Messages to scripts: every active game object, with the argument when one is given.
     void SendToAllNetworkViews(const MessageIdentifier& message);
     void SendToAllNetworkViews(const MessageIdentifier& message, int argument);
@@ -236,6 +263,14 @@ private:
     void MsgClientInit(const TransportPacket& packet);
     void MsgClientDidDisconnect(const SystemAddress& address);
     void MsgRemoveRPCs(const TransportPacket& packet);
+    void RegisterInternalRPCs();
+    Object* NetworkInstantiateImpl(BitStream& stream, const SystemAddress& sender, uint64_t timestamp);
+    void RPCNetworkInstantiate(const RPCParameters& parameters);
+    void RPCNetworkDestroy(const RPCParameters& parameters);
+    void RPCRequestViewIDBatch(const RPCParameters& parameters);
+    void RPCReceiveViewIDBatch(const RPCParameters& parameters);
+    // How many buffered calls `player` keeps; a call past the cap is refused whole.
+    bool IsBelowBufferCap(int player) const;
     bool SendRPCTo(const std::string& name, const BitStream& stream, PacketPriority priority,
                    const SystemAddress& target, uint64_t timestamp);
     void ClientConnectionDisconnected(int reason);
@@ -274,6 +309,8 @@ private:
     List<ListNode<NetworkView>> m_AllNetworkViews;
     std::vector<RPCMsg> m_RPCBuffer;
     int m_MaximumBufferedCallsPerPlayer = kDefaultMaximumBufferedCallsPerPlayer;
+    int m_MaximumBatchesPerPlayer = kDefaultMaximumBatchesPerPlayer;
+    AssetToPrefab m_AssetToPrefab;
 };
 
 // Milliseconds of transport time as the seconds scripts see.
@@ -287,4 +324,5 @@ template <class TransferFunction> void NetworkManager::Transfer(TransferFunction
     Super::Transfer(transfer);
     transfer.Transfer(m_DebugLevel, "m_DebugLevel");
     transfer.Transfer(m_Sendrate, "m_Sendrate");
+    transfer.Transfer(m_AssetToPrefab, "m_AssetToPrefab");
 }

@@ -6,6 +6,7 @@
 #include "Runtime/Mono/MonoException.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
@@ -433,6 +434,25 @@ void UnpackAndInvokeRPCMethod(Quelt::GameObject& gameObject, const std::string& 
                            name.c_str(), objectName.c_str()));
 }
 } // namespace
+
+void InvokeOnNetworkInstantiate(int scriptInstanceID, const NetworkMessageInfo& info)
+{
+    MonoBehaviour* script = ScriptFromID(scriptInstanceID);
+    if (!script)
+        return;
+    if (!script->GetInstance())
+    {
+        const Quelt::GameObject* owner = script->GetGameObjectPtr();
+        ErrorString(Format("Network instantiated object, %s, has a missing script component attached",
+                           owner ? owner->GetName() : ""));
+        return;
+    }
+    MonoMethod* method = script->GetMethod(kNetworkInstantiate);
+    if (!method)
+        return;
+    BitStream empty;
+    UnpackAndInvokeOnScript(*script, method, empty, info);
+}
 
 // ---- the view's calls -----------------------------------------------------------------------------
 

@@ -22,7 +22,11 @@
 // The script host's hook: called with each method name that carries the RPC attribute.
 void RegisterScriptRPC(const char* methodName);
 class NetworkManager;
+struct NetworkMessageInfo;
 
 // The transport's handler for every registered name, on the manager whose transport received the call.
 void NetworkViewRPCCallScript(NetworkManager& manager, const std::string& name,
                               const RPCParameters& parameters);
+// Calls OnNetworkInstantiate of the script component with that instance ID, when it has one, with
+// only the message info; a component without its script reports the error.
+void InvokeOnNetworkInstantiate(int scriptInstanceID, const NetworkMessageInfo& info);

@@ -160,6 +160,30 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
             EXPECT_NE(run->output.find(error), std::string::npos) << error << "\n" << run->output;
     }
 
+    // Network.Instantiate: the server's copy (at x 10) and the first client's (at x 20) were made on every
+    // peer with the same three view IDs, the second client's from the buffer; the server's copy was
+    // destroyed everywhere, the first client's stayed, the second client's Network.Destroy of it refused.
+    auto instantiated = [](const std::vector<std::string>& lines, const char* at)
+    {
+        for (const std::string& line : lines)
+            if (line.find(std::string(" at ") + at + " ids") != std::string::npos)
+                return line.substr(line.find(" at "));
+        return std::string("none");
+    };
+    for (const char* at : {"10", "20"})
+    {
+        const std::string onServer = instantiated(host, at);
+        EXPECT_EQ(std::count(onServer.begin(), onServer.end(), 'A'), 3)
+            << onServer << serverRun.output; // AllocatedID
+        for (const ProcessResult* run : {&firstRun, &secondRun})
+            EXPECT_EQ(instantiated(MarkedLines(run->output, "net: "), at), onServer) << run->output;
+    }
+    EXPECT_TRUE(Has(host, "instances 1")) << serverRun.output;
+    for (const ProcessResult* run : {&firstRun, &secondRun})
+        EXPECT_TRUE(Has(MarkedLines(run->output, "net: "), "instances 1")) << run->output;
+    EXPECT_TRUE(firstRun.output.find("refused: the object is not this player's") != std::string::npos ||
+                secondRun.output.find("refused: the object is not this player's") != std::string::npos);
+
     const std::vector<std::string> refusal = MarkedLines(refusedRun.output, "net: ");
     EXPECT_TRUE(Has(refusal, "OnFailedToConnect 23")) << refusedRun.output;
     EXPECT_EQ(refusedRun.output.find("guess"), std::string::npos); // the password is never logged

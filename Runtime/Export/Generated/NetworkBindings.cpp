@@ -289,6 +289,38 @@ void Network_CUSTOM_Internal_RemoveRPCs(SInt32 playerIndex, NetworkViewID& viewI
         manager->RemoveRPCs(playerIndex, viewID, channelMask);
 }
 
+MonoObject* Network_CUSTOM_Instantiate(Reference<Object> prefab, Vector3f& position, Quaternionf& rotation,
+                                       SInt32 group)
+{
+    Object& source = prefab.GetReference();
+    NetworkManager* manager = Manager();
+    if (group < 0 || group > 31)
+    {
+        ErrorString("Groups must be between 0 and 31.");
+        return nullptr;
+    }
+    return manager ? ObjectToMonoObjectImpl(manager->Instantiate(source, position, rotation, uint32_t(group)))
+                   : nullptr;
+}
+
+void Network_CUSTOM_Internal_Destroy(NetworkViewID& viewID)
+{
+    if (NetworkManager* manager = Manager())
+        manager->DestroyDelayed(viewID);
+}
+
+void Network_CUSTOM_Internal_DestroyPlayerObjects(SInt32 playerID)
+{
+    if (NetworkManager* manager = Manager())
+        manager->DestroyPlayerObjects(playerID);
+}
+
+void Network_CUSTOM_Internal_AllocateViewID(NetworkViewID& viewID)
+{
+    NetworkManager* manager = Manager();
+    viewID = manager ? manager->AllocateViewID() : NetworkViewID();
+}
+
 // ---- NetworkView ----
 
 void NetworkView_CUSTOM_INTERNAL_GetViewID(Reference<NetworkView> self, NetworkViewID& viewID)

@@ -24,6 +24,8 @@ public class NetworkProbe : MonoBehaviour
     int shutdownFrame = -1;
     int attempts;
     NetworkPlayer dropped;
+    GameObject serverThing;
+    GameObject prefab;
     int dropFrame = -1;
 
     static readonly Vector3 kReliablePosition = new Vector3(1.25f, -2.5f, 3.0000076f);
@@ -68,6 +70,16 @@ public class NetworkProbe : MonoBehaviour
         }
     }
 
+    // The prefab by the network manager's table: the data builder put it in the shared assets.
+    GameObject Prefab()
+    {
+        if (prefab == null)
+            foreach (QueltEngine.Object found in Resources.FindObjectsOfTypeAll(typeof(GameObject)))
+                if (found.name == "NetThing")
+                    prefab = (GameObject)found;
+        return prefab;
+    }
+
     void OnServerInitialized(NetworkPlayer player) { Log("OnServerInitialized " + player); }
 
     void OnPlayerConnected(NetworkPlayer player)
@@ -89,6 +101,8 @@ public class NetworkProbe : MonoBehaviour
             networkView.RPC("Dropped", RPCMode.BufferedOthers, 8);
             networkView.group = 0;
             Network.RemoveRPCsInGroup(3);
+            // Made here and on every peer, the second client from the buffer.
+            serverThing = (GameObject)Network.Instantiate(Prefab(), new Vector3(10, 0, 0), Quaternion.identity, 0);
         }
         // Move the views, then give the send passes (20 a second) half a second and more of frames.
         if (Network.connections.Length == expectedPlayers)
@@ -99,6 +113,9 @@ public class NetworkProbe : MonoBehaviour
             reliable.localScale = kReliableScale;
             GameObject.Find("Unreliable Mover").transform.localPosition = kUnreliablePosition;
             networkView.RPC("Everyone", RPCMode.All, "from the server");
+            // Gone everywhere, and from the buffer for later joiners.
+            Network.RemoveRPCs(serverThing.networkView.viewID);
+            Network.Destroy(serverThing);
             GameObject.Find("Doomed").networkView.RPC("Vanish", RPCMode.All);
             Log("after Vanish " + (GameObject.Find("Doomed") == null));
             shutdownFrame = Time.frameCount + 500;
@@ -120,7 +137,10 @@ public class NetworkProbe : MonoBehaviour
         networkView.RPC("Unmarked", RPCMode.Server);
         networkView.RPC("Missing", RPCMode.Server);
         if (Network.player.ToString() == "1")
+        {
+            Network.Instantiate(Prefab(), new Vector3(20, 0, 0), Quaternion.identity, 0);
             networkView.RPC("Hello", RPCMode.BufferedOthers, Network.player);
+        }
         NetworkView view = GameObject.Find("Unreliable Mover").networkView;
         Log("view " + view.viewID + " mine " + view.isMine + " owner " + view.owner + " mode " +
             (int)view.stateSynchronization + " group " + view.group + " equal " +
@@ -167,6 +187,11 @@ public class NetworkProbe : MonoBehaviour
     void Hello(NetworkPlayer from, NetworkMessageInfo info)
     {
         Log("Hello from " + from + " on " + Network.player);
+        // The first client's copy is its own: the second may not destroy it, and is refused at once.
+        if (Network.isClient)
+            foreach (QueltEngine.Object found in FindObjectsOfType(typeof(InstanceProbe)))
+                if (((InstanceProbe)found).transform.position.x == 20)
+                    Network.Destroy(((InstanceProbe)found).gameObject);
         // The second client answers the first, which it reaches only through the server.
         if (Network.isClient)
             networkView.RPC("Direct", from, "passed on by the server");
@@ -197,6 +222,7 @@ public class NetworkProbe : MonoBehaviour
                                       Near(reliable.localScale, kReliableScale, 0.00001f)));
             Log("unreliable synced " + Near(unreliable.localPosition, kUnreliablePosition, 0.00001f));
         }
+        Log("instances " + InstanceProbe.live);
         Log("OnDisconnectedFromServer " + (int)reason);
         Application.Quit();
     }
