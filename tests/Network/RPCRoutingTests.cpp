@@ -189,3 +189,76 @@ TEST_F(CallRoutingTest, RemovingCallsMatchesPlayerViewAndGroupTogether)
         EXPECT_EQ(m_Manager->GetRPCBufferSize(), c.left) << c.player;
     }
 }
+
+TEST_F(CallRoutingTest, TheEnginesOwnCallsFromAHostilePlayerAreRefusedWhole)
+{
+    CallTargetView target(3); // the server's scene view
+    ASSERT_EQ(m_Manager->InitializeServer(4, 0, false), 0);
+    // The init reply gave the player its batches; one more is its cap.
+    const int batchesGiven = m_Manager->GetMinimumAllocatableViewIDs() / 50;
+    m_Manager->SetMaximumBatchesPerPlayer(batchesGiven + 1);
+    const SystemAddress server(0x7F000001u, uint16_t(m_Manager->GetPort()));
+    TransportPeer hostile;
+    JoinServer(hostile, server);
+    const int batchesBefore = m_Manager->GetViewIDAllocator().CountBatchesOwnedBy(1);
+
+    // An instantiation payload: group, GUID, component index, position, rotation, count, IDs.
+    auto instantiate = [](uint32_t count, const std::vector<NetworkViewID>& ids)
+    {
+        BitStream payload;
+        for (int i = 0; i < 5; ++i)
+            payload.WriteUInt32(0);
+        payload.WriteUInt8(255);
+        for (int i = 0; i < 7; ++i)
+            payload.WriteFloat(0);
+        payload.WriteUInt32(count);
+        for (const NetworkViewID& id : ids)
+            id.Write(payload);
+        return CallBytes("__RPCNetworkInstantiate", payload);
+    };
+    NetworkViewID serversID;
+    serversID.SetAllocatedID(1); // batch 0 is the server's
+    BitStream destroyScene, destroyCut, empty, batch;
+    SceneID(3).Write(destroyScene);
+    destroyCut.Write1();
+    batch.WriteUInt32(7);
+    LogCapture log;
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"an instantiation cut short", CallBytes("__RPCNetworkInstantiate", empty),
+         "Refused a Network.Instantiate"},
+        {"a huge view-ID count", instantiate(0xFFFFFFFFu, {}), "Refused a Network.Instantiate"},
+        {"another player's view ID", instantiate(1, {serversID}), "Refused a Network.Instantiate"},
+        {"a scene view ID", instantiate(1, {SceneID(40)}), "Refused a Network.Instantiate"},
+        {"destroying the server's view", CallBytes("__RPCNetworkDestroy", destroyScene),
+         "which does not own it"},
+        {"a destruction cut short", CallBytes("__RPCNetworkDestroy", destroyCut),
+         "Refused a truncated Network.Destroy"},
+        {"a batch handed to a server", CallBytes("__RPCReceiveViewIDBatch", batch),
+         "Failed receiving RPC batch index"},
+        {"a batch within the cap", CallBytes("__RPCRequestViewIDBatch", empty), "__RPCReceiveViewIDBatch"},
+        {"a batch past the cap", CallBytes("__RPCRequestViewIDBatch", empty), "holds 3 batches already"},
+    };
+    m_Manager->SetDebugLevel(2);
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(SendTo(hostile, c.bytes, server)) << c.what;
+        if (std::string(c.what) == "a batch within the cap")
+        {
+            TransportPacket answer;
+            EXPECT_TRUE(RawReceive(hostile, kIDRemoteProcedureCall, answer)) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(PumpUntil([&] { return log.Contains(c.logged); })) << c.what;
+    }
+    // Nothing was made, buffered or destroyed, and the player got only the one batch it was allowed.
+    EXPECT_EQ(m_Manager->GetRPCBufferSize(), 0u);
+    EXPECT_NE(m_Manager->ViewIDToNetworkView(SceneID(3)), nullptr);
+    EXPECT_EQ(m_Manager->GetViewIDAllocator().CountBatchesOwnedBy(1), batchesBefore + 1);
+    EXPECT_TRUE(hostile.IsConnected(server));
+}
