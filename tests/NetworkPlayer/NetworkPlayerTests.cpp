@@ -141,6 +141,7 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
             Has(lines, "script state True 5634 -1234 123456789 2.5 4,5,6 0.6,0.8 True True [state \u00e9]"))
             << run->output;
         EXPECT_TRUE(Has(lines, "kept stream refused True")) << run->output;
+        EXPECT_TRUE(Has(lines, "observed True True")) << run->output;
         EXPECT_TRUE(Has(lines, "body velocity True angular True")) << run->output;
         EXPECT_TRUE(Has(lines, "animation True True True")) << run->output;
         if (isFirst)

@@ -354,6 +354,16 @@ void NetworkView_Set_Custom_PropGroup(Reference<NetworkView> self, SInt32 value)
     self.GetReference().SetGroup(uint32_t(value));
 }
 
+MonoObject* NetworkView_Get_Custom_PropObserved(Reference<NetworkView> self)
+{
+    return ObjectToMonoObjectImpl(self.GetReference().GetObserved());
+}
+
+void NetworkView_Set_Custom_PropObserved(Reference<NetworkView> self, Reference<Quelt::Component> value)
+{
+    self.GetReference().SetObserved(value.GetPtr());
+}
+
 MonoBoolean NetworkView_CUSTOM_Internal_SetScope(Reference<NetworkView> self, SInt32 player,
                                                  MonoBoolean relevancy)
 {

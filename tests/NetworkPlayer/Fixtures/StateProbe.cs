@@ -31,6 +31,9 @@ public class StateProbe : MonoBehaviour
 
     void Start()
     {
+        // The scene wrote which component each view observes.
+        Log("observed " + (networkView.observed == this) + " " +
+            (GameObject.Find("Body State").networkView.observed == GameObject.Find("Body State").rigidbody));
         // Held still on every peer, so that the time that arrives is the time that stays.
         Swing().speed = 0;
     }
