@@ -1,6 +1,7 @@
 #include "Runtime/Network/NetworkRPC.h"
 
 #include "Platform/Network/BitStream.h"
+#include "Platform/Network/StringCompressor.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoException.h"
@@ -44,7 +45,10 @@ enum class RPCParameterKind
 
 RPCParameterKind KindOfType(MonoType* type)
 {
-    const CommonMonoClasses& common = GetMonoManagerPtr()->GetCommonClasses();
+    MonoManager* manager = GetMonoManagerPtr();
+    if (!manager)
+        return RPCParameterKind::kUnsupported;
+    const CommonMonoClasses& common = manager->GetCommonClasses();
     switch (mono_type_get_type(type))
     {
     case MONO_TYPE_BOOLEAN:
@@ -244,7 +248,7 @@ bool PackAgainstMethod(MonoMethod* method, MonoArray* arguments, BitStream& stre
                                   contextID);
                 text.resize(kMaximumRPCStringBytes);
             }
-            stream.WriteString(text);
+            StringCompressor::EncodeString(text, stream);
             break;
         }
         case RPCParameterKind::kNetworkViewID:
@@ -339,8 +343,10 @@ bool UnpackAndInvokeOnScript(MonoBehaviour& script, MonoMethod* method, BitStrea
             break;
         case RPCParameterKind::kString:
         {
-            const std::string text = stream.ReadString();
-            arguments[i] = stream.Failed() ? nullptr : MonoStringNew(text.c_str());
+            // A text that cannot be decoded arrives as null.
+            std::string text;
+            arguments[i] =
+                StringCompressor::DecodeString(text, stream) ? MonoStringNew(text.c_str()) : nullptr;
             break;
         }
         case RPCParameterKind::kNetworkViewID:

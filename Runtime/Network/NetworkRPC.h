@@ -3,7 +3,8 @@
 // (compact form), a 3-bit mode (low two bits: 0 server, 1 others, 2 all, 3 one player; 4 keeps the call
 // in the server's buffer), for mode 3 a relay bit (1: the server passes the call on to the player index
 // that follows in 32 bits), then one entry per declared parameter of the script method:
-//   bool 1 bit | int, float, NetworkPlayer 32 bits | string: u16 byte count, UTF-8 (cut at 4095 bytes)
+//   bool 1 bit | int, float, NetworkPlayer 32 bits | string: UTF-8 through the string compressor (cut
+//   at 4095 bytes)
 //   NetworkViewID compact | Vector3 3 floats | Quaternion x, y, z, w | byte[]: u32 count, the bytes
 //   NetworkMessageInfo: nothing (filled in on arrival).
 // Only methods carrying the `RPC` attribute take part. The script host announces their names while it

@@ -1,5 +1,6 @@
 #include "Runtime/Network/StatePacker.h"
 
+#include "Platform/Network/StringCompressor.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <cmath>
@@ -200,7 +201,7 @@ void BitstreamPacker::Serialize(bool& value)
 
 void BitstreamPacker::Serialize(std::string& value)
 {
-    const size_t kLimit = 4095;
+    constexpr size_t kLimit = 4095;
     std::string previous;
     if (m_NewState)
     {
@@ -228,8 +229,8 @@ void BitstreamPacker::Serialize(std::string& value)
         std::string result = m_NewState ? previous : value;
         if (changed && !m_Stream.Failed())
         {
-            std::string read = m_Stream.ReadString();
-            if (!m_Stream.Failed())
+            std::string read;
+            if (StringCompressor::DecodeString(read, m_Stream))
                 result = read;
         }
         if (m_Stream.Failed())
@@ -239,6 +240,7 @@ void BitstreamPacker::Serialize(std::string& value)
         return;
     }
     std::string text = value.size() > kLimit ? value.substr(0, kLimit) : value;
+    static_assert(kLimit < StringCompressor::kDefaultLimit, "the compressor keeps what the record keeps");
     if (m_NewState)
     {
         if (text == previous)
@@ -249,7 +251,7 @@ void BitstreamPacker::Serialize(std::string& value)
         }
         m_Stream.Write1();
     }
-    m_Stream.WriteString(text);
+    StringCompressor::EncodeString(text, m_Stream);
     store(text);
     m_WroteData = true;
 }

@@ -35,8 +35,8 @@ public:
     void Serialize(NetworkViewID& value);
     // One bit in both forms (no change bit); in delta form only a change counts as written data.
     void Serialize(bool& value);
-    // Strings: a u16 byte count and the bytes (4095 at most); a string that cannot be read is left as
-    // it was in full form, or the previous one in delta form.
+    // Strings through the string compressor (4095 bytes at most); a string that cannot be read is left
+    // as it was in full form, or the previous one in delta form.
     void Serialize(std::string& value);
 
     bool IsReading() const { return m_Reading; }

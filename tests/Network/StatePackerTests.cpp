@@ -1,5 +1,7 @@
 #include "Runtime/Network/StatePacker.h"
 
+#include "Platform/Network/StringCompressor.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -151,7 +153,10 @@ TEST(StatePacker, ScriptKindsCostAChangeBitWhenUnchangedAndRoundTripThroughTheRe
     BitStream stream;
     bool wrote = false;
     const size_t scene = 16; // a scene ID in the compact form
-    EXPECT_EQ(WriteScriptDelta(first, sent, next, stream, wrote), 1 + 9 + 17 + 33 + 1 + scene + 1 + 16 + 24);
+    BitStream text;
+    StringCompressor::EncodeString("abc", text);
+    EXPECT_EQ(WriteScriptDelta(first, sent, next, stream, wrote),
+              1 + 9 + 17 + 33 + 1 + scene + 1 + text.GetNumberOfBitsUsed());
     EXPECT_TRUE(wrote);
 
     // The receiver reads it against its own empty record and ends with the same record.
