@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkRPC.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -22,11 +23,13 @@ IMPLEMENT_OBJECT_SERIALIZE(NetworkManager)
 
 int RegisterClass_NetworkManager();
 int RegisterClass_NetworkView();
+int RegisterClass_MasterServerInterface();
 
 void RegisterNetworkClasses()
 {
     RegisterClass_NetworkManager();
     RegisterClass_NetworkView();
+    RegisterClass_MasterServerInterface();
 }
 
 namespace
@@ -178,6 +181,12 @@ void NetworkManager::Disconnect(int blockMilliseconds, bool resetSecurityAndPass
 {
     if (m_PeerType == kServer || m_PeerType == kClient)
         SendToAllNetworkViews(kDisconnectedFromServer, kIDDisconnectionNotification);
+    // A host is announced only while it runs.
+    if (MasterServerInterface* masterServer = GetMasterServerInterfacePtr())
+    {
+        masterServer->UnregisterHost();
+        masterServer->ResetHostState();
+    }
     m_Peer->Shutdown(blockMilliseconds < 0 ? 0 : uint32_t(blockMilliseconds));
     if (resetSecurityAndPassword)
         SetIncomingPassword(std::string());
@@ -316,6 +325,18 @@ void NetworkManager::Dispatch(TransportPacket& packet)
         RefuseFromSender(Format("message %d, which only the transport reports,", int(id)).c_str(), packet);
         return;
     }
+    // The master server's connection on this peer carries its answers to a registered host, and nothing
+    // of the game.
+    MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
+    if (masterServer && masterServer->IsMasterServer(packet.systemAddress))
+    {
+        if ((id >= kIDDatabaseQueryReply && id <= kIDDatabaseIncorrectPassword) ||
+            (id >= kIDMasterServerRowID && id <= kIDMasterServerText))
+            masterServer->ProcessPacket(packet);
+        else
+            RefuseFromSender(Format("message %d from the master server", int(id)).c_str(), packet);
+        return;
+    }
     switch (id)
     {
     case 1:
@@ -361,6 +382,13 @@ void NetworkManager::HandleReport(TransportPacket& packet)
 {
     const SystemAddress& sender = packet.systemAddress;
     const std::string senderText = sender.ToString();
+    MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
+    if (masterServer && masterServer->IsMasterServer(sender) && sender != m_ServerAddress &&
+        sender != m_ConnectingAddress && !GetPlayerEntry(sender))
+    {
+        masterServer->ProcessPacket(packet);
+        return;
+    }
     switch (packet.data[0])
     {
     case kIDConnectionRequestAccepted:

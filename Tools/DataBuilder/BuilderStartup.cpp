@@ -75,6 +75,7 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkRegistration.h"
 #include "Runtime/Network/NetworkView.h"
@@ -199,6 +200,7 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<AudioManager>();
     RegisterBuilderClass<NetworkManager>();
     RegisterBuilderClass<NetworkView>();
+    RegisterBuilderClass<MasterServerInterface>();
     RegisterBuilderClass<AudioClip>();
     RegisterBuilderClass<AudioSource>();
     RegisterBuilderClass<AudioListener>();

@@ -3,15 +3,21 @@
 // without a word stands for one that died: the client learns of it by the transport's time-out
 // (10 s, the player's setting). Each run is bounded by its frame
 // count (the script sleeps a millisecond a frame) and quits itself when its part is done.
+#include "Platform/Network/HostDatabase.h"
+#include "Platform/Network/TransportPeer.h"
 #include "tests/Support/ProcessRun.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <gtest/gtest.h>
+#include <map>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -33,12 +39,124 @@ int FreePort()
     return ntohs(address.sin_port);
 }
 
+// A master server of the test's own on 127.0.0.1: it keeps one row per registered host and game type,
+// gives each its identifier (200) and answers queries with the table (78), its own four columns first
+// and the host's GUID last, or 79 for a game type nobody registered.
+class MasterServerStandIn
+{
+public:
+    MasterServerStandIn()
+    {
+        m_Peer.Startup(8, 0, "127.0.0.1");
+        m_Peer.SetMaximumIncomingConnections(8);
+        m_Thread = std::thread([this] { Run(); });
+    }
+    ~MasterServerStandIn()
+    {
+        m_Stop = true;
+        m_Thread.join();
+        m_Peer.Shutdown(0);
+    }
+    int Port() const { return m_Peer.GetInternalID().port; }
+
+private:
+    struct Row
+    {
+        uint32_t id;
+        std::string guid;
+        std::vector<DatabaseCell> cells;
+    };
+
+    void Run()
+    {
+        while (!m_Stop)
+        {
+            TransportPacket packet;
+            while (m_Peer.Receive(packet))
+                if (!packet.isReport && !packet.data.empty())
+                    Handle(packet);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    void Reply(const BitStream& stream, const SystemAddress& to)
+    {
+        m_Peer.Send(stream, PacketPriority::High, PacketReliability::ReliableOrdered, 0, to, false);
+    }
+
+    void Handle(const TransportPacket& packet)
+    {
+        BitStream stream(packet.data.data(), packet.data.size());
+        const uint8_t id = stream.ReadUInt8();
+        if (id == kIDDatabaseRowUpdate)
+        {
+            DatabaseRowUpdate update;
+            if (!ReadRowUpdate(stream, update))
+                return;
+            std::vector<Row>& rows = m_Tables[update.table];
+            Row* row = nullptr;
+            for (Row& existing : rows)
+                if (update.hasRowID && existing.id == update.rowID)
+                    row = &existing;
+            if (!row)
+            {
+                rows.push_back({m_NextRowID++, packet.guid.ToString(), {}});
+                row = &rows.back();
+            }
+            row->cells = update.cells;
+            BitStream answer;
+            answer.WriteUInt8(kIDMasterServerRowID);
+            answer.WriteUInt32(row->id);
+            Reply(answer, packet.systemAddress);
+        }
+        else if (id == kIDDatabaseQuery)
+        {
+            std::string name;
+            if (!ReadTableQuery(stream, name))
+                return;
+            BitStream answer;
+            auto found = m_Tables.find(name);
+            if (found == m_Tables.end() || found->second.empty())
+            {
+                answer.WriteUInt8(kIDDatabaseUnknownTable);
+                Reply(answer, packet.systemAddress);
+                return;
+            }
+            DatabaseTable table;
+            for (const char* own : {"Row", "Updated", "Address", "Port"})
+                table.columns.push_back({own, DatabaseCell::kNumeric});
+            for (const DatabaseCell& cell : found->second.front().cells)
+                table.columns.push_back({cell.column, cell.type});
+            table.columns.push_back({"GUID", DatabaseCell::kText});
+            for (const Row& row : found->second)
+            {
+                std::vector<DatabaseTable::Value> values(4, DatabaseTable::Value{true, 0, ""});
+                values[0].number = int32_t(row.id);
+                for (const DatabaseCell& cell : row.cells)
+                    values.push_back({true, cell.number, cell.bytes});
+                values.push_back({true, 0, row.guid});
+                table.rows.push_back(values);
+            }
+            answer.WriteUInt8(kIDDatabaseQueryReply);
+            WriteDatabaseTable(answer, table);
+            Reply(answer, packet.systemAddress);
+        }
+    }
+
+    TransportPeer m_Peer;
+    std::thread m_Thread;
+    std::atomic<bool> m_Stop{false};
+    std::map<std::string, std::vector<Row>> m_Tables;
+    uint32_t m_NextRowID = 1;
+};
+
 std::future<ProcessResult> StartPlayer(const std::string& role, int port, const std::string& password,
-                                       int clients = 0)
+                                       int clients = 0, int masterPort = 0)
 {
     std::vector<std::string> environment = {
         "QUELT_NET_ROLE=" + role, "QUELT_NET_PORT=" + std::to_string(port), "QUELT_NET_PASSWORD=" + password,
-        "QUELT_NET_CLIENTS=" + std::to_string(clients)};
+        "QUELT_NET_CLIENTS=" + std::to_string(clients),
+        "QUELT_NET_MASTER_PORT=" + std::to_string(masterPort)};
     return std::async(std::launch::async,
                       [environment]
                       {
@@ -62,10 +180,11 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
 {
     // The refused client goes first: the server shuts down once the two others have joined.
     const int port = FreePort();
-    auto server = StartPlayer("server", port, "secret", 2);
+    MasterServerStandIn master;
+    auto server = StartPlayer("server", port, "secret", 2, master.Port());
     const ProcessResult refusedRun = StartPlayer("client", port, "guess").get();
-    auto first = StartPlayer("client", port, "secret");
-    auto second = StartPlayer("client", port, "secret");
+    auto first = StartPlayer("client", port, "secret", 0, master.Port());
+    auto second = StartPlayer("client", port, "secret", 0, master.Port());
     const ProcessResult serverRun = server.get();
     const ProcessResult firstRun = first.get();
     const ProcessResult secondRun = second.get();
@@ -184,6 +303,19 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
         EXPECT_TRUE(Has(MarkedLines(run->output, "net: "), "instances 1")) << run->output;
     EXPECT_TRUE(firstRun.output.find("refused: the object is not this player's") != std::string::npos ||
                 secondRun.output.find("refused: the object is not this player's") != std::string::npos);
+
+    // The server announced itself on the master server (event 3) and both clients found it there: itself
+    // and its two clients of 8 connections and itself.
+    EXPECT_TRUE(Has(host, "master event 3")) << serverRun.output;
+    for (const ProcessResult* run : {&firstRun, &secondRun})
+    {
+        const std::vector<std::string> lines = MarkedLines(run->output, "net: ");
+        EXPECT_TRUE(Has(lines,
+                        "hosts 1 plovex-check Network Check 3 of 9 nat False password True port True ips "
+                        "True guid True [two clients]"))
+            << run->output;
+        EXPECT_TRUE(Has(lines, "master event 4")) << run->output;
+    }
 
     const std::vector<std::string> refusal = MarkedLines(refusedRun.output, "net: ");
     EXPECT_TRUE(Has(refusal, "OnFailedToConnect 23")) << refusedRun.output;

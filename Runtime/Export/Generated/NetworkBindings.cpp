@@ -4,7 +4,9 @@
 // do nothing.
 #include "Runtime/Mono/MonoException.h"
 #include "Runtime/Mono/MonoExportUtility.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkScriptState.h"
 #include "Runtime/Network/NetworkView.h"
@@ -473,4 +475,123 @@ void BitStream_CUSTOM_SerializeQuaternion(MonoObject* self, Quaternionf& value, 
 void BitStream_CUSTOM_SerializeViewID(MonoObject* self, NetworkViewID& value)
 {
     PackerOf(self).Serialize(value);
+}
+
+// ---- MasterServer ----
+
+MonoString* MasterServer_Get_Custom_PropIpAddress()
+{
+    MasterServerInterface* master = GetMasterServerInterfacePtr();
+    return MonoStringNew(master ? master->GetIPAddress() : std::string());
+}
+
+void MasterServer_Set_Custom_PropIpAddress(MonoString* value)
+{
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+        master->SetIPAddress(MonoStringToCpp(value));
+}
+
+SInt32 MasterServer_Get_Custom_PropPort()
+{
+    MasterServerInterface* master = GetMasterServerInterfacePtr();
+    return master ? master->GetPort() : MasterServerInterface::kDefaultPort;
+}
+
+void MasterServer_Set_Custom_PropPort(SInt32 value)
+{
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+        master->SetPort(value);
+}
+
+SInt32 MasterServer_Get_Custom_PropUpdateRate()
+{
+    MasterServerInterface* master = GetMasterServerInterfacePtr();
+    return master ? master->GetUpdateRate() : 10;
+}
+
+void MasterServer_Set_Custom_PropUpdateRate(SInt32 value)
+{
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+        master->SetUpdateRate(value);
+}
+
+MonoBoolean MasterServer_Get_Custom_PropDedicatedServer()
+{
+    MasterServerInterface* master = GetMasterServerInterfacePtr();
+    return master && master->GetDedicatedServer();
+}
+
+void MasterServer_Set_Custom_PropDedicatedServer(MonoBoolean value)
+{
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+        master->SetDedicatedServer(value != 0);
+}
+
+void MasterServer_CUSTOM_RequestHostList(MonoString* gameTypeName)
+{
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+        master->QueryHostList(MonoStringToCpp(gameTypeName));
+}
+
+namespace
+{
+void SetHostField(MonoObject* host, const char* name, void* value)
+{
+    if (MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(host), name))
+        mono_field_set_value(host, field, value);
+}
+} // namespace
+
+MonoArray* MasterServer_CUSTOM_PollHostList()
+{
+    MonoManager* scripts = GetMonoManagerPtr();
+    MonoClass* hostClass = scripts ? scripts->GetCommonClasses().hostData : nullptr;
+    MasterServerInterface* master = GetMasterServerInterfacePtr();
+    const std::vector<MasterServerInterface::HostData> hosts =
+        master ? master->PollHostList() : std::vector<MasterServerInterface::HostData>();
+    // Never null: no host is an empty array.
+    MonoArray* array = mono_array_new(mono_domain_get(), hostClass ? hostClass : mono_get_object_class(),
+                                      hostClass ? hosts.size() : 0);
+    for (size_t i = 0; hostClass && i < hosts.size(); ++i)
+    {
+        const MasterServerInterface::HostData& host = hosts[i];
+        MonoObject* entry = mono_object_new(mono_domain_get(), hostClass);
+        mono_runtime_object_init(entry);
+        SInt32 nat = host.useNat != 0 ? 1 : 0, players = host.connectedPlayers, limit = host.playerLimit,
+               port = host.port, password = host.passwordProtected ? 1 : 0;
+        SetHostField(entry, "m_Nat", &nat);
+        SetHostField(entry, "m_GameType", MonoStringNew(host.gameType.c_str()));
+        SetHostField(entry, "m_GameName", MonoStringNew(host.gameName.c_str()));
+        SetHostField(entry, "m_ConnectedPlayers", &players);
+        SetHostField(entry, "m_PlayerLimit", &limit);
+        MonoArray* ips = mono_array_new(mono_domain_get(), mono_get_string_class(), host.ip.size());
+        for (size_t a = 0; a < host.ip.size(); ++a)
+            mono_array_setref(ips, a, MonoStringNew(host.ip[a].c_str()));
+        SetHostField(entry, "m_IP", ips);
+        SetHostField(entry, "m_Port", &port);
+        SetHostField(entry, "m_PasswordProtected", &password);
+        SetHostField(entry, "m_Comment", MonoStringNew(host.comment.c_str()));
+        SetHostField(entry, "m_GUID", MonoStringNew(host.guid.c_str()));
+        mono_array_setref(array, i, entry);
+    }
+    return array;
+}
+
+void MasterServer_CUSTOM_RegisterHost(MonoString* gameTypeName, MonoString* gameName, MonoString* comment)
+{
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+        master->RegisterHost(MonoStringToCpp(gameTypeName), MonoStringToCpp(gameName),
+                             MonoStringToCpp(comment));
+}
+
+void MasterServer_CUSTOM_UnregisterHost()
+{
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+        master->UnregisterHost();
+}
+
+void MasterServer_CUSTOM_ClearHostList()
+{
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+        master->ClearHostList();
 }

@@ -25,6 +25,8 @@ public class NetworkProbe : MonoBehaviour
     int attempts;
     NetworkPlayer dropped;
     GameObject serverThing;
+    int masterPort;
+    bool hostsLogged;
     GameObject prefab;
     int dropFrame = -1;
 
@@ -40,6 +42,13 @@ public class NetworkProbe : MonoBehaviour
         role = Environment.GetEnvironmentVariable("QUELT_NET_ROLE") ?? "";
         port = int.Parse(Environment.GetEnvironmentVariable("QUELT_NET_PORT") ?? "0");
         password = Environment.GetEnvironmentVariable("QUELT_NET_PASSWORD") ?? "";
+        // A master-server stand-in of the test, when it runs one.
+        masterPort = int.Parse(Environment.GetEnvironmentVariable("QUELT_NET_MASTER_PORT") ?? "0");
+        if (masterPort > 0)
+        {
+            MasterServer.ipAddress = "127.0.0.1";
+            MasterServer.port = masterPort;
+        }
         if (role == "server" || role == "dropper")
         {
             expectedPlayers = int.Parse(Environment.GetEnvironmentVariable("QUELT_NET_CLIENTS") ?? "1");
@@ -63,6 +72,22 @@ public class NetworkProbe : MonoBehaviour
             Log("dropped " + dropped);
             shutdownFrame = Time.frameCount + 20;
         }
+        // Clients ask the master server for the host until they see it.
+        if (masterPort > 0 && Network.isClient && !hostsLogged && Time.frameCount % 30 == 0)
+        {
+            HostData[] hosts = MasterServer.PollHostList();
+            if (hosts.Length > 0)
+            {
+                hostsLogged = true;
+                HostData host = hosts[0];
+                Log("hosts " + hosts.Length + " " + host.gameType + " " + host.gameName + " " + host.connectedPlayers +
+                    " of " + host.playerLimit + " nat " + host.useNat + " password " + host.passwordProtected +
+                    " port " + (host.port > 0) + " ips " + (host.ip.Length > 0) + " guid " + (host.guid.Length > 0) +
+                    " [" + host.comment + "]");
+            }
+            else
+                MasterServer.RequestHostList("plovex-check");
+        }
         if (shutdownFrame >= 0 && Time.frameCount > shutdownFrame)
         {
             shutdownFrame = -1;
@@ -81,6 +106,8 @@ public class NetworkProbe : MonoBehaviour
     }
 
     void OnServerInitialized(NetworkPlayer player) { Log("OnServerInitialized " + player); }
+
+    void OnMasterServerEvent(MasterServerEvent happened) { Log("master event " + (int)happened); }
 
     void OnPlayerConnected(NetworkPlayer player)
     {
@@ -119,6 +146,8 @@ public class NetworkProbe : MonoBehaviour
             GameObject.Find("Doomed").networkView.RPC("Vanish", RPCMode.All);
             Log("after Vanish " + (GameObject.Find("Doomed") == null));
             shutdownFrame = Time.frameCount + 500;
+            if (masterPort > 0)
+                MasterServer.RegisterHost("plovex-check", "Network Check", "two clients");
         }
     }
 
