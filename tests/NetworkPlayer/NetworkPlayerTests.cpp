@@ -299,6 +299,16 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
             EXPECT_EQ(instantiated(MarkedLines(run->output, "net: "), at), onServer) << run->output;
     }
     EXPECT_TRUE(Has(host, "instances 1")) << serverRun.output;
+    // Callbacks that destroy their own object: OnNetworkInstantiate on every peer, OnSerializeNetworkView
+    // on the clients (reading); nothing is touched after them (the asan preset runs this under ASan).
+    EXPECT_TRUE(Has(host, "vanishing copy answered True")) << serverRun.output;
+    EXPECT_TRUE(Has(host, "instance vanished"));
+    for (const ProcessResult* run : {&firstRun, &secondRun})
+    {
+        const std::vector<std::string> lines = MarkedLines(run->output, "net: ");
+        EXPECT_TRUE(Has(lines, "instance vanished")) << run->output;
+        EXPECT_TRUE(Has(lines, "state vanish read 41")) << run->output;
+    }
     for (const ProcessResult* run : {&firstRun, &secondRun})
         EXPECT_TRUE(Has(MarkedLines(run->output, "net: "), "instances 1")) << run->output;
     EXPECT_TRUE(firstRun.output.find("refused: the object is not this player's") != std::string::npos ||

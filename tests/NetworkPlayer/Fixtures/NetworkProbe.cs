@@ -130,6 +130,7 @@ public class NetworkProbe : MonoBehaviour
             Network.RemoveRPCsInGroup(3);
             // Made here and on every peer, the second client from the buffer.
             serverThing = (GameObject)Network.Instantiate(Prefab(), new Vector3(10, 0, 0), Quaternion.identity, 0);
+            Log("vanishing copy answered " + (Network.Instantiate(Prefab(), new Vector3(30, 0, 0), Quaternion.identity, 0) == null));
         }
         // Move the views, then give the send passes (20 a second) half a second and more of frames.
         if (Network.connections.Length == expectedPlayers)
