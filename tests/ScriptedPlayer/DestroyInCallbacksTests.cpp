@@ -78,6 +78,8 @@ const char* const kCallbacks[] = {
     "OnDisconnectedFromServer",
     // a call by name to all, run on the hosting player
     "RPC",
+    // the master server's events (a registration refused at once)
+    "OnMasterServerEvent",
     // a message from the host page (destroy-input.txt's page records, one per form)
     "PageMessage",
 };

@@ -131,6 +131,7 @@ public class DestroyInLevelWasLoaded : Destroyer { void OnLevelWasLoaded(int lev
 public class DestroyInApplicationPause : Destroyer { void OnApplicationPause(bool paused) { Hit(); } }
 public class DestroyInApplicationQuit : Destroyer { void OnApplicationQuit() { Hit(); } }
 public class DestroyInServerInitialized : Destroyer { void OnServerInitialized(NetworkPlayer p) { Hit(); } }
+public class DestroyInMasterServerEvent : Destroyer { void OnMasterServerEvent(MasterServerEvent happened) { Hit(); } }
 public class DestroyInRPC : Destroyer
 {
     [RPC]
@@ -320,7 +321,19 @@ public class DestroyDriver : MonoBehaviour
         { "OnApplicationQuit", typeof(DestroyInApplicationQuit) },
         { "OnServerInitialized", typeof(DestroyInServerInitialized) },
         { "OnDisconnectedFromServer", typeof(DestroyInDisconnectedFromServer) },
+        { "OnMasterServerEvent", typeof(DestroyInMasterServerEvent) },
     };
+
+    bool registering;
+
+    // A registration without a game type is refused at once with event 0, sent to everyone.
+    void RegisterOnce()
+    {
+        if (registering)
+            return;
+        registering = true;
+        At(kTriggerFrame, () => MasterServer.RegisterHost("", "no game type"));
+    }
 
     bool hosting;
 
@@ -357,6 +370,8 @@ public class DestroyDriver : MonoBehaviour
             // The network messages: this player hosts a game on a free port, then stops it.
             if (callback.StartsWith("OnServerInitialized") || callback.StartsWith("OnDisconnectedFromServer"))
                 HostOnce();
+            if (callback == "OnMasterServerEvent")
+                RegisterOnce();
             return true;
         }
         if (kPhysics.TryGetValue(callback, out type))
