@@ -6,6 +6,7 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Network/NetworkPing.h"
 #include "Runtime/Network/NetworkRPC.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -70,11 +71,13 @@ NetworkManager::NetworkManager(BaseAllocator* allocator, ObjectCreationMode mode
 
 NetworkManager::~NetworkManager()
 {
+    StopPings();
     m_Peer->Shutdown(0);
 }
 
 void NetworkManager::NetworkOnApplicationQuit()
 {
+    StopPings();
     Disconnect(100, true);
     SetMinimumAllocatableViewIDs(100);
     m_UseNat = false;
@@ -258,6 +261,12 @@ void NetworkManager::NetworkUpdate()
         m_PingedAddresses.clear();
         NetworkError("Unable to connect internally to NAT target(s), no response.");
         SendToAllNetworkViews(kConnectionAttemptFailed, kNoAddressAnswered);
+    }
+    if (!m_PingThreadRunning && !m_PingQueue.empty())
+    {
+        Ping* next = m_PingQueue.front();
+        m_PingQueue.pop_front();
+        StartPing(next);
     }
     TransportPacket packet;
     while (m_MessageQueueRunning && m_Peer->Receive(packet))
@@ -917,6 +926,40 @@ bool NetworkManager::MayRunArrivingRPC(const std::string& name, int mode, const 
     NetworkError(Format("Refused the buffered call '%s' from %s: it keeps %d buffered calls already.",
                         name.c_str(), sender.ToString().c_str(), m_MaximumBufferedCallsPerPlayer));
     return false;
+}
+
+// ---- pings ----------------------------------------------------------------------------------------
+
+void NetworkManager::PingWrapper(Ping* ping)
+{
+    ping->Retain();
+    if (m_PingThreadRunning)
+        m_PingQueue.push_back(ping);
+    else
+        StartPing(ping);
+}
+
+void NetworkManager::StartPing(Ping* ping)
+{
+    if (m_PingThread.joinable())
+        m_PingThread.join();
+    m_PingThreadRunning = true;
+    m_PingThread = std::thread(
+        [this, ping]
+        {
+            PingImpl(ping);
+            m_PingThreadRunning = false;
+        });
+}
+
+void NetworkManager::StopPings()
+{
+    if (m_PingThread.joinable())
+        m_PingThread.join();
+    m_PingThreadRunning = false;
+    for (Ping* ping : m_PingQueue)
+        ping->Release();
+    m_PingQueue.clear();
 }
 
 // ---- players and groups ---------------------------------------------------------------------------

@@ -35,14 +35,18 @@
 #include "Runtime/Utilities/LinkedList.h"
 #include "Runtime/Utilities/QueltGUID.h"
 
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class MessageIdentifier;
+class Ping;
 class NetworkView;
 namespace Quelt
 {
@@ -232,6 +236,10 @@ public:
     typedef std::map<QueltGUID, PPtr<Quelt::GameObject>> AssetToPrefab;
     AssetToPrefab& GetAssetToPrefab() { return m_AssetToPrefab; }
 
+    // ---- pings ----
+    // Takes a reference for the ping thread and runs the ping there now, or after those queued.
+    void PingWrapper(Ping* ping);
+
     // Messages to scripts: every active game object, with the argument when one is given.
     void SendToAllNetworkViews(const MessageIdentifier& message);
     void SendToAllNetworkViews(const MessageIdentifier& message, int argument);
@@ -311,6 +319,12 @@ private:
     int m_MaximumBufferedCallsPerPlayer = kDefaultMaximumBufferedCallsPerPlayer;
     int m_MaximumBatchesPerPlayer = kDefaultMaximumBatchesPerPlayer;
     AssetToPrefab m_AssetToPrefab;
+    // One ping at a time on its own thread; the rest wait here with their references.
+    void StartPing(Ping* ping);
+    void StopPings();
+    std::thread m_PingThread;
+    std::atomic<bool> m_PingThreadRunning{false};
+    std::deque<Ping*> m_PingQueue;
 };
 
 // Milliseconds of transport time as the seconds scripts see.

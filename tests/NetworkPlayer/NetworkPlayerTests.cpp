@@ -330,6 +330,15 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
     const std::vector<std::string> refusal = MarkedLines(refusedRun.output, "net: ");
     EXPECT_TRUE(Has(refusal, "OnFailedToConnect 23")) << refusedRun.output;
     EXPECT_EQ(refusedRun.output.find("guess"), std::string::npos); // the password is never logged
+
+    // A ping with no address never ends; one to 127.0.0.1 ends with a time where the player may open
+    // an ICMP socket (an unprivileged datagram one, or a raw one).
+    EXPECT_TRUE(Has(host, "empty ping done False -1")) << serverRun.output;
+    if (serverRun.output.find("Ping: Error creating socket") != std::string::npos)
+        GTEST_SKIP() << "the player may not open an ICMP socket here (no unprivileged ICMP for its group, "
+                        "no raw sockets): the ping's time is not checked";
+    EXPECT_TRUE(Has(host, "ping done True 127.0.0.1")) << serverRun.output;
+    EXPECT_TRUE(Has(host, "after DestroyPing False -1 []"));
 }
 
 TEST(NetworkPlayer, AClientWhoseHostVanishesLosesItByTheTimeOut)

@@ -8,6 +8,7 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkPing.h"
 #include "Runtime/Network/NetworkScriptState.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/StatePacker.h"
@@ -594,4 +595,59 @@ void MasterServer_CUSTOM_ClearHostList()
 {
     if (MasterServerInterface* master = GetMasterServerInterfacePtr())
         master->ClearHostList();
+}
+
+// ---- Ping ----
+
+namespace
+{
+MonoClassField* PingField(MonoObject* self)
+{
+    return mono_class_get_field_from_name(mono_object_get_class(self), "m_Ptr");
+}
+
+Ping* PingOf(MonoObject* self)
+{
+    Ping* ping = nullptr;
+    if (MonoClassField* field = self ? PingField(self) : nullptr)
+        mono_field_get_value(self, field, &ping);
+    return ping;
+}
+} // namespace
+
+void Ping_CUSTOM_Ping(MonoObject* self, MonoString* address)
+{
+    Ping* ping = new Ping(MonoStringToCpp(address));
+    if (MonoClassField* field = PingField(self))
+        mono_field_set_value(self, field, &ping);
+    if (NetworkManager* manager = Manager())
+        manager->PingWrapper(ping);
+}
+
+void Ping_CUSTOM_DestroyPing(MonoObject* self)
+{
+    Ping* ping = PingOf(self);
+    if (!ping)
+        return;
+    Ping* none = nullptr;
+    mono_field_set_value(self, PingField(self), &none);
+    ping->Release();
+}
+
+MonoBoolean Ping_Get_Custom_PropIsDone(MonoObject* self)
+{
+    Ping* ping = PingOf(self);
+    return ping && ping->GetIsDone();
+}
+
+SInt32 Ping_Get_Custom_PropTime(MonoObject* self)
+{
+    Ping* ping = PingOf(self);
+    return ping ? ping->GetTime() : -1;
+}
+
+MonoString* Ping_Get_Custom_PropIp(MonoObject* self)
+{
+    Ping* ping = PingOf(self);
+    return MonoStringNew(ping ? ping->GetIP().c_str() : "");
 }

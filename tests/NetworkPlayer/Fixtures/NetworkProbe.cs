@@ -26,6 +26,8 @@ public class NetworkProbe : MonoBehaviour
     NetworkPlayer dropped;
     GameObject serverThing;
     int masterPort;
+    Ping ping;
+    Ping emptyPing;
     bool hostsLogged;
     GameObject prefab;
     int dropFrame = -1;
@@ -53,6 +55,12 @@ public class NetworkProbe : MonoBehaviour
         {
             expectedPlayers = int.Parse(Environment.GetEnvironmentVariable("QUELT_NET_CLIENTS") ?? "1");
             Network.incomingPassword = password;
+            // An echo to this machine, and one to no address (never done).
+            if (role == "server")
+            {
+                ping = new Ping("127.0.0.1");
+                emptyPing = new Ping("");
+            }
             Log("InitializeServer " + (int)Network.InitializeServer(8, port));
             Log("isServer " + Network.isServer + " player " + Network.player);
             // The data builder wrote the manager's settings into mainData.
@@ -71,6 +79,13 @@ public class NetworkProbe : MonoBehaviour
             Network.CloseConnection(dropped, false);
             Log("dropped " + dropped);
             shutdownFrame = Time.frameCount + 20;
+        }
+        if (ping != null && ping.isDone)
+        {
+            Log("ping done " + (ping.time >= 0) + " " + ping.ip);
+            ping.DestroyPing();
+            Log("after DestroyPing " + ping.isDone + " " + ping.time + " [" + ping.ip + "]");
+            ping = null;
         }
         // Clients ask the master server for the host until they see it.
         if (masterPort > 0 && Network.isClient && !hostsLogged && Time.frameCount % 30 == 0)
@@ -253,6 +268,8 @@ public class NetworkProbe : MonoBehaviour
             Log("unreliable synced " + Near(unreliable.localPosition, kUnreliablePosition, 0.00001f));
         }
         Log("instances " + InstanceProbe.live);
+        if (emptyPing != null)
+            Log("empty ping done " + emptyPing.isDone + " " + emptyPing.time);
         Log("OnDisconnectedFromServer " + (int)reason);
         Application.Quit();
     }
