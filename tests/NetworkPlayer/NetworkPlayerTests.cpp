@@ -194,6 +194,7 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
     const std::vector<std::string> host = MarkedLines(serverRun.output, "net: ");
     EXPECT_TRUE(Has(host, "InitializeServer 0")) << serverRun.output;
     EXPECT_TRUE(Has(host, "isServer True player 0"));
+    EXPECT_TRUE(Has(host, "socket policy True")) << serverRun.output; // ours: answers without connecting
     EXPECT_TRUE(Has(host, "logLevel 1 sendRate 20")) << serverRun.output;
     // Level 1 adds the informational lines.
     EXPECT_NE(serverRun.output.find("Running as server. Player ID is 0."), std::string::npos);

@@ -63,6 +63,7 @@ public class NetworkProbe : MonoBehaviour
             }
             Log("InitializeServer " + (int)Network.InitializeServer(8, port));
             Log("isServer " + Network.isServer + " player " + Network.player);
+            Log("socket policy " + Security.PrefetchSocketPolicy("127.0.0.1", 843));
             // The data builder wrote the manager's settings into mainData.
             Log("logLevel " + (int)Network.logLevel + " sendRate " + Network.sendRate);
         }
