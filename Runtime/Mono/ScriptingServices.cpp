@@ -6,11 +6,13 @@
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LinearAllocator.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,11 +32,38 @@ bool IsSameOrSubclass(MonoClass* klass, MonoClass* base)
            (klass == base || mono_class_is_subclass_of(klass, base, true));
 }
 
+// The runtime's object class query enters and leaves its GC-unsafe state (thread-local lookups) on
+// every call. An object's vtable (the first word of its public header) belongs to one class in the
+// one domain, so the main thread keeps vtable -> class answers; a reload clears them.
+struct VTableClassEntry
+{
+    MonoVTable* vtable = nullptr;
+    MonoClass* klass = nullptr;
+};
+constexpr size_t kVTableCacheSize = 512;
+VTableClassEntry gVTableClassCache[kVTableCacheSize];
+
+MonoClass* ClassOfObject(MonoObject* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    if (!Thread::CurrentThreadIsMainThread())
+        return mono_object_get_class(object);
+    MonoVTable* vtable = object->vtable;
+    const uintptr_t bits = reinterpret_cast<uintptr_t>(vtable);
+    VTableClassEntry& entry = gVTableClassCache[((bits >> 4) ^ (bits >> 13)) & (kVTableCacheSize - 1)];
+    if (entry.vtable != vtable)
+    {
+        entry.klass = mono_object_get_class(object);
+        entry.vtable = vtable;
+    }
+    return entry.klass;
+}
+
 MonoClass* InstanceClass(Object* component)
 {
     MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(component);
-    MonoObject* instance = behaviour->GetInstance();
-    return instance ? mono_object_get_class(instance) : nullptr;
+    return ClassOfObject(behaviour->GetInstance());
 }
 
 Transform* TransformOf(GameObject& gameObject)
@@ -158,12 +187,69 @@ MonoBehaviour* NewScriptComponent()
 
 // ---- classes ------------------------------------------------------------------------------------
 
-MonoClass* MonoReflectionTypeToClass(MonoReflectionType* type)
+namespace
 {
-    return type ? mono_class_from_mono_type(mono_reflection_type_get_type(type)) : nullptr;
+// System.Type -> class and class -> engine class ID are asked on every GetComponent(typeof(T)); the
+// runtime's own answers go through its handle stack and a class-name lookup each time. Both are
+// kept here, per runtime type and per class (neither moves nor changes while the assemblies stay
+// loaded; a reload clears them). Only the main thread, where scripts run, uses and fills them.
+struct TypeClassEntry
+{
+    MonoType* type = nullptr;
+    MonoClass* klass = nullptr;
+};
+struct ClassIDEntry
+{
+    MonoClass* klass = nullptr;
+    int classID = -1;
+    bool isScriptClass = false;
+};
+constexpr size_t kTypeCacheSize = 512;
+TypeClassEntry gTypeClassCache[kTypeCacheSize];
+ClassIDEntry gClassIDCache[kTypeCacheSize];
+
+// Where a System.RuntimeType keeps its runtime type (its RuntimeTypeHandle field), found through the
+// runtime's field offsets; -1 when not found or when it disagreed with the runtime's own answer.
+struct RuntimeTypeLayout
+{
+    bool probed = false;
+    MonoClass* runtimeType = nullptr;
+    int typeOffset = -1;
+};
+RuntimeTypeLayout gRuntimeTypeLayout;
+
+size_t TypeCacheSlot(const void* key)
+{
+    const uintptr_t bits = reinterpret_cast<uintptr_t>(key);
+    return static_cast<size_t>((bits >> 4) ^ (bits >> 13)) & (kTypeCacheSize - 1);
 }
 
-int EngineClassIDOfType(MonoClass* klass, bool& isScriptClass)
+void ProbeRuntimeTypeLayout()
+{
+    RuntimeTypeLayout& layout = gRuntimeTypeLayout;
+    layout.probed = true;
+    MonoImage* corlib = mono_get_corlib();
+    MonoClass* runtimeType = corlib ? mono_class_from_name(corlib, "System", "RuntimeType") : nullptr;
+    MonoClass* handle = corlib ? mono_class_from_name(corlib, "System", "RuntimeTypeHandle") : nullptr;
+    MonoClassField* impl = runtimeType ? mono_class_get_field_from_name(runtimeType, "_impl") : nullptr;
+    MonoClassField* value = handle ? mono_class_get_field_from_name(handle, "value") : nullptr;
+    if (impl == nullptr || value == nullptr)
+        return;
+    // A value type's field offsets count the boxed object's header.
+    layout.runtimeType = runtimeType;
+    layout.typeOffset =
+        static_cast<int>(mono_field_get_offset(impl) + mono_field_get_offset(value) - sizeof(MonoObject));
+}
+
+MonoType* RuntimeTypeOf(MonoReflectionType* type)
+{
+    const RuntimeTypeLayout& layout = gRuntimeTypeLayout;
+    if (layout.typeOffset >= 0 && ClassOfObject(reinterpret_cast<MonoObject*>(type)) == layout.runtimeType)
+        return *reinterpret_cast<MonoType**>(reinterpret_cast<char*>(type) + layout.typeOffset);
+    return mono_reflection_type_get_type(type);
+}
+
+int LookUpEngineClassID(MonoClass* klass, bool& isScriptClass)
 {
     isScriptClass = false;
     MonoManager* manager = GetMonoManagerPtr();
@@ -176,6 +262,68 @@ int EngineClassIDOfType(MonoClass* klass, bool& isScriptClass)
         return -1;
     }
     return Object::StringToClassID(mono_class_get_name(klass));
+}
+} // namespace
+
+void ResetScriptingTypeCaches()
+{
+    for (VTableClassEntry& entry : gVTableClassCache)
+        entry = VTableClassEntry();
+    for (TypeClassEntry& entry : gTypeClassCache)
+        entry = TypeClassEntry();
+    for (ClassIDEntry& entry : gClassIDCache)
+        entry = ClassIDEntry();
+}
+
+MonoClass* MonoReflectionTypeToClass(MonoReflectionType* type)
+{
+    if (type == nullptr)
+        return nullptr;
+    if (!Thread::CurrentThreadIsMainThread())
+        return mono_class_from_mono_type(mono_reflection_type_get_type(type));
+    if (!gRuntimeTypeLayout.probed)
+        ProbeRuntimeTypeLayout();
+    MonoType* runtimeType = RuntimeTypeOf(type);
+    if (runtimeType == nullptr)
+        return nullptr;
+    TypeClassEntry& entry = gTypeClassCache[TypeCacheSlot(runtimeType)];
+    if (entry.type == runtimeType)
+        return entry.klass;
+    // A miss checks the read against the runtime's answer; a disagreement turns the read off.
+    MonoType* answered = mono_reflection_type_get_type(type);
+    if (answered != runtimeType)
+    {
+        gRuntimeTypeLayout.typeOffset = -1;
+        return answered ? mono_class_from_mono_type(answered) : nullptr;
+    }
+    MonoClass* klass = mono_class_from_mono_type(runtimeType);
+    if (klass != nullptr)
+    {
+        entry.type = runtimeType;
+        entry.klass = klass;
+    }
+    return klass;
+}
+
+int EngineClassIDOfType(MonoClass* klass, bool& isScriptClass)
+{
+    if (klass == nullptr || !Thread::CurrentThreadIsMainThread())
+        return LookUpEngineClassID(klass, isScriptClass);
+    ClassIDEntry& entry = gClassIDCache[TypeCacheSlot(klass)];
+    if (entry.klass != klass)
+    {
+        const int classID = LookUpEngineClassID(klass, entry.isScriptClass);
+        if (GetMonoManagerPtr() == nullptr)
+        {
+            isScriptClass = entry.isScriptClass;
+            entry = ClassIDEntry();
+            return classID;
+        }
+        entry.klass = klass;
+        entry.classID = classID;
+    }
+    isScriptClass = entry.isScriptClass;
+    return entry.classID;
 }
 
 // ---- components ---------------------------------------------------------------------------------
