@@ -43,11 +43,12 @@ struct VTableClassEntry
 constexpr size_t kVTableCacheSize = 512;
 VTableClassEntry gVTableClassCache[kVTableCacheSize];
 
-MonoClass* ClassOfObject(MonoObject* object)
+// `mainThread`: the caller is on the main thread (asked once per call into the engine).
+MonoClass* ClassOfObject(MonoObject* object, bool mainThread)
 {
     if (object == nullptr)
         return nullptr;
-    if (!Thread::CurrentThreadIsMainThread())
+    if (!mainThread)
         return mono_object_get_class(object);
     MonoVTable* vtable = object->vtable;
     const uintptr_t bits = reinterpret_cast<uintptr_t>(vtable);
@@ -60,10 +61,15 @@ MonoClass* ClassOfObject(MonoObject* object)
     return entry.klass;
 }
 
-MonoClass* InstanceClass(Object* component)
+MonoClass* InstanceClass(Object* component, bool mainThread)
 {
     MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(component);
-    return ClassOfObject(behaviour->GetInstance());
+    return ClassOfObject(behaviour->GetInstance(), mainThread);
+}
+
+MonoClass* InstanceClass(Object* component)
+{
+    return InstanceClass(component, Thread::CurrentThreadIsMainThread());
 }
 
 Transform* TransformOf(GameObject& gameObject)
@@ -244,7 +250,8 @@ void ProbeRuntimeTypeLayout()
 MonoType* RuntimeTypeOf(MonoReflectionType* type)
 {
     const RuntimeTypeLayout& layout = gRuntimeTypeLayout;
-    if (layout.typeOffset >= 0 && ClassOfObject(reinterpret_cast<MonoObject*>(type)) == layout.runtimeType)
+    if (layout.typeOffset >= 0 &&
+        ClassOfObject(reinterpret_cast<MonoObject*>(type), true) == layout.runtimeType)
         return *reinterpret_cast<MonoType**>(reinterpret_cast<char*>(type) + layout.typeOffset);
     return mono_reflection_type_get_type(type);
 }
@@ -275,11 +282,13 @@ void ResetScriptingTypeCaches()
         entry = ClassIDEntry();
 }
 
-MonoClass* MonoReflectionTypeToClass(MonoReflectionType* type)
+namespace
+{
+MonoClass* TypeToClass(MonoReflectionType* type, bool mainThread)
 {
     if (type == nullptr)
         return nullptr;
-    if (!Thread::CurrentThreadIsMainThread())
+    if (!mainThread)
         return mono_class_from_mono_type(mono_reflection_type_get_type(type));
     if (!gRuntimeTypeLayout.probed)
         ProbeRuntimeTypeLayout();
@@ -305,9 +314,9 @@ MonoClass* MonoReflectionTypeToClass(MonoReflectionType* type)
     return klass;
 }
 
-int EngineClassIDOfType(MonoClass* klass, bool& isScriptClass)
+int ClassIDOfClass(MonoClass* klass, bool mainThread, bool& isScriptClass)
 {
-    if (klass == nullptr || !Thread::CurrentThreadIsMainThread())
+    if (klass == nullptr || !mainThread)
         return LookUpEngineClassID(klass, isScriptClass);
     ClassIDEntry& entry = gClassIDCache[TypeCacheSlot(klass)];
     if (entry.klass != klass)
@@ -325,16 +334,28 @@ int EngineClassIDOfType(MonoClass* klass, bool& isScriptClass)
     isScriptClass = entry.isScriptClass;
     return entry.classID;
 }
+} // namespace
+
+MonoClass* MonoReflectionTypeToClass(MonoReflectionType* type)
+{
+    return TypeToClass(type, Thread::CurrentThreadIsMainThread());
+}
+
+int EngineClassIDOfType(MonoClass* klass, bool& isScriptClass)
+{
+    return ClassIDOfClass(klass, Thread::CurrentThreadIsMainThread(), isScriptClass);
+}
 
 // ---- components ---------------------------------------------------------------------------------
 
 MonoObject* MonoGetComponentImplementation(GameObject& gameObject, MonoReflectionType* type)
 {
-    MonoClass* klass = MonoReflectionTypeToClass(type);
+    const bool mainThread = Thread::CurrentThreadIsMainThread();
+    MonoClass* klass = TypeToClass(type, mainThread);
     if (klass == nullptr)
         return nullptr;
     bool isScriptClass = false;
-    const int classID = EngineClassIDOfType(klass, isScriptClass);
+    const int classID = ClassIDOfClass(klass, mainThread, isScriptClass);
     if (!isScriptClass)
         return classID == -1 ? nullptr
                              : ObjectToMonoObjectImpl(gameObject.QueryComponentImplementation(classID));
@@ -343,7 +364,7 @@ MonoObject* MonoGetComponentImplementation(GameObject& gameObject, MonoReflectio
         if (!Object::IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), ClassID(MonoBehaviour)))
             continue;
         Object* component = gameObject.GetComponentPtrAtIndex(i);
-        if (component != nullptr && IsSameOrSubclass(InstanceClass(component), klass))
+        if (component != nullptr && IsSameOrSubclass(InstanceClass(component, mainThread), klass))
             return static_cast<MonoBehaviour*>(component)->GetInstance();
     }
     return nullptr;
