@@ -56,6 +56,7 @@
 #include "Runtime/Filters/Particles/ParticlesRegistration.h"
 #include "Runtime/Filters/Particles/WorldParticleCollider.h"
 #include "Runtime/GUI/GUILayer.h"
+#include "Runtime/GUI/GUIText.h"
 #include "Runtime/GUI/GUITexture.h"
 #include "Runtime/GameCode/NotificationManager.h"
 #include "Runtime/Graphics/GraphicsRegistration.h"
@@ -218,6 +219,7 @@ void RegisterDataBuilderClasses()
     // Cameras' GUI layers and the screen-space elements they draw.
     RegisterBuilderClass<GUILayer>();
     RegisterBuilderClass<GUITexture>();
+    RegisterBuilderClass<GUIText>();
     RegisterBuilderClass<RenderSettings>();
     RegisterBuilderClass<LightmapSettings>();
     RegisterBuilderClass<Projector>();
