@@ -144,7 +144,9 @@ void MonoBehaviour::SetName(const char* name)
 
 bool MonoBehaviour::IsInstanceValid() const
 {
-    return ::IsInstanceValid(GetCachedMonoObject());
+    // The wrapper test of IsInstanceValid, inline: every per-frame call asks it.
+    MonoObject* instance = GetCachedMonoObject();
+    return instance != nullptr && GetWrapperCachedPtr(instance) != nullptr;
 }
 
 bool MonoBehaviour::IsScriptableObject() const
@@ -422,7 +424,11 @@ void MonoBehaviour::CallFrameMethod(int slot)
 {
     // A bound slot stands for the method and the instance: releasing the instance unbinds it.
     const int boundSlot = m_FrameMethodSlots[slot];
-    if (boundSlot >= 0)
+    // A dispatcher that went away (the runtime stopped or the engine assembly was dropped) leaves
+    // its slots behind: they bind again, or fall back to the runtime invoke.
+    if (boundSlot >= 0 && !ScriptCallDispatch::IsInstalled())
+        m_FrameMethodSlots[slot] = -1;
+    else if (boundSlot >= 0)
     {
         if (!IsActive())
             return;

@@ -67,6 +67,7 @@ bool Install(MonoImage* engine)
     if (entry == nullptr)
         return false;
     state.klass = klass;
+    Detail::gEntry = reinterpret_cast<DispatchEntry>(entry);
     state.entry = reinterpret_cast<DispatchEntry>(entry);
     state.bind = bind;
     state.unbind = unbind;
@@ -78,13 +79,9 @@ void Uninstall()
 {
     DispatcherState& state = Dispatcher();
     const uint32_t generation = state.generation + 1;
+    Detail::gEntry = nullptr;
     state = DispatcherState();
     state.generation = generation;
-}
-
-bool IsInstalled()
-{
-    return Dispatcher().entry != nullptr;
 }
 
 int Bind(MonoObject* target, MonoMethod* method)
@@ -129,12 +126,14 @@ void Unbind(int slot)
     state.freeSlots.push_back(slot);
 }
 
-MonoObject* Call(int slot)
+namespace Detail
 {
-    DispatcherState& state = Dispatcher();
-    if (state.entry(slot) == 0)
-        return nullptr;
+int (*gEntry)(int slot) = nullptr;
+
+MonoObject* TakeThrown()
+{
     MonoObject* exception = nullptr;
-    return mono_runtime_invoke(state.takeThrown, nullptr, nullptr, &exception);
+    return mono_runtime_invoke(Dispatcher().takeThrown, nullptr, nullptr, &exception);
 }
+} // namespace Detail
 } // namespace ScriptCallDispatch

@@ -16,12 +16,27 @@ namespace ScriptCallDispatch
 bool Install(MonoImage* engine);
 // Forgets the dispatcher (the engine assembly went away or the runtime stops).
 void Uninstall();
-bool IsInstalled();
 
 // A slot calling `method` (parameterless, void) on `target`, or -1 when it cannot be bound.
 int Bind(MonoObject* target, MonoMethod* method);
 // Frees the slot (its delegate no longer keeps the instance alive); -1 is ignored.
 void Unbind(int slot);
-// Calls the slot's method; answers the exception the method threw, null when it returned.
-MonoObject* Call(int slot);
+namespace Detail
+{
+// The dispatcher's native entry (null while none is installed) and the exception it kept.
+extern int (*gEntry)(int slot);
+MonoObject* TakeThrown();
+} // namespace Detail
+
+inline bool IsInstalled()
+{
+    return Detail::gEntry != nullptr;
+}
+
+// Calls the slot's method (a bound slot: the dispatcher is installed); answers the exception the
+// method threw, null when it returned. Inline: it is the per-frame call itself.
+inline MonoObject* Call(int slot)
+{
+    return Detail::gEntry(slot) == 0 ? nullptr : Detail::TakeThrown();
+}
 } // namespace ScriptCallDispatch
