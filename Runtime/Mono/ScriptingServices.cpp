@@ -209,8 +209,11 @@ struct ClassIDEntry
     MonoClass* klass = nullptr;
     int classID = -1;
     bool isScriptClass = false;
+    // A concrete script component class: its vtable, which an instance of exactly this class carries.
+    MonoVTable* exactVTable = nullptr;
 };
 constexpr size_t kTypeCacheSize = 512;
+constexpr uint32_t kTypeAttributeInterface = 0x0020; // TypeAttributes.Interface
 TypeClassEntry gTypeClassCache[kTypeCacheSize];
 ClassIDEntry gClassIDCache[kTypeCacheSize];
 
@@ -219,7 +222,7 @@ ClassIDEntry gClassIDCache[kTypeCacheSize];
 struct RuntimeTypeLayout
 {
     bool probed = false;
-    MonoClass* runtimeType = nullptr;
+    MonoVTable* runtimeTypeVTable = nullptr;
     int typeOffset = -1;
 };
 RuntimeTypeLayout gRuntimeTypeLayout;
@@ -242,7 +245,7 @@ void ProbeRuntimeTypeLayout()
     if (impl == nullptr || value == nullptr)
         return;
     // A value type's field offsets count the boxed object's header.
-    layout.runtimeType = runtimeType;
+    layout.runtimeTypeVTable = mono_class_vtable(mono_domain_get(), runtimeType);
     layout.typeOffset =
         static_cast<int>(mono_field_get_offset(impl) + mono_field_get_offset(value) - sizeof(MonoObject));
 }
@@ -250,8 +253,8 @@ void ProbeRuntimeTypeLayout()
 MonoType* RuntimeTypeOf(MonoReflectionType* type)
 {
     const RuntimeTypeLayout& layout = gRuntimeTypeLayout;
-    if (layout.typeOffset >= 0 &&
-        ClassOfObject(reinterpret_cast<MonoObject*>(type), true) == layout.runtimeType)
+    if (layout.typeOffset >= 0 && layout.runtimeTypeVTable != nullptr &&
+        reinterpret_cast<MonoObject*>(type)->vtable == layout.runtimeTypeVTable)
         return *reinterpret_cast<MonoType**>(reinterpret_cast<char*>(type) + layout.typeOffset);
     return mono_reflection_type_get_type(type);
 }
@@ -274,6 +277,7 @@ int LookUpEngineClassID(MonoClass* klass, bool& isScriptClass)
 
 void ResetScriptingTypeCaches()
 {
+    gRuntimeTypeLayout = RuntimeTypeLayout();
     for (VTableClassEntry& entry : gVTableClassCache)
         entry = VTableClassEntry();
     for (TypeClassEntry& entry : gTypeClassCache)
@@ -314,8 +318,10 @@ MonoClass* TypeToClass(MonoReflectionType* type, bool mainThread)
     return klass;
 }
 
-int ClassIDOfClass(MonoClass* klass, bool mainThread, bool& isScriptClass)
+int ClassIDOfClass(MonoClass* klass, bool mainThread, bool& isScriptClass, MonoVTable** exactVTable = nullptr)
 {
+    if (exactVTable)
+        *exactVTable = nullptr;
     if (klass == nullptr || !mainThread)
         return LookUpEngineClassID(klass, isScriptClass);
     ClassIDEntry& entry = gClassIDCache[TypeCacheSlot(klass)];
@@ -330,8 +336,16 @@ int ClassIDOfClass(MonoClass* klass, bool mainThread, bool& isScriptClass)
         }
         entry.klass = klass;
         entry.classID = classID;
+        entry.exactVTable = nullptr;
+        MonoClass* behaviourClass = GetMonoManagerPtr()->GetCommonClasses().monoBehaviour;
+        constexpr uint32_t kNotConcrete = MONO_TYPE_ATTR_ABSTRACT | kTypeAttributeInterface;
+        if (entry.isScriptClass && (mono_class_get_flags(klass) & kNotConcrete) == 0 &&
+            IsSameOrSubclass(klass, behaviourClass))
+            entry.exactVTable = mono_class_vtable(mono_domain_get(), klass);
     }
     isScriptClass = entry.isScriptClass;
+    if (exactVTable)
+        *exactVTable = entry.exactVTable;
     return entry.classID;
 }
 } // namespace
@@ -355,7 +369,8 @@ MonoObject* MonoGetComponentImplementation(GameObject& gameObject, MonoReflectio
     if (klass == nullptr)
         return nullptr;
     bool isScriptClass = false;
-    const int classID = ClassIDOfClass(klass, mainThread, isScriptClass);
+    MonoVTable* exactVTable = nullptr;
+    const int classID = ClassIDOfClass(klass, mainThread, isScriptClass, &exactVTable);
     if (!isScriptClass)
         return classID == -1 ? nullptr
                              : ObjectToMonoObjectImpl(gameObject.QueryComponentImplementation(classID));
@@ -364,8 +379,14 @@ MonoObject* MonoGetComponentImplementation(GameObject& gameObject, MonoReflectio
         if (!Object::IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), ClassID(MonoBehaviour)))
             continue;
         Object* component = gameObject.GetComponentPtrAtIndex(i);
-        if (component != nullptr && IsSameOrSubclass(InstanceClass(component, mainThread), klass))
-            return static_cast<MonoBehaviour*>(component)->GetInstance();
+        if (component == nullptr)
+            continue;
+        // An instance of exactly the wanted class answers at once; others go through the class test.
+        MonoObject* instance = static_cast<MonoBehaviour*>(component)->GetInstance();
+        if (instance != nullptr && exactVTable != nullptr && instance->vtable == exactVTable)
+            return instance;
+        if (IsSameOrSubclass(InstanceClass(component, mainThread), klass))
+            return instance;
     }
     return nullptr;
 }
