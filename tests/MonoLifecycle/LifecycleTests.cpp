@@ -174,11 +174,14 @@ TEST(MonoLifecycle, PerFrameCallsReachTheirOwnInstanceAcrossDestroyAndNewCompone
 
     Quelt::GameObject& d = NewGameObject("D");
     Quelt::GameObject& e = NewGameObject("E");
+    Quelt::GameObject& g = NewGameObject("G");
     ASSERT_NE(AddScript(d, "UpdaterOverride"), nullptr);
     ASSERT_NE(AddScript(e, "NamedUpdater"), nullptr);
+    ASSERT_NE(AddScript(g, "IntUpdater"), nullptr);
     Frame();
-    EXPECT_EQ(SortedTrace(),
-              (std::vector<std::string>{"L:A", "L:C", "L:E", "U:A", "U:C", "U:E", "override:D"}));
+    EXPECT_EQ(SortedTrace(), (std::vector<std::string>{"L:A", "L:C", "L:E", "U:A", "U:C", "U:E",
+                                                       "generic<Int32>:G", "override:D"}));
+    DestroyObjectHighLevel(&g);
 
     // A disabled component keeps its binding but gets no calls; enabled again it does.
     MonoBehaviour* onA = static_cast<MonoBehaviour*>(a.QueryComponentImplementation(ClassID(MonoBehaviour)));

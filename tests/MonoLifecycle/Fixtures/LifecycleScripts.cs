@@ -74,6 +74,16 @@ public class UpdaterOverride : UpdaterBase
     protected override void Update() { Trace.Add("override:" + gameObject.name); }
 }
 
+// Update declared by a generic base class: the instantiation's method runs (compiled ahead of time).
+public class GenericUpdater<T> : MonoBehaviour
+{
+    void Update() { Trace.Add("generic<" + typeof(T).Name + ">:" + gameObject.name); }
+}
+
+public class IntUpdater : GenericUpdater<int>
+{
+}
+
 // Logs from Update: the log's trace ends at the script's Update as for any runtime invoke.
 public class LogsInUpdate : MonoBehaviour
 {
