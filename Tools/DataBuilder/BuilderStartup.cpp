@@ -59,8 +59,10 @@
 #include "Runtime/GUI/GUIText.h"
 #include "Runtime/GUI/GUITexture.h"
 #include "Runtime/GameCode/NotificationManager.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/GraphicsRegistration.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/InputRegistration.h"
 #include "Runtime/Materials/Material.h"
@@ -190,6 +192,8 @@ void RegisterDataBuilderClasses()
     // Textures from pictures and meshes from descriptions or primitive shapes; the builder has no
     // device, so neither uploads anything.
     RegisterBuilderClass<Texture2D>();
+    RegisterBuilderClass<Cubemap>();
+    RegisterBuilderClass<Texture3D>();
     RegisterBuilderClass<RenderTexture>();
     RegisterBuilderClass<Mesh>();
     // Animation clips (curves with their keys and slopes, events) and the components that play them.

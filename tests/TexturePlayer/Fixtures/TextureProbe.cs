@@ -146,6 +146,7 @@ public class TextureProbe : MonoBehaviour
         Materials();
         Textures();
         Cubemaps();
+        CubeRendering.Run();
         GizmoCalls();
         GeometryTests();
         LightTests();
