@@ -23,6 +23,7 @@ Light::Light(BaseAllocator* allocator, ObjectCreationMode mode) : Behaviour(allo
 
 Light::~Light()
 {
+    m_HaloHandle.Remove();
     if (m_LightManagerHandle != -1)
     {
         if (RenderSettings* settings = GetRenderSettings())
@@ -65,10 +66,12 @@ void Light::AddToManager()
     if (RenderSettings* settings = GetRenderSettings())
         m_LightManagerHandle = settings->GetLightManager().AddLight(this);
     CacheWorldToLocal();
+    SetupHalo();
 }
 
 void Light::RemoveFromManager()
 {
+    m_HaloHandle.Remove();
     if (m_LightManagerHandle == -1)
         return;
     if (RenderSettings* settings = GetRenderSettings())
@@ -131,6 +134,39 @@ void Light::Precalc()
 {
     const float half = m_SpotAngle * 0.5f * 3.14159265358979f / 180.0f;
     m_CotanHalfSpotAngle = std::cos(half) / std::sin(half);
+    SetupHalo();
+}
+
+void Light::SetupHalo()
+{
+    if (!m_DrawHalo || !GetEnabled() || !IsActive() || m_LightManagerHandle == -1)
+    {
+        m_HaloHandle.Remove();
+        return;
+    }
+    RenderSettings* settings = GetRenderSettings();
+    const float strength = settings != nullptr ? settings->GetHaloStrength() : 0.5f;
+    const float scale = strength * m_Intensity * m_Color.a;
+    auto channel = [scale](float value)
+    {
+        const float scaled = value * scale * 255.0f;
+        // Saturating, NaN giving 0.
+        return static_cast<UInt8>(scaled >= 255.0f ? 255
+                                                   : (scaled > 0.0f ? static_cast<int>(scaled + 0.5f) : 0));
+    };
+    const ColorRGBA32 color(channel(m_Color.r), channel(m_Color.g), channel(m_Color.b), channel(m_Color.a));
+    Transform* transform = QueryComponent<Transform>();
+    const Vector3f position = transform != nullptr ? transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f);
+    const int layer = GetGameObjectPtr() != nullptr ? GetGameObject().GetLayer() : 0;
+    m_HaloHandle.Update(position, color, strength * m_Range, layer >= 0 && layer < 32 ? 1u << layer : 0u);
+}
+
+void ApplyFlareAndHaloStrength()
+{
+    std::vector<Object*> lights;
+    Object::FindObjectsOfType(ClassID(Light), &lights);
+    for (Object* object : lights)
+        static_cast<Light*>(object)->SetupHalo();
 }
 
 void Light::SetType(int type)

@@ -19,6 +19,7 @@
 #include "Runtime/BaseClasses/TextAsset.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistration.h"
+#include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/OcclusionArea.h"
@@ -227,6 +228,9 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<RenderSettings>();
     RegisterBuilderClass<LightmapSettings>();
     RegisterBuilderClass<Projector>();
+    RegisterBuilderClass<HaloManager>();
+    RegisterBuilderClass<Halo>();
+    RegisterBuilderClass<HaloLayer>();
     RegisterBuilderClass<OcclusionArea>();
     RegisterBuilderClass<Quelt::Scene>();
     // Line and trail renderers and text meshes.

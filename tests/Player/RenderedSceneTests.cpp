@@ -2,10 +2,10 @@
 // - lit-scene.json: opaque meshes lit by a directional and two point lights, a transparent pane, linear
 //   fog, a six-sided skybox (Assets/Skyboxes/skybox.shader) and a projector casting a slide
 //   (Assets/Textures/cookie.png through Assets/Projectors/Projector-Multiply.shader) onto the floor in
-//   front of the camera. The screenshot must match the reference picture beside the description
-//   (checked by eye when it was made) within a small tolerance, and the slide's red square and blue
-//   marker must lie where the projector throws them (too small a part of the picture for the
-//   tolerance to miss).
+//   front of the camera, with the halo of the warm lamp and a halo component's green glow. The screenshot
+//   must match the reference picture beside the description (checked by eye when it was made) within a small
+//   tolerance, and the slide's red square and blue marker must lie where the projector throws them (too small
+//   a part of the picture for the tolerance to miss).
 // - lines-and-text.json: a line, a trail behind an animated object and a text mesh, checked by pixels:
 //   the line's strip runs red to yellow through its four points, the trail spans from where the object
 //   started to where it is now, green at the head, and the text shows in the built-in font's white.
