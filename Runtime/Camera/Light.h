@@ -138,6 +138,9 @@ public:
     // The light's halo from the render settings' halo strength, while the light draws one and is
     // enabled and active; else its halo goes.
     void SetupHalo();
+    // The light's flare source with the render settings' flare strength, while the light has a
+    // flare and is enabled and active; else its source goes.
+    void SetupFlare();
 
 private:
     void OnTransformChanged(int);
@@ -165,6 +168,7 @@ private:
     GfxVertexLight m_CachedGfxLight;
     bool m_GfxLightValid = false;
     HaloHandle m_HaloHandle;
+    int m_FlareHandle = -1;
 };
 
 // Sets the render settings' ambient (halved) and the lights in order on the device (for scripts that

@@ -29,6 +29,9 @@ int RegisterClass_LightmapSettings();
 int RegisterClass_HaloManager();
 int RegisterClass_Halo();
 int RegisterClass_HaloLayer();
+int RegisterClass_Flare();
+int RegisterClass_LensFlare();
+int RegisterClass_FlareLayer();
 int RegisterClass_Projector();
 namespace Quelt
 {
@@ -51,6 +54,9 @@ void RegisterRenderLoopClasses()
     RegisterClass_HaloManager();
     RegisterClass_Halo();
     RegisterClass_HaloLayer();
+    RegisterClass_Flare();
+    RegisterClass_LensFlare();
+    RegisterClass_FlareLayer();
 }
 
 namespace

@@ -19,6 +19,7 @@
 #include "Runtime/BaseClasses/TextAsset.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistration.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightmapSettings.h"
@@ -231,6 +232,9 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<HaloManager>();
     RegisterBuilderClass<Halo>();
     RegisterBuilderClass<HaloLayer>();
+    RegisterBuilderClass<Flare>();
+    RegisterBuilderClass<LensFlare>();
+    RegisterBuilderClass<FlareLayer>();
     RegisterBuilderClass<OcclusionArea>();
     RegisterBuilderClass<Quelt::Scene>();
     // Line and trail renderers and text meshes.

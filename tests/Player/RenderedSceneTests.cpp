@@ -2,7 +2,9 @@
 // - lit-scene.json: opaque meshes lit by a directional and two point lights, a transparent pane, linear
 //   fog, a six-sided skybox (Assets/Skyboxes/skybox.shader) and a projector casting a slide
 //   (Assets/Textures/cookie.png through Assets/Projectors/Projector-Multiply.shader) onto the floor in
-//   front of the camera, with the halo of the warm lamp and a halo component's green glow. The screenshot
+//   front of the camera, with the halo of the warm lamp and a halo component's green glow, whose lens
+//   flare (Assets/Textures/flare.png in layout 1's cells) the camera's flare layer draws at full
+//   strength once it has faded in (12 frames of 1/30 s). The screenshot
 //   must match the reference picture beside the description (checked by eye when it was made) within a small
 //   tolerance, and the slide's red square and blue marker must lie where the projector throws them (too small
 //   a part of the picture for the tolerance to miss).
@@ -72,7 +74,7 @@ TEST(PlovexRendering, ALitSceneWithFogAndSkyboxMatchesItsReferencePicture)
     const std::string bundle = BuildTestBundle("lit-scene", project, QUELT_ASSETS_FOLDER);
     ASSERT_FALSE(bundle.empty());
     const std::string screenshot = bundle + "/scene.png";
-    const ProcessResult run = RunPlovex({"--headless", "--frames", "3", "--fixed-dt", "--size", "96x64",
+    const ProcessResult run = RunPlovex({"--headless", "--frames", "12", "--fixed-dt", "--size", "96x64",
                                          "--screenshot", screenshot, "--bundle", bundle});
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("Filename:"), std::string::npos) << "nothing logged:\n" << run.output;
