@@ -145,9 +145,23 @@ void Light::Precalc()
     SetupFlare();
 }
 
+Flare* Light::GetFlare() const
+{
+    return dynamic_pptr_cast<Flare*>(Object::IDToPointer(m_Flare.GetInstanceID()));
+}
+
+void Light::SetFlare(Flare* flare)
+{
+    const int id = flare != nullptr ? flare->GetInstanceID() : 0;
+    if (id == m_Flare.GetInstanceID())
+        return;
+    m_Flare.SetInstanceID(id);
+    SetupFlare();
+}
+
 void Light::SetupFlare()
 {
-    Flare* flare = dynamic_pptr_cast<Flare*>(Object::IDToPointer(m_Flare.GetInstanceID()));
+    Flare* flare = GetFlare();
     if (flare == nullptr || !GetEnabled() || !IsActive() || m_LightManagerHandle == -1)
     {
         if (m_FlareHandle != -1)

@@ -15,6 +15,7 @@
 #include <vector>
 
 class Texture;
+class Flare;
 
 // Flares are a later area's assets: the light keeps its reference by this tag, which serializes as
 // PPtr<Flare>.
@@ -85,6 +86,10 @@ public:
     void SetIntensity(float intensity); // kept within [0, 8]
     float GetRange() const { return m_Range; }
     void SetRange(float range); // not above 0 becomes 0
+    // The light's flare asset (null: none); a different one is set up at once while the light is
+    // enabled and active.
+    Flare* GetFlare() const;
+    void SetFlare(Flare* flare);
     bool GetDrawHalo() const { return m_DrawHalo; }
     void SetDrawHalo(bool draw)
     {

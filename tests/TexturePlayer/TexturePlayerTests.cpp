@@ -515,6 +515,14 @@ TEST(TexturePlayer, LightmapSettingsFromScripts)
     EXPECT_EQ(Starting(lines, "many=300"), "many=300 mode=1");
 }
 
+TEST(TexturePlayer, LensFlareSettingsReadBackAndNullFlaresClear)
+{
+    EXPECT_EQ(Starting(Lines("lensflare"), "defaults=1"),
+              "defaults=1 RGBA(1.000, 1.000, 1.000, 0.000) True True set=3 RGBA(0.500, 0.250, 1.000, 1.000) "
+              "True True")
+        << PlayedOnce().output;
+}
+
 TEST(TexturePlayer, ProjectorSettingsAreStoredUnchanged)
 {
     EXPECT_EQ(Starting(Lines("projector"), "defaults=0.1,100,60,1,False,10,0,True"),
