@@ -4,11 +4,14 @@
 #include "Runtime/Camera/CameraHooks.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderBufferManager.h"
+#include "Runtime/Camera/RenderTexture.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/GameCode/DestroyHold.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -967,6 +970,58 @@ bool Camera::StandaloneRenderToCubemap(Object* cubemapRenderTexture, int faceMas
     if (!gGraphicsCaps.hasRenderToTexture || !gGraphicsCaps.hasRenderToCubemap)
         return false;
 
+    RenderCubeFaces(cubemapRenderTexture, true, faceMask, nullptr);
+    return true;
+}
+
+bool Camera::StandaloneRenderToCubemap(Cubemap* cubemap, int faceMask)
+{
+    // A 16-bit depth buffer (the render textures' depth format 1).
+    const int kCubeFaceDepthFormat = 1;
+    if (cubemap == nullptr)
+    {
+        DebugStringToFile("Cubemap is null", 0, "Runtime/Camera/Camera", 938, kLogModeError);
+        return false;
+    }
+    const TextureFormat format = cubemap->GetTextureFormat();
+    if (format != kTexFormatARGB32 && format != kTexFormatRGB24)
+    {
+        DebugStringToFile("Unsupported cubemap format - needs to be ARGB32 or RGB24", 0,
+                          "Runtime/Camera/Camera", 943, kLogModeError);
+        return false;
+    }
+    if (!gGraphicsCaps.hasRenderToTexture)
+        return false;
+    // The faces come back through a device read, which a downloaded texture without permission
+    // forbids for scripts as it forbids Texture2D.ReadPixels of the screen.
+    if (!Texture2D::s_ScreenReadAllowed)
+    {
+        DebugStringToFile("Rendering to a cubemap reads the screen back, which is not allowed after a "
+                          "downloaded texture without proper crossdomain.xml authorization",
+                          0, "Runtime/Camera/Camera", 950, kLogModeError);
+        return false;
+    }
+    CameraServices::UpdateAllRenderers();
+    const int side = cubemap->GetDataWidth();
+    RenderTexture* temporary = GetRenderBufferManager().GetTempBuffer(side, side, kCubeFaceDepthFormat,
+                                                                      kRTFormatARGB32, false, true);
+    if (temporary == nullptr)
+    {
+        DebugStringToFile("Error while rendering to cubemap - failed to get temporary render texture", 0,
+                          "Runtime/Camera/Camera", 959, kLogModeError);
+        return false;
+    }
+    const int cubemapID = cubemap->GetInstanceID();
+    RenderCubeFaces(temporary, false, faceMask, cubemap);
+    GetRenderBufferManager().ReleaseTempBuffer(temporary);
+    // A script of the faces' renders may have destroyed the cubemap.
+    if (Cubemap* still = dynamic_pptr_cast<Cubemap*>(Object::IDToPointer(cubemapID)))
+        still->UpdateImageData();
+    return true;
+}
+
+void Camera::RenderCubeFaces(Object* target, bool targetIsCube, int faceMask, Cubemap* readInto)
+{
     // (x axis, y axis, z axis) of the view of each face.
     static const float kFaceBases[6][3][3] = {
         {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}},
@@ -974,23 +1029,27 @@ bool Camera::StandaloneRenderToCubemap(Object* cubemapRenderTexture, int faceMas
         {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}},  {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}};
 
     DestroyHold hold(*this);
+    const int readIntoID = readInto != nullptr ? readInto->GetInstanceID() : 0;
     SavedRenderState saved;
     saved.Save();
     if (RenderManager* manager = GetRenderManager())
         manager->SetCurrentCamera(this);
     const RenderTextureReference previousTarget = m_TargetTexture;
-    m_TargetTexture.SetInstanceID(cubemapRenderTexture->GetInstanceID());
+    m_TargetTexture.SetInstanceID(target->GetInstanceID());
 
     Matrix4x4f projection;
     projection.SetPerspective(90.0f, 1.0f, m_NearClip, m_FarClip);
     SetProjectionMatrix(projection);
     const Vector3f position = GetPosition();
+    if (!targetIsCube)
+        CameraServices::SetActiveRenderTexture(target, -1);
     for (int face = 0; face < 6; ++face)
     {
         if ((faceMask & (1 << face)) == 0)
             continue;
-        m_CurrentTargetFace = face;
-        CameraServices::SetActiveRenderTexture(cubemapRenderTexture, face);
+        m_CurrentTargetFace = targetIsCube ? face : 0;
+        if (targetIsCube)
+            CameraServices::SetActiveRenderTexture(target, face);
         if (device != nullptr)
             device->SetUserBackfaceMode(true);
         const float(*basis)[3] = kFaceBases[face];
@@ -1003,6 +1062,16 @@ bool Camera::StandaloneRenderToCubemap(Object* cubemapRenderTexture, int faceMas
         SetWorldToCameraMatrix(view * translation);
         StandaloneCull();
         Render(kRenderFlagStandalone, nullptr, std::string());
+        if (readIntoID != 0)
+        {
+            // Image filters or scripts of the render may have left another target active.
+            CameraServices::SetActiveRenderTexture(target, -1);
+            if (Cubemap* cubemap = dynamic_pptr_cast<Cubemap*>(Object::IDToPointer(readIntoID)))
+            {
+                const int side = cubemap->GetDataWidth();
+                cubemap->ReadPixels(face, 0, 0, side, side, 0, 0, false, false);
+            }
+        }
     }
 
     m_TargetTexture = previousTarget;
@@ -1012,7 +1081,6 @@ bool Camera::StandaloneRenderToCubemap(Object* cubemapRenderTexture, int faceMas
     saved.Restore();
     if (device != nullptr)
         device->SetUserBackfaceMode(false);
-    return true;
 }
 
 void Camera::RemoveRenderable(CameraRenderable* renderable)

@@ -33,6 +33,7 @@
 #include <vector>
 
 class Transform;
+class Cubemap;
 class RenderLoop;
 class ImageFilters;
 struct SceneSlot;
@@ -228,6 +229,10 @@ public:
     // False with the errors of the checks; renders the faces of faceMask into a cubemap render
     // texture.
     bool StandaloneRenderToCubemap(Object* cubemapRenderTexture, int faceMask);
+    // False with the errors of the checks (also while screen reads are refused: the faces are read
+    // back from the device); renders each face of faceMask into a square temporary render texture
+    // of the cubemap's side and reads it into that face, then updates the cubemap's image data.
+    bool StandaloneRenderToCubemap(Cubemap* cubemap, int faceMask);
 
     // Called by the render loop's callers in place of the render loop (null: the render loop).
     typedef void PerformRenderFunction(Camera& camera, RenderLoop* loop, std::vector<SceneSlot*>& visible,
@@ -263,6 +268,9 @@ private:
     void UpdateDepthTextures();
     void CleanupDepthTextures();
     void SetAllDirty();
+    // The face loop shared by both cube targets: each face of faceMask rendered into `target`
+    // (activated at that face when `targetIsCube`), `readInto` (when not null) reading it back.
+    void RenderCubeFaces(Object* target, bool targetIsCube, int faceMask, Cubemap* readInto);
 
     // Serialized.
     unsigned m_ClearFlags;

@@ -1,5 +1,6 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -23,6 +24,9 @@ Light::Light(BaseAllocator* allocator, ObjectCreationMode mode) : Behaviour(allo
 
 Light::~Light()
 {
+    m_HaloHandle.Remove();
+    if (m_FlareHandle != -1)
+        FlareManager::Get().DeleteFlare(m_FlareHandle);
     if (m_LightManagerHandle != -1)
     {
         if (RenderSettings* settings = GetRenderSettings())
@@ -65,10 +69,16 @@ void Light::AddToManager()
     if (RenderSettings* settings = GetRenderSettings())
         m_LightManagerHandle = settings->GetLightManager().AddLight(this);
     CacheWorldToLocal();
+    SetupHalo();
+    SetupFlare();
 }
 
 void Light::RemoveFromManager()
 {
+    m_HaloHandle.Remove();
+    if (m_FlareHandle != -1)
+        FlareManager::Get().DeleteFlare(m_FlareHandle);
+    m_FlareHandle = -1;
     if (m_LightManagerHandle == -1)
         return;
     if (RenderSettings* settings = GetRenderSettings())
@@ -131,6 +141,85 @@ void Light::Precalc()
 {
     const float half = m_SpotAngle * 0.5f * 3.14159265358979f / 180.0f;
     m_CotanHalfSpotAngle = std::cos(half) / std::sin(half);
+    SetupHalo();
+    SetupFlare();
+}
+
+Flare* Light::GetFlare() const
+{
+    return dynamic_pptr_cast<Flare*>(Object::IDToPointer(m_Flare.GetInstanceID()));
+}
+
+void Light::SetFlare(Flare* flare)
+{
+    const int id = flare != nullptr ? flare->GetInstanceID() : 0;
+    if (id == m_Flare.GetInstanceID())
+        return;
+    m_Flare.SetInstanceID(id);
+    SetupFlare();
+}
+
+void Light::SetupFlare()
+{
+    Flare* flare = GetFlare();
+    if (flare == nullptr || !GetEnabled() || !IsActive() || m_LightManagerHandle == -1)
+    {
+        if (m_FlareHandle != -1)
+            FlareManager::Get().DeleteFlare(m_FlareHandle);
+        m_FlareHandle = -1;
+        return;
+    }
+    FlareManager& manager = FlareManager::Get();
+    if (m_FlareHandle == -1)
+        m_FlareHandle = manager.AddFlare();
+    RenderSettings* settings = GetRenderSettings();
+    const float strength = settings != nullptr ? settings->GetFlareStrength() : 1.0f;
+    Transform* transform = QueryComponent<Transform>();
+    const bool directional = m_Type == kLightDirectional;
+    Vector3f position(0.0f, 0.0f, 0.0f);
+    if (transform != nullptr)
+        position = directional ? transform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f))
+                               : transform->GetPosition();
+    const int layer = GetGameObjectPtr() != nullptr ? GetGameObject().GetLayer() : 0;
+    const ColorRGBAf color(m_Color.r * m_Intensity, m_Color.g * m_Intensity, m_Color.b * m_Intensity,
+                           m_Color.a * m_Intensity);
+    manager.UpdateFlare(m_FlareHandle, flare, position, directional, strength, color,
+                        layer >= 0 && layer < 32 ? 1u << layer : 0u, 6u);
+}
+
+void Light::SetupHalo()
+{
+    if (!m_DrawHalo || !GetEnabled() || !IsActive() || m_LightManagerHandle == -1)
+    {
+        m_HaloHandle.Remove();
+        return;
+    }
+    RenderSettings* settings = GetRenderSettings();
+    const float strength = settings != nullptr ? settings->GetHaloStrength() : 0.5f;
+    const float scale = strength * m_Intensity * m_Color.a;
+    auto channel = [scale](float value)
+    {
+        const float scaled = value * scale * 255.0f;
+        // Saturating, NaN giving 0.
+        return static_cast<UInt8>(scaled >= 255.0f ? 255
+                                                   : (scaled > 0.0f ? static_cast<int>(scaled + 0.5f) : 0));
+    };
+    const ColorRGBA32 color(channel(m_Color.r), channel(m_Color.g), channel(m_Color.b), channel(m_Color.a));
+    Transform* transform = QueryComponent<Transform>();
+    const Vector3f position = transform != nullptr ? transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f);
+    const int layer = GetGameObjectPtr() != nullptr ? GetGameObject().GetLayer() : 0;
+    m_HaloHandle.Update(position, color, strength * m_Range, layer >= 0 && layer < 32 ? 1u << layer : 0u);
+}
+
+void ApplyFlareAndHaloStrength()
+{
+    std::vector<Object*> lights;
+    Object::FindObjectsOfType(ClassID(Light), &lights);
+    for (Object* object : lights)
+    {
+        static_cast<Light*>(object)->SetupHalo();
+        static_cast<Light*>(object)->SetupFlare();
+    }
 }
 
 void Light::SetType(int type)

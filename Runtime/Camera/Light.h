@@ -7,6 +7,7 @@
 #pragma once
 #include "Runtime/BaseClasses/BitField.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/Halo.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Color.h"
@@ -14,6 +15,7 @@
 #include <vector>
 
 class Texture;
+class Flare;
 
 // Flares are a later area's assets: the light keeps its reference by this tag, which serializes as
 // PPtr<Flare>.
@@ -84,6 +86,16 @@ public:
     void SetIntensity(float intensity); // kept within [0, 8]
     float GetRange() const { return m_Range; }
     void SetRange(float range); // not above 0 becomes 0
+    // The light's flare asset (null: none); a different one is set up at once while the light is
+    // enabled and active.
+    Flare* GetFlare() const;
+    void SetFlare(Flare* flare);
+    bool GetDrawHalo() const { return m_DrawHalo; }
+    void SetDrawHalo(bool draw)
+    {
+        m_DrawHalo = draw;
+        SetupHalo();
+    }
     float GetSpotAngle() const { return m_SpotAngle; }
     void SetSpotAngle(float angle); // kept within [1, 179]
     Texture* GetCookie() const;
@@ -128,6 +140,13 @@ public:
     }
     static float AttenuateNormalized(float x);
 
+    // The light's halo from the render settings' halo strength, while the light draws one and is
+    // enabled and active; else its halo goes.
+    void SetupHalo();
+    // The light's flare source with the render settings' flare strength, while the light has a
+    // flare and is enabled and active; else its source goes.
+    void SetupFlare();
+
 private:
     void OnTransformChanged(int);
     void CacheWorldToLocal();
@@ -153,11 +172,15 @@ private:
     int m_LightManagerHandle = -1;
     GfxVertexLight m_CachedGfxLight;
     bool m_GfxLightValid = false;
+    HaloHandle m_HaloHandle;
+    int m_FlareHandle = -1;
 };
 
 // Sets the render settings' ambient (halved) and the lights in order on the device (for scripts that
 // light their own drawing); the device's remaining lights are switched off.
 void SetupVertexLights(const std::vector<Light*>& lights);
+// Every loaded light's halo set up again (after the render settings' halo or flare strength changed).
+void ApplyFlareAndHaloStrength();
 
 template <class TransferFunction> void Light::Transfer(TransferFunction& transfer)
 {

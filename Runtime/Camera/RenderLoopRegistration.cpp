@@ -26,6 +26,12 @@ int RegisterClass_RenderSettings();
 int RegisterClass_Skybox();
 int RegisterClass_OcclusionArea();
 int RegisterClass_LightmapSettings();
+int RegisterClass_HaloManager();
+int RegisterClass_Halo();
+int RegisterClass_HaloLayer();
+int RegisterClass_Flare();
+int RegisterClass_LensFlare();
+int RegisterClass_FlareLayer();
 int RegisterClass_Projector();
 namespace Quelt
 {
@@ -45,6 +51,12 @@ void RegisterRenderLoopClasses()
     RegisterClass_OcclusionArea();
     RegisterClass_LightmapSettings();
     RegisterClass_Projector();
+    RegisterClass_HaloManager();
+    RegisterClass_Halo();
+    RegisterClass_HaloLayer();
+    RegisterClass_Flare();
+    RegisterClass_LensFlare();
+    RegisterClass_FlareLayer();
 }
 
 namespace

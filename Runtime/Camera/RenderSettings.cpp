@@ -70,6 +70,7 @@ void RenderSettings::AwakeFromLoad(AwakeFromLoadMode mode)
             if (light->IsAddedToManager() && light->GetLightManagerHandle() == -1)
                 light->AddToManager();
         }
+        ApplyFlareAndHaloStrength();
     }
 }
 

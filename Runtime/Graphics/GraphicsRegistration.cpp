@@ -9,12 +9,14 @@
 int RegisterClass_Texture();
 int RegisterClass_Texture2D();
 int RegisterClass_Cubemap();
+int RegisterClass_Texture3D();
 
 void RegisterGraphicsClasses()
 {
     RegisterClass_Texture();
     RegisterClass_Texture2D();
     RegisterClass_Cubemap();
+    RegisterClass_Texture3D();
     InstallTextureShaderHooks();
 }
 

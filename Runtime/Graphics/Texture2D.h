@@ -66,7 +66,7 @@ public:
     // Frees the pixels and deletes the device textures.
     void DestroyTexture();
     int CountDataMipmaps() const;
-    int CountMipmaps() const;
+    virtual int CountMipmaps() const;
     uint8_t* GetRawImageData() { return m_ImageData; }
     const uint8_t* GetRawImageData() const { return m_ImageData; }
     int GetCompleteImageSize() const { return m_CompleteImageSize; }

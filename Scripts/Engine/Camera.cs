@@ -56,7 +56,10 @@ public partial class Camera : Behaviour
     public void ResetAspect() { INTERNAL_CALL_ResetAspect(this); }
     // Back to drawing with the materials' own shaders.
     public void ResetReplacementShader() { INTERNAL_CALL_ResetReplacementShader(this); }
-    // Renders the six faces of a cube render texture (one bit per face in the mask).
+    // Renders the six faces into a cubemap's pixels or a cube render texture (one bit per face in the
+    // mask).
+    public bool RenderToCubemap(Cubemap cubemap) { return Internal_RenderToCubemapTexture(cubemap, 63); }
+    public bool RenderToCubemap(Cubemap cubemap, int faceMask) { return Internal_RenderToCubemapTexture(cubemap, faceMask); }
     public bool RenderToCubemap(RenderTexture cubemap) { return Internal_RenderToCubemapRT(cubemap, 63); }
     public bool RenderToCubemap(RenderTexture cubemap, int faceMask) { return Internal_RenderToCubemapRT(cubemap, faceMask); }
     public void ResetProjectionMatrix() { INTERNAL_CALL_ResetProjectionMatrix(this); }
@@ -101,8 +104,5 @@ public partial class Camera : Behaviour
     {
         Ray value; INTERNAL_CALL_ViewportPointToRay(this, ref position, out value); return value;
     }
-
-    // Every game object passes this camera's filter.
-    public bool IsFiltered(GameObject go) { return true; }
 }
 }

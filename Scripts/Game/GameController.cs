@@ -22,6 +22,12 @@ public class GameController : MonoBehaviour
         levelAttributes = (LevelAttributes2D)Object.FindObjectOfType(typeof(LevelAttributes2D));
     }
 
+    // An editor aid (the player never calls it): the controller's icon where it stands.
+    void OnDrawGizmos()
+    {
+        Gizmos.DrawIcon(transform.position, "game-controller-icon.png");
+    }
+
     // A full tank shows frame 0, any fuel below full frame 1 or more, an empty tank the last frame.
     public static int FuelFrame(float fuel, float startFuel)
     {

@@ -121,6 +121,18 @@ public class LevelAttributes2D : MonoBehaviour
         BuildBoundaries();
     }
 
+    // An editor aid (the player never calls it): the bounds' four edges at z = 0 in gizmoColor.
+    void OnDrawGizmos()
+    {
+        Vector3 topLeft = new Vector3(bounds.xMin, bounds.yMax, 0), bottomLeft = new Vector3(bounds.xMin, bounds.yMin, 0);
+        Vector3 bottomRight = new Vector3(bounds.xMax, bounds.yMin, 0), topRight = new Vector3(bounds.xMax, bounds.yMax, 0);
+        Gizmos.color = gizmoColor;
+        Gizmos.DrawLine(topLeft, bottomLeft);
+        Gizmos.DrawLine(bottomLeft, bottomRight);
+        Gizmos.DrawLine(bottomRight, topRight);
+        Gizmos.DrawLine(topRight, topLeft);
+    }
+
     // Four box colliders around the playing area, the side walls and the floor reaching bottomMargin
     // further down.
     public void BuildBoundaries()

@@ -15,6 +15,12 @@ public class VelocityChecker : MonoBehaviour
     {
         return impactVelocity;
     }
+
+    // An editor aid (the player never calls it): the checker's icon above it, raised by its height.
+    void OnDrawGizmos()
+    {
+        Gizmos.DrawIcon(transform.position + new Vector3(0, transform.localScale.y, 0), "velocity-checker-icon.png");
+    }
 }
 
 // A warning that rides on the craft while it falls faster than its descent limit, parked far away

@@ -7,7 +7,9 @@
 //              (Alpha8, ARGB4444, RGB24, RGBA32, ARGB32 or RGB565; default RGBA32), with a full mip
 //              chain unless "mipMaps" is false. Alpha8 keeps the picture's alpha. The picture sets the
 //              size, format, mip flag and pixels, so the stored fields for them may not be given; the
-//              sampler settings come from "m_TextureSettings" as usual.
+//              sampler settings come from "m_TextureSettings" as usual. A Cubemap's picture is its six
+//              square faces stacked, +X at the top; a Texture3D's is its "slices" (a power of two,
+//              default 1) stacked, slice 0 at the top.
 //   Mesh       "primitive": "Cube" (PrimitiveMeshes.h), or an authored mesh:
 //              "vertices": [[x, y, z], ...], and optionally "normals", "uv", "uv2" (one per vertex),
 //              "colors" ([r, g, b, a] in 0..1), "triangles": [...] (one triangle-list sub-mesh) or

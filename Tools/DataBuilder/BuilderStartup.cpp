@@ -19,6 +19,8 @@
 #include "Runtime/BaseClasses/TextAsset.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistration.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/OcclusionArea.h"
@@ -59,8 +61,10 @@
 #include "Runtime/GUI/GUIText.h"
 #include "Runtime/GUI/GUITexture.h"
 #include "Runtime/GameCode/NotificationManager.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/GraphicsRegistration.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/InputRegistration.h"
 #include "Runtime/Materials/Material.h"
@@ -191,6 +195,8 @@ void RegisterDataBuilderClasses()
     // Textures from pictures and meshes from descriptions or primitive shapes; the builder has no
     // device, so neither uploads anything.
     RegisterBuilderClass<Texture2D>();
+    RegisterBuilderClass<Cubemap>();
+    RegisterBuilderClass<Texture3D>();
     RegisterBuilderClass<RenderTexture>();
     RegisterBuilderClass<Mesh>();
     // Animation clips (curves with their keys and slopes, events) and the components that play them.
@@ -225,6 +231,12 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<RenderSettings>();
     RegisterBuilderClass<LightmapSettings>();
     RegisterBuilderClass<Projector>();
+    RegisterBuilderClass<HaloManager>();
+    RegisterBuilderClass<Halo>();
+    RegisterBuilderClass<HaloLayer>();
+    RegisterBuilderClass<Flare>();
+    RegisterBuilderClass<LensFlare>();
+    RegisterBuilderClass<FlareLayer>();
     RegisterBuilderClass<OcclusionArea>();
     RegisterBuilderClass<Quelt::Scene>();
     // Line and trail renderers and text meshes.

@@ -3,6 +3,7 @@
 // picture.
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture3D.h"
 #include "tests/DataBuilder/AssetBuildTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -159,4 +160,53 @@ TEST(DataBuilderTextures, PicturesThatCannotBeUsedFailTheBuildNamingTheFile)
         BuildAssets(PictureTexture(R"({"file": "Textures/quadrants.png"})", R"(, "m_Width": 4)"));
     EXPECT_TRUE(HasError(both, "\"picture\" sets \"m_Width\" itself")) << JoinErrors(both);
     fs::remove_all(folder);
+}
+
+// A volume's picture holds its slices stacked, slice 0 at the top: the 8 x 8 quadrants picture as two
+// slices of 8 x 4 gives the top quadrants to slice 0 and the bottom ones to slice 1.
+TEST(DataBuilderTextures, AVolumePictureStacksItsSlicesFromTheTop)
+{
+    const DataBuildResult result =
+        BuildAssets(R"({ "class": "Texture3D", "key": "t", "fields": { "m_Name": "Slices", "picture": )"
+                    R"({"file": "Textures/quadrants.png", "mipMaps": false, "slices": 2} } })");
+    ASSERT_TRUE(result.succeeded) << JoinErrors(result);
+    BuiltFileReader reader;
+    LoadedObject<Texture3D> volume = ReadFirstAsset<Texture3D>(result, reader);
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->GetDataWidth(), 8);
+    EXPECT_EQ(volume->GetDataHeight(), 4);
+    ASSERT_EQ(volume->GetImageCount(), 2);
+    const int bytes = volume->GetCompleteImageSize();
+    const uint8_t* slice1 = volume->GetRawImageData() + bytes;
+    EXPECT_EQ(StoredPixel(*volume, 0, 0), ColorRGBA32(200, 30, 60, 255));
+    EXPECT_EQ(StoredPixel(*volume, 7, 0), ColorRGBA32(20, 180, 90, 200));
+    EXPECT_EQ(GetImagePixel(slice1, 8, 4, kTexFormatRGBA32, kTexWrapClamp, 0, 0),
+              ColorRGBA32(90, 60, 240, 120));
+    EXPECT_EQ(GetImagePixel(slice1, 8, 4, kTexFormatRGBA32, kTexWrapClamp, 7, 3),
+              ColorRGBA32(250, 250, 10, 40));
+}
+
+// Pictures that hold no whole set of faces or slices fail the build.
+TEST(DataBuilderTextures, FacesAndSlicesMustDivideThePicture)
+{
+    const struct
+    {
+        const char* object;
+        const char* error;
+    } cases[] = {
+        {R"({ "class": "Cubemap", "key": "t", "fields": { "picture": {"file": "Textures/quadrants.png"} } })",
+         "is 8 pixels high, which is no whole number of 6 faces"},
+        {R"({ "class": "Texture3D", "key": "t", "fields": { "picture": {"file": "Textures/quadrants.png", "slices": 3} } })",
+         "\"slices\" is a power of two"},
+        {R"({ "class": "Texture3D", "key": "t", "fields": { "picture": {"file": "Textures/quadrants.png", "slices": 16} } })",
+         "is 8 pixels high, which is no whole number of 16 slices"},
+        {R"({ "class": "Texture2D", "key": "t", "fields": { "picture": {"file": "Textures/quadrants.png", "slices": 2} } })",
+         "only a Texture3D picture has \"slices\""},
+    };
+    for (const auto& c : cases)
+    {
+        const DataBuildResult result = BuildAssets(c.object);
+        EXPECT_FALSE(result.succeeded) << c.object;
+        EXPECT_TRUE(HasError(result, c.error)) << c.object << "\n" << JoinErrors(result);
+    }
 }

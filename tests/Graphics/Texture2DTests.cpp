@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture3D.h"
 #include "tests/Support/ConsoleCapture.h"
 
 #include <GLES/glext.h>
@@ -404,4 +405,37 @@ TEST_F(Texture2DTest, EncodeToPNGWritesTheTopRowFirstAndRefusesOtherFormats)
     EXPECT_FALSE(rgba32->EncodeToPNG(file));
     EXPECT_NE(console.Text().find("Unsupported image format - the texture needs to be ARGB32 or RGB24"),
               std::string::npos);
+}
+
+// A volume texture's slices are its images; every side must be a power of two, and this device
+// refuses the upload with its logged error.
+TEST_F(Texture2DTest, Texture3DStoresPowerOfTwoSlicesAndTheDeviceRefusesItsUpload)
+{
+    struct Case
+    {
+        int width, height, depth;
+        bool ok;
+    };
+    const Case cases[] = {{16, 16, 4, true}, {16, 16, 3, false}, {12, 16, 4, false}, {16, 16, 0, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.depth);
+        m_Log->Clear();
+        Texture3D* volume = static_cast<Texture3D*>(Object::Produce(ClassID(Texture3D)));
+        volume->Reset();
+        m_Textures.push_back(volume);
+        EXPECT_EQ(volume->InitTexture(c.width, c.height, kTexFormatRGBA32, Texture2D::kMipmapMask, c.depth),
+                  c.ok);
+        EXPECT_EQ(LoggedError("Texture has non-power of two size"), !c.ok);
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(volume->GetDimension(), kTexDim3D);
+        EXPECT_EQ(volume->GetImageCount(), 4);
+        EXPECT_EQ(volume->GetCompleteImageSize(), CalculateImageMipMapSize(16, 16, kTexFormatRGBA32));
+        // 16 x 16 x 4 halves to 1 x 1 x 1 in five steps.
+        EXPECT_EQ(volume->CountMipmaps(), 5);
+        volume->UploadTexture(false);
+        EXPECT_TRUE(LoggedError("3D textures are not supported by OpenGLES!"));
+        EXPECT_TRUE(volume->IsUploaded());
+    }
 }

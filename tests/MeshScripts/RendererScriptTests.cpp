@@ -49,7 +49,7 @@ TEST(RendererScripts, RenderTexturesConvertDepthBitsAndTheTemporaryPoolReusesRel
 TEST(RendererScripts, DrawingCallsRefuseMissingCubeMapsMaterialsAndPassesWithTheirMessages)
 {
     ConsoleCapture console;
-    EXPECT_EQ(ScriptFixtureRuntime::CallString("DrawingRefusals"), "cube False, ids True True");
+    EXPECT_EQ(ScriptFixtureRuntime::CallString("DrawingRefusals"), "cube False False True, ids True True");
     for (const char* message :
          {"Cubemap must not be null", "Graphics.Blit: material is null",
           "Graphics.BlitMultiTap: material is null", "DrawMesh requires material.SetPass before!"})

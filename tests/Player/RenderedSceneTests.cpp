@@ -1,7 +1,13 @@
 // Scenes played by plovex on bundles the data builder made from tests/Player/Scenes:
 // - lit-scene.json: opaque meshes lit by a directional and two point lights, a transparent pane, linear
-//   fog and a six-sided skybox (Assets/Skyboxes/skybox.shader). The screenshot must match the reference
-//   picture beside the description (checked by eye when it was made) within a small tolerance.
+//   fog, a six-sided skybox (Assets/Skyboxes/skybox.shader) and a projector casting a slide
+//   (Assets/Textures/cookie.png through Assets/Projectors/Projector-Multiply.shader) onto the floor in
+//   front of the camera, with the halo of the warm lamp and a halo component's green glow, whose lens
+//   flare (Assets/Textures/flare.png in layout 1's cells) the camera's flare layer draws at full
+//   strength once it has faded in (12 frames of 1/30 s). The screenshot
+//   must match the reference picture beside the description (checked by eye when it was made) within a small
+//   tolerance, and the slide's red square and blue marker must lie where the projector throws them (too small
+//   a part of the picture for the tolerance to miss).
 // - lines-and-text.json: a line, a trail behind an animated object and a text mesh, checked by pixels:
 //   the line's strip runs red to yellow through its four points, the trail spans from where the object
 //   started to where it is now, green at the head, and the text shows in the built-in font's white.
@@ -68,7 +74,7 @@ TEST(PlovexRendering, ALitSceneWithFogAndSkyboxMatchesItsReferencePicture)
     const std::string bundle = BuildTestBundle("lit-scene", project, QUELT_ASSETS_FOLDER);
     ASSERT_FALSE(bundle.empty());
     const std::string screenshot = bundle + "/scene.png";
-    const ProcessResult run = RunPlovex({"--headless", "--frames", "3", "--fixed-dt", "--size", "96x64",
+    const ProcessResult run = RunPlovex({"--headless", "--frames", "12", "--fixed-dt", "--size", "96x64",
                                          "--screenshot", screenshot, "--bundle", bundle});
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("Filename:"), std::string::npos) << "nothing logged:\n" << run.output;
@@ -88,6 +94,18 @@ TEST(PlovexRendering, ALitSceneWithFogAndSkyboxMatchesItsReferencePicture)
         differing += difference > 8;
     }
     EXPECT_LE(differing, static_cast<int>(image.rgba.size() / 100)) << "largest difference " << largest;
+
+    // The slide multiplies the floor: its red square darkens it to deep red, its blue marker (towards
+    // the slide's top left, which the projector turns to the far left) to deep blue; its white
+    // border leaves the floor as it was, so neither colour shows anywhere else.
+    const Screenshot shot(image);
+    auto slideRed = [](const Rgb& c) { return c.r > 70 && c.g < 40 && c.b < 40; };
+    auto slideBlue = [](const Rgb& c) { return c.b > 70 && c.r < 40 && c.g < 50; };
+    const int red = shot.Count(44, 45, 62, 53, slideRed), blue = shot.Count(38, 44, 48, 49, slideBlue);
+    EXPECT_GE(red, 30);
+    EXPECT_GE(blue, 2);
+    EXPECT_EQ(shot.Count(0, 0, image.width, image.height, slideRed), red);
+    EXPECT_EQ(shot.Count(0, 0, image.width, image.height, slideBlue), blue);
 }
 
 TEST(PlovexRendering, ALineATrailAndATextMeshDrawTheirStripsAndGlyphs)

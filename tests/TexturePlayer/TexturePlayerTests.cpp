@@ -329,6 +329,25 @@ TEST(TexturePlayer, CubemapFacesAndLevelsAreChecked)
         "cubemap-oblong QueltEngine.QueltException: Failed to create texture because of invalid parameters.");
 }
 
+// A camera renders a rig of six coloured walls into cubemaps: each face shows the wall along its axis
+// (+X, -X, +Y, -Y, +Z, -Z), the top of a face first and its left as seen from the centre; a face mask
+// renders only its faces; a format other than ARGB32 or RGB24 and a null cubemap are refused.
+TEST(TexturePlayer, RenderToCubemapFillsTheFacesOfACubemap)
+{
+    const std::vector<std::string> lines = Lines("cuberender");
+    EXPECT_EQ(Starting(lines, "all=True"),
+              "all=True 0=255,0,0 1=0,255,0 2=0,0,255 3=255,0,255 4=255,255,255 5=128,128,128")
+        << PlayedOnce().output;
+    EXPECT_EQ(Starting(lines, "markers"), "markers up=255,255,0 down=255,0,0 right=0,255,255 left=255,0,0");
+    EXPECT_EQ(Starting(lines, "after"), "after fov=True aspect=1.5");
+    EXPECT_EQ(Starting(lines, "one=True"),
+              "one=True 0=255,0,0 1=51,51,51 2=51,51,51 3=51,51,51 4=51,51,51 5=51,51,51");
+    EXPECT_EQ(Starting(lines, "alpha=False"), "alpha=False null=False");
+    const std::string& output = PlayedOnce().output;
+    EXPECT_NE(output.find("Unsupported cubemap format - needs to be ARGB32 or RGB24"), std::string::npos);
+    EXPECT_NE(output.find("Cubemap must not be null"), std::string::npos);
+}
+
 // The player draws no gizmos: set colour and matrix read back white and the identity.
 TEST(TexturePlayer, GizmosDrawNothingAndReadFixedState)
 {
@@ -494,6 +513,14 @@ TEST(TexturePlayer, LightmapSettingsFromScripts)
     EXPECT_EQ(Starting(Lines("api"), "lightmaps-null"), "lightmaps-null System.NullReferenceException:");
     EXPECT_EQ(Starting(lines, "after-null"), "after-null kept=2");
     EXPECT_EQ(Starting(lines, "many=300"), "many=300 mode=1");
+}
+
+TEST(TexturePlayer, LensFlareSettingsReadBackAndNullFlaresClear)
+{
+    EXPECT_EQ(Starting(Lines("lensflare"), "defaults=1"),
+              "defaults=1 RGBA(1.000, 1.000, 1.000, 0.000) True True set=3 RGBA(0.500, 0.250, 1.000, 1.000) "
+              "True True")
+        << PlayedOnce().output;
 }
 
 TEST(TexturePlayer, ProjectorSettingsAreStoredUnchanged)

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/RenderTexture.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Materials/Shader.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -421,4 +422,23 @@ MonoBoolean Camera_CUSTOM_Internal_RenderToCubemapRT(Reference<Camera> self, Ref
         return false;
     }
     return self.GetReference().StandaloneRenderToCubemap(texture, faceMask);
+}
+
+MonoBoolean Camera_CUSTOM_Internal_RenderToCubemapTexture(Reference<Camera> self, Reference<Cubemap> cubemap,
+                                                          SInt32 faceMask)
+{
+    Cubemap* texture = cubemap.GetPtr();
+    if (texture == nullptr)
+    {
+        ErrorString("Cubemap must not be null");
+        return false;
+    }
+    return self.GetReference().StandaloneRenderToCubemap(texture, faceMask);
+}
+
+// Every object passes the camera's filter, whatever it is (also null).
+MonoBoolean Camera_CUSTOM_IsFiltered(Reference<Camera> self, Reference<Quelt::GameObject>)
+{
+    self.GetReference();
+    return true;
 }

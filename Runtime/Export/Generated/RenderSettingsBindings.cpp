@@ -2,6 +2,7 @@
 // render settings of the current level, whose fog setters apply the fog again. Without the manager
 // getters answer zeros and setters do nothing.
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Mono/MonoExportUtility.h"
@@ -101,7 +102,10 @@ float RenderSettings_Get_Custom_PropHaloStrength()
 void RenderSettings_Set_Custom_PropHaloStrength(float value)
 {
     if (RenderSettings* settings = GetRenderSettings())
+    {
         settings->SetHaloStrength(value);
+        ApplyFlareAndHaloStrength();
+    }
 }
 
 float RenderSettings_Get_Custom_PropFlareStrength()
@@ -113,7 +117,10 @@ float RenderSettings_Get_Custom_PropFlareStrength()
 void RenderSettings_Set_Custom_PropFlareStrength(float value)
 {
     if (RenderSettings* settings = GetRenderSettings())
+    {
         settings->SetFlareStrength(value);
+        ApplyFlareAndHaloStrength();
+    }
 }
 
 MonoObject* RenderSettings_Get_Custom_PropSkybox()

@@ -143,7 +143,7 @@ public static partial class MeshScripts
     {
         GameObject holder = new GameObject("viewer");
         Camera camera = (Camera)holder.AddComponent(typeof(Camera));
-        string text = "cube " + camera.RenderToCubemap(null);
+        string text = "cube " + camera.RenderToCubemap((RenderTexture)null) + " " + camera.RenderToCubemap((Cubemap)null) + " " + camera.IsFiltered(null);
         Graphics.Blit(null, null, null);
         Graphics.BlitMultiTap(null, null, null, new Vector2(1, 0));
         Graphics.DrawMeshNow(NewSquare(), Vector3.zero, Quaternion.identity);

@@ -146,6 +146,7 @@ public class TextureProbe : MonoBehaviour
         Materials();
         Textures();
         Cubemaps();
+        CubeRendering.Run();
         GizmoCalls();
         GeometryTests();
         LightTests();
@@ -188,6 +189,21 @@ public class TextureProbe : MonoBehaviour
                 projector.ignoreLayers + " material-kept=" + kept + " destroyed=" + ((object)projector.material == null);
         Log("projector", text);
         DestroyImmediate(holder);
+
+        // Lens flares and a light's flare: defaults, values kept, null flares.
+        GameObject flareHolder = new GameObject("lens flare");
+        LensFlare lensFlare = (LensFlare)flareHolder.AddComponent(typeof(LensFlare));
+        Light lamp = (Light)flareHolder.AddComponent(typeof(Light));
+        string flares = "defaults=" + lensFlare.brightness + " " + lensFlare.color + " " + (lensFlare.flare == null) +
+                        " " + (lamp.flare == null);
+        lensFlare.brightness = 3;
+        lensFlare.color = new Color(0.5f, 0.25f, 1, 1);
+        lensFlare.flare = null;
+        lamp.flare = null;
+        flares += " set=" + lensFlare.brightness + " " + lensFlare.color + " " + (lensFlare.flare == null) + " " +
+                  (lamp.flare == null);
+        Log("lensflare", flares);
+        DestroyImmediate(flareHolder);
     }
 
     // The level's lightmaps from scripts: each read gives new objects with the same textures; a null
