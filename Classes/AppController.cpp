@@ -1,6 +1,7 @@
 #include "Classes/AppController.h"
 
 #include "Classes/EAGLSurface.h"
+#include "Classes/InputRecording.h"
 #include "Classes/ShellGlobals.h"
 #include "Classes/ShellPlayerEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/KeyboardOnScreen.h"
@@ -187,17 +188,33 @@ void AppController::HandleWindowEvents()
             break;
         // Keys reach the on-screen keyboard while one is open (nothing otherwise).
         case GLESWindowEvent::kTextInput:
+        {
+            const bool wasOpen = KeyboardOnScreen::IsOpen();
             KeyboardOnScreen::ShellTypeText(event.text);
+            RecordShellKeyboardChange(wasOpen);
             break;
+        }
         case GLESWindowEvent::kBackspace:
+        {
+            const bool wasOpen = KeyboardOnScreen::IsOpen();
             KeyboardOnScreen::ShellBackspace();
+            RecordShellKeyboardChange(wasOpen);
             break;
+        }
         case GLESWindowEvent::kReturn:
+        {
+            const bool wasOpen = KeyboardOnScreen::IsOpen();
             KeyboardOnScreen::ShellReturn();
+            RecordShellKeyboardChange(wasOpen);
             break;
+        }
         case GLESWindowEvent::kEscape:
+        {
+            const bool wasOpen = KeyboardOnScreen::IsOpen();
             KeyboardOnScreen::ShellFinish();
+            RecordShellKeyboardChange(wasOpen);
             break;
+        }
         default:
             view->HandlePointerEvent(event);
             break;
