@@ -24,7 +24,7 @@ const ProcessResult& PlayedOnce()
             return ProcessResult{-1, "test server: " + server.failure};
         return RunRuntimeHost(QUELT_PLOVEX,
                               {"--headless", "--frames", std::to_string(kFrames), "--fixed-dt", "--bundle",
-                               QUELT_PERIPHERY_BUNDLE, "--input", QUELT_PERIPHERY_INPUT},
+                               QUELT_PERIPHERY_BUNDLE, "--input", QUELT_PERIPHERY_INPUT, "--report-audio"},
                               {"QUELT_WEB_BASE=" + server.base, "QUELT_WEB_OTHER=" + server.other,
                                "QUELT_WEB_CLOSED=" + server.closed, "QUELT_WEB_SECURE=" + server.secure,
                                "QUELT_CACHE_MAX_SPACE=1000000", "no_proxy=*", "NO_PROXY=*"});
@@ -245,6 +245,30 @@ TEST(PeripheryPlayer, AssetBundlesLoadTheirAssetsAndUnload)
 // frames folded: a press beside the target dragged over it gives it no press, held or release; a press
 // on it is held until the release, wherever the pointer has gone. A box on layer 2 stands before the
 // target (never hit), and a later camera that clears only depth looks away (its miss keeps the hit).
+// A downloaded WAV becomes a clip once its download is done and is heard; an Ogg Vorbis download is
+// refused, by its clip and by the Ogg member, with the message.
+TEST(PeripheryPlayer, DownloadedSoundsBecomeClipsThatPlay)
+{
+    const ProcessResult& run = PlayedOnce();
+    const char* expected[] = {
+        "audio early ready=False later=True length=1.00 channels=1 frequency=22050 samples=22050",
+        "audio ogg clip null=True vorbis null=True",
+        "audio playing=True",
+    };
+    for (const char* line : expected)
+        EXPECT_TRUE(Has(line)) << line << "\n" << run.output;
+    const std::string refused = "Streaming of 'ogg' on this platform is not supported";
+    const size_t first = run.output.find(refused);
+    EXPECT_NE(first, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(refused, first + refused.size()), std::string::npos) << run.output;
+    const std::vector<std::string> sources = MarkedLines(run.output, "plovex: audio sources playing ");
+    ASSERT_FALSE(sources.empty()) << run.output;
+    EXPECT_EQ(sources.back(), "1");
+    const std::vector<std::string> level = MarkedLines(run.output, "plovex: audio mix level ");
+    ASSERT_FALSE(level.empty()) << run.output;
+    EXPECT_GT(std::stod(level.back()), 0.005) << run.output;
+}
+
 TEST(PeripheryPlayer, PointerMessagesFollowThePressAndThePointer)
 {
     std::vector<std::string> folded;

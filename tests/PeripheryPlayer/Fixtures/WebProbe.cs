@@ -177,6 +177,7 @@ public class WebProbe : MonoBehaviour
         Destroy(texture);
         Destroy(into);
         Destroy(placeholder);
+        yield return StartCoroutine(CheckAudioClips());
 
         // The scripts' cache: off at start, nothing cached, the delay clamped to 150 days.
         bool enabledAtStart = Caching.enabled;
@@ -288,6 +289,34 @@ public class WebProbe : MonoBehaviour
         fourth.Dispose();
         if (last != null)
             last.Unload(true);
+    }
+
+    // A downloaded WAV as a clip: not ready before the download is done, then loaded, played on a
+    // looping source to the end of the run (plovex --report-audio hears it). An Ogg Vorbis download is
+    // refused with its message.
+    IEnumerator CheckAudioClips()
+    {
+        WWW tone = new WWW(m_Base + "/tone.WAV?take=1");
+        AudioClip early = tone.GetAudioClip(false);
+        bool earlyReady = early.isReadyToPlay;
+        yield return tone;
+        AudioClip clip = tone.audioClip;
+        Log("audio early ready=" + earlyReady + " later=" + early.isReadyToPlay + " length=" +
+            clip.length.ToString("0.00", CultureInfo.InvariantCulture) + " channels=" + clip.channels +
+            " frequency=" + clip.frequency + " samples=" + clip.samples);
+        WWW ogg = new WWW(m_Base + "/tone.ogg");
+        yield return ogg;
+        Log("audio ogg clip null=" + (ogg.audioClip == null) + " vorbis null=" + (ogg.oggVorbis == null));
+        ogg.Dispose();
+        // The clip keeps the download it was made from.
+        tone.Dispose();
+        Destroy(early);
+        GameObject speaker = new GameObject("Speaker");
+        AudioSource source = (AudioSource)speaker.AddComponent(typeof(AudioSource));
+        source.clip = clip;
+        source.loop = true;
+        source.Play();
+        Log("audio playing=" + source.isPlaying);
     }
 
     static string Rgba(Color c)
