@@ -245,6 +245,19 @@ TEST(PeripheryPlayer, AssetBundlesLoadTheirAssetsAndUnload)
 // frames folded: a press beside the target dragged over it gives it no press, held or release; a press
 // on it is held until the release, wherever the pointer has gone. A box on layer 2 stands before the
 // target (never hit), and a later camera that clears only depth looks away (its miss keeps the hit).
+// A bundle of a streamed scene: no object of the scene is loaded with the bundle; the level loads by
+// its name with its shared asset; once the bundle is unloaded, the name no longer loads.
+TEST(PeripheryPlayer, AStreamedSceneLoadsByItsName)
+{
+    const char* expected[] = {
+        "scene bundle null=False before=False after=True light early=False",
+        "scene loaded light=True mesh=pier level=0",
+        "scene unloaded light kept=True loadable=False",
+    };
+    for (const char* line : expected)
+        EXPECT_TRUE(Has(line)) << line << "\n" << PlayedOnce().output;
+}
+
 // A downloaded WAV becomes a clip once its download is done and is heard; an Ogg Vorbis download is
 // refused, by its clip and by the Ogg member, with the message.
 TEST(PeripheryPlayer, DownloadedSoundsBecomeClipsThatPlay)

@@ -157,6 +157,7 @@ public class WebProbe : MonoBehaviour
         streamCut.Dispose();
 
         yield return StartCoroutine(CheckBundles());
+        yield return StartCoroutine(CheckStreamedScene());
 
         WWW cached = WWW.LoadFromCacheOrDownload(m_Base + "/latin1", 1);
         Log("cached done=" + cached.isDone + " error=" + cached.error);
@@ -317,6 +318,29 @@ public class WebProbe : MonoBehaviour
         source.loop = true;
         source.Play();
         Log("audio playing=" + source.isPlaying);
+    }
+
+    // A bundle of one streamed scene: its level loads by name (added to the running one, so that the
+    // probes go on), its objects and their shared asset from the bundle's files.
+    IEnumerator CheckStreamedScene()
+    {
+        bool before = Application.CanStreamedLevelBeLoaded("Harbor");
+        WWW harbor = new WWW(m_Base + "/harbor");
+        yield return harbor;
+        AssetBundle scenes = harbor.assetBundle;
+        Log("scene bundle null=" + (scenes == null) + " before=" + before + " after=" +
+            Application.CanStreamedLevelBeLoaded("Harbor") + " light early=" + (GameObject.Find("Harbor Light") != null));
+        if (scenes == null)
+            yield break;
+        AsyncOperation load = Application.LoadLevelAdditiveAsync("Harbor");
+        yield return load;
+        GameObject light = GameObject.Find("Harbor Light");
+        MeshFilter filter = light != null ? (MeshFilter)light.GetComponent(typeof(MeshFilter)) : null;
+        Log("scene loaded light=" + (light != null) + " mesh=" +
+            (filter != null && filter.sharedMesh != null ? filter.sharedMesh.name : "none") + " level=" + Application.loadedLevel);
+        harbor.Dispose();
+        scenes.Unload(false);
+        Log("scene unloaded light kept=" + (light != null) + " loadable=" + Application.CanStreamedLevelBeLoaded("Harbor"));
     }
 
     static string Rgba(Color c)
