@@ -5,8 +5,11 @@
 #include "tests/Support/ProcessRun.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -316,4 +319,93 @@ TEST(PeripheryPlayer, PageMessagesReachTheirObjectOrAreReported)
     EXPECT_NE(output.find("SendMessage: object Target does not have receiver for function NoSuchMethod!"),
               std::string::npos)
         << output;
+}
+
+namespace
+{
+// The first folder of PATH holding an executable of that name, or empty.
+std::string FindProgramOnPath(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    const std::string folders = path != nullptr ? path : "";
+    size_t start = 0;
+    while (start <= folders.size())
+    {
+        const size_t end = std::min(folders.find(':', start), folders.size());
+        const std::filesystem::path candidate =
+            std::filesystem::path(folders.substr(start, end - start)) / name;
+        if (end > start && access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
+        start = end + 1;
+    }
+    return std::string();
+}
+} // namespace
+
+// The same bundle in a real window under Xvfb, recorded: xdotool's keys reach the open keyboard (Backspace
+// takes the opening text away, typed letters append, Return ends the single-line second keyboard), and the
+// record holds the keyboard's text after each key and its done. The requests go to a closed port.
+TEST(PeripheryWindow, KeysReachTheOpenKeyboardAndAreRecorded)
+{
+    const std::string xvfbRun = FindProgramOnPath("xvfb-run");
+    if (xvfbRun.empty() || FindProgramOnPath("xdotool").empty())
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    const std::filesystem::path folder =
+        std::filesystem::path(testing::TempDir()) / ("periphery-window-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string recorded = (folder / "recorded.txt").string();
+    const std::string log = (folder / "plovex.txt").string();
+    const std::string closed = "http://127.0.0.1:9";
+    // The player's output goes to a file the script watches: each key waits for the keyboard it is for.
+    const std::string script = "QUELT_WEB_BASE=" + closed + " QUELT_WEB_OTHER=" + closed +
+                               " QUELT_WEB_CLOSED=" + closed + " no_proxy='*' \"$1\" --record '" + recorded +
+                               "' --frames 3000 --bundle '" + QUELT_PERIPHERY_BUNDLE + "' > '" + log +
+                               "' 2>&1 & pid=$!\n"
+                               "until grep -q 'device: opened' '" +
+                               log +
+                               "'; do sleep 0.1; done\n"
+                               "w=$(xdotool search --sync --name plovex | head -1)\n"
+                               "xdotool windowfocus --sync $w; sleep 0.3\n"
+                               "xdotool key --delay 40 BackSpace BackSpace BackSpace BackSpace BackSpace; "
+                               "xdotool type --delay 40 abc\n"
+                               "until grep -q 'device: replaced first' '" +
+                               log +
+                               "'; do sleep 0.1; done\n"
+                               "xdotool type --delay 40 42; xdotool key Return\n"
+                               "until grep -q 'device: finished second' '" +
+                               log +
+                               "'; do sleep 0.1; done\n"
+                               "kill $pid; wait $pid; cat '" +
+                               log + "'\n";
+    const std::string firstDisplay = std::to_string(200 + getpid() % 4000);
+    const ProcessResult run =
+        RunProgram("timeout",
+                   {"150", xvfbRun, "-a", "-n", firstDisplay, "-s", "-screen 0 640x480x24 -nolisten tcp",
+                    "sh", "-c", script, "drive", QUELT_PLOVEX},
+                   {"ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=0", "SDL_VIDEODRIVER=x11",
+                    "GALLIUM_DRIVER=llvmpipe", "LIBGL_ALWAYS_SOFTWARE=1"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> lines = MarkedLines(run.output, "device: ");
+    auto has = [&lines](const std::string& prefix)
+    {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&prefix](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_TRUE(has("typed text=abc active=True")) << run.output;
+    EXPECT_TRUE(has("finished second text=42 active=False done=True")) << run.output;
+    EXPECT_EQ(run.output.find("AddressSanitizer"), std::string::npos) << run.output;
+
+    std::ifstream in(recorded);
+    std::vector<std::string> keyboard;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("keyboard ", 0) == 0)
+            keyboard.push_back(line);
+    const std::vector<std::string> expected{"keyboard text star", "keyboard text sta", "keyboard text st",
+                                            "keyboard text s",    "keyboard text ",    "keyboard text a",
+                                            "keyboard text ab",   "keyboard text abc", "keyboard text 4",
+                                            "keyboard text 42",   "keyboard done"};
+    EXPECT_EQ(keyboard, expected);
+    if (!HasFailure())
+        std::filesystem::remove_all(folder);
 }
