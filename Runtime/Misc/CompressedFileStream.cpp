@@ -28,6 +28,36 @@ void SzFree(void*, void* address)
 ISzAlloc s_Allocator = {&SzAlloc, &SzFree};
 
 // Big-endian reading with a sticky failure.
+// True for a run of decimal digits (at least one).
+bool AllDigits(const std::string& text)
+{
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The shipped data files a bundle's file would stand in for: "mainData", "level<n>",
+// "sharedassets<n>.assets" (and their resource images after a dot) and the built-in resources.
+bool NamesShippedDataFile(const std::string& name)
+{
+    const std::string stem = name.substr(0, name.find('.'));
+    if (stem == "mainData" || (stem.compare(0, 5, "level") == 0 && AllDigits(stem.substr(5))))
+        return true;
+    if (stem.compare(0, 12, "sharedassets") == 0 && AllDigits(stem.substr(12)))
+        return true;
+    return name == "quelt default resources";
+}
+} // namespace
+
+bool IsBundleFileNameAllowed(const std::string& name)
+{
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+        return false;
+    return !NamesShippedDataFile(name);
+}
+
+namespace
+{
 struct DirectoryReader
 {
     const uint8_t* data;
@@ -202,8 +232,9 @@ bool CompressedFileStream::ParseDirectoryHeaders(const uint8_t* data, size_t len
         const uint64_t size = reader.ReadU32();
         if (reader.failed)
             break;
-        // Computed in 64 bits: an entry that wraps, or lies past the data, is no file of this stream.
-        if (offset + size > total)
+        // Computed in 64 bits: an entry that wraps, or lies past the data, is no file of this stream;
+        // nor is a name that leaves the bundle's folder or stands for a shipped data file.
+        if (offset + size > total || !IsBundleFileNameAllowed(name))
         {
             reader.failed = true;
             break;

@@ -14,8 +14,8 @@
 //     "unknown" included), refused before anything is allocated: "Invalid Quelt Web File (Couldn't
 //     Decode Properties).";
 //   * a decoder error: "Invalid Quelt Web File (Decompression Failure).";
-//   * a directory that runs past its data, or an entry whose offset + size wraps or lies past the total
-//     size: "Invalid Quelt Web File (Can't read Directory).";
+//   * a directory that runs past its data, an entry whose offset + size wraps or lies past the total
+//     size, or a name IsBundleFileNameAllowed refuses: "Invalid Quelt Web File (Can't read Directory).";
 //   * blocks that cannot be allocated: kBlockAllocationError (with the console line of the size).
 // The decoder's dictionary is never larger than the decompressed size (at least 4096 bytes), whatever
 // the properties claim: no match can reach farther back, and a claim of 4 GiB allocates nothing.
@@ -29,6 +29,11 @@
 #include <map>
 #include <string>
 #include <vector>
+
+// A stream's file name both back ends accept: not empty, no '/', '\\' or NUL, not "." or "..", and
+// naming no shipped data file ("mainData", "level<n>", "sharedassets<n>.assets", their resource
+// images) nor the built-in resources.
+bool IsBundleFileNameAllowed(const std::string& name);
 
 class CompressedFileStream
 {
