@@ -261,6 +261,19 @@ TEST(PeripheryPlayer, AStreamedSceneLoadsByItsName)
         EXPECT_TRUE(Has(line)) << line << "\n" << PlayedOnce().output;
 }
 
+// Generic lists and dictionaries round-trip through a binary formatter with the engine's surrogate
+// selector under full AOT; other types get no surrogate.
+TEST(PeripheryPlayer, ListsAndDictionariesRoundTripThroughTheSurrogateSelector)
+{
+    const std::vector<std::string> lines = MarkedLines(PlayedOnce().output, "device: ");
+    EXPECT_NE(
+        std::find(
+            lines.begin(), lines.end(),
+            "serialization list=3,1,2 empty=0 dictionary=1,2 count=2 empty dictionary=0 other type=True"),
+        lines.end())
+        << PlayedOnce().output;
+}
+
 // A downloaded WAV becomes a clip once its download is done and is heard; an Ogg Vorbis download is
 // refused, by its clip and by the Ogg member, with the message.
 TEST(PeripheryPlayer, DownloadedSoundsBecomeClipsThatPlay)
