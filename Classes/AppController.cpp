@@ -5,6 +5,7 @@
 #include "Classes/ShellGlobals.h"
 #include "Classes/ShellPlayerEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/KeyboardOnScreen.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/DeviceInfo.h"
 #include "Runtime/Misc/PlatformPaths.h"
 
@@ -167,6 +168,18 @@ void AppController::applicationDidEnterBackground()
     Print("-> applicationDidEnterBackground()");
 }
 
+namespace
+{
+// Keys the input manager's table does not name (StringToKey answers 0) are dropped.
+void SendWindowKey(const std::string& name, bool down)
+{
+    const int key = StringToKey(name);
+    const ShellPlayerEntryPoints& player = GetShellPlayerEntryPoints();
+    if (key != 0 && player.setKeyState != nullptr)
+        player.setKeyState(key, down);
+}
+} // namespace
+
 void AppController::HandleWindowEvents()
 {
     EAGLView* view = GetShellSurfaceState().view;
@@ -186,7 +199,8 @@ void AppController::HandleWindowEvents()
         case GLESWindowEvent::kFocusGained:
             applicationDidBecomeActive();
             break;
-        // Keys reach the on-screen keyboard while one is open (nothing otherwise).
+        // Typing reaches the on-screen keyboard while one is open (nothing otherwise); every key also
+        // reaches the input manager by its name, as a desktop keyboard's would.
         case GLESWindowEvent::kTextInput:
         {
             const bool wasOpen = KeyboardOnScreen::IsOpen();
@@ -199,6 +213,7 @@ void AppController::HandleWindowEvents()
             const bool wasOpen = KeyboardOnScreen::IsOpen();
             KeyboardOnScreen::ShellBackspace();
             RecordShellKeyboardChange(wasOpen);
+            SendWindowKey(event.text, true);
             break;
         }
         case GLESWindowEvent::kReturn:
@@ -206,6 +221,7 @@ void AppController::HandleWindowEvents()
             const bool wasOpen = KeyboardOnScreen::IsOpen();
             KeyboardOnScreen::ShellReturn();
             RecordShellKeyboardChange(wasOpen);
+            SendWindowKey(event.text, true);
             break;
         }
         case GLESWindowEvent::kEscape:
@@ -213,8 +229,13 @@ void AppController::HandleWindowEvents()
             const bool wasOpen = KeyboardOnScreen::IsOpen();
             KeyboardOnScreen::ShellFinish();
             RecordShellKeyboardChange(wasOpen);
+            SendWindowKey(event.text, true);
             break;
         }
+        case GLESWindowEvent::kKeyDown:
+        case GLESWindowEvent::kKeyUp:
+            SendWindowKey(event.text, event.type == GLESWindowEvent::kKeyDown);
+            break;
         default:
             view->HandlePointerEvent(event);
             break;

@@ -260,6 +260,14 @@ void DidAccelerate(float x, float y, float z, double timestamp)
         s_Player.didAccelerate(x, y, z, timestamp);
 }
 
+// The window's keys of a live run, recorded before they reach the input manager.
+void RecordKeyState(int key, bool down)
+{
+    s_Recorder->RecordKey(s_Frame + 1, key, down);
+    if (s_Player.setKeyState != nullptr)
+        s_Player.setKeyState(key, down);
+}
+
 // The focus changes of a live run: the windowed shell pauses and resumes the player on them.
 void RecordPause(bool pause)
 {
@@ -398,6 +406,7 @@ int main(int argc, char** argv)
         wrapped.sendTouchesEnded = &RecordTouchesEnded;
         wrapped.sendTouchesCancelled = &RecordTouchesCancelled;
         wrapped.pause = &RecordPause;
+        wrapped.setKeyState = &RecordKeyState;
     }
     SetShellPlayerEntryPoints(wrapped);
     // The shell calls the input step every frame, paused or not: a recorded focus change both pauses

@@ -1,6 +1,6 @@
 // The words the stock control scripts use: the messages they send, the tags, buttons and object names
 // they name, and the lines they log. Receivers of a message use the same constant.
-public static class StockNames
+public static partial class StockNames
 {
     // Character motor: sent to its own game object.
     public const string MotorFell = "OnMotorFell";

@@ -76,6 +76,7 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkRegistration.h"
 #include "Runtime/Network/NetworkView.h"
@@ -200,6 +201,7 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<AudioManager>();
     RegisterBuilderClass<NetworkManager>();
     RegisterBuilderClass<NetworkView>();
+    RegisterBuilderClass<MasterServerInterface>();
     RegisterBuilderClass<AudioClip>();
     RegisterBuilderClass<AudioSource>();
     RegisterBuilderClass<AudioListener>();
