@@ -1,6 +1,7 @@
 #include "Classes/AppController.h"
 
 #include "Classes/EAGLSurface.h"
+#include "Classes/InputRecording.h"
 #include "Classes/ShellGlobals.h"
 #include "Classes/ShellPlayerEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/KeyboardOnScreen.h"
@@ -201,20 +202,36 @@ void AppController::HandleWindowEvents()
         // Typing reaches the on-screen keyboard while one is open (nothing otherwise); every key also
         // reaches the input manager by its name, as a desktop keyboard's would.
         case GLESWindowEvent::kTextInput:
+        {
+            const bool wasOpen = KeyboardOnScreen::IsOpen();
             KeyboardOnScreen::ShellTypeText(event.text);
+            RecordShellKeyboardChange(wasOpen);
             break;
+        }
         case GLESWindowEvent::kBackspace:
+        {
+            const bool wasOpen = KeyboardOnScreen::IsOpen();
             KeyboardOnScreen::ShellBackspace();
+            RecordShellKeyboardChange(wasOpen);
             SendWindowKey(event.text, true);
             break;
+        }
         case GLESWindowEvent::kReturn:
+        {
+            const bool wasOpen = KeyboardOnScreen::IsOpen();
             KeyboardOnScreen::ShellReturn();
+            RecordShellKeyboardChange(wasOpen);
             SendWindowKey(event.text, true);
             break;
+        }
         case GLESWindowEvent::kEscape:
+        {
+            const bool wasOpen = KeyboardOnScreen::IsOpen();
             KeyboardOnScreen::ShellFinish();
+            RecordShellKeyboardChange(wasOpen);
             SendWindowKey(event.text, true);
             break;
+        }
         case GLESWindowEvent::kKeyDown:
         case GLESWindowEvent::kKeyUp:
             SendWindowKey(event.text, event.type == GLESWindowEvent::kKeyDown);

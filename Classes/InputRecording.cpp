@@ -270,6 +270,35 @@ void InputRecording::DeliverTouch(const RecordedInputEvent& event, double now)
         m_Fingers.erase(event.finger);
 }
 
+namespace
+{
+InputRecorder* s_ShellRecorder = nullptr;
+int (*s_ShellRecorderFrame)() = nullptr;
+} // namespace
+
+void SetShellInputRecorder(InputRecorder* recorder, int (*frame)())
+{
+    s_ShellRecorder = recorder;
+    s_ShellRecorderFrame = frame;
+}
+
+void RecordShellKeyboardChange(bool wasOpen)
+{
+    if (s_ShellRecorder != nullptr && s_ShellRecorderFrame != nullptr)
+        RecordShellKeyboardChange(s_ShellRecorderFrame(), wasOpen);
+}
+
+void RecordShellKeyboardChange(int frame, bool wasOpen)
+{
+    if (s_ShellRecorder == nullptr || !wasOpen)
+        return;
+    std::string text;
+    if (KeyboardOnScreen::ShellRecordableText(text))
+        s_ShellRecorder->RecordKeyboardText(frame, text);
+    else if (!KeyboardOnScreen::IsOpen())
+        s_ShellRecorder->RecordKeyboardDone(frame);
+}
+
 void InputRecording::Deliver(int frame, double now)
 {
     auto found = m_Frames.find(frame);
@@ -290,20 +319,28 @@ void InputRecording::Deliver(int frame, double now)
                 m_Pause(event.phase == 0);
             break;
         case InputRecordKind::kKeyboard:
+        {
+            const bool wasOpen = KeyboardOnScreen::IsOpen();
             if (event.phase == 0)
                 KeyboardOnScreen::ShellSetText(event.text);
             else
                 KeyboardOnScreen::ShellFinish();
+            RecordShellKeyboardChange(frame, wasOpen);
             break;
+        }
         case InputRecordKind::kLocation:
             if (event.phase == 0)
                 iphone::LocationService::DeliverFix(event.fix[0], event.fix[1], event.fix[2], event.fix[3],
                                                     event.fix[4], event.fix[5]);
             else
                 iphone::LocationService::DeliverFailure();
+            if (s_ShellRecorder != nullptr)
+                s_ShellRecorder->RecordReplayed(frame, event);
             break;
         case InputRecordKind::kPage:
             DeliverPageMessage(event);
+            if (s_ShellRecorder != nullptr)
+                s_ShellRecorder->RecordReplayed(frame, event);
             break;
         case InputRecordKind::kKey:
             if (InputManager* input = GetInputManager())
@@ -382,6 +419,60 @@ void InputRecorder::RecordKey(int frame, int key, bool down)
         return;
     BeginFrame(frame);
     m_Out << InputRecordKeyword(InputRecordKind::kKey) << ' ' << (down ? "down " : "up ") << name << '\n';
+    m_Out.flush();
+}
+
+void InputRecorder::RecordKeyboardText(int frame, const std::string& text)
+{
+    BeginFrame(frame);
+    // The reader takes the text to the line's end: a line end inside would end it early.
+    if (text.find_first_of("\r\n") != std::string::npos)
+        m_Out << "# the keyboard's text holds a line end: not recorded\n";
+    else
+        m_Out << InputRecordKeyword(InputRecordKind::kKeyboard) << " text " << text << '\n';
+    m_Out.flush();
+}
+
+void InputRecorder::RecordKeyboardDone(int frame)
+{
+    BeginFrame(frame);
+    m_Out << InputRecordKeyword(InputRecordKind::kKeyboard) << " done\n";
+    m_Out.flush();
+}
+
+void InputRecorder::RecordReplayed(int frame, const RecordedInputEvent& event)
+{
+    if (event.kind == InputRecordKind::kLocation)
+    {
+        BeginFrame(frame);
+        m_Out << InputRecordKeyword(event.kind);
+        if (event.phase == 0)
+        {
+            m_Out << " fix";
+            for (double value : event.fix)
+            {
+                char text[40];
+                std::snprintf(text, sizeof(text), "%.17g", value);
+                m_Out << ' ' << text;
+            }
+        }
+        else
+            m_Out << " fail";
+        m_Out << '\n';
+    }
+    else if (event.kind == InputRecordKind::kPage)
+    {
+        BeginFrame(frame);
+        m_Out << InputRecordKeyword(event.kind) << ' ' << event.text << ' ' << event.function << ' '
+              << event.valueType;
+        if (event.valueType == "int")
+            m_Out << ' ' << event.intValue;
+        else if (event.valueType == "float")
+            m_Out << ' ' << Number(event.floatValue);
+        else if (event.valueType == "string")
+            m_Out << ' ' << event.value;
+        m_Out << '\n';
+    }
     m_Out.flush();
 }
 

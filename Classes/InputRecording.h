@@ -99,9 +99,21 @@ private:
 
 // Writes what a live run's shell delivers as the text above: each touch of a touch event as its own
 // record (fingers named 1, 2, ... in the order they began, by the touch's identity), each sample as an
-// accel record, under the frame whose input step will see it. Numbers are written with nine
+// accel record, under the frame whose input step will see it; keyboard, location and page records as
+// above. Numbers are written with nine
 // significant digits, so they read back as the same floats. Every record is flushed at once, so a run
 // that ends abruptly keeps what it recorded.
+class InputRecorder;
+
+// The live run's recorder (plovex --record) of what reaches the player outside its entry points: the
+// window's typing into the on-screen keyboard and a replay's keyboard, location and page records.
+// `frame` answers the frame whose input step sees what happens now. Null: nothing is recorded.
+void SetShellInputRecorder(InputRecorder* recorder, int (*frame)());
+// After the shell changed the open keyboard (`wasOpen`: it was open before): records its text, or
+// done when the change closed it. A secure keyboard's text is never recorded, only its done.
+void RecordShellKeyboardChange(bool wasOpen);
+void RecordShellKeyboardChange(int frame, bool wasOpen);
+
 class InputRecorder
 {
 public:
@@ -113,6 +125,12 @@ public:
     void RecordFocus(int frame, bool paused);
     // A key going down or up; codes without a name in the key table are not written.
     void RecordKey(int frame, int key, bool down);
+    // The open on-screen keyboard's text so far, and the user finishing it. A text holding a line end
+    // (a multi-line keyboard) has no record line: a comment saying so is written instead.
+    void RecordKeyboardText(int frame, const std::string& text);
+    void RecordKeyboardDone(int frame);
+    // A replayed location or page record, written as the reader reads it (other kinds: nothing).
+    void RecordReplayed(int frame, const RecordedInputEvent& event);
     // False once a write has failed.
     bool Good() const;
 

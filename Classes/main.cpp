@@ -389,6 +389,7 @@ int main(int argc, char** argv)
         }
         s_RecordStream << "# recorded by plovex: touches in view points, samples in g\n";
         s_Recorder = std::make_unique<InputRecorder>(s_RecordStream);
+        SetShellInputRecorder(s_Recorder.get(), [] { return s_Frame + 1; });
     }
     QueltParseCommandLine(argc, argv);
 

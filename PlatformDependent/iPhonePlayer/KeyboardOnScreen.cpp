@@ -27,6 +27,7 @@ struct KeyboardState
     bool inputHidden = false;
     bool inputLineShown = true;
     bool multiline = false;
+    bool secure = false;
     Rectf area;
     float viewWidth = 320.0f;
     float viewHeight = 480.0f;
@@ -126,6 +127,7 @@ void KeyboardOnScreen::Show()
     s_Keyboard.owner = this;
     s_Keyboard.text = m_Text;
     s_Keyboard.multiline = m_Multiline;
+    s_Keyboard.secure = m_Secure;
     s_Keyboard.inputLineShown =
         !(s_Keyboard.inputHidden && !m_Multiline && kHiddenInputKeyboardTypes[m_Type]);
     s_Keyboard.done = false;
@@ -260,6 +262,14 @@ void KeyboardOnScreen::ShellFinish()
 {
     if (s_Keyboard.active)
         Hide();
+}
+
+bool KeyboardOnScreen::ShellRecordableText(std::string& text)
+{
+    if (!s_Keyboard.active || s_Keyboard.secure)
+        return false;
+    text = s_Keyboard.text;
+    return true;
 }
 
 bool KeyboardOnScreen::IsOpen()

@@ -75,6 +75,9 @@ public:
     static void ShellFinish();                          // the done button
     // Whether a keyboard is open (the shell then starts its text input).
     static bool IsOpen();
+    // The open keyboard's text for the shell's input recording (plovex --record); false when none is
+    // open or it is secure: a secure keyboard's text is never written out.
+    static bool ShellRecordableText(std::string& text);
 
     // Calls `function` (object, userData) once this keyboard reports itself active, polled once per
     // frame after Update by a delayed call aimed at `object`; `cleanup` (may be null) runs on userData

@@ -1,9 +1,12 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/Misc/WWW.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 IMPLEMENT_CLASS(AudioClip)
 IMPLEMENT_OBJECT_SERIALIZE(AudioClip)
@@ -39,6 +42,8 @@ AudioClip::AudioClip(BaseAllocator* allocator, ObjectCreationMode mode) : NamedO
 AudioClip::~AudioClip()
 {
     Cleanup();
+    if (m_WWW != nullptr)
+        m_WWW->Release();
 }
 
 void AudioClip::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -141,6 +146,13 @@ AudioKitSound* AudioClip::CreateSoundFromOwnBytes()
 
 AudioKitSound* AudioClip::CreateSound()
 {
+    if (m_ExternalStream && m_WWW != nullptr)
+    {
+        AudioManager* manager = GetAudioManager();
+        if (manager == nullptr || m_WWW->GetProgress() != 1.0f)
+            return nullptr;
+        return manager->CreateFMODSoundFromWWW(m_WWW, m_3D, m_Type, m_Format, m_Frequency, m_Channels);
+    }
     if (m_ExternalStream)
         return m_Sound;
     AudioKitSound* sound = CreateSoundFromOwnBytes();
@@ -277,6 +289,128 @@ bool AudioClip::SetAudioData(const unsigned char* data, unsigned size, bool thre
     m_Format = format;
     m_AudioData.assign(data, data + size);
     return LoadSound();
+}
+
+namespace
+{
+// The extension of a URL's path: after its last dot, before any query or fragment ("" without one).
+std::string UrlPathExtension(const std::string& url)
+{
+    const size_t scheme = url.find("://");
+    const size_t pathStart = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+    if (pathStart == std::string::npos)
+        return std::string();
+    const size_t pathEnd = std::min(url.find('?', pathStart), url.find('#', pathStart));
+    const std::string path =
+        url.substr(pathStart, pathEnd == std::string::npos ? std::string::npos : pathEnd - pathStart);
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos)
+        return std::string();
+    return path.substr(dot + 1);
+}
+
+// A kit file handle over a download.
+struct DownloadReadState
+{
+    WWW* www = nullptr;
+    unsigned position = 0;
+    unsigned size = 0;
+};
+} // namespace
+
+bool AudioClip::InitStream(WWW* www, void* movie)
+{
+    m_WWW = www;
+    if (www != nullptr)
+    {
+        std::string extension = UrlPathExtension(www->GetUrl());
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        m_Type = GetFormatFromExtension(extension);
+        if (m_Type == kAudioKitTypeUnknown)
+        {
+            ErrorString(("Streaming of '" + extension + "' on this platform is not supported").c_str());
+            m_WWW = nullptr;
+            return false;
+        }
+        www->Retain();
+        m_ExternalStream = true;
+        LoadSound();
+    }
+    // No movie player exists here: a movie clip has nothing to take PCM from.
+    (void)movie;
+    return true;
+}
+
+int AudioClip::WWWOpen(const char* name, unsigned* fileSize, void** handle, void** userData)
+{
+    WWW* www = reinterpret_cast<WWW*>(const_cast<char*>(name));
+    if (www == nullptr)
+        return kAudioKitErrInvalidParameter;
+    www->LockPartialData();
+    const size_t received = www->GetPartialSize();
+    if (received == 0)
+    {
+        www->UnlockPartialData();
+        return kAudioKitErrNotReady;
+    }
+    // The size is estimated from the progress; a progress of 0 (or less) says nothing and would
+    // divide by zero: the bytes received stand for the size then.
+    const double progress = www->GetProgress();
+    double estimate =
+        progress > 0.0 ? static_cast<double>(received) / progress : static_cast<double>(received);
+    estimate = std::min(estimate, 4294967295.0);
+    DownloadReadState* state = new DownloadReadState();
+    state->www = www;
+    state->size = static_cast<unsigned>(estimate);
+    if (fileSize != nullptr)
+        *fileSize = state->size;
+    *handle = www;
+    *userData = state;
+    www->UnlockPartialData();
+    return kAudioKitOK;
+}
+
+int AudioClip::WWWRead(void* handle, void* buffer, unsigned sizeBytes, unsigned* bytesRead, void* userData)
+{
+    DownloadReadState* state = static_cast<DownloadReadState*>(userData);
+    if (handle == nullptr || state == nullptr)
+        return kAudioKitErrInvalidParameter;
+    WWW* www = state->www;
+    www->LockPartialData();
+    const size_t received = www->GetPartialSize();
+    if (received < state->position)
+    {
+        www->UnlockPartialData();
+        return kAudioKitErrNotReady;
+    }
+    const unsigned count = static_cast<unsigned>(std::min<size_t>(received - state->position, sizeBytes));
+    if (count > 0)
+        std::memcpy(buffer, www->GetPartialData() + state->position, count);
+    if (bytesRead != nullptr)
+        *bytesRead = count;
+    state->position += count;
+    www->UnlockPartialData();
+    return count < sizeBytes ? kAudioKitErrEndOfFile : kAudioKitOK;
+}
+
+int AudioClip::WWWSeek(void* handle, unsigned position, void* userData)
+{
+    DownloadReadState* state = static_cast<DownloadReadState*>(userData);
+    if (handle == nullptr || state == nullptr)
+        return kAudioKitErrInvalidParameter;
+    if (position > state->size)
+        return kAudioKitErrSeekFailed;
+    state->position = position;
+    return kAudioKitOK;
+}
+
+int AudioClip::WWWClose(void* handle, void* userData)
+{
+    if (handle == nullptr)
+        return kAudioKitErrInvalidParameter;
+    delete static_cast<DownloadReadState*>(userData);
+    return kAudioKitOK;
 }
 
 float AudioClip::GetLengthSec() const

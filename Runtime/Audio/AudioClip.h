@@ -5,6 +5,10 @@
 // (CreateChannel: one stream instance per simultaneous playback for software streams) and reports
 // its length and format.
 //
+// Download clips (InitStream): the sound is made from a web request's bytes through the kit's file
+// callbacks (WWWOpen .. WWWClose) once the request is complete; until then the clip is not ready and
+// ReadyToPlay retries. The clip holds one reference on the request until it is destroyed.
+//
 // Encoded bytes: a decode-on-load or compressed clip gives its bytes up once the kit has made its
 // sound; they are kept when the kit failed (so a retry can succeed) and for clips that no file can
 // give back (made at run time), and streamed clips never load them into memory.
@@ -19,6 +23,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+class WWW;
 
 class AudioClip : public NamedObject
 {
@@ -68,6 +74,18 @@ public:
     unsigned GetMode() const;
     AudioKitCreateSoundInfo GetExInfo() const;
     static int GetFormatFromExtension(const std::string& extension);
+    // Makes this a download clip of `www` (movies: none exist here, so `movie` is only stored when
+    // null). The type comes from the extension of the URL's path; an unknown one logs "Streaming of
+    // '...' on this platform is not supported" and answers false. Else takes a reference and loads.
+    bool InitStream(WWW* www, void* movie);
+    WWW* GetWWW() const { return m_WWW; }
+
+    // The kit's file callbacks over a download (the file name is the request): every read of the
+    // received bytes is bracketed by the request's lock.
+    static int WWWOpen(const char* name, unsigned* fileSize, void** handle, void** userData);
+    static int WWWRead(void* handle, void* buffer, unsigned sizeBytes, unsigned* bytesRead, void* userData);
+    static int WWWSeek(void* handle, unsigned position, void* userData);
+    static int WWWClose(void* handle, void* userData);
 
     float GetLengthSec() const;
     unsigned GetSampleCount() const;
@@ -77,6 +95,7 @@ public:
     // Movie clips take PCM from a movie; no movie player exists in this system, so this is null.
     void* GetMovie() const { return nullptr; }
     bool Is3D() const { return m_3D; }
+    void Set3D(bool threeD) { m_3D = threeD; }
     bool GetUseHardware() const { return m_UseHardware; }
     int GetLoadMode() const { return m_Stream; }
     int GetType() const { return m_Type; }
@@ -115,6 +134,7 @@ private:
     int m_BitsPerSample = 0;
     StreamingInfo m_StreamingInfo;
     bool m_ExternalStream = false;
+    WWW* m_WWW = nullptr; // holds one reference
     int m_LoadState = kNotLoaded;
 };
 

@@ -516,6 +516,37 @@ AudioKitChannel AudioManager::GetFreeFMODChannel(AudioKitSound* sound, bool paus
     return channel;
 }
 
+AudioKitSound* AudioManager::CreateFMODSoundFromWWW(WWW* www, bool threeD, int type, int format,
+                                                    int frequency, int channels)
+{
+    if (m_FMODSystem == nullptr)
+        return nullptr;
+    AudioKitCreateSoundInfo info;
+    info.decodeBufferSize = 16384;
+    info.defaultFrequency = frequency;
+    info.format = format;
+    info.channels = channels;
+    info.suggestedSoundType = type;
+    info.userData = www;
+    info.fileOpen = &AudioClip::WWWOpen;
+    info.fileRead = &AudioClip::WWWRead;
+    info.fileSeek = &AudioClip::WWWSeek;
+    info.fileClose = &AudioClip::WWWClose;
+    unsigned mode = kAudioKitCreateStream | kAudioKitSoftware | (threeD ? kAudioKit3D : kAudioKit2D);
+    if (type == kAudioKitTypeMPEG)
+        mode |= kAudioKitMpegSearch | kAudioKit3DCustomRolloff | kAudioKitLoopNormal;
+    else
+        mode |= kAudioKitIgnoreTags | kAudioKit3DCustomRolloff | kAudioKitLoopNormal;
+    if (type == kAudioKitTypeRaw)
+        mode |= kAudioKitOpenRaw;
+    AudioKitSound* sound = nullptr;
+    if (m_FMODSystem->CreateSound(reinterpret_cast<const char*>(www), mode, &info, &sound) != kAudioKitOK ||
+        sound == nullptr)
+        return nullptr;
+    sound->SetMode(kAudioKitLoopOff);
+    return sound;
+}
+
 AudioKitSound* AudioManager::CreateFMODSound(const void* nameOrData, AudioKitCreateSoundInfo info,
                                              unsigned mode, bool useHardware)
 {

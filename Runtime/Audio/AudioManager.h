@@ -33,6 +33,8 @@ namespace Quelt
 class GameObject;
 }
 
+class WWW;
+
 class AudioManager : public GlobalGameManager
 {
     REGISTER_DERIVED_CLASS(AudioManager, GlobalGameManager)
@@ -122,6 +124,10 @@ public:
     // Sound creation for clips (callable from the loading thread; the kit's creation is thread-safe).
     AudioKitSound* CreateFMODSound(const void* nameOrData, AudioKitCreateSoundInfo info, unsigned mode,
                                    bool useHardware);
+    // A stream sound read from a download through the clip's file callbacks; null without a kit
+    // system or on failure.
+    AudioKitSound* CreateFMODSoundFromWWW(WWW* www, bool threeD, int type, int format, int frequency,
+                                          int channels);
 
     // The kit output InitNormal selects instead of probing the drivers: -1 (the default) probes;
     // kAudioKitOutputLoopback lets tests render the mix into memory. Read at the next InitFMOD.

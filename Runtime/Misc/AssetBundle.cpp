@@ -157,7 +157,11 @@ AssetBundle* ExtractAssetBundle(QueltWebStream* stream, const std::string& url)
     manager.Unlock();
 
     AssetBundle* bundle = nullptr;
-    Object* first = PPtr<Object>::FromInstanceID(manager.GetInstanceIDFromPathAndFileID(names.front(), 1));
+    // The class is asked first: resolving file ID 1 of a streamed scene would load one of the scene's
+    // objects ahead of its level load.
+    Object* first = nullptr;
+    if (manager.GetClassIDFromPathAndFileID(names.front(), 1) == ClassID(AssetBundle))
+        first = PPtr<Object>::FromInstanceID(manager.GetInstanceIDFromPathAndFileID(names.front(), 1));
     if (first != nullptr && first->IsDerivedFrom(ClassID(AssetBundle)))
     {
         bundle = static_cast<AssetBundle*>(first);

@@ -1,13 +1,26 @@
 // Runtime/Misc/CachingManager.h
-// The scripts' download cache, as far as this platform has one: WWW.LoadFromCacheOrDownload is refused
-// ("Caching is not supported on this platform."), so nothing is ever cached. The caching manager keeps
-// the enabled flag (false at start) and one current cache, made on first use: our name, the bytes it
-// may use from the setting QUELT_CACHE_MAX_SPACE (the environment, in bytes; 52428800 when unset or
-// not a number), nothing used, ready, expiring after the delay (at most 12960000 s, 150 days; longer
-// is clamped with the error "Cache expiration may not be higher then 12960000"). Nothing is written
-// to disk (no info files). Main thread only.
+// The download cache. The scripts' side, as far as this platform has one: WWW.LoadFromCacheOrDownload
+// is refused ("Caching is not supported on this platform."), so no download is ever routed through the
+// cache. The caching manager keeps the enabled flag (false at start) and one current cache, made on first
+// use: our name, the bytes it may use from the setting QUELT_CACHE_MAX_SPACE (the environment, in bytes;
+// 52428800 when unset or not a number), expiring after the delay (at most 12960000 s, 150 days; longer
+// is clamped with the error "Cache expiration may not be higher then 12960000").
+//
+// The cache itself, on disk below the platform cache path (the persistent data path joined with
+// "Quelt", or the folder SetPlatformCachePath gives): one folder per cache holding its information file
+// "__info" (expiration time, format version 1, oldest last use: "%u\n%d\n%u\n") and one folder per
+// cached bundle ("<URLToPath>", the version after a final "@"), each holding the bundle's files and its
+// information file "__info" ("-1", the last-use time, the file count, the names in name order, one per
+// line); downloads in progress write into "Temp/<GUID>" (CompressedFileStreamDiskCache). Indexing a
+// cache sums its bundles' folder sizes, deleting bundles unused for longer than the delay; FreeSpace
+// evicts the least recently used bundles that are not in use (IsFileOrDirectoryInUse). Indexing runs in
+// the caller's thread (no index thread), so a cache is ready as soon as ReadCacheIndex returns.
+// Threads: the lock guards bytes used and the bundle set (the disk back end calls FreeSpace and
+// AddToCache on its decompression thread); everything else is main-thread only.
 #pragma once
 #include <cstdint>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,23 +29,53 @@ class Cache
 public:
     static constexpr int kMaxExpirationDelay = 12960000;
 
+    struct CachedFile
+    {
+        std::string path; // the bundle folder
+        uint32_t size = 0;
+        int version = 0;
+        int lastUse = 0; // seconds since 1970
+        bool operator<(const CachedFile& other) const { return lastUse < other.lastUse; }
+    };
+
     Cache(const std::string& name, int64_t bytesAllowed);
     const std::string& GetName() const { return m_Name; }
     bool IsReady() const { return true; }
     int64_t GetBytesAllowed() const { return m_BytesAllowed; }
-    int64_t GetBytesUsed() const { return m_BytesUsed; }
+    int64_t GetBytesUsed() const;
     int GetExpirationDelay() const { return m_ExpirationDelay; }
     int GetExpirationTime() const { return m_ExpirationTime; }
+    // Clamps to 12960000 with its error, then rewrites the information file with a new expiration.
     void SetExpirationDelay(int seconds);
-    // Empties the index of cached files; true.
+    // Forgets the indexed bundles (nothing on disk is deleted); true.
     bool CleanCache();
+
+    // The cache's folder joined with `subPath` (created with `create`; "" when that fails).
+    std::string GetFolder(const std::string& subPath, bool create) const;
+    // Takes the name, reads the information file (expiration, oldest use) and, when rebuilding or when
+    // the oldest bundle may have expired, indexes the bundle folders afresh; true.
+    bool ReadCacheIndex(const std::string& name, bool rebuild);
+    // Counts a bundle folder of `size` bytes, or deletes it when its last use is older than the delay.
+    void AddToCache(const std::string& folder, uint64_t size);
+    // Deletes least recently used bundles not in use until `bytes` fit; whether they fit.
+    bool FreeSpace(uint64_t bytes);
+    bool WriteCacheInfoFile(bool updateExpiration);
+    // Reads "__info" of the cache folder: false when missing or malformed.
+    bool ReadCacheInfoFile(int* expiration, int* oldest) const;
+    std::vector<CachedFile> GetCachedFiles() const;
+
+    // The bundle folder's name of a URL and version: the URL without user and password, every byte but
+    // letters, digits, '-' and '_' as %XX, then "@" and the version (never empty, "." or "..").
+    static std::string URLToPath(const std::string& url, int version);
 
 private:
     std::string m_Name;
     int64_t m_BytesAllowed = 0;
-    int64_t m_BytesUsed = 0;
+    uint64_t m_BytesUsed = 0;
     int m_ExpirationDelay = kMaxExpirationDelay;
     int m_ExpirationTime = 0;
+    mutable std::mutex m_Lock;
+    std::multiset<CachedFile> m_Files;
 };
 
 struct CacheIndexEntry
@@ -53,7 +96,25 @@ public:
     // Stubs of this platform: never cached; cleaning a named cache does nothing and succeeds.
     bool IsCached(const std::string& url, int version) const;
     bool CleanCache(const std::string& name);
+    // The scripts' index: the current cache.
     std::vector<CacheIndexEntry> GetCacheIndices();
+    // Every cache folder below the platform cache path but "Temp", indexed; caches whose expiration
+    // time has passed are deleted from disk and left out. The caller owns the caches.
+    std::vector<Cache*> ReadCacheIndices(bool rebuild);
+
+    // A new folder "Temp/<GUID>" below the platform cache path, created ("" when that fails).
+    std::string GetTempFolder();
+    // Where the caches live: `path`, or "" for the persistent data path joined with "Quelt".
+    static void SetPlatformCachePath(const std::string& path);
+    static std::string GetPlatformCachePath();
+    // The platform cache path joined with `subPath`, created with `create` ("" when that fails).
+    static std::string GetCachingManagerPath(const std::string& subPath, bool create);
+    // A bundle information file: the bytes written (0 on failure); read back with its last-use time
+    // and, when `names` is given, the names (false when fewer than its count are present).
+    static size_t WriteInfoFile(const std::string& folder, const std::vector<std::string>& names);
+    static bool ReadInfoFile(const std::string& folder, int* lastUse, std::vector<std::string>* names);
+    // 0 for what is no folder; else the sizes of its files and sub-folders.
+    static uint64_t GetFolderSizeRecursive(const std::string& path);
 
 private:
     bool m_Enabled = false;

@@ -1,12 +1,19 @@
 #include "Runtime/Misc/CompressedFileStream.h"
 
+#include "Runtime/Misc/CachingManager.h"
+#include "Runtime/Misc/WWW.h"
+#include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <lzma/LzmaDec.h>
 #include <new>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace
 {
@@ -28,6 +35,36 @@ void SzFree(void*, void* address)
 ISzAlloc s_Allocator = {&SzAlloc, &SzFree};
 
 // Big-endian reading with a sticky failure.
+// True for a run of decimal digits (at least one).
+bool AllDigits(const std::string& text)
+{
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The shipped data files a bundle's file would stand in for: "mainData", "level<n>",
+// "sharedassets<n>.assets" (and their resource images after a dot) and the built-in resources.
+bool NamesShippedDataFile(const std::string& name)
+{
+    const std::string stem = name.substr(0, name.find('.'));
+    if (stem == "mainData" || (stem.compare(0, 5, "level") == 0 && AllDigits(stem.substr(5))))
+        return true;
+    if (stem.compare(0, 12, "sharedassets") == 0 && AllDigits(stem.substr(12)))
+        return true;
+    return name == "quelt default resources";
+}
+} // namespace
+
+bool IsBundleFileNameAllowed(const std::string& name)
+{
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+        return false;
+    return !NamesShippedDataFile(name);
+}
+
+namespace
+{
 struct DirectoryReader
 {
     const uint8_t* data;
@@ -202,8 +239,9 @@ bool CompressedFileStream::ParseDirectoryHeaders(const uint8_t* data, size_t len
         const uint64_t size = reader.ReadU32();
         if (reader.failed)
             break;
-        // Computed in 64 bits: an entry that wraps, or lies past the data, is no file of this stream.
-        if (offset + size > total)
+        // Computed in 64 bits: an entry that wraps, or lies past the data, is no file of this stream;
+        // nor is a name that leaves the bundle's folder or stands for a shipped data file.
+        if (offset + size > total || !IsBundleFileNameAllowed(name))
         {
             reader.failed = true;
             break;
@@ -312,4 +350,161 @@ void CompressedFileStreamMemory::Read(uint32_t offset, uint8_t* out, size_t size
         position += piece;
         size -= piece;
     }
+}
+
+// ---- the disk-cache back end ---------------------------------------------------------------------------
+
+CompressedFileStreamDiskCache::CompressedFileStreamDiskCache(const std::string& url, int version)
+    : m_Url(url), m_Version(version)
+{
+    m_TempFolder = GetCachingManager().GetTempFolder();
+    if (!m_TempFolder.empty())
+    {
+        m_LockFile =
+            ::open(AppendPathName(m_TempFolder, "__lock").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (m_LockFile >= 0)
+            ::flock(m_LockFile, LOCK_EX | LOCK_NB);
+    }
+}
+
+CompressedFileStreamDiskCache::~CompressedFileStreamDiskCache()
+{
+    CloseOpenFile();
+    if (m_LockFile >= 0)
+        ::close(m_LockFile);
+    if (!m_TempFolder.empty() && IsDirectoryCreated(m_TempFolder))
+        DeleteFileOrDirectory(m_TempFolder);
+}
+
+void CompressedFileStreamDiskCache::CloseOpenFile()
+{
+    if (m_Open != nullptr)
+        std::fclose(m_Open);
+    m_Open = nullptr;
+}
+
+void CompressedFileStreamDiskCache::AddFile(const std::string& name, uint32_t start, uint32_t end)
+{
+    Data data;
+    data.start = static_cast<int32_t>(start);
+    data.end = end;
+    m_Files[name] = data;
+}
+
+void CompressedFileStreamDiskCache::ProcessDecompressedData(size_t count)
+{
+    if (GetError() != nullptr)
+        return;
+    const uint64_t total = GetTotalSize();
+    const uint64_t position = GetDecompressed();
+    if (!m_DirectoryRead)
+    {
+        Cache& cache = GetCachingManager().GetCurrentCache();
+        if (cache.GetBytesAllowed() - cache.GetBytesUsed() < static_cast<int64_t>(total) &&
+            !cache.FreeSpace(total))
+        {
+            SetError("Not enough space in cache to write file.");
+            return;
+        }
+        if (m_TempFolder.empty())
+        {
+            SetError("Couldn't write to cache file!");
+            return;
+        }
+        if (!ParseDirectoryHeaders(GetOutputBuffer(), count))
+            return;
+        for (const auto& entry : m_Files)
+            m_Pending.push_back(
+                PendingFile{entry.first, static_cast<uint32_t>(entry.second.start), entry.second.end});
+        std::sort(m_Pending.begin(), m_Pending.end(),
+                  [](const PendingFile& a, const PendingFile& b) { return a.start < b.start; });
+        // Files are written one after the other: entries that overlap would lose bytes.
+        for (size_t i = 1; i < m_Pending.size(); ++i)
+            if (m_Pending[i].start < m_Pending[i - 1].end)
+            {
+                SetError(kDirectoryError);
+                return;
+            }
+        m_DirectoryRead = true;
+    }
+    count = static_cast<size_t>(std::min<uint64_t>(count, total - position));
+    const uint64_t pieceEnd = position + count;
+    for (PendingFile& file : m_Pending)
+    {
+        if (file.done || file.start > pieceEnd || (file.start == pieceEnd && file.end > file.start))
+            continue;
+        const uint64_t from = std::max<uint64_t>(file.start, position);
+        const uint64_t to = std::min<uint64_t>(file.end, pieceEnd);
+        if (to < from)
+            continue;
+        // Files are written in start order, one open at a time: the open one is this file.
+        if (m_Open == nullptr)
+        {
+            m_Open = std::fopen(AppendPathName(m_TempFolder, file.name).c_str(), "wb");
+            if (m_Open == nullptr)
+            {
+                SetError("Couldn't write to cache file!");
+                file.done = true;
+                continue;
+            }
+        }
+        if (to > from)
+        {
+            const uint8_t* bytes = GetOutputBuffer() + (from - position);
+            if (std::fwrite(bytes, 1, static_cast<size_t>(to - from), m_Open) != to - from)
+                SetError("Couldn't write to cache file!");
+            m_BytesWritten += to - from;
+        }
+        if (to == file.end)
+        {
+            CloseOpenFile();
+            file.done = true;
+        }
+        else
+            break; // the rest of this file comes with the next piece
+    }
+}
+
+void CompressedFileStreamDiskCache::Finish()
+{
+    if (GetError() != nullptr)
+        return;
+    CloseOpenFile();
+    Cache& cache = GetCachingManager().GetCurrentCache();
+    if (cache.GetFolder("", true).empty())
+    {
+        SetError("Couldn't move cache data into place.");
+        return;
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : m_Files)
+        names.push_back(entry.first);
+    const size_t infoSize = CachingManager::WriteInfoFile(m_TempFolder, names);
+    if (infoSize == 0)
+    {
+        SetError("Couldn't write cache header file.");
+        return;
+    }
+    m_BytesWritten += infoSize;
+    const std::string target = cache.GetFolder(Cache::URLToPath(m_Url, m_Version), false);
+    if (IsDirectoryCreated(target) && !DeleteFileOrDirectory(target))
+    {
+        SetError("Couldn't remove existing cached file.");
+        return;
+    }
+    if (m_LockFile >= 0)
+        ::close(m_LockFile);
+    m_LockFile = -1;
+    DeleteFileOrDirectory(AppendPathName(m_TempFolder, "__lock"));
+    if (std::rename(m_TempFolder.c_str(), target.c_str()) != 0)
+    {
+        SetError("Couldn't move cache data into place.");
+        return;
+    }
+    m_TempFolder.clear();
+    m_CachedFolder = target;
+    std::string user, password;
+    printf_console("%s cached to %s\n", SplitUrlCredentials(m_Url, &user, &password).c_str(), target.c_str());
+    cache.AddToCache(target, m_BytesWritten);
+    CompressedFileStream::Finish();
 }

@@ -5,7 +5,10 @@
 // data starts with a directory of named files (big-endian u32 count, then per file a 0-ended name, a
 // u32 offset and a u32 size), followed by the files' bytes.
 //
-// The memory back end (the only one this platform has) keeps the decompressed bytes in 102400-byte
+// The disk-cache back end (CompressedFileStreamDiskCache) writes the files into a temporary folder of the
+// download cache (CachingManager.h) and moves it into the current cache once complete; no download
+// of this platform goes through it (the cache is refused to scripts), tests drive it in-process.
+// The memory back end keeps the decompressed bytes in 102400-byte
 // blocks, all allocated at the first decoded piece, from which the persistent manager reads the files in
 // place; a file joins the directory only once all its bytes are decoded.
 //
@@ -14,8 +17,8 @@
 //     "unknown" included), refused before anything is allocated: "Invalid Quelt Web File (Couldn't
 //     Decode Properties).";
 //   * a decoder error: "Invalid Quelt Web File (Decompression Failure).";
-//   * a directory that runs past its data, or an entry whose offset + size wraps or lies past the total
-//     size: "Invalid Quelt Web File (Can't read Directory).";
+//   * a directory that runs past its data, an entry whose offset + size wraps or lies past the total
+//     size, or a name IsBundleFileNameAllowed refuses: "Invalid Quelt Web File (Can't read Directory).";
 //   * blocks that cannot be allocated: kBlockAllocationError (with the console line of the size).
 // The decoder's dictionary is never larger than the decompressed size (at least 4096 bytes), whatever
 // the properties claim: no match can reach farther back, and a claim of 4 GiB allocates nothing.
@@ -26,9 +29,15 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
+
+// A stream's file name both back ends accept: not empty, no '/', '\\' or NUL, not "." or "..", and
+// naming no shipped data file ("mainData", "level<n>", "sharedassets<n>.assets", their resource
+// images) nor the built-in resources.
+bool IsBundleFileNameAllowed(const std::string& name);
 
 class CompressedFileStream
 {
@@ -122,4 +131,47 @@ private:
     uint8_t** m_Blocks = nullptr;
     size_t m_BlockCount = 0;
     bool m_AllocationFailed = false;
+};
+
+// Writes a stream's files into "Temp/<GUID>" below the platform cache path, holding "__lock" there (with
+// an exclusive lock, so the folder reads as in use) while it runs, and at Finish moves the folder into
+// the current cache as URLToPath (URL, version), with the bundle information file, and counts it there.
+// The directory must lie within the first decoded piece. Refusals (the first error sticks):
+// "Not enough space in cache to write file." (nothing fits after evicting), "Couldn't write to cache
+// file!" (a file could not be made; its bytes are skipped), "Couldn't write cache header file.",
+// "Couldn't remove existing cached file.", "Couldn't move cache data into place.". A stream destroyed
+// before it finished leaves no temporary folder behind. Its files hold no block array.
+class CompressedFileStreamDiskCache final : public CompressedFileStream
+{
+public:
+    CompressedFileStreamDiskCache(const std::string& url, int version);
+    ~CompressedFileStreamDiskCache() override;
+    Type GetType() const override { return kDiskCache; }
+    void Finish() override;
+    // The bundle's folder in the cache once finished ("" before).
+    const std::string& GetCachedFolder() const { return m_CachedFolder; }
+    const std::string& GetTempFolder() const { return m_TempFolder; }
+
+private:
+    struct PendingFile
+    {
+        std::string name;
+        uint32_t start = 0;
+        uint32_t end = 0;
+        bool done = false;
+    };
+
+    void ProcessDecompressedData(size_t count) override;
+    void AddFile(const std::string& name, uint32_t start, uint32_t end) override;
+    void CloseOpenFile();
+
+    std::string m_Url;
+    int m_Version = 0;
+    std::string m_TempFolder;
+    std::string m_CachedFolder;
+    int m_LockFile = -1;
+    std::FILE* m_Open = nullptr;
+    std::vector<PendingFile> m_Pending; // by start offset
+    bool m_DirectoryRead = false;
+    uint64_t m_BytesWritten = 0;
 };

@@ -206,12 +206,17 @@ void CachedReader::Skip(size_t count)
 
 void CachedReader::Align4Read()
 {
-    const size_t offset = static_cast<size_t>(m_Cursor - m_BlockStart);
-    const size_t aligned = (offset + 3) & ~static_cast<size_t>(3);
-    if (aligned <= static_cast<size_t>(m_BlockEnd - m_BlockStart))
-        m_Cursor = m_BlockStart + aligned;
+    // Counted from the start bound: a file inside a download's stream may begin at any offset of the
+    // store, and its writer aligned from the file's own start (objects start aligned in it).
+    const size_t position = GetPosition();
+    const size_t from = position >= m_StartBound ? position - m_StartBound : 0;
+    const size_t padding = ((from + 3) & ~static_cast<size_t>(3)) - from;
+    if (padding == 0)
+        return;
+    if (padding <= BytesInBlock())
+        m_Cursor += padding;
     else
-        SetPosition(GetPosition() + (aligned - offset));
+        SetPosition(position + padding);
 }
 
 size_t CachedReader::End()

@@ -65,7 +65,8 @@ public:
     // range is out of bounds.
     void Read(void* buffer, size_t count);
     void Skip(size_t count);
-    // Moves to the next multiple of 4 (of the store position); an aligned position does not move.
+    // Moves to the next multiple of 4 counted from the start bound (InitRead's position); an aligned
+    // position does not move.
     void Align4Read();
     // Bounds-checks the position, releases the block and returns the position.
     size_t End();

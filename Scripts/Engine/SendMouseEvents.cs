@@ -28,9 +28,11 @@ internal class SendMouseEvents
             this.camera = camera;
         }
 
+        // A receiver may destroy the target: the messages after it in the frame go to no one.
         public void SendMessage(string name)
         {
-            target.SendMessage(name, null, SendMessageOptions.ReceiverNotRequired);
+            if (target != null)
+                target.SendMessage(name, null, SendMessageOptions.ReceiverNotRequired);
         }
 
         public static bool ComparePair(MouseOverPair a, MouseOverPair b)

@@ -126,6 +126,12 @@ public sealed partial class WWW : IDisposable
         get { return text; }
     }
 
+    // A 3-D clip of the download (its URL's extension names the format); not ready until it is done.
+    public AudioClip audioClip
+    {
+        get { return GetAudioClip(true); }
+    }
+
     private static string CharsetOf(string contentType)
     {
         foreach (string part in contentType.Split(';'))

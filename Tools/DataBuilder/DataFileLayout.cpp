@@ -141,6 +141,14 @@ bool ClassifyDataFileName(const std::string& name, DataFileKind& kind)
         kind = DataFileKind::kSharedAssets;
     else if (StartsWith(name, "CustomAssetBundle") && name.find_first_of("/\\") == std::string::npos)
         kind = DataFileKind::kAssetBundle;
+    // A scene streamed in a bundle: "BuildPlayer-<scene>" and its "BuildPlayer-<scene>.sharedAssets".
+    else if (StartsWith(name, "BuildPlayer-") && name.find_first_of("/\\") == std::string::npos)
+    {
+        const bool shared = EndsWith(name, ".sharedAssets");
+        if (name.size() - 12 - (shared ? 13 : 0) == 0)
+            return false;
+        kind = shared ? DataFileKind::kSharedAssets : DataFileKind::kLevel;
+    }
     else
         return false;
     return true;

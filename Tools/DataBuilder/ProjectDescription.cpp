@@ -189,9 +189,10 @@ bool ParseFile(const json& node, size_t index, const std::string& sourceName, Fi
     label = sourceName + ": file \"" + file.name + "\"";
     CheckKeys(node, {"file", "objects"}, label, errors);
     if (!ClassifyDataFileName(file.name, file.kind))
-        errors.push_back(
-            label + ": not a file name the player opens (\"mainData\", \"level<n>\", "
-                    "\"sharedassets<n>.assets\", \"quelt default resources\", \"CustomAssetBundle...\")");
+        errors.push_back(label +
+                         ": not a file name the player opens (\"mainData\", \"level<n>\", "
+                         "\"sharedassets<n>.assets\", \"quelt default resources\", \"CustomAssetBundle...\", "
+                         "\"BuildPlayer-<scene>[.sharedAssets]\")");
 
     auto objects = node.find("objects");
     if (objects == node.end() || !objects->is_array())

@@ -69,6 +69,12 @@ TEST(DataBuilderFileLayout, KnowsThePlayersFileNames)
         {"sharedassets.assets", false, DataFileKind::kMainData},
         {"sharedassets1.asset", false, DataFileKind::kMainData},
         {"../mainData", false, DataFileKind::kMainData},
+        // A bundle's streamed scene and its shared assets.
+        {"BuildPlayer-Harbor", true, DataFileKind::kLevel},
+        {"BuildPlayer-Harbor.sharedAssets", true, DataFileKind::kSharedAssets},
+        {"BuildPlayer-", false, DataFileKind::kMainData},
+        {"BuildPlayer-.sharedAssets", false, DataFileKind::kMainData},
+        {"BuildPlayer-../level0", false, DataFileKind::kMainData},
     };
     for (const Case& test : cases)
     {

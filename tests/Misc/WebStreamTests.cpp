@@ -217,6 +217,34 @@ TEST(WebStream, DamagedStreamsFailWithTheirConstantText)
     for (const Case& c : cases)
         EXPECT_EQ(ErrorOf(c.download), c.error) << c.what;
     EXPECT_EQ(QueltWebStream::GetStreamCount(), 0);
+
+    // Names that would leave the bundle's folder or stand for a shipped data file: the directory is
+    // refused (a bundle's "mainData" would shadow the game's own).
+    const std::string refusedNames[] = {"",
+                                        ".",
+                                        "..",
+                                        "a/b",
+                                        "..\\up",
+                                        "mainData",
+                                        "mainData.resS",
+                                        "level3",
+                                        "sharedassets0.assets",
+                                        "quelt default resources"};
+    for (const std::string& name : refusedNames)
+    {
+        std::vector<uint8_t> body;
+        PutU32(body, 1);
+        body.insert(body.end(), name.begin(), name.end());
+        body.push_back(0);
+        const uint32_t offset = static_cast<uint32_t>(body.size() + 8);
+        PutU32(body, offset);
+        PutU32(body, 4);
+        body.resize(offset + 4, 7);
+        EXPECT_EQ(ErrorOf(StreamFromBody(body)), directory) << "[" << name << "]";
+    }
+    for (const char* name : {"CAB-first", "BuildPlayer-Harbor", "levelx", "mainDatum"})
+        EXPECT_TRUE(IsBundleFileNameAllowed(name)) << name;
+    EXPECT_EQ(QueltWebStream::GetStreamCount(), 0);
 }
 
 TEST(WebStream, HeaderParseTellsStreamsFromPlainData)

@@ -5,8 +5,11 @@
 #include "tests/Support/ProcessRun.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -24,7 +27,7 @@ const ProcessResult& PlayedOnce()
             return ProcessResult{-1, "test server: " + server.failure};
         return RunRuntimeHost(QUELT_PLOVEX,
                               {"--headless", "--frames", std::to_string(kFrames), "--fixed-dt", "--bundle",
-                               QUELT_PERIPHERY_BUNDLE, "--input", QUELT_PERIPHERY_INPUT},
+                               QUELT_PERIPHERY_BUNDLE, "--input", QUELT_PERIPHERY_INPUT, "--report-audio"},
                               {"QUELT_WEB_BASE=" + server.base, "QUELT_WEB_OTHER=" + server.other,
                                "QUELT_WEB_CLOSED=" + server.closed, "QUELT_WEB_SECURE=" + server.secure,
                                "QUELT_CACHE_MAX_SPACE=1000000", "no_proxy=*", "NO_PROXY=*"});
@@ -245,6 +248,56 @@ TEST(PeripheryPlayer, AssetBundlesLoadTheirAssetsAndUnload)
 // frames folded: a press beside the target dragged over it gives it no press, held or release; a press
 // on it is held until the release, wherever the pointer has gone. A box on layer 2 stands before the
 // target (never hit), and a later camera that clears only depth looks away (its miss keeps the hit).
+// A bundle of a streamed scene: no object of the scene is loaded with the bundle; the level loads by
+// its name with its shared asset; once the bundle is unloaded, the name no longer loads.
+TEST(PeripheryPlayer, AStreamedSceneLoadsByItsName)
+{
+    const char* expected[] = {
+        "scene bundle null=False before=False after=True light early=False",
+        "scene loaded light=True mesh=pier level=0",
+        "scene unloaded light kept=True loadable=False",
+    };
+    for (const char* line : expected)
+        EXPECT_TRUE(Has(line)) << line << "\n" << PlayedOnce().output;
+}
+
+// Generic lists and dictionaries round-trip through a binary formatter with the engine's surrogate
+// selector under full AOT; other types get no surrogate.
+TEST(PeripheryPlayer, ListsAndDictionariesRoundTripThroughTheSurrogateSelector)
+{
+    const std::vector<std::string> lines = MarkedLines(PlayedOnce().output, "device: ");
+    EXPECT_NE(
+        std::find(
+            lines.begin(), lines.end(),
+            "serialization list=3,1,2 empty=0 dictionary=1,2 count=2 empty dictionary=0 other type=True"),
+        lines.end())
+        << PlayedOnce().output;
+}
+
+// A downloaded WAV becomes a clip once its download is done and is heard; an Ogg Vorbis download is
+// refused, by its clip and by the Ogg member, with the message.
+TEST(PeripheryPlayer, DownloadedSoundsBecomeClipsThatPlay)
+{
+    const ProcessResult& run = PlayedOnce();
+    const char* expected[] = {
+        "audio early ready=False later=True length=1.00 channels=1 frequency=22050 samples=22050",
+        "audio ogg clip null=True vorbis null=True",
+        "audio playing=True",
+    };
+    for (const char* line : expected)
+        EXPECT_TRUE(Has(line)) << line << "\n" << run.output;
+    const std::string refused = "Streaming of 'ogg' on this platform is not supported";
+    const size_t first = run.output.find(refused);
+    EXPECT_NE(first, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(refused, first + refused.size()), std::string::npos) << run.output;
+    const std::vector<std::string> sources = MarkedLines(run.output, "plovex: audio sources playing ");
+    ASSERT_FALSE(sources.empty()) << run.output;
+    EXPECT_EQ(sources.back(), "1");
+    const std::vector<std::string> level = MarkedLines(run.output, "plovex: audio mix level ");
+    ASSERT_FALSE(level.empty()) << run.output;
+    EXPECT_GT(std::stod(level.back()), 0.005) << run.output;
+}
+
 TEST(PeripheryPlayer, PointerMessagesFollowThePressAndThePointer)
 {
     std::vector<std::string> folded;
@@ -279,4 +332,93 @@ TEST(PeripheryPlayer, PageMessagesReachTheirObjectOrAreReported)
     EXPECT_NE(output.find("SendMessage: object Target does not have receiver for function NoSuchMethod!"),
               std::string::npos)
         << output;
+}
+
+namespace
+{
+// The first folder of PATH holding an executable of that name, or empty.
+std::string FindProgramOnPath(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    const std::string folders = path != nullptr ? path : "";
+    size_t start = 0;
+    while (start <= folders.size())
+    {
+        const size_t end = std::min(folders.find(':', start), folders.size());
+        const std::filesystem::path candidate =
+            std::filesystem::path(folders.substr(start, end - start)) / name;
+        if (end > start && access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
+        start = end + 1;
+    }
+    return std::string();
+}
+} // namespace
+
+// The same bundle in a real window under Xvfb, recorded: xdotool's keys reach the open keyboard (Backspace
+// takes the opening text away, typed letters append, Return ends the single-line second keyboard), and the
+// record holds the keyboard's text after each key and its done. The requests go to a closed port.
+TEST(PeripheryWindow, KeysReachTheOpenKeyboardAndAreRecorded)
+{
+    const std::string xvfbRun = FindProgramOnPath("xvfb-run");
+    if (xvfbRun.empty() || FindProgramOnPath("xdotool").empty())
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    const std::filesystem::path folder =
+        std::filesystem::path(testing::TempDir()) / ("periphery-window-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string recorded = (folder / "recorded.txt").string();
+    const std::string log = (folder / "plovex.txt").string();
+    const std::string closed = "http://127.0.0.1:9";
+    // The player's output goes to a file the script watches: each key waits for the keyboard it is for.
+    const std::string script = "QUELT_WEB_BASE=" + closed + " QUELT_WEB_OTHER=" + closed +
+                               " QUELT_WEB_CLOSED=" + closed + " no_proxy='*' \"$1\" --record '" + recorded +
+                               "' --frames 3000 --bundle '" + QUELT_PERIPHERY_BUNDLE + "' > '" + log +
+                               "' 2>&1 & pid=$!\n"
+                               "until grep -q 'device: opened' '" +
+                               log +
+                               "'; do sleep 0.1; done\n"
+                               "w=$(xdotool search --sync --name plovex | head -1)\n"
+                               "xdotool windowfocus --sync $w; sleep 0.3\n"
+                               "xdotool key --delay 40 BackSpace BackSpace BackSpace BackSpace BackSpace; "
+                               "xdotool type --delay 40 abc\n"
+                               "until grep -q 'device: replaced first' '" +
+                               log +
+                               "'; do sleep 0.1; done\n"
+                               "xdotool type --delay 40 42; xdotool key Return\n"
+                               "until grep -q 'device: finished second' '" +
+                               log +
+                               "'; do sleep 0.1; done\n"
+                               "kill $pid; wait $pid; cat '" +
+                               log + "'\n";
+    const std::string firstDisplay = std::to_string(200 + getpid() % 4000);
+    const ProcessResult run =
+        RunProgram("timeout",
+                   {"150", xvfbRun, "-a", "-n", firstDisplay, "-s", "-screen 0 640x480x24 -nolisten tcp",
+                    "sh", "-c", script, "drive", QUELT_PLOVEX},
+                   {"ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=0", "SDL_VIDEODRIVER=x11",
+                    "GALLIUM_DRIVER=llvmpipe", "LIBGL_ALWAYS_SOFTWARE=1"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> lines = MarkedLines(run.output, "device: ");
+    auto has = [&lines](const std::string& prefix)
+    {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&prefix](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_TRUE(has("typed text=abc active=True")) << run.output;
+    EXPECT_TRUE(has("finished second text=42 active=False done=True")) << run.output;
+    EXPECT_EQ(run.output.find("AddressSanitizer"), std::string::npos) << run.output;
+
+    std::ifstream in(recorded);
+    std::vector<std::string> keyboard;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("keyboard ", 0) == 0)
+            keyboard.push_back(line);
+    const std::vector<std::string> expected{"keyboard text star", "keyboard text sta", "keyboard text st",
+                                            "keyboard text s",    "keyboard text ",    "keyboard text a",
+                                            "keyboard text ab",   "keyboard text abc", "keyboard text 4",
+                                            "keyboard text 42",   "keyboard done"};
+    EXPECT_EQ(keyboard, expected);
+    if (!HasFailure())
+        std::filesystem::remove_all(folder);
 }

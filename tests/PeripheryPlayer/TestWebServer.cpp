@@ -66,6 +66,8 @@ TestWebServer Start()
     }
     // The data builder's asset bundle, served as /ships (and its variants).
     std::system(("cp '" + std::string(QUELT_SHIPS_STREAM) + "' '" + s_Scratch + "/ships.stream'").c_str());
+    // The data builder's bundle of a streamed scene, served as /harbor.
+    std::system(("cp '" + std::string(QUELT_HARBOR_STREAM) + "' '" + s_Scratch + "/harbor.stream'").c_str());
     s_Server = fork();
     if (s_Server == 0)
     {

@@ -8,6 +8,7 @@ usage: web_server.py PORTS_FILE SCRATCH_DIR
 import base64
 import http.server
 import json
+import math
 import os
 import struct
 import zlib
@@ -29,6 +30,15 @@ def picture_png():
 
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 3, 2, 8, 6, 0, 0, 0)) +
             chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def tone_wav():
+    """One second of a 440 Hz sine at half scale: 16-bit mono PCM at 22050 Hz in a WAV file."""
+    rate = 22050
+    samples = b"".join(struct.pack("<h", int(16383 * math.sin(2 * math.pi * 440 * i / rate))) for i in range(rate))
+    header = struct.pack("<4sI4s4sIHHIIHH4sI", b"RIFF", 36 + len(samples), b"WAVE", b"fmt ", 16, 1, 1, rate,
+                         rate * 2, 2, 16, b"data", len(samples))
+    return header + samples
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -67,6 +77,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                        [("Content-Type", 'text/plain; charset="iso-8859-1"')])
         elif path == "/picture":
             self.reply(200, picture_png(), [("Content-Type", "image/png")])
+        elif path in ("/tone.WAV?take=1", "/tone.ogg"):
+            # The extension names the clip's format (in capitals, with a query, still a WAV); an Ogg
+            # Vorbis one is refused before its bytes are looked at.
+            self.reply(200, tone_wav(), [("Content-Type", "audio/wav")])
         elif path == "/utf8":
             self.reply(200, "caf\u00e9 \u263a".encode("utf-8"), [("Content-Type", "text/plain")])
         elif path == "/twice":
@@ -87,6 +101,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             elif path == "/ships-corrupt":
                 body[-120:-60] = b"\xff" * 60
             self.reply(200, bytes(body), [("Content-Type", "application/octet-stream")])
+        elif path == "/harbor":
+            with open(os.path.join(Handler.scratch, "harbor.stream"), "rb") as stream:
+                self.reply(200, stream.read(), [("Content-Type", "application/octet-stream")])
         elif path == "/missing":
             self.reply(404, b"nothing here")
         elif path == "/short":

@@ -5,6 +5,7 @@
 
 #include "Classes/InputRecording.h"
 #include "PlatformDependent/iPhonePlayer/InputEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/KeyboardOnScreen.h"
 #include "PlatformDependent/iPhonePlayer/MouseSimulation.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/PlayerPrefs.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Misc/WebScripting.h"
 
 #include <gtest/gtest.h>
 
@@ -393,4 +395,68 @@ TEST_F(InputRecordingTest, KeyRecordsHoldKeysForAxesButtonsAndQueriesAndReadBack
     ASSERT_EQ(reread.GetFrames().at(4).size(), 1u);
     EXPECT_EQ(reread.GetFrames().at(4)[0].key, shift);
     EXPECT_EQ(reread.GetFrames().at(4)[0].phase, 0);
+}
+
+// What reaches the player outside its entry points is recorded as the reader reads it: a replay's
+// keyboard, location and page records come back line for line; typing into a secure keyboard leaves
+// only its done, and a text with a line end (which no record line can hold) a comment.
+TEST_F(InputRecordingTest, ReplayedKeyboardLocationAndPageRecordsAreRecordedAsRead)
+{
+    const std::string replayed = "frame 2\n"
+                                 "keyboard text ab  c\n"
+                                 "location fix 1.5 -2.25 3 4 5 1700000000.5\n"
+                                 "frame 3\n"
+                                 "page Target/Child OnPageText string two  words\n"
+                                 "page Target OnPageNumber int -7\n"
+                                 "page Target OnPageScale float 0.333333343\n"
+                                 "page Target OnPageNothing none\n"
+                                 "location fail\n"
+                                 "keyboard done\n"
+                                 "frame 4\n"
+                                 "keyboard text not open\n";
+    std::istringstream text(replayed);
+    InputRecording recording;
+    ASSERT_TRUE(recording.Read(text, "replayed.txt"));
+    std::ostringstream out;
+    InputRecorder recorder(out);
+    SetShellInputRecorder(&recorder, nullptr);
+    const size_t pending = WebScripting::Get().GetPendingCount();
+    {
+        KeyboardOnScreen keyboard("", 0, false, false, false, false, "");
+        for (int frame = 1; frame <= 4; ++frame)
+            Frame(recording, frame);
+        EXPECT_EQ(keyboard.getText(), "ab  c");
+        EXPECT_TRUE(keyboard.isDone());
+    }
+    // The page messages were sent on as well (no scene here: they find no object).
+    EXPECT_EQ(WebScripting::Get().GetPendingCount(), pending + 4);
+    WebScripting::Get().ProcessSendMessages();
+    // The keyboard record of frame 4 came with no keyboard open: it changed nothing, so nothing is
+    // recorded.
+    EXPECT_EQ(out.str(), replayed.substr(0, replayed.find("frame 4")));
+
+    std::ostringstream typed;
+    InputRecorder typing(typed);
+    SetShellInputRecorder(&typing, nullptr);
+    {
+        KeyboardOnScreen secure("", 0, false, false, true, false, "");
+        KeyboardOnScreen::ShellTypeText("secret");
+        RecordShellKeyboardChange(5, true);
+        KeyboardOnScreen::ShellFinish();
+        RecordShellKeyboardChange(5, true);
+        KeyboardOnScreen lines("", 0, false, true, false, false, "");
+        KeyboardOnScreen::ShellTypeText("one");
+        RecordShellKeyboardChange(6, true);
+        KeyboardOnScreen::ShellReturn();
+        RecordShellKeyboardChange(6, true);
+        KeyboardOnScreen::ShellFinish();
+        RecordShellKeyboardChange(6, true);
+    }
+    SetShellInputRecorder(nullptr, nullptr);
+    EXPECT_EQ(typed.str(), "frame 5\nkeyboard done\nframe 6\nkeyboard text one\n"
+                           "# the keyboard's text holds a line end: not recorded\nkeyboard done\n");
+    EXPECT_EQ(typed.str().find("secret"), std::string::npos);
+    std::istringstream again(typed.str());
+    InputRecording reread;
+    EXPECT_TRUE(reread.Read(again, "typed.txt"));
 }

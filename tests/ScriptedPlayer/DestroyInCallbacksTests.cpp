@@ -82,13 +82,20 @@ const char* const kCallbacks[] = {
     "OnMasterServerEvent",
     // a message from the host page (destroy-input.txt's page records, one per form)
     "PageMessage",
+    // the pointer's messages (destroy-input.txt's touches from frame 28 on)
+    "OnPointerArrive",
+    "OnPointerStay",
+    "OnPointerLeave",
+    "OnPointerPress",
+    "OnPointerHeld",
+    "OnPointerRelease",
 };
 
 const char* const kForms[] = {"object", "component", "walked", "later", "deactivate"};
 
-// Past the pause (frames 16 and 17 of destroy-input.txt), the level load at frame 22 and the last
-// logged frame (Fixtures/DestroyInCallbacks.cs).
-constexpr int kFrames = 32;
+// Past the pause (frames 16 and 17 of destroy-input.txt), the level load at frame 22, the last
+// logged frame (Fixtures/DestroyInCallbacks.cs) and the pointer's frames 28 to 58.
+constexpr int kFrames = 60;
 
 std::vector<std::string> Cases()
 {
@@ -129,6 +136,8 @@ TEST(DestroyInCallbacks, EveryCallbackSurvivesEveryFormOfDestruction)
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("AddressSanitizer"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("runtime error:"), std::string::npos) << run.output;
+    // The engine's own scripts (the pointer's messages) go on past a destroyed receiver without throwing.
+    EXPECT_EQ(run.output.find("NullReferenceException"), std::string::npos) << run.output;
     const std::vector<std::string> lines = Lines();
     EXPECT_TRUE(Has(lines, "built " + std::to_string(Cases().size()))) << run.output;
     EXPECT_FALSE(std::any_of(lines.begin(), lines.end(),

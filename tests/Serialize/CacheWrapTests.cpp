@@ -280,6 +280,24 @@ TEST(CachedReader, Align4ReadMovesToTheNextMultipleOfFour)
     }
 }
 
+// A file inside a stream (a download's memory blocks) begins at any offset: its writer aligned from
+// the file's start, so the reader counts from the start bound, not from the store's first byte.
+TEST(CachedReader, Align4ReadCountsFromTheStartBound)
+{
+    const std::pair<size_t, size_t> cases[] = {{3, 3}, {4, 7}, {6, 7}, {7, 7}, {8, 11}, {18, 19}, {19, 19}};
+    for (const auto& [from, to] : cases)
+    {
+        RecordingStore store(PatternBytes(64), 16);
+        CachedReader reader;
+        reader.InitRead(store, 3, 40);
+        reader.SetPosition(from);
+        reader.Align4Read();
+        EXPECT_EQ(reader.GetPosition(), to) << from;
+        EXPECT_FALSE(reader.IsOutOfBounds()) << from;
+        reader.End();
+    }
+}
+
 TEST(CachedReader, AlignAtTheUnalignedEndOfTheDataIsCaught)
 {
     RecordingStore store(PatternBytes(10), 16);

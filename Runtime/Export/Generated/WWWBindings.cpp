@@ -1,5 +1,6 @@
 // Native bodies of the QueltEngine.WWW internal calls (table: WWW.bindings). The managed object keeps
 // its request in m_NativeRecord and owns one reference to it until DestroyWWW.
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
 #include "Runtime/Graphics/ImageDecoding.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -223,6 +224,23 @@ void WWW_CUSTOM_LoadImageIntoTexture(MonoObject* self, Reference<Texture2D> tex)
     const bool dxt = format == kTexFormatDXT1 || format == kTexFormatDXT3 || format == kTexFormatDXT5;
     LoadMemoryBufferIntoTexture(texture, request.GetData(), request.GetSize(),
                                 dxt ? kLoadImageCompressed : kLoadImageUncompressed);
+}
+
+MonoObject* WWW_CUSTOM_GetAudioClip(MonoObject* self, MonoBoolean threeD)
+{
+    WWW& request = RequestOf(self);
+    if (IsCachedRequest(request))
+        return nullptr;
+    AudioClip* clip = static_cast<AudioClip*>(Object::Produce(ClassID(AudioClip)));
+    clip->Reset();
+    clip->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    clip->Set3D(threeD != 0);
+    if (!clip->InitStream(&request, nullptr))
+    {
+        DestroySingleObject(clip);
+        return nullptr;
+    }
+    return ObjectToMonoObject(clip);
 }
 
 MonoObject* WWW_Get_Custom_PropOggVorbis(MonoObject*)

@@ -1,6 +1,11 @@
 using System;
 using System.Collections;
+using System.Collections.Generic;
+using System.IO;
+using System.Runtime.Serialization;
+using System.Runtime.Serialization.Formatters.Binary;
 using QueltEngine;
+using QueltEngine.Serialization;
 
 // The device script of the periphery check (tests/PeripheryPlayer/periphery.json): on-screen keyboards
 // that periphery-input.txt types into, the location service that the same file feeds, and the
@@ -43,8 +48,44 @@ public class DeviceProbe : MonoBehaviour
                fix.verticalAccuracy + "," + fix.timestamp.ToString("R");
     }
 
+    // Generic lists and dictionaries through a binary formatter with the engine's surrogate selector
+    // (the player runs its scripts under full AOT).
+    static void CheckSerialization()
+    {
+        BinaryFormatter formatter = new BinaryFormatter();
+        formatter.SurrogateSelector = new QueltSurrogateSelector();
+        List<int> list = new List<int> { 3, 1, 2 };
+        Dictionary<string, int> dictionary = new Dictionary<string, int>(StringComparer.OrdinalIgnoreCase);
+        dictionary["one"] = 1;
+        dictionary["two"] = 2;
+        MemoryStream stream = new MemoryStream();
+        formatter.Serialize(stream, list);
+        formatter.Serialize(stream, new List<int>());
+        formatter.Serialize(stream, dictionary);
+        formatter.Serialize(stream, new Dictionary<string, int>());
+        stream.Position = 0;
+        List<int> listBack = (List<int>)formatter.Deserialize(stream);
+        List<int> emptyBack = (List<int>)formatter.Deserialize(stream);
+        Dictionary<string, int> dictionaryBack = (Dictionary<string, int>)formatter.Deserialize(stream);
+        Dictionary<string, int> emptyDictionaryBack = (Dictionary<string, int>)formatter.Deserialize(stream);
+        ISurrogateSelector chosen;
+        object none = new QueltSurrogateSelector().GetSurrogate(typeof(string), new StreamingContext(), out chosen);
+        Log("serialization list=" + string.Join(",", listBack.ConvertAll(i => i.ToString()).ToArray()) +
+            " empty=" + emptyBack.Count + " dictionary=" + dictionaryBack["ONE"] + "," + dictionaryBack["two"] +
+            " count=" + dictionaryBack.Count + " empty dictionary=" + emptyDictionaryBack.Count +
+            " other type=" + (none == null && chosen == null));
+    }
+
     IEnumerator Start()
     {
+        try
+        {
+            CheckSerialization();
+        }
+        catch (Exception e)
+        {
+            Log("serialization failed " + e.GetType().Name + ": " + e.Message);
+        }
         Log("reachability known=" + (iPhoneSettings.internetReachability != iPhoneInternetReachability.ThroughCarrierNetwork) +
             " location status=" + iPhoneSettings.locationServiceStatus + " enabled=" + iPhoneSettings.locationServiceEnabledByUser +
             " last=" + Fix(iPhoneInput.lastLocation));

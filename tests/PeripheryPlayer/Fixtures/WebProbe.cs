@@ -157,6 +157,7 @@ public class WebProbe : MonoBehaviour
         streamCut.Dispose();
 
         yield return StartCoroutine(CheckBundles());
+        yield return StartCoroutine(CheckStreamedScene());
 
         WWW cached = WWW.LoadFromCacheOrDownload(m_Base + "/latin1", 1);
         Log("cached done=" + cached.isDone + " error=" + cached.error);
@@ -177,6 +178,7 @@ public class WebProbe : MonoBehaviour
         Destroy(texture);
         Destroy(into);
         Destroy(placeholder);
+        yield return StartCoroutine(CheckAudioClips());
 
         // The scripts' cache: off at start, nothing cached, the delay clamped to 150 days.
         bool enabledAtStart = Caching.enabled;
@@ -288,6 +290,57 @@ public class WebProbe : MonoBehaviour
         fourth.Dispose();
         if (last != null)
             last.Unload(true);
+    }
+
+    // A downloaded WAV as a clip: not ready before the download is done, then loaded, played on a
+    // looping source to the end of the run (plovex --report-audio hears it). An Ogg Vorbis download is
+    // refused with its message.
+    IEnumerator CheckAudioClips()
+    {
+        WWW tone = new WWW(m_Base + "/tone.WAV?take=1");
+        AudioClip early = tone.GetAudioClip(false);
+        bool earlyReady = early.isReadyToPlay;
+        yield return tone;
+        AudioClip clip = tone.audioClip;
+        Log("audio early ready=" + earlyReady + " later=" + early.isReadyToPlay + " length=" +
+            clip.length.ToString("0.00", CultureInfo.InvariantCulture) + " channels=" + clip.channels +
+            " frequency=" + clip.frequency + " samples=" + clip.samples);
+        WWW ogg = new WWW(m_Base + "/tone.ogg");
+        yield return ogg;
+        Log("audio ogg clip null=" + (ogg.audioClip == null) + " vorbis null=" + (ogg.oggVorbis == null));
+        ogg.Dispose();
+        // The clip keeps the download it was made from.
+        tone.Dispose();
+        Destroy(early);
+        GameObject speaker = new GameObject("Speaker");
+        AudioSource source = (AudioSource)speaker.AddComponent(typeof(AudioSource));
+        source.clip = clip;
+        source.loop = true;
+        source.Play();
+        Log("audio playing=" + source.isPlaying);
+    }
+
+    // A bundle of one streamed scene: its level loads by name (added to the running one, so that the
+    // probes go on), its objects and their shared asset from the bundle's files.
+    IEnumerator CheckStreamedScene()
+    {
+        bool before = Application.CanStreamedLevelBeLoaded("Harbor");
+        WWW harbor = new WWW(m_Base + "/harbor");
+        yield return harbor;
+        AssetBundle scenes = harbor.assetBundle;
+        Log("scene bundle null=" + (scenes == null) + " before=" + before + " after=" +
+            Application.CanStreamedLevelBeLoaded("Harbor") + " light early=" + (GameObject.Find("Harbor Light") != null));
+        if (scenes == null)
+            yield break;
+        AsyncOperation load = Application.LoadLevelAdditiveAsync("Harbor");
+        yield return load;
+        GameObject light = GameObject.Find("Harbor Light");
+        MeshFilter filter = light != null ? (MeshFilter)light.GetComponent(typeof(MeshFilter)) : null;
+        Log("scene loaded light=" + (light != null) + " mesh=" +
+            (filter != null && filter.sharedMesh != null ? filter.sharedMesh.name : "none") + " level=" + Application.loadedLevel);
+        harbor.Dispose();
+        scenes.Unload(false);
+        Log("scene unloaded light kept=" + (light != null) + " loadable=" + Application.CanStreamedLevelBeLoaded("Harbor"));
     }
 
     static string Rgba(Color c)

@@ -77,6 +77,12 @@ public class DestroyInOnDisable : Destroyer { void OnDisable() { Hit(); } }
 public class DestroyInOnDestroy : Destroyer { void OnDestroy() { Hit(); } }
 public class DestroyInMessage : Destroyer { void Ping() { Hit(); } }
 public class DestroyInPageMessage : Destroyer { void OnPageNumber(int number) { Hit(); } }
+public class DestroyInPointerArrive : Destroyer { void OnPointerArrive() { Hit(); } }
+public class DestroyInPointerStay : Destroyer { void OnPointerStay() { Hit(); } }
+public class DestroyInPointerLeave : Destroyer { void OnPointerLeave() { Hit(); } }
+public class DestroyInPointerPress : Destroyer { void OnPointerPress() { Hit(); } }
+public class DestroyInPointerHeld : Destroyer { void OnPointerHeld() { Hit(); } }
+public class DestroyInPointerRelease : Destroyer { void OnPointerRelease() { Hit(); } }
 public class DestroyInInvoke : Destroyer
 {
     void Start() { Invoke("Later", 0.05f); }
@@ -229,6 +235,7 @@ public class DestroyDriver : MonoBehaviour
             Destroyer.Log("frame " + frame);
         if (frame == kLevelFrame && loadLevel)
             Application.LoadLevel(1);
+        AimPointer();
     }
 
     void At(int frame, System.Action action)
@@ -337,6 +344,59 @@ public class DestroyDriver : MonoBehaviour
 
     bool hosting;
 
+    // The pointer rigs: destroy-input.txt touches the middle of the screen in the frames after the level
+    // load, pressed and let go in turn, from the first press on. One rig a frame lies under the middle of
+    // a camera of its own that the driver aims in the frame before (counted from the first press, as the
+    // paused frames do not count). A rig under a pressed frame hears all six messages
+    // (press, held, arrive and stay; release and leave the frame after), so the press kinds take those
+    // frames and the others the frames between. The rigs lie far from everything else, on a layer only
+    // the pointer camera sees, and survive the level load.
+    const int kPointerLayer = 8;
+    static readonly Dictionary<string, Type> kPointer = new Dictionary<string, Type> {
+        { "OnPointerArrive", typeof(DestroyInPointerArrive) },
+        { "OnPointerStay", typeof(DestroyInPointerStay) },
+        { "OnPointerLeave", typeof(DestroyInPointerLeave) },
+        { "OnPointerPress", typeof(DestroyInPointerPress) },
+        { "OnPointerHeld", typeof(DestroyInPointerHeld) },
+        { "OnPointerRelease", typeof(DestroyInPointerRelease) },
+    };
+    Camera pointerCamera;
+    int firstPressFrame = -1;
+    int pressedSlots;
+    int releasedSlots;
+
+    void BuildPointer(Type type, bool pressed, string caseName, string form)
+    {
+        if (pointerCamera == null)
+        {
+            GameObject eye = Make("PointerCamera", new Vector3(5000, 0, 0), true);
+            DontDestroyOnLoad(eye);
+            pointerCamera = (Camera)eye.AddComponent(typeof(Camera));
+            pointerCamera.depth = 100;
+            pointerCamera.clearFlags = CameraClearFlags.DepthOnly;
+            pointerCamera.cullingMask = 1 << kPointerLayer;
+            pointerCamera.farClipPlane = 20;
+        }
+        int slot = pressed ? 2 * pressedSlots++ : 2 * releasedSlots++ + 1;
+        Vector3 spot = new Vector3(5000 + 10 * slot, 0, 10);
+        GameObject rig = Make(caseName, spot, true);
+        rig.layer = kPointerLayer;
+        DontDestroyOnLoad(rig);
+        BoxCollider box = (BoxCollider)rig.AddComponent(typeof(BoxCollider));
+        Add(rig, type, caseName, form, box);
+    }
+
+    // Aims the pointer camera at the spot of the next frame's rig (past the last one, at none).
+    void AimPointer()
+    {
+        if (pointerCamera == null)
+            return;
+        if (firstPressFrame < 0 && Input.GetMouseButtonDown(0))
+            firstPressFrame = Time.frameCount;
+        if (firstPressFrame >= 0)
+            pointerCamera.transform.position = new Vector3(5000 + 10 * (Time.frameCount + 1 - firstPressFrame), 0, 0);
+    }
+
     void HostOnce()
     {
         if (hosting)
@@ -377,6 +437,12 @@ public class DestroyDriver : MonoBehaviour
         if (kPhysics.TryGetValue(callback, out type))
         {
             BuildPhysics(type, callback.StartsWith("OnTrigger"), callback.EndsWith("Exit"), caseName, form);
+            return true;
+        }
+        if (kPointer.TryGetValue(callback, out type))
+        {
+            bool pressed = callback == "OnPointerPress" || callback == "OnPointerHeld" || callback == "OnPointerRelease";
+            BuildPointer(type, pressed, caseName, form);
             return true;
         }
         if (kCamera.TryGetValue(callback, out type))
