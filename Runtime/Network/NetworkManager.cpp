@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkPing.h"
 #include "Runtime/Network/NetworkRPC.h"
@@ -81,7 +82,30 @@ void NetworkManager::NetworkOnApplicationQuit()
     Disconnect(100, true);
     SetMinimumAllocatableViewIDs(100);
     m_UseNat = false;
+    m_ConnTester.reset();
+    m_ConnTesterAddress = SystemAddress(0, ConnectionTester::kDefaultPort);
+    m_ConnStatus = ConnectionTester::kUndetermined;
     m_MaxConnections = 0;
+}
+
+int NetworkManager::TestConnection(bool forceNAT, bool forceTest)
+{
+    if (m_ConnStatus != ConnectionTester::kUndetermined && !forceTest)
+        return m_ConnStatus;
+    if (!m_ConnTester)
+        m_ConnTester = std::make_unique<ConnectionTester>(*this, m_ConnTesterAddress);
+    m_ConnStatus = m_ConnTester->RunTest(forceNAT);
+    return m_ConnStatus;
+}
+
+void NetworkManager::SetConnTesterAddress(const SystemAddress& address)
+{
+    m_ConnTesterAddress = address;
+    if (!m_ConnTester)
+        m_ConnTester = std::make_unique<ConnectionTester>(*this, m_ConnTesterAddress);
+    else
+        m_ConnTester->SetAddress(address);
+    m_ConnStatus = ConnectionTester::kUndetermined;
 }
 
 // ---- set-up ---------------------------------------------------------------------------------------
@@ -268,6 +292,8 @@ void NetworkManager::NetworkUpdate()
         m_PingQueue.pop_front();
         StartPing(next);
     }
+    if (m_ConnTester)
+        m_ConnStatus = m_ConnTester->Update();
     TransportPacket packet;
     while (m_MessageQueueRunning && m_Peer->Receive(packet))
         Dispatch(packet);
@@ -418,7 +444,16 @@ void NetworkManager::HandleReport(TransportPacket& packet)
         SendToAllNetworkViews(kConnectionAttemptFailed, kIDConnectionAttemptFailed);
         return;
     case kIDNewIncomingConnection:
-        if (IsServer())
+        if (sender == m_ConnTesterAddress)
+        {
+            // The tester reached this server from outside: the public-address test passed.
+            if (m_ConnTester)
+            {
+                m_ConnStatus = ConnectionTester::kPublicAddressReachable;
+                m_ConnTester->ReportTestSucceeded();
+            }
+        }
+        else if (IsServer())
             NetworkInfo(Format("New connection established (%s)", senderText.c_str()));
         else
         {
@@ -433,6 +468,8 @@ void NetworkManager::HandleReport(TransportPacket& packet)
         return;
     case kIDDisconnectionNotification:
     case kIDConnectionLost:
+        if (sender == m_ConnTesterAddress)
+            return;
         if (IsServer())
         {
             NetworkInfo(Format("A client has disconnected from this server. Player ID %d, IP %s",

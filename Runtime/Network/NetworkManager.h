@@ -45,6 +45,7 @@
 #include <thread>
 #include <vector>
 
+class ConnectionTester;
 class MessageIdentifier;
 class Ping;
 class NetworkView;
@@ -153,6 +154,11 @@ public:
     int GetMaxConnections() const { return m_MaxConnections; }
     void SetMaxConnections(int connections);
     bool GetUseNat() const { return m_UseNat; }
+    // ---- connection test (ConnectionTester.h): the result, -1 while undetermined ----
+    int TestConnection(bool forceNAT, bool forceTest);
+    void SetConnTesterAddress(const SystemAddress& address);
+    SystemAddress GetConnTesterAddress() const { return m_ConnTesterAddress; }
+    ConnectionTester* GetConnectionTester() { return m_ConnTester.get(); }
     int GetMinimumAllocatableViewIDs() const { return m_MinimumAllocatableViewIDs; }
     // Below 1 counts as 1; the allocator follows.
     void SetMinimumAllocatableViewIDs(int minimum);
@@ -304,6 +310,9 @@ private:
     NetworkViewIDAllocator m_NetworkViewIDAllocator;
     uint32_t m_SendingEnabled = 0;
     bool m_UseNat = false;
+    std::unique_ptr<ConnectionTester> m_ConnTester;
+    int m_ConnStatus = -1;
+    SystemAddress m_ConnTesterAddress = SystemAddress(0, 10737);
     bool m_PingingHostIPs = false;
     int64_t m_PingStartTime = 0;
     std::vector<SystemAddress> m_PingedAddresses;
