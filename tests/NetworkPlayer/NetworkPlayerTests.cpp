@@ -5,6 +5,7 @@
 // count (the script sleeps a millisecond a frame) and quits itself when its part is done.
 #include "Platform/Network/HostDatabase.h"
 #include "Platform/Network/TransportPeer.h"
+#include "tests/Network/ConnectionTesterStandIn.h"
 #include "tests/Support/ProcessRun.h"
 
 #include <algorithm>
@@ -150,13 +151,45 @@ private:
     uint32_t m_NextRowID = 1;
 };
 
-std::future<ProcessResult> StartPlayer(const std::string& role, int port, const std::string& password,
-                                       int clients = 0, int masterPort = 0)
+// The connection-tester stand-in, answered on a thread of its own while the players run.
+class ThreadedConnectionTester
 {
-    std::vector<std::string> environment = {
-        "QUELT_NET_ROLE=" + role, "QUELT_NET_PORT=" + std::to_string(port), "QUELT_NET_PASSWORD=" + password,
-        "QUELT_NET_CLIENTS=" + std::to_string(clients),
-        "QUELT_NET_MASTER_PORT=" + std::to_string(masterPort)};
+public:
+    explicit ThreadedConnectionTester(int natType)
+    {
+        m_StandIn.natType = natType;
+        m_Thread = std::thread(
+            [this]
+            {
+                while (!m_Stop)
+                {
+                    m_StandIn.Pump();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
+    }
+    ~ThreadedConnectionTester()
+    {
+        m_Stop = true;
+        m_Thread.join();
+    }
+    int Port() const { return m_StandIn.Address().port; }
+
+private:
+    NetworkTest::ConnectionTesterStandIn m_StandIn;
+    std::atomic<bool> m_Stop{false};
+    std::thread m_Thread;
+};
+
+std::future<ProcessResult> StartPlayer(const std::string& role, int port, const std::string& password,
+                                       int clients = 0, int masterPort = 0, int testerPort = 0)
+{
+    std::vector<std::string> environment = {"QUELT_NET_ROLE=" + role,
+                                            "QUELT_NET_PORT=" + std::to_string(port),
+                                            "QUELT_NET_PASSWORD=" + password,
+                                            "QUELT_NET_CLIENTS=" + std::to_string(clients),
+                                            "QUELT_NET_MASTER_PORT=" + std::to_string(masterPort),
+                                            "QUELT_NET_TESTER_PORT=" + std::to_string(testerPort)};
     return std::async(std::launch::async,
                       [environment]
                       {
@@ -181,7 +214,8 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
     // The refused client goes first: the server shuts down once the two others have joined.
     const int port = FreePort();
     MasterServerStandIn master;
-    auto server = StartPlayer("server", port, "secret", 2, master.Port());
+    ThreadedConnectionTester tester(4);
+    auto server = StartPlayer("server", port, "secret", 2, master.Port(), tester.Port());
     const ProcessResult refusedRun = StartPlayer("client", port, "guess").get();
     auto first = StartPlayer("client", port, "secret", 0, master.Port());
     auto second = StartPlayer("client", port, "secret", 0, master.Port());
@@ -195,6 +229,10 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
     EXPECT_TRUE(Has(host, "InitializeServer 0")) << serverRun.output;
     EXPECT_TRUE(Has(host, "isServer True player 0"));
     EXPECT_TRUE(Has(host, "socket policy True")) << serverRun.output; // ours: answers without connecting
+    // The connection test: undetermined at first, then the tester's NAT type 4 as its result.
+    EXPECT_TRUE(Has(host, "tester at 127.0.0.1 True")) << serverRun.output;
+    EXPECT_TRUE(Has(host, "TestConnectionNAT -1")) << serverRun.output;
+    EXPECT_TRUE(Has(host, "TestConnection 6 BehindNatType4")) << serverRun.output;
     EXPECT_TRUE(Has(host, "logLevel 1 sendRate 20")) << serverRun.output;
     // Level 1 adds the informational lines.
     EXPECT_NE(serverRun.output.find("Running as server. Player ID is 0."), std::string::npos);

@@ -31,6 +31,7 @@ public class NetworkProbe : MonoBehaviour
     bool hostsLogged;
     GameObject prefab;
     int dropFrame = -1;
+    bool testingConnection;
 
     static readonly Vector3 kReliablePosition = new Vector3(1.25f, -2.5f, 3.0000076f);
     static readonly Quaternion kReliableRotation = Quaternion.Euler(10, 20, 30);
@@ -62,6 +63,17 @@ public class NetworkProbe : MonoBehaviour
                 emptyPing = new Ping("");
             }
             Log("InitializeServer " + (int)Network.InitializeServer(8, port));
+            // A connection-tester stand-in of the test, when it runs one: a forced NAT test, then
+            // polled each frame until the tester decides.
+            int testerPort = int.Parse(Environment.GetEnvironmentVariable("QUELT_NET_TESTER_PORT") ?? "0");
+            if (testerPort > 0)
+            {
+                Network.connectionTesterIP = "127.0.0.1";
+                Network.connectionTesterPort = testerPort;
+                Log("tester at " + Network.connectionTesterIP + " " + (Network.connectionTesterPort == testerPort));
+                Log("TestConnectionNAT " + (int)Network.TestConnectionNAT());
+                testingConnection = true;
+            }
             Log("isServer " + Network.isServer + " player " + Network.player);
             Log("socket policy " + Security.PrefetchSocketPolicy("127.0.0.1", 843));
             // The data builder wrote the manager's settings into mainData.
@@ -80,6 +92,15 @@ public class NetworkProbe : MonoBehaviour
             Network.CloseConnection(dropped, false);
             Log("dropped " + dropped);
             shutdownFrame = Time.frameCount + 20;
+        }
+        if (testingConnection)
+        {
+            ConnectionTestResult result = Network.TestConnection();
+            if (result != ConnectionTestResult.Undetermined)
+            {
+                testingConnection = false;
+                Log("TestConnection " + (int)result + " " + result);
+            }
         }
         if (ping != null && ping.isDone)
         {
