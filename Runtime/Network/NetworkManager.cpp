@@ -7,6 +7,7 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Network/NatPunchthrough.h"
 #include "Runtime/Network/NetworkPing.h"
 #include "Runtime/Network/NetworkRPC.h"
 #include "Runtime/Network/NetworkView.h"
@@ -82,6 +83,7 @@ void NetworkManager::NetworkOnApplicationQuit()
     Disconnect(100, true);
     SetMinimumAllocatableViewIDs(100);
     m_UseNat = false;
+    m_FacilitatorID = SystemAddress(0, kDefaultFacilitatorPort);
     m_ConnTester.reset();
     m_ConnTesterAddress = SystemAddress(0, ConnectionTester::kDefaultPort);
     m_ConnStatus = ConnectionTester::kUndetermined;
@@ -123,13 +125,13 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool useNa
     Disconnect(200, false);
     m_MaxConnections = connections;
     m_UseNat = useNat;
-    if (useNat)
-        NetworkError("NAT punch-through is not available; the server runs without it.");
     if (connections < 0 || !StartPeer(unsigned(connections) + 2, listenPort))
     {
         NetworkError("Failed to initialize network interface. Is the listen port already in use?");
         return kPeerStartFailed;
     }
+    if (useNat && !m_Peer->IsConnected(m_FacilitatorID))
+        ConnectToFacilitator();
     m_Peer->SetMaximumIncomingConnections(unsigned(connections));
     m_SendingEnabled = kAllGroups;
     m_PlayerID = 0;
@@ -225,6 +227,7 @@ void NetworkManager::Disconnect(int blockMilliseconds, bool resetSecurityAndPass
     m_ServerAddress = SystemAddress::Unassigned();
     m_ConnectingAddress = SystemAddress::Unassigned();
     m_ServerPassword.clear();
+    m_NATTarget = TransportGUID::Unassigned();
     m_PlayerID = -1;
     m_HighestPlayerID = 0;
     m_LastSendTime = -1.0f;
@@ -372,6 +375,12 @@ void NetworkManager::Dispatch(TransportPacket& packet)
             RefuseFromSender(Format("message %d from the master server", int(id)).c_str(), packet);
         return;
     }
+    // The facilitator's connection carries our NAT protocol only.
+    if (IsFacilitator(packet.systemAddress))
+    {
+        HandleFacilitatorMessage(packet);
+        return;
+    }
     switch (id)
     {
     case 1:
@@ -424,6 +433,8 @@ void NetworkManager::HandleReport(TransportPacket& packet)
         masterServer->ProcessPacket(packet);
         return;
     }
+    if (HandleFacilitatorReport(packet))
+        return;
     switch (packet.data[0])
     {
     case kIDConnectionRequestAccepted:

@@ -154,6 +154,12 @@ public:
     int GetMaxConnections() const { return m_MaxConnections; }
     void SetMaxConnections(int connections);
     bool GetUseNat() const { return m_UseNat; }
+    // ---- NAT punch-through (NatPunchthrough.h) ----
+    // Connects to a server known by its GUID through the facilitator (return codes above).
+    int Connect(const TransportGUID& guid, int listenPort, const std::string& password);
+    void SetUseNat(bool useNat) { m_UseNat = useNat; }
+    SystemAddress GetFacilitatorAddress() const { return m_FacilitatorID; }
+    void SetFacilitatorAddress(const SystemAddress& address) { m_FacilitatorID = address; }
     // ---- connection test (ConnectionTester.h): the result, -1 while undetermined ----
     int TestConnection(bool forceNAT, bool forceTest);
     void SetConnTesterAddress(const SystemAddress& address);
@@ -268,6 +274,11 @@ private:
     bool StartPeer(unsigned connections, int listenPort);
     int ConnectStarted(const std::string& ip, int remotePort, const std::string& password);
     void Dispatch(TransportPacket& packet);
+    // The facilitator's side of the traffic (NatPunchthrough.cpp); true when the packet was its.
+    bool IsFacilitator(const SystemAddress& address) const;
+    void ConnectToFacilitator();
+    bool HandleFacilitatorReport(const TransportPacket& packet);
+    void HandleFacilitatorMessage(const TransportPacket& packet);
     void HandleReport(TransportPacket& packet);
     void RefuseFromSender(const char* what, const TransportPacket& packet) const;
     void ClientSendInit(const SystemAddress& server);
@@ -310,6 +321,8 @@ private:
     NetworkViewIDAllocator m_NetworkViewIDAllocator;
     uint32_t m_SendingEnabled = 0;
     bool m_UseNat = false;
+    SystemAddress m_FacilitatorID = SystemAddress(0, 50005);
+    TransportGUID m_NATTarget;
     std::unique_ptr<ConnectionTester> m_ConnTester;
     int m_ConnStatus = -1;
     SystemAddress m_ConnTesterAddress = SystemAddress(0, 10737);
