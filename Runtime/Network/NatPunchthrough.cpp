@@ -64,8 +64,26 @@ void NetworkManager::ConnectToFacilitator()
         NetworkError("Failed to connect to NAT facilitator\n");
 }
 
+void NetworkManager::SwapFacilitatorID(const SystemAddress& address)
+{
+    // Asked before the close: our transport forgets a closed link at once.
+    const bool wasConnected = m_Peer->IsConnected(m_FacilitatorID);
+    if (wasConnected)
+        m_Peer->CloseConnection(m_FacilitatorID, true);
+    m_OldFacilitatorID = m_FacilitatorID;
+    m_FacilitatorID = address;
+    if (wasConnected &&
+        (address.binaryAddress == 0 ||
+         m_Peer->Connect(address.ToString(false), address.port, std::string()) != ConnectResult::Started))
+        NetworkError("Internal problem connecting to new facilitator address");
+}
+
 bool NetworkManager::HandleFacilitatorReport(const TransportPacket& packet)
 {
+    const uint8_t reported = packet.data[0];
+    if (IsServer() && !m_OldFacilitatorID.IsUnassigned() && packet.systemAddress == m_OldFacilitatorID &&
+        (reported == kIDDisconnectionNotification || reported == kIDConnectionLost))
+        return true; // a redirect closed that link
     if (!IsFacilitator(packet.systemAddress))
         return false;
     const std::string facilitator = packet.systemAddress.ToString();

@@ -160,6 +160,9 @@ public:
     void SetUseNat(bool useNat) { m_UseNat = useNat; }
     SystemAddress GetFacilitatorAddress() const { return m_FacilitatorID; }
     void SetFacilitatorAddress(const SystemAddress& address) { m_FacilitatorID = address; }
+    // Moves to another facilitator (a master-server redirect): the link to the old one is closed and
+    // the new one connected only when the old one was; the old one's disconnection is then ignored.
+    void SwapFacilitatorID(const SystemAddress& address);
     // ---- connection test (ConnectionTester.h): the result, -1 while undetermined ----
     int TestConnection(bool forceNAT, bool forceTest);
     void SetConnTesterAddress(const SystemAddress& address);
@@ -323,6 +326,7 @@ private:
     bool m_UseNat = false;
     SystemAddress m_FacilitatorID = SystemAddress(0, 50005);
     TransportGUID m_NATTarget;
+    SystemAddress m_OldFacilitatorID;
     std::unique_ptr<ConnectionTester> m_ConnTester;
     int m_ConnStatus = -1;
     SystemAddress m_ConnTesterAddress = SystemAddress(0, 10737);

@@ -1,5 +1,6 @@
 // The NAT client's reading of what a facilitator sends, hostile or not. Packets are handed to the
 // manager directly, as from the facilitator's address (or another); the client asked for GUID 777.
+#include "Platform/Network/TransportMessageIDs.h"
 #include "Runtime/Network/NatPunchthrough.h"
 #include "tests/Network/NetworkTestSupport.h"
 #include "tests/Support/LogCapture.h"
@@ -124,4 +125,38 @@ TEST_F(ManagerTest, WithoutNatTheFacilitatorIsRefusedAndTheBuiltInOneIsNotResolv
     TransportPacket packet = FacilitatorPacket(WithGUID(kMsgNatPunchIncoming, 5, {127, 0, 0, 1, 0, 9}));
     m_Manager->HandlePacket(packet);
     EXPECT_TRUE(log.Contains("Refused message 245 from the NAT facilitator from 127.0.0.1:1."));
+}
+
+TEST_F(ManagerTest, ARedirectMovesAConnectedServerToTheNewFacilitatorAndIgnoresTheOldOnesNotice)
+{
+    TransportPeer oldFacilitator, newFacilitator;
+    StartRawPeer(oldFacilitator, 4);
+    StartRawPeer(newFacilitator, 4);
+    oldFacilitator.SetMaximumIncomingConnections(4);
+    newFacilitator.SetMaximumIncomingConnections(4);
+    const SystemAddress oldAddress = oldFacilitator.GetInternalID();
+    const SystemAddress newAddress = newFacilitator.GetInternalID();
+    m_Manager->SetFacilitatorAddress(oldAddress);
+    ASSERT_EQ(m_Manager->InitializeServer(4, 0, true), 0);
+    TransportPacket seen;
+    ASSERT_TRUE(RawReceive(oldFacilitator, kIDNewIncomingConnection, seen));
+
+    m_Manager->SwapFacilitatorID(newAddress);
+    EXPECT_EQ(m_Manager->GetFacilitatorAddress(), newAddress);
+    EXPECT_TRUE(RawReceive(newFacilitator, kIDNewIncomingConnection, seen));
+    EXPECT_TRUE(RawReceive(oldFacilitator, kIDDisconnectionNotification, seen));
+
+    // The old one's notice changes nothing; the next move, from a link that is gone, connects nobody.
+    LogCapture log;
+    TransportPacket notice;
+    notice.isReport = true;
+    notice.systemAddress = oldAddress;
+    notice.data = {kIDDisconnectionNotification};
+    m_Manager->HandlePacket(notice);
+    EXPECT_FALSE(log.Contains("A client has disconnected"));
+    newFacilitator.Shutdown(0);
+    PumpUntil([&] { return !m_Manager->GetPeer().IsConnected(newAddress); });
+    m_Manager->SetFacilitatorAddress(SystemAddress(0x7F000001u, 3));
+    m_Manager->SwapFacilitatorID(oldAddress);
+    EXPECT_FALSE(RawReceive(oldFacilitator, kIDNewIncomingConnection, seen, 500));
 }
