@@ -90,6 +90,12 @@ void NetworkManager::NetworkOnApplicationQuit()
     m_MaxConnections = 0;
 }
 
+void NetworkManager::InitializeSecurity()
+{
+    if (!m_Peer->InitializeSecurity())
+        NetworkError("You may not be connected when initializing security layer.");
+}
+
 int NetworkManager::TestConnection(bool forceNAT, bool forceTest)
 {
     if (m_ConnStatus != ConnectionTester::kUndetermined && !forceTest)
@@ -218,7 +224,10 @@ void NetworkManager::Disconnect(int blockMilliseconds, bool resetSecurityAndPass
     }
     m_Peer->Shutdown(blockMilliseconds < 0 ? 0 : uint32_t(blockMilliseconds));
     if (resetSecurityAndPassword)
+    {
         SetIncomingPassword(std::string());
+        m_Peer->DisableSecurity();
+    }
     m_Players.clear();
     m_PeerType = kDisconnected;
     m_MessageQueueRunning = true;

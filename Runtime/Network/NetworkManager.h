@@ -154,6 +154,9 @@ public:
     int GetMaxConnections() const { return m_MaxConnections; }
     void SetMaxConnections(int connections);
     bool GetUseNat() const { return m_UseNat; }
+    // ---- security (TransportPeer.h): before hosting or connecting; Disconnect (…, true) ends it ----
+    void InitializeSecurity();
+    bool IsSecure() const { return m_Peer->IsSecure(); }
     // ---- NAT punch-through (NatPunchthrough.h) ----
     // Connects to a server known by its GUID through the facilitator (return codes above).
     int Connect(const TransportGUID& guid, int listenPort, const std::string& password);

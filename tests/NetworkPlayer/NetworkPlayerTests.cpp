@@ -292,7 +292,9 @@ std::future<ProcessResult> StartPlayer(const std::string& role, int port, const 
                                             "QUELT_NET_MASTER_PORT=" + std::to_string(masterPort),
                                             "QUELT_NET_TESTER_PORT=" + std::to_string(testerPort),
                                             "QUELT_NET_FACILITATOR_PORT=" + std::to_string(facilitatorPort),
-                                            "QUELT_NET_GUID=" + guid};
+                                            "QUELT_NET_GUID=" + guid,
+                                            std::string("QUELT_NET_SECURE=") +
+                                                (role == "server" ? "1" : "0")};
     return std::async(std::launch::async,
                       [environment]
                       {
@@ -312,6 +314,7 @@ bool Has(const std::vector<std::string>& lines, const std::string& line)
 }
 } // namespace
 
+// The server runs with security (its clients follow): everything below goes over sealed links.
 TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTransforms)
 {
     // The refused client goes first: the server shuts down once the two others have joined.
@@ -332,6 +335,7 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
     EXPECT_TRUE(Has(host, "InitializeServer 0")) << serverRun.output;
     EXPECT_TRUE(Has(host, "isServer True player 0"));
     EXPECT_TRUE(Has(host, "socket policy True")) << serverRun.output; // ours: answers without connecting
+    EXPECT_EQ(serverRun.output.find("tampered"), std::string::npos) << serverRun.output;
     // The connection test: undetermined at first, then the tester's NAT type 4 as its result.
     EXPECT_TRUE(Has(host, "tester at 127.0.0.1 True")) << serverRun.output;
     EXPECT_TRUE(Has(host, "TestConnectionNAT -1")) << serverRun.output;

@@ -1,5 +1,6 @@
-// Native bodies of the NAT punch-through's internal calls (the end of Network.bindings): forwards to the
-// network manager. Without a manager a connect answers -2 and the facilitator reads as the built-in one.
+// Native bodies of the NAT punch-through's and security's internal calls (the end of Network.bindings):
+// forwards to the network manager. Without a manager a connect answers -2 and the facilitator reads as the
+// built-in one.
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Network/NatPunchthrough.h"
@@ -80,4 +81,10 @@ void Network_Set_Custom_PropNatFacilitatorPort(SInt32 value)
     SystemAddress address = manager->GetFacilitatorAddress();
     address.port = uint16_t(value);
     manager->SetFacilitatorAddress(address);
+}
+
+void Network_CUSTOM_InitializeSecurity()
+{
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->InitializeSecurity();
 }

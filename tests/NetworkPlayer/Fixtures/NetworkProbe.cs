@@ -72,6 +72,9 @@ public class NetworkProbe : MonoBehaviour
                 ping = new Ping("127.0.0.1");
                 emptyPing = new Ping("");
             }
+            // A secured server: its clients follow, every frame sealed.
+            if (Environment.GetEnvironmentVariable("QUELT_NET_SECURE") == "1")
+                Network.InitializeSecurity();
             Log("InitializeServer " + (int)Network.InitializeServer(8, port, facilitatorPort > 0));
             // A connection-tester stand-in of the test, when it runs one: a forced NAT test, then
             // polled each frame until the tester decides.
