@@ -336,6 +336,9 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
     EXPECT_TRUE(Has(host, "isServer True player 0"));
     EXPECT_TRUE(Has(host, "socket policy True")) << serverRun.output; // ours: answers without connecting
     EXPECT_EQ(serverRun.output.find("tampered"), std::string::npos) << serverRun.output;
+    EXPECT_EQ(serverRun.output.find("You may not be connected when initializing security layer."),
+              std::string::npos)
+        << serverRun.output;
     // The connection test: undetermined at first, then the tester's NAT type 4 as its result.
     EXPECT_TRUE(Has(host, "tester at 127.0.0.1 True")) << serverRun.output;
     EXPECT_TRUE(Has(host, "TestConnectionNAT -1")) << serverRun.output;
