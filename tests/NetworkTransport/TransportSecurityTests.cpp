@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <enet/enet.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -164,4 +165,49 @@ TEST(TransportSecurity, SecurityIsSetOnlyWhileInactive)
     EXPECT_TRUE(peer.IsSecure());
     peer.DisableSecurity();
     EXPECT_FALSE(peer.IsSecure());
+}
+
+TEST(TransportSecurity, ABarePeerSkippingTheKeysIsRefusedAndItsSealedLookingFrameIgnored)
+{
+    // Bare ENet speaks the plain handshake to a secured server: a "sealed" frame before any keys, then
+    // a plain hello [0][1][version 1][u64 guid][u64 time][u16 0 password].
+    TransportPeer server;
+    server.SetSettings(SecureTestSettings());
+    ASSERT_TRUE(server.InitializeSecurity());
+    ASSERT_EQ(server.Startup(2, 0, kSecureLoopback), StartupResult::Started);
+    server.SetMaximumIncomingConnections(2);
+    ENetHost* host = enet_host_create(nullptr, 1, 3, 0, 0);
+    ASSERT_NE(host, nullptr);
+    ENetAddress address;
+    enet_address_set_host_ip(&address, kSecureLoopback);
+    address.port = server.GetInternalID().port;
+    ENetPeer* link = enet_host_connect(host, &address, 3, 0);
+    bool connected = false, refused = false;
+    for (int waited = 0; waited < 8000 && !refused; ++waited)
+    {
+        ENetEvent event;
+        while (enet_host_service(host, &event, 0) > 0)
+        {
+            if (event.type == ENET_EVENT_TYPE_CONNECT)
+            {
+                connected = true;
+                const uint8_t sealedLooking[40] = {2, 0, 0, 0, 0, 0, 0, 0, 0, 7};
+                const uint8_t hello[] = {0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0};
+                enet_peer_send(
+                    link, 0,
+                    enet_packet_create(sealedLooking, sizeof(sealedLooking), ENET_PACKET_FLAG_RELIABLE));
+                enet_peer_send(link, 0, enet_packet_create(hello, sizeof(hello), ENET_PACKET_FLAG_RELIABLE));
+            }
+            else if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                enet_packet_destroy(event.packet);
+            else if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+                refused = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(connected);
+    EXPECT_TRUE(refused);
+    TransportPacket packet;
+    EXPECT_FALSE(server.Receive(packet)) << int(packet.data.empty() ? 0 : packet.data[0]); // nothing reported
+    enet_host_destroy(host);
 }
