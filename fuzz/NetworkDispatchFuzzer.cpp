@@ -1,8 +1,8 @@
 // libFuzzer target for the network manager's dispatcher: each input is one received packet handed to a
 // server and to a client that is waiting for its init reply, both from the endpoint the client is
 // connecting to. Byte 0: bit 0 marks the packet as the transport's own report, bit 1 makes it come from
-// the master server (slot 16 holds a master-server manager that uses 127.0.0.1:40001); the rest is
-// the data.
+// the master server (slot 16 holds a master-server manager that uses 127.0.0.1:40001), bit 2 from the
+// NAT facilitator (127.0.0.1:40002, which the server uses); the rest is the data.
 // Nothing may crash, read out of bounds or hit undefined behaviour, and a refused init reply leaves the
 // client disconnected. The server counts that endpoint as a player, so that calls by name (registered
 // under "Ping") and requests to remove kept calls reach their handlers.
@@ -24,6 +24,7 @@ namespace
 {
 const uint16_t kServerPort = 40000;
 const uint16_t kMasterServerPort = 40001;
+const uint16_t kFacilitatorPort = 40002;
 
 struct Peers
 {
@@ -75,7 +76,9 @@ Peers& Start()
         Peers peers;
         peers.server = static_cast<NetworkManager*>(Object::Produce(ClassID(NetworkManager)));
         peers.client = static_cast<NetworkManager*>(Object::Produce(ClassID(NetworkManager)));
-        peers.server->InitializeServer(8, 0, false);
+        peers.server->SetFacilitatorAddress(SystemAddress(0x7F000001u, kFacilitatorPort));
+        peers.client->SetFacilitatorAddress(SystemAddress(0x7F000001u, kFacilitatorPort));
+        peers.server->InitializeServer(8, 0, true);
         ConnectClient(*peers.client);
         KeepSenderAPlayer(*peers.server);
         return peers;
@@ -91,7 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Peers& peers = Start();
     TransportPacket packet;
     KeepSenderAPlayer(*peers.server);
-    packet.systemAddress = (data[0] & 2) ? SystemAddress(0x7F000001u, kMasterServerPort) : FuzzedSender();
+    packet.systemAddress = (data[0] & 2)   ? SystemAddress(0x7F000001u, kMasterServerPort)
+                           : (data[0] & 4) ? SystemAddress(0x7F000001u, kFacilitatorPort)
+                                           : FuzzedSender();
     packet.guid.value = 1;
     packet.isReport = (data[0] & 1) != 0;
     packet.data.assign(data + 1, data + size);

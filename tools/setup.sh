@@ -11,7 +11,7 @@ packages=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev
   xvfb x11-apps xdotool imagemagick
   libopenal-dev libmpg123-dev libvorbis-dev libxmp-dev libopenmpt-dev sox libsox-fmt-mp3
-  libbullet-dev libenet-dev lzma-dev liblzma-dev xz-utils libcurl4-openssl-dev
+  libbullet-dev libenet-dev libsodium-dev lzma-dev liblzma-dev xz-utils libcurl4-openssl-dev
   zlib1g-dev libpng-dev libjpeg-dev
   libfreetype-dev fonts-dejavu-core
   clang libclang-rt-14-dev clang-format lld

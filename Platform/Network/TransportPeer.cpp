@@ -7,6 +7,7 @@
 #include <cstring>
 #include <enet/enet.h>
 #include <random>
+#include <sodium.h>
 #include <time.h>
 
 // Index: frames and handshake | start and stop | connections | sending and receiving | calls by name |
@@ -20,6 +21,8 @@ enum FrameKind : uint8_t
 {
     kFrameControl = 0,
     kFrameUser = 1,
+    // [u64 nonce counter][secretbox of the inner frame]: every frame of a secured link after the keys.
+    kFrameSealed = 2,
 };
 
 enum ControlKind : uint8_t
@@ -28,7 +31,17 @@ enum ControlKind : uint8_t
     kControlAccept =
         2, // [u64 guid][u32 address][u16 port] as seen by the server, [u64 echoed time][u64 server time]
     kControlReady = 3, // [u64 clock offset client minus server][u32 address][u16 port] as seen by the client
+    // Before the hello the client offers a key-exchange public key; a secured server answers with its
+    // own, and from there on both directions are sealed, the hello and its password first; an
+    // unsecured one answers "plain".
+    kControlSecureOffer = 4, // [32 bytes client public key]
+    kControlSecureKey = 5,   // [32 bytes server public key]
+    kControlPlain = 6,
 };
+
+const size_t kSealedOverhead = 1 + 8 + crypto_secretbox_MACBYTES;
+// Frames older than this many behind the newest one received are dropped as replays.
+const uint64_t kReplayWindow = 64;
 
 const uint8_t kHandshakeVersion = 1;
 
@@ -50,7 +63,7 @@ const size_t kPongSize = 24; // magic, u64 echoed time, u64 answerer's GUID
 // allocated for them.
 size_t EnetPacketLimit(const TransportSettings& settings)
 {
-    return std::max<size_t>(settings.maximumPacketSize + 1, ENET_HOST_DEFAULT_MTU);
+    return std::max<size_t>(settings.maximumPacketSize + 1 + kSealedOverhead + 1, ENET_HOST_DEFAULT_MTU);
 }
 
 // The peer whose socket thread is servicing its host (ENet's intercept callback has no user data).
@@ -60,7 +73,13 @@ std::once_flag s_EnetInitialized;
 
 void InitializeEnetOnce()
 {
-    std::call_once(s_EnetInitialized, [] { enet_initialize(); });
+    std::call_once(s_EnetInitialized,
+                   []
+                   {
+                       enet_initialize();
+                       if (sodium_init() < 0)
+                           std::abort(); // no randomness for keys: nothing secure can be made
+                   });
 }
 
 SystemAddress FromEnet(const ENetAddress& address)
@@ -128,6 +147,7 @@ struct TransportPeer::Connection
     enum class State
     {
         Connecting,     // outgoing, ENet link not up yet
+        AwaitingKey,    // outgoing, key offer sent
         AwaitingAccept, // outgoing, hello sent
         AwaitingHello,  // incoming
         AwaitingReady,  // incoming, accepted
@@ -145,6 +165,24 @@ struct TransportPeer::Connection
     std::string password; // outgoing attempts only, until the hello is sent
     uint64_t helloTime = 0;
     uint64_t linkedAt = 0; // when the ENet link came up (incoming): the handshake must end in a time-out
+
+    // Security: the key exchange's own pair, then the session keys; `sealed` once both are known.
+    bool sealed = false;
+    uint8_t publicKey[crypto_kx_PUBLICKEYBYTES] = {};
+    uint8_t secretKey[crypto_kx_SECRETKEYBYTES] = {};
+    uint8_t receiveKey[crypto_kx_SESSIONKEYBYTES] = {};
+    uint8_t sendKey[crypto_kx_SESSIONKEYBYTES] = {};
+    uint64_t sendNonce = 0;
+    bool receivedAny = false;
+    uint64_t highestNonce = 0;
+    uint64_t replayMask = 0; // bit i: nonce highestNonce - i was received
+
+    ~Connection()
+    {
+        sodium_memzero(secretKey, sizeof(secretKey));
+        sodium_memzero(receiveKey, sizeof(receiveKey));
+        sodium_memzero(sendKey, sizeof(sendKey));
+    }
 };
 
 // ---- start and stop -------------------------------------------------------------------------------
@@ -232,6 +270,29 @@ bool TransportPeer::IsActive() const
     return m_Host != nullptr;
 }
 
+bool TransportPeer::InitializeSecurity()
+{
+    InitializeEnetOnce();
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_Host)
+        return false;
+    m_Secure = true;
+    return true;
+}
+
+void TransportPeer::DisableSecurity()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (!m_Host)
+        m_Secure = false;
+}
+
+bool TransportPeer::IsSecure() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Secure;
+}
+
 void TransportPeer::SetMaximumIncomingConnections(unsigned count)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
@@ -315,18 +376,13 @@ void TransportPeer::ServiceLocked()
             }
             else if (connection->state == Connection::State::Connecting)
             {
-                BitStream hello;
-                hello.WriteUInt8(kControlHello);
-                hello.WriteUInt8(kHandshakeVersion);
-                hello.WriteUInt64(m_GUID.value);
-                connection->helloTime = GetTime();
-                hello.WriteUInt64(connection->helloTime);
-                hello.WriteString(connection->password);
-                connection->password.assign(connection->password.size(), '\0');
-                connection->password.clear();
-                SendFrameLocked(event.peer, kFrameControl, hello.GetData(), hello.GetNumberOfBytesUsed(),
+                // The server decides whether the link is secured; the password waits for its answer.
+                crypto_kx_keypair(connection->publicKey, connection->secretKey);
+                uint8_t offer[1 + crypto_kx_PUBLICKEYBYTES] = {kControlSecureOffer};
+                std::memcpy(offer + 1, connection->publicKey, crypto_kx_PUBLICKEYBYTES);
+                SendFrameLocked(event.peer, kFrameControl, offer, sizeof(offer),
                                 PacketReliability::ReliableOrdered);
-                connection->state = Connection::State::AwaitingAccept;
+                connection->state = Connection::State::AwaitingKey;
             }
             break;
         }
@@ -401,6 +457,61 @@ void TransportPeer::HandleControl(Connection& connection, BitStream& stream)
 {
     using State = Connection::State;
     uint8_t kind = stream.ReadUInt8();
+    if (kind == kControlSecureOffer && connection.state == State::AwaitingHello && !connection.sealed)
+    {
+        uint8_t clientKey[crypto_kx_PUBLICKEYBYTES];
+        stream.ReadBytes(clientKey, sizeof(clientKey));
+        if (!m_Secure && !stream.Failed())
+        {
+            const uint8_t plain = kControlPlain;
+            SendFrameLocked(connection.peer, kFrameControl, &plain, 1, PacketReliability::ReliableOrdered);
+            return;
+        }
+        crypto_kx_keypair(connection.publicKey, connection.secretKey);
+        if (stream.Failed() ||
+            crypto_kx_server_session_keys(connection.receiveKey, connection.sendKey, connection.publicKey,
+                                          connection.secretKey, clientKey) != 0)
+        {
+            connection.state = State::Closing;
+            enet_peer_disconnect(connection.peer, kIDConnectionAttemptFailed);
+            return;
+        }
+        uint8_t answer[1 + crypto_kx_PUBLICKEYBYTES] = {kControlSecureKey};
+        std::memcpy(answer + 1, connection.publicKey, crypto_kx_PUBLICKEYBYTES);
+        SendFrameLocked(connection.peer, kFrameControl, answer, sizeof(answer),
+                        PacketReliability::ReliableOrdered);
+        connection.sealed = true;
+        return;
+    }
+    if (kind == kControlSecureKey && connection.state == State::AwaitingKey)
+    {
+        uint8_t serverKey[crypto_kx_PUBLICKEYBYTES];
+        stream.ReadBytes(serverKey, sizeof(serverKey));
+        if (stream.Failed() ||
+            crypto_kx_client_session_keys(connection.receiveKey, connection.sendKey, connection.publicKey,
+                                          connection.secretKey, serverKey) != 0)
+        {
+            connection.state = State::Closing;
+            enet_peer_disconnect(connection.peer, kIDConnectionAttemptFailed);
+            ReportLocked(kIDConnectionAttemptFailed, connection);
+            return;
+        }
+        connection.sealed = true;
+        SendHelloLocked(connection);
+        return;
+    }
+    if (kind == kControlPlain && connection.state == State::AwaitingKey)
+    {
+        SendHelloLocked(connection);
+        return;
+    }
+    // A secured server takes a hello only sealed.
+    if (kind == kControlHello && connection.state == State::AwaitingHello && m_Secure && !connection.sealed)
+    {
+        connection.state = State::Closing;
+        enet_peer_disconnect(connection.peer, kIDConnectionAttemptFailed);
+        return;
+    }
     if (kind == kControlHello && connection.state == State::AwaitingHello)
     {
         uint8_t version = stream.ReadUInt8();
@@ -537,8 +648,54 @@ void TransportPeer::CloseConnection(const SystemAddress& target, bool sendNotifi
 
 // ---- sending and receiving ------------------------------------------------------------------------
 
+void TransportPeer::SendHelloLocked(Connection& connection)
+{
+    BitStream hello;
+    hello.WriteUInt8(kControlHello);
+    hello.WriteUInt8(kHandshakeVersion);
+    hello.WriteUInt64(m_GUID.value);
+    connection.helloTime = GetTime();
+    hello.WriteUInt64(connection.helloTime);
+    hello.WriteString(connection.password);
+    connection.password.assign(connection.password.size(), '\0');
+    connection.password.clear();
+    SendFrameLocked(connection.peer, kFrameControl, hello.GetData(), hello.GetNumberOfBytesUsed(),
+                    PacketReliability::ReliableOrdered);
+    connection.state = Connection::State::AwaitingAccept;
+}
+
 bool TransportPeer::SendFrameLocked(ENetPeer* peer, uint8_t frame, const uint8_t* data, size_t size,
                                     PacketReliability reliability)
+{
+    Connection* connection = static_cast<Connection*>(peer->data);
+    std::vector<uint8_t> sealedFrame;
+    if (connection && connection->sealed)
+    {
+        // [kFrameSealed][u64 nonce][secretbox of frame + data]; the nonce is the counter, zero-padded.
+        std::vector<uint8_t> inner(size + 1);
+        inner[0] = frame;
+        if (size > 0)
+            std::memcpy(inner.data() + 1, data, size);
+        sealedFrame.resize(8 + inner.size() + crypto_secretbox_MACBYTES);
+        const uint64_t counter = connection->sendNonce++;
+        WriteBigEndian64(sealedFrame.data(), counter);
+        uint8_t nonce[crypto_secretbox_NONCEBYTES] = {};
+        std::memcpy(nonce, sealedFrame.data(), 8);
+        crypto_secretbox_easy(sealedFrame.data() + 8, inner.data(), inner.size(), nonce, connection->sendKey);
+        sodium_memzero(inner.data(), inner.size());
+        if (frame == kFrameUser && m_TamperNextSealed.exchange(false))
+            sealedFrame.back() ^= 0x01;
+        frame = kFrameSealed;
+        data = sealedFrame.data();
+        size = sealedFrame.size();
+        if (m_ReplayNextSealed.exchange(false))
+            SendRawFrameLocked(peer, frame, data, size, reliability);
+    }
+    return SendRawFrameLocked(peer, frame, data, size, reliability);
+}
+
+bool TransportPeer::SendRawFrameLocked(ENetPeer* peer, uint8_t frame, const uint8_t* data, size_t size,
+                                       PacketReliability reliability)
 {
     uint8_t channel = kChannelReliableOrdered;
     enet_uint32 flags = ENET_PACKET_FLAG_RELIABLE;
@@ -601,6 +758,53 @@ void TransportPeer::HandleEventReceive(ENetPeer* peer, const uint8_t* data, size
     Connection* connection = static_cast<Connection*>(peer->data);
     if (!connection || size < 1)
         return;
+    // A secured link takes sealed frames only, and an unsecured one none.
+    if (connection->sealed != (data[0] == kFrameSealed))
+        return;
+    if (data[0] == kFrameSealed)
+    {
+        if (size < kSealedOverhead + 1)
+        {
+            ReportLocked(kIDModifiedPacket, *connection);
+            return;
+        }
+        const uint64_t counter = ReadBigEndian64(data + 1);
+        uint8_t nonce[crypto_secretbox_NONCEBYTES] = {};
+        std::memcpy(nonce, data + 1, 8);
+        std::vector<uint8_t> inner(size - kSealedOverhead);
+        if (crypto_secretbox_open_easy(inner.data(), data + 9, size - 9, nonce, connection->receiveKey) != 0)
+        {
+            // Dropped, and said: the link goes on.
+            ReportLocked(kIDModifiedPacket, *connection);
+            return;
+        }
+        // Replays, checked once the frame is known to be the sender's.
+        if (connection->receivedAny && counter <= connection->highestNonce)
+        {
+            const uint64_t behind = connection->highestNonce - counter;
+            if (behind >= kReplayWindow || (connection->replayMask >> behind) & 1u)
+                return;
+            connection->replayMask |= uint64_t(1) << behind;
+        }
+        else
+        {
+            const uint64_t ahead = connection->receivedAny ? counter - connection->highestNonce : 0;
+            connection->replayMask = ahead >= kReplayWindow ? 0 : connection->replayMask << ahead;
+            connection->replayMask |= 1u;
+            connection->highestNonce = counter;
+            connection->receivedAny = true;
+        }
+        if (!inner.empty() && inner[0] != kFrameSealed)
+            HandleOpenFrameLocked(*connection, inner.data(), inner.size());
+        sodium_memzero(inner.data(), inner.size());
+        return;
+    }
+    HandleOpenFrameLocked(*connection, data, size);
+}
+
+void TransportPeer::HandleOpenFrameLocked(Connection& connectionRecord, const uint8_t* data, size_t size)
+{
+    Connection* connection = &connectionRecord;
     if (data[0] == kFrameControl)
     {
         BitStream stream(data + 1, size - 1);

@@ -156,6 +156,20 @@ public:
     // unknown name).
     std::string HandleRPCPacket(const uint8_t* data, size_t size, const SystemAddress& sender);
 
+    // Security: set while inactive only (false otherwise); a listening peer with it secures every
+    // incoming link, and a connecting peer follows the server's choice. The handshake exchanges keys
+    // (X25519) before the hello, after which every frame both ways, the hello with its password first,
+    // is sealed (XSalsa20-Poly1305) with an explicit nonce counter; a frame that does not open is
+    // dropped and reported as `kIDModifiedPacket` (the link goes on); one seen before, or older than
+    // the last 64, is dropped. No key is given: the server is not authenticated.
+    bool InitializeSecurity();
+    // Ends security (while inactive; an active peer keeps it until it shuts down).
+    void DisableSecurity();
+    bool IsSecure() const;
+    // Seams for tests: the next sealed user frame goes out with a byte flipped, or twice.
+    void TamperWithNextSealedFrame() { m_TamperNextSealed = true; }
+    void ReplayNextSealedFrame() { m_ReplayNextSealed = true; }
+
     // Sends an unconnected ping; false when not active or the address is not a dotted IPv4 address.
     bool Ping(const std::string& host, uint16_t port);
 
@@ -180,12 +194,17 @@ private:
     void ThreadMain();
     void ServiceLocked();
     void HandleEventReceive(_ENetPeer* peer, const uint8_t* data, size_t size);
+    // A frame as sent, after unsealing on a secured link.
+    void HandleOpenFrameLocked(Connection& connection, const uint8_t* data, size_t size);
     void HandleControl(Connection& connection, BitStream& stream);
     void ReportLocked(uint8_t id, const Connection& connection);
     void ReportLocked(uint8_t id, const SystemAddress& address, const TransportGUID& guid);
     void ForgetLocked(_ENetPeer* peer);
     bool SendFrameLocked(_ENetPeer* peer, uint8_t frame, const uint8_t* data, size_t size,
                          PacketReliability reliability);
+    bool SendRawFrameLocked(_ENetPeer* peer, uint8_t frame, const uint8_t* data, size_t size,
+                            PacketReliability reliability);
+    void SendHelloLocked(Connection& connection);
     Connection* FindConnectedLocked(const SystemAddress& address) const;
     unsigned CountIncomingLocked() const;
     int InterceptLocked(const uint8_t* data, size_t size, const SystemAddress& from);
@@ -202,5 +221,8 @@ private:
     TransportGUID m_GUID;
     std::string m_IncomingPassword;
     unsigned m_MaximumIncoming = 0;
+    bool m_Secure = false;
+    std::atomic<bool> m_TamperNextSealed{false};
+    std::atomic<bool> m_ReplayNextSealed{false};
     TransportSettings m_Settings;
 };

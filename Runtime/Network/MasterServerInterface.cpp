@@ -443,7 +443,7 @@ void MasterServerInterface::ProcessPacket(const TransportPacket& packet)
     }
     case kIDMasterServerRedirect:
     {
-        // Where the master server moves to; no facilitator is used yet, so only its own address changes.
+        // Where the master server and the facilitator move to.
         SystemAddress master, facilitator;
         master.binaryAddress = stream.ReadUInt32();
         master.port = stream.ReadUInt16();
@@ -454,6 +454,8 @@ void MasterServerInterface::ProcessPacket(const TransportPacket& packet)
             ErrorString(Format("Refused a malformed redirect from %s.", sender.c_str()));
             return;
         }
+        if (NetworkManager* manager = GetNetworkManagerPtr())
+            manager->SwapFacilitatorID(facilitator);
         m_MasterServerAddress = master;
         ResetHostState();
         LogString(Format("Redirecting master server host list queries to %s", master.ToString().c_str()));

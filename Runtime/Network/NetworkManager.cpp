@@ -5,7 +5,9 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Network/NatPunchthrough.h"
 #include "Runtime/Network/NetworkPing.h"
 #include "Runtime/Network/NetworkRPC.h"
 #include "Runtime/Network/NetworkView.h"
@@ -81,7 +83,37 @@ void NetworkManager::NetworkOnApplicationQuit()
     Disconnect(100, true);
     SetMinimumAllocatableViewIDs(100);
     m_UseNat = false;
+    m_FacilitatorID = SystemAddress(0, kDefaultFacilitatorPort);
+    m_ConnTester.reset();
+    m_ConnTesterAddress = SystemAddress(0, ConnectionTester::kDefaultPort);
+    m_ConnStatus = ConnectionTester::kUndetermined;
     m_MaxConnections = 0;
+}
+
+void NetworkManager::InitializeSecurity()
+{
+    if (!m_Peer->InitializeSecurity())
+        NetworkError("You may not be connected when initializing security layer.");
+}
+
+int NetworkManager::TestConnection(bool forceNAT, bool forceTest)
+{
+    if (m_ConnStatus != ConnectionTester::kUndetermined && !forceTest)
+        return m_ConnStatus;
+    if (!m_ConnTester)
+        m_ConnTester = std::make_unique<ConnectionTester>(*this, m_ConnTesterAddress);
+    m_ConnStatus = m_ConnTester->RunTest(forceNAT);
+    return m_ConnStatus;
+}
+
+void NetworkManager::SetConnTesterAddress(const SystemAddress& address)
+{
+    m_ConnTesterAddress = address;
+    if (!m_ConnTester)
+        m_ConnTester = std::make_unique<ConnectionTester>(*this, m_ConnTesterAddress);
+    else
+        m_ConnTester->SetAddress(address);
+    m_ConnStatus = ConnectionTester::kUndetermined;
 }
 
 // ---- set-up ---------------------------------------------------------------------------------------
@@ -99,13 +131,13 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool useNa
     Disconnect(200, false);
     m_MaxConnections = connections;
     m_UseNat = useNat;
-    if (useNat)
-        NetworkError("NAT punch-through is not available; the server runs without it.");
     if (connections < 0 || !StartPeer(unsigned(connections) + 2, listenPort))
     {
         NetworkError("Failed to initialize network interface. Is the listen port already in use?");
         return kPeerStartFailed;
     }
+    if (useNat && !m_Peer->IsConnected(m_FacilitatorID))
+        ConnectToFacilitator();
     m_Peer->SetMaximumIncomingConnections(unsigned(connections));
     m_SendingEnabled = kAllGroups;
     m_PlayerID = 0;
@@ -192,7 +224,10 @@ void NetworkManager::Disconnect(int blockMilliseconds, bool resetSecurityAndPass
     }
     m_Peer->Shutdown(blockMilliseconds < 0 ? 0 : uint32_t(blockMilliseconds));
     if (resetSecurityAndPassword)
+    {
         SetIncomingPassword(std::string());
+        m_Peer->DisableSecurity();
+    }
     m_Players.clear();
     m_PeerType = kDisconnected;
     m_MessageQueueRunning = true;
@@ -201,6 +236,7 @@ void NetworkManager::Disconnect(int blockMilliseconds, bool resetSecurityAndPass
     m_ServerAddress = SystemAddress::Unassigned();
     m_ConnectingAddress = SystemAddress::Unassigned();
     m_ServerPassword.clear();
+    m_NATTarget = TransportGUID::Unassigned();
     m_PlayerID = -1;
     m_HighestPlayerID = 0;
     m_LastSendTime = -1.0f;
@@ -268,6 +304,8 @@ void NetworkManager::NetworkUpdate()
         m_PingQueue.pop_front();
         StartPing(next);
     }
+    if (m_ConnTester)
+        m_ConnStatus = m_ConnTester->Update();
     TransportPacket packet;
     while (m_MessageQueueRunning && m_Peer->Receive(packet))
         Dispatch(packet);
@@ -346,6 +384,12 @@ void NetworkManager::Dispatch(TransportPacket& packet)
             RefuseFromSender(Format("message %d from the master server", int(id)).c_str(), packet);
         return;
     }
+    // The facilitator's connection carries our NAT protocol only.
+    if (IsFacilitator(packet.systemAddress))
+    {
+        HandleFacilitatorMessage(packet);
+        return;
+    }
     switch (id)
     {
     case 1:
@@ -398,6 +442,8 @@ void NetworkManager::HandleReport(TransportPacket& packet)
         masterServer->ProcessPacket(packet);
         return;
     }
+    if (HandleFacilitatorReport(packet))
+        return;
     switch (packet.data[0])
     {
     case kIDConnectionRequestAccepted:
@@ -418,7 +464,16 @@ void NetworkManager::HandleReport(TransportPacket& packet)
         SendToAllNetworkViews(kConnectionAttemptFailed, kIDConnectionAttemptFailed);
         return;
     case kIDNewIncomingConnection:
-        if (IsServer())
+        if (sender == m_ConnTesterAddress)
+        {
+            // The tester reached this server from outside: the public-address test passed.
+            if (m_ConnTester)
+            {
+                m_ConnStatus = ConnectionTester::kPublicAddressReachable;
+                m_ConnTester->ReportTestSucceeded();
+            }
+        }
+        else if (IsServer())
             NetworkInfo(Format("New connection established (%s)", senderText.c_str()));
         else
         {
@@ -433,6 +488,8 @@ void NetworkManager::HandleReport(TransportPacket& packet)
         return;
     case kIDDisconnectionNotification:
     case kIDConnectionLost:
+        if (sender == m_ConnTesterAddress)
+            return;
         if (IsServer())
         {
             NetworkInfo(Format("A client has disconnected from this server. Player ID %d, IP %s",

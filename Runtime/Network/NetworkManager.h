@@ -45,6 +45,7 @@
 #include <thread>
 #include <vector>
 
+class ConnectionTester;
 class MessageIdentifier;
 class Ping;
 class NetworkView;
@@ -153,6 +154,23 @@ public:
     int GetMaxConnections() const { return m_MaxConnections; }
     void SetMaxConnections(int connections);
     bool GetUseNat() const { return m_UseNat; }
+    // ---- security (TransportPeer.h): before hosting or connecting; Disconnect (…, true) ends it ----
+    void InitializeSecurity();
+    bool IsSecure() const { return m_Peer->IsSecure(); }
+    // ---- NAT punch-through (NatPunchthrough.h) ----
+    // Connects to a server known by its GUID through the facilitator (return codes above).
+    int Connect(const TransportGUID& guid, int listenPort, const std::string& password);
+    void SetUseNat(bool useNat) { m_UseNat = useNat; }
+    SystemAddress GetFacilitatorAddress() const { return m_FacilitatorID; }
+    void SetFacilitatorAddress(const SystemAddress& address) { m_FacilitatorID = address; }
+    // Moves to another facilitator (a master-server redirect): the link to the old one is closed and
+    // the new one connected only when the old one was; the old one's disconnection is then ignored.
+    void SwapFacilitatorID(const SystemAddress& address);
+    // ---- connection test (ConnectionTester.h): the result, -1 while undetermined ----
+    int TestConnection(bool forceNAT, bool forceTest);
+    void SetConnTesterAddress(const SystemAddress& address);
+    SystemAddress GetConnTesterAddress() const { return m_ConnTesterAddress; }
+    ConnectionTester* GetConnectionTester() { return m_ConnTester.get(); }
     int GetMinimumAllocatableViewIDs() const { return m_MinimumAllocatableViewIDs; }
     // Below 1 counts as 1; the allocator follows.
     void SetMinimumAllocatableViewIDs(int minimum);
@@ -262,6 +280,11 @@ private:
     bool StartPeer(unsigned connections, int listenPort);
     int ConnectStarted(const std::string& ip, int remotePort, const std::string& password);
     void Dispatch(TransportPacket& packet);
+    // The facilitator's side of the traffic (NatPunchthrough.cpp); true when the packet was its.
+    bool IsFacilitator(const SystemAddress& address) const;
+    void ConnectToFacilitator();
+    bool HandleFacilitatorReport(const TransportPacket& packet);
+    void HandleFacilitatorMessage(const TransportPacket& packet);
     void HandleReport(TransportPacket& packet);
     void RefuseFromSender(const char* what, const TransportPacket& packet) const;
     void ClientSendInit(const SystemAddress& server);
@@ -304,6 +327,12 @@ private:
     NetworkViewIDAllocator m_NetworkViewIDAllocator;
     uint32_t m_SendingEnabled = 0;
     bool m_UseNat = false;
+    SystemAddress m_FacilitatorID = SystemAddress(0, 50005);
+    TransportGUID m_NATTarget;
+    SystemAddress m_OldFacilitatorID;
+    std::unique_ptr<ConnectionTester> m_ConnTester;
+    int m_ConnStatus = -1;
+    SystemAddress m_ConnTesterAddress = SystemAddress(0, 10737);
     bool m_PingingHostIPs = false;
     int64_t m_PingStartTime = 0;
     std::vector<SystemAddress> m_PingedAddresses;

@@ -332,3 +332,30 @@ TEST_F(ClientTest, AnAddressListConnectsToTheFirstThatAnswers)
     ASSERT_TRUE(RawReceive(server, NetworkManager::kMsgClientInit, request));
     EXPECT_EQ(request.systemAddress, m_Manager->GetPlayerAddress());
 }
+
+TEST_F(ServerTest, ASecuredServerReportsATamperedPacketKeepsThePlayerAndDisconnectEndsSecurity)
+{
+    m_Manager->InitializeSecurity();
+    const uint16_t port = StartServer();
+    EXPECT_TRUE(m_Manager->IsSecure());
+    {
+        LogCapture log;
+        m_Manager->InitializeSecurity(); // running: refused
+        EXPECT_TRUE(log.Contains("You may not be connected when initializing security layer."));
+    }
+    TransportPeer client;
+    StartRawPeer(client);
+    ASSERT_TRUE(RawConnect(client, port));
+    ASSERT_TRUE(SendBytes(client, kClientInit, Loopback(port)));
+    ASSERT_TRUE(PumpUntil([&] { return m_Manager->GetConnectionCount() == 1; }));
+
+    LogCapture log;
+    client.TamperWithNextSealedFrame();
+    ASSERT_TRUE(SendBytes(client, {NetworkManager::kMsgStateUpdate, 1, 2, 3}, Loopback(port)));
+    EXPECT_TRUE(PumpUntil([&] { return log.Contains("A packet has been tampered with in transit."); }));
+    EXPECT_EQ(m_Manager->GetConnectionCount(), 1);
+    EXPECT_TRUE(m_Manager->GetPeer().IsConnected(client.GetInternalID()));
+
+    m_Manager->Disconnect(0, true);
+    EXPECT_FALSE(m_Manager->IsSecure());
+}

@@ -4,7 +4,10 @@
 // (10 s, the player's setting). Each run is bounded by its frame
 // count (the script sleeps a millisecond a frame) and quits itself when its part is done.
 #include "Platform/Network/HostDatabase.h"
+#include "Platform/Network/TransportMessageIDs.h"
 #include "Platform/Network/TransportPeer.h"
+#include "Runtime/Network/NatPunchthrough.h"
+#include "tests/Network/ConnectionTesterStandIn.h"
 #include "tests/Support/ProcessRun.h"
 
 #include <algorithm>
@@ -150,13 +153,148 @@ private:
     uint32_t m_NextRowID = 1;
 };
 
-std::future<ProcessResult> StartPlayer(const std::string& role, int port, const std::string& password,
-                                       int clients = 0, int masterPort = 0)
+// The connection-tester stand-in, answered on a thread of its own while the players run.
+class ThreadedConnectionTester
 {
-    std::vector<std::string> environment = {
-        "QUELT_NET_ROLE=" + role, "QUELT_NET_PORT=" + std::to_string(port), "QUELT_NET_PASSWORD=" + password,
-        "QUELT_NET_CLIENTS=" + std::to_string(clients),
-        "QUELT_NET_MASTER_PORT=" + std::to_string(masterPort)};
+public:
+    explicit ThreadedConnectionTester(int natType)
+    {
+        m_StandIn.natType = natType;
+        m_Thread = std::thread(
+            [this]
+            {
+                while (!m_Stop)
+                {
+                    m_StandIn.Pump();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
+    }
+    ~ThreadedConnectionTester()
+    {
+        m_Stop = true;
+        m_Thread.join();
+    }
+    int Port() const { return m_StandIn.Address().port; }
+
+private:
+    NetworkTest::ConnectionTesterStandIn m_StandIn;
+    std::atomic<bool> m_Stop{false};
+    std::thread m_Thread;
+};
+
+// A NAT facilitator of the test's own on 127.0.0.1 (our protocol, NatPunchthrough.h): it knows every peer
+// connected to it by GUID; asked for a GUID it hands the asker the target's address and announces the
+// asker to the target, or says the target is unknown.
+class FacilitatorStandIn
+{
+public:
+    FacilitatorStandIn()
+    {
+        m_Peer.Startup(8, 0, "127.0.0.1");
+        m_Peer.SetMaximumIncomingConnections(8);
+        m_Thread = std::thread([this] { Run(); });
+    }
+    ~FacilitatorStandIn()
+    {
+        m_Stop = true;
+        m_Thread.join();
+        m_Peer.Shutdown(0);
+    }
+    int Port() const { return m_Peer.GetInternalID().port; }
+    // The GUID of the first peer that connected (the server), waiting up to 20 s; empty when none came.
+    std::string WaitForFirstGUID()
+    {
+        for (int waited = 0; waited < 20000 && m_FirstGUID.load() == UINT64_MAX; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const uint64_t guid = m_FirstGUID.load();
+        return guid == UINT64_MAX ? std::string() : std::to_string(guid);
+    }
+    int Unknown() const { return m_Unknown.load(); }
+    int Punched() const { return m_Punched.load(); }
+
+private:
+    void Run()
+    {
+        while (!m_Stop)
+        {
+            TransportPacket packet;
+            while (m_Peer.Receive(packet))
+                Handle(packet);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    void Send(const BitStream& stream, const SystemAddress& to)
+    {
+        m_Peer.Send(stream, PacketPriority::High, PacketReliability::ReliableOrdered, 0, to, false);
+    }
+
+    void Handle(const TransportPacket& packet)
+    {
+        if (packet.data.empty())
+            return;
+        if (packet.isReport)
+        {
+            if (packet.data[0] == kIDNewIncomingConnection)
+            {
+                m_Known[packet.guid.value] = packet.systemAddress;
+                uint64_t none = UINT64_MAX;
+                m_FirstGUID.compare_exchange_strong(none, packet.guid.value);
+            }
+            return;
+        }
+        BitStream stream(packet.data.data(), packet.data.size());
+        if (stream.ReadUInt8() != kMsgNatPunchRequest)
+            return;
+        const uint64_t target = stream.ReadUInt64();
+        auto found = m_Known.find(target);
+        BitStream answer;
+        if (stream.Failed() || found == m_Known.end())
+        {
+            answer.WriteUInt8(kMsgNatTargetUnknown);
+            answer.WriteUInt64(target);
+            Send(answer, packet.systemAddress);
+            ++m_Unknown;
+            return;
+        }
+        BitStream announce;
+        announce.WriteUInt8(kMsgNatPunchIncoming);
+        announce.WriteUInt64(packet.guid.value);
+        announce.WriteUInt32(packet.systemAddress.binaryAddress);
+        announce.WriteUInt16(packet.systemAddress.port);
+        Send(announce, found->second);
+        answer.WriteUInt8(kMsgNatPunchReady);
+        answer.WriteUInt64(target);
+        answer.WriteUInt32(found->second.binaryAddress);
+        answer.WriteUInt16(found->second.port);
+        Send(answer, packet.systemAddress);
+        ++m_Punched;
+    }
+
+    TransportPeer m_Peer;
+    std::thread m_Thread;
+    std::atomic<bool> m_Stop{false};
+    std::atomic<uint64_t> m_FirstGUID{UINT64_MAX};
+    std::atomic<int> m_Unknown{0};
+    std::atomic<int> m_Punched{0};
+    std::map<uint64_t, SystemAddress> m_Known;
+};
+
+std::future<ProcessResult> StartPlayer(const std::string& role, int port, const std::string& password,
+                                       int clients = 0, int masterPort = 0, int testerPort = 0,
+                                       int facilitatorPort = 0, const std::string& guid = "")
+{
+    std::vector<std::string> environment = {"QUELT_NET_ROLE=" + role,
+                                            "QUELT_NET_PORT=" + std::to_string(port),
+                                            "QUELT_NET_PASSWORD=" + password,
+                                            "QUELT_NET_CLIENTS=" + std::to_string(clients),
+                                            "QUELT_NET_MASTER_PORT=" + std::to_string(masterPort),
+                                            "QUELT_NET_TESTER_PORT=" + std::to_string(testerPort),
+                                            "QUELT_NET_FACILITATOR_PORT=" + std::to_string(facilitatorPort),
+                                            "QUELT_NET_GUID=" + guid,
+                                            std::string("QUELT_NET_SECURE=") +
+                                                (role == "server" ? "1" : "0")};
     return std::async(std::launch::async,
                       [environment]
                       {
@@ -176,12 +314,14 @@ bool Has(const std::vector<std::string>& lines, const std::string& line)
 }
 } // namespace
 
+// The server runs with security (its clients follow): everything below goes over sealed links.
 TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTransforms)
 {
     // The refused client goes first: the server shuts down once the two others have joined.
     const int port = FreePort();
     MasterServerStandIn master;
-    auto server = StartPlayer("server", port, "secret", 2, master.Port());
+    ThreadedConnectionTester tester(4);
+    auto server = StartPlayer("server", port, "secret", 2, master.Port(), tester.Port());
     const ProcessResult refusedRun = StartPlayer("client", port, "guess").get();
     auto first = StartPlayer("client", port, "secret", 0, master.Port());
     auto second = StartPlayer("client", port, "secret", 0, master.Port());
@@ -195,6 +335,14 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
     EXPECT_TRUE(Has(host, "InitializeServer 0")) << serverRun.output;
     EXPECT_TRUE(Has(host, "isServer True player 0"));
     EXPECT_TRUE(Has(host, "socket policy True")) << serverRun.output; // ours: answers without connecting
+    EXPECT_EQ(serverRun.output.find("tampered"), std::string::npos) << serverRun.output;
+    EXPECT_EQ(serverRun.output.find("You may not be connected when initializing security layer."),
+              std::string::npos)
+        << serverRun.output;
+    // The connection test: undetermined at first, then the tester's NAT type 4 as its result.
+    EXPECT_TRUE(Has(host, "tester at 127.0.0.1 True")) << serverRun.output;
+    EXPECT_TRUE(Has(host, "TestConnectionNAT -1")) << serverRun.output;
+    EXPECT_TRUE(Has(host, "TestConnection 6 BehindNatType4")) << serverRun.output;
     EXPECT_TRUE(Has(host, "logLevel 1 sendRate 20")) << serverRun.output;
     // Level 1 adds the informational lines.
     EXPECT_NE(serverRun.output.find("Running as server. Player ID is 0."), std::string::npos);
@@ -342,11 +490,15 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
     EXPECT_TRUE(Has(host, "after DestroyPing False -1 []"));
 }
 
-TEST(NetworkPlayer, AClientWhoseHostVanishesLosesItByTheTimeOut)
+// The client reaches the host by its GUID through the facilitator (after a GUID nobody has fails with 69).
+TEST(NetworkPlayer, AClientJoinsByGUIDThroughTheFacilitatorAndLosesAVanishedHostByTheTimeOut)
 {
     const int port = FreePort();
-    auto host = StartPlayer("dropper", port, "", 1);
-    const ProcessResult clientRun = StartPlayer("client", port, "").get();
+    FacilitatorStandIn facilitator;
+    auto host = StartPlayer("dropper", port, "", 1, 0, 0, facilitator.Port());
+    const std::string guid = facilitator.WaitForFirstGUID();
+    ASSERT_FALSE(guid.empty());
+    const ProcessResult clientRun = StartPlayer("client", port, "", 0, 0, 0, facilitator.Port(), guid).get();
     const ProcessResult hostRun = host.get();
     ASSERT_EQ(hostRun.status, 0) << hostRun.output;
     ASSERT_EQ(clientRun.status, 0) << clientRun.output;
@@ -354,4 +506,16 @@ TEST(NetworkPlayer, AClientWhoseHostVanishesLosesItByTheTimeOut)
     const std::vector<std::string> lines = MarkedLines(clientRun.output, "net: ");
     EXPECT_TRUE(Has(lines, "OnConnectedToServer 1 True 1")) << clientRun.output;
     EXPECT_TRUE(Has(lines, "OnDisconnectedFromServer 20")) << clientRun.output;
+    EXPECT_TRUE(Has(lines, "Connect unknown GUID 0 useNat True")) << clientRun.output;
+    EXPECT_TRUE(Has(lines, "OnFailedToConnect 69")) << clientRun.output;
+    EXPECT_TRUE(Has(lines, "Connect 0")) << clientRun.output;
+    EXPECT_NE(clientRun.output.find("NAT target 12345 not connected to NAT facilitator 127.0.0.1:" +
+                                    std::to_string(facilitator.Port())),
+              std::string::npos)
+        << clientRun.output;
+    EXPECT_NE(hostRun.output.find("Successfully accepted NAT punchthrough connection from 127.0.0.1"),
+              std::string::npos)
+        << hostRun.output;
+    EXPECT_EQ(facilitator.Unknown(), 1);
+    EXPECT_EQ(facilitator.Punched(), 1);
 }

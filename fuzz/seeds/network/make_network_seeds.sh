@@ -37,3 +37,11 @@ seed report-accepted    '\001\016'
 seed report-lost        '\001\024'
 seed report-pong        '\001\034\000\000\000\000\000\000\000\001'
 seed spoofed-accepted   '\000\016'
+# The NAT facilitator's messages (our protocol) to the server using it: an announced client, a failure
+# it did not initiate, cut short, and an answer meant for a client.
+seed nat-incoming       '\004\365\000\000\000\000\000\000\000\005\177\000\000\001\000\011'
+seed nat-failed         '\004\363\000\000\000\000\000\000\000\005\000'
+seed nat-cut            '\004\365\000\000'
+seed nat-unknown        '\004\361\000\000\000\000\000\000\003\011'
+seed nat-accepted       '\005\016'
+seed nat-lost           '\005\024'

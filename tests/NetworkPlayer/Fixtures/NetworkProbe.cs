@@ -31,6 +31,8 @@ public class NetworkProbe : MonoBehaviour
     bool hostsLogged;
     GameObject prefab;
     int dropFrame = -1;
+    bool testingConnection;
+    string natGuid = "";
 
     static readonly Vector3 kReliablePosition = new Vector3(1.25f, -2.5f, 3.0000076f);
     static readonly Quaternion kReliableRotation = Quaternion.Euler(10, 20, 30);
@@ -51,6 +53,15 @@ public class NetworkProbe : MonoBehaviour
             MasterServer.ipAddress = "127.0.0.1";
             MasterServer.port = masterPort;
         }
+        // A NAT facilitator stand-in of the test: the server keeps a link to it, a client connects by
+        // the server's GUID (first by one nobody has).
+        int facilitatorPort = int.Parse(Environment.GetEnvironmentVariable("QUELT_NET_FACILITATOR_PORT") ?? "0");
+        if (facilitatorPort > 0)
+        {
+            Network.natFacilitatorIP = "127.0.0.1";
+            Network.natFacilitatorPort = facilitatorPort;
+            natGuid = Environment.GetEnvironmentVariable("QUELT_NET_GUID") ?? "";
+        }
         if (role == "server" || role == "dropper")
         {
             expectedPlayers = int.Parse(Environment.GetEnvironmentVariable("QUELT_NET_CLIENTS") ?? "1");
@@ -61,12 +72,28 @@ public class NetworkProbe : MonoBehaviour
                 ping = new Ping("127.0.0.1");
                 emptyPing = new Ping("");
             }
-            Log("InitializeServer " + (int)Network.InitializeServer(8, port));
+            // A secured server: its clients follow, every frame sealed.
+            if (Environment.GetEnvironmentVariable("QUELT_NET_SECURE") == "1")
+                Network.InitializeSecurity();
+            Log("InitializeServer " + (int)Network.InitializeServer(8, port, facilitatorPort > 0));
+            // A connection-tester stand-in of the test, when it runs one: a forced NAT test, then
+            // polled each frame until the tester decides.
+            int testerPort = int.Parse(Environment.GetEnvironmentVariable("QUELT_NET_TESTER_PORT") ?? "0");
+            if (testerPort > 0)
+            {
+                Network.connectionTesterIP = "127.0.0.1";
+                Network.connectionTesterPort = testerPort;
+                Log("tester at " + Network.connectionTesterIP + " " + (Network.connectionTesterPort == testerPort));
+                Log("TestConnectionNAT " + (int)Network.TestConnectionNAT());
+                testingConnection = true;
+            }
             Log("isServer " + Network.isServer + " player " + Network.player);
             Log("socket policy " + Security.PrefetchSocketPolicy("127.0.0.1", 843));
             // The data builder wrote the manager's settings into mainData.
             Log("logLevel " + (int)Network.logLevel + " sendRate " + Network.sendRate);
         }
+        else if (natGuid.Length > 0)
+            Log("Connect unknown GUID " + (int)Network.Connect("12345", password) + " useNat " + Network.useNat);
         else
             Log("Connect " + (int)Network.Connect("127.0.0.1", port, password));
     }
@@ -80,6 +107,15 @@ public class NetworkProbe : MonoBehaviour
             Network.CloseConnection(dropped, false);
             Log("dropped " + dropped);
             shutdownFrame = Time.frameCount + 20;
+        }
+        if (testingConnection)
+        {
+            ConnectionTestResult result = Network.TestConnection();
+            if (result != ConnectionTestResult.Undetermined)
+            {
+                testingConnection = false;
+                Log("TestConnection " + (int)result + " " + result);
+            }
         }
         if (ping != null && ping.isDone)
         {
@@ -202,6 +238,12 @@ public class NetworkProbe : MonoBehaviour
             return;
         }
         Log("OnFailedToConnect " + (int)error);
+        if (error == NetworkConnectionError.NatTargetUnknown && natGuid.Length > 0)
+        {
+            Log("Connect " + (int)Network.Connect(natGuid, password));
+            natGuid = "";
+            return;
+        }
         Application.Quit();
     }
 

@@ -1,0 +1,68 @@
+// Native bodies of the connection test's internal calls (the end of Network.bindings): forwards to the
+// network manager. Without a manager the test answers -2 and the endpoint reads as the built-in one.
+#include "Runtime/Mono/MonoExportUtility.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Network/ConnectionTester.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkPing.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StringUtilities.h"
+
+#include "Runtime/Export/Generated/InternalCallDeclarations.h"
+
+SInt32 Network_CUSTOM_Internal_TestConnection(MonoBoolean forceNAT, MonoBoolean forceTest)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager ? manager->TestConnection(forceNAT != 0, forceTest != 0) : ConnectionTester::kTestFailed;
+}
+
+MonoString* Network_Get_Custom_PropConnectionTesterIP()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    const SystemAddress address = manager ? manager->GetConnTesterAddress() : SystemAddress(0, 0);
+    // Address 0 is the built-in endpoint, which has no dotted form here.
+    return MonoStringNew(address.binaryAddress == 0 ? std::string() : address.ToString(false));
+}
+
+void Network_Set_Custom_PropConnectionTesterIP(MonoString* value)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (!manager)
+        return;
+    const std::string text = MonoStringToCpp(value);
+    SystemAddress address = manager->GetConnTesterAddress();
+    SystemAddress parsed;
+    if (!parsed.FromString(text, address.port))
+    {
+        ErrorString(Format("The connection tester address '%s' is not a dotted IPv4 address.", text.c_str()));
+        return;
+    }
+    address.binaryAddress = parsed.binaryAddress;
+    manager->SetConnTesterAddress(address);
+}
+
+SInt32 Network_Get_Custom_PropConnectionTesterPort()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager ? manager->GetConnTesterAddress().port : ConnectionTester::kDefaultPort;
+}
+
+void Network_Set_Custom_PropConnectionTesterPort(SInt32 value)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (!manager)
+        return;
+    if (value <= 0 || value > 65535)
+    {
+        ErrorString(Format("The connection tester port %d is not a port.", int(value)));
+        return;
+    }
+    SystemAddress address = manager->GetConnTesterAddress();
+    address.port = uint16_t(value);
+    manager->SetConnTesterAddress(address);
+}
+
+MonoBoolean Network_CUSTOM_HavePublicAddress()
+{
+    return CheckForPublicAddress();
+}

@@ -1,0 +1,90 @@
+// Native bodies of the NAT punch-through's and security's internal calls (the end of Network.bindings):
+// forwards to the network manager. Without a manager a connect answers -2 and the facilitator reads as the
+// built-in one.
+#include "Runtime/Mono/MonoExportUtility.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Network/NatPunchthrough.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StringUtilities.h"
+
+#include "Runtime/Export/Generated/InternalCallDeclarations.h"
+
+SInt32 Network_CUSTOM_Internal_ConnectToGuid(MonoString* guid, SInt32 localPort, MonoString* password)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (!manager)
+        return NetworkManager::kPeerStartFailed;
+    const std::string text = MonoStringToCpp(guid);
+    TransportGUID target;
+    if (!target.FromString(text) || target.IsUnassigned())
+    {
+        ErrorString(Format("'%s' is not a GUID: connecting by GUID needs its decimal text.", text.c_str()));
+        return NetworkManager::kConnectRefused;
+    }
+    return manager->Connect(target, localPort, MonoStringToCpp(password));
+}
+
+MonoBoolean Network_Get_Custom_PropUseNat()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager && manager->GetUseNat();
+}
+
+void Network_Set_Custom_PropUseNat(MonoBoolean value)
+{
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->SetUseNat(value != 0);
+}
+
+MonoString* Network_Get_Custom_PropNatFacilitatorIP()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    const SystemAddress address = manager ? manager->GetFacilitatorAddress() : SystemAddress(0, 0);
+    // Address 0 is the built-in endpoint, which has no dotted form here.
+    return MonoStringNew(address.binaryAddress == 0 ? std::string() : address.ToString(false));
+}
+
+void Network_Set_Custom_PropNatFacilitatorIP(MonoString* value)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (!manager)
+        return;
+    const std::string text = MonoStringToCpp(value);
+    SystemAddress address = manager->GetFacilitatorAddress();
+    SystemAddress parsed;
+    if (!parsed.FromString(text, address.port))
+    {
+        ErrorString(Format("The NAT facilitator address '%s' is not a dotted IPv4 address.", text.c_str()));
+        return;
+    }
+    address.binaryAddress = parsed.binaryAddress;
+    manager->SetFacilitatorAddress(address);
+}
+
+SInt32 Network_Get_Custom_PropNatFacilitatorPort()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager ? manager->GetFacilitatorAddress().port : kDefaultFacilitatorPort;
+}
+
+void Network_Set_Custom_PropNatFacilitatorPort(SInt32 value)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (!manager)
+        return;
+    if (value <= 0 || value > 65535)
+    {
+        ErrorString(Format("The NAT facilitator port %d is not a port.", int(value)));
+        return;
+    }
+    SystemAddress address = manager->GetFacilitatorAddress();
+    address.port = uint16_t(value);
+    manager->SetFacilitatorAddress(address);
+}
+
+void Network_CUSTOM_InitializeSecurity()
+{
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->InitializeSecurity();
+}

@@ -1,0 +1,213 @@
+// Secured links between peers of one process over 127.0.0.1: the server's security decides, the
+// password travels sealed, frames are sealed both ways, a flipped byte is reported and dropped with the
+// link kept, a replayed frame is dropped. Waits are bounded loops.
+#include "Platform/Network/TransportMessageIDs.h"
+#include "Platform/Network/TransportPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <enet/enet.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+const char* kSecureLoopback = "127.0.0.1";
+
+TransportSettings SecureTestSettings()
+{
+    TransportSettings settings;
+    settings.timeoutMilliseconds = 2000;
+    return settings;
+}
+
+// Takes packets until one starts with `id` (reports and data alike); the others are kept in `skipped`.
+bool WaitForSecureID(TransportPeer& peer, uint8_t id, TransportPacket& out,
+                     std::vector<TransportPacket>* skipped, int maximumMilliseconds = 8000)
+{
+    for (int waited = 0; waited < maximumMilliseconds; ++waited)
+    {
+        TransportPacket packet;
+        while (peer.Receive(packet))
+        {
+            if (!packet.data.empty() && packet.data[0] == id)
+            {
+                out = std::move(packet);
+                return true;
+            }
+            if (skipped)
+                skipped->push_back(std::move(packet));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+struct SecurePair
+{
+    TransportPeer server, client;
+    uint16_t port = 0;
+
+    explicit SecurePair(const std::string& password = "")
+    {
+        server.SetSettings(SecureTestSettings());
+        client.SetSettings(SecureTestSettings());
+        EXPECT_TRUE(server.InitializeSecurity());
+        EXPECT_EQ(server.Startup(4, 0, kSecureLoopback), StartupResult::Started);
+        server.SetMaximumIncomingConnections(4);
+        server.SetIncomingPassword(password);
+        port = server.GetInternalID().port;
+        EXPECT_EQ(client.Startup(1, 0, kSecureLoopback), StartupResult::Started);
+    }
+
+    bool Join(const std::string& password = "")
+    {
+        TransportPacket packet;
+        return client.Connect(kSecureLoopback, port, password) == ConnectResult::Started &&
+               WaitForSecureID(client, kIDConnectionRequestAccepted, packet, nullptr) &&
+               WaitForSecureID(server, kIDNewIncomingConnection, packet, nullptr);
+    }
+
+    SystemAddress ServerAddress() const { return SystemAddress(0x7F000001u, port); }
+    SystemAddress ClientAddress() const { return client.GetInternalID(); }
+};
+
+bool SendText(TransportPeer& from, const std::string& text, PacketReliability reliability,
+              const SystemAddress& to)
+{
+    return from.Send(reinterpret_cast<const uint8_t*>(text.data()), text.size(), PacketPriority::High,
+                     reliability, 0, to, false);
+}
+
+std::string Text(const TransportPacket& packet)
+{
+    return std::string(packet.data.begin(), packet.data.end());
+}
+} // namespace
+
+TEST(TransportSecurity, ASecuredLinkChecksTheSealedPasswordAndCarriesEveryDeliveryKindBothWays)
+{
+    SecurePair pair("open sesame");
+    TransportPacket packet;
+    ASSERT_EQ(pair.client.Connect(kSecureLoopback, pair.port, "wrong"), ConnectResult::Started);
+    EXPECT_TRUE(WaitForSecureID(pair.client, kIDInvalidPassword, packet, nullptr));
+    ASSERT_TRUE(pair.Join("open sesame"));
+    EXPECT_TRUE(pair.server.IsSecure());
+    EXPECT_FALSE(pair.client.IsSecure()); // the client followed the server
+
+    const struct
+    {
+        PacketReliability reliability;
+        const char* text;
+    } kinds[] = {{PacketReliability::ReliableOrdered, "Aordered"},
+                 {PacketReliability::Reliable, "Breliable"},
+                 {PacketReliability::UnreliableSequenced, "Cunreliable"}};
+    for (const auto& kind : kinds)
+    {
+        ASSERT_TRUE(SendText(pair.client, kind.text, kind.reliability, pair.ServerAddress()));
+        ASSERT_TRUE(WaitForSecureID(pair.server, uint8_t(kind.text[0]), packet, nullptr)) << kind.text;
+        EXPECT_EQ(Text(packet), kind.text);
+        EXPECT_FALSE(packet.isReport);
+        ASSERT_TRUE(SendText(pair.server, kind.text, kind.reliability, pair.ClientAddress()));
+        ASSERT_TRUE(WaitForSecureID(pair.client, uint8_t(kind.text[0]), packet, nullptr)) << kind.text;
+        EXPECT_EQ(Text(packet), kind.text);
+    }
+}
+
+TEST(TransportSecurity, AFlippedByteIsReportedAndDroppedAndTheLinkStays)
+{
+    SecurePair pair;
+    ASSERT_TRUE(pair.Join());
+    pair.client.TamperWithNextSealedFrame();
+    ASSERT_TRUE(SendText(pair.client, "Xspoiled", PacketReliability::ReliableOrdered, pair.ServerAddress()));
+    ASSERT_TRUE(SendText(pair.client, "Yintact", PacketReliability::ReliableOrdered, pair.ServerAddress()));
+    TransportPacket report, intact;
+    std::vector<TransportPacket> before;
+    ASSERT_TRUE(WaitForSecureID(pair.server, kIDModifiedPacket, report, &before));
+    EXPECT_TRUE(report.isReport);
+    EXPECT_EQ(report.systemAddress, pair.ClientAddress());
+    std::vector<TransportPacket> skipped;
+    ASSERT_TRUE(WaitForSecureID(pair.server, 'Y', intact, &skipped));
+    EXPECT_EQ(Text(intact), "Yintact");
+    for (const std::vector<TransportPacket>* list : {&before, &skipped})
+        for (const TransportPacket& other : *list)
+            EXPECT_NE(Text(other), "Xspoiled");
+    EXPECT_TRUE(pair.server.IsConnected(pair.ClientAddress()));
+}
+
+TEST(TransportSecurity, AReplayedFrameIsDropped)
+{
+    SecurePair pair;
+    ASSERT_TRUE(pair.Join());
+    pair.client.ReplayNextSealedFrame();
+    ASSERT_TRUE(SendText(pair.client, "Ronce", PacketReliability::Reliable, pair.ServerAddress()));
+    ASSERT_TRUE(SendText(pair.client, "Zafter", PacketReliability::Reliable, pair.ServerAddress()));
+    TransportPacket packet;
+    std::vector<TransportPacket> skipped;
+    ASSERT_TRUE(WaitForSecureID(pair.server, 'Z', packet, &skipped));
+    int copies = 0;
+    for (const TransportPacket& other : skipped)
+        copies += Text(other) == "Ronce" ? 1 : 0;
+    EXPECT_EQ(copies, 1);
+    EXPECT_FALSE(WaitForSecureID(pair.server, 'R', packet, nullptr, 300));
+}
+
+TEST(TransportSecurity, SecurityIsSetOnlyWhileInactive)
+{
+    TransportPeer peer;
+    ASSERT_EQ(peer.Startup(1, 0, kSecureLoopback), StartupResult::Started);
+    EXPECT_FALSE(peer.InitializeSecurity());
+    EXPECT_FALSE(peer.IsSecure());
+    peer.Shutdown(0);
+    EXPECT_TRUE(peer.InitializeSecurity());
+    EXPECT_TRUE(peer.IsSecure());
+    peer.DisableSecurity();
+    EXPECT_FALSE(peer.IsSecure());
+}
+
+TEST(TransportSecurity, ABarePeerSkippingTheKeysIsRefusedAndItsSealedLookingFrameIgnored)
+{
+    // Bare ENet speaks the plain handshake to a secured server: a "sealed" frame before any keys, then
+    // a plain hello [0][1][version 1][u64 guid][u64 time][u16 0 password].
+    TransportPeer server;
+    server.SetSettings(SecureTestSettings());
+    ASSERT_TRUE(server.InitializeSecurity());
+    ASSERT_EQ(server.Startup(2, 0, kSecureLoopback), StartupResult::Started);
+    server.SetMaximumIncomingConnections(2);
+    ENetHost* host = enet_host_create(nullptr, 1, 3, 0, 0);
+    ASSERT_NE(host, nullptr);
+    ENetAddress address;
+    enet_address_set_host_ip(&address, kSecureLoopback);
+    address.port = server.GetInternalID().port;
+    ENetPeer* link = enet_host_connect(host, &address, 3, 0);
+    bool connected = false, refused = false;
+    for (int waited = 0; waited < 8000 && !refused; ++waited)
+    {
+        ENetEvent event;
+        while (enet_host_service(host, &event, 0) > 0)
+        {
+            if (event.type == ENET_EVENT_TYPE_CONNECT)
+            {
+                connected = true;
+                const uint8_t sealedLooking[40] = {2, 0, 0, 0, 0, 0, 0, 0, 0, 7};
+                const uint8_t hello[] = {0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0};
+                enet_peer_send(
+                    link, 0,
+                    enet_packet_create(sealedLooking, sizeof(sealedLooking), ENET_PACKET_FLAG_RELIABLE));
+                enet_peer_send(link, 0, enet_packet_create(hello, sizeof(hello), ENET_PACKET_FLAG_RELIABLE));
+            }
+            else if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                enet_packet_destroy(event.packet);
+            else if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+                refused = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(connected);
+    EXPECT_TRUE(refused);
+    TransportPacket packet;
+    EXPECT_FALSE(server.Receive(packet)) << int(packet.data.empty() ? 0 : packet.data[0]); // nothing reported
+    enet_host_destroy(host);
+}
