@@ -332,7 +332,7 @@ size_t ActorObject::LinearSweep(const Vector3f& motion, uint32_t sweepFlags, uin
     size_t count = 0;
     for (const std::unique_ptr<ShapeObject>& shape : m_Shapes)
     {
-        if (shape->IsTrigger() || !shape->Convex())
+        if (!shape->IsSolid() || !shape->Convex())
             continue; // a triangle mesh is not swept
         Vector3f low, high;
         shape->GetWorldBounds(low, high);

@@ -286,7 +286,7 @@ ShapeObject* ShapeAtHit(const btCollisionObject* object, const btCollisionWorld:
     if (ShapeObject* direct = actor->DirectShape())
         return direct;
     for (const std::unique_ptr<ShapeObject>& shape : actor->Shapes())
-        if (!shape->IsTrigger() && shape->GetType() == kShapeMesh)
+        if (shape->IsSolid() && shape->GetType() == kShapeMesh)
             return shape.get();
     return nullptr;
 }
@@ -639,6 +639,7 @@ size_t SceneObject::GetStaticShapeCount() const
 
 void SceneObject::ForgetShape(const ShapeObject& shape)
 {
+    ForgetWheelGround(&shape, nullptr);
     const uint64_t serial = shape.Serial();
     for (auto it = m_TouchingTriggers.begin(); it != m_TouchingTriggers.end();)
         it = (it->first.first == serial || it->first.second == serial) ? m_TouchingTriggers.erase(it) : ++it;
@@ -648,6 +649,7 @@ void SceneObject::ForgetShape(const ShapeObject& shape)
 
 void SceneObject::ForgetActor(const ActorObject& actor)
 {
+    ForgetWheelGround(nullptr, &actor);
     const uint64_t serial = actor.Serial();
     for (auto it = m_TouchingActors.begin(); it != m_TouchingActors.end();)
         it = (it->first.first == serial || it->first.second == serial) ? m_TouchingActors.erase(it) : ++it;

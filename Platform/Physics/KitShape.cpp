@@ -21,6 +21,7 @@ btCollisionShape* MakeCollision(const ShapeDescription& description)
     switch (description.type)
     {
     case kShapeSphere:
+    case kShapeWheel: // never in the world: the wheel's bounds
         return new btSphereShape(description.radius);
     case kShapeCapsule:
         return new btCapsuleShape(description.radius, description.height);
@@ -80,6 +81,12 @@ const char* ShapeObject::CheckDescription(const ShapeDescription& description)
         if (!description.triangleMesh)
             return "the mesh shape has no cooked triangle mesh";
         return nullptr;
+    case kShapeWheel:
+        if (!IsFinite(description.radius) || description.radius <= 0.0f)
+            return "the wheel radius is not finite or not above 0";
+        if ((description.flags & kShapeTrigger) != 0)
+            return "a wheel cannot be a trigger";
+        return WheelObject::CheckDescription(description.wheel);
     }
     return "the shape type is unknown";
 }
@@ -96,7 +103,9 @@ ShapeObject::ShapeObject(ActorObject& actor, uint64_t serial, const ShapeDescrip
     m_Collision->setUserPointer(this);
     m_Collision->setUserIndex(kShapeTag);
     ApplySizes();
-    if (IsTrigger())
+    if (m_Type == kShapeWheel)
+        m_Wheel = std::make_unique<WheelObject>(*this, description.wheel);
+    else if (IsTrigger())
         MakeTriggerVolume();
 }
 
@@ -127,6 +136,7 @@ void ShapeObject::ApplySizes()
         break;
     }
     case kShapeSphere:
+    case kShapeWheel:
         static_cast<btSphereShape&>(*m_Collision).setUnscaledRadius(m_Radius);
         break;
     case kShapeCapsule:
@@ -194,6 +204,8 @@ bool ShapeObject::SetGroup(uint16_t group)
 void ShapeObject::SetFlag(uint32_t flags, bool value)
 {
     const bool wasTrigger = IsTrigger();
+    if (m_Type == kShapeWheel)
+        flags &= ~static_cast<uint32_t>(kShapeTrigger); // a wheel is never a trigger
     m_Flags = value ? (m_Flags | flags) : (m_Flags & ~flags);
     if (wasTrigger == IsTrigger())
         return;
@@ -246,12 +258,15 @@ bool ShapeObject::SetHalfExtents(const Vector3f& halfExtents)
 
 bool ShapeObject::SetRadius(float radius)
 {
-    if (m_Type != kShapeSphere && m_Type != kShapeCapsule)
+    if (m_Type != kShapeSphere && m_Type != kShapeCapsule && m_Type != kShapeWheel)
         return false;
     if (!IsFinite(radius) || radius <= 0.0f)
         return Refuse("Shape::SetRadius", "the radius is not finite or not above 0");
     m_Radius = radius;
-    SizesChanged();
+    if (m_Type == kShapeWheel)
+        ApplySizes(); // not part of the body
+    else
+        SizesChanged();
     return true;
 }
 
@@ -304,7 +319,8 @@ float ShapeObject::Volume() const
     case kShapeConvex:
         return ConvexVolume(*m_ConvexMesh);
     case kShapeMesh:
-        return 0.0f; // a triangle mesh adds no mass
+    case kShapeWheel:
+        return 0.0f; // a triangle mesh or a wheel adds no mass
     default:
         return 8.0f * m_HalfExtents.x * m_HalfExtents.y * m_HalfExtents.z;
     }
@@ -315,6 +331,7 @@ btVector3 ShapeObject::LocalInertia(float mass) const
     switch (m_Type)
     {
     case kShapeMesh:
+    case kShapeWheel:
         return btVector3(0, 0, 0);
     case kShapeSphere:
     {
