@@ -10,6 +10,7 @@ int RegisterClass_SphereCollider();
 int RegisterClass_CapsuleCollider();
 int RegisterClass_RaycastCollider();
 int RegisterClass_MeshCollider();
+int RegisterClass_WheelCollider();
 int RegisterClass_CharacterController();
 int RegisterClass_Rigidbody();
 int RegisterClass_ConstantForce();
@@ -32,6 +33,7 @@ void RegisterDynamicsClasses()
     RegisterClass_CapsuleCollider();
     RegisterClass_RaycastCollider();
     RegisterClass_MeshCollider();
+    RegisterClass_WheelCollider();
     RegisterClass_CharacterController();
     RegisterClass_Rigidbody();
     RegisterClass_ConstantForce();

@@ -39,6 +39,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/WheelCollider.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
@@ -238,6 +239,7 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<CapsuleCollider>();
     RegisterBuilderClass<RaycastCollider>();
     RegisterBuilderClass<MeshCollider>();
+    RegisterBuilderClass<WheelCollider>();
     RegisterBuilderCompletion(ClassID(MeshCollider), &AskMeshToCookAtLoad);
     RegisterBuilderClass<CharacterController>();
     RegisterBuilderClass<Quelt::FixedJoint>();

@@ -350,3 +350,35 @@ TEST(PhysicsPlayer, AFixedJointHoldsTwoBodiesAndAnOrphanedJointSurvives)
     // Its connected body was deactivated, then destroyed: the joint stays, unbound.
     EXPECT_EQ(FirstStarting(lines, "joint orphan "), "joint orphan alive=True angle=0.000");
 }
+
+// Wheels (Fixtures/WheelProbe.cs): the car the data builder wrote falls onto its floor, rests, is driven
+// and braked; two cars built at run time steer their front pairs by -30 and 30 degrees.
+TEST(PhysicsPlayer, TheBuilderWrittenCarRestsOnItsWheelsDrivesAndBrakes)
+{
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(
+        FirstStarting(lines, "wheel loaded "),
+        "wheel loaded count=4 radius=0.300 travel=0.300 spring=8000.000 mass=10.000 curve=1,20000,2,10000,1");
+    EXPECT_EQ(FirstStarting(lines, "wheel air "), "wheel air hit=False grounded=False record kept=True");
+    // Each wheel within 5 % of m g / 4, standing on the floor's collider.
+    EXPECT_EQ(FirstStarting(lines, "wheel rest "),
+              "wheel rest hits=4 within5%=4 ground=CarFloor grounded=True");
+    EXPECT_EQ(FirstStarting(lines, "wheel drive "),
+              "wheel drive faster=True forward=True rpm>10=True motor=30.000");
+    EXPECT_EQ(FirstStarting(lines, "wheel brake "), "wheel brake stopped=True brake=200.000");
+}
+
+TEST(PhysicsPlayer, WheelsSteerByTheSignOfTheAngleAndRefuseWhatTheyCannotHold)
+{
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(FirstStarting(lines, "wheel steer "), "wheel steer left=True right=True");
+    // A negative brake and a curve whose asymptote is not past its extremum are refused; steering reads
+    // back in degrees.
+    EXPECT_EQ(FirstStarting(lines, "wheel refused "),
+              "wheel refused brake=0.000 steer=30.000 sideways asymptote=2");
+    EXPECT_NE(PlayedOnce().output.find("WheelCollider.brakeTorque refused"), std::string::npos);
+    // Without a rigid body there is no shape: torque is dropped and nothing touches.
+    EXPECT_NE(PlayedOnce().output.find("WheelCollider requires an attached Rigidbody to function."),
+              std::string::npos);
+    EXPECT_EQ(FirstStarting(lines, "wheel loose "), "wheel loose grounded=False rpm=0.000 motor=0.000");
+}
