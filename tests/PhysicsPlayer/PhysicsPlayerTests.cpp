@@ -322,9 +322,9 @@ TEST(PhysicsPlayer, FourRayCollidersHoldABodyTheirLengthAboveAFloor)
     EXPECT_NE(stilts.find(" length=1.000 center=0.400,0.000,0.400 "), std::string::npos) << stilts;
 }
 
-// A mesh collider made by a script from a two-triangle floor: a box rests on it, and a ray at
-// (3, -1) from the floor's centre names the first triangle, 0.4 of the way to each of its last two
-// corners.
+// A mesh collider made by a script from a two-triangle floor with two coordinate sets and a renderer:
+// a box rests on it, and a ray at (3, -1) from the floor's centre names the first triangle, 0.4 of the
+// way to each of its last two corners, with the coordinates there.
 TEST(PhysicsPlayer, ABoxRestsOnAScriptsMeshColliderAndRaysNameItsTriangle)
 {
     const std::string floor = FirstStarting(Lines(), "mesh floor ");
@@ -332,6 +332,12 @@ TEST(PhysicsPlayer, ABoxRestsOnAScriptsMeshColliderAndRaysNameItsTriangle)
     EXPECT_NE(floor.find(" hit=True triangle=0 barycentric=0.200,0.400,0.400 collider=MeshFloor"),
               std::string::npos)
         << floor;
+    // The triangle's corners 0, 2, 1 weighted 0.2, 0.4, 0.4: set 0 (0,0) (1,1) (1,0), set 1 half of it,
+    // and the lightmap coordinate set 1 through the renderer's tiling (2, 2) and offset (0.1, 0.2).
+    EXPECT_NE(floor.find(" uv=0.800,0.400 uv2=0.400,0.200 lightmap=0.900,0.600"), std::string::npos) << floor;
+    // A box has no texture coordinates.
+    EXPECT_EQ(FirstStarting(Lines(), "mesh box uv "),
+              "mesh box uv hit=True uv=0.000,0.000 lightmap=0.000,0.000");
 }
 
 // The data builder's mesh collider on the built-in plane mesh: the builder asks the mesh to cook at
@@ -340,6 +346,8 @@ TEST(PhysicsPlayer, ABuiltMeshColliderIsCookedAtLoadAndHit)
 {
     EXPECT_EQ(FirstStarting(Lines(), "mesh built floor "),
               "mesh built floor hit=True collider=BuiltMeshFloor distance=5.000");
+    // (2, 1) from the centre of the 10 x 10 plane; it has one coordinate set, which set 1 falls back to.
+    EXPECT_EQ(FirstStarting(Lines(), "mesh built uv="), "mesh built uv=0.700,0.600 lightmap=0.700,0.600");
 }
 
 TEST(PhysicsPlayer, AFixedJointHoldsTwoBodiesAndAnOrphanedJointSurvives)

@@ -107,10 +107,15 @@ public class JointProbe : MonoBehaviour
         Mesh floorMesh = new Mesh();
         floorMesh.vertices = new Vector3[] { new Vector3(-5, 0, -5), new Vector3(5, 0, -5), new Vector3(5, 0, 5), new Vector3(-5, 0, 5) };
         floorMesh.triangles = new int[] { 0, 2, 1, 0, 3, 2 };
+        floorMesh.uv = new Vector2[] { new Vector2(0, 0), new Vector2(1, 0), new Vector2(1, 1), new Vector2(0, 1) };
+        floorMesh.uv2 = new Vector2[] { new Vector2(0, 0), new Vector2(0.5f, 0), new Vector2(0.5f, 0.5f), new Vector2(0, 0.5f) };
         GameObject meshFloor = new GameObject("MeshFloor");
         meshFloor.transform.position = new Vector3(-300, 0, 120);
         MeshCollider floorCollider = (MeshCollider)meshFloor.AddComponent(typeof(MeshCollider));
         floorCollider.sharedMesh = floorMesh;
+        // Lightmap coordinates go through the renderer's tiling and offset.
+        Renderer floorRenderer = (Renderer)meshFloor.AddComponent(typeof(MeshRenderer));
+        floorRenderer.lightmapTilingOffset = new Vector4(2, 2, 0.1f, 0.2f);
         meshBox = Body("MeshBox", new Vector3(-299, 2, 121), new Vector3(1, 1, 1), true);
 
         for (int i = 0; i < links.Length; i++)
@@ -196,11 +201,20 @@ public class JointProbe : MonoBehaviour
         RaycastHit floorHit;
         bool hitFloor = Physics.Raycast(new Vector3(-297, 5, 119), Vector3.down, out floorHit, 10);
         Report.Log("mesh floor box y=" + Report.F(meshBox.position.y) + " hit=" + hitFloor + " triangle=" + floorHit.triangleIndex +
-                   " barycentric=" + Report.V(floorHit.barycentricCoordinate) + " collider=" + (hitFloor ? floorHit.collider.name : "none"));
+                   " barycentric=" + Report.V(floorHit.barycentricCoordinate) + " collider=" + (hitFloor ? floorHit.collider.name : "none") +
+                   " uv=" + Report.F(floorHit.textureCoord.x) + "," + Report.F(floorHit.textureCoord.y) +
+                   " uv2=" + Report.F(floorHit.textureCoord2.x) + "," + Report.F(floorHit.textureCoord2.y) +
+                   " lightmap=" + Report.F(floorHit.lightmapCoord.x) + "," + Report.F(floorHit.lightmapCoord.y));
+        RaycastHit boxHit;
+        bool hitBox = meshBox.GetComponent<Collider>().Raycast(new Ray(meshBox.position + Vector3.up * 3, Vector3.down), out boxHit, 10);
+        Report.Log("mesh box uv hit=" + hitBox + " uv=" + Report.F(boxHit.textureCoord.x) + "," + Report.F(boxHit.textureCoord.y) +
+                   " lightmap=" + Report.F(boxHit.lightmapCoord.x) + "," + Report.F(boxHit.lightmapCoord.y));
         RaycastHit builtHit;
         bool hitBuilt = Physics.Raycast(new Vector3(-298, 5, 141), Vector3.down, out builtHit, 10);
         Report.Log("mesh built floor hit=" + hitBuilt + " collider=" + (hitBuilt ? builtHit.collider.name : "none") +
                    " distance=" + Report.F(builtHit.distance));
+        Report.Log("mesh built uv=" + Report.F(builtHit.textureCoord.x) + "," + Report.F(builtHit.textureCoord.y) +
+                   " lightmap=" + Report.F(builtHit.lightmapCoord.x) + "," + Report.F(builtHit.lightmapCoord.y));
         GameObject stilts = GameObject.Find("Stilts");
         RaycastCollider ray = stilts.GetComponent<RaycastCollider>();
         Report.Log("ray stilts height=" + Report.F(stilts.transform.position.y - 0.1f) + " length=" + Report.F(ray.length) +
