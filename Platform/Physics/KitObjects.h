@@ -9,6 +9,7 @@
 // contact response that the actor carries along. Bullet objects point back through their user
 // pointer and a tag in their user index; collision shapes point back to their Shape.
 #pragma once
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <map>
@@ -68,6 +69,8 @@ bool Refuse(const char* operation, const char* reason);
 float ConvexVolume(const ConvexMesh& mesh);
 // The bounding-volume tree of a loaded triangle mesh (shared by every shape made from it).
 btBvhTriangleMeshShape& TriangleMeshTree(const TriangleMesh& mesh);
+// Gives the mesh's shared tree its inner-edge data (for smooth sphere contacts), once.
+void EnsureTriangleEdgeInfo(const TriangleMesh& mesh);
 // The triangle a hit reports: a single triangle's copy reports the triangle itself.
 int ReportedTriangle(const TriangleMesh& mesh, int triangle);
 Vector3f ConvexHalfExtents(const ConvexMesh& mesh);

@@ -144,9 +144,28 @@ btVector3 PointVelocity(const btCollisionObject* object, const btVector3& point)
 
 // --- Process-wide Bullet callbacks ---------------------------------------------------------------
 
-bool OnContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper0, int, int,
-                    const btCollisionObjectWrapper* wrapper1, int, int)
+// A triangle of a smooth mesh shape against a sphere: the contact normal is turned to the triangle's
+// face where it points at an inner edge.
+void SmoothSphereContact(btManifoldPoint& point, const btCollisionObjectWrapper* triangle, int part,
+                         int index, const btCollisionObjectWrapper* other)
 {
+    if (triangle->getCollisionShape()->getShapeType() != TRIANGLE_SHAPE_PROXYTYPE || !triangle->m_parent)
+        return;
+    const ShapeObject* mesh = ShapeOf(triangle->m_parent->getCollisionShape());
+    const ShapeObject* sphere = ShapeOf(other->getCollisionShape());
+    if (!mesh || !sphere || !(mesh->GetFlags() & kShapeSmoothSphereCollisions) ||
+        sphere->GetType() != kShapeSphere)
+        return;
+    btAdjustInternalEdgeContacts(point, triangle, other, part, index);
+}
+
+bool OnContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper0, int part0, int index0,
+                    const btCollisionObjectWrapper* wrapper1, int part1, int index1)
+{
+    // Bullet's edge adjustment reads the mesh's side of the point as the second (B) side.
+    (void)part0;
+    (void)index0;
+    SmoothSphereContact(point, wrapper1, part1, index1, wrapper0);
     const ShapeObject* shape0 = ShapeOf(wrapper0->getCollisionShape());
     const ShapeObject* shape1 = ShapeOf(wrapper1->getCollisionShape());
     if (shape0 && shape1)

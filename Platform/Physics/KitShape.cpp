@@ -103,6 +103,8 @@ ShapeObject::ShapeObject(ActorObject& actor, uint64_t serial, const ShapeDescrip
     m_Collision->setUserPointer(this);
     m_Collision->setUserIndex(kShapeTag);
     ApplySizes();
+    if (m_TriangleMesh && (m_Flags & kShapeSmoothSphereCollisions))
+        EnsureTriangleEdgeInfo(*m_TriangleMesh);
     if (m_Type == kShapeWheel)
         m_Wheel = std::make_unique<WheelObject>(*this, description.wheel);
     else if (IsTrigger())
@@ -207,6 +209,8 @@ void ShapeObject::SetFlag(uint32_t flags, bool value)
     if (m_Type == kShapeWheel)
         flags &= ~static_cast<uint32_t>(kShapeTrigger); // a wheel is never a trigger
     m_Flags = value ? (m_Flags | flags) : (m_Flags & ~flags);
+    if (m_TriangleMesh && (m_Flags & kShapeSmoothSphereCollisions))
+        EnsureTriangleEdgeInfo(*m_TriangleMesh);
     if (wasTrigger == IsTrigger())
         return;
     // Solid and trigger shapes live in different Bullet objects and different touching sets.

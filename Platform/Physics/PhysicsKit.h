@@ -110,6 +110,10 @@ enum ShapeFlags : uint32_t
     kShapeTriggerOnStay = 0x4,
     kShapeTrigger = 0x7,            // any of the three makes the shape a trigger
     kShapeDisableRaycasting = 0x40, // rays pass through the shape; sweeps and overlaps still see it
+    // A triangle mesh whose contacts with spheres ignore its inner edges (Bullet's internal-edge data),
+    // so a sphere rolling over it does not bump at triangle seams. Acts while the mesh is its actor's
+    // only solid shape.
+    kShapeSmoothSphereCollisions = 0x100,
     kShapeContinuousAgainstDynamic = 0x2000,
 };
 

@@ -235,3 +235,65 @@ TEST(KitCooking, ATriangleMeshFloorHoldsABoxAndNamesTheTrianglesRaysHit)
     EXPECT_EQ(GetLiveMeshCount(), 0u);
 }
 } // namespace
+
+namespace
+{
+// The largest vertical speed of a ball sent sliding across a floor of many small triangles.
+float WorstBump(bool smooth, bool ballFirst)
+{
+    std::vector<Vector3f> points;
+    std::vector<uint32_t> triangles;
+    constexpr int kCells = 40;
+    for (int z = 0; z <= kCells; ++z)
+        for (int x = 0; x <= kCells; ++x)
+            points.push_back(Vector3f(0.5f * x, 0.0f, 0.5f * z));
+    for (int z = 0; z < kCells; ++z)
+        for (int x = 0; x < kCells; ++x)
+        {
+            const uint32_t a = z * (kCells + 1) + x, b = a + 1, c = a + kCells + 2, d = a + kCells + 1;
+            triangles.insert(triangles.end(), {a, c, b, a, d, c});
+        }
+    Bytes bytes;
+    EXPECT_TRUE(CookTriangleMesh(Cooking(points, triangles), bytes));
+    TriangleMesh* mesh = CreateTriangleMesh(bytes);
+    float worst = 0.0f;
+    {
+        PhysicsKitTest::KitScene kit;
+        ShapeDescription floor;
+        floor.type = kShapeMesh;
+        floor.triangleMesh = mesh;
+        floor.flags = smooth ? uint32_t(kShapeSmoothSphereCollisions) : 0u;
+        if (!ballFirst)
+            kit.Static(floor, Vector3f(0, 0, 0), "floor");
+        BodyDescription body;
+        body.mass = 1.0f;
+        body.linearVelocity = Vector3f(6.0f, 0.0f, 2.5f);
+        ActorDescription ball;
+        ball.globalPose.position = Vector3f(1.1f, 0.2f, 1.3f);
+        ball.body = &body;
+        ball.shapes.push_back(PhysicsKitTest::KitScene::Ball(0.2f, "ball"));
+        Actor* actor = kit.scene().CreateActor(ball);
+        if (ballFirst)
+            kit.Static(floor, Vector3f(0, 0, 0), "floor");
+        for (int i = 0; i < 150; ++i)
+        {
+            kit.Step();
+            if (i > 10)
+                worst = std::max(worst, std::fabs(actor->GetLinearVelocity().y));
+        }
+    }
+    ReleaseTriangleMesh(*mesh);
+    return worst;
+}
+} // namespace
+
+TEST(KitCooking, ASmoothMeshLetsASphereSlideOverItsInnerEdges)
+{
+    // Either creation order (Bullet's pair order follows it).
+    for (bool ballFirst : {false, true})
+    {
+        const float rough = WorstBump(false, ballFirst), smooth = WorstBump(true, ballFirst);
+        EXPECT_LT(smooth, 0.05f) << "rough " << rough << " ball first " << ballFirst;
+        EXPECT_GT(rough, 0.5f) << "the floor's seams bump an unsmoothed ball; ball first " << ballFirst;
+    }
+}
