@@ -310,6 +310,8 @@ void ActorObject::SetBodyFlags(uint32_t flags)
     }
     if (wasKinematic != IsKinematic())
     {
+        for (const std::unique_ptr<ShapeObject>& shape : m_Shapes)
+            shape->RemakeMeshCollision();
         m_Body->setLinearVelocity(btVector3(0, 0, 0));
         m_Body->setAngularVelocity(btVector3(0, 0, 0));
         m_Body->setInterpolationWorldTransform(m_Body->getWorldTransform());

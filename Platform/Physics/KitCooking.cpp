@@ -100,6 +100,7 @@ public:
     const Vector3f* GetPoints() const override { return m_Points.data(); }
     const uint32_t* GetTriangles() const override { return m_Triangles.data(); }
     btBvhTriangleMeshShape& Shape() { return *m_Shape; }
+    btStridingMeshInterface& Arrays() { return m_Arrays; }
     // The inner-edge data smooth sphere contacts use, made the first time a shape asks.
     void EnsureEdgeInfo()
     {
@@ -257,6 +258,11 @@ void ReleaseConvexMesh(ConvexMesh& mesh)
 int ReportedTriangle(const TriangleMesh& mesh, int triangle)
 {
     return static_cast<const TriangleMeshObject&>(mesh).m_Copied ? 0 : triangle;
+}
+
+btStridingMeshInterface& TriangleMeshArrays(const TriangleMesh& mesh)
+{
+    return const_cast<TriangleMeshObject&>(static_cast<const TriangleMeshObject&>(mesh)).Arrays();
 }
 
 void EnsureTriangleEdgeInfo(const TriangleMesh& mesh)

@@ -10,6 +10,8 @@
 // pointer and a tag in their user index; collision shapes point back to their Shape.
 #pragma once
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+#include <BulletCollision/Gimpact/btGImpactCollisionAlgorithm.h>
+#include <BulletCollision/Gimpact/btGImpactShape.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <map>
@@ -69,6 +71,8 @@ bool Refuse(const char* operation, const char* reason);
 float ConvexVolume(const ConvexMesh& mesh);
 // The bounding-volume tree of a loaded triangle mesh (shared by every shape made from it).
 btBvhTriangleMeshShape& TriangleMeshTree(const TriangleMesh& mesh);
+// The mesh's triangles as Bullet reads them (for the GImpact shape of a moving mesh).
+btStridingMeshInterface& TriangleMeshArrays(const TriangleMesh& mesh);
 // Gives the mesh's shared tree its inner-edge data (for smooth sphere contacts), once.
 void EnsureTriangleEdgeInfo(const TriangleMesh& mesh);
 // The triangle a hit reports: a single triangle's copy reports the triangle itself.
@@ -179,6 +183,9 @@ public:
 
     // Validity of a description, with the reason when it is not valid.
     static const char* CheckDescription(const ShapeDescription& description);
+    // A triangle mesh's collision again after its body became (or stopped being) kinematic: a GImpact
+    // mesh while the body is simulated, the shared tree otherwise.
+    void RemakeMeshCollision();
 
 private:
     void ApplySizes();

@@ -401,6 +401,8 @@ SceneObject::SceneObject(SDKObject& sdk)
       m_PairFilter(new PairFilter), m_Solver(new btSequentialImpulseConstraintSolver)
 {
     m_Dispatcher->setNearCallback(NearCallback);
+    // Triangle meshes on moving bodies are GImpact meshes.
+    btGImpactCollisionAlgorithm::registerAlgorithm(m_Dispatcher.get());
     m_Broadphase->getOverlappingPairCache()->setOverlapFilterCallback(m_PairFilter.get());
     m_World = std::make_unique<SceneWorld>(*this, m_Dispatcher.get(), m_Broadphase.get(), m_Solver.get(),
                                            m_Configuration.get());

@@ -16,8 +16,16 @@ constexpr float kPi = 3.14159265358979f;
 // A hull keeps its points; Bullet's margin lies outside them, so it is kept small.
 constexpr float kHullMargin = 0.005f;
 
-btCollisionShape* MakeCollision(const ShapeDescription& description)
+btCollisionShape* MakeCollision(const ShapeDescription& description, bool moving)
 {
+    if (description.type == kShapeMesh && moving)
+    {
+        // Bullet's tree mesh is for bodies that never move; a simulated one gets a GImpact mesh.
+        auto* gimpact = new btGImpactMeshShape(&TriangleMeshArrays(*description.triangleMesh));
+        gimpact->setMargin(0.01f);
+        gimpact->updateBound();
+        return gimpact;
+    }
     switch (description.type)
     {
     case kShapeSphere:
@@ -98,7 +106,7 @@ ShapeObject::ShapeObject(ActorObject& actor, uint64_t serial, const ShapeDescrip
       m_Material(description.material), m_SkinWidth(description.skinWidth),
       m_ContinuousScale(description.continuousScale), m_UserData(description.userData),
       m_ConvexMesh(description.convexMesh), m_TriangleMesh(description.triangleMesh),
-      m_Collision(MakeCollision(description))
+      m_Collision(MakeCollision(description, actor.IsSimulated()))
 {
     m_Collision->setUserPointer(this);
     m_Collision->setUserIndex(kShapeTag);
@@ -109,6 +117,23 @@ ShapeObject::ShapeObject(ActorObject& actor, uint64_t serial, const ShapeDescrip
         m_Wheel = std::make_unique<WheelObject>(*this, description.wheel);
     else if (IsTrigger())
         MakeTriggerVolume();
+}
+
+void ShapeObject::RemakeMeshCollision()
+{
+    if (m_Type != kShapeMesh)
+        return;
+    ShapeDescription description;
+    description.type = kShapeMesh;
+    description.triangleMesh = m_TriangleMesh;
+    // The old shape lives until the body and the trigger volume have let go of it.
+    std::unique_ptr<btCollisionShape> old = std::move(m_Collision);
+    m_Collision.reset(MakeCollision(description, m_Actor.IsSimulated()));
+    m_Collision->setUserPointer(this);
+    m_Collision->setUserIndex(kShapeTag);
+    if (m_TriggerVolume)
+        m_TriggerVolume->setCollisionShape(m_Collision.get());
+    m_Actor.RebuildCollision();
 }
 
 ShapeObject::~ShapeObject()
