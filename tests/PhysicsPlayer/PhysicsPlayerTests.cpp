@@ -198,6 +198,12 @@ TEST(PhysicsPlayer, ControllersClimbStepsAndSlopesWithinTheirLimitsOnly)
     const std::string steep = FirstStarting(lines, "controller Slope50 ");
     EXPECT_NEAR(ValueOf(steep, "top"), 1.082f, 0.01f) << steep;
     EXPECT_LT(ValueOf(steep, "x"), 1.0f) << steep;
+    // The same ramps as mesh colliders.
+    const std::string meshGentle = FirstStarting(lines, "controller MeshSlope40 ");
+    EXPECT_GT(ValueOf(meshGentle, "top"), 2.5f) << meshGentle;
+    const std::string meshSteep = FirstStarting(lines, "controller MeshSlope50 ");
+    EXPECT_NEAR(ValueOf(meshSteep, "top"), 1.082f, 0.01f) << meshSteep;
+    EXPECT_LT(ValueOf(meshSteep, "x"), 1.0f) << meshSteep;
 }
 
 TEST(PhysicsPlayer, ControllersSlideAlongWallsAndPassIgnoredLayers)
@@ -217,6 +223,12 @@ TEST(PhysicsPlayer, ControllerFlagsAgreeAndEveryShapeMetIsToldOncePerMove)
     EXPECT_EQ(FirstStarting(lines, "controller hits "),
               "controller hits most per shape=1 wall=True floor=True");
     EXPECT_EQ(CountStarting(lines, "controller hit with the wrong"), 0);
+    // Along a mesh floor into a wall of the same mesh collider: each met once per move, and both met.
+    EXPECT_EQ(FirstStarting(lines, "controller mesh hits "), "controller mesh hits most floor=1 wall=1");
+    const std::string meshWalker = FirstStarting(lines, "controller MeshHits ");
+    EXPECT_NEAR(ValueOf(meshWalker, "x"), 0.42f, 0.02f)
+        << "held off the wall by radius and skin: " << meshWalker;
+    EXPECT_GT(ValueOf(meshWalker, "z"), 1.0f) << "slides along it: " << meshWalker;
     // The handler's deactivation takes the controller away inside the move, which still returns.
     EXPECT_EQ(FirstStarting(lines, "controller deactivated in its handler "),
               "controller deactivated in its handler flags=4 active=False");
