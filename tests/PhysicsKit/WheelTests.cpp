@@ -199,3 +199,36 @@ TEST(WheelTests, ReleasingTheGroundClearsTheContact)
 }
 
 } // namespace PhysicsKitTest
+
+namespace PhysicsKitTest
+{
+namespace
+{
+// A driven, steered car: its pose and axle speeds after a fixed number of steps.
+std::vector<float> DriveOnce()
+{
+    KitScene kit;
+    Floor(kit);
+    Car car = MakeCar(kit, 0.7f);
+    for (Wheel* wheel : car.wheels)
+        wheel->SetMotorTorque(25.0f);
+    car.wheels[1]->SetSteerAngle(0.3f);
+    car.wheels[3]->SetSteerAngle(0.3f);
+    kit.Step(200);
+    const Pose pose = car.body->GetGlobalPose();
+    std::vector<float> values{pose.position.x, pose.position.y, pose.position.z, pose.rotation.x,
+                              pose.rotation.y, pose.rotation.z, pose.rotation.w};
+    for (Wheel* wheel : car.wheels)
+        values.push_back(wheel->GetAxleSpeed());
+    return values;
+}
+} // namespace
+
+TEST(WheelTests, ADrivenCarStepsAlikeInTwoFreshScenes)
+{
+    const std::vector<float> first = DriveOnce(), second = DriveOnce();
+    EXPECT_EQ(first, second);
+    EXPECT_GT(std::fabs(first[0]), 1.0f) << "it turned off its straight line";
+}
+
+} // namespace PhysicsKitTest
