@@ -479,6 +479,8 @@ public:
     // Wheels (KitWheel.cpp): forces for the coming step; a shape or actor going away stops being ground.
     void WheelsBeforeStep(float dt);
     void ForgetWheelGround(const ShapeObject* shape, const ActorObject* actor);
+    // Wheel shapes alive in the scene: without any, the wheel stage costs nothing.
+    void CountWheel(int change) { m_WheelCount += change; }
     // Unbinds the joints of an actor being released.
     void UnbindJoints(const ActorObject& actor);
     // The length that a query along a ray may be given without reaching past the scene (plus reach).
@@ -520,6 +522,7 @@ private:
     TriggerReport* m_TriggerReport = nullptr;
     std::vector<std::unique_ptr<JointObject>> m_Joints;
     JointBreakReport* m_JointBreakReport = nullptr;
+    int m_WheelCount = 0;
 };
 
 class SDKObject final : public SDK

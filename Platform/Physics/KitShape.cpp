@@ -114,7 +114,10 @@ ShapeObject::ShapeObject(ActorObject& actor, uint64_t serial, const ShapeDescrip
     if (m_TriangleMesh && (m_Flags & kShapeSmoothSphereCollisions))
         EnsureTriangleEdgeInfo(*m_TriangleMesh);
     if (m_Type == kShapeWheel)
+    {
         m_Wheel = std::make_unique<WheelObject>(*this, description.wheel);
+        m_Actor.Owner().CountWheel(1);
+    }
     else if (IsTrigger())
         MakeTriggerVolume();
 }
@@ -138,6 +141,8 @@ void ShapeObject::RemakeMeshCollision()
 
 ShapeObject::~ShapeObject()
 {
+    if (m_Wheel)
+        m_Actor.Owner().CountWheel(-1);
     if (m_TriggerVolume)
         m_Actor.Owner().World().removeCollisionObject(m_TriggerVolume.get());
 }

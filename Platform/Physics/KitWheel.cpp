@@ -353,6 +353,8 @@ const char* CheckWheelDescription(const WheelDescription& description)
 
 void SceneObject::WheelsBeforeStep(float dt)
 {
+    if (m_WheelCount == 0)
+        return;
     for (const std::unique_ptr<ActorObject>& actor : m_Actors)
     {
         if (!actor->IsDynamic() || actor->IsSleeping())
@@ -379,6 +381,8 @@ void SceneObject::WheelsBeforeStep(float dt)
 
 void SceneObject::ForgetWheelGround(const ShapeObject* shape, const ActorObject* actor)
 {
+    if (m_WheelCount == 0)
+        return;
     for (const std::unique_ptr<ActorObject>& owner : m_Actors)
         for (const std::unique_ptr<ShapeObject>& candidate : owner->Shapes())
             if (WheelObject* wheel = candidate->WheelState())
