@@ -403,8 +403,9 @@ bool ShapeObject::Raycast(const Vector3f& origin, const Vector3f& direction, flo
                           QueryHit& hit) const
 {
     btVector3 unit;
-    if (!IsFinite(origin) || !UnitDirection(direction, unit) || !(maxDistance > 0.0f))
-        return false;
+    if (m_Type == kShapeWheel || !IsFinite(origin) || !UnitDirection(direction, unit) ||
+        !(maxDistance > 0.0f))
+        return false; // a wheel is no volume
     const btTransform world = WorldTransform();
     btVector3 low, high;
     m_Collision->getAabb(world, low, high);

@@ -82,6 +82,8 @@ TEST(WheelTests, AtRestEachWheelCarriesAQuarterAndTheBodyAddsNoMassOrRayTarget)
     QueryHit hit;
     ASSERT_TRUE(kit.scene().RaycastClosest(Vector3f(0.9f, 3.0f, 1.5f), Vector3f(0, -1, 0), 10.0f, ~0u, hit));
     EXPECT_NE(hit.shape->GetType(), kShapeWheel);
+    EXPECT_FALSE(
+        car.body->GetShape(1)->Raycast(Vector3f(-0.9f, 3.0f, -1.5f), Vector3f(0, -1, 0), 10.0f, hit));
 }
 
 TEST(WheelTests, MotorSpeedsTheCarBrakesStopItAndSteeringTurnsItBySign)
