@@ -398,6 +398,8 @@ private:
     void Bind();
     void MapFrames();
     void DistancePull(float dt);
+    // A D6 joint's drives as impulses on its bodies for the coming step.
+    void Drive(float dt);
     btTransform BodyFrame(int side) const;
     btVector3 WorldAxis() const;
 

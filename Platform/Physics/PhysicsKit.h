@@ -697,12 +697,20 @@ enum JointType
     kJointD6 = 10,
 };
 
-// A D6 joint's motion along or about one of its axes. The frame's axis is the twist axis, its normal
-// the swing-1 axis and their cross product the swing-2 axis. Supported so far: all three linear
-// motions locked (a ball and socket) with any angular motions; the twist between the low and high
-// limits (asymmetric, within -pi..pi), the swing within the ellipse of the two swing limits (each up
-// to just below pi; a free swing is taken as that much). Limits are hard: their restitution and
-// hardness are kept but not used yet, and the drives are not made yet.
+// A D6 joint's motion along or about one of its axes. The frame's axis is the twist axis (and linear
+// x), its normal the swing-1 axis (linear y) and their cross product the swing-2 axis (linear z).
+// With all three linear motions locked (a ball and socket): the twist between the low and high limits
+// (asymmetric, within -pi..pi), the swing within the ellipse of the two swing limits (each up to just
+// below pi; a free swing is taken as that much). With a linear motion limited or free (Bullet's 6-DOF
+// constraint): a limited linear motion keeps within the linear limit either way along its axis (two
+// or three limited axes make a box of that half size, not a sphere); the swings are limited about
+// each axis on its own (a box of angles, not an ellipse; each within just below pi/2 about swing 1).
+// Limits are hard: their restitution and hardness are kept but not used yet.
+// Drives (either kind): each pulls actor 0's frame towards its target in actor 1's frame with
+// spring * (target - position) when its type has kDrivePosition and damping * (target velocity -
+// velocity) when it has kDriveVelocity, at most its force limit, as a force and torque on the two
+// bodies each step; linear drives per axis, then the slerp drive on the whole rotation when
+// kD6SlerpDrive is set, else the twist drive about the axis and the swing drive about the other two.
 enum D6Motion : uint8_t
 {
     kD6Locked = 0,
@@ -745,6 +753,25 @@ struct JointLimit
     float hardness = 1.0f;
 };
 
+enum DriveType : uint32_t
+{
+    kDrivePosition = 0x1,
+    kDriveVelocity = 0x2,
+};
+
+struct JointDrive
+{
+    uint32_t driveType = 0; // DriveType bits; 0: off
+    float spring = 0.0f;
+    float damping = 0.0f;
+    float forceLimit = 3.4028235e38f;
+};
+
+enum D6Flags : uint32_t
+{
+    kD6SlerpDrive = 0x1,
+};
+
 struct JointDescription
 {
     JointType type = kJointFixed;
@@ -770,6 +797,13 @@ struct JointDescription
     D6Motion linearMotion[3] = {kD6Locked, kD6Locked, kD6Locked};
     D6Motion twistMotion = kD6Free, swing1Motion = kD6Free, swing2Motion = kD6Free;
     JointLimit swing1, swing2; // radians, 0..pi
+    JointLimit linearLimit;    // metres (its value), for the limited linear motions
+    uint32_t d6Flags = 0;      // D6Flags
+    JointDrive linearDrives[3], twistDrive, swingDrive, slerpDrive;
+    Vector3f drivePosition;       // actor 0's anchor in actor 1's frame (x along the axis)
+    Quaternionf driveOrientation; // actor 0's frame relative to actor 1's
+    Vector3f driveLinearVelocity; // in actor 1's frame
+    Vector3f driveAngularVelocity;
 };
 
 class Joint
