@@ -185,16 +185,20 @@ btVector3 Limited(const btVector3& v, float limit)
     return length > limit && length > 0.0f ? v * (limit / length) : v;
 }
 
-// A drive's impulse along one direction over a step, for an error and a speed error along it and the
-// inverse mass (or inertia) the two bodies offer there: implicit, so that a stiff spring or a strong
-// damper settles instead of overshooting from one step to the next.
-float DriveImpulse(uint32_t type, float spring, float damping, float error, float velocityError,
+// A drive's impulse along one direction over a step, for an error, a target speed and the speed
+// along it and the inverse mass (or inertia) the two bodies offer there: implicit, so that a stiff
+// spring or a strong damper settles instead of overshooting from one step to the next. The damper
+// acts on any drive; the target speed counts only on a velocity drive (else the damper stills it).
+float DriveImpulse(uint32_t type, float spring, float damping, float error, float targetSpeed, float speed,
                    float inverseMass, float dt)
 {
+    if ((type & (kDrivePosition | kDriveVelocity)) == 0)
+        return 0.0f;
     const float k = (type & kDrivePosition) ? spring : 0.0f;
-    const float c = (type & kDriveVelocity) ? damping : 0.0f;
+    const float c = damping;
     if (k == 0.0f && c == 0.0f)
         return 0.0f;
+    const float velocityError = ((type & kDriveVelocity) ? targetSpeed : 0.0f) - speed;
     return dt * (k * error + c * velocityError) / (1.0f + inverseMass * dt * (c + k * dt));
 }
 
@@ -540,7 +544,7 @@ void JointObject::Drive(float dt)
             const float j =
                 DriveImpulse(drive.driveType, drive.spring, drive.damping,
                              ToBullet(d.drivePosition)[axis] - position[axis],
-                             ToBullet(d.driveLinearVelocity)[axis] - velocity[axis], inverseMass, dt);
+                             ToBullet(d.driveLinearVelocity)[axis], velocity[axis], inverseMass, dt);
             impulse += basisB.getColumn(axis) * std::clamp(j, -drive.forceLimit * dt, drive.forceLimit * dt);
         }
     }
@@ -553,7 +557,7 @@ void JointObject::Drive(float dt)
             error = -error; // the short way round
         const float angle = error.getAngle();
         const btVector3 turn = angle > 1e-6f ? error.getAxis() * angle : btVector3(0, 0, 0);
-        const btVector3 spinError = ToBullet(d.driveAngularVelocity) - basisB.transpose() * (spinA - spinB);
+        const btVector3 spin = basisB.transpose() * (spinA - spinB);
         btVector3 local(0, 0, 0);
         for (int axis = 0; axis < 3; ++axis)
         {
@@ -561,7 +565,7 @@ void JointObject::Drive(float dt)
             const float w = inverseInertia(basisB.getColumn(axis));
             if (w > 0.0f)
                 local[axis] = DriveImpulse(drive.driveType, drive.spring, drive.damping, turn[axis],
-                                           spinError[axis], w, dt);
+                                           ToBullet(d.driveAngularVelocity)[axis], spin[axis], w, dt);
             if (!slerp)
                 local[axis] = std::clamp(local[axis], -drive.forceLimit * dt, drive.forceLimit * dt);
         }

@@ -707,8 +707,9 @@ enum JointType
 // each axis on its own (a box of angles, not an ellipse; each within just below pi/2 about swing 1).
 // Limits are hard: their restitution and hardness are kept but not used yet.
 // Drives (either kind): each pulls actor 0's frame towards its target in actor 1's frame with
-// spring * (target - position) when its type has kDrivePosition and damping * (target velocity -
-// velocity) when it has kDriveVelocity, at most its force limit, as a force and torque on the two
+// spring * (target - position) when its type has kDrivePosition, plus damping * (target velocity -
+// velocity) where the target velocity counts when it has kDriveVelocity (else it is zero: a position
+// drive's damper stills the motion), at most its force limit, as a force and torque on the two
 // bodies each step; linear drives per axis, then the slerp drive on the whole rotation when
 // kD6SlerpDrive is set, else the twist drive about the axis and the swing drive about the other two.
 enum D6Motion : uint8_t

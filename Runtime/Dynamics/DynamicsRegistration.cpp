@@ -21,6 +21,7 @@ int RegisterClass_FixedJoint();
 int RegisterClass_HingeJoint();
 int RegisterClass_SpringJoint();
 int RegisterClass_CharacterJoint();
+int RegisterClass_ConfigurableJoint();
 } // namespace Quelt
 
 void RegisterDynamicsClasses()
@@ -42,6 +43,7 @@ void RegisterDynamicsClasses()
     Quelt::RegisterClass_HingeJoint();
     Quelt::RegisterClass_SpringJoint();
     Quelt::RegisterClass_CharacterJoint();
+    Quelt::RegisterClass_ConfigurableJoint();
     InstallMeshCookingHooks();
 }
 

@@ -246,6 +246,7 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<Quelt::HingeJoint>();
     RegisterBuilderClass<Quelt::SpringJoint>();
     RegisterBuilderClass<Quelt::CharacterJoint>();
+    RegisterBuilderClass<Quelt::ConfigurableJoint>();
     RegisterBuilderCheck(ClassID(Joint), &JointHasBody);
     RegisterBuilderClass<Rigidbody>();
     RegisterBuilderClass<ConstantForce>();

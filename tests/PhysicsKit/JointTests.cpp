@@ -532,4 +532,44 @@ TEST(KitJoint, PositionAndSlerpDrivesReachTheirTargets)
     const Vector3f turned = pose.rotation * Vector3f(1.0f, 0.0f, 0.0f);
     EXPECT_NEAR(turned.z, -1.0f, 0.02f) << "X turned a quarter about Y";
 }
+
+// The damper acts on a position drive too (stilling the motion); the target velocity counts only on a
+// velocity drive. One free linear axis, driven along x from 0 towards 1.
+TEST(KitJoint, ADamperStillsAPositionDriveAndAVelocityDriveKeepsItsSpeed)
+{
+    struct Case
+    {
+        uint32_t type;
+        float spring, damping, targetSpeed;
+        float position, speed; // after 1.5 s (spring, damper and target as set)
+        float tolerance;
+    };
+    const Case cases[] = {
+        {kDrivePosition, 200.0f, 30.0f, 5.0f, 1.0f, 0.0f, 0.01f}, // target speed ignored, settles
+        {kDriveVelocity, 0.0f, 30.0f, 2.0f, 3.0f, 2.0f, 0.1f},    // runs at the target speed
+    };
+    for (const Case& c : cases)
+    {
+        KitScene kit;
+        kit.scene().SetGravity(Vector3f(0.0f, 0.0f, 0.0f));
+        Actor* body =
+            kit.Dynamic({KitScene::Box(Vector3f(0.2f, 0.2f, 0.2f))}, Vector3f(0.0f, 5.0f, 0.0f), 1.0f);
+        JointDescription d;
+        d.linearMotion[0] = kD6Free;
+        d.twistMotion = d.swing1Motion = d.swing2Motion = kD6Locked;
+        d.linearDrives[0].driveType = c.type;
+        d.linearDrives[0].spring = c.spring;
+        d.linearDrives[0].damping = c.damping;
+        d.drivePosition = Vector3f(1.0f, 0.0f, 0.0f);
+        d.driveLinearVelocity = Vector3f(c.targetSpeed, 0.0f, 0.0f);
+        ASSERT_NE(D6ToWorld(*body, Vector3f(0.0f, 5.0f, 0.0f), d), nullptr);
+        kit.Step(75);
+        SCOPED_TRACE(c.type);
+        EXPECT_NEAR(body->GetLinearVelocity().x, c.speed, c.tolerance);
+        if (c.type == kDrivePosition)
+            EXPECT_NEAR(body->GetGlobalPose().position.x, c.position, c.tolerance);
+        else
+            EXPECT_NEAR(body->GetGlobalPose().position.x, c.position, 0.3f) << "about 1.5 s at 2 m/s";
+    }
+}
 } // namespace

@@ -325,6 +325,43 @@ TEST(PhysicsPlayer, CharacterJointsKeepTheirLimitsInAChain)
     EXPECT_LT(ValueOf(chain, "gap"), 0.02f) << chain;
 }
 
+// Configurable joints (Fixtures/ConfigurableProbe.cs), made after the other joint checks. Added at run
+// time: every motion free, drives off and the projection values at their defaults; then a slider
+// limited to 0.5 along world X, every other motion locked, pushed along X under gravity, goes out to
+// its limit and neither falls nor turns; a weightless block with a damped X position drive settles
+// on its target, 1 along X.
+TEST(PhysicsPlayer, ConfigurableJointsLimitAndDriveTheirMotions)
+{
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(FirstStarting(lines, "configurable added "),
+              "configurable added motions=222222 secondary=0.000,1.000,0.000 drive=0,0.000 mode=0 "
+              "projection=0,0.100,5.000 world=False");
+    EXPECT_EQ(FirstStarting(lines, "configurable set "), "configurable set motions=100000 limit=0.500");
+    EXPECT_EQ(FirstStarting(lines, "configurable drive "),
+              "configurable drive spring=200.000 target=1.000,0.000,0.000");
+    const std::string slider = FirstStarting(lines, "configurable slider ");
+    EXPECT_LE(ValueOf(slider, "farthest"), 0.51f) << slider;
+    EXPECT_GT(ValueOf(slider, "farthest"), 0.45f) << "pushed out to the limit: " << slider;
+    EXPECT_LT(ValueOf(slider, "drift"), 0.01f) << slider;
+    EXPECT_LT(ValueOf(slider, "turn"), 1.0f) << slider;
+    // The hook the data builder wrote: its values come back; configured in world space, its one free
+    // motion (twist, -20..20) is about world X although the hook is turned a quarter about Y. Pushed
+    // about X and Z, it turns about X only and rests on the limit; arriving at speed it passes the
+    // limit by about one step's turn before the limit puts it back (see the README).
+    EXPECT_EQ(FirstStarting(lines, "configurable loaded "),
+              "configurable loaded axis=1.000,0.000,0.000 motions=000100 twist=-20.000,20.000 "
+              "slerp=2,5.000,1.000,100.000 projection=1,0.500 world=True");
+    const std::string hook = FirstStarting(lines, "configurable hook ");
+    EXPECT_LT(ValueOf(hook, "twist"), 26.0f) << hook;
+    EXPECT_NEAR(ValueOf(hook, "last"), 20.0f, 0.5f) << hook;
+    EXPECT_LT(ValueOf(hook, "other"), 2.0f) << "about world X, not the hook's own: " << hook;
+    EXPECT_LT(ValueOf(hook, "gap"), 0.01f) << hook;
+    const std::string driven = FirstStarting(lines, "configurable driven ");
+    EXPECT_NEAR(ValueOf(driven, "along"), 1.0f, 0.01f) << driven;
+    EXPECT_LT(ValueOf(driven, "across"), 0.01f) << driven;
+    EXPECT_LT(ValueOf(driven, "speed"), 0.05f) << "the damper settles it: " << driven;
+}
+
 // A body on four ray colliders of length 1 (its box 0.2 thick, the floor's top at 0.1) dropped from
 // 0.5 higher comes to rest with its centre 1 above the floor.
 TEST(PhysicsPlayer, FourRayCollidersHoldABodyTheirLengthAboveAFloor)

@@ -25,6 +25,8 @@ public class JointBreakLogger : MonoBehaviour
 public class JointProbe : MonoBehaviour
 {
     const int kReportFrame = 100;
+    // The inactive hook the data builder wrote with a configurable joint (see ConfigurableProbe).
+    public GameObject hook;
     HingeJoint door, motor, orphan;
     Rigidbody heldA, heldB;
     GameObject connected;
@@ -135,6 +137,8 @@ public class JointProbe : MonoBehaviour
             if (i > 0)
                 link.connectedBody = links[i - 1];
         }
+        ConfigurableProbe configurable = (ConfigurableProbe)new GameObject("ConfigurableProbe").AddComponent(typeof(ConfigurableProbe));
+        configurable.hook = hook;
         Report.Log("joint spring refused spring=" + Report.F(fresh.spring) + " damper=" + Report.F(fresh.damper) +
                    " max=" + Report.F(fresh.maxDistance));
     }
