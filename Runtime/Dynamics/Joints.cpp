@@ -795,9 +795,18 @@ bool ConfigurableJoint::RefusedLimit(const SoftJointLimit& limit, const char* wh
 
 bool ConfigurableJoint::RefusedDrive(const JointDrive& drive, const char* what) const
 {
-    return Refused(!std::isfinite(drive.positionSpring) || !std::isfinite(drive.positionDamper) ||
-                       std::isnan(drive.maximumForce),
-                   what);
+    if (Refused(!std::isfinite(drive.positionSpring) || !std::isfinite(drive.positionDamper) ||
+                    std::isnan(drive.maximumForce),
+                what))
+        return true;
+    // The kit takes no negative spring, damper or force limit.
+    const bool negative =
+        drive.positionSpring < 0.0f || drive.positionDamper < 0.0f || drive.maximumForce < 0.0f;
+    if (negative)
+        QUELT_LOG(std::string(what) +
+                      " refused: a drive's spring, damper and maximum force cannot be negative.",
+                  kJointSource, kLogModeError, GetInstanceID());
+    return negative;
 }
 
 void ConfigurableJoint::SetSecondaryAxis(const Vector3f& axis)
