@@ -329,7 +329,7 @@ TEST(PhysicsPlayer, CharacterJointsKeepTheirLimitsInAChain)
 // time: every motion free, drives off and the projection values at their defaults; then a slider
 // limited to 0.5 along world X, every other motion locked, pushed along X under gravity, goes out to
 // its limit and neither falls nor turns; a weightless block with a damped X position drive settles
-// on its target, 1 along X.
+// on its target, 1 along X, and its slerp drive turns it to its target rotation.
 TEST(PhysicsPlayer, ConfigurableJointsLimitAndDriveTheirMotions)
 {
     const std::vector<std::string> lines = Lines();
@@ -345,11 +345,12 @@ TEST(PhysicsPlayer, ConfigurableJointsLimitAndDriveTheirMotions)
     EXPECT_LT(ValueOf(slider, "drift"), 0.01f) << slider;
     EXPECT_LT(ValueOf(slider, "turn"), 1.0f) << slider;
     // The hook the data builder wrote: its values come back; configured in world space, its one free
-    // motion (twist, -20..20) is about world X although the hook is turned a quarter about Y. Pushed
+    // motion (twist, -20..20) is about world X, the axis a live edit set (written as world Z), although
+    // the hook is turned a quarter about Y. Pushed
     // about X and Z, it turns about X only and rests on the limit; arriving at speed it passes the
     // limit by about one step's turn before the limit puts it back (see the README).
     EXPECT_EQ(FirstStarting(lines, "configurable loaded "),
-              "configurable loaded axis=1.000,0.000,0.000 motions=000100 twist=-20.000,20.000 "
+              "configurable loaded axis=0.000,0.000,1.000 motions=000100 twist=-20.000,20.000 "
               "slerp=2,5.000,1.000,100.000 projection=1,0.500 world=True");
     const std::string hook = FirstStarting(lines, "configurable hook ");
     EXPECT_LT(ValueOf(hook, "twist"), 26.0f) << hook;
@@ -360,6 +361,12 @@ TEST(PhysicsPlayer, ConfigurableJointsLimitAndDriveTheirMotions)
     EXPECT_NEAR(ValueOf(driven, "along"), 1.0f, 0.01f) << driven;
     EXPECT_LT(ValueOf(driven, "across"), 0.01f) << driven;
     EXPECT_LT(ValueOf(driven, "speed"), 0.05f) << "the damper settles it: " << driven;
+    // Its slerp drive turns it a quarter about world Y and holds it there.
+    const std::string slerp = FirstStarting(lines, "configurable slerp ");
+    EXPECT_NEAR(ValueOf(slerp, "angle"), 90.0f, 1.0f) << slerp;
+    EXPECT_GT(ValueOf(slerp, "up"), 0.999f) << "about Y only: " << slerp;
+    EXPECT_LT(ValueOf(slerp, "spin"), 0.05f) << slerp;
+    EXPECT_NE(slerp.find("forward=1.000,"), std::string::npos) << "the turn's sign: " << slerp;
 }
 
 // A body on four ray colliders of length 1 (its box 0.2 thick, the floor's top at 0.1) dropped from

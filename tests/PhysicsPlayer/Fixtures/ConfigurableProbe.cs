@@ -6,8 +6,9 @@ namespace QueltPhysicsTest
 // may move only along world X and only 0.5 from where it started (angular motions locked), pushed
 // along X under gravity, and a weightless block whose X position drive (spring 200, damper 30) pulls
 // it to a target 1 along X, every other motion free. And the hook the data builder wrote, inactive and
-// turned a quarter about Y, whose joint is configured in world space: only its twist about world X
-// (between -20 and 20) is free, so a torque about world X and Z turns it only about X. Made at frame 101, after the joint checks (extra
+// turned a quarter about Y, whose joint is configured in world space: only its twist (between -20 and
+// 20) is free, about world Z as written and world X after a live axis edit, so a torque about world X
+// and Z turns it only about X. Made at frame 101, after the joint checks (extra
 // bodies in the world change how the solver's iterations go for the others), and reported at frame
 // 128. Added by JointProbe.
 public class ConfigurableProbe : MonoBehaviour
@@ -19,6 +20,7 @@ public class ConfigurableProbe : MonoBehaviour
     Quaternion hookStart;
     float hookTwist, hookOther;
     Vector3 sliderStart, drivenStart;
+    Quaternion drivenTurnStart;
     float sliderFarthest, sliderDrift, sliderTurn;
 
     static Rigidbody Block(string name, Vector3 position, bool gravity)
@@ -42,6 +44,8 @@ public class ConfigurableProbe : MonoBehaviour
                    Report.F(slerp.maximumForce) + " projection=" + (int)held.projectionMode + "," + Report.F(held.projectionDistance) +
                    " world=" + held.configuredInWorldSpace);
         hook.active = true;
+        // A live edit: the twist axis, written as world Z, becomes world X.
+        held.axis = new Vector3(1, 0, 0);
         hookBody = hook.rigidbody;
         hookStart = hookBody.rotation;
         slider = Block("Slider", new Vector3(-300, 30, 40), true);
@@ -70,6 +74,7 @@ public class ConfigurableProbe : MonoBehaviour
 
         driven = Block("Driven", new Vector3(-300, 30, 30), false);
         drivenStart = driven.position;
+        drivenTurnStart = driven.rotation;
         ConfigurableJoint pull = (ConfigurableJoint)driven.gameObject.AddComponent(typeof(ConfigurableJoint));
         pull.axis = new Vector3(1, 0, 0);
         JointDrive drive = pull.xDrive;
@@ -78,6 +83,14 @@ public class ConfigurableProbe : MonoBehaviour
         drive.positionDamper = 30;
         pull.xDrive = drive;
         pull.targetPosition = new Vector3(1, 0, 0);
+        // And a slerp drive to a quarter turn about the frame's Y (world Y).
+        pull.rotationDriveMode = RotationDriveMode.Slerp;
+        JointDrive turnDrive = pull.slerpDrive;
+        turnDrive.mode = JointDriveMode.Position;
+        turnDrive.positionSpring = 20;
+        turnDrive.positionDamper = 3;
+        pull.slerpDrive = turnDrive;
+        pull.targetRotation = Quaternion.AngleAxis(90, Vector3.up);
         Report.Log("configurable drive spring=" + Report.F(pull.xDrive.positionSpring) + " target=" + Report.V(pull.targetPosition));
     }
 
@@ -114,6 +127,11 @@ public class ConfigurableProbe : MonoBehaviour
         Vector3 pulled = driven.position - drivenStart;
         Report.Log("configurable driven along=" + Report.F(Mathf.Abs(pulled.x)) + " across=" +
                    Report.F(Mathf.Max(Mathf.Abs(pulled.y), Mathf.Abs(pulled.z))) + " speed=" + Report.F(driven.velocity.magnitude));
+        Quaternion turned = driven.rotation * Quaternion.Inverse(drivenTurnStart);
+        Vector3 forward = turned * Vector3.forward;
+        Report.Log("configurable slerp angle=" + Report.F(Quaternion.Angle(driven.rotation, drivenTurnStart)) +
+                   " up=" + Report.F((turned * Vector3.up).y) + " spin=" + Report.F(driven.angularVelocity.magnitude) +
+                   " forward=" + Report.V(forward));
     }
 }
 }
