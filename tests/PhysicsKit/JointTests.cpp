@@ -572,4 +572,42 @@ TEST(KitJoint, ADamperStillsAPositionDriveAndAVelocityDriveKeepsItsSpeed)
             EXPECT_NEAR(body->GetGlobalPose().position.x, c.position, 0.3f) << "about 1.5 s at 2 m/s";
     }
 }
+
+// A 6-DOF joint (one linear motion free) spun hard against its limited twist and swing: the angles
+// stay within their limits, either way round.
+TEST(KitJoint, ASixDofJointsAngularLimitsHoldAgainstAHardSpin)
+{
+    for (const float spin : {12.0f, -12.0f})
+        for (const int axis : {0, 1})
+        {
+            KitScene kit;
+            kit.scene().SetGravity(Vector3f(0.0f, 0.0f, 0.0f));
+            Actor* body =
+                kit.Dynamic({KitScene::Box(Vector3f(0.2f, 0.2f, 0.2f))}, Vector3f(0.0f, 5.0f, 0.0f), 1.0f);
+            JointDescription d;
+            d.linearMotion[1] = kD6Free;
+            d.twistMotion = d.swing1Motion = kD6Limited;
+            d.swing2Motion = kD6Locked;
+            d.low.value = -0.3f;
+            d.high.value = 0.3f;
+            d.swing1.value = 0.4f;
+            ASSERT_NE(D6ToWorld(*body, Vector3f(0.0f, 5.0f, 0.0f), d), nullptr);
+            // Frame x is world X (the twist), frame y world Y (swing 1).
+            Vector3f w(0.0f, 0.0f, 0.0f);
+            w[axis] = spin;
+            body->SetAngularVelocity(w);
+            float widest = 0.0f;
+            for (int i = 0; i < 50; ++i)
+            {
+                body->AddTorque(w * 0.05f, kForceModeForce);
+                kit.Step();
+                const Quaternionf q = body->GetGlobalPose().rotation;
+                const float component = axis == 0 ? q.x : q.y;
+                widest = std::max(widest, std::fabs(2.0f * std::atan2(component, q.w)));
+            }
+            SCOPED_TRACE(testing::Message() << "axis " << axis << " spin " << spin);
+            EXPECT_LE(widest, (axis == 0 ? 0.3f : 0.4f) + 0.01f);
+            EXPECT_GT(widest, (axis == 0 ? 0.3f : 0.4f) - 0.05f) << "it reaches the limit";
+        }
+}
 } // namespace
