@@ -52,13 +52,15 @@ fuzz: setup
 	  if [ "$$(cat $$f.status)" != 0 ]; then echo "fuzz: $$f FAILED (build/fuzz/fuzz/$$f.log)"; failed=1; fi; \
 	done; exit $$failed
 
-# The threaded-loading tests under ThreadSanitizer (the scripting runtime is not part of them), and
-# the network transport's peers with their socket threads (once: they mostly wait on time-outs).
+# The threaded-loading tests under ThreadSanitizer (the scripting runtime is not part of them), the
+# collision cooking that loading runs on its thread, and the network transport's peers with their
+# socket threads (once: they mostly wait on time-outs).
 test-tsan: setup
 	@cmake --preset tsan $(CMAKE_OPTIONS) >/dev/null
-	@cmake --build --preset tsan --target test_loading test_misc test_networktransport -j $(JOBS)
+	@cmake --build --preset tsan --target test_loading test_misc test_networktransport test_dynamics -j $(JOBS)
 	@TSAN_OPTIONS="halt_on_error=1" timeout 600 build/tsan/tests/Loading/test_loading --gtest_repeat=3 --gtest_brief=1
 	@cd tests/Misc && TSAN_OPTIONS="halt_on_error=1" timeout 300 ../../build/tsan/tests/Misc/test_misc --gtest_filter='WebStream*' --gtest_repeat=3 --gtest_brief=1
+	@TSAN_OPTIONS="halt_on_error=1" timeout 120 build/tsan/tests/Dynamics/test_dynamics --gtest_filter='ThreadedCooking*' --gtest_repeat=3 --gtest_brief=1
 	@cd tests/NetworkTransport && TSAN_OPTIONS="halt_on_error=1" timeout 600 \
 	  ../../build/tsan/tests/NetworkTransport/test_networktransport --gtest_brief=1
 

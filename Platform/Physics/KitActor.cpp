@@ -154,7 +154,7 @@ void ActorObject::RebuildCollision()
 {
     std::vector<ShapeObject*> solids;
     for (const std::unique_ptr<ShapeObject>& shape : m_Shapes)
-        if (!shape->IsTrigger())
+        if (shape->IsSolid())
             solids.push_back(shape.get());
 
     if (!m_Dynamic)
@@ -310,6 +310,8 @@ void ActorObject::SetBodyFlags(uint32_t flags)
     }
     if (wasKinematic != IsKinematic())
     {
+        for (const std::unique_ptr<ShapeObject>& shape : m_Shapes)
+            shape->RemakeMeshCollision();
         m_Body->setLinearVelocity(btVector3(0, 0, 0));
         m_Body->setAngularVelocity(btVector3(0, 0, 0));
         m_Body->setInterpolationWorldTransform(m_Body->getWorldTransform());
@@ -431,7 +433,7 @@ bool ActorObject::UpdateMassFromShapes(float density, float totalMass)
     std::vector<ShapeObject*> solids;
     float volume = 0.0f;
     for (const std::unique_ptr<ShapeObject>& shape : m_Shapes)
-        if (!shape->IsTrigger())
+        if (shape->IsSolid())
         {
             solids.push_back(shape.get());
             volume += shape->Volume();
@@ -887,7 +889,7 @@ void ActorObject::ApplyContinuousCollision(bool enabled)
     float radius = 0.0f;
     if (enabled && IsSimulated())
         for (const std::unique_ptr<ShapeObject>& shape : m_Shapes)
-            if (!shape->IsTrigger() && shape->ContinuousScale() > 0.0f)
+            if (shape->IsSolid() && shape->ContinuousScale() > 0.0f)
             {
                 const float r = shape->ContinuousScale() * shape->InnerRadius();
                 radius = radius > 0.0f ? std::min(radius, r) : r;

@@ -100,12 +100,22 @@ public:
     const Vector3f* GetPoints() const override { return m_Points.data(); }
     const uint32_t* GetTriangles() const override { return m_Triangles.data(); }
     btBvhTriangleMeshShape& Shape() { return *m_Shape; }
+    btStridingMeshInterface& Arrays() { return m_Arrays; }
+    // The inner-edge data smooth sphere contacts use, made the first time a shape asks.
+    void EnsureEdgeInfo()
+    {
+        if (m_EdgeInfo)
+            return;
+        m_EdgeInfo = std::make_unique<btTriangleInfoMap>();
+        btGenerateInternalEdgeInfo(m_Shape.get(), m_EdgeInfo.get());
+    }
 
 private:
     std::vector<Vector3f> m_Points;
     std::vector<uint32_t> m_Triangles;
     btTriangleIndexVertexArray m_Arrays;
     std::unique_ptr<btBvhTriangleMeshShape> m_Shape;
+    std::unique_ptr<btTriangleInfoMap> m_EdgeInfo;
 
 public:
     const bool m_Copied; // a single triangle cooked twice: hits on the copy are the first's
@@ -248,6 +258,16 @@ void ReleaseConvexMesh(ConvexMesh& mesh)
 int ReportedTriangle(const TriangleMesh& mesh, int triangle)
 {
     return static_cast<const TriangleMeshObject&>(mesh).m_Copied ? 0 : triangle;
+}
+
+btStridingMeshInterface& TriangleMeshArrays(const TriangleMesh& mesh)
+{
+    return const_cast<TriangleMeshObject&>(static_cast<const TriangleMeshObject&>(mesh)).Arrays();
+}
+
+void EnsureTriangleEdgeInfo(const TriangleMesh& mesh)
+{
+    const_cast<TriangleMeshObject&>(static_cast<const TriangleMeshObject&>(mesh)).EnsureEdgeInfo();
 }
 
 btBvhTriangleMeshShape& TriangleMeshTree(const TriangleMesh& mesh)

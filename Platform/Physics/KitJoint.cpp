@@ -159,6 +159,49 @@ void ConeSpans(const JointDescription& d, float& swing1, float& swing2, float& t
     }
 }
 
+// A D6 joint with a linear motion that is not locked is a 6-DOF constraint, else a cone twist.
+bool UsesSixDof(const JointDescription& d)
+{
+    if (d.type != kJointD6)
+        return false;
+    for (D6Motion motion : d.linearMotion)
+        if (motion != kD6Locked)
+            return true;
+    return false;
+}
+
+const char* CheckDrive(const JointDrive& drive)
+{
+    if (!IsFinite(drive.spring) || !IsFinite(drive.damping) || std::isnan(drive.forceLimit) ||
+        drive.spring < 0.0f || drive.damping < 0.0f || drive.forceLimit < 0.0f)
+        return "a drive's spring, damping or force limit is negative or not a number";
+    return nullptr;
+}
+
+// A vector no longer than `limit`.
+btVector3 Limited(const btVector3& v, float limit)
+{
+    const float length = v.length();
+    return length > limit && length > 0.0f ? v * (limit / length) : v;
+}
+
+// A drive's impulse along one direction over a step, for an error, a target speed and the speed
+// along it and the inverse mass (or inertia) the two bodies offer there: implicit, so that a stiff
+// spring or a strong damper settles instead of overshooting from one step to the next. The damper
+// acts on any drive; the target speed counts only on a velocity drive (else the damper stills it).
+float DriveImpulse(uint32_t type, float spring, float damping, float error, float targetSpeed, float speed,
+                   float inverseMass, float dt)
+{
+    if ((type & (kDrivePosition | kDriveVelocity)) == 0)
+        return 0.0f;
+    const float k = (type & kDrivePosition) ? spring : 0.0f;
+    const float c = damping;
+    if (k == 0.0f && c == 0.0f)
+        return 0.0f;
+    const float velocityError = ((type & kDriveVelocity) ? targetSpeed : 0.0f) - speed;
+    return dt * (k * error + c * velocityError) / (1.0f + inverseMass * dt * (c + k * dt));
+}
+
 float StepLimit(float force, float dt)
 {
     const float impulse = force * dt;
@@ -172,14 +215,20 @@ const char* JointObject::CheckDescription(const JointDescription& d)
         return "the joint type is unknown";
     if (d.type == kJointD6)
     {
-        for (D6Motion motion : d.linearMotion)
-            if (motion != kD6Locked)
-                return "a D6 joint's linear motions must be locked (others are not made yet)";
-        for (D6Motion motion : {d.twistMotion, d.swing1Motion, d.swing2Motion})
+        for (D6Motion motion : {d.linearMotion[0], d.linearMotion[1], d.linearMotion[2], d.twistMotion,
+                                d.swing1Motion, d.swing2Motion})
             if (motion > kD6Free)
                 return "a D6 motion is unknown";
-        if (!IsFinite(d.swing1.value) || !IsFinite(d.swing2.value))
-            return "a value is not finite";
+        if (!IsFinite(d.swing1.value) || !IsFinite(d.swing2.value) || !IsFinite(d.linearLimit.value) ||
+            d.linearLimit.value < 0.0f)
+            return "a limit is negative or not finite";
+        for (const JointDrive* drive : {&d.linearDrives[0], &d.linearDrives[1], &d.linearDrives[2],
+                                        &d.twistDrive, &d.swingDrive, &d.slerpDrive})
+            if (const char* reason = CheckDrive(*drive))
+                return reason;
+        if (!IsFinite(d.drivePosition) || !IsFinite(d.driveLinearVelocity) ||
+            !IsFinite(d.driveAngularVelocity) || !IsUsableRotation(d.driveOrientation))
+            return "a drive target is not finite";
     }
     if (!IsFinite(d.minDistance) || !IsFinite(d.maxDistance) || d.minDistance < 0.0f || d.maxDistance < 0.0f)
         return "a distance is negative or not finite";
@@ -256,6 +305,9 @@ void JointObject::Bind()
     const btTransform frameA = BodyFrame(0), frameB = BodyFrame(1);
     if (m_Description.type == kJointRevolute)
         m_Constraint = std::make_unique<btHingeConstraint>(bodyA, bodyB, frameA, frameB);
+    else if (UsesSixDof(m_Description))
+        m_Constraint = std::make_unique<btGeneric6DofSpring2Constraint>(bodyA, bodyB, ConeFrame(frameA, 0.0f),
+                                                                        ConeFrame(frameB, 0.0f));
     else if (m_Description.type == kJointD6)
         m_Constraint = std::make_unique<btConeTwistConstraint>(bodyA, bodyB, ConeFrame(frameA, 0.0f),
                                                                ConeFrame(frameB, TwistCentre(m_Description)));
@@ -277,6 +329,7 @@ bool JointObject::LoadFromDescription(const JointDescription& description)
     if (const char* reason = CheckDescription(description))
         return Refuse("Joint::LoadFromDescription", reason);
     const bool rebind = !m_Constraint || description.type != m_Description.type ||
+                        UsesSixDof(description) != UsesSixDof(m_Description) ||
                         description.actors[0] != m_Description.actors[0] ||
                         description.actors[1] != m_Description.actors[1];
     m_Description = description;
@@ -309,6 +362,32 @@ void JointObject::MapFrames()
     const btTransform frameA = BodyFrame(0), frameB = BodyFrame(1);
     if (m_Description.type == kJointRevolute)
         static_cast<btHingeConstraint&>(*m_Constraint).setFrames(frameA, frameB);
+    else if (UsesSixDof(m_Description))
+    {
+        const JointDescription& d = m_Description;
+        auto& six = static_cast<btGeneric6DofSpring2Constraint&>(*m_Constraint);
+        six.setFrames(ConeFrame(frameA, 0.0f), ConeFrame(frameB, 0.0f));
+        // Locked: 0..0; limited: the range; free: lower above upper.
+        const auto range = [](D6Motion motion, float low, float high, btScalar& lower, btScalar& upper)
+        {
+            lower = motion == kD6Locked ? 0.0f : motion == kD6Limited ? low : 1.0f;
+            upper = motion == kD6Locked ? 0.0f : motion == kD6Limited ? high : -1.0f;
+        };
+        btVector3 lower, upper;
+        for (int axis = 0; axis < 3; ++axis)
+            range(d.linearMotion[axis], -d.linearLimit.value, d.linearLimit.value, lower[axis], upper[axis]);
+        six.setLinearLowerLimit(lower);
+        six.setLinearUpperLimit(upper);
+        float twistLow, twistHigh;
+        TwistRange(d, twistLow, twistHigh);
+        const float swing1 = std::min(d.swing1.value, 0.49f * SIMD_PI),
+                    swing2 = std::min(d.swing2.value, 0.95f * SIMD_PI);
+        range(d.twistMotion, twistLow, twistHigh, lower[0], upper[0]);
+        range(d.swing1Motion, -swing1, swing1, lower[1], upper[1]);
+        range(d.swing2Motion, -swing2, swing2, lower[2], upper[2]);
+        six.setAngularLowerLimit(lower);
+        six.setAngularUpperLimit(upper);
+    }
     else if (m_Description.type == kJointD6)
     {
         auto& cone = static_cast<btConeTwistConstraint&>(*m_Constraint);
@@ -369,6 +448,11 @@ void JointObject::BeforeStep(float dt)
         DistancePull(dt);
         return;
     }
+    if (d.type == kJointD6)
+    {
+        Drive(dt);
+        return;
+    }
     if (d.type != kJointRevolute)
         return;
     auto& hinge = static_cast<btHingeConstraint&>(*m_Constraint);
@@ -410,6 +494,96 @@ void JointObject::BeforeStep(float dt)
         a->Body().activate(true);
         if (b && b->IsSimulated())
             b->Body().applyTorqueImpulse(axis * (-torque * dt));
+    }
+}
+
+void JointObject::Drive(float dt)
+{
+    const JointDescription& d = m_Description;
+    const bool slerp = (d.d6Flags & kD6SlerpDrive) != 0;
+    const bool linear =
+        d.linearDrives[0].driveType || d.linearDrives[1].driveType || d.linearDrives[2].driveType;
+    const bool angular =
+        slerp ? d.slerpDrive.driveType != 0 : (d.twistDrive.driveType || d.swingDrive.driveType);
+    if (!linear && !angular)
+        return;
+    ActorObject* a = Kit(d.actors[0]);
+    ActorObject* b = Kit(d.actors[1]);
+    btRigidBody& bodyA = a->Body();
+    btRigidBody* bodyB = b && b->IsSimulated() ? &b->Body() : nullptr;
+    // Both frames in the world, X along the axis (as the drive targets name their axes).
+    const btTransform worldA = bodyA.getWorldTransform() * ConeFrame(BodyFrame(0), 0.0f);
+    const btTransform worldB =
+        (b ? b->Body().getWorldTransform() : btTransform::getIdentity()) * ConeFrame(BodyFrame(1), 0.0f);
+    const btMatrix3x3& basisB = worldB.getBasis();
+    const btVector3 anchor = worldA.getOrigin();
+    const btVector3 velocityA = bodyA.getVelocityInLocalPoint(anchor - bodyA.getCenterOfMassPosition());
+    const btVector3 velocityB =
+        b ? b->Body().getVelocityInLocalPoint(anchor - b->Body().getCenterOfMassPosition())
+          : btVector3(0, 0, 0);
+    const btVector3 spinA = bodyA.getAngularVelocity();
+    const btVector3 spinB = b ? b->Body().getAngularVelocity() : btVector3(0, 0, 0);
+    const float inverseMass =
+        (a->IsSimulated() ? bodyA.getInvMass() : 0.0f) + (bodyB ? bodyB->getInvMass() : 0.0f);
+    const auto inverseInertia = [&](const btVector3& axis)
+    {
+        float w = a->IsSimulated() ? axis.dot(bodyA.getInvInertiaTensorWorld() * axis) : 0.0f;
+        if (bodyB)
+            w += axis.dot(bodyB->getInvInertiaTensorWorld() * axis);
+        return w;
+    };
+    btVector3 impulse(0, 0, 0), angularImpulse(0, 0, 0);
+    if (linear && inverseMass > 0.0f)
+    {
+        // Actor 0's anchor and its velocity in actor 1's frame.
+        const btVector3 position = worldB.inverse() * anchor;
+        const btVector3 velocity = basisB.transpose() * (velocityA - velocityB);
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            const JointDrive& drive = d.linearDrives[axis];
+            const float j =
+                DriveImpulse(drive.driveType, drive.spring, drive.damping,
+                             ToBullet(d.drivePosition)[axis] - position[axis],
+                             ToBullet(d.driveLinearVelocity)[axis], velocity[axis], inverseMass, dt);
+            impulse += basisB.getColumn(axis) * std::clamp(j, -drive.forceLimit * dt, drive.forceLimit * dt);
+        }
+    }
+    if (angular)
+    {
+        // The turn that takes actor 0's frame (relative to actor 1's) to the target, in actor 1's frame.
+        const btQuaternion relative = worldB.getRotation().inverse() * worldA.getRotation();
+        btQuaternion error = ToBullet(d.driveOrientation).normalized() * relative.inverse();
+        if (error.getW() < 0.0f)
+            error = -error; // the short way round
+        const float angle = error.getAngle();
+        const btVector3 turn = angle > 1e-6f ? error.getAxis() * angle : btVector3(0, 0, 0);
+        const btVector3 spin = basisB.transpose() * (spinA - spinB);
+        btVector3 local(0, 0, 0);
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            const JointDrive& drive = slerp ? d.slerpDrive : axis == 0 ? d.twistDrive : d.swingDrive;
+            const float w = inverseInertia(basisB.getColumn(axis));
+            if (w > 0.0f)
+                local[axis] = DriveImpulse(drive.driveType, drive.spring, drive.damping, turn[axis],
+                                           ToBullet(d.driveAngularVelocity)[axis], spin[axis], w, dt);
+            if (!slerp)
+                local[axis] = std::clamp(local[axis], -drive.forceLimit * dt, drive.forceLimit * dt);
+        }
+        if (slerp)
+            local = Limited(local, d.slerpDrive.forceLimit * dt);
+        angularImpulse = basisB * local;
+    }
+    if (a->IsSimulated())
+    {
+        bodyA.applyCentralImpulse(impulse);
+        bodyA.applyTorqueImpulse(angularImpulse);
+        bodyA.activate(true);
+    }
+    if (bodyB)
+    {
+        bodyB->applyCentralImpulse(-impulse);
+        bodyB->applyTorqueImpulse(-angularImpulse);
+        bodyB->activate(true);
     }
 }
 

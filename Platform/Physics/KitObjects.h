@@ -9,6 +9,9 @@
 // contact response that the actor carries along. Bullet objects point back through their user
 // pointer and a tag in their user index; collision shapes point back to their Shape.
 #pragma once
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+#include <BulletCollision/Gimpact/btGImpactCollisionAlgorithm.h>
+#include <BulletCollision/Gimpact/btGImpactShape.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <map>
@@ -23,6 +26,7 @@
 namespace PhysicsKit
 {
 class ActorObject;
+class ShapeObject;
 class SceneObject;
 class SceneWorld;
 class SDKObject;
@@ -67,12 +71,59 @@ bool Refuse(const char* operation, const char* reason);
 float ConvexVolume(const ConvexMesh& mesh);
 // The bounding-volume tree of a loaded triangle mesh (shared by every shape made from it).
 btBvhTriangleMeshShape& TriangleMeshTree(const TriangleMesh& mesh);
+// The mesh's triangles as Bullet reads them (for the GImpact shape of a moving mesh).
+btStridingMeshInterface& TriangleMeshArrays(const TriangleMesh& mesh);
+// Gives the mesh's shared tree its inner-edge data (for smooth sphere contacts), once.
+void EnsureTriangleEdgeInfo(const TriangleMesh& mesh);
 // The triangle a hit reports: a single triangle's copy reports the triangle itself.
 int ReportedTriangle(const TriangleMesh& mesh, int triangle);
 Vector3f ConvexHalfExtents(const ConvexMesh& mesh);
 
 // Serial numbers order everything the scene reports, so no order depends on an address.
 typedef std::pair<uint64_t, uint64_t> SerialPair;
+
+class WheelObject final : public Wheel
+{
+public:
+    WheelObject(ShapeObject& shape, const WheelDescription& description);
+
+    bool SetSuspensionTravel(float travel) override;
+    bool SetSuspension(float spring, float damper, float targetValue) override;
+    bool SetLongitudinalTireFunction(const TireFunction& function) override;
+    bool SetLateralTireFunction(const TireFunction& function) override;
+    bool SetInverseWheelMass(float inverseMass) override;
+    bool SetMotorTorque(float torque) override;
+    bool SetBrakeTorque(float torque) override;
+    bool SetSteerAngle(float radians) override;
+    WheelDescription GetDescription() const override { return m_Description; }
+    float GetAxleSpeed() const override { return m_AxleSpeed; }
+    WheelContact GetContact() const override { return m_Contact; }
+
+    struct ProbeResult
+    {
+        QueryHit hit;
+        btVector3 up;
+    };
+    // The suspension ray; false in the air.
+    bool Probe(ProbeResult& result) const;
+    // Suspension and tyre forces on the actor and the axle's new speed (probed: null in the air).
+    void BeforeStep(float dt, int groundedWheels, const ProbeResult* probed);
+    // A shape or actor being released is no longer the ground.
+    void Forget(const ShapeObject& shape);
+    void ForgetActor(const ActorObject& actor);
+
+    static const char* CheckDescription(const WheelDescription& description);
+
+private:
+    bool Apply(const WheelDescription& description, const char* operation);
+
+    ShapeObject& m_Shape;
+    WheelDescription m_Description;
+    float m_AxleSpeed = 0.0f;
+    float m_LastCompression = -1.0f;
+    WheelContact m_Contact;
+    const ActorObject* m_GroundActor = nullptr;
+};
 
 class ShapeObject final : public Shape
 {
@@ -104,8 +155,12 @@ public:
     void GetWorldBounds(Vector3f& minimum, Vector3f& maximum) const override;
     bool Raycast(const Vector3f& origin, const Vector3f& direction, float maxDistance,
                  QueryHit& hit) const override;
+    Wheel* GetWheel() override { return m_Wheel.get(); }
 
     ActorObject& Owner() const { return m_Actor; }
+    WheelObject* WheelState() const { return m_Wheel.get(); }
+    // Part of the actor's body: not a trigger and not a wheel.
+    bool IsSolid() const { return !IsTrigger() && m_Type != kShapeWheel; }
     uint64_t Serial() const { return m_Serial; }
     bool IsTrigger() const { return (m_Flags & kShapeTrigger) != 0; }
     float ContinuousScale() const { return m_ContinuousScale; }
@@ -128,6 +183,9 @@ public:
 
     // Validity of a description, with the reason when it is not valid.
     static const char* CheckDescription(const ShapeDescription& description);
+    // A triangle mesh's collision again after its body became (or stopped being) kinematic: a GImpact
+    // mesh while the body is simulated, the shared tree otherwise.
+    void RemakeMeshCollision();
 
 private:
     void ApplySizes();
@@ -152,6 +210,7 @@ private:
     const TriangleMesh* m_TriangleMesh;
     std::unique_ptr<btCollisionShape> m_Collision;
     std::unique_ptr<btCollisionObject> m_TriggerVolume;
+    std::unique_ptr<WheelObject> m_Wheel;
 };
 
 class ActorObject final : public Actor
@@ -339,6 +398,8 @@ private:
     void Bind();
     void MapFrames();
     void DistancePull(float dt);
+    // A D6 joint's drives as impulses on its bodies for the coming step.
+    void Drive(float dt);
     btTransform BodyFrame(int side) const;
     btVector3 WorldAxis() const;
 
@@ -417,6 +478,11 @@ public:
     void SetJointBreakReport(JointBreakReport* report) { m_JointBreakReport = report; }
     void JointsBeforeStep(float dt);
     void JointsAfterStep(float dt);
+    // Wheels (KitWheel.cpp): forces for the coming step; a shape or actor going away stops being ground.
+    void WheelsBeforeStep(float dt);
+    void ForgetWheelGround(const ShapeObject* shape, const ActorObject* actor);
+    // Wheel shapes alive in the scene: without any, the wheel stage costs nothing.
+    void CountWheel(int change) { m_WheelCount += change; }
     // Unbinds the joints of an actor being released.
     void UnbindJoints(const ActorObject& actor);
     // The length that a query along a ray may be given without reaching past the scene (plus reach).
@@ -458,6 +524,7 @@ private:
     TriggerReport* m_TriggerReport = nullptr;
     std::vector<std::unique_ptr<JointObject>> m_Joints;
     JointBreakReport* m_JointBreakReport = nullptr;
+    int m_WheelCount = 0;
 };
 
 class SDKObject final : public SDK

@@ -332,7 +332,7 @@ size_t ActorObject::LinearSweep(const Vector3f& motion, uint32_t sweepFlags, uin
     size_t count = 0;
     for (const std::unique_ptr<ShapeObject>& shape : m_Shapes)
     {
-        if (shape->IsTrigger() || !shape->Convex())
+        if (!shape->IsSolid() || !shape->Convex())
             continue; // a triangle mesh is not swept
         Vector3f low, high;
         shape->GetWorldBounds(low, high);
@@ -403,8 +403,9 @@ bool ShapeObject::Raycast(const Vector3f& origin, const Vector3f& direction, flo
                           QueryHit& hit) const
 {
     btVector3 unit;
-    if (!IsFinite(origin) || !UnitDirection(direction, unit) || !(maxDistance > 0.0f))
-        return false;
+    if (m_Type == kShapeWheel || !IsFinite(origin) || !UnitDirection(direction, unit) ||
+        !(maxDistance > 0.0f))
+        return false; // a wheel is no volume
     const btTransform world = WorldTransform();
     btVector3 low, high;
     m_Collision->getAabb(world, low, high);

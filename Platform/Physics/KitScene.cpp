@@ -144,9 +144,28 @@ btVector3 PointVelocity(const btCollisionObject* object, const btVector3& point)
 
 // --- Process-wide Bullet callbacks ---------------------------------------------------------------
 
-bool OnContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper0, int, int,
-                    const btCollisionObjectWrapper* wrapper1, int, int)
+// A triangle of a smooth mesh shape against a sphere: the contact normal is turned to the triangle's
+// face where it points at an inner edge.
+void SmoothSphereContact(btManifoldPoint& point, const btCollisionObjectWrapper* triangle, int part,
+                         int index, const btCollisionObjectWrapper* other)
 {
+    if (triangle->getCollisionShape()->getShapeType() != TRIANGLE_SHAPE_PROXYTYPE || !triangle->m_parent)
+        return;
+    const ShapeObject* mesh = ShapeOf(triangle->m_parent->getCollisionShape());
+    const ShapeObject* sphere = ShapeOf(other->getCollisionShape());
+    if (!mesh || !sphere || !(mesh->GetFlags() & kShapeSmoothSphereCollisions) ||
+        sphere->GetType() != kShapeSphere)
+        return;
+    btAdjustInternalEdgeContacts(point, triangle, other, part, index);
+}
+
+bool OnContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper0, int part0, int index0,
+                    const btCollisionObjectWrapper* wrapper1, int part1, int index1)
+{
+    // Bullet's edge adjustment reads the mesh's side of the point as the second (B) side.
+    (void)part0;
+    (void)index0;
+    SmoothSphereContact(point, wrapper1, part1, index1, wrapper0);
     const ShapeObject* shape0 = ShapeOf(wrapper0->getCollisionShape());
     const ShapeObject* shape1 = ShapeOf(wrapper1->getCollisionShape());
     if (shape0 && shape1)
@@ -286,7 +305,7 @@ ShapeObject* ShapeAtHit(const btCollisionObject* object, const btCollisionWorld:
     if (ShapeObject* direct = actor->DirectShape())
         return direct;
     for (const std::unique_ptr<ShapeObject>& shape : actor->Shapes())
-        if (!shape->IsTrigger() && shape->GetType() == kShapeMesh)
+        if (shape->IsSolid() && shape->GetType() == kShapeMesh)
             return shape.get();
     return nullptr;
 }
@@ -382,6 +401,8 @@ SceneObject::SceneObject(SDKObject& sdk)
       m_PairFilter(new PairFilter), m_Solver(new btSequentialImpulseConstraintSolver)
 {
     m_Dispatcher->setNearCallback(NearCallback);
+    // Triangle meshes on moving bodies are GImpact meshes.
+    btGImpactCollisionAlgorithm::registerAlgorithm(m_Dispatcher.get());
     m_Broadphase->getOverlappingPairCache()->setOverlapFilterCallback(m_PairFilter.get());
     m_World = std::make_unique<SceneWorld>(*this, m_Dispatcher.get(), m_Broadphase.get(), m_Solver.get(),
                                            m_Configuration.get());
@@ -639,6 +660,7 @@ size_t SceneObject::GetStaticShapeCount() const
 
 void SceneObject::ForgetShape(const ShapeObject& shape)
 {
+    ForgetWheelGround(&shape, nullptr);
     const uint64_t serial = shape.Serial();
     for (auto it = m_TouchingTriggers.begin(); it != m_TouchingTriggers.end();)
         it = (it->first.first == serial || it->first.second == serial) ? m_TouchingTriggers.erase(it) : ++it;
@@ -648,6 +670,7 @@ void SceneObject::ForgetShape(const ShapeObject& shape)
 
 void SceneObject::ForgetActor(const ActorObject& actor)
 {
+    ForgetWheelGround(nullptr, &actor);
     const uint64_t serial = actor.Serial();
     for (auto it = m_TouchingActors.begin(); it != m_TouchingActors.end();)
         it = (it->first.first == serial || it->first.second == serial) ? m_TouchingActors.erase(it) : ++it;

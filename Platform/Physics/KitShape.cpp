@@ -16,11 +16,20 @@ constexpr float kPi = 3.14159265358979f;
 // A hull keeps its points; Bullet's margin lies outside them, so it is kept small.
 constexpr float kHullMargin = 0.005f;
 
-btCollisionShape* MakeCollision(const ShapeDescription& description)
+btCollisionShape* MakeCollision(const ShapeDescription& description, bool moving)
 {
+    if (description.type == kShapeMesh && moving)
+    {
+        // Bullet's tree mesh is for bodies that never move; a simulated one gets a GImpact mesh.
+        auto* gimpact = new btGImpactMeshShape(&TriangleMeshArrays(*description.triangleMesh));
+        gimpact->setMargin(0.01f);
+        gimpact->updateBound();
+        return gimpact;
+    }
     switch (description.type)
     {
     case kShapeSphere:
+    case kShapeWheel: // never in the world: the wheel's bounds
         return new btSphereShape(description.radius);
     case kShapeCapsule:
         return new btCapsuleShape(description.radius, description.height);
@@ -80,6 +89,12 @@ const char* ShapeObject::CheckDescription(const ShapeDescription& description)
         if (!description.triangleMesh)
             return "the mesh shape has no cooked triangle mesh";
         return nullptr;
+    case kShapeWheel:
+        if (!IsFinite(description.radius) || description.radius <= 0.0f)
+            return "the wheel radius is not finite or not above 0";
+        if ((description.flags & kShapeTrigger) != 0)
+            return "a wheel cannot be a trigger";
+        return WheelObject::CheckDescription(description.wheel);
     }
     return "the shape type is unknown";
 }
@@ -91,17 +106,43 @@ ShapeObject::ShapeObject(ActorObject& actor, uint64_t serial, const ShapeDescrip
       m_Material(description.material), m_SkinWidth(description.skinWidth),
       m_ContinuousScale(description.continuousScale), m_UserData(description.userData),
       m_ConvexMesh(description.convexMesh), m_TriangleMesh(description.triangleMesh),
-      m_Collision(MakeCollision(description))
+      m_Collision(MakeCollision(description, actor.IsSimulated()))
 {
     m_Collision->setUserPointer(this);
     m_Collision->setUserIndex(kShapeTag);
     ApplySizes();
-    if (IsTrigger())
+    if (m_TriangleMesh && (m_Flags & kShapeSmoothSphereCollisions))
+        EnsureTriangleEdgeInfo(*m_TriangleMesh);
+    if (m_Type == kShapeWheel)
+    {
+        m_Wheel = std::make_unique<WheelObject>(*this, description.wheel);
+        m_Actor.Owner().CountWheel(1);
+    }
+    else if (IsTrigger())
         MakeTriggerVolume();
+}
+
+void ShapeObject::RemakeMeshCollision()
+{
+    if (m_Type != kShapeMesh)
+        return;
+    ShapeDescription description;
+    description.type = kShapeMesh;
+    description.triangleMesh = m_TriangleMesh;
+    // The old shape lives until the body and the trigger volume have let go of it.
+    std::unique_ptr<btCollisionShape> old = std::move(m_Collision);
+    m_Collision.reset(MakeCollision(description, m_Actor.IsSimulated()));
+    m_Collision->setUserPointer(this);
+    m_Collision->setUserIndex(kShapeTag);
+    if (m_TriggerVolume)
+        m_TriggerVolume->setCollisionShape(m_Collision.get());
+    m_Actor.RebuildCollision();
 }
 
 ShapeObject::~ShapeObject()
 {
+    if (m_Wheel)
+        m_Actor.Owner().CountWheel(-1);
     if (m_TriggerVolume)
         m_Actor.Owner().World().removeCollisionObject(m_TriggerVolume.get());
 }
@@ -127,6 +168,7 @@ void ShapeObject::ApplySizes()
         break;
     }
     case kShapeSphere:
+    case kShapeWheel:
         static_cast<btSphereShape&>(*m_Collision).setUnscaledRadius(m_Radius);
         break;
     case kShapeCapsule:
@@ -194,7 +236,11 @@ bool ShapeObject::SetGroup(uint16_t group)
 void ShapeObject::SetFlag(uint32_t flags, bool value)
 {
     const bool wasTrigger = IsTrigger();
+    if (m_Type == kShapeWheel)
+        flags &= ~static_cast<uint32_t>(kShapeTrigger); // a wheel is never a trigger
     m_Flags = value ? (m_Flags | flags) : (m_Flags & ~flags);
+    if (m_TriangleMesh && (m_Flags & kShapeSmoothSphereCollisions))
+        EnsureTriangleEdgeInfo(*m_TriangleMesh);
     if (wasTrigger == IsTrigger())
         return;
     // Solid and trigger shapes live in different Bullet objects and different touching sets.
@@ -246,12 +292,15 @@ bool ShapeObject::SetHalfExtents(const Vector3f& halfExtents)
 
 bool ShapeObject::SetRadius(float radius)
 {
-    if (m_Type != kShapeSphere && m_Type != kShapeCapsule)
+    if (m_Type != kShapeSphere && m_Type != kShapeCapsule && m_Type != kShapeWheel)
         return false;
     if (!IsFinite(radius) || radius <= 0.0f)
         return Refuse("Shape::SetRadius", "the radius is not finite or not above 0");
     m_Radius = radius;
-    SizesChanged();
+    if (m_Type == kShapeWheel)
+        ApplySizes(); // not part of the body
+    else
+        SizesChanged();
     return true;
 }
 
@@ -304,7 +353,8 @@ float ShapeObject::Volume() const
     case kShapeConvex:
         return ConvexVolume(*m_ConvexMesh);
     case kShapeMesh:
-        return 0.0f; // a triangle mesh adds no mass
+    case kShapeWheel:
+        return 0.0f; // a triangle mesh or a wheel adds no mass
     default:
         return 8.0f * m_HalfExtents.x * m_HalfExtents.y * m_HalfExtents.z;
     }
@@ -315,6 +365,7 @@ btVector3 ShapeObject::LocalInertia(float mass) const
     switch (m_Type)
     {
     case kShapeMesh:
+    case kShapeWheel:
         return btVector3(0, 0, 0);
     case kShapeSphere:
     {

@@ -116,6 +116,7 @@ bool SceneObject::Simulate(float dt)
 void SceneObject::StepOnce(float dt, float targetFraction, bool lastStep)
 {
     const bool continuous = m_SDK.GetParameter(kContinuousCollision) > 0.0f;
+    WheelsBeforeStep(dt); // their pushes join this step's
     int iterations = 0;
     for (const std::unique_ptr<ActorObject>& actor : m_Actors)
     {

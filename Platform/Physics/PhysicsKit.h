@@ -97,6 +97,7 @@ enum ShapeType
     kShapeSphere = 1,
     kShapeBox = 2,
     kShapeCapsule = 3, // axis along the shape's local Y
+    kShapeWheel = 4,   // a suspension ray and tyre (ShapeDescription::wheel; see "Wheels")
     kShapeConvex = 5,  // a cooked convex hull (ShapeDescription::convexMesh), kept by its owner
     kShapeMesh = 6,    // a cooked triangle mesh (ShapeDescription::triangleMesh): no volume, no mass
 };
@@ -109,6 +110,10 @@ enum ShapeFlags : uint32_t
     kShapeTriggerOnStay = 0x4,
     kShapeTrigger = 0x7,            // any of the three makes the shape a trigger
     kShapeDisableRaycasting = 0x40, // rays pass through the shape; sweeps and overlaps still see it
+    // A triangle mesh whose contacts with spheres ignore its inner edges (Bullet's internal-edge data),
+    // so a sphere rolling over it does not bump at triangle seams. Acts while the mesh is its actor's
+    // only solid shape.
+    kShapeSmoothSphereCollisions = 0x100,
     kShapeContinuousAgainstDynamic = 0x2000,
 };
 
@@ -201,6 +206,31 @@ struct MaterialDescription
     int restitutionCombine = kCombineAverage;
 };
 
+// A tyre's force against its slip velocity (m/s): rising from 0 to the extremum, falling to the
+// asymptote, flat beyond it; the force in newtons is the curve's value times the stiffness factor.
+struct TireFunction
+{
+    float extremumSlip = 1.0f;
+    float extremumValue = 0.02f;
+    float asymptoteSlip = 2.0f;
+    float asymptoteValue = 0.01f;
+    float stiffnessFactor = 1000000.0f;
+};
+
+// A wheel shape's settings (its radius is ShapeDescription::radius).
+struct WheelDescription
+{
+    float suspensionTravel = 1.0f; // metres the wheel may hang below the shape's origin
+    float spring = 0.0f;           // N per metre of compression
+    float damper = 0.0f;           // N s per metre
+    float targetValue = 0.0f;      // 0..1 of the travel where the spring is at rest (0: fully out)
+    TireFunction longitudinal, lateral;
+    float inverseWheelMass = 1.0f; // 1 / kg
+    float motorTorque = 0.0f;      // N m
+    float brakeTorque = 0.0f;      // N m, at least 0
+    float steerAngle = 0.0f;       // radians about the shape's Y
+};
+
 struct ShapeDescription
 {
     ShapeType type = kShapeBox;
@@ -216,6 +246,7 @@ struct ShapeDescription
     float skinWidth = -1.0f; // metres; below 0: the SDK's kSkinWidth
     float continuousScale = 0.0f;
     void* userData = nullptr;
+    WheelDescription wheel; // wheel
 };
 
 // The state of a dynamic actor. Actor::SaveBody fills one from a live actor, so an actor can be made
@@ -353,6 +384,9 @@ public:
     // distance of infinity (or any huge value) is clamped to the shape's reach.
     virtual bool Raycast(const Vector3f& origin, const Vector3f& direction, float maxDistance,
                          QueryHit& hit) const = 0;
+
+    // The wheel of a wheel shape; null for every other type.
+    virtual class Wheel* GetWheel() = 0;
 
 protected:
     virtual ~Shape() = default;
@@ -663,12 +697,21 @@ enum JointType
     kJointD6 = 10,
 };
 
-// A D6 joint's motion along or about one of its axes. The frame's axis is the twist axis, its normal
-// the swing-1 axis and their cross product the swing-2 axis. Supported so far: all three linear
-// motions locked (a ball and socket) with any angular motions; the twist between the low and high
-// limits (asymmetric, within -pi..pi), the swing within the ellipse of the two swing limits (each up
-// to just below pi; a free swing is taken as that much). Limits are hard: their restitution and
-// hardness are kept but not used yet, and the drives are not made yet.
+// A D6 joint's motion along or about one of its axes. The frame's axis is the twist axis (and linear
+// x), its normal the swing-1 axis (linear y) and their cross product the swing-2 axis (linear z).
+// With all three linear motions locked (a ball and socket): the twist between the low and high limits
+// (asymmetric, within -pi..pi), the swing within the ellipse of the two swing limits (each up to just
+// below pi; a free swing is taken as that much). With a linear motion limited or free (Bullet's 6-DOF
+// constraint): a limited linear motion keeps within the linear limit either way along its axis (two
+// or three limited axes make a box of that half size, not a sphere); the swings are limited about
+// each axis on its own (a box of angles, not an ellipse; each within just below pi/2 about swing 1).
+// Limits are hard: their restitution and hardness are kept but not used yet.
+// Drives (either kind): each pulls actor 0's frame towards its target in actor 1's frame with
+// spring * (target - position) when its type has kDrivePosition, plus damping * (target velocity -
+// velocity) where the target velocity counts when it has kDriveVelocity (else it is zero: a position
+// drive's damper stills the motion), at most its force limit, as a force and torque on the two
+// bodies each step; linear drives per axis, then the slerp drive on the whole rotation when
+// kD6SlerpDrive is set, else the twist drive about the axis and the swing drive about the other two.
 enum D6Motion : uint8_t
 {
     kD6Locked = 0,
@@ -711,6 +754,25 @@ struct JointLimit
     float hardness = 1.0f;
 };
 
+enum DriveType : uint32_t
+{
+    kDrivePosition = 0x1,
+    kDriveVelocity = 0x2,
+};
+
+struct JointDrive
+{
+    uint32_t driveType = 0; // DriveType bits; 0: off
+    float spring = 0.0f;
+    float damping = 0.0f;
+    float forceLimit = 3.4028235e38f;
+};
+
+enum D6Flags : uint32_t
+{
+    kD6SlerpDrive = 0x1,
+};
+
 struct JointDescription
 {
     JointType type = kJointFixed;
@@ -736,6 +798,13 @@ struct JointDescription
     D6Motion linearMotion[3] = {kD6Locked, kD6Locked, kD6Locked};
     D6Motion twistMotion = kD6Free, swing1Motion = kD6Free, swing2Motion = kD6Free;
     JointLimit swing1, swing2; // radians, 0..pi
+    JointLimit linearLimit;    // metres (its value), for the limited linear motions
+    uint32_t d6Flags = 0;      // D6Flags
+    JointDrive linearDrives[3], twistDrive, swingDrive, slerpDrive;
+    Vector3f drivePosition;       // actor 0's anchor in actor 1's frame (x along the axis)
+    Quaternionf driveOrientation; // actor 0's frame relative to actor 1's
+    Vector3f driveLinearVelocity; // in actor 1's frame
+    Vector3f driveAngularVelocity;
 };
 
 class Joint
@@ -771,6 +840,62 @@ Joint* CreateJoint(Scene& scene, const JointDescription& description); // null (
 void ReleaseJoint(Scene& scene, Joint& joint);
 size_t GetJointCount(const Scene& scene);
 void SetJointBreakReport(Scene& scene, JointBreakReport* report);
+
+// --- Wheels ------------------------------------------------------------------------------------
+//
+// A wheel shape is no volume: it adds no mass, takes no part in contacts, triggers or queries, and
+// acts only on its dynamic actor. Before every step it casts a ray from its origin down its Y axis
+// over the radius plus the suspension travel, through solid shapes of other actors whose groups
+// collide with its own (never triggers or its own actor's shapes). On a hit:
+//   - suspension: compression c = travel + radius - hit distance (at most the travel); the force
+//     spring * (c - targetValue * travel) + damper * compression speed, never pulling, pushes the
+//     actor up the wheel's Y at the contact point (and the ground the other way when it is dynamic);
+//   - directions: the axle is the shape's X turned by the steer angle about its Y; forward is
+//     axle x ground normal, sideways is normal x forward;
+//   - slips: forward slip = axle speed * radius - ground speed along forward, sideways slip = ground
+//     speed along sideways (velocities relative to the ground's point);
+//   - tyres: each tire function gives the force for its slip's size, against the slip, but never
+//     more than cancels the slip within the step (for the actor's share at that wheel among its
+//     grounded wheels, and the wheel's inertia mass * radius^2 / 2 forward);
+//   - the axle speed gains motor torque / inertia and loses the forward tyre force * radius /
+//     inertia per second; the brake torque slows it towards 0 and never reverses it.
+// In the air the axle speed follows motor and brake alone. A sleeping or kinematic actor's wheels
+// keep their contact and apply nothing.
+struct WheelContact
+{
+    Shape* otherShape = nullptr; // null: no contact
+    Vector3f point;
+    Vector3f normal;
+    Vector3f longitudinalDirection;
+    Vector3f lateralDirection;
+    float contactForce = 0.0f; // N, the suspension's
+    float longitudinalSlip = 0.0f;
+    float lateralSlip = 0.0f;
+};
+
+class Wheel
+{
+public:
+    // Setters refuse (one log line, false, nothing changed) the values a description may not hold.
+    virtual bool SetSuspensionTravel(float travel) = 0;
+    virtual bool SetSuspension(float spring, float damper, float targetValue) = 0;
+    virtual bool SetLongitudinalTireFunction(const TireFunction& function) = 0;
+    virtual bool SetLateralTireFunction(const TireFunction& function) = 0;
+    virtual bool SetInverseWheelMass(float inverseMass) = 0;
+    virtual bool SetMotorTorque(float torque) = 0;
+    virtual bool SetBrakeTorque(float torque) = 0;
+    virtual bool SetSteerAngle(float radians) = 0;
+    virtual WheelDescription GetDescription() const = 0;
+    virtual float GetAxleSpeed() const = 0; // rad/s
+    // The contact of the last step; otherShape null in the air.
+    virtual WheelContact GetContact() const = 0;
+
+protected:
+    virtual ~Wheel() = default;
+};
+
+// Why a wheel description cannot be used, or null when it can (the check CreateShape makes).
+const char* CheckWheelDescription(const WheelDescription& description);
 
 // --- Cooking -----------------------------------------------------------------------------------
 //

@@ -53,6 +53,8 @@ bool IsValidDescription(const PhysicsKit::ShapeDescription& d)
         return d.convexMesh != nullptr; // the mesh shapes ask only for their kit mesh
     case PhysicsKit::kShapeMesh:
         return d.triangleMesh != nullptr;
+    case PhysicsKit::kShapeWheel:
+        return std::isfinite(d.radius) && d.radius > 0.0f && !PhysicsKit::CheckWheelDescription(d.wheel);
     }
     return false;
 }

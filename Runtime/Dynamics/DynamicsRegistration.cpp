@@ -10,6 +10,7 @@ int RegisterClass_SphereCollider();
 int RegisterClass_CapsuleCollider();
 int RegisterClass_RaycastCollider();
 int RegisterClass_MeshCollider();
+int RegisterClass_WheelCollider();
 int RegisterClass_CharacterController();
 int RegisterClass_Rigidbody();
 int RegisterClass_ConstantForce();
@@ -20,6 +21,7 @@ int RegisterClass_FixedJoint();
 int RegisterClass_HingeJoint();
 int RegisterClass_SpringJoint();
 int RegisterClass_CharacterJoint();
+int RegisterClass_ConfigurableJoint();
 } // namespace Quelt
 
 void RegisterDynamicsClasses()
@@ -32,6 +34,7 @@ void RegisterDynamicsClasses()
     RegisterClass_CapsuleCollider();
     RegisterClass_RaycastCollider();
     RegisterClass_MeshCollider();
+    RegisterClass_WheelCollider();
     RegisterClass_CharacterController();
     RegisterClass_Rigidbody();
     RegisterClass_ConstantForce();
@@ -40,6 +43,7 @@ void RegisterDynamicsClasses()
     Quelt::RegisterClass_HingeJoint();
     Quelt::RegisterClass_SpringJoint();
     Quelt::RegisterClass_CharacterJoint();
+    Quelt::RegisterClass_ConfigurableJoint();
     InstallMeshCookingHooks();
 }
 

@@ -141,6 +141,8 @@ void MeshCollider::CreateShape(void* kitMesh, bool convex, const Rigidbody* igno
     {
         description.type = PhysicsKit::kShapeMesh;
         description.triangleMesh = static_cast<PhysicsKit::TriangleMesh*>(kitMesh);
+        if (m_SmoothSphereCollisions)
+            description.flags |= PhysicsKit::kShapeSmoothSphereCollisions;
     }
     FinalizeCreate(description, true, ignoreRigidbody);
 }

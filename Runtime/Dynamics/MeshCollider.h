@@ -4,8 +4,8 @@
 // first collider, or at load); a scaled one, or one of a mesh edited after cooking, cooks its own and
 // releases it with its shape. A change of parent re-places the shape around the kit mesh it has; a
 // scale change cooks again. The mesh's deletion notice releases the shape before the mesh releases its
-// cached kit meshes. The smooth-sphere flag is stored and exchanged, not yet used by the kit.
-// Main thread only.
+// cached kit meshes. With the smooth-sphere flag, spheres slide over its inner edges (the kit's smooth
+// contacts). Main thread only.
 #pragma once
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Utilities/LinkedList.h"

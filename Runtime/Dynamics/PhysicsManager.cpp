@@ -7,8 +7,10 @@
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/Joints.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Math/Ray.h"
@@ -863,4 +865,21 @@ const std::vector<Collider*>& PhysicsManager::OverlapSphere(const Vector3f& cent
 void PhysicsManager::PhysicsUpdateCharacterControllers()
 {
     CharacterController::UpdateControllers();
+}
+
+Vector2f PhysicsManager::CalculateRaycastTexcoord(const Collider* collider, const Vector2f& uv,
+                                                  const Vector3f&, UInt32 triangle, int set)
+{
+    const MeshCollider* meshCollider = dynamic_cast<const MeshCollider*>(collider);
+    const Mesh* mesh = meshCollider ? static_cast<const Mesh*>(meshCollider->GetSharedMesh()) : nullptr;
+    UInt32 corners[3];
+    if (!mesh || !mesh->ExtractTriangle(triangle, corners))
+        return Vector2f(0.0f, 0.0f);
+    const Mesh::UVs& coordinates = set == 1 && !mesh->GetUV1().empty() ? mesh->GetUV1() : mesh->GetUV();
+    // A file's coordinates may be fewer than its vertices: such a triangle has none.
+    if (coordinates.empty() || corners[0] >= coordinates.size() || corners[1] >= coordinates.size() ||
+        corners[2] >= coordinates.size())
+        return Vector2f(0.0f, 0.0f);
+    return coordinates[corners[0]] * (1.0f - uv.x - uv.y) + coordinates[corners[1]] * uv.x +
+           coordinates[corners[2]] * uv.y;
 }

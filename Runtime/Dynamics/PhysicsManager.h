@@ -162,6 +162,11 @@ public:
 
     // ---- queries (the direction must have length 1) ----
     bool Raycast(const Ray& ray, float distance, RaycastHit& hit, int mask);
+    // A hit's texture coordinate of set 0 or 1 (set 1 falls back to set 0 when the mesh has none):
+    // the hit triangle's coordinates weighted by the barycentric uv; (0, 0) unless the collider is a
+    // mesh collider with a mesh. The point is not used.
+    static Vector2f CalculateRaycastTexcoord(const Collider* collider, const Vector2f& uv,
+                                             const Vector3f& point, UInt32 triangle, int set);
     bool RaycastTest(const Ray& ray, float distance, int mask);
     const std::vector<RaycastHit>& RaycastAll(const Ray& ray, float distance, int mask);
     bool CapsuleCast(const Vector3f& point1, const Vector3f& point2, float radius, const Vector3f& direction,

@@ -245,7 +245,8 @@ void Rigidbody::UpdateMassDistribution()
         PhysicsKit::Shape* shape = m_Actor->GetShape(i);
         const Object* collider = static_cast<const Collider*>(shape->GetUserData());
         if ((shape->GetFlags() & PhysicsKit::kShapeTrigger) == 0 &&
-            !(collider && collider->IsDerivedFrom(ClassID(RaycastCollider))))
+            !(collider && (collider->IsDerivedFrom(ClassID(RaycastCollider)) ||
+                           collider->IsDerivedFrom(ClassID(WheelCollider)))))
         {
             m_Actor->UpdateMassFromShapes(0.0f, m_Mass);
             return;

@@ -33,9 +33,25 @@ public partial struct RaycastHit
             return null;
         }
     }
-    // Primitive colliders have no texture coordinates: (0, 0).
+    // Only mesh colliders have texture coordinates; others give (0, 0).
     public Vector2 textureCoord { get { Vector2 value; INTERNAL_CALL_CalculateRaycastTexCoord(collider, ref m_UV, ref m_Point, m_FaceID, 0, out value); return value; } }
     public Vector2 textureCoord2 { get { Vector2 value; INTERNAL_CALL_CalculateRaycastTexCoord(collider, ref m_UV, ref m_Point, m_FaceID, 1, out value); return value; } }
     public Vector2 textureCoord1 { get { return textureCoord2; } }
+    // The second set through the collider's renderer's lightmap tiling and offset.
+    public Vector2 lightmapCoord
+    {
+        get
+        {
+            Vector2 coordinate = textureCoord2;
+            Renderer shown = collider != null ? collider.renderer : null;
+            if (shown != null)
+            {
+                Vector4 tiling = shown.lightmapTilingOffset;
+                coordinate.x = coordinate.x * tiling.x + tiling.z;
+                coordinate.y = coordinate.y * tiling.y + tiling.w;
+            }
+            return coordinate;
+        }
+    }
 }
 }

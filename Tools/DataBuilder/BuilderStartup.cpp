@@ -41,6 +41,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/WheelCollider.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
@@ -252,12 +253,14 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<CapsuleCollider>();
     RegisterBuilderClass<RaycastCollider>();
     RegisterBuilderClass<MeshCollider>();
+    RegisterBuilderClass<WheelCollider>();
     RegisterBuilderCompletion(ClassID(MeshCollider), &AskMeshToCookAtLoad);
     RegisterBuilderClass<CharacterController>();
     RegisterBuilderClass<Quelt::FixedJoint>();
     RegisterBuilderClass<Quelt::HingeJoint>();
     RegisterBuilderClass<Quelt::SpringJoint>();
     RegisterBuilderClass<Quelt::CharacterJoint>();
+    RegisterBuilderClass<Quelt::ConfigurableJoint>();
     RegisterBuilderCheck(ClassID(Joint), &JointHasBody);
     RegisterBuilderClass<Rigidbody>();
     RegisterBuilderClass<ConstantForce>();

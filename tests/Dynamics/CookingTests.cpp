@@ -1,6 +1,7 @@
 // Mesh cooking for collision: the memory stream's growth and bounded reads, the cook of a mesh's
 // collision triangles (scaled, mirrored, a single triangle, bad counts) and the hooks a mesh cooks
 // through at load.
+#include "Platform/Physics/PhysicsKit.h"
 #include "Runtime/Dynamics/MeshCooking.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshHooks.h"
@@ -8,6 +9,7 @@
 #include "tests/Dynamics/DynamicsTestSupport.h"
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace
@@ -138,5 +140,59 @@ TEST_F(MeshFixture, AMeshAskingToCookAtLoadGetsItsKitMeshesThroughTheHooks)
     MeshServices::ReleaseCollisionMesh(kitTriangles, false);
     MeshServices::ReleaseCollisionMesh(kitHull, true);
     EXPECT_EQ(PhysicsKit::GetLiveMeshCount(), 0u);
+}
+} // namespace
+
+namespace
+{
+// Meshes asking to cook at load cook on a loading thread while the main thread steps the world, then
+// take their kit meshes on the main thread; a second load pass cooks nothing again. (The threaded
+// part is what ThreadSanitizer checks: cooking touches no world state.)
+class ThreadedCooking : public PhysicsTest
+{
+};
+
+TEST_F(ThreadedCooking, MeshesCookOnceOnTheLoadingThreadWhileTheWorldSteps)
+{
+    constexpr int kMeshes = 4;
+    std::vector<Mesh*> meshes;
+    for (int i = 0; i < kMeshes; ++i)
+    {
+        Mesh* mesh = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
+        mesh->Reset();
+        const Vector3f quad[] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 0, 1), Vector3f(0, 0, 1)};
+        mesh->SetVertices(quad, 4);
+        const UInt32 triangles[] = {0, 2, 1, 0, 3, 2};
+        mesh->GetCollisionTriangles().assign(triangles, triangles + 6);
+        mesh->SetCollisionVertexCount(4);
+        mesh->SetMeshUsageFlags(0x2 | 0x4);
+        meshes.push_back(mesh);
+    }
+    Quelt::GameObject& falling = MakeObject("Falling", Vector3f(0, 5, 0));
+    AddBox(falling, Vector3f(1, 1, 1));
+    AddBody(falling);
+    const size_t before = PhysicsKit::GetLiveMeshCount();
+
+    std::thread loader(
+        [&]
+        {
+            for (Mesh* mesh : meshes)
+                mesh->AwakeFromLoadThreaded();
+        });
+    StepPhysics(20);
+    loader.join();
+    EXPECT_EQ(PhysicsKit::GetLiveMeshCount(), before) << "streams only, until the main thread loads them";
+    for (Mesh* mesh : meshes)
+        mesh->AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_EQ(PhysicsKit::GetLiveMeshCount(), before + 2 * kMeshes);
+    for (Mesh* mesh : meshes)
+    {
+        mesh->AwakeFromLoadThreaded(); // cooked already
+        mesh->AwakeFromLoad(kDidLoadFromDisk);
+    }
+    EXPECT_EQ(PhysicsKit::GetLiveMeshCount(), before + 2 * kMeshes);
+    for (Mesh* mesh : meshes)
+        DestroySingleObject(mesh);
+    EXPECT_EQ(PhysicsKit::GetLiveMeshCount(), before);
 }
 } // namespace

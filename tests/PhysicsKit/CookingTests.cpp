@@ -235,3 +235,131 @@ TEST(KitCooking, ATriangleMeshFloorHoldsABoxAndNamesTheTrianglesRaysHit)
     EXPECT_EQ(GetLiveMeshCount(), 0u);
 }
 } // namespace
+
+namespace
+{
+// The largest vertical speed of a ball sent sliding across a floor of many small triangles.
+float WorstBump(bool smooth, bool ballFirst)
+{
+    std::vector<Vector3f> points;
+    std::vector<uint32_t> triangles;
+    constexpr int kCells = 40;
+    for (int z = 0; z <= kCells; ++z)
+        for (int x = 0; x <= kCells; ++x)
+            points.push_back(Vector3f(0.5f * x, 0.0f, 0.5f * z));
+    for (int z = 0; z < kCells; ++z)
+        for (int x = 0; x < kCells; ++x)
+        {
+            const uint32_t a = z * (kCells + 1) + x, b = a + 1, c = a + kCells + 2, d = a + kCells + 1;
+            triangles.insert(triangles.end(), {a, c, b, a, d, c});
+        }
+    Bytes bytes;
+    EXPECT_TRUE(CookTriangleMesh(Cooking(points, triangles), bytes));
+    TriangleMesh* mesh = CreateTriangleMesh(bytes);
+    float worst = 0.0f;
+    {
+        PhysicsKitTest::KitScene kit;
+        ShapeDescription floor;
+        floor.type = kShapeMesh;
+        floor.triangleMesh = mesh;
+        floor.flags = smooth ? uint32_t(kShapeSmoothSphereCollisions) : 0u;
+        if (!ballFirst)
+            kit.Static(floor, Vector3f(0, 0, 0), "floor");
+        BodyDescription body;
+        body.mass = 1.0f;
+        body.linearVelocity = Vector3f(6.0f, 0.0f, 2.5f);
+        ActorDescription ball;
+        ball.globalPose.position = Vector3f(1.1f, 0.2f, 1.3f);
+        ball.body = &body;
+        ball.shapes.push_back(PhysicsKitTest::KitScene::Ball(0.2f, "ball"));
+        Actor* actor = kit.scene().CreateActor(ball);
+        if (ballFirst)
+            kit.Static(floor, Vector3f(0, 0, 0), "floor");
+        for (int i = 0; i < 150; ++i)
+        {
+            kit.Step();
+            if (i > 10)
+                worst = std::max(worst, std::fabs(actor->GetLinearVelocity().y));
+        }
+    }
+    ReleaseTriangleMesh(*mesh);
+    return worst;
+}
+} // namespace
+
+TEST(KitCooking, ASmoothMeshLetsASphereSlideOverItsInnerEdges)
+{
+    // Either creation order (Bullet's pair order follows it).
+    for (bool ballFirst : {false, true})
+    {
+        const float rough = WorstBump(false, ballFirst), smooth = WorstBump(true, ballFirst);
+        EXPECT_LT(smooth, 0.05f) << "rough " << rough << " ball first " << ballFirst;
+        EXPECT_GT(rough, 0.5f) << "the floor's seams bump an unsmoothed ball; ball first " << ballFirst;
+    }
+}
+
+namespace
+{
+TriangleMesh* LoadedMesh(const std::vector<Vector3f>& points, const std::vector<uint32_t>& triangles)
+{
+    Bytes bytes;
+    EXPECT_TRUE(CookTriangleMesh(Cooking(points, triangles), bytes));
+    return CreateTriangleMesh(bytes);
+}
+
+// A closed cube of half size 0.5 as twelve outward triangles.
+TriangleMesh* CubeMesh()
+{
+    std::vector<Vector3f> points;
+    for (int i = 0; i < 8; ++i)
+        points.push_back(Vector3f(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f));
+    const std::vector<uint32_t> triangles = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
+                                             2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+    return LoadedMesh(points, triangles);
+}
+} // namespace
+
+// A triangle mesh on a simulated body collides as a GImpact mesh, so it rests on a static mesh floor
+// (two tree meshes never collide) as on a box; made kinematic and then simulated again, it still does.
+TEST(KitCooking, AMovingTriangleMeshRestsOnMeshAndBoxFloors)
+{
+    TriangleMesh* cube = CubeMesh();
+    TriangleMesh* floorMesh = LoadedMesh(
+        {Vector3f(-5, 0, -5), Vector3f(5, 0, -5), Vector3f(5, 0, 5), Vector3f(-5, 0, 5)}, {0, 2, 1, 0, 3, 2});
+    for (bool meshFloor : {true, false})
+        for (bool toggled : {false, true})
+        {
+            PhysicsKitTest::KitScene kit;
+            if (meshFloor)
+            {
+                ShapeDescription floor;
+                floor.type = kShapeMesh;
+                floor.triangleMesh = floorMesh;
+                kit.Static(floor, Vector3f(0, 0, 0), "floor");
+            }
+            else
+                kit.Ground();
+            ShapeDescription shape;
+            shape.type = kShapeMesh;
+            shape.triangleMesh = cube;
+            BodyDescription body;
+            body.mass = 1.0f;
+            body.massSpaceInertia = Vector3f(0.17f, 0.17f, 0.17f);
+            ActorDescription description;
+            description.globalPose.position = Vector3f(0.0f, 2.0f, 0.0f);
+            description.body = &body;
+            description.shapes.push_back(shape);
+            Actor* actor = kit.scene().CreateActor(description);
+            ASSERT_NE(actor, nullptr);
+            if (toggled)
+            {
+                actor->RaiseBodyFlag(kBodyKinematic);
+                actor->ClearBodyFlag(kBodyKinematic);
+            }
+            kit.Step(100);
+            EXPECT_NEAR(actor->GetGlobalPose().position.y, 0.5f, 0.05f)
+                << "mesh floor " << meshFloor << " toggled " << toggled;
+        }
+    ReleaseTriangleMesh(*cube);
+    ReleaseTriangleMesh(*floorMesh);
+}

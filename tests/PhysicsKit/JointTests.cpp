@@ -218,7 +218,14 @@ TEST(KitJoint, RefusesWhatItCannotBuild)
     d.spring = 0.0f;
     d.type = kJointD6;
     d.linearMotion[1] = kD6Limited;
-    EXPECT_EQ(CreateJoint(kit.scene(), d), nullptr) << "a D6 with a linear motion not locked (not made yet)";
+    d.linearLimit.value = -1.0f;
+    EXPECT_EQ(CreateJoint(kit.scene(), d), nullptr) << "a D6 with a negative linear limit";
+    d.linearLimit.value = 1.0f;
+    d.slerpDrive.spring = -1.0f;
+    EXPECT_EQ(CreateJoint(kit.scene(), d), nullptr) << "a D6 drive with a negative spring";
+    d.slerpDrive.spring = 0.0f;
+    d.driveOrientation = Quaternionf(NAN, 0.0f, 0.0f, 1.0f);
+    EXPECT_EQ(CreateJoint(kit.scene(), d), nullptr) << "a D6 drive target that is not finite";
     EXPECT_EQ(GetJointCount(kit.scene()), 0u);
 }
 } // namespace
@@ -453,3 +460,154 @@ TEST(KitJoint, AHingeChainIsDeterministic)
     EXPECT_EQ(first, 17674637740909783110ull) << "golden hash";
 #endif
 }
+
+namespace
+{
+// A body on a D6 joint to the world (its frame at the body's centre, the axis along world X).
+Joint* D6ToWorld(Actor& body, const Vector3f& at, const JointDescription& settings)
+{
+    JointDescription d = settings;
+    d.type = kJointD6;
+    d.actors[0] = &body;
+    d.actors[1] = nullptr;
+    d.frames[0] = JointFrame{Vector3f(), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+    d.frames[1] = JointFrame{at, Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+    return CreateJoint(body.GetScene(), d);
+}
+
+TEST(KitJoint, ALimitedLinearAxisHoldsItsLimitAndFreeAxesMove)
+{
+    KitScene kit;
+    kit.scene().SetGravity(Vector3f(0.0f, 0.0f, 0.0f));
+    // Linear x (the axis) limited to 0.5, y free, z locked; pushed along all three.
+    Actor* body = kit.Dynamic({KitScene::Box(Vector3f(0.2f, 0.2f, 0.2f))}, Vector3f(0.0f, 5.0f, 0.0f), 1.0f);
+    JointDescription d;
+    d.linearMotion[0] = kD6Limited;
+    d.linearMotion[1] = kD6Free;
+    d.linearMotion[2] = kD6Locked;
+    d.linearLimit.value = 0.5f;
+    d.twistMotion = d.swing1Motion = d.swing2Motion = kD6Locked;
+    ASSERT_NE(D6ToWorld(*body, Vector3f(0.0f, 5.0f, 0.0f), d), nullptr);
+    float widest = 0.0f, deepest = 0.0f;
+    for (int i = 0; i < 100; ++i)
+    {
+        body->AddForce(Vector3f(20.0f, 5.0f, 20.0f), kForceModeForce);
+        kit.Step();
+        const Vector3f p = body->GetGlobalPose().position;
+        widest = std::max(widest, p.x);
+        deepest = std::max(deepest, std::fabs(p.z));
+    }
+    EXPECT_NEAR(widest, 0.5f, 0.03f);
+    EXPECT_LT(deepest, 0.02f);
+    EXPECT_GT(body->GetGlobalPose().position.y, 6.0f) << "the free axis moves";
+}
+
+TEST(KitJoint, PositionAndSlerpDrivesReachTheirTargets)
+{
+    KitScene kit;
+    kit.scene().SetGravity(Vector3f(0.0f, 0.0f, 0.0f));
+    Actor* body = kit.Dynamic({KitScene::Box(Vector3f(0.2f, 0.2f, 0.2f))}, Vector3f(0.0f, 5.0f, 0.0f), 1.0f);
+    JointDescription d;
+    for (D6Motion& motion : d.linearMotion)
+        motion = kD6Free;
+    JointDrive drive;
+    drive.driveType = kDrivePosition | kDriveVelocity;
+    drive.spring = 40.0f;
+    drive.damping = 10.0f;
+    for (JointDrive& axis : d.linearDrives)
+        axis = drive;
+    d.slerpDrive = drive;
+    d.d6Flags = kD6SlerpDrive;
+    d.drivePosition = Vector3f(1.0f, -0.5f, 0.25f);
+    // A quarter turn about the frame's y (the normal, world Y).
+    d.driveOrientation =
+        Quaternionf(0.0f, std::sin(0.25f * 3.14159265f), 0.0f, std::cos(0.25f * 3.14159265f));
+    ASSERT_NE(D6ToWorld(*body, Vector3f(0.0f, 5.0f, 0.0f), d), nullptr);
+    kit.Step(250);
+    // Frame x is world X, frame y world Y, frame z world Z.
+    const Pose pose = body->GetGlobalPose();
+    EXPECT_NEAR(pose.position.x, 1.0f, 0.02f);
+    EXPECT_NEAR(pose.position.y, 4.5f, 0.02f);
+    EXPECT_NEAR(pose.position.z, 0.25f, 0.02f);
+    const Vector3f turned = pose.rotation * Vector3f(1.0f, 0.0f, 0.0f);
+    EXPECT_NEAR(turned.z, -1.0f, 0.02f) << "X turned a quarter about Y";
+}
+
+// The damper acts on a position drive too (stilling the motion); the target velocity counts only on a
+// velocity drive. One free linear axis, driven along x from 0 towards 1.
+TEST(KitJoint, ADamperStillsAPositionDriveAndAVelocityDriveKeepsItsSpeed)
+{
+    struct Case
+    {
+        uint32_t type;
+        float spring, damping, targetSpeed;
+        float position, speed; // after 1.5 s (spring, damper and target as set)
+        float tolerance;
+    };
+    const Case cases[] = {
+        {kDrivePosition, 200.0f, 30.0f, 5.0f, 1.0f, 0.0f, 0.01f}, // target speed ignored, settles
+        {kDriveVelocity, 0.0f, 30.0f, 2.0f, 3.0f, 2.0f, 0.1f},    // runs at the target speed
+    };
+    for (const Case& c : cases)
+    {
+        KitScene kit;
+        kit.scene().SetGravity(Vector3f(0.0f, 0.0f, 0.0f));
+        Actor* body =
+            kit.Dynamic({KitScene::Box(Vector3f(0.2f, 0.2f, 0.2f))}, Vector3f(0.0f, 5.0f, 0.0f), 1.0f);
+        JointDescription d;
+        d.linearMotion[0] = kD6Free;
+        d.twistMotion = d.swing1Motion = d.swing2Motion = kD6Locked;
+        d.linearDrives[0].driveType = c.type;
+        d.linearDrives[0].spring = c.spring;
+        d.linearDrives[0].damping = c.damping;
+        d.drivePosition = Vector3f(1.0f, 0.0f, 0.0f);
+        d.driveLinearVelocity = Vector3f(c.targetSpeed, 0.0f, 0.0f);
+        ASSERT_NE(D6ToWorld(*body, Vector3f(0.0f, 5.0f, 0.0f), d), nullptr);
+        kit.Step(75);
+        SCOPED_TRACE(c.type);
+        EXPECT_NEAR(body->GetLinearVelocity().x, c.speed, c.tolerance);
+        if (c.type == kDrivePosition)
+            EXPECT_NEAR(body->GetGlobalPose().position.x, c.position, c.tolerance);
+        else
+            EXPECT_NEAR(body->GetGlobalPose().position.x, c.position, 0.3f) << "about 1.5 s at 2 m/s";
+    }
+}
+
+// A 6-DOF joint (one linear motion free) spun hard against its limited twist and swing: the angles
+// stay within their limits, either way round.
+TEST(KitJoint, ASixDofJointsAngularLimitsHoldAgainstAHardSpin)
+{
+    for (const float spin : {12.0f, -12.0f})
+        for (const int axis : {0, 1})
+        {
+            KitScene kit;
+            kit.scene().SetGravity(Vector3f(0.0f, 0.0f, 0.0f));
+            Actor* body =
+                kit.Dynamic({KitScene::Box(Vector3f(0.2f, 0.2f, 0.2f))}, Vector3f(0.0f, 5.0f, 0.0f), 1.0f);
+            JointDescription d;
+            d.linearMotion[1] = kD6Free;
+            d.twistMotion = d.swing1Motion = kD6Limited;
+            d.swing2Motion = kD6Locked;
+            d.low.value = -0.3f;
+            d.high.value = 0.3f;
+            d.swing1.value = 0.4f;
+            ASSERT_NE(D6ToWorld(*body, Vector3f(0.0f, 5.0f, 0.0f), d), nullptr);
+            // Frame x is world X (the twist), frame y world Y (swing 1).
+            Vector3f w(0.0f, 0.0f, 0.0f);
+            w[axis] = spin;
+            body->SetAngularVelocity(w);
+            float widest = 0.0f;
+            for (int i = 0; i < 50; ++i)
+            {
+                body->AddTorque(w * 0.05f, kForceModeForce);
+                kit.Step();
+                const Quaternionf q = body->GetGlobalPose().rotation;
+                const float component = axis == 0 ? q.x : q.y;
+                widest = std::max(widest, std::fabs(2.0f * std::atan2(component, q.w)));
+            }
+            SCOPED_TRACE(testing::Message() << "axis " << axis << " spin " << spin);
+            EXPECT_LE(widest, (axis == 0 ? 0.3f : 0.4f) + 0.01f);
+            EXPECT_GT(widest, (axis == 0 ? 0.3f : 0.4f) - 0.05f) << "it reaches the limit";
+        }
+}
+} // namespace

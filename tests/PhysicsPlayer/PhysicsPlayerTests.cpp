@@ -198,6 +198,12 @@ TEST(PhysicsPlayer, ControllersClimbStepsAndSlopesWithinTheirLimitsOnly)
     const std::string steep = FirstStarting(lines, "controller Slope50 ");
     EXPECT_NEAR(ValueOf(steep, "top"), 1.082f, 0.01f) << steep;
     EXPECT_LT(ValueOf(steep, "x"), 1.0f) << steep;
+    // The same ramps as mesh colliders.
+    const std::string meshGentle = FirstStarting(lines, "controller MeshSlope40 ");
+    EXPECT_GT(ValueOf(meshGentle, "top"), 2.5f) << meshGentle;
+    const std::string meshSteep = FirstStarting(lines, "controller MeshSlope50 ");
+    EXPECT_NEAR(ValueOf(meshSteep, "top"), 1.082f, 0.01f) << meshSteep;
+    EXPECT_LT(ValueOf(meshSteep, "x"), 1.0f) << meshSteep;
 }
 
 TEST(PhysicsPlayer, ControllersSlideAlongWallsAndPassIgnoredLayers)
@@ -217,6 +223,12 @@ TEST(PhysicsPlayer, ControllerFlagsAgreeAndEveryShapeMetIsToldOncePerMove)
     EXPECT_EQ(FirstStarting(lines, "controller hits "),
               "controller hits most per shape=1 wall=True floor=True");
     EXPECT_EQ(CountStarting(lines, "controller hit with the wrong"), 0);
+    // Along a mesh floor into a wall of the same mesh collider: each met once per move, and both met.
+    EXPECT_EQ(FirstStarting(lines, "controller mesh hits "), "controller mesh hits most floor=1 wall=1");
+    const std::string meshWalker = FirstStarting(lines, "controller MeshHits ");
+    EXPECT_NEAR(ValueOf(meshWalker, "x"), 0.42f, 0.02f)
+        << "held off the wall by radius and skin: " << meshWalker;
+    EXPECT_GT(ValueOf(meshWalker, "z"), 1.0f) << "slides along it: " << meshWalker;
     // The handler's deactivation takes the controller away inside the move, which still returns.
     EXPECT_EQ(FirstStarting(lines, "controller deactivated in its handler "),
               "controller deactivated in its handler flags=4 active=False");
@@ -313,6 +325,50 @@ TEST(PhysicsPlayer, CharacterJointsKeepTheirLimitsInAChain)
     EXPECT_LT(ValueOf(chain, "gap"), 0.02f) << chain;
 }
 
+// Configurable joints (Fixtures/ConfigurableProbe.cs), made after the other joint checks. Added at run
+// time: every motion free, drives off and the projection values at their defaults; then a slider
+// limited to 0.5 along world X, every other motion locked, pushed along X under gravity, goes out to
+// its limit and neither falls nor turns; a weightless block with a damped X position drive settles
+// on its target, 1 along X, and its slerp drive turns it to its target rotation.
+TEST(PhysicsPlayer, ConfigurableJointsLimitAndDriveTheirMotions)
+{
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(FirstStarting(lines, "configurable added "),
+              "configurable added motions=222222 secondary=0.000,1.000,0.000 drive=0,0.000 mode=0 "
+              "projection=0,0.100,5.000 world=False");
+    EXPECT_EQ(FirstStarting(lines, "configurable set "), "configurable set motions=100000 limit=0.500");
+    EXPECT_EQ(FirstStarting(lines, "configurable drive "),
+              "configurable drive spring=200.000 target=1.000,0.000,0.000");
+    const std::string slider = FirstStarting(lines, "configurable slider ");
+    EXPECT_LE(ValueOf(slider, "farthest"), 0.51f) << slider;
+    EXPECT_GT(ValueOf(slider, "farthest"), 0.45f) << "pushed out to the limit: " << slider;
+    EXPECT_LT(ValueOf(slider, "drift"), 0.01f) << slider;
+    EXPECT_LT(ValueOf(slider, "turn"), 1.0f) << slider;
+    // The hook the data builder wrote: its values come back; configured in world space, its one free
+    // motion (twist, -20..20) is about world X, the axis a live edit set (written as world Z), although
+    // the hook is turned a quarter about Y. Pushed
+    // about X and Z, it turns about X only and rests on the limit; arriving at speed it passes the
+    // limit by about one step's turn before the limit puts it back (see the README).
+    EXPECT_EQ(FirstStarting(lines, "configurable loaded "),
+              "configurable loaded axis=0.000,0.000,1.000 motions=000100 twist=-20.000,20.000 "
+              "slerp=2,5.000,1.000,100.000 projection=1,0.500 world=True");
+    const std::string hook = FirstStarting(lines, "configurable hook ");
+    EXPECT_LT(ValueOf(hook, "twist"), 26.0f) << hook;
+    EXPECT_NEAR(ValueOf(hook, "last"), 20.0f, 0.5f) << hook;
+    EXPECT_LT(ValueOf(hook, "other"), 2.0f) << "about world X, not the hook's own: " << hook;
+    EXPECT_LT(ValueOf(hook, "gap"), 0.01f) << hook;
+    const std::string driven = FirstStarting(lines, "configurable driven ");
+    EXPECT_NEAR(ValueOf(driven, "along"), 1.0f, 0.01f) << driven;
+    EXPECT_LT(ValueOf(driven, "across"), 0.01f) << driven;
+    EXPECT_LT(ValueOf(driven, "speed"), 0.05f) << "the damper settles it: " << driven;
+    // Its slerp drive turns it a quarter about world Y and holds it there.
+    const std::string slerp = FirstStarting(lines, "configurable slerp ");
+    EXPECT_NEAR(ValueOf(slerp, "angle"), 90.0f, 1.0f) << slerp;
+    EXPECT_GT(ValueOf(slerp, "up"), 0.999f) << "about Y only: " << slerp;
+    EXPECT_LT(ValueOf(slerp, "spin"), 0.05f) << slerp;
+    EXPECT_NE(slerp.find("forward=1.000,"), std::string::npos) << "the turn's sign: " << slerp;
+}
+
 // A body on four ray colliders of length 1 (its box 0.2 thick, the floor's top at 0.1) dropped from
 // 0.5 higher comes to rest with its centre 1 above the floor.
 TEST(PhysicsPlayer, FourRayCollidersHoldABodyTheirLengthAboveAFloor)
@@ -322,9 +378,9 @@ TEST(PhysicsPlayer, FourRayCollidersHoldABodyTheirLengthAboveAFloor)
     EXPECT_NE(stilts.find(" length=1.000 center=0.400,0.000,0.400 "), std::string::npos) << stilts;
 }
 
-// A mesh collider made by a script from a two-triangle floor: a box rests on it, and a ray at
-// (3, -1) from the floor's centre names the first triangle, 0.4 of the way to each of its last two
-// corners.
+// A mesh collider made by a script from a two-triangle floor with two coordinate sets and a renderer:
+// a box rests on it, and a ray at (3, -1) from the floor's centre names the first triangle, 0.4 of the
+// way to each of its last two corners, with the coordinates there.
 TEST(PhysicsPlayer, ABoxRestsOnAScriptsMeshColliderAndRaysNameItsTriangle)
 {
     const std::string floor = FirstStarting(Lines(), "mesh floor ");
@@ -332,6 +388,12 @@ TEST(PhysicsPlayer, ABoxRestsOnAScriptsMeshColliderAndRaysNameItsTriangle)
     EXPECT_NE(floor.find(" hit=True triangle=0 barycentric=0.200,0.400,0.400 collider=MeshFloor"),
               std::string::npos)
         << floor;
+    // The triangle's corners 0, 2, 1 weighted 0.2, 0.4, 0.4: set 0 (0,0) (1,1) (1,0), set 1 half of it,
+    // and the lightmap coordinate set 1 through the renderer's tiling (2, 2) and offset (0.1, 0.2).
+    EXPECT_NE(floor.find(" uv=0.800,0.400 uv2=0.400,0.200 lightmap=0.900,0.600"), std::string::npos) << floor;
+    // A box has no texture coordinates.
+    EXPECT_EQ(FirstStarting(Lines(), "mesh box uv "),
+              "mesh box uv hit=True uv=0.000,0.000 lightmap=0.000,0.000");
 }
 
 // The data builder's mesh collider on the built-in plane mesh: the builder asks the mesh to cook at
@@ -340,6 +402,8 @@ TEST(PhysicsPlayer, ABuiltMeshColliderIsCookedAtLoadAndHit)
 {
     EXPECT_EQ(FirstStarting(Lines(), "mesh built floor "),
               "mesh built floor hit=True collider=BuiltMeshFloor distance=5.000");
+    // (2, 1) from the centre of the 10 x 10 plane; it has one coordinate set, which set 1 falls back to.
+    EXPECT_EQ(FirstStarting(Lines(), "mesh built uv="), "mesh built uv=0.700,0.600 lightmap=0.700,0.600");
 }
 
 TEST(PhysicsPlayer, AFixedJointHoldsTwoBodiesAndAnOrphanedJointSurvives)
@@ -349,4 +413,36 @@ TEST(PhysicsPlayer, AFixedJointHoldsTwoBodiesAndAnOrphanedJointSurvives)
     EXPECT_LT(ValueOf(fixed, "change"), 0.01f) << fixed;
     // Its connected body was deactivated, then destroyed: the joint stays, unbound.
     EXPECT_EQ(FirstStarting(lines, "joint orphan "), "joint orphan alive=True angle=0.000");
+}
+
+// Wheels (Fixtures/WheelProbe.cs): the car the data builder wrote falls onto its floor, rests, is driven
+// and braked; two cars built at run time steer their front pairs by -30 and 30 degrees.
+TEST(PhysicsPlayer, TheBuilderWrittenCarRestsOnItsWheelsDrivesAndBrakes)
+{
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(
+        FirstStarting(lines, "wheel loaded "),
+        "wheel loaded count=4 radius=0.300 travel=0.300 spring=8000.000 mass=10.000 curve=1,20000,2,10000,1");
+    EXPECT_EQ(FirstStarting(lines, "wheel air "), "wheel air hit=False grounded=False record kept=True");
+    // Each wheel within 5 % of m g / 4, standing on the floor's collider.
+    EXPECT_EQ(FirstStarting(lines, "wheel rest "),
+              "wheel rest hits=4 within5%=4 ground=CarFloor grounded=True");
+    EXPECT_EQ(FirstStarting(lines, "wheel drive "),
+              "wheel drive faster=True forward=True rpm>10=True motor=30.000");
+    EXPECT_EQ(FirstStarting(lines, "wheel brake "), "wheel brake stopped=True brake=200.000");
+}
+
+TEST(PhysicsPlayer, WheelsSteerByTheSignOfTheAngleAndRefuseWhatTheyCannotHold)
+{
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(FirstStarting(lines, "wheel steer "), "wheel steer left=True right=True");
+    // A negative brake and a curve whose asymptote is not past its extremum are refused; steering reads
+    // back in degrees.
+    EXPECT_EQ(FirstStarting(lines, "wheel refused "),
+              "wheel refused brake=0.000 steer=30.000 sideways asymptote=2");
+    EXPECT_NE(PlayedOnce().output.find("WheelCollider.brakeTorque refused"), std::string::npos);
+    // Without a rigid body there is no shape: torque is dropped and nothing touches.
+    EXPECT_NE(PlayedOnce().output.find("WheelCollider requires an attached Rigidbody to function."),
+              std::string::npos);
+    EXPECT_EQ(FirstStarting(lines, "wheel loose "), "wheel loose grounded=False rpm=0.000 motor=0.000");
 }

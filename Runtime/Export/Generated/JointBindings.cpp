@@ -1,5 +1,5 @@
-// Native bodies of the joints' internal calls (Joint, HingeJoint, SpringJoint and
-// CharacterJoint .bindings). The value
+// Native bodies of the joints' internal calls (Joint, HingeJoint, SpringJoint,
+// CharacterJoint and ConfigurableJoint .bindings). The value
 // records cross whole, except the motor: its free-spin flag is one managed byte and an engine integer.
 #include "Runtime/Dynamics/Joints.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -314,4 +314,311 @@ void CharacterJoint_CUSTOM_INTERNAL_set_rotationDrive(Reference<Quelt::Character
                                                       ScriptJointDrive& value)
 {
     self.GetReference().SetRotationDrive(Copy<Quelt::JointDrive>(value));
+}
+
+// ---- ConfigurableJoint ----------------------------------------------------------------------------------
+
+void ConfigurableJoint_CUSTOM_INTERNAL_get_secondaryAxis(Reference<Quelt::ConfigurableJoint> self,
+                                                         Vector3f& value)
+{
+    value = self.GetReference().GetSecondaryAxis();
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_set_secondaryAxis(Reference<Quelt::ConfigurableJoint> self,
+                                                         Vector3f& value)
+{
+    self.GetReference().SetSecondaryAxis(value);
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_get_linearLimit(Reference<Quelt::ConfigurableJoint> self,
+                                                       ScriptSoftJointLimit& value)
+{
+    value = Copy<ScriptSoftJointLimit>(self.GetReference().GetLinearLimit());
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_set_linearLimit(Reference<Quelt::ConfigurableJoint> self,
+                                                       ScriptSoftJointLimit& value)
+{
+    self.GetReference().SetLinearLimit(Copy<Quelt::SoftJointLimit>(value));
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_get_lowAngularXLimit(Reference<Quelt::ConfigurableJoint> self,
+                                                            ScriptSoftJointLimit& value)
+{
+    value = Copy<ScriptSoftJointLimit>(self.GetReference().GetLowAngularXLimit());
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_set_lowAngularXLimit(Reference<Quelt::ConfigurableJoint> self,
+                                                            ScriptSoftJointLimit& value)
+{
+    self.GetReference().SetLowAngularXLimit(Copy<Quelt::SoftJointLimit>(value));
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_get_highAngularXLimit(Reference<Quelt::ConfigurableJoint> self,
+                                                             ScriptSoftJointLimit& value)
+{
+    value = Copy<ScriptSoftJointLimit>(self.GetReference().GetHighAngularXLimit());
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_set_highAngularXLimit(Reference<Quelt::ConfigurableJoint> self,
+                                                             ScriptSoftJointLimit& value)
+{
+    self.GetReference().SetHighAngularXLimit(Copy<Quelt::SoftJointLimit>(value));
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_get_angularYLimit(Reference<Quelt::ConfigurableJoint> self,
+                                                         ScriptSoftJointLimit& value)
+{
+    value = Copy<ScriptSoftJointLimit>(self.GetReference().GetAngularYLimit());
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_set_angularYLimit(Reference<Quelt::ConfigurableJoint> self,
+                                                         ScriptSoftJointLimit& value)
+{
+    self.GetReference().SetAngularYLimit(Copy<Quelt::SoftJointLimit>(value));
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_get_angularZLimit(Reference<Quelt::ConfigurableJoint> self,
+                                                         ScriptSoftJointLimit& value)
+{
+    value = Copy<ScriptSoftJointLimit>(self.GetReference().GetAngularZLimit());
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_set_angularZLimit(Reference<Quelt::ConfigurableJoint> self,
+                                                         ScriptSoftJointLimit& value)
+{
+    self.GetReference().SetAngularZLimit(Copy<Quelt::SoftJointLimit>(value));
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_get_targetPosition(Reference<Quelt::ConfigurableJoint> self,
+                                                          Vector3f& value)
+{
+    value = self.GetReference().GetTargetPosition();
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_set_targetPosition(Reference<Quelt::ConfigurableJoint> self,
+                                                          Vector3f& value)
+{
+    self.GetReference().SetTargetPosition(value);
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_get_targetVelocity(Reference<Quelt::ConfigurableJoint> self,
+                                                          Vector3f& value)
+{
+    value = self.GetReference().GetTargetVelocity();
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_set_targetVelocity(Reference<Quelt::ConfigurableJoint> self,
+                                                          Vector3f& value)
+{
+    self.GetReference().SetTargetVelocity(value);
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_get_xDrive(Reference<Quelt::ConfigurableJoint> self,
+                                                  ScriptJointDrive& value)
+{
+    value = Copy<ScriptJointDrive>(self.GetReference().GetXDrive());
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_set_xDrive(Reference<Quelt::ConfigurableJoint> self,
+                                                  ScriptJointDrive& value)
+{
+    self.GetReference().SetXDrive(Copy<Quelt::JointDrive>(value));
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_get_yDrive(Reference<Quelt::ConfigurableJoint> self,
+                                                  ScriptJointDrive& value)
+{
+    value = Copy<ScriptJointDrive>(self.GetReference().GetYDrive());
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_set_yDrive(Reference<Quelt::ConfigurableJoint> self,
+                                                  ScriptJointDrive& value)
+{
+    self.GetReference().SetYDrive(Copy<Quelt::JointDrive>(value));
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_get_zDrive(Reference<Quelt::ConfigurableJoint> self,
+                                                  ScriptJointDrive& value)
+{
+    value = Copy<ScriptJointDrive>(self.GetReference().GetZDrive());
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_set_zDrive(Reference<Quelt::ConfigurableJoint> self,
+                                                  ScriptJointDrive& value)
+{
+    self.GetReference().SetZDrive(Copy<Quelt::JointDrive>(value));
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_get_targetRotation(Reference<Quelt::ConfigurableJoint> self,
+                                                          Quaternionf& value)
+{
+    value = self.GetReference().GetTargetRotation();
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_set_targetRotation(Reference<Quelt::ConfigurableJoint> self,
+                                                          Quaternionf& value)
+{
+    self.GetReference().SetTargetRotation(value);
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_get_targetAngularVelocity(Reference<Quelt::ConfigurableJoint> self,
+                                                                 Vector3f& value)
+{
+    value = self.GetReference().GetTargetAngularVelocity();
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_set_targetAngularVelocity(Reference<Quelt::ConfigurableJoint> self,
+                                                                 Vector3f& value)
+{
+    self.GetReference().SetTargetAngularVelocity(value);
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_get_angularXDrive(Reference<Quelt::ConfigurableJoint> self,
+                                                         ScriptJointDrive& value)
+{
+    value = Copy<ScriptJointDrive>(self.GetReference().GetAngularXDrive());
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_set_angularXDrive(Reference<Quelt::ConfigurableJoint> self,
+                                                         ScriptJointDrive& value)
+{
+    self.GetReference().SetAngularXDrive(Copy<Quelt::JointDrive>(value));
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_get_angularYZDrive(Reference<Quelt::ConfigurableJoint> self,
+                                                          ScriptJointDrive& value)
+{
+    value = Copy<ScriptJointDrive>(self.GetReference().GetAngularYZDrive());
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_set_angularYZDrive(Reference<Quelt::ConfigurableJoint> self,
+                                                          ScriptJointDrive& value)
+{
+    self.GetReference().SetAngularYZDrive(Copy<Quelt::JointDrive>(value));
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_get_slerpDrive(Reference<Quelt::ConfigurableJoint> self,
+                                                      ScriptJointDrive& value)
+{
+    value = Copy<ScriptJointDrive>(self.GetReference().GetSlerpDrive());
+}
+
+void ConfigurableJoint_CUSTOM_INTERNAL_set_slerpDrive(Reference<Quelt::ConfigurableJoint> self,
+                                                      ScriptJointDrive& value)
+{
+    self.GetReference().SetSlerpDrive(Copy<Quelt::JointDrive>(value));
+}
+
+SInt32 ConfigurableJoint_Get_Custom_PropXMotion(Reference<Quelt::ConfigurableJoint> self)
+{
+    return self.GetReference().GetXMotion();
+}
+
+void ConfigurableJoint_Set_Custom_PropXMotion(Reference<Quelt::ConfigurableJoint> self, SInt32 value)
+{
+    self.GetReference().SetXMotion(value);
+}
+
+SInt32 ConfigurableJoint_Get_Custom_PropYMotion(Reference<Quelt::ConfigurableJoint> self)
+{
+    return self.GetReference().GetYMotion();
+}
+
+void ConfigurableJoint_Set_Custom_PropYMotion(Reference<Quelt::ConfigurableJoint> self, SInt32 value)
+{
+    self.GetReference().SetYMotion(value);
+}
+
+SInt32 ConfigurableJoint_Get_Custom_PropZMotion(Reference<Quelt::ConfigurableJoint> self)
+{
+    return self.GetReference().GetZMotion();
+}
+
+void ConfigurableJoint_Set_Custom_PropZMotion(Reference<Quelt::ConfigurableJoint> self, SInt32 value)
+{
+    self.GetReference().SetZMotion(value);
+}
+
+SInt32 ConfigurableJoint_Get_Custom_PropAngularXMotion(Reference<Quelt::ConfigurableJoint> self)
+{
+    return self.GetReference().GetAngularXMotion();
+}
+
+void ConfigurableJoint_Set_Custom_PropAngularXMotion(Reference<Quelt::ConfigurableJoint> self, SInt32 value)
+{
+    self.GetReference().SetAngularXMotion(value);
+}
+
+SInt32 ConfigurableJoint_Get_Custom_PropAngularYMotion(Reference<Quelt::ConfigurableJoint> self)
+{
+    return self.GetReference().GetAngularYMotion();
+}
+
+void ConfigurableJoint_Set_Custom_PropAngularYMotion(Reference<Quelt::ConfigurableJoint> self, SInt32 value)
+{
+    self.GetReference().SetAngularYMotion(value);
+}
+
+SInt32 ConfigurableJoint_Get_Custom_PropAngularZMotion(Reference<Quelt::ConfigurableJoint> self)
+{
+    return self.GetReference().GetAngularZMotion();
+}
+
+void ConfigurableJoint_Set_Custom_PropAngularZMotion(Reference<Quelt::ConfigurableJoint> self, SInt32 value)
+{
+    self.GetReference().SetAngularZMotion(value);
+}
+
+SInt32 ConfigurableJoint_Get_Custom_PropRotationDriveMode(Reference<Quelt::ConfigurableJoint> self)
+{
+    return self.GetReference().GetRotationDriveMode();
+}
+
+void ConfigurableJoint_Set_Custom_PropRotationDriveMode(Reference<Quelt::ConfigurableJoint> self,
+                                                        SInt32 value)
+{
+    self.GetReference().SetRotationDriveMode(value);
+}
+
+SInt32 ConfigurableJoint_Get_Custom_PropProjectionMode(Reference<Quelt::ConfigurableJoint> self)
+{
+    return self.GetReference().GetProjectionMode();
+}
+
+void ConfigurableJoint_Set_Custom_PropProjectionMode(Reference<Quelt::ConfigurableJoint> self, SInt32 value)
+{
+    self.GetReference().SetProjectionMode(value);
+}
+
+float ConfigurableJoint_Get_Custom_PropProjectionDistance(Reference<Quelt::ConfigurableJoint> self)
+{
+    return self.GetReference().GetProjectionDistance();
+}
+
+void ConfigurableJoint_Set_Custom_PropProjectionDistance(Reference<Quelt::ConfigurableJoint> self,
+                                                         float value)
+{
+    self.GetReference().SetProjectionDistance(value);
+}
+
+float ConfigurableJoint_Get_Custom_PropProjectionAngle(Reference<Quelt::ConfigurableJoint> self)
+{
+    return self.GetReference().GetProjectionAngle();
+}
+
+void ConfigurableJoint_Set_Custom_PropProjectionAngle(Reference<Quelt::ConfigurableJoint> self, float value)
+{
+    self.GetReference().SetProjectionAngle(value);
+}
+
+MonoBoolean ConfigurableJoint_Get_Custom_PropConfiguredInWorldSpace(Reference<Quelt::ConfigurableJoint> self)
+{
+    return self.GetReference().GetConfiguredInWorldSpace();
+}
+
+void ConfigurableJoint_Set_Custom_PropConfiguredInWorldSpace(Reference<Quelt::ConfigurableJoint> self,
+                                                             MonoBoolean value)
+{
+    self.GetReference().SetConfiguredInWorldSpace(value != 0);
 }

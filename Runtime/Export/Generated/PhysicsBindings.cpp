@@ -382,11 +382,12 @@ MonoBoolean Physics_CUSTOM_GetIgnoreLayerCollision(SInt32 layer1, SInt32 layer2)
     return manager && manager->GetIgnoreCollision(layer1, layer2);
 }
 
-// Primitive colliders have no triangles and so no texture coordinates; mesh colliders come later.
-void RaycastHit_CUSTOM_CalculateRaycastTexCoord(MonoObject*, Vector2f&, Vector3f&, UInt32, SInt32,
-                                                Vector2f& value)
+// Only a mesh collider's triangles have texture coordinates; any other collider (or none) gives (0, 0).
+void RaycastHit_CUSTOM_CalculateRaycastTexCoord(MonoObject* collider, Vector2f& uv, Vector3f& point,
+                                                UInt32 face, SInt32 textureCoord, Vector2f& value)
 {
-    value = Vector2f(0.0f, 0.0f);
+    value = PhysicsManager::CalculateRaycastTexcoord(dynamic_cast<Collider*>(MonoObjectToObject(collider)),
+                                                     uv, point, face, textureCoord);
 }
 
 // ---- Rigidbody -----------------------------------------------------------------------------------------

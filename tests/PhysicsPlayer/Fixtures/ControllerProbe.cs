@@ -26,13 +26,29 @@ public class HitCounter : MonoBehaviour
     }
 }
 
+// Counts, per move, the floor and wall hits on one mesh collider that is both.
+public class MeshHitCounter : MonoBehaviour
+{
+    public int floorThisMove, wallThisMove, mostFloor, mostWall;
+    void OnControllerColliderHit(ControllerColliderHit hit)
+    {
+        if (hit.collider.name != "MeshRoom")
+            return;
+        if (hit.normal.y > 0.7f)
+            mostFloor = Mathf.Max(mostFloor, ++floorThisMove);
+        else if (Mathf.Abs(hit.normal.y) < 0.3f)
+            mostWall = Mathf.Max(mostWall, ++wallThisMove);
+    }
+}
+
 // Deactivates its own game object from inside the move that meets something.
 public class Deactivator : MonoBehaviour
 {
     void OnControllerColliderHit(ControllerColliderHit hit) { gameObject.active = false; }
 }
 
-// Character controllers, each on its own patch of ground far from the other checks: steps, slopes, a
+// Character controllers, each on its own patch of ground far from the other checks: steps, slopes (of
+// boxes and of mesh colliders), a floor and wall of one mesh collider, a
 // wall met at 45 degrees, hit messages, a handler that deactivates, a ledge, an ignored layer, a
 // static trigger and bodies falling on capsules. Sits on the controller the data builder wrote.
 public class ControllerProbe : MonoBehaviour
@@ -59,6 +75,19 @@ public class ControllerProbe : MonoBehaviour
     Vector3 Patch()
     {
         return new Vector3(200 + 40 * patch++, 0, 0);
+    }
+
+    // A static mesh collider of the given corners (in patch space) and triangles.
+    static GameObject MeshBlock(string name, Vector3 at, Vector3[] corners, int[] triangles)
+    {
+        Mesh mesh = new Mesh();
+        mesh.vertices = corners;
+        mesh.triangles = triangles;
+        GameObject block = new GameObject(name);
+        block.transform.position = at;
+        MeshCollider collider = (MeshCollider)block.AddComponent(typeof(MeshCollider));
+        collider.sharedMesh = mesh;
+        return block;
     }
 
     static GameObject Block(string name, Vector3 position, Vector3 scale, Quaternion rotation)
@@ -116,6 +145,28 @@ public class ControllerProbe : MonoBehaviour
             Block("Ramp", at + new Vector3(1, 0, 0) + along * 3 - normal * 0.05f, new Vector3(6, 0.1f, 4),
                   Quaternion.AngleAxis(degrees, Vector3.forward));
             Walk("Slope" + degrees, at, new Vector3(0.05f, -0.05f, 0), false);
+        }
+        foreach (float degrees in new float[] { 40, 50 })
+        {
+            // The same ramps as one mesh collider each.
+            Vector3 at = Patch();
+            Ground(at);
+            float radians = degrees * 3.14159265f / 180;
+            Vector3 top = new Vector3(1 + 6 * Mathf.Cos(radians), 6 * Mathf.Sin(radians), 0);
+            MeshBlock("MeshRamp", at,
+                      new Vector3[] { new Vector3(1, 0, -2), new Vector3(1, 0, 2), top + new Vector3(0, 0, 2), top + new Vector3(0, 0, -2) },
+                      new int[] { 0, 1, 2, 0, 2, 3 });
+            Walk("MeshSlope" + degrees, at, new Vector3(0.05f, -0.05f, 0), false);
+        }
+        {
+            // A floor and a wall (at x = 1, facing the walker) of one mesh collider.
+            Vector3 at = Patch();
+            MeshBlock("MeshRoom", at,
+                      new Vector3[] { new Vector3(-10, 0, -10), new Vector3(-10, 0, 10), new Vector3(10, 0, 10), new Vector3(10, 0, -10),
+                                      new Vector3(1, 0, -10), new Vector3(1, 4, -10), new Vector3(1, 4, 10), new Vector3(1, 0, 10) },
+                      new int[] { 0, 1, 2, 0, 2, 3, 4, 6, 5, 4, 7, 6 });
+            Walker walker = Walk("MeshHits", at, new Vector3(0.1f, -0.05f, 0.02f), false);
+            walker.controller.gameObject.AddComponent(typeof(MeshHitCounter));
         }
         {
             Vector3 at = Patch();
@@ -189,6 +240,9 @@ public class ControllerProbe : MonoBehaviour
                 HitCounter counter = cc.GetComponent<HitCounter>();
                 if (counter != null)
                     counter.thisMove.Clear();
+                MeshHitCounter meshCounter = cc.GetComponent<MeshHitCounter>();
+                if (meshCounter != null)
+                    meshCounter.floorThisMove = meshCounter.wallThisMove = 0;
                 int flags;
                 if (walker.simple)
                 {
@@ -232,6 +286,12 @@ public class ControllerProbe : MonoBehaviour
             if (counter != null)
                 Report.Log("controller hits most per shape=" + counter.mostPerShape + " wall=" + counter.sawWall +
                            " floor=" + counter.sawFloor);
+        }
+        foreach (Walker walker in walkers)
+        {
+            MeshHitCounter counter = walker.controller.GetComponent<MeshHitCounter>();
+            if (counter != null)
+                Report.Log("controller mesh hits most floor=" + counter.mostFloor + " wall=" + counter.mostWall);
         }
         Report.Log("controller bodies on=" + Report.F(onCapsule.position.y) + " through=" + Report.F(throughCapsule.position.y));
     }

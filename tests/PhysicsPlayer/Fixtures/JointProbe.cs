@@ -25,6 +25,8 @@ public class JointBreakLogger : MonoBehaviour
 public class JointProbe : MonoBehaviour
 {
     const int kReportFrame = 100;
+    // The inactive hook the data builder wrote with a configurable joint (see ConfigurableProbe).
+    public GameObject hook;
     HingeJoint door, motor, orphan;
     Rigidbody heldA, heldB;
     GameObject connected;
@@ -107,10 +109,15 @@ public class JointProbe : MonoBehaviour
         Mesh floorMesh = new Mesh();
         floorMesh.vertices = new Vector3[] { new Vector3(-5, 0, -5), new Vector3(5, 0, -5), new Vector3(5, 0, 5), new Vector3(-5, 0, 5) };
         floorMesh.triangles = new int[] { 0, 2, 1, 0, 3, 2 };
+        floorMesh.uv = new Vector2[] { new Vector2(0, 0), new Vector2(1, 0), new Vector2(1, 1), new Vector2(0, 1) };
+        floorMesh.uv2 = new Vector2[] { new Vector2(0, 0), new Vector2(0.5f, 0), new Vector2(0.5f, 0.5f), new Vector2(0, 0.5f) };
         GameObject meshFloor = new GameObject("MeshFloor");
         meshFloor.transform.position = new Vector3(-300, 0, 120);
         MeshCollider floorCollider = (MeshCollider)meshFloor.AddComponent(typeof(MeshCollider));
         floorCollider.sharedMesh = floorMesh;
+        // Lightmap coordinates go through the renderer's tiling and offset.
+        Renderer floorRenderer = (Renderer)meshFloor.AddComponent(typeof(MeshRenderer));
+        floorRenderer.lightmapTilingOffset = new Vector4(2, 2, 0.1f, 0.2f);
         meshBox = Body("MeshBox", new Vector3(-299, 2, 121), new Vector3(1, 1, 1), true);
 
         for (int i = 0; i < links.Length; i++)
@@ -130,6 +137,8 @@ public class JointProbe : MonoBehaviour
             if (i > 0)
                 link.connectedBody = links[i - 1];
         }
+        ConfigurableProbe configurable = (ConfigurableProbe)new GameObject("ConfigurableProbe").AddComponent(typeof(ConfigurableProbe));
+        configurable.hook = hook;
         Report.Log("joint spring refused spring=" + Report.F(fresh.spring) + " damper=" + Report.F(fresh.damper) +
                    " max=" + Report.F(fresh.maxDistance));
     }
@@ -196,11 +205,20 @@ public class JointProbe : MonoBehaviour
         RaycastHit floorHit;
         bool hitFloor = Physics.Raycast(new Vector3(-297, 5, 119), Vector3.down, out floorHit, 10);
         Report.Log("mesh floor box y=" + Report.F(meshBox.position.y) + " hit=" + hitFloor + " triangle=" + floorHit.triangleIndex +
-                   " barycentric=" + Report.V(floorHit.barycentricCoordinate) + " collider=" + (hitFloor ? floorHit.collider.name : "none"));
+                   " barycentric=" + Report.V(floorHit.barycentricCoordinate) + " collider=" + (hitFloor ? floorHit.collider.name : "none") +
+                   " uv=" + Report.F(floorHit.textureCoord.x) + "," + Report.F(floorHit.textureCoord.y) +
+                   " uv2=" + Report.F(floorHit.textureCoord2.x) + "," + Report.F(floorHit.textureCoord2.y) +
+                   " lightmap=" + Report.F(floorHit.lightmapCoord.x) + "," + Report.F(floorHit.lightmapCoord.y));
+        RaycastHit boxHit;
+        bool hitBox = meshBox.GetComponent<Collider>().Raycast(new Ray(meshBox.position + Vector3.up * 3, Vector3.down), out boxHit, 10);
+        Report.Log("mesh box uv hit=" + hitBox + " uv=" + Report.F(boxHit.textureCoord.x) + "," + Report.F(boxHit.textureCoord.y) +
+                   " lightmap=" + Report.F(boxHit.lightmapCoord.x) + "," + Report.F(boxHit.lightmapCoord.y));
         RaycastHit builtHit;
         bool hitBuilt = Physics.Raycast(new Vector3(-298, 5, 141), Vector3.down, out builtHit, 10);
         Report.Log("mesh built floor hit=" + hitBuilt + " collider=" + (hitBuilt ? builtHit.collider.name : "none") +
                    " distance=" + Report.F(builtHit.distance));
+        Report.Log("mesh built uv=" + Report.F(builtHit.textureCoord.x) + "," + Report.F(builtHit.textureCoord.y) +
+                   " lightmap=" + Report.F(builtHit.lightmapCoord.x) + "," + Report.F(builtHit.lightmapCoord.y));
         GameObject stilts = GameObject.Find("Stilts");
         RaycastCollider ray = stilts.GetComponent<RaycastCollider>();
         Report.Log("ray stilts height=" + Report.F(stilts.transform.position.y - 0.1f) + " length=" + Report.F(ray.length) +

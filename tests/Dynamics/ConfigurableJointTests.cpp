@@ -1,0 +1,153 @@
+// Configurable joints in process: the world-space switch remakes the kit joint with the axes as world
+// directions, settings change the live kit joint in place, and values the kit cannot take are refused.
+#include "tests/Dynamics/DynamicsTestSupport.h"
+#include "tests/Support/LogCapture.h"
+
+#include "Platform/Physics/PhysicsKit.h"
+#include "Runtime/Dynamics/Joints.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
+namespace
+{
+class ConfigurableJoints : public PhysicsTest
+{
+protected:
+    // A body turned a quarter about Y (its X is world -Z) jointed to the world.
+    Quelt::ConfigurableJoint& TurnedJoint()
+    {
+        Quelt::GameObject& object = MakeObject("Turned", Vector3f(0, 5, 0));
+        TransformOf(object).SetRotation(Quaternionf(0.0f, std::sqrt(0.5f), 0.0f, std::sqrt(0.5f)));
+        AddBody(object);
+        return *static_cast<Quelt::ConfigurableJoint*>(AddComponent(object, ClassID(ConfigurableJoint)));
+    }
+
+    static PhysicsKit::JointDescription KitSettings(const Quelt::ConfigurableJoint& joint)
+    {
+        PhysicsKit::JointDescription d;
+        if (joint.GetKitJoint())
+            joint.GetKitJoint()->SaveToDescription(d);
+        return d;
+    }
+};
+
+void ExpectNear(const Vector3f& a, const Vector3f& b, const char* what)
+{
+    EXPECT_NEAR(a.x, b.x, 1e-4f) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-4f) << what;
+    EXPECT_NEAR(a.z, b.z, 1e-4f) << what;
+}
+
+TEST_F(ConfigurableJoints, TheWorldSpaceSwitchTakesTheAxesAsWorldDirections)
+{
+    Quelt::ConfigurableJoint& joint = TurnedJoint();
+    ASSERT_NE(joint.GetKitJoint(), nullptr);
+    PhysicsKit::JointDescription d = KitSettings(joint);
+    ASSERT_EQ(d.type, PhysicsKit::kJointD6);
+    ASSERT_EQ(d.actors[1], nullptr); // frame 1 is a world frame
+    ExpectNear(d.frames[1].axis, Vector3f(0, 0, -1), "local X, turned");
+    ExpectNear(d.frames[1].normal, Vector3f(0, 1, 0), "local Y");
+    joint.SetConfiguredInWorldSpace(true);
+    ASSERT_NE(joint.GetKitJoint(), nullptr);
+    d = KitSettings(joint);
+    ExpectNear(d.frames[1].axis, Vector3f(1, 0, 0), "world X");
+    ExpectNear(d.frames[1].normal, Vector3f(0, 1, 0), "world Y");
+    // Actor 0's frame is the same direction in the body's own axes.
+    ExpectNear(d.frames[0].axis, Vector3f(0, 0, 1), "world X in the turned body");
+    // An axis set later is a world direction too.
+    joint.SetAxis(Vector3f(0, 0, 1));
+    d = KitSettings(joint);
+    ExpectNear(d.frames[1].axis, Vector3f(0, 0, 1), "world Z");
+}
+
+TEST_F(ConfigurableJoints, SettingsReachTheLiveKitJoint)
+{
+    Quelt::ConfigurableJoint& joint = TurnedJoint();
+    PhysicsKit::Joint* kit = joint.GetKitJoint();
+    joint.SetXMotion(1);
+    joint.SetAngularXMotion(0);
+    joint.SetAngularZMotion(7); // out of range: the kit gets free
+    Quelt::SoftJointLimit limit;
+    limit.limit = 0.25f;
+    joint.SetLinearLimit(limit);
+    Quelt::JointDrive drive;
+    drive.mode = 3;
+    drive.positionSpring = 10.0f;
+    drive.positionDamper = 2.0f;
+    drive.maximumForce = 50.0f;
+    joint.SetYDrive(drive);
+    joint.SetRotationDriveMode(1);
+    joint.SetTargetPosition(Vector3f(0, 1, 0));
+    EXPECT_EQ(joint.GetKitJoint(), kit) << "changed in place";
+    const PhysicsKit::JointDescription d = KitSettings(joint);
+    EXPECT_EQ(d.linearMotion[0], PhysicsKit::kD6Limited);
+    EXPECT_EQ(d.twistMotion, PhysicsKit::kD6Locked);
+    EXPECT_EQ(d.swing2Motion, PhysicsKit::kD6Free);
+    EXPECT_EQ(joint.GetAngularZMotion(), 7) << "stored as given";
+    EXPECT_FLOAT_EQ(d.linearLimit.value, 0.25f);
+    EXPECT_EQ(d.linearDrives[1].driveType, PhysicsKit::kDrivePosition | PhysicsKit::kDriveVelocity);
+    EXPECT_FLOAT_EQ(d.linearDrives[1].spring, 10.0f);
+    EXPECT_FLOAT_EQ(d.linearDrives[1].damping, 2.0f);
+    EXPECT_FLOAT_EQ(d.linearDrives[1].forceLimit, 50.0f);
+    EXPECT_EQ(d.d6Flags & PhysicsKit::kD6SlerpDrive, PhysicsKit::kD6SlerpDrive);
+    ExpectNear(d.drivePosition, Vector3f(0, 1, 0), "target");
+}
+
+TEST_F(ConfigurableJoints, ValuesTheKitCannotTakeAreRefusedAndChangeNothing)
+{
+    Quelt::ConfigurableJoint& joint = TurnedJoint();
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const float kInf = std::numeric_limits<float>::infinity();
+    auto driveWith = [](float spring, float damper, float force)
+    {
+        Quelt::JointDrive drive;
+        drive.mode = 1;
+        drive.positionSpring = spring;
+        drive.positionDamper = damper;
+        drive.maximumForce = force;
+        return drive;
+    };
+    auto limitOf = [](float value)
+    {
+        Quelt::SoftJointLimit limit;
+        limit.limit = value;
+        return limit;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Case cases[] = {
+        {"linear limit NaN", [&] { joint.SetLinearLimit(limitOf(kNaN)); }},
+        {"twist limit inf", [&] { joint.SetLowAngularXLimit(limitOf(kInf)); }},
+        {"drive spring negative", [&] { joint.SetXDrive(driveWith(-1.0f, 0.0f, 1.0f)); }},
+        {"drive damper inf", [&] { joint.SetSlerpDrive(driveWith(1.0f, kInf, 1.0f)); }},
+        {"drive force negative", [&] { joint.SetAngularXDrive(driveWith(1.0f, 1.0f, -5.0f)); }},
+        {"secondary axis NaN", [&] { joint.SetSecondaryAxis(Vector3f(kNaN, 1, 0)); }},
+        {"target velocity inf", [&] { joint.SetTargetVelocity(Vector3f(0, kInf, 0)); }},
+        {"projection distance NaN", [&] { joint.SetProjectionDistance(kNaN); }},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        c.apply();
+        EXPECT_FALSE(log.Messages().empty()) << c.what << " was refused silently";
+        EXPECT_EQ(joint.GetLinearLimit().limit, 0.0f) << c.what;
+        EXPECT_EQ(joint.GetLowAngularXLimit().limit, 0.0f) << c.what;
+        EXPECT_EQ(joint.GetXDrive().positionSpring, 0.0f) << c.what;
+        EXPECT_EQ(joint.GetSlerpDrive().positionDamper, 0.0f) << c.what;
+        EXPECT_EQ(joint.GetAngularXDrive().mode, 0) << c.what;
+        EXPECT_EQ(joint.GetSecondaryAxis(), Vector3f(0, 1, 0)) << c.what;
+        EXPECT_EQ(joint.GetTargetVelocity(), Vector3f(0, 0, 0)) << c.what;
+        EXPECT_FLOAT_EQ(joint.GetProjectionDistance(), 0.1f) << c.what;
+        EXPECT_NE(joint.GetKitJoint(), nullptr) << c.what;
+    }
+}
+} // namespace

@@ -1,0 +1,236 @@
+// Wheel shapes: a four-wheeled box on a floor, at rest, driven, braked, steered and in the air.
+#include <cmath>
+
+#include "tests/PhysicsKit/KitTestScene.h"
+
+namespace PhysicsKitTest
+{
+namespace
+{
+constexpr float kCarMass = 100.0f;
+
+struct Car
+{
+    Actor* body = nullptr;
+    Wheel* wheels[4] = {};
+};
+
+ShapeDescription WheelShape(const Vector3f& position)
+{
+    ShapeDescription shape;
+    shape.type = kShapeWheel;
+    shape.radius = 0.3f;
+    shape.localPose.position = position;
+    shape.wheel.suspensionTravel = 0.3f;
+    shape.wheel.spring = 8000.0f;
+    shape.wheel.damper = 800.0f;
+    shape.wheel.targetValue = 0.5f;
+    shape.wheel.inverseWheelMass = 0.1f; // 10 kg
+    return shape;
+}
+
+Car MakeCar(KitScene& kit, float height)
+{
+    std::vector<ShapeDescription> shapes{KitScene::Box(Vector3f(1.0f, 0.25f, 2.0f), "chassis")};
+    for (float x : {-0.9f, 0.9f})
+        for (float z : {-1.5f, 1.5f})
+            shapes.push_back(WheelShape(Vector3f(x, -0.25f, z)));
+    Car car;
+    car.body = kit.Dynamic(shapes, Vector3f(0.0f, height, 0.0f), kCarMass, "car");
+    EXPECT_NE(car.body, nullptr);
+    for (int i = 0; i < 4; ++i)
+        car.wheels[i] = car.body->GetShape(i + 1)->GetWheel();
+    return car;
+}
+
+void Floor(KitScene& kit)
+{
+    kit.Static(KitScene::Box(Vector3f(100.0f, 0.5f, 100.0f), "floor"), Vector3f(0.0f, -0.5f, 0.0f), "floor");
+}
+
+float Speed(const Actor& actor)
+{
+    return Magnitude(actor.GetLinearVelocity());
+}
+} // namespace
+
+TEST(WheelTests, AtRestEachWheelCarriesAQuarterAndTheBodyAddsNoMassOrRayTarget)
+{
+    KitScene kit;
+    Floor(kit);
+    Car car = MakeCar(kit, 0.8f);
+    EXPECT_FLOAT_EQ(car.body->GetMass(), kCarMass);
+    kit.Step(150);
+    const float quarter = kCarMass * 9.81f / 4.0f;
+    for (Wheel* wheel : car.wheels)
+    {
+        ASSERT_NE(wheel, nullptr);
+        const WheelContact contact = wheel->GetContact();
+        ASSERT_NE(contact.otherShape, nullptr);
+        EXPECT_EQ(NameOf(*contact.otherShape), "floor");
+        EXPECT_NEAR(contact.contactForce, quarter, 0.05f * quarter);
+        EXPECT_NEAR(contact.normal.y, 1.0f, 1e-4f);
+        EXPECT_NEAR(std::fabs(contact.longitudinalDirection.z), 1.0f, 1e-3f);
+        EXPECT_NEAR(std::fabs(contact.lateralDirection.x), 1.0f, 1e-3f);
+    }
+    // Held on its springs, clear of the floor; the chassis does not creep.
+    const Vector3f p = car.body->GetGlobalPose().position;
+    EXPECT_GT(p.y, 0.25f + 0.1f);
+    EXPECT_NEAR(p.x, 0.0f, 0.01f);
+    EXPECT_NEAR(p.z, 0.0f, 0.01f);
+    // A ray through a wheel's place meets the floor, not the wheel.
+    QueryHit hit;
+    ASSERT_TRUE(kit.scene().RaycastClosest(Vector3f(0.9f, 3.0f, 1.5f), Vector3f(0, -1, 0), 10.0f, ~0u, hit));
+    EXPECT_NE(hit.shape->GetType(), kShapeWheel);
+    EXPECT_FALSE(
+        car.body->GetShape(1)->Raycast(Vector3f(-0.9f, 3.0f, -1.5f), Vector3f(0, -1, 0), 10.0f, hit));
+}
+
+TEST(WheelTests, MotorSpeedsTheCarBrakesStopItAndSteeringTurnsItBySign)
+{
+    for (float steer : {0.0f, 0.5236f, -0.5236f})
+    {
+        KitScene kit;
+        Floor(kit);
+        Car car = MakeCar(kit, 0.7f);
+        kit.Step(50);
+        for (Wheel* wheel : car.wheels)
+            ASSERT_TRUE(wheel->SetMotorTorque(30.0f));
+        // The front pair (z = 1.5) steers.
+        ASSERT_TRUE(car.wheels[1]->SetSteerAngle(steer));
+        ASSERT_TRUE(car.wheels[3]->SetSteerAngle(steer));
+        car.body->WakeUp(0.4f);
+        kit.Step(100);
+        const Vector3f v = car.body->GetLinearVelocity();
+        EXPECT_GT(Speed(*car.body), 1.0f) << steer;
+        for (Wheel* wheel : car.wheels)
+            EXPECT_GT(wheel->GetAxleSpeed(), 1.0f) << steer;
+        if (steer == 0.0f)
+        {
+            EXPECT_GT(v.z, 1.0f);
+            EXPECT_NEAR(v.x, 0.0f, 0.05f);
+        }
+        else
+        {
+            // Turning about up by the steer's sign: forward (+Z) swings towards +X for a positive angle.
+            const Vector3f heading = car.body->GetGlobalPose().rotation * Vector3f(0, 0, 1);
+            EXPECT_GT(heading.x * steer, 0.1f) << steer;
+            EXPECT_GT(v.x * steer, 0.1f) << steer;
+            EXPECT_GT(car.body->GetAngularVelocity().y * steer, 0.1f) << steer;
+        }
+        for (Wheel* wheel : car.wheels)
+        {
+            ASSERT_TRUE(wheel->SetMotorTorque(0.0f));
+            ASSERT_TRUE(wheel->SetBrakeTorque(200.0f));
+        }
+        kit.Step(250);
+        EXPECT_LT(Speed(*car.body), 0.05f) << steer;
+        for (Wheel* wheel : car.wheels)
+            EXPECT_NEAR(wheel->GetAxleSpeed(), 0.0f, 0.2f) << steer;
+    }
+}
+
+TEST(WheelTests, InTheAirThereIsNoContactAndTheAxleFollowsMotorAndBrake)
+{
+    KitScene kit;
+    Car car = MakeCar(kit, 20.0f);
+    ASSERT_TRUE(car.wheels[0]->SetMotorTorque(1.0f));
+    kit.Step(10);
+    EXPECT_EQ(car.wheels[0]->GetContact().otherShape, nullptr);
+    // Inertia 10 kg x 0.3^2 / 2 = 0.45: 1 N m for 0.2 s.
+    EXPECT_NEAR(car.wheels[0]->GetAxleSpeed(), 0.2f / 0.45f, 0.001f);
+    ASSERT_TRUE(car.wheels[0]->SetMotorTorque(0.0f));
+    ASSERT_TRUE(car.wheels[0]->SetBrakeTorque(1000.0f));
+    kit.Step(1);
+    EXPECT_EQ(car.wheels[0]->GetAxleSpeed(), 0.0f); // stopped, never reversed
+}
+
+TEST(WheelTests, RefusesValuesAWheelCannotHold)
+{
+    KitScene kit;
+    Car car = MakeCar(kit, 5.0f);
+    Wheel& wheel = *car.wheels[0];
+    const float nan = std::nanf("");
+    TireFunction flat;
+    flat.asymptoteSlip = flat.extremumSlip; // the asymptote must lie beyond the extremum
+    TireFunction negative;
+    negative.stiffnessFactor = -1.0f;
+    const struct
+    {
+        const char* name;
+        bool accepted;
+    } cases[] = {
+        {"brake -1", wheel.SetBrakeTorque(-1.0f)},
+        {"brake nan", wheel.SetBrakeTorque(nan)},
+        {"motor inf", wheel.SetMotorTorque(INFINITY)},
+        {"steer nan", wheel.SetSteerAngle(nan)},
+        {"travel -1", wheel.SetSuspensionTravel(-1.0f)},
+        {"spring -1", wheel.SetSuspension(-1.0f, 0.0f, 0.0f)},
+        {"damper -1", wheel.SetSuspension(1.0f, -1.0f, 0.0f)},
+        {"inverse mass 0", wheel.SetInverseWheelMass(0.0f)},
+        {"flat curve", wheel.SetLongitudinalTireFunction(flat)},
+        {"negative stiffness", wheel.SetLateralTireFunction(negative)},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(c.accepted) << c.name;
+    const WheelDescription kept = wheel.GetDescription();
+    EXPECT_EQ(kept.brakeTorque, 0.0f);
+    EXPECT_EQ(kept.suspensionTravel, 0.3f);
+    EXPECT_EQ(kept.spring, 8000.0f);
+
+    ShapeDescription bad = WheelShape(Vector3f());
+    bad.wheel.lateral = flat;
+    EXPECT_EQ(car.body->CreateShape(bad), nullptr);
+    bad = WheelShape(Vector3f());
+    bad.flags = kShapeTriggerOnEnter;
+    EXPECT_EQ(car.body->CreateShape(bad), nullptr);
+}
+
+TEST(WheelTests, ReleasingTheGroundClearsTheContact)
+{
+    KitScene kit;
+    Actor* floor = kit.Static(KitScene::Box(Vector3f(100.0f, 0.5f, 100.0f), "floor"),
+                              Vector3f(0.0f, -0.5f, 0.0f), "floor");
+    Car car = MakeCar(kit, 0.7f);
+    kit.Step(5);
+    ASSERT_NE(car.wheels[0]->GetContact().otherShape, nullptr);
+    kit.scene().ReleaseActor(*floor);
+    EXPECT_EQ(car.wheels[0]->GetContact().otherShape, nullptr);
+    kit.Step(1);
+    EXPECT_EQ(car.wheels[0]->GetContact().otherShape, nullptr);
+}
+
+} // namespace PhysicsKitTest
+
+namespace PhysicsKitTest
+{
+namespace
+{
+// A driven, steered car: its pose and axle speeds after a fixed number of steps.
+std::vector<float> DriveOnce()
+{
+    KitScene kit;
+    Floor(kit);
+    Car car = MakeCar(kit, 0.7f);
+    for (Wheel* wheel : car.wheels)
+        wheel->SetMotorTorque(25.0f);
+    car.wheels[1]->SetSteerAngle(0.3f);
+    car.wheels[3]->SetSteerAngle(0.3f);
+    kit.Step(200);
+    const Pose pose = car.body->GetGlobalPose();
+    std::vector<float> values{pose.position.x, pose.position.y, pose.position.z, pose.rotation.x,
+                              pose.rotation.y, pose.rotation.z, pose.rotation.w};
+    for (Wheel* wheel : car.wheels)
+        values.push_back(wheel->GetAxleSpeed());
+    return values;
+}
+} // namespace
+
+TEST(WheelTests, ADrivenCarStepsAlikeInTwoFreshScenes)
+{
+    const std::vector<float> first = DriveOnce(), second = DriveOnce();
+    EXPECT_EQ(first, second);
+    EXPECT_GT(std::fabs(first[0]), 1.0f) << "it turned off its straight line";
+}
+
+} // namespace PhysicsKitTest
