@@ -355,12 +355,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Landings before the goal is met: a race flown over its second gate (the third, crossed out of order,
 // does not count) and a rescue flown high over its victim. Each landing is refused with the goal's
-// text; the craft stays in the level, alive, its clock running.
+// text; the craft stays in the level, alive, its clock running. The last frame, parked on the pad,
+// shows the level's display (the race's gates passed and clock, the rescue's counter and fire zone)
+// like its reference picture.
 struct UnmetGoal
 {
     int level;
     const char* input;
     const char* text;
+    const char* picture;
 };
 
 class LandingBeforeTheGoal : public ::testing::TestWithParam<UnmetGoal>
@@ -370,7 +373,9 @@ class LandingBeforeTheGoal : public ::testing::TestWithParam<UnmetGoal>
 TEST_P(LandingBeforeTheGoal, ShowsTheGoalAndStaysInTheLevel)
 {
     const UnmetGoal& c = GetParam();
-    const LevelRun run = FlyLevel(c.level, c.input, 420);
+    const fs::path screenshot =
+        fs::path(QUELT_TEST_SCRATCH) / (std::string(c.picture) + "-" + std::to_string(getpid()) + ".png");
+    const LevelRun run = FlyLevel(c.level, c.input, 420, fs::path(), screenshot);
     EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
     int touch = 0;
     float contactX = 0;
@@ -382,13 +387,16 @@ TEST_P(LandingBeforeTheGoal, ShowsTheGoalAndStaysInTheLevel)
     EXPECT_GT(last, touch + 70) << run.output;
     EXPECT_EQ(run.frames.at(last).cause, 0);
     EXPECT_NE(run.frames.at(last).timer, "stopped");
+    ExpectMatchesReference(screenshot, c.picture);
+    fs::remove(screenshot);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    GameFlight, LandingBeforeTheGoal,
-    ::testing::Values(UnmetGoal{4, "level4-skip-gate.txt", "Fly through every gate before you land"},
-                      UnmetGoal{9, "level9-skip-rescue.txt", "Rescue everybody before you land"}),
-    [](const auto& info) { return "Level" + std::to_string(info.param.level); });
+INSTANTIATE_TEST_SUITE_P(GameFlight, LandingBeforeTheGoal,
+                         ::testing::Values(UnmetGoal{4, "level4-skip-gate.txt",
+                                                     "Fly through every gate before you land", "hud-race"},
+                                           UnmetGoal{9, "level9-skip-rescue.txt",
+                                                     "Rescue everybody before you land", "hud-rescue"}),
+                         [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
 namespace
 {
