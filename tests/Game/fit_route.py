@@ -16,8 +16,10 @@ sr.QUIET = True
 
 
 def text_of(level, plan, title, first, fitted):
+    # fitted: the first checkpoint searched again from plovex's state, or None when none was
+    how = "fitted from frame %d" % fitted if fitted is not None else "kept as searched"
     return sf.text_of(level, plan, title, first).replace(
-        "Made by search_flight.py", "Made by fit_route.py (from search_route.py, fitted from frame %d)" % fitted)
+        "Made by search_flight.py", "Made by fit_route.py (from search_route.py, %s)" % how)
 
 
 def trace(plovex, bundle, level, text, frames):
@@ -97,7 +99,7 @@ def main():
     title = "every star and gate in order, then a slow upright touch-down on the pad's centre"
     if rescued:
         title = "every star, the victim pushed into the rescue zone, then a slow upright touch-down on the pad's centre"
-    fitted = frame
+    fitted = None
     while True:
         text = text_of(level, plan, title, first, fitted)
         states, out = trace(plovex, bundle, level, text, first + sum(c[0] for c in plan) + 90)
@@ -120,6 +122,8 @@ def main():
             frame += 6
             continue
         plan = [list(c) for c in found[0].plan]
+        if fitted is None:
+            fitted = frame
         frame += check
     open(output, "w").write(text_of(level, plan, title, first, fitted))
 
