@@ -44,6 +44,8 @@ ASSETS = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(ASSETS)
 SCRIPTS = os.path.join(SOURCE, "Scripts", "Game")
 SCRIPT_ASSEMBLY = "Assembly-CSharp.dll"
+# The stock control scripts (Scripts/Stock); a class the game's scripts lack is looked for there.
+STOCK_ASSEMBLY = "Assembly-CSharp-firstpass.dll"
 GENERATOR = os.path.abspath(__file__)
 
 # Components that carry an enabled flag (the others have none).
@@ -74,8 +76,8 @@ STATIC_CLASSES = ["Settings", "GoalTypes", "Scenes", "Tags"]
 
 
 def ask_builder(builder, managed):
-    command = [builder, "--class-ids", "--builtin-tags", "--describe-scripts", SCRIPT_ASSEMBLY,
-               "--managed", managed]
+    command = [builder, "--class-ids", "--builtin-tags", "--describe-scripts", STOCK_ASSEMBLY,
+               "--describe-scripts", SCRIPT_ASSEMBLY, "--managed", managed]
     for name in STATIC_CLASSES:
         command += ["--static-values", name]
     try:
@@ -98,7 +100,13 @@ def read_catalogue(path):
 class Catalogue:
     def __init__(self, answer):
         self.class_ids = answer["classIDs"]
-        self.scripts = answer["scriptAssemblies"][SCRIPT_ASSEMBLY]
+        self.scripts = dict(answer["scriptAssemblies"][SCRIPT_ASSEMBLY])
+        # Which assembly declares each class: the game's own first, then the stock scripts'.
+        self.assembly = {name: SCRIPT_ASSEMBLY for name in self.scripts}
+        for name, script in answer["scriptAssemblies"].get(STOCK_ASSEMBLY, {}).items():
+            if name not in self.scripts:
+                self.scripts[name] = script
+                self.assembly[name] = STOCK_ASSEMBLY
         self.statics = answer["staticValues"]
         self.builtin_tags = answer["builtinTags"]
         self.own_tags = self.statics["Tags"]["ownTags"]
@@ -226,12 +234,12 @@ class Project:
         self.scene_names = []
 
     def script(self, class_name, wanted_by):
-        # The script asset of a class of Assembly-CSharp.dll, made on first use.
+        # The script asset of a class of the assembly that declares it, made on first use.
         self.catalogue.check_script(class_name, wanted_by)
         key = class_name + "Script"
         if key not in self.main.keys:
             self.main.add("MonoScript", key, {"m_Name": class_name, "m_ClassName": class_name,
-                                              "m_Namespace": "", "m_AssemblyName": SCRIPT_ASSEMBLY})
+                                              "m_Namespace": "", "m_AssemblyName": self.catalogue.assembly[class_name]})
             self.scripts.append(key)
         return "mainData:" + key
 

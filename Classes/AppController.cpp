@@ -4,6 +4,7 @@
 #include "Classes/ShellGlobals.h"
 #include "Classes/ShellPlayerEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/KeyboardOnScreen.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/DeviceInfo.h"
 #include "Runtime/Misc/PlatformPaths.h"
 
@@ -166,6 +167,18 @@ void AppController::applicationDidEnterBackground()
     Print("-> applicationDidEnterBackground()");
 }
 
+namespace
+{
+// Keys the input manager's table does not name (StringToKey answers 0) are dropped.
+void SendWindowKey(const std::string& name, bool down)
+{
+    const int key = StringToKey(name);
+    const ShellPlayerEntryPoints& player = GetShellPlayerEntryPoints();
+    if (key != 0 && player.setKeyState != nullptr)
+        player.setKeyState(key, down);
+}
+} // namespace
+
 void AppController::HandleWindowEvents()
 {
     EAGLView* view = GetShellSurfaceState().view;
@@ -185,18 +198,26 @@ void AppController::HandleWindowEvents()
         case GLESWindowEvent::kFocusGained:
             applicationDidBecomeActive();
             break;
-        // Keys reach the on-screen keyboard while one is open (nothing otherwise).
+        // Typing reaches the on-screen keyboard while one is open (nothing otherwise); every key also
+        // reaches the input manager by its name, as a desktop keyboard's would.
         case GLESWindowEvent::kTextInput:
             KeyboardOnScreen::ShellTypeText(event.text);
             break;
         case GLESWindowEvent::kBackspace:
             KeyboardOnScreen::ShellBackspace();
+            SendWindowKey(event.text, true);
             break;
         case GLESWindowEvent::kReturn:
             KeyboardOnScreen::ShellReturn();
+            SendWindowKey(event.text, true);
             break;
         case GLESWindowEvent::kEscape:
             KeyboardOnScreen::ShellFinish();
+            SendWindowKey(event.text, true);
+            break;
+        case GLESWindowEvent::kKeyDown:
+        case GLESWindowEvent::kKeyUp:
+            SendWindowKey(event.text, event.type == GLESWindowEvent::kKeyDown);
             break;
         default:
             view->HandlePointerEvent(event);

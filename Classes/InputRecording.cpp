@@ -3,9 +3,11 @@
 #include "PlatformDependent/iPhonePlayer/InputEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/KeyboardOnScreen.h"
 #include "PlatformDependent/iPhonePlayer/LocationService.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/WebScripting.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -25,7 +27,116 @@ bool ParsePhase(const std::string& name, int& phase)
         }
     return false;
 }
+
+// The rest of `line` after `word` and one space ("" when the line ends there); `in` then counts as
+// read to the end.
+std::string RestOfLineAfter(const std::string& line, size_t searchFrom, const char* word,
+                            std::istringstream& in)
+{
+    const size_t found = line.find(word, searchFrom);
+    in.setstate(std::ios::eofbit);
+    if (found == std::string::npos)
+        return std::string();
+    const size_t at = found + std::strlen(word);
+    return at < line.size() ? line.substr(at + 1) : std::string();
+}
+
+// Each parser reads what follows the keyword; false for a malformed record.
+bool ParseTouch(std::istringstream& in, const std::string&, RecordedInputEvent& event)
+{
+    std::string phase;
+    return (in >> phase >> event.finger >> event.x >> event.y) && ParsePhase(phase, event.phase);
+}
+
+bool ParseAcceleration(std::istringstream& in, const std::string&, RecordedInputEvent& event)
+{
+    return static_cast<bool>(in >> event.x >> event.y >> event.z);
+}
+
+bool ParseFocus(std::istringstream& in, const std::string&, RecordedInputEvent& event)
+{
+    std::string change;
+    const bool ok = static_cast<bool>(in >> change) && (change == "lost" || change == "gained");
+    event.phase = change == "gained" ? 1 : 0;
+    return ok;
+}
+
+bool ParseKeyboard(std::istringstream& in, const std::string& line, RecordedInputEvent& event)
+{
+    std::string what;
+    const bool ok = static_cast<bool>(in >> what) && (what == "text" || what == "done");
+    event.phase = what == "done" ? 1 : 0;
+    // The text is the rest of the line after one space, blanks and all.
+    if (ok && event.phase == 0)
+        event.text = RestOfLineAfter(line, line.find("keyboard") + 8, "text", in);
+    return ok;
+}
+
+bool ParseLocation(std::istringstream& in, const std::string&, RecordedInputEvent& event)
+{
+    std::string what;
+    bool ok = static_cast<bool>(in >> what) && (what == "fix" || what == "fail");
+    event.phase = what == "fail" ? 1 : 0;
+    for (int i = 0; ok && event.phase == 0 && i < 6; ++i)
+        ok = static_cast<bool>(in >> event.fix[i]);
+    return ok;
+}
+
+bool ParsePage(std::istringstream& in, const std::string& line, RecordedInputEvent& event)
+{
+    if (!(in >> event.text >> event.function >> event.valueType))
+        return false;
+    // The text is the rest of the line after one space, blanks and all.
+    if (event.valueType == "string")
+    {
+        event.value = RestOfLineAfter(line, line.find(event.function), " string", in);
+        return true;
+    }
+    if (event.valueType == "int")
+        return static_cast<bool>(in >> event.intValue);
+    if (event.valueType == "float")
+        return static_cast<bool>(in >> event.floatValue);
+    return event.valueType == "none";
+}
+
+bool ParseKey(std::istringstream& in, const std::string& line, RecordedInputEvent& event)
+{
+    std::string change;
+    if (!(in >> change) || (change != "down" && change != "up"))
+        return false;
+    event.phase = change == "down" ? 1 : 0;
+    // Names hold blanks ("left shift"): the name is the rest of the line after one space.
+    const std::string name = RestOfLineAfter(line, line.find("key") + 3, change.c_str(), in);
+    event.key = StringToKey(name);
+    return event.key != 0;
+}
+
+struct InputRecordKindEntry
+{
+    const char* keyword;
+    InputRecordKind kind;
+    bool (*parse)(std::istringstream& in, const std::string& line, RecordedInputEvent& event);
+};
+
+// Every record kind the reader knows; "frame" is no record but the heading of the records below it.
+const InputRecordKindEntry kInputRecordKinds[] = {
+    {"touch", InputRecordKind::kTouch, &ParseTouch},
+    {"accel", InputRecordKind::kAcceleration, &ParseAcceleration},
+    {"focus", InputRecordKind::kFocus, &ParseFocus},
+    {"keyboard", InputRecordKind::kKeyboard, &ParseKeyboard},
+    {"location", InputRecordKind::kLocation, &ParseLocation},
+    {"page", InputRecordKind::kPage, &ParsePage},
+    {"key", InputRecordKind::kKey, &ParseKey},
+};
 } // namespace
+
+const char* InputRecordKeyword(InputRecordKind kind)
+{
+    for (const InputRecordKindEntry& entry : kInputRecordKinds)
+        if (entry.kind == kind)
+            return entry.keyword;
+    return "";
+}
 
 bool InputRecording::ReadFile(const std::string& path)
 {
@@ -66,6 +177,7 @@ bool InputRecording::Read(std::istream& input, const std::string& name)
             continue;
         RecordedInputEvent event;
         bool ok = false;
+        bool isRecord = false;
         if (keyword == "frame")
         {
             int next = 0;
@@ -73,73 +185,16 @@ bool InputRecording::Read(std::istream& input, const std::string& name)
             if (ok)
                 frame = next;
         }
-        else if (keyword == "touch")
+        else
         {
-            std::string phase;
-            ok = (in >> phase >> event.finger >> event.x >> event.y) && ParsePhase(phase, event.phase);
-        }
-        else if (keyword == "accel")
-        {
-            event.isTouch = false;
-            ok = static_cast<bool>(in >> event.x >> event.y >> event.z);
-        }
-        else if (keyword == "focus")
-        {
-            std::string change;
-            event.isTouch = false;
-            event.isFocus = true;
-            ok = static_cast<bool>(in >> change) && (change == "lost" || change == "gained");
-            event.phase = change == "gained" ? 1 : 0;
-        }
-        else if (keyword == "keyboard")
-        {
-            std::string what;
-            event.isTouch = false;
-            event.isKeyboard = true;
-            ok = static_cast<bool>(in >> what) && (what == "text" || what == "done");
-            event.phase = what == "done" ? 1 : 0;
-            if (ok && event.phase == 0)
-            {
-                // The text is the rest of the line after one space, blanks and all.
-                const size_t at = line.find("text", line.find("keyboard") + 8) + 4;
-                event.text = at < line.size() ? line.substr(at + 1) : std::string();
-                in.setstate(std::ios::eofbit);
-            }
-        }
-        else if (keyword == "location")
-        {
-            std::string what;
-            event.isTouch = false;
-            event.isLocation = true;
-            ok = static_cast<bool>(in >> what) && (what == "fix" || what == "fail");
-            event.phase = what == "fail" ? 1 : 0;
-            for (int i = 0; ok && event.phase == 0 && i < 6; ++i)
-                ok = static_cast<bool>(in >> event.fix[i]);
-        }
-        else if (keyword == "page")
-        {
-            event.isTouch = false;
-            event.isPage = true;
-            ok = static_cast<bool>(in >> event.text >> event.function >> event.valueType);
-            if (ok && event.valueType == "string")
-            {
-                // The text is the rest of the line after one space, blanks and all.
-                const size_t at = line.find(" string", line.find(event.function)) + 7;
-                event.value = at < line.size() ? line.substr(at + 1) : std::string();
-                in.setstate(std::ios::eofbit);
-            }
-            else if (ok && event.valueType == "int")
-            {
-                ok = static_cast<bool>(in >> event.intValue);
-            }
-            else if (ok && event.valueType == "float")
-            {
-                ok = static_cast<bool>(in >> event.floatValue);
-            }
-            else
-            {
-                ok = ok && event.valueType == "none";
-            }
+            for (const InputRecordKindEntry& entry : kInputRecordKinds)
+                if (keyword == entry.keyword)
+                {
+                    event.kind = entry.kind;
+                    ok = entry.parse(in, line, event);
+                    isRecord = true;
+                    break;
+                }
         }
         std::string rest;
         if (!ok || (in >> rest))
@@ -147,7 +202,7 @@ bool InputRecording::Read(std::istream& input, const std::string& name)
             std::fprintf(stderr, "plovex: %s:%d: not a record: %s\n", name.c_str(), lineNumber, line.c_str());
             return false;
         }
-        if (keyword != "frame")
+        if (isRecord)
             m_Frames[frame].push_back(event);
     }
     return true;
@@ -222,23 +277,39 @@ void InputRecording::Deliver(int frame, double now)
         return;
     for (const RecordedInputEvent& event : found->second)
     {
-        if (event.isTouch)
+        switch (event.kind)
+        {
+        case InputRecordKind::kTouch:
             DeliverTouch(event, now);
-        else if (event.isKeyboard && event.phase == 0)
-            KeyboardOnScreen::ShellSetText(event.text);
-        else if (event.isKeyboard)
-            KeyboardOnScreen::ShellFinish();
-        else if (event.isLocation && event.phase == 0)
-            iphone::LocationService::DeliverFix(event.fix[0], event.fix[1], event.fix[2], event.fix[3],
-                                                event.fix[4], event.fix[5]);
-        else if (event.isLocation)
-            iphone::LocationService::DeliverFailure();
-        else if (event.isPage)
-            DeliverPageMessage(event);
-        else if (!event.isFocus)
+            break;
+        case InputRecordKind::kAcceleration:
             QueltDidAccelerate(event.x, event.y, event.z, now);
-        else if (m_Pause != nullptr)
-            m_Pause(event.phase == 0);
+            break;
+        case InputRecordKind::kFocus:
+            if (m_Pause != nullptr)
+                m_Pause(event.phase == 0);
+            break;
+        case InputRecordKind::kKeyboard:
+            if (event.phase == 0)
+                KeyboardOnScreen::ShellSetText(event.text);
+            else
+                KeyboardOnScreen::ShellFinish();
+            break;
+        case InputRecordKind::kLocation:
+            if (event.phase == 0)
+                iphone::LocationService::DeliverFix(event.fix[0], event.fix[1], event.fix[2], event.fix[3],
+                                                    event.fix[4], event.fix[5]);
+            else
+                iphone::LocationService::DeliverFailure();
+            break;
+        case InputRecordKind::kPage:
+            DeliverPageMessage(event);
+            break;
+        case InputRecordKind::kKey:
+            if (InputManager* input = GetInputManager())
+                input->SetKeyState(event.key, event.phase == 1);
+            break;
+        }
     }
 }
 
@@ -246,7 +317,7 @@ bool InputRecording::HasAcceleration() const
 {
     for (const auto& frame : m_Frames)
         for (const RecordedInputEvent& event : frame.second)
-            if (!event.isTouch && !event.isFocus && !event.isKeyboard && !event.isLocation && !event.isPage)
+            if (event.kind == InputRecordKind::kAcceleration)
                 return true;
     return false;
 }
@@ -280,8 +351,9 @@ void InputRecorder::RecordTouches(int frame, const PlatformTouchSet& changed)
         if (touch->phase == 0 || found == m_Fingers.end())
             found = m_Fingers.insert_or_assign(touch, m_NextFinger++).first;
         BeginFrame(frame);
-        m_Out << "touch " << kPhases[touch->phase] << ' ' << found->second << ' ' << Number(touch->location.x)
-              << ' ' << Number(touch->location.y) << '\n';
+        m_Out << InputRecordKeyword(InputRecordKind::kTouch) << ' ' << kPhases[touch->phase] << ' '
+              << found->second << ' ' << Number(touch->location.x) << ' ' << Number(touch->location.y)
+              << '\n';
         if (touch->phase >= 3)
             m_Fingers.erase(found);
     }
@@ -291,14 +363,25 @@ void InputRecorder::RecordTouches(int frame, const PlatformTouchSet& changed)
 void InputRecorder::RecordAcceleration(int frame, float x, float y, float z)
 {
     BeginFrame(frame);
-    m_Out << "accel " << Number(x) << ' ' << Number(y) << ' ' << Number(z) << '\n';
+    m_Out << InputRecordKeyword(InputRecordKind::kAcceleration) << ' ' << Number(x) << ' ' << Number(y) << ' '
+          << Number(z) << '\n';
     m_Out.flush();
 }
 
 void InputRecorder::RecordFocus(int frame, bool paused)
 {
     BeginFrame(frame);
-    m_Out << "focus " << (paused ? "lost" : "gained") << '\n';
+    m_Out << InputRecordKeyword(InputRecordKind::kFocus) << ' ' << (paused ? "lost" : "gained") << '\n';
+    m_Out.flush();
+}
+
+void InputRecorder::RecordKey(int frame, int key, bool down)
+{
+    const std::string name = KeyToString(key);
+    if (name.empty())
+        return;
+    BeginFrame(frame);
+    m_Out << InputRecordKeyword(InputRecordKind::kKey) << ' ' << (down ? "down " : "up ") << name << '\n';
     m_Out.flush();
 }
 

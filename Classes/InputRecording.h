@@ -18,8 +18,14 @@
 //   location fail              the location service fails (while updates are started)
 //   page PATH FUNCTION TYPE [VALUE]   a message from the host page to the game object at PATH: TYPE is
 //                              int, float, string (the rest of the line after one space) or none
+//   key down NAME | key up NAME   a key goes down or up, as a keyboard's would: NAME is the rest of the
+//                              line after one space, a name of the input manager's key table
+//                              ("w", "space", "left shift"); the key stays held until its up record
 // Each touch record is one touch event (that finger changed; all fingers down are the event's set).
-// InputRecorder writes the same text from a live run (plovex --record).
+// Key records reach the input manager's key states before the frame's input step, so axes, buttons
+// and key queries see them as they see a keyboard.
+// The record kinds are one table in the reader (keyword, kind, parser); InputRecorder writes the same
+// text from a live run (plovex --record) with the table's keywords.
 #pragma once
 #include "PlatformDependent/iPhonePlayer/PlatformDevice.h"
 
@@ -29,20 +35,32 @@
 #include <string>
 #include <vector>
 
+// What a record line stands for (the reader's table maps each keyword to one).
+enum class InputRecordKind
+{
+    kTouch,
+    kAcceleration,
+    kFocus,    // `phase` 1 when the focus is gained
+    kKeyboard, // `phase` 0 text, 1 done
+    kLocation, // `phase` 0 fix, 1 failure
+    kPage,     // `text` the path, `function`, `value`
+    kKey,      // `key` the key code, `phase` 1 down, 0 up
+};
+
+// The record line's keyword of a kind.
+const char* InputRecordKeyword(InputRecordKind kind);
+
 struct RecordedInputEvent
 {
-    bool isTouch = true;
-    bool isFocus = false;    // a focus record (isTouch false); `phase` 1 when the focus is gained
-    bool isKeyboard = false; // a keyboard record (isTouch false); `phase` 0 text, 1 done
-    std::string text;        // a keyboard text record's text
-    bool isLocation = false; // a location record (isTouch false); `phase` 0 fix, 1 failure
-    double fix[6] = {};      // a fix: latitude, longitude, altitude, accuracies, time
-    bool isPage = false;     // a page message (isTouch false): `text` the path, `function`, `value`
+    InputRecordKind kind = InputRecordKind::kTouch;
+    std::string text;   // a keyboard text record's text; a page message's path
+    double fix[6] = {}; // a fix: latitude, longitude, altitude, accuracies, time
     std::string function;
     std::string valueType; // int, float, string or none
     int intValue = 0;
     float floatValue = 0.0f;
     std::string value; // a string value
+    int key = 0;       // a key record's code (StringToKey)
     int phase = 0;     // touches: 0 began .. 4 cancelled
     int finger = 0;
     float x = 0.0f, y = 0.0f, z = 0.0f;
@@ -93,6 +111,8 @@ public:
     void RecordAcceleration(int frame, float x, float y, float z);
     // A focus change as the shell passes it to the player: `paused` true when the focus was lost.
     void RecordFocus(int frame, bool paused);
+    // A key going down or up; codes without a name in the key table are not written.
+    void RecordKey(int frame, int key, bool down);
     // False once a write has failed.
     bool Good() const;
 

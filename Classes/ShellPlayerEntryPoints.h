@@ -27,6 +27,8 @@ struct ShellPlayerEntryPoints
     void (*sendTouchesCancelled)(const PlatformTouchSet& touches,
                                  const PlatformTouchSet& allTouches) = nullptr;
     void (*didAccelerate)(float x, float y, float z, double timestamp) = nullptr;
+    // A key of the input manager's table (its code) went down or up on the window's keyboard.
+    void (*setKeyState)(int key, bool down) = nullptr;
 
     // The player settings' target resolution (null: 0, full resolution).
     int (*getTargetResolution)() = nullptr;

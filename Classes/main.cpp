@@ -6,7 +6,8 @@
 //   --frames N          after N frames the input manager's quit flag is set, so the player quits
 //                       through its own path (quit notification, cleanup, status 0)
 //   --fixed-dt          the clock advances by exactly 1/30 s per frame and the frame timer never sleeps
-//   --input FILE        touches, accelerometer samples and focus changes to deliver, per frame (format
+//   --input FILE        touches, accelerometer samples, focus changes, keys and the other records of
+//                       Classes/InputRecording.h to deliver, per frame (format
 //                       below; a folder is refused); when the file holds accelerometer samples, the
 //                       shell's own (the arrow keys') are dropped, so the recorded tilt stands until its
 //                       next sample
@@ -27,6 +28,8 @@
 //                       the master group's left channel over the 4096 frames the mixer makes next),
 //                       then "plovex: audio source <game object> velocity x,y,z" for each source that
 //                       holds a channel (the velocity the kit was last given)
+//   --report-draws      after each frame, prints "plovex: frame N draws D", the draw calls the
+//                       graphics device counted in it
 //
 // Input file: the text format of Classes/InputRecording.h; the records of frame N are delivered just
 // before the input step of frame N.
@@ -45,6 +48,7 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Materials/Material.h"
@@ -85,6 +89,7 @@ struct PlovexOptions
     std::string bundle;
     bool reportHooks = false;
     bool reportAudio = false;
+    bool reportDraws = false;
 };
 
 PlovexOptions s_Options;
@@ -100,7 +105,8 @@ void PrintUsage()
 {
     std::fprintf(stderr,
                  "usage: plovex [--headless] [--frames N] [--fixed-dt] [--input FILE] [--record FILE] "
-                 "[--screenshot FILE] [--size WxH] [--bundle DIR] [--report-hooks] [--report-audio]\n");
+                 "[--screenshot FILE] [--size WxH] [--bundle DIR] [--report-hooks] [--report-audio] "
+                 "[--report-draws]\n");
 }
 
 bool ParsePositive(const char* text, int& value)
@@ -127,6 +133,8 @@ bool ParseOptions(int argc, char** argv, PlovexOptions& options)
             options.reportHooks = true;
         else if (arg == "--report-audio")
             options.reportAudio = true;
+        else if (arg == "--report-draws")
+            options.reportDraws = true;
         else if (arg == "--frames" && hasValue)
         {
             if (!ParsePositive(argv[++i], options.frames))
@@ -252,6 +260,14 @@ void DidAccelerate(float x, float y, float z, double timestamp)
         s_Player.didAccelerate(x, y, z, timestamp);
 }
 
+// The window's keys of a live run, recorded before they reach the input manager.
+void RecordKeyState(int key, bool down)
+{
+    s_Recorder->RecordKey(s_Frame + 1, key, down);
+    if (s_Player.setKeyState != nullptr)
+        s_Player.setKeyState(key, down);
+}
+
 // The focus changes of a live run: the windowed shell pauses and resumes the player on them.
 void RecordPause(bool pause)
 {
@@ -334,6 +350,9 @@ bool PlayerLoop()
     if (s_Options.fixedDt || s_Recorder != nullptr)
         s_FixedTicks += kFixedFrameNanoseconds;
     bool keepRunning = s_Player.playerLoop == nullptr || s_Player.playerLoop();
+    // The device's statistics hold the frame just drawn until the next frame begins.
+    if (s_Options.reportDraws && device != nullptr)
+        std::printf("plovex: frame %d draws %d\n", s_Frame, device->GetFrameStats().GetDrawStats().calls);
     if (s_Frame == 1 && s_Options.reportHooks)
         ReportHooks();
     if (keepRunning && s_Options.frames > 0 && s_Frame >= s_Options.frames)
@@ -386,6 +405,7 @@ int main(int argc, char** argv)
         wrapped.sendTouchesEnded = &RecordTouchesEnded;
         wrapped.sendTouchesCancelled = &RecordTouchesCancelled;
         wrapped.pause = &RecordPause;
+        wrapped.setKeyState = &RecordKeyState;
     }
     SetShellPlayerEntryPoints(wrapped);
     // The shell calls the input step every frame, paused or not: a recorded focus change both pauses

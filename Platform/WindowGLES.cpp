@@ -6,6 +6,8 @@
 #include <GLES/gl.h>
 #include <SDL.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 namespace
@@ -162,16 +164,29 @@ public:
                 event->timestamp = e.text.timestamp / 1000.0;
                 return true;
             case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_BACKSPACE || e.key.keysym.sym == SDLK_RETURN ||
-                    e.key.keysym.sym == SDLK_KP_ENTER || e.key.keysym.sym == SDLK_ESCAPE)
-                {
-                    event->type = e.key.keysym.sym == SDLK_BACKSPACE ? GLESWindowEvent::kBackspace
-                                  : e.key.keysym.sym == SDLK_ESCAPE  ? GLESWindowEvent::kEscape
-                                                                     : GLESWindowEvent::kReturn;
-                    event->timestamp = e.key.timestamp / 1000.0;
-                    return true;
-                }
-                break;
+            case SDL_KEYUP:
+            {
+                // Held keys repeat their key-down; the input manager sees one press.
+                if (e.key.repeat != 0)
+                    break;
+                std::string name = SDL_GetKeyName(e.key.keysym.sym);
+                std::transform(name.begin(), name.end(), name.begin(),
+                               [](unsigned char c) { return (char)std::tolower(c); });
+                event->text = name;
+                event->timestamp = e.key.timestamp / 1000.0;
+                const SDL_Keycode sym = e.key.keysym.sym;
+                if (e.type == SDL_KEYUP)
+                    event->type = GLESWindowEvent::kKeyUp;
+                else if (sym == SDLK_BACKSPACE)
+                    event->type = GLESWindowEvent::kBackspace;
+                else if (sym == SDLK_ESCAPE)
+                    event->type = GLESWindowEvent::kEscape;
+                else if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)
+                    event->type = GLESWindowEvent::kReturn;
+                else
+                    event->type = GLESWindowEvent::kKeyDown;
+                return true;
+            }
             case SDL_MOUSEMOTION:
                 if ((e.motion.state & SDL_BUTTON_LMASK) != 0 && e.motion.which != SDL_TOUCH_MOUSEID)
                 {

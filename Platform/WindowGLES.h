@@ -32,14 +32,16 @@ struct GLESWindowEvent
         kTextInput, // typed characters in `text` (UTF-8)
         kBackspace,
         kReturn,
-        kEscape
+        kEscape,
+        kKeyDown, // a key went down (`text`: its name in lower case, as the window system names it)
+        kKeyUp    // a key went up (`text` as for kKeyDown)
     };
     Type type = kQuit;
     float x = 0.0f; // window pixels from the left
     float y = 0.0f; // window pixels from the top
     int clicks = 0;
     double timestamp = 0.0; // seconds of the event clock
-    std::string text;       // kTextInput
+    std::string text;       // kTextInput; the key's name for kKeyDown, kKeyUp, kBackspace, kReturn, kEscape
 };
 
 // The keys held now: either Shift, either Ctrl, and the four arrows.

@@ -207,6 +207,18 @@ set(QUELT_PRECOMPILED_STD_HEADERS
   <filesystem> <fstream> <functional> <limits> <list> <map> <memory> <mutex> <set> <sstream>
   <string> <thread> <type_traits> <unordered_map> <utility> <vector>)
 
+# quelt_optimize_under_sanitizers(<source>...)
+# The sanitizer build compiles without optimization, which suits stepping through the engine; a few
+# sources run over whole pictures or whole tables on every start, and unoptimized they took most of
+# each test player's start. They stay instrumented, only optimized (so without the shared precompiled
+# header, which is made unoptimized, and outside the unity batches).
+function(quelt_optimize_under_sanitizers)
+  if(QUELT_SANITIZE)
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -O2 SKIP_PRECOMPILE_HEADERS ON
+                                SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+endfunction()
+
 # quelt_precompiled_header_target(<name> [HEADERS <header>...])
 # Declares, in the calling folder (whose compile options it takes), the target that makes a kind's
 # precompiled header.

@@ -1,13 +1,17 @@
 // libFuzzer target for the network manager's dispatcher: each input is one received packet handed to a
 // server and to a client that is waiting for its init reply, both from the endpoint the client is
-// connecting to. Byte 0: bit 0 marks the packet as the transport's own report; the rest is the data.
+// connecting to. Byte 0: bit 0 marks the packet as the transport's own report, bit 1 makes it come from
+// the master server (slot 16 holds a master-server manager that uses 127.0.0.1:40001); the rest is
+// the data.
 // Nothing may crash, read out of bounds or hit undefined behaviour, and a refused init reply leaves the
-// client disconnected.
+// client disconnected. The server counts that endpoint as a player, so that calls by name (registered
+// under "Ping") and requests to remove kept calls reach their handlers.
 #include "Platform/Network/TransportPeer.h"
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkRegistration.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -19,6 +23,7 @@
 namespace
 {
 const uint16_t kServerPort = 40000;
+const uint16_t kMasterServerPort = 40001;
 
 struct Peers
 {
@@ -29,6 +34,23 @@ struct Peers
 void ConnectClient(NetworkManager& client)
 {
     client.Connect("127.0.0.1", kServerPort, 0, "");
+}
+
+SystemAddress FuzzedSender()
+{
+    return SystemAddress(0x7F000001u, kServerPort);
+}
+
+// An init request from the fuzzed endpoint, again after an input made that player leave.
+void KeepSenderAPlayer(NetworkManager& server)
+{
+    if (server.GetPlayerEntry(FuzzedSender()))
+        return;
+    TransportPacket request;
+    request.systemAddress = FuzzedSender();
+    request.guid.value = 1;
+    request.data = {NetworkManager::kMsgClientInit, 0, 0, 0, 1};
+    server.HandlePacket(request);
 }
 
 Peers& Start()
@@ -44,11 +66,18 @@ Peers& Start()
         Object::InitializeAllClasses();
         Quelt::GameObject::InitializeMessageIdentifiers();
         ManagerContext::InitializeClasses();
+        NetworkManager::RegisterRPC("Ping");
+        MasterServerInterface* master =
+            static_cast<MasterServerInterface*>(Object::Produce(ClassID(MasterServerInterface)));
+        master->SetIPAddress("127.0.0.1");
+        master->SetPort(kMasterServerPort);
+        SetManagerPtrInContext(ManagerContext::kMasterServerInterface, master);
         Peers peers;
         peers.server = static_cast<NetworkManager*>(Object::Produce(ClassID(NetworkManager)));
         peers.client = static_cast<NetworkManager*>(Object::Produce(ClassID(NetworkManager)));
         peers.server->InitializeServer(8, 0, false);
         ConnectClient(*peers.client);
+        KeepSenderAPlayer(*peers.server);
         return peers;
     }();
     return s_Peers;
@@ -61,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     Peers& peers = Start();
     TransportPacket packet;
-    packet.systemAddress = SystemAddress(0x7F000001u, kServerPort);
+    KeepSenderAPlayer(*peers.server);
+    packet.systemAddress = (data[0] & 2) ? SystemAddress(0x7F000001u, kMasterServerPort) : FuzzedSender();
     packet.guid.value = 1;
     packet.isReport = (data[0] & 1) != 0;
     packet.data.assign(data + 1, data + size);

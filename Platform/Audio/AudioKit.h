@@ -382,6 +382,8 @@ private:
     float m_Volume = 1.0f;
     bool m_IsMaster = false;
     std::vector<float> m_Buffer;
+    // Units at the head of the chain the mixer already ran on this block (beside its siblings').
+    size_t m_DSPsDone = 0;
     std::vector<float> m_History;
     size_t m_HistoryWrite = 0;
     size_t m_HistoryCount = 0;

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 constexpr float kPi = 3.14159265358979f;
@@ -117,6 +121,8 @@ public:
     }
 
 private:
+    friend struct BiquadBatch;
+
     void ParametersChanged() override
     {
         float cutoff = std::min(m_Values[0], m_SampleRate * 0.45f);
@@ -141,6 +147,94 @@ private:
 
     float m_B0 = 1, m_B1 = 0, m_B2 = 0, m_A1 = 0, m_A2 = 0;
     float m_Z1[kMaxChannels] = {}, m_Z2[kMaxChannels] = {};
+};
+
+// Stereo biquads of several buffers side by side. One biquad's chain of dependent operations per
+// frame is long; independent buffers fill the wait. Two units share a vector of four lanes (left and
+// right of each), up to four such pairs per pass, each lane doing exactly the scalar operations of
+// Process in the same order (no fused operations), so the results are the same bit for bit.
+struct BiquadBatch
+{
+#if defined(__SSE2__)
+    template <int Pairs> static void Run(BiquadFilter* const* units, float* const* buffers, int frames)
+    {
+        __m128 b0[Pairs], b1[Pairs], b2[Pairs], a1[Pairs], a2[Pairs], z1[Pairs], z2[Pairs];
+        for (int p = 0; p < Pairs; ++p)
+        {
+            const BiquadFilter& u = *units[2 * p];
+            const BiquadFilter& v = *units[2 * p + 1];
+            b0[p] = _mm_setr_ps(u.m_B0, u.m_B0, v.m_B0, v.m_B0);
+            b1[p] = _mm_setr_ps(u.m_B1, u.m_B1, v.m_B1, v.m_B1);
+            b2[p] = _mm_setr_ps(u.m_B2, u.m_B2, v.m_B2, v.m_B2);
+            a1[p] = _mm_setr_ps(u.m_A1, u.m_A1, v.m_A1, v.m_A1);
+            a2[p] = _mm_setr_ps(u.m_A2, u.m_A2, v.m_A2, v.m_A2);
+            z1[p] = _mm_setr_ps(u.m_Z1[0], u.m_Z1[1], v.m_Z1[0], v.m_Z1[1]);
+            z2[p] = _mm_setr_ps(u.m_Z2[0], u.m_Z2[1], v.m_Z2[0], v.m_Z2[1]);
+        }
+        for (int f = 0; f < frames; ++f)
+        {
+            for (int p = 0; p < Pairs; ++p)
+            {
+                float* left = buffers[2 * p] + 2 * f;
+                float* right = buffers[2 * p + 1] + 2 * f;
+                __m128 x = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(left)));
+                x = _mm_loadh_pi(x, reinterpret_cast<const __m64*>(right));
+                __m128 y = _mm_add_ps(_mm_mul_ps(b0[p], x), z1[p]);
+                z1[p] = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(b1[p], x), _mm_mul_ps(a1[p], y)), z2[p]);
+                z2[p] = _mm_sub_ps(_mm_mul_ps(b2[p], x), _mm_mul_ps(a2[p], y));
+                _mm_storel_pi(reinterpret_cast<__m64*>(left), y);
+                _mm_storeh_pi(reinterpret_cast<__m64*>(right), y);
+            }
+        }
+        for (int p = 0; p < Pairs; ++p)
+        {
+            alignas(16) float one[4], two[4];
+            _mm_store_ps(one, z1[p]);
+            _mm_store_ps(two, z2[p]);
+            BiquadFilter& u = *units[2 * p];
+            BiquadFilter& v = *units[2 * p + 1];
+            u.m_Z1[0] = one[0], u.m_Z1[1] = one[1], v.m_Z1[0] = one[2], v.m_Z1[1] = one[3];
+            u.m_Z2[0] = two[0], u.m_Z2[1] = two[1], v.m_Z2[0] = two[2], v.m_Z2[1] = two[3];
+        }
+    }
+#endif
+
+    static void Process(AudioKitDSPProcessor* const* units, float* const* buffers, int count, int frames,
+                        int channels)
+    {
+        int done = 0;
+#if defined(__SSE2__)
+        if (channels == 2)
+        {
+            BiquadFilter* filters[8];
+            while (count - done >= 2)
+            {
+                const int pairs = std::min((count - done) / 2, 4);
+                for (int i = 0; i < 2 * pairs; ++i)
+                    filters[i] = static_cast<BiquadFilter*>(units[done + i]);
+                float* const* at = buffers + done;
+                switch (pairs)
+                {
+                case 4:
+                    Run<4>(filters, at, frames);
+                    break;
+                case 3:
+                    Run<3>(filters, at, frames);
+                    break;
+                case 2:
+                    Run<2>(filters, at, frames);
+                    break;
+                default:
+                    Run<1>(filters, at, frames);
+                    break;
+                }
+                done += 2 * pairs;
+            }
+        }
+#endif
+        for (; done < count; ++done)
+            units[done]->Process(buffers[done], frames, channels);
+    }
 };
 
 // ---- Echo: a feedback delay line per channel ---------------------------------------------------
@@ -342,6 +436,17 @@ std::unique_ptr<AudioKitDSPProcessor> CreateAudioKitDSPProcessor(int type, float
     default:
         return nullptr;
     }
+}
+
+bool AudioKitIsBiquad(const AudioKitDSPProcessor* unit)
+{
+    return unit != nullptr && (unit->Type() == kAudioKitDSPLowPass || unit->Type() == kAudioKitDSPHighPass);
+}
+
+void AudioKitProcessBiquads(AudioKitDSPProcessor* const* units, float* const* buffers, int count, int frames,
+                            int channels)
+{
+    BiquadBatch::Process(units, buffers, count, frames, channels);
 }
 
 // ---- Reverb core ---------------------------------------------------------------------------------

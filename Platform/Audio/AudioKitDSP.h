@@ -36,6 +36,13 @@ protected:
     std::vector<float> m_Values;
 };
 
+// True for the low-pass and high-pass units (biquads).
+bool AudioKitIsBiquad(const AudioKitDSPProcessor* unit);
+// Runs biquad units (AudioKitIsBiquad) each on its own buffer, as each unit's Process would, with
+// the same results; several stereo units run side by side. The buffers must be distinct.
+void AudioKitProcessBiquads(AudioKitDSPProcessor* const* units, float* const* buffers, int count, int frames,
+                            int channels);
+
 // Makes the processor of a DSP type at the output rate; null for a type the kit lacks.
 std::unique_ptr<AudioKitDSPProcessor> CreateAudioKitDSPProcessor(int type, float sampleRate);
 

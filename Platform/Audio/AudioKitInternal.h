@@ -90,6 +90,10 @@ struct AudioKitSystemState
     std::atomic<bool> running{false};
     std::vector<float> mixBuffer;
     std::vector<float> channelScratch; // one channel's block before it joins its group
+    // The biquads of sibling groups run side by side (ProcessGroup): the units and their buffers.
+    std::vector<AudioKitDSPProcessor*> batchUnits;
+    std::vector<float*> batchBuffers;
+    std::vector<AudioKitChannelGroup*> batchGroups;
 
     static AudioKitSystemState& Of(AudioKitSystem& system) { return *system.m_Impl; }
     // The channel pool (AudioKitSystem.cpp).
@@ -103,6 +107,7 @@ struct AudioKitSystemState
     void MixBlock(float* out, int frames);
     void MixChannel(AudioKitChannelSlot& slot, int frames);
     void ProcessGroup(AudioKitChannelGroup* group, int frames);
+    void RunLeadingBiquadsOfChildren(AudioKitChannelGroup* group, int frames);
     // The output (AudioKitOutputThread.cpp).
     bool StartOutput();
     void StopOutput();

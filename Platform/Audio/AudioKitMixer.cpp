@@ -20,16 +20,75 @@ void ConstantPowerPan(float pan, float* left, float* right)
     *right = std::sin(angle);
 }
 
+// One output frame from the frames around `position`; `haveNext` false reads the next frame as 0.
+template <int InChannels, int OutChannels>
+inline void ResampleFrame(const float* data, size_t i0, size_t i1, bool haveNext, float frac,
+                          const float (&gains)[2][2], float* out)
+{
+    float in[InChannels];
+    for (int c = 0; c < InChannels; ++c)
+    {
+        float a = data[i0 * InChannels + c];
+        float b = haveNext ? data[i1 * InChannels + c] : 0.0f;
+        in[c] = a + (b - a) * frac;
+    }
+    for (int o = 0; o < OutChannels; ++o)
+    {
+        float value = 0.0f;
+        for (int c = 0; c < InChannels; ++c)
+            value += gains[c][o] * in[c];
+        out[o] = value;
+    }
+}
+
 // Resamples (linear interpolation) decoded frames into `out` from frame `start` on, advancing the
 // slot's position; returns the frames produced, setting `ended` when a non-looping sound ran out.
+// The arithmetic of every frame is that of one frame at a time (the position accumulates step by
+// step); only the tests move out of the inner loops: frames whose next frame certainly exists and
+// whose position stays inside the sound run without them, and at a step of exactly 1 from a whole
+// position (a sound at the mixer's rate, no Doppler) the fraction is 0 throughout and the frames
+// are independent, which the compiler turns into vector code.
 template <int InChannels, int OutChannels>
 int MixSamples(AudioKitChannelSlot& slot, const float* data, size_t length, bool loop, double step,
                const float (&gains)[2][2], int start, int frames, float* out, bool* ended)
 {
     double position = slot.position;
     const double end = double(length);
-    for (int i = start; i < frames; ++i)
+    int i = start;
+    while (i < frames)
     {
+        // Frames before the last two of the sound, with a margin for the accumulation's rounding.
+        if (step > 0.0 && position >= 0.0 && position + 2.0 * step + 2.0 < end)
+        {
+            const double room = (end - 2.0 - position) / step - 2.0;
+            int run = room >= double(frames - i) ? frames - i : int(room);
+            if (run > 0)
+            {
+                float* target = out + size_t(i) * OutChannels;
+                if (step == 1.0 && position == double(size_t(position)))
+                {
+                    const float* from = data + size_t(position) * InChannels;
+                    for (int k = 0; k < run; ++k)
+                        ResampleFrame<InChannels, OutChannels>(from, size_t(k), size_t(k) + 1, true, 0.0f,
+                                                               gains, target + size_t(k) * OutChannels);
+                    position += double(run);
+                }
+                else
+                {
+                    for (int k = 0; k < run; ++k)
+                    {
+                        const size_t i0 = size_t(position);
+                        const float frac = float(position - double(i0));
+                        ResampleFrame<InChannels, OutChannels>(data, i0, i0 + 1, true, frac, gains,
+                                                               target + size_t(k) * OutChannels);
+                        position += step;
+                    }
+                }
+                i += run;
+                continue;
+            }
+        }
+        // One frame with every test: the end of the sound, a loop or a wrap.
         size_t i0 = size_t(position);
         size_t i1 = i0 + 1;
         float frac = float(position - double(i0));
@@ -39,20 +98,8 @@ int MixSamples(AudioKitChannelSlot& slot, const float* data, size_t length, bool
             i1 = 0;
             haveNext = loop;
         }
-        float in[InChannels];
-        for (int c = 0; c < InChannels; ++c)
-        {
-            float a = data[i0 * InChannels + c];
-            float b = haveNext ? data[i1 * InChannels + c] : 0.0f;
-            in[c] = a + (b - a) * frac;
-        }
-        for (int o = 0; o < OutChannels; ++o)
-        {
-            float value = 0.0f;
-            for (int c = 0; c < InChannels; ++c)
-                value += gains[c][o] * in[c];
-            out[size_t(i) * OutChannels + o] = value;
-        }
+        ResampleFrame<InChannels, OutChannels>(data, i0, i1, haveNext, frac, gains,
+                                               out + size_t(i) * OutChannels);
         position += step;
         if (position >= end || position < 0.0)
         {
@@ -66,6 +113,7 @@ int MixSamples(AudioKitChannelSlot& slot, const float* data, size_t length, bool
             if (position < 0.0)
                 position += end;
         }
+        ++i;
     }
     slot.position = position;
     return frames;
@@ -251,9 +299,43 @@ void AudioKitSystemState::MixChannel(AudioKitChannelSlot& slot, int frames)
     deliver(frames);
 }
 
+// A child without children of its own has its whole block once the channels are mixed: the biquads
+// at the head of the chains of such siblings run together (the same results as one after another),
+// and ProcessGroup then starts each chain after them.
+void AudioKitSystemState::RunLeadingBiquadsOfChildren(AudioKitChannelGroup* group, int frames)
+{
+    if (group->m_Children.size() < 2)
+        return;
+    for (size_t round = 0;; ++round)
+    {
+        batchUnits.clear();
+        batchBuffers.clear();
+        batchGroups.clear();
+        for (AudioKitChannelGroup* child : group->m_Children)
+        {
+            if (!child->m_Children.empty() || child == master || child->m_DSPsDone != round ||
+                round >= child->m_DSPs.size())
+                continue;
+            AudioKitDSP* dsp = child->m_DSPs[round];
+            if (dsp->m_Bypass || !AudioKitIsBiquad(dsp->m_Processor.get()))
+                continue;
+            batchUnits.push_back(dsp->m_Processor.get());
+            batchBuffers.push_back(child->m_Buffer.data());
+            batchGroups.push_back(child);
+        }
+        if (batchUnits.size() < 2)
+            return;
+        AudioKitProcessBiquads(batchUnits.data(), batchBuffers.data(), int(batchUnits.size()), frames,
+                               outputChannels);
+        for (AudioKitChannelGroup* child : batchGroups)
+            child->m_DSPsDone = round + 1;
+    }
+}
+
 void AudioKitSystemState::ProcessGroup(AudioKitChannelGroup* group, int frames)
 {
     size_t count = size_t(frames) * outputChannels;
+    RunLeadingBiquadsOfChildren(group, frames);
     for (AudioKitChannelGroup* child : group->m_Children)
     {
         ProcessGroup(child, frames);
@@ -266,9 +348,14 @@ void AudioKitSystemState::ProcessGroup(AudioKitChannelGroup* group, int frames)
                             zoneWeight);
         zoneRinging = zoneWeight > 0.0f || !zoneReverb->IsSilent();
     }
-    for (AudioKitDSP* dsp : group->m_DSPs)
+    const size_t done = std::min(group->m_DSPsDone, group->m_DSPs.size());
+    group->m_DSPsDone = 0;
+    for (size_t d = done; d < group->m_DSPs.size(); ++d)
+    {
+        AudioKitDSP* dsp = group->m_DSPs[d];
         if (!dsp->m_Bypass && dsp->m_Processor)
             dsp->m_Processor->Process(group->m_Buffer.data(), frames, outputChannels);
+    }
     float volume = std::clamp(group->m_Volume, 0.0f, 1.0f);
     if (volume != 1.0f)
         for (size_t k = 0; k < count; ++k)

@@ -51,6 +51,7 @@ public:
     const std::string& GetPlaceholder() const { return m_Placeholder; }
     bool IsMultiline() const { return m_Multiline; }
     bool IsSecure() const { return m_Secure; }
+    bool IsAutocorrecting() const { return m_Autocorrection; }
     unsigned GetType() const { return m_Type; }
     // Whether the open keyboard shows its input line (decided at opening).
     static bool IsInputLineShown();

@@ -30,6 +30,12 @@ void QueltInputProcess()
     InputProcess();
 }
 
+void QueltSetKeyState(int key, bool down)
+{
+    if (InputManager* input = GetInputManager())
+        input->SetKeyState(key, down);
+}
+
 bool QueltPlayerLoop()
 {
     if (gPlayerPause != kPlayerRunning)
@@ -105,6 +111,7 @@ void InstallQueltPlayerEntryPoints()
     entries.sendTouchesEnded = &QueltSendTouchesEnded;
     entries.sendTouchesCancelled = &QueltSendTouchesCancelled;
     entries.didAccelerate = &QueltDidAccelerate;
+    entries.setKeyState = &QueltSetKeyState;
     entries.getTargetResolution = &QueltGetTargetResolution;
     entries.isRenderingAPISupported = &QueltIsRenderingAPISupported;
     entries.hasRenderingAPIExtension = &QueltHasRenderingAPIExtension;

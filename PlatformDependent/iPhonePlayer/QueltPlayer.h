@@ -16,6 +16,8 @@ bool QueltInitApplication(const char* bundlePath);
 void QueltInputProcess();
 // Runs one frame unless paused; false when the player asked to quit.
 bool QueltPlayerLoop();
+// A window's key reaches the input manager as the next frames' key state (axes, buttons, GetKey).
+void QueltSetKeyState(int key, bool down);
 // Background pause (2) or resume (0), then the preferences are written.
 void QueltPause(bool pause);
 // Cleans up everything, forcing the quit.

@@ -44,11 +44,6 @@ float InverseWeight(float x)
     return x > kWeightEpsilon ? 1.0f / x : 0.0f;
 }
 
-float Dot4(const Quaternionf& a, const Quaternionf& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-}
-
 // Higher layer first; equal layers by name, the greater first.
 bool GreaterLayer(const AnimationState* a, const AnimationState* b)
 {
@@ -992,12 +987,30 @@ namespace
 {
 // The weight of each of `count` states for one property (contributing states flagged), grouped by
 // layer: higher layers take weight first, lower ones share what is left; normalised to sum 1.
+// Work arrays on the stack up to the optimized blend's state count (every frame of that blend), on the
+// heap beyond it.
 void CalculateWeights(AnimationState* const* states, int count, const bool* contributes, float* out)
 {
-    std::vector<float> groupSums;
-    std::vector<int> groups(static_cast<size_t>(count), 0);
+    const size_t slots = static_cast<size_t>(count) + 1;
+    float localSums[kMaxOptimizedStates + 1], localFactors[kMaxOptimizedStates + 1];
+    int localGroups[kMaxOptimizedStates + 1];
+    std::vector<float> heapSums, heapFactors;
+    std::vector<int> heapGroups;
+    float* groupSums = localSums;
+    float* factors = localFactors;
+    int* groups = localGroups;
+    if (count > kMaxOptimizedStates)
+    {
+        heapSums.resize(slots);
+        heapFactors.resize(slots);
+        heapGroups.resize(slots);
+        groupSums = heapSums.data();
+        factors = heapFactors.data();
+        groups = heapGroups.data();
+    }
+    std::fill(groups, groups + count, 0);
     int group = 0;
-    groupSums.push_back(0.0f);
+    groupSums[0] = 0.0f;
     for (int i = 0; i < count; ++i)
     {
         if (!contributes[i])
@@ -1005,14 +1018,14 @@ void CalculateWeights(AnimationState* const* states, int count, const bool* cont
         if (i > 0 && states[i]->GetLayer() != states[i - 1]->GetLayer())
         {
             ++group;
-            groupSums.push_back(0.0f);
+            groupSums[group] = 0.0f;
         }
-        groups[static_cast<size_t>(i)] = group;
-        groupSums[static_cast<size_t>(group)] += states[i]->GetWeight();
+        groups[i] = group;
+        groupSums[group] += states[i]->GetWeight();
     }
-    std::vector<float> factors(groupSums.size());
+    const int groupCount = group + 1;
     float remaining = 1.0f;
-    for (size_t g = 0; g < groupSums.size(); ++g)
+    for (int g = 0; g < groupCount; ++g)
     {
         factors[g] = remaining * InverseWeight(std::max(groupSums[g], 1.0f));
         remaining = std::max(remaining - remaining * groupSums[g], 0.0f);
@@ -1020,9 +1033,7 @@ void CalculateWeights(AnimationState* const* states, int count, const bool* cont
     float total = 0.0f;
     for (int i = 0; i < count; ++i)
     {
-        out[i] = contributes[i]
-                     ? states[i]->GetWeight() * factors[static_cast<size_t>(groups[static_cast<size_t>(i)])]
-                     : 0.0f;
+        out[i] = contributes[i] ? states[i]->GetWeight() * factors[groups[i]] : 0.0f;
         total += out[i];
     }
     const float inverse = InverseWeight(total);
@@ -1067,20 +1078,41 @@ void Animation::WriteBlended(BoundCurve& bound, const float* weights, AnimationS
     const unsigned type = BindTypeOf(bound.targetType);
     if (type == kBindTransformRotation)
     {
-        Quaternionf sum(0, 0, 0, 0);
+#if defined(__SSE2__)
+        // Scalars, each held in a register by an empty assembly statement: vectorized, the curve's value
+        // (returned in two registers) was stored and read back as one vector, which stalled on every
+        // curve. The same operations as the portable form below, in the same order.
+        float x = 0.0f, y = 0.0f, z = 0.0f, w = 0.0f;
         for (int s = 0; s < count; ++s)
         {
             if (weights[s] <= 0.0f)
                 continue;
             const auto* curve = static_cast<const AnimationCurveQuat*>(states[s]->GetCurves()[curveIndex]);
             const Quaternionf q = curve->EvaluateClamp(states[s]->GetWrappedTime());
-            const float w = Dot4(q, sum) < 0.0f ? -weights[s] : weights[s];
-            sum.x += w * q.x;
-            sum.y += w * q.y;
-            sum.z += w * q.z;
-            sum.w += w * q.w;
+            float qx = q.x, qy = q.y, qz = q.z, qw = q.w;
+            asm("" : "+x"(qx), "+x"(qy), "+x"(qz), "+x"(qw));
+            const float weight = qx * x + qy * y + qz * z + qw * w < 0.0f ? -weights[s] : weights[s];
+            x += weight * qx;
+            y += weight * qy;
+            z += weight * qz;
+            w += weight * qw;
         }
-        *static_cast<Quaternionf*>(bound.targetPtr) = NormalizeSafe(sum);
+#else
+        float x = 0.0f, y = 0.0f, z = 0.0f, w = 0.0f;
+        for (int s = 0; s < count; ++s)
+        {
+            if (weights[s] <= 0.0f)
+                continue;
+            const auto* curve = static_cast<const AnimationCurveQuat*>(states[s]->GetCurves()[curveIndex]);
+            const Quaternionf q = curve->EvaluateClamp(states[s]->GetWrappedTime());
+            const float weight = q.x * x + q.y * y + q.z * z + q.w * w < 0.0f ? -weights[s] : weights[s];
+            x += weight * q.x;
+            y += weight * q.y;
+            z += weight * q.z;
+            w += weight * q.w;
+        }
+#endif
+        *static_cast<Quaternionf*>(bound.targetPtr) = NormalizeSafe(Quaternionf(x, y, z, w));
     }
     else if (type == kBindTransformPosition || type == kBindTransformScale)
     {
@@ -1123,7 +1155,7 @@ void Animation::WriteBlended(BoundCurve& bound, const float* weights, AnimationS
 void Animation::BlendOptimized()
 {
     const int count = m_ActiveAnimationStatesSize;
-    std::vector<float> weights(static_cast<size_t>(count), 0.0f);
+    float weights[kMaxOptimizedStates] = {};
     bool contributes[kMaxOptimizedStates];
     unsigned previousMask = 0;
     bool haveWeights = false;
@@ -1138,11 +1170,11 @@ void Animation::BlendOptimized()
         {
             for (int s = 0; s < count; ++s)
                 contributes[s] = (mask & (1u << s)) != 0;
-            CalculateWeights(m_ActiveAnimationStates, count, contributes, weights.data());
+            CalculateWeights(m_ActiveAnimationStates, count, contributes, weights);
             previousMask = mask;
             haveWeights = true;
         }
-        WriteBlended(bound, weights.data(), m_ActiveAnimationStates, count, c, lastWritten);
+        WriteBlended(bound, weights, m_ActiveAnimationStates, count, c, lastWritten);
     }
     AwakeWritten(lastWritten, nullptr);
 }

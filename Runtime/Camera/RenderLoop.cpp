@@ -20,6 +20,7 @@
 #include "Runtime/Shaders/TexEnv.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -114,6 +115,81 @@ bool RenderObjectLess(const RenderPassEntry& a, const RenderPassEntry& b,
             return order < 0;
     }
     return a.objectIndex < b.objectIndex;
+}
+
+namespace
+{
+// A distance as an unsigned key in CompareFloatTotal's order: -0 equal to +0, every NaN equal and after
+// every number.
+inline uint64_t DistanceKey(float distance)
+{
+    if (std::isnan(distance))
+        return 0xFFFFFFFFu;
+    distance += 0.0f;
+    UInt32 bits;
+    std::memcpy(&bits, &distance, sizeof(bits));
+    return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+}
+
+inline uint64_t SignedKey(long long value, int bits)
+{
+    return static_cast<uint64_t>(value + (1LL << (bits - 1)));
+}
+
+// RenderObjectLess as four words compared in turn, made once per entry instead of per comparison.
+struct RenderPassSortKey
+{
+    uint64_t words[4];
+    RenderPassEntry entry;
+
+    bool operator<(const RenderPassSortKey& other) const
+    {
+        for (int k = 0; k < 4; ++k)
+            if (words[k] != other.words[k])
+                return words[k] < other.words[k];
+        return false;
+    }
+};
+
+std::vector<RenderPassSortKey>& RenderPassSortScratch()
+{
+    static std::vector<RenderPassSortKey>* s_Keys = new std::vector<RenderPassSortKey>;
+    return *s_Keys;
+}
+} // namespace
+
+void SortRenderPasses(std::vector<RenderPassEntry>& passes, const std::vector<RenderObjectData>& objects,
+                      bool opaque)
+{
+    std::vector<RenderPassSortKey>& keys = RenderPassSortScratch();
+    keys.resize(passes.size());
+    for (size_t i = 0; i < passes.size(); ++i)
+    {
+        const RenderPassEntry& entry = passes[i];
+        const RenderObjectData& object = objects[entry.objectIndex];
+        // Queue (16 bits), the transparent distance (farther first; 0 when opaque), then the first pass.
+        const uint64_t queue = SignedKey(object.queue, 16);
+        const uint64_t farther = opaque ? 0 : DistanceKey(object.sortDistance);
+        const uint64_t notFirst = (entry.data & kPassFirstBit) != 0 ? 0 : 1;
+        // The static batch, then the material slot among unbatched records (the batch index is equal
+        // by then, so a batched pair compares 0 with 0).
+        const uint64_t batch = SignedKey(object.staticBatchIndex, 32);
+        const uint64_t slot = object.staticBatchIndex == 0 ? SignedKey(object.materialIndex, 32) : 0;
+        // The material's instance ID (one material has one ID, so equal pointers compare equal), the pass.
+        const uint64_t material =
+            object.material != nullptr ? SignedKey(object.material->GetInstanceID(), 32) : 0;
+        // Opaque: nearer (larger) first, NaN before every number; then the object index.
+        const uint64_t nearer = opaque ? 0xFFFFFFFFu - DistanceKey(object.sortDistance) : 0;
+        RenderPassSortKey& key = keys[i];
+        key.words[0] = (queue << 33) | (farther << 1) | notFirst;
+        key.words[1] = (batch << 32) | slot;
+        key.words[2] = (material << 8) | (entry.data & 0xff);
+        key.words[3] = (nearer << 32) | static_cast<UInt32>(entry.objectIndex);
+        key.entry = entry;
+    }
+    std::sort(keys.begin(), keys.end());
+    for (size_t i = 0; i < passes.size(); ++i)
+        passes[i] = keys[i].entry;
 }
 
 bool IsPassSuitable(UInt32 renderOptions, UInt32 requiredOptions, int lightMode, bool lightmapped,
@@ -340,9 +416,7 @@ void RenderLoop::DrawList(std::vector<RenderObjectData>& objects, bool opaque, i
             m_Passes.push_back(RenderPassEntry{static_cast<int>(n), data});
         }
     }
-    std::sort(m_Passes.begin(), m_Passes.end(),
-              [&](const RenderPassEntry& a, const RenderPassEntry& b)
-              { return RenderObjectLess(a, b, objects, opaque); });
+    SortRenderPasses(m_Passes, objects, opaque);
     const int64_t sorted = GetGfxDeviceTicks();
     m_SortTicks += sorted - started;
     PerformRendering(objects, queueStart, queueEnd);

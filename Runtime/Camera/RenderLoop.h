@@ -95,6 +95,11 @@ private:
 // by queue, farther first, then the same keys); the object index makes the order total.
 bool RenderObjectLess(const RenderPassEntry& a, const RenderPassEntry& b,
                       const std::vector<RenderObjectData>& objects, bool opaque);
+// Sorts pass entries into RenderObjectLess's order (which is total, so the result is unique) through
+// keys made once per entry. A record without a material sorts before every material (RenderObjectLess
+// would dereference it). Main thread only: its work array is shared and kept.
+void SortRenderPasses(std::vector<RenderPassEntry>& passes, const std::vector<RenderObjectData>& objects,
+                      bool opaque);
 // -1, 0 or 1, NaN after every number and equal to itself.
 int CompareFloatTotal(float a, float b);
 

@@ -88,10 +88,12 @@ void InstallGUILayerHooks()
 int RegisterClass_GUIElement();
 int RegisterClass_GUILayer();
 int RegisterClass_GUITexture();
+int RegisterClass_GUIText();
 
 void RegisterGUILayerClasses()
 {
     RegisterClass_GUIElement();
     RegisterClass_GUILayer();
     RegisterClass_GUITexture();
+    RegisterClass_GUIText();
 }

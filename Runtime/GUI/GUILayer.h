@@ -73,7 +73,7 @@ public:
 
 // Fills CameraHooks::guiLayerPostRender (the player's start-up calls it).
 void InstallGUILayerHooks();
-// Registers GUIElement (133), GUILayer (92) and GUITexture (131).
+// Registers GUIElement (133), GUILayer (92), GUITexture (131) and GUIText (132).
 void RegisterGUILayerClasses();
 
 template <class TransferFunction> void GUILayer::Transfer(TransferFunction& transfer)

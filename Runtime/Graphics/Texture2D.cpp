@@ -7,6 +7,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -224,8 +225,26 @@ bool Texture2D::ExtractCompressedImageInternal(uint8_t* destination, int width, 
     return true;
 }
 
+namespace
+{
+std::chrono::steady_clock::duration s_UploadTime{};
+
+// Adds the time of one upload, whichever way it returns.
+struct UploadTimer
+{
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    ~UploadTimer() { s_UploadTime += std::chrono::steady_clock::now() - start; }
+};
+} // namespace
+
+double Texture2D::GetUploadSeconds()
+{
+    return std::chrono::duration<double>(s_UploadTime).count();
+}
+
 void Texture2D::UploadTexture(bool force)
 {
+    const UploadTimer timer;
     if (!m_ImageData)
     {
         QUELT_LOG("No Texture memory available to upload", kSourceFile, kLogModeError, GetInstanceID());

@@ -118,6 +118,9 @@ public:
     static bool DidLastIntegrationHoldUploadLock();
     // How many textures wait in the upload queue.
     static size_t GetQueuedUploadCount();
+    // Main thread: seconds spent in `UploadTexture` (scaling, padding and the device's upload) since the
+    // process started; the game's benchmark gives its share of start-up and level loads.
+    static double GetUploadSeconds();
     static bool s_ScreenReadAllowed;
 
 protected:

@@ -77,6 +77,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptRuntimeLoadingHooks.h"
 #include "Runtime/Mono/ScriptingApiHooks.h"
 #include "Runtime/Network/NetworkRegistration.h"
@@ -582,6 +583,7 @@ std::vector<std::string> EmptyPlayerHookEntries()
     check(GetPlayerLoopHooks().garbageCollectRenderBuffers, "PlayerLoopHooks::garbageCollectRenderBuffers");
     check(GetPlayerLoopHooks().updateCaptureScreenshot, "PlayerLoopHooks::updateCaptureScreenshot");
     check(GetDestroyHooks().deferImmediateDestroy, "DestroyHooks::deferImmediateDestroy");
+    check(MonoScript::ms_RegisterMonoRPC != nullptr, "MonoScript::ms_RegisterMonoRPC");
     check(GetRendererAnimationHooks().setVisibleInternal, "RendererAnimationHooks::setVisibleInternal");
     check(GetRendererAnimationHooks().checkRendererVisibleState,
           "RendererAnimationHooks::checkRendererVisibleState");

@@ -8,6 +8,7 @@
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptCallDispatch.h"
 #include "Runtime/Mono/ScriptingApiHooks.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -143,7 +144,9 @@ void MonoBehaviour::SetName(const char* name)
 
 bool MonoBehaviour::IsInstanceValid() const
 {
-    return ::IsInstanceValid(GetCachedMonoObject());
+    // The wrapper test of IsInstanceValid, inline: every per-frame call asks it.
+    MonoObject* instance = GetCachedMonoObject();
+    return instance != nullptr && GetWrapperCachedPtr(instance) != nullptr;
 }
 
 bool MonoBehaviour::IsScriptableObject() const
@@ -237,6 +240,7 @@ void MonoBehaviour::RebuildMonoInstance(MonoObject* existingInstance, MonoManage
 
 void MonoBehaviour::ReleaseMonoInstance()
 {
+    UnbindFrameMethods();
     ReleaseGUIIDList();
     if (MonoObject* instance = GetCachedMonoObject())
     {
@@ -413,7 +417,56 @@ void MonoBehaviour::CallUpdateMethod(int slot)
         if (!IsStillBound(this, self))
             return;
     }
-    CallMethodIfAvailable(slot);
+    CallFrameMethod(slot);
+}
+
+void MonoBehaviour::CallFrameMethod(int slot)
+{
+    // A bound slot stands for the method and the instance: releasing the instance unbinds it.
+    const int boundSlot = m_FrameMethodSlots[slot];
+    // A dispatcher that went away (the runtime stopped or the engine assembly was dropped) leaves
+    // its slots behind: they bind again, or fall back to the runtime invoke.
+    if (boundSlot >= 0 && !ScriptCallDispatch::IsInstalled())
+        m_FrameMethodSlots[slot] = -1;
+    else if (boundSlot >= 0)
+    {
+        if (!IsActive())
+            return;
+        const int instanceID = GetInstanceID();
+        if (MonoObject* exception = ScriptCallDispatch::Call(boundSlot))
+            LogException(exception, instanceID);
+        return;
+    }
+    MonoMethod* method = GetMethod(slot);
+    if (method == nullptr || !IsActive())
+        return;
+    MonoObject* instance = GetCachedMonoObject();
+    if (instance == nullptr)
+        return;
+    int& bound = m_FrameMethodSlots[slot];
+    if (bound == -1)
+    {
+        bound = ScriptCallDispatch::Bind(instance, method);
+        if (bound < 0)
+            bound = -2;
+    }
+    if (bound < 0)
+    {
+        CallMethod(method, (*m_MethodPointers)[static_cast<size_t>(slot)]);
+        return;
+    }
+    const int instanceID = GetInstanceID();
+    if (MonoObject* exception = ScriptCallDispatch::Call(bound))
+        LogException(exception, instanceID);
+}
+
+void MonoBehaviour::UnbindFrameMethods()
+{
+    for (int& bound : m_FrameMethodSlots)
+    {
+        ScriptCallDispatch::Unbind(bound);
+        bound = -1;
+    }
 }
 
 void MonoBehaviour::Update()

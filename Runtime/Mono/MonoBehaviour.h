@@ -174,12 +174,18 @@ private:
     // The body of the three per-frame calls: runs a pending Start, then the method in `slot` while the
     // instance is still bound.
     void CallUpdateMethod(int slot);
+    // Calls the per-frame method in `slot` through its dispatch slot, bound on the first call (the
+    // runtime invoke when it cannot be bound).
+    void CallFrameMethod(int slot);
+    void UnbindFrameMethods();
     // Cuts the managed IDList off its native state (its calls then throw) and frees the handle.
     void ReleaseGUIIDList();
 
     const std::vector<MonoMethod*>* m_Methods = nullptr;
     const std::vector<void*>* m_MethodPointers = nullptr;
     const MonoScript::MethodMap* m_MethodMap = nullptr;
+    // Dispatch slots of Update, LateUpdate and FixedUpdate: -1 unbound, -2 not bindable.
+    int m_FrameMethodSlots[3] = {-1, -1, -1};
 
     PPtr<MonoScript> m_Script;
     std::string m_Name;

@@ -8,6 +8,8 @@
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptCallDispatch.h"
+#include "Runtime/Mono/ScriptingServices.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -302,6 +304,7 @@ int MonoManager::ReloadAssembly(const dynamic_bitset& mask)
             object->SetCachedMonoObject(nullptr);
 
     SetSecurityMode();
+    ResetScriptingTypeCaches();
     LoadAssemblies(mask);
 
     int result = kReloadSucceeded;
@@ -330,11 +333,16 @@ int MonoManager::ReloadAssembly(const dynamic_bitset& mask)
             image = nullptr;
         RebuildClassIDToMonoClass(nullptr, nullptr);
         m_CommonClasses = CommonMonoClasses();
+        ScriptCallDispatch::Uninstall();
+        ResetScriptingTypeCaches();
         return kReloadEngineAssemblyMissing;
     }
 
     RebuildClassIDToMonoClass(m_ScriptImages[0], GetImage(1));
     RebuildCommonMonoClasses();
+    ResetScriptingTypeCaches();
+    if (!ScriptCallDispatch::Install(m_ScriptImages[0]))
+        ScriptCallDispatch::Uninstall();
     RegisterLogPreprocessor(&ScriptingLogPreprocessor);
 
     std::vector<Object*> scripts;

@@ -3,6 +3,7 @@
 #include "Runtime/Mono/AssemblyFileCheck.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/ScriptCallDispatch.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -147,6 +148,7 @@ void CleanupMono()
     if (!gMonoRunning)
         return;
     gMonoRunning = false;
+    ScriptCallDispatch::Uninstall();
     mono_runtime_set_shutting_down();
     mono_jit_cleanup(mono_get_root_domain());
     ResetScriptingHostHooks();

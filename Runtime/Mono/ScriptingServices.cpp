@@ -6,11 +6,13 @@
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LinearAllocator.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,11 +32,44 @@ bool IsSameOrSubclass(MonoClass* klass, MonoClass* base)
            (klass == base || mono_class_is_subclass_of(klass, base, true));
 }
 
-MonoClass* InstanceClass(Object* component)
+// The runtime's object class query enters and leaves its GC-unsafe state (thread-local lookups) on
+// every call. An object's vtable (the first word of its public header) belongs to one class in the
+// one domain, so the main thread keeps vtable -> class answers; a reload clears them.
+struct VTableClassEntry
+{
+    MonoVTable* vtable = nullptr;
+    MonoClass* klass = nullptr;
+};
+constexpr size_t kVTableCacheSize = 512;
+VTableClassEntry gVTableClassCache[kVTableCacheSize];
+
+// `mainThread`: the caller is on the main thread (asked once per call into the engine).
+MonoClass* ClassOfObject(MonoObject* object, bool mainThread)
+{
+    if (object == nullptr)
+        return nullptr;
+    if (!mainThread)
+        return mono_object_get_class(object);
+    MonoVTable* vtable = object->vtable;
+    const uintptr_t bits = reinterpret_cast<uintptr_t>(vtable);
+    VTableClassEntry& entry = gVTableClassCache[((bits >> 4) ^ (bits >> 13)) & (kVTableCacheSize - 1)];
+    if (entry.vtable != vtable)
+    {
+        entry.klass = mono_object_get_class(object);
+        entry.vtable = vtable;
+    }
+    return entry.klass;
+}
+
+MonoClass* InstanceClass(Object* component, bool mainThread)
 {
     MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(component);
-    MonoObject* instance = behaviour->GetInstance();
-    return instance ? mono_object_get_class(instance) : nullptr;
+    return ClassOfObject(behaviour->GetInstance(), mainThread);
+}
+
+MonoClass* InstanceClass(Object* component)
+{
+    return InstanceClass(component, Thread::CurrentThreadIsMainThread());
 }
 
 Transform* TransformOf(GameObject& gameObject)
@@ -158,12 +193,73 @@ MonoBehaviour* NewScriptComponent()
 
 // ---- classes ------------------------------------------------------------------------------------
 
-MonoClass* MonoReflectionTypeToClass(MonoReflectionType* type)
+namespace
 {
-    return type ? mono_class_from_mono_type(mono_reflection_type_get_type(type)) : nullptr;
+// System.Type -> class and class -> engine class ID are asked on every GetComponent(typeof(T)); the
+// runtime's own answers go through its handle stack and a class-name lookup each time. Both are
+// kept here, per runtime type and per class (neither moves nor changes while the assemblies stay
+// loaded; a reload clears them). Only the main thread, where scripts run, uses and fills them.
+struct TypeClassEntry
+{
+    MonoType* type = nullptr;
+    MonoClass* klass = nullptr;
+};
+struct ClassIDEntry
+{
+    MonoClass* klass = nullptr;
+    int classID = -1;
+    bool isScriptClass = false;
+    // A concrete script component class: its vtable, which an instance of exactly this class carries.
+    MonoVTable* exactVTable = nullptr;
+};
+constexpr size_t kTypeCacheSize = 512;
+constexpr uint32_t kTypeAttributeInterface = 0x0020; // TypeAttributes.Interface
+TypeClassEntry gTypeClassCache[kTypeCacheSize];
+ClassIDEntry gClassIDCache[kTypeCacheSize];
+
+// Where a System.RuntimeType keeps its runtime type (its RuntimeTypeHandle field), found through the
+// runtime's field offsets; -1 when not found or when it disagreed with the runtime's own answer.
+struct RuntimeTypeLayout
+{
+    bool probed = false;
+    MonoVTable* runtimeTypeVTable = nullptr;
+    int typeOffset = -1;
+};
+RuntimeTypeLayout gRuntimeTypeLayout;
+
+size_t TypeCacheSlot(const void* key)
+{
+    const uintptr_t bits = reinterpret_cast<uintptr_t>(key);
+    return static_cast<size_t>((bits >> 4) ^ (bits >> 13)) & (kTypeCacheSize - 1);
 }
 
-int EngineClassIDOfType(MonoClass* klass, bool& isScriptClass)
+void ProbeRuntimeTypeLayout()
+{
+    RuntimeTypeLayout& layout = gRuntimeTypeLayout;
+    layout.probed = true;
+    MonoImage* corlib = mono_get_corlib();
+    MonoClass* runtimeType = corlib ? mono_class_from_name(corlib, "System", "RuntimeType") : nullptr;
+    MonoClass* handle = corlib ? mono_class_from_name(corlib, "System", "RuntimeTypeHandle") : nullptr;
+    MonoClassField* impl = runtimeType ? mono_class_get_field_from_name(runtimeType, "_impl") : nullptr;
+    MonoClassField* value = handle ? mono_class_get_field_from_name(handle, "value") : nullptr;
+    if (impl == nullptr || value == nullptr)
+        return;
+    // A value type's field offsets count the boxed object's header.
+    layout.runtimeTypeVTable = mono_class_vtable(mono_domain_get(), runtimeType);
+    layout.typeOffset =
+        static_cast<int>(mono_field_get_offset(impl) + mono_field_get_offset(value) - sizeof(MonoObject));
+}
+
+MonoType* RuntimeTypeOf(MonoReflectionType* type)
+{
+    const RuntimeTypeLayout& layout = gRuntimeTypeLayout;
+    if (layout.typeOffset >= 0 && layout.runtimeTypeVTable != nullptr &&
+        reinterpret_cast<MonoObject*>(type)->vtable == layout.runtimeTypeVTable)
+        return *reinterpret_cast<MonoType**>(reinterpret_cast<char*>(type) + layout.typeOffset);
+    return mono_reflection_type_get_type(type);
+}
+
+int LookUpEngineClassID(MonoClass* klass, bool& isScriptClass)
 {
     isScriptClass = false;
     MonoManager* manager = GetMonoManagerPtr();
@@ -177,16 +273,104 @@ int EngineClassIDOfType(MonoClass* klass, bool& isScriptClass)
     }
     return Object::StringToClassID(mono_class_get_name(klass));
 }
+} // namespace
+
+void ResetScriptingTypeCaches()
+{
+    gRuntimeTypeLayout = RuntimeTypeLayout();
+    for (VTableClassEntry& entry : gVTableClassCache)
+        entry = VTableClassEntry();
+    for (TypeClassEntry& entry : gTypeClassCache)
+        entry = TypeClassEntry();
+    for (ClassIDEntry& entry : gClassIDCache)
+        entry = ClassIDEntry();
+}
+
+namespace
+{
+MonoClass* TypeToClass(MonoReflectionType* type, bool mainThread)
+{
+    if (type == nullptr)
+        return nullptr;
+    if (!mainThread)
+        return mono_class_from_mono_type(mono_reflection_type_get_type(type));
+    if (!gRuntimeTypeLayout.probed)
+        ProbeRuntimeTypeLayout();
+    MonoType* runtimeType = RuntimeTypeOf(type);
+    if (runtimeType == nullptr)
+        return nullptr;
+    TypeClassEntry& entry = gTypeClassCache[TypeCacheSlot(runtimeType)];
+    if (entry.type == runtimeType)
+        return entry.klass;
+    // A miss checks the read against the runtime's answer; a disagreement turns the read off.
+    MonoType* answered = mono_reflection_type_get_type(type);
+    if (answered != runtimeType)
+    {
+        gRuntimeTypeLayout.typeOffset = -1;
+        return answered ? mono_class_from_mono_type(answered) : nullptr;
+    }
+    MonoClass* klass = mono_class_from_mono_type(runtimeType);
+    if (klass != nullptr)
+    {
+        entry.type = runtimeType;
+        entry.klass = klass;
+    }
+    return klass;
+}
+
+int ClassIDOfClass(MonoClass* klass, bool mainThread, bool& isScriptClass, MonoVTable** exactVTable = nullptr)
+{
+    if (exactVTable)
+        *exactVTable = nullptr;
+    if (klass == nullptr || !mainThread)
+        return LookUpEngineClassID(klass, isScriptClass);
+    ClassIDEntry& entry = gClassIDCache[TypeCacheSlot(klass)];
+    if (entry.klass != klass)
+    {
+        const int classID = LookUpEngineClassID(klass, entry.isScriptClass);
+        if (GetMonoManagerPtr() == nullptr)
+        {
+            isScriptClass = entry.isScriptClass;
+            entry = ClassIDEntry();
+            return classID;
+        }
+        entry.klass = klass;
+        entry.classID = classID;
+        entry.exactVTable = nullptr;
+        MonoClass* behaviourClass = GetMonoManagerPtr()->GetCommonClasses().monoBehaviour;
+        constexpr uint32_t kNotConcrete = MONO_TYPE_ATTR_ABSTRACT | kTypeAttributeInterface;
+        if (entry.isScriptClass && (mono_class_get_flags(klass) & kNotConcrete) == 0 &&
+            IsSameOrSubclass(klass, behaviourClass))
+            entry.exactVTable = mono_class_vtable(mono_domain_get(), klass);
+    }
+    isScriptClass = entry.isScriptClass;
+    if (exactVTable)
+        *exactVTable = entry.exactVTable;
+    return entry.classID;
+}
+} // namespace
+
+MonoClass* MonoReflectionTypeToClass(MonoReflectionType* type)
+{
+    return TypeToClass(type, Thread::CurrentThreadIsMainThread());
+}
+
+int EngineClassIDOfType(MonoClass* klass, bool& isScriptClass)
+{
+    return ClassIDOfClass(klass, Thread::CurrentThreadIsMainThread(), isScriptClass);
+}
 
 // ---- components ---------------------------------------------------------------------------------
 
 MonoObject* MonoGetComponentImplementation(GameObject& gameObject, MonoReflectionType* type)
 {
-    MonoClass* klass = MonoReflectionTypeToClass(type);
+    const bool mainThread = Thread::CurrentThreadIsMainThread();
+    MonoClass* klass = TypeToClass(type, mainThread);
     if (klass == nullptr)
         return nullptr;
     bool isScriptClass = false;
-    const int classID = EngineClassIDOfType(klass, isScriptClass);
+    MonoVTable* exactVTable = nullptr;
+    const int classID = ClassIDOfClass(klass, mainThread, isScriptClass, &exactVTable);
     if (!isScriptClass)
         return classID == -1 ? nullptr
                              : ObjectToMonoObjectImpl(gameObject.QueryComponentImplementation(classID));
@@ -195,8 +379,14 @@ MonoObject* MonoGetComponentImplementation(GameObject& gameObject, MonoReflectio
         if (!Object::IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), ClassID(MonoBehaviour)))
             continue;
         Object* component = gameObject.GetComponentPtrAtIndex(i);
-        if (component != nullptr && IsSameOrSubclass(InstanceClass(component), klass))
-            return static_cast<MonoBehaviour*>(component)->GetInstance();
+        if (component == nullptr)
+            continue;
+        // An instance of exactly the wanted class answers at once; others go through the class test.
+        MonoObject* instance = static_cast<MonoBehaviour*>(component)->GetInstance();
+        if (instance != nullptr && exactVTable != nullptr && instance->vtable == exactVTable)
+            return instance;
+        if (IsSameOrSubclass(InstanceClass(component, mainThread), klass))
+            return instance;
     }
     return nullptr;
 }

@@ -26,6 +26,9 @@ class GameObject;
 
 // The class of a System.Type, or null.
 MonoClass* MonoReflectionTypeToClass(MonoReflectionType* type);
+// Forgets the type -> class and class -> class ID answers kept for the main thread (the script
+// manager calls it whenever it (re)loads or drops the assemblies).
+void ResetScriptingTypeCaches();
 // The engine class ID a managed class names (see above), or -1 for a script class or an unknown one.
 // `isScriptClass` tells which of the two it is.
 int EngineClassIDOfType(MonoClass* klass, bool& isScriptClass);

@@ -5,25 +5,32 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Network/NetworkPing.h"
+#include "Runtime/Network/NetworkRPC.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
 #include <algorithm>
 #include <ctime>
+#include <set>
 
-// Index: life cycle | set-up | dispatch | handshake | players and groups | messages and logging
+// Index: life cycle | set-up | dispatch | handshake | calls by name | players and groups | messages and
+// logging
 
 IMPLEMENT_CLASS(NetworkManager)
 IMPLEMENT_OBJECT_SERIALIZE(NetworkManager)
 
 int RegisterClass_NetworkManager();
 int RegisterClass_NetworkView();
+int RegisterClass_MasterServerInterface();
 
 void RegisterNetworkClasses()
 {
     RegisterClass_NetworkManager();
     RegisterClass_NetworkView();
+    RegisterClass_MasterServerInterface();
 }
 
 namespace
@@ -35,6 +42,20 @@ bool IsTransportReportID(uint8_t id)
 {
     return (id >= 14 && id <= 28) || (id >= 69 && id <= 74) || id == 108;
 }
+
+// The names of every script RPC method announced so far; each new manager's transport learns them.
+std::set<std::string>& RegisteredRPCNames()
+{
+    static std::set<std::string> s_Names;
+    return s_Names;
+}
+
+// The call runs on the manager whose transport received it.
+void RegisterRPCOnPeer(NetworkManager& manager, const std::string& name)
+{
+    manager.GetPeer().RegisterRPC(name, [&manager, name](const RPCParameters& parameters)
+                                  { NetworkViewRPCCallScript(manager, name, parameters); });
+}
 } // namespace
 
 // ---- life cycle -----------------------------------------------------------------------------------
@@ -43,15 +64,20 @@ NetworkManager::NetworkManager(BaseAllocator* allocator, ObjectCreationMode mode
     : GlobalGameManager(allocator, mode), m_Peer(std::make_unique<TransportPeer>())
 {
     Disconnect(0, true);
+    RegisterInternalRPCs();
+    for (const std::string& name : RegisteredRPCNames())
+        RegisterRPCOnPeer(*this, name);
 }
 
 NetworkManager::~NetworkManager()
 {
+    StopPings();
     m_Peer->Shutdown(0);
 }
 
 void NetworkManager::NetworkOnApplicationQuit()
 {
+    StopPings();
     Disconnect(100, true);
     SetMinimumAllocatableViewIDs(100);
     m_UseNat = false;
@@ -158,6 +184,12 @@ void NetworkManager::Disconnect(int blockMilliseconds, bool resetSecurityAndPass
 {
     if (m_PeerType == kServer || m_PeerType == kClient)
         SendToAllNetworkViews(kDisconnectedFromServer, kIDDisconnectionNotification);
+    // A host is announced only while it runs.
+    if (MasterServerInterface* masterServer = GetMasterServerInterfacePtr())
+    {
+        masterServer->UnregisterHost();
+        masterServer->ResetHostState();
+    }
     m_Peer->Shutdown(blockMilliseconds < 0 ? 0 : uint32_t(blockMilliseconds));
     if (resetSecurityAndPassword)
         SetIncomingPassword(std::string());
@@ -176,6 +208,7 @@ void NetworkManager::Disconnect(int blockMilliseconds, bool resetSecurityAndPass
     m_PingedAddresses.clear();
     m_UsedInitIndices.clear();
     m_InitializedConnections.clear();
+    m_RPCBuffer.clear();
     for (ListNode<NetworkView>& node : m_AllNetworkViews)
         node.GetData()->ClearInitStateAndOwner();
 }
@@ -228,6 +261,12 @@ void NetworkManager::NetworkUpdate()
         m_PingedAddresses.clear();
         NetworkError("Unable to connect internally to NAT target(s), no response.");
         SendToAllNetworkViews(kConnectionAttemptFailed, kNoAddressAnswered);
+    }
+    if (!m_PingThreadRunning && !m_PingQueue.empty())
+    {
+        Ping* next = m_PingQueue.front();
+        m_PingQueue.pop_front();
+        StartPing(next);
     }
     TransportPacket packet;
     while (m_MessageQueueRunning && m_Peer->Receive(packet))
@@ -295,12 +334,33 @@ void NetworkManager::Dispatch(TransportPacket& packet)
         RefuseFromSender(Format("message %d, which only the transport reports,", int(id)).c_str(), packet);
         return;
     }
+    // The master server's connection on this peer carries its answers to a registered host, and nothing
+    // of the game.
+    MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
+    if (masterServer && masterServer->IsMasterServer(packet.systemAddress))
+    {
+        if ((id >= kIDDatabaseQueryReply && id <= kIDDatabaseIncorrectPassword) ||
+            (id >= kIDMasterServerRowID && id <= kIDMasterServerText))
+            masterServer->ProcessPacket(packet);
+        else
+            RefuseFromSender(Format("message %d from the master server", int(id)).c_str(), packet);
+        return;
+    }
     switch (id)
     {
     case 1:
         return;
     case kIDRemoteProcedureCall:
     {
+        // Calls come only over the game's own connections: from a player to a server, from the server
+        // to a client.
+        const bool fromGame = IsServer() ? GetPlayerEntry(packet.systemAddress) != nullptr
+                                         : IsClient() && packet.systemAddress == m_ServerAddress;
+        if (!fromGame)
+        {
+            RefuseFromSender("a call by name from a peer that is not in the game", packet);
+            return;
+        }
         const std::string error =
             m_Peer->HandleRPCPacket(packet.data.data(), packet.data.size(), packet.systemAddress);
         if (!error.empty())
@@ -313,6 +373,9 @@ void NetworkManager::Dispatch(TransportPacket& packet)
         return;
     case kMsgServerInit:
         MsgClientInit(packet);
+        return;
+    case kMsgRemoveRPCs:
+        MsgRemoveRPCs(packet);
         return;
     case kMsgClientInit:
         MsgNewConnection(packet);
@@ -328,6 +391,13 @@ void NetworkManager::HandleReport(TransportPacket& packet)
 {
     const SystemAddress& sender = packet.systemAddress;
     const std::string senderText = sender.ToString();
+    MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
+    if (masterServer && masterServer->IsMasterServer(sender) && sender != m_ServerAddress &&
+        sender != m_ConnectingAddress && !GetPlayerEntry(sender))
+    {
+        masterServer->ProcessPacket(packet);
+        return;
+    }
     switch (packet.data[0])
     {
     case kIDConnectionRequestAccepted:
@@ -469,6 +539,8 @@ void NetworkManager::MsgNewConnection(const TransportPacket& packet)
         NetworkInfo(Format("Sent initalization to player %d", playerID));
     else
         NetworkError("Failed to send initialization message to new client");
+    if (PlayerTable* joined = GetPlayerEntry(playerID))
+        SendRPCBuffer(*joined);
     SendToAllNetworkViews(kPlayerConnected, playerID);
 }
 
@@ -659,6 +731,235 @@ void NetworkManager::FreeInitIndex(int index)
 {
     if (index >= 0 && size_t(index) < m_UsedInitIndices.size())
         m_UsedInitIndices[size_t(index)] = false;
+}
+
+// ---- calls by name -------------------------------------------------------------------------------
+
+void NetworkManager::RegisterRPC(const std::string& name)
+{
+    // The engine's own calls keep their handlers: a script method cannot take their names.
+    if (name.rfind("__RPC", 0) == 0 || !RegisteredRPCNames().insert(name).second)
+        return;
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        RegisterRPCOnPeer(*manager, name);
+}
+
+bool NetworkManager::SendRPCTo(const std::string& name, const BitStream& stream, PacketPriority priority,
+                               const SystemAddress& target, uint64_t timestamp)
+{
+    return m_Peer->RPC(name, stream, priority, PacketReliability::ReliableOrdered, 0, target, false,
+                       &timestamp);
+}
+
+void NetworkManager::PerformRPC(const std::string& name, int mode, const BitStream& stream,
+                                const NetworkViewID& viewID, uint32_t group)
+{
+    const uint64_t timestamp = GetTimestamp();
+    if (IsClient())
+    {
+        if (!SendRPCTo(name, stream, PacketPriority::High, m_ServerAddress, timestamp))
+            NetworkError(Format("Couldn't send RPC function '%s' to server\n", name.c_str()));
+        return;
+    }
+    if (!IsServer())
+        return;
+    // A server's call to the server ran here already; the clients are not its receivers.
+    if ((mode & 3) != kRPCTargetServer)
+    {
+        BroadcastRPC(name, stream, PacketPriority::High, SystemAddress::Unassigned(), timestamp, group);
+        NetworkInfo(Format("Sent RPC call '%s' to all connected clients\n", name.c_str()));
+    }
+    if (mode & kRPCBuffered)
+        AddRPC(name, m_PlayerID, viewID, group, stream);
+}
+
+int NetworkManager::BroadcastRPC(const std::string& name, const BitStream& stream, PacketPriority priority,
+                                 const SystemAddress& excluded, uint64_t timestamp, uint32_t group)
+{
+    // Addresses first: nothing here runs scripts, but the table is walked by value all the same.
+    const std::vector<PlayerTable> players = m_Players;
+    for (const PlayerTable& entry : players)
+    {
+        if (entry.playerAddress == excluded || entry.isDisconnected ||
+            !MaySendToPlayer(entry.playerAddress, int(group)))
+            continue;
+        if (!SendRPCTo(name, stream, priority, entry.playerAddress, timestamp))
+            NetworkError(Format("Couldn't send RPC function '%s'\n", name.c_str()));
+    }
+    return int(players.size());
+}
+
+void NetworkManager::PerformRPCSpecificTarget(const std::string& name, PlayerTable& entry,
+                                              const BitStream& stream, uint32_t group)
+{
+    if (!MaySendToPlayer(entry.playerAddress, int(group)))
+        return;
+    if (!SendRPCTo(name, stream, PacketPriority::High, entry.playerAddress, GetTimestamp()))
+        NetworkError(Format("Couldn't send RPC function '%s'\n", name.c_str()));
+}
+
+void NetworkManager::PerformRPCRelaySpecific(const std::string& name, const BitStream& stream, int player)
+{
+    PlayerTable* entry = GetPlayerEntry(player);
+    if (!entry)
+    {
+        NetworkError(Format("Couldn't relay RPC call '%s' because the player %d is not connected",
+                            name.c_str(), player));
+        return;
+    }
+    if (!SendRPCTo(name, stream, PacketPriority::High, entry->playerAddress, GetTimestamp()))
+        NetworkError(Format("Couldn't relay RPC call '%s'", name.c_str()));
+}
+
+void NetworkManager::PeformRPCRelayAll(const std::string& name, int mode, const NetworkViewID& viewID,
+                                       uint32_t group, uint64_t timestamp, const SystemAddress& sender,
+                                       const BitStream& stream)
+{
+    NetworkLog(Format("Relay RPC - name: %s - mode %d - sender %s", name.c_str(), mode & 3,
+                      sender.ToString().c_str()));
+    if (!IsServer())
+        return;
+    if ((mode & 3) == kRPCTargetOthers || (mode & 3) == kRPCTargetAll)
+        BroadcastRPC(name, stream, PacketPriority::High, sender, timestamp, group);
+    if (mode & kRPCBuffered)
+        AddRPC(name, GetIndexFromSystemAddress(sender), viewID, group, stream);
+}
+
+void NetworkManager::AddRPC(const std::string& name, int sender, const NetworkViewID& viewID, uint32_t group,
+                            const BitStream& stream)
+{
+    RPCMsg message;
+    message.name = name;
+    message.sender = sender;
+    message.viewID = viewID;
+    message.group = group;
+    message.stream = BitStream(stream.GetData(), stream.GetNumberOfBytesUsed());
+    m_RPCBuffer.push_back(std::move(message));
+    NetworkInfo(Format("Added RPC '%s' to buffer.", name.c_str()));
+}
+
+void NetworkManager::SendRPCBuffer(PlayerTable& player)
+{
+    const uint64_t timestamp = GetTimestamp();
+    for (const RPCMsg& message : m_RPCBuffer)
+        if (!SendRPCTo(message.name, message.stream, PacketPriority::High, player.playerAddress, timestamp))
+            NetworkError("Couldn't send buffered RPCs to client");
+}
+
+void NetworkManager::RemoveRPCs(int playerID, const NetworkViewID& viewID, uint32_t groupMask)
+{
+    if (IsClient())
+    {
+        BitStream stream;
+        stream.WriteUInt8(kMsgRemoveRPCs);
+        stream.WriteUInt32(uint32_t(playerID));
+        viewID.Write(stream);
+        stream.WriteUInt32(groupMask);
+        if (m_Peer->Send(stream, PacketPriority::High, PacketReliability::ReliableOrdered, 0, m_ServerAddress,
+                         false))
+            NetworkInfo("Sent remove RPCs player command to server");
+        else
+            NetworkError("Failed to send remove RPCs command to network");
+        return;
+    }
+    int removed = 0;
+    for (size_t i = 0; i < m_RPCBuffer.size();)
+    {
+        const RPCMsg& message = m_RPCBuffer[i];
+        const bool inGroup = message.group < 32 && (groupMask & (1u << message.group)) != 0;
+        if (inGroup && (viewID.IsEmpty() || message.viewID == viewID) &&
+            (playerID == -1 || message.sender == playerID))
+        {
+            NetworkInfo(Format("RPC %s with %s, player ID %d and group %d, removed from RPC buffer.",
+                               message.name.c_str(), message.viewID.ToString().c_str(), message.sender,
+                               int(message.group)));
+            m_RPCBuffer.erase(m_RPCBuffer.begin() + long(i));
+            ++removed;
+        }
+        else
+            ++i;
+    }
+    NetworkInfo(Format("%d RPC function were removed with RemoveRPC", removed));
+}
+
+void NetworkManager::MsgRemoveRPCs(const TransportPacket& packet)
+{
+    if (!IsServer())
+    {
+        RefuseFromSender("a remove-calls request on a peer that is not a server", packet);
+        return;
+    }
+    const int sender = GetIndexFromSystemAddress(packet.systemAddress);
+    BitStream stream(packet.data.data(), packet.data.size());
+    stream.ReadUInt8();
+    int playerID = stream.ReadInt32();
+    NetworkViewID viewID;
+    viewID.Read(stream);
+    const uint32_t groupMask = stream.ReadUInt32();
+    if (stream.Failed() || sender == -1)
+    {
+        RefuseFromSender("a truncated remove-calls request, or one from no player,", packet);
+        return;
+    }
+    // A client removes only its own calls.
+    if (playerID == -1)
+        playerID = sender;
+    if (playerID != sender)
+    {
+        RefuseFromSender(Format("a request to remove the calls of player %d", playerID).c_str(), packet);
+        return;
+    }
+    RemoveRPCs(playerID, viewID, groupMask);
+}
+
+bool NetworkManager::IsBelowBufferCap(int player) const
+{
+    const long kept = std::count_if(m_RPCBuffer.begin(), m_RPCBuffer.end(),
+                                    [player](const RPCMsg& message) { return message.sender == player; });
+    return kept < long(m_MaximumBufferedCallsPerPlayer);
+}
+
+bool NetworkManager::MayRunArrivingRPC(const std::string& name, int mode, const SystemAddress& sender)
+{
+    if (!IsServer() || !(mode & kRPCBuffered) || IsBelowBufferCap(GetIndexFromSystemAddress(sender)))
+        return true;
+    NetworkError(Format("Refused the buffered call '%s' from %s: it keeps %d buffered calls already.",
+                        name.c_str(), sender.ToString().c_str(), m_MaximumBufferedCallsPerPlayer));
+    return false;
+}
+
+// ---- pings ----------------------------------------------------------------------------------------
+
+void NetworkManager::PingWrapper(Ping* ping)
+{
+    ping->Retain();
+    if (m_PingThreadRunning)
+        m_PingQueue.push_back(ping);
+    else
+        StartPing(ping);
+}
+
+void NetworkManager::StartPing(Ping* ping)
+{
+    if (m_PingThread.joinable())
+        m_PingThread.join();
+    m_PingThreadRunning = true;
+    m_PingThread = std::thread(
+        [this, ping]
+        {
+            PingImpl(ping);
+            m_PingThreadRunning = false;
+        });
+}
+
+void NetworkManager::StopPings()
+{
+    if (m_PingThread.joinable())
+        m_PingThread.join();
+    m_PingThreadRunning = false;
+    for (Ping* ping : m_PingQueue)
+        ping->Release();
+    m_PingQueue.clear();
 }
 
 // ---- players and groups ---------------------------------------------------------------------------

@@ -11,26 +11,47 @@
 // What a remote peer may send is checked before anything is handled; each refusal logs an error that
 // names the sender and changes nothing:
 // - data starting (after any time stamp) with an ID the transport itself reports is dropped;
+// - calls by name (11) only from a connected player on a server, or from the server on a client;
+// - 130 only on a server, and only for the sender's own buffered calls (player -1 narrowed to it);
+// - a call that asks to be buffered is refused whole (not run, relayed or buffered) once its sender
+//   has the maximum of buffered calls (a setting);
+// - a client's "__RPCNetworkInstantiate" only with unused view IDs allocated to it, its
+//   "__RPCNetworkDestroy" only for its own views, "__RPCRequestViewIDBatch" only on a server and up
+//   to a cap of batches per player, "__RPCReceiveViewIDBatch" only from the server, with a valid batch;
 // - 131 only on a server, once per connection; 129 only on a connecting client, from where it
 //   connected, with a batch size above 0, batches inside the allocated range and as many batch
 //   numbers as the packet holds (a refused first reply closes the connection and reports 15).
 //
 // Main thread only; the transport runs its own socket thread.
 #pragma once
+#include "Platform/Network/BitStream.h"
 #include "Platform/Network/TransportPeer.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Utilities/QueltGUID.h"
 
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class MessageIdentifier;
+class Ping;
 class NetworkView;
+namespace Quelt
+{
+class GameObject;
+}
 
 class NetworkManager : public GlobalGameManager
 {
@@ -63,6 +84,27 @@ public:
         kMsgClientInit = 131,
     };
     static const int kNetworkProtocolVersion = 1;
+    // The 3-bit mode of a call by name: a target in the low two bits, plus the buffered bit.
+    enum
+    {
+        kRPCTargetServer = 0,
+        kRPCTargetOthers = 1,
+        kRPCTargetAll = 2,
+        kRPCTargetPlayer = 3,
+        kRPCBuffered = 4,
+    };
+    static const int kDefaultMaximumBufferedCallsPerPlayer = 1000;
+    static const int kDefaultMaximumBatchesPerPlayer = 64;
+
+    // One call kept on the server for players that join later.
+    struct RPCMsg
+    {
+        std::string name;
+        int sender = 0;
+        NetworkViewID viewID;
+        uint32_t group = 0;
+        BitStream stream;
+    };
 
     struct PlayerTable
     {
@@ -159,6 +201,45 @@ public:
     int GetNetworkViewIDOwner(const NetworkViewID& id) const;
     size_t GetInitIndexCount() const { return m_UsedInitIndices.size(); }
 
+    // ---- calls by name: routing and the buffer ----
+    // Every manager's transport runs calls of the names registered (now or later) with the view's handler.
+    static void RegisterRPC(const std::string& name);
+    void PerformRPC(const std::string& name, int mode, const BitStream& stream, const NetworkViewID& viewID,
+                    uint32_t group);
+    int BroadcastRPC(const std::string& name, const BitStream& stream, PacketPriority priority,
+                     const SystemAddress& excluded, uint64_t timestamp, uint32_t group);
+    void PerformRPCSpecificTarget(const std::string& name, PlayerTable& entry, const BitStream& stream,
+                                  uint32_t group);
+    void PerformRPCRelaySpecific(const std::string& name, const BitStream& stream, int player);
+    void PeformRPCRelayAll(const std::string& name, int mode, const NetworkViewID& viewID, uint32_t group,
+                           uint64_t timestamp, const SystemAddress& sender, const BitStream& stream);
+    void AddRPC(const std::string& name, int sender, const NetworkViewID& viewID, uint32_t group,
+                const BitStream& stream);
+    void SendRPCBuffer(PlayerTable& player);
+    void RemoveRPCs(int playerID, const NetworkViewID& viewID, uint32_t groupMask);
+    size_t GetRPCBufferSize() const { return m_RPCBuffer.size(); }
+    // The per-sender checks of an arriving call; false refused it (logged).
+    bool MayRunArrivingRPC(const std::string& name, int mode, const SystemAddress& sender);
+    void SetMaximumBufferedCallsPerPlayer(int maximum) { m_MaximumBufferedCallsPerPlayer = maximum; }
+
+    // ---- instantiation, destruction and the view-ID supply (NetworkInstantiate.cpp) ----
+    // Creates the prefab (a game object or a component of one, listed in the prefab table) here and on
+    // every peer, now and for later joiners, with the same view IDs; answers the clone, or null.
+    Object* Instantiate(Object& prefab, const Vector3f& position, const Quaternionf& rotation,
+                        uint32_t group);
+    // Destroys the view's game object here and on every peer. A client may destroy only its own views.
+    void DestroyDelayed(const NetworkViewID& viewID);
+    void DestroyPlayerObjects(int playerID);
+    NetworkViewID AllocateViewID();
+    void SetMaximumBatchesPerPlayer(int maximum) { m_MaximumBatchesPerPlayer = maximum; }
+    // The prefab table as the data builder writes it: asset GUID to prefab root.
+    typedef std::map<QueltGUID, PPtr<Quelt::GameObject>> AssetToPrefab;
+    AssetToPrefab& GetAssetToPrefab() { return m_AssetToPrefab; }
+
+    // ---- pings ----
+    // Takes a reference for the ping thread and runs the ping there now, or after those queued.
+    void PingWrapper(Ping* ping);
+
     // Messages to scripts: every active game object, with the argument when one is given.
     void SendToAllNetworkViews(const MessageIdentifier& message);
     void SendToAllNetworkViews(const MessageIdentifier& message, int argument);
@@ -189,6 +270,17 @@ private:
     void MsgNewConnection(const TransportPacket& packet);
     void MsgClientInit(const TransportPacket& packet);
     void MsgClientDidDisconnect(const SystemAddress& address);
+    void MsgRemoveRPCs(const TransportPacket& packet);
+    void RegisterInternalRPCs();
+    Object* NetworkInstantiateImpl(BitStream& stream, const SystemAddress& sender, uint64_t timestamp);
+    void RPCNetworkInstantiate(const RPCParameters& parameters);
+    void RPCNetworkDestroy(const RPCParameters& parameters);
+    void RPCRequestViewIDBatch(const RPCParameters& parameters);
+    void RPCReceiveViewIDBatch(const RPCParameters& parameters);
+    // How many buffered calls `player` keeps; a call past the cap is refused whole.
+    bool IsBelowBufferCap(int player) const;
+    bool SendRPCTo(const std::string& name, const BitStream& stream, PacketPriority priority,
+                   const SystemAddress& target, uint64_t timestamp);
     void ClientConnectionDisconnected(int reason);
     int GetValidInitIndex();
     void FreeInitIndex(int index);
@@ -223,6 +315,16 @@ private:
     List<ListNode<NetworkView>> m_NetworkViews;
     List<ListNode<NetworkView>> m_NonSyncNetworkViews;
     List<ListNode<NetworkView>> m_AllNetworkViews;
+    std::vector<RPCMsg> m_RPCBuffer;
+    int m_MaximumBufferedCallsPerPlayer = kDefaultMaximumBufferedCallsPerPlayer;
+    int m_MaximumBatchesPerPlayer = kDefaultMaximumBatchesPerPlayer;
+    AssetToPrefab m_AssetToPrefab;
+    // One ping at a time on its own thread; the rest wait here with their references.
+    void StartPing(Ping* ping);
+    void StopPings();
+    std::thread m_PingThread;
+    std::atomic<bool> m_PingThreadRunning{false};
+    std::deque<Ping*> m_PingQueue;
 };
 
 // Milliseconds of transport time as the seconds scripts see.
@@ -236,4 +338,5 @@ template <class TransferFunction> void NetworkManager::Transfer(TransferFunction
     Super::Transfer(transfer);
     transfer.Transfer(m_DebugLevel, "m_DebugLevel");
     transfer.Transfer(m_Sendrate, "m_Sendrate");
+    transfer.Transfer(m_AssetToPrefab, "m_AssetToPrefab");
 }

@@ -2,7 +2,12 @@
 
 #include "Platform/Network/BitStream.h"
 #include "Platform/Network/TransportMessageIDs.h"
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkScriptState.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -10,7 +15,59 @@
 
 #include <algorithm>
 
-IMPLEMENT_CLASS(NetworkView)
+namespace
+{
+// Rigid bodies: position, rotation, velocity and angular velocity, applied after all four are read.
+bool SerializeRigidbody(Rigidbody& body, BitstreamPacker& packer)
+{
+    Vector3f position = body.GetPosition();
+    Quaternionf rotation = body.GetRotation();
+    Vector3f velocity = body.GetVelocity();
+    Vector3f angularVelocity = body.GetAngularVelocity();
+    packer.Serialize(position, 0.00001f);
+    packer.Serialize(rotation, 0.0001f);
+    packer.Serialize(velocity, 0.00001f);
+    packer.Serialize(angularVelocity, 0.00001f);
+    if (packer.IsReading())
+    {
+        body.SetPosition(position);
+        body.SetRotation(rotation);
+        body.SetVelocity(velocity);
+        body.SetAngularVelocity(angularVelocity);
+    }
+    return packer.HasWrittenData();
+}
+
+// Animations: per state in order its enabled flag, weight and time. The states are rebuilt before
+// each one, as a state's change may rebuild them.
+bool SerializeAnimation(Animation& animation, BitstreamPacker& packer)
+{
+    animation.BuildAnimationStates();
+    const int count = animation.GetStateCount();
+    for (int i = 0; i < count; ++i)
+    {
+        animation.BuildAnimationStates();
+        AnimationState* state = animation.GetStateAtIndex(i);
+        if (!state)
+            break;
+        bool enabled = state->GetEnabled();
+        float weight = state->GetWeight();
+        float time = float(state->GetTime());
+        packer.Serialize(enabled);
+        packer.Serialize(weight, 0.01f);
+        packer.Serialize(time, 0.01f);
+        if (packer.IsReading())
+        {
+            state->SetEnabled(enabled);
+            state->SetWeight(weight);
+            state->SetTime(time);
+        }
+    }
+    return packer.HasWrittenData();
+}
+} // namespace
+
+IMPLEMENT_CLASS_HAS_INIT(NetworkView)
 IMPLEMENT_OBJECT_SERIALIZE(NetworkView)
 
 NetworkView::NetworkView(BaseAllocator* allocator, ObjectCreationMode mode)
@@ -167,8 +224,19 @@ bool NetworkView::Pack(BitStream& stream, std::vector<uint8_t>* newState, const 
     if (!observed)
         return false;
     BitstreamPacker packer(stream, newState, previous, previousSize, false);
+    if (Rigidbody* body = dynamic_pptr_cast<Rigidbody*>(observed))
+        return SerializeRigidbody(*body, packer);
     if (Transform* transform = dynamic_pptr_cast<Transform*>(observed))
         return PackTransform(*transform, packer);
+    if (Animation* animation = dynamic_pptr_cast<Animation*>(observed))
+        return SerializeAnimation(*animation, packer);
+    if (MonoBehaviour* script = dynamic_pptr_cast<MonoBehaviour*>(observed))
+    {
+        NetworkMessageInfo info;
+        info.sender = manager ? manager->GetPlayerID() : -1;
+        info.viewID = m_ViewID;
+        return SerializeMono(*script, packer, info);
+    }
     ErrorString(
         Format("Network View synchronization of  %s is not supported. Pack the state manually from a script.",
                observed->GetClassName().c_str()));
@@ -197,13 +265,18 @@ void NetworkView::Send(const SystemAddress& address, bool broadcast)
         }
     }
     const bool delta = m_StateSynchronization == kReliableDeltaCompressed;
+    // A script observed may destroy this view while it packs.
+    const int selfID = GetInstanceID();
     BitStream stream;
     if (!updates.empty())
     {
         std::vector<uint8_t> state;
         state.reserve(m_LastSentState.size());
-        if (Pack(stream, delta ? &state : nullptr, m_LastSentState.data(), m_LastSentState.size(),
-                 NetworkManager::kMsgStateUpdate))
+        const bool wrote = Pack(stream, delta ? &state : nullptr, m_LastSentState.data(),
+                                m_LastSentState.size(), NetworkManager::kMsgStateUpdate);
+        if (Object::IDToPointer(selfID) != this)
+            return;
+        if (wrote)
         {
             for (const SystemAddress& target : updates)
                 if (!manager->GetPeer().Send(stream, PacketPriority::High,
@@ -220,6 +293,8 @@ void NetworkView::Send(const SystemAddress& address, bool broadcast)
     {
         std::vector<uint8_t> state;
         Pack(stream, delta ? &state : nullptr, nullptr, 0, NetworkManager::kMsgStateUpdateInitial);
+        if (Object::IDToPointer(selfID) != this)
+            return;
         for (const SystemAddress& target : initial)
             if (!manager->GetPeer().Send(stream, PacketPriority::High, PacketReliability::ReliableOrdered, 0,
                                          target, false))
@@ -230,7 +305,7 @@ void NetworkView::Send(const SystemAddress& address, bool broadcast)
     }
 }
 
-void NetworkView::Unpack(BitStream& stream, const NetworkMessageInfo&, uint8_t messageID)
+void NetworkView::Unpack(BitStream& stream, const NetworkMessageInfo& info, uint8_t messageID)
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     const bool delta = m_StateSynchronization == kReliableDeltaCompressed;
@@ -251,11 +326,23 @@ void NetworkView::Unpack(BitStream& stream, const NetworkMessageInfo&, uint8_t m
     BitstreamPacker packer(stream, delta ? &state : nullptr, m_LastReceivedState.data(),
                            m_LastReceivedState.size(), true);
     Quelt::Component* observed = m_Observed;
+    const int selfID = GetInstanceID();
     if (!observed)
         LogString("Receiving state for an object whose network view exists but the observed object no longer "
                   "exists");
+    else if (Rigidbody* body = dynamic_pptr_cast<Rigidbody*>(observed))
+        SerializeRigidbody(*body, packer);
     else if (Transform* transform = dynamic_pptr_cast<Transform*>(observed))
         UnpackTransform(*transform, packer);
+    else if (Animation* animation = dynamic_pptr_cast<Animation*>(observed))
+        SerializeAnimation(*animation, packer);
+    else if (MonoBehaviour* script = dynamic_pptr_cast<MonoBehaviour*>(observed))
+    {
+        SerializeMono(*script, packer, info);
+        // The script may have destroyed this view.
+        if (Object::IDToPointer(selfID) != this)
+            return;
+    }
     else
         ErrorString(
             "Network View synchronization error. Received packet but the observed class is not supported as "

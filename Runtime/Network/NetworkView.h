@@ -5,8 +5,11 @@
 // send rate; every other peer writes what arrives into its copy. Per player (by init index) it keeps
 // whether the initial full state went out and whether the player is in scope.
 //
-// Synchronised kinds built so far: `Transform`. Other observed kinds report the unsupported error on
-// each pass and send nothing (rigid bodies, animations and scripts come with their areas' support).
+// Observed kinds, tested in this order: `Rigidbody` (position, rotation, velocity, angular velocity),
+// `Transform` (local position, rotation, scale), `Animation` (each state's enabled flag, weight, time)
+// and a script (its `OnSerializeNetworkView`, NetworkScriptState.h). Other kinds report the unsupported
+// error on each pass and send nothing. A script observed may destroy the view while it packs or unpacks:
+// the view touches nothing of itself after that.
 #pragma once
 #include "Platform/Network/NetworkAddress.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -15,9 +18,11 @@
 #include "Runtime/Utilities/LinkedList.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class BitStream;
+typedef struct _MonoArray MonoArray;
 
 // What a receiver learns of a message: when it was sent (seconds, -1 when this peer packs its own
 // state), by which player (-1 when unknown) and for which view. The managed value type's layout.
@@ -43,7 +48,8 @@ public:
 
     NetworkView(BaseAllocator* allocator, ObjectCreationMode mode);
     ~NetworkView() override;
-    static void InitializeClass() {}
+    // Gives the script host the hook that announces RPC methods (NetworkRPC.cpp).
+    static void InitializeClass();
     static void CleanupClass() {}
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
@@ -75,6 +81,10 @@ public:
     void SendToAllButOwner() { Send(m_OwnerAddress, true); }
     // `stream` is positioned after the view ID.
     void Unpack(BitStream& stream, const NetworkMessageInfo& info, uint8_t messageID);
+
+    // Calls by name from scripts (NetworkRPC.h): `mode` as the managed RPCMode, or one player by index.
+    void RPCCall(const std::string& name, int mode, MonoArray* arguments);
+    void RPCCallSpecificTarget(const std::string& name, int player, MonoArray* arguments);
 
     ListNode<NetworkView>& GetManagerNode() { return m_ManagerNode; }
     ListNode<NetworkView>& GetAllViewsNode() { return m_AllViewsNode; }

@@ -91,6 +91,14 @@ public:
     // Batches to ask for so that the free IDs reach the minimum (0 when enough are at hand).
     int ShouldRequestMoreBatches() const;
     int FindOwner(const NetworkViewID& viewID) const;
+    // How many batches `player` was given (a server caps what one client may ask for).
+    int CountBatchesOwnedBy(int player) const
+    {
+        int count = 0;
+        for (int owner : m_BatchOwners)
+            count += owner == player ? 1 : 0;
+        return count;
+    }
     // True when a batch of this size and number fits the allocated encoding.
     static bool IsBatchValid(int batchSize, uint32_t batch);
 

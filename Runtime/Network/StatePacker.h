@@ -7,8 +7,10 @@
 #include "Platform/Network/BitStream.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Network/NetworkViewID.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class Transform;
@@ -26,6 +28,16 @@ public:
     void Serialize(float& value, float maximumDelta);
     void Serialize(Vector3f& value, float maximumDelta);
     void Serialize(Quaternionf& value, float maximumDelta);
+    // Integral values travel in network byte order at their width; delta form adds a change bit.
+    void Serialize(uint8_t& value);
+    void Serialize(int16_t& value);
+    void Serialize(uint32_t& value);
+    void Serialize(NetworkViewID& value);
+    // One bit in both forms (no change bit); in delta form only a change counts as written data.
+    void Serialize(bool& value);
+    // Strings through the string compressor (4095 bytes at most); a string that cannot be read is left
+    // as it was in full form, or the previous one in delta form.
+    void Serialize(std::string& value);
 
     bool IsReading() const { return m_Reading; }
     bool HasWrittenData() const { return m_WroteData; }
@@ -34,6 +46,11 @@ public:
 private:
     float ReadPreviousFloat();
     void WriteNewFloat(float value);
+    // Previous-state bytes of the record (zeros past its end; the cursor always moves on).
+    void ReadPrevious(void* out, size_t size);
+    void WriteNew(const void* data, size_t size);
+    template <class Value, class Write, class Read>
+    void SerializeChanged(Value& value, Write write, Read read);
 
     BitStream& m_Stream;
     const uint8_t* m_Previous = nullptr;

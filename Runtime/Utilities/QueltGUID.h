@@ -34,6 +34,7 @@ struct QueltGUID
         return false;
     }
 
+    static const char* GetTypeString() { return "GUID"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(data[0], "data[0]");

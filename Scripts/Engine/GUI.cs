@@ -126,8 +126,6 @@ public partial class GUI
     protected static string mouseTooltip { get { return s_MouseTooltip; } }
     protected static Rect tooltipRect { get { return s_ToolTipRect; } set { s_ToolTipRect = value; } }
 
-    public static bool usePageScrollbars { get { return true; } }
-
     public static void SetNextControlName(string name)
     {
         GUIUtility.SetNextKeyboardFocusName(name);

@@ -21,6 +21,12 @@ public partial class GUIClip
         INTERNAL_CALL_Push(evt, type, ref screenRect, ref scrollOffset, ref renderOffset, resetOffset);
     }
 
+    // The clip texture's visible rectangle, in the coordinates drawing uses.
+    internal static void SetGUIClipRect(Rect r)
+    {
+        INTERNAL_CALL_SetGUIClipRect(ref r);
+    }
+
     internal static Matrix4x4 GetMatrix()
     {
         Matrix4x4 m;

@@ -6,7 +6,7 @@ namespace QueltEngine
 // and style (a dummy one in the layout pass) and calls the GUI control of the same name with it.
 // Rows, columns and fixed screen areas nest; Space and FlexibleSpace add empty room; the option
 // factories override sizes.
-public class GUILayout
+public partial class GUILayout
 {
     // ---- labels, boxes and buttons ----
     public static void Label(Texture image, params GUILayoutOption[] options) { DoLabel(GUIContent.Temp(image), GUI.skin.label, options); }

@@ -28,6 +28,11 @@ public partial class GUIUtility
     public static int GetControlID(int hint, FocusType focus) { return s_ActiveIDList.GetNext(hint, focus); }
     public static int GetControlID(FocusType focus, Rect position) { return s_ActiveIDList.GetNext(0, focus, position); }
     public static int GetControlID(int hint, FocusType focus, Rect position) { return s_ActiveIDList.GetNext(hint, focus, position); }
+    public static int GetControlID(GUIContent contents, FocusType focus) { return s_ActiveIDList.GetNext(contents.hash, focus); }
+    public static int GetControlID(GUIContent contents, FocusType focus, Rect position)
+    {
+        return s_ActiveIDList.GetNext(contents.hash, focus, position);
+    }
 
     public static object GetStateObject(Type t, int controlID) { return s_ActiveIDList.GetStateObject(t, controlID); }
     public static object QueryStateObject(Type t, int controlID) { return s_ActiveIDList.QueryStateObject(t, controlID); }
@@ -71,6 +76,19 @@ public partial class GUIUtility
     }
 
     public static bool mouseUsed { get { return GetMouseUsed(); } set { SetMouseUsed(value); } }
+
+    // Where the platform places an input method's candidate window: under the text cursor, in screen
+    // points (written by TextEditor.DrawCursor).
+    public static Vector2 textFieldCursorPos
+    {
+        get
+        {
+            Vector2 value;
+            INTERNAL_get_textFieldCursorPos(out value);
+            return value;
+        }
+        set { INTERNAL_set_textFieldCursorPos(ref value); }
+    }
 
     internal static bool DecodeKeyboardControl(FocusType focus)
     {
@@ -182,6 +200,18 @@ public partial class GUIUtility
         }
         else
             keyboardControl = (int)ids[n];
+    }
+
+    // Moves the keyboard focus to the next (or previous) control of the active list and scrolls the
+    // scroll view around the old focus, when one was seen, to bring the new one into view.
+    public static void MoveNextAndScroll(bool forward)
+    {
+        int old = s_KeyboardControl;
+        MoveKeyboardFocus(old, forward, true);
+        if (s_KeyboardControl == old || s_TopScrollView == null || !s_ControlRects.ContainsKey(s_KeyboardControl))
+            return;
+        // The rectangle is the one the control gave in its own coordinates, those of the view's content.
+        ((GUI.ScrollViewState)s_TopScrollView).ScrollTo((Rect)s_ControlRects[s_KeyboardControl]);
     }
 
     internal static void CycleKeyboardWithinCurrentList()

@@ -227,8 +227,10 @@ public sealed partial class Mathf
         float output = target + (change + temp) * e;
         if (goal - current > 0f == output > goal)
         {
+            // At the goal the velocity is 0; dividing 0 by a paused frame's deltaTime of 0 would make it
+            // not-a-number, and every later step with it.
             output = goal;
-            currentVelocity = (output - goal) / deltaTime;
+            currentVelocity = 0f;
         }
         return output;
     }

@@ -57,6 +57,58 @@ public sealed partial class Network
         Internal_SetReceivingEnabled(player.index, group, enabled);
     }
 
+    const uint kAllGroups = 0xFFFFFFFF;
+
+    // The prefab must be in the network manager's prefab table; the clone is made on every peer.
+    public static Object Instantiate(Object prefab, Vector3 position, Quaternion rotation, int group)
+    {
+        return INTERNAL_CALL_Instantiate(prefab, ref position, ref rotation, group);
+    }
+
+    public static void Destroy(NetworkViewID viewID) { Internal_Destroy(ref viewID); }
+
+    public static void Destroy(GameObject gameObject)
+    {
+        if (gameObject == null)
+            return;
+        NetworkView view = gameObject.networkView;
+        if (view == null)
+        {
+            Debug.LogError("Network.Destroy needs a game object with a NetworkView.", gameObject);
+            return;
+        }
+        Destroy(view.viewID);
+    }
+
+    public static void DestroyPlayerObjects(NetworkPlayer playerID) { Internal_DestroyPlayerObjects(playerID.index); }
+
+    public static NetworkViewID AllocateViewID()
+    {
+        NetworkViewID viewID;
+        Internal_AllocateViewID(out viewID);
+        return viewID;
+    }
+
+    public static void RemoveRPCs(NetworkPlayer playerToRemove)
+    {
+        NetworkViewID none = NetworkViewID.unassigned;
+        Internal_RemoveRPCs(playerToRemove.index, ref none, kAllGroups);
+    }
+
+    public static void RemoveRPCs(NetworkPlayer playerToRemove, int group)
+    {
+        NetworkViewID none = NetworkViewID.unassigned;
+        Internal_RemoveRPCs(playerToRemove.index, ref none, 1u << (group & 31));
+    }
+
+    public static void RemoveRPCsInGroup(int group)
+    {
+        NetworkViewID none = NetworkViewID.unassigned;
+        Internal_RemoveRPCs(-1, ref none, 1u << (group & 31));
+    }
+
+    public static void RemoveRPCs(NetworkViewID viewID) { Internal_RemoveRPCs(-1, ref viewID, kAllGroups); }
+
     public static void SetSendingEnabled(int group, bool enabled) { Internal_SetSendingGlobal(group, enabled); }
 
     public static void SetSendingEnabled(NetworkPlayer player, int group, bool enabled)

@@ -1,7 +1,7 @@
 namespace QueltEngine
 {
 // Synchronises the game object over the network: its identity, how its observed state travels, its
-// group and which players see it. Calls by name come with their own support.
+// group and which players see it; calls to the same view on other peers by name.
 public partial class NetworkView : Behaviour
 {
     public NetworkViewID viewID
@@ -19,5 +19,14 @@ public partial class NetworkView : Behaviour
     public NetworkPlayer owner { get { return viewID.owner; } }
 
     public bool SetScope(NetworkPlayer player, bool relevancy) { return Internal_SetScope(player.index, relevancy); }
+
+    public void RPC(string name, RPCMode mode, params object[] args) { Internal_RPC(this, name, mode, args); }
+
+    public void RPC(string name, NetworkPlayer target, params object[] args)
+    {
+        Internal_RPC_Target(this, name, target.index, args);
+    }
+
+    public static NetworkView Find(NetworkViewID viewID) { return INTERNAL_CALL_Find(ref viewID); }
 }
 }

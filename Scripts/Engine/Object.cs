@@ -14,7 +14,7 @@ public partial class Object
 
     public override bool Equals(object o)
     {
-        return CompareBaseObjects(this, o as Object);
+        return CompareBaseObjectsFast(this, o as Object);
     }
 
     public override int GetHashCode()
@@ -29,17 +29,39 @@ public partial class Object
 
     public static bool operator ==(Object x, Object y)
     {
-        return CompareBaseObjects(x, y);
+        return CompareBaseObjectsFast(x, y);
     }
 
     public static bool operator !=(Object x, Object y)
     {
-        return !CompareBaseObjects(x, y);
+        return !CompareBaseObjectsFast(x, y);
     }
 
     public static implicit operator bool(Object exists)
     {
-        return !CompareBaseObjects(exists, null);
+        return !CompareBaseObjectsFast(exists, null);
+    }
+
+    // The engine's comparison without the call into it where the answer is known here: a wrapper with
+    // a cached engine pointer stands for a live object (the engine clears the pointer when it destroys
+    // the object), so it is not null, and it is equal to itself.
+    private static bool CompareBaseObjectsFast(Object x, Object y)
+    {
+        if ((object)y == null)
+        {
+            if ((object)x == null)
+                return true;
+            if (x.m_CachedPtr != IntPtr.Zero)
+                return false;
+        }
+        else if ((object)x == null)
+        {
+            if (y.m_CachedPtr != IntPtr.Zero)
+                return false;
+        }
+        else if ((object)x == (object)y && x.m_CachedPtr != IntPtr.Zero)
+            return true;
+        return CompareBaseObjects(x, y);
     }
 
     // Only a null reference is refused here: a destroyed object passes and the engine raises the

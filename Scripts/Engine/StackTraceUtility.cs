@@ -81,7 +81,7 @@ public class StackTraceUtility
         while (exception != null)
         {
             if (trace.Length == 0)
-                trace = exception.StackTrace;
+                trace = ScriptCallDispatcher.WithoutDispatchFrame(exception.StackTrace);
             else
                 trace = exception.StackTrace + "\n" + trace;
 
@@ -175,6 +175,9 @@ public class StackTraceUtility
             Type type = method.DeclaringType;
             if (type == null)
                 continue;
+            // The engine's per-frame dispatcher called the script: nothing of script code lies beyond.
+            if (type == typeof(ScriptCallDispatcher))
+                break;
 
             string nameSpace = type.Namespace;
             if (nameSpace != null && nameSpace.Length != 0)

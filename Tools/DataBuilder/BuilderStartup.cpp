@@ -56,6 +56,7 @@
 #include "Runtime/Filters/Particles/ParticlesRegistration.h"
 #include "Runtime/Filters/Particles/WorldParticleCollider.h"
 #include "Runtime/GUI/GUILayer.h"
+#include "Runtime/GUI/GUIText.h"
 #include "Runtime/GUI/GUITexture.h"
 #include "Runtime/GameCode/NotificationManager.h"
 #include "Runtime/Graphics/GraphicsRegistration.h"
@@ -75,6 +76,7 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkRegistration.h"
 #include "Runtime/Network/NetworkView.h"
@@ -199,6 +201,7 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<AudioManager>();
     RegisterBuilderClass<NetworkManager>();
     RegisterBuilderClass<NetworkView>();
+    RegisterBuilderClass<MasterServerInterface>();
     RegisterBuilderClass<AudioClip>();
     RegisterBuilderClass<AudioSource>();
     RegisterBuilderClass<AudioListener>();
@@ -218,6 +221,7 @@ void RegisterDataBuilderClasses()
     // Cameras' GUI layers and the screen-space elements they draw.
     RegisterBuilderClass<GUILayer>();
     RegisterBuilderClass<GUITexture>();
+    RegisterBuilderClass<GUIText>();
     RegisterBuilderClass<RenderSettings>();
     RegisterBuilderClass<LightmapSettings>();
     RegisterBuilderClass<Projector>();

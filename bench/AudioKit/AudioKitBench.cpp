@@ -1,14 +1,17 @@
 // Mixing one 1,024-frame block of 32 looping 3-D sources spread around the listener at 44100 Hz
 // stereo. The kit: every source in its own channel group with a low-pass unit (cutoff 2000 Hz),
-// the 3-D update once a block, output through OpenAL's loopback device. The bare baseline: OpenAL
-// Soft itself mixing 32 plain 3-D mono sources (no filters) through its loopback device. Each
-// iteration times 20 blocks of both; the fastest run of each is kept. Counters: "us_per_block"
-// (kit), "bare_us_per_block" and "x_bare", the kit's time over OpenAL's; reported, never enforced.
+// the 3-D update once a block, output through OpenAL's loopback device. The bare baseline does the
+// same work in OpenAL Soft: 32 3-D mono sources, each through an EFX low-pass filter on its direct
+// path (high frequencies at 0.16, about what the kit's 2000 Hz low-pass leaves at OpenAL's 5000 Hz
+// reference), mixed through its loopback device. Each iteration times 20 blocks of both; the
+// fastest run of each is kept. Counters: "us_per_block" (kit), "bare_us_per_block" and "x_bare",
+// the kit's time over OpenAL's (target 1.5); reported, never enforced.
 #include "Platform/Audio/AudioKit.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +26,7 @@ constexpr int kSources = 32;
 constexpr int kBlock = 1024;
 constexpr int kBlocksPerRun = 20;
 constexpr int kRate = 44100;
+constexpr float kBareLowPassGainHF = 0.16f;
 
 std::vector<float> Tone(double frequency)
 {
@@ -124,11 +128,21 @@ public:
         alGenBuffers(1, &m_Buffer);
         alBufferData(m_Buffer, AL_FORMAT_MONO_FLOAT32, tone.data(), ALsizei(tone.size() * sizeof(float)),
                      kRate);
+        auto genFilters = reinterpret_cast<LPALGENFILTERS>(alGetProcAddress("alGenFilters"));
+        auto filteri = reinterpret_cast<LPALFILTERI>(alGetProcAddress("alFilteri"));
+        auto filterf = reinterpret_cast<LPALFILTERF>(alGetProcAddress("alFilterf"));
+        m_DeleteFilters = reinterpret_cast<LPALDELETEFILTERS>(alGetProcAddress("alDeleteFilters"));
+        m_Filters.resize(kSources);
+        genFilters(kSources, m_Filters.data());
         m_Sources.resize(kSources);
         alGenSources(kSources, m_Sources.data());
         for (int i = 0; i < kSources; ++i)
         {
             AudioKitVector p = Around(i);
+            filteri(m_Filters[i], AL_FILTER_TYPE, AL_FILTER_LOWPASS);
+            filterf(m_Filters[i], AL_LOWPASS_GAIN, 1.0f);
+            filterf(m_Filters[i], AL_LOWPASS_GAINHF, kBareLowPassGainHF);
+            alSourcei(m_Sources[i], AL_DIRECT_FILTER, ALint(m_Filters[i]));
             alSourcei(m_Sources[i], AL_BUFFER, ALint(m_Buffer));
             alSourcei(m_Sources[i], AL_LOOPING, AL_TRUE);
             alSource3f(m_Sources[i], AL_POSITION, p.x, p.y, p.z);
@@ -139,6 +153,7 @@ public:
     ~BareScene()
     {
         alDeleteSources(kSources, m_Sources.data());
+        m_DeleteFilters(kSources, m_Filters.data());
         alDeleteBuffers(1, &m_Buffer);
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(m_Context);
@@ -160,6 +175,8 @@ private:
     ALCdevice* m_Device = nullptr;
     ALCcontext* m_Context = nullptr;
     ALuint m_Buffer = 0;
+    LPALDELETEFILTERS m_DeleteFilters = nullptr;
+    std::vector<ALuint> m_Filters;
     std::vector<ALuint> m_Sources;
     std::vector<float> m_Out;
 };
@@ -180,6 +197,8 @@ void Mix32SourcesWithLowPass(benchmark::State& state)
     state.counters["us_per_block"] = kitBest * 1e6 / kBlocksPerRun;
     state.counters["bare_us_per_block"] = bareBest * 1e6 / kBlocksPerRun;
     state.counters["x_bare"] = kitBest / bareBest;
+    if (alGetError() != AL_NO_ERROR)
+        state.SkipWithError("OpenAL reported an error");
 }
 } // namespace
 

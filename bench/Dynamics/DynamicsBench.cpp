@@ -1,8 +1,8 @@
 // The scene of bench/PhysicsKit/BareFallingBoxes.h built from game objects: a ground object with a box
-// collider and 500 objects with a box collider and a rigid body each, stepped 300 times through the
-// physics manager's fixed step (simulation, pose write-back to the transforms, event delivery). Each
-// iteration builds the scene afresh (untimed); the fastest run of the engine and of bare Bullet are
-// kept. Counters: "ms_per_step" (engine), "bare_ms_per_step" and "x_bare" (target: within 1.5x);
+// collider and 100, 500 or 2,000 objects (the argument) with a box collider and a rigid body each, stepped
+// 300 times through the physics manager's fixed step (simulation, pose write-back to the transforms, event
+// delivery). Each iteration builds the scene afresh (untimed); the fastest run of the engine and of bare
+// Bullet are kept. Counters: "ms_per_step" (engine), "bare_ms_per_step" and "x_bare" (target: within 1.5x);
 // reported, never enforced.
 #include <benchmark/benchmark.h>
 
@@ -66,7 +66,7 @@ Quelt::GameObject& Box(const Vector3f& position, const Vector3f& size)
     return object;
 }
 
-double EngineRun()
+double EngineRun(int boxes)
 {
     PhysicsManager& physics = StartEngine();
     // The baseline's material (every scene starts with the engine's default).
@@ -75,9 +75,9 @@ double EngineRun()
     GetDynamicsScene()->SetMaterial(0, material);
     std::vector<Quelt::GameObject*> objects;
     objects.push_back(&Box(Vector3f(0.0f, -0.5f, 0.0f), Vector3f(100.0f, 1.0f, 100.0f)));
-    for (int i = 0; i < kBoxes; ++i)
+    for (int i = 0; i < boxes; ++i)
     {
-        Quelt::GameObject& box = Box(BoxPosition(i), Vector3f(1.0f, 1.0f, 1.0f));
+        Quelt::GameObject& box = Box(BoxPosition(i, boxes), Vector3f(1.0f, 1.0f, 1.0f));
         Rigidbody& body = *static_cast<Rigidbody*>(AddComponent(box, ClassID(Rigidbody)));
         body.SetAngularDrag(0.0f);
         objects.push_back(&box);
@@ -95,11 +95,12 @@ double EngineRun()
 void FallingBoxesThroughTheEngine(benchmark::State& state)
 {
     gDeactivationTime = 0.4f;
+    const int boxes = static_cast<int>(state.range(0));
     double engineBest = 1e30, bareBest = 1e30;
     for (auto _ : state)
     {
-        const double engine = EngineRun();
-        const double bare = BareFallingBoxes::Run();
+        const double engine = EngineRun(boxes);
+        const double bare = BareFallingBoxes::Run(boxes);
         engineBest = std::min(engineBest, engine);
         bareBest = std::min(bareBest, bare);
         state.SetIterationTime(engine);
@@ -109,5 +110,12 @@ void FallingBoxesThroughTheEngine(benchmark::State& state)
     state.counters["x_bare"] = engineBest / bareBest;
 }
 
-BENCHMARK(FallingBoxesThroughTheEngine)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(FallingBoxesThroughTheEngine)
+    ->ArgName("boxes")
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(2000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 } // namespace

@@ -4,6 +4,11 @@
 // "native_allocs" counts the C++ heap allocations of one idle frame (a layout and a repaint), which
 // should be none; managed allocations are the runtime's own and not counted. The runtime starts
 // once, in main, before any benchmark.
+//
+// BM_TextFieldRepaint: a GUI.TextField of 200 characters whose on-screen keyboard is open, one repaint
+// per iteration, against a bare GUI.Label of the same text and style repainted in the same iteration
+// (both laid out with the small test font of the GUI tests; without a device nothing reaches the
+// screen). Counters: field_us and label_us per repaint, field_over_label their ratio.
 #include "Libraries/RegisterMonoModules.h"
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -11,10 +16,14 @@
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/ScreenManagerIPhone.h"
 #include "Runtime/Export/Generated/ScriptingApiRegistration.h"
+#include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIManager.h"
+#include "Runtime/GUI/GUIStyle.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Graphics/GraphicsRegistration.h"
 #include "Runtime/Input/InputEvent.h"
+#include "Runtime/Materials/MaterialsRegistration.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -22,9 +31,12 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/File.h"
+#include "tests/GUI/TestFont.h"
 
+#include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -34,6 +46,30 @@ namespace
 {
 std::atomic<long> gAllocations{0};
 MonoBehaviour* gScript = nullptr;
+MonoBehaviour* gTextField = nullptr;
+MonoBehaviour* gLabel = nullptr;
+
+// A new game object with the bench script `className`, or null (with a message).
+MonoBehaviour* AddBenchScript(MonoImage* image, const char* name, const char* className)
+{
+    MonoClass* klass = image ? mono_class_from_name(image, "QueltGUIBench", className) : nullptr;
+    if (klass == nullptr)
+    {
+        std::fprintf(stderr, "bench_gui: the bench script %s did not load\n", className);
+        return nullptr;
+    }
+    Quelt::GameObject* gameObject = CreateGameObject(name, "Transform", nullptr);
+    std::string error;
+    MonoBehaviour* script = static_cast<MonoBehaviour*>(
+        AddComponent(*gameObject, ClassID(MonoBehaviour), CreateMonoScriptFromMonoClass(klass), &error));
+    if (script == nullptr || script->GetInstance() == nullptr)
+    {
+        std::fprintf(stderr, "bench_gui: the script component %s was refused: %s\n", className,
+                     error.c_str());
+        return nullptr;
+    }
+    return script;
+}
 
 bool StartRuntime()
 {
@@ -42,6 +78,10 @@ bool StartRuntime()
     RegisterTransformClasses();
     RegisterMiscTimeClasses();
     RegisterMonoClasses();
+    RegisterGraphicsClasses();
+    RegisterMaterialsClasses();
+    RegisterMeshClasses();
+    RegisterFontClasses();
     RegisterPlaceholderClasses();
     Object::InitializeAllClasses();
     Quelt::GameObject::InitializeMessageIdentifiers();
@@ -59,37 +99,30 @@ bool StartRuntime()
     RegisterMonoModules();
     if (!InitializeMonoFromMain({QUELT_BENCH_MANAGED_DIR}, QUELT_BENCH_MANAGED_DIR, 0, nullptr))
         return false;
-    File::SetCurrentDirectory(std::string(QUELT_BENCH_BINARY_DIR) + "/Data");
+    File::SetCurrentDirectory(QUELT_BENCH_DATA_DIR);
     MonoManager* manager = static_cast<MonoManager*>(Object::Produce(ClassID(MonoManager)));
-    manager->GetAssemblyNames() = {"QueltEngine.dll", "NeverLoaded.dll",
-                                   "../../bench/GUI/Managed/QueltGUIBenchScripts.dll"};
+    manager->GetAssemblyNames() = {"QueltEngine.dll", "NeverLoaded.dll", "QueltGUIBenchScripts.dll"};
     SetManagerPtrInContext(ManagerContext::kMonoManager, manager);
     manager->AwakeFromLoad(kDidLoadFromDisk);
     MonoImage* image = manager->GetImage(2);
-    MonoClass* column = image ? mono_class_from_name(image, "QueltGUIBench", "ButtonColumn") : nullptr;
-    if (column == nullptr)
-    {
-        std::fprintf(stderr, "bench_gui: the bench script did not load\n");
-        return false;
-    }
-    Quelt::GameObject* gameObject = CreateGameObject("Buttons", "Transform", nullptr);
-    std::string error;
-    gScript = static_cast<MonoBehaviour*>(
-        AddComponent(*gameObject, ClassID(MonoBehaviour), CreateMonoScriptFromMonoClass(column), &error));
-    if (gScript == nullptr || gScript->GetInstance() == nullptr)
-    {
-        std::fprintf(stderr, "bench_gui: the script component was refused: %s\n", error.c_str());
-        return false;
-    }
-    return true;
+    GUIStyle::SetDefaultFont(MakeTestFont());
+    gScript = AddBenchScript(image, "Buttons", "ButtonColumn");
+    gTextField = AddBenchScript(image, "Text field", "TextFieldRepaint");
+    gLabel = AddBenchScript(image, "Label", "LabelRepaint");
+    return gScript != nullptr && gTextField != nullptr && gLabel != nullptr;
+}
+
+void Pass(MonoBehaviour* script, int type, Vector2f mousePosition = Vector2f(400, 300))
+{
+    InputEvent event;
+    event.type = type;
+    event.mousePosition = mousePosition;
+    script->DoGUI(event, true, 1, false, 0);
 }
 
 void Pass(int type)
 {
-    InputEvent event;
-    event.type = type;
-    event.mousePosition = Vector2f(400, 300);
-    gScript->DoGUI(event, true, 1, false, 0);
+    Pass(gScript, type);
 }
 
 // A layout pass first in every iteration of the event passes, untimed, as the GUI manager sends one
@@ -115,6 +148,37 @@ BENCHMARK_CAPTURE(BM_EventPass, mouse_move, static_cast<int>(InputEvent::kMouseM
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_EventPass, repaint, static_cast<int>(InputEvent::kRepaint))
     ->Unit(benchmark::kMicrosecond);
+
+void BM_TextFieldRepaint(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    // A press inside the field opens its keyboard; the first repaints fill the layout caches.
+    Pass(gTextField, InputEvent::kLayout, Vector2f(10, 10));
+    Pass(gTextField, InputEvent::kMouseDown, Vector2f(10, 10));
+    for (int i = 0; i < 3; ++i)
+    {
+        Pass(gTextField, InputEvent::kRepaint);
+        Pass(gLabel, InputEvent::kRepaint);
+    }
+    Clock::duration field{}, label{};
+    long repaints = 0;
+    for (auto _ : state)
+    {
+        const Clock::time_point start = Clock::now();
+        Pass(gTextField, InputEvent::kRepaint);
+        const Clock::time_point between = Clock::now();
+        Pass(gLabel, InputEvent::kRepaint);
+        label += Clock::now() - between;
+        field += between - start;
+        ++repaints;
+    }
+    const double fieldUs = std::chrono::duration<double, std::micro>(field).count() / std::max(repaints, 1L);
+    const double labelUs = std::chrono::duration<double, std::micro>(label).count() / std::max(repaints, 1L);
+    state.counters["field_us"] = fieldUs;
+    state.counters["label_us"] = labelUs;
+    state.counters["field_over_label"] = labelUs > 0.0 ? fieldUs / labelUs : 0.0;
+}
+BENCHMARK(BM_TextFieldRepaint)->Unit(benchmark::kMicrosecond);
 
 void BM_IdleFrameAllocations(benchmark::State& state)
 {

@@ -7,6 +7,9 @@
 // the frame loop's own timing sums stay real.
 //
 // BM_LevelOneInFlight, one iteration per run; every counter is the smallest of the runs:
+//   startup_ms       the process's start of the player (QueltInitApplication) until the end of scene
+//                    0's first frame loop, measured once; startup_texture_share the part of it spent
+//                    uploading textures (Texture2D::UploadTexture: scaling, padding, the device's upload)
 //   load_ms          Application.LoadLevel(10) issued in scene 0 until the end of the level's first
 //                    frame loop (the load completes inside that frame); load_worst_ms the largest:
 //                    the first run's scene 0 is the start-up's, the later ones came back from level 1
@@ -46,6 +49,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/FrameStats.h"
 #include "Runtime/Misc/LevelLoading.h"
@@ -99,6 +103,8 @@ int s_FlightFrames = 0;
 InputRecording s_BusyFlight;
 int s_EmptyScene = 0; // the benchmark bundle's last scene
 std::string s_Failure;
+double s_StartupMilliseconds = 0.0;
+double s_StartupTextureShare = 0.0;
 
 double TicksToMilliseconds(uint64_t ticks)
 {
@@ -226,7 +232,7 @@ void BM_LevelOneInFlight(benchmark::State& state)
         state.SkipWithError(s_Failure.c_str());
         return;
     }
-    Best load, menuLoad, frame, scripts, gui, render, physics, bytes;
+    Best load, loadTextureShare, menuLoad, frame, scripts, gui, render, physics, bytes;
     double loadWorst = 0.0, rise = 0.0;
     for (auto _ : state)
     {
@@ -246,6 +252,7 @@ void BM_LevelOneInFlight(benchmark::State& state)
         int scene = kLevelScene;
         mono_field_static_set_value(s_Managed.settings, s_Managed.currentScene, &scene);
         const Clock::time_point loadStart = Clock::now();
+        const double uploadBefore = Texture2D::GetUploadSeconds();
         if (LoadScene(kLevelScene) == 0)
         {
             state.SkipWithError("scene 10 did not load");
@@ -253,6 +260,7 @@ void BM_LevelOneInFlight(benchmark::State& state)
         }
         const double loadMilliseconds = Milliseconds(Clock::now() - loadStart);
         load.Take(loadMilliseconds);
+        loadTextureShare.Take((Texture2D::GetUploadSeconds() - uploadBefore) * 1e3 / loadMilliseconds);
         loadWorst = std::max(loadWorst, loadMilliseconds);
 
         float startHeight = 0.0f, endHeight = 0.0f;
@@ -296,7 +304,10 @@ void BM_LevelOneInFlight(benchmark::State& state)
         physics.Take(TicksToMilliseconds(physicsTicks) / frames);
         bytes.Take(static_cast<double>(managedBytes) / frames);
     }
+    state.counters["startup_ms"] = s_StartupMilliseconds;
+    state.counters["startup_texture_share"] = s_StartupTextureShare;
     state.counters["load_ms"] = load.value;
+    state.counters["load_texture_share"] = loadTextureShare.value;
     state.counters["load_worst_ms"] = loadWorst;
     if (menuLoad.value < 1e300)
         state.counters["menu_load_ms"] = menuLoad.value;
@@ -527,6 +538,7 @@ bool StartGame(const fs::path& dataHome)
     SetShellConfig(config);
     InstallQueltPlayerEntryPoints();
     const std::string bundle = fs::absolute(BundlePath()).lexically_normal().string();
+    const Clock::time_point start = Clock::now();
     if (!QueltInitApplication(bundle.c_str()))
     {
         s_Failure = "the player did not start on " + bundle;
@@ -541,8 +553,10 @@ bool StartGame(const fs::path& dataHome)
     }
     if (BuildSettings* settings = GetBuildSettingsPtr())
         s_EmptyScene = static_cast<int>(settings->GetLevelCount()) - 1;
-    // Scene 0's first frames, as the shell runs two at launch.
+    // Scene 0's first frames, as the shell runs two at launch; the first ends the start-up.
     RunFrame(0);
+    s_StartupMilliseconds = Milliseconds(Clock::now() - start);
+    s_StartupTextureShare = Texture2D::GetUploadSeconds() * 1e3 / s_StartupMilliseconds;
     RunFrame(0);
     return true;
 }

@@ -2,13 +2,15 @@
 // in the same run:
 //   * internal calls from script code: the engine binding Object.hideFlags against a trivial internal
 //     call registered straight with mono_add_internal_call, N calls in a managed loop per iteration;
-//   * the per-frame Update: 1,000 script components driven by the behaviour manager (component ->
-//     method cache -> runtime invoke) against mono_runtime_invoke of the same Update method on the
-//     same 1,000 instances;
+//   * the per-frame Update: 1,000 script components driven by the behaviour manager against the
+//     fastest bare native call of the same Update method on the same 1,000 instances under full AOT
+//     (the lesser of mono_runtime_invoke and a native entry compiled ahead of time that calls Update
+//     directly; both are reported);
 //   * a script frame: 1,000 script components each moving its transform (read, add, write) and looking
 //     up one component by type, against the same work done natively on the same 1,000 game objects.
-// The engine path's counter "x_bare" is its time per call over the bare path's (target: within
-// 1.5x); it is reported, never enforced. The runtime starts once, in main, before any benchmark.
+// The engine path's counter "x_bare" is its time per call over the bare path's (targets: internal
+// calls within 1.5x, Update within 1.2x, the script frame within 4x native); it is reported, never
+// enforced. The runtime starts once, in main, before any benchmark.
 #include "Libraries/RegisterMonoModules.h"
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -27,6 +29,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/File.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -38,6 +41,8 @@ namespace
 constexpr int kCallsPerLoop = 1000;
 constexpr int kComponentCount = 1000;
 constexpr double kTargetRatio = 1.5;
+constexpr double kUpdateTargetRatio = 1.2;
+constexpr double kScriptFrameTargetRatio = 4.0;
 
 MonoManager* gManager = nullptr;
 MonoMethod* gEngineLoop = nullptr;
@@ -55,6 +60,9 @@ uint64_t gTicks = 1000000000000ull;
 // The bare path's time per call from its latest run (the run Google Benchmark reports).
 double gBareIcallNs = 0.0;
 double gBareInvokeNs = 0.0;
+double gBareEntryNs = 0.0;
+typedef void (*BareUpdateEntry)(int index);
+BareUpdateEntry gBareUpdateEntry = nullptr;
 double gNativeFrameUs = 0.0;
 
 uint64_t FakeTicks()
@@ -131,10 +139,9 @@ bool StartRuntime()
         return false;
     mono_add_internal_call("QueltMonoBench.CallLoops::BareCall", reinterpret_cast<const void*>(&BareCall));
 
-    File::SetCurrentDirectory(std::string(QUELT_BENCH_BINARY_DIR) + "/Data");
+    File::SetCurrentDirectory(QUELT_BENCH_DATA_DIR);
     gManager = static_cast<MonoManager*>(Object::Produce(ClassID(MonoManager)));
-    gManager->GetAssemblyNames() = {"QueltEngine.dll", "NeverLoaded.dll",
-                                    "../../bench/Mono/Managed/QueltMonoBenchScripts.dll"};
+    gManager->GetAssemblyNames() = {"QueltEngine.dll", "NeverLoaded.dll", "QueltMonoBenchScripts.dll"};
     SetManagerPtrInContext(ManagerContext::kMonoManager, gManager);
     gManager->AwakeFromLoad(kDidLoadFromDisk);
 
@@ -154,8 +161,14 @@ bool StartRuntime()
     gUpdateTargetVTable = mono_class_vtable(mono_domain_get(), target);
     gFoundField = mono_class_get_field_from_name(mover, "s_Found");
     gFrameMoverVTable = mono_class_vtable(mono_domain_get(), mover);
-    if (!gEngineLoop || !gBareLoop || !gUpdate || !gCallsField || !gUpdateTargetVTable || !gFoundField ||
-        !gFrameMoverVTable)
+    MonoMethod* getCallEntry = mono_class_get_method_from_name(target, "GetCallEntry", 0);
+    MonoObject* entryException = nullptr;
+    MonoObject* entry =
+        getCallEntry ? mono_runtime_invoke(getCallEntry, nullptr, nullptr, &entryException) : nullptr;
+    if (entry != nullptr && entryException == nullptr)
+        gBareUpdateEntry = reinterpret_cast<BareUpdateEntry>(*static_cast<void**>(mono_object_unbox(entry)));
+    if (!gEngineLoop || !gBareLoop || !gBareUpdateEntry || !gUpdate || !gCallsField || !gUpdateTargetVTable ||
+        !gFoundField || !gFrameMoverVTable)
     {
         std::fprintf(stderr, "bench_mono: a bench script method is missing\n");
         return false;
@@ -229,6 +242,12 @@ void BareInvokeAll()
     }
 }
 
+void BareEntryAll()
+{
+    for (int i = 0; i < kComponentCount; ++i)
+        gBareUpdateEntry(i);
+}
+
 double NsPerCall(std::chrono::steady_clock::duration elapsed, int64_t calls)
 {
     return calls > 0 ? std::chrono::duration<double, std::nano>(elapsed).count() / static_cast<double>(calls)
@@ -246,14 +265,14 @@ template <class Body> double MeasureBare(Body body, int callsPerBody)
     return NsPerCall(std::chrono::steady_clock::now() - start, static_cast<int64_t>(repeats) * callsPerBody);
 }
 
-void ReportRatio(benchmark::State& state, double engineNs, double bareNs)
+void ReportRatio(benchmark::State& state, double engineNs, double bareNs, double target = kTargetRatio)
 {
     state.counters["bare_ns"] = bareNs;
     const double ratio = bareNs > 0.0 ? engineNs / bareNs : 0.0;
     state.counters["x_bare"] = ratio;
     char label[96];
-    std::snprintf(label, sizeof label, "%.2fx the bare path (target <= %.1fx: %s)", ratio, kTargetRatio,
-                  ratio <= kTargetRatio ? "met" : "missed");
+    std::snprintf(label, sizeof label, "%.2fx the bare path (target <= %.1fx: %s)", ratio, target,
+                  ratio <= target ? "met" : "missed");
     state.SetLabel(label);
 }
 
@@ -311,6 +330,18 @@ void BM_Update_BareRuntimeInvoke(benchmark::State& state)
         state.SkipWithError("Update ran a different number of times than invoked");
 }
 
+void BM_Update_BareNativeEntry(benchmark::State& state)
+{
+    const int before = ReadUpdateCalls();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        BareEntryAll();
+    gBareEntryNs = NsPerCall(std::chrono::steady_clock::now() - start, state.iterations() * kComponentCount);
+    SetPerCallCounter(state, kComponentCount);
+    if (ReadUpdateCalls() - before != static_cast<int>(state.iterations() * kComponentCount))
+        state.SkipWithError("Update ran a different number of times than called");
+}
+
 void BM_Update_BehaviourManager(benchmark::State& state)
 {
     BehaviourManager& manager = GetBehaviourManager();
@@ -327,8 +358,12 @@ void BM_Update_BehaviourManager(benchmark::State& state)
         state.SkipWithError("the behaviour manager did not call every component's Update");
         return;
     }
-    const double bareNs = gBareInvokeNs > 0.0 ? gBareInvokeNs : MeasureBare(&BareInvokeAll, kComponentCount);
-    ReportRatio(state, engineNs, bareNs);
+    const double invokeNs =
+        gBareInvokeNs > 0.0 ? gBareInvokeNs : MeasureBare(&BareInvokeAll, kComponentCount);
+    const double entryNs = gBareEntryNs > 0.0 ? gBareEntryNs : MeasureBare(&BareEntryAll, kComponentCount);
+    state.counters["invoke_ns"] = invokeNs;
+    state.counters["entry_ns"] = entryNs;
+    ReportRatio(state, engineNs, std::min(invokeNs, entryNs), kUpdateTargetRatio);
 }
 
 int ReadMoverFinds()
@@ -416,13 +451,19 @@ void BM_ScriptFrame_Scripts(benchmark::State& state)
         nativeUs = UsPerFrame(std::chrono::steady_clock::now() - nativeStart, repeats);
     }
     state.counters["native_us_per_frame"] = nativeUs;
-    state.counters["x_bare"] = nativeUs > 0.0 ? scriptUs / nativeUs : 0.0;
+    const double ratio = nativeUs > 0.0 ? scriptUs / nativeUs : 0.0;
+    state.counters["x_bare"] = ratio;
+    char label[96];
+    std::snprintf(label, sizeof label, "%.2fx native (target <= %.1fx: %s)", ratio, kScriptFrameTargetRatio,
+                  ratio <= kScriptFrameTargetRatio ? "met" : "missed");
+    state.SetLabel(label);
 }
 
 // The bare path of each pair is registered first so the engine path compares with this run's figure.
 BENCHMARK(BM_InternalCall_Bare);
 BENCHMARK(BM_InternalCall_EngineBinding);
 BENCHMARK(BM_Update_BareRuntimeInvoke);
+BENCHMARK(BM_Update_BareNativeEntry);
 BENCHMARK(BM_Update_BehaviourManager);
 BENCHMARK(BM_ScriptFrame_Native);
 BENCHMARK(BM_ScriptFrame_Scripts);

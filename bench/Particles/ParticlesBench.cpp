@@ -1,10 +1,13 @@
-// 20 particle systems of 500 particles each (ellipsoid emitter, animator, renderer; sorted billboards
-// for half of them) at 480x320 headless. BM_ParticleUpdate times one update of every system (the
-// animator's step), BM_ParticleQuads the renderers building their quads for one camera (the time of
-// the device's draw calls taken off; `with_draws_us` keeps it), and BM_BareQuads writes the same
-// number of camera-facing quads straight into a vertex array. Each reports the fastest microseconds
-// per frame (main-thread CPU time; wall time for the quads, less the draw calls' wall time); BM_ParticleQuads
-// adds `x_bare`, its fastest frame over the bare one.
+// 20 particle systems (ellipsoid emitter, animator, renderer; sorted billboards for half of them, every
+// particle turned) at 480x320 headless, with 100, 1,000 or 10,000 particles in all (the argument).
+// BM_ParticleUpdate times one update of every system (the animator's step), BM_ParticleQuads the
+// renderers building their quads for one camera (the time of the device's draw calls taken off;
+// `with_draws_us` keeps it), and BM_BareQuads writes the same number of camera-facing, turned quads
+// straight into a vertex array, the sorted systems' particles first sorted back to front by view depth
+// (std::sort of depth and index pairs). Before each frame the particles of every system are shuffled
+// (untimed, the same shuffle for both), so each sort starts from an unsorted array. Each reports the
+// fastest microseconds per frame (main-thread CPU time; wall time for the quads, less the draw calls'
+// wall time); BM_ParticleQuads adds `x_bare`, its fastest frame over the bare one at the same count.
 #include "External/vorlex/VorlexRuntime.h"
 #include "Platform/HeadlessGLES.h"
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
@@ -40,15 +43,17 @@
 #include <GLES/gl.h>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace
 {
 constexpr int kSystemCount = 20;
-constexpr unsigned kParticlesPerSystem = 500;
 constexpr int kWidth = 480, kHeight = 320;
 
 double WallSeconds()
@@ -135,15 +140,33 @@ struct BenchScene
             emitter.m_MinEnergy = emitter.m_MaxEnergy = 1.0e6f;
             emitter.m_RndVelocity = Vector3f(1, 1, 1);
             emitter.m_RndRotation = true;
-            emitter.Emit(kParticlesPerSystem, 1.0f);
             animator.m_Damping = 0.99f;
             animator.m_RndForce = Vector3f(0.5f, 0.5f, 0.5f);
             emitters.push_back(&emitter);
             renderers.push_back(&renderer);
         }
-        ParticleEmitter::UpdateAllParticleSystems();
-        Renderer::UpdateAllRenderers();
     }
+
+    // Gives every system total / 20 particles (once per count) and shuffles each system's array.
+    void Prepare(int total)
+    {
+        if (total != particleTotal)
+        {
+            particleTotal = total;
+            for (EllipsoidParticleEmitter* emitter : emitters)
+            {
+                emitter->ClearParticles();
+                emitter->Emit(static_cast<unsigned>(total / kSystemCount), 1.0f);
+            }
+            ParticleEmitter::UpdateAllParticleSystems();
+            Renderer::UpdateAllRenderers();
+        }
+        for (EllipsoidParticleEmitter* emitter : emitters)
+            std::shuffle(emitter->GetParticles().begin(), emitter->GetParticles().end(), shuffler);
+    }
+
+    int particleTotal = -1;
+    std::minstd_rand shuffler{12345};
 };
 
 BenchScene& GetScene()
@@ -152,7 +175,7 @@ BenchScene& GetScene()
     return *s_Scene;
 }
 
-double gFastestBare = 0.0;
+std::map<int, double> gFastestBare; // by particle total
 
 void BM_ParticleUpdate(benchmark::State& state)
 {
@@ -162,6 +185,7 @@ void BM_ParticleUpdate(benchmark::State& state)
         state.SkipWithError(scene.error.c_str());
         return;
     }
+    scene.Prepare(static_cast<int>(state.range(0)));
     double fastest = 1e9;
     for (auto _ : state)
     {
@@ -187,30 +211,54 @@ void BM_BareQuads(benchmark::State& state)
         UInt32 color;
         float u, v;
     };
-    std::vector<Vertex> out(kSystemCount * kParticlesPerSystem * 4);
+    const int total = static_cast<int>(state.range(0));
+    std::vector<Vertex> out(static_cast<size_t>(total) * 4);
+    std::vector<std::pair<float, unsigned>> order;
     const Matrix4x4f view = scene.camera->GetWorldToCameraMatrix();
     double fastest = 1e9;
     for (auto _ : state)
     {
+        state.PauseTiming();
+        scene.Prepare(total);
+        state.ResumeTiming();
         const double start = ThreadSeconds();
         Vertex* v = out.data();
-        for (EllipsoidParticleEmitter* emitter : scene.emitters)
+        for (size_t system = 0; system < scene.emitters.size(); ++system)
         {
-            for (const Particle& p : emitter->GetParticles())
+            const ParticleArray& particles = scene.emitters[system]->GetParticles();
+            order.resize(particles.size());
+            for (unsigned i = 0; i < particles.size(); ++i)
+                order[i] = {0.0f, i};
+            if (scene.renderers[system]->m_StretchParticles == kSortedBillboard)
             {
+                for (unsigned i = 0; i < particles.size(); ++i)
+                    order[i].first = view.MultiplyPoint3(particles[i].position).z;
+                std::sort(order.begin(), order.end());
+            }
+            for (const auto& entry : order)
+            {
+                const Particle& p = particles[entry.second];
                 const Vector3f c = view.MultiplyPoint3(p.position);
-                const float s = 0.5f * p.size;
+                const float s = 0.5f * p.size, cosR = std::cos(p.rotation), sinR = std::sin(p.rotation);
                 const float xs[4] = {-s, s, s, -s}, ys[4] = {s, s, -s, -s}, us[4] = {0, 1, 1, 0},
                             vs[4] = {1, 1, 0, 0};
                 for (int k = 0; k < 4; ++k)
-                    *v++ = Vertex{c.x + xs[k], c.y + ys[k], c.z, 0, 0, 1, p.color.GetUInt32(), us[k], vs[k]};
+                    *v++ = Vertex{c.x + xs[k] * cosR + ys[k] * sinR,
+                                  c.y - xs[k] * sinR + ys[k] * cosR,
+                                  c.z,
+                                  0,
+                                  0,
+                                  1,
+                                  p.color.GetUInt32(),
+                                  us[k],
+                                  vs[k]};
             }
         }
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
         fastest = std::min(fastest, ThreadSeconds() - start);
     }
-    gFastestBare = fastest;
+    gFastestBare[total] = fastest;
     state.counters["us_per_frame"] = fastest * 1e6;
 }
 
@@ -222,9 +270,13 @@ void BM_ParticleQuads(benchmark::State& state)
         state.SkipWithError(scene.error.c_str());
         return;
     }
+    const int total = static_cast<int>(state.range(0));
     double fastest = 1e9, fastestTotal = 0.0;
     for (auto _ : state)
     {
+        state.PauseTiming();
+        scene.Prepare(total);
+        state.ResumeTiming();
         scene.camera->Setup(Camera::kRenderFlagSetRenderTarget);
         device->GetFrameStats().ResetFrame();
         const Vorlex::ChannelAssigns* pass = scene.material->SetPass(0);
@@ -250,11 +302,23 @@ void BM_ParticleQuads(benchmark::State& state)
     }
     state.counters["us_per_frame"] = fastest * 1e6;
     state.counters["with_draws_us"] = fastestTotal * 1e6;
-    if (gFastestBare > 0.0)
-        state.counters["x_bare"] = fastest / gFastestBare;
+    if (gFastestBare[total] > 0.0)
+        state.counters["x_bare"] = fastest / gFastestBare[total];
 }
 } // namespace
 
-BENCHMARK(BM_ParticleUpdate)->Unit(benchmark::kMicrosecond)->Iterations(50);
-BENCHMARK(BM_BareQuads)->Unit(benchmark::kMicrosecond)->Iterations(50);
-BENCHMARK(BM_ParticleQuads)->Unit(benchmark::kMicrosecond)->Iterations(50);
+BENCHMARK(BM_ParticleUpdate)->Unit(benchmark::kMicrosecond)->Iterations(50)->Arg(10000)->ArgName("particles");
+BENCHMARK(BM_BareQuads)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(50)
+    ->ArgName("particles")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000);
+BENCHMARK(BM_ParticleQuads)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(50)
+    ->ArgName("particles")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000);

@@ -1,8 +1,10 @@
 // bench/PhysicsKit/BareFallingBoxes.h
-// The baseline of the physics benchmarks: 500 unit boxes dropped in a 10 x 10 x 5 grid onto a static
-// ground box (top at y = 0), 300 steps of 0.02 s in bare Bullet with the kit's settings (6 solver
-// iterations, friction 0.5, no damping, the kit's sleep thresholds; the caller sets Bullet's wake
-// time). Shared by the kit's and the engine's benchmarks so both compare with the same scene.
+// The baseline of the physics benchmarks: unit boxes dropped in layers onto a static ground box (top at
+// y = 0): 100 as one layer of 10 x 10, 500 as five, 2,000 as five layers of 20 x 20 (any count: five
+// layers of the smallest square side that holds them, or one of 10 x 10 up to 100); 300 steps of 0.02 s
+// in bare Bullet with the kit's settings (6 solver iterations, friction 0.5, no damping, the kit's sleep
+// thresholds; the caller sets Bullet's wake time). Shared by the kit's and the engine's benchmarks so both
+// compare with the same scene.
 #pragma once
 #include <btBulletDynamicsCommon.h>
 
@@ -14,19 +16,29 @@
 
 namespace BareFallingBoxes
 {
-constexpr int kBoxes = 500;
 constexpr int kSteps = 300;
 constexpr float kStep = 0.02f;
 constexpr int kSolverIterations = 6;
 
-inline Vector3f BoxPosition(int i)
+// The side of a layer's square for `boxes` boxes.
+inline int LayerSide(int boxes)
 {
-    const int x = i % 10, z = (i / 10) % 10, layer = i / 100;
-    return Vector3f(-5.4f + 1.2f * x + 0.05f * layer, 1.0f + 1.3f * layer, -5.4f + 1.2f * z - 0.03f * layer);
+    int side = 10;
+    while (side * side * 5 < boxes)
+        ++side;
+    return side;
 }
 
-// Builds the scene (untimed) and answers the seconds its 300 steps took.
-inline double Run()
+inline Vector3f BoxPosition(int i, int boxes)
+{
+    const int side = LayerSide(boxes);
+    const int x = i % side, z = (i / side) % side, layer = i / (side * side);
+    const float half = 0.6f * (float)(side - 1);
+    return Vector3f(-half + 1.2f * x + 0.05f * layer, 1.0f + 1.3f * layer, -half + 1.2f * z - 0.03f * layer);
+}
+
+// Builds the scene of `boxes` boxes (untimed) and answers the seconds its 300 steps took.
+inline double Run(int boxes)
 {
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher(&configuration);
@@ -44,13 +56,13 @@ inline double Run()
     groundInfo.m_friction = 0.5f;
     bodies.emplace_back(new btRigidBody(groundInfo));
     world.addRigidBody(bodies.back().get());
-    for (int i = 0; i < kBoxes; ++i)
+    for (int i = 0; i < boxes; ++i)
     {
         shapes.emplace_back(new btBoxShape(btVector3(0.5f, 0.5f, 0.5f)));
         btVector3 inertia;
         shapes.back()->calculateLocalInertia(1.0f, inertia);
         btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, shapes.back().get(), inertia);
-        const Vector3f p = BoxPosition(i);
+        const Vector3f p = BoxPosition(i, boxes);
         info.m_startWorldTransform.setOrigin(btVector3(p.x, p.y, p.z));
         info.m_friction = 0.5f;
         info.m_linearSleepingThreshold = 0.15f;

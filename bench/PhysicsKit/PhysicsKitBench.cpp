@@ -1,4 +1,5 @@
-// 500 unit boxes dropped in a 10 x 10 x 5 grid onto a static ground box, 300 steps of 0.02 s, once
+// 100, 500 or 2,000 unit boxes (the second argument; BareFallingBoxes.h gives the grids) dropped onto a
+// static ground box, 300 steps of 0.02 s, once
 // through the physics kit and once in bare Bullet with the same settings (one box shape per body,
 // 6 solver iterations, friction 0.5, no damping, the kit's sleep thresholds and wake time). Each
 // iteration builds both scenes afresh (untimed) and times their 300 steps; the fastest run of each
@@ -27,7 +28,7 @@ struct CountingReport : PhysicsKit::ContactReport
     size_t points = 0;
 };
 
-double KitRun(bool reports)
+double KitRun(bool reports, int boxes)
 {
     using namespace PhysicsKit;
     std::unique_ptr<SDK> sdk = CreateSDK();
@@ -57,9 +58,9 @@ double KitRun(bool reports)
     ActorDescription box;
     box.body = &body;
     box.shapes.push_back(ShapeDescription());
-    for (int i = 0; i < kBoxes; ++i)
+    for (int i = 0; i < boxes; ++i)
     {
-        box.globalPose.position = BoxPosition(i);
+        box.globalPose.position = BoxPosition(i, boxes);
         scene.CreateActor(box);
     }
 
@@ -74,13 +75,14 @@ double KitRun(bool reports)
 void FallingBoxes(benchmark::State& state)
 {
     const bool reports = state.range(0) != 0;
+    const int boxes = static_cast<int>(state.range(1));
     // The kit's wake time; bare Bullet keeps it in a global.
     gDeactivationTime = 0.4f;
     double kitBest = 1e30, bareBest = 1e30;
     for (auto _ : state)
     {
-        const double kit = KitRun(reports);
-        const double bare = BareFallingBoxes::Run();
+        const double kit = KitRun(reports, boxes);
+        const double bare = BareFallingBoxes::Run(boxes);
         kitBest = std::min(kitBest, kit);
         bareBest = std::min(bareBest, bare);
         state.SetIterationTime(kit);
@@ -91,9 +93,8 @@ void FallingBoxes(benchmark::State& state)
 }
 
 BENCHMARK(FallingBoxes)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("reports")
+    ->ArgNames({"reports", "boxes"})
+    ->ArgsProduct({{0, 1}, {100, 500, 2000}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);

@@ -1,4 +1,5 @@
-// The render loop on 2,000 mesh renderers with 20 materials at 480x320 headless, against the same
+// The render loop on 2,000 or 10,000 mesh renderers (the argument; the scene holds 10,000 and
+// activates as many) with 20 materials at 480x320 headless, against the same
 // draws issued straight to the device in the same run. BM_RenderLoop runs a camera's frame (renderer
 // update, cull, render) and reports the main thread's CPU milliseconds per frame split into cull,
 // sort (records, pass choice, lights and the sort) and submit (passes and draws); BM_DirectDraws sets
@@ -41,12 +42,13 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace
 {
-constexpr int kRendererCount = 2000;
+constexpr int kRendererCount = 10000;
 constexpr int kMaterialCount = 20;
 constexpr int kWidth = 480, kHeight = 320;
 
@@ -128,9 +130,29 @@ struct BenchScene
             renderer.SetMaterial(PPtr<Quelt::Material>(materials[i % kMaterialCount]), 0);
             gameObject->Activate();
             renderers.push_back(&renderer);
+            gameObjects.push_back(gameObject);
         }
         Renderer::UpdateAllRenderers();
     }
+
+    // Activates the first `count` renderers' objects and deactivates the others.
+    void Prepare(int count)
+    {
+        if (count == activeCount)
+            return;
+        activeCount = count;
+        for (int i = 0; i < kRendererCount; ++i)
+        {
+            if (i < count && !gameObjects[i]->IsActive())
+                gameObjects[i]->Activate();
+            else if (i >= count && gameObjects[i]->IsActive())
+                gameObjects[i]->Deactivate();
+        }
+        Renderer::UpdateAllRenderers();
+    }
+
+    std::vector<Quelt::GameObject*> gameObjects;
+    int activeCount = kRendererCount;
 };
 
 BenchScene& GetScene()
@@ -139,7 +161,7 @@ BenchScene& GetScene()
     return *s_Scene;
 }
 
-double gFastestLoop = 0.0, gFastestDirect = 0.0;
+std::map<int, double> gFastestDirect; // by renderer count
 
 void BM_DirectDraws(benchmark::State& state)
 {
@@ -149,8 +171,8 @@ void BM_DirectDraws(benchmark::State& state)
         state.SkipWithError(scene.error.c_str());
         return;
     }
-    Vorlex::ChannelAssigns channels;
-    channels.Bind(kShaderChannelVertex, Vorlex::kVertexCompVertex);
+    const int count = static_cast<int>(state.range(0));
+    scene.Prepare(count);
     double fastest = 1e9;
     for (auto _ : state)
     {
@@ -161,7 +183,7 @@ void BM_DirectDraws(benchmark::State& state)
             const Vorlex::ChannelAssigns* pass = scene.materials[m]->SetPass(0);
             if (pass == nullptr)
                 continue;
-            for (int i = m; i < kRendererCount; i += kMaterialCount)
+            for (int i = m; i < count; i += kMaterialCount)
             {
                 GLSetupMatrixFromTransform(*scene.renderers[i]->QueryComponent<Transform>());
                 DrawUtil::DrawMeshRaw(*pass, *scene.quad, 0);
@@ -170,7 +192,7 @@ void BM_DirectDraws(benchmark::State& state)
         glFinish();
         fastest = std::min(fastest, ThreadSeconds() - start);
     }
-    gFastestDirect = fastest;
+    gFastestDirect[count] = fastest;
     state.counters["ms_per_frame"] = fastest * 1000.0;
 }
 
@@ -182,6 +204,8 @@ void BM_RenderLoop(benchmark::State& state)
         state.SkipWithError(scene.error.c_str());
         return;
     }
+    const int count = static_cast<int>(state.range(0));
+    scene.Prepare(count);
     double fastest = 1e9, cull = 0, sort = 0, submit = 0;
     for (auto _ : state)
     {
@@ -200,16 +224,25 @@ void BM_RenderLoop(benchmark::State& state)
             submit = scene.camera->GetRenderLoop()->GetSubmitTicks() * 1e-9;
         }
     }
-    gFastestLoop = fastest;
     state.counters["ms_per_frame"] = fastest * 1000.0;
     state.counters["cull_ms"] = cull * 1000.0;
     state.counters["sort_ms"] = sort * 1000.0;
     state.counters["submit_ms"] = submit * 1000.0;
     state.counters["visible"] = static_cast<double>(scene.camera->GetVisibleList().size());
-    if (gFastestDirect > 0.0)
-        state.counters["x_bare"] = fastest / gFastestDirect;
+    if (gFastestDirect[count] > 0.0)
+        state.counters["x_bare"] = fastest / gFastestDirect[count];
 }
 } // namespace
 
-BENCHMARK(BM_DirectDraws)->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(BM_RenderLoop)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_DirectDraws)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30)
+    ->ArgName("renderers")
+    ->Arg(2000)
+    ->Arg(10000);
+BENCHMARK(BM_RenderLoop)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30)
+    ->ArgName("renderers")
+    ->Arg(2000)
+    ->Arg(10000);

@@ -294,6 +294,53 @@ TEST_F(AnimationTest, StatesBlendByWeightAndLayer)
     EXPECT_NEAR(arm.GetLocalPosition().x, 0.0f, 1e-4f); // a lone weight is normalized to all of it
 }
 
+// Blended rotations: each state's quaternion joins the sum on the sum's side (a value of the other sign,
+// the same rotation, is negated first), then the sum is normalized. Half of no turn and half of 90 degrees
+// about z is 45 degrees, whichever sign the clip stores the 90 degrees with.
+TEST_F(AnimationTest, BlendedRotationsMeetOnOneSideAndAreNormalized)
+{
+    const float h = 0.70710677f;
+    const struct
+    {
+        const char* name;
+        float z, w; // the turned clip's rotation about z
+    } cases[] = {{"stored positive", h, h}, {"stored negated", -h, -h}};
+    for (const auto& c : cases)
+    {
+        GetTimeManager()->ResetTime();
+        Transform& root = Make("Root");
+        Transform& arm = Make("Arm", &root);
+        Animation& animation = AddAnimation(root);
+        const float still[4] = {0, 0, 0, 1}, turned[4] = {0, 0, c.z, c.w};
+        const char* components[4] = {"m_LocalRotation.x", "m_LocalRotation.y", "m_LocalRotation.z",
+                                     "m_LocalRotation.w"};
+        AnimationClip& a = MakeClip("still");
+        AnimationClip& b = MakeClip("turned");
+        for (int k = 0; k < 4; ++k)
+        {
+            const AnimationCurve first = Line(0, still[k], 1, still[k]);
+            const AnimationCurve second = Line(0, turned[k], 1, turned[k]);
+            a.SetCurve("Arm", ClassID(Transform), PPtr<MonoScript>(), components[k], &first);
+            b.SetCurve("Arm", ClassID(Transform), PPtr<MonoScript>(), components[k], &second);
+        }
+        a.SetWrapMode(2);
+        b.SetWrapMode(2);
+        animation.AddClip(a);
+        animation.AddClip(b);
+        animation.Blend("still", 1, 0);
+        animation.Blend("turned", 1, 0);
+        Advance(animation, 0.0);
+        Advance(animation, 0.1);
+        const Quaternionf q = arm.GetLocalRotation();
+        // q and -q are the same rotation; which one comes out follows the order of the states.
+        const float sign = q.w < 0.0f ? -1.0f : 1.0f;
+        EXPECT_NEAR(q.x, 0.0f, 1e-5f) << c.name;
+        EXPECT_NEAR(q.y, 0.0f, 1e-5f) << c.name;
+        EXPECT_NEAR(sign * q.z, 0.38268343f, 1e-5f) << c.name;
+        EXPECT_NEAR(sign * q.w, 0.92387953f, 1e-5f) << c.name;
+    }
+}
+
 TEST_F(AnimationTest, CrossFadeMovesTheWeightOverItsLengthAndStopsTheOther)
 {
     Transform& root = Make("Root");

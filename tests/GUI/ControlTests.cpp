@@ -1,5 +1,6 @@
 // The simple GUI controls through the GUI manager with a real script component: what a press and a
 // release do to buttons, repeat buttons, toggles and selection grids, and the managed style objects.
+#include "PlatformDependent/iPhonePlayer/KeyboardOnScreen.h"
 #include "Runtime/GUI/GUIStyle.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -144,4 +145,78 @@ TEST(ManagedStyles, ReleasingANativeRecordTwiceReleasesItOnce)
 TEST(ManagedStyles, ValuesReadIntoAStylesFieldsReachItsNativeRecordByItsFirstUse)
 {
     EXPECT_EQ(CallStaticString("StyleChecks", "ValuesWrittenAfterConstruction"), "30x12");
+}
+
+// A press focuses the first of three controls inside a scroll view 50 pixels high; each key moves the
+// focus with MoveNextAndScroll, which scrolls the view just far enough to show the new control (100
+// pixels apart, 20 high). Past the last control the focus stays and nothing scrolls.
+TEST_F(ControlTest, MoveNextAndScrollScrollsTheViewAroundTheOldFocusToTheNewOne)
+{
+    AddProbe("focus scroll", "FocusScrollProbe");
+    auto key = [this](char character)
+    {
+        InputEvent event;
+        event.type = InputEvent::kKeyDown;
+        event.character = static_cast<uint16_t>(character);
+        GetGUIManager().QueueEvent(event);
+        GetGUIManager().SendQueuedEvents();
+        return TakeTrace();
+    };
+    const std::string first = Send(kDown, 10, 10);
+    EXPECT_EQ(first, "scroll=0 focus=0");
+    struct Step
+    {
+        char key;
+        const char* trace; // the layout pass before the key, which sees the previous key's scrolling
+    } steps[] = {{'n', "scroll=0 focus=1,hinted True pages=True"},
+                 {'n', "scroll=70 focus=2"},
+                 {'n', "scroll=170 focus=3"},
+                 {'p', "scroll=170 focus=3"},
+                 {'p', "scroll=100 focus=2"}};
+    for (const Step& step : steps)
+    {
+        EXPECT_EQ(key(step.key), step.trace) << step.key;
+    }
+}
+
+// A press on each form of text field opens the on-screen keyboard with the field's text and the line
+// mode of its form (the forms with a max length and a style swap it); only the password field's
+// keyboard is secure, and it opens without autocorrection.
+TEST_F(ControlTest, EachTextFieldFormOpensTheKeyboardWithItsTextLineModeAndSecurity)
+{
+    AddProbe("field forms", "FieldFormsProbe");
+    struct Form
+    {
+        const char* text;
+        bool multiline, secure, autocorrection;
+    } forms[] = {{"plain", false, false, true},   {"limited", true, false, true},
+                 {"area", true, false, true},     {"limited area", false, false, true},
+                 {"content", false, false, true}, {"pw", false, true, false}};
+    for (int row = 0; row < 6; ++row)
+    {
+        const Form& form = forms[row];
+        EXPECT_EQ(Send(kDown, 10, row * 30.0f + 10), "") << row;
+        MonoObject* boxed = CallStatic("FieldFormsProbe", "Keyboard");
+        ASSERT_NE(boxed, nullptr);
+        const auto* keyboard = reinterpret_cast<const KeyboardOnScreen*>(
+            static_cast<intptr_t>(*static_cast<int64_t*>(mono_object_unbox(boxed))));
+        ASSERT_NE(keyboard, nullptr) << row;
+        EXPECT_EQ(keyboard->getText(), form.text) << row;
+        EXPECT_EQ(keyboard->IsMultiline(), form.multiline) << row;
+        EXPECT_EQ(keyboard->IsSecure(), form.secure) << row;
+        EXPECT_EQ(keyboard->IsAutocorrecting(), form.autocorrection) << row;
+    }
+}
+
+TEST(ManagedClip, SettingTheClipRectangleFromManagedCodeReachesTheStyleDrawersClipRectangle)
+{
+    const Rectf saved = GUIStyle::GetGUIClipRect();
+    float x = 5, y = 6, width = 70, height = 80;
+    CallStatic("ClipRectChecks", "Set", {&x, &y, &width, &height});
+    const Rectf clip = GUIStyle::GetGUIClipRect();
+    GUIStyle::SetGUIClipRect(saved);
+    EXPECT_EQ(clip.x, 5.0f);
+    EXPECT_EQ(clip.y, 6.0f);
+    EXPECT_EQ(clip.width, 70.0f);
+    EXPECT_EQ(clip.height, 80.0f);
 }

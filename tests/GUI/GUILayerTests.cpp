@@ -14,14 +14,20 @@
 #include "Runtime/Camera/ScreenManagerIPhone.h"
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/GUI/GUILayer.h"
+#include "Runtime/GUI/GUIText.h"
 #include "Runtime/GUI/GUITexture.h"
+#include "Runtime/GUI/TextMeshGenerator.h"
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceSetup.h"
 #include "Runtime/Graphics/GraphicsRegistration.h"
 #include "Runtime/Input/InputRegistration.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Materials/MaterialsRegistration.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "tests/GUI/TestFont.h"
+#include "tests/Support/LogCapture.h"
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
@@ -68,8 +74,10 @@ public:
         RegisterMiscTimeClasses();
         RegisterInputClasses();
         RegisterGraphicsClasses();
+        RegisterMaterialsClasses();
         RegisterMeshClasses();
         RegisterCameraClasses();
+        RegisterFontClasses();
         RegisterGUILayerClasses();
         RegisterClass_RectElement();
         RegisterPlaceholderClasses();
@@ -311,5 +319,135 @@ TEST_F(GUILayerTest, AGUITextureIsPlacedByItsTransformInViewportUnitsPlusItsPixe
         const Rectf window = texture.GetScreenRect(nullptr);
         EXPECT_EQ(window, texture.CalculateDrawBox(Rectf(0, 0, kWidth, kHeight)));
     }
+}
+
+// GUI texts measured with the small test font (letters 10 wide, lines 20 apart); the built-in font is
+// absent here, so only texts with a font and a material have a rectangle.
+TEST_F(GUILayerTest, AGUITextIsMeasuredWherePixelCorrectPlacementOrItsScaleAndOffsetPutIt)
+{
+    m_RenderManager->SetWindowRect(Rectf(0.0f, 0.0f, 480.0f, 320.0f));
+    Font* font = MakeTestFont();
+    font->SetMaterial(Quelt::Material::GetDefault());
+    Camera& rightHalf = MakeCamera(0.0f, Rectf(0.5f, 0.0f, 0.5f, 1.0f));
+    struct Case
+    {
+        const char* text;
+        bool pixelCorrect;
+        SInt16 anchor;
+        Vector3f position;
+        Vector3f scale;
+        Vector2f offset;
+        Rectf window;    // for a null camera: the 480 x 320 window
+        Rectf rightHalf; // for the camera over the window's right half (240 x 320)
+        float tabSize = 4.0f;
+    };
+    const Case cases[] = {
+        // Anchored at (floor(240 + 0.4 + 0.5), floor(160 - 0.6 + 0.5)) = (240, 159); the line hangs below.
+        {"A", true, 0, {0.5f, 0.5f, 0}, {1, 1, 1}, {0.4f, -0.6f}, {240, 139, 10, 20}, {120, 139, 10, 20}},
+        // Anchors outside 0..8 lay out as 0; the scale takes no part in pixel-correct placement.
+        {"A", true, 9, {0.5f, 0.5f, 0}, {3, 3, 1}, {0.4f, -0.6f}, {240, 139, 10, 20}, {120, 139, 10, 20}},
+        {"A", true, -1, {0.5f, 0.5f, 0}, {1, 1, 1}, {0, 0}, {240, 140, 10, 20}, {120, 140, 10, 20}},
+        // Middle centre: two letters (20 x 20) centred on the point; the trailing space does not count.
+        {"AB ", true, 4, {0.25f, 0.75f, 0}, {1, 1, 1}, {0, 0}, {110, 230, 20, 20}, {50, 230, 20, 20}},
+        // Not pixel correct: laid out at size 0.1 (2 x 2 units), drawn at 0.05 x scale of the viewport;
+        // the offset is in pixels of that viewport.
+        {"AB", false, 4, {0.5f, 0.5f, 0}, {1, 1, 1}, {48, -32}, {264, 112, 48, 32}, {156, 112, 24, 32}},
+        {"AB", false, 0, {0.5f, 0.5f, 0}, {2, 1, 1}, {0, 0}, {240, 128, 96, 32}, {120, 128, 48, 32}},
+        // Tab stops every tab size x the space's width (5): after "A" (10) the next stop of 4 spaces
+        // is 20, of 3 spaces 15.
+        {"A\tB", true, 0, {0.5f, 0.5f, 0}, {1, 1, 1}, {0, 0}, {240, 140, 30, 20}, {120, 140, 30, 20}, 4.0f},
+        {"A\tB", true, 0, {0.5f, 0.5f, 0}, {1, 1, 1}, {0, 0}, {240, 140, 25, 20}, {120, 140, 25, 20}, 3.0f},
+        // An empty text has no rectangle.
+        {"", true, 0, {0.5f, 0.5f, 0}, {1, 1, 1}, {0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        Quelt::GameObject& gameObject = MakeGameObject(0);
+        Transform& transform = *gameObject.QueryComponent<Transform>();
+        transform.SetLocalPosition(c.position);
+        transform.SetLocalScale(c.scale);
+        auto& text = *static_cast<GUIText*>(Attach(gameObject, ClassID(GUIText)));
+        text.SetText(c.text);
+        text.SetFont(PPtr<Font>(font));
+        text.SetPixelCorrect(c.pixelCorrect);
+        text.SetAnchor(c.anchor);
+        text.SetPixelOffset(c.offset);
+        text.SetTabSize(c.tabSize);
+        // Viewport fractions times pixels: equal to a thousandth of a pixel.
+        for (const auto& [actual, expected] : {std::pair(text.GetScreenRect(nullptr), c.window),
+                                               std::pair(text.GetScreenRect(&rightHalf), c.rightHalf)})
+        {
+            EXPECT_NEAR(actual.x, expected.x, 1e-3f) << c.text << " anchor " << c.anchor;
+            EXPECT_NEAR(actual.y, expected.y, 1e-3f) << c.text << " anchor " << c.anchor;
+            EXPECT_NEAR(actual.width, expected.width, 1e-3f) << c.text << " anchor " << c.anchor;
+            EXPECT_NEAR(actual.height, expected.height, 1e-3f) << c.text << " anchor " << c.anchor;
+        }
+    }
+    DestroySingleObject(font);
+}
+
+TEST_F(GUILayerTest, AGUITextTakesTheFontsMaterialAndNeedsTheDefaultFontOnlyForWhatItLacks)
+{
+    Font* font = MakeTestFont();
+    Quelt::Material* own = Quelt::Material::CreateMaterial(*Quelt::Material::GetDefault(), 0);
+    Quelt::GameObject& gameObject = MakeGameObject(0);
+    auto& text = *static_cast<GUIText*>(Attach(gameObject, ClassID(GUIText)));
+    text.SetText("A");
+    {
+        // A font without a material, and no material of its own: the default font is needed and
+        // missing here, so nothing is drawn or measured.
+        LogCapture log;
+        text.SetFont(PPtr<Font>(font));
+        EXPECT_EQ(text.GetFontAndMaterial(), (std::pair<Font*, Quelt::Material*>(nullptr, nullptr)));
+        EXPECT_EQ(text.GetScreenRect(nullptr), Rectf());
+        EXPECT_EQ(log.Count("Couldn't load default font!"), 2);
+        // No font at all: the same.
+        text.SetFont(PPtr<Font>());
+        text.SetMaterial(own);
+        EXPECT_EQ(text.GetMaterial(), nullptr);
+        EXPECT_EQ(log.Count("Couldn't load default font!"), 3);
+    }
+    LogCapture log;
+    // The font's default material, then the text's own over it.
+    font->SetMaterial(Quelt::Material::GetDefault());
+    text.SetFont(PPtr<Font>(font));
+    text.SetMaterial(nullptr);
+    EXPECT_EQ(text.GetFontAndMaterial(),
+              (std::pair<Font*, Quelt::Material*>(font, Quelt::Material::GetDefault())));
+    text.SetMaterial(own);
+    EXPECT_EQ(text.GetFontAndMaterial(), (std::pair<Font*, Quelt::Material*>(font, own)));
+    EXPECT_TRUE(log.Messages().empty());
+    DestroySingleObject(own);
+    DestroySingleObject(font);
+}
+
+TEST_F(GUILayerTest, AGUITextPastTheLayoutLimitIsMeasuredClippedAndReportedOncePerText)
+{
+    m_RenderManager->SetWindowRect(Rectf(0.0f, 0.0f, 480.0f, 320.0f));
+    Font* font = MakeTestFont();
+    font->SetMaterial(Quelt::Material::GetDefault());
+    Quelt::GameObject& gameObject = MakeGameObject(0);
+    auto& text = *static_cast<GUIText*>(Attach(gameObject, ClassID(GUIText)));
+    text.SetFont(PPtr<Font>(font));
+    const std::string limit(TextMeshGenerator::kMaxCharacters, 'A');
+    LogCapture log;
+    text.SetText(limit);
+    const Rectf whole = text.GetScreenRect(nullptr);
+    EXPECT_EQ(whole.width, 10.0f * TextMeshGenerator::kMaxCharacters);
+    EXPECT_EQ(log.Count("longer than 16383"), 0);
+
+    text.SetText(limit + "AAAA");
+    EXPECT_EQ(text.GetScreenRect(nullptr), whole);
+    EXPECT_EQ(text.GetScreenRect(nullptr), whole);
+    EXPECT_EQ(log.Count("longer than 16383"), 1);
+    EXPECT_EQ(text.GetText().size(), limit.size() + 4);
+    // The same text set again is not reported again; a new one is.
+    text.SetText(limit + "AAAA");
+    text.GetScreenRect(nullptr);
+    EXPECT_EQ(log.Count("longer than 16383"), 1);
+    text.SetText(limit + "B");
+    text.GetScreenRect(nullptr);
+    EXPECT_EQ(log.Count("longer than 16383"), 2);
+    DestroySingleObject(font);
 }
 } // namespace

@@ -1,11 +1,13 @@
 // Texture formats and images: size arithmetic, views, pixel access, the imaging kit's blits, and
 // the building blocks textures use. No GL here.
 #include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/Image/ImageOperations.h"
 #include "Runtime/Graphics/Image/TextureDecompression.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -390,4 +392,75 @@ TEST(TextureDecompressionTest, ETC1BlocksDecodeBothModes)
     std::vector<uint32_t> six(36 + 1, 0x12345678u);
     EXPECT_TRUE(DecompressNativeTextureFormat(kTexFormatETC_RGB4, 6, 6, blocks.data(), 6, 6, six.data()));
     EXPECT_EQ(six[36], 0x12345678u);
+}
+
+namespace
+{
+// Bilinear scaling as the kit's header describes it, channel by channel through the public pixel
+// codec: the reference for the byte-channel path that whole pictures take at upload.
+std::vector<uint8_t> ReferenceBilinear(const std::vector<uint8_t>& source, int sw, int sh, int dw, int dh,
+                                       TextureFormat textureFormat)
+{
+    const PixelFormat format = GetProphecyPixelFormat(textureFormat);
+    const int bytes = format.BytesPerPixel();
+    auto axis = [](int s, int d, int i)
+    {
+        if (s > d)
+        {
+            const int step = (int)(((int64_t)s << 16) / d);
+            return std::max(step / 2 - 0x8000 + i * step, 0);
+        }
+        return d <= 1 ? 0 : i * (int)(((int64_t)(s - 1) << 16) / (d - 1));
+    };
+    std::vector<uint8_t> out((size_t)dw * dh * bytes);
+    for (int y = 0; y < dh; ++y)
+        for (int x = 0; x < dw; ++x)
+        {
+            const int fx = axis(sw, dw, x), fy = axis(sh, dh, y);
+            const int x0 = std::min(fx >> 16, sw - 1), y0 = std::min(fy >> 16, sh - 1);
+            const int x1 = std::min(x0 + 1, sw - 1), y1 = std::min(y0 + 1, sh - 1);
+            const int tx = fx & 0xFFFF, ty = fy & 0xFFFF;
+            uint8_t p[4][4], result[4];
+            const int corners[4][2] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
+            for (int k = 0; k < 4; ++k)
+                ReadPixelRGBA(format, &source[((size_t)corners[k][1] * sw + corners[k][0]) * bytes], p[k]);
+            for (int c = 0; c < 4; ++c)
+            {
+                const int64_t top = (int64_t)p[0][c] * (0x10000 - tx) + (int64_t)p[1][c] * tx;
+                const int64_t bottom = (int64_t)p[2][c] * (0x10000 - tx) + (int64_t)p[3][c] * tx;
+                result[c] = (uint8_t)((top * (0x10000 - ty) + bottom * ty + ((int64_t)1 << 31)) >> 32);
+            }
+            WritePixelRGBA(format, &out[((size_t)y * dw + x) * bytes], result);
+        }
+    return out;
+}
+} // namespace
+
+TEST_F(ImageTest, BilinearScalingOfEveryFormatMatchesTheChannelByChannelFilter)
+{
+    struct Case
+    {
+        TextureFormat format;
+        int sw, sh, dw, dh;
+    };
+    const Case cases[] = {
+        {kTexFormatRGBA32, 5, 3, 8, 8},  {kTexFormatRGBA32, 9, 7, 4, 4},   {kTexFormatRGB24, 7, 5, 16, 8},
+        {kTexFormatRGB24, 30, 20, 8, 4}, {kTexFormatAlpha8, 6, 6, 4, 16},  {kTexFormatARGB32, 3, 9, 8, 2},
+        {kTexFormatRGB565, 5, 5, 8, 8},  {kTexFormatARGB4444, 9, 3, 4, 4}, {kTexFormatRGBA32, 1, 1, 4, 4},
+    };
+    for (const Case& c : cases)
+    {
+        const int bytes = GetProphecyPixelFormat(c.format).BytesPerPixel();
+        std::vector<uint8_t> pixels((size_t)c.sw * c.sh * bytes);
+        uint32_t seed = 12345;
+        for (uint8_t& byte : pixels)
+            byte = (uint8_t)((seed = seed * 1103515245u + 12345u) >> 16);
+        const ImageReference source(c.sw, c.sh, c.sw * bytes, c.format, pixels.data());
+        Image scaled(c.dw, c.dh, c.format);
+        scaled.BlitImage(source, ImageReference::kBlitBilinearScale);
+        const std::vector<uint8_t> expected = ReferenceBilinear(pixels, c.sw, c.sh, c.dw, c.dh, c.format);
+        EXPECT_EQ(std::vector<uint8_t>(scaled.GetImageData(), scaled.GetImageData() + expected.size()),
+                  expected)
+            << "format " << c.format << " " << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh;
+    }
 }

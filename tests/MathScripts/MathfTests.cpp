@@ -144,6 +144,15 @@ TEST(MonoMathf, SmoothDampStopsAtTheTargetInsteadOfPassingIt)
     EXPECT_EQ(velocityA, velocityB);
     EXPECT_GT(a, 0.0f);
     EXPECT_LT(a, 5.0f);
+
+    // At the target, a paused frame (deltaTime 0) stays there at rest (the velocity was 0 / 0).
+    float atRest = 0, paused = 0;
+    current = 4;
+    target = 4;
+    EXPECT_EQ(Unbox<float>(
+                  Invoke(smoothDamp, nullptr, {&current, &target, &atRest, &smoothTime, &maxSpeed, &paused})),
+              4.0f);
+    EXPECT_EQ(atRest, 0.0f);
 }
 
 TEST(MonoMathf, PowerOfTwoFunctionsTakeTheValueAsUnsigned)

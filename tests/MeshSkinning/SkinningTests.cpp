@@ -9,7 +9,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -246,4 +248,89 @@ TEST(Skinning, RefusedInputWritesNothing)
         else
             EXPECT_EQ(log.Size(), 0u) << c.name;
     }
+}
+
+// The bounds grown from the written positions (the vector route) equal those of the per-vertex loop (taken
+// when the output is a buffer object's mapping), also with a position that is not a number, whose effect
+// depends on where it lies in the order.
+TEST(Skinning, BoundsAfterTheVectorRoutineEqualThoseOfThePerVertexLoop)
+{
+    const TwoBones bones;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* name;
+        int nanAt; // -1: none
+    } cases[] = {{"finite", -1}, {"not a number in a block of four", 5}, {"not a number in the tail", 8}};
+    for (const auto& c : cases)
+    {
+        std::vector<Vertex> in(10, MakeVertex());
+        std::vector<BoneInfluence> skin(in.size());
+        for (size_t v = 0; v < in.size(); ++v)
+        {
+            in[v].position[0] = (float)v - 4.5f;
+            in[v].position[2] = (float)(v % 3);
+            skin[v] = Weights(0.25f * (float)(v % 5), 1, 1 - 0.25f * (float)(v % 5), 0);
+        }
+        if (c.nanAt >= 0)
+            in[c.nanAt].position[1] = nan;
+        for (int bonesPerVertex : {1, 4})
+        {
+            auto mesh = SkinnedMesh(skin);
+            std::vector<Vertex> out(in.size()), loopOut(in.size());
+            AABB vectorBox, loopBox;
+            SkinMeshInfo info = Info(bones, bonesPerVertex == 1 ? mesh->GetSkinInfluence(1) : skin.data(),
+                                     bonesPerVertex, in.data(), out.data(), (int)in.size(), 32);
+            info.outBounds = &vectorBox;
+            DeformSkinnedMesh(info);
+            info.outVertices = loopOut.data();
+            info.outBounds = &loopBox;
+            info.outputIsVBO = true;
+            DeformSkinnedMesh(info);
+            EXPECT_EQ(std::memcmp(out.data(), loopOut.data(), out.size() * sizeof(Vertex)), 0)
+                << c.name << ", " << bonesPerVertex << " bones";
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                const float centers[2] = {vectorBox.GetCenter()[axis], loopBox.GetCenter()[axis]};
+                const float extents[2] = {vectorBox.GetExtent()[axis], loopBox.GetExtent()[axis]};
+                EXPECT_EQ(std::memcmp(&centers[0], &centers[1], 4), 0) << c.name << " axis " << axis;
+                EXPECT_EQ(std::memcmp(&extents[0], &extents[1], 4), 0) << c.name << " axis " << axis;
+            }
+        }
+    }
+}
+
+// A bone index out of range anywhere in a longer mesh (in a block of four indices or in the tail the
+// range check walks one by one) refuses the whole mesh.
+TEST(Skinning, AnIndexOutOfRangeAnywhereRefusesTheMesh)
+{
+    const TwoBones bones;
+    constexpr int kVertices = 9;
+    for (int bonesPerVertex : {1, 2, 4})
+        for (int at : {0, 3, 5, 8, 9})
+            for (SInt32 bad : {-1, 2})
+            {
+                if (at == kVertices && bonesPerVertex != 1)
+                    continue; // only the one-bone form has a trailing entry
+                std::vector<SInt32> one(kVertices + 1, 1);
+                std::vector<BoneInfluence2> two(kVertices, BoneInfluence2{{0.5f, 0.5f}, {0, 1}});
+                std::vector<BoneInfluence> four(kVertices, Weights(0.5f, 0, 0.5f, 1));
+                one[at] = bad;
+                if (at < kVertices)
+                {
+                    two[at].boneIndex[1] = bad;
+                    four[at].boneIndex[3] = bad;
+                }
+                const void* influences = bonesPerVertex == 1   ? (const void*)one.data()
+                                         : bonesPerVertex == 2 ? (const void*)two.data()
+                                                               : (const void*)four.data();
+                std::vector<Vertex> in(kVertices, MakeVertex()), out(kVertices);
+                std::memset(out.data(), 0, out.size() * sizeof(Vertex));
+                LogCapture log;
+                DeformSkinnedMesh(
+                    Info(bones, influences, bonesPerVertex, in.data(), out.data(), kVertices, 32));
+                EXPECT_TRUE(log.Contains("Skinning refused: a bone index lies outside the 2 bones"))
+                    << bonesPerVertex << " bones, index " << bad << " at " << at;
+                EXPECT_EQ(out[0].position[0], 0.0f);
+            }
 }

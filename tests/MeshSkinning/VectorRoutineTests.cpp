@@ -1,6 +1,9 @@
-// The vector routines in portable form: the skins read only what their arrays hold, and the strided
-// transform's dispatcher gives the reference loop's bytes for every channel combination.
+// The vector routines: the skins read only what their arrays hold, the strided transform's dispatcher
+// gives the reference loop's bytes for every channel combination, and the SSE skins and the composed
+// skin give the portable results.
+#include "Runtime/Filters/Deformation/Skinning.h"
 #include "Runtime/Filters/Deformation/VectorSkinning.h"
+#include "Runtime/Filters/Mesh/BoneInfluence.h"
 #include "Runtime/Math/Quaternion.h"
 
 #include <gtest/gtest.h>
@@ -113,4 +116,158 @@ TEST(StridedTransform, FullVerticesAreSixtyBytesAndOnlyPositionsMove)
     TransformVerticesStridedREF(base, base + 12, nullptr, nullptr, nullptr, nullptr, untouched, matrix, 0,
                                 60);
     EXPECT_EQ(untouched[0], 1);
+}
+
+namespace
+{
+// Deterministic values in -2 .. 2 (a small linear congruential generator).
+struct Values
+{
+    uint32_t state = 12345;
+    float Next()
+    {
+        state = state * 1664525u + 1013904223u;
+        return (float)(state >> 8) / (float)(1u << 24) * 4.0f - 2.0f;
+    }
+};
+} // namespace
+
+#if QUELT_SKINNING_SSE
+// Every SSE routine against its portable form: 11 vertices (two blocks of four and a tail of three),
+// runs of vertices sharing an influence record (the kept matrix) between records that change, and
+// in place as well as into another buffer. Stated tolerance: 1e-6 of the magnitude of the inputs (the
+// routines do the same operations in the same order, so this build gives the same bits); copied words
+// bit for bit.
+TEST(VectorSkinning, SseRoutinesGiveThePortableResults)
+{
+    const struct
+    {
+        const char* name;
+        SkinRoutine portable, sse;
+        int bones;
+        bool normals;
+        int words;
+    } cases[] = {
+        {"1", _s_SkinVertices_VFP, SseVectorRoutines::_s_SkinVertices_VFP, 1, true, 2},
+        {"1 copy4", _s_SkinVertices_Copy4Ints_VFP, SseVectorRoutines::_s_SkinVertices_Copy4Ints_VFP, 1, true,
+         4},
+        {"1 no normals", _s_SkinVertices_NoNormals_VFP, SseVectorRoutines::_s_SkinVertices_NoNormals_VFP, 1,
+         false, 2},
+        {"1 no normals copy4", _s_SkinVertices_NoNormals_Copy4Ints_VFP,
+         SseVectorRoutines::_s_SkinVertices_NoNormals_Copy4Ints_VFP, 1, false, 4},
+        {"2", _s_SkinVertices2Bones_VFP, SseVectorRoutines::_s_SkinVertices2Bones_VFP, 2, true, 2},
+        {"2 copy4", _s_SkinVertices2Bones_Copy4Ints_VFP,
+         SseVectorRoutines::_s_SkinVertices2Bones_Copy4Ints_VFP, 2, true, 4},
+        {"2 no normals", _s_SkinVertices2Bones_NoNormals_VFP,
+         SseVectorRoutines::_s_SkinVertices2Bones_NoNormals_VFP, 2, false, 2},
+        {"2 no normals copy4", _s_SkinVertices2Bones_NoNormals_Copy4Ints_VFP,
+         SseVectorRoutines::_s_SkinVertices2Bones_NoNormals_Copy4Ints_VFP, 2, false, 4},
+        {"4", _s_SkinVertices4Bones_VFP, SseVectorRoutines::_s_SkinVertices4Bones_VFP, 4, true, 2},
+        {"4 copy4", _s_SkinVertices4Bones_Copy4Ints_VFP,
+         SseVectorRoutines::_s_SkinVertices4Bones_Copy4Ints_VFP, 4, true, 4},
+        {"4 no normals", _s_SkinVertices4Bones_NoNormals_VFP,
+         SseVectorRoutines::_s_SkinVertices4Bones_NoNormals_VFP, 4, false, 2},
+        {"4 no normals copy4", _s_SkinVertices4Bones_NoNormals_Copy4Ints_VFP,
+         SseVectorRoutines::_s_SkinVertices4Bones_NoNormals_Copy4Ints_VFP, 4, false, 4},
+    };
+    constexpr int kVertices = 11, kBones = 5;
+    Values values;
+    Matrix4x4f skin[kBones];
+    for (Matrix4x4f& m : skin)
+        for (float& element : m.m_Data)
+            element = values.Next();
+    // Bones per vertex: 0 0 0 1 2 2 3 4 4 4 0 (and the trailing entry), weights changing with them.
+    const int pattern[kVertices + 1] = {0, 0, 0, 1, 2, 2, 3, 4, 4, 4, 0, 0};
+    std::vector<int32_t> one(pattern, pattern + kVertices + 1);
+    std::vector<BoneInfluence2> two(kVertices + 1);
+    std::vector<BoneInfluence> four(kVertices);
+    for (int v = 0; v < kVertices; ++v)
+    {
+        const int b = pattern[v];
+        const float w = 0.1f * (float)(b + 1);
+        two[v] = {{w, 1 - w}, {b, (b + 1) % kBones}};
+        four[v] = {{w, 0.5f - w, 0.25f, 0.25f}, {b, (b + 2) % kBones, (b + 3) % kBones, (b + 4) % kBones}};
+    }
+    for (const auto& c : cases)
+    {
+        const void* influences = c.bones == 1   ? (const void*)one.data()
+                                 : c.bones == 2 ? (const void*)two.data()
+                                                : (const void*)four.data();
+        const int vertexBytes = 12 + (c.normals ? 12 : 0) + 4 * c.words;
+        const int floats = vertexBytes / 4;
+        std::vector<float> in(kVertices * floats);
+        for (float& f : in)
+            f = values.Next();
+        std::vector<float> expected(in.size()), actual(in.size()), inPlace(in);
+        const uint8_t* begin = reinterpret_cast<const uint8_t*>(in.data());
+        const uint8_t* end = begin + kVertices * vertexBytes;
+        c.portable(skin, begin, end, influences, reinterpret_cast<uint8_t*>(expected.data()));
+        c.sse(skin, begin, end, influences, reinterpret_cast<uint8_t*>(actual.data()));
+        uint8_t* own = reinterpret_cast<uint8_t*>(inPlace.data());
+        c.sse(skin, own, own + kVertices * vertexBytes, influences, own);
+        for (size_t i = 0; i < in.size(); ++i)
+        {
+            const bool copied = (int)(i % floats) >= floats - c.words;
+            if (copied)
+            {
+                EXPECT_EQ(std::memcmp(&actual[i], &in[i], 4), 0) << c.name << " word " << i;
+                EXPECT_EQ(std::memcmp(&inPlace[i], &in[i], 4), 0) << c.name << " in place, word " << i;
+            }
+            else
+            {
+                // Inputs and matrix elements lie within 2: each result is a sum of at most 4 x 4 such terms.
+                EXPECT_NEAR(actual[i], expected[i], 1e-6f * 32) << c.name << " float " << i;
+                EXPECT_NEAR(inPlace[i], expected[i], 1e-6f * 32) << c.name << " in place, float " << i;
+            }
+        }
+    }
+}
+
+#endif
+
+// The whole skin (root x bone x bind pose composed, then the vector routine) against the reference
+// composition and the portable routine, on general matrices, within the same tolerance.
+TEST(VectorSkinning, ASkinThroughDeformMatchesTheReferenceCompositionAndThePortableRoutine)
+{
+    constexpr int kVertices = 9, kBones = 3;
+    Values values;
+    Matrix4x4f root, bones[kBones], bindPoses[kBones];
+    for (float& element : root.m_Data)
+        element = values.Next() * 0.5f;
+    for (int b = 0; b < kBones; ++b)
+        for (int k = 0; k < 16; ++k)
+        {
+            bones[b].m_Data[k] = values.Next() * 0.5f;
+            bindPoses[b].m_Data[k] = values.Next() * 0.5f;
+        }
+    std::vector<BoneInfluence> influences(kVertices);
+    for (int v = 0; v < kVertices; ++v)
+        influences[v] = {{0.4f, 0.3f, 0.2f, 0.1f}, {v % kBones, (v + 1) % kBones, (v + 2) % kBones, 0}};
+    std::vector<float> in(kVertices * 8);
+    for (float& f : in)
+        f = values.Next();
+    Matrix4x4f skin[kBones];
+    MultiplyMatrixArrayWithBase4x4REF(&root, bones, bindPoses, skin, kBones);
+    std::vector<float> expected(in.size()), actual(in.size());
+    const uint8_t* begin = reinterpret_cast<const uint8_t*>(in.data());
+    _s_SkinVertices4Bones_VFP(skin, begin, begin + in.size() * 4, influences.data(),
+                              reinterpret_cast<uint8_t*>(expected.data()));
+    SkinMeshInfo info;
+    info.rootMatrix = root;
+    info.boneMatrices = bones;
+    info.bindPoses = bindPoses;
+    info.boneCount = kBones;
+    info.bonesPerVertex = 4;
+    info.influences = influences.data();
+    info.inVertices = in.data();
+    info.outVertices = actual.data();
+    info.inStride = info.outStride = 32;
+    info.normalOffset = 12;
+    info.copyOffset = 24;
+    info.copySize = 8;
+    info.skinNormals = true;
+    info.vertexCount = kVertices;
+    DeformSkinnedMesh(info);
+    for (size_t i = 0; i < in.size(); ++i)
+        EXPECT_NEAR(actual[i], expected[i], 1e-6f * 32) << "float " << i;
 }

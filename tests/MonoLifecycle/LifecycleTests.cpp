@@ -6,6 +6,7 @@
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "tests/MonoLifecycle/LifecycleTestSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <regex>
@@ -130,6 +131,104 @@ TEST(MonoLifecycle, ScriptExceptionIsLoggedWithMessageTraceAndLineAndTheFrameGoe
         << entries[0].trace;
     EXPECT_NE(entries[0].trace.find("LifecycleScripts.cs:"), std::string::npos) << entries[0].trace;
     EXPECT_NE(text.find("Fixtures/LifecycleScripts.cs Line: "), std::string::npos) << text;
+    // The engine's own dispatch frame is no part of what the script did.
+    EXPECT_EQ(entries[0].trace.find("ScriptCallDispatcher"), std::string::npos) << entries[0].trace;
+    EXPECT_EQ(text.find("ScriptCallDispatcher"), std::string::npos) << text;
+    DestroyObjectHighLevel(&gameObject);
+}
+
+namespace
+{
+std::vector<std::string> SortedTrace()
+{
+    std::vector<std::string> entries;
+    const std::string trace = TakeTrace();
+    size_t start = 0;
+    while (start < trace.size())
+    {
+        const size_t comma = trace.find(',', start);
+        const size_t end = comma == std::string::npos ? trace.size() : comma;
+        entries.push_back(trace.substr(start, end - start));
+        start = end + 1;
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+} // namespace
+
+// Each component's per-frame calls are bound once to its own instance: destroying one and adding
+// others (which may take the freed bindings) sends every call to the instance it belongs to.
+TEST(MonoLifecycle, PerFrameCallsReachTheirOwnInstanceAcrossDestroyAndNewComponents)
+{
+    Quelt::GameObject& a = NewGameObject("A");
+    Quelt::GameObject& b = NewGameObject("B");
+    Quelt::GameObject& c = NewGameObject("C");
+    for (Quelt::GameObject* gameObject : {&a, &b, &c})
+        ASSERT_NE(AddScript(*gameObject, "NamedUpdater"), nullptr);
+    Frame();
+    EXPECT_EQ(SortedTrace(), (std::vector<std::string>{"L:A", "L:B", "L:C", "U:A", "U:B", "U:C"}));
+
+    DestroyObjectHighLevel(&b);
+    Frame();
+    EXPECT_EQ(SortedTrace(), (std::vector<std::string>{"L:A", "L:C", "U:A", "U:C"}));
+
+    Quelt::GameObject& d = NewGameObject("D");
+    Quelt::GameObject& e = NewGameObject("E");
+    Quelt::GameObject& g = NewGameObject("G");
+    ASSERT_NE(AddScript(d, "UpdaterOverride"), nullptr);
+    ASSERT_NE(AddScript(e, "NamedUpdater"), nullptr);
+    ASSERT_NE(AddScript(g, "IntUpdater"), nullptr);
+    Frame();
+    EXPECT_EQ(SortedTrace(), (std::vector<std::string>{"L:A", "L:C", "L:E", "U:A", "U:C", "U:E",
+                                                       "generic<Int32>:G", "override:D"}));
+    DestroyObjectHighLevel(&g);
+
+    // A disabled component keeps its binding but gets no calls; enabled again it does.
+    MonoBehaviour* onA = static_cast<MonoBehaviour*>(a.QueryComponentImplementation(ClassID(MonoBehaviour)));
+    ASSERT_NE(onA, nullptr);
+    onA->SetEnabled(false);
+    Frame();
+    EXPECT_EQ(SortedTrace(), (std::vector<std::string>{"L:C", "L:E", "U:C", "U:E", "override:D"}));
+    onA->SetEnabled(true);
+    Frame();
+    EXPECT_EQ(SortedTrace(),
+              (std::vector<std::string>{"L:A", "L:C", "L:E", "U:A", "U:C", "U:E", "override:D"}));
+
+    for (Quelt::GameObject* gameObject : {&a, &c, &d, &e})
+        DestroyObjectHighLevel(gameObject);
+    Frame();
+    EXPECT_EQ(TakeTrace(), "");
+}
+
+TEST(MonoLifecycle, GetComponentByTypeAnswersTheSameForEveryKindOfTypeWhenAskedAgain)
+{
+    Quelt::GameObject& gameObject = NewGameObject("Lookups");
+    ASSERT_NE(AddScript(gameObject, "MarkedScript"), nullptr);
+    MonoObject* wrapper = ObjectToMonoObject(&gameObject);
+    ASSERT_NE(wrapper, nullptr);
+    const std::string once = "Transform=Transform,Component=Transform,Behaviour=MarkedScript,"
+                             "MarkedScript=MarkedScript,MonoBehaviour=MarkedScript,OtherScript=missing,"
+                             "IMarked=MarkedScript,Camera=missing,String=missing,NamedUpdater=missing";
+    EXPECT_EQ(CallStaticString("ComponentLookups", "Describe", {wrapper}), once + "," + once);
+    DestroyObjectHighLevel(&gameObject);
+}
+
+TEST(MonoLifecycle, LogFromUpdateCarriesTheScriptsTraceOnly)
+{
+    Quelt::GameObject& gameObject = NewGameObject("Logging");
+    AddScript(gameObject, "LogsInUpdate");
+    std::vector<ReceivedMessage> entries;
+    {
+        LogCapture log;
+        Frame();
+        entries = log.Received();
+    }
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].text, "logged in update");
+    const std::regex trace(
+        "QueltEngine\\.Debug:Log\\(Object\\)\n"
+        "QueltLifecycleTest\\.LogsInUpdate:Update\\(\\) \\(at [^\n]*LifecycleScripts\\.cs:[0-9]+\\)\n");
+    EXPECT_TRUE(std::regex_match(entries[0].trace, trace)) << entries[0].trace;
     DestroyObjectHighLevel(&gameObject);
 }
 

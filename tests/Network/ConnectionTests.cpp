@@ -179,7 +179,8 @@ TEST_F(ServerTest, AHostilePeerIsRefusedAndAnHonestOneServedOn)
     for (const std::string& error : log.MessagesOf(LogType_Error))
         named += error.find(hostileName) != std::string::npos ? 1 : 0;
     EXPECT_EQ(named, int(cases.size()) + 1);
-    EXPECT_TRUE(log.Contains("Bad"));
+    // Calls by name count only from players: this one came before the handshake.
+    EXPECT_TRUE(log.Contains("a call by name from a peer that is not in the game"));
 
     // The honest client is still served: a new client after all that gets the next ID.
     TransportPeer late;

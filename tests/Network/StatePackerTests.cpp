@@ -1,5 +1,7 @@
 #include "Runtime/Network/StatePacker.h"
 
+#include "Platform/Network/StringCompressor.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -99,4 +101,104 @@ TEST(StatePacker, TransformsRoundTripInBothFormsAndShortStreamsLeaveValues)
         EXPECT_FALSE(shortReader.IsReadOK());
         EXPECT_EQ(kept.x, 7.0f);
     }
+}
+
+namespace
+{
+// One state of every script kind, as a script's stream would pass it.
+struct ScriptState
+{
+    bool flag = false;
+    uint8_t byte = 0;
+    int16_t small = 0;
+    uint32_t whole = 0;
+    NetworkViewID id;
+    std::string text;
+
+    void Serialize(BitstreamPacker& packer)
+    {
+        packer.Serialize(flag);
+        packer.Serialize(byte);
+        packer.Serialize(small);
+        packer.Serialize(whole);
+        packer.Serialize(id);
+        packer.Serialize(text);
+    }
+};
+
+// Writes `state` in delta form against `previous`; the bits written, and whether data went out.
+size_t WriteScriptDelta(ScriptState state, const std::vector<uint8_t>& previous, std::vector<uint8_t>& next,
+                        BitStream& stream, bool& wrote)
+{
+    stream.Reset();
+    next.clear();
+    BitstreamPacker packer(stream, &next, previous.data(), previous.size(), false);
+    state.Serialize(packer);
+    wrote = packer.HasWrittenData();
+    return stream.GetNumberOfBitsUsed();
+}
+} // namespace
+
+TEST(StatePacker, ScriptKindsCostAChangeBitWhenUnchangedAndRoundTripThroughTheReceiversRecord)
+{
+    ScriptState first;
+    first.flag = true;
+    first.byte = 200;
+    first.small = -2;
+    first.whole = 0xDEADBEEF;
+    first.id.SetSceneID(9);
+    first.text = "abc";
+    // Against an empty record everything but a false bool counts as changed.
+    std::vector<uint8_t> sent, next;
+    BitStream stream;
+    bool wrote = false;
+    const size_t scene = 16; // a scene ID in the compact form
+    BitStream text;
+    StringCompressor::EncodeString("abc", text);
+    EXPECT_EQ(WriteScriptDelta(first, sent, next, stream, wrote),
+              1 + 9 + 17 + 33 + 1 + scene + 1 + text.GetNumberOfBitsUsed());
+    EXPECT_TRUE(wrote);
+
+    // The receiver reads it against its own empty record and ends with the same record.
+    ScriptState received;
+    std::vector<uint8_t> receivedRecord;
+    {
+        BitStream in(stream.GetData(), stream.GetNumberOfBytesUsed());
+        std::vector<uint8_t> empty;
+        BitstreamPacker reader(in, &receivedRecord, empty.data(), 0, true);
+        received.Serialize(reader);
+        EXPECT_TRUE(reader.IsReadOK());
+    }
+    EXPECT_TRUE(received.flag);
+    EXPECT_EQ(received.byte, 200);
+    EXPECT_EQ(received.small, -2);
+    EXPECT_EQ(received.whole, 0xDEADBEEFu);
+    EXPECT_EQ(received.id, first.id);
+    EXPECT_EQ(received.text, "abc");
+    EXPECT_EQ(receivedRecord, next);
+
+    // Unchanged: one bit each, the bool its value; nothing counts as written.
+    sent = next;
+    EXPECT_EQ(WriteScriptDelta(first, sent, next, stream, wrote), 6u);
+    EXPECT_FALSE(wrote);
+    // A bool that flips alone is written data at the same cost.
+    ScriptState flipped = first;
+    flipped.flag = false;
+    EXPECT_EQ(WriteScriptDelta(flipped, sent, next, stream, wrote), 6u);
+    EXPECT_TRUE(wrote);
+}
+
+TEST(StatePacker, AStringOfACutStreamKeepsThePreviousOne)
+{
+    BitStream stream;
+    stream.WriteBit(true);  // changed
+    stream.WriteUInt16(50); // a count past what follows
+    stream.WriteUInt8('x');
+    std::vector<uint8_t> previous = {3, 0, 0, 0, 'o', 'l', 'd'}, next;
+    BitStream in(stream.GetData(), stream.GetNumberOfBytesUsed());
+    BitstreamPacker reader(in, &next, previous.data(), previous.size(), true);
+    std::string text = "mine";
+    reader.Serialize(text);
+    EXPECT_FALSE(reader.IsReadOK());
+    EXPECT_EQ(text, "old");
 }

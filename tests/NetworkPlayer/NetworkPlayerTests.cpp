@@ -3,15 +3,21 @@
 // without a word stands for one that died: the client learns of it by the transport's time-out
 // (10 s, the player's setting). Each run is bounded by its frame
 // count (the script sleeps a millisecond a frame) and quits itself when its part is done.
+#include "Platform/Network/HostDatabase.h"
+#include "Platform/Network/TransportPeer.h"
 #include "tests/Support/ProcessRun.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <gtest/gtest.h>
+#include <map>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -33,12 +39,124 @@ int FreePort()
     return ntohs(address.sin_port);
 }
 
+// A master server of the test's own on 127.0.0.1: it keeps one row per registered host and game type,
+// gives each its identifier (200) and answers queries with the table (78), its own four columns first
+// and the host's GUID last, or 79 for a game type nobody registered.
+class MasterServerStandIn
+{
+public:
+    MasterServerStandIn()
+    {
+        m_Peer.Startup(8, 0, "127.0.0.1");
+        m_Peer.SetMaximumIncomingConnections(8);
+        m_Thread = std::thread([this] { Run(); });
+    }
+    ~MasterServerStandIn()
+    {
+        m_Stop = true;
+        m_Thread.join();
+        m_Peer.Shutdown(0);
+    }
+    int Port() const { return m_Peer.GetInternalID().port; }
+
+private:
+    struct Row
+    {
+        uint32_t id;
+        std::string guid;
+        std::vector<DatabaseCell> cells;
+    };
+
+    void Run()
+    {
+        while (!m_Stop)
+        {
+            TransportPacket packet;
+            while (m_Peer.Receive(packet))
+                if (!packet.isReport && !packet.data.empty())
+                    Handle(packet);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    void Reply(const BitStream& stream, const SystemAddress& to)
+    {
+        m_Peer.Send(stream, PacketPriority::High, PacketReliability::ReliableOrdered, 0, to, false);
+    }
+
+    void Handle(const TransportPacket& packet)
+    {
+        BitStream stream(packet.data.data(), packet.data.size());
+        const uint8_t id = stream.ReadUInt8();
+        if (id == kIDDatabaseRowUpdate)
+        {
+            DatabaseRowUpdate update;
+            if (!ReadRowUpdate(stream, update))
+                return;
+            std::vector<Row>& rows = m_Tables[update.table];
+            Row* row = nullptr;
+            for (Row& existing : rows)
+                if (update.hasRowID && existing.id == update.rowID)
+                    row = &existing;
+            if (!row)
+            {
+                rows.push_back({m_NextRowID++, packet.guid.ToString(), {}});
+                row = &rows.back();
+            }
+            row->cells = update.cells;
+            BitStream answer;
+            answer.WriteUInt8(kIDMasterServerRowID);
+            answer.WriteUInt32(row->id);
+            Reply(answer, packet.systemAddress);
+        }
+        else if (id == kIDDatabaseQuery)
+        {
+            std::string name;
+            if (!ReadTableQuery(stream, name))
+                return;
+            BitStream answer;
+            auto found = m_Tables.find(name);
+            if (found == m_Tables.end() || found->second.empty())
+            {
+                answer.WriteUInt8(kIDDatabaseUnknownTable);
+                Reply(answer, packet.systemAddress);
+                return;
+            }
+            DatabaseTable table;
+            for (const char* own : {"Row", "Updated", "Address", "Port"})
+                table.columns.push_back({own, DatabaseCell::kNumeric});
+            for (const DatabaseCell& cell : found->second.front().cells)
+                table.columns.push_back({cell.column, cell.type});
+            table.columns.push_back({"GUID", DatabaseCell::kText});
+            for (const Row& row : found->second)
+            {
+                std::vector<DatabaseTable::Value> values(4, DatabaseTable::Value{true, 0, ""});
+                values[0].number = int32_t(row.id);
+                for (const DatabaseCell& cell : row.cells)
+                    values.push_back({true, cell.number, cell.bytes});
+                values.push_back({true, 0, row.guid});
+                table.rows.push_back(values);
+            }
+            answer.WriteUInt8(kIDDatabaseQueryReply);
+            WriteDatabaseTable(answer, table);
+            Reply(answer, packet.systemAddress);
+        }
+    }
+
+    TransportPeer m_Peer;
+    std::thread m_Thread;
+    std::atomic<bool> m_Stop{false};
+    std::map<std::string, std::vector<Row>> m_Tables;
+    uint32_t m_NextRowID = 1;
+};
+
 std::future<ProcessResult> StartPlayer(const std::string& role, int port, const std::string& password,
-                                       int clients = 0)
+                                       int clients = 0, int masterPort = 0)
 {
     std::vector<std::string> environment = {
         "QUELT_NET_ROLE=" + role, "QUELT_NET_PORT=" + std::to_string(port), "QUELT_NET_PASSWORD=" + password,
-        "QUELT_NET_CLIENTS=" + std::to_string(clients)};
+        "QUELT_NET_CLIENTS=" + std::to_string(clients),
+        "QUELT_NET_MASTER_PORT=" + std::to_string(masterPort)};
     return std::async(std::launch::async,
                       [environment]
                       {
@@ -62,10 +180,11 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
 {
     // The refused client goes first: the server shuts down once the two others have joined.
     const int port = FreePort();
-    auto server = StartPlayer("server", port, "secret", 2);
+    MasterServerStandIn master;
+    auto server = StartPlayer("server", port, "secret", 2, master.Port());
     const ProcessResult refusedRun = StartPlayer("client", port, "guess").get();
-    auto first = StartPlayer("client", port, "secret");
-    auto second = StartPlayer("client", port, "secret");
+    auto first = StartPlayer("client", port, "secret", 0, master.Port());
+    auto second = StartPlayer("client", port, "secret", 0, master.Port());
     const ProcessResult serverRun = server.get();
     const ProcessResult firstRun = first.get();
     const ProcessResult secondRun = second.get();
@@ -75,6 +194,7 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
     const std::vector<std::string> host = MarkedLines(serverRun.output, "net: ");
     EXPECT_TRUE(Has(host, "InitializeServer 0")) << serverRun.output;
     EXPECT_TRUE(Has(host, "isServer True player 0"));
+    EXPECT_TRUE(Has(host, "socket policy True")) << serverRun.output; // ours: answers without connecting
     EXPECT_TRUE(Has(host, "logLevel 1 sendRate 20")) << serverRun.output;
     // Level 1 adds the informational lines.
     EXPECT_NE(serverRun.output.find("Running as server. Player ID is 0."), std::string::npos);
@@ -110,9 +230,116 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
     EXPECT_EQ(joined,
               (std::vector<std::string>{"OnConnectedToServer 1 True 1", "OnConnectedToServer 2 True 1"}));
 
+    // Calls by name. The server ran its call to all at once, with itself as the sender, and the method
+    // that destroyed its own object there left nothing behind.
+    EXPECT_TRUE(Has(host, "Everyone from the server sender 0")) << serverRun.output;
+    EXPECT_TRUE(Has(host, "Vanish from 0"));
+    EXPECT_TRUE(Has(host, "after Vanish True"));
+    // The first client's call kept for the others ran on the server (one of the others) too.
+    EXPECT_TRUE(Has(host, "Hello from 1 on 0")) << serverRun.output;
+    for (const char* player : {"1", "2"})
+        EXPECT_TRUE(Has(host, std::string("Kinds True -5 1.5 True ") + player +
+                                  " True 1,2,3 0.5,-0.5,0.25,1 3:1,2,255 [] sender " + player + " True True"))
+            << serverRun.output;
+    // Refused calls never reached the server.
+    EXPECT_EQ(serverRun.output.find("Typed ran"), std::string::npos);
+    EXPECT_EQ(serverRun.output.find("Unmarked ran"), std::string::npos);
+
+    for (const ProcessResult* run : {&firstRun, &secondRun})
+    {
+        const std::vector<std::string> lines = MarkedLines(run->output, "net: ");
+        const bool isFirst = Has(lines, "OnConnectedToServer 1 True 1");
+        // The kept call reached both, the first as it was made and the second from the buffer; the call
+        // removed from the buffer reached only the first.
+        EXPECT_TRUE(Has(lines, "Kept 7 sender 0")) << run->output;
+        EXPECT_EQ(Has(lines, "Dropped 8"), isFirst) << run->output;
+        EXPECT_TRUE(Has(lines, "Everyone from the server sender 0")) << run->output;
+        EXPECT_TRUE(Has(lines, "Vanish from 0")) << run->output;
+        // The other observed kinds: a script's own stream of every kind (a character's low byte only,
+        // over the high byte the client had), a rigid body's velocities, an animation state.
+        EXPECT_TRUE(
+            Has(lines, "script state True 5634 -1234 123456789 2.5 4,5,6 0.6,0.8 True True [state \u00e9]"))
+            << run->output;
+        EXPECT_TRUE(Has(lines, "kept stream refused True")) << run->output;
+        EXPECT_TRUE(Has(lines, "observed True True")) << run->output;
+        EXPECT_TRUE(Has(lines, "body velocity True angular True")) << run->output;
+        EXPECT_TRUE(Has(lines, "animation True True True")) << run->output;
+        if (isFirst)
+            EXPECT_TRUE(Has(lines, "Direct passed on by the server sender 0")) << run->output;
+        else
+            EXPECT_TRUE(Has(lines, "Hello from 1 on 2")) << run->output;
+        for (const char* error :
+             {"Sending RPC 'Kinds' failed because the number of supplied parameters doesn't match the rpc "
+              "declaration. Expected 11 but got 1 parameters.",
+              "Sending RPC failed because 'Typed' parameter 0 didn't match the RPC declaration. Expected "
+              "'System.Int32' but got 'System.Single'",
+              "Sending RPC failed because 'Typed' parameter 0 was null",
+              "RPC call failed because the function 'Unmarked' in 'NetworkProbe' does not have the RPC "
+              "attribute",
+              "RPC call failed because the function 'Missing' does not exist in the any script attached "
+              "to'Probe'"})
+            EXPECT_NE(run->output.find(error), std::string::npos) << error << "\n" << run->output;
+    }
+
+    // Network.Instantiate: the server's copy (at x 10) and the first client's (at x 20) were made on every
+    // peer with the same three view IDs, the second client's from the buffer; the server's copy was
+    // destroyed everywhere, the first client's stayed, the second client's Network.Destroy of it refused.
+    auto instantiated = [](const std::vector<std::string>& lines, const char* at)
+    {
+        for (const std::string& line : lines)
+            if (line.find(std::string(" at ") + at + " ids") != std::string::npos)
+                return line.substr(line.find(" at "));
+        return std::string("none");
+    };
+    for (const char* at : {"10", "20"})
+    {
+        const std::string onServer = instantiated(host, at);
+        EXPECT_EQ(std::count(onServer.begin(), onServer.end(), 'A'), 3)
+            << onServer << serverRun.output; // AllocatedID
+        for (const ProcessResult* run : {&firstRun, &secondRun})
+            EXPECT_EQ(instantiated(MarkedLines(run->output, "net: "), at), onServer) << run->output;
+    }
+    EXPECT_TRUE(Has(host, "instances 1")) << serverRun.output;
+    // Callbacks that destroy their own object: OnNetworkInstantiate on every peer, OnSerializeNetworkView
+    // on the clients (reading); nothing is touched after them (the asan preset runs this under ASan).
+    EXPECT_TRUE(Has(host, "vanishing copy answered True")) << serverRun.output;
+    EXPECT_TRUE(Has(host, "instance vanished"));
+    for (const ProcessResult* run : {&firstRun, &secondRun})
+    {
+        const std::vector<std::string> lines = MarkedLines(run->output, "net: ");
+        EXPECT_TRUE(Has(lines, "instance vanished")) << run->output;
+        EXPECT_TRUE(Has(lines, "state vanish read 41")) << run->output;
+    }
+    for (const ProcessResult* run : {&firstRun, &secondRun})
+        EXPECT_TRUE(Has(MarkedLines(run->output, "net: "), "instances 1")) << run->output;
+    EXPECT_TRUE(firstRun.output.find("refused: the object is not this player's") != std::string::npos ||
+                secondRun.output.find("refused: the object is not this player's") != std::string::npos);
+
+    // The server announced itself on the master server (event 3) and both clients found it there: itself
+    // and its two clients of 8 connections and itself.
+    EXPECT_TRUE(Has(host, "master event 3")) << serverRun.output;
+    for (const ProcessResult* run : {&firstRun, &secondRun})
+    {
+        const std::vector<std::string> lines = MarkedLines(run->output, "net: ");
+        EXPECT_TRUE(Has(lines,
+                        "hosts 1 plovex-check Network Check 3 of 9 nat False password True port True ips "
+                        "True guid True [two clients]"))
+            << run->output;
+        EXPECT_TRUE(Has(lines, "master event 4")) << run->output;
+    }
+
     const std::vector<std::string> refusal = MarkedLines(refusedRun.output, "net: ");
     EXPECT_TRUE(Has(refusal, "OnFailedToConnect 23")) << refusedRun.output;
     EXPECT_EQ(refusedRun.output.find("guess"), std::string::npos); // the password is never logged
+
+    // A ping with no address never ends; one to 127.0.0.1 ends with a time where the player may open
+    // an ICMP socket (an unprivileged datagram one, or a raw one).
+    EXPECT_TRUE(Has(host, "empty ping done False -1")) << serverRun.output;
+    if (serverRun.output.find("Ping: Error creating socket") != std::string::npos)
+        GTEST_SKIP() << "the player may not open an ICMP socket here (no unprivileged ICMP for its group, "
+                        "no raw sockets): the ping's time is not checked";
+    EXPECT_TRUE(Has(host, "ping done True 127.0.0.1")) << serverRun.output;
+    EXPECT_TRUE(Has(host, "after DestroyPing False -1 []"));
 }
 
 TEST(NetworkPlayer, AClientWhoseHostVanishesLosesItByTheTimeOut)

@@ -166,3 +166,105 @@ TEST_F(ParticleDrawing, ConsistencyRepairsSizesTilesAndCycles)
     EXPECT_EQ(renderer.m_UVAnimation.yTile, 1);
     EXPECT_EQ(renderer.m_UVAnimation.cycles, 0.0f);
 }
+
+namespace
+{
+// The order the sorted mode kept before it sorted linearly: adjacent swaps of strictly greater
+// neighbours (a stable sort, where a depth that is not a number never moves).
+std::vector<int> AdjacentSwapOrder(const std::vector<float>& depths)
+{
+    std::vector<float> d = depths;
+    std::vector<int> order(d.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = (int)i;
+    size_t i = 0;
+    while (i + 1 < d.size())
+    {
+        if (d[i] > d[i + 1])
+        {
+            std::swap(d[i], d[i + 1]);
+            std::swap(order[i], order[i + 1]);
+            i = i == 0 ? 1 : i - 1;
+        }
+        else
+            ++i;
+    }
+    return order;
+}
+} // namespace
+
+// The linear sort gives the adjacent-swap order for every kind of input: random depths of every size
+// around the short-run limit, many equal depths, zeros of both signs, depths that are not numbers
+// (walls the others never cross), infinities, and input sorted already or reversed. Each particle carries
+// its index in its size, so the order can be read back.
+TEST(ParticleRendererSort, BackToFrontKeepsTheAdjacentSwapOrder)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    uint32_t state = 7;
+    auto next = [&]
+    {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    const struct
+    {
+        const char* name;
+        int count;
+        int kind; // 0 random, 1 few distinct values, 2 signed zeros and NaN, 3 sorted, 4 reversed
+    } cases[] = {{"empty", 0, 0},
+                 {"one", 1, 0},
+                 {"two", 2, 4},
+                 {"short run", 63, 0},
+                 {"at the limit", 64, 0},
+                 {"past the limit", 65, 0},
+                 {"long", 3000, 0},
+                 {"equal depths", 2000, 1},
+                 {"zeros and NaN", 500, 2},
+                 {"sorted", 1000, 3},
+                 {"reversed", 1000, 4}};
+    for (const auto& c : cases)
+    {
+        std::vector<float> depths(c.count);
+        for (int i = 0; i < c.count; ++i)
+        {
+            switch (c.kind)
+            {
+            case 0:
+                depths[i] = ((float)next() / (float)(1u << 24) - 0.5f) * 200.0f;
+                break;
+            case 1:
+                depths[i] = (float)(next() % 5) - 2.0f;
+                break;
+            case 2:
+            {
+                const float values[] = {0.0f, -0.0f, nan, 1.0f, -1.0f, inf, -inf, 3.5f};
+                depths[i] = next() % 8 == 2 && next() % 4 != 0 ? 1.0f : values[next() % 8];
+                break;
+            }
+            case 3:
+                depths[i] = (float)i * 0.5f - 100.0f;
+                break;
+            default:
+                depths[i] = 100.0f - (float)i * 0.5f;
+                break;
+            }
+        }
+        // An identity view: the depth is z. x and y are negative so that their zero products are -0 and a
+        // zero z keeps its sign in the sum.
+        const Matrix4x4f view = Matrix4x4f::identity;
+        ParticleArray particles(c.count);
+        for (int i = 0; i < c.count; ++i)
+        {
+            particles[i] = Particle();
+            particles[i].position = Vector3f(-1.0f, -1.0f, depths[i]);
+            particles[i].size = (float)i;
+        }
+        const std::vector<int> expected = AdjacentSwapOrder(depths);
+        SortBackToFront(particles, view);
+        std::vector<int> actual(c.count);
+        for (int i = 0; i < c.count; ++i)
+            actual[i] = (int)particles[i].size;
+        EXPECT_EQ(actual, expected) << c.name;
+    }
+}

@@ -2,10 +2,13 @@
 // The mixer seen from outside: render through the loopback device and measure what comes out.
 #include "AudioKitFixture.h"
 
+#include "Platform/Audio/AudioKitDSP.h"
 #include "Platform/Audio/AudioKitInternal.h"
 
 #include <chrono>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <thread>
 
 namespace
@@ -332,6 +335,114 @@ TEST_F(AudioKitMix, ALoopingChannelPlaysOnPastTheEnd)
     Render(kTestRate / 5);
     bool playing = false;
     EXPECT_EQ(channel.IsPlaying(&playing), kAudioKitErrInvalidHandle);
+}
+
+// The resampler takes runs of frames without its per-frame tests; across block edges, loop wraps,
+// the end of a sound and backwards play every frame must still be the linear interpolation of a
+// position advancing one step a frame.
+TEST_F(AudioKitMix, ResamplingFollowsTheStepAcrossBlocksLoopsAndEnds)
+{
+    struct Case
+    {
+        float frequency;
+        bool loop;
+        size_t length;
+    };
+    const Case cases[] = {{44100.0f, true, 257},  {44100.0f, false, 3001}, {22050.0f, true, 300},
+                          {60417.0f, true, 199},  {127890.0f, true, 97},   {30011.0f, false, 2000},
+                          {-33075.0f, true, 211}, {44100.5f, true, 1500}};
+    const float gain = std::cos(float(M_PI) / 4);
+    for (const Case& c : cases)
+    {
+        std::vector<float> sound(c.length);
+        for (size_t i = 0; i < c.length; ++i)
+            sound[i] = 0.5f * std::sin(0.37f * float(i)) + 0.001f * float(i % 7);
+        AudioKitChannel channel =
+            Play(MakeSound(sound, kAudioKit2D | (c.loop ? kAudioKitLoopNormal : kAudioKitLoopOff)), true);
+        ASSERT_EQ(channel.SetFrequency(c.frequency), kAudioKitOK);
+        channel.SetPaused(false);
+        Rendered out;
+        for (int frames : {1000, 333, 1, 2048, 700})
+        {
+            Rendered block = Render(frames);
+            out.samples.insert(out.samples.end(), block.samples.begin(), block.samples.end());
+        }
+        channel.Stop();
+
+        const double step = double(c.frequency) / kTestRate;
+        const double end = double(c.length);
+        double position = 0.0;
+        bool ended = false;
+        for (size_t f = 0; f < out.Frames(); ++f)
+        {
+            float expected = 0.0f;
+            if (!ended)
+            {
+                const size_t i0 = size_t(position);
+                const bool haveNext = i0 + 1 < c.length || c.loop;
+                const float a = sound[i0];
+                const float b = haveNext ? sound[(i0 + 1) % c.length] : 0.0f;
+                expected = gain * (a + (b - a) * float(position - double(i0)));
+                position += step;
+                if (position >= end || position < 0.0)
+                {
+                    ended = !c.loop;
+                    position = std::fmod(position, end);
+                    if (position < 0.0)
+                        position += end;
+                }
+            }
+            ASSERT_NEAR(out.At(f, 0), expected, 1e-6f) << "frequency " << c.frequency << " frame " << f;
+            ASSERT_NEAR(out.At(f, 1), expected, 1e-6f) << "frequency " << c.frequency << " frame " << f;
+        }
+    }
+}
+
+// Sibling groups' biquads run side by side; each must come out as if run alone, bit for bit.
+TEST(AudioKitBiquads, RunTogetherTheyGiveWhatEachGivesAlone)
+{
+    for (int channels : {2, 1})
+        for (int count : {1, 2, 3, 5, 8, 9, 13})
+        {
+            std::vector<std::unique_ptr<AudioKitDSPProcessor>> alone, together;
+            std::vector<std::vector<float>> aloneBuffers, togetherBuffers;
+            for (int u = 0; u < count; ++u)
+            {
+                const int type = u % 3 == 2 ? kAudioKitDSPHighPass : kAudioKitDSPLowPass;
+                for (auto* list : {&alone, &together})
+                {
+                    list->push_back(CreateAudioKitDSPProcessor(type, float(kTestRate)));
+                    list->back()->SetParameter(0, 300.0f + 700.0f * float(u));
+                    list->back()->SetParameter(1, 0.7f + 0.3f * float(u % 4));
+                }
+            }
+            for (int block = 0; block < 3; ++block)
+            {
+                const int frames = block == 1 ? 77 : 512;
+                aloneBuffers.assign(size_t(count), std::vector<float>(size_t(frames) * channels));
+                for (int u = 0; u < count; ++u)
+                    for (size_t k = 0; k < aloneBuffers[size_t(u)].size(); ++k)
+                        aloneBuffers[size_t(u)][k] =
+                            std::sin(0.01f * float(k * (size_t(u) + 3) + size_t(block) * 131)) +
+                            (k % 17 == 0 ? 0.8f : 0.0f);
+                togetherBuffers = aloneBuffers;
+                std::vector<AudioKitDSPProcessor*> units;
+                std::vector<float*> buffers;
+                for (int u = 0; u < count; ++u)
+                {
+                    alone[size_t(u)]->Process(aloneBuffers[size_t(u)].data(), frames, channels);
+                    units.push_back(together[size_t(u)].get());
+                    buffers.push_back(togetherBuffers[size_t(u)].data());
+                }
+                AudioKitProcessBiquads(units.data(), buffers.data(), count, frames, channels);
+                for (int u = 0; u < count; ++u)
+                    ASSERT_EQ(std::memcmp(aloneBuffers[size_t(u)].data(), togetherBuffers[size_t(u)].data(),
+                                          aloneBuffers[size_t(u)].size() * sizeof(float)),
+                              0)
+                        << "channels " << channels << " count " << count << " unit " << u << " block "
+                        << block;
+            }
+        }
 }
 
 TEST_F(AudioKitMix, LowPassAndHighPassSeparateTheTonesOfATwoToneSignal)

@@ -257,7 +257,8 @@ TEST(PlovexWindow, StopsWithStatusOneWhenTheDisplayDoesNotAnswer)
 
 // plovex --record in a window driven by xdotool: Left held ramps the landscape lean along +y to its
 // limit and back to rest once released, a mouse press becomes one finger's began, moved and ended in
-// view points, and the file the run wrote replays headless with --fixed-dt.
+// view points, the keys reach the input manager by their names (recorded as key records, Left too, and
+// a key held down is one press), and the file the run wrote replays headless with --fixed-dt.
 TEST(PlovexWindow, RecordsTheArrowLeanAndTheMouseFingerAsAReplayableInputFile)
 {
     const std::string xvfbRun = FindOnPath("xvfb-run");
@@ -278,6 +279,7 @@ TEST(PlovexWindow, RecordsTheArrowLeanAndTheMouseFingerAsAReplayableInputFile)
                                "'; do sleep 0.1; done\n"
                                "xdotool windowfocus --sync $w; sleep 0.3\n"
                                "xdotool keydown Left; sleep 2.4; xdotool keyup Left\n"
+                               "xdotool keydown w; sleep 0.5; xdotool keyup w; sleep 0.1\n"
                                "xdotool mousemove --window $w 400 100 mousedown 1; sleep 0.2\n"
                                "xdotool mousemove --window $w 410 120; sleep 0.2; xdotool mouseup 1\n"
                                "wait $pid\n";
@@ -289,7 +291,7 @@ TEST(PlovexWindow, RecordsTheArrowLeanAndTheMouseFingerAsAReplayableInputFile)
     std::string line;
     float highest = 0.0f, previous = 0.0f, last = 1.0f;
     bool rose = true, fell = true, reachedLimit = false, onlyY = true;
-    std::vector<std::string> touches;
+    std::vector<std::string> touches, keys;
     while (std::getline(in, line))
     {
         float x = 0, y = 0, z = 0;
@@ -308,6 +310,8 @@ TEST(PlovexWindow, RecordsTheArrowLeanAndTheMouseFingerAsAReplayableInputFile)
         }
         else if (line.rfind("touch ", 0) == 0)
             touches.push_back(line);
+        else if (line.rfind("key ", 0) == 0)
+            keys.push_back(line);
     }
     EXPECT_TRUE(reachedLimit) << "highest lean " << highest;
     EXPECT_TRUE(rose && fell && onlyY);
@@ -315,6 +319,8 @@ TEST(PlovexWindow, RecordsTheArrowLeanAndTheMouseFingerAsAReplayableInputFile)
     const std::vector<std::string> expected{"touch began 1 400 100", "touch moved 1 410 120",
                                             "touch ended 1 410 120"};
     EXPECT_EQ(touches, expected);
+    const std::vector<std::string> expectedKeys{"key down left", "key up left", "key down w", "key up w"};
+    EXPECT_EQ(keys, expectedKeys);
 
     const ProcessResult replay =
         RunPlovex({"--headless", "--frames", "150", "--fixed-dt", "--size", "480x320", "--input",

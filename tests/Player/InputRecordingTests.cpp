@@ -227,6 +227,12 @@ TEST(InputRecordingText, RefusesLinesThatAreNotRecords)
         "page Target F int seven\n", // not a number
         "page Target F bool 1\n",    // unknown value type
         "page Target F none 1\n",    // trailing text
+        "key down\n",                // no key
+        "key down \n",               // an empty name
+        "key pressed w\n",           // neither down nor up
+        "key down shift\n",          // not a name of the key table
+        "key up W\n",                // names are lower case
+        "key down w \n",             // the name is the whole rest of the line
     };
     for (const char* text : cases)
     {
@@ -291,10 +297,10 @@ TEST(InputRecorder, WrittenRecordsReadBackAsTheSameFramesAndFloats)
         SCOPED_TRACE("record " + std::to_string(i));
         const RecordedInputEvent& event = read[i].second;
         EXPECT_EQ(read[i].first, expected[i].frame);
-        EXPECT_EQ(event.isTouch, expected[i].isTouch);
+        EXPECT_EQ(event.kind == InputRecordKind::kTouch, expected[i].isTouch);
         EXPECT_EQ(event.x, expected[i].x);
         EXPECT_EQ(event.y, expected[i].y);
-        if (event.isTouch)
+        if (event.kind == InputRecordKind::kTouch)
         {
             EXPECT_EQ(event.phase, expected[i].phase);
             EXPECT_EQ(event.finger, expected[i].finger);
@@ -336,4 +342,55 @@ TEST(InputRecorder, FocusChangesReadBackAndPauseAndResumeThroughTheHandler)
     for (s_PauseFrame = 1; s_PauseFrame <= 6; ++s_PauseFrame)
         recording.Deliver(s_PauseFrame, 0.0);
     EXPECT_EQ(s_Pauses, (std::vector<std::pair<int, bool>>{{3, true}, {5, false}}));
+}
+
+// Key records reach the input manager's key states before the frame's input step, as a keyboard's
+// presses do: names with blanks, a key held over frames, its went-down and went-up edges, and the axis
+// that reads it. What the recorder writes reads back as the same keys.
+TEST_F(InputRecordingTest, KeyRecordsHoldKeysForAxesButtonsAndQueriesAndReadBackAsWritten)
+{
+    std::istringstream text("frame 2\nkey down w\nkey down left shift\n"
+                            "frame 4\nkey up left shift\n"
+                            "frame 5\nkey up w\nkey down joystick 1 button 0\n");
+    InputRecording recording;
+    ASSERT_TRUE(recording.Read(text, "keys.txt"));
+    EXPECT_FALSE(recording.HasAcceleration());
+    const int w = StringToKey("w"), shift = StringToKey("left shift");
+    struct Expected
+    {
+        bool w, wDown, wUp, shift, vertical;
+    };
+    const Expected expected[] = {
+        {false, false, false, false, false}, {true, true, false, true, true},
+        {true, false, false, true, true},    {true, false, false, false, true},
+        {false, false, true, false, false},
+    };
+    for (int frame = 1; frame <= 5; ++frame)
+    {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        Frame(recording, frame);
+        m_Input->ProcessInput(); // the player loop's axis step
+        const Expected& want = expected[frame - 1];
+        EXPECT_EQ(m_Input->GetKey(w), want.w);
+        EXPECT_EQ(m_Input->GetKeyDown(w), want.wDown);
+        EXPECT_EQ(m_Input->GetKeyUp(w), want.wUp);
+        EXPECT_EQ(m_Input->GetKey(shift), want.shift);
+        EXPECT_EQ(m_Input->GetAxisRaw("Vertical") == 1.0f, want.vertical);
+    }
+    EXPECT_TRUE(m_Input->GetKey(StringToKey("joystick 1 button 0")));
+
+    std::ostringstream out;
+    InputRecorder recorder(out);
+    recorder.RecordKey(2, w, true);
+    recorder.RecordKey(2, shift, true);
+    recorder.RecordKey(4, shift, false);
+    recorder.RecordKey(4, kKeyCodeCount + 3, true); // no name: not written
+    ASSERT_TRUE(recorder.Good());
+    EXPECT_EQ(out.str(), "frame 2\nkey down w\nkey down left shift\nframe 4\nkey up left shift\n");
+    std::istringstream again(out.str());
+    InputRecording reread;
+    ASSERT_TRUE(reread.Read(again, "recorded-keys.txt"));
+    ASSERT_EQ(reread.GetFrames().at(4).size(), 1u);
+    EXPECT_EQ(reread.GetFrames().at(4)[0].key, shift);
+    EXPECT_EQ(reread.GetFrames().at(4)[0].phase, 0);
 }

@@ -3,6 +3,7 @@
 // material, and the total order of the sort keys.
 #include "Runtime/Camera/RenderLoop.h"
 #include "tests/RenderLoop/RenderLoopTestSupport.h"
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -147,6 +148,49 @@ TEST(RenderObjectSort, KeysOrderTotallyEvenWithNaNDistances)
         // NaN before every number; equal keys by object index.
         EXPECT_EQ(order, opaque ? (std::vector<int>{0, 3, 7, 5, 1, 4, 6, 2})
                                 : (std::vector<int>{2, 6, 4, 1, 5, 0, 3, 7}));
+    }
+}
+
+// The loop's sort through keys gives RenderObjectLess's order on records that differ in every key and
+// tie in each (queues, distances with NaN, zeros of both signs and infinities, static batches, material
+// slots, materials, first passes and pass indices), opaque and transparent.
+TEST_F(DrawOrderTest, SortingByKeysGivesTheComparatorsOrder)
+{
+    Quelt::Material* materials[3] = {MakeMaterial(SolidColorShader()), MakeMaterial(SolidColorShader()),
+                                     MakeMaterial(SolidColorShader())};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float distances[] = {nan, 1.0f, -inf, 0.0f, -0.0f, inf, -1.0f, 2.5f};
+    const SInt16 queues[] = {1000, 2000, 3000, -5};
+    uint32_t state = 99;
+    auto next = [&](uint32_t n)
+    {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    std::vector<RenderObjectData> objects;
+    std::vector<RenderPassEntry> entries;
+    for (int i = 0; i < 400; ++i)
+    {
+        objects.push_back(RenderObjectData{materials[next(3)], queues[next(4)], 0, (int)next(3), (int)next(3),
+                                           distances[next(8)], 0.0f, nullptr, nullptr});
+        for (uint32_t pass = 0, passes = 1 + next(2); pass < passes; ++pass)
+            entries.push_back(RenderPassEntry{i, (pass == 0 ? (UInt32)kPassFirstBit : 0u) | next(3)});
+    }
+    for (bool opaque : {true, false})
+    {
+        std::vector<RenderPassEntry> expected = entries, actual = entries;
+        std::sort(expected.begin(), expected.end(),
+                  [&](const RenderPassEntry& a, const RenderPassEntry& b)
+                  { return RenderObjectLess(a, b, objects, opaque); });
+        SortRenderPasses(actual, objects, opaque);
+        ASSERT_EQ(actual.size(), expected.size());
+        for (size_t i = 0; i < actual.size(); ++i)
+        {
+            EXPECT_EQ(actual[i].objectIndex, expected[i].objectIndex)
+                << (opaque ? "opaque " : "transparent ") << i;
+            EXPECT_EQ(actual[i].data, expected[i].data) << (opaque ? "opaque " : "transparent ") << i;
+        }
     }
 }
 

@@ -76,6 +76,10 @@ const char* const kCallbacks[] = {
     // network messages (sent to everyone; this player hosts and stops a game)
     "OnServerInitialized",
     "OnDisconnectedFromServer",
+    // a call by name to all, run on the hosting player
+    "RPC",
+    // the master server's events (a registration refused at once)
+    "OnMasterServerEvent",
     // a message from the host page (destroy-input.txt's page records, one per form)
     "PageMessage",
 };

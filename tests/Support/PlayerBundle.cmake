@@ -5,12 +5,18 @@
 # names a fixture assembly made with quelt_managed_assembly(NAME <assembly> OUTPUT_DIR
 # ${CMAKE_CURRENT_BINARY_DIR}/<assembly> ...); it is placed in the bundle as Assembly-CSharp.dll with
 # its image and debug data, under a name of its own so that the game's scripts can be a target too.
+# Every bundle ships the stock scripts' assembly, Assembly-CSharp-firstpass.dll, as the game does.
 include(${CMAKE_SOURCE_DIR}/tests/DataBuilderScripts/LinkEngineAssemblies.cmake)
 
 function(quelt_player_bundle target)
   cmake_parse_arguments(ARG "" "BUNDLE;PROJECT;SCRIPTS" "BUILDER_ARGS;DEPENDS" ${ARGN})
   set(managed ${ARG_BUNDLE}/Data/Managed)
   quelt_link_engine_assemblies(${managed})
+  foreach(f Assembly-CSharp-firstpass.dll Assembly-CSharp-firstpass.dll.mdb Assembly-CSharp-firstpass.dll.so)
+    if(NOT EXISTS ${managed}/${f} AND NOT IS_SYMLINK ${managed}/${f})
+      file(CREATE_LINK ${QUELT_MANAGED_DIR}/${f} ${managed}/${f} SYMBOLIC)
+    endif()
+  endforeach()
   set(builtin "${CMAKE_BINARY_DIR}/Data/quelt default resources")
   if(NOT EXISTS "${ARG_BUNDLE}/Data/quelt default resources"
      AND NOT IS_SYMLINK "${ARG_BUNDLE}/Data/quelt default resources")
@@ -45,6 +51,9 @@ function(quelt_player_bundle target)
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${ARG_BUNDLE}/Data/mainData)
   add_dependencies(${target} managed_QueltEngine managed_class_libraries)
+  if(TARGET managed_Assembly-CSharp-firstpass)
+    add_dependencies(${target} managed_Assembly-CSharp-firstpass)
+  endif()
   if(ARG_SCRIPTS)
     add_dependencies(${target} managed_${ARG_SCRIPTS})
   endif()

@@ -343,6 +343,18 @@ MonoObject* GUI_Get_Custom_PropBlendMaterial()
 // No editor windows on this platform.
 void GUI_CUSTOM_InternalRepaintEditorWindow() {}
 
+// A press on a scrollbar's trough pages on this platform.
+MonoBoolean GUI_Get_Custom_PropUsePageScrollbars()
+{
+    return true;
+}
+
+// ---- GUIClip: the clip texture's visible rectangle ----
+void GUIClip_CUSTOM_SetGUIClipRect(Rectf& r)
+{
+    GUIStyle::SetGUIClipRect(r);
+}
+
 // ---- GUIUtility: the built-in skin ----
 namespace
 {

@@ -2,10 +2,16 @@
 // (Network, NetworkPlayer, NetworkView and NetworkViewID .bindings): thin forwards to the network manager.
 // Without a manager (a tool hosting the runtime) the getters answer the disconnected values and the setters
 // do nothing.
+#include "Runtime/Mono/MonoException.h"
 #include "Runtime/Mono/MonoExportUtility.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkPing.h"
+#include "Runtime/Network/NetworkScriptState.h"
 #include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/StatePacker.h"
 
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
 
@@ -17,6 +23,15 @@ namespace
 NetworkManager* Manager()
 {
     return GetNetworkManagerPtr();
+}
+
+// The packer of a bound stream; an unbound one raises the null-reference exception.
+BitstreamPacker& PackerOf(MonoObject* self)
+{
+    BitstreamPacker* packer = GetBoundPacker(self);
+    if (!packer)
+        RaiseNullException("%s", "");
+    return *packer;
 }
 } // namespace
 
@@ -271,6 +286,44 @@ MonoString* NetworkPlayer_CUSTOM_Internal_GetLocalGUID()
     return MonoStringNew(manager ? manager->GetGUID() : std::string());
 }
 
+void Network_CUSTOM_Internal_RemoveRPCs(SInt32 playerIndex, NetworkViewID& viewID, UInt32 channelMask)
+{
+    if (NetworkManager* manager = Manager())
+        manager->RemoveRPCs(playerIndex, viewID, channelMask);
+}
+
+MonoObject* Network_CUSTOM_Instantiate(Reference<Object> prefab, Vector3f& position, Quaternionf& rotation,
+                                       SInt32 group)
+{
+    Object& source = prefab.GetReference();
+    NetworkManager* manager = Manager();
+    if (group < 0 || group > 31)
+    {
+        ErrorString("Groups must be between 0 and 31.");
+        return nullptr;
+    }
+    return manager ? ObjectToMonoObjectImpl(manager->Instantiate(source, position, rotation, uint32_t(group)))
+                   : nullptr;
+}
+
+void Network_CUSTOM_Internal_Destroy(NetworkViewID& viewID)
+{
+    if (NetworkManager* manager = Manager())
+        manager->DestroyDelayed(viewID);
+}
+
+void Network_CUSTOM_Internal_DestroyPlayerObjects(SInt32 playerID)
+{
+    if (NetworkManager* manager = Manager())
+        manager->DestroyPlayerObjects(playerID);
+}
+
+void Network_CUSTOM_Internal_AllocateViewID(NetworkViewID& viewID)
+{
+    NetworkManager* manager = Manager();
+    viewID = manager ? manager->AllocateViewID() : NetworkViewID();
+}
+
 // ---- NetworkView ----
 
 void NetworkView_CUSTOM_INTERNAL_GetViewID(Reference<NetworkView> self, NetworkViewID& viewID)
@@ -304,10 +357,39 @@ void NetworkView_Set_Custom_PropGroup(Reference<NetworkView> self, SInt32 value)
     self.GetReference().SetGroup(uint32_t(value));
 }
 
+MonoObject* NetworkView_Get_Custom_PropObserved(Reference<NetworkView> self)
+{
+    return ObjectToMonoObjectImpl(self.GetReference().GetObserved());
+}
+
+void NetworkView_Set_Custom_PropObserved(Reference<NetworkView> self, Reference<Quelt::Component> value)
+{
+    self.GetReference().SetObserved(value.GetPtr());
+}
+
 MonoBoolean NetworkView_CUSTOM_Internal_SetScope(Reference<NetworkView> self, SInt32 player,
                                                  MonoBoolean relevancy)
 {
     return self.GetReference().SetPlayerScope(player, relevancy != 0);
+}
+
+void NetworkView_CUSTOM_Internal_RPC(Reference<NetworkView> view, MonoString* name, SInt32 mode,
+                                     MonoArray* args)
+{
+    view.GetReference().RPCCall(MonoStringToCpp(name), mode, args);
+}
+
+void NetworkView_CUSTOM_Internal_RPC_Target(Reference<NetworkView> view, MonoString* name, SInt32 target,
+                                            MonoArray* args)
+{
+    view.GetReference().RPCCallSpecificTarget(MonoStringToCpp(name), target, args);
+}
+
+MonoObject* NetworkView_CUSTOM_Find(NetworkViewID& viewID)
+{
+    NetworkManager* manager = Manager();
+    NetworkView* view = manager ? manager->ViewIDToNetworkView(viewID) : nullptr;
+    return view ? ObjectToMonoObjectImpl(view) : nullptr;
 }
 
 // ---- NetworkViewID ----
@@ -327,4 +409,245 @@ SInt32 NetworkViewID_CUSTOM_GetOwner(NetworkViewID& value)
 MonoString* NetworkViewID_CUSTOM_GetString(NetworkViewID& value)
 {
     return MonoStringNew(value.ToString());
+}
+
+// ---- BitStream ----
+
+MonoBoolean BitStream_Get_Custom_PropIsReading(MonoObject* self)
+{
+    return PackerOf(self).IsReading();
+}
+
+void BitStream_CUSTOM_Internal_SerializeBool(MonoObject* self, SInt32* value)
+{
+    BitstreamPacker& packer = PackerOf(self);
+    bool bit = *value != 0;
+    packer.Serialize(bit);
+    *value = bit ? 1 : 0;
+}
+
+void BitStream_CUSTOM_Internal_SerializeChar(MonoObject* self, UInt16* value)
+{
+    // Only the low byte travels; reading keeps the high byte.
+    BitstreamPacker& packer = PackerOf(self);
+    uint8_t low = uint8_t(*value & 0xFF);
+    packer.Serialize(low);
+    *value = UInt16((*value & 0xFF00) | low);
+}
+
+void BitStream_CUSTOM_Internal_SerializeShort(MonoObject* self, SInt16* value)
+{
+    int16_t copy = *value;
+    PackerOf(self).Serialize(copy);
+    *value = copy;
+}
+
+void BitStream_CUSTOM_Internal_SerializeInt(MonoObject* self, SInt32* value)
+{
+    uint32_t copy = uint32_t(*value);
+    PackerOf(self).Serialize(copy);
+    *value = SInt32(copy);
+}
+
+void BitStream_CUSTOM_Internal_SerializeFloat(MonoObject* self, float* value, float maxDelta)
+{
+    PackerOf(self).Serialize(*value, maxDelta);
+}
+
+void BitStream_CUSTOM_Internal_SerializeString(MonoObject* self, MonoString** value)
+{
+    BitstreamPacker& packer = PackerOf(self);
+    std::string text = MonoStringToCpp(*value);
+    packer.Serialize(text);
+    if (packer.IsReading())
+        *value = MonoStringNew(text.c_str());
+}
+
+void BitStream_CUSTOM_SerializeVector3(MonoObject* self, Vector3f& value, float maxDelta)
+{
+    PackerOf(self).Serialize(value, maxDelta);
+}
+
+void BitStream_CUSTOM_SerializeQuaternion(MonoObject* self, Quaternionf& value, float maxDelta)
+{
+    PackerOf(self).Serialize(value, maxDelta);
+}
+
+void BitStream_CUSTOM_SerializeViewID(MonoObject* self, NetworkViewID& value)
+{
+    PackerOf(self).Serialize(value);
+}
+
+// ---- MasterServer ----
+
+MonoString* MasterServer_Get_Custom_PropIpAddress()
+{
+    MasterServerInterface* master = GetMasterServerInterfacePtr();
+    return MonoStringNew(master ? master->GetIPAddress() : std::string());
+}
+
+void MasterServer_Set_Custom_PropIpAddress(MonoString* value)
+{
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+        master->SetIPAddress(MonoStringToCpp(value));
+}
+
+SInt32 MasterServer_Get_Custom_PropPort()
+{
+    MasterServerInterface* master = GetMasterServerInterfacePtr();
+    return master ? master->GetPort() : MasterServerInterface::kDefaultPort;
+}
+
+void MasterServer_Set_Custom_PropPort(SInt32 value)
+{
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+        master->SetPort(value);
+}
+
+SInt32 MasterServer_Get_Custom_PropUpdateRate()
+{
+    MasterServerInterface* master = GetMasterServerInterfacePtr();
+    return master ? master->GetUpdateRate() : 10;
+}
+
+void MasterServer_Set_Custom_PropUpdateRate(SInt32 value)
+{
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+        master->SetUpdateRate(value);
+}
+
+MonoBoolean MasterServer_Get_Custom_PropDedicatedServer()
+{
+    MasterServerInterface* master = GetMasterServerInterfacePtr();
+    return master && master->GetDedicatedServer();
+}
+
+void MasterServer_Set_Custom_PropDedicatedServer(MonoBoolean value)
+{
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+        master->SetDedicatedServer(value != 0);
+}
+
+void MasterServer_CUSTOM_RequestHostList(MonoString* gameTypeName)
+{
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+        master->QueryHostList(MonoStringToCpp(gameTypeName));
+}
+
+namespace
+{
+void SetHostField(MonoObject* host, const char* name, void* value)
+{
+    if (MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(host), name))
+        mono_field_set_value(host, field, value);
+}
+} // namespace
+
+MonoArray* MasterServer_CUSTOM_PollHostList()
+{
+    MonoManager* scripts = GetMonoManagerPtr();
+    MonoClass* hostClass = scripts ? scripts->GetCommonClasses().hostData : nullptr;
+    MasterServerInterface* master = GetMasterServerInterfacePtr();
+    const std::vector<MasterServerInterface::HostData> hosts =
+        master ? master->PollHostList() : std::vector<MasterServerInterface::HostData>();
+    // Never null: no host is an empty array.
+    MonoArray* array = mono_array_new(mono_domain_get(), hostClass ? hostClass : mono_get_object_class(),
+                                      hostClass ? hosts.size() : 0);
+    for (size_t i = 0; hostClass && i < hosts.size(); ++i)
+    {
+        const MasterServerInterface::HostData& host = hosts[i];
+        MonoObject* entry = mono_object_new(mono_domain_get(), hostClass);
+        mono_runtime_object_init(entry);
+        SInt32 nat = host.useNat != 0 ? 1 : 0, players = host.connectedPlayers, limit = host.playerLimit,
+               port = host.port, password = host.passwordProtected ? 1 : 0;
+        SetHostField(entry, "m_Nat", &nat);
+        SetHostField(entry, "m_GameType", MonoStringNew(host.gameType.c_str()));
+        SetHostField(entry, "m_GameName", MonoStringNew(host.gameName.c_str()));
+        SetHostField(entry, "m_ConnectedPlayers", &players);
+        SetHostField(entry, "m_PlayerLimit", &limit);
+        MonoArray* ips = mono_array_new(mono_domain_get(), mono_get_string_class(), host.ip.size());
+        for (size_t a = 0; a < host.ip.size(); ++a)
+            mono_array_setref(ips, a, MonoStringNew(host.ip[a].c_str()));
+        SetHostField(entry, "m_IP", ips);
+        SetHostField(entry, "m_Port", &port);
+        SetHostField(entry, "m_PasswordProtected", &password);
+        SetHostField(entry, "m_Comment", MonoStringNew(host.comment.c_str()));
+        SetHostField(entry, "m_GUID", MonoStringNew(host.guid.c_str()));
+        mono_array_setref(array, i, entry);
+    }
+    return array;
+}
+
+void MasterServer_CUSTOM_RegisterHost(MonoString* gameTypeName, MonoString* gameName, MonoString* comment)
+{
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+        master->RegisterHost(MonoStringToCpp(gameTypeName), MonoStringToCpp(gameName),
+                             MonoStringToCpp(comment));
+}
+
+void MasterServer_CUSTOM_UnregisterHost()
+{
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+        master->UnregisterHost();
+}
+
+void MasterServer_CUSTOM_ClearHostList()
+{
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+        master->ClearHostList();
+}
+
+// ---- Ping ----
+
+namespace
+{
+MonoClassField* PingField(MonoObject* self)
+{
+    return mono_class_get_field_from_name(mono_object_get_class(self), "m_Ptr");
+}
+
+Ping* PingOf(MonoObject* self)
+{
+    Ping* ping = nullptr;
+    if (MonoClassField* field = self ? PingField(self) : nullptr)
+        mono_field_get_value(self, field, &ping);
+    return ping;
+}
+} // namespace
+
+void Ping_CUSTOM_Ping(MonoObject* self, MonoString* address)
+{
+    Ping* ping = new Ping(MonoStringToCpp(address));
+    if (MonoClassField* field = PingField(self))
+        mono_field_set_value(self, field, &ping);
+    if (NetworkManager* manager = Manager())
+        manager->PingWrapper(ping);
+}
+
+void Ping_CUSTOM_DestroyPing(MonoObject* self)
+{
+    Ping* ping = PingOf(self);
+    if (!ping)
+        return;
+    Ping* none = nullptr;
+    mono_field_set_value(self, PingField(self), &none);
+    ping->Release();
+}
+
+MonoBoolean Ping_Get_Custom_PropIsDone(MonoObject* self)
+{
+    Ping* ping = PingOf(self);
+    return ping && ping->GetIsDone();
+}
+
+SInt32 Ping_Get_Custom_PropTime(MonoObject* self)
+{
+    Ping* ping = PingOf(self);
+    return ping ? ping->GetTime() : -1;
+}
+
+MonoString* Ping_Get_Custom_PropIp(MonoObject* self)
+{
+    Ping* ping = PingOf(self);
+    return MonoStringNew(ping ? ping->GetIP().c_str() : "");
 }

@@ -9,8 +9,18 @@
 #include <string>
 #include <vector>
 
+#if QUELT_SKINNING_SSE
+#include <emmintrin.h>
+#endif
+
 namespace SkinningDetail
 {
+#if QUELT_SKINNING_SSE
+namespace SkinRoutines = SseVectorRoutines;
+#else
+namespace SkinRoutines = PortableVectorRoutines;
+#endif
+
 template <TransformInstruction, bool kBounds, int kBones, bool kNormals, bool kTangents>
 bool SkinOptimized(SkinMeshInfo& info, int copyWords)
 {
@@ -19,7 +29,7 @@ bool SkinOptimized(SkinMeshInfo& info, int copyWords)
         return false;
     else
     {
-        using namespace PortableVectorRoutines;
+        using namespace SkinRoutines;
         if (copyWords != 2 && copyWords != 4)
             return false;
         // The routines take no stride: the vertex must be exactly position, normal, copied words.
@@ -52,6 +62,67 @@ bool SkinOptimized(SkinMeshInfo& info, int copyWords)
         return true;
     }
 }
+
+// Grows the box by the positions already written: the same box as encapsulating each while skinning.
+// With SSE four running boxes (one compare chain each would wait on the last); when a position is not a
+// number, whose effect depends on its place in the order, the positions are walked again one by one.
+// The four boxes can differ from the one-by-one walk only in the sign of a zero bound, which compares
+// equal.
+static void GrowBoundsOneByOne(const uint8_t* positions, int count, int stride, MinMaxAABB& bounds)
+{
+    for (int v = 0; v < count; ++v)
+    {
+        float p[3];
+        SkinMath::ReadFloats(positions + static_cast<ptrdiff_t>(v) * stride, p, 3);
+        bounds.Encapsulate(Vector3f(p[0], p[1], p[2]));
+    }
+}
+
+static void GrowBoundsByPositions(const uint8_t* positions, int count, int stride, MinMaxAABB& bounds)
+{
+#if QUELT_SKINNING_SSE
+    // Reads 16 bytes a position: every skinned vertex holds more than its position.
+    auto at = [&](int v)
+    { return _mm_loadu_ps(reinterpret_cast<const float*>(positions + static_cast<ptrdiff_t>(v) * stride)); };
+    const Vector3f& min = bounds.GetMin();
+    const Vector3f& max = bounds.GetMax();
+    __m128 low[4], high[4];
+    low[0] = low[1] = low[2] = low[3] = _mm_setr_ps(min.x, min.y, min.z, 0.0f);
+    high[0] = high[1] = high[2] = high[3] = _mm_setr_ps(max.x, max.y, max.z, 0.0f);
+    __m128 unordered = _mm_setzero_ps();
+    int v = 0;
+    for (; v + 4 <= count; v += 4)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            const __m128 p = at(v + k);
+            unordered = _mm_or_ps(unordered, _mm_cmpunord_ps(p, p));
+            low[k] = _mm_min_ps(low[k], p);
+            high[k] = _mm_max_ps(high[k], p);
+        }
+    }
+    for (; v < count; ++v)
+    {
+        const __m128 p = at(v);
+        unordered = _mm_or_ps(unordered, _mm_cmpunord_ps(p, p));
+        low[0] = _mm_min_ps(low[0], p);
+        high[0] = _mm_max_ps(high[0], p);
+    }
+    if ((_mm_movemask_ps(unordered) & 7) != 0)
+    {
+        GrowBoundsOneByOne(positions, count, stride, bounds);
+        return;
+    }
+    const __m128 lowest = _mm_min_ps(_mm_min_ps(low[0], low[1]), _mm_min_ps(low[2], low[3]));
+    const __m128 highest = _mm_max_ps(_mm_max_ps(high[0], high[1]), _mm_max_ps(high[2], high[3]));
+    float l[4], h[4];
+    _mm_storeu_ps(l, lowest);
+    _mm_storeu_ps(h, highest);
+    bounds = MinMaxAABB(Vector3f(l[0], l[1], l[2]), Vector3f(h[0], h[1], h[2]));
+#else
+    GrowBoundsOneByOne(positions, count, stride, bounds);
+#endif
+}
 } // namespace SkinningDetail
 
 template <TransformInstruction kInstruction, bool kBounds, int kBones, bool kNormals, bool kTangents,
@@ -63,6 +134,18 @@ void SkinGeneric(SkinMeshInfo& info, MinMaxAABB* bounds)
         if (SkinningDetail::SkinOptimized<kInstruction, false, kBones, kNormals, kTangents>(
                 info, info.copySize / 4))
             return;
+    }
+    else if (!info.outputIsVBO)
+    {
+        // Skin with the vector routine, then read the positions back while they are in the cache (never
+        // from a buffer object's mapping, which may be slow to read).
+        if (SkinningDetail::SkinOptimized<kInstruction, false, kBones, kNormals, kTangents>(
+                info, info.copySize / 4))
+        {
+            SkinningDetail::GrowBoundsByPositions(static_cast<const uint8_t*>(info.outVertices),
+                                                  info.vertexCount, info.outStride, *bounds);
+            return;
+        }
     }
     const int normalOffset = kFixedLayout ? 12 : info.normalOffset;
     const int copyWords = info.copySize / 4;
@@ -110,32 +193,75 @@ void SkinGeneric(SkinMeshInfo& info, MinMaxAABB* bounds)
 
 namespace
 {
-// Every bone index the loops and routines will read lies within the matrices.
+#if QUELT_SKINNING_SSE
+// The lanes of `indices` that lie outside 0 .. last, as all-ones lanes.
+inline __m128i SseIndicesOutside(__m128i indices, __m128i last)
+{
+    return _mm_or_si128(_mm_cmplt_epi32(indices, _mm_setzero_si128()), _mm_cmpgt_epi32(indices, last));
+}
+#endif
+
+// Every bone index the loops and routines will read lies within the matrices (trailing entries included).
+// A pass over every record before anything is written; with SSE, four indices a compare and no branch
+// per index.
 bool InfluencesInRange(const SkinMeshInfo& info)
 {
     auto inRange = [&](SInt32 bone) { return bone >= 0 && bone < info.boneCount; };
     const size_t vertices = static_cast<size_t>(info.vertexCount);
+    size_t i = 0;
     if (info.bonesPerVertex == 1)
     {
         const SInt32* bones = static_cast<const SInt32*>(info.influences);
-        for (size_t i = 0; i <= vertices; ++i)
+#if QUELT_SKINNING_SSE
+        const __m128i last = _mm_set1_epi32(info.boneCount - 1);
+        __m128i outside = _mm_setzero_si128();
+        for (; i + 4 <= vertices + 1; i += 4)
+            outside = _mm_or_si128(
+                outside,
+                SseIndicesOutside(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bones + i)), last));
+        if (_mm_movemask_epi8(outside) != 0)
+            return false;
+#endif
+        for (; i <= vertices; ++i)
             if (!inRange(bones[i]))
                 return false;
     }
     else if (info.bonesPerVertex == 2)
     {
         const BoneInfluence2* influences = static_cast<const BoneInfluence2*>(info.influences);
-        for (size_t i = 0; i < vertices; ++i)
+#if QUELT_SKINNING_SSE
+        // A record is two weights then two bones: only lanes 2 and 3 are indices.
+        const __m128i last = _mm_set1_epi32(info.boneCount - 1);
+        __m128i outside = _mm_setzero_si128();
+        for (; i < vertices; ++i)
+            outside = _mm_or_si128(
+                outside,
+                SseIndicesOutside(_mm_loadu_si128(reinterpret_cast<const __m128i*>(influences + i)), last));
+        return (_mm_movemask_epi8(outside) & 0xFF00) == 0;
+#else
+        for (; i < vertices; ++i)
             if (!inRange(influences[i].boneIndex[0]) || !inRange(influences[i].boneIndex[1]))
                 return false;
+#endif
     }
     else
     {
         const BoneInfluence* influences = static_cast<const BoneInfluence*>(info.influences);
-        for (size_t i = 0; i < vertices; ++i)
+#if QUELT_SKINNING_SSE
+        const __m128i last = _mm_set1_epi32(info.boneCount - 1);
+        __m128i outside = _mm_setzero_si128();
+        for (; i < vertices; ++i)
+            outside = _mm_or_si128(
+                outside,
+                SseIndicesOutside(_mm_loadu_si128(reinterpret_cast<const __m128i*>(influences[i].boneIndex)),
+                                  last));
+        return _mm_movemask_epi8(outside) == 0;
+#else
+        for (; i < vertices; ++i)
             for (SInt32 bone : influences[i].boneIndex)
                 if (!inRange(bone))
                     return false;
+#endif
     }
     return true;
 }
@@ -178,6 +304,44 @@ template <bool kBounds> void DispatchBones(SkinMeshInfo& info, MinMaxAABB* bound
 }
 } // namespace
 
+namespace
+{
+// root x bone x bind pose for every bone, as MultiplyMatrixArrayWithBase4x4REF gives it: with SSE a column
+// of the product is the sum of the left matrix's columns scaled by the right column's elements, added in
+// the same order as the reference's per-element sums, so the bits are the same.
+#if QUELT_SKINNING_SSE
+inline void SseMultiply(const Matrix4x4f& left, const Matrix4x4f& right, Matrix4x4f& out)
+{
+    const __m128 l0 = _mm_loadu_ps(left.m_Data), l1 = _mm_loadu_ps(left.m_Data + 4),
+                 l2 = _mm_loadu_ps(left.m_Data + 8), l3 = _mm_loadu_ps(left.m_Data + 12);
+    for (int column = 0; column < 4; ++column)
+    {
+        const float* r = right.m_Data + 4 * column;
+        const __m128 sum = _mm_add_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(l0, _mm_set1_ps(r[0])), _mm_mul_ps(l1, _mm_set1_ps(r[1]))),
+                       _mm_mul_ps(l2, _mm_set1_ps(r[2]))),
+            _mm_mul_ps(l3, _mm_set1_ps(r[3])));
+        _mm_storeu_ps(out.m_Data + 4 * column, sum);
+    }
+}
+#endif
+
+void ComposeSkinMatrices(const Matrix4x4f& root, const Matrix4x4f* bones, const Matrix4x4f* bindPoses,
+                         Matrix4x4f* out, int count)
+{
+#if QUELT_SKINNING_SSE
+    for (int i = 0; i < count; ++i)
+    {
+        Matrix4x4f left;
+        SseMultiply(root, bones[i], left);
+        SseMultiply(left, bindPoses[i], out[i]);
+    }
+#else
+    MultiplyMatrixArrayWithBase4x4REF(&root, bones, bindPoses, out, count);
+#endif
+}
+} // namespace
+
 void DeformSkinnedMesh(SkinMeshInfo info)
 {
     if (info.bonesPerVertex != 1 && info.bonesPerVertex != 2 && info.bonesPerVertex != 4)
@@ -197,9 +361,11 @@ void DeformSkinnedMesh(SkinMeshInfo info)
         return;
     }
 
-    std::vector<Matrix4x4f> skin(static_cast<size_t>(info.boneCount));
-    MultiplyMatrixArrayWithBase4x4REF(&info.rootMatrix, info.boneMatrices, info.bindPoses, skin.data(),
-                                      info.boneCount);
+    // Kept per thread, so that a skin allocates nothing once its thread has seen its largest bone count.
+    thread_local std::vector<Matrix4x4f> skin;
+    if (skin.size() < static_cast<size_t>(info.boneCount))
+        skin.resize(static_cast<size_t>(info.boneCount));
+    ComposeSkinMatrices(info.rootMatrix, info.boneMatrices, info.bindPoses, skin.data(), info.boneCount);
     info.skinMatrices = skin.data();
 
     MinMaxAABB box;

@@ -11,9 +11,10 @@
 // tangentOffset, the copied block at copyOffset.
 //
 // A per-vertex loop specialised by bones, bounds, normals, tangents and layout (SkinGeneric) does the
-// work; without bounds and tangents, and with a copied block of 2 or 4 words right after the position
-// (and normal), the vector routines of VectorSkinning.h do it (SkinOptimized). Tangents are skinned only
-// together with normals.
+// work; without tangents, and with a copied block of 2 or 4 words right after the position (and normal),
+// the vector routines of VectorSkinning.h do it (SkinOptimized; their SSE form on x86-64), and the bounds,
+// when asked for, are grown from the written positions afterwards (unless the output is a buffer
+// object's mapping). Tangents are skinned only together with normals.
 //
 // Refusals (logged; nothing written): a bone count below 1, missing influences or matrices, or any bone
 // index outside 0 .. boneCount - 1 (trailing entries included). Other bone counts per vertex than 1, 2 and

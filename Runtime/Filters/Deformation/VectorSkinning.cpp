@@ -122,6 +122,223 @@ QUELT_DEFINE_STRIDED(5)
 #undef QUELT_DEFINE_STRIDED
 } // namespace PortableVectorRoutines
 
+#if QUELT_SKINNING_SSE
+#include <emmintrin.h>
+
+namespace
+{
+// A matrix's four columns; lane 3 carries row 3 along and lands only in bytes written again later.
+// Written out column by column: loops over an array of registers stay in memory at -O2.
+struct SseColumns
+{
+    __m128 c0, c1, c2, c3;
+};
+
+inline __attribute__((always_inline)) void SseLoad(const Matrix4x4f& m, SseColumns& out)
+{
+    out.c0 = _mm_loadu_ps(m.m_Data);
+    out.c1 = _mm_loadu_ps(m.m_Data + 4);
+    out.c2 = _mm_loadu_ps(m.m_Data + 8);
+    out.c3 = _mm_loadu_ps(m.m_Data + 12);
+}
+
+// The portable blend's order: the first bone scaled, then each further bone's weighted columns added.
+inline __attribute__((always_inline)) void SseScaled(const Matrix4x4f& m, __m128 weight, SseColumns& out)
+{
+    out.c0 = _mm_mul_ps(weight, _mm_loadu_ps(m.m_Data));
+    out.c1 = _mm_mul_ps(weight, _mm_loadu_ps(m.m_Data + 4));
+    out.c2 = _mm_mul_ps(weight, _mm_loadu_ps(m.m_Data + 8));
+    out.c3 = _mm_mul_ps(weight, _mm_loadu_ps(m.m_Data + 12));
+}
+
+inline __attribute__((always_inline)) void SseAccumulate(const Matrix4x4f& m, __m128 weight, SseColumns& out)
+{
+    out.c0 = _mm_add_ps(out.c0, _mm_mul_ps(weight, _mm_loadu_ps(m.m_Data)));
+    out.c1 = _mm_add_ps(out.c1, _mm_mul_ps(weight, _mm_loadu_ps(m.m_Data + 4)));
+    out.c2 = _mm_add_ps(out.c2, _mm_mul_ps(weight, _mm_loadu_ps(m.m_Data + 8)));
+    out.c3 = _mm_add_ps(out.c3, _mm_mul_ps(weight, _mm_loadu_ps(m.m_Data + 12)));
+}
+
+template <int kLane> inline __m128 SseBroadcast(__m128 v)
+{
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(kLane, kLane, kLane, kLane));
+}
+
+// The current vertex's matrix, recomputed only when its influence record differs from the previous
+// vertex's (bitwise; equal records blend to equal matrices).
+template <int kBones> struct SseBlendState;
+
+template <> struct SseBlendState<1>
+{
+    const Matrix4x4f* skin;
+    const SInt32* bones;
+    SInt32 last = -1; // never a valid bone: the first vertex loads
+    SseColumns m = {};
+
+    SseBlendState(const Matrix4x4f* skinMatrices, const void* influences)
+        : skin(skinMatrices), bones(static_cast<const SInt32*>(influences))
+    {
+    }
+    __attribute__((always_inline)) void Update(int vertex)
+    {
+        const SInt32 bone = bones[vertex];
+        if (bone != last)
+        {
+            last = bone;
+            SseLoad(skin[bone], m);
+        }
+    }
+};
+
+template <> struct SseBlendState<2>
+{
+    const Matrix4x4f* skin;
+    const BoneInfluence2* influences;
+    __m128i last;
+    SseColumns m = {};
+
+    SseBlendState(const Matrix4x4f* skinMatrices, const void* records)
+        : skin(skinMatrices), influences(static_cast<const BoneInfluence2*>(records))
+    {
+        // The complement of the first record differs from it in every byte.
+        last =
+            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(influences)), _mm_set1_epi32(-1));
+    }
+    __attribute__((always_inline)) void Update(int vertex)
+    {
+        const BoneInfluence2& influence = influences[vertex];
+        const __m128i record = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&influence));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(record, last)) == 0xFFFF)
+            return;
+        last = record;
+        const __m128 weights = _mm_castsi128_ps(record);
+        SseScaled(skin[influence.boneIndex[0]], SseBroadcast<0>(weights), m);
+        SseAccumulate(skin[influence.boneIndex[1]], SseBroadcast<1>(weights), m);
+    }
+};
+
+template <> struct SseBlendState<4>
+{
+    const Matrix4x4f* skin;
+    const BoneInfluence* influences;
+    __m128i lastWeights, lastBones;
+    SseColumns m = {};
+
+    SseBlendState(const Matrix4x4f* skinMatrices, const void* records)
+        : skin(skinMatrices), influences(static_cast<const BoneInfluence*>(records))
+    {
+        const __m128i flip = _mm_set1_epi32(-1);
+        lastWeights = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(influences)), flip);
+        lastBones = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(influences) + 1), flip);
+    }
+    __attribute__((always_inline)) void Update(int vertex)
+    {
+        const BoneInfluence& influence = influences[vertex];
+        const __m128i weightBits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&influence));
+        const __m128i bones = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&influence) + 1);
+        const __m128i same =
+            _mm_and_si128(_mm_cmpeq_epi32(weightBits, lastWeights), _mm_cmpeq_epi32(bones, lastBones));
+        if (_mm_movemask_epi8(same) == 0xFFFF)
+            return;
+        lastWeights = weightBits;
+        lastBones = bones;
+        const __m128 weights = _mm_castsi128_ps(weightBits);
+        SseScaled(skin[influence.boneIndex[0]], SseBroadcast<0>(weights), m);
+        SseAccumulate(skin[influence.boneIndex[1]], SseBroadcast<1>(weights), m);
+        SseAccumulate(skin[influence.boneIndex[2]], SseBroadcast<2>(weights), m);
+        SseAccumulate(skin[influence.boneIndex[3]], SseBroadcast<3>(weights), m);
+    }
+};
+
+// One vertex, read whole before anything is written. The position is stored as 16 bytes (its fourth
+// lane covered next by the normal or the copied words), the normal as 16 (covered by the words).
+template <bool kNormals, int kWords>
+inline __attribute__((always_inline)) void SseSkinVertex(const SseColumns& m, const uint8_t* in, uint8_t* out)
+{
+    constexpr int kCopyOffset = kNormals ? 24 : 12;
+    const __m128 p = _mm_loadu_ps(reinterpret_cast<const float*>(in));
+    __m128 n = _mm_setzero_ps();
+    if constexpr (kNormals)
+        n = _mm_loadu_ps(reinterpret_cast<const float*>(in + 12));
+    const __m128i words = kWords == 2 ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + kCopyOffset))
+                                      : _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + kCopyOffset));
+
+    // As the portable form: ((translation + x column 0) + y column 1) + z column 2.
+    const __m128 position = _mm_add_ps(_mm_add_ps(_mm_add_ps(m.c3, _mm_mul_ps(SseBroadcast<0>(p), m.c0)),
+                                                  _mm_mul_ps(SseBroadcast<1>(p), m.c1)),
+                                       _mm_mul_ps(SseBroadcast<2>(p), m.c2));
+    _mm_storeu_ps(reinterpret_cast<float*>(out), position);
+    if constexpr (kNormals)
+    {
+        const __m128 normal =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(SseBroadcast<0>(n), m.c0), _mm_mul_ps(SseBroadcast<1>(n), m.c1)),
+                       _mm_mul_ps(SseBroadcast<2>(n), m.c2));
+        _mm_storeu_ps(reinterpret_cast<float*>(out + 12), normal);
+    }
+    if constexpr (kWords == 2)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + kCopyOffset), words);
+    else
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kCopyOffset), words);
+}
+
+template <int kBones, bool kNormals, int kWords>
+void SseSkinRun(const Matrix4x4f* skin, const uint8_t* in, const uint8_t* inEnd, const void* influences,
+                uint8_t* out)
+{
+    constexpr int kVertexBytes = 12 + (kNormals ? 12 : 0) + 4 * kWords;
+    // The portable loop's count: the first vertex always, then while the input lies before its end.
+    const ptrdiff_t span = inEnd - in;
+    const ptrdiff_t count = span <= kVertexBytes ? 1 : (span + kVertexBytes - 1) / kVertexBytes;
+    SseBlendState<kBones> state(skin, influences);
+    ptrdiff_t vertex = 0;
+    for (; vertex + 4 <= count; vertex += 4)
+    {
+        __builtin_prefetch(in + 1024);
+        state.Update(static_cast<int>(vertex));
+        SseSkinVertex<kNormals, kWords>(state.m, in, out);
+        state.Update(static_cast<int>(vertex + 1));
+        SseSkinVertex<kNormals, kWords>(state.m, in + kVertexBytes, out + kVertexBytes);
+        state.Update(static_cast<int>(vertex + 2));
+        SseSkinVertex<kNormals, kWords>(state.m, in + 2 * kVertexBytes, out + 2 * kVertexBytes);
+        state.Update(static_cast<int>(vertex + 3));
+        SseSkinVertex<kNormals, kWords>(state.m, in + 3 * kVertexBytes, out + 3 * kVertexBytes);
+        in += 4 * kVertexBytes;
+        out += 4 * kVertexBytes;
+    }
+    for (; vertex < count; ++vertex)
+    {
+        state.Update(static_cast<int>(vertex));
+        SseSkinVertex<kNormals, kWords>(state.m, in, out);
+        in += kVertexBytes;
+        out += kVertexBytes;
+    }
+}
+} // namespace
+
+namespace SseVectorRoutines
+{
+#define QUELT_DEFINE_SSE_SKIN(NAME, BONES, NORMALS, WORDS)                                                   \
+    void NAME(const Matrix4x4f* skin, const uint8_t* in, const uint8_t* inEnd, const void* influences,       \
+              uint8_t* out)                                                                                  \
+    {                                                                                                        \
+        SseSkinRun<BONES, NORMALS, WORDS>(skin, in, inEnd, influences, out);                                 \
+    }
+QUELT_DEFINE_SSE_SKIN(_s_SkinVertices_VFP, 1, true, 2)
+QUELT_DEFINE_SSE_SKIN(_s_SkinVertices_Copy4Ints_VFP, 1, true, 4)
+QUELT_DEFINE_SSE_SKIN(_s_SkinVertices_NoNormals_VFP, 1, false, 2)
+QUELT_DEFINE_SSE_SKIN(_s_SkinVertices_NoNormals_Copy4Ints_VFP, 1, false, 4)
+QUELT_DEFINE_SSE_SKIN(_s_SkinVertices2Bones_VFP, 2, true, 2)
+QUELT_DEFINE_SSE_SKIN(_s_SkinVertices2Bones_Copy4Ints_VFP, 2, true, 4)
+QUELT_DEFINE_SSE_SKIN(_s_SkinVertices2Bones_NoNormals_VFP, 2, false, 2)
+QUELT_DEFINE_SSE_SKIN(_s_SkinVertices2Bones_NoNormals_Copy4Ints_VFP, 2, false, 4)
+QUELT_DEFINE_SSE_SKIN(_s_SkinVertices4Bones_VFP, 4, true, 2)
+QUELT_DEFINE_SSE_SKIN(_s_SkinVertices4Bones_Copy4Ints_VFP, 4, true, 4)
+QUELT_DEFINE_SSE_SKIN(_s_SkinVertices4Bones_NoNormals_VFP, 4, false, 2)
+QUELT_DEFINE_SSE_SKIN(_s_SkinVertices4Bones_NoNormals_Copy4Ints_VFP, 4, false, 4)
+#undef QUELT_DEFINE_SSE_SKIN
+} // namespace SseVectorRoutines
+#endif
+
 void TransformVerticesStridedREF(const uint8_t* positions, const uint8_t* normals, const uint8_t* colors,
                                  const uint8_t* uv0, const uint8_t* uv1, const uint8_t* tangents,
                                  uint8_t* output, const Matrix4x4f& matrix, uint32_t count, uint32_t stride)

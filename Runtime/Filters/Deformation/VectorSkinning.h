@@ -10,6 +10,13 @@
 // least one. Influences are in the skinning's forms (Skinning.h); their bone indices must lie within the
 // matrices (the caller checks).
 //
+// On x86-64 (SSE2) SseVectorRoutines holds the same twelve skinning routines written with SSE, which
+// the skinning takes there: four vertices a loop, the bone's matrix (or the blended matrix) kept while a
+// vertex's influence record equals the previous one's. They do the portable routines' operations in the
+// same order without fused multiply-adds, so both give the same bits here; across compilers that contract
+// the portable form, they agree within 1e-6 of the values' magnitude. Inputs are read only within each
+// vertex and outputs written only within it (in place is allowed).
+//
 // Strided transforms: (positions begin, positions end (exclusive), copy source, matrix, output, stride
 // [, tangents]). The inputs advance by the stride, the normal lies right after the position, and the
 // output is packed: position, normal, the N copied words, the tangent (xyz transformed, w copied).
@@ -70,6 +77,29 @@ QUELT_DECLARE_STRIDED(4)
 QUELT_DECLARE_STRIDED(5)
 #undef QUELT_DECLARE_STRIDED
 } // namespace PortableVectorRoutines
+
+#if defined(__SSE2__)
+#define QUELT_SKINNING_SSE 1
+namespace SseVectorRoutines
+{
+using PortableVectorRoutines::SkinRoutine;
+#define QUELT_DECLARE_SSE_SKIN(NAME)                                                                         \
+    void NAME(const Matrix4x4f*, const uint8_t*, const uint8_t*, const void*, uint8_t*);
+QUELT_DECLARE_SSE_SKIN(_s_SkinVertices_VFP)
+QUELT_DECLARE_SSE_SKIN(_s_SkinVertices_Copy4Ints_VFP)
+QUELT_DECLARE_SSE_SKIN(_s_SkinVertices_NoNormals_VFP)
+QUELT_DECLARE_SSE_SKIN(_s_SkinVertices_NoNormals_Copy4Ints_VFP)
+QUELT_DECLARE_SSE_SKIN(_s_SkinVertices2Bones_VFP)
+QUELT_DECLARE_SSE_SKIN(_s_SkinVertices2Bones_Copy4Ints_VFP)
+QUELT_DECLARE_SSE_SKIN(_s_SkinVertices2Bones_NoNormals_VFP)
+QUELT_DECLARE_SSE_SKIN(_s_SkinVertices2Bones_NoNormals_Copy4Ints_VFP)
+QUELT_DECLARE_SSE_SKIN(_s_SkinVertices4Bones_VFP)
+QUELT_DECLARE_SSE_SKIN(_s_SkinVertices4Bones_Copy4Ints_VFP)
+QUELT_DECLARE_SSE_SKIN(_s_SkinVertices4Bones_NoNormals_VFP)
+QUELT_DECLARE_SSE_SKIN(_s_SkinVertices4Bones_NoNormals_Copy4Ints_VFP)
+#undef QUELT_DECLARE_SSE_SKIN
+} // namespace SseVectorRoutines
+#endif
 
 // Every non-null input is read at its pointer plus vertex index x stride; the output is packed:
 // position, normal, colour (4 bytes), uv0 (8), uv1 (8), tangent (16), each when its input is given.

@@ -31,37 +31,94 @@ struct ParticleVertex
 };
 static_assert(sizeof(ParticleVertex) == 36);
 
-// The view depths of the sorted mode, kept for the life of the program.
-std::vector<float>& SortDepths()
+// The sorted mode's work arrays, kept for the life of the program (no allocation once they have grown).
+struct ParticleSortScratch
 {
-    static std::vector<float>* s_Depths = new std::vector<float>;
-    return *s_Depths;
+    std::vector<UInt32> keys, keysSpare, order, orderSpare;
+    ParticleArray particles;
+};
+
+ParticleSortScratch& SortScratch()
+{
+    static ParticleSortScratch* s_Scratch = new ParticleSortScratch;
+    return *s_Scratch;
 }
 
-// Back to front by view depth (the most negative first); the array stays sorted from frame to frame,
-// so this is close to linear in steady scenes.
-void SortBackToFront(ParticleArray& particles, const Matrix4x4f& view)
+// A depth as an unsigned key in the order of the floats; -0 is made +0 first, as the two compare equal.
+inline UInt32 DepthKey(float depth)
 {
-    const size_t count = particles.size();
-    std::vector<float>& depths = SortDepths();
-    if (depths.size() < count)
-        depths.resize(count);
-    for (size_t i = 0; i < count; ++i)
+    depth += 0.0f;
+    UInt32 bits;
+    std::memcpy(&bits, &depth, sizeof(bits));
+    return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+}
+
+// Sorts order[begin, end) by its keys, keeping the order of equal keys (a stable sort has one result).
+// Short runs by insertion, longer ones by three counting passes of 11, 11 and 10 bits.
+void SortRunByKeys(ParticleSortScratch& scratch, size_t begin, size_t end)
+{
+    UInt32* keys = scratch.keys.data();
+    UInt32* order = scratch.order.data();
+    bool sorted = true;
+    for (size_t i = begin + 1; i < end && sorted; ++i)
+        sorted = keys[i - 1] <= keys[i];
+    if (sorted)
+        return;
+    const size_t count = end - begin;
+    if (count <= 64)
     {
-        const Vector3f& p = particles[i].position;
-        depths[i] = view.Get(2, 0) * p.x + view.Get(2, 1) * p.y + view.Get(2, 2) * p.z;
-    }
-    size_t i = 0;
-    while (i + 1 < count)
-    {
-        if (depths[i] > depths[i + 1])
+        for (size_t i = begin + 1; i < end; ++i)
         {
-            std::swap(depths[i], depths[i + 1]);
-            std::swap(particles[i], particles[i + 1]);
-            i = i == 0 ? 1 : i - 1;
+            const UInt32 key = keys[i], index = order[i];
+            size_t j = i;
+            for (; j > begin && keys[j - 1] > key; --j)
+            {
+                keys[j] = keys[j - 1];
+                order[j] = order[j - 1];
+            }
+            keys[j] = key;
+            order[j] = index;
         }
-        else
-            ++i;
+        return;
+    }
+    constexpr int kShifts[3] = {0, 11, 22};
+    UInt32 counts[3][2048] = {};
+    for (size_t i = begin; i < end; ++i)
+    {
+        const UInt32 key = keys[i];
+        ++counts[0][key & 2047u];
+        ++counts[1][(key >> 11) & 2047u];
+        ++counts[2][key >> 22];
+    }
+    UInt32* fromKeys = keys + begin;
+    UInt32* fromOrder = order + begin;
+    UInt32* toKeys = scratch.keysSpare.data() + begin;
+    UInt32* toOrder = scratch.orderSpare.data() + begin;
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        UInt32* bucket = counts[pass];
+        if (bucket[(fromKeys[0] >> kShifts[pass]) & 2047u] == count)
+            continue; // every key has the same digit here
+        UInt32 start = 0;
+        for (int digit = 0; digit < 2048; ++digit)
+        {
+            const UInt32 n = bucket[digit];
+            bucket[digit] = start;
+            start += n;
+        }
+        for (size_t i = 0; i < count; ++i)
+        {
+            const UInt32 slot = bucket[(fromKeys[i] >> kShifts[pass]) & 2047u]++;
+            toKeys[slot] = fromKeys[i];
+            toOrder[slot] = fromOrder[i];
+        }
+        std::swap(fromKeys, toKeys);
+        std::swap(fromOrder, toOrder);
+    }
+    if (fromOrder != order + begin)
+    {
+        std::memcpy(order + begin, fromOrder, count * sizeof(UInt32));
+        std::memcpy(keys + begin, fromKeys, count * sizeof(UInt32));
     }
 }
 
@@ -185,6 +242,60 @@ UInt32 WholeFramesWrapped(float value)
     return static_cast<UInt32>(wrapped);
 }
 } // namespace
+
+// Back to front by view depth (the most negative first), equal depths in their previous order, as
+// sorting by adjacent swaps of strictly greater neighbours did: a particle whose depth is not a number
+// never swapped, so it stays where it is and the runs between such particles sort on their own. Linear
+// in the particle count (and a single check when the array is still sorted from the frame before).
+void SortBackToFront(ParticleArray& particles, const Matrix4x4f& view)
+{
+    const size_t count = particles.size();
+    if (count < 2)
+        return;
+    ParticleSortScratch& scratch = SortScratch();
+    if (scratch.keys.size() < count)
+    {
+        scratch.keys.resize(count);
+        scratch.keysSpare.resize(count);
+        scratch.order.resize(count);
+        scratch.orderSpare.resize(count);
+    }
+    const float zx = view.Get(2, 0), zy = view.Get(2, 1), zz = view.Get(2, 2);
+    bool sorted = true;
+    size_t runBegin = 0;
+    float previous = 0.0f;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Vector3f& p = particles[i].position;
+        const float depth = zx * p.x + zy * p.y + zz * p.z;
+        scratch.order[i] = static_cast<UInt32>(i);
+        if (std::isnan(depth))
+        {
+            scratch.keys[i] = 0;
+            if (!sorted)
+                SortRunByKeys(scratch, runBegin, i);
+            sorted = true;
+            runBegin = i + 1;
+            continue;
+        }
+        scratch.keys[i] = DepthKey(depth);
+        if (i > runBegin && previous > depth)
+            sorted = false;
+        previous = depth;
+    }
+    if (!sorted)
+        SortRunByKeys(scratch, runBegin, count);
+
+    bool moved = false;
+    for (size_t i = 0; i < count && !moved; ++i)
+        moved = scratch.order[i] != i;
+    if (!moved)
+        return;
+    scratch.particles.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        scratch.particles[i] = particles[scratch.order[i]];
+    std::copy(scratch.particles.begin(), scratch.particles.end(), particles.begin());
+}
 
 unsigned SelectParticleFrame(float energy, float startEnergy, int frameCount, float cycles)
 {

@@ -7,6 +7,7 @@
 // the sorted mode is shared by all renderers.
 #pragma once
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Filters/Particles/ParticleStruct.h"
 #include "Runtime/Math/Rect.h"
 #include <vector>
 
@@ -41,6 +42,12 @@ struct UVAnimation
 // counts as 32-bit unsigned numbers, also beyond 2^32 frames). A zero start energy, a non-finite share
 // of life left or a non-finite frame total gives frame 0.
 unsigned SelectParticleFrame(float energy, float startEnergy, int frameCount, float cycles);
+
+// The sorted mode's order: back to front by the depth along the view's third row (the most negative
+// first), particles of equal depth (-0 and +0 alike) in their previous order; a particle whose depth is
+// not a number stays where it is and the runs between such particles sort on their own. Linear in the
+// count; no allocation once its work arrays have grown.
+void SortBackToFront(ParticleArray& particles, const Matrix4x4f& view);
 
 // The most flip-book frames a renderer builds (a 256 x 256 grid); a finer grid is refused with an error.
 constexpr int kMaximumUVFrames = 65536;

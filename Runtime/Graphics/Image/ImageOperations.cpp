@@ -165,8 +165,107 @@ void BlitNearest(const PixelRect& destination, const PixelRect& source)
     }
 }
 
+// Which bytes of a pixel are whole 8-bit channels, when every channel of the format is a whole byte
+// (Alpha8, RGB24, RGBA32, ARGB32): such pictures filter byte by byte with the same result as through
+// the codec, which widens each channel to exactly that byte and narrows it back unchanged.
+bool ByteChannels(const PixelFormat& format, bool covered[4])
+{
+    const int bytes = format.BytesPerPixel();
+    if (format.kind != PixelFormat::kInteger || bytes < 1 || bytes > 4 || format.bits != bytes * 8)
+        return false;
+    covered[0] = covered[1] = covered[2] = covered[3] = false;
+    for (const uint32_t mask : {format.redMask, format.greenMask, format.blueMask, format.alphaMask})
+    {
+        if (mask == 0)
+            continue;
+        const int shift = LowestBit(mask);
+        if (shift % 8 != 0 || mask != 0xFFu << shift || shift / 8 >= bytes || covered[shift / 8])
+            return false;
+        covered[shift / 8] = true;
+    }
+    return true;
+}
+
+// One filter weight in 16.16 applied as the codec path does (64-bit sums, rounded at half).
+inline uint8_t Filtered(int p00, int p10, int p01, int p11, int tx, int ty)
+{
+    const int64_t top = (int64_t)p00 * (0x10000 - tx) + (int64_t)p10 * tx;
+    const int64_t bottom = (int64_t)p01 * (0x10000 - tx) + (int64_t)p11 * tx;
+    const int64_t value = (top * (0x10000 - ty) + bottom * ty + ((int64_t)1 << 31)) >> 32;
+    return (uint8_t)std::clamp<int64_t>(value, 0, 255);
+}
+
+// The byte-channel filter: every picture of a level passes here at upload. A source row's horizontal
+// filtering (16.16 weights, exact in 32 bits) is done once and kept while destination rows still sample
+// it (an upscale reads each source row for several destination rows); the vertical step then rounds
+// as the channel path does, in 64 bits.
+void BlitBilinearBytes(const PixelRect& destination, const PixelRect& source, const bool covered[4])
+{
+    const AxisSampler ax = BilinearAxis(source.width, destination.width);
+    const AxisSampler ay = BilinearAxis(source.height, destination.height);
+    const int bytes = destination.format.BytesPerPixel();
+    const size_t rowValues = (size_t)destination.width * bytes;
+    // Per destination byte: the offsets of its two source bytes and the right one's weight; bytes no
+    // channel covers read as zero weight from offset 0 and are cleared below.
+    std::vector<uint32_t> left(rowValues), right(rowValues), weight(rowValues);
+    for (int x = 0; x < destination.width; ++x)
+    {
+        const int fx = std::max(ax.start + x * ax.step, 0);
+        const int x0 = std::min(fx >> 16, source.width - 1);
+        const int x1 = std::min(x0 + 1, source.width - 1);
+        for (int b = 0; b < bytes; ++b)
+        {
+            const size_t i = (size_t)x * bytes + b;
+            left[i] = (uint32_t)(x0 * bytes + b);
+            right[i] = (uint32_t)(x1 * bytes + b);
+            weight[i] = (uint32_t)(fx & 0xFFFF);
+        }
+    }
+    // Two filtered source rows, and which source rows they hold.
+    std::vector<uint32_t> filtered[2] = {std::vector<uint32_t>(rowValues), std::vector<uint32_t>(rowValues)};
+    int held[2] = {-1, -1};
+    auto filterRow = [&](int sourceRow) -> const uint32_t*
+    {
+        for (int k = 0; k < 2; ++k)
+            if (held[k] == sourceRow)
+                return filtered[k].data();
+        // Replace the row that is not the other one the current destination row needs.
+        const int k = held[0] < held[1] ? 0 : 1;
+        held[k] = sourceRow;
+        const uint8_t* in = source.data + (size_t)sourceRow * source.rowBytes;
+        uint32_t* out = filtered[k].data();
+        for (size_t i = 0; i < rowValues; ++i)
+            out[i] = (uint32_t)in[left[i]] * (0x10000u - weight[i]) + (uint32_t)in[right[i]] * weight[i];
+        return out;
+    };
+    for (int y = 0; y < destination.height; ++y)
+    {
+        const int fy = std::max(ay.start + y * ay.step, 0);
+        const int y0 = std::min(fy >> 16, source.height - 1);
+        const int y1 = std::min(y0 + 1, source.height - 1);
+        const uint64_t ty = (uint64_t)(fy & 0xFFFF);
+        const uint32_t* top = filterRow(y0);
+        const uint32_t* bottom = filterRow(y1);
+        uint8_t* out = destination.data + (size_t)y * destination.rowBytes;
+        for (size_t i = 0; i < rowValues; ++i)
+            out[i] =
+                (uint8_t)(((uint64_t)top[i] * (0x10000u - ty) + (uint64_t)bottom[i] * ty + (1ull << 31)) >>
+                          32);
+        for (int b = 0; b < bytes; ++b)
+            if (!covered[b])
+                for (size_t i = (size_t)b; i < rowValues; i += (size_t)bytes)
+                    out[i] = 0;
+    }
+}
+
 void BlitBilinear(const PixelRect& destination, const PixelRect& source)
 {
+    bool covered[4];
+    if (ByteChannels(source.format, covered))
+    {
+        BlitBilinearBytes(destination, source, covered);
+        return;
+    }
     const AxisSampler ax = BilinearAxis(source.width, destination.width);
     const AxisSampler ay = BilinearAxis(source.height, destination.height);
     const int dstBytes = destination.format.BytesPerPixel();
@@ -190,12 +289,7 @@ void BlitBilinear(const PixelRect& destination, const PixelRect& source)
             reader.Read(PixelAt(source, x0, y1), p01);
             reader.Read(PixelAt(source, x1, y1), p11);
             for (int c = 0; c < 4; ++c)
-            {
-                const int64_t top = (int64_t)p00[c] * (0x10000 - tx) + (int64_t)p10[c] * tx;
-                const int64_t bottom = (int64_t)p01[c] * (0x10000 - tx) + (int64_t)p11[c] * tx;
-                const int64_t value = (top * (0x10000 - ty) + bottom * ty + ((int64_t)1 << 31)) >> 32;
-                result[c] = (uint8_t)std::clamp<int64_t>(value, 0, 255);
-            }
+                result[c] = Filtered(p00[c], p10[c], p01[c], p11[c], tx, ty);
             writer.Write(out, result);
         }
     }

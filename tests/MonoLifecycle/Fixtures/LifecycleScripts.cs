@@ -56,6 +56,65 @@ public class Thrower : MonoBehaviour
     void Fail() { throw new InvalidOperationException("update failed"); }
 }
 
+// Per-frame calls reach the instance they were made for: each traces its game object's name.
+public class NamedUpdater : MonoBehaviour
+{
+    void Update() { Trace.Add("U:" + gameObject.name); }
+    void LateUpdate() { Trace.Add("L:" + gameObject.name); }
+}
+
+// Update declared by a base class and overridden: the override runs.
+public class UpdaterBase : MonoBehaviour
+{
+    protected virtual void Update() { Trace.Add("base:" + gameObject.name); }
+}
+
+public class UpdaterOverride : UpdaterBase
+{
+    protected override void Update() { Trace.Add("override:" + gameObject.name); }
+}
+
+// Update declared by a generic base class: the instantiation's method runs (compiled ahead of time).
+public class GenericUpdater<T> : MonoBehaviour
+{
+    void Update() { Trace.Add("generic<" + typeof(T).Name + ">:" + gameObject.name); }
+}
+
+public class IntUpdater : GenericUpdater<int>
+{
+}
+
+// Logs from Update: the log's trace ends at the script's Update as for any runtime invoke.
+public class LogsInUpdate : MonoBehaviour
+{
+    void Update() { Debug.Log("logged in update"); }
+}
+
+// GetComponent(typeof(T)) for each kind of type, asked twice in a row (the second answer comes from
+// what the engine kept of the first): one "type=found|missing" entry per lookup.
+public static class ComponentLookups
+{
+    static readonly System.Type[] kTypes = {
+        typeof(Transform), typeof(Component), typeof(Behaviour), typeof(MarkedScript), typeof(MonoBehaviour),
+        typeof(OtherScript), typeof(IMarked), typeof(Camera), typeof(string), typeof(NamedUpdater)
+    };
+
+    public static string Describe(GameObject target)
+    {
+        List<string> parts = new List<string>();
+        for (int round = 0; round < 2; round++)
+        {
+            foreach (System.Type type in kTypes)
+            {
+                Component found = target.transform.GetComponent(type);
+                string name = found == null ? "missing" : found.GetType().Name;
+                parts.Add(type.Name + "=" + name);
+            }
+        }
+        return string.Join(",", parts.ToArray());
+    }
+}
+
 // Destroys its own component in Update: the rest of the frame must leave it alone.
 public class DestroysItself : MonoBehaviour
 {

@@ -6,7 +6,11 @@ using QueltEngine;
 // network message it hears as "net: <message> <argument>" and quits the player when its part is done.
 // The server moves the scene's two network views (one reliable delta, one unreliable) once the expected
 // clients have joined and shuts down a while later; a client waits for that and then says whether
-// its copies reached the server's values. A client whose
+// its copies reached the server's values. Calls by name on the probe's own view (scene ID 3): the server
+// keeps one call for later joiners and drops another by its group before the second client joins; each
+// client calls the server with every parameter kind, the first keeps a call for the others that the
+// second answers through the server (not connected to the first), and wrong calls are refused before
+// anything is sent. A client whose
 // attempt timed out (the server not up yet) tries again, a few times. Each frame sleeps a millisecond
 // so that the frame count bounds the run in real time too.
 namespace QueltNetworkPlayerTest
@@ -20,6 +24,12 @@ public class NetworkProbe : MonoBehaviour
     int shutdownFrame = -1;
     int attempts;
     NetworkPlayer dropped;
+    GameObject serverThing;
+    int masterPort;
+    Ping ping;
+    Ping emptyPing;
+    bool hostsLogged;
+    GameObject prefab;
     int dropFrame = -1;
 
     static readonly Vector3 kReliablePosition = new Vector3(1.25f, -2.5f, 3.0000076f);
@@ -34,12 +44,26 @@ public class NetworkProbe : MonoBehaviour
         role = Environment.GetEnvironmentVariable("QUELT_NET_ROLE") ?? "";
         port = int.Parse(Environment.GetEnvironmentVariable("QUELT_NET_PORT") ?? "0");
         password = Environment.GetEnvironmentVariable("QUELT_NET_PASSWORD") ?? "";
+        // A master-server stand-in of the test, when it runs one.
+        masterPort = int.Parse(Environment.GetEnvironmentVariable("QUELT_NET_MASTER_PORT") ?? "0");
+        if (masterPort > 0)
+        {
+            MasterServer.ipAddress = "127.0.0.1";
+            MasterServer.port = masterPort;
+        }
         if (role == "server" || role == "dropper")
         {
             expectedPlayers = int.Parse(Environment.GetEnvironmentVariable("QUELT_NET_CLIENTS") ?? "1");
             Network.incomingPassword = password;
+            // An echo to this machine, and one to no address (never done).
+            if (role == "server")
+            {
+                ping = new Ping("127.0.0.1");
+                emptyPing = new Ping("");
+            }
             Log("InitializeServer " + (int)Network.InitializeServer(8, port));
             Log("isServer " + Network.isServer + " player " + Network.player);
+            Log("socket policy " + Security.PrefetchSocketPolicy("127.0.0.1", 843));
             // The data builder wrote the manager's settings into mainData.
             Log("logLevel " + (int)Network.logLevel + " sendRate " + Network.sendRate);
         }
@@ -57,6 +81,29 @@ public class NetworkProbe : MonoBehaviour
             Log("dropped " + dropped);
             shutdownFrame = Time.frameCount + 20;
         }
+        if (ping != null && ping.isDone)
+        {
+            Log("ping done " + (ping.time >= 0) + " " + ping.ip);
+            ping.DestroyPing();
+            Log("after DestroyPing " + ping.isDone + " " + ping.time + " [" + ping.ip + "]");
+            ping = null;
+        }
+        // Clients ask the master server for the host until they see it.
+        if (masterPort > 0 && Network.isClient && !hostsLogged && Time.frameCount % 30 == 0)
+        {
+            HostData[] hosts = MasterServer.PollHostList();
+            if (hosts.Length > 0)
+            {
+                hostsLogged = true;
+                HostData host = hosts[0];
+                Log("hosts " + hosts.Length + " " + host.gameType + " " + host.gameName + " " + host.connectedPlayers +
+                    " of " + host.playerLimit + " nat " + host.useNat + " password " + host.passwordProtected +
+                    " port " + (host.port > 0) + " ips " + (host.ip.Length > 0) + " guid " + (host.guid.Length > 0) +
+                    " [" + host.comment + "]");
+            }
+            else
+                MasterServer.RequestHostList("plovex-check");
+        }
         if (shutdownFrame >= 0 && Time.frameCount > shutdownFrame)
         {
             shutdownFrame = -1;
@@ -64,7 +111,19 @@ public class NetworkProbe : MonoBehaviour
         }
     }
 
+    // The prefab by the network manager's table: the data builder put it in the shared assets.
+    GameObject Prefab()
+    {
+        if (prefab == null)
+            foreach (QueltEngine.Object found in Resources.FindObjectsOfTypeAll(typeof(GameObject)))
+                if (found.name == "NetThing")
+                    prefab = (GameObject)found;
+        return prefab;
+    }
+
     void OnServerInitialized(NetworkPlayer player) { Log("OnServerInitialized " + player); }
+
+    void OnMasterServerEvent(MasterServerEvent happened) { Log("master event " + (int)happened); }
 
     void OnPlayerConnected(NetworkPlayer player)
     {
@@ -77,6 +136,18 @@ public class NetworkProbe : MonoBehaviour
         }
         Log("OnPlayerConnected " + player + " " + player.ipAddress + " " + (player.port > 0) + " " +
             (player.guid.Length > 0) + " of " + Network.connections.Length);
+        if (Network.connections.Length == 1)
+        {
+            // Kept for the second client; the call of group 3 reaches only the first.
+            networkView.RPC("Kept", RPCMode.BufferedOthers, 7);
+            networkView.group = 3;
+            networkView.RPC("Dropped", RPCMode.BufferedOthers, 8);
+            networkView.group = 0;
+            Network.RemoveRPCsInGroup(3);
+            // Made here and on every peer, the second client from the buffer.
+            serverThing = (GameObject)Network.Instantiate(Prefab(), new Vector3(10, 0, 0), Quaternion.identity, 0);
+            Log("vanishing copy answered " + (Network.Instantiate(Prefab(), new Vector3(30, 0, 0), Quaternion.identity, 0) == null));
+        }
         // Move the views, then give the send passes (20 a second) half a second and more of frames.
         if (Network.connections.Length == expectedPlayers)
         {
@@ -85,7 +156,15 @@ public class NetworkProbe : MonoBehaviour
             reliable.localRotation = kReliableRotation;
             reliable.localScale = kReliableScale;
             GameObject.Find("Unreliable Mover").transform.localPosition = kUnreliablePosition;
+            networkView.RPC("Everyone", RPCMode.All, "from the server");
+            // Gone everywhere, and from the buffer for later joiners.
+            Network.RemoveRPCs(serverThing.networkView.viewID);
+            Network.Destroy(serverThing);
+            GameObject.Find("Doomed").networkView.RPC("Vanish", RPCMode.All);
+            Log("after Vanish " + (GameObject.Find("Doomed") == null));
             shutdownFrame = Time.frameCount + 500;
+            if (masterPort > 0)
+                MasterServer.RegisterHost("plovex-check", "Network Check", "two clients");
         }
     }
 
@@ -94,6 +173,20 @@ public class NetworkProbe : MonoBehaviour
     void OnConnectedToServer()
     {
         Log("OnConnectedToServer " + Network.player + " " + Network.isClient + " " + Network.connections.Length);
+        // Every parameter kind, and the message info filled in on arrival.
+        networkView.RPC("Kinds", RPCMode.Server, true, -5, 1.5f, "h\u00e9llo", Network.player, networkView.viewID,
+                        new Vector3(1, 2, 3), new Quaternion(0.5f, -0.5f, 0.25f, 1), new byte[] { 1, 2, 255 }, "");
+        // Refused before anything goes out: each logs its error on this client.
+        networkView.RPC("Kinds", RPCMode.Server, 1.0f);
+        networkView.RPC("Typed", RPCMode.Server, 1.5f);
+        networkView.RPC("Typed", RPCMode.Server, new object[] { null });
+        networkView.RPC("Unmarked", RPCMode.Server);
+        networkView.RPC("Missing", RPCMode.Server);
+        if (Network.player.ToString() == "1")
+        {
+            Network.Instantiate(Prefab(), new Vector3(20, 0, 0), Quaternion.identity, 0);
+            networkView.RPC("Hello", RPCMode.BufferedOthers, Network.player);
+        }
         NetworkView view = GameObject.Find("Unreliable Mover").networkView;
         Log("view " + view.viewID + " mine " + view.isMine + " owner " + view.owner + " mode " +
             (int)view.stateSynchronization + " group " + view.group + " equal " +
@@ -111,6 +204,47 @@ public class NetworkProbe : MonoBehaviour
         Log("OnFailedToConnect " + (int)error);
         Application.Quit();
     }
+
+    [RPC]
+    void Kinds(bool b, int i, float f, string s, NetworkPlayer p, NetworkViewID id, Vector3 v, Quaternion q,
+               byte[] bytes, string empty, NetworkMessageInfo info)
+    {
+        Log("Kinds " + b + " " + i + " " + f + " " + (s == "h\u00e9llo") + " " + p + " " + (id == networkView.viewID) +
+            " " + v.x + "," + v.y + "," + v.z + " " + q.x + "," + q.y + "," + q.z + "," + q.w + " " + bytes.Length +
+            ":" + bytes[0] + "," + bytes[1] + "," + bytes[2] + " [" + empty + "] sender " + info.sender + " " +
+            (info.networkView == networkView) + " " + (info.timestamp > 0));
+    }
+
+    [RPC]
+    void Typed(int value) { Log("Typed ran " + value); }
+
+    void Unmarked() { Log("Unmarked ran"); }
+
+    [RPC]
+    void Kept(int value, NetworkMessageInfo info) { Log("Kept " + value + " sender " + info.sender); }
+
+    [RPC]
+    void Dropped(int value) { Log("Dropped " + value); }
+
+    [RPC]
+    void Everyone(string text, NetworkMessageInfo info) { Log("Everyone " + text + " sender " + info.sender); }
+
+    [RPC]
+    void Hello(NetworkPlayer from, NetworkMessageInfo info)
+    {
+        Log("Hello from " + from + " on " + Network.player);
+        // The first client's copy is its own: the second may not destroy it, and is refused at once.
+        if (Network.isClient)
+            foreach (QueltEngine.Object found in FindObjectsOfType(typeof(InstanceProbe)))
+                if (((InstanceProbe)found).transform.position.x == 20)
+                    Network.Destroy(((InstanceProbe)found).gameObject);
+        // The second client answers the first, which it reaches only through the server.
+        if (Network.isClient)
+            networkView.RPC("Direct", from, "passed on by the server");
+    }
+
+    [RPC]
+    void Direct(string text, NetworkMessageInfo info) { Log("Direct " + text + " sender " + info.sender); }
 
     static bool Near(Vector3 a, Vector3 b, float error)
     {
@@ -134,6 +268,9 @@ public class NetworkProbe : MonoBehaviour
                                       Near(reliable.localScale, kReliableScale, 0.00001f)));
             Log("unreliable synced " + Near(unreliable.localPosition, kUnreliablePosition, 0.00001f));
         }
+        Log("instances " + InstanceProbe.live);
+        if (emptyPing != null)
+            Log("empty ping done " + emptyPing.isDone + " " + emptyPing.time);
         Log("OnDisconnectedFromServer " + (int)reason);
         Application.Quit();
     }

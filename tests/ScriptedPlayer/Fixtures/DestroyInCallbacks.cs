@@ -131,6 +131,12 @@ public class DestroyInLevelWasLoaded : Destroyer { void OnLevelWasLoaded(int lev
 public class DestroyInApplicationPause : Destroyer { void OnApplicationPause(bool paused) { Hit(); } }
 public class DestroyInApplicationQuit : Destroyer { void OnApplicationQuit() { Hit(); } }
 public class DestroyInServerInitialized : Destroyer { void OnServerInitialized(NetworkPlayer p) { Hit(); } }
+public class DestroyInMasterServerEvent : Destroyer { void OnMasterServerEvent(MasterServerEvent happened) { Hit(); } }
+public class DestroyInRPC : Destroyer
+{
+    [RPC]
+    void Boom(NetworkMessageInfo info) { Hit(); }
+}
 public class DestroyInDisconnectedFromServer : Destroyer
 {
     void OnDisconnectedFromServer(NetworkDisconnection reason) { Hit(); }
@@ -315,7 +321,19 @@ public class DestroyDriver : MonoBehaviour
         { "OnApplicationQuit", typeof(DestroyInApplicationQuit) },
         { "OnServerInitialized", typeof(DestroyInServerInitialized) },
         { "OnDisconnectedFromServer", typeof(DestroyInDisconnectedFromServer) },
+        { "OnMasterServerEvent", typeof(DestroyInMasterServerEvent) },
     };
+
+    bool registering;
+
+    // A registration without a game type is refused at once with event 0, sent to everyone.
+    void RegisterOnce()
+    {
+        if (registering)
+            return;
+        registering = true;
+        At(kTriggerFrame, () => MasterServer.RegisterHost("", "no game type"));
+    }
 
     bool hosting;
 
@@ -352,6 +370,8 @@ public class DestroyDriver : MonoBehaviour
             // The network messages: this player hosts a game on a free port, then stops it.
             if (callback.StartsWith("OnServerInitialized") || callback.StartsWith("OnDisconnectedFromServer"))
                 HostOnce();
+            if (callback == "OnMasterServerEvent")
+                RegisterOnce();
             return true;
         }
         if (kPhysics.TryGetValue(callback, out type))
@@ -408,6 +428,16 @@ public class DestroyDriver : MonoBehaviour
                 At(kTriggerFrame, () => { if (rig != null) rig.active = false; });
             else
                 At(kTriggerFrame, () => { if (destroyer != null) destroyer.enabled = false; });
+            return true;
+        }
+        case "RPC":
+        {
+            // A call by name to all runs on the hosting player first, before it is kept in the buffer.
+            GameObject rig = Make(caseName, RemoteSpot(), true);
+            rig.AddComponent(typeof(NetworkView));
+            Add(rig, typeof(DestroyInRPC), caseName, form, Listen(rig, caseName, "bystander"));
+            HostOnce();
+            At(kTriggerFrame + 1, () => { if (rig != null) rig.networkView.RPC("Boom", RPCMode.BufferedAll); });
             return true;
         }
         case "PageMessage":

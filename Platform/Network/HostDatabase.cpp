@@ -1,0 +1,193 @@
+#include "Platform/Network/HostDatabase.h"
+
+namespace
+{
+bool ReadBytesCounted(BitStream& stream, std::string& bytes)
+{
+    const uint32_t count = stream.ReadCount(1);
+    if (stream.Failed())
+        return false;
+    bytes.resize(count);
+    stream.ReadBytes(reinterpret_cast<uint8_t*>(bytes.data()), count);
+    return !stream.Failed();
+}
+
+void WriteBytesCounted(BitStream& stream, const std::string& bytes)
+{
+    stream.WriteUInt32(uint32_t(bytes.size()));
+    stream.WriteBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+bool ValidType(uint8_t type)
+{
+    return type <= DatabaseCell::kBinary;
+}
+} // namespace
+
+void WriteDatabaseText(BitStream& stream, const std::string& text)
+{
+    stream.WriteString(text);
+}
+
+bool ReadDatabaseText(BitStream& stream, std::string& text)
+{
+    text = stream.ReadString();
+    return !stream.Failed();
+}
+
+void WriteRowUpdate(BitStream& stream, const DatabaseRowUpdate& update)
+{
+    stream.WriteUInt8(kIDDatabaseRowUpdate);
+    stream.WriteBytes(update.version, 3);
+    WriteDatabaseText(stream, update.table);
+    stream.WriteUInt8(update.hasRowID ? 1 : 0);
+    stream.WriteUInt32(update.rowID);
+    stream.WriteUInt16(uint16_t(update.cells.size()));
+    for (const DatabaseCell& cell : update.cells)
+    {
+        WriteDatabaseText(stream, cell.column);
+        stream.WriteUInt8(cell.type);
+        if (cell.type == DatabaseCell::kNumeric)
+            stream.WriteInt32(cell.number);
+        else
+            WriteBytesCounted(stream, cell.bytes);
+    }
+}
+
+bool ReadRowUpdate(BitStream& stream, DatabaseRowUpdate& update)
+{
+    update = DatabaseRowUpdate();
+    stream.ReadBytes(update.version, 3);
+    ReadDatabaseText(stream, update.table);
+    update.hasRowID = stream.ReadUInt8() != 0;
+    update.rowID = stream.ReadUInt32();
+    const uint16_t count = stream.ReadUInt16();
+    // A cell takes at least a name count, a type and four bytes.
+    if (stream.Failed() || size_t(count) * 56 > stream.GetBitsLeft())
+    {
+        update = DatabaseRowUpdate();
+        return false;
+    }
+    for (uint16_t i = 0; i < count && !stream.Failed(); ++i)
+    {
+        DatabaseCell cell;
+        ReadDatabaseText(stream, cell.column);
+        const uint8_t type = stream.ReadUInt8();
+        if (!ValidType(type))
+            break;
+        cell.type = DatabaseCell::Type(type);
+        if (cell.type == DatabaseCell::kNumeric)
+            cell.number = stream.ReadInt32();
+        else
+            ReadBytesCounted(stream, cell.bytes);
+        update.cells.push_back(cell);
+    }
+    if (stream.Failed() || update.cells.size() != count)
+    {
+        update = DatabaseRowUpdate();
+        return false;
+    }
+    return true;
+}
+
+void WriteTableQuery(BitStream& stream, const uint8_t version[3], const std::string& table)
+{
+    stream.WriteUInt8(kIDDatabaseQuery);
+    stream.WriteBytes(version, 3);
+    WriteDatabaseText(stream, table);
+}
+
+bool ReadTableQuery(BitStream& stream, std::string& table)
+{
+    uint8_t version[3];
+    stream.ReadBytes(version, 3);
+    return ReadDatabaseText(stream, table);
+}
+
+void WriteRowRemoval(BitStream& stream, const std::string& table, uint32_t rowID)
+{
+    stream.WriteUInt8(kIDDatabaseRowRemoval);
+    WriteDatabaseText(stream, table);
+    stream.WriteUInt32(rowID);
+}
+
+bool ReadRowRemoval(BitStream& stream, std::string& table, uint32_t& rowID)
+{
+    ReadDatabaseText(stream, table);
+    rowID = stream.ReadUInt32();
+    return !stream.Failed();
+}
+
+void WriteDatabaseTable(BitStream& stream, const DatabaseTable& table)
+{
+    stream.WriteUInt16(uint16_t(table.columns.size()));
+    for (const DatabaseTable::Column& column : table.columns)
+    {
+        WriteDatabaseText(stream, column.name);
+        stream.WriteUInt8(column.type);
+    }
+    stream.WriteUInt32(uint32_t(table.rows.size()));
+    for (const std::vector<DatabaseTable::Value>& row : table.rows)
+        for (size_t c = 0; c < table.columns.size(); ++c)
+        {
+            const DatabaseTable::Value value = c < row.size() ? row[c] : DatabaseTable::Value();
+            stream.WriteUInt8(value.present ? 1 : 0);
+            if (!value.present)
+                continue;
+            if (table.columns[c].type == DatabaseCell::kNumeric)
+                stream.WriteInt32(value.number);
+            else
+                WriteBytesCounted(stream, value.bytes);
+        }
+}
+
+bool ReadDatabaseTable(BitStream& stream, DatabaseTable& table)
+{
+    table = DatabaseTable();
+    const uint16_t columns = stream.ReadUInt16();
+    // A column takes at least a name count and a type byte.
+    if (stream.Failed() || size_t(columns) * 24 > stream.GetBitsLeft())
+        return false;
+    for (uint16_t c = 0; c < columns && !stream.Failed(); ++c)
+    {
+        DatabaseTable::Column column;
+        ReadDatabaseText(stream, column.name);
+        const uint8_t type = stream.ReadUInt8();
+        if (!ValidType(type))
+        {
+            table = DatabaseTable();
+            return false;
+        }
+        column.type = DatabaseCell::Type(type);
+        table.columns.push_back(column);
+    }
+    const uint32_t rows = stream.ReadUInt32();
+    // A row takes at least one presence byte per column.
+    const size_t rowBits = size_t(columns) * 8;
+    if (stream.Failed() || (rows > 0 && (rowBits == 0 || size_t(rows) > stream.GetBitsLeft() / rowBits)))
+    {
+        table = DatabaseTable();
+        return false;
+    }
+    for (uint32_t r = 0; r < rows && !stream.Failed(); ++r)
+    {
+        std::vector<DatabaseTable::Value> row(columns);
+        for (uint16_t c = 0; c < columns && !stream.Failed(); ++c)
+        {
+            row[c].present = stream.ReadUInt8() != 0;
+            if (!row[c].present)
+                continue;
+            if (table.columns[c].type == DatabaseCell::kNumeric)
+                row[c].number = stream.ReadInt32();
+            else
+                ReadBytesCounted(stream, row[c].bytes);
+        }
+        table.rows.push_back(std::move(row));
+    }
+    if (stream.Failed())
+    {
+        table = DatabaseTable();
+        return false;
+    }
+    return true;
+}

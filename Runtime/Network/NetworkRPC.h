@@ -1,0 +1,33 @@
+// Runtime/Network/NetworkRPC.h
+// Calls by name between the scripts of one network view on several peers. The payload is the view ID
+// (compact form), a 3-bit mode (low two bits: 0 server, 1 others, 2 all, 3 one player; 4 keeps the call
+// in the server's buffer), for mode 3 a relay bit (1: the server passes the call on to the player index
+// that follows in 32 bits), then one entry per declared parameter of the script method:
+//   bool 1 bit | int, float, NetworkPlayer 32 bits | string: UTF-8 through the string compressor (cut
+//   at 4095 bytes)
+//   NetworkViewID compact | Vector3 3 floats | Quaternion x, y, z, w | byte[]: u32 count, the bytes
+//   NetworkMessageInfo: nothing (filled in on arrival).
+// Only methods carrying the `RPC` attribute take part. The script host announces their names while it
+// builds a script's method table; each name is registered on the transport with the handler below.
+//
+// Outgoing: a refused call (arguments that do not fit the declaration, no such method) sends nothing.
+// Incoming: the checks of the network manager (who may send, per-player caps) run first; arguments that
+// do not fit the receiver's declaration, or a byte-array count past the payload, invoke nothing. A script
+// may destroy anything during the call: components are looked up again by instance ID after each one.
+// Main thread only.
+#pragma once
+#include "Platform/Network/TransportPeer.h"
+
+#include <string>
+
+// The script host's hook: called with each method name that carries the RPC attribute.
+void RegisterScriptRPC(const char* methodName);
+class NetworkManager;
+struct NetworkMessageInfo;
+
+// The transport's handler for every registered name, on the manager whose transport received the call.
+void NetworkViewRPCCallScript(NetworkManager& manager, const std::string& name,
+                              const RPCParameters& parameters);
+// Calls OnNetworkInstantiate of the script component with that instance ID, when it has one, with
+// only the message info; a component without its script reports the error.
+void InvokeOnNetworkInstantiate(int scriptInstanceID, const NetworkMessageInfo& info);

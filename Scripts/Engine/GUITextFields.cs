@@ -1,0 +1,190 @@
+namespace QueltEngine
+{
+// Text fields over the on-screen keyboard. Nothing is typed into the control itself: a touch on the
+// field opens the keyboard with the field's text, every repaint while it is open copies the keyboard's
+// text into the field, and the repaint that sees the keyboard done sets `changed` once, closes the
+// field's hold on the keyboard and gives the hot control back. The per-control state is a TextEditor
+// (its keyboard, content, rectangle, style and line mode; key events are not fed to it). Focus changes
+// are not passed to the editor: OnFocus and OnLostFocus are the script's to call.
+public partial class GUI
+{
+    // The mask of a secure text given to DoTextField without one.
+    internal const char kDefaultPasswordMask = '*';
+
+    static readonly GUIContent s_MaskedContent = new GUIContent();
+
+    // ---- TextField (the form with a max length and a style is multi-line) ----
+    public static string TextField(Rect position, string text)
+    {
+        return DoPlainTextField(position, text, false, -1, skin.textField);
+    }
+
+    public static string TextField(Rect position, string text, int maxLength)
+    {
+        return DoPlainTextField(position, text, false, maxLength, skin.textField);
+    }
+
+    public static string TextField(Rect position, string text, GUIStyle style)
+    {
+        return DoPlainTextField(position, text, false, -1, style);
+    }
+
+    public static string TextField(Rect position, string text, int maxLength, GUIStyle style)
+    {
+        return DoPlainTextField(position, text, true, maxLength, style);
+    }
+
+    // ---- TextArea (the forms with a max length and a style are single-line) ----
+    public static string TextArea(Rect position, string text)
+    {
+        return DoPlainTextField(position, text, true, -1, skin.textArea);
+    }
+
+    public static string TextArea(Rect position, string text, int maxLength)
+    {
+        return DoPlainTextField(position, text, true, maxLength, skin.textArea);
+    }
+
+    public static string TextArea(Rect position, string text, GUIStyle style)
+    {
+        return DoPlainTextField(position, text, true, -1, style);
+    }
+
+    public static string TextArea(Rect position, string text, int maxLength, GUIStyle style)
+    {
+        return DoPlainTextField(position, text, false, maxLength, style);
+    }
+
+    public static string TextArea(Rect position, GUIContent content, int maxLength, GUIStyle style)
+    {
+        GUIContent temp = GUIContent.Temp(content.text, content.image);
+        int id = GUIUtility.GetControlID(FocusType.Keyboard, position);
+        DoTextField(position, id, temp, false, maxLength, style, null);
+        return temp.text;
+    }
+
+    static string DoPlainTextField(Rect position, string text, bool multiline, int maxLength, GUIStyle style)
+    {
+        GUIContent content = GUIContent.Temp(text);
+        int id = GUIUtility.GetControlID(FocusType.Keyboard, position);
+        DoTextField(position, id, content, multiline, maxLength, style, null);
+        return content.text;
+    }
+
+    // ---- PasswordField: the new password is returned once the keyboard is done ----
+    public static string PasswordField(Rect position, string password, char maskChar)
+    {
+        return PasswordField(position, password, maskChar, -1, skin.textField);
+    }
+
+    public static string PasswordField(Rect position, string password, char maskChar, int maxLength)
+    {
+        return PasswordField(position, password, maskChar, maxLength, skin.textField);
+    }
+
+    public static string PasswordField(Rect position, string password, char maskChar, GUIStyle style)
+    {
+        return PasswordField(position, password, maskChar, -1, style);
+    }
+
+    public static string PasswordField(Rect position, string password, char maskChar, int maxLength,
+                                       GUIStyle style)
+    {
+        GUIContent content = GUIContent.Temp(PasswordFieldGetStrToShow(password, maskChar));
+        bool wasChanged = changed;
+        changed = false;
+        int id = GUIUtility.GetControlID(FocusType.Keyboard);
+        DoTextField(position, id, content, false, maxLength, style, password ?? "", maskChar);
+        if (changed)
+            password = content.text;
+        changed = changed || wasChanged;
+        return password;
+    }
+
+    // The mask repeated to the password's length on repaint and mouse-down events, else the password.
+    internal static string PasswordFieldGetStrToShow(string password, char maskChar)
+    {
+        if (password == null)
+            password = "";
+        EventType type = Event.current.type;
+        if (type == EventType.Repaint || type == EventType.MouseDown)
+            return new string(maskChar, password.Length);
+        return password;
+    }
+
+    // ---- the field itself ----
+    // A given secure text makes a password field: its keyboard is secure (and opens without
+    // autocorrection) and its editor holds only the mask, in its content and its backup.
+    public static void DoTextField(Rect position, int id, GUIContent content, bool multiline, int maxLength,
+                                   GUIStyle style, string secureText)
+    {
+        DoTextField(position, id, content, multiline, maxLength, style, secureText, kDefaultPasswordMask);
+    }
+
+    internal static void DoTextField(Rect position, int id, GUIContent content, bool multiline, int maxLength,
+                                     GUIStyle style, string secureText, char maskChar)
+    {
+        content.text = CutToMaxLength(content.text, maxLength);
+        GUIUtility.CheckOnGUI();
+        TextEditor editor = (TextEditor)GUIUtility.GetStateObject(typeof(TextEditor), id);
+        bool secure = secureText != null;
+        editor.passwordField = secure;
+        editor.content.text = secure ? new string(maskChar, content.text.Length) : content.text;
+        editor.SaveBackup();
+        editor.position = position;
+        editor.style = style;
+        editor.multiline = multiline;
+        editor.controlID = id;
+        editor.ClampPos();
+
+        Event evt = Event.current;
+        switch (evt.type)
+        {
+        case EventType.MouseDown:
+            if (position.Contains(evt.mousePosition))
+            {
+                GUIUtility.hotControl = id;
+                if (GUIUtility.keyboardControl != id)
+                    GUIUtility.keyboardControl = id;
+                editor.onScreenKeyboard = iPhoneKeyboard.Open(secure ? secureText : content.text,
+                                                              iPhoneKeyboardType.Default, !secure, multiline,
+                                                              secure, false, "");
+                evt.Use();
+            }
+            break;
+        case EventType.Repaint:
+            iPhoneKeyboard keyboard = editor.onScreenKeyboard;
+            if (keyboard != null)
+            {
+                content.text = CutToMaxLength(keyboard.text, maxLength);
+                if (keyboard.done)
+                {
+                    editor.onScreenKeyboard = null;
+                    changed = true;
+                    // The touch took the hot control; nothing else gives it back.
+                    if (GUIUtility.hotControl == id)
+                        GUIUtility.hotControl = 0;
+                }
+            }
+            if (secure)
+            {
+                s_MaskedContent.text = new string(maskChar, content.text.Length);
+                s_MaskedContent.image = content.image;
+                style.Draw(position, s_MaskedContent, id, false);
+            }
+            else
+                style.Draw(position, content, id, false);
+            break;
+        }
+    }
+
+    static string CutToMaxLength(string text, int maxLength)
+    {
+        if (text == null)
+            text = "";
+        if (maxLength >= 0 && text.Length > maxLength)
+            text = text.Substring(0, maxLength);
+        return text;
+    }
+}
+}

@@ -1,0 +1,264 @@
+// Calls by name as a server routes and keeps them, against a hostile player: every malformed or
+// unauthorised call is refused with an error and changes nothing, and an honest player who joins later
+// is still served the calls that stayed in the buffer.
+#include "Platform/Network/TransportMessageIDs.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Network/NetworkView.h"
+#include "tests/Network/NetworkTestSupport.h"
+#include "tests/Support/LogCapture.h"
+
+#include <string>
+#include <vector>
+
+using NetworkTest::ManagerTest;
+
+namespace
+{
+// A game object with only a network view of a scene ID: calls reach it but run no script.
+struct CallTargetView
+{
+    Quelt::GameObject* gameObject = nullptr;
+    NetworkView* view = nullptr;
+
+    explicit CallTargetView(uint32_t sceneID)
+    {
+        gameObject = static_cast<Quelt::GameObject*>(Object::Produce(ClassID(GameObject)));
+        gameObject->Reset();
+        view = static_cast<NetworkView*>(Object::Produce(ClassID(NetworkView)));
+        gameObject->AddComponent(*view);
+        NetworkViewID id;
+        id.SetSceneID(sceneID);
+        view->SetViewID(id);
+        view->AwakeFromLoad(kDefaultAwakeFromLoad);
+        gameObject->Activate();
+    }
+    ~CallTargetView() { DestroyObjectHighLevel(gameObject); }
+};
+
+NetworkViewID SceneID(uint32_t id)
+{
+    NetworkViewID viewID;
+    viewID.SetSceneID(id);
+    return viewID;
+}
+
+// The payload's head: view ID and mode.
+BitStream CallHead(const NetworkViewID& id, uint32_t mode)
+{
+    BitStream stream;
+    id.Write(stream);
+    stream.WriteBitsLittleEndian(mode, 3);
+    return stream;
+}
+
+// A call as a peer sends it: [11][name length][name][bit count][payload].
+std::vector<uint8_t> CallBytes(const std::string& name, const BitStream& payload)
+{
+    BitStream stream;
+    stream.WriteUInt8(kIDRemoteProcedureCall);
+    stream.WriteUInt8(uint8_t(name.size()));
+    stream.WriteBytes(reinterpret_cast<const uint8_t*>(name.data()), name.size());
+    stream.WriteUInt32(uint32_t(payload.GetNumberOfBitsUsed()));
+    stream.WriteBytes(payload.GetData(), payload.GetNumberOfBytesUsed());
+    return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
+}
+
+std::vector<uint8_t> RemoveCallsBytes(int32_t player, const NetworkViewID& id, uint32_t mask)
+{
+    BitStream stream;
+    stream.WriteUInt8(NetworkManager::kMsgRemoveRPCs);
+    stream.WriteInt32(player);
+    id.Write(stream);
+    stream.WriteUInt32(mask);
+    return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
+}
+
+bool SendTo(TransportPeer& peer, const std::vector<uint8_t>& bytes, const SystemAddress& target)
+{
+    return peer.Send(bytes.data(), bytes.size(), PacketPriority::High, PacketReliability::ReliableOrdered, 0,
+                     target, false);
+}
+} // namespace
+
+class CallRoutingTest : public ManagerTest
+{
+protected:
+    // A bare client through the handshake with the manager's server.
+    void JoinServer(TransportPeer& client, const SystemAddress& server)
+    {
+        StartRawPeer(client);
+        ASSERT_TRUE(RawConnect(client, server.port));
+        ASSERT_TRUE(SendTo(client, {NetworkManager::kMsgClientInit, 0, 0, 0, 1}, server));
+        TransportPacket reply;
+        ASSERT_TRUE(RawReceive(client, NetworkManager::kMsgServerInit, reply));
+    }
+};
+
+TEST_F(CallRoutingTest, AHostilePlayersCallsAreRefusedAndALateJoinerGetsWhatStayedBuffered)
+{
+    CallTargetView target(3);
+    NetworkManager::RegisterRPC("Probe");
+    ASSERT_EQ(m_Manager->InitializeServer(4, 0, false), 0);
+    m_Manager->SetMaximumBufferedCallsPerPlayer(2);
+    const SystemAddress server(0x7F000001u, uint16_t(m_Manager->GetPort()));
+    TransportPeer hostile;
+    JoinServer(hostile, server);
+
+    // The server keeps one call of its own.
+    m_Manager->PerformRPC("Probe", NetworkManager::kRPCTargetOthers | NetworkManager::kRPCBuffered,
+                          CallHead(SceneID(3), 5), SceneID(3), 0);
+    ASSERT_EQ(m_Manager->GetRPCBufferSize(), 1u);
+
+    LogCapture log;
+    BitStream truncated;
+    truncated.Write1();
+    BitStream relayed = CallHead(SceneID(3), NetworkManager::kRPCTargetPlayer);
+    relayed.Write1();
+    relayed.WriteInt32(99);
+    BitStream relayCut = CallHead(SceneID(3), NetworkManager::kRPCTargetPlayer);
+    relayCut.Write1();
+    const uint32_t kept = NetworkManager::kRPCTargetOthers | NetworkManager::kRPCBuffered;
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"a cut view ID", CallBytes("Probe", truncated), "Refused a truncated call 'Probe'"},
+        {"a relay to nobody", CallBytes("Probe", relayed), "the player 99 is not connected"},
+        {"a relay without its player", CallBytes("Probe", relayCut), "to pass on to another player"},
+        {"an unknown name", CallBytes("Nope", CallHead(SceneID(3), 0)), "'Nope'"},
+        {"a view that is not there", CallBytes("Probe", CallHead(SceneID(9), 0)), "doesn't exist"},
+        {"kept call one", CallBytes("Probe", CallHead(SceneID(3), kept)), "Added RPC 'Probe'"},
+        {"kept call two", CallBytes("Probe", CallHead(SceneID(3), kept)), "Added RPC 'Probe'"},
+        {"kept call past the cap", CallBytes("Probe", CallHead(SceneID(3), kept)),
+         "2 buffered calls already"},
+        {"a cut removal", {NetworkManager::kMsgRemoveRPCs, 0, 0}, "a truncated remove-calls request"},
+        {"removing the server's calls", RemoveCallsBytes(0, NetworkViewID(), 0xFFFFFFFFu),
+         "remove the calls of player 0"},
+    };
+    m_Manager->SetDebugLevel(1);
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(SendTo(hostile, c.bytes, server)) << c.what;
+        EXPECT_TRUE(PumpUntil([&] { return log.Contains(c.logged); })) << c.what;
+    }
+    EXPECT_EQ(m_Manager->GetRPCBufferSize(), 3u); // the server's and two of the hostile's
+
+    // The hostile player's removal of "everyone's" calls is narrowed to its own.
+    ASSERT_TRUE(SendTo(hostile, RemoveCallsBytes(-1, NetworkViewID(), 0xFFFFFFFFu), server));
+    ASSERT_TRUE(PumpUntil([&] { return m_Manager->GetRPCBufferSize() == 1u; }));
+    EXPECT_TRUE(log.Contains("2 RPC function were removed with RemoveRPC"));
+
+    // A player who joins later is served the server's kept call.
+    TransportPeer late;
+    JoinServer(late, server);
+    TransportPacket call;
+    ASSERT_TRUE(RawReceive(late, kIDTimestamp, call));
+    const std::string bytes(call.data.begin(), call.data.end());
+    EXPECT_NE(bytes.find("Probe"), std::string::npos);
+    EXPECT_EQ(m_Manager->GetConnectionCount(), 2);
+    EXPECT_TRUE(hostile.IsConnected(server));
+}
+
+TEST_F(CallRoutingTest, RemovingCallsMatchesPlayerViewAndGroupTogether)
+{
+    ASSERT_EQ(m_Manager->InitializeServer(4, 0, false), 0);
+    const BitStream payload = CallHead(SceneID(3), 5);
+    // sender, view, group
+    m_Manager->AddRPC("A", 1, SceneID(3), 3, payload);
+    m_Manager->AddRPC("B", 1, SceneID(4), 0, payload);
+    m_Manager->AddRPC("C", 2, SceneID(3), 0, payload);
+    struct Case
+    {
+        int player;
+        NetworkViewID view;
+        uint32_t mask;
+        size_t left;
+    };
+    const Case cases[] = {
+        {1, NetworkViewID(), 1u << 0, 2}, // only B: A is group 3
+        {-1, SceneID(3), 1u << 3, 1},     // then A
+        {-1, NetworkViewID(), ~0u, 0},    // everything
+    };
+    for (const Case& c : cases)
+    {
+        m_Manager->RemoveRPCs(c.player, c.view, c.mask);
+        EXPECT_EQ(m_Manager->GetRPCBufferSize(), c.left) << c.player;
+    }
+}
+
+TEST_F(CallRoutingTest, TheEnginesOwnCallsFromAHostilePlayerAreRefusedWhole)
+{
+    CallTargetView target(3); // the server's scene view
+    ASSERT_EQ(m_Manager->InitializeServer(4, 0, false), 0);
+    // The init reply gave the player its batches; one more is its cap.
+    const int batchesGiven = m_Manager->GetMinimumAllocatableViewIDs() / 50;
+    m_Manager->SetMaximumBatchesPerPlayer(batchesGiven + 1);
+    const SystemAddress server(0x7F000001u, uint16_t(m_Manager->GetPort()));
+    TransportPeer hostile;
+    JoinServer(hostile, server);
+    const int batchesBefore = m_Manager->GetViewIDAllocator().CountBatchesOwnedBy(1);
+
+    // An instantiation payload: group, GUID, component index, position, rotation, count, IDs.
+    auto instantiate = [](uint32_t count, const std::vector<NetworkViewID>& ids)
+    {
+        BitStream payload;
+        for (int i = 0; i < 5; ++i)
+            payload.WriteUInt32(0);
+        payload.WriteUInt8(255);
+        for (int i = 0; i < 7; ++i)
+            payload.WriteFloat(0);
+        payload.WriteUInt32(count);
+        for (const NetworkViewID& id : ids)
+            id.Write(payload);
+        return CallBytes("__RPCNetworkInstantiate", payload);
+    };
+    NetworkViewID serversID;
+    serversID.SetAllocatedID(1); // batch 0 is the server's
+    BitStream destroyScene, destroyCut, empty, batch;
+    SceneID(3).Write(destroyScene);
+    destroyCut.Write1();
+    batch.WriteUInt32(7);
+    LogCapture log;
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"an instantiation cut short", CallBytes("__RPCNetworkInstantiate", empty),
+         "Refused a Network.Instantiate"},
+        {"a huge view-ID count", instantiate(0xFFFFFFFFu, {}), "Refused a Network.Instantiate"},
+        {"another player's view ID", instantiate(1, {serversID}), "Refused a Network.Instantiate"},
+        {"a scene view ID", instantiate(1, {SceneID(40)}), "Refused a Network.Instantiate"},
+        {"destroying the server's view", CallBytes("__RPCNetworkDestroy", destroyScene),
+         "which does not own it"},
+        {"a destruction cut short", CallBytes("__RPCNetworkDestroy", destroyCut),
+         "Refused a truncated Network.Destroy"},
+        {"a batch handed to a server", CallBytes("__RPCReceiveViewIDBatch", batch),
+         "Failed receiving RPC batch index"},
+        {"a batch within the cap", CallBytes("__RPCRequestViewIDBatch", empty), "__RPCReceiveViewIDBatch"},
+        {"a batch past the cap", CallBytes("__RPCRequestViewIDBatch", empty), "holds 3 batches already"},
+    };
+    m_Manager->SetDebugLevel(2);
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(SendTo(hostile, c.bytes, server)) << c.what;
+        if (std::string(c.what) == "a batch within the cap")
+        {
+            TransportPacket answer;
+            EXPECT_TRUE(RawReceive(hostile, kIDRemoteProcedureCall, answer)) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(PumpUntil([&] { return log.Contains(c.logged); })) << c.what;
+    }
+    // Nothing was made, buffered or destroyed, and the player got only the one batch it was allowed.
+    EXPECT_EQ(m_Manager->GetRPCBufferSize(), 0u);
+    EXPECT_NE(m_Manager->ViewIDToNetworkView(SceneID(3)), nullptr);
+    EXPECT_EQ(m_Manager->GetViewIDAllocator().CountBatchesOwnedBy(1), batchesBefore + 1);
+    EXPECT_TRUE(hostile.IsConnected(server));
+}
