@@ -1,5 +1,6 @@
 // The game in flight: the player started in process, headless at 960x640, on the game's own data
-// (the build's Data folder, the one the application bundle copies). Each run starts in scene 0, sets
+// (the benchmark's bundle: the build's game data with one empty scene after the levels, from
+// make_bench_copy.py). Each run starts in scene 0, sets
 // Settings.currentScene to 10 and calls Application.LoadLevel(10), as a level-selection screen does,
 // then flies flight-input.txt in level 1 (scene 10, whatever its layout). Game time advances by exactly
 // 1/30 s per frame (the time manager's capture frame rate), so every run flies the same flight while
@@ -25,19 +26,38 @@
 //                    check that it flew; the run fails if the craft is gone, dead, the level left or
 //                    the craft rose less than one unit)
 // The per-frame figures are means over the flight's frames, which follow the level's first frame.
+//
+// BM_BusiestLevelInFlight: level 18 (scene 27), the level with the most bodies and buoyancy calls
+// (three floating crates and the person in the water, each lifted by the buoyancy step every physics
+// step, besides the craft and its spinning stars), flown by the game checks' own replay of it
+// (tests/Game/level18-land.txt) for its first kBusyFrames frames, through the push of the person. Then
+// the same scene loaded again with every script of the game's assembly disabled after its first frame
+// and played for as many frames: the engine alone drawing and stepping the same objects. Counters
+// (smallest of the runs): frame_ms, scripts_ms, gui_ms, render_ms, physics_ms as above, bodies (the
+// scene's rigid bodies at the flight's start), bare_frame_ms and bare_physics_ms (the scripts
+// disabled), x_bare = frame_ms / bare_frame_ms.
+//
+// BM_LevelLoads: every level scene (10 to 30) loaded from scene 0 as the selection does, against the
+// benchmark bundle's empty scene (the last of its build settings, only a camera) loaded the same
+// way in the same run: empty_load_ms, and for each level N levelN_over_empty (its load's smallest time
+// over the empty scene's) and the worst of them, load_over_empty_worst.
 #include "Classes/EAGLView.h"
 #include "Classes/InputRecording.h"
 #include "Classes/ShellGlobals.h"
 #include "PlatformDependent/iPhonePlayer/QueltPlayer.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/FrameStats.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <benchmark/benchmark.h>
@@ -61,6 +81,10 @@ namespace
 constexpr int kLevelScene = 10;
 constexpr int kPlayerTag = 6;
 constexpr int kMaxLoadFrames = 300; // a load that takes longer has failed
+constexpr int kBusiestScene = 27;   // level 18
+constexpr int kBusyFrames = 240;    // the replay's climb, the push of the person and the way on
+constexpr int kFirstLevelScene = 10, kLastLevelScene = 30;
+constexpr const char* kGameAssembly = "Assembly-CSharp.dll";
 
 using Clock = std::chrono::steady_clock;
 
@@ -76,6 +100,8 @@ struct Managed
 Managed s_Managed;
 InputRecording s_Flight;
 int s_FlightFrames = 0;
+InputRecording s_BusyFlight;
+int s_EmptyScene = 0; // the benchmark bundle's last scene
 std::string s_Failure;
 double s_StartupMilliseconds = 0.0;
 double s_StartupTextureShare = 0.0;
@@ -85,7 +111,7 @@ double TicksToMilliseconds(uint64_t ticks)
     return static_cast<double>(ticks) * GetSystemTicksToSeconds() * 1e3;
 }
 
-MonoMethod* FindMethod(MonoClass* klass, const char* description)
+MonoMethod* FindManagedMethod(MonoClass* klass, const char* description)
 {
     if (klass == nullptr)
         return nullptr;
@@ -119,9 +145,9 @@ bool FindManaged()
     if (manager == nullptr)
         return false;
     MonoClass* application = manager->GetMonoClass("Application", "QueltEngine");
-    s_Managed.loadLevel = FindMethod(application, "QueltEngine.Application:LoadLevel(int)");
+    s_Managed.loadLevel = FindManagedMethod(application, "QueltEngine.Application:LoadLevel(int)");
     MonoClass* gc = mono_class_from_name(mono_get_corlib(), "System", "GC");
-    s_Managed.allocatedBytes = FindMethod(gc, "System.GC:GetAllocatedBytesForCurrentThread()");
+    s_Managed.allocatedBytes = FindManagedMethod(gc, "System.GC:GetAllocatedBytesForCurrentThread()");
     MonoClass* settings = manager->GetMonoClassWithAssemblyName("Settings", "", "Assembly-CSharp.dll");
     if (settings != nullptr)
     {
@@ -153,10 +179,10 @@ bool PlayerDead()
 }
 
 // One frame as the shell runs it; `flightFrame` > 0 delivers that frame of the recorded flight first.
-void RunFrame(int flightFrame)
+void RunFrame(int flightFrame, InputRecording& flight = s_Flight)
 {
     if (flightFrame > 0)
-        s_Flight.Deliver(flightFrame, static_cast<double>(GetSystemTicks()) * GetSystemTicksToSeconds());
+        flight.Deliver(flightFrame, static_cast<double>(GetSystemTicks()) * GetSystemTicksToSeconds());
     QueltInputProcess();
     QueltPlayerLoop();
 }
@@ -295,7 +321,190 @@ void BM_LevelOneInFlight(benchmark::State& state)
 }
 BENCHMARK(BM_LevelOneInFlight)->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// The game's data folder holder: QUELT_BENCH_BUNDLE, else the build's own.
+// Disables every script of the game's assembly in the loaded scenes; the number disabled.
+int DisableGameScripts()
+{
+    std::vector<Object*> behaviours;
+    Object::FindObjectsOfType(ClassID(MonoBehaviour), &behaviours);
+    int disabled = 0;
+    for (Object* object : behaviours)
+    {
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
+        MonoScript* script = behaviour->GetScript();
+        if (script != nullptr && script->GetAssemblyName() == kGameAssembly && behaviour->GetEnabled())
+        {
+            behaviour->SetEnabled(false);
+            ++disabled;
+        }
+    }
+    return disabled;
+}
+
+// Loads `scene` from scene 0 as the level selection does; its time in milliseconds, or a negative
+// value when a load failed.
+double LoadFromSceneZero(int scene)
+{
+    if (gLoadLevel.GetLoadedLevel() != 0 && LoadScene(0) == 0)
+        return -1.0;
+    RunFrame(0);
+    int current = scene;
+    mono_field_static_set_value(s_Managed.settings, s_Managed.currentScene, &current);
+    const Clock::time_point start = Clock::now();
+    if (LoadScene(scene) == 0)
+        return -1.0;
+    return Milliseconds(Clock::now() - start);
+}
+
+// Sums of the frame loop's phases over a run of frames, in milliseconds per frame.
+struct FrameSums
+{
+    double frame = 0, scripts = 0, gui = 0, render = 0, physics = 0;
+};
+
+FrameSums PlayFrames(int frames, InputRecording* flight)
+{
+    uint64_t scriptTicks = 0, guiTicks = 0, renderTicks = 0, physicsTicks = 0;
+    Clock::duration wall{};
+    for (int f = 1; f <= frames; ++f)
+    {
+        const Clock::time_point start = Clock::now();
+        if (flight != nullptr)
+            RunFrame(f, *flight);
+        else
+            RunFrame(0);
+        wall += Clock::now() - start;
+        const FrameStats& stats = GetFrameStats();
+        scriptTicks += stats.fixedBehaviourTime + stats.behaviourTime + stats.delayedCallTime;
+        guiTicks += stats.guiEventTime + stats.guiRepaintTime;
+        renderTicks += stats.renderTime - stats.guiRepaintTime;
+        physicsTicks += stats.physicsFixedTime;
+    }
+    FrameSums sums;
+    sums.frame = Milliseconds(wall) / frames;
+    sums.scripts = TicksToMilliseconds(scriptTicks) / frames;
+    sums.gui = TicksToMilliseconds(guiTicks) / frames;
+    sums.render = TicksToMilliseconds(renderTicks) / frames;
+    sums.physics = TicksToMilliseconds(physicsTicks) / frames;
+    return sums;
+}
+
+bool CraftPosition(Vector3f* position)
+{
+    Quelt::GameObject* craft = FindGameObjectWithTag(kPlayerTag);
+    Transform* transform = craft != nullptr ? craft->QueryComponent<Transform>() : nullptr;
+    if (transform == nullptr)
+        return false;
+    *position = transform->GetPosition();
+    return true;
+}
+
+void BM_BusiestLevelInFlight(benchmark::State& state)
+{
+    if (!s_Failure.empty())
+    {
+        state.SkipWithError(s_Failure.c_str());
+        return;
+    }
+    Best frame, scripts, gui, render, physics, bareFrame, barePhysics;
+    int bodies = 0;
+    for (auto _ : state)
+    {
+        if (LoadFromSceneZero(kBusiestScene) < 0)
+        {
+            state.SkipWithError("level 18 did not load");
+            return;
+        }
+        bodies = Object::FindObjectsOfType(ClassID(Rigidbody));
+        Vector3f start, end;
+        if (!CraftPosition(&start))
+        {
+            state.SkipWithError("level 18 has no craft (no game object tagged Player)");
+            return;
+        }
+        const FrameSums flown = PlayFrames(kBusyFrames, &s_BusyFlight);
+        if (gLoadLevel.GetLoadedLevel() != kBusiestScene || PlayerDead() || !CraftPosition(&end) ||
+            end.x - start.x < 10.0f)
+        {
+            state.SkipWithError("the flight did not carry the craft across level 18 (it crashed or the level "
+                                "ended)");
+            return;
+        }
+        frame.Take(flown.frame);
+        scripts.Take(flown.scripts);
+        gui.Take(flown.gui);
+        render.Take(flown.render);
+        physics.Take(flown.physics);
+
+        // The same scene with the game's scripts disabled after its first frame.
+        if (LoadFromSceneZero(kBusiestScene) < 0 || DisableGameScripts() == 0)
+        {
+            state.SkipWithError("level 18 did not load again, or held no script of the game");
+            return;
+        }
+        const FrameSums bare = PlayFrames(kBusyFrames, nullptr);
+        bareFrame.Take(bare.frame);
+        barePhysics.Take(bare.physics);
+    }
+    state.counters["frame_ms"] = frame.value;
+    state.counters["scripts_ms"] = scripts.value;
+    state.counters["gui_ms"] = gui.value;
+    state.counters["render_ms"] = render.value;
+    state.counters["physics_ms"] = physics.value;
+    state.counters["bodies"] = bodies;
+    state.counters["bare_frame_ms"] = bareFrame.value;
+    state.counters["bare_physics_ms"] = barePhysics.value;
+    state.counters["x_bare"] = frame.value / bareFrame.value;
+}
+BENCHMARK(BM_BusiestLevelInFlight)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_LevelLoads(benchmark::State& state)
+{
+    if (!s_Failure.empty())
+    {
+        state.SkipWithError(s_Failure.c_str());
+        return;
+    }
+    if (s_EmptyScene <= kLastLevelScene)
+    {
+        state.SkipWithError("the bundle has no empty scene after the levels (QUELT_BENCH_BUNDLE names "
+                            "another bundle)");
+        return;
+    }
+    Best empty;
+    Best levels[kLastLevelScene - kFirstLevelScene + 1];
+    for (auto _ : state)
+    {
+        const double emptyLoad = LoadFromSceneZero(s_EmptyScene);
+        if (emptyLoad < 0)
+        {
+            state.SkipWithError("the empty scene did not load");
+            return;
+        }
+        empty.Take(emptyLoad);
+        for (int scene = kFirstLevelScene; scene <= kLastLevelScene; ++scene)
+        {
+            const double load = LoadFromSceneZero(scene);
+            if (load < 0)
+            {
+                state.SkipWithError(("scene " + std::to_string(scene) + " did not load").c_str());
+                return;
+            }
+            levels[scene - kFirstLevelScene].Take(load);
+        }
+    }
+    state.counters["empty_load_ms"] = empty.value;
+    double worst = 0.0;
+    for (int scene = kFirstLevelScene; scene <= kLastLevelScene; ++scene)
+    {
+        const double ratio = levels[scene - kFirstLevelScene].value / empty.value;
+        state.counters["level" + std::to_string(scene - 9) + "_over_empty"] = ratio;
+        worst = std::max(worst, ratio);
+    }
+    state.counters["load_over_empty_worst"] = worst;
+}
+BENCHMARK(BM_LevelLoads)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The game's data folder holder: QUELT_BENCH_BUNDLE, else the benchmark's own bundle.
 std::string BundlePath()
 {
     if (const char* bundle = std::getenv("QUELT_BENCH_BUNDLE"))
@@ -311,6 +520,11 @@ bool StartGame(const fs::path& dataHome)
         return false;
     }
     s_FlightFrames = s_Flight.GetFrames().rbegin()->first;
+    if (!s_BusyFlight.ReadFile(QUELT_BENCH_BUSY_INPUT) || s_BusyFlight.IsEmpty())
+    {
+        s_Failure = "the busiest level's flight input did not read";
+        return false;
+    }
     // The preferences live in a folder of the benchmark's own; the GL driver is the software one.
     setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
     setenv("GALLIUM_DRIVER", "llvmpipe", 0);
@@ -337,6 +551,8 @@ bool StartGame(const fs::path& dataHome)
         s_Failure = "the game's managed classes (Application, GC, Settings) were not found";
         return false;
     }
+    if (BuildSettings* settings = GetBuildSettingsPtr())
+        s_EmptyScene = static_cast<int>(settings->GetLevelCount()) - 1;
     // Scene 0's first frames, as the shell runs two at launch; the first ends the start-up.
     RunFrame(0);
     s_StartupMilliseconds = Milliseconds(Clock::now() - start);

@@ -344,23 +344,27 @@ INSTANTIATE_TEST_SUITE_P(
                       Landing{16, "level16-land.txt", 60.0f, 3, 35.0f, 0.0f, "50", "Level16"},
                       Landing{20, "level20-land.txt", 74.0f, 3, 50.0f, 0.0f, "50", "Level20", 0, 440},
                       // the final race under low gravity; it has no time marks
-                      Landing{21, "level21-land.txt", 60.0f, 3, 1000.0f, 0.0f, "50", "Level21", 0, 400},
+                      Landing{21, "level21-land.txt", 60.0f, 3, 1000.0f, 0.0f, "50", "Level21", 0, 470},
                       // the rescues: the victim pushed into the zone on the way
                       Landing{9, "level9-land.txt", 66.0f, 3, 14.2f, 0.0f, "50", "Level9", 0, 420, 1},
                       Landing{10, "level10-land.txt", 74.0f, 3, 27.0f, 0.0f, "50", "Level10", 0, 440, 1},
                       Landing{11, "level11-land.txt", 70.0f, 3, 34.0f, 0.0f, "50", "Level11", 0, 500, 1},
                       Landing{17, "level17-land.txt", 64.0f, 3, 23.0f, 0.37f, "20", "Level17", 0, 420, 1},
+                      Landing{18, "level18-land.txt", 78.0f, 3, 26.0f, 0.0f, "50", "Level18", 0, 660, 1},
                       Landing{19, "level19-land.txt", 68.0f, 3, 23.0f, 0.0f, "50", "Level19", 0, 600, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Landings before the goal is met: a race flown over its second gate (the third, crossed out of order,
 // does not count) and a rescue flown high over its victim. Each landing is refused with the goal's
-// text; the craft stays in the level, alive, its clock running.
+// text; the craft stays in the level, alive, its clock running. The last frame, parked on the pad,
+// shows the level's display (the race's gates passed and clock, the rescue's counter and fire zone)
+// like its reference picture.
 struct UnmetGoal
 {
     int level;
     const char* input;
     const char* text;
+    const char* picture;
 };
 
 class LandingBeforeTheGoal : public ::testing::TestWithParam<UnmetGoal>
@@ -370,7 +374,9 @@ class LandingBeforeTheGoal : public ::testing::TestWithParam<UnmetGoal>
 TEST_P(LandingBeforeTheGoal, ShowsTheGoalAndStaysInTheLevel)
 {
     const UnmetGoal& c = GetParam();
-    const LevelRun run = FlyLevel(c.level, c.input, 420);
+    const fs::path screenshot =
+        fs::path(QUELT_TEST_SCRATCH) / (std::string(c.picture) + "-" + std::to_string(getpid()) + ".png");
+    const LevelRun run = FlyLevel(c.level, c.input, 420, fs::path(), screenshot);
     EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
     int touch = 0;
     float contactX = 0;
@@ -382,13 +388,16 @@ TEST_P(LandingBeforeTheGoal, ShowsTheGoalAndStaysInTheLevel)
     EXPECT_GT(last, touch + 70) << run.output;
     EXPECT_EQ(run.frames.at(last).cause, 0);
     EXPECT_NE(run.frames.at(last).timer, "stopped");
+    ExpectMatchesReference(screenshot, c.picture);
+    fs::remove(screenshot);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    GameFlight, LandingBeforeTheGoal,
-    ::testing::Values(UnmetGoal{4, "level4-skip-gate.txt", "Fly through every gate before you land"},
-                      UnmetGoal{9, "level9-skip-rescue.txt", "Rescue everybody before you land"}),
-    [](const auto& info) { return "Level" + std::to_string(info.param.level); });
+INSTANTIATE_TEST_SUITE_P(GameFlight, LandingBeforeTheGoal,
+                         ::testing::Values(UnmetGoal{4, "level4-skip-gate.txt",
+                                                     "Fly through every gate before you land", "hud-race"},
+                                           UnmetGoal{9, "level9-skip-rescue.txt",
+                                                     "Rescue everybody before you land", "hud-rescue"}),
+                         [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
 namespace
 {

@@ -614,49 +614,133 @@ TEST(GamePlayThrough, TheAchievementsScreenShowsEarnedAndLockedPicturesAndTheDet
     fs::remove(screenshot);
 }
 
-// The bomb levels on one save (levels up to 4 finished, every group open): the main menu's continue
-// opens the selection on level 5; each level's searched flight bombs its targets and lands on the pad's
-// centre, and the result screen follows with the statistics stored; next level leads on to 6 and 7, the
-// menu and the selection (now on 8) to 13, and next level to 14 and 15. The bridge and the summit
-// award their achievements on the way.
-TEST(GamePlayThrough, TheBombLevelsPlayInOrderOnOneSaveFromTheMainMenusContinue)
+namespace
 {
-    const DataHome home("bomb-levels");
-    const Played run = Play("menu-bomb-levels.txt", home);
+// One level's statistics as the progression stores them.
+struct Stored
+{
+    int level;
+    int stars;
+    const char* goals;  // the goal count of the level's kind (targets, victims; 0 where none)
+    const char* points; // the landing's score, and the rating it earns (50: 3, 20: 2)
+    float goldTime;     // the run's time stays within it (level 21 has no marks)
+};
+
+// The Win states shown after one level: those between the level's load and the next scene that is
+// neither the result screen nor that level.
+std::vector<ScreenState> ResultAfter(const PlayLog& log, int levelLoad)
+{
+    std::vector<ScreenState> found;
+    int next = 1 << 30;
+    for (const auto& [frame, scene] : log.loads)
+        if (frame > levelLoad && scene != 7)
+        {
+            next = frame;
+            break;
+        }
+    for (const ScreenState& s : log.Of("Win"))
+        if (s.frame > levelLoad && s.frame < next)
+            found.push_back(s);
+    return found;
+}
+
+bool AnyOf(const std::vector<ScreenState>& states, const std::string& field, const std::string& value)
+{
+    return std::any_of(states.begin(), states.end(),
+                       [&](const ScreenState& s) { return s.Get(field) == value; });
+}
+} // namespace
+
+// The whole game on one save, from the main menu's continue (only the last-level key seeded): level 4
+// played first, whose next level finds group 2 closed (the group-locked window, and its button back to
+// the selection, which opens on level 5, locked: play does nothing); then levels 1 to 21 in order, each
+// by the result screen's next level. Level 3 completes group 1 (4 was finished first) and level 12
+// group 2, each showing the new-group window once; level 21 shows the game-finished window, whose
+// button leads to the selection. Every level's statistics are stored: every star, the landing's score
+// and a time within gold. The summit and the bridge award their achievements on the way (2, 5), and a
+// bomb dead on a target's centre its own (7).
+TEST(GamePlayThrough, EveryLevelPlaysInOrderOnOneSaveThroughTheGroupsToTheGameFinishedWindow)
+{
+    const DataHome home("progression");
+    const fs::path screenshot =
+        fs::path(QUELT_TEST_SCRATCH) / ("play-progression-" + std::to_string(getpid()) + ".png");
+    const Played run = Play("menu-progression.txt", home, screenshot.string());
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
-    ASSERT_EQ(Joined(run.log.Scenes()), "0 5 14 7 15 7 16 7 0 5 22 7 23 7 24 7") << run.output;
-    const std::vector<ScreenState> selection = run.log.Of("SelectLevel");
-    ASSERT_FALSE(selection.empty());
-    EXPECT_EQ(selection.front().Get("selectedLevel"), "5");
-    const auto second =
-        std::find_if(selection.begin(), selection.end(),
-                     [&](const ScreenState& s) { return s.frame > run.log.LoadFrame(0, 10); });
-    ASSERT_NE(second, selection.end());
-    EXPECT_EQ(second->Get("selectedLevel"), "8");
+    std::string expected = "0 5 13 7 5";
+    for (int level = 1; level <= 21; ++level)
+        expected += " " + std::to_string(level + 9) + " 7";
+    ASSERT_EQ(Joined(run.log.Scenes()), expected + " 5") << run.output;
 
-    struct Level
+    // Level 4 first: its next level shows the group-locked window and loads no level.
+    const int firstFour = run.log.LoadFrame(13);
+    const std::vector<ScreenState> early = ResultAfter(run.log, firstFour);
+    ASSERT_FALSE(early.empty());
+    EXPECT_TRUE(AnyOf(early, "showGroupLocked", "True"));
+    EXPECT_EQ(early.back().Get("chosenLevel"), "0");
+    EXPECT_FALSE(AnyOf(early, "showNewGroup", "True"));
+    // The selection it leads to opens on level 5, locked; play does nothing there.
+    const std::vector<ScreenState> selections = run.log.Of("SelectLevel");
+    const auto back = std::find_if(selections.begin(), selections.end(),
+                                   [&](const ScreenState& s) { return s.frame > firstFour; });
+    ASSERT_NE(back, selections.end());
+    EXPECT_EQ(back->Get("selectedLevel"), "5");
+    EXPECT_EQ(back->Get("unlockedGroup"), "1");
+    const auto stepped = std::find_if(back, selections.end(),
+                                      [](const ScreenState& s) { return s.Get("selectedLevel") != "5"; });
+    ASSERT_NE(stepped, selections.end());
+    EXPECT_TRUE(std::any_of(back, stepped, [](const ScreenState& s) { return s.Get("locked") == "True"; }));
+    for (auto s = back; s != stepped; ++s)
+        EXPECT_EQ(s->Get("chosenLevel"), "0") << s->frame;
+
+    // The windows of the progression: a new group after levels 3 and 12, the end after level 21; none
+    // elsewhere.
+    for (int level = 1; level <= 21; ++level)
     {
-        int number, targets, stars;
-        float goldTime;
-    };
+        SCOPED_TRACE("level " + std::to_string(level));
+        const std::vector<ScreenState> result = ResultAfter(run.log, run.log.LoadFrame(level + 9, firstFour));
+        ASSERT_FALSE(result.empty());
+        const bool newGroup = level == 3 || level == 12;
+        EXPECT_EQ(AnyOf(result, "showNewGroup", "True"), newGroup);
+        if (newGroup)
+        {
+            EXPECT_EQ(result.back().Get("unlockedGroup"), level == 3 ? "2" : "3");
+        }
+        EXPECT_EQ(AnyOf(result, "showGameFinished", "True"), level == 21);
+        EXPECT_FALSE(AnyOf(result, "showGroupLocked", "True"));
+        EXPECT_EQ(result.back().Get("chosenLevel"), level == 21 ? "0" : std::to_string(level + 1));
+    }
+
     const std::map<std::string, std::string> prefs = ReadPrefs(home.Path());
-    for (const Level& level : {Level{5, 3, 3, 20.1f}, Level{6, 3, 3, 14.9f}, Level{7, 4, 4, 27.0f},
-                               Level{13, 3, 3, 14.0f}, Level{14, 4, 4, 28.0f}, Level{15, 5, 6, 40.0f}})
+    const Stored levels[] = {
+        {1, 3, "0", "50", 8.0f},   {2, 3, "0", "50", 7.0f},   {3, 3, "0", "50", 8.8f},
+        {4, 3, "0", "50", 21.1f},  {5, 3, "3", "50", 20.1f},  {6, 3, "3", "50", 14.9f},
+        {7, 4, "4", "50", 27.0f},  {8, 3, "0", "50", 36.2f},  {9, 3, "1", "50", 14.2f},
+        {10, 3, "1", "50", 27.0f}, {11, 3, "1", "50", 34.0f}, {12, 3, "0", "50", 52.0f},
+        {13, 3, "3", "50", 14.0f}, {14, 4, "4", "50", 28.0f}, {15, 6, "5", "50", 40.0f},
+        {16, 3, "0", "50", 35.0f}, {17, 3, "1", "20", 23.0f}, {18, 3, "1", "50", 26.0f},
+        {19, 3, "1", "50", 23.0f}, {20, 3, "0", "50", 50.0f}, {21, 3, "0", "50", 1000.0f},
+    };
+    for (const Stored& level : levels)
     {
-        const std::string key = "level" + std::to_string(level.number) + "_";
+        const std::string key = "level" + std::to_string(level.level) + "_";
         SCOPED_TRACE(key);
-        EXPECT_EQ(Value(prefs, key + "goals"), std::to_string(level.targets));
         EXPECT_EQ(Value(prefs, key + "stars"), std::to_string(level.stars));
-        EXPECT_EQ(Value(prefs, key + "landingPoints"), "50");
-        EXPECT_EQ(Value(prefs, key + "rating"), "3");
+        EXPECT_EQ(Value(prefs, key + "goals"), level.goals);
+        EXPECT_EQ(Value(prefs, key + "goalsDone"), level.goals);
+        EXPECT_EQ(Value(prefs, key + "landingPoints"), level.points);
+        EXPECT_EQ(Value(prefs, key + "rating"), std::string(level.points) == "50" ? "3" : "2");
         EXPECT_EQ(Value(prefs, key + "starShare"), "1");
         const float time = std::strtof(Value(prefs, key + "time").c_str(), nullptr);
         EXPECT_GT(time, 0.0f);
         EXPECT_LE(time, level.goldTime);
     }
-    EXPECT_EQ(Value(prefs, "lastLevel"), "15");
-    for (const char* key : {"achievement2", "achievement3", "achievement5", "achievement8"})
+    EXPECT_EQ(Value(prefs, "lastLevel"), "21");
+    EXPECT_EQ(Value(prefs, "levelGroup"), "3");
+    EXPECT_EQ(Value(prefs, "gameFinished"), "1");
+    for (const char* key : {"achievement2", "achievement3", "achievement5", "achievement7", "achievement8"})
         EXPECT_EQ(Value(prefs, key), "1") << key;
-    EXPECT_EQ(Value(prefs, "gameFinished"), "(none)"); // levels 16 to 21 have no time yet
+    // The last frame: the level selection the game-finished window led to.
+    ExpectMatchesReference(screenshot, "select-after-the-end");
+    fs::remove(screenshot);
 }

@@ -43,6 +43,7 @@ class Composer:
         self.plovex, self.bundle, self.steps = plovex, bundle, steps
         self.events, self.seed, self.anchor, self.frames = [], [], 0, None
         self.start, self.after = [], None  # the preferences another replay leaves, which this one continues
+        self.last_run, self.last_events = None, None
 
 
     def text(self, frames, events=None, title=None):
@@ -59,10 +60,16 @@ class Composer:
             lines.append(record)
         return "\n".join(lines) + "\n"
 
+    # Plays the flow so far a little past the anchor first (a long flow costs a run of all of it), and
+    # to the limit only when the scene has not loaded by then.
     def await_scene(self, scene, limit=600):
-        frames = self.anchor + limit
-        run = playlog.run(self.plovex, self.bundle, self.text(frames), frames, self.seed + self.start)
-        frame = run.load_frame(scene, self.anchor + 1)
+        for reach in sorted({min(limit, 160), limit}):
+            frames = self.anchor + reach
+            run = playlog.run(self.plovex, self.bundle, self.text(frames), frames, self.seed + self.start)
+            frame = run.load_frame(scene, self.anchor + 1)
+            if frame is not None:
+                break
+        self.last_run, self.last_events = run, list(self.events)
         if frame is None:
             sys.exit("scene %d never loads after frame %d; loads %s\n%s" % (scene, self.anchor, run.loads,
                                                                             run.output[-3000:]))
@@ -96,10 +103,15 @@ class Composer:
     # The physics steps of the level's second to fourth frame, from the parked craft's falling speed.
     def steps_after_load(self):
         frames = self.anchor + 5
-        run = playlog.run(self.plovex, self.bundle, self.text(frames), frames, self.seed + self.start)
+        run = self.last_run
+        # the run that found the load serves when it reaches far enough with the same events
+        if self.last_events != self.events or not any(f >= frames - 1 for f, s, w in run.craft):
+            run = playlog.run(self.plovex, self.bundle, self.text(frames), frames, self.seed + self.start)
         speeds = {f: float(w["vel"].split(",")[1]) for f, s, w in run.craft if f >= self.anchor}
+        # the level's own gravity (level 21 flies under -3)
+        gravity = {f: -float(w.get("gravity", "-9.81")) for f, s, w in run.craft if f >= self.anchor}
         try:
-            return [round((speeds[f] - speeds[f + 1]) / (9.81 * 0.02)) for f in range(self.anchor, self.anchor + 3)]
+            return [round((speeds[f] - speeds[f + 1]) / (gravity[f + 1] * 0.02)) for f in range(self.anchor, self.anchor + 3)]
         except KeyError:
             return None
 
@@ -221,24 +233,30 @@ TITLES = {
     "empty-tank": "level 1 from the first launch held on thrust against the ceiling until the tank is empty, the\n"
                   "death screen's menu, sound off in the settings, the same once more in silence.",
 }
-# the bomb levels in order on one save: continue into level 5, next level into 6 and 7, the menu, the
-# selection stepped on to 13, then next level into 14 and 15; each result screen's new achievements
-# paged through (up to four)
+# each result screen's new achievements paged through (up to four)
 RESULT_PAGES = [("tap", "win.continue"), ("wait", 4)] * 4
-FLOWS["bomb-levels"] = (
-    [("prefs", "i lastLevel 4"), ("prefs", "i levelGroup 3"), ("prefs", "i audio 1"), ("scene", 0),
-     ("tap", "main.play"), ("scene", 5), ("tap-into", "select.play", 14), ("flight", "level5-land.txt"), ("scene", 7)]
-    + RESULT_PAGES + [("tap-into", "win.next", 15), ("flight", "level6-land.txt"), ("scene", 7)]
-    + RESULT_PAGES + [("tap-into", "win.next", 16), ("flight", "level7-land.txt"), ("scene", 7)]
-    + RESULT_PAGES + [("tap", "win.menu"), ("wait", 4), ("tap", "confirm.yes"), ("scene", 0), ("tap", "main.play"),
-                      ("scene", 5)]
-    + [("tap", "select.next", 3)] * 5 + [("tap-into", "select.play", 22), ("flight", "level13-land.txt"), ("scene", 7)]
-    + RESULT_PAGES + [("tap-into", "win.next", 23), ("flight", "level14-land.txt"), ("scene", 7)]
-    + RESULT_PAGES + [("tap-into", "win.next", 24), ("flight", "level15-land.txt"), ("scene", 7)]
-    + RESULT_PAGES + [("end", 10)])
-TITLES["bomb-levels"] = ("levels 4 and below finished and every group open: continue into level 5, each bomb level\n"
-                         "landed after its targets, the result screen's new achievements, next level into 6 and 7;\n"
-                         "the menu, the selection stepped on to 13, and next level into 14 and 15.")
+# every level in order on one save from the main menu's continue (only the last-level key seeded): level
+# 4 first, whose next level shows the group-locked window and leads back to the selection on level 5,
+# locked; then levels 1 to 21, each by its result screen's next level, through the new-group windows
+# (after level 3, which completes group 1 as level 4 was finished first, and after level 12), to the
+# game-finished window after level 21 and its way to the selection
+BUTTONS.update({"win.newGroup": (487, 265), "win.levels": (487, 555)})
+PROGRESSION = ([("prefs", "i lastLevel 0"), ("scene", 0), ("tap", "main.play"), ("scene", 5)]
+               + [("tap", "select.next", 3)] * 3 + [("tap-into", "select.play", 13), ("flight", "level4-land.txt"),
+                                                   ("scene", 7)]
+               + RESULT_PAGES + [("tap", "win.next"), ("wait", 4), ("tap", "win.levels"), ("scene", 5),
+                                 ("tap", "select.play", 3), ("wait", 20)]
+               + [("tap", "select.prev", 3)] * 4 + [("tap-into", "select.play", 10), ("flight", "level1-land.txt"),
+                                                   ("scene", 7)] + RESULT_PAGES)
+for level in range(2, 22):
+    if level in (4, 13):
+        PROGRESSION += [("tap", "win.newGroup"), ("wait", 4)]
+    PROGRESSION += [("tap-into", "win.next", level + 9), ("flight", "level%d-land.txt" % level), ("scene", 7)]
+    PROGRESSION += RESULT_PAGES
+FLOWS["progression"] = PROGRESSION + [("tap", "win.levels"), ("scene", 5), ("end", 10)]
+TITLES["progression"] = ("every level in order on one save from the main menu's continue: level 4 first, whose next\n"
+                         "level finds group 2 locked (back to the selection, level 5 locked); then levels 1 to 21 by\n"
+                         "next level, the new-group windows after 3 and 12, the game-finished window after 21.")
 TITLES["achievements"] = ("achievements 1 and 5 earned before: the main menu's achievements button, the earned\n"
                           "picture of 5 held (its details), their close button, the page of earned and locked pictures.")
 

@@ -3,9 +3,10 @@
 # flight, so the flight is searched again from the player's own state every CHECK frames: plovex plays
 # the flight so far, the craft's logged position, velocity and roll at the checkpoint replace the
 # model's, and the rest is searched from there. Ends when plovex accepts the landing with margins.
-# Usage: fit_route.py LEVEL OUTPUT FIRST PLOVEX BUNDLE [CHECK [INPUT FROM]]
+# Usage: fit_route.py LEVEL OUTPUT FIRST PLOVEX BUNDLE [CHECK [INPUT FROM [GOLD]]]
 #   INPUT: a searched flight to start from (its plan line), FROM: the first checkpoint's frame (after a
-#   push the model does not know, for instance).
+#   push the model does not know, for instance), GOLD: the time the landing must beat (else the search's
+#   limit). The first flight whose landing keeps FlightTests.cpp's margins in plovex is kept.
 import json, math, os, re, subprocess, sys, tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import search_flight as sf
@@ -14,8 +15,11 @@ sr.QUIET = True
 
 
 
-def text_of(level, plan, title, first):
-    return sf.text_of(level, plan, title, first).replace("Made by search_flight.py", "Made by fit_route.py")
+def text_of(level, plan, title, first, fitted):
+    # fitted: the first checkpoint searched again from plovex's state, or None when none was
+    how = "fitted from frame %d" % fitted if fitted is not None else "kept as searched"
+    return sf.text_of(level, plan, title, first).replace(
+        "Made by search_flight.py", "Made by fit_route.py (from search_route.py, %s)" % how)
 
 
 def trace(plovex, bundle, level, text, frames):
@@ -75,11 +79,13 @@ def main():
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     lay = json.load(open(os.path.join(root, "Assets", "Levels", "level%d.json" % level)))
     lay["level"] = level
+    # What the landing must have gathered: the level's own stars, and its victims rescued.
+    stars, rescued = len(lay["stars"]), len(lay.get("victims", []))
+    # The gold time the flight's check holds it to (the search's own limit may lie above).
+    gold = float(sys.argv[9]) if len(sys.argv) > 9 else sr.GOLD[level]
     sf.GOLD[level] = sr.GOLD[level]
     sf.G = lay.get("gravity", sf.G)
-    sr.guard_pad(lay)
-    ways = sr.waypoints(lay)
-    lay["stars"] = [list(p) for p, _ in ways]
+    ways = sr.prepare(lay)
     if len(sys.argv) > 8:
         plan = json.loads(re.search(r"# plan (.*)", open(sys.argv[7]).read()).group(1))
         frame = int(sys.argv[8])
@@ -91,11 +97,19 @@ def main():
         frame = first + check
     sr.CAUTION = lay.get("caution", 0.0)
     title = "every star and gate in order, then a slow upright touch-down on the pad's centre"
+    if rescued:
+        title = "every star, the victim pushed into the rescue zone, then a slow upright touch-down on the pad's centre"
+    fitted = None
     while True:
-        text = text_of(level, plan, title, first)
+        text = text_of(level, plan, title, first, fitted)
         states, out = trace(plovex, bundle, level, text, first + sum(c[0] for c in plan) + 90)
         down = [l for l in out.splitlines() if l.startswith("padcontact")]
-        print("checkpoint", frame, "contact", down[:1], flush=True)
+        search_gold, sf.GOLD[level] = sf.GOLD[level], gold
+        failed = sf.margins_of(out, level, lay, stars, rescued)
+        sf.GOLD[level] = search_gold
+        print("checkpoint", frame, "contact", down[:1], "margins", failed or "kept", flush=True)
+        if not failed:
+            break
         end = first + sum(c[0] for c in plan)
         if frame >= end - 12 or frame not in states:
             break
@@ -108,8 +122,10 @@ def main():
             frame += 6
             continue
         plan = [list(c) for c in found[0].plan]
+        if fitted is None:
+            fitted = frame
         frame += check
-    open(output, "w").write(text_of(level, plan, title, first))
+    open(output, "w").write(text_of(level, plan, title, first, fitted))
 
 
 if __name__ == "__main__":

@@ -241,6 +241,12 @@ def flown_margins(plovex, bundle, level, path, lay):
         env = dict(os.environ, XDG_DATA_HOME=home, QUELT_TEST_LEVEL=str(level))
         out = subprocess.run([plovex, "--headless", "--fixed-dt", "--frames", str(last + 90), "--size", "960x640",
                               "--bundle", bundle, "--input", path], env=env, capture_output=True, text=True).stdout
+    return margins_of(out, level, lay, len(lay["stars"]), len(lay.get("targets", [])))
+
+
+def margins_of(out, level, lay, stars, achieved):
+    # What a game-copy run's landing fails of FlightTests.cpp's margins (None: it keeps them all), with
+    # the level's star count and the goals it must have achieved by then.
     contact = [l for l in out.splitlines() if l.startswith("padcontact ")]
     if not contact or contact[0].split()[2] != "craft":
         return "no pad contact"
@@ -253,8 +259,8 @@ def flown_margins(plovex, bundle, level, path, lay):
     if float(field("checker").split(",")[1]) <= -7.0: failed.append("vy " + field("checker"))
     if abs(float(field("qz"))) >= 0.15: failed.append("qz " + field("qz"))
     if field("points") != "50": failed.append("points " + field("points"))
-    if field("stars") != str(len(lay["stars"])): failed.append("stars " + field("stars"))
-    if field("achieved") != str(len(lay.get("targets", []))): failed.append("achieved " + field("achieved"))
+    if field("stars") != str(stars): failed.append("stars " + field("stars"))
+    if field("achieved") != str(achieved): failed.append("achieved " + field("achieved"))
     if float(field("time")) >= GOLD[level] - 0.35: failed.append("time " + field("time"))
     return ", ".join(failed) or None
 

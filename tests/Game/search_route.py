@@ -61,6 +61,17 @@ def waypoints(lay):
     return [items[k] for k in route]
 
 
+def prepare(lay):
+    # The model's view of the level (search_flight.py's step reads these): the route's places in order
+    # as plain waypoints, none a bomb target, and what crashes the craft.
+    guard_pad(lay)
+    ways = waypoints(lay)
+    lay["stars"] = [list(p) for p, _ in ways]
+    lay["waypoints"] = [(p[0], p[1], False) for p, _ in ways]
+    lay["obstacles"] = sf.obstacles(lay)
+    return ways
+
+
 def moving_its_way(s, direction, point=None):
     if direction is None:
         return True
@@ -121,9 +132,7 @@ if __name__ == "__main__":
     sf.GOLD[level] = GOLD[level]
     # Level 21 flies under the low gravity its goal gives.
     sf.G = lay.get("gravity", sf.G)
-    guard_pad(lay)
-    ways = waypoints(lay)
-    lay["stars"] = [list(p) for p, _ in ways]
+    ways = prepare(lay)
     CAUTION = lay.get("caution", 0.0)
     good = search(lay, ways)
     if not good:
