@@ -90,6 +90,14 @@ MonoObject* TakeSpareEvent(MonoClass* eventClass)
     // A handle of an unloaded domain went with it (and may name another object now): forget it.
     if (s_SpareEventHandle != 0 && s_SpareEventDomain == domain)
         spare = mono_gchandle_get_target(s_SpareEventHandle);
+    // A script may also have taken it between passes (a pass that began windows leaves it current).
+    MonoBoolean taken = 0;
+    mono_field_static_get_value(vtable, handedOut, &taken);
+    if (spare != nullptr && mono_object_get_class(spare) == eventClass && taken)
+    {
+        mono_gchandle_free(s_SpareEventHandle);
+        spare = nullptr;
+    }
     if (spare == nullptr || mono_object_get_class(spare) != eventClass)
     {
         spare = mono_object_new(domain, eventClass);
