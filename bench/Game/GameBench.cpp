@@ -213,6 +213,8 @@ AllocationCounts ReadAllocationCounts()
 }
 } // namespace
 
+// A sanitizer brings its own allocator, which these would bypass: there the counts stay 0.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 extern "C" void* malloc(size_t size)
 {
     NoteAllocation();
@@ -247,6 +249,7 @@ extern "C" int posix_memalign(void** result, size_t alignment, size_t size)
     *result = p;
     return 0;
 }
+#endif
 
 namespace
 {
