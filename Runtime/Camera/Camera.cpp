@@ -816,7 +816,9 @@ void Camera::RenderSkybox()
 
 void Camera::UpdateDepthTextures()
 {
-    g_ShaderKeywords &= ~(1u << keywords::Create("SOFTPARTICLES_ON"));
+    // A built-in keyword: its index never changes, and a lookup by name every frame allocated.
+    static const int kSoftParticles = keywords::Create("SOFTPARTICLES_ON");
+    g_ShaderKeywords &= ~(1u << kSoftParticles);
     // The deferred adjustments never apply (CalculateRenderingPath never answers 2), and this device
     // can render no depth textures (shader level below 20), so a depth texture mode has no effect.
     const int mode = m_DepthTextureMode;

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Math/Intersection.h"
+#include "Runtime/Utilities/StableSortSmall.h"
 #include <algorithm>
 
 namespace
@@ -166,9 +167,9 @@ int LightManager::CullLights(const AABB& worldBox, const AABB& localBox, const M
         culled.push_back(CulledLight{light, importance});
     }
     // Ties keep their entry order, so one scene always picks the same lights.
-    std::stable_sort(culled.begin() + start, culled.end(),
-                     [](const CulledLight& a, const CulledLight& b)
-                     { return a.m_Importance > b.m_Importance; });
+    StableSortSmall(culled.begin() + start, culled.end(),
+                    [](const CulledLight& a, const CulledLight& b)
+                    { return a.m_Importance > b.m_Importance; });
     return static_cast<int>(culled.size() - start);
 }
 

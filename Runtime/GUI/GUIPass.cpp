@@ -4,6 +4,7 @@
 #include "Runtime/GUI/GUIState.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Utilities/StableSortSmall.h"
 
 #include <algorithm>
 #include <new>
@@ -54,6 +55,104 @@ MonoObject* CreateMonoInputEvent(const InputEvent& event)
     return object;
 }
 
+namespace
+{
+// The spare event copy: a strong handle in the domain it was made in, and whether a pass holds it.
+uint32_t s_SpareEventHandle = 0;
+MonoDomain* s_SpareEventDomain = nullptr;
+bool s_SpareEventInUse = false;
+
+// QueltEngine.Event.s_CurrentHandedOut in the current domain: false when absent.
+MonoClassField* HandedOutField(MonoClass* eventClass, MonoVTable** vtable)
+{
+    static MonoClass* s_Class = nullptr;
+    static MonoClassField* s_Field = nullptr;
+    if (s_Class != eventClass)
+    {
+        s_Class = eventClass;
+        s_Field = mono_class_get_field_from_name(eventClass, "s_CurrentHandedOut");
+    }
+    *vtable = s_Field != nullptr ? mono_class_vtable(mono_domain_get(), eventClass) : nullptr;
+    return *vtable != nullptr ? s_Field : nullptr;
+}
+
+// The spare copy for a pass, made when missing; null when it cannot be used.
+MonoObject* TakeSpareEvent(MonoClass* eventClass)
+{
+    if (s_SpareEventInUse)
+        return nullptr;
+    MonoVTable* vtable = nullptr;
+    MonoClassField* handedOut = HandedOutField(eventClass, &vtable);
+    if (handedOut == nullptr)
+        return nullptr;
+    MonoDomain* domain = mono_domain_get();
+    MonoObject* spare = nullptr;
+    // A handle of an unloaded domain went with it (and may name another object now): forget it.
+    if (s_SpareEventHandle != 0 && s_SpareEventDomain == domain)
+        spare = mono_gchandle_get_target(s_SpareEventHandle);
+    // A script may also have taken it between passes (a pass that began windows leaves it current).
+    MonoBoolean taken = 0;
+    mono_field_static_get_value(vtable, handedOut, &taken);
+    if (spare != nullptr && mono_object_get_class(spare) == eventClass && taken)
+    {
+        mono_gchandle_free(s_SpareEventHandle);
+        spare = nullptr;
+    }
+    if (spare == nullptr || mono_object_get_class(spare) != eventClass)
+    {
+        spare = mono_object_new(domain, eventClass);
+        s_SpareEventHandle = mono_gchandle_new(spare, false);
+        s_SpareEventDomain = domain;
+    }
+    MonoBoolean no = 0;
+    mono_field_static_set_value(vtable, handedOut, &no);
+    s_SpareEventInUse = true;
+    return spare;
+}
+
+// After the pass: a copy a script took becomes an ordinary one (the collector and its finalizer
+// own it); otherwise it stays spare, without a command name to keep.
+void ReturnSpareEvent(MonoObject* spare, MonoClass* eventClass)
+{
+    s_SpareEventInUse = false;
+    MonoVTable* vtable = nullptr;
+    MonoClassField* handedOut = HandedOutField(eventClass, &vtable);
+    MonoBoolean taken = 1;
+    if (handedOut != nullptr)
+        mono_field_static_get_value(vtable, handedOut, &taken);
+    if (taken)
+    {
+        mono_gchandle_free(s_SpareEventHandle);
+        s_SpareEventHandle = 0;
+        s_SpareEventDomain = nullptr;
+        return;
+    }
+    GetEventFieldBlock(spare).SetCommandName(nullptr);
+}
+} // namespace
+
+MonoInputEventCopy::MonoInputEventCopy(const InputEvent& event)
+{
+    const CommonMonoClasses* classes = CommonClasses();
+    if (classes == nullptr || classes->inputEvent == nullptr)
+        return;
+    m_Object = TakeSpareEvent(classes->inputEvent);
+    m_Spare = m_Object != nullptr;
+    if (m_Object == nullptr)
+        m_Object = mono_object_new(mono_domain_get(), classes->inputEvent);
+    // A new object's fields are zero; the spare's command name was released: the copy takes its own.
+    GetEventFieldBlock(m_Object) = event;
+}
+
+MonoInputEventCopy::~MonoInputEventCopy()
+{
+    const CommonMonoClasses* classes = CommonClasses();
+    if (m_Spare && classes != nullptr && classes->inputEvent != nullptr)
+        ReturnSpareEvent(m_Object, classes->inputEvent);
+    else if (m_Spare)
+        s_SpareEventInUse = false;
+}
+
 MonoObject* GetLiveIDList(GUIState& state)
 {
     if (state.m_MonoIDListHandle == 0)
@@ -97,7 +196,8 @@ MonoObject* GetInGameWindowsIDList()
 bool GUIManager::BeginWindows(InputEvent& event, int skinMode, int windowOwnerID)
 {
     const CommonMonoClasses* classes = CommonClasses();
-    MonoObject* copy = CreateMonoInputEvent(event);
+    MonoInputEventCopy eventCopy(event);
+    MonoObject* copy = eventCopy.Get();
     m_DidGUIWindowsEatLastEvent = false;
     MonoObject* idList = GetInGameWindowsIDList();
     if (classes == nullptr || copy == nullptr || idList == nullptr)
@@ -181,8 +281,8 @@ void GUIManager::DoGUIEvent(InputEvent& event, bool isInput)
             m_SortedScripts.push_back({m_CurrentDepth, instanceID, m_HasKeyboardControl});
             ++n;
         }
-        std::stable_sort(m_SortedScripts.begin(), m_SortedScripts.end(),
-                         [](const SortedScript& a, const SortedScript& b) { return a.depth < b.depth; });
+        StableSortSmall(m_SortedScripts.begin(), m_SortedScripts.end(),
+                        [](const SortedScript& a, const SortedScript& b) { return a.depth < b.depth; });
 
         if (!m_SortedScripts.empty())
         {

@@ -19,5 +19,23 @@ MonoObject* GetLiveIDList(GUIState& state);
 MonoObject* GetInGameWindowsIDList();
 // A new managed QueltEngine.Event holding a copy of `event` (null without the engine assembly).
 MonoObject* CreateMonoInputEvent(const InputEvent& event);
+
+// The managed copy of `event` for one GUI pass, for the pass's duration. Passes reuse one spare copy
+// while no script has taken it through `Event.current` and no other pass holds it; otherwise the pass
+// gets a new copy, as each pass always did, so that a copy a script keeps never changes.
+class MonoInputEventCopy
+{
+public:
+    explicit MonoInputEventCopy(const InputEvent& event);
+    ~MonoInputEventCopy();
+    MonoInputEventCopy(const MonoInputEventCopy&) = delete;
+    MonoInputEventCopy& operator=(const MonoInputEventCopy&) = delete;
+    // Null without the engine assembly.
+    MonoObject* Get() const { return m_Object; }
+
+private:
+    MonoObject* m_Object = nullptr;
+    bool m_Spare = false;
+};
 // The native event record inside a managed Event (its field block).
 InputEvent& GetEventFieldBlock(MonoObject* managedEvent);

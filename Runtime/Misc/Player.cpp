@@ -123,9 +123,11 @@ constexpr int kMaterialClassID = 21;
 // The managed library's mouse-message pass (QueltEngine.SendMouseEvents), when scripts run.
 void SendMouseEventsToScripts()
 {
-    if (GetMonoManagerPtr() == nullptr)
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr)
         return;
-    if (MonoMethod* method = FindStaticMonoMethod("SendMouseEvents", "DoSendMouseEvents"))
+    // Looked up once per assembly load: a lookup by name every frame allocated.
+    if (MonoMethod* method = manager->GetCommonClasses().doSendMouseEvents)
     {
         MonoObject* exception = nullptr;
         CallStaticMonoMethod(method, nullptr, &exception);

@@ -58,7 +58,8 @@ bool MonoBehaviour::DoGUI(InputEvent& event, bool useGUILayout, int layoutType, 
     }
     const CommonMonoClasses& classes = manager->GetCommonClasses();
     MonoObject* idList = GetGuiIDList();
-    MonoObject* copy = CreateMonoInputEvent(event);
+    MonoInputEventCopy eventCopy(event);
+    MonoObject* copy = eventCopy.Get();
     if (idList == nullptr || copy == nullptr || classes.beginGUI == nullptr || classes.endGUI == nullptr)
         return false;
 

@@ -526,6 +526,7 @@ void MonoManager::RebuildCommonMonoClasses()
     c.cullAllTerrains = LookupStaticMethod("Terrain", "CullAllTerrains", false);
     c.cullAllTerrainsShadowCaster = LookupStaticMethod("Terrain", "CullAllTerrainsShadowCaster", false);
     c.callLogCallback = LookupStaticMethod("Application", "CallLogCallback", true);
+    c.doSendMouseEvents = LookupStaticMethod("SendMouseEvents", "DoSendMouseEvents", false);
 
     c.animationEvent = engineClass("AnimationEvent");
     c.assetBundleRequest = engineClass("AssetBundleRequest");

@@ -105,6 +105,7 @@ struct CommonMonoClasses
     MonoMethod* cullAllTerrains = nullptr;
     MonoMethod* cullAllTerrainsShadowCaster = nullptr;
     MonoMethod* callLogCallback = nullptr;
+    MonoMethod* doSendMouseEvents = nullptr;
 
     MonoClass* animationEvent = nullptr;
     MonoClass* assetBundleRequest = nullptr;

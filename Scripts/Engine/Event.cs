@@ -21,7 +21,12 @@ public partial class Event
     private ushort m_KeyCode;
     private IntPtr m_CommandString;
 
-    private static Event s_Current;
+    // The running pass's event; the engine's own GUI code reads it here, scripts through `current`.
+    internal static Event s_Current;
+
+    // Set when a script took the running pass's event through `current`: the engine then gives the
+    // next pass a new copy instead of reusing this one (a copy a script may hold stays as it was).
+    private static bool s_CurrentHandedOut;
 
     static Hashtable s_KeyNames;
 
@@ -43,7 +48,16 @@ public partial class Event
     }
 
     // The event of the running GUI pass; null outside a pass.
-    public static Event current { get { return s_Current; } set { s_Current = value; } }
+    public static Event current
+    {
+        get
+        {
+            if (s_Current != null)
+                s_CurrentHandedOut = true;
+            return s_Current;
+        }
+        set { s_Current = value; }
+    }
 
     // The stored type, unfiltered.
     public EventType rawType { get { return (EventType)m_Type; } }

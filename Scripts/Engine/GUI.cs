@@ -102,7 +102,7 @@ public partial class GUI
     public static Matrix4x4 matrix
     {
         get { return GUIClip.GetMatrix(); }
-        set { GUIClip.SetMatrix(Event.current, Event.current.type, value); }
+        set { GUIClip.SetMatrix(Event.s_Current, Event.s_Current.type, value); }
     }
 
     public static string tooltip
@@ -151,7 +151,7 @@ public partial class GUI
     public static void Label(Rect position, GUIContent content, GUIStyle style)
     {
         GUIUtility.CheckOnGUI();
-        Event evt = Event.current;
+        Event evt = Event.s_Current;
         if (evt.type != EventType.Repaint)
             return;
         style.Draw(position, content, false, false, false, false);
@@ -183,7 +183,7 @@ public partial class GUI
     public static void DrawTexture(Rect position, Texture image, ScaleMode scaleMode, bool alphaBlend, float imageAspect)
     {
         GUIUtility.CheckOnGUI();
-        if (Event.current.type != EventType.Repaint)
+        if (Event.s_Current.type != EventType.Repaint)
             return;
         if (image == null)
         {
@@ -249,7 +249,7 @@ public partial class GUI
     {
         GUIUtility.CheckOnGUI();
         int id = GUIUtility.GetControlID(s_BoxHash, FocusType.Passive);
-        if (Event.current.type == EventType.Repaint)
+        if (Event.s_Current.type == EventType.Repaint)
             style.Draw(position, content, id);
     }
 
@@ -265,7 +265,7 @@ public partial class GUI
     {
         GUIUtility.CheckOnGUI();
         int id = GUIUtility.GetControlID(s_ButtonHash, FocusType.Native, position);
-        Event evt = Event.current;
+        Event evt = Event.s_Current;
         switch (evt.GetTypeForControl(id))
         {
         case EventType.MouseDown:
@@ -307,7 +307,7 @@ public partial class GUI
     {
         GUIUtility.CheckOnGUI();
         int id = GUIUtility.GetControlID(s_RepeatButtonHash, focusType, position);
-        Event evt = Event.current;
+        Event evt = Event.s_Current;
         switch (evt.GetTypeForControl(id))
         {
         case EventType.MouseDown:
@@ -349,7 +349,7 @@ public partial class GUI
     // A release over the toggle that the press began on flips the value and sets `changed`.
     internal static bool DoToggle(Rect position, int id, bool value, GUIContent content, GUIStyle style)
     {
-        Event evt = Event.current;
+        Event evt = Event.s_Current;
         switch (evt.GetTypeForControl(id))
         {
         case EventType.MouseDown:
@@ -464,7 +464,7 @@ public partial class GUI
         if (style.fixedHeight != 0)
             elementHeight = style.fixedHeight;
 
-        Event evt = Event.current;
+        Event evt = Event.s_Current;
         switch (evt.GetTypeForControl(id))
         {
         case EventType.MouseDown:
@@ -506,7 +506,7 @@ public partial class GUI
                                float elementWidth, float elementHeight, int id, GUIStyle style, GUIStyle firstStyle,
                                GUIStyle midStyle, GUIStyle lastStyle)
     {
-        Event evt = Event.current;
+        Event evt = Event.s_Current;
         GUIClip.Push(position);
         Rect local = new Rect(0, 0, position.width, position.height);
         Rect[] rects = CalcMouseRects(local, count, xCount, elementWidth, elementHeight, style, firstStyle, midStyle,

@@ -7,13 +7,13 @@ public partial class GUIClip
     internal static void Push(Rect screenRect)
     {
         Vector2 none = Vector2.zero;
-        INTERNAL_CALL_Push(Event.current, Event.current.type, ref screenRect, ref none, ref none, false);
+        INTERNAL_CALL_Push(Event.s_Current, Event.s_Current.type, ref screenRect, ref none, ref none, false);
     }
 
     internal static void Push(Rect screenRect, Vector2 scrollOffset)
     {
         Vector2 none = Vector2.zero;
-        INTERNAL_CALL_Push(Event.current, Event.current.type, ref screenRect, ref scrollOffset, ref none, false);
+        INTERNAL_CALL_Push(Event.s_Current, Event.s_Current.type, ref screenRect, ref scrollOffset, ref none, false);
     }
 
     internal static void Push(Event evt, EventType type, Rect screenRect, Vector2 scrollOffset, Vector2 renderOffset, bool resetOffset)

@@ -18,9 +18,9 @@ public partial class GUI
         int id = GUIUtility.GetControlID(s_BeginGroupHash, FocusType.Passive);
         if (content != GUIContent.none || style != GUIStyle.none)
         {
-            if (Event.current.type == EventType.Repaint)
+            if (Event.s_Current.type == EventType.Repaint)
                 style.Draw(position, content, id);
-            else if (position.Contains(Event.current.mousePosition))
+            else if (position.Contains(Event.s_Current.mousePosition))
                 GUIUtility.mouseUsed = true;
         }
         GUIClip.Push(position);
@@ -28,7 +28,7 @@ public partial class GUI
 
     public static void EndGroup()
     {
-        GUIClip.Pop(Event.current, Event.current.type);
+        GUIClip.Pop(Event.s_Current, Event.s_Current.type);
     }
 }
 }

@@ -182,7 +182,7 @@ public partial class GUILayout
     {
         GUIUtility.CheckOnGUI();
         GUILayoutGroup g = GUILayoutUtility.BeginLayoutArea(style, typeof(GUILayoutGroup));
-        if (Event.current.type == EventType.Layout)
+        if (Event.s_Current.type == EventType.Layout)
         {
             g.resetCoords = true;
             g.minWidth = g.maxWidth = screenRect.width;
@@ -195,7 +195,7 @@ public partial class GUILayout
     public static void EndArea()
     {
         GUIUtility.CheckOnGUI();
-        if (Event.current.type == EventType.Used)
+        if (Event.s_Current.type == EventType.Used)
             return;
         GUILayoutUtility.EndLayoutGroup();
         GUI.EndGroup();
@@ -319,7 +319,7 @@ public partial class GUILayout
         GUIUtility.CheckOnGUI();
         GUIScrollGroup g =
             (GUIScrollGroup)GUILayoutUtility.BeginLayoutGroup(background, null, typeof(GUIScrollGroup));
-        if (Event.current.type == EventType.Layout)
+        if (Event.s_Current.type == EventType.Layout)
         {
             g.resetCoords = true;
             g.isVertical = true;
@@ -360,7 +360,7 @@ public partial class GUILayout
         public void DoWindow(int windowID)
         {
             GUILayoutGroup g = GUILayoutUtility.topLevel;
-            if (Event.current.type == EventType.Layout)
+            if (Event.s_Current.type == EventType.Layout)
             {
                 g.resetCoords = true;
                 g.rect = m_ScreenRect;

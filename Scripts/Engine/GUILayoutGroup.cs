@@ -37,6 +37,33 @@ internal class GUILayoutGroup : GUILayoutEntry
 
     public override RectOffset margin { get { return m_Margin; } }
 
+    // Back to the state of `new GUILayoutGroup()`, keeping the entry list's storage: a layout pass
+    // reuses its tree's root instead of allocating one per pass.
+    internal void ResetToNew()
+    {
+        entries.Clear();
+        isVertical = true;
+        resetCoords = false;
+        isWindow = false;
+        windowID = -1;
+        cursor = 0;
+        stretchableCountX = 100;
+        stretchableCountY = 100;
+        horizontalPaddingKept = false;
+        verticalPaddingKept = false;
+        childMinWidth = 100;
+        childMaxWidth = 100;
+        childMinHeight = 100;
+        childMaxHeight = 100;
+        minWidth = 0;
+        maxWidth = 0;
+        minHeight = 0;
+        maxHeight = 0;
+        rect = new Rect(0, 0, 0, 0);
+        m_Margin.left = m_Margin.right = m_Margin.top = m_Margin.bottom = 0;
+        style = GUIStyle.none;
+    }
+
     void CopyMargin(GUIStyle style)
     {
         m_Margin.left = style.margin.left;
@@ -85,7 +112,7 @@ internal class GUILayoutGroup : GUILayoutEntry
         if (cursor < entries.Count)
             return entries[cursor++];
         throw new ArgumentException("The layout was asked for entry " + cursor + " of a group holding " +
-                                    entries.Count + " entries in a " + Event.current.type +
+                                    entries.Count + " entries in a " + Event.s_Current.type +
                                     " event; OnGUI must declare the same controls in every event");
     }
 
@@ -99,7 +126,7 @@ internal class GUILayoutGroup : GUILayoutEntry
         if (cursor <= entries.Count)
             return entries[cursor - 1].rect;
         Debug.LogError("The last layout rectangle was asked for at entry " + cursor + " of a group holding " +
-                       entries.Count + " entries in a " + Event.current.type + " event");
+                       entries.Count + " entries in a " + Event.s_Current.type + " event");
         return dummyRect;
     }
 

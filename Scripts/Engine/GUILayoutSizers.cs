@@ -261,7 +261,7 @@ internal sealed class GUIGridSizer : GUILayoutEntry
 
     public static Rect GetRect(GUIContent[] contents, int xCount, GUIStyle style, GUILayoutOption[] options)
     {
-        switch (Event.current.type)
+        switch (Event.s_Current.type)
         {
         case EventType.Layout:
             GUILayoutUtility.current.topLevel.Add(new GUIGridSizer(contents, xCount, style, options));

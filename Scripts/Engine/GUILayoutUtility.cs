@@ -46,8 +46,8 @@ public class GUILayoutUtility
     internal static void Begin(int instanceID)
     {
         LayoutCache cache = SelectIDList(instanceID, false);
-        if (Event.current.type == EventType.Layout)
-            StartTree(cache, new GUILayoutGroup());
+        if (Event.s_Current.type == EventType.Layout)
+            StartTree(cache, FreshGroup(cache.topLevel));
         else
             Reselect(cache);
     }
@@ -55,9 +55,9 @@ public class GUILayoutUtility
     internal static void BeginWindow(int windowID, GUIStyle style, GUILayoutOption[] options)
     {
         LayoutCache cache = SelectIDList(windowID, true);
-        if (Event.current.type == EventType.Layout)
+        if (Event.s_Current.type == EventType.Layout)
         {
-            GUILayoutGroup root = new GUILayoutGroup();
+            GUILayoutGroup root = FreshGroup(cache.topLevel);
             root.style = style;
             root.windowID = windowID;
             if (options != null)
@@ -71,10 +71,21 @@ public class GUILayoutUtility
     // A new root and free-group holder for the cache and the working cache; the stack is reused.
     static void StartTree(LayoutCache cache, GUILayoutGroup root)
     {
+        GUILayoutGroup windows = FreshGroup(cache.windows);
         cache.topLevel = current.topLevel = root;
         current.layoutGroups.Clear();
         current.layoutGroups.Push(root);
-        cache.windows = current.windows = new GUILayoutGroup();
+        cache.windows = current.windows = windows;
+    }
+
+    // The previous layout pass's group of a cache as a new one (a plain group only: a derived one,
+    // such as a scroll group a script made the root, is replaced).
+    static GUILayoutGroup FreshGroup(GUILayoutGroup previous)
+    {
+        if (previous == null || previous.GetType() != typeof(GUILayoutGroup))
+            return new GUILayoutGroup();
+        previous.ResetToNew();
+        return previous;
     }
 
     static void Reselect(LayoutCache cache)
@@ -86,7 +97,7 @@ public class GUILayoutUtility
 
     internal static void End()
     {
-        if (Event.current.type == EventType.Layout)
+        if (Event.s_Current.type == EventType.Layout)
             Layout();
     }
 
@@ -181,7 +192,7 @@ public class GUILayoutUtility
     internal static GUILayoutGroup BeginLayoutGroup(GUIStyle style, GUILayoutOption[] options, Type layoutType)
     {
         GUILayoutGroup g;
-        EventType type = Event.current.type;
+        EventType type = Event.s_Current.type;
         if (type == EventType.Layout || type == EventType.Used)
         {
             g = CreateGUILayoutGroupInstanceOfType(layoutType);
@@ -212,7 +223,7 @@ public class GUILayoutUtility
     internal static GUILayoutGroup BeginLayoutArea(GUIStyle style, Type layoutType)
     {
         GUILayoutGroup g;
-        EventType type = Event.current.type;
+        EventType type = Event.s_Current.type;
         if (type == EventType.Layout || type == EventType.Used)
         {
             g = CreateGUILayoutGroupInstanceOfType(layoutType);
@@ -249,7 +260,7 @@ public class GUILayoutUtility
     static Rect DoGetRect(GUIContent content, GUIStyle style, GUILayoutOption[] options)
     {
         GUIUtility.CheckOnGUI();
-        switch (Event.current.type)
+        switch (Event.s_Current.type)
         {
         case EventType.Layout:
             if (style.isHeightDependantOnWidth)
@@ -299,7 +310,7 @@ public class GUILayoutUtility
     static Rect DoGetRect(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle style,
                           GUILayoutOption[] options)
     {
-        switch (Event.current.type)
+        switch (Event.s_Current.type)
         {
         case EventType.Layout:
             current.topLevel.Add(new GUILayoutEntry(minWidth, maxWidth, minHeight, maxHeight, style, options));
@@ -313,7 +324,7 @@ public class GUILayoutUtility
 
     public static Rect GetLastRect()
     {
-        EventType type = Event.current.type;
+        EventType type = Event.s_Current.type;
         if (type == EventType.Layout || type == EventType.Used)
             return dummyRect;
         return current.topLevel.GetLast();
@@ -332,7 +343,7 @@ public class GUILayoutUtility
 
     static Rect DoGetAspectRect(float aspect, GUIStyle style, GUILayoutOption[] options)
     {
-        switch (Event.current.type)
+        switch (Event.s_Current.type)
         {
         case EventType.Layout:
             current.topLevel.Add(new GUIAspectSizer(aspect, options));

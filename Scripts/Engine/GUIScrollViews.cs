@@ -110,7 +110,7 @@ public partial class GUI
         s_ScrollViewStates.Push(state);
 
         Rect clipRect = position;
-        switch (Event.current.type)
+        switch (Event.s_Current.type)
         {
         case EventType.Layout:
             // As many IDs as the two scrollbars take in the other events.
@@ -140,8 +140,8 @@ public partial class GUI
                     needsHorizontal = true;
                 }
             }
-            if (Event.current.type == EventType.Repaint && background != null && background != GUIStyle.none)
-                background.Draw(position, position.Contains(Event.current.mousePosition), false,
+            if (Event.s_Current.type == EventType.Repaint && background != null && background != GUIStyle.none)
+                background.Draw(position, position.Contains(Event.s_Current.mousePosition), false,
                                 needsHorizontal && needsVertical, false);
             if (needsHorizontal && horizontalScrollbar != GUIStyle.none)
             {
@@ -182,14 +182,14 @@ public partial class GUI
     {
         ScrollViewState state = s_ScrollViewStates.Peek();
         GUIUtility.CheckOnGUI();
-        GUIClip.Pop(Event.current, Event.current.type);
+        GUIClip.Pop(Event.s_Current, Event.s_Current.type);
         s_ScrollViewStates.Pop();
-        if (Event.current.type == EventType.ScrollWheel && state.position.Contains(Event.current.mousePosition))
+        if (Event.s_Current.type == EventType.ScrollWheel && state.position.Contains(Event.s_Current.mousePosition))
         {
-            state.scrollPosition.x += Event.current.delta.x * 20;
-            state.scrollPosition.y += Event.current.delta.y * 20;
+            state.scrollPosition.x += Event.s_Current.delta.x * 20;
+            state.scrollPosition.y += Event.s_Current.delta.y * 20;
             state.apply = true;
-            Event.current.Use();
+            Event.s_Current.Use();
         }
     }
 }

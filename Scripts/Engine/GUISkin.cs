@@ -180,7 +180,7 @@ public sealed partial class GUISkin : ScriptableObject
         GUIStyle style = FindStyle(styleName);
         if (style != null)
             return style;
-        Debug.LogWarning("Unable to find style '" + styleName + "' in skin '" + name + "' " + (Event.current != null ? Event.current.type.ToString() : ""));
+        Debug.LogWarning("Unable to find style '" + styleName + "' in skin '" + name + "' " + (Event.s_Current != null ? Event.s_Current.type.ToString() : ""));
         return error;
     }
 

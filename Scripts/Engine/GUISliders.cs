@@ -97,7 +97,7 @@ public partial class GUI
         }
         if (hasChanged)
             changed = true;
-        if (Event.current.type == EventType.Repaint)
+        if (Event.s_Current.type == EventType.Repaint)
             InternalRepaintEditorWindow();
         return hasChanged;
     }
@@ -123,13 +123,13 @@ public partial class GUI
             maxRect = new Rect(position.x, position.yMax - rightButton.fixedHeight, position.width, rightButton.fixedHeight);
         }
         value = Slider(sliderRect, value, size, leftValue, rightValue, slider, thumb, horiz, id);
-        bool wasMouseUp = Event.current.type == EventType.MouseUp;
+        bool wasMouseUp = Event.s_Current.type == EventType.MouseUp;
         float sign = leftValue < rightValue ? 1 : -1;
         if (ScrollerRepeatButton(id, minRect, leftButton))
             value -= kScrollStepSize * sign;
         if (ScrollerRepeatButton(id, maxRect, rightButton))
             value += kScrollStepSize * sign;
-        if (wasMouseUp && Event.current.type == EventType.Used)
+        if (wasMouseUp && Event.s_Current.type == EventType.Used)
             s_ScrollControlId = 0;
         if (leftValue < rightValue)
             value = Mathf.Clamp(value, leftValue, rightValue - size);

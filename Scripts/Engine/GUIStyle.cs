@@ -262,7 +262,7 @@ public partial class GUIStyle
     // Hover, active and keyboard-focus looks from the current event and the hot and keyboard controls.
     public void Draw(Rect position, GUIContent content, int controlID, bool on)
     {
-        Event evt = Event.current;
+        Event evt = Event.s_Current;
         bool contains = position.Contains(evt.mousePosition);
         bool hovering = contains && GUIClip.enabled;
         if (hovering)
@@ -300,7 +300,7 @@ public partial class GUIStyle
 
     public void DrawCursor(Rect position, GUIContent content, int controlID, int character)
     {
-        if (Event.current.type != EventType.Repaint)
+        if (Event.s_Current.type != EventType.Repaint)
             return;
         Apply();
         Color cursorColor = CursorColorNow();
@@ -317,7 +317,7 @@ public partial class GUIStyle
     internal void DrawWithTextSelection(Rect position, GUIContent content, int controlID, int firstSelectedCharacter,
                                         int lastSelectedCharacter, bool drawSelectionAsComposition)
     {
-        Event evt = Event.current;
+        Event evt = Event.s_Current;
         Internal_DrawWithTextSelectionArguments arguments = new Internal_DrawWithTextSelectionArguments();
         arguments.target = NativeForUse();
         arguments.text = content.text;

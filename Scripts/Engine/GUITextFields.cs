@@ -106,7 +106,7 @@ public partial class GUI
     {
         if (password == null)
             password = "";
-        EventType type = Event.current.type;
+        EventType type = Event.s_Current.type;
         if (type == EventType.Repaint || type == EventType.MouseDown)
             return new string(maskChar, password.Length);
         return password;
@@ -137,7 +137,7 @@ public partial class GUI
         editor.controlID = id;
         editor.ClampPos();
 
-        Event evt = Event.current;
+        Event evt = Event.s_Current;
         switch (evt.type)
         {
         case EventType.MouseDown:

@@ -216,7 +216,7 @@ public partial class GUIUtility
 
     internal static void CycleKeyboardWithinCurrentList()
     {
-        Event current = Event.current;
+        Event current = Event.s_Current;
         if (current == null || current.rawType != EventType.KeyDown || (int)current.keyCode != 9)
             return;
         if (s_ActiveIDList.m_FocusableIDs.Contains(s_KeyboardControl))
@@ -287,7 +287,7 @@ public partial class GUIUtility
         s_SkinMode = skinMode;
         s_ScriptInstanceID = instanceID;
         GUI.skin = null;
-        Event.current = evt;
+        Event.s_Current = evt;
         GUI.ClearPassTooltip();
         GUI.ResetSettings();
         GUIClip.Begin(evt, evt.type);
@@ -304,16 +304,16 @@ public partial class GUIUtility
         try
         {
             s_ActiveIDList = idList;
-            if (layoutType != 0 && Event.current.type == EventType.Layout)
+            if (layoutType != 0 && Event.s_Current.type == EventType.Layout)
                 GUILayoutUtility.End();
             if (endWindows != 0)
                 GUI.EndWindows(GetInGameWindowsIDList());
             SelectIDList(idList, s_ScriptInstanceID, false, false, true);
-            GUIClip.End(Event.current.type);
+            GUIClip.End(Event.s_Current.type);
         }
         finally
         {
-            Event.current = null;
+            Event.s_Current = null;
             Internal_ExitGUI();
             s_InsideOnGUI = false;
             s_ActiveIDList = null;

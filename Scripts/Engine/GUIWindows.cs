@@ -63,7 +63,7 @@ public partial class GUI
             finally
             {
                 GUIStyle.keyboardFocusShown = true;
-                GUIClip.Pop(Event.current, Event.current.type);
+                GUIClip.Pop(Event.s_Current, Event.s_Current.type);
                 s_CurrentWindow = null;
             }
         }
@@ -184,7 +184,7 @@ public partial class GUI
         }
         int id = GUIUtility.GetControlID(FocusType.Passive);
         WindowDragState state = (WindowDragState)GUIUtility.GetStateObject(typeof(WindowDragState), id);
-        Event evt = Event.current;
+        Event evt = Event.s_Current;
         switch (evt.GetTypeForControl(id))
         {
         case EventType.MouseDown:
@@ -252,6 +252,12 @@ public partial class GUI
     // Front first.
     internal static List<_Window> GetSortedWindowList()
     {
+        // Without windows every caller walks an empty list: a shared one spares a frame's garbage.
+        if (_WindowList.instance.windows.Count == 0)
+        {
+            s_NoWindows.Clear();
+            return s_NoWindows;
+        }
         List<_Window> sorted = new List<_Window>();
         foreach (_Window window in _WindowList.instance.windows.Values)
             sorted.Add(window);
@@ -259,13 +265,15 @@ public partial class GUI
         return sorted;
     }
 
+    static readonly List<_Window> s_NoWindows = new List<_Window>();
+
     // Leaves GUI.matrix at the last window tried; BeginWindows restores it.
     internal static _Window FindWindowUnderMouse()
     {
         foreach (_Window window in GetSortedWindowList())
         {
             matrix = window.matrix;
-            if (window.rect.Contains(Event.current.mousePosition))
+            if (window.rect.Contains(Event.s_Current.mousePosition))
                 return window;
         }
         return null;
@@ -283,14 +291,14 @@ public partial class GUI
         try
         {
             _Window target = null;
-            switch (Event.current.type)
+            switch (Event.s_Current.type)
             {
             case EventType.MouseDown:
                 s_FocusedWindow = -1;
                 foreach (_Window window in GetSortedWindowList())
                 {
                     matrix = window.matrix;
-                    if (window.rect.Contains(Event.current.mousePosition))
+                    if (window.rect.Contains(Event.s_Current.mousePosition))
                     {
                         s_FocusedWindow = window.id;
                         window.depth = -1;
@@ -311,14 +319,15 @@ public partial class GUI
                 target = GUIUtility.hotControl == 0 ? FindWindowUnderMouse() : FocusedWindow();
                 break;
             case EventType.Layout:
-                foreach (_Window window in _WindowList.instance.windows.Values)
-                    window.used = false;
+                if (_WindowList.instance.windows.Count != 0)
+                    foreach (_Window window in _WindowList.instance.windows.Values)
+                        window.used = false;
                 break;
             case EventType.Repaint:
                 return;
             default:
                 // The drag-and-drop kinds (9, 10) and 15 go to the window under the pointer.
-                int type = (int)Event.current.type;
+                int type = (int)Event.s_Current.type;
                 target = type == 9 || type == 10 || type == 15 ? FindWindowUnderMouse() : FocusedWindow();
                 break;
             }
@@ -326,7 +335,7 @@ public partial class GUI
             {
                 target.SetupGUIValues();
                 IDList remembered = GUIUtility.s_ActiveIDList;
-                bool isLayout = Event.current.type == EventType.Layout;
+                bool isLayout = Event.s_Current.type == EventType.Layout;
                 GUIUtility.SelectIDList(idList, target.id, true, isLayout, true);
                 target.Do();
                 GUIUtility.SelectIDList(remembered, 0, false, isLayout, false);
@@ -361,9 +370,14 @@ public partial class GUI
             if (_WindowList.instance == null)
                 _WindowList.instance = _WindowList.For(0);
             IDList remembered = GUIUtility.s_ActiveIDList;
-            switch (Event.current.type)
+            switch (Event.s_Current.type)
             {
             case EventType.Layout:
+                if (_WindowList.instance.windows.Count == 0)
+                {
+                    GUIUtility.SelectIDList(remembered, 0, false, true, false);
+                    break;
+                }
                 Hashtable declared = new Hashtable();
                 // A window function may declare windows of its own: walk a copy.
                 foreach (_Window window in new ArrayList(_WindowList.instance.windows.Values))
@@ -389,7 +403,7 @@ public partial class GUI
                 foreach (_Window window in sorted)
                 {
                     window.SetupGUIValues();
-                    bool hover = window.rect.Contains(Event.current.mousePosition);
+                    bool hover = window.rect.Contains(Event.s_Current.mousePosition);
                     if (window.style != GUIStyle.none)
                         window.style.Draw(window.rect, window.title, hover, false, window.id == s_FocusedWindow, false);
                     if (hover)

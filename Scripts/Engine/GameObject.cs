@@ -113,8 +113,10 @@ public sealed partial class GameObject : Object
         Transform own = transform;
         if (own != null)
         {
-            foreach (Transform child in own)
-                child.gameObject.GetComponentsInChildrenRecurse(type, found, includeInactive);
+            // By index, as the transform's enumerator walks (the count read again at every step),
+            // without allocating that enumerator for every visited object.
+            for (int i = 0; i < own.childCount; ++i)
+                own.GetChild(i).gameObject.GetComponentsInChildrenRecurse(type, found, includeInactive);
         }
     }
 

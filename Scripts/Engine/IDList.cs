@@ -61,7 +61,7 @@ public partial class IDList
 
     public int GetNext(int hint, FocusType focus, Rect rect)
     {
-        Event current = Event.current;
+        Event current = Event.s_Current;
         if (current != null && current.type == EventType.Used)
             return -1;
         int id = CalculateNextFromHintList(hint);

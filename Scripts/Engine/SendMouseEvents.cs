@@ -57,7 +57,8 @@ internal class SendMouseEvents
 
     internal static void DoSendMouseEvents()
     {
-        MouseOverPair[] hits = new MouseOverPair[2];
+        // Slot 0 and slot 1 as locals: an array here was a frame's garbage.
+        MouseOverPair guiHit = new MouseOverPair(), sceneHit = new MouseOverPair();
         Vector3 mouse = Input.mousePosition;
         Camera[] cameras = Camera.allCameras;
         if (!GUIUtility.mouseUsed)
@@ -71,7 +72,7 @@ internal class SendMouseEvents
                 {
                     GUIElement element = layer.HitTest(mouse);
                     if (element != null)
-                        hits[0] = new MouseOverPair(element.gameObject, camera);
+                        guiHit = new MouseOverPair(element.gameObject, camera);
                 }
                 if (camera.farClipPlane > 0.0f)
                 {
@@ -81,17 +82,17 @@ internal class SendMouseEvents
                                         camera.cullingMask & ~kIgnoredLayerBit))
                     {
                         Rigidbody body = hit.rigidbody;
-                        hits[1] = new MouseOverPair(body != null ? body.gameObject : hit.collider.gameObject, camera);
+                        sceneHit = new MouseOverPair(body != null ? body.gameObject : hit.collider.gameObject, camera);
                         continue;
                     }
                 }
                 // An opaque camera hides what earlier cameras hit.
                 if (camera.clearFlags == CameraClearFlags.Skybox || camera.clearFlags == CameraClearFlags.SolidColour)
-                    hits[1] = new MouseOverPair();
+                    sceneHit = new MouseOverPair();
             }
         }
-        for (int slot = 0; slot < 2; ++slot)
-            SendEvents(slot, hits[slot]);
+        SendEvents(0, guiHit);
+        SendEvents(1, sceneHit);
     }
 
     static void SendEvents(int slot, MouseOverPair current)

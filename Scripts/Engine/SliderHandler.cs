@@ -156,7 +156,7 @@ internal struct SliderHandler
         return horizontal ? ThumbRect().xMax - position.x : ThumbRect().yMax - position.y;
     }
 
-    Event CurrentEvent() { return Event.current; }
+    Event CurrentEvent() { return Event.s_Current; }
 
     float ValueForCurrentMousePosition()
     {

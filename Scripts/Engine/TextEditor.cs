@@ -669,7 +669,7 @@ public class TextEditor
     public void MoveCursorToPosition(Vector2 cursorPosition)
     {
         selectIndex = IndexAt(cursorPosition);
-        Event current = Event.current;
+        Event current = Event.s_Current;
         if (current == null || !current.shift)
             cursorIndex = selectIndex;
         ClampPos();

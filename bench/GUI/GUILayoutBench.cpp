@@ -5,6 +5,12 @@
 // should be none; managed allocations are the runtime's own and not counted. The runtime starts
 // once, in main, before any benchmark.
 //
+// BM_MixedColumn: 100 mixed controls (25 each of toggles, sliders, text fields and toolbars) in a
+// GUILayout column, one frame per iteration (its layout and repaint passes), against the same controls
+// with the same styles placed at fixed rectangles through GUI by a script without automatic layout
+// (its frame is the repaint alone) in the same iteration. Counters: layout_us and fixed_us per frame,
+// x_bare their ratio.
+//
 // BM_TextFieldRepaint: a GUI.TextField of 200 characters whose on-screen keyboard is open, one repaint
 // per iteration, against a bare GUI.Label of the same text and style repainted in the same iteration
 // (both laid out with the small test font of the GUI tests; without a device nothing reaches the
@@ -26,6 +32,7 @@
 #include "Runtime/Materials/MaterialsRegistration.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -48,6 +55,8 @@ std::atomic<long> gAllocations{0};
 MonoBehaviour* gScript = nullptr;
 MonoBehaviour* gTextField = nullptr;
 MonoBehaviour* gLabel = nullptr;
+MonoBehaviour* gMixedLayout = nullptr;
+MonoBehaviour* gMixedFixed = nullptr;
 
 // A new game object with the bench script `className`, or null (with a message).
 MonoBehaviour* AddBenchScript(MonoImage* image, const char* name, const char* className)
@@ -109,7 +118,22 @@ bool StartRuntime()
     gScript = AddBenchScript(image, "Buttons", "ButtonColumn");
     gTextField = AddBenchScript(image, "Text field", "TextFieldRepaint");
     gLabel = AddBenchScript(image, "Label", "LabelRepaint");
-    return gScript != nullptr && gTextField != nullptr && gLabel != nullptr;
+    // The mixed columns make a skin of their own, which needs the skin class's script.
+    if (MonoClass* skin = manager->GetMonoClass("GUISkin", "QueltEngine"))
+        if (manager->FindRuntimeScript(skin) == nullptr)
+            if (MonoScript* script = CreateMonoScriptFromMonoClass(skin))
+                manager->RegisterRuntimeScript(*script);
+    if (MonoClass* mixed = image ? mono_class_from_name(image, "QueltGUIBench", "MixedControls") : nullptr)
+        if (MonoMethod* setFont = mono_class_get_method_from_name(mixed, "SetFont", 1))
+        {
+            void* arguments[] = {ObjectToMonoObject(GUIStyle::GetDefaultFont())};
+            MonoObject* exception = nullptr;
+            mono_runtime_invoke(setFont, nullptr, arguments, &exception);
+        }
+    gMixedLayout = AddBenchScript(image, "Mixed layout", "MixedLayoutColumn");
+    gMixedFixed = AddBenchScript(image, "Mixed fixed", "MixedFixedColumn");
+    return gScript != nullptr && gTextField != nullptr && gLabel != nullptr && gMixedLayout != nullptr &&
+           gMixedFixed != nullptr;
 }
 
 void Pass(MonoBehaviour* script, int type, Vector2f mousePosition = Vector2f(400, 300))
@@ -148,6 +172,44 @@ BENCHMARK_CAPTURE(BM_EventPass, mouse_move, static_cast<int>(InputEvent::kMouseM
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_EventPass, repaint, static_cast<int>(InputEvent::kRepaint))
     ->Unit(benchmark::kMicrosecond);
+
+void FixedPass(MonoBehaviour* script, int type)
+{
+    InputEvent event;
+    event.type = type;
+    event.mousePosition = Vector2f(400, 300);
+    script->DoGUI(event, false, 0, false, 0);
+}
+
+void BM_MixedColumn(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    for (int i = 0; i < 3; ++i)
+    {
+        Pass(gMixedLayout, InputEvent::kLayout);
+        Pass(gMixedLayout, InputEvent::kRepaint);
+        FixedPass(gMixedFixed, InputEvent::kRepaint);
+    }
+    Clock::duration layout{}, fixed{};
+    long frames = 0;
+    for (auto _ : state)
+    {
+        const Clock::time_point start = Clock::now();
+        Pass(gMixedLayout, InputEvent::kLayout);
+        Pass(gMixedLayout, InputEvent::kRepaint);
+        const Clock::time_point between = Clock::now();
+        FixedPass(gMixedFixed, InputEvent::kRepaint);
+        fixed += Clock::now() - between;
+        layout += between - start;
+        ++frames;
+    }
+    const double layoutUs = std::chrono::duration<double, std::micro>(layout).count() / std::max(frames, 1L);
+    const double fixedUs = std::chrono::duration<double, std::micro>(fixed).count() / std::max(frames, 1L);
+    state.counters["layout_us"] = layoutUs;
+    state.counters["fixed_us"] = fixedUs;
+    state.counters["x_bare"] = fixedUs > 0.0 ? layoutUs / fixedUs : 0.0;
+}
+BENCHMARK(BM_MixedColumn)->Unit(benchmark::kMicrosecond);
 
 void BM_TextFieldRepaint(benchmark::State& state)
 {

@@ -22,6 +22,19 @@
 //   physics_ms       the physics fixed steps
 //   managed_bytes    managed bytes allocated per frame on the main thread (GC allocation counter of
 //                    the runtime, which counts what is allocated, not what is left after collections)
+//   native_allocs    heap allocations (malloc, calloc, realloc, aligned; operator new reaches malloc)
+//                    per frame on the main thread whose nearest caller outside libc, libstdc++ and
+//                    the runtime's libraries is the engine (this executable); driver_allocs those
+//                    whose nearest such caller is the GL driver (EGL, GLES, Mesa, LLVM). Counted in
+//                    the last run only (each allocation walks its stack), whose timings are left out
+//   menu_managed_bytes, menu_native_allocs, menu_driver_allocs
+//                    the same for an idle main menu: scene 0's frames before the load is issued
+//   worst_frame_ms   the slowest frame of any run's flight (the frames after the level's first); the
+//                    first run's flight is the process's first; worst_later_ms the same for the runs
+//                    after the first
+//   QUELT_BENCH_TRACE_ALLOCATIONS=1 prints where the counted frames allocate: each managed
+//                    allocation's class and managed callers, each engine native allocation's stack
+//                    (addresses of this executable, for addr2line)
 //   craft_rise       how far the craft climbed from the level's first frame to the flight's end (a
 //                    check that it flew; the run fails if the craft is gone, dead, the level left or
 //                    the craft rose less than one unit)
@@ -66,15 +79,197 @@
 #include <mono/metadata/debug-helpers.h>
 #include <mono/metadata/object.h>
 
+#include <mono/metadata/profiler.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <execinfo.h>
 #include <filesystem>
+#include <link.h>
+#include <map>
+#include <pthread.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
+
+extern "C" void* __libc_malloc(size_t);
+extern "C" void* __libc_calloc(size_t, size_t);
+extern "C" void* __libc_realloc(void*, size_t);
+extern "C" void* __libc_memalign(size_t, size_t);
 
 namespace fs = std::filesystem;
+
+// The runtime's profiler record, which the runtime only hands back to the callbacks.
+struct _MonoProfiler
+{
+};
+
+// The counting allocator: off until a counted frame, then each main-thread allocation walks its stack
+// to tell the engine's from the driver's.
+namespace
+{
+struct AddressRange
+{
+    uintptr_t begin, end;
+};
+enum AllocationOwner
+{
+    kOwnerEngine,
+    kOwnerDriver,
+    kOwnerOther,
+    kOwnerCount
+};
+std::atomic<bool> s_CountAllocations{false};
+pthread_t s_CountedThread;
+std::atomic<long> s_Allocations[kOwnerCount];
+thread_local bool t_InAllocationHook = false;
+std::vector<AddressRange> s_EngineRanges, s_DriverRanges; // filled before counting starts
+uintptr_t s_EngineBase = 0;
+bool s_TraceAllocations = false;
+std::map<std::string, long>* s_NativeTrace = nullptr;
+
+bool InRanges(const std::vector<AddressRange>& ranges, uintptr_t address)
+{
+    for (const AddressRange& r : ranges)
+        if (address >= r.begin && address < r.end)
+            return true;
+    return false;
+}
+
+// Not inlined: the stack's first two frames are this and the allocation function.
+__attribute__((noinline)) void NoteAllocation()
+{
+    if (!s_CountAllocations.load(std::memory_order_relaxed) || t_InAllocationHook ||
+        !pthread_equal(pthread_self(), s_CountedThread))
+        return;
+    t_InAllocationHook = true;
+    void* frames[48];
+    const int depth = backtrace(frames, 48);
+    AllocationOwner owner = kOwnerOther;
+    for (int i = 2; i < depth && owner == kOwnerOther; ++i)
+    {
+        const uintptr_t address = reinterpret_cast<uintptr_t>(frames[i]);
+        if (InRanges(s_EngineRanges, address))
+            owner = kOwnerEngine;
+        else if (InRanges(s_DriverRanges, address))
+            owner = kOwnerDriver;
+    }
+    s_Allocations[owner].fetch_add(1, std::memory_order_relaxed);
+    if (owner == kOwnerEngine && s_NativeTrace != nullptr)
+    {
+        std::string key;
+        char buffer[32];
+        for (int i = 2; i < depth; ++i)
+        {
+            const uintptr_t address = reinterpret_cast<uintptr_t>(frames[i]);
+            if (!InRanges(s_EngineRanges, address))
+                continue;
+            std::snprintf(buffer, sizeof buffer, " 0x%zx", static_cast<size_t>(address - s_EngineBase));
+            key += buffer;
+            if (key.size() > 200)
+                break;
+        }
+        ++(*s_NativeTrace)[key];
+    }
+    t_InAllocationHook = false;
+}
+
+bool IsDriverLibrary(const char* name)
+{
+    static const char* const kDriverNames[] = {"libEGL",     "libGLES", "libGLdispatch", "libGLX", "libglapi",
+                                               "libgallium", "libLLVM", "_dri.so",       "libgbm", "libdrm"};
+    for (const char* driver : kDriverNames)
+        if (std::strstr(name, driver) != nullptr)
+            return true;
+    return false;
+}
+
+int CollectRange(dl_phdr_info* info, size_t, void*)
+{
+    const bool engine = info->dlpi_name == nullptr || info->dlpi_name[0] == '\0';
+    const bool driver = !engine && IsDriverLibrary(info->dlpi_name);
+    if (!engine && !driver)
+        return 0;
+    for (int i = 0; i < info->dlpi_phnum; ++i)
+    {
+        const ElfW(Phdr)& header = info->dlpi_phdr[i];
+        if (header.p_type != PT_LOAD || (header.p_flags & PF_X) == 0)
+            continue;
+        const uintptr_t begin = info->dlpi_addr + header.p_vaddr;
+        (engine ? s_EngineRanges : s_DriverRanges).push_back({begin, begin + header.p_memsz});
+        if (engine)
+            s_EngineBase = info->dlpi_addr;
+    }
+    return 0;
+}
+
+// The loaded code's ranges (the driver's libraries load with the GL context) and the counted thread.
+void PrepareAllocationCounting()
+{
+    s_EngineRanges.clear();
+    s_DriverRanges.clear();
+    dl_iterate_phdr(CollectRange, nullptr);
+    s_CountedThread = pthread_self();
+    void* warm[4];
+    backtrace(warm, 4); // loads the unwinder before any counted frame
+}
+
+struct AllocationCounts
+{
+    long counts[kOwnerCount];
+};
+
+AllocationCounts ReadAllocationCounts()
+{
+    AllocationCounts c;
+    for (int i = 0; i < kOwnerCount; ++i)
+        c.counts[i] = s_Allocations[i].load(std::memory_order_relaxed);
+    return c;
+}
+} // namespace
+
+// A sanitizer brings its own allocator, which these would bypass: there the counts stay 0.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+extern "C" void* malloc(size_t size)
+{
+    NoteAllocation();
+    return __libc_malloc(size);
+}
+extern "C" void* calloc(size_t count, size_t size)
+{
+    NoteAllocation();
+    return __libc_calloc(count, size);
+}
+extern "C" void* realloc(void* p, size_t size)
+{
+    NoteAllocation();
+    return __libc_realloc(p, size);
+}
+extern "C" void* memalign(size_t alignment, size_t size)
+{
+    NoteAllocation();
+    return __libc_memalign(alignment, size);
+}
+extern "C" void* aligned_alloc(size_t alignment, size_t size)
+{
+    NoteAllocation();
+    return __libc_memalign(alignment, size);
+}
+extern "C" int posix_memalign(void** result, size_t alignment, size_t size)
+{
+    NoteAllocation();
+    void* p = __libc_memalign(alignment, size);
+    if (p == nullptr)
+        return ENOMEM;
+    *result = p;
+    return 0;
+}
+#endif
 
 namespace
 {
@@ -85,6 +280,8 @@ constexpr int kBusiestScene = 27;   // level 18
 constexpr int kBusyFrames = 240;    // the replay's climb, the push of the person and the way on
 constexpr int kFirstLevelScene = 10, kLastLevelScene = 30;
 constexpr const char* kGameAssembly = "Assembly-CSharp.dll";
+constexpr int kMenuWarmFrames = 5;  // scene 0's frames after its load before the idle menu is counted
+constexpr int kMenuFrames = 30;
 
 using Clock = std::chrono::steady_clock;
 
@@ -105,6 +302,68 @@ int s_EmptyScene = 0; // the benchmark bundle's last scene
 std::string s_Failure;
 double s_StartupMilliseconds = 0.0;
 double s_StartupTextureShare = 0.0;
+
+// The trace of managed allocations: class and the innermost managed callers, while frames are counted.
+std::map<std::string, std::pair<long, long>>* s_ManagedTrace = nullptr; // count, bytes
+
+MonoProfiler s_Profiler;
+
+mono_bool CollectManagedCaller(MonoMethod* method, int32_t, int32_t, mono_bool, void* data)
+{
+    std::vector<MonoMethod*>* callers = static_cast<std::vector<MonoMethod*>*>(data);
+    callers->push_back(method);
+    return callers->size() >= 4;
+}
+
+void TraceManagedAllocation(MonoProfiler*, MonoObject* object)
+{
+    if (!s_CountAllocations.load(std::memory_order_relaxed) || s_ManagedTrace == nullptr ||
+        !pthread_equal(pthread_self(), s_CountedThread) || t_InAllocationHook)
+        return;
+    t_InAllocationHook = true;
+    MonoClass* klass = mono_object_get_class(object);
+    std::string key = std::string(mono_class_get_namespace(klass)) + "." + mono_class_get_name(klass) + " <-";
+    std::vector<MonoMethod*> callers;
+    mono_stack_walk_no_il(CollectManagedCaller, &callers);
+    for (MonoMethod* method : callers)
+    {
+        char* name = mono_method_full_name(method, false);
+        key += " ";
+        key += name;
+        mono_free(name);
+    }
+    std::pair<long, long>& entry = (*s_ManagedTrace)[key];
+    ++entry.first;
+    entry.second += mono_object_get_size(object);
+    t_InAllocationHook = false;
+}
+
+// Before the runtime starts: the allocation callback needs the runtime's allocators instrumented.
+void InstallAllocationTrace()
+{
+    s_TraceAllocations = true;
+    s_ManagedTrace = new std::map<std::string, std::pair<long, long>>();
+    s_NativeTrace = new std::map<std::string, long>();
+    MonoProfilerHandle handle = mono_profiler_create(&s_Profiler);
+    mono_profiler_enable_allocations();
+    mono_profiler_set_gc_allocation_callback(handle, TraceManagedAllocation);
+}
+
+void PrintAllocationTrace(const char* title, long frames)
+{
+    if (!s_TraceAllocations)
+        return;
+    s_CountAllocations = false;
+    std::fprintf(stderr, "== %s, %ld frames: managed allocations (count bytes class <- callers)\n", title,
+                 frames);
+    for (const auto& [key, entry] : *s_ManagedTrace)
+        std::fprintf(stderr, "%6ld %8ld %s\n", entry.first, entry.second, key.c_str());
+    std::fprintf(stderr, "== %s: engine native allocations (count, addresses in the executable)\n", title);
+    for (const auto& [key, count] : *s_NativeTrace)
+        std::fprintf(stderr, "%6ld%s\n", count, key.c_str());
+    s_ManagedTrace->clear();
+    s_NativeTrace->clear();
+}
 
 double TicksToMilliseconds(uint64_t ticks)
 {
@@ -182,7 +441,12 @@ bool PlayerDead()
 void RunFrame(int flightFrame, InputRecording& flight = s_Flight)
 {
     if (flightFrame > 0)
+    {
+        // The recording stands in for the platform's touches: its own allocations are not the engine's.
+        const bool counting = s_CountAllocations.exchange(false);
         flight.Deliver(flightFrame, static_cast<double>(GetSystemTicks()) * GetSystemTicksToSeconds());
+        s_CountAllocations = counting;
+    }
     QueltInputProcess();
     QueltPlayerLoop();
 }
@@ -232,10 +496,15 @@ void BM_LevelOneInFlight(benchmark::State& state)
         state.SkipWithError(s_Failure.c_str());
         return;
     }
-    Best load, loadTextureShare, menuLoad, frame, scripts, gui, render, physics, bytes;
-    double loadWorst = 0.0, rise = 0.0;
+    Best load, loadTextureShare, menuLoad, frame, scripts, gui, render, physics, bytes, menuBytes;
+    double loadWorst = 0.0, rise = 0.0, worstFrame = 0.0, worstLater = 0.0;
+    double nativeAllocs = 0.0, driverAllocs = 0.0, menuNativeAllocs = 0.0, menuDriverAllocs = 0.0;
+    const int64_t runs = state.max_iterations;
+    int64_t run = 0;
     for (auto _ : state)
     {
+        ++run;
+        const bool countNative = run == runs;
         // Back to scene 0: the load below is issued from the scene that starts the game.
         if (gLoadLevel.GetLoadedLevel() != 0)
         {
@@ -247,7 +516,35 @@ void BM_LevelOneInFlight(benchmark::State& state)
             }
             menuLoad.Take(Milliseconds(Clock::now() - menuStart));
         }
-        RunFrame(0);
+        for (int f = 0; f < kMenuWarmFrames; ++f)
+            RunFrame(0);
+
+        // The idle menu.
+        {
+            long long managed = 0;
+            if (countNative)
+                s_CountAllocations = true;
+            const AllocationCounts nativeBefore = ReadAllocationCounts();
+            for (int f = 0; f < kMenuFrames; ++f)
+            {
+                const long long before = AllocatedBytes();
+                RunFrame(0);
+                managed += AllocatedBytes() - before - s_Managed.counterCost;
+            }
+            s_CountAllocations = false;
+            const AllocationCounts nativeAfter = ReadAllocationCounts();
+            menuBytes.Take(static_cast<double>(managed) / kMenuFrames);
+            if (countNative)
+            {
+                menuNativeAllocs = static_cast<double>(nativeAfter.counts[kOwnerEngine] -
+                                                       nativeBefore.counts[kOwnerEngine]) /
+                                   kMenuFrames;
+                menuDriverAllocs = static_cast<double>(nativeAfter.counts[kOwnerDriver] -
+                                                       nativeBefore.counts[kOwnerDriver]) /
+                                   kMenuFrames;
+                PrintAllocationTrace("idle menu", kMenuFrames);
+            }
+        }
 
         int scene = kLevelScene;
         mono_field_static_set_value(s_Managed.settings, s_Managed.currentScene, &scene);
@@ -271,14 +568,20 @@ void BM_LevelOneInFlight(benchmark::State& state)
         }
         uint64_t scriptTicks = 0, guiTicks = 0, renderTicks = 0, physicsTicks = 0;
         long long managedBytes = 0;
+        double worst = 0.0;
         Clock::duration wall{};
         const int frames = s_FlightFrames;
+        if (countNative)
+            s_CountAllocations = true;
+        const AllocationCounts nativeBefore = ReadAllocationCounts();
         for (int f = 1; f <= frames; ++f)
         {
             const long long before = AllocatedBytes();
             const Clock::time_point start = Clock::now();
             RunFrame(f);
-            wall += Clock::now() - start;
+            const Clock::duration elapsed = Clock::now() - start;
+            wall += elapsed;
+            worst = std::max(worst, Milliseconds(elapsed));
             managedBytes += AllocatedBytes() - before - s_Managed.counterCost;
             const FrameStats& stats = GetFrameStats();
             scriptTicks += stats.fixedBehaviourTime + stats.behaviourTime + stats.delayedCallTime;
@@ -286,6 +589,8 @@ void BM_LevelOneInFlight(benchmark::State& state)
             renderTicks += stats.renderTime - stats.guiRepaintTime;
             physicsTicks += stats.physicsFixedTime;
         }
+        s_CountAllocations = false;
+        const AllocationCounts nativeAfter = ReadAllocationCounts();
         if (gLoadLevel.GetLoadedLevel() != kLevelScene || PlayerDead() || !CraftHeight(&endHeight))
         {
             state.SkipWithError("the flight did not stay in level 1 (the craft crashed or the level ended)");
@@ -297,12 +602,26 @@ void BM_LevelOneInFlight(benchmark::State& state)
             state.SkipWithError("the craft did not climb: the recorded thrust had no effect");
             return;
         }
+        bytes.Take(static_cast<double>(managedBytes) / frames);
+        if (countNative && runs > 1)
+        {
+            nativeAllocs =
+                static_cast<double>(nativeAfter.counts[kOwnerEngine] - nativeBefore.counts[kOwnerEngine]) /
+                frames;
+            driverAllocs =
+                static_cast<double>(nativeAfter.counts[kOwnerDriver] - nativeBefore.counts[kOwnerDriver]) /
+                frames;
+            PrintAllocationTrace("flight", frames);
+            continue; // the stack walks slow this run: its timings are left out
+        }
+        worstFrame = std::max(worstFrame, worst);
+        if (run > 1)
+            worstLater = std::max(worstLater, worst);
         frame.Take(Milliseconds(wall) / frames);
         scripts.Take(TicksToMilliseconds(scriptTicks) / frames);
         gui.Take(TicksToMilliseconds(guiTicks) / frames);
         render.Take(TicksToMilliseconds(renderTicks) / frames);
         physics.Take(TicksToMilliseconds(physicsTicks) / frames);
-        bytes.Take(static_cast<double>(managedBytes) / frames);
     }
     state.counters["startup_ms"] = s_StartupMilliseconds;
     state.counters["startup_texture_share"] = s_StartupTextureShare;
@@ -317,6 +636,13 @@ void BM_LevelOneInFlight(benchmark::State& state)
     state.counters["render_ms"] = render.value;
     state.counters["physics_ms"] = physics.value;
     state.counters["managed_bytes"] = bytes.value;
+    state.counters["native_allocs"] = nativeAllocs;
+    state.counters["driver_allocs"] = driverAllocs;
+    state.counters["menu_managed_bytes"] = menuBytes.value;
+    state.counters["menu_native_allocs"] = menuNativeAllocs;
+    state.counters["menu_driver_allocs"] = menuDriverAllocs;
+    state.counters["worst_frame_ms"] = worstFrame;
+    state.counters["worst_later_ms"] = worstLater;
     state.counters["craft_rise"] = rise;
 }
 BENCHMARK(BM_LevelOneInFlight)->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -558,6 +884,7 @@ bool StartGame(const fs::path& dataHome)
     s_StartupMilliseconds = Milliseconds(Clock::now() - start);
     s_StartupTextureShare = Texture2D::GetUploadSeconds() * 1e3 / s_StartupMilliseconds;
     RunFrame(0);
+    PrepareAllocationCounting();
     return true;
 }
 } // namespace
@@ -567,6 +894,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    if (const char* trace = std::getenv("QUELT_BENCH_TRACE_ALLOCATIONS"); trace != nullptr && trace[0] == '1')
+        InstallAllocationTrace();
     const fs::path dataHome = fs::temp_directory_path() / ("bench_game-" + std::to_string(getpid()));
     fs::create_directories(dataHome);
     const bool started = StartGame(dataHome);

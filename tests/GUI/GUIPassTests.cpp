@@ -32,7 +32,8 @@ enum Flags
     kDestroyOther = 16,
     kTraceIDs = 32,
     kFocusable = 64,
-    kDisabled = 128
+    kDisabled = 128,
+    kKeepEvent = 256
 };
 
 class GUIPassTest : public ::testing::Test
@@ -94,6 +95,26 @@ TEST_F(GUIPassTest, InputGoesFrontToBackByDepthAndTheRepaintBackToFront)
     EXPECT_EQ(TakeTrace(), "d2:8,d0:8,d5:8,dm1:8,dm1:0,d0:0,d2:0,d5:0");
     GetGUIManager().Repaint();
     EXPECT_EQ(TakeTrace(), "d2:8,d0:8,d5:8,dm1:8,d5:7,d2:7,d0:7,dm1:7");
+}
+
+// Passes may share one managed event copy, but never one a script took through Event.current: a
+// script that keeps its pass's event still reads that pass's type after later passes.
+TEST_F(GUIPassTest, AnEventAScriptKeptIsItsOwnCopyThatLaterPassesLeaveAlone)
+{
+    for (const char* name : {"quiet", "quiet2"})
+    {
+        Quelt::GameObject& go = NewGameObject(name);
+        m_Objects.push_back(go.GetInstanceID());
+        ASSERT_NE(AddScript(go, "QuietProbe"), nullptr);
+    }
+    Probe("keep", 0, kKeepEvent);
+    Send(InputEvent::kMouseDown);
+    GetGUIManager().Repaint();
+    Send(InputEvent::kMouseUp);
+    TakeTrace();
+    MonoObject* kept = CallStatic("Config", "KeptEvents");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(MonoStringToCpp(reinterpret_cast<MonoString*>(kept)), "8,0,8,7,8,1");
 }
 
 TEST_F(GUIPassTest, AmongEqualDepthsTheEarlierJoinedGetsInputFirstAndDrawsLast)

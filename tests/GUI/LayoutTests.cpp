@@ -1,6 +1,8 @@
 // The automatic layout through the real GUI pass: a script's OnGUI declares rows, columns, spaces,
 // areas and options; the layout event records the tree and the following event gets the rects the
 // layout computed (screen 480 x 320).
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "tests/GUI/GUIScriptTest.h"
 
@@ -17,6 +19,12 @@ protected:
     void SetUp() override
     {
         GUIScriptTest::SetUp();
+        // The toolbar cases make a skin of their own, which needs the skin class's script.
+        MonoManager& manager = *GetMonoManagerPtr();
+        if (MonoClass* skin = manager.GetMonoClass("GUISkin", "QueltEngine"))
+            if (manager.FindRuntimeScript(skin) == nullptr)
+                if (MonoScript* script = CreateMonoScriptFromMonoClass(skin))
+                    manager.RegisterRuntimeScript(*script);
         AddProbe("layout", "LayoutProbe");
         TakeTrace();
     }
@@ -59,6 +67,15 @@ TEST_F(LayoutTest, RowsAndColumnsPlaceTheirChildrenWithMarginsStretchAndOptions)
         {"fixed", "0,0,100,40,0,40,50,10"},
         // An area's children are placed from its corner, across its width.
         {"area", "0,0,200,10,corner 10,20"},
+        // A toolbar is n x its widest element plus the collapsed margins between its elements' styles
+        // (first, middle, last), and the first's left and the last's right margin. One element: the
+        // passed style's own margins (2 + 9), 30 + 11 wide. (The column takes its only child's margins
+        // as its own, so the toolbar sits at 0, as in "margins".)
+        {"toolbar1", "0,0,41,20"},
+        // first 30 (3|5), last 25 (4|1): 2 x 30 + 3 + max(5, 4) + 1.
+        {"toolbar2", "0,0,69,20"},
+        // first 30 (3|5), middle 40 (2|7) twice, last 25 (4|1): 4 x 40 + 3 + 5 + 7 + 7 + 1.
+        {"toolbar4", "0,0,183,20"},
     };
     for (const Case& c : cases)
     {

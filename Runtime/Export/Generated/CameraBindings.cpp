@@ -299,7 +299,9 @@ MonoObject* Camera_Get_Custom_PropCurrent()
 
 MonoArray* Camera_Get_Custom_PropAllCameras()
 {
-    std::vector<Object*> cameras;
+    // Reused: the mouse-message pass asks every frame (main thread only, nothing re-enters here).
+    static std::vector<Object*> cameras;
+    cameras.clear();
     if (RenderManager* manager = GetRenderManager())
     {
         for (const RenderManager::CameraContainer* list :

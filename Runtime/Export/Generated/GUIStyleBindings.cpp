@@ -367,8 +367,9 @@ MonoObject* GUIUtility_CUSTOM_Internal_LoadSkin(SInt32 skinNo, MonoReflectionTyp
     PPtr<MonoBehaviour> builtin = PPtr<MonoBehaviour>::FromInstanceID(s_SkinSlots[0]);
     if (static_cast<MonoBehaviour*>(builtin) == nullptr)
     {
-        Object* resource =
-            GetBuiltinResourceManager().GetResource(ClassID(MonoBehaviour), "GameSkin/GameSkin.guiskin");
+        // Asked on every GUI pass while there is no built-in skin: the name is made once.
+        static const std::string kSkinName = "GameSkin/GameSkin.guiskin";
+        Object* resource = GetBuiltinResourceManager().GetResource(ClassID(MonoBehaviour), kSkinName);
         s_SkinSlots[0] = resource != nullptr ? resource->GetInstanceID() : 0;
     }
     // Slots outside the table, and empty slots, have no skin.

@@ -8,6 +8,9 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Materials/Shader.h"
+#include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringUtilities.h"
 #include <algorithm>
@@ -393,8 +396,48 @@ void ParticleRenderer::UpdateParticleRenderer()
     UpdateManagerState(true);
 }
 
+// The GL driver builds its program for a draw state on that state's first draw (the software
+// renderer spends tens of milliseconds on it). An emitter that starts emitting during play, such as a
+// craft's exhaust, paid that in a frame of play; drawing its materials' passes once with a single
+// zero-area quad on the renderer's first update pays it while the level starts.
+void ParticleRenderer::WarmDriverState()
+{
+    m_DriverStateWarmed = true;
+    DynamicVBO* vbo = device != nullptr ? device->GetDynamicVBO() : nullptr;
+    if (vbo == nullptr)
+        return;
+    for (int i = 0; i < GetMaterialCount(); ++i)
+    {
+        Quelt::Material* material = GetMaterial(i);
+        Shader* shader = material != nullptr ? material->GetShader() : nullptr;
+        Vorlex::IntShader* parsed = shader != nullptr ? shader->GetParsedShader() : nullptr;
+        const int subShader =
+            parsed != nullptr ? parsed->GetActiveSubShaderIndex(Vorlex::kRenderPathVertexLit) : -1;
+        if (subShader == -1)
+            continue;
+        const int passCount = parsed->GetSubShader(subShader).GetTotalPassCount();
+        for (int pass = 0; pass < passCount; ++pass)
+        {
+            const Vorlex::ChannelAssigns* channels = material->SetPassWithShader(pass, shader, subShader);
+            void* vertexMemory = nullptr;
+            void* indexMemory = nullptr;
+            if (channels == nullptr ||
+                !vbo->GetChunk(15u, 4u, 0, DynamicVBO::kDrawQuads, &vertexMemory, &indexMemory))
+                continue;
+            // Four equal corners, transparent: the quad covers no pixel.
+            std::memset(vertexMemory, 0, 4 * sizeof(ParticleVertex));
+            vbo->ReleaseChunk(4u, 0);
+            vbo->DrawChunk(*channels, 2u);
+        }
+    }
+    // The render loop sets every pass it draws again.
+    device->InvalidatePropertyCache();
+}
+
 void ParticleRenderer::UpdateRenderer()
 {
+    if (!m_DriverStateWarmed)
+        WarmDriverState();
     if (ParticleEmitter* emitter = QueryComponent<ParticleEmitter>())
     {
         const bool hasParticles = emitter->GetParticleCount() > 0;

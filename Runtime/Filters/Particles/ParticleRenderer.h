@@ -89,7 +89,12 @@ private:
     // The particles' box in world space (`inWorld`) or in the renderer's own; zero without particles.
     void GetParticleAABB(AABB& result, bool inWorld);
 
+    // Draws each pass of the renderer's materials once with nothing visible, on the renderer's first
+    // update (see the definition).
+    void WarmDriverState();
+
     std::vector<Rectf> m_UVFrames;
+    bool m_DriverStateWarmed = false;
 };
 
 template <class TransferFunction> void ParticleRenderer::Transfer(TransferFunction& transfer)

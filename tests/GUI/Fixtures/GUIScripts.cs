@@ -21,7 +21,7 @@ public static class Trace
 public static class Config
 {
     public const int UseMouseDown = 1, Throw = 2, Exit = 4, NoLayout = 8, DestroyOther = 16, TraceIDs = 32,
-                     Focusable = 64, Disabled = 128;
+                     Focusable = 64, Disabled = 128, KeepEvent = 256;
     static Hashtable s_Depth = new Hashtable();
     static Hashtable s_Flags = new Hashtable();
     public static string s_Victim;
@@ -34,6 +34,24 @@ public static class Config
     public static void SetVictim(string name) { s_Victim = name; }
     public static int Depth(string name) { object d = s_Depth[name]; return d == null ? 1 : (int)d; }
     public static bool Has(string name, int flag) { object f = s_Flags[name]; return f != null && ((int)f & flag) != 0; }
+
+    // The events of the passes of probes with KeepEvent, as they took them.
+    public static List<Event> s_Kept = new List<Event>();
+
+    // Each kept event's type now, and whether any two passes shared one event object.
+    public static string KeptEvents()
+    {
+        string text = "";
+        for (int i = 0; i < s_Kept.Count; ++i)
+        {
+            text += (i > 0 ? "," : "") + (int)s_Kept[i].rawType;
+            for (int j = 0; j < i; ++j)
+                if (object.ReferenceEquals(s_Kept[i], s_Kept[j]))
+                    text += " same as " + j;
+        }
+        s_Kept.Clear();
+        return text;
+    }
 
     public static int KeyboardControl() { return GUIUtility.keyboardControl; }
     public static int HotControl() { return GUIUtility.hotControl; }
@@ -50,6 +68,8 @@ public class GUIProbe : MonoBehaviour
     void OnGUI()
     {
         Event e = Event.current;
+        if (Config.Has(name, Config.KeepEvent))
+            Config.s_Kept.Add(e);
         if (e.type == EventType.Layout)
             GUI.depth = Config.Depth(name);
         string entry = name + ":" + (int)e.rawType;
@@ -87,6 +107,15 @@ public class GUIProbe : MonoBehaviour
             throw new InvalidOperationException("probe " + name + " failed");
         if (Config.Has(name, Config.Exit))
             GUIUtility.ExitGUI();
+    }
+}
+
+// A GUI script that never reads Event.current: its passes may share one event copy.
+public class QuietProbe : MonoBehaviour
+{
+    void OnGUI()
+    {
+        GUIUtility.GetControlID(FocusType.Passive);
     }
 }
 

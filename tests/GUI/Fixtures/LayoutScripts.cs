@@ -19,6 +19,34 @@ public class LayoutProbe : MonoBehaviour
         return style;
     }
 
+    // A skin of the probe's own with a toolbar style "ltb" (margins 2 left, 9 right, 30 x 20) and its
+    // first, middle and last variants, each with other margins and widths; made current for the pass.
+    static GUISkin s_ToolbarSkin;
+
+    static GUIStyle ToolbarStyle()
+    {
+        if (s_ToolbarSkin == null)
+        {
+            s_ToolbarSkin = (GUISkin)ScriptableObject.CreateInstance(typeof(GUISkin));
+            s_ToolbarSkin.customStyles = new GUIStyle[] {
+                ToolbarPart("ltb", 2, 9, 30), ToolbarPart("ltbleft", 3, 5, 30), ToolbarPart("ltbmid", 2, 7, 40),
+                ToolbarPart("ltbright", 4, 1, 25) };
+        }
+        GUI.skin = s_ToolbarSkin;
+        return s_ToolbarSkin.FindStyle("ltb");
+    }
+
+    static GUIStyle ToolbarPart(string name, int left, int right, float width)
+    {
+        GUIStyle style = new GUIStyle();
+        style.name = name;
+        style.stretchWidth = false;
+        style.fixedWidth = width;
+        style.fixedHeight = 20;
+        style.margin = new RectOffset(left, right, 0, 0);
+        return style;
+    }
+
     static void Record(Rect r)
     {
         if (Event.current.type == EventType.Layout)
@@ -82,6 +110,18 @@ public class LayoutProbe : MonoBehaviour
                 Trace.Add("corner " + corner.x + "," + corner.y);
             GUILayout.EndArea();
             break;
+        case "toolbar1":
+        case "toolbar2":
+        case "toolbar4":
+        {
+            int count = s_Case == "toolbar1" ? 1 : s_Case == "toolbar2" ? 2 : 4;
+            string[] texts = new string[count];
+            for (int i = 0; i < count; i++)
+                texts[i] = "t" + i;
+            GUILayout.Toolbar(0, texts, ToolbarStyle());
+            Record(GUILayoutUtility.GetLastRect());
+            break;
+        }
         case "overflow":
             Record(GUILayoutUtility.GetRect(10, 10, s_Plain));
             if (Event.current.type != EventType.Layout)
