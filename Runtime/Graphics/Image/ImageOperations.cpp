@@ -271,7 +271,30 @@ void BlitBilinearBytes(const PixelRect& destination, const PixelRect& source, co
         held[k] = sourceRow;
         const uint8_t* in = source.data + (size_t)sourceRow * source.rowBytes;
         uint32_t* out = filtered[k].data();
-        for (size_t i = 0; i < rowValues; ++i)
+        size_t i = 0;
+#if defined(__SSE2__)
+        // Four-byte pixels a pixel at a time: a * (0x10000 - w) + b * w as (a << 16) - a * w + b * w,
+        // each product of two 16-bit values widened to 32 bits, the same sums as below.
+        if (bytes == 4)
+        {
+            const __m128i zero = _mm_setzero_si128();
+            for (; i < rowValues; i += 4)
+            {
+                int32_t leftPixel, rightPixel;
+                std::memcpy(&leftPixel, in + left[i], 4);
+                std::memcpy(&rightPixel, in + right[i], 4);
+                const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(leftPixel), zero);
+                const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(rightPixel), zero);
+                const __m128i w = _mm_set1_epi16((short)weight[i]);
+                const __m128i aw = _mm_unpacklo_epi16(_mm_mullo_epi16(a, w), _mm_mulhi_epu16(a, w));
+                const __m128i bw = _mm_unpacklo_epi16(_mm_mullo_epi16(b, w), _mm_mulhi_epu16(b, w));
+                const __m128i shifted = _mm_slli_epi32(_mm_unpacklo_epi16(a, zero), 16);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                                 _mm_add_epi32(_mm_sub_epi32(shifted, aw), bw));
+            }
+        }
+#endif
+        for (; i < rowValues; ++i)
             out[i] = (uint32_t)in[left[i]] * (0x10000u - weight[i]) + (uint32_t)in[right[i]] * weight[i];
         return out;
     };
