@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 IMPLEMENT_CLASS(Texture2D)
@@ -229,6 +230,27 @@ namespace
 {
 std::chrono::steady_clock::duration s_UploadTime{};
 
+// A byte buffer that keeps its storage between uploads and is cleared only when asked.
+class UploadScratch
+{
+public:
+    void Prepare(size_t size, bool cleared)
+    {
+        if (size > m_Capacity)
+        {
+            m_Bytes.reset(new uint8_t[size]);
+            m_Capacity = size;
+        }
+        if (cleared)
+            std::memset(m_Bytes.get(), 0, size);
+    }
+    uint8_t* data() { return m_Bytes.get(); }
+
+private:
+    std::unique_ptr<uint8_t[]> m_Bytes;
+    size_t m_Capacity = 0;
+};
+
 // Adds the time of one upload, whichever way it returns.
 struct UploadTimer
 {
@@ -260,8 +282,12 @@ void Texture2D::UploadTexture(bool force)
     TextureFormat scaledFormat = m_TextureFormat;
     int uploadWidth = m_Width;
     int uploadHeight = m_Height;
-    std::vector<uint8_t> scaledBuffer; // "tex.scaled"
-    std::vector<uint8_t> paddedBuffer; // "tex.padded"
+    // Uploads run on the main thread, one at a time: the scaled and padded copies reuse two buffers
+    // kept between uploads, so a level's pictures are not cleared and faulted in afresh each time.
+    // The byte formats' copies write every byte uploaded; the other formats (a decoder or a codec that
+    // can fail) start from zeros as a fresh buffer did.
+    static thread_local UploadScratch scaledBuffer; // "tex.scaled"
+    static thread_local UploadScratch paddedBuffer; // "tex.padded"
     const int mipCount = CountMipmaps();
 
     if (m_PowerOfTwo)
@@ -277,8 +303,11 @@ void Texture2D::UploadTexture(bool force)
         const int paddedImageSize = m_MipMap
                                         ? CalculateImageMipMapSize(m_GLWidth, m_GLHeight, m_TextureFormat)
                                         : CalculateImageSize(m_GLWidth, m_GLHeight, m_TextureFormat);
-        scaledBuffer.resize(StorageBytes(scaledFormat, (uint64_t)scaledImageSize * m_ImageCount));
-        paddedBuffer.resize(StorageBytes(m_TextureFormat, (uint64_t)paddedImageSize * m_ImageCount));
+        const bool written = m_TextureFormat == kTexFormatAlpha8 || m_TextureFormat == kTexFormatRGB24 ||
+                             m_TextureFormat == kTexFormatRGBA32 || m_TextureFormat == kTexFormatARGB32;
+        scaledBuffer.Prepare(StorageBytes(scaledFormat, (uint64_t)scaledImageSize * m_ImageCount), !written);
+        paddedBuffer.Prepare(StorageBytes(m_TextureFormat, (uint64_t)paddedImageSize * m_ImageCount),
+                             !written);
         for (int image = 0; image < m_ImageCount; ++image)
         {
             for (int level = 0; level < mipCount; ++level)

@@ -444,9 +444,19 @@ TEST_F(ImageTest, BilinearScalingOfEveryFormatMatchesTheChannelByChannelFilter)
         int sw, sh, dw, dh;
     };
     const Case cases[] = {
-        {kTexFormatRGBA32, 5, 3, 8, 8},  {kTexFormatRGBA32, 9, 7, 4, 4},   {kTexFormatRGB24, 7, 5, 16, 8},
-        {kTexFormatRGB24, 30, 20, 8, 4}, {kTexFormatAlpha8, 6, 6, 4, 16},  {kTexFormatARGB32, 3, 9, 8, 2},
-        {kTexFormatRGB565, 5, 5, 8, 8},  {kTexFormatARGB4444, 9, 3, 4, 4}, {kTexFormatRGBA32, 1, 1, 4, 4},
+        {kTexFormatRGBA32, 5, 3, 8, 8},
+        {kTexFormatRGBA32, 9, 7, 4, 4},
+        {kTexFormatRGB24, 7, 5, 16, 8},
+        {kTexFormatRGB24, 30, 20, 8, 4},
+        {kTexFormatAlpha8, 6, 6, 4, 16},
+        {kTexFormatARGB32, 3, 9, 8, 2},
+        {kTexFormatRGB565, 5, 5, 8, 8},
+        {kTexFormatARGB4444, 9, 3, 4, 4},
+        {kTexFormatRGBA32, 1, 1, 4, 4},
+        // Rows whose byte count is not a multiple of four, and a picture-sized upscale.
+        {kTexFormatRGB24, 7, 5, 5, 9},
+        {kTexFormatAlpha8, 11, 3, 7, 5},
+        {kTexFormatRGBA32, 96, 64, 128, 128},
     };
     for (const Case& c : cases)
     {

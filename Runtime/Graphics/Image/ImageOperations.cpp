@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 const char* const kSourceFile = "Runtime/Graphics/Image/ImageOperations";
@@ -195,6 +199,39 @@ inline uint8_t Filtered(int p00, int p10, int p01, int p11, int tx, int ty)
     return (uint8_t)std::clamp<int64_t>(value, 0, 255);
 }
 
+// The vertical step of the byte-channel filter: each value is a horizontally filtered byte (16.16, at
+// most 24 bits), blended with the row below in 64 bits and rounded at half. SSE2 takes four values at
+// a time with the same arithmetic (32 x 32 -> 64-bit multiplies), so the bytes are identical.
+void BlendFilteredRows(const uint32_t* top, const uint32_t* bottom, uint32_t ty, size_t count, uint8_t* out)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i topWeight = _mm_set1_epi32((int)(0x10000u - ty));
+    const __m128i bottomWeight = _mm_set1_epi32((int)ty);
+    const __m128i half = _mm_set1_epi64x((long long)(1ull << 31));
+    const __m128i highHalves = _mm_set_epi32(-1, 0, -1, 0);
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i));
+        // Lanes 0 and 2, then lanes 1 and 3, each as two 64-bit sums.
+        const __m128i even =
+            _mm_add_epi64(_mm_add_epi64(_mm_mul_epu32(t, topWeight), _mm_mul_epu32(b, bottomWeight)), half);
+        const __m128i odd = _mm_add_epi64(_mm_add_epi64(_mm_mul_epu32(_mm_srli_epi64(t, 32), topWeight),
+                                                        _mm_mul_epu32(_mm_srli_epi64(b, 32), bottomWeight)),
+                                          half);
+        // The high 32 bits of each sum, back in lane order; every value is at most 255.
+        const __m128i values = _mm_or_si128(_mm_srli_epi64(even, 32), _mm_and_si128(odd, highHalves));
+        const __m128i words = _mm_packs_epi32(values, values);
+        const int packed = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+        std::memcpy(out + i, &packed, 4);
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] =
+            (uint8_t)(((uint64_t)top[i] * (0x10000u - ty) + (uint64_t)bottom[i] * ty + (1ull << 31)) >> 32);
+}
+
 // The byte-channel filter: every picture of a level passes here at upload. A source row's horizontal
 // filtering (16.16 weights, exact in 32 bits) is done once and kept while destination rows still sample
 // it (an upscale reads each source row for several destination rows); the vertical step then rounds
@@ -234,7 +271,30 @@ void BlitBilinearBytes(const PixelRect& destination, const PixelRect& source, co
         held[k] = sourceRow;
         const uint8_t* in = source.data + (size_t)sourceRow * source.rowBytes;
         uint32_t* out = filtered[k].data();
-        for (size_t i = 0; i < rowValues; ++i)
+        size_t i = 0;
+#if defined(__SSE2__)
+        // Four-byte pixels a pixel at a time: a * (0x10000 - w) + b * w as (a << 16) - a * w + b * w,
+        // each product of two 16-bit values widened to 32 bits, the same sums as below.
+        if (bytes == 4)
+        {
+            const __m128i zero = _mm_setzero_si128();
+            for (; i < rowValues; i += 4)
+            {
+                int32_t leftPixel, rightPixel;
+                std::memcpy(&leftPixel, in + left[i], 4);
+                std::memcpy(&rightPixel, in + right[i], 4);
+                const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(leftPixel), zero);
+                const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(rightPixel), zero);
+                const __m128i w = _mm_set1_epi16((short)weight[i]);
+                const __m128i aw = _mm_unpacklo_epi16(_mm_mullo_epi16(a, w), _mm_mulhi_epu16(a, w));
+                const __m128i bw = _mm_unpacklo_epi16(_mm_mullo_epi16(b, w), _mm_mulhi_epu16(b, w));
+                const __m128i shifted = _mm_slli_epi32(_mm_unpacklo_epi16(a, zero), 16);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                                 _mm_add_epi32(_mm_sub_epi32(shifted, aw), bw));
+            }
+        }
+#endif
+        for (; i < rowValues; ++i)
             out[i] = (uint32_t)in[left[i]] * (0x10000u - weight[i]) + (uint32_t)in[right[i]] * weight[i];
         return out;
     };
@@ -247,10 +307,7 @@ void BlitBilinearBytes(const PixelRect& destination, const PixelRect& source, co
         const uint32_t* top = filterRow(y0);
         const uint32_t* bottom = filterRow(y1);
         uint8_t* out = destination.data + (size_t)y * destination.rowBytes;
-        for (size_t i = 0; i < rowValues; ++i)
-            out[i] =
-                (uint8_t)(((uint64_t)top[i] * (0x10000u - ty) + (uint64_t)bottom[i] * ty + (1ull << 31)) >>
-                          32);
+        BlendFilteredRows(top, bottom, (uint32_t)ty, rowValues, out);
         for (int b = 0; b < bytes; ++b)
             if (!covered[b])
                 for (size_t i = (size_t)b; i < rowValues; i += (size_t)bytes)
