@@ -280,7 +280,7 @@ constexpr int kBusiestScene = 27;   // level 18
 constexpr int kBusyFrames = 240;    // the replay's climb, the push of the person and the way on
 constexpr int kFirstLevelScene = 10, kLastLevelScene = 30;
 constexpr const char* kGameAssembly = "Assembly-CSharp.dll";
-constexpr int kMenuWarmFrames = 5;  // scene 0's frames after its load before the idle menu is counted
+constexpr int kMenuWarmFrames = 5; // scene 0's frames after its load before the idle menu is counted
 constexpr int kMenuFrames = 30;
 
 using Clock = std::chrono::steady_clock;
