@@ -347,6 +347,7 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
     // Level 1 adds the informational lines.
     EXPECT_NE(serverRun.output.find("Running as server. Player ID is 0."), std::string::npos);
     EXPECT_TRUE(Has(host, "OnServerInitialized 0"));
+    EXPECT_TRUE(Has(host, "local address dotted True")) << serverRun.output;
     // Players 1 then 2, whichever client came first; each reported with its address and GUID.
     EXPECT_TRUE(Has(host, "OnPlayerConnected 1 127.0.0.1 True True of 1")) << serverRun.output;
     EXPECT_TRUE(Has(host, "OnPlayerConnected 2 127.0.0.1 True True of 2")) << serverRun.output;

@@ -253,13 +253,10 @@ SInt32 NetworkPlayer_CUSTOM_Internal_GetExternalPort()
     return manager ? manager->GetExternalPort() : 0;
 }
 
-// This peer's own address: the transport's (127.0.0.1 when it listens on every interface); the probe
-// of the machine's own address comes with the ping support.
+// This peer's own address: the machine's primary address as its probe socket finds it.
 MonoString* NetworkPlayer_CUSTOM_Internal_GetLocalIP()
 {
-    NetworkManager* manager = Manager();
-    const SystemAddress address = manager ? manager->GetPlayerAddress() : SystemAddress::Unassigned();
-    return MonoStringNew(address.IsUnassigned() ? std::string() : address.ToString(false));
+    return MonoStringNew(GetLocalIP());
 }
 
 SInt32 NetworkPlayer_CUSTOM_Internal_GetLocalPort()

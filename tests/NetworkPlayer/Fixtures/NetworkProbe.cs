@@ -157,7 +157,26 @@ public class NetworkProbe : MonoBehaviour
         return prefab;
     }
 
-    void OnServerInitialized(NetworkPlayer player) { Log("OnServerInitialized " + player); }
+    void OnServerInitialized(NetworkPlayer player)
+    {
+        Log("OnServerInitialized " + player);
+        // This peer's own address is the machine's, as its probe socket finds it: dotted IPv4 text.
+        Log("local address dotted " + IsDottedAddress(player.ipAddress));
+    }
+
+    static bool IsDottedAddress(string text)
+    {
+        string[] parts = text.Split('.');
+        if (parts.Length != 4)
+            return false;
+        foreach (string part in parts)
+        {
+            int value;
+            if (part.Length == 0 || part.Length > 3 || !int.TryParse(part, out value) || value > 255)
+                return false;
+        }
+        return true;
+    }
 
     void OnMasterServerEvent(MasterServerEvent happened) { Log("master event " + (int)happened); }
 
