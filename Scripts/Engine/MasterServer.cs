@@ -10,10 +10,10 @@ public sealed partial class MasterServer
 // What OnMasterServerEvent reports.
 public enum MasterServerEvent
 {
-    RegistrationFailedGameType = 0,
-    RegistrationFailedGameName = 1,
-    RegistrationFailedNoServer = 2,
-    RegistrationSucceeded = 3,
-    HostListReceived = 4,
+    RegistrationRefusedNoGameType = 0,
+    RegistrationRefusedNoGameName = 1,
+    RegistrationRefusedServerNotRunning = 2,
+    RegistrationConfirmed = 3,
+    HostListed = 4,
 }
 }
