@@ -348,6 +348,47 @@ TEST(TexturePlayer, RenderToCubemapFillsTheFacesOfACubemap)
     EXPECT_NE(output.find("Cubemap must not be null"), std::string::npos);
 }
 
+// A lens flare seen by a camera with a flare layer (--fixed-dt: every render one 0.02 s fade step)
+// reaches its full brightness within a third of a second, goes dark within two thirds once a box
+// collider (not drawn) stands between them, and comes back when the box is gone.
+TEST(TexturePlayer, ALensFlareFadesInAndHidesBehindACollider)
+{
+    const std::vector<std::string> lines = Lines("flare");
+    ASSERT_EQ(Starting(lines, "steps"), "steps third=17 twoThirds=34") << PlayedOnce().output;
+    auto series = [&](const std::string& name)
+    {
+        std::vector<int> values;
+        std::string text = Starting(lines, name);
+        text = text.substr(std::min(text.size(), name.size() + 1));
+        for (size_t at = 0; at < text.size();)
+        {
+            const size_t comma = std::min(text.find(',', at), text.size());
+            values.push_back(std::atoi(text.substr(at, comma - at).c_str()));
+            at = comma + 1;
+        }
+        return values;
+    };
+    const size_t third = 17, twoThirds = 34;
+    for (const char* name : {"in", "back"})
+    {
+        const std::vector<int> in = series(name);
+        ASSERT_EQ(in.size(), third + 1) << name;
+        EXPECT_TRUE(std::is_sorted(in.begin(), in.end())) << name;
+        EXPECT_GT(in[0], 0) << name << ": the first step shows it faintly";
+        EXPECT_LT(in[third - 2], in[third - 1]) << name << ": still fading a step before a third of a second";
+        EXPECT_EQ(in[third - 1], in[third]) << name << ": full at a third of a second";
+        EXPECT_GT(in[third], 150) << name;
+    }
+    const std::vector<int> out = series("out");
+    ASSERT_EQ(out.size(), twoThirds + 1);
+    const std::vector<int> in = series("in");
+    EXPECT_TRUE(std::is_sorted(out.rbegin(), out.rend()));
+    EXPECT_LT(out[0], in[third]) << "the collider hides it from the first step on";
+    EXPECT_GT(out[twoThirds - 2], 0) << "it fades rather than vanishes";
+    EXPECT_EQ(out[twoThirds - 1], 0) << "dark at two thirds of a second";
+    EXPECT_EQ(out[twoThirds], 0);
+}
+
 // The player draws no gizmos: set colour and matrix read back white and the identity.
 TEST(TexturePlayer, GizmosDrawNothingAndReadFixedState)
 {
