@@ -331,7 +331,8 @@ TEST(TexturePlayer, CubemapFacesAndLevelsAreChecked)
 
 // A camera renders a rig of six coloured walls into cubemaps: each face shows the wall along its axis
 // (+X, -X, +Y, -Y, +Z, -Z), the top of a face first and its left as seen from the centre; a face mask
-// renders only its faces; a format other than ARGB32 or RGB24 and a null cubemap are refused.
+// renders only its faces; a format other than ARGB32 or RGB24 and a null cubemap are refused; a cube
+// render texture is rendered into as well.
 TEST(TexturePlayer, RenderToCubemapFillsTheFacesOfACubemap)
 {
     const std::vector<std::string> lines = Lines("cuberender");
@@ -343,7 +344,11 @@ TEST(TexturePlayer, RenderToCubemapFillsTheFacesOfACubemap)
     EXPECT_EQ(Starting(lines, "one=True"),
               "one=True 0=255,0,0 1=51,51,51 2=51,51,51 3=51,51,51 4=51,51,51 5=51,51,51");
     EXPECT_EQ(Starting(lines, "alpha=False"), "alpha=False null=False");
+    // Into a cube render texture: face 0 shows the +X wall; a flat render texture is refused.
+    EXPECT_EQ(Starting(lines, "target=True"),
+              "target=True face0=255,0,0 flat=False active=True target-after=True");
     const std::string& output = PlayedOnce().output;
+    EXPECT_NE(output.find("Render texture must be a cubemap"), std::string::npos);
     EXPECT_NE(output.find("Unsupported cubemap format - needs to be ARGB32 or RGB24"), std::string::npos);
     EXPECT_NE(output.find("Cubemap must not be null"), std::string::npos);
 }
