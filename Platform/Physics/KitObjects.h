@@ -304,6 +304,10 @@ public:
     btTransform ActorTransform() const { return m_Body->getWorldTransform() * m_MassLocal.inverse(); }
     // Gives the body its solid shapes again after shapes, flags, poses or the centre of mass changed.
     void RebuildCollision();
+    // After a solid shape of the compound moved: its child placed where a rebuild would put it, in
+    // place (a rebuild makes a new compound each time); false when only a rebuild can decide (the shape
+    // is no child of it, or a lone child would now sit on the centre of mass and be carried directly).
+    bool MoveCompoundChild(const ShapeObject& shape);
     // Every trigger shape's volume to its place, after the actor moved.
     void PlaceTriggerVolumes();
     const std::vector<std::unique_ptr<ShapeObject>>& Shapes() const { return m_Shapes; }

@@ -262,7 +262,7 @@ bool ShapeObject::SetLocalPose(const Pose& pose)
     m_LocalPose = Normalized(pose);
     if (IsTrigger())
         PlaceTriggerVolume(m_Actor.ActorTransform());
-    else
+    else if (!m_Actor.MoveCompoundChild(*this))
         m_Actor.RebuildCollision();
     return true;
 }

@@ -332,6 +332,61 @@ TEST(KitStep, ShapesPosedInsideTheirActorsCollideWhereTheyAre)
     EXPECT_NEAR(high.x - low.x, 1.5f, 0.02f);
 }
 
+// A shape moved inside its actor, again and again (a collider posed from its transform every frame):
+// rays find it where it went and not where it was, for a shape of several and for a lone shape that
+// leaves the centre of mass, moves on off it and comes back onto it.
+TEST(KitStep, ShapesMovedInsideTheirActorsAreHitWhereTheyWent)
+{
+    struct Case
+    {
+        const char* what;
+        int shapes;
+        std::vector<float> offsets; // the moved shape's x in the actor, one after the other
+    };
+    const Case cases[] = {
+        {"one of two", 2, {1.0f, 2.5f, -3.0f, 1.0f}},
+        {"a lone shape", 1, {2.0f, -2.0f, 3.0f, 0.0f, 1.5f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        KitScene kit;
+        kit.scene().SetGravity(Vector3f());
+        std::vector<ShapeDescription> shapes;
+        for (int i = 0; i < c.shapes; ++i)
+            shapes.push_back(KitScene::Box(Vector3f(0.25f, 0.25f, 0.25f)));
+        // The others stay far off along z, out of the rays' way.
+        for (int i = 1; i < c.shapes; ++i)
+            shapes[i].localPose.position = Vector3f(0.0f, 0.0f, 4.0f * i);
+        Actor* actor = kit.Dynamic(shapes, Vector3f(0.0f, 0.0f, 0.0f));
+        ASSERT_NE(actor, nullptr);
+        Shape* moved = actor->GetShape(0);
+        float previous = 0.0f;
+        for (float x : c.offsets)
+        {
+            SCOPED_TRACE(x);
+            ASSERT_TRUE(moved->SetLocalPose(Pose{Vector3f(x, 0.0f, 0.0f), Quaternionf()}));
+            QueryHit hit;
+            ASSERT_TRUE(kit.scene().RaycastClosest(Vector3f(x, 10.0f, 0.0f), Vector3f(0.0f, -1.0f, 0.0f),
+                                                   20.0f, 0xffffffffu, hit));
+            EXPECT_EQ(hit.shape, moved);
+            EXPECT_NEAR(hit.point.y, 0.25f, 1e-4f);
+            if (std::fabs(x - previous) > 0.5f)
+            {
+                EXPECT_FALSE(kit.scene().RaycastAny(Vector3f(previous, 10.0f, 0.0f),
+                                                    Vector3f(0.0f, -1.0f, 0.0f), 20.0f, 0xffffffffu));
+            }
+            previous = x;
+        }
+        // And it collides there: a ball dropped onto the last place stops on it.
+        kit.scene().SetGravity(Vector3f(0.0f, -9.81f, 0.0f));
+        actor->RaiseBodyFlag(kBodyKinematic);
+        Actor* ball = kit.Dynamic({KitScene::Ball(0.2f)}, Vector3f(previous, 1.5f, 0.0f));
+        kit.Step(100);
+        EXPECT_NEAR(ball->GetGlobalPose().position.y, 0.45f, 0.02f);
+    }
+}
+
 TEST(KitStep, MassFromShapesSpreadsOverVolumeAndSkipsTriggers)
 {
     KitScene kit;
