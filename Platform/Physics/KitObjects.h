@@ -302,6 +302,8 @@ public:
     // The only solid shape when the body carries it directly, else null.
     ShapeObject* DirectShape() const { return m_DirectShape; }
     btTransform ActorTransform() const { return m_Body->getWorldTransform() * m_MassLocal.inverse(); }
+    // Places the centre of mass (joint projection), as a teleport of the actor.
+    void PlaceBody(const btTransform& body) { Teleport(body * m_MassLocal.inverse()); }
     // Gives the body its solid shapes again after shapes, flags, poses or the centre of mass changed.
     void RebuildCollision();
     // Every trigger shape's volume to its place, after the actor moved.
@@ -389,7 +391,7 @@ public:
     // The actor is being released: unbind and forget it.
     void ForgetActor(const ActorObject& actor);
     void BeforeStep(float dt);
-    // True when the step broke the joint.
+    // True when the step broke the joint; else bounces and projection.
     bool AfterStep();
 
     static const char* CheckDescription(const JointDescription& description);
@@ -400,13 +402,40 @@ private:
     void DistancePull(float dt);
     // A D6 joint's drives as impulses on its bodies for the coming step.
     void Drive(float dt);
+    // A D6 joint's soft limits as impulses, and the hard limits about to be met with a restitution.
+    void SoftLimits(float dt);
+    void Bounce();
+    void Project();
     btTransform BodyFrame(int side) const;
+    // Both frames in the world, X along the twist axis.
+    void WorldFrames(btTransform& worldA, btTransform& worldB) const;
+    // The two bodies the joint may push (null where an actor is missing or not simulated).
+    struct Pair
+    {
+        btRigidBody* a = nullptr;
+        btRigidBody* b = nullptr;
+        btVector3 Spin(const JointObject& joint) const;
+        btVector3 Velocity(const JointObject& joint, const btVector3& at) const;
+        float InverseInertia(const btVector3& axis) const;
+        float InverseMass() const;
+        void Push(const btVector3& impulse, bool angular) const; // on a, and against it on b
+    };
+    Pair Bodies() const;
     btVector3 WorldAxis() const;
 
     SceneObject& m_Scene;
     JointDescription m_Description;
     JointState m_State = kJointUnbound;
     std::unique_ptr<btTypedConstraint> m_Constraint;
+    // A hard limit met in the coming step: the direction into it (in actor 1's frame), the speed it
+    // came with and the share to send back.
+    struct PendingBounce
+    {
+        btVector3 into;
+        bool angular;
+        float speed, restitution;
+    };
+    std::vector<PendingBounce> m_Bounces;
 };
 
 class SceneObject final : public Scene

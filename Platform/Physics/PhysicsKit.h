@@ -705,7 +705,18 @@ enum JointType
 // constraint): a limited linear motion keeps within the linear limit either way along its axis (two
 // or three limited axes make a box of that half size, not a sphere); the swings are limited about
 // each axis on its own (a box of angles, not an ellipse; each within just below pi/2 about swing 1).
-// Limits are hard: their restitution and hardness are kept but not used yet.
+// A D6 limit with a spring above 0 is soft: the motion may pass it, and past it a spring (N per metre,
+// or N m per radian) and damper pull it back with an implicit impulse each step, at no force limit;
+// the twist's low and high limits are soft or hard each on its own, the swings are measured about
+// each swing axis on its own (a ball and socket with one swing soft and the other hard takes the 6-DOF
+// form). A hard limit with a restitution above 0 sends back that fraction of the speed it met the limit
+// with, after the step that stopped it (hardness is kept but not used).
+// Projection (projectionMode, any kind but the distance joint): after each step, a joint whose
+// anchors are further apart than projectionDistance (past what its linear motions allow) has actor 0
+// moved back onto the allowed position; with kProjectionPointMinDistance also a turn more than
+// projectionAngle past what its angular motions allow is turned back, about the anchor. Actor 1 is moved
+// instead when actor 0 is not simulated. The moved body keeps no speed along the correction away from
+// the joint. Other mode values project nothing.
 // Drives (either kind): each pulls actor 0's frame towards its target in actor 1's frame with
 // spring * (target - position) when its type has kDrivePosition, plus damping * (target velocity -
 // velocity) where the target velocity counts when it has kDriveVelocity (else it is zero: a position
@@ -752,6 +763,15 @@ struct JointLimit
     float value = 0.0f; // radians
     float restitution = 0.0f;
     float hardness = 1.0f;
+    float spring = 0.0f;  // D6: above 0 the limit is soft
+    float damping = 0.0f; // D6: the soft limit's damper
+};
+
+enum JointProjectionMode : uint32_t
+{
+    kProjectionNone = 0,
+    kProjectionPointMinDistance = 1, // linear and angular
+    kProjectionLinearMinDistance = 2,
 };
 
 enum DriveType : uint32_t
@@ -781,6 +801,9 @@ struct JointDescription
     float maxForce = 3.4028235e38f;  // N
     float maxTorque = 3.4028235e38f; // N m
     void* userData = nullptr;
+    uint32_t projectionMode = kProjectionNone; // JointProjectionMode
+    float projectionDistance = 0.1f;           // metres, at least 0
+    float projectionAngle = 0.0872f;           // radians, at least 0
     // Revolute.
     uint32_t revoluteFlags = 0;
     JointLimit low, high;
