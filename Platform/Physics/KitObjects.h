@@ -125,6 +125,21 @@ private:
     const ActorObject* m_GroundActor = nullptr;
 };
 
+class CCDSkeletonObject final : public CCDSkeleton
+{
+public:
+    CCDSkeletonObject(std::vector<btVector3> points, std::vector<uint32_t> triangles);
+    ~CCDSkeletonObject() override = default;
+    uint32_t GetPointCount() const override { return static_cast<uint32_t>(m_Points.size()); }
+    uint32_t GetTriangleCount() const override { return static_cast<uint32_t>(m_Triangles.size() / 3); }
+    // The largest sphere about a point (in the skeleton's frame) inside the skeleton; 0 outside it.
+    float InscribedRadius(const btVector3& centre) const;
+
+private:
+    std::vector<btVector3> m_Points;
+    std::vector<uint32_t> m_Triangles;
+};
+
 class ShapeObject final : public Shape
 {
 public:
@@ -156,6 +171,7 @@ public:
     bool Raycast(const Vector3f& origin, const Vector3f& direction, float maxDistance,
                  QueryHit& hit) const override;
     Wheel* GetWheel() override { return m_Wheel.get(); }
+    const CCDSkeleton* GetCCDSkeleton() const override { return m_CCDSkeleton; }
 
     ActorObject& Owner() const { return m_Actor; }
     WheelObject* WheelState() const { return m_Wheel.get(); }
@@ -164,6 +180,9 @@ public:
     uint64_t Serial() const { return m_Serial; }
     bool IsTrigger() const { return (m_Flags & kShapeTrigger) != 0; }
     float ContinuousScale() const { return m_ContinuousScale; }
+    // The swept sphere's radius this shape offers its body (0: none), for the centre of mass given in
+    // the actor's frame.
+    float ContinuousRadius(const btVector3& centreOfMass) const;
     btCollisionShape& Collision() const { return *m_Collision; }
     // The shape as a convex one (null for a triangle mesh).
     const btConvexShape* Convex() const;
@@ -205,6 +224,7 @@ private:
     uint16_t m_Material;
     float m_SkinWidth;
     float m_ContinuousScale;
+    const CCDSkeletonObject* m_CCDSkeleton;
     void* m_UserData;
     const ConvexMesh* m_ConvexMesh;
     const TriangleMesh* m_TriangleMesh;

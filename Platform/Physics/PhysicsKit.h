@@ -47,9 +47,14 @@
 //     down its wake counter (0.4 s after every wake-up or movement) and then sleeps with its island.
 //   - Solver iterations: Bullet's count is per scene; each step uses the largest count among the awake
 //     dynamic bodies.
-//   - Continuous collision: a shape whose continuousScale is above 0 gives its body a swept sphere of
-//     that fraction of its smallest half size while kContinuousCollision is on; it acts against static
-//     and moving shapes alike (kShapeContinuousAgainstDynamic is stored only).
+//   - Continuous collision: while kContinuousCollision is on, a shape with a continuous-collision
+//     skeleton (a closed convex triangle mesh in the shape's frame, CreateCCDSkeleton) gives its body a
+//     swept sphere: the largest sphere about the body's centre of mass inside the skeleton (none when
+//     the centre lies outside it); a shape without one but whose continuousScale is above 0 gives a
+//     sphere of that fraction of its smallest half size. Bullet sweeps that sphere along any step that
+//     moves the body further than its radius and stops it at what the sweep meets, so a fast body does
+//     not pass through a thin wall. The body takes the smallest of its shapes' spheres. It acts against
+//     static and moving shapes alike (kShapeContinuousAgainstDynamic is stored only).
 //   - Triggers: a trigger shape is a volume of its own that follows its actor; it reports overlaps with
 //     the solid shapes of other actors (never other triggers, never its own actor, never between two
 //     static actors) and takes no part in mass or collision response.
@@ -245,6 +250,7 @@ struct ShapeDescription
     uint16_t material = 0;   // scene material index
     float skinWidth = -1.0f; // metres; below 0: the SDK's kSkinWidth
     float continuousScale = 0.0f;
+    const class CCDSkeleton* ccdSkeleton = nullptr; // outlives the shape
     void* userData = nullptr;
     WheelDescription wheel; // wheel
 };
@@ -387,6 +393,7 @@ public:
 
     // The wheel of a wheel shape; null for every other type.
     virtual class Wheel* GetWheel() = 0;
+    virtual const class CCDSkeleton* GetCCDSkeleton() const = 0; // null: none
 
 protected:
     virtual ~Shape() = default;
@@ -980,5 +987,23 @@ ConvexMesh* CreateConvexMesh(Stream& stream);
 void ReleaseTriangleMesh(TriangleMesh& mesh);
 void ReleaseConvexMesh(ConvexMesh& mesh);
 size_t GetLiveMeshCount(); // kit meshes made and not yet released (tests)
+
+// A continuous-collision skeleton: a closed triangle mesh in a shape's frame (see "Continuous
+// collision" above). Made from points and three indices a triangle; refused (null, logged) without a
+// triangle, with a point that is not finite or an index past the points. Released by the caller after
+// the shapes that use it.
+class CCDSkeleton
+{
+public:
+    virtual uint32_t GetPointCount() const = 0;
+    virtual uint32_t GetTriangleCount() const = 0;
+
+protected:
+    virtual ~CCDSkeleton() = default;
+};
+
+CCDSkeleton* CreateCCDSkeleton(const Vector3f* points, uint32_t pointCount, const uint32_t* triangles,
+                               uint32_t triangleCount);
+void ReleaseCCDSkeleton(const CCDSkeleton& skeleton);
 
 } // namespace PhysicsKit
