@@ -386,6 +386,7 @@ btTransform JointObject::BodyFrame(int side) const
 void JointObject::Bind()
 {
     Unbind();
+    m_BouncyStops = false;
     ActorObject* a = Kit(m_Description.actors[0]);
     ActorObject* b = Kit(m_Description.actors[1]);
     btRigidBody& bodyA = a->Body();
@@ -479,6 +480,23 @@ void JointObject::MapFrames()
         range(held(d.swing2Motion, d.swing2), -swing2, swing2, lower[2], upper[2]);
         six.setAngularLowerLimit(lower);
         six.setAngularUpperLimit(upper);
+        // The 6-DOF form's stops slow a motion down before it reaches them (a fifth of the gap a step):
+        // where a limit bounces, its stop reaches the limit in one step, so the kit has an impact to
+        // send back (SoftLimits, Bounce).
+        const float twistBounce = std::max(LowerTwist(d).restitution, UpperTwist(d).restitution);
+        const float bounces[6] = {d.linearLimit.restitution, d.linearLimit.restitution,
+                                  d.linearLimit.restitution, twistBounce,
+                                  d.swing1.restitution,      d.swing2.restitution};
+        // Once set, a stop keeps its own value: back to the solver's own when none bounces any more.
+        const bool bouncy =
+            std::any_of(std::begin(bounces), std::end(bounces), [](float b) { return b > 0.0f; });
+        if (bouncy || m_BouncyStops)
+        {
+            const float solverErp = m_Scene.World().getSolverInfo().m_erp;
+            for (int axis = 0; axis < 6; ++axis)
+                six.setParam(BT_CONSTRAINT_STOP_ERP, bounces[axis] > 0.0f ? 1.0f : solverErp, axis);
+            m_BouncyStops = bouncy;
+        }
     }
     else if (m_Description.type == kJointD6)
     {
@@ -795,6 +813,11 @@ void JointObject::SoftLimits(float dt)
 {
     m_Bounces.clear();
     const JointDescription& d = m_Description;
+    bool any = false;
+    for (const JointLimit* limit : {&d.low, &d.high, &d.swing1, &d.swing2, &d.linearLimit})
+        any = any || limit->spring > 0.0f || limit->restitution > 0.0f;
+    if (!any)
+        return; // every limit hard and dead (Bullet's own)
     const Pair bodies = Bodies();
     if (!bodies.a && !bodies.b)
         return;
@@ -832,19 +855,6 @@ void JointObject::SoftLimits(float dt)
     };
     const btVector3 axes[3] = {btVector3(1, 0, 0), btVector3(0, 1, 0), btVector3(0, 0, 1)};
     const bool sixDof = UsesSixDof(d);
-    if (sixDof)
-    {
-        // The 6-DOF form's stops slow a motion down before it reaches them (a fifth of the gap a step):
-        // where a limit bounces, its stop reaches the limit in one step, so the kit has an impact to
-        // send back.
-        auto& six = static_cast<btGeneric6DofSpring2Constraint&>(*m_Constraint);
-        const float twistBounce = std::max(LowerTwist(d).restitution, UpperTwist(d).restitution);
-        const float bounces[6] = {d.linearLimit.restitution, d.linearLimit.restitution,
-                                  d.linearLimit.restitution, twistBounce,
-                                  d.swing1.restitution,      d.swing2.restitution};
-        for (int axis = 0; axis < 6; ++axis)
-            six.setParam(BT_CONSTRAINT_STOP_ERP, bounces[axis] > 0.0f ? 1.0f : 0.2f, axis);
-    }
     if (d.twistMotion == kD6Limited)
     {
         const JointLimit &lower = LowerTwist(d), &upper = UpperTwist(d);

@@ -456,6 +456,7 @@ private:
         float speed, restitution;
     };
     std::vector<PendingBounce> m_Bounces;
+    bool m_BouncyStops = false; // the 6-DOF form's stops were given their own value
 };
 
 class SceneObject final : public Scene
