@@ -837,3 +837,62 @@ TEST(KitJoint, ProjectionMovesABodyFarOffItsJointBackWithinTheTolerances)
     }
 }
 } // namespace
+namespace
+{
+// A heavy chain: four 0.1 kg links and a 50 kg one hung by ball and sockets from the world, let fall
+// from level. The solver cannot hold a mass ratio of 500 (its sockets pull metres apart); projection
+// keeps every socket within its distance.
+TEST(KitJoint, ProjectionHoldsAHeavyChainTogether)
+{
+    struct Case
+    {
+        uint32_t mode;
+        float widestLow, widestHigh; // the widest socket gap over 2 s
+    };
+    const Case cases[] = {{kProjectionNone, 0.1f, 1e9f}, {kProjectionPointMinDistance, 0.0f, 0.011f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        KitScene kit;
+        std::vector<Actor*> links;
+        std::vector<JointDescription> joints;
+        Actor* previous = nullptr;
+        for (int i = 0; i < 5; ++i)
+        {
+            Actor* link = kit.Dynamic({KitScene::Box(Vector3f(0.25f, 0.05f, 0.05f))},
+                                      Vector3f(0.25f + 0.5f * i, 5.0f, 0.0f), i == 4 ? 50.0f : 0.1f);
+            JointDescription d;
+            d.type = kJointD6;
+            d.actors[0] = link;
+            d.actors[1] = previous;
+            d.frames[0].anchor = Vector3f(-0.25f, 0.0f, 0.0f);
+            d.frames[1].anchor = previous ? Vector3f(0.25f, 0.0f, 0.0f) : Vector3f(0.0f, 5.0f, 0.0f);
+            d.projectionMode = c.mode;
+            d.projectionDistance = 0.01f;
+            ASSERT_NE(CreateJoint(kit.scene(), d), nullptr);
+            links.push_back(link);
+            joints.push_back(d);
+            previous = link;
+        }
+        float widest = 0.0f;
+        for (int step = 0; step < 100; ++step)
+        {
+            kit.Step();
+            for (size_t i = 0; i < links.size(); ++i)
+            {
+                const Pose own = links[i]->GetGlobalPose();
+                Vector3f socket(0.0f, 5.0f, 0.0f);
+                if (i > 0)
+                {
+                    const Pose parent = links[i - 1]->GetGlobalPose();
+                    socket = parent.position + parent.rotation * Vector3f(0.25f, 0.0f, 0.0f);
+                }
+                widest = std::max(
+                    widest, Magnitude(own.position + own.rotation * joints[i].frames[0].anchor - socket));
+            }
+        }
+        EXPECT_GE(widest, c.widestLow);
+        EXPECT_LE(widest, c.widestHigh);
+    }
+}
+} // namespace
