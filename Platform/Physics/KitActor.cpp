@@ -916,11 +916,9 @@ void ActorObject::ApplyContinuousCollision(bool enabled)
     float radius = 0.0f;
     if (enabled && IsSimulated())
         for (const std::unique_ptr<ShapeObject>& shape : m_Shapes)
-            if (shape->IsSolid() && shape->ContinuousScale() > 0.0f)
-            {
-                const float r = shape->ContinuousScale() * shape->InnerRadius();
-                radius = radius > 0.0f ? std::min(radius, r) : r;
-            }
+            if (shape->IsSolid())
+                if (const float r = shape->ContinuousRadius(m_MassLocal.getOrigin()); r > 0.0f)
+                    radius = radius > 0.0f ? std::min(radius, r) : r;
     if (m_Body->getCcdSweptSphereRadius() != radius)
     {
         m_Body->setCcdSweptSphereRadius(radius);
