@@ -267,9 +267,12 @@ Cache& CachingManager::GetCurrentCache()
     return *m_Current;
 }
 
-bool CachingManager::IsCached(const std::string&, int) const
+bool CachingManager::IsCached(const std::string& url, int version) const
 {
-    return false;
+    const std::string folder =
+        const_cast<CachingManager*>(this)->GetCurrentCache().GetFolder(Cache::URLToPath(url, version), false);
+    int lastUse = 0;
+    return !folder.empty() && IsDirectoryCreated(folder) && ReadInfoFile(folder, &lastUse, nullptr);
 }
 
 bool CachingManager::CleanCache(const std::string&)

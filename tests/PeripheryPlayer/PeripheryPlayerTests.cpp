@@ -25,13 +25,14 @@ const ProcessResult& PlayedOnce()
         const TestWebServer& server = GetTestWebServer();
         if (!server.failure.empty())
             return ProcessResult{-1, "test server: " + server.failure};
-        return RunRuntimeHost(
-            QUELT_PLOVEX,
-            {"--headless", "--frames", std::to_string(kFrames), "--fixed-dt", "--bundle",
-             QUELT_PERIPHERY_BUNDLE, "--input", QUELT_PERIPHERY_INPUT, "--report-audio", "--report-movies"},
-            {"QUELT_WEB_BASE=" + server.base, "QUELT_WEB_OTHER=" + server.other,
-             "QUELT_WEB_CLOSED=" + server.closed, "QUELT_WEB_SECURE=" + server.secure,
-             "QUELT_CACHE_MAX_SPACE=1000000", "QUELT_MOVIE_SECONDS=1", "no_proxy=*", "NO_PROXY=*"});
+        return RunRuntimeHost(QUELT_PLOVEX,
+                              {"--headless", "--frames", std::to_string(kFrames), "--fixed-dt", "--bundle",
+                               QUELT_PERIPHERY_BUNDLE, "--input", QUELT_PERIPHERY_INPUT, "--report-audio",
+                               "--report-movies"},
+                              {"QUELT_WEB_BASE=" + server.base, "QUELT_WEB_OTHER=" + server.other,
+                               "QUELT_WEB_CLOSED=" + server.closed, "QUELT_WEB_SECURE=" + server.secure,
+                               "QUELT_CACHE_MAX_SPACE=1000000", "QUELT_MOVIE_SECONDS=1",
+                               "XDG_DATA_HOME=" + server.scratch + "/data", "no_proxy=*", "NO_PROXY=*"});
     }();
     return run;
 }
@@ -105,7 +106,8 @@ TEST(PeripheryPlayer, FailuresEndTheRequestWithAnError)
         "ftp direct failed=True",
         // A header holding CR LF is never sent.
         "line break failed=True bytes=0",
-        "cached done=True error=Caching is not supported on this platform.",
+        // Through the cache, data that is no stream: fetched plainly, no bundle, nothing cached.
+        "cached at once=False done=True error=null bundle null=True cached=False",
         "texture size=3x2 top-left=255,0,0,255 bottom-right=128,128,128,128 into=3x2 0,255,0,255 "
         "placeholder=8x8 distinct=True",
         // The cache the scripts see: made on first use, with the setting's space (periphery run: 1000000).
@@ -243,6 +245,45 @@ TEST(PeripheryPlayer, AssetBundlesLoadTheirAssetsAndUnload)
         << output;
     EXPECT_NE(output.find("Failed to load asset bundle"), std::string::npos) << output;
     EXPECT_NE(output.find("The quelt3d file is not a valid asset bundle."), std::string::npos) << output;
+}
+
+// A bundle through the download cache: downloaded once into the cache (its folder named without the URL's
+// credentials) and loaded from there; the second load of the version comes from the cache at once, with no
+// request; a third while the second is loaded is refused with its message.
+TEST(PeripheryPlayer, CachedBundlesComeFromTheCacheTheSecondTime)
+{
+    const TestWebServer& server = GetTestWebServer();
+    const char* expected[] = {
+        "cache first done=True error=null progress=1 bundle=True contains=True url=", // + the URL below
+        "cache second at once=True error=null bundle=True main=Lander same=True",
+        "cache third error=Cannot load cached AssetBundle. A file of the same name is already loaded from "
+        "another "
+        "AssetBundle. bundle null=True",
+        "cache kept=True",
+        "cache requests=1",
+    };
+    EXPECT_TRUE(
+        Has(std::string(expected[0]) + server.base + "/cached-ships cached=True,False bytes=True size=0"))
+        << PlayedOnce().output;
+    for (size_t i = 1; i < std::size(expected); ++i)
+        EXPECT_TRUE(Has(expected[i])) << expected[i] << "\n" << PlayedOnce().output;
+    const std::string& output = PlayedOnce().output;
+    EXPECT_NE(output.find("loading from cache: " + server.base + "/cached-ships\n"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("WWWCached data can only be accessed using the assetBundle property!"),
+              std::string::npos);
+
+    // One bundle folder in the cache below the persistent data path, its name free of the credentials.
+    std::vector<std::string> folders;
+    const std::filesystem::path data = server.scratch + "/data";
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(data, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        if (it->is_directory() && it->path().filename().string().find("cached-ships") != std::string::npos)
+            folders.push_back(it->path().filename().string());
+    ASSERT_EQ(folders.size(), 1u) << output;
+    EXPECT_EQ(folders[0].find("s3cret"), std::string::npos) << folders[0];
+    EXPECT_EQ(folders[0].substr(folders[0].size() - 2), "@3") << folders[0];
 }
 
 // The pointer's messages to the object under it, one line per frame in the order they came, repeated
