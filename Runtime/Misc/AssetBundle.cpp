@@ -14,7 +14,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
 #include <set>
+#include <sys/file.h>
+#include <unistd.h>
 #include <vector>
 
 IMPLEMENT_CLASS(AssetBundle)
@@ -46,6 +49,8 @@ AssetBundle::AssetBundle(BaseAllocator* allocator, ObjectCreationMode mode) : Su
 
 AssetBundle::~AssetBundle()
 {
+    if (m_CachedFolderLock >= 0)
+        ::close(m_CachedFolderLock);
     if (!m_CachedFiles.empty())
     {
         if (PersistentManager* manager = GetPersistentManager())
@@ -84,6 +89,14 @@ void AssetBundle::SetStream(QueltWebStream* stream)
     if (m_Stream != nullptr)
         m_Stream->Release();
     m_Stream = stream;
+}
+
+void AssetBundle::SetCachedFiles(const std::vector<std::string>& names, int folderLock)
+{
+    if (m_CachedFolderLock >= 0)
+        ::close(m_CachedFolderLock);
+    m_CachedFiles = names;
+    m_CachedFolderLock = folderLock;
 }
 
 void AssetBundle::AddAsset(const std::string& path, Object* asset)
@@ -247,7 +260,11 @@ AssetBundle* LoadCachedAssetBundle(const std::string& folder, std::string* error
         bundle->Reset();
         bundle->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     }
-    bundle->SetCachedFiles(names);
+    // The folder reads as in use while the bundle lives (the eviction tries an exclusive lock).
+    const int folderLock = ::open(AppendPathName(folder, names.front()).c_str(), O_RDONLY | O_CLOEXEC);
+    if (folderLock >= 0)
+        ::flock(folderLock, LOCK_SH);
+    bundle->SetCachedFiles(names, folderLock);
     PreventCleanupInPlaymodeWorkaround(bundle);
     return bundle;
 }

@@ -15,7 +15,9 @@
 // stream may free). A second extraction from one stream answers the bundle of the first.
 //
 // A bundle from the download cache (LoadCachedAssetBundle) keeps instead the names of the cached files
-// it registered; they too leave the persistent manager with the bundle.
+// it registered; they too leave the persistent manager with the bundle. While it lives it holds a shared
+// lock on its first file, so that the cache's eviction (which skips folders in use) never deletes files
+// the persistent manager still reads.
 // Main thread only.
 #pragma once
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -64,8 +66,9 @@ public:
     // Takes a reference to the stream (dropping one held before).
     void SetStream(QueltWebStream* stream);
     QueltWebStream* GetStream() const { return m_Stream; }
-    // The cached files this bundle registered (empty for a bundle of a stream).
-    void SetCachedFiles(const std::vector<std::string>& names) { m_CachedFiles = names; }
+    // The cached files this bundle registered (empty for a bundle of a stream), and the descriptor that
+    // holds its folder in use (closed with the bundle; -1 for none).
+    void SetCachedFiles(const std::vector<std::string>& names, int folderLock);
     const std::vector<std::string>& GetCachedFiles() const { return m_CachedFiles; }
 
     // The data builder's way in: adds an entry under the lower-cased path.
@@ -80,6 +83,7 @@ private:
     Container m_Container;
     QueltWebStream* m_Stream = nullptr;
     std::vector<std::string> m_CachedFiles;
+    int m_CachedFolderLock = -1;
 };
 
 template <class TransferFunction> void AssetBundle::Transfer(TransferFunction& transfer)
