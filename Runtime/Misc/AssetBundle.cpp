@@ -113,11 +113,11 @@ void AssetBundle::SetMainAsset(Object* asset)
 
 AssetBundle* ExtractAssetBundle(WWW& request)
 {
-    if (request.GetType() == WWW::kCachedRequest)
-        return request.GetCachedAssetBundle();
     if (!request.HasDownloadedOrMayBlock())
         return nullptr;
     request.BlockUntilDone();
+    if (request.GetType() == WWW::kCachedRequest)
+        return request.GetCachedAssetBundle();
     return ExtractAssetBundle(request.GetQueltWebStream(), request.GetUrl());
 }
 

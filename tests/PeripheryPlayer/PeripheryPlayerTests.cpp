@@ -272,6 +272,11 @@ TEST(PeripheryPlayer, CachedBundlesComeFromTheCacheTheSecondTime)
         << output;
     EXPECT_NE(output.find("WWWCached data can only be accessed using the assetBundle property!"),
               std::string::npos);
+    // Reading the bundle of the refused third load.
+    EXPECT_NE(output.find("You are trying to load data from a www stream which had the following error when "
+                          "downloading.\nCannot load cached AssetBundle."),
+              std::string::npos)
+        << output;
 
     // One bundle folder in the cache below the persistent data path, its name free of the credentials.
     std::vector<std::string> folders;
