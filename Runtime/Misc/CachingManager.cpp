@@ -263,7 +263,13 @@ std::string Cache::URLToPath(const std::string& url, int version)
 Cache& CachingManager::GetCurrentCache()
 {
     if (m_Current == nullptr)
+    {
         m_Current = new Cache(kCacheName, BytesAllowedSetting());
+        // Bundles cached by earlier runs count against the space (and expired ones go); a cache not on
+        // disk yet is not made by being asked about.
+        if (IsFolder(m_Current->GetFolder("", false)))
+            m_Current->ReadCacheIndex(kCacheName, true);
+    }
     return *m_Current;
 }
 

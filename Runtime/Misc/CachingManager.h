@@ -2,10 +2,11 @@
 // The download cache. The scripts' side: WWW.LoadFromCacheOrDownload (WWWCached, WWW.h) downloads a
 // bundle into the current cache and loads it from there, or loads it from there at once when the cache
 // holds its URL and version. The caching manager keeps the enabled flag (false at start; it gates
-// nothing) and one current cache, made on first
-// use: our name, the bytes it may use from the setting QUELT_CACHE_MAX_SPACE (the environment, in bytes;
-// 52428800 when unset or not a number), expiring after the delay (at most 12960000 s, 150 days; longer
-// is clamped with the error "Cache expiration may not be higher then 12960000").
+// nothing) and one current cache, made on first use (and indexed then when its folder exists, so that
+// earlier runs' bundles count and expired ones are deleted): our name, the bytes it may use from the setting
+// QUELT_CACHE_MAX_SPACE (the environment, in bytes; 52428800 when unset or not a number), expiring after the
+// delay (at most 12960000 s, 150 days; longer is clamped with the error "Cache expiration may not be higher
+// then 12960000").
 //
 // The cache itself, on disk below the platform cache path (the persistent data path joined with
 // "Quelt", or the folder SetPlatformCachePath gives): one folder per cache holding its information file

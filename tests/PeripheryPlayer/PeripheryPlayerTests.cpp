@@ -5,6 +5,7 @@
 #include "tests/Support/ProcessRun.h"
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -18,6 +19,20 @@ namespace
 // without rendering are quick, so the frame bound is far.
 constexpr int kFrames = 100000000;
 
+// The download cache the run starts with, as an earlier run left it: a bundle used now and one unused
+// for longer than the expiration delay (150 days).
+std::string CacheFolderOf(const TestWebServer& server)
+{
+    return server.scratch + "/data/Quelt/Quelt/Quelt Player Cache";
+}
+
+void WriteEarlierCachedBundle(const std::string& folder, long lastUse)
+{
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/__info") << "-1\n" << lastUse << "\n1\nCAB-earlier\n";
+    std::ofstream(folder + "/CAB-earlier") << std::string(1000, 'e');
+}
+
 const ProcessResult& PlayedOnce()
 {
     static const ProcessResult run = []
@@ -25,6 +40,9 @@ const ProcessResult& PlayedOnce()
         const TestWebServer& server = GetTestWebServer();
         if (!server.failure.empty())
             return ProcessResult{-1, "test server: " + server.failure};
+        const long now = static_cast<long>(std::time(nullptr));
+        WriteEarlierCachedBundle(CacheFolderOf(server) + "/earlier@1", now);
+        WriteEarlierCachedBundle(CacheFolderOf(server) + "/expired@1", now - 13000000);
         return RunRuntimeHost(QUELT_PLOVEX,
                               {"--headless", "--frames", std::to_string(kFrames), "--fixed-dt", "--bundle",
                                QUELT_PERIPHERY_BUNDLE, "--input", QUELT_PERIPHERY_INPUT, "--report-audio",
@@ -110,9 +128,10 @@ TEST(PeripheryPlayer, FailuresEndTheRequestWithAnError)
         "cached at once=False done=True error=null bundle null=True cached=False",
         "texture size=3x2 top-left=255,0,0,255 bottom-right=128,128,128,128 into=3x2 0,255,0,255 "
         "placeholder=8x8 distinct=True",
-        // The cache the scripts see: made on first use, with the setting's space (periphery run: 1000000).
-        "caching enabled=False,True ready=True cached=False version=-1 delete=False named=True",
-        "caching delay=12960000 clean=True used=0,0 free=1000000,1000000 caches=1 Quelt Player Cache 0 "
+        // The cache the scripts see: made on first use, with the setting's space (periphery run: 1000000),
+        // counting the bundle an earlier run left (its 1000 bytes and its 28-byte information file).
+        "caching enabled=False,True ready=True cached=False version=-1 delete=False named=True used=1028",
+        "caching delay=12960000 clean=True used=0,0 free=1000000,1000000 caches=1 Quelt Player Cache 1028 "
         "expires later=True",
         // The transfer runs in the frame loop: a body that is not already in answers empty.
         "geturl=[]",
@@ -287,6 +306,9 @@ TEST(PeripheryPlayer, CachedBundlesComeFromTheCacheTheSecondTime)
         if (it->is_directory() && it->path().filename().string().find("cached-ships") != std::string::npos)
             folders.push_back(it->path().filename().string());
     ASSERT_EQ(folders.size(), 1u) << output;
+    // Of the earlier run's bundles, the expired one was deleted when the cache was made.
+    EXPECT_TRUE(std::filesystem::is_directory(CacheFolderOf(server) + "/earlier@1"));
+    EXPECT_FALSE(std::filesystem::exists(CacheFolderOf(server) + "/expired@1"));
     EXPECT_EQ(folders[0].find("s3cret"), std::string::npos) << folders[0];
     EXPECT_EQ(folders[0].substr(folders[0].size() - 2), "@3") << folders[0];
 }

@@ -191,7 +191,7 @@ public class WebProbe : MonoBehaviour
         Log("caching enabled=" + enabledAtStart + "," + Caching.enabled + " ready=" + Caching.ready +
             " cached=" + Caching.IsVersionCached(m_Base + "/latin1", 1) + " version=" +
             Caching.GetVersionFromCache(m_Base + "/latin1") + " delete=" + Caching.DeleteFromCache("x") +
-            " named=" + Caching.CleanNamedCache("x"));
+            " named=" + Caching.CleanNamedCache("x") + " used=" + Caching.spaceUsed);
         Caching.expirationDelay = 20000000;
         CacheIndex[] caches = Caching.index;
         Log("caching delay=" + Caching.expirationDelay + " clean=" + Caching.CleanCache() + " used=" +
