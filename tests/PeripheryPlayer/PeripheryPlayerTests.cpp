@@ -458,8 +458,8 @@ TEST(PeripheryPlayer, MoviesShowTheirColourWhileTheGamePauses)
     for (const MovieRun& run : runs)
         states.push_back(run.state);
     const std::vector<std::string> expected = {
-        "255,0,255,255", "ended",                  // intro.mov below Data/Raw
-        "255,0,0,255",   "ended",                  // "/Data/Raw/intro.mov", its colour clamped
+        "255,0,255,255", "ended", // intro.mov below Data/Raw (another asked for meanwhile: ignored)
+        "255,0,0,255",   "ended", // "/Data/Raw/intro.mov", its colour clamped
         "ended",         "ended",         "ended", // missing, "/etc/hostname", climbing out of the bundle
         "0,0,255,255",   "ended",                  // a URL, shown from its request on
         "ended",         "ended",                  // a 404 and a closed port

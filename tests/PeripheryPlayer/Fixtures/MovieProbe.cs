@@ -16,12 +16,17 @@ public class MovieProbe : MonoBehaviour
     int m_Paused;
     int m_Resumed;
 
+    bool m_PlayWhenPaused;
+
     void OnApplicationPause(bool pause)
     {
         if (pause)
             m_Paused++;
         else
             m_Resumed++;
+        // A movie asked for while one plays (the pause message comes from within PlayMovie) is ignored.
+        if (pause && m_PlayWhenPaused)
+            iPhoneUtils.PlayMovie("intro.mov", Color.black);
     }
 
     delegate void Play();
@@ -44,7 +49,9 @@ public class MovieProbe : MonoBehaviour
         string web = Environment.GetEnvironmentVariable("QUELT_WEB_BASE");
         string closed = Environment.GetEnvironmentVariable("QUELT_WEB_CLOSED");
         // The newer variant: the colour from the first shell frame, for the set length (1 s here).
+        m_PlayWhenPaused = true;
         yield return StartCoroutine(Case("bundle file", () => iPhoneUtils.PlayMovie("intro.mov", new Color(1, 0, 1, 1))));
+        m_PlayWhenPaused = false;
         // Inside the bundle, not an absolute file; channels clamped.
         yield return StartCoroutine(Case("slash path", () => iPhoneUtils.PlayMovie("/Data/Raw/intro.mov",
             new Color(2, -1, 0, 1), iPhoneMovieControlMode.NoControls, iPhoneMovieScalingMode.Fill)));
