@@ -8,6 +8,7 @@
 #include "Platform/Network/TransportPeer.h"
 #include "Runtime/Network/NatPunchthrough.h"
 #include "tests/Network/ConnectionTesterStandIn.h"
+#include "tests/Network/ProxyStandIn.h"
 #include "tests/Support/ProcessRun.h"
 
 #include <algorithm>
@@ -30,6 +31,7 @@
 namespace
 {
 const int kFrames = 20000;
+const std::string kProxyPassword = "proxy words";
 
 // A UDP port that was free a moment ago on 127.0.0.1.
 int FreePort()
@@ -416,7 +418,8 @@ private:
 
 std::future<ProcessResult> StartPlayer(const std::string& role, int port, const std::string& password,
                                        int clients = 0, int masterPort = 0, int testerPort = 0,
-                                       int facilitatorPort = 0, const std::string& guid = "")
+                                       int facilitatorPort = 0, const std::string& guid = "",
+                                       int proxyPort = 0)
 {
     std::vector<std::string> environment = {"QUELT_NET_ROLE=" + role,
                                             "QUELT_NET_PORT=" + std::to_string(port),
@@ -426,6 +429,8 @@ std::future<ProcessResult> StartPlayer(const std::string& role, int port, const 
                                             "QUELT_NET_TESTER_PORT=" + std::to_string(testerPort),
                                             "QUELT_NET_FACILITATOR_PORT=" + std::to_string(facilitatorPort),
                                             "QUELT_NET_GUID=" + guid,
+                                            "QUELT_NET_PROXY_PORT=" + std::to_string(proxyPort),
+                                            "QUELT_NET_PROXY_PASSWORD=" + kProxyPassword,
                                             std::string("QUELT_NET_SECURE=") +
                                                 (role == "server" ? "1" : "0")};
     return std::async(std::launch::async,
@@ -456,9 +461,16 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
     ThreadedConnectionTester tester(4);
     // The second client reaches the server through the relay, which tampers with one sealed frame.
     TamperingRelay relay(port);
-    auto server = StartPlayer("server", port, "secret", 2, master.Port(), tester.Port());
+    // The server also serves through the relay proxy, and the first client joins through it.
+    NetworkTest::ProxyStandIn proxy(kProxyPassword);
+    const int proxyPort = proxy.Address().port;
+    auto server = StartPlayer("server", port, "secret", 2, master.Port(), tester.Port(), 0, "", proxyPort);
     const ProcessResult refusedRun = StartPlayer("client", port, "guess").get();
-    auto first = StartPlayer("client", port, "secret", 0, master.Port());
+    for (int waited = 0; waited < 20000 && proxy.FirstRelayPort() == 0; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_NE(proxy.FirstRelayPort(), 0);
+    auto first =
+        StartPlayer("client", proxy.FirstRelayPort(), "secret", 0, master.Port(), 0, 0, "", proxyPort);
     auto second = StartPlayer("client", relay.Port(), "secret", 0, master.Port());
     const ProcessResult serverRun = server.get();
     const ProcessResult firstRun = first.get();
@@ -481,7 +493,10 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
     EXPECT_TRUE(Has(host, "logLevel 1 sendRate 20")) << serverRun.output;
     // Level 1 adds the informational lines.
     EXPECT_NE(serverRun.output.find("Running as server. Player ID is 0."), std::string::npos);
-    EXPECT_TRUE(Has(host, "OnServerInitialized 0"));
+    // Initialized when the proxy answered, as player -2 at the proxy's address and relay port.
+    EXPECT_TRUE(Has(host, "proxy True 127.0.0.1 True")) << serverRun.output;
+    EXPECT_TRUE(Has(host, "OnServerInitialized -2")) << serverRun.output;
+    EXPECT_TRUE(Has(host, "relayed at 127.0.0.1 port True")) << serverRun.output;
     EXPECT_TRUE(Has(host, "local address dotted True")) << serverRun.output;
     // Players 1 then 2, whichever client came first; each reported with its address and GUID.
     EXPECT_TRUE(Has(host, "OnPlayerConnected 1 127.0.0.1 True True of 1")) << serverRun.output;
@@ -611,6 +626,13 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
             << run->output;
         EXPECT_TRUE(Has(lines, "master event 4")) << run->output;
     }
+
+    // The first client played all of the above through the proxy, which carried both ways.
+    EXPECT_TRUE(Has(MarkedLines(firstRun.output, "net: "), "proxy True 127.0.0.1 True")) << firstRun.output;
+    EXPECT_GT(proxy.RelayedToServers(), 0);
+    EXPECT_GT(proxy.RelayedToClients(), 0);
+    EXPECT_EQ(serverRun.output.find(kProxyPassword), std::string::npos);
+    EXPECT_EQ(firstRun.output.find(kProxyPassword), std::string::npos);
 
     // The tampered frame was dropped with the error on its receiver, whose link stayed (all the above).
     EXPECT_EQ(relay.Flipped(), 1);
