@@ -452,7 +452,9 @@ bool Has(const std::vector<std::string>& lines, const std::string& line)
 }
 } // namespace
 
-// The server runs with security (its clients follow): everything below goes over sealed links.
+// The server runs with security (its direct clients follow): their links are sealed. It also serves
+// through a relay-proxy stand-in, through which the first client joins; the second one's datagrams pass a
+// relay of the test's that tampers with one sealed frame.
 TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTransforms)
 {
     // The refused client goes first: the server shuts down once the two others have joined.
