@@ -269,6 +269,14 @@ void NetworkManager::CloseConnection(int player, bool sendNotification)
         NetworkError("Couldn't close connection because the player is not connected.");
         return;
     }
+    // A relayed player has no connection of ours to close: it leaves the game here, and what the proxy
+    // relays from it later is refused.
+    if (entry->relayed)
+    {
+        NetworkInfo(Format("Closing the proxied connection of player %d: the proxy keeps its link.", player));
+        MsgClientDidDisconnect(entry->playerAddress);
+        return;
+    }
     m_Peer->CloseConnection(entry->playerAddress, sendNotification);
 }
 

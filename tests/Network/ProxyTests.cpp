@@ -331,9 +331,47 @@ TEST_F(ProxyTest, AServerTakesProxyMessagesOnlyFromItsProxyAndOnlyWhatTheyMayCar
     EXPECT_TRUE(PumpUntil([&] { return log.Contains("a second client init request"); }));
     EXPECT_EQ(m_Manager->GetConnectionCount(), 1);
 
+    // Closing a relayed player's connection makes it leave here; what it sends afterwards is refused.
+    m_Manager->CloseConnection(1, true);
+    EXPECT_EQ(LastArgument("OnPlayerDisconnected"), 1);
+    EXPECT_EQ(m_Manager->GetConnectionCount(), 0);
+    ASSERT_TRUE(SendProxyTestBytes(fakeProxy, Relayed(someone, {kIDRemoteProcedureCall, 1, 'x', 0, 0, 0, 0}),
+                                   server));
+    EXPECT_TRUE(PumpUntil([&] { return log.Count("Unhandled relayed message 11") >= 2; }));
+    ASSERT_TRUE(SendProxyTestBytes(fakeProxy, join, server));
+    ASSERT_TRUE(PumpUntilMessage("OnPlayerConnected"));
+    EXPECT_EQ(LastArgument("OnPlayerConnected"), 2);
+
     // Losing the proxy loses its relayed players.
     fakeProxy.Shutdown(200);
     ASSERT_TRUE(PumpUntilMessage("OnPlayerDisconnected"));
     EXPECT_EQ(m_Manager->GetConnectionCount(), 0);
     EXPECT_TRUE(m_Manager->IsServer());
+}
+
+TEST_F(ProxyTest, AClientThroughAProxyRefusesTheProxysServerMessages)
+{
+    TransportPeer fakeProxy;
+    StartRawPeer(fakeProxy, 4);
+    fakeProxy.SetMaximumIncomingConnections(4);
+    fakeProxy.SetIncomingPassword(kProxyPassword);
+    UseProxy(fakeProxy.GetInternalID());
+    LogCapture log;
+    ASSERT_EQ(m_Manager->Connect("127.0.0.1", 4000, 0, ""), 0);
+    TransportPacket request;
+    ASSERT_TRUE(RawReceive(fakeProxy, NetworkManager::kMsgProxiedClientInit, request));
+    // The password was not set, so the request says none.
+    BitStream stream(request.data.data(), request.data.size());
+    stream.IgnoreBits(8 + 32 + 48);
+    EXPECT_FALSE(stream.ReadBit());
+    const SystemAddress client = request.systemAddress;
+    for (const std::vector<uint8_t>& bytes :
+         {ProxyAnswer(777), Relayed(client, {NetworkManager::kMsgServerInit})})
+    {
+        ASSERT_TRUE(SendProxyTestBytes(fakeProxy, bytes, client));
+        EXPECT_TRUE(PumpUntil([&, before = log.Count("on a peer that does not serve through it")]
+                              { return log.Count("on a peer that does not serve through it") > before; }));
+    }
+    EXPECT_FALSE(m_Manager->IsClient());
+    EXPECT_EQ(CountMessages("OnConnectedToServer"), 0);
 }
