@@ -495,6 +495,12 @@ void NetworkManager::HandleReport(TransportPacket& packet)
             Format("The connection request to %s failed. Are you sure the server can be connected to?",
                    senderText.c_str()));
         m_ConnectingAddress = SystemAddress::Unassigned();
+        // A server whose proxy never answered serves without it: no player -2.
+        if (IsProxy(sender) && IsServer())
+        {
+            m_ProxyConnection = SystemAddress::Unassigned();
+            m_ServerUsesProxy = false;
+        }
         SendToAllNetworkViews(kConnectionAttemptFailed, kIDConnectionAttemptFailed);
         return;
     case kIDNewIncomingConnection:

@@ -228,6 +228,26 @@ TEST_F(ProxyTest, AClientThroughTheProxyJoinsCallsAndLeavesWithItsServer)
     EXPECT_FALSE(log.Contains("game words"));
 }
 
+TEST_F(ProxyTest, AServerWhoseProxyNeverAnswersIsToldAndHasNoProxyPlayer)
+{
+    // A port nobody listens on: the attempt ends by the transport's time-out.
+    TransportPeer nobody;
+    StartRawPeer(nobody);
+    const SystemAddress silent = nobody.GetInternalID();
+    nobody.Shutdown(0);
+    UseProxy(silent);
+    LogCapture log;
+    ASSERT_EQ(m_Manager->InitializeServer(4, 0, false), 0);
+    EXPECT_EQ(m_Manager->GetIPAddress(NetworkManager::kProxyPlayer), "127.0.0.1");
+    ASSERT_TRUE(PumpUntilMessage("OnFailedToConnect"));
+    EXPECT_EQ(LastArgument("OnFailedToConnect"), kIDConnectionAttemptFailed);
+    EXPECT_EQ(CountMessages("OnServerInitialized"), 0);
+    EXPECT_TRUE(m_Manager->IsServer());
+    EXPECT_EQ(m_Manager->GetIPAddress(NetworkManager::kProxyPlayer), "");
+    EXPECT_EQ(m_Manager->GetPort(NetworkManager::kProxyPlayer), 0);
+    EXPECT_TRUE(log.Contains("The connection request to " + silent.ToString() + " failed."));
+}
+
 TEST_F(ProxyTest, AWrongProxyPasswordFailsWith23NamingTheProxy)
 {
     ProxyStandIn proxy(kProxyPassword);
