@@ -37,7 +37,7 @@ const ProcessResult& PlayedOnce()
     {
         std::filesystem::remove_all(Home());
         std::filesystem::create_directories(Home());
-        return RunPlovex(QUELT_BUNDLE, 4, {"--screenshot", SurfacePicture()},
+        return RunPlovex(QUELT_BUNDLE, 4, {"--screenshot", SurfacePicture(), "--report-draws"},
                          {"QUELT_TEXTURE_IMAGES=" QUELT_TEXTURE_IMAGES, "XDG_DATA_HOME=" + Home()});
     }();
     return run;
@@ -403,7 +403,8 @@ TEST(TexturePlayer, GizmosDrawNothingAndReadFixedState)
 // StaticBatchingUtility.Combine on a root of six 4-vertex quads (two materials, one mirrored) and one
 // whose renderer has no material: one combined mesh of 28 vertices with a sub-mesh per quad, all seven
 // point at it (the quad without material no longer stops the pass), the quad outside the root keeps
-// its mesh, a second pass changes nothing, and the frame looks as before.
+// its mesh, a second pass changes nothing, the device counts fewer draws, and the frame looks as before,
+// the mirrored quad too.
 TEST(TexturePlayer, StaticBatchingCombinesTheRootAndKeepsThePicture)
 {
     const std::vector<std::string> lines = Lines("batch");
@@ -412,7 +413,21 @@ TEST(TexturePlayer, StaticBatchingCombinesTheRootAndKeepsThePicture)
         "combined name=Combined Mesh (Batch Root) vertices=28 subMeshes=7 quad0=True,True quad1=True,True "
         "quad2=True,True quad3=True,True quad4=True,True quad5=True,True bare=True,True outside=False,False");
     EXPECT_EQ(Starting(lines, "again"), "again same=True");
+    // The mirrored quad drew from a scaled copy of its own mesh before batching; batched it must draw
+    // its part of the combined mesh (violet on the blue background, in a 16-bit surface).
+    EXPECT_EQ(Starting(lines, "mirrored"), "mirrored before=132,0,255 after=132,0,255");
     EXPECT_EQ(Starting(lines, "pixels"), "pixels differing=0 of 20000");
+    // The bundle has dynamic batching off: the seven drawn quads took seven draws on frame 2 and take
+    // three from frame 3 on (four orange and two violet sub-meshes in a call each, the quad outside).
+    int draws[5] = {};
+    for (const std::string& line : Lines("plovex"))
+    {
+        int frame = 0, count = 0;
+        if (std::sscanf(line.c_str(), "frame %d draws %d", &frame, &count) == 2 && frame >= 1 && frame <= 4)
+            draws[frame] = count;
+    }
+    EXPECT_EQ(draws[2] - draws[3], 4) << draws[2] << " draws unbatched, " << draws[3] << " batched";
+    EXPECT_EQ(draws[3], draws[4]);
     // The mirrored quad's triangles are read backwards from its vertex offset; the others in order.
     const std::string subMeshes = Starting(lines, "subMeshes");
     int reversed = 0, forward = 0;

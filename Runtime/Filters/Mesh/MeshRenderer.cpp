@@ -105,7 +105,14 @@ Mesh* MeshRenderer::GetMeshUsedForRendering()
 {
     if (m_CachedMesh == nullptr)
         return nullptr;
-    if (!m_TransformDirty || IsStaticBatched())
+    if (IsStaticBatched())
+    {
+        // The combined mesh holds the vertices already in the batch root's space; a scaled copy made
+        // before batching is of the old mesh, and drawing its sub-meshes by batch index drew nothing.
+        DestroyScaledMesh();
+        return m_CachedMesh;
+    }
+    if (!m_TransformDirty)
         return m_ScaledMesh != nullptr ? m_ScaledMesh->mesh : m_CachedMesh;
     m_TransformDirty = false;
     Matrix4x4f scale;

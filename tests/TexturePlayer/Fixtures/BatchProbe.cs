@@ -15,6 +15,7 @@ public class BatchProbe : MonoBehaviour
     GameObject[] quads = new GameObject[8];
     int frame;
     Color[] before;
+    string mirroredBefore;
 
     static void Log(string text) { Debug.Log("batch: " + text); }
 
@@ -49,9 +50,8 @@ public class BatchProbe : MonoBehaviour
         root = new GameObject("Batch Root");
         for (int i = 0; i < 6; ++i)
         {
-            // The mirrored quad lies behind the camera: once batched it is not drawn where it was (left
-            // open, see the report), so the frames compared hold only the others.
-            Vector3 at = i == 5 ? new Vector3(2.5f, -0.6f, -8) : new Vector3(-2.5f + i, i % 2 == 0 ? 0.6f : -0.6f, 8);
+            // The mirrored quad (drawn from a scaled copy before batching) lies inside the rectangle read.
+            Vector3 at = new Vector3(-2.5f + i, i % 2 == 0 ? 0.6f : -0.6f, 8);
             Vector3 scale = i == 5 ? new Vector3(-1, 1, 1) : Vector3.one;
             quads[i] = Make("quad " + i, mesh, i < 4 ? orange : violet, at, scale, root.transform);
         }
@@ -66,14 +66,27 @@ public class BatchProbe : MonoBehaviour
         return texture.GetPixels();
     }
 
+    // The mirrored quad's centre on the screen, as one pixel.
+    string Mirrored()
+    {
+        Camera view = GetComponent(typeof(Camera)) as Camera;
+        Vector3 at = view.WorldToScreenPoint(quads[5].transform.position);
+        Texture2D texture = new Texture2D(1, 1, TextureFormat.RGB24, false);
+        texture.ReadPixels(new Rect((int)at.x, (int)at.y, 1, 1), 0, 0, false);
+        Color c = texture.GetPixel(0, 0);
+        return (int)(c.r * 255 + 0.5f) + "," + (int)(c.g * 255 + 0.5f) + "," + (int)(c.b * 255 + 0.5f);
+    }
+
     IEnumerator AtTheEnd(bool first)
     {
         yield return new WaitForEndOfFrame();
         if (first)
         {
             before = Read();
+            mirroredBefore = Mirrored();
             yield break;
         }
+        Log("mirrored before=" + mirroredBefore + " after=" + Mirrored());
         Color[] after = Read();
         int differing = 0;
         for (int i = 0; i < after.Length; ++i)
