@@ -576,6 +576,15 @@ TEST(TexturePlayer, LightmapSettingsFromScripts)
     EXPECT_EQ(Starting(lines, "many=300"), "many=300 mode=1");
 }
 
+// An additive load of a level with two lightmaps over the scene's three: its lightmaps are appended
+// in order, its lightmapped renderer's index moves from 1 to 4, one without a lightmap keeps none.
+TEST(TexturePlayer, AnAdditiveLoadAppendsItsLightmapsAndShiftsItsRenderers)
+{
+    EXPECT_EQ(Starting(Lines("lightmap-merge"), "merged"),
+              "merged count=5 third=null fourth='Flare cells' fifth='Flare cells' lit=4 plain=-1")
+        << PlayedOnce().output;
+}
+
 TEST(TexturePlayer, LensFlareSettingsReadBackAndNullFlaresClear)
 {
     EXPECT_EQ(Starting(Lines("lensflare"), "defaults=1"),
