@@ -313,6 +313,17 @@ TEST(TexturePlayer, TextureAndShaderSettingsReadBack)
 
 // A 16-pixel cubemap: faces are images 0 to 5; a face outside them or a level outside 0 to 31 is
 // refused with a message and an empty array (a level shifts the side unchecked otherwise).
+// Changing the master texture limit uploads an unreadable texture again from its file: at 3 its
+// 8 x 8 quadrants draw as the 1 x 1 level (their average), back at 0 as quadrants.
+TEST(TexturePlayer, TheMasterTextureLimitReloadsAnUnreadableTextureFromItsFile)
+{
+    const std::string quadrants = "90,60,240;250,250,10;200,30,60;20,180,90";
+    EXPECT_EQ(Starting(Lines("limit"), "before=" + quadrants),
+              "before=" + quadrants + " limited=140,130,100;140,130,100;140,130,100;140,130,100 restored=" +
+                  quadrants + " size=8x8")
+        << PlayedOnce().output;
+}
+
 TEST(TexturePlayer, CubemapFacesAndLevelsAreChecked)
 {
     const std::vector<std::string> lines = Lines("cubemap");

@@ -148,6 +148,7 @@ public class TextureProbe : MonoBehaviour
         Cubemaps();
         CubeRendering.Run();
         FlareOcclusion.Run();
+        TextureLimitProbe.Run();
         GizmoCalls();
         GeometryTests();
         LightTests();
