@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Shaders/Pass.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -198,6 +199,31 @@ TEST_F(RenderTextureTest, CameraRendersTheFacesOfACubeRenderTexture)
     RenderTexture& flat = MakeTexture(16, 16, true);
     EXPECT_FALSE(camera.StandaloneRenderToCubemap(&flat, 63));
     EXPECT_TRUE(WasLogged("Render texture must be a cubemap"));
+}
+
+// A Cubemap's faces come back through a device read: while screen reads are not allowed the render
+// is refused, logged, and the faces keep their pixels; allowed again, it fills them.
+TEST_F(RenderTextureTest, RenderToCubemapIsRefusedWhileScreenReadsAreNotAllowed)
+{
+    auto* cubemap = static_cast<Cubemap*>(Object::Produce(ClassID(Cubemap)));
+    cubemap->Reset();
+    ASSERT_TRUE(cubemap->InitTexture(16, 16, kTexFormatRGB24, 0));
+    Camera& camera = MakeCamera("Cube", 0.0f, Rectf(0, 0, 1, 1), kRed);
+    camera.SetEnabled(false);
+    const ColorRGBAf black(0, 0, 0, 1);
+
+    Texture2D::s_ScreenReadAllowed = false;
+    EXPECT_FALSE(camera.StandaloneRenderToCubemap(cubemap, 63));
+    Texture2D::s_ScreenReadAllowed = true;
+    EXPECT_TRUE(WasLogged("Rendering to a cubemap reads the screen back, which is not allowed after a "
+                          "downloaded texture without proper crossdomain.xml authorization"));
+    for (int face = 0; face < Cubemap::kFaceCount; ++face)
+        EXPECT_EQ(cubemap->GetPixel(face, 8, 8), black) << "face " << face;
+
+    EXPECT_TRUE(camera.StandaloneRenderToCubemap(cubemap, 63));
+    for (int face = 0; face < Cubemap::kFaceCount; ++face)
+        EXPECT_EQ(cubemap->GetPixel(face, 8, 8), ColorRGBAf(1, 0, 0, 1)) << "face " << face;
+    DestroySingleObject(cubemap);
 }
 
 TEST_F(RenderTextureTest, ActivationSetsTheViewportAndRefusesARepeat)
