@@ -38,6 +38,18 @@ TEST(RendererScripts, RenderBeforeAnyPassAndAPassOutsideTheShaderAreRefusedWithT
         << console.Text();
 }
 
+TEST(RendererScripts, SubsetSlotsOutsideTheLimitAreRefusedWithTheirMessage)
+{
+    ConsoleCapture console;
+    EXPECT_EQ(ScriptFixtureRuntime::CallString("SubsetSlots"), "slots -1:1 256:1 2147483647:1 2:3");
+    for (const char* slot : {"-1", "256", "2147483647"})
+        EXPECT_NE(console.Text().find(std::string("Renderer.SetSubsetIndex: material slot ") + slot +
+                                      " is outside 0 - 255"),
+                  std::string::npos)
+            << slot << "\n"
+            << console.Text();
+}
+
 TEST(RendererScripts, RenderTexturesConvertDepthBitsAndTheTemporaryPoolReusesReleasedTextures)
 {
     EXPECT_EQ(ScriptFixtureRuntime::CallString("RenderTextures"),

@@ -90,6 +90,24 @@ public static partial class MeshScripts
     }
 
     // Drawing with a pass the script set up: refused before any pass and for a pass the shader lacks.
+    // The batching utility's internal SetSubsetIndex (reached by reflection): slots below 0 or above
+    // 255 are refused and leave the material count (the added renderer's one); slot 2 grows it to 3.
+    public static string SubsetSlots()
+    {
+        GameObject holder;
+        MeshRenderer renderer = NewRenderer(out holder);
+        System.Reflection.MethodInfo set = typeof(Renderer).GetMethod(
+            "SetSubsetIndex", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance);
+        string text = "slots";
+        foreach (int slot in new int[] { -1, 256, int.MaxValue, 2 })
+        {
+            set.Invoke(renderer, new object[] { slot, 0 });
+            text += " " + slot + ":" + renderer.sharedMaterials.Length;
+        }
+        QueltEngine.Object.DestroyImmediate(holder);
+        return text;
+    }
+
     public static string ScriptPasses()
     {
         GameObject holder;
