@@ -107,3 +107,37 @@ TEST_F(FlareTest, VisibilityFadesInOnScreenAndOutOffScreenPerCamera)
         manager.Update(camera, 0.1f, 0.05f);
     EXPECT_NEAR(manager.GetVisibility(camera, inView), 0.8f, 1e-5f);
 }
+
+// A flare layer registers its object's camera while active, so that camera's view of a source fades
+// in, and takes it out again when deactivated; one on an object without a camera registers nothing
+// and comes and goes unharmed.
+TEST_F(FlareTest, AFlareLayerRegistersItsObjectsCameraAndWithoutOneNothing)
+{
+    const int source = MakeSource(Vector3f(0, 0, 10)).GetHandle();
+    FlareManager& manager = FlareManager::Get();
+    Camera& camera = MakeCamera();
+    Quelt::GameObject& viewer = camera.GetGameObject();
+    viewer.Deactivate();
+    auto* layer = static_cast<FlareLayer*>(Object::Produce(ClassID(FlareLayer)));
+    layer->Reset();
+    viewer.AddComponent(*layer);
+    viewer.Activate();
+    manager.Update(camera, 0.1f, 0.05f);
+    EXPECT_NEAR(manager.GetVisibility(camera, source), 0.1f, 1e-5f);
+    viewer.Deactivate();
+    EXPECT_EQ(manager.GetVisibility(camera, source), -1.0f) << "no longer registered";
+
+    auto* bare = static_cast<Quelt::GameObject*>(Object::Produce(ClassID(GameObject)));
+    bare->Reset();
+    m_GameObjects.push_back(bare);
+    auto* transform = static_cast<Transform*>(Object::Produce(ClassID(Transform)));
+    transform->Reset();
+    bare->AddComponent(*transform);
+    auto* lonely = static_cast<FlareLayer*>(Object::Produce(ClassID(FlareLayer)));
+    lonely->Reset();
+    bare->AddComponent(*lonely);
+    bare->Activate();
+    bare->Deactivate();
+    bare->Activate();
+    EXPECT_EQ(manager.GetVisibility(camera, source), -1.0f);
+}
