@@ -569,6 +569,13 @@ TEST(TexturePlayer, GLDrawsAQuadAndALineAfterTheCamera)
               "drawn middle=ffff00 outside=0000ff line-column=0000ff,0000ff,00ff00,0000ff,0000ff,");
 }
 
+// Screen reads of the GL picture through rectangles whose floats are fractional (toward zero), NaN (0),
+// huge or infinite (saturated, then clipped: far below the screen nothing is read).
+TEST(TexturePlayer, ScreenReadRectanglesTruncateSaturateAndTakeNaNAsZero)
+{
+    EXPECT_EQ(Starting(Lines("gl"), "converted"), "converted ffff00,0000ff,ffff00,untouched,");
+}
+
 TEST(TexturePlayer, OcclusionAreaCentreAndSize)
 {
     EXPECT_EQ(Starting(Lines("occlusion"), "defaults=0,0,0/1,1,1"), "defaults=0,0,0/1,1,1 set=1,2,3/4,5,6");

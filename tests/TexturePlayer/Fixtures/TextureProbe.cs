@@ -336,6 +336,20 @@ public class TextureProbe : MonoBehaviour
             rows += Code(column.GetPixel(0, y)).ToString("x6") + ",";
         Log("gl", "drawn middle=" + Code(middle.GetPixel(1, 1)).ToString("x6") + " outside=" +
                   Code(edge.GetPixel(0, 1)).ToString("x6") + " line-column=" + rows);
+        // The rectangle's floats become pixels toward zero, NaN as 0, the huge saturating (then clipped:
+        // far below the screen nothing is read, the texture keeps what a new one holds).
+        string converted = "";
+        foreach (Rect r in new Rect[] { new Rect(238.9f, 158.9f, 4.9f, 4.9f), new Rect(float.NaN, float.NaN, 4, 4),
+                                        new Rect(238, 158, 1e20f, float.PositiveInfinity),
+                                        new Rect(-1e20f, float.NegativeInfinity, 4, 4) })
+        {
+            Texture2D read = new Texture2D(4, 4, TextureFormat.RGB24, false);
+            int fresh = Code(read.GetPixel(1, 1));
+            read.ReadPixels(r, 0, 0);
+            int seen = Code(read.GetPixel(1, 1));
+            converted += (seen == fresh ? "untouched" : seen.ToString("x6")) + ",";
+        }
+        Log("gl", "converted " + converted);
     }
 
     // A camera's own skybox material reads back; a destroyed one reads as none.
