@@ -12,6 +12,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -294,6 +295,25 @@ TEST(TexturePlayer, MaterialsGiveDefaultsKeepValuesAndCopyIndependently)
               "material-null-name System.ArgumentNullException: Value cannot be null.");
     EXPECT_EQ(Starting(api, "material-null-get"),
               "material-null-get System.ArgumentNullException: Value cannot be null.");
+}
+
+// After a grab pass's SetPass the drawing calls find no pass set up, even with a normal pass set
+// before: each logs its request for SetPass first, and nothing else is logged.
+TEST(TexturePlayer, AfterAGrabPassTheDrawingCallsAskForSetPassFirst)
+{
+    const std::string& output = PlayedOnce().output;
+    const size_t begin = output.find("grab: begin normal=True passes=1 set=False");
+    const size_t end = output.find("grab: end");
+    ASSERT_NE(begin, std::string::npos) << output;
+    ASSERT_NE(end, std::string::npos);
+    std::vector<std::string> logged;
+    std::istringstream between(output.substr(begin, end - begin));
+    for (std::string line; std::getline(between, line);)
+        if (!line.empty() && line.rfind("grab: ", 0) != 0 && line.rfind("Quelt", 0) != 0 &&
+            line.rfind("(Filename", 0) != 0 && line != " ")
+            logged.push_back(line);
+    EXPECT_EQ(logged, (std::vector<std::string>{"Render requires material.SetPass before!",
+                                                "DrawMesh requires material.SetPass before!"}));
 }
 
 TEST(TexturePlayer, TextureAndShaderSettingsReadBack)

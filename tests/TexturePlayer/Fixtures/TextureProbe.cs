@@ -144,6 +144,7 @@ public class TextureProbe : MonoBehaviour
         Try("load-unreadable", () => texture.LoadImage(File.ReadAllBytes(folder + "rgb.png")));
 
         Materials();
+        GrabPassDrawing();
         Textures();
         Cubemaps();
         CubeRendering.Run();
@@ -630,6 +631,26 @@ public class TextureProbe : MonoBehaviour
     static string V(Vector2 v) { return v.x + "," + v.y; }
     static string V(Vector3 v) { return v.x + "," + v.y + "," + v.z; }
     static string C(Color c) { return c.r + "," + c.g + "," + c.b + "," + c.a; }
+
+    // A grab pass sets up no drawing (its SetPass answers false): after it, Renderer.Render and
+    // Graphics.DrawMeshNow log only their lines asking for SetPass first (between the two marks).
+    void GrabPassDrawing()
+    {
+        Material grab = new Material("Shader \"Hidden/Probe Grab\" { SubShader { GrabPass { } } }");
+        GameObject holder = new GameObject("grabbed");
+        Mesh mesh = new Mesh();
+        mesh.vertices = new Vector3[] { new Vector3(0, 0, 5), new Vector3(0, 1, 5), new Vector3(1, 0, 5) };
+        mesh.triangles = new int[] { 0, 1, 2 };
+        ((MeshFilter)holder.AddComponent(typeof(MeshFilter))).sharedMesh = mesh;
+        Renderer renderer = (Renderer)holder.AddComponent(typeof(MeshRenderer));
+        // A normal pass set first: the grab pass must not leave it for the drawing calls.
+        bool normal = new Material("Shader \"Hidden/Probe Plain\" { SubShader { Pass { Color (1, 0, 0, 1) } } }").SetPass(0);
+        Log("grab", "begin normal=" + normal + " passes=" + grab.passCount + " set=" + grab.SetPass(0));
+        renderer.Render(0);
+        Graphics.DrawMeshNow(mesh, Vector3.zero, Quaternion.identity);
+        Log("grab", "end");
+        DestroyImmediate(holder);
+    }
 
     void Materials()
     {
