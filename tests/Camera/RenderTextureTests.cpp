@@ -210,7 +210,9 @@ TEST_F(RenderTextureTest, RenderToCubemapIsRefusedWhileScreenReadsAreNotAllowed)
     ASSERT_TRUE(cubemap->InitTexture(16, 16, kTexFormatRGB24, 0));
     Camera& camera = MakeCamera("Cube", 0.0f, Rectf(0, 0, 1, 1), kRed);
     camera.SetEnabled(false);
-    const ColorRGBAf black(0, 0, 0, 1);
+    ColorRGBAf before[Cubemap::kFaceCount];
+    for (int face = 0; face < Cubemap::kFaceCount; ++face)
+        before[face] = cubemap->GetPixel(face, 8, 8); // new storage is not cleared
 
     Texture2D::s_ScreenReadAllowed = false;
     EXPECT_FALSE(camera.StandaloneRenderToCubemap(cubemap, 63));
@@ -218,7 +220,7 @@ TEST_F(RenderTextureTest, RenderToCubemapIsRefusedWhileScreenReadsAreNotAllowed)
     EXPECT_TRUE(WasLogged("Rendering to a cubemap reads the screen back, which is not allowed after a "
                           "downloaded texture without proper crossdomain.xml authorization"));
     for (int face = 0; face < Cubemap::kFaceCount; ++face)
-        EXPECT_EQ(cubemap->GetPixel(face, 8, 8), black) << "face " << face;
+        EXPECT_EQ(cubemap->GetPixel(face, 8, 8), before[face]) << "face " << face;
 
     EXPECT_TRUE(camera.StandaloneRenderToCubemap(cubemap, 63));
     for (int face = 0; face < Cubemap::kFaceCount; ++face)
