@@ -33,6 +33,8 @@ int RegisterClass_Flare();
 int RegisterClass_LensFlare();
 int RegisterClass_FlareLayer();
 int RegisterClass_Projector();
+int RegisterClass_WindZone();
+int RegisterClass_Tree();
 namespace Quelt
 {
 int RegisterClass_Scene();
@@ -57,6 +59,8 @@ void RegisterRenderLoopClasses()
     RegisterClass_Flare();
     RegisterClass_LensFlare();
     RegisterClass_FlareLayer();
+    RegisterClass_WindZone();
+    RegisterClass_Tree();
 }
 
 namespace

@@ -32,6 +32,7 @@
 #include "Runtime/Camera/RenderTexture.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Camera/Skybox.h"
+#include "Runtime/Camera/WindZone.h"
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/DynamicsRegistration.h"
@@ -238,6 +239,8 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<Flare>();
     RegisterBuilderClass<LensFlare>();
     RegisterBuilderClass<FlareLayer>();
+    RegisterBuilderClass<WindZone>();
+    RegisterBuilderClass<Tree>();
     RegisterBuilderClass<OcclusionArea>();
     RegisterBuilderClass<Quelt::Scene>();
     // Line and trail renderers and text meshes.

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/BaseClasses/TextAsset.h"
+#include "Runtime/Camera/WindZone.h"
 #include "Runtime/Misc/TimeManager.h"
 
 #include <filesystem>
@@ -314,4 +315,26 @@ TEST(DataBuilderProject, ReferencesBuiltinResourcesByNameWithoutDescribingTheirF
         EXPECT_FALSE(result.succeeded) << c.fields;
         EXPECT_NE(JoinErrors(result).find(c.message), std::string::npos) << JoinErrors(result);
     }
+}
+
+TEST(DataBuilderLevels, WindZonesAndTreesAreWrittenWithTheirFields)
+{
+    const DataBuildResult built = BuildData(R"({ "files": [ { "file": "level1", "objects": [
+        { "class": "WindZone", "key": "wind", "id": 10,
+          "fields": { "m_Enabled": true, "m_Mode": 1, "m_Radius": 7.5, "m_WindMain": 2, "m_WindTurbulence": 0.25,
+                      "m_WindPulseMagnitude": 0.75, "m_WindPulseFrequency": 0.5 } },
+        { "class": "Tree", "key": "tree", "id": 11 } ] } ] })",
+                                            "wind.json");
+    ASSERT_TRUE(built.succeeded) << JoinErrors(built);
+    BuiltFileReader reader;
+    ASSERT_TRUE(reader.Open(FindBuiltFile(built, "level1")->bytes, "level1"));
+    LoadedObject<WindZone> zone(reader.Read<WindZone>(10));
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(zone->m_Mode, 1);
+    EXPECT_EQ(zone->m_Radius, 7.5f);
+    EXPECT_EQ(zone->m_WindMain, 2.0f);
+    EXPECT_EQ(zone->m_WindTurbulence, 0.25f);
+    EXPECT_EQ(zone->m_WindPulseMagnitude, 0.75f);
+    EXPECT_EQ(zone->m_WindPulseFrequency, 0.5f);
+    EXPECT_NE(LoadedObject<Tree>(reader.Read<Tree>(11)), nullptr);
 }
