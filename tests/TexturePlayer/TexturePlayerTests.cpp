@@ -163,6 +163,8 @@ TEST(TexturePlayer, PackTexturesPlacesTheSources)
         "repeated atlas=64x64 ARGB32 [0,0,1,1] [0,0,0,0] [0,0,1,1]",
         // The unreadable source is left out (and logged once), the others still packed.
         "unreadable atlas=128x64 ARGB32 [0,0,0.5,1] [0,0,0,0] [0.5,0,0.5,1]",
+        // So is a source whose pixels scripts may not read.
+        "read-disallowed atlas=128x64 ARGB32 [0,0,0.5,1] [0,0,0,0] [0.5,0,0.5,1]",
         // A maximum of 1000 packs as 512: two 400 x 400 shrink twice by a quarter, to 225.
         "uneven-maximum atlas=512x512 ARGB32 [0,0,0.4394531,0.4394531] [0.4394531,0,0.4394531,0.4394531]",
         // Padding 2: the second 10 x 10 starts 12 rows up after the atlas grew to 16 x 32.
@@ -177,9 +179,11 @@ TEST(TexturePlayer, PackTexturesPlacesTheSources)
         EXPECT_EQ(lines[i], expected[i]);
     const std::string& output = PlayedOnce().output;
     const std::string refusal = "Texture atlas needs textures to have Readable flag set!";
-    const size_t first = output.find(refusal);
-    EXPECT_NE(first, std::string::npos);
-    EXPECT_EQ(output.find(refusal, first + 1), std::string::npos) << "logged more than once";
+    // Once for each refused source (not per shrinking round): the unreadable and the read-disallowed one.
+    size_t count = 0;
+    for (size_t at = output.find(refusal); at != std::string::npos; at = output.find(refusal, at + 1))
+        ++count;
+    EXPECT_EQ(count, 2u);
 }
 
 TEST(TexturePlayer, PixelMembersCheckTheirArguments)

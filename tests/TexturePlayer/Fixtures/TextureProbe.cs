@@ -121,6 +121,8 @@ public class TextureProbe : MonoBehaviour
         Texture2D locked = Filled(32, 32, Color.red);
         locked.Apply(false, true);
         Pack("unreadable", new Texture2D[] { q64a, locked, q64b }, 0, 2048);
+        // Readable, but its pixels are not for scripts (texture.json's "Read disallowed"): left out too.
+        Pack("read-disallowed", new Texture2D[] { q64a, Resources.Load("disallowed") as Texture2D, q64b }, 0, 2048);
         // 1000 is no power of two: packed as at most 512.
         Pack("uneven-maximum", new Texture2D[] { Filled(400, 400, Color.red), Filled(400, 400, Color.green) }, 0, 1000);
         Pack("padded", new Texture2D[] { Filled(10, 10, Color.red), Filled(10, 10, Color.green) }, 2, 2048);
