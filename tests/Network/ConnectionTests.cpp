@@ -151,6 +151,9 @@ TEST_F(ServerTest, AHostilePeerIsRefusedAndAnHonestOneServedOn)
         {"server init reply to a server", {NetworkManager::kMsgServerInit, 0, 0, 0, 1, 0, 0, 0, 0}},
         {"time stamp and nothing else", {kIDTimestamp, 0, 0, 0, 0, 0, 0, 0, 1}},
         {"unknown ID", {250, 1, 2}},
+        {"state update without its view", {NetworkManager::kMsgStateUpdate}},
+        {"stamped initial state without its view",
+         {kIDTimestamp, 0, 0, 0, 0, 0, 0, 0, 1, NetworkManager::kMsgStateUpdateInitial}},
         {"unknown call", {kIDRemoteProcedureCall, 3, 'B', 'a', 'd', 0, 0, 0, 0}},
         {"call with a huge bit count", {kIDRemoteProcedureCall, 1, 'x', 0xFF, 0xFF, 0xFF, 0xFF}},
     };
