@@ -545,6 +545,8 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
     // Refused calls never reached the server.
     EXPECT_EQ(serverRun.output.find("Typed ran"), std::string::npos);
     EXPECT_EQ(serverRun.output.find("Unmarked ran"), std::string::npos);
+    EXPECT_EQ(serverRun.output.find("Ints ran"), std::string::npos);
+    EXPECT_EQ(serverRun.output.find("Bytes ran"), std::string::npos);
 
     for (const ProcessResult* run : {&firstRun, &secondRun})
     {
@@ -578,7 +580,9 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
               "RPC call failed because the function 'Unmarked' in 'NetworkProbe' does not have the RPC "
               "attribute",
               "RPC call failed because the function 'Missing' does not exist in the any script attached "
-              "to'Probe'"})
+              "to'Probe'",
+              "Sending RPC failed because 'Ints' parameter 0 (System.Int32[]) is not supported.",
+              "Sending RPC failed because 'Bytes' parameter 0 (System.Int32[]) is not supported."})
             EXPECT_NE(run->output.find(error), std::string::npos) << error << "\n" << run->output;
     }
 
