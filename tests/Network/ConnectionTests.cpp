@@ -233,6 +233,17 @@ TEST_F(ClientTest, AnInitReplyMakesAClientAndTheServersEndIsReported)
     TransportPeer server;
     Accept(server);
     EXPECT_EQ(m_Manager->GetPeerType(), NetworkManager::kDisconnected); // connecting is not connected
+    {
+        // A reply from anywhere but where it connected is refused, and the attempt goes on.
+        LogCapture log;
+        TransportPacket elsewhere;
+        elsewhere.systemAddress = kNobody;
+        elsewhere.data = Reply(3, 50, {3}, 1);
+        m_Manager->HandlePacket(elsewhere);
+        EXPECT_TRUE(log.Contains("a server init reply not asked for from " + kNobody.ToString()));
+        EXPECT_EQ(CountMessages("OnConnectedToServer"), 0);
+        EXPECT_EQ(CountMessages("OnFailedToConnect"), 0);
+    }
     ASSERT_TRUE(SendBytes(server, Reply(7, 50, {7, 9}, 2), m_Client));
     ASSERT_TRUE(PumpUntilMessage("OnConnectedToServer"));
     EXPECT_TRUE(m_Manager->IsClient());
