@@ -1,4 +1,5 @@
 // The network manager's connection life cycle against bare transport peers over 127.0.0.1.
+#include "Platform/Network/HostDatabase.h"
 #include "Platform/Network/TransportMessageIDs.h"
 #include "tests/Network/NetworkTestSupport.h"
 #include "tests/Support/LogCapture.h"
@@ -161,6 +162,10 @@ TEST_F(ServerTest, AHostilePeerIsRefusedAndAnHonestOneServedOn)
         {"unknown call", {kIDRemoteProcedureCall, 3, 'B', 'a', 'd', 0, 0, 0, 0}},
         {"call with a huge bit count", {kIDRemoteProcedureCall, 1, 'x', 0xFF, 0xFF, 0xFF, 0xFF}},
     };
+    // The master server's answers, from a player.
+    for (uint8_t id : {kIDDatabaseQueryReply, kIDDatabaseUnknownTable, kIDDatabaseIncorrectPassword,
+                       kIDMasterServerRowID, kIDMasterServerRedirect, kIDMasterServerText})
+        cases.push_back({"master server's message", {id, 0, 0, 0, 1, 0, 0}});
     // Every ID the transport reports, plain and behind a time stamp.
     for (uint8_t id : {14, 15, 17, 18, 19, 20, 23, 26, 28, 69, 74, 108})
     {
