@@ -20,7 +20,7 @@ namespace
 {
 const size_t kEchoSize = 64;
 // Where the local-address probe points (nothing is sent): a documentation address is routable enough.
-const char* const kLocalAddressProbe = "192.0.2.1";
+std::string s_LocalAddressProbe = "192.0.2.1";
 
 int PingSystemOpen(int type)
 {
@@ -283,6 +283,20 @@ bool CheckForPublicAddress()
     return false;
 }
 
+bool SetLocalAddressProbe(const std::string& dotted)
+{
+    in_addr address{};
+    if (inet_pton(AF_INET, dotted.c_str(), &address) != 1)
+        return false;
+    s_LocalAddressProbe = dotted;
+    return true;
+}
+
+std::string GetLocalAddressProbe()
+{
+    return s_LocalAddressProbe;
+}
+
 std::string GetLocalIP()
 {
     std::string result = "0.0.0.0";
@@ -295,7 +309,7 @@ std::string GetLocalIP()
     sockaddr_in probe{};
     probe.sin_family = AF_INET;
     probe.sin_port = htons(80);
-    inet_aton(kLocalAddressProbe, &probe.sin_addr);
+    inet_aton(s_LocalAddressProbe.c_str(), &probe.sin_addr);
     sockaddr_in own{};
     socklen_t size = sizeof(own);
     bool found = false;

@@ -67,3 +67,7 @@ bool CheckForPublicAddress();
 // The address the system would send from (a UDP probe towards a setting's public address, nothing
 // sent), else the first of GetIPs, else "0.0.0.0".
 std::string GetLocalIP();
+// The setting: a dotted IPv4 address (default 192.0.2.1, a documentation address); false, keeping the
+// current one, for anything else. Main thread only.
+bool SetLocalAddressProbe(const std::string& dotted);
+std::string GetLocalAddressProbe();

@@ -346,4 +346,17 @@ TEST(LocalAddresses, OwnAddressesAreDottedAndLeaveOutLoopback)
         EXPECT_EQ(slots[i][0], '\0');
     in_addr local{};
     EXPECT_NE(inet_aton(GetLocalIP().c_str(), &local), 0) << GetLocalIP();
+
+    // The probe's address is a setting: towards loopback the system sends from loopback. Only dotted
+    // addresses are taken.
+    const std::string probe = GetLocalAddressProbe();
+    EXPECT_EQ(probe, "192.0.2.1");
+    for (const char* refused : {"", "localhost", "1.2.3", "256.1.1.1", "1.2.3.4 "})
+    {
+        EXPECT_FALSE(SetLocalAddressProbe(refused)) << refused;
+        EXPECT_EQ(GetLocalAddressProbe(), probe) << refused;
+    }
+    ASSERT_TRUE(SetLocalAddressProbe("127.0.0.1"));
+    EXPECT_EQ(GetLocalIP(), "127.0.0.1");
+    ASSERT_TRUE(SetLocalAddressProbe(probe));
 }
