@@ -213,6 +213,14 @@ TEST(PeripheryPlayer, KeyboardsTakeTheTypedTextAndFinish)
         EXPECT_TRUE(HasDevice(line)) << line << "\n" << PlayedOnce().output;
 }
 
+// A text asset read by a script: its text ends at the first NUL, its bytes keep every byte; an asset
+// without a native object raises.
+TEST(PeripheryPlayer, TextAssetsGiveTheirTextAndEveryByte)
+{
+    EXPECT_TRUE(HasDevice("text asset text=[A] string=[A] bytes=3:65,0,66 fresh=NullReferenceException"))
+        << PlayedOnce().output;
+}
+
 // The location service through its states, fed by input-file records; the reachability never claims a
 // carrier network.
 TEST(PeripheryPlayer, LocationServiceFollowsItsFixesAndFailures)
