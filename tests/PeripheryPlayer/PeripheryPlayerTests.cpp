@@ -119,6 +119,8 @@ TEST(PeripheryPlayer, FailuresEndTheRequestWithAnError)
         "missing done=True later=True error=HTTP/1.1 404 Not Found text=nothing here",
         // Cut short: what arrived stays readable.
         "short failed=True bytes=11",
+        // A body declared past 2147483647 bytes ends at its first piece.
+        "huge error=The download is larger than 2147483647 bytes.",
         "loop error=Maximum (10) redirects followed",
         "ftp failed=True",
         "ftp direct failed=True",

@@ -111,6 +111,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.reply(200, stream.read(), [("Content-Type", "application/octet-stream")])
         elif path == "/missing":
             self.reply(404, b"nothing here")
+        elif path == "/huge":
+            # Declares a body past 2147483647 bytes and sends a piece of it.
+            self.send_response(200)
+            self.send_header("Content-Length", "3000000000")
+            self.end_headers()
+            self.close_connection = True
+            try:
+                self.wfile.write(b"x" * 4096)
+                self.wfile.flush()
+                self.connection.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass  # the player hung up first
         elif path == "/short":
             self.send_response(200)
             self.send_header("Content-Length", "1000")

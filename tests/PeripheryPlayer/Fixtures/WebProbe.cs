@@ -112,6 +112,9 @@ public class WebProbe : MonoBehaviour
         WWW cut = new WWW(m_Base + "/short");
         yield return cut;
         Log("short failed=" + (cut.error != null) + " bytes=" + cut.bytes.Length);
+        WWW huge = new WWW(m_Base + "/huge");
+        yield return huge;
+        Log("huge error=" + huge.error);
         WWW closed = new WWW(m_Closed + "/latin1");
         yield return closed;
         Log("closed error=" + closed.error + " progress=" + closed.progress + " upload=" + closed.uploadProgress);
