@@ -377,16 +377,21 @@ TEST(PeripheryPlayer, DownloadedSoundsBecomeClipsThatPlay)
     EXPECT_GT(std::stod(level.back()), 0.005) << run.output;
 }
 
+// The box collider under the pointer ("mouse: ") and, through the main camera's GUI layer, the GUI
+// texture at the centre of the view ("gui: ") each get the same messages of their own.
 TEST(PeripheryPlayer, PointerMessagesFollowThePressAndThePointer)
 {
-    std::vector<std::string> folded;
-    for (const std::string& line : MarkedLines(PlayedOnce().output, "mouse: "))
-        if (folded.empty() || folded.back() != line)
-            folded.push_back(line);
     const std::vector<std::string> expected = {
         "arrive stay", "stay", "press held stay", "held stay", "held leave", "held", "release",
     };
-    EXPECT_EQ(folded, expected) << PlayedOnce().output;
+    for (const char* marker : {"mouse: ", "gui: "})
+    {
+        std::vector<std::string> folded;
+        for (const std::string& line : MarkedLines(PlayedOnce().output, marker))
+            if (folded.empty() || folded.back() != line)
+                folded.push_back(line);
+        EXPECT_EQ(folded, expected) << marker << "\n" << PlayedOnce().output;
+    }
 }
 
 // Messages from the host page reach the object at their path with their value converted; a missing

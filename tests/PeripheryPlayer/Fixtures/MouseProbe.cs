@@ -8,6 +8,9 @@ namespace QueltPeripheryPlayerTest
 public class MouseProbe : MonoBehaviour
 {
     const int kLastFrame = 160;
+    // The log prefix; only the probe that ends the run counts towards its end.
+    public string label = "mouse";
+    public bool endsRun = true;
     string m_Frame = "";
     bool m_Finished;
 
@@ -31,9 +34,9 @@ public class MouseProbe : MonoBehaviour
     void LateUpdate()
     {
         if (m_Frame.Length > 0)
-            Debug.Log("mouse: " + m_Frame);
+            Debug.Log(label + ": " + m_Frame);
         m_Frame = "";
-        if (!m_Finished && Time.frameCount >= kLastFrame)
+        if (endsRun && !m_Finished && Time.frameCount >= kLastFrame)
         {
             m_Finished = true;
             ProbeEnd.Finish();
