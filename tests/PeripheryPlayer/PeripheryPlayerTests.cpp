@@ -250,6 +250,8 @@ TEST(PeripheryPlayer, AssetBundlesLoadTheirAssetsAndUnload)
 {
     const TestWebServer& server = GetTestWebServer();
     const char* expected[] = {
+        // Refused at its second file; the first, registered already, is taken back (the next loads).
+        "bundle broken null=True",
         "bundle contains=True,False mesh=True as material=True all=4 meshes=1 main=Lander same=True",
         "bundle instantiated=Lander(Clone)",
         "bundle second null=True",
@@ -271,6 +273,11 @@ TEST(PeripheryPlayer, AssetBundlesLoadTheirAssetsAndUnload)
                     "/ships-again' can't be loaded because another asset bundle with the same files are "
                     "already loaded"),
         std::string::npos)
+        << output;
+    EXPECT_NE(output.find("The asset bundle '" + server.base +
+                          "/ships-broken' can't be loaded because it was not built with the right version or "
+                          "build target."),
+              std::string::npos)
         << output;
     EXPECT_NE(output.find("Failed to load asset bundle"), std::string::npos) << output;
     EXPECT_NE(output.find("The quelt3d file is not a valid asset bundle."), std::string::npos) << output;

@@ -106,6 +106,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             elif path == "/ships-corrupt":
                 body[-120:-60] = b"\xff" * 60
             self.reply(200, bytes(body), [("Content-Type", "application/octet-stream")])
+        elif path == "/ships-broken":
+            with open(os.path.join(Handler.scratch, "ships-broken.stream"), "rb") as stream:
+                self.reply(200, stream.read(), [("Content-Type", "application/octet-stream")])
         elif path == "/harbor":
             with open(os.path.join(Handler.scratch, "harbor.stream"), "rb") as stream:
                 self.reply(200, stream.read(), [("Content-Type", "application/octet-stream")])

@@ -273,6 +273,12 @@ public class WebProbe : MonoBehaviour
     // files, plain data and damaged streams are refused.
     IEnumerator CheckBundles()
     {
+        // The bundle's file registers, the damaged one after it does not: the bundle is refused and its
+        // file taken back, so the same file loads below.
+        WWW broken = new WWW(m_Base + "/ships-broken");
+        yield return broken;
+        Log("bundle broken null=" + (broken.assetBundle == null));
+        broken.Dispose();
         WWW ships = new WWW(m_Base + "/ships");
         yield return ships;
         AssetBundle bundle = ships.assetBundle;
