@@ -229,6 +229,7 @@ TEST(PeripheryPlayer, LocationServiceFollowsItsFixesAndFailures)
 {
     const char* expected[] = {
         "reachability known=True location status=Stopped enabled=True last=0,0,0,0,0,0",
+        "location setting off=False unset=True",
         "location started status=Initializing",
         "location fix status=Running last=48.8566,2.3522,35,5,10,1700000000.25",
         // The fix after the stop is passed over.

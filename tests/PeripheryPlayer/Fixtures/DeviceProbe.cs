@@ -112,6 +112,12 @@ public class DeviceProbe : MonoBehaviour
             " location status=" + iPhoneSettings.locationServiceStatus + " enabled=" + iPhoneSettings.locationServiceEnabledByUser +
             " last=" + Fix(iPhoneInput.lastLocation));
 
+        // "Enabled by the user" is the player's setting, read at each call.
+        Environment.SetEnvironmentVariable("QUELT_LOCATION_SERVICES", "off");
+        bool enabledWhenOff = iPhoneSettings.locationServiceEnabledByUser;
+        Environment.SetEnvironmentVariable("QUELT_LOCATION_SERVICES", null);
+        Log("location setting off=" + enabledWhenOff + " unset=" + iPhoneSettings.locationServiceEnabledByUser);
+
         iPhoneKeyboard first = iPhoneKeyboard.Open("start");
         Log("opened " + State(first));
         int opened = Time.frameCount;
