@@ -31,15 +31,31 @@ public class MouseProbe : MonoBehaviour
     void OnPageNothing() { Debug.Log("page: nothing"); }
     void OnPageBoxed(object value) { Debug.Log("page: boxed " + value.GetType().FullName); }
 
+    // Drawing the GUI costs every frame of the run: once the pointer's frames are over, the GUI
+    // element and the cameras' GUI layers are switched off.
+    void SwitchOffTheGUI()
+    {
+        foreach (Camera camera in Camera.allCameras)
+        {
+            GUILayer layer = (GUILayer)camera.GetComponent(typeof(GUILayer));
+            if (layer != null)
+                layer.enabled = false;
+        }
+        gameObject.active = false;
+    }
+
     void LateUpdate()
     {
         if (m_Frame.Length > 0)
             Debug.Log(label + ": " + m_Frame);
         m_Frame = "";
-        if (endsRun && !m_Finished && Time.frameCount >= kLastFrame)
+        if (!m_Finished && Time.frameCount >= kLastFrame)
         {
             m_Finished = true;
-            ProbeEnd.Finish();
+            if (endsRun)
+                ProbeEnd.Finish();
+            else
+                SwitchOffTheGUI();
         }
     }
 }
