@@ -96,6 +96,8 @@ ActorObject::ActorObject(SceneObject& scene, uint64_t serial, const ActorDescrip
 
 ActorObject::~ActorObject()
 {
+    if (m_Compound)
+        m_Scene.CountCompound(-1);
     m_Scene.World().removeRigidBody(m_Body.get());
     m_Shapes.clear();
 }
@@ -188,6 +190,7 @@ void ActorObject::RebuildCollision()
         m_Scene.World().getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(
             proxy, m_Scene.World().getDispatcher());
     m_Body->setCollisionShape(collision);
+    m_Scene.CountCompound((compound ? 1 : 0) - (m_Compound ? 1 : 0));
     m_Compound = std::move(compound);
     if (m_Body->getBroadphaseHandle())
         m_Scene.World().updateSingleAabb(m_Body.get());
@@ -195,9 +198,17 @@ void ActorObject::RebuildCollision()
 
 void ActorObject::PlaceTriggerVolumes()
 {
-    const btTransform actorTransform = ActorTransform();
+    // Most actors have no trigger shape: their transform is not worked out at all.
+    bool placed = false;
+    btTransform actorTransform;
     for (const std::unique_ptr<ShapeObject>& shape : m_Shapes)
-        shape->PlaceTriggerVolume(actorTransform);
+        if (shape->TriggerVolume())
+        {
+            if (!placed)
+                actorTransform = ActorTransform();
+            placed = true;
+            shape->PlaceTriggerVolume(actorTransform);
+        }
 }
 
 // --- Poses ---------------------------------------------------------------------------------------

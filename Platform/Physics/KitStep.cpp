@@ -67,9 +67,14 @@ void SceneWorld::solveConstraints(btContactSolverInfo& solverInfo)
     // The child-pair filter stops new points between filtered shapes of compounds, but points made
     // before a filter changed stay in their manifolds: drop them before they are solved.
     btDispatcher* dispatcher = getDispatcher();
-    for (int i = 0; i < dispatcher->getNumManifolds(); ++i)
+    const int manifolds = m_Scene.CompoundCount() > 0 ? dispatcher->getNumManifolds() : 0;
+    for (int i = 0; i < manifolds; ++i)
     {
         btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
+        // Only compounds have child pairs to filter; the shapes are at hand where the actors are not.
+        if (!manifold->getBody0()->getCollisionShape()->isCompound() &&
+            !manifold->getBody1()->getCollisionShape()->isCompound())
+            continue;
         const ActorObject* actor0 = ActorOf(manifold->getBody0());
         const ActorObject* actor1 = ActorOf(manifold->getBody1());
         if (!actor0 || !actor1 || (!actor0->IsCompound() && !actor1->IsCompound()))
@@ -88,13 +93,31 @@ void SceneWorld::solveConstraints(btContactSolverInfo& solverInfo)
 
 void SceneWorld::updateActivationState(btScalar timeStep)
 {
+    // An actor's after-step stage reads only its own sleep state, settled by its own sleep rule, and
+    // nothing Bullet does after this walk reads what the stage writes.
+    const bool afterStep = m_AfterStepPending && !m_AfterStepDone;
+    int awake = 0;
     for (const std::unique_ptr<ActorObject>& actor : m_Scene.Actors())
         if (actor->IsDynamic())
+        {
             actor->UpdateSleep(timeStep);
+            if (afterStep)
+                actor->AfterStep(m_LastStep);
+            awake += actor->IsSleeping() ? 0 : 1;
+        }
+    m_AfterStepDone = m_AfterStepDone || afterStep;
+    m_AwakeAfterSleepWalk = awake;
+}
+
+int SceneObject::GetAwakeBodyCountAfterSimulate() const
+{
+    // A breaking joint wakes its bodies after the sleep walk.
+    return m_Joints.empty() ? m_World->AwakeAfterSleepWalk() : -1;
 }
 
 bool SceneObject::Simulate(float dt)
 {
+    m_World->ForgetSleepWalk();
     if (!IsFinite(dt) || dt < 0.0f)
         return Refuse("Scene::Simulate", "the time step is negative or not finite");
     if (dt == 0.0f)
@@ -130,9 +153,11 @@ void SceneObject::StepOnce(float dt, float targetFraction, bool lastStep)
     solverInfo.m_restitutionVelocityThreshold = std::max(0.0f, -m_SDK.GetParameter(kBounceThreshold));
     JointsBeforeStep(dt);
     // No sub-steps of Bullet's own and no motion states: exactly one step of dt.
+    m_World->JoinAfterStepToSleepWalk(lastStep);
     m_World->stepSimulation(dt, 0, dt);
-    for (const std::unique_ptr<ActorObject>& actor : m_Actors)
-        actor->AfterStep(lastStep);
+    if (!m_World->AfterStepDone())
+        for (const std::unique_ptr<ActorObject>& actor : m_Actors)
+            actor->AfterStep(lastStep);
     JointsAfterStep(dt);
 }
 
@@ -177,13 +202,14 @@ void SceneObject::ReportEvents(float dt)
             continue;
         }
 
+        // A pair with nobody awake reports nothing; it keeps touching below. Asked first: the bodies'
+        // states are at hand, the actors' groups are not.
+        if (!object0->isActive() && !object1->isActive())
+            continue;
         ActorObject* actor0 = ActorOf(object0);
         ActorObject* actor1 = ActorOf(object1);
         if (!m_ContactReport || !actor0 || !actor1 ||
             GetActorGroupPairFlags(actor0->GetGroup(), actor1->GetGroup()) == 0)
-            continue;
-        // A pair with nobody awake reports nothing; it keeps touching below.
-        if (!object0->isActive() && !object1->isActive())
             continue;
         // The pair's first actor is the older one; Bullet's normal on B points from B towards A.
         const bool swapped = actor1->Serial() < actor0->Serial();
