@@ -56,9 +56,17 @@ SceneWorld::SceneWorld(SceneObject& scene, btDispatcher* dispatcher, btBroadphas
 
 void SceneWorld::integrateTransforms(btScalar timeStep)
 {
-    for (const std::unique_ptr<ActorObject>& actor : m_Scene.Actors())
-        if (actor->IsSimulated() && !actor->IsSleeping())
+    // Through Bullet's own list of moving bodies (every simulated actor's body is on it): a sleeping
+    // body is passed over on the body the step has just read, without a look at its actor.
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+    {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->getActivationState() == ISLAND_SLEEPING)
+            continue;
+        ActorObject* actor = ActorOf(body);
+        if (actor && actor->IsSimulated() && !actor->IsSleeping())
             actor->LimitAngularVelocity();
+    }
     btDiscreteDynamicsWorld::integrateTransforms(timeStep);
 }
 
