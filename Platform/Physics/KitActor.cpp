@@ -74,6 +74,7 @@ ActorObject::ActorObject(SceneObject& scene, uint64_t serial, const ActorDescrip
     SetBodyFlags(m_BodyFlags);
     m_Scene.World().addRigidBody(m_Body.get(), btBroadphaseProxy::DefaultFilter,
                                  btBroadphaseProxy::AllFilter);
+    m_Scene.CountActorInGroup(m_Group, 1);
     if (!m_Dynamic)
         m_Body->setActivationState(ISLAND_SLEEPING);
 
@@ -98,6 +99,7 @@ ActorObject::~ActorObject()
 {
     if (m_Compound)
         m_Scene.CountCompound(-1);
+    m_Scene.CountActorInGroup(m_Group, -1);
     m_Scene.World().removeRigidBody(m_Body.get());
     m_Shapes.clear();
 }
@@ -111,6 +113,8 @@ bool ActorObject::SetGroup(uint16_t group)
 {
     if (group >= kGroupCount)
         return Refuse("Actor::SetGroup", "the group is not below 32");
+    m_Scene.CountActorInGroup(m_Group, -1);
+    m_Scene.CountActorInGroup(group, 1);
     m_Group = group;
     return true;
 }

@@ -487,6 +487,9 @@ public:
     // Actors whose solids form a compound: without any, no contact needs the child-pair filter.
     void CountCompound(int change) { m_CompoundCount += change; }
     int CompoundCount() const { return m_CompoundCount; }
+    // Actors in each group: the contact report looks at no contact while no two populated groups
+    // report (the engine's plain bodies sit in a group that reports nothing).
+    void CountActorInGroup(uint16_t group, int change) { m_ActorsInGroup[group] += change; }
     // Unbinds the joints of an actor being released.
     void UnbindJoints(const ActorObject& actor);
     // The length that a query along a ray may be given without reaching past the scene (plus reach).
@@ -530,6 +533,7 @@ private:
     JointBreakReport* m_JointBreakReport = nullptr;
     int m_WheelCount = 0;
     int m_CompoundCount = 0;
+    int m_ActorsInGroup[kGroupCount] = {};
 };
 
 class SDKObject final : public SDK

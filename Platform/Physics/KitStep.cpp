@@ -182,7 +182,21 @@ void SceneObject::ReportEvents(float dt)
     std::map<SerialPair, TouchingShapes> triggers;
     const float inverseStep = 1.0f / dt;
 
-    for (int i = 0; i < m_Dispatcher->getNumManifolds(); ++i)
+    // Contacts and triggers come only from manifolds; skip them all when none can give an event: no
+    // trigger volume (every collision object is an actor's body), and no two populated groups whose
+    // pair reports.
+    bool contactsPossible = false;
+    for (int g0 = 0; m_ContactReport && g0 < kGroupCount && !contactsPossible; ++g0)
+    {
+        if (m_ActorsInGroup[g0] == 0)
+            continue;
+        for (int g1 = 0; g1 < kGroupCount && !contactsPossible; ++g1)
+            contactsPossible = m_ActorsInGroup[g1] > 0 && m_ActorGroupPairFlags[g0][g1] != 0;
+    }
+    const bool triggersPossible =
+        m_TriggerReport && m_World->getNumCollisionObjects() > static_cast<int>(m_Actors.size());
+    const int manifolds = contactsPossible || triggersPossible ? m_Dispatcher->getNumManifolds() : 0;
+    for (int i = 0; i < manifolds; ++i)
     {
         const btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(i);
         const int count = manifold->getNumContacts();
