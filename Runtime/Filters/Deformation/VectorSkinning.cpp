@@ -433,10 +433,12 @@ QUELT_SKIN_AVX void AvxSkinRun(const Matrix4x4f* skin, const uint8_t* in, ptrdif
     }
 }
 
+int gSkinVectorBits = 256;
+
 bool SkinWithAvx()
 {
     static const bool available = __builtin_cpu_supports("avx");
-    return available;
+    return available && gSkinVectorBits >= 256;
 }
 
 template <int kBones, bool kNormals, int kWords>
@@ -478,6 +480,11 @@ void SseSkinRun(const Matrix4x4f* skin, const uint8_t* in, const uint8_t* inEnd,
 
 namespace SseVectorRoutines
 {
+void LimitVectorWidth(int bits)
+{
+    gSkinVectorBits = bits;
+}
+
 #define QUELT_DEFINE_SSE_SKIN(NAME, BONES, NORMALS, WORDS)                                                   \
     void NAME(const Matrix4x4f* skin, const uint8_t* in, const uint8_t* inEnd, const void* influences,       \
               uint8_t* out)                                                                                  \
