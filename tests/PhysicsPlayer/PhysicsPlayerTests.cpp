@@ -234,6 +234,18 @@ TEST(PhysicsPlayer, ControllerFlagsAgreeAndEveryShapeMetIsToldOncePerMove)
               "controller deactivated in its handler flags=4 active=False");
 }
 
+// A fresh controller (step 0.3, slope 45, height 2) given non-finite motion or settings, or a negative
+// step offset: each is refused with its log line and it stays where it stood with its values.
+TEST(PhysicsPlayer, AControllerRefusesValuesItCannotTakeAndStaysPut)
+{
+    EXPECT_EQ(FirstStarting(Lines(), "controller refused "),
+              "controller refused flags=0 moved=False step=0.300 slope=45.000 height=2.000");
+    for (const char* log : {"CharacterController.Move refused", "CharacterController.SimpleMove refused",
+                            "CharacterController.stepOffset refused: the value is negative.",
+                            "CharacterController.slopeLimit refused", "CharacterController.height refused"})
+        EXPECT_NE(PlayedOnce().output.find(log), std::string::npos) << log;
+}
+
 TEST(PhysicsPlayer, SimpleMoveOffALedgeKeepsTheGroundedSpeed)
 {
     EXPECT_EQ(FirstStarting(Lines(), "controller ledge "),
@@ -315,6 +327,9 @@ TEST(PhysicsPlayer, CharacterJointsKeepTheirLimitsInAChain)
     EXPECT_EQ(FirstStarting(lines, "joint character loaded "),
               "joint character loaded low=-180.000,0.500 high=70.000 swing1=0.000 swing2=180.000 "
               "swingAxis=1.000,0.000,0.000");
+    // The file carries no rotation drive: the loaded limb has the defaults, and no target spin.
+    EXPECT_EQ(FirstStarting(lines, "joint character loaded drive="),
+              "joint character loaded drive=50.000,5.000,20.000 spin=0.000,0.000,0.000");
     EXPECT_EQ(
         FirstStarting(lines, "joint character added "),
         "joint character added low=-20.000 high=70.000 swing1=40.000 swing2=0.000 drive=50.000,5.000,20.000 "
@@ -400,6 +415,17 @@ TEST(PhysicsPlayer, ABoxRestsOnAScriptsMeshColliderAndRaysNameItsTriangle)
     // A box has no texture coordinates.
     EXPECT_EQ(FirstStarting(Lines(), "mesh box uv "),
               "mesh box uv hit=True uv=0.000,0.000 lightmap=0.000,0.000");
+}
+
+// A convex mesh collider of a unit cube's corners on a body rests on a ready-made plane (its mesh
+// collider), and rays find the hull's top.
+TEST(PhysicsPlayer, AConvexBodyRestsOnThePlane)
+{
+    const std::string gem = FirstStarting(Lines(), "mesh convex ");
+    EXPECT_NEAR(ValueOf(gem, "y"), 0.5f, 0.02f) << gem;
+    EXPECT_NE(gem.find(" hit=Gem "), std::string::npos) << gem;
+    EXPECT_NEAR(ValueOf(gem, "top"), 1.0f, 0.02f) << gem;
+    EXPECT_NE(gem.find(" convex=True"), std::string::npos) << gem;
 }
 
 // The data builder's mesh collider on the built-in plane mesh: the builder asks the mesh to cook at

@@ -225,6 +225,22 @@ public class ControllerProbe : MonoBehaviour
             throughCapsule = Block("ThroughCapsule", at + new Vector3(4, 4, 0), new Vector3(0.5f, 0.5f, 0.5f),
                                    Quaternion.identity).AddComponent(typeof(Rigidbody)) as Rigidbody;
         }
+        {
+            // Values a controller cannot take are refused, one log line each, and nothing moves.
+            Vector3 at = Patch();
+            Ground(at);
+            GameObject refuser = new GameObject("Refuser");
+            refuser.transform.position = at + new Vector3(0, 1.1f, 0);
+            CharacterController cc = (CharacterController)refuser.AddComponent(typeof(CharacterController));
+            Vector3 before = refuser.transform.position;
+            int flags = (int)cc.Move(new Vector3(float.NaN, 0, 0));
+            cc.SimpleMove(new Vector3(float.PositiveInfinity, 0, 0));
+            cc.stepOffset = -1;
+            cc.slopeLimit = float.NaN;
+            cc.height = float.PositiveInfinity;
+            Report.Log("controller refused flags=" + flags + " moved=" + (refuser.transform.position != before) +
+                       " step=" + Report.F(cc.stepOffset) + " slope=" + Report.F(cc.slopeLimit) + " height=" + Report.F(cc.height));
+        }
     }
 
     void Update()

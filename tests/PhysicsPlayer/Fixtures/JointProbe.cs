@@ -36,7 +36,7 @@ public class JointProbe : MonoBehaviour
     Vector3 bobStart;
     float bobNearest = 10, bobFarthest, bobFarthestLater;
     Rigidbody[] links = new Rigidbody[3];
-    Rigidbody meshBox;
+    Rigidbody meshBox, gemBody;
     float worstSwing, worstSocketGap;
     bool checkedGone;
 
@@ -104,6 +104,10 @@ public class JointProbe : MonoBehaviour
         Report.Log("joint character loaded low=" + Report.F(limb.lowTwistLimit.limit) + "," + Report.F(limb.lowTwistLimit.bouncyness) +
                    " high=" + Report.F(limb.highTwistLimit.limit) + " swing1=" + Report.F(limb.swing1Limit.limit) +
                    " swing2=" + Report.F(limb.swing2Limit.limit) + " swingAxis=" + Report.V(limb.swingAxis));
+        // Its rotation drive is never in the file: it must come with the defaults, not undefined values.
+        JointDrive limbDrive = limb.rotationDrive;
+        Report.Log("joint character loaded drive=" + Report.F(limbDrive.positionSpring) + "," + Report.F(limbDrive.positionDamper) +
+                   "," + Report.F(limbDrive.maximumForce) + " spin=" + Report.V(limb.targetAngularVelocity));
 
         // A floor of two triangles, 10 x 10, as a mesh collider, and a box dropped on it.
         Mesh floorMesh = new Mesh();
@@ -119,6 +123,23 @@ public class JointProbe : MonoBehaviour
         Renderer floorRenderer = (Renderer)meshFloor.AddComponent(typeof(MeshRenderer));
         floorRenderer.lightmapTilingOffset = new Vector4(2, 2, 0.1f, 0.2f);
         meshBox = Body("MeshBox", new Vector3(-299, 2, 121), new Vector3(1, 1, 1), true);
+
+        // A unit cube of eight corners as a convex mesh collider on a body, dropped on a ready-made plane.
+        GameObject plane = GameObject.CreatePrimitive(PrimitiveType.Plane);
+        plane.transform.position = new Vector3(-300, 0, 170);
+        Mesh cube = new Mesh();
+        Vector3[] corners = new Vector3[8];
+        for (int i = 0; i < 8; i++)
+            corners[i] = new Vector3((i & 1) != 0 ? 0.5f : -0.5f, (i & 2) != 0 ? 0.5f : -0.5f, (i & 4) != 0 ? 0.5f : -0.5f);
+        cube.vertices = corners;
+        cube.triangles = new int[] { 0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                     2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5 };
+        GameObject gem = new GameObject("Gem");
+        gem.transform.position = new Vector3(-300, 2, 170);
+        MeshCollider hull = (MeshCollider)gem.AddComponent(typeof(MeshCollider));
+        hull.convex = true;
+        hull.sharedMesh = cube;
+        gemBody = (Rigidbody)gem.AddComponent(typeof(Rigidbody));
 
         for (int i = 0; i < links.Length; i++)
         {
@@ -219,6 +240,10 @@ public class JointProbe : MonoBehaviour
                    " distance=" + Report.F(builtHit.distance));
         Report.Log("mesh built uv=" + Report.F(builtHit.textureCoord.x) + "," + Report.F(builtHit.textureCoord.y) +
                    " lightmap=" + Report.F(builtHit.lightmapCoord.x) + "," + Report.F(builtHit.lightmapCoord.y));
+        RaycastHit gemHit;
+        bool hitGem = Physics.Raycast(new Vector3(-300, 5, 170), Vector3.down, out gemHit, 10);
+        Report.Log("mesh convex y=" + Report.F(gemBody.position.y) + " hit=" + (hitGem ? gemHit.collider.name : "none") +
+                   " top=" + Report.F(gemHit.point.y) + " convex=" + gemBody.GetComponent<MeshCollider>().convex);
         GameObject stilts = GameObject.Find("Stilts");
         RaycastCollider ray = stilts.GetComponent<RaycastCollider>();
         Report.Log("ray stilts height=" + Report.F(stilts.transform.position.y - 0.1f) + " length=" + Report.F(ray.length) +
