@@ -284,6 +284,9 @@ TEST(PhysicsPlayer, AHingeMotorReachesItsSpeed)
 {
     const std::string motor = FirstStarting(Lines(), "joint motor ");
     EXPECT_NEAR(ValueOf(motor, "velocity"), 90.0f, 1.0f) << motor;
+    // A motor record set and read back by a script keeps its values and its free-spin flag.
+    EXPECT_EQ(FirstStarting(Lines(), "joint idle motor "),
+              "joint idle motor velocity=-7.000 force=3.000 freeSpin=True use=False");
 }
 
 TEST(PhysicsPlayer, AJointPastItsBreakForceIsToldOnceAndIsGoneBeforeTheNextUpdate)

@@ -87,6 +87,15 @@ public class JointProbe : MonoBehaviour
         orphan = (HingeJoint)swing.gameObject.AddComponent(typeof(HingeJoint));
         orphan.connectedBody = post;
         connected = post.gameObject;
+        // The motor record crosses with its one-byte free-spin flag after the two floats.
+        JointMotor idle = orphan.motor;
+        idle.targetVelocity = -7;
+        idle.force = 3;
+        idle.freeSpin = true;
+        orphan.motor = idle;
+        JointMotor back = orphan.motor;
+        Report.Log("joint idle motor velocity=" + Report.F(back.targetVelocity) + " force=" + Report.F(back.force) +
+                   " freeSpin=" + back.freeSpin + " use=" + orphan.useMotor);
 
         bob = GameObject.Find("Bob").GetComponent<Rigidbody>();
         bobSpring = bob.GetComponent<SpringJoint>();
