@@ -260,6 +260,11 @@ TEST(PhysicsPlayer, AStaticTriggerAndBodiesSeeTheControllersCapsule)
         EXPECT_EQ(CountStarting(lines, line), 1) << line;
     // A box rests on the capsule's top (1.082 + 1 + its half size 0.25); with detectCollisions off it
     // falls through onto the ground.
+    // A ray from above meets the capsule's top, 1 above its centre (the skin is a gap kept by moves, not
+    // part of the shape), and names the controller.
+    const std::string ray = FirstStarting(lines, "controller ray ");
+    EXPECT_EQ(ray.rfind("controller ray hit=Refuser controller=True same=True top=", 0), 0u) << ray;
+    EXPECT_NEAR(ValueOf(ray, "top"), 1.0f, 0.01f) << ray;
     const std::string bodies = FirstStarting(lines, "controller bodies ");
     EXPECT_NEAR(ValueOf(bodies, "on"), 2.332f, 0.03f) << bodies;
     EXPECT_NEAR(ValueOf(bodies, "through"), 0.25f, 0.03f) << bodies;

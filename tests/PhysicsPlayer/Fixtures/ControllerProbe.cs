@@ -71,6 +71,7 @@ public class ControllerProbe : MonoBehaviour
     float ledgeEnd;
     int airFrames;
     Rigidbody onCapsule, throughCapsule;
+    CharacterController refuser;
 
     Vector3 Patch()
     {
@@ -229,16 +230,17 @@ public class ControllerProbe : MonoBehaviour
             // Values a controller cannot take are refused, one log line each, and nothing moves.
             Vector3 at = Patch();
             Ground(at);
-            GameObject refuser = new GameObject("Refuser");
-            refuser.transform.position = at + new Vector3(0, 1.1f, 0);
-            CharacterController cc = (CharacterController)refuser.AddComponent(typeof(CharacterController));
-            Vector3 before = refuser.transform.position;
+            GameObject refuserObject = new GameObject("Refuser");
+            refuserObject.transform.position = at + new Vector3(0, 1.1f, 0);
+            CharacterController cc = (CharacterController)refuserObject.AddComponent(typeof(CharacterController));
+            this.refuser = cc;
+            Vector3 before = refuserObject.transform.position;
             int flags = (int)cc.Move(new Vector3(float.NaN, 0, 0));
             cc.SimpleMove(new Vector3(float.PositiveInfinity, 0, 0));
             cc.stepOffset = -1;
             cc.slopeLimit = float.NaN;
             cc.height = float.PositiveInfinity;
-            Report.Log("controller refused flags=" + flags + " moved=" + (refuser.transform.position != before) +
+            Report.Log("controller refused flags=" + flags + " moved=" + (refuserObject.transform.position != before) +
                        " step=" + Report.F(cc.stepOffset) + " slope=" + Report.F(cc.slopeLimit) + " height=" + Report.F(cc.height));
         }
     }
@@ -309,6 +311,12 @@ public class ControllerProbe : MonoBehaviour
             if (counter != null)
                 Report.Log("controller mesh hits most floor=" + counter.mostFloor + " wall=" + counter.mostWall);
         }
+        // Rays see the capsule and name the controller as its collider.
+        RaycastHit hit;
+        Vector3 above = refuser.transform.position + new Vector3(0, 5, 0);
+        bool seen = Physics.Raycast(above, Vector3.down, out hit, 10);
+        Report.Log("controller ray hit=" + (seen ? hit.collider.name : "none") + " controller=" + (seen && hit.collider is CharacterController) +
+                   " same=" + (seen && hit.collider == refuser) + " top=" + Report.F(seen ? hit.point.y - refuser.transform.position.y : 0));
         Report.Log("controller bodies on=" + Report.F(onCapsule.position.y) + " through=" + Report.F(throughCapsule.position.y));
     }
 }
