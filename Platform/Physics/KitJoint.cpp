@@ -404,6 +404,12 @@ void JointObject::Bind()
         m_Constraint = std::make_unique<DistanceConstraint>(bodyA, bodyB);
     else
         m_Constraint = std::make_unique<btFixedConstraint>(bodyA, bodyB, frameA, frameB);
+    // Bullet's own break test is one impulse threshold for every row, linear or angular alike: the
+    // kit reads the applied force and torque instead and tests each against its own limit.
+    m_Constraint->setBreakingImpulseThreshold(SIMD_INFINITY);
+    m_Feedback = btJointFeedback();
+    m_Constraint->setJointFeedback(&m_Feedback);
+    m_Constraint->enableFeedback(true);
     m_Scene.World().addConstraint(m_Constraint.get(), true);
     m_State = kJointSimulating;
     bodyA.activate(true);
@@ -552,7 +558,6 @@ void JointObject::BeforeStep(float dt)
         return;
     MapFrames();
     const JointDescription& d = m_Description;
-    m_Constraint->setBreakingImpulseThreshold(StepLimit(std::min(d.maxForce, d.maxTorque), dt));
     if (d.type == kJointDistance)
     {
         DistancePull(dt);
@@ -733,8 +738,10 @@ bool JointObject::AfterStep()
 {
     if (!m_Constraint)
         return false;
-    if (!m_Constraint->isEnabled())
+    float limit = 0.0f;
+    if (!m_Constraint->isEnabled() || PastBreakLimits(limit))
     {
+        m_BrokenLimit = limit;
         m_Bounces.clear();
         Unbind();
         m_State = kJointBroken;
@@ -743,6 +750,31 @@ bool JointObject::AfterStep()
     Bounce();
     Project();
     return false;
+}
+
+bool JointObject::PastBreakLimits(float& limit) const
+{
+    const JointDescription& d = m_Description;
+    if (d.maxForce >= FLT_MAX && d.maxTorque >= FLT_MAX)
+        return false;
+    const ActorObject* a = Kit(d.actors[0]);
+    if (!a)
+        return false;
+    const btVector3 force = m_Feedback.m_appliedForceBodyA;
+    // The feedback's torque is about actor 0's centre of mass and holds the linear rows' lever: the
+    // joint's own torque is about its anchor.
+    btTransform worldA, worldB;
+    WorldFrames(worldA, worldB);
+    const btVector3 lever = worldA.getOrigin() - a->Body().getCenterOfMassPosition();
+    const btVector3 torque = m_Feedback.m_appliedTorqueBodyA - lever.cross(force);
+    const bool forcePassed = force.length() > d.maxForce;
+    const bool torquePassed = torque.length() > d.maxTorque;
+    if (!forcePassed && !torquePassed)
+        return false;
+    limit = forcePassed && torquePassed ? std::min(d.maxForce, d.maxTorque)
+            : forcePassed               ? d.maxForce
+                                        : d.maxTorque;
+    return true;
 }
 
 void JointObject::WorldFrames(btTransform& worldA, btTransform& worldB) const
@@ -1087,9 +1119,7 @@ void SceneObject::JointsAfterStep(float dt)
             broken.push_back(joint.get());
     for (JointObject* joint : broken)
     {
-        JointDescription d;
-        joint->SaveToDescription(d);
-        const float impulse = StepLimit(std::min(d.maxForce, d.maxTorque), dt);
+        const float impulse = StepLimit(joint->GetBrokenLimit(), dt);
         if (m_JointBreakReport && m_JointBreakReport->OnJointBreak(impulse, *joint))
             RemoveJoint(*joint);
     }

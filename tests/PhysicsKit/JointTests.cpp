@@ -171,6 +171,64 @@ TEST(KitJoint, ABreakIsReportedOnceWithItsImpulseAndTheJointGoes)
     }
 }
 
+// The force and the torque about the anchor are each held to their own limit: a 10 kg weight hangs
+// from a fixed joint at its centre (98 N, no torque), is held out by one 1 m to its side (98 N and
+// 98 N m about the anchor, none about its centre), or is turned by 50 N m without gravity (no force).
+TEST(KitJoint, ABreakHoldsTheForceAndTheTorqueAboutTheAnchorEachToItsOwnLimit)
+{
+    constexpr float kNone = 3.4028235e38f;
+    struct Case
+    {
+        const char* what;
+        float side;  // the anchor's offset from the weight's centre along -x
+        float twist; // N m about y each step, without gravity
+        float maxForce, maxTorque;
+        float brokenAt; // the limit passed, 0 when it holds
+    };
+    const Case cases[] = {
+        {"hanging, force limit below", 0.0f, 0.0f, 20.0f, kNone, 20.0f},
+        {"hanging, only a torque limit", 0.0f, 0.0f, kNone, 1.0f, 0.0f},
+        {"held out, torque limit below", 1.0f, 0.0f, kNone, 50.0f, 50.0f},
+        {"held out, torque limit above", 1.0f, 0.0f, kNone, 200.0f, 0.0f},
+        {"turned, torque limit below", 0.0f, 50.0f, kNone, 10.0f, 10.0f},
+        {"turned, only a force limit", 0.0f, 50.0f, 1.0f, kNone, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        KitScene kit;
+        if (c.twist != 0.0f)
+            kit.scene().SetGravity(Vector3f(0.0f, 0.0f, 0.0f));
+        BreakLog log;
+        SetJointBreakReport(kit.scene(), &log);
+        Actor* weight =
+            kit.Dynamic({KitScene::Box(Vector3f(0.2f, 0.2f, 0.2f))}, Vector3f(c.side, 3.0f, 0.0f), 10.0f);
+        JointDescription d;
+        d.actors[0] = weight;
+        d.frames[0].anchor = Vector3f(-c.side, 0.0f, 0.0f);
+        d.frames[1].anchor = Vector3f(0.0f, 3.0f, 0.0f);
+        d.maxForce = c.maxForce;
+        d.maxTorque = c.maxTorque;
+        Joint* joint = CreateJoint(kit.scene(), d);
+        ASSERT_NE(joint, nullptr) << c.what;
+        for (int i = 0; i < 20; ++i)
+        {
+            if (c.twist != 0.0f && GetJointCount(kit.scene()) > 0)
+                weight->AddTorque(Vector3f(0.0f, c.twist, 0.0f), kForceModeForce);
+            kit.Step();
+        }
+        if (c.brokenAt > 0.0f)
+        {
+            ASSERT_EQ(log.impulses.size(), 1u) << c.what;
+            EXPECT_NEAR(log.impulses[0], c.brokenAt * kStep, 1e-6f) << c.what;
+        }
+        else
+        {
+            EXPECT_TRUE(log.impulses.empty()) << c.what;
+            EXPECT_EQ(joint->GetState(), kJointSimulating) << c.what;
+        }
+    }
+}
+
 TEST(KitJoint, ReleasingAnActorUnbindsItsJointsUntilTheyAreLoadedAgain)
 {
     KitScene kit;
