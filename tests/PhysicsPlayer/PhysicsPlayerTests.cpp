@@ -229,6 +229,12 @@ TEST(PhysicsPlayer, ControllerFlagsAgreeAndEveryShapeMetIsToldOncePerMove)
     EXPECT_NEAR(ValueOf(meshWalker, "x"), 0.42f, 0.02f)
         << "held off the wall by radius and skin: " << meshWalker;
     EXPECT_GT(ValueOf(meshWalker, "z"), 1.0f) << "slides along it: " << meshWalker;
+    // A handler moving its controller back from inside a move: both moves finish, the nested one told
+    // of its own hits, and the walker is held off the wall.
+    EXPECT_EQ(FirstStarting(lines, "controller nested "), "controller nested moves>0=True their hits>0=True");
+    const std::string nested = FirstStarting(lines, "controller Nested ");
+    EXPECT_LT(ValueOf(nested, "x"), 0.6f) << nested;
+    EXPECT_NEAR(ValueOf(nested, "y"), 1.082f, 0.01f) << nested;
     // The handler's deactivation takes the controller away inside the move, which still returns.
     EXPECT_EQ(FirstStarting(lines, "controller deactivated in its handler "),
               "controller deactivated in its handler flags=4 active=False");

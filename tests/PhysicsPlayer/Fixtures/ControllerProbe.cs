@@ -47,6 +47,29 @@ public class Deactivator : MonoBehaviour
     void OnControllerColliderHit(ControllerColliderHit hit) { gameObject.active = false; }
 }
 
+// Moves its controller back (and down onto the floor) from inside the hit message of the move that
+// meets the wall "Push" (the
+// hits of that nested move are not answered again).
+public class NestedMover : MonoBehaviour
+{
+    public int nested, nestedHits;
+    bool inside;
+    void OnControllerColliderHit(ControllerColliderHit hit)
+    {
+        if (inside)
+        {
+            nestedHits++;
+            return;
+        }
+        if (hit.collider.name != "Push")
+            return;
+        inside = true;
+        GetComponent<CharacterController>().Move(new Vector3(-0.05f, -0.05f, 0));
+        nested++;
+        inside = false;
+    }
+}
+
 // Character controllers, each on its own patch of ground far from the other checks: steps, slopes (of
 // boxes and of mesh colliders), a floor and wall of one mesh collider, a
 // wall met at 45 degrees, hit messages, a handler that deactivates, a ledge, an ignored layer, a
@@ -243,6 +266,13 @@ public class ControllerProbe : MonoBehaviour
             Report.Log("controller refused flags=" + flags + " moved=" + (refuserObject.transform.position != before) +
                        " step=" + Report.F(cc.stepOffset) + " slope=" + Report.F(cc.slopeLimit) + " height=" + Report.F(cc.height));
         }
+        {
+            Vector3 at = Patch();
+            Ground(at);
+            Block("Push", at + new Vector3(1, 2, 0), new Vector3(0.2f, 4, 4), Quaternion.identity);
+            Walker walker = Walk("Nested", at, walk, false);
+            walker.controller.gameObject.AddComponent(typeof(NestedMover));
+        }
     }
 
     void Update()
@@ -317,6 +347,12 @@ public class ControllerProbe : MonoBehaviour
         bool seen = Physics.Raycast(above, Vector3.down, out hit, 10);
         Report.Log("controller ray hit=" + (seen ? hit.collider.name : "none") + " controller=" + (seen && hit.collider is CharacterController) +
                    " same=" + (seen && hit.collider == refuser) + " top=" + Report.F(seen ? hit.point.y - refuser.transform.position.y : 0));
+        foreach (Walker walker in walkers)
+        {
+            NestedMover mover = walker.controller.GetComponent<NestedMover>();
+            if (mover != null)
+                Report.Log("controller nested moves>0=" + (mover.nested > 0) + " their hits>0=" + (mover.nestedHits > 0));
+        }
         Report.Log("controller bodies on=" + Report.F(onCapsule.position.y) + " through=" + Report.F(throughCapsule.position.y));
     }
 }
