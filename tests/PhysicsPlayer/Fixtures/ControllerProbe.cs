@@ -48,8 +48,7 @@ public class Deactivator : MonoBehaviour
 }
 
 // Moves its controller back (and down onto the floor) from inside the hit message of the move that
-// meets the wall "Push" (the
-// hits of that nested move are not answered again).
+// meets the wall "Push"; the hits of that nested move are counted, not answered again.
 public class NestedMover : MonoBehaviour
 {
     public int nested, nestedHits;
@@ -73,7 +72,7 @@ public class NestedMover : MonoBehaviour
 // Character controllers, each on its own patch of ground far from the other checks: steps, slopes (of
 // boxes and of mesh colliders), a floor and wall of one mesh collider, a
 // wall met at 45 degrees, hit messages, a handler that deactivates, a ledge, an ignored layer, a
-// static trigger and bodies falling on capsules. Sits on the controller the data builder wrote.
+// static trigger, bodies falling on capsules, refused values and a handler that moves again. Sits on the controller the data builder wrote.
 public class ControllerProbe : MonoBehaviour
 {
     class Walker
