@@ -182,6 +182,30 @@ TEST(KitController, FlagsTellWhereTheCapsuleWasTouched)
     ExpectNear(controller->GetPosition(), before, 1e-6f);
 }
 
+// A controller walking into a body stops at it like at a wall and pushes nothing: the body, resting on
+// the ground, keeps its place while the world steps.
+TEST(KitController, WalkingIntoABodyPushesNothing)
+{
+    ControllerScene s;
+    s.Ground();
+    Actor* crate =
+        s.Dynamic({KitScene::Box(Vector3f(0.5f, 0.5f, 0.5f), "crate")}, Vector3f(1.5f, 0.5f, 0.0f), 1.0f);
+    ASSERT_NE(crate, nullptr);
+    s.Step(30);
+    const Vector3f resting = crate->GetGlobalPose().position;
+    Controller* controller = s.Make(Vector3f(0.0f, kStandingY, 0.0f));
+    ASSERT_NE(controller, nullptr);
+    uint32_t flags = 0;
+    for (int i = 0; i < 30; ++i)
+    {
+        flags |= controller->Move(Vector3f(0.1f, -0.05f, 0.0f), ~0u, 0.0f);
+        s.Step();
+    }
+    EXPECT_NE(flags & kControllerSides, 0u);
+    EXPECT_NEAR(controller->GetPosition().x, 1.0f - kRadius - kSkin, 0.02f);
+    ExpectNear(crate->GetGlobalPose().position, resting, 0.01f);
+}
+
 TEST(KitController, GroupsOutsideTheMaskAreWalkedThrough)
 {
     ControllerScene s;
