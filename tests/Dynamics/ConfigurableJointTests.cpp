@@ -154,6 +154,8 @@ TEST_F(ConfigurableJoints, ValuesTheKitCannotTakeAreRefusedAndChangeNothing)
         {"secondary axis NaN", [&] { joint.SetSecondaryAxis(Vector3f(kNaN, 1, 0)); }},
         {"target velocity inf", [&] { joint.SetTargetVelocity(Vector3f(0, kInf, 0)); }},
         {"projection distance NaN", [&] { joint.SetProjectionDistance(kNaN); }},
+        {"break force negative", [&] { joint.SetBreakForce(-1.0f); }},
+        {"break torque minus infinity", [&] { joint.SetBreakTorque(-kInf); }},
     };
     for (const Case& c : cases)
     {
@@ -168,8 +170,14 @@ TEST_F(ConfigurableJoints, ValuesTheKitCannotTakeAreRefusedAndChangeNothing)
         EXPECT_EQ(joint.GetSecondaryAxis(), Vector3f(0, 1, 0)) << c.what;
         EXPECT_EQ(joint.GetTargetVelocity(), Vector3f(0, 0, 0)) << c.what;
         EXPECT_FLOAT_EQ(joint.GetProjectionDistance(), 0.1f) << c.what;
+        EXPECT_EQ(joint.GetBreakForce(), kInf) << c.what;
+        EXPECT_EQ(joint.GetBreakTorque(), kInf) << c.what;
         EXPECT_NE(joint.GetKitJoint(), nullptr) << c.what;
     }
+    // The joint is made again after a round of deactivation, its limits intact.
+    joint.GetGameObject().Deactivate();
+    joint.GetGameObject().Activate();
+    EXPECT_NE(joint.GetKitJoint(), nullptr);
 }
 } // namespace
 
