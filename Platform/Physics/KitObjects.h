@@ -467,6 +467,10 @@ private:
     bool m_BouncyStops = false; // the 6-DOF form's stops were given their own value
     // What the solver applied to actor 0 in the last step, read for the break limits.
     btJointFeedback m_Feedback;
+    // The 6-DOF form's spherical linear limit (a row of the kit's own; no rows unless two or three
+    // linear motions are hard-limited) and its feedback.
+    std::unique_ptr<btTypedConstraint> m_RadialLimit;
+    btJointFeedback m_RadialFeedback;
     float m_BrokenLimit = 0.0f; // the break limit the joint passed
 };
 
