@@ -431,6 +431,14 @@ TEST(PhysicsPlayer, ABoxRestsOnAScriptsMeshColliderAndRaysNameItsTriangle)
               "mesh box uv hit=True uv=0.000,0.000 lightmap=0.000,0.000");
 }
 
+// A mesh collider of one triangle (cooked as two) is hit from above and below at a third of the way to
+// each of its last two corners: triangle 0 either way, with its coordinates there.
+TEST(PhysicsPlayer, ASingleTriangleMeshColliderReportsTriangleZeroFromEitherSide)
+{
+    EXPECT_EQ(FirstStarting(Lines(), "mesh single "),
+              "mesh single above=True triangle=0 uv=0.333,0.333 below=True triangle=0 uv=0.333,0.333");
+}
+
 // A convex mesh collider of a unit cube's corners on a body rests on a ready-made plane (its mesh
 // collider), and rays find the hull's top.
 TEST(PhysicsPlayer, AConvexBodyRestsOnThePlane)

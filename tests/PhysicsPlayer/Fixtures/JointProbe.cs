@@ -133,6 +133,16 @@ public class JointProbe : MonoBehaviour
         floorRenderer.lightmapTilingOffset = new Vector4(2, 2, 0.1f, 0.2f);
         meshBox = Body("MeshBox", new Vector3(-299, 2, 121), new Vector3(1, 1, 1), true);
 
+        // A mesh of one triangle as a collider (the kit cooks it as two): rays from either side name
+        // triangle 0.
+        Mesh single = new Mesh();
+        single.vertices = new Vector3[] { new Vector3(-1, 0, -1), new Vector3(-1, 0, 2), new Vector3(2, 0, -1) };
+        single.triangles = new int[] { 0, 1, 2 };
+        single.uv = new Vector2[] { new Vector2(0, 0), new Vector2(0, 1), new Vector2(1, 0) };
+        GameObject singleObject = new GameObject("SingleTriangle");
+        singleObject.transform.position = new Vector3(-300, 0, 190);
+        ((MeshCollider)singleObject.AddComponent(typeof(MeshCollider))).sharedMesh = single;
+
         // A unit cube of eight corners as a convex mesh collider on a body, dropped on a ready-made plane.
         GameObject plane = GameObject.CreatePrimitive(PrimitiveType.Plane);
         plane.transform.position = new Vector3(-300, 0, 170);
@@ -249,6 +259,12 @@ public class JointProbe : MonoBehaviour
                    " distance=" + Report.F(builtHit.distance));
         Report.Log("mesh built uv=" + Report.F(builtHit.textureCoord.x) + "," + Report.F(builtHit.textureCoord.y) +
                    " lightmap=" + Report.F(builtHit.lightmapCoord.x) + "," + Report.F(builtHit.lightmapCoord.y));
+        RaycastHit above, below;
+        bool hitAbove = Physics.Raycast(new Vector3(-300, 3, 190), Vector3.down, out above, 10);
+        bool hitBelow = Physics.Raycast(new Vector3(-300, -3, 190), Vector3.up, out below, 10);
+        Report.Log("mesh single above=" + hitAbove + " triangle=" + above.triangleIndex + " uv=" + Report.F(above.textureCoord.x) + "," +
+                   Report.F(above.textureCoord.y) + " below=" + hitBelow + " triangle=" + below.triangleIndex + " uv=" +
+                   Report.F(below.textureCoord.x) + "," + Report.F(below.textureCoord.y));
         RaycastHit gemHit;
         bool hitGem = Physics.Raycast(new Vector3(-300, 5, 170), Vector3.down, out gemHit, 10);
         Report.Log("mesh convex y=" + Report.F(gemBody.position.y) + " hit=" + (hitGem ? gemHit.collider.name : "none") +
