@@ -417,6 +417,7 @@ public:
     void BeforeStep(float dt);
     // True when the step broke the joint; else bounces and projection.
     bool AfterStep();
+    float GetBrokenLimit() const { return m_BrokenLimit; }
 
     static const char* CheckDescription(const JointDescription& description);
 
@@ -430,6 +431,9 @@ private:
     void SoftLimits(float dt);
     void Bounce();
     void Project();
+    // Whether the last step's constraint force passed the break force, or its torque about the anchor
+    // the break torque; `limit` is then the limit passed (the smaller when both).
+    bool PastBreakLimits(float& limit) const;
     btTransform BodyFrame(int side) const;
     // Both frames in the world, X along the twist axis.
     void WorldFrames(btTransform& worldA, btTransform& worldB) const;
@@ -461,6 +465,13 @@ private:
     };
     std::vector<PendingBounce> m_Bounces;
     bool m_BouncyStops = false; // the 6-DOF form's stops were given their own value
+    // What the solver applied to actor 0 in the last step, read for the break limits.
+    btJointFeedback m_Feedback;
+    // The 6-DOF form's spherical linear limit (a row of the kit's own; no rows unless two or three
+    // linear motions are hard-limited) and its feedback.
+    std::unique_ptr<btTypedConstraint> m_RadialLimit;
+    btJointFeedback m_RadialFeedback;
+    float m_BrokenLimit = 0.0f; // the break limit the joint passed
 };
 
 class SceneObject final : public Scene
