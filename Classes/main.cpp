@@ -30,6 +30,9 @@
 //                       holds a channel (the velocity the kit was last given)
 //   --report-draws      after each frame, prints "plovex: frame N draws D", the draw calls the
 //                       graphics device counted in it
+//   --report-movies     after each frame a movie had, prints "plovex: frame N movie R,G,B,A" (the
+//                       centre pixel of the movie's picture), "plovex: frame N movie hidden" (playing,
+//                       not shown yet) or "plovex: frame N movie ended"
 //
 // Input file: the text format of Classes/InputRecording.h; the records of frame N are delivered just
 // before the input step of frame N.
@@ -44,6 +47,7 @@
 #include "PlatformDependent/iPhonePlayer/InputEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/KeyboardOnScreen.h"
 #include "PlatformDependent/iPhonePlayer/QueltPlayer.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneVideo.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -90,6 +94,7 @@ struct PlovexOptions
     bool reportHooks = false;
     bool reportAudio = false;
     bool reportDraws = false;
+    bool reportMovies = false;
 };
 
 PlovexOptions s_Options;
@@ -106,7 +111,7 @@ void PrintUsage()
     std::fprintf(stderr,
                  "usage: plovex [--headless] [--frames N] [--fixed-dt] [--input FILE] [--record FILE] "
                  "[--screenshot FILE] [--size WxH] [--bundle DIR] [--report-hooks] [--report-audio] "
-                 "[--report-draws]\n");
+                 "[--report-draws] [--report-movies]\n");
 }
 
 bool ParsePositive(const char* text, int& value)
@@ -135,6 +140,8 @@ bool ParseOptions(int argc, char** argv, PlovexOptions& options)
             options.reportAudio = true;
         else if (arg == "--report-draws")
             options.reportDraws = true;
+        else if (arg == "--report-movies")
+            options.reportMovies = true;
         else if (arg == "--frames" && hasValue)
         {
             if (!ParsePositive(argv[++i], options.frames))
@@ -285,6 +292,27 @@ void InputProcess()
         s_Player.inputProcess();
 }
 
+// What a movie did in this frame; a shown one by the centre pixel of the picture it presented.
+void ReportMovieFrame()
+{
+    const iphone::MovieFrameState state = iphone::TakeMovieFrameState();
+    if (state == iphone::kNoMovie)
+        return;
+    if (state == iphone::kMovieHidden || state == iphone::kMovieEnded)
+    {
+        std::printf("plovex: frame %d movie %s\n", s_Frame,
+                    state == iphone::kMovieHidden ? "hidden" : "ended");
+        return;
+    }
+    const MyEAGLSurface& surface = GetShellSurfaceState().surface;
+    uint8_t pixel[4] = {0, 0, 0, 0};
+    gGL.BindFramebufferOES(GL_FRAMEBUFFER_OES, gDefaultFBO);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(static_cast<int>(surface.width) / 2, static_cast<int>(surface.height) / 2, 1, 1, GL_RGBA,
+                 GL_UNSIGNED_BYTE, pixel);
+    std::printf("plovex: frame %d movie %d,%d,%d,%d\n", s_Frame, pixel[0], pixel[1], pixel[2], pixel[3]);
+}
+
 // After the first frame the start-up and the first level's load have run.
 void ReportHooks()
 {
@@ -353,6 +381,8 @@ bool PlayerLoop()
     // The device's statistics hold the frame just drawn until the next frame begins.
     if (s_Options.reportDraws && device != nullptr)
         std::printf("plovex: frame %d draws %d\n", s_Frame, device->GetFrameStats().GetDrawStats().calls);
+    if (s_Options.reportMovies)
+        ReportMovieFrame();
     if (s_Frame == 1 && s_Options.reportHooks)
         ReportHooks();
     if (keepRunning && s_Options.frames > 0 && s_Frame >= s_Options.frames)

@@ -2,7 +2,8 @@
 // server and to a client that is waiting for its init reply, both from the endpoint the client is
 // connecting to. Byte 0: bit 0 marks the packet as the transport's own report, bit 1 makes it come from
 // the master server (slot 16 holds a master-server manager that uses 127.0.0.1:40001), bit 2 from the
-// NAT facilitator (127.0.0.1:40002, which the server uses); the rest is the data.
+// NAT facilitator (127.0.0.1:40002, which the server uses), bit 3 from the relay proxy (127.0.0.1:40003,
+// which the server also serves through, with a relayed player at 127.0.0.1:40010); the rest is the data.
 // Nothing may crash, read out of bounds or hit undefined behaviour, and a refused init reply leaves the
 // client disconnected. The server counts that endpoint as a player, so that calls by name (registered
 // under "Ping") and requests to remove kept calls reach their handlers.
@@ -25,6 +26,8 @@ namespace
 const uint16_t kServerPort = 40000;
 const uint16_t kMasterServerPort = 40001;
 const uint16_t kFacilitatorPort = 40002;
+const uint16_t kProxyPort = 40003;
+const uint16_t kRelayedPlayerPort = 40010;
 
 struct Peers
 {
@@ -54,6 +57,44 @@ void KeepSenderAPlayer(NetworkManager& server)
     server.HandlePacket(request);
 }
 
+SystemAddress FuzzedProxy()
+{
+    return SystemAddress(0x7F000001u, kProxyPort);
+}
+
+// The proxy's relayed init request for one client, again after an input made it leave (or the proxy go,
+// which the server then serves without).
+void KeepRelayedPlayer(NetworkManager& server)
+{
+    if (server.GetIPAddress(NetworkManager::kProxyPlayer).empty())
+    {
+        server.InitializeServer(8, 0, true);
+        KeepSenderAPlayer(server);
+    }
+    if (server.GetPlayerEntry(SystemAddress(0x7F000001u, kRelayedPlayerPort)))
+        return;
+    TransportPacket request;
+    request.systemAddress = FuzzedProxy();
+    request.guid.value = 2;
+    request.data = {NetworkManager::kMsgRelayedFromClient,
+                    127,
+                    0,
+                    0,
+                    1,
+                    uint8_t(kRelayedPlayerPort >> 8),
+                    uint8_t(kRelayedPlayerPort & 0xFF),
+                    NetworkManager::kMsgClientInit,
+                    0,
+                    0,
+                    0,
+                    3,
+                    0,
+                    0,
+                    0,
+                    1};
+    server.HandlePacket(request);
+}
+
 Peers& Start()
 {
     static Peers s_Peers = []
@@ -78,9 +119,12 @@ Peers& Start()
         peers.client = static_cast<NetworkManager*>(Object::Produce(ClassID(NetworkManager)));
         peers.server->SetFacilitatorAddress(SystemAddress(0x7F000001u, kFacilitatorPort));
         peers.client->SetFacilitatorAddress(SystemAddress(0x7F000001u, kFacilitatorPort));
+        peers.server->SetUseProxy(true);
+        peers.server->SetProxyAddress(FuzzedProxy());
         peers.server->InitializeServer(8, 0, true);
         ConnectClient(*peers.client);
         KeepSenderAPlayer(*peers.server);
+        KeepRelayedPlayer(*peers.server);
         return peers;
     }();
     return s_Peers;
@@ -94,7 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Peers& peers = Start();
     TransportPacket packet;
     KeepSenderAPlayer(*peers.server);
-    packet.systemAddress = (data[0] & 2)   ? SystemAddress(0x7F000001u, kMasterServerPort)
+    KeepRelayedPlayer(*peers.server);
+    packet.systemAddress = (data[0] & 8)   ? FuzzedProxy()
+                           : (data[0] & 2) ? SystemAddress(0x7F000001u, kMasterServerPort)
                            : (data[0] & 4) ? SystemAddress(0x7F000001u, kFacilitatorPort)
                                            : FuzzedSender();
     packet.guid.value = 1;

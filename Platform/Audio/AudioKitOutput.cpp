@@ -28,14 +28,17 @@ PFNALCSETTHREADCONTEXTPROC ThreadContext()
 }
 
 // The device list is a sequence of strings ended by an empty one.
+const char* DeviceList()
+{
+    if (alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT"))
+        return alcGetString(nullptr, ALC_ALL_DEVICES_SPECIFIER);
+    return alcGetString(nullptr, ALC_DEVICE_SPECIFIER);
+}
+
 std::vector<std::string> ListDevices()
 {
     std::vector<std::string> names;
-    const char* list = nullptr;
-    if (alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT"))
-        list = alcGetString(nullptr, ALC_ALL_DEVICES_SPECIFIER);
-    else
-        list = alcGetString(nullptr, ALC_DEVICE_SPECIFIER);
+    const char* list = DeviceList();
     while (list && *list)
     {
         names.emplace_back(list);
@@ -52,7 +55,11 @@ AudioKitOpenALStream::~AudioKitOpenALStream()
 
 int AudioKitOpenALStream::CountDevices()
 {
-    return int(ListDevices().size());
+    // Counted in place: the system polls the count during play.
+    int count = 0;
+    for (const char* list = DeviceList(); list && *list; list += std::strlen(list) + 1)
+        ++count;
+    return count;
 }
 
 std::string AudioKitOpenALStream::DeviceName(int index)

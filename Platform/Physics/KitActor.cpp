@@ -152,17 +152,19 @@ ShapeObject* ActorObject::SolidShape(int childIndex) const
 
 void ActorObject::RebuildCollision()
 {
-    std::vector<ShapeObject*> solids;
+    // Counted in place, without a list: a collider posed from its transform rebuilds every frame.
+    int solidCount = 0;
+    ShapeObject* firstSolid = nullptr;
     for (const std::unique_ptr<ShapeObject>& shape : m_Shapes)
-        if (shape->IsSolid())
-            solids.push_back(shape.get());
+        if (shape->IsSolid() && solidCount++ == 0)
+            firstSolid = shape.get();
 
     if (!m_Dynamic)
     {
         // A static actor has no centre of mass: its body frame sits on its only solid shape, so the
         // usual one-shape static collider, posed through its shape, needs no compound.
         const btTransform actorTransform = ActorTransform();
-        m_MassLocal = solids.size() == 1 ? ToBullet(solids[0]->GetLocalPose()) : btTransform::getIdentity();
+        m_MassLocal = solidCount == 1 ? ToBullet(firstSolid->GetLocalPose()) : btTransform::getIdentity();
         m_Body->setWorldTransform(actorTransform * m_MassLocal);
         m_Body->setInterpolationWorldTransform(m_Body->getWorldTransform());
     }
@@ -170,16 +172,17 @@ void ActorObject::RebuildCollision()
     std::unique_ptr<btCompoundShape> compound;
     btCollisionShape* collision = m_EmptyShape.get();
     m_DirectShape = nullptr;
-    if (solids.size() == 1 && IsIdentity(toMass * ToBullet(solids[0]->GetLocalPose())))
+    if (solidCount == 1 && IsIdentity(toMass * ToBullet(firstSolid->GetLocalPose())))
     {
-        m_DirectShape = solids[0];
-        collision = &solids[0]->Collision();
+        m_DirectShape = firstSolid;
+        collision = &firstSolid->Collision();
     }
-    else if (!solids.empty())
+    else if (solidCount > 0)
     {
-        compound = std::make_unique<btCompoundShape>(true, static_cast<int>(solids.size()));
-        for (ShapeObject* shape : solids)
-            compound->addChildShape(toMass * ToBullet(shape->GetLocalPose()), &shape->Collision());
+        compound = std::make_unique<btCompoundShape>(true, solidCount);
+        for (const std::unique_ptr<ShapeObject>& shape : m_Shapes)
+            if (shape->IsSolid())
+                compound->addChildShape(toMass * ToBullet(shape->GetLocalPose()), &shape->Collision());
         collision = compound.get();
     }
 
@@ -191,6 +194,30 @@ void ActorObject::RebuildCollision()
     m_Compound = std::move(compound);
     if (m_Body->getBroadphaseHandle())
         m_Scene.World().updateSingleAabb(m_Body.get());
+}
+
+bool ActorObject::MoveCompoundChild(const ShapeObject& shape)
+{
+    if (!m_Compound)
+        return false;
+    const int count = m_Compound->getNumChildShapes();
+    int index = 0;
+    while (index < count && m_Compound->getChildShape(index) != &shape.Collision())
+        ++index;
+    if (index == count)
+        return false;
+    const btTransform child = m_MassLocal.inverse() * ToBullet(shape.GetLocalPose());
+    if (count == 1 && IsIdentity(child))
+        return false;
+    m_Compound->updateChildTransform(index, child, true);
+    // As a rebuild does: the pairs' algorithms and contacts go, so the step meets the same state.
+    if (btBroadphaseProxy* proxy = m_Body->getBroadphaseHandle())
+    {
+        m_Scene.World().getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(
+            proxy, m_Scene.World().getDispatcher());
+        m_Scene.World().updateSingleAabb(m_Body.get());
+    }
+    return true;
 }
 
 void ActorObject::PlaceTriggerVolumes()
@@ -889,11 +916,9 @@ void ActorObject::ApplyContinuousCollision(bool enabled)
     float radius = 0.0f;
     if (enabled && IsSimulated())
         for (const std::unique_ptr<ShapeObject>& shape : m_Shapes)
-            if (shape->IsSolid() && shape->ContinuousScale() > 0.0f)
-            {
-                const float r = shape->ContinuousScale() * shape->InnerRadius();
-                radius = radius > 0.0f ? std::min(radius, r) : r;
-            }
+            if (shape->IsSolid())
+                if (const float r = shape->ContinuousRadius(m_MassLocal.getOrigin()); r > 0.0f)
+                    radius = radius > 0.0f ? std::min(radius, r) : r;
     if (m_Body->getCcdSweptSphereRadius() != radius)
     {
         m_Body->setCcdSweptSphereRadius(radius);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 #include "Platform/Physics/KitObjects.h"
 
@@ -119,12 +121,42 @@ btTransform ConeFrame(const btTransform& frame, float twist)
 
 constexpr float kWidestSwing = 0.95f * SIMD_PI;
 
-// The twist range as a centre and half-width: the cone's twist limit is symmetric, so the second frame
-// is turned to the centre of an asymmetric range.
+bool IsSoft(D6Motion motion, const JointLimit& limit)
+{
+    return motion == kD6Limited && limit.spring > 0.0f;
+}
+
+// The twist pair's lower and upper limit (given either way round).
+const JointLimit& LowerTwist(const JointDescription& d)
+{
+    return d.low.value <= d.high.value ? d.low : d.high;
+}
+
+const JointLimit& UpperTwist(const JointDescription& d)
+{
+    return d.low.value <= d.high.value ? d.high : d.low;
+}
+
+// One swing soft and the other held (hard or locked): the cone's one swing range cannot hold the one
+// and free the other.
+bool SwingsMixed(const JointDescription& d)
+{
+    if (d.swing1Motion == kD6Free || d.swing2Motion == kD6Free)
+        return false;
+    return IsSoft(d.swing1Motion, d.swing1) != IsSoft(d.swing2Motion, d.swing2);
+}
+
+// The twist range Bullet holds hard, as a low and high angle (a soft side is opened; the kit pulls it
+// back itself). The cone's twist limit is symmetric, so its second frame is turned to the range's
+// centre.
 void TwistRange(const JointDescription& d, float& low, float& high)
 {
     low = std::clamp(std::min(d.low.value, d.high.value), -SIMD_PI, SIMD_PI);
     high = std::clamp(std::max(d.low.value, d.high.value), -SIMD_PI, SIMD_PI);
+    if (IsSoft(d.twistMotion, LowerTwist(d)))
+        low = -kWidestSwing;
+    if (IsSoft(d.twistMotion, UpperTwist(d)))
+        high = kWidestSwing;
 }
 
 float TwistCentre(const JointDescription& d)
@@ -145,8 +177,8 @@ float SwingSpan(D6Motion motion, float limit)
 
 void ConeSpans(const JointDescription& d, float& swing1, float& swing2, float& twist)
 {
-    swing1 = SwingSpan(d.swing1Motion, d.swing1.value);
-    swing2 = SwingSpan(d.swing2Motion, d.swing2.value);
+    swing1 = IsSoft(d.swing1Motion, d.swing1) ? kWidestSwing : SwingSpan(d.swing1Motion, d.swing1.value);
+    swing2 = IsSoft(d.swing2Motion, d.swing2) ? kWidestSwing : SwingSpan(d.swing2Motion, d.swing2.value);
     if (d.twistMotion == kD6Locked)
         twist = 0.0f;
     else if (d.twistMotion == kD6Free)
@@ -159,7 +191,8 @@ void ConeSpans(const JointDescription& d, float& swing1, float& swing2, float& t
     }
 }
 
-// A D6 joint with a linear motion that is not locked is a 6-DOF constraint, else a cone twist.
+// A D6 joint with a linear motion that is not locked (or with mixed swings) is a 6-DOF constraint, else
+// a cone twist.
 bool UsesSixDof(const JointDescription& d)
 {
     if (d.type != kJointD6)
@@ -167,7 +200,53 @@ bool UsesSixDof(const JointDescription& d)
     for (D6Motion motion : d.linearMotion)
         if (motion != kD6Locked)
             return true;
-    return false;
+    return SwingsMixed(d);
+}
+
+// Actor 0's frame in actor 1's (both X along the twist axis): the twist about X, the swing after it
+// as a rotation vector (about Y, swing 1, and Z, swing 2) and the anchor.
+struct RelativePose
+{
+    float twist;
+    btVector3 swing;
+    btVector3 position;
+};
+
+RelativePose MeasureRelative(const btTransform& relative)
+{
+    btQuaternion q = relative.getRotation();
+    if (q.getW() < 0.0f)
+        q = -q;
+    RelativePose r;
+    const float length = std::sqrt(q.x() * q.x() + q.w() * q.w());
+    const btQuaternion twist =
+        length > 1e-6f ? btQuaternion(q.x() / length, 0, 0, q.w() / length) : btQuaternion::getIdentity();
+    r.twist = 2.0f * std::atan2(twist.x(), twist.w());
+    btQuaternion swing = q * twist.inverse();
+    if (swing.getW() < 0.0f)
+        swing = -swing;
+    const btVector3 axis(swing.x(), swing.y(), swing.z());
+    r.swing = axis.length2() > 1e-12f ? axis.normalized() * swing.getAngle() : btVector3(0, 0, 0);
+    r.swing.setX(0.0f);
+    r.position = relative.getOrigin();
+    return r;
+}
+
+btQuaternion RelativeRotation(float twist, const btVector3& swing)
+{
+    const float angle = swing.length();
+    const btQuaternion s = angle > 1e-9f ? btQuaternion(swing / angle, angle) : btQuaternion::getIdentity();
+    return s * btQuaternion(btVector3(1, 0, 0), twist);
+}
+
+// The swing ellipse's radius along a unit direction (its Y and Z parts) for the two swing limits.
+float EllipseRadius(float y, float z, float limit1, float limit2)
+{
+    float inverse = 0.0f;
+    for (auto [part, limit] : {std::pair<float, float>(y, limit1), std::pair<float, float>(z, limit2)})
+        if (part != 0.0f)
+            inverse += limit > 1e-6f ? (part / limit) * (part / limit) : FLT_MAX;
+    return inverse > 0.0f ? 1.0f / std::sqrt(inverse) : FLT_MAX;
 }
 
 const char* CheckDrive(const JointDrive& drive)
@@ -186,9 +265,11 @@ btVector3 Limited(const btVector3& v, float limit)
 }
 
 // A drive's impulse along one direction over a step, for an error, a target speed and the speed
-// along it and the inverse mass (or inertia) the two bodies offer there: implicit, so that a stiff
-// spring or a strong damper settles instead of overshooting from one step to the next. The damper
-// acts on any drive; the target speed counts only on a velocity drive (else the damper stills it).
+// along it and the inverse mass (or inertia) the two bodies offer there: implicit (the spring acts on
+// the error at the step's end), so that a stiff spring or a strong damper settles instead of
+// overshooting from one step to the next, and a steady load held by a spring k sits load / k past its
+// target. The damper acts on any drive; the target speed counts only on a velocity drive (else the
+// damper stills it).
 float DriveImpulse(uint32_t type, float spring, float damping, float error, float targetSpeed, float speed,
                    float inverseMass, float dt)
 {
@@ -199,7 +280,7 @@ float DriveImpulse(uint32_t type, float spring, float damping, float error, floa
     if (k == 0.0f && c == 0.0f)
         return 0.0f;
     const float velocityError = ((type & kDriveVelocity) ? targetSpeed : 0.0f) - speed;
-    return dt * (k * error + c * velocityError) / (1.0f + inverseMass * dt * (c + k * dt));
+    return dt * (k * (error - dt * speed) + c * velocityError) / (1.0f + inverseMass * dt * (c + k * dt));
 }
 
 float StepLimit(float force, float dt)
@@ -222,6 +303,10 @@ const char* JointObject::CheckDescription(const JointDescription& d)
         if (!IsFinite(d.swing1.value) || !IsFinite(d.swing2.value) || !IsFinite(d.linearLimit.value) ||
             d.linearLimit.value < 0.0f)
             return "a limit is negative or not finite";
+        for (const JointLimit* limit : {&d.low, &d.high, &d.swing1, &d.swing2, &d.linearLimit})
+            if (!IsFinite(limit->spring) || !IsFinite(limit->damping) || !IsFinite(limit->restitution) ||
+                limit->spring < 0.0f || limit->damping < 0.0f || limit->restitution < 0.0f)
+                return "a limit's spring, damping or restitution is negative or not finite";
         for (const JointDrive* drive : {&d.linearDrives[0], &d.linearDrives[1], &d.linearDrives[2],
                                         &d.twistDrive, &d.swingDrive, &d.slerpDrive})
             if (const char* reason = CheckDrive(*drive))
@@ -241,6 +326,9 @@ const char* JointObject::CheckDescription(const JointDescription& d)
             return "a frame is not finite";
     if (!IsFinite(d.maxForce) || !IsFinite(d.maxTorque) || d.maxForce < 0.0f || d.maxTorque < 0.0f)
         return "a break limit is negative or not finite";
+    if (!IsFinite(d.projectionDistance) || !IsFinite(d.projectionAngle) || d.projectionDistance < 0.0f ||
+        d.projectionAngle < 0.0f)
+        return "a projection tolerance is negative or not finite";
     const float values[] = {d.low.value,  d.high.value, d.low.restitution, d.high.restitution,
                             d.motorForce, d.spring,     d.damper,          d.springTarget};
     for (float value : values)
@@ -298,6 +386,7 @@ btTransform JointObject::BodyFrame(int side) const
 void JointObject::Bind()
 {
     Unbind();
+    m_BouncyStops = false;
     ActorObject* a = Kit(m_Description.actors[0]);
     ActorObject* b = Kit(m_Description.actors[1]);
     btRigidBody& bodyA = a->Body();
@@ -374,8 +463,12 @@ void JointObject::MapFrames()
             upper = motion == kD6Locked ? 0.0f : motion == kD6Limited ? high : -1.0f;
         };
         btVector3 lower, upper;
+        // Soft limits are the kit's own pull (SoftLimits): Bullet leaves those motions free.
+        const auto held = [](D6Motion motion, const JointLimit& limit)
+        { return IsSoft(motion, limit) ? kD6Free : motion; };
         for (int axis = 0; axis < 3; ++axis)
-            range(d.linearMotion[axis], -d.linearLimit.value, d.linearLimit.value, lower[axis], upper[axis]);
+            range(held(d.linearMotion[axis], d.linearLimit), -d.linearLimit.value, d.linearLimit.value,
+                  lower[axis], upper[axis]);
         six.setLinearLowerLimit(lower);
         six.setLinearUpperLimit(upper);
         float twistLow, twistHigh;
@@ -383,10 +476,27 @@ void JointObject::MapFrames()
         const float swing1 = std::min(d.swing1.value, 0.49f * SIMD_PI),
                     swing2 = std::min(d.swing2.value, 0.95f * SIMD_PI);
         range(d.twistMotion, twistLow, twistHigh, lower[0], upper[0]);
-        range(d.swing1Motion, -swing1, swing1, lower[1], upper[1]);
-        range(d.swing2Motion, -swing2, swing2, lower[2], upper[2]);
+        range(held(d.swing1Motion, d.swing1), -swing1, swing1, lower[1], upper[1]);
+        range(held(d.swing2Motion, d.swing2), -swing2, swing2, lower[2], upper[2]);
         six.setAngularLowerLimit(lower);
         six.setAngularUpperLimit(upper);
+        // The 6-DOF form's stops slow a motion down before it reaches them (a fifth of the gap a step):
+        // where a limit bounces, its stop reaches the limit in one step, so the kit has an impact to
+        // send back (SoftLimits, Bounce).
+        const float twistBounce = std::max(LowerTwist(d).restitution, UpperTwist(d).restitution);
+        const float bounces[6] = {d.linearLimit.restitution, d.linearLimit.restitution,
+                                  d.linearLimit.restitution, twistBounce,
+                                  d.swing1.restitution,      d.swing2.restitution};
+        // Once set, a stop keeps its own value: back to the solver's own when none bounces any more.
+        const bool bouncy =
+            std::any_of(std::begin(bounces), std::end(bounces), [](float b) { return b > 0.0f; });
+        if (bouncy || m_BouncyStops)
+        {
+            const float solverErp = m_Scene.World().getSolverInfo().m_erp;
+            for (int axis = 0; axis < 6; ++axis)
+                six.setParam(BT_CONSTRAINT_STOP_ERP, bounces[axis] > 0.0f ? 1.0f : solverErp, axis);
+            m_BouncyStops = bouncy;
+        }
     }
     else if (m_Description.type == kJointD6)
     {
@@ -451,6 +561,7 @@ void JointObject::BeforeStep(float dt)
     if (d.type == kJointD6)
     {
         Drive(dt);
+        SoftLimits(dt);
         return;
     }
     if (d.type != kJointRevolute)
@@ -620,11 +731,325 @@ void JointObject::DistancePull(float dt)
 
 bool JointObject::AfterStep()
 {
-    if (!m_Constraint || m_Constraint->isEnabled())
+    if (!m_Constraint)
         return false;
-    Unbind();
-    m_State = kJointBroken;
-    return true;
+    if (!m_Constraint->isEnabled())
+    {
+        m_Bounces.clear();
+        Unbind();
+        m_State = kJointBroken;
+        return true;
+    }
+    Bounce();
+    Project();
+    return false;
+}
+
+void JointObject::WorldFrames(btTransform& worldA, btTransform& worldB) const
+{
+    const ActorObject* a = Kit(m_Description.actors[0]);
+    const ActorObject* b = Kit(m_Description.actors[1]);
+    worldA = a->Body().getWorldTransform() * ConeFrame(BodyFrame(0), 0.0f);
+    worldB = (b ? b->Body().getWorldTransform() : btTransform::getIdentity()) * ConeFrame(BodyFrame(1), 0.0f);
+}
+
+JointObject::Pair JointObject::Bodies() const
+{
+    ActorObject* a = Kit(m_Description.actors[0]);
+    ActorObject* b = Kit(m_Description.actors[1]);
+    Pair pair;
+    pair.a = a && a->IsSimulated() ? &a->Body() : nullptr;
+    pair.b = b && b->IsSimulated() ? &b->Body() : nullptr;
+    return pair;
+}
+
+// Relative speeds (actor 0 against actor 1) and what the two bodies give along a direction.
+btVector3 JointObject::Pair::Spin(const JointObject& joint) const
+{
+    const ActorObject* a = Kit(joint.m_Description.actors[0]);
+    const ActorObject* b = Kit(joint.m_Description.actors[1]);
+    return a->Body().getAngularVelocity() - (b ? b->Body().getAngularVelocity() : btVector3(0, 0, 0));
+}
+
+btVector3 JointObject::Pair::Velocity(const JointObject& joint, const btVector3& at) const
+{
+    const ActorObject* a = Kit(joint.m_Description.actors[0]);
+    const ActorObject* b = Kit(joint.m_Description.actors[1]);
+    btVector3 v = a->Body().getVelocityInLocalPoint(at - a->Body().getCenterOfMassPosition());
+    if (b)
+        v -= b->Body().getVelocityInLocalPoint(at - b->Body().getCenterOfMassPosition());
+    return v;
+}
+
+float JointObject::Pair::InverseInertia(const btVector3& axis) const
+{
+    float w = 0.0f;
+    for (const btRigidBody* body : {a, b})
+        if (body)
+            w += axis.dot(body->getInvInertiaTensorWorld() * axis);
+    return w;
+}
+
+float JointObject::Pair::InverseMass() const
+{
+    return (a ? a->getInvMass() : 0.0f) + (b ? b->getInvMass() : 0.0f);
+}
+
+void JointObject::Pair::Push(const btVector3& impulse, bool angular) const
+{
+    if (a)
+    {
+        angular ? a->applyTorqueImpulse(impulse) : a->applyCentralImpulse(impulse);
+        a->activate(true);
+    }
+    if (b)
+    {
+        angular ? b->applyTorqueImpulse(-impulse) : b->applyCentralImpulse(-impulse);
+        b->activate(true);
+    }
+}
+
+void JointObject::SoftLimits(float dt)
+{
+    m_Bounces.clear();
+    const JointDescription& d = m_Description;
+    bool any = false;
+    for (const JointLimit* limit : {&d.low, &d.high, &d.swing1, &d.swing2, &d.linearLimit})
+        any = any || limit->spring > 0.0f || limit->restitution > 0.0f;
+    if (!any)
+        return; // every limit hard and dead (Bullet's own)
+    const Pair bodies = Bodies();
+    if (!bodies.a && !bodies.b)
+        return;
+    btTransform worldA, worldB;
+    WorldFrames(worldA, worldB);
+    const btMatrix3x3& basisB = worldB.getBasis();
+    const RelativePose r = MeasureRelative(worldB.inverse() * worldA);
+    const btVector3 spin = bodies.Spin(*this);
+    const btVector3 velocity = bodies.Velocity(*this, worldA.getOrigin());
+    // Past a soft limit: the spring and damper pull back along the direction (in actor 1's frame).
+    const auto pull = [&](const btVector3& local, bool angular, float excess, const JointLimit& limit)
+    {
+        const btVector3 n = basisB * local;
+        const float w = angular ? bodies.InverseInertia(n) : bodies.InverseMass();
+        if (w <= 0.0f)
+            return;
+        // Gravity joins the speed in the step (the pushes of the kit's own are in it already).
+        float speed = n.dot(angular ? spin : velocity);
+        if (!angular)
+            speed += n.dot((bodies.a ? bodies.a->getGravity() : btVector3(0, 0, 0)) -
+                           (bodies.b ? bodies.b->getGravity() : btVector3(0, 0, 0))) *
+                     dt;
+        const float j =
+            DriveImpulse(kDrivePosition, limit.spring, limit.damping, -excess, 0.0f, speed, w, dt);
+        bodies.Push(n * j, angular);
+    };
+    // A hard limit that this step may meet: remember the speed it comes with (gap: what is left to it).
+    const auto meet = [&](const btVector3& into, bool angular, float gap, const JointLimit& limit)
+    {
+        if (limit.restitution <= 0.0f)
+            return;
+        const float speed = (basisB * into).dot(angular ? spin : velocity);
+        if (speed > 0.0f && speed * dt >= gap)
+            m_Bounces.push_back(PendingBounce{into, angular, speed, std::min(limit.restitution, 1.0f)});
+    };
+    const btVector3 axes[3] = {btVector3(1, 0, 0), btVector3(0, 1, 0), btVector3(0, 0, 1)};
+    const bool sixDof = UsesSixDof(d);
+    if (d.twistMotion == kD6Limited)
+    {
+        const JointLimit &lower = LowerTwist(d), &upper = UpperTwist(d);
+        if (lower.spring > 0.0f && r.twist < lower.value)
+            pull(axes[0], true, r.twist - lower.value, lower);
+        else if (upper.spring > 0.0f && r.twist > upper.value)
+            pull(axes[0], true, r.twist - upper.value, upper);
+        if (lower.spring <= 0.0f)
+            meet(-axes[0], true, r.twist - lower.value, lower);
+        if (upper.spring <= 0.0f)
+            meet(axes[0], true, upper.value - r.twist, upper);
+    }
+    const D6Motion swingMotions[2] = {d.swing1Motion, d.swing2Motion};
+    const JointLimit* swingLimits[2] = {&d.swing1, &d.swing2};
+    for (int i = 0; i < 2; ++i)
+    {
+        const float angle = r.swing[i + 1];
+        const JointLimit& limit = *swingLimits[i];
+        if (IsSoft(swingMotions[i], limit) && std::fabs(angle) > limit.value)
+            pull(axes[i + 1], true, angle - std::copysign(limit.value, angle), limit);
+        else if (sixDof && swingMotions[i] == kD6Limited)
+        {
+            meet(axes[i + 1], true, limit.value - angle, limit);
+            meet(-axes[i + 1], true, angle + limit.value, limit);
+        }
+    }
+    // The cone's hard swing is an ellipse: met along the swing's own direction.
+    const float swing = r.swing.length();
+    if (!sixDof && swing > 1e-6f && d.swing1Motion == kD6Limited && d.swing2Motion == kD6Limited &&
+        !IsSoft(d.swing1Motion, d.swing1))
+    {
+        const btVector3 direction = r.swing / swing;
+        const JointLimit& limit = std::fabs(direction.y()) >= std::fabs(direction.z()) ? d.swing1 : d.swing2;
+        meet(direction, true,
+             EllipseRadius(direction.y(), direction.z(), d.swing1.value, d.swing2.value) - swing, limit);
+    }
+    if (sixDof)
+    {
+        const JointLimit& limit = d.linearLimit;
+        btVector3 limited(0, 0, 0);
+        for (int axis = 0; axis < 3; ++axis)
+            if (d.linearMotion[axis] == kD6Limited)
+            {
+                limited[axis] = r.position[axis];
+                if (limit.spring <= 0.0f)
+                {
+                    meet(axes[axis], false, limit.value - r.position[axis], limit);
+                    meet(-axes[axis], false, r.position[axis] + limit.value, limit);
+                }
+            }
+        const float reach = limited.length();
+        if (limit.spring > 0.0f && reach > limit.value && reach > 0.0f)
+            pull(limited / reach, false, reach - limit.value, limit);
+    }
+}
+
+void JointObject::Bounce()
+{
+    if (m_Bounces.empty())
+        return;
+    const Pair bodies = Bodies();
+    btTransform worldA, worldB;
+    WorldFrames(worldA, worldB);
+    const btVector3 spin = bodies.Spin(*this);
+    const btVector3 velocity = bodies.Velocity(*this, worldA.getOrigin());
+    for (const PendingBounce& bounce : m_Bounces)
+    {
+        const btVector3 n = worldB.getBasis() * bounce.into;
+        const float now = n.dot(bounce.angular ? spin : velocity);
+        // Only where the limit stopped it (the cone's limit acts once the motion is past it, a step
+        // later: the next step meets it again).
+        if (now > 0.9f * bounce.speed)
+            continue;
+        const float change = -bounce.restitution * bounce.speed - now;
+        const float w = bounce.angular ? bodies.InverseInertia(n) : bodies.InverseMass();
+        if (change < 0.0f && w > 0.0f)
+            bodies.Push(n * (change / w), bounce.angular);
+    }
+    m_Bounces.clear();
+}
+
+void JointObject::Project()
+{
+    const JointDescription& d = m_Description;
+    if ((d.projectionMode != kProjectionPointMinDistance &&
+         d.projectionMode != kProjectionLinearMinDistance) ||
+        d.type == kJointDistance)
+        return;
+    const Pair bodies = Bodies();
+    if (!bodies.a && !bodies.b)
+        return;
+    btTransform worldA, worldB;
+    WorldFrames(worldA, worldB);
+    const btTransform relative = worldB.inverse() * worldA;
+    const RelativePose r = MeasureRelative(relative);
+    // What the motions allow: locked to 0, hard limits clamped, soft limits and free motions as they are.
+    D6Motion linear[3] = {kD6Locked, kD6Locked, kD6Locked};
+    D6Motion twist = kD6Locked, swings[2] = {kD6Locked, kD6Locked};
+    float twistLow = 0.0f, twistHigh = 0.0f;
+    if (d.type == kJointD6)
+    {
+        std::copy(std::begin(d.linearMotion), std::end(d.linearMotion), linear);
+        for (D6Motion& motion : linear)
+            if (motion == kD6Limited && d.linearLimit.spring > 0.0f)
+                motion = kD6Free;
+        twist = d.twistMotion;
+        twistLow = IsSoft(twist, LowerTwist(d)) ? -FLT_MAX : LowerTwist(d).value;
+        twistHigh = IsSoft(twist, UpperTwist(d)) ? FLT_MAX : UpperTwist(d).value;
+        swings[0] = IsSoft(d.swing1Motion, d.swing1) ? kD6Free : d.swing1Motion;
+        swings[1] = IsSoft(d.swing2Motion, d.swing2) ? kD6Free : d.swing2Motion;
+    }
+    else if (d.type == kJointRevolute)
+    {
+        twist = (d.revoluteFlags & kRevoluteLimit) ? kD6Limited : kD6Free;
+        twistLow = std::min(d.low.value, d.high.value);
+        twistHigh = std::max(d.low.value, d.high.value);
+    }
+    float allowedTwist = r.twist;
+    if (twist == kD6Locked)
+        allowedTwist = 0.0f;
+    else if (twist == kD6Limited)
+        allowedTwist = std::clamp(r.twist, twistLow, twistHigh);
+    btVector3 allowedSwing = r.swing;
+    const float swingLimits[2] = {d.swing1.value, d.swing2.value};
+    for (int i = 0; i < 2; ++i)
+        if (swings[i] == kD6Locked)
+            allowedSwing[i + 1] = 0.0f;
+    if (d.type == kJointD6 && !UsesSixDof(d) && swings[0] == kD6Limited && swings[1] == kD6Limited)
+    {
+        const float swing = allowedSwing.length();
+        if (swing > 1e-6f)
+        {
+            const float radius = EllipseRadius(allowedSwing.y() / swing, allowedSwing.z() / swing,
+                                               swingLimits[0], swingLimits[1]);
+            if (swing > radius)
+                allowedSwing *= radius / swing;
+        }
+    }
+    else
+        for (int i = 0; i < 2; ++i)
+            if (swings[i] == kD6Limited)
+                allowedSwing[i + 1] = std::clamp(allowedSwing[i + 1], -swingLimits[i], swingLimits[i]);
+    btVector3 allowedPosition = r.position;
+    for (int axis = 0; axis < 3; ++axis)
+        if (linear[axis] == kD6Locked)
+            allowedPosition[axis] = 0.0f;
+        else if (linear[axis] == kD6Limited)
+            allowedPosition[axis] = std::clamp(r.position[axis], -d.linearLimit.value, d.linearLimit.value);
+
+    btTransform target = relative;
+    const btQuaternion allowedRotation = RelativeRotation(allowedTwist, allowedSwing);
+    const btQuaternion turn = allowedRotation * relative.getRotation().inverse();
+    float turnAngle = turn.getAngle();
+    if (turnAngle > SIMD_PI)
+        turnAngle = 2.0f * SIMD_PI - turnAngle;
+    const bool turns = d.projectionMode == kProjectionPointMinDistance && turnAngle > d.projectionAngle;
+    const btVector3 shift = allowedPosition - r.position;
+    const bool shifts = shift.length() > d.projectionDistance;
+    if (!turns && !shifts)
+        return;
+    if (turns)
+        target.setRotation(allowedRotation);
+    if (shifts)
+        target.setOrigin(allowedPosition);
+    // The correction's directions in the world (for actor 0; actor 1 moves the other way).
+    const btVector3 shiftWorld = worldB.getBasis() * shift;
+    btVector3 turnAxis = worldB.getBasis() * btVector3(turn.x(), turn.y(), turn.z());
+    if (turn.getW() < 0.0f)
+        turnAxis = -turnAxis;
+    const btVector3 spin = bodies.Spin(*this);
+    const btVector3 velocity = bodies.Velocity(*this, worldA.getOrigin());
+    btRigidBody* moved = bodies.a ? bodies.a : bodies.b;
+    const float sign = bodies.a ? 1.0f : -1.0f;
+    ActorObject* actor = Kit(m_Description.actors[bodies.a ? 0 : 1]);
+    const btTransform frame = ConeFrame(BodyFrame(bodies.a ? 0 : 1), 0.0f);
+    if (bodies.a)
+        actor->PlaceBody(worldB * target * frame.inverse());
+    else
+        actor->PlaceBody(worldA * target.inverse() * frame.inverse());
+    // No speed left along the correction that would carry the joint apart again.
+    if (shifts && shift.length2() > 0.0f)
+    {
+        const btVector3 n = shiftWorld.normalized();
+        const float apart = -n.dot(velocity);
+        if (apart > 0.0f)
+            moved->setLinearVelocity(moved->getLinearVelocity() + n * (sign * apart));
+    }
+    if (turns && turnAxis.length2() > 1e-12f)
+    {
+        const btVector3 n = turnAxis.normalized();
+        const float apart = -n.dot(spin);
+        if (apart > 0.0f)
+            moved->setAngularVelocity(moved->getAngularVelocity() + n * (sign * apart));
+    }
+    moved->activate(true);
 }
 
 // --- Scene side ----------------------------------------------------------------------------------

@@ -125,6 +125,21 @@ private:
     const ActorObject* m_GroundActor = nullptr;
 };
 
+class CCDSkeletonObject final : public CCDSkeleton
+{
+public:
+    CCDSkeletonObject(std::vector<btVector3> points, std::vector<uint32_t> triangles);
+    ~CCDSkeletonObject() override = default;
+    uint32_t GetPointCount() const override { return static_cast<uint32_t>(m_Points.size()); }
+    uint32_t GetTriangleCount() const override { return static_cast<uint32_t>(m_Triangles.size() / 3); }
+    // The largest sphere about a point (in the skeleton's frame) inside the skeleton; 0 outside it.
+    float InscribedRadius(const btVector3& centre) const;
+
+private:
+    std::vector<btVector3> m_Points;
+    std::vector<uint32_t> m_Triangles;
+};
+
 class ShapeObject final : public Shape
 {
 public:
@@ -156,6 +171,7 @@ public:
     bool Raycast(const Vector3f& origin, const Vector3f& direction, float maxDistance,
                  QueryHit& hit) const override;
     Wheel* GetWheel() override { return m_Wheel.get(); }
+    const CCDSkeleton* GetCCDSkeleton() const override { return m_CCDSkeleton; }
 
     ActorObject& Owner() const { return m_Actor; }
     WheelObject* WheelState() const { return m_Wheel.get(); }
@@ -164,6 +180,9 @@ public:
     uint64_t Serial() const { return m_Serial; }
     bool IsTrigger() const { return (m_Flags & kShapeTrigger) != 0; }
     float ContinuousScale() const { return m_ContinuousScale; }
+    // The swept sphere's radius this shape offers its body (0: none), for the centre of mass given in
+    // the actor's frame.
+    float ContinuousRadius(const btVector3& centreOfMass) const;
     btCollisionShape& Collision() const { return *m_Collision; }
     // The shape as a convex one (null for a triangle mesh).
     const btConvexShape* Convex() const;
@@ -205,6 +224,7 @@ private:
     uint16_t m_Material;
     float m_SkinWidth;
     float m_ContinuousScale;
+    const CCDSkeletonObject* m_CCDSkeleton;
     void* m_UserData;
     const ConvexMesh* m_ConvexMesh;
     const TriangleMesh* m_TriangleMesh;
@@ -302,8 +322,14 @@ public:
     // The only solid shape when the body carries it directly, else null.
     ShapeObject* DirectShape() const { return m_DirectShape; }
     btTransform ActorTransform() const { return m_Body->getWorldTransform() * m_MassLocal.inverse(); }
+    // Places the centre of mass (joint projection), as a teleport of the actor.
+    void PlaceBody(const btTransform& body) { Teleport(body * m_MassLocal.inverse()); }
     // Gives the body its solid shapes again after shapes, flags, poses or the centre of mass changed.
     void RebuildCollision();
+    // After a solid shape of the compound moved: its child placed where a rebuild would put it, in
+    // place (a rebuild makes a new compound each time); false when only a rebuild can decide (the shape
+    // is no child of it, or a lone child would now sit on the centre of mass and be carried directly).
+    bool MoveCompoundChild(const ShapeObject& shape);
     // Every trigger shape's volume to its place, after the actor moved.
     void PlaceTriggerVolumes();
     const std::vector<std::unique_ptr<ShapeObject>>& Shapes() const { return m_Shapes; }
@@ -389,7 +415,7 @@ public:
     // The actor is being released: unbind and forget it.
     void ForgetActor(const ActorObject& actor);
     void BeforeStep(float dt);
-    // True when the step broke the joint.
+    // True when the step broke the joint; else bounces and projection.
     bool AfterStep();
 
     static const char* CheckDescription(const JointDescription& description);
@@ -400,13 +426,41 @@ private:
     void DistancePull(float dt);
     // A D6 joint's drives as impulses on its bodies for the coming step.
     void Drive(float dt);
+    // A D6 joint's soft limits as impulses, and the hard limits about to be met with a restitution.
+    void SoftLimits(float dt);
+    void Bounce();
+    void Project();
     btTransform BodyFrame(int side) const;
+    // Both frames in the world, X along the twist axis.
+    void WorldFrames(btTransform& worldA, btTransform& worldB) const;
+    // The two bodies the joint may push (null where an actor is missing or not simulated).
+    struct Pair
+    {
+        btRigidBody* a = nullptr;
+        btRigidBody* b = nullptr;
+        btVector3 Spin(const JointObject& joint) const;
+        btVector3 Velocity(const JointObject& joint, const btVector3& at) const;
+        float InverseInertia(const btVector3& axis) const;
+        float InverseMass() const;
+        void Push(const btVector3& impulse, bool angular) const; // on a, and against it on b
+    };
+    Pair Bodies() const;
     btVector3 WorldAxis() const;
 
     SceneObject& m_Scene;
     JointDescription m_Description;
     JointState m_State = kJointUnbound;
     std::unique_ptr<btTypedConstraint> m_Constraint;
+    // A hard limit met in the coming step: the direction into it (in actor 1's frame), the speed it
+    // came with and the share to send back.
+    struct PendingBounce
+    {
+        btVector3 into;
+        bool angular;
+        float speed, restitution;
+    };
+    std::vector<PendingBounce> m_Bounces;
+    bool m_BouncyStops = false; // the 6-DOF form's stops were given their own value
 };
 
 class SceneObject final : public Scene

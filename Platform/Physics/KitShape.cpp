@@ -104,9 +104,10 @@ ShapeObject::ShapeObject(ActorObject& actor, uint64_t serial, const ShapeDescrip
       m_Radius(description.radius), m_Height(description.height),
       m_LocalPose(Normalized(description.localPose)), m_Flags(description.flags), m_Group(description.group),
       m_Material(description.material), m_SkinWidth(description.skinWidth),
-      m_ContinuousScale(description.continuousScale), m_UserData(description.userData),
-      m_ConvexMesh(description.convexMesh), m_TriangleMesh(description.triangleMesh),
-      m_Collision(MakeCollision(description, actor.IsSimulated()))
+      m_ContinuousScale(description.continuousScale),
+      m_CCDSkeleton(static_cast<const CCDSkeletonObject*>(description.ccdSkeleton)),
+      m_UserData(description.userData), m_ConvexMesh(description.convexMesh),
+      m_TriangleMesh(description.triangleMesh), m_Collision(MakeCollision(description, actor.IsSimulated()))
 {
     m_Collision->setUserPointer(this);
     m_Collision->setUserIndex(kShapeTag);
@@ -262,7 +263,7 @@ bool ShapeObject::SetLocalPose(const Pose& pose)
     m_LocalPose = Normalized(pose);
     if (IsTrigger())
         PlaceTriggerVolume(m_Actor.ActorTransform());
-    else
+    else if (!m_Actor.MoveCompoundChild(*this))
         m_Actor.RebuildCollision();
     return true;
 }
@@ -326,6 +327,13 @@ void ShapeObject::GetWorldBounds(Vector3f& minimum, Vector3f& maximum) const
     m_Collision->getAabb(WorldTransform(), low, high);
     minimum = FromBullet(low);
     maximum = FromBullet(high);
+}
+
+float ShapeObject::ContinuousRadius(const btVector3& centreOfMass) const
+{
+    if (m_CCDSkeleton)
+        return m_CCDSkeleton->InscribedRadius(ToBullet(m_LocalPose).inverse() * centreOfMass);
+    return m_ContinuousScale > 0.0f ? m_ContinuousScale * InnerRadius() : 0.0f;
 }
 
 float ShapeObject::InnerRadius() const

@@ -47,9 +47,14 @@
 //     down its wake counter (0.4 s after every wake-up or movement) and then sleeps with its island.
 //   - Solver iterations: Bullet's count is per scene; each step uses the largest count among the awake
 //     dynamic bodies.
-//   - Continuous collision: a shape whose continuousScale is above 0 gives its body a swept sphere of
-//     that fraction of its smallest half size while kContinuousCollision is on; it acts against static
-//     and moving shapes alike (kShapeContinuousAgainstDynamic is stored only).
+//   - Continuous collision: while kContinuousCollision is on, a shape with a continuous-collision
+//     skeleton (a closed convex triangle mesh in the shape's frame, CreateCCDSkeleton) gives its body a
+//     swept sphere: the largest sphere about the body's centre of mass inside the skeleton (none when
+//     the centre lies outside it); a shape without one but whose continuousScale is above 0 gives a
+//     sphere of that fraction of its smallest half size. Bullet sweeps that sphere along any step that
+//     moves the body further than its radius and stops it at what the sweep meets, so a fast body does
+//     not pass through a thin wall. The body takes the smallest of its shapes' spheres. It acts against
+//     static and moving shapes alike (kShapeContinuousAgainstDynamic is stored only).
 //   - Triggers: a trigger shape is a volume of its own that follows its actor; it reports overlaps with
 //     the solid shapes of other actors (never other triggers, never its own actor, never between two
 //     static actors) and takes no part in mass or collision response.
@@ -245,6 +250,7 @@ struct ShapeDescription
     uint16_t material = 0;   // scene material index
     float skinWidth = -1.0f; // metres; below 0: the SDK's kSkinWidth
     float continuousScale = 0.0f;
+    const class CCDSkeleton* ccdSkeleton = nullptr; // outlives the shape
     void* userData = nullptr;
     WheelDescription wheel; // wheel
 };
@@ -387,6 +393,7 @@ public:
 
     // The wheel of a wheel shape; null for every other type.
     virtual class Wheel* GetWheel() = 0;
+    virtual const class CCDSkeleton* GetCCDSkeleton() const = 0; // null: none
 
 protected:
     virtual ~Shape() = default;
@@ -705,7 +712,18 @@ enum JointType
 // constraint): a limited linear motion keeps within the linear limit either way along its axis (two
 // or three limited axes make a box of that half size, not a sphere); the swings are limited about
 // each axis on its own (a box of angles, not an ellipse; each within just below pi/2 about swing 1).
-// Limits are hard: their restitution and hardness are kept but not used yet.
+// A D6 limit with a spring above 0 is soft: the motion may pass it, and past it a spring (N per metre,
+// or N m per radian) and damper pull it back with an implicit impulse each step, at no force limit;
+// the twist's low and high limits are soft or hard each on its own, the swings are measured about
+// each swing axis on its own (a ball and socket with one swing soft and the other hard takes the 6-DOF
+// form). A hard limit with a restitution above 0 sends back that fraction of the speed it met the limit
+// with, after the step that stopped it (hardness is kept but not used).
+// Projection (projectionMode, any kind but the distance joint): after each step, a joint whose
+// anchors are further apart than projectionDistance (past what its linear motions allow) has actor 0
+// moved back onto the allowed position; with kProjectionPointMinDistance also a turn more than
+// projectionAngle past what its angular motions allow is turned back, about the anchor. Actor 1 is moved
+// instead when actor 0 is not simulated. The moved body keeps no speed along the correction away from
+// the joint. Other mode values project nothing.
 // Drives (either kind): each pulls actor 0's frame towards its target in actor 1's frame with
 // spring * (target - position) when its type has kDrivePosition, plus damping * (target velocity -
 // velocity) where the target velocity counts when it has kDriveVelocity (else it is zero: a position
@@ -752,6 +770,15 @@ struct JointLimit
     float value = 0.0f; // radians
     float restitution = 0.0f;
     float hardness = 1.0f;
+    float spring = 0.0f;  // D6: above 0 the limit is soft
+    float damping = 0.0f; // D6: the soft limit's damper
+};
+
+enum JointProjectionMode : uint32_t
+{
+    kProjectionNone = 0,
+    kProjectionPointMinDistance = 1, // linear and angular
+    kProjectionLinearMinDistance = 2,
 };
 
 enum DriveType : uint32_t
@@ -781,6 +808,9 @@ struct JointDescription
     float maxForce = 3.4028235e38f;  // N
     float maxTorque = 3.4028235e38f; // N m
     void* userData = nullptr;
+    uint32_t projectionMode = kProjectionNone; // JointProjectionMode
+    float projectionDistance = 0.1f;           // metres, at least 0
+    float projectionAngle = 0.0872f;           // radians, at least 0
     // Revolute.
     uint32_t revoluteFlags = 0;
     JointLimit low, high;
@@ -957,5 +987,23 @@ ConvexMesh* CreateConvexMesh(Stream& stream);
 void ReleaseTriangleMesh(TriangleMesh& mesh);
 void ReleaseConvexMesh(ConvexMesh& mesh);
 size_t GetLiveMeshCount(); // kit meshes made and not yet released (tests)
+
+// A continuous-collision skeleton: a closed triangle mesh in a shape's frame (see "Continuous
+// collision" above). Made from points and three indices a triangle; refused (null, logged) without a
+// triangle, with a point that is not finite or an index past the points. Released by the caller after
+// the shapes that use it.
+class CCDSkeleton
+{
+public:
+    virtual uint32_t GetPointCount() const = 0;
+    virtual uint32_t GetTriangleCount() const = 0;
+
+protected:
+    virtual ~CCDSkeleton() = default;
+};
+
+CCDSkeleton* CreateCCDSkeleton(const Vector3f* points, uint32_t pointCount, const uint32_t* triangles,
+                               uint32_t triangleCount);
+void ReleaseCCDSkeleton(const CCDSkeleton& skeleton);
 
 } // namespace PhysicsKit

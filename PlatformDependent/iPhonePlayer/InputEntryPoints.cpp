@@ -4,25 +4,39 @@
 namespace
 {
 float sInputScaleFactor = 1.0f;
+TouchCoverHandler sTouchCover = nullptr;
+} // namespace
+
+void QueltSetTouchCover(TouchCoverHandler handler)
+{
+    sTouchCover = handler;
 }
 
 void QueltSendTouchesBegin(const PlatformTouchSet& touches, const PlatformTouchSet& allTouches)
 {
+    if (sTouchCover != nullptr)
+        return sTouchCover(touches, false);
     iphone::OnProcessTouchEvents(touches, allTouches);
 }
 
 void QueltSendTouchesMoved(const PlatformTouchSet& touches, const PlatformTouchSet& allTouches)
 {
+    if (sTouchCover != nullptr)
+        return sTouchCover(touches, false);
     iphone::OnProcessTouchEvents(touches, allTouches);
 }
 
 void QueltSendTouchesEnded(const PlatformTouchSet& touches, const PlatformTouchSet& allTouches)
 {
+    if (sTouchCover != nullptr)
+        return sTouchCover(touches, true);
     iphone::OnProcessTouchEvents(touches, allTouches);
 }
 
 void QueltSendTouchesCancelled(const PlatformTouchSet& touches, const PlatformTouchSet& allTouches)
 {
+    if (sTouchCover != nullptr)
+        return sTouchCover(touches, false);
     iphone::OnProcessTouchEvents(touches, allTouches);
 }
 

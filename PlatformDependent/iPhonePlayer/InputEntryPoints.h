@@ -11,6 +11,11 @@ void QueltSendTouchesMoved(const PlatformTouchSet& touches, const PlatformTouchS
 void QueltSendTouchesEnded(const PlatformTouchSet& touches, const PlatformTouchSet& allTouches);
 void QueltSendTouchesCancelled(const PlatformTouchSet& touches, const PlatformTouchSet& allTouches);
 
+// A view over the player's (a full-screen movie) takes the touches of all four entries instead of the
+// touch table while its handler is set (null: none); `ended` for the touches-ended entry.
+typedef void (*TouchCoverHandler)(const PlatformTouchSet& touches, bool ended);
+void QueltSetTouchCover(TouchCoverHandler handler);
+
 // One accelerometer sample: (x, y, z) in g and the shell's timestamp in seconds.
 void QueltDidAccelerate(float x, float y, float z, double timestamp);
 

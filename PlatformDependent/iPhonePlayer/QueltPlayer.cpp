@@ -4,6 +4,7 @@
 #include "PlatformDependent/iPhonePlayer/InputEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/KeyboardOnScreen.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneVideo.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/ScreenManager.h"
@@ -38,6 +39,12 @@ void QueltSetKeyState(int key, bool down)
 
 bool QueltPlayerLoop()
 {
+    // While a movie plays, the shell's frames are the movie's.
+    if (iphone::IsMoviePlaying())
+    {
+        iphone::MovieHostFrame();
+        return true;
+    }
     if (gPlayerPause != kPlayerRunning)
         return true;
     PlayerLoop(false, true);
@@ -53,6 +60,7 @@ void QueltPause(bool pause)
 
 void QueltCleanup()
 {
+    iphone::DropMovieAtShutdown();
     PlayerCleanup(true, true);
 }
 

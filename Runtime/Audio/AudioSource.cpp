@@ -49,6 +49,43 @@ float FirstKeyValue(const AnimationCurve& curve)
 {
     return curve.GetKeyCount() > 0 ? curve.GetKey(0).value : 0.0f;
 }
+
+// Ended one-shots' records, kept for the next ones (sources play them again and again), up to a
+// bound; never destroyed, so the records stay reachable until the process ends. Main thread only.
+constexpr size_t kKeptOneShots = 32;
+std::vector<AudioSource::OneShot*>& FreeOneShots()
+{
+    static std::vector<AudioSource::OneShot*>* const s_FreeOneShots =
+        new std::vector<AudioSource::OneShot*>();
+    return *s_FreeOneShots;
+}
+
+AudioSource::OneShot* NewOneShot()
+{
+    std::vector<AudioSource::OneShot*>& kept = FreeOneShots();
+    if (kept.empty())
+        return new AudioSource::OneShot();
+    AudioSource::OneShot* oneShot = kept.back();
+    kept.pop_back();
+    *oneShot = AudioSource::OneShot();
+    return oneShot;
+}
+
+void ReleaseOneShot(AudioSource::OneShot* oneShot)
+{
+    std::vector<AudioSource::OneShot*>& kept = FreeOneShots();
+    if (kept.size() >= kKeptOneShots)
+    {
+        delete oneShot;
+        return;
+    }
+    if (kept.capacity() == 0)
+        kept.reserve(kKeptOneShots);
+    kept.push_back(oneShot);
+}
+
+// Room for a few one-shots at once from the start: a source's first one-shot comes in play.
+constexpr size_t kOneShotsReserved = 4;
 } // namespace
 
 void SetRigidbodyVelocityQuery(RigidbodyVelocityQuery query)
@@ -67,6 +104,7 @@ AudioSource::AudioSource(BaseAllocator* allocator, ObjectCreationMode mode)
 {
     ReplaceOrAddSingleCurveValue(1.0f, m_AudioParameters.panLevelCustomCurve);
     ReplaceOrAddSingleCurveValue(0.0f, m_AudioParameters.spreadCustomCurve);
+    m_OneShots.reserve(kOneShotsReserved);
     AssignProps();
 }
 
@@ -306,7 +344,7 @@ void AudioSource::Stop()
     for (OneShot* oneShot : m_OneShots)
     {
         oneShot->channel.Stop();
-        delete oneShot;
+        ReleaseOneShot(oneShot);
     }
     m_OneShots.clear();
     ReleaseGroups();
@@ -321,12 +359,12 @@ void AudioSource::Stop()
 
 void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
 {
-    OneShot* oneShot = new OneShot();
+    OneShot* oneShot = NewOneShot();
     AudioKitChannel channel = clip.CreateChannel();
     SetupGroups(&channel);
     if (!channel)
     {
-        delete oneShot;
+        ReleaseOneShot(oneShot);
         return;
     }
     oneShot->channel = channel;
@@ -734,7 +772,7 @@ void AudioSource::DoUpdate()
             continue;
         }
         oneShot->channel.Stop();
-        delete oneShot;
+        ReleaseOneShot(oneShot);
         m_OneShots.erase(m_OneShots.begin() + static_cast<std::ptrdiff_t>(i));
     }
     if (m_Channel)

@@ -144,11 +144,19 @@ void Collider::CleanupShape()
         return;
     PhysicsKit::Actor& actor = m_Shape->GetActor();
     PhysicsKit::Shape* shape = m_Shape;
+    const PhysicsKit::CCDSkeleton* skeleton = shape->GetCCDSkeleton();
     m_Shape = nullptr;
     if (actor.GetUserData() != nullptr)
         actor.ReleaseShape(*shape);
     else
         actor.GetScene().ReleaseActor(actor);
+    if (skeleton)
+        PhysicsKit::ReleaseCCDSkeleton(*skeleton);
+}
+
+PhysicsKit::CCDSkeleton* Collider::CreateCCDSkeleton(float)
+{
+    return nullptr;
 }
 
 void Collider::ReCreate()
@@ -241,12 +249,19 @@ void Collider::FinalizeCreate(PhysicsKit::ShapeDescription& description, bool se
     {
         if (detection == Rigidbody::kContinuousDynamic)
             description.flags |= PhysicsKit::kShapeContinuousAgainstDynamic;
-        description.continuousScale = 0.5f;
+        description.ccdSkeleton = CreateCCDSkeleton(0.5f);
     }
+    // A skeleton no shape took is released here; a shape's goes with it (CleanupShape).
+    const auto dropSkeleton = [&description]
+    {
+        if (description.ccdSkeleton)
+            PhysicsKit::ReleaseCCDSkeleton(*description.ccdSkeleton);
+    };
     body->Create(true);
     PhysicsKit::Actor* actor = body->GetActor();
     if (!actor)
     {
+        dropSkeleton();
         QUELT_LOG(kCouldNotCreateActor, kColliderSource, kLogModeError, GetInstanceID());
         return;
     }
@@ -258,6 +273,8 @@ void Collider::FinalizeCreate(PhysicsKit::ShapeDescription& description, bool se
         description.localPose = local;
         m_Shape = actor->CreateShape(description);
     }
+    if (!m_Shape)
+        dropSkeleton();
     if (!m_IsTrigger)
         body->UpdateMassFromShapesKeepingMass();
 }

@@ -21,6 +21,7 @@
 
 namespace PhysicsKit
 {
+class CCDSkeleton;
 class Shape;
 struct ShapeDescription;
 struct Pose;
@@ -59,6 +60,9 @@ public:
                                                         PhysicsKit::Pose& local);
     virtual void TransformChanged(int mask);
     virtual void FetchPoseFromTransform();
+    // A closed mesh inside the shape (its kit sizes times `scale`, in the shape's own frame) that the kit
+    // sweeps for continuous collision; null (the base) for colliders without one. The caller releases it.
+    virtual PhysicsKit::CCDSkeleton* CreateCCDSkeleton(float scale);
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void SupportedMessagesDidChange(int mask) override;

@@ -496,12 +496,21 @@ SoftJointLimit LimitOf(float degrees)
     return limit;
 }
 
-PhysicsKit::JointLimit KitAngle(const SoftJointLimit& limit)
+// A soft limit for the kit: soft when its spring is above 0, else hard (a spring, damper or bounciness
+// below 0 acts as 0).
+PhysicsKit::JointLimit KitLimit(const SoftJointLimit& limit, float scale)
 {
     PhysicsKit::JointLimit kit;
-    kit.value = limit.limit * kDegreesToRadians;
-    kit.restitution = limit.bounciness;
+    kit.value = limit.limit * scale;
+    kit.restitution = std::max(0.0f, limit.bounciness);
+    kit.spring = std::max(0.0f, limit.spring);
+    kit.damping = std::max(0.0f, limit.damper);
     return kit;
+}
+
+PhysicsKit::JointLimit KitAngle(const SoftJointLimit& limit)
+{
+    return KitLimit(limit, kDegreesToRadians);
 }
 } // namespace
 
@@ -748,8 +757,7 @@ void ConfigurableJoint::WriteSettings(PhysicsKit::JointDescription& d) const
     d.twistMotion = KitMotion(m_AngularXMotion);
     d.swing1Motion = KitMotion(m_AngularYMotion);
     d.swing2Motion = KitMotion(m_AngularZMotion);
-    d.linearLimit.value = m_LinearLimit.limit;
-    d.linearLimit.restitution = m_LinearLimit.bounciness;
+    d.linearLimit = KitLimit(m_LinearLimit, 1.0f);
     d.low = KitAngle(m_LowAngularXLimit);
     d.high = KitAngle(m_HighAngularXLimit);
     if (d.low.value > d.high.value)
@@ -763,6 +771,10 @@ void ConfigurableJoint::WriteSettings(PhysicsKit::JointDescription& d) const
     d.swingDrive = KitDrive(m_AngularYZDrive);
     d.slerpDrive = KitDrive(m_SlerpDrive);
     d.d6Flags = m_RotationDriveMode != 0 ? PhysicsKit::kD6SlerpDrive : 0u;
+    // Modes the kit does not know project nothing; a tolerance below 0 acts as 0.
+    d.projectionMode = static_cast<uint32_t>(m_ProjectionMode);
+    d.projectionDistance = std::max(0.0f, m_ProjectionDistance);
+    d.projectionAngle = std::max(0.0f, m_ProjectionAngle * kDegreesToRadians);
     d.drivePosition = m_TargetPosition;
     d.driveLinearVelocity = m_TargetVelocity;
     d.driveAngularVelocity = m_TargetAngularVelocity;

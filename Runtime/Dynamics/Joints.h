@@ -224,7 +224,8 @@ private:
 
 // A ball and socket for limbs: the anchors stay together, the body twists about the axis between the
 // low and high twist limits and swings away from it within the swing limits (swing 1 about the swing
-// axis, swing 2 about the axis crossed with it). The rotation drive, target rotation and target
+// axis, swing 2 about the axis crossed with it), each limit soft when its spring is above 0 (else hard,
+// bouncing back by its bounciness). The rotation drive, target rotation and target
 // angular velocity are stored and exchanged with scripts; the kit's drives of this kind stay off.
 // Before the first frames: drive mode 0, zero target angular velocity, identity configuration.
 class CharacterJoint : public Joint
@@ -276,9 +277,11 @@ private:
 };
 
 // A D6 joint with every motion its own (0 locked, 1 limited, 2 free; x along the axis, y along the
-// secondary axis), soft limits (hard in the kit), position and velocity drives with their targets
-// (`RotationDriveMode` 0 the X and YZ drives, else the slerp drive), projection values (stored and
-// exchanged; the kit does not project) and frames whose directions may be world directions. A joint
+// secondary axis), soft limits (a spring above 0 makes a limit soft; a hard one bounces by its
+// bounciness), position and velocity drives with their targets (`RotationDriveMode` 0 the X and YZ
+// drives, else the slerp drive), projection (mode 1 linear and angular, 2 linear only, other values
+// none; the kit moves the body back past the distance or angle) and frames whose directions may be
+// world directions. A joint
 // added at run time is free on every motion.
 class ConfigurableJoint : public Joint
 {

@@ -152,6 +152,36 @@ void BoxCollider::Create(const Rigidbody* ignoreRigidbody)
     FinalizeCreate(description, true, ignoreRigidbody);
 }
 
+// The skeleton's triangles (our corner order; whichever way round, the kit only needs them closed).
+namespace
+{
+const uint32_t kBoxSkeletonFaces[] = {0, 1, 3, 0, 3, 2, 3, 7, 6, 3, 6, 2, 1, 5, 7, 1, 7, 3,
+                                      4, 6, 7, 4, 7, 5, 1, 0, 4, 5, 1, 4, 4, 0, 2, 4, 2, 6};
+const uint32_t kSphereSkeletonFaces[] = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1,
+                                         5, 2, 1, 5, 3, 2, 5, 4, 3, 5, 1, 4};
+const uint32_t kCapsuleSkeletonFaces[] = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 1, 5, 6, 1,
+                                          6, 2, 2, 6, 7, 2, 7, 3, 3, 7, 8, 3, 8, 4, 4, 8,
+                                          5, 4, 5, 1, 9, 6, 5, 9, 7, 6, 9, 8, 7, 9, 5, 8};
+
+template <size_t Points, size_t Indices>
+PhysicsKit::CCDSkeleton* MakeColliderSkeleton(const Vector3f (&points)[Points],
+                                              const uint32_t (&faces)[Indices])
+{
+    return PhysicsKit::CreateCCDSkeleton(points, Points, faces, Indices / 3);
+}
+} // namespace
+
+// Built from the kit's (scaled) sizes in the shape's frame, which already holds the centre.
+PhysicsKit::CCDSkeleton* BoxCollider::CreateCCDSkeleton(float scale)
+{
+    const Vector3f a = GetGlobalExtents() * scale;
+    const Vector3f points[] = {Vector3f(a.x, -a.y, -a.z),  Vector3f(a.x, -a.y, a.z),
+                               Vector3f(a.x, a.y, -a.z),   Vector3f(a.x, a.y, a.z),
+                               Vector3f(-a.x, -a.y, -a.z), Vector3f(-a.x, -a.y, a.z),
+                               Vector3f(-a.x, a.y, -a.z),  Vector3f(-a.x, a.y, a.z)};
+    return MakeColliderSkeleton(points, kBoxSkeletonFaces);
+}
+
 void BoxCollider::ScaleChanged()
 {
     if (m_Shape)
@@ -255,6 +285,14 @@ void SphereCollider::Create(const Rigidbody* ignoreRigidbody)
     description.type = PhysicsKit::kShapeSphere;
     description.radius = GetScaledRadius();
     FinalizeCreate(description, true, ignoreRigidbody);
+}
+
+PhysicsKit::CCDSkeleton* SphereCollider::CreateCCDSkeleton(float scale)
+{
+    const float r = GetScaledRadius() * scale;
+    const Vector3f points[] = {Vector3f(0, -r, 0), Vector3f(-r, 0, 0), Vector3f(0, 0, -r),
+                               Vector3f(r, 0, 0),  Vector3f(0, 0, r),  Vector3f(0, r, 0)};
+    return MakeColliderSkeleton(points, kSphereSkeletonFaces);
 }
 
 void SphereCollider::ScaleChanged()
@@ -373,6 +411,19 @@ void CapsuleCollider::Create(const Rigidbody* ignoreRigidbody)
     description.type = PhysicsKit::kShapeCapsule;
     GetGlobalExtents(description.radius, description.height);
     FinalizeCreate(description, true, ignoreRigidbody);
+}
+
+// Along the kit capsule's own axis (its local Y); h is half its tip-to-tip length times the scale.
+PhysicsKit::CCDSkeleton* CapsuleCollider::CreateCCDSkeleton(float scale)
+{
+    float radius, height;
+    GetGlobalExtents(radius, height);
+    const float r = radius * scale, h = (0.5f * height + radius) * scale;
+    const Vector3f points[] = {Vector3f(0, -r - h, 0), Vector3f(-r, -h, 0), Vector3f(0, -h, -r),
+                               Vector3f(r, -h, 0),     Vector3f(0, -h, r),  Vector3f(-r, h, 0),
+                               Vector3f(0, h, -r),     Vector3f(r, h, 0),   Vector3f(0, h, r),
+                               Vector3f(0, r + h, 0)};
+    return MakeColliderSkeleton(points, kCapsuleSkeletonFaces);
 }
 
 void CapsuleCollider::ScaleChanged()

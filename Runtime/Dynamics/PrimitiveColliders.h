@@ -4,8 +4,10 @@
 // Each stores its sizes in local, unscaled units with a centre offset and turns them into a kit shape
 // whose sizes carry the transform's lossy world scale (signs dropped) and whose pose carries the centre
 // through the transform. Changing a size or the centre pushes it to the live shape, never re-creating
-// it. Placement, material, trigger, layer and release are Collider's. Non-finite sizes and centres are
-// refused with a log line. Main thread only.
+// it. Placement, material, trigger, layer and release are Collider's. On a body with continuous
+// collision the box, sphere and capsule hand the kit a skeleton made at creation from their kit sizes
+// (an 8-corner box, an octahedron, a 10-point capsule) in the shape's own frame. Non-finite sizes and centres
+// are refused with a log line. Main thread only.
 #pragma once
 #include "Runtime/Dynamics/Collider.h"
 
@@ -22,6 +24,7 @@ public:
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Create(const Rigidbody* ignoreRigidbody) override;
     void ScaleChanged() override;
+    PhysicsKit::CCDSkeleton* CreateCCDSkeleton(float scale) override;
     void TransformChanged(int mask) override;
     void FetchPoseFromTransform() override;
     bool GetRelativeToParentPositionAndRotation(Transform& own, Transform& body,
@@ -51,6 +54,7 @@ public:
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Create(const Rigidbody* ignoreRigidbody) override;
     void ScaleChanged() override;
+    PhysicsKit::CCDSkeleton* CreateCCDSkeleton(float scale) override;
     void TransformChanged(int mask) override;
     void FetchPoseFromTransform() override;
     bool GetRelativeToParentPositionAndRotation(Transform& own, Transform& body,
@@ -82,6 +86,7 @@ public:
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Create(const Rigidbody* ignoreRigidbody) override;
     void ScaleChanged() override;
+    PhysicsKit::CCDSkeleton* CreateCCDSkeleton(float scale) override;
     void TransformChanged(int mask) override;
     void FetchPoseFromTransform() override;
     bool GetRelativeToParentPositionAndRotation(Transform& own, Transform& body,

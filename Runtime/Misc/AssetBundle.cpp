@@ -1,5 +1,9 @@
 #include "Runtime/Misc/AssetBundle.h"
 
+#include "Runtime/Misc/CachingManager.h"
+#include "Runtime/Misc/CompressedFileStream.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QueltWebStream.h"
@@ -10,7 +14,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
 #include <set>
+#include <sys/file.h>
+#include <unistd.h>
 #include <vector>
 
 IMPLEMENT_CLASS(AssetBundle)
@@ -42,6 +49,18 @@ AssetBundle::AssetBundle(BaseAllocator* allocator, ObjectCreationMode mode) : Su
 
 AssetBundle::~AssetBundle()
 {
+    if (m_CachedFolderLock >= 0)
+        ::close(m_CachedFolderLock);
+    if (!m_CachedFiles.empty())
+    {
+        if (PersistentManager* manager = GetPersistentManager())
+        {
+            manager->Lock();
+            for (const std::string& name : m_CachedFiles)
+                manager->UnloadStream(name);
+            manager->Unlock();
+        }
+    }
     if (m_Stream == nullptr)
         return;
     // The files registered for this bundle read the stream's blocks: they leave with it, whichever way
@@ -72,6 +91,14 @@ void AssetBundle::SetStream(QueltWebStream* stream)
     m_Stream = stream;
 }
 
+void AssetBundle::SetCachedFiles(const std::vector<std::string>& names, int folderLock)
+{
+    if (m_CachedFolderLock >= 0)
+        ::close(m_CachedFolderLock);
+    m_CachedFiles = names;
+    m_CachedFolderLock = folderLock;
+}
+
 void AssetBundle::AddAsset(const std::string& path, Object* asset)
 {
     AssetInfo info;
@@ -89,6 +116,8 @@ AssetBundle* ExtractAssetBundle(WWW& request)
     if (!request.HasDownloadedOrMayBlock())
         return nullptr;
     request.BlockUntilDone();
+    if (request.GetType() == WWW::kCachedRequest)
+        return request.GetCachedAssetBundle();
     return ExtractAssetBundle(request.GetQueltWebStream(), request.GetUrl());
 }
 
@@ -179,6 +208,67 @@ AssetBundle* ExtractAssetBundle(QueltWebStream* stream, const std::string& url)
     return bundle;
 }
 
+AssetBundle* LoadCachedAssetBundle(const std::string& folder, std::string* error, bool* nameConflict)
+{
+    *nameConflict = false;
+    int lastUse = 0;
+    std::vector<std::string> names;
+    // The names come from a file on disk: each must be a plain name inside the folder.
+    if (!CachingManager::ReadInfoFile(folder, &lastUse, &names) || names.empty() ||
+        !std::all_of(names.begin(), names.end(), IsBundleFileNameAllowed))
+    {
+        *error = "Could not read __info file.";
+        return nullptr;
+    }
+    CachingManager::WriteInfoFile(folder, names);
+
+    PersistentManager& manager = *GetPersistentManager();
+    std::vector<std::string> registered;
+    auto refuse = [&](const char* text)
+    {
+        for (const std::string& done : registered)
+            manager.UnloadStream(done);
+        manager.Unlock();
+        *error = text;
+        return nullptr;
+    };
+    manager.Lock();
+    for (const std::string& name : names)
+    {
+        if (manager.IsStreamLoaded(name))
+        {
+            *nameConflict = true;
+            return refuse(
+                "Cannot load cached AssetBundle. A file of the same name is already loaded from another "
+                "AssetBundle.");
+        }
+        if (!manager.LoadCachedFile(name, AppendPathName(folder, name)))
+            return refuse("Cannot load cached AssetBundle.");
+        registered.push_back(name);
+    }
+    manager.Unlock();
+
+    AssetBundle* bundle = nullptr;
+    Object* first = nullptr;
+    if (manager.GetClassIDFromPathAndFileID(names.front(), 1) == ClassID(AssetBundle))
+        first = PPtr<Object>::FromInstanceID(manager.GetInstanceIDFromPathAndFileID(names.front(), 1));
+    if (first != nullptr && first->IsDerivedFrom(ClassID(AssetBundle)))
+        bundle = static_cast<AssetBundle*>(first);
+    else
+    {
+        bundle = static_cast<AssetBundle*>(Object::Produce(ClassID(AssetBundle)));
+        bundle->Reset();
+        bundle->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    }
+    // The folder reads as in use while the bundle lives (the eviction tries an exclusive lock).
+    const int folderLock = ::open(AppendPathName(folder, names.front()).c_str(), O_RDONLY | O_CLOEXEC);
+    if (folderLock >= 0)
+        ::flock(folderLock, LOCK_SH);
+    bundle->SetCachedFiles(names, folderLock);
+    PreventCleanupInPlaymodeWorkaround(bundle);
+    return bundle;
+}
+
 PreloadLevelOperation* PreloadLevelOperation::LoadAssetBundle(AssetBundle& bundle, const std::string& name)
 {
     const AssetBundle::AssetInfo* info = nullptr;
@@ -215,15 +305,17 @@ void UnloadAssetBundleFiles(AssetBundle& bundle, bool unloadAllLoadedObjects)
     PreloadManager& preload = GetPreloadManager();
     preload.LockPreloading();
     QueltWebStream* stream = bundle.GetStream();
-    if (stream == nullptr || stream->GetFileStream().GetType() != CompressedFileStream::kMemory)
+    const bool cached = !bundle.GetCachedFiles().empty();
+    if (!cached && (stream == nullptr || stream->GetFileStream().GetType() != CompressedFileStream::kMemory))
     {
         ErrorString("Resource file has already been unloaded.");
         preload.UnlockPreloading();
         return;
     }
     // The bundle holds the stream, and may be its last holder: the blocks stay until the files are out.
-    stream->Retain();
-    const std::vector<std::string> names = FileNames(*stream);
+    if (stream != nullptr)
+        stream->Retain();
+    const std::vector<std::string> names = cached ? bundle.GetCachedFiles() : FileNames(*stream);
     PersistentManager& manager = *GetPersistentManager();
     const SInt32 bundleID = bundle.GetInstanceID();
     for (const std::string& name : names)
@@ -244,6 +336,7 @@ void UnloadAssetBundleFiles(AssetBundle& bundle, bool unloadAllLoadedObjects)
     for (const std::string& name : names)
         manager.UnloadStream(name);
     manager.Unlock();
-    stream->Release();
+    if (stream != nullptr)
+        stream->Release();
     preload.UnlockPreloading();
 }

@@ -13,6 +13,11 @@
 // already loaded"), and a file that does not register ("... not built with the right version or build
 // target."; the files registered before it are unloaded again, so no file is left over blocks the
 // stream may free). A second extraction from one stream answers the bundle of the first.
+//
+// A bundle from the download cache (LoadCachedAssetBundle) keeps instead the names of the cached files
+// it registered; they too leave the persistent manager with the bundle. While it lives it holds a shared
+// lock on its first file, so that the cache's eviction (which skips folders in use) never deletes files
+// the persistent manager still reads.
 // Main thread only.
 #pragma once
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -61,6 +66,10 @@ public:
     // Takes a reference to the stream (dropping one held before).
     void SetStream(QueltWebStream* stream);
     QueltWebStream* GetStream() const { return m_Stream; }
+    // The cached files this bundle registered (empty for a bundle of a stream), and the descriptor that
+    // holds its folder in use (closed with the bundle; -1 for none).
+    void SetCachedFiles(const std::vector<std::string>& names, int folderLock);
+    const std::vector<std::string>& GetCachedFiles() const { return m_CachedFiles; }
 
     // The data builder's way in: adds an entry under the lower-cased path.
     void AddAsset(const std::string& path, Object* asset);
@@ -73,6 +82,8 @@ private:
     AssetInfo m_MainAsset;
     Container m_Container;
     QueltWebStream* m_Stream = nullptr;
+    std::vector<std::string> m_CachedFiles;
+    int m_CachedFolderLock = -1;
 };
 
 template <class TransferFunction> void AssetBundle::Transfer(TransferFunction& transfer)
@@ -88,5 +99,11 @@ template <class TransferFunction> void AssetBundle::Transfer(TransferFunction& t
 AssetBundle* ExtractAssetBundle(WWW& request);
 // The same for a decoded stream (null: "Failed to load asset bundle"); `url` names it in the messages.
 AssetBundle* ExtractAssetBundle(QueltWebStream* stream, const std::string& url);
+// The bundle of a cached folder: its information file's names (each one IsBundleFileNameAllowed
+// accepts) registered as cached files, refreshing its last use. Null with `error` set: "Could not read
+// __info file.", "Cannot load cached AssetBundle." (the files registered before are unloaded again), or
+// with `nameConflict` set "Cannot load cached AssetBundle. A file of the same name is already loaded
+// from another AssetBundle.".
+AssetBundle* LoadCachedAssetBundle(const std::string& folder, std::string* error, bool* nameConflict);
 // Destroys the bundle's objects and unloads its files (UnloadAssetBundle: every file of its stream).
 void UnloadAssetBundleFiles(AssetBundle& bundle, bool unloadAllLoadedObjects);

@@ -263,13 +263,22 @@ std::string Cache::URLToPath(const std::string& url, int version)
 Cache& CachingManager::GetCurrentCache()
 {
     if (m_Current == nullptr)
+    {
         m_Current = new Cache(kCacheName, BytesAllowedSetting());
+        // Bundles cached by earlier runs count against the space (and expired ones go); a cache not on
+        // disk yet is not made by being asked about.
+        if (IsFolder(m_Current->GetFolder("", false)))
+            m_Current->ReadCacheIndex(kCacheName, true);
+    }
     return *m_Current;
 }
 
-bool CachingManager::IsCached(const std::string&, int) const
+bool CachingManager::IsCached(const std::string& url, int version) const
 {
-    return false;
+    const std::string folder =
+        const_cast<CachingManager*>(this)->GetCurrentCache().GetFolder(Cache::URLToPath(url, version), false);
+    int lastUse = 0;
+    return !folder.empty() && IsDirectoryCreated(folder) && ReadInfoFile(folder, &lastUse, nullptr);
 }
 
 bool CachingManager::CleanCache(const std::string&)

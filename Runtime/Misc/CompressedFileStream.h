@@ -6,8 +6,8 @@
 // u32 offset and a u32 size), followed by the files' bytes.
 //
 // The disk-cache back end (CompressedFileStreamDiskCache) writes the files into a temporary folder of the
-// download cache (CachingManager.h) and moves it into the current cache once complete; no download
-// of this platform goes through it (the cache is refused to scripts), tests drive it in-process.
+// download cache (CachingManager.h) and moves it into the current cache once complete; the stream of a
+// download through the cache (WWW::Create with `cached`) uses it.
 // The memory back end keeps the decompressed bytes in 102400-byte
 // blocks, all allocated at the first decoded piece, from which the persistent manager reads the files in
 // place; a file joins the directory only once all its bytes are decoded.

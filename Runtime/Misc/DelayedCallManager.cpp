@@ -158,7 +158,10 @@ void DelayedCallManager::Update(int modeMask)
 
 template <class Predicate> void DelayedCallManager::RemoveMatching(Predicate selects)
 {
-    std::vector<std::pair<CleanupUserData*, void*>> cleanups;
+    // The list keeps its storage from call to call (scripts cancel their invokes every few seconds); a
+    // cleanup that cancels again meets an empty list of its own.
+    std::vector<std::pair<CleanupUserData*, void*>> cleanups = std::move(m_CleanupScratch);
+    cleanups.clear();
     for (Container::iterator entry = m_CallObjects.begin(); entry != m_CallObjects.end();)
     {
         Container::iterator current = entry++;
@@ -170,6 +173,8 @@ template <class Predicate> void DelayedCallManager::RemoveMatching(Predicate sel
     }
     for (const std::pair<CleanupUserData*, void*>& cleanup : cleanups)
         cleanup.first(cleanup.second);
+    cleanups.clear();
+    m_CleanupScratch = std::move(cleanups);
 }
 
 void DelayedCallManager::CancelCallDelayed(PPtr<Object> object, DelayedCall* call, ShouldCancelCall* match,

@@ -23,6 +23,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include <set>
+#include <utility>
+#include <vector>
 
 // The points of the frame at which a call may run (bits of a call's mode and of a pass's mask).
 enum DelayedCallMode
@@ -138,6 +140,8 @@ private:
     Container m_CallObjects;
     Container::iterator m_NextIterator; // next call of the pass in progress
     int m_TimeStamp = 0;                // pass counter
+    // RemoveMatching's list of cleanups, kept with its storage.
+    std::vector<std::pair<CleanupUserData*, void*>> m_CleanupScratch;
 };
 
 // The operations of the manager of slot 9 (GetDelayedCallManager(), ManagerContext.h), for callers

@@ -6,6 +6,7 @@
 #include "External/vorlex/VorlexRuntime.h"
 #include "Libraries/RegisterMonoModules.h"
 #include "PlatformDependent/iPhonePlayer/KeyboardOnScreen.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneVideo.h"
 #include "Runtime/Animation/AnimationRegistration.h"
 #include "Runtime/Audio/AudioRegistration.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -311,6 +312,7 @@ void InstallPlayerCoreHooks()
     ApplicationHooks application = GetApplicationHooks();
     application.getTargetFrameRate = &GetTargetFrameRateFromScripting;
     application.setTargetFrameRate = &SetTargetFrameRate;
+    application.playMovie = &PlayMovie;
     SetApplicationHooks(application);
 }
 
@@ -570,6 +572,7 @@ std::vector<std::string> EmptyPlayerHookEntries()
     check(gfx.isTextureStageSupported, "GfxDeviceHooks::isTextureStageSupported");
     check(gfx.getActiveRenderTexture, "GfxDeviceHooks::getActiveRenderTexture");
     check(gfx.isActiveRenderTargetWithColor, "GfxDeviceHooks::isActiveRenderTargetWithColor");
+    check(GetApplicationHooks().playMovie, "ApplicationHooks::playMovie");
     check(GetScriptingApiHooks().registerInternalCalls, "ScriptingApiHooks::registerInternalCalls");
     check(GetScriptingApiHooks().convertCollision, "ScriptingApiHooks::convertCollision");
     check(GetCharacterControllerHooks().makeControllerColliderHit,

@@ -139,9 +139,13 @@ struct QueltWebStream::ThreadHolder
     Thread thread;
 };
 
-QueltWebStream::QueltWebStream(const char*, int)
-    : m_Thread(std::make_unique<ThreadHolder>()), m_FileStream(std::make_unique<CompressedFileStreamMemory>())
+QueltWebStream::QueltWebStream(const char* cacheUrl, int cacheVersion)
+    : m_Thread(std::make_unique<ThreadHolder>())
 {
+    if (cacheUrl != nullptr)
+        m_FileStream = std::make_unique<CompressedFileStreamDiskCache>(cacheUrl, cacheVersion);
+    else
+        m_FileStream = std::make_unique<CompressedFileStreamMemory>();
     {
         std::lock_guard<std::recursive_mutex> lock(s_StreamsMutex);
         ++s_StreamCount;
@@ -308,6 +312,16 @@ void QueltWebStream::UpdateProgress()
 {
     if (GetError() != nullptr || !m_HeaderParsed.load(std::memory_order_acquire))
         return;
+    // A stream into the cache publishes nothing: its bundle is loaded from the cache once written.
+    if (m_FileStream->GetType() != CompressedFileStream::kMemory)
+    {
+        if (IsDecompressionFinished())
+        {
+            std::lock_guard<std::recursive_mutex> lock(s_StreamsMutex);
+            s_Streams.remove(this);
+        }
+        return;
+    }
     const size_t levelCount = m_Header.levels.size();
     if (static_cast<size_t>(m_LoadedLevels) >= levelCount)
         return;
@@ -317,7 +331,7 @@ void QueltWebStream::UpdateProgress()
         ++ready;
     if (ready == static_cast<size_t>(m_LoadedLevels))
         return;
-    if (!m_FileStream->LoadFiles(false))
+    if (!static_cast<CompressedFileStreamMemory&>(*m_FileStream).LoadFiles(false))
     {
         SetError(m_FileStream->GetError());
         return;

@@ -57,8 +57,10 @@ class QueltWebStream
 public:
     static constexpr size_t kBufferSize = 131072;
 
-    // Memory back end (this platform has no download cache: the URL and version are unused). Starts the
-    // decompression thread. The count starts at 0: the creator retains.
+    // Without a URL the memory back end, whose files are published as their levels complete; with one
+    // the disk-cache back end, which writes the files into the download cache under the URL and version
+    // (nothing is published). Starts the decompression thread. The count starts at 0: the creator
+    // retains.
     QueltWebStream(const char* cacheUrl, int cacheVersion);
     QueltWebStream(const QueltWebStream&) = delete;
     QueltWebStream& operator=(const QueltWebStream&) = delete;
@@ -109,7 +111,7 @@ private:
     QueltWebStreamHeader m_Header;
     struct ThreadHolder;
     std::unique_ptr<ThreadHolder> m_Thread;
-    std::unique_ptr<CompressedFileStreamMemory> m_FileStream;
+    std::unique_ptr<CompressedFileStream> m_FileStream;
     std::list<Buffer> m_Buffers;
     std::mutex m_BufferLock;
     // Wakes the decompression thread when a buffer fills, the download completes or it must quit.

@@ -1,9 +1,15 @@
 #include "Runtime/Misc/WWW.h"
 
 #include "Platform/Web/WebTransfer.h"
+#include "Runtime/Misc/AssetBundle.h"
+#include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/QueltWebStream.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <chrono>
+#include <thread>
 
 #include <cmath>
 #include <cstdio>
@@ -127,38 +133,221 @@ private:
     double m_StartTime = 0.0;
 };
 
-// The download cache's request: this platform has no cache, so it ends at once.
+const char* const kCachedSource = "Runtime/Misc/WWWCached";
+
+// The download cache's request for an asset bundle: the cached bundle when the cache has it, else a
+// download into the cache, then the bundle from there; a download the cache could not take is fetched
+// again plainly and its bundle extracted from memory. The cache loads run on the main thread, within
+// IsDone. The bytes are never readable (the bindings say so).
 class WWWCached final : public WWW
 {
 public:
-    explicit WWWCached(const char* url)
+    WWWCached(const char* url, int version) : m_FullUrl(url != nullptr ? url : ""), m_Version(version)
     {
         ++s_WWWCount;
         std::string user;
         std::string password;
-        m_Url = SplitUrlCredentials(url != nullptr ? url : "", &user, &password);
+        m_Url = SplitUrlCredentials(m_FullUrl, &user, &password);
+        // Made here, on the main thread, before any stream's thread asks for it.
+        CachingManager& caching = GetCachingManager();
+        caching.GetCurrentCache();
+        m_CacheLoadPending = caching.IsCached(m_FullUrl, m_Version);
+        if (!m_CacheLoadPending)
+            StartDownload(caching.GetCurrentCache().IsReady());
     }
-    ~WWWCached() override { --s_WWWCount; }
+    ~WWWCached() override
+    {
+        if (m_Inner != nullptr)
+            m_Inner->Release();
+        --s_WWWCount;
+    }
 
     const uint8_t* GetData() override { return nullptr; }
     const uint8_t* GetPartialData() override { return nullptr; }
     size_t GetSize() override { return 0; }
     size_t GetPartialSize() override { return 0; }
-    float GetETA() override { return 0.0f; }
+    float GetETA() override { return m_LoadingFromCache || m_Inner == nullptr ? 0.0f : m_Inner->GetETA(); }
     void LockPartialData() override {}
     void UnlockPartialData() override {}
-    void Cancel() override {}
-    bool IsDone() override { return true; }
-    float GetProgress() override { return 1.0f; }
-    float GetUploadProgress() override { return 1.0f; }
-    const char* GetError() override { return "Caching is not supported on this platform."; }
+
+    void Cancel() override
+    {
+        if (m_Inner != nullptr)
+            m_Inner->Cancel();
+        if (m_BundleID != 0 && !m_BundleHandedOut)
+        {
+            if (Object* bundle = Object::IDToPointer(m_BundleID))
+                UnloadAssetBundleFiles(static_cast<AssetBundle&>(*bundle), true);
+            m_BundleID = 0;
+        }
+        m_Done = true;
+    }
+
+    bool IsDone() override
+    {
+        if (m_Done)
+            return true;
+        if (m_Inner == nullptr)
+        {
+            if (m_CacheLoadPending)
+                LoadFromCache();
+            return m_Done;
+        }
+        if (!m_Inner->IsDone())
+            return false;
+        if (!m_Inner->IsCachedDownload())
+        {
+            if (const char* error = m_Inner->GetError())
+            {
+                m_Error = error;
+                m_Done = true;
+            }
+            // Without an error the download stays for GetCachedAssetBundle.
+            return true;
+        }
+        QueltWebStream* stream = m_Inner->GetQueltWebStream();
+        if (m_Inner->GetError() == nullptr)
+        {
+            // The stream's thread writes the cache: its folder is in place once it has finished.
+            if (stream != nullptr && !stream->IsDecompressionFinished())
+                return false;
+            const bool written = stream != nullptr && stream->GetError() == nullptr;
+            ReleaseInner();
+            if (written)
+            {
+                m_LoadingFromCache = true;
+                printf_console("loading from cache: %s\n", m_Url.c_str());
+                LoadFromCache();
+            }
+            else
+                StartDownload(false);
+            return m_Done;
+        }
+        if (stream != nullptr && stream->GetError() != nullptr)
+            StartDownload(false);
+        else
+        {
+            m_Error = m_Inner->GetError();
+            m_Done = true;
+            ReleaseInner();
+        }
+        return m_Done;
+    }
+
+    AssetBundle* GetCachedAssetBundle() override
+    {
+        BlockUntilDone();
+        if (!IsDone() || !m_Error.empty())
+            return nullptr;
+        if (m_Inner != nullptr && !m_Inner->IsCachedDownload())
+            return ExtractAssetBundle(*m_Inner);
+        Object* bundle = m_BundleID != 0 ? Object::IDToPointer(m_BundleID) : nullptr;
+        if (bundle == nullptr || !bundle->IsDerivedFrom(ClassID(AssetBundle)))
+            return nullptr;
+        m_BundleHandedOut = true;
+        return static_cast<AssetBundle*>(bundle);
+    }
+
+    float GetProgress() override
+    {
+        if (m_LoadingFromCache || m_BundleID != 0)
+            return 1.0f;
+        return m_Inner != nullptr ? m_Inner->GetProgress() : 0.0f;
+    }
+    float GetUploadProgress() override { return 0.0f; }
+    const char* GetError() override
+    {
+        if (!m_Error.empty())
+            return m_Error.c_str();
+        return m_Inner != nullptr ? m_Inner->GetError() : nullptr;
+    }
     std::string GetUrl() override { return m_Url; }
-    bool HasDownloadedOrMayBlock() override { return true; }
-    void BlockUntilDone() override {}
+    bool HasDownloadedOrMayBlock() override
+    {
+        if (const char* error = GetError())
+        {
+            DebugStringToFile(
+                std::string("You are trying to load data from a www stream which had the following "
+                            "error when downloading.\n") +
+                    error,
+                0, kCachedSource, 263, kLogModeError);
+            return false;
+        }
+        return m_Inner != nullptr ? m_Inner->HasDownloadedOrMayBlock() : true;
+    }
+    // Waits only for what runs by itself (a stream's thread); a transfer moves on in the frame loop, so a
+    // download still running is not waited for.
+    void BlockUntilDone() override
+    {
+        while (!IsDone())
+        {
+            if (m_Inner == nullptr || !m_Inner->HasDownloadedOrMayBlock())
+                return;
+            m_Inner->BlockUntilDone();
+            if (!IsDone())
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
     Type GetType() override { return kCachedRequest; }
+    void SetThreadPriority(int priority) override
+    {
+        if (m_Inner != nullptr)
+            m_Inner->SetThreadPriority(priority);
+    }
 
 private:
+    void ReleaseInner()
+    {
+        if (m_Inner != nullptr)
+            m_Inner->Release();
+        m_Inner = nullptr;
+    }
+
+    void StartDownload(bool cache)
+    {
+        ReleaseInner();
+        printf_console("starting www download: %s\n", m_Url.c_str());
+        m_Inner = WWW::Create(m_FullUrl.c_str(), nullptr, 0, Headers(), cache, m_Version);
+        m_Inner->Retain();
+        m_Inner->SetThreadPriority(GetThreadPriority());
+    }
+
+    void LoadFromCache()
+    {
+        m_CacheLoadPending = false;
+        Cache& cache = GetCachingManager().GetCurrentCache();
+        const std::string folder = cache.GetFolder(Cache::URLToPath(m_FullUrl, m_Version), false);
+        std::string error;
+        bool conflict = false;
+        AssetBundle* bundle = nullptr;
+        if (folder.empty())
+            error = "Cannot find cache folder for " + m_Url;
+        else
+            bundle = LoadCachedAssetBundle(folder, &error, &conflict);
+        if (bundle != nullptr)
+        {
+            m_BundleID = bundle->GetInstanceID();
+            m_Done = true;
+        }
+        else if (conflict)
+        {
+            m_Error = error;
+            m_Done = true;
+        }
+        else
+            StartDownload(!m_LoadingFromCache && cache.IsReady());
+    }
+
+    std::string m_FullUrl; // with its credentials, for the download only
     std::string m_Url;
+    int m_Version = 0;
+    bool m_CacheLoadPending = false;
+    bool m_LoadingFromCache = false;
+    bool m_Done = false;
+    WWW* m_Inner = nullptr; // holds one reference
+    std::string m_Error;
+    SInt32 m_BundleID = 0;
+    bool m_BundleHandedOut = false;
 };
 
 struct WWWDelayCall
@@ -202,14 +391,22 @@ void WWW::Release()
     delete this;
 }
 
-WWW* WWW::Create(const char* url, const char* postData, int postLength, const Headers& headers, bool, int)
+WWW* WWW::Create(const char* url, const char* postData, int postLength, const Headers& headers, bool cached,
+                 int cacheVersion)
 {
-    return new iPhoneWWW(url, postData, postLength, headers);
+    iPhoneWWW* request = new iPhoneWWW(url, postData, postLength, headers);
+    if (cached)
+    {
+        request->m_CacheDownload = true;
+        request->m_CacheUrl = url != nullptr ? url : "";
+        request->m_CacheVersion = cacheVersion;
+    }
+    return request;
 }
 
-WWW* WWW::CreateCached(const char* url, int)
+WWW* WWW::CreateCached(const char* url, int version)
 {
-    return new WWWCached(url);
+    return new WWWCached(url, version);
 }
 
 void WWW::CallWhenDone(DoneFunction* function, Object* object, void* userData, CleanupFunction* cleanup)
@@ -277,7 +474,7 @@ void WWW::FeedQueltWebStream(bool last)
         UnlockPartialData();
         if (result == kStreamHeaderComplete)
         {
-            m_Stream = new QueltWebStream(nullptr, 0);
+            m_Stream = new QueltWebStream(m_CacheDownload ? m_CacheUrl.c_str() : nullptr, m_CacheVersion);
             m_Stream->SetThreadPriority(m_ThreadPriority);
             m_Stream->Retain();
             m_HeaderDecided = true;

@@ -29,6 +29,7 @@
 
 struct WebTransfer;
 class QueltWebStream;
+class AssetBundle;
 
 class WWW
 {
@@ -41,11 +42,14 @@ public:
     };
 
     // A plain request: POST when `postData` is given with a length above 0 (the headers apply then
-    // only), else GET. `postLength` is -1 without post data. The flags and the version are unused here.
+    // only), else GET. `postLength` is -1 without post data. With `cached`, a compressed web stream in
+    // the body is written into the download cache under the URL and `cacheVersion` (its files are not
+    // published; the cached request loads them from the cache).
     static WWW* Create(const char* url, const char* postData, int postLength, const Headers& headers,
                        bool cached = false, int cacheVersion = 0);
-    // A request through the download cache (WWWCached), which this platform lacks: it is done at once
-    // with the error "Caching is not supported on this platform.".
+    // A request for an asset bundle through the download cache (WWWCached): the bundle of the URL and
+    // version from the cache when it is there, else downloaded into the cache and loaded from there
+    // (a download the cache cannot take is used as it is). Only its asset bundle is readable.
     static WWW* CreateCached(const char* url, int version);
 
     void Retain();
@@ -71,6 +75,10 @@ public:
     virtual int GetSecurityPolicy() { return 1; }
     virtual Type GetType() = 0;
     virtual QueltWebStream* GetQueltWebStream() { return m_Stream; }
+    // Whether the download goes into the download cache (Create's `cached`).
+    bool IsCachedDownload() const { return m_CacheDownload; }
+    // A cached request's bundle (once done; null on failure); null for a plain request.
+    virtual AssetBundle* GetCachedAssetBundle() { return nullptr; }
     // Stores the priority and applies it to the stream's decompression thread.
     virtual void SetThreadPriority(int priority);
     int GetThreadPriority() const { return m_ThreadPriority; }
@@ -92,6 +100,9 @@ protected:
     void FeedQueltWebStream(bool last);
 
     QueltWebStream* m_Stream = nullptr; // holds one reference
+    bool m_CacheDownload = false;
+    std::string m_CacheUrl;
+    int m_CacheVersion = 0;
     bool m_HeaderDecided = false;
     size_t m_BytesFed = 0;
     int m_ThreadPriority = 2;

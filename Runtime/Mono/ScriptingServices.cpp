@@ -95,9 +95,42 @@ void ForwardInvokeDelayed(Object* object, void* userData)
         behaviour->CallMethodIfAvailable(static_cast<const char*>(userData));
 }
 
+// Invoke's copies of method names: short ones in blocks kept for reuse (a script invokes and cancels
+// again and again), longer ones from the heap. Main thread only, as the delayed calls are.
+constexpr size_t kInvokeNameBlock = 64;
+
+// Never destroyed: the blocks stay reachable until the process ends.
+std::vector<char*>& FreeInvokeNames()
+{
+    static std::vector<char*>* const s_FreeInvokeNames = new std::vector<char*>();
+    return *s_FreeInvokeNames;
+}
+
+char* CopyInvokeName(const char* name)
+{
+    const size_t length = std::strlen(name);
+    if (length >= kInvokeNameBlock)
+        return strdup(name);
+    char* block = nullptr;
+    std::vector<char*>& freeNames = FreeInvokeNames();
+    if (!freeNames.empty())
+    {
+        block = freeNames.back();
+        freeNames.pop_back();
+    }
+    else if ((block = static_cast<char*>(std::malloc(kInvokeNameBlock))) == nullptr)
+        return nullptr;
+    std::memcpy(block, name, length + 1);
+    return block;
+}
+
 void ForwardInvokeDelayedCleanup(void* userData)
 {
-    std::free(userData);
+    char* name = static_cast<char*>(userData);
+    if (std::strlen(name) >= kInvokeNameBlock)
+        std::free(name);
+    else
+        FreeInvokeNames().push_back(name);
 }
 
 bool ShouldCancelInvoke(void* callUserData, void* matchData)
@@ -537,8 +570,8 @@ void InvokeDelayed(MonoBehaviour& behaviour, const char* name, float delay, floa
     DelayedCallManager* calls = GetDelayedCallManager();
     if (calls == nullptr || name == nullptr)
         return;
-    calls->CallDelayed(&ForwardInvokeDelayed, PPtr<Object>(&behaviour), delay, strdup(name), repeatRate,
-                       &ForwardInvokeDelayedCleanup, kInvokeMode);
+    calls->CallDelayed(&ForwardInvokeDelayed, PPtr<Object>(&behaviour), delay, CopyInvokeName(name),
+                       repeatRate, &ForwardInvokeDelayedCleanup, kInvokeMode);
 }
 
 void CancelInvoke(MonoBehaviour& behaviour, const char* name)

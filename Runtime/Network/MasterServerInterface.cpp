@@ -316,23 +316,26 @@ void MasterServerInterface::QueryHostList(const std::string& gameType)
                      m_MasterServerAddress, false);
         return;
     }
-    ClientConnect();
-    m_PendingQuery = true;
+    // Only a connection under way answers the query later: after a refused one the next query tries
+    // again instead of waiting for an answer that never comes.
+    m_PendingQuery = ClientConnect();
 }
 
-void MasterServerInterface::ClientConnect()
+bool MasterServerInterface::ClientConnect()
 {
     if (!m_Peer->IsActive() && m_Peer->Startup(1, 0) != StartupResult::Started)
     {
         SendToScripts(kMasterServerConnectionAttemptFailed, -2);
-        return;
+        return false;
     }
     if (m_Peer->Connect(m_MasterServerAddress.ToString(false), m_MasterServerAddress.port, "") !=
         ConnectResult::Started)
     {
         ErrorString("Internal error while attempting to connect to master server.");
         SendToScripts(kMasterServerConnectionAttemptFailed, -3);
+        return false;
     }
+    return true;
 }
 
 void MasterServerInterface::NetworkUpdate()

@@ -81,7 +81,8 @@ private:
     bool ResolveMasterServerAddress();
     bool CheckServerConnection();
     void ServerConnect();
-    void ClientConnect();
+    // False when the connection could not be started (scripts were told).
+    bool ClientConnect();
     void Disconnect();
     void SendRowUpdate(bool withRowID);
     void ReadHostList(BitStream& stream);

@@ -371,8 +371,7 @@ NetworkViewID NetworkManager::AllocateViewID()
     {
         m_NetworkViewIDAllocator.AddRequestedBatches(missing);
         for (int i = 0; i < missing; ++i)
-            if (!m_Peer->RPC(kRequestBatchRPC, BitStream(), PacketPriority::High,
-                             PacketReliability::ReliableOrdered, 0, m_ServerAddress, false, nullptr))
+            if (!SendRPCTo(kRequestBatchRPC, BitStream(), PacketPriority::High, m_ServerAddress, nullptr))
                 NetworkError("Failed to request view id batch");
     }
     const NetworkViewID id = m_NetworkViewIDAllocator.AllocateViewID();
@@ -407,8 +406,7 @@ void NetworkManager::RPCRequestViewIDBatch(const RPCParameters& parameters)
     const uint32_t batch = m_NetworkViewIDAllocator.AllocateBatch(player);
     BitStream stream;
     stream.WriteUInt32(batch);
-    if (m_Peer->RPC(kReceiveBatchRPC, stream, PacketPriority::High, PacketReliability::ReliableOrdered, 0,
-                    parameters.sender, false, nullptr))
+    if (SendRPCTo(kReceiveBatchRPC, stream, PacketPriority::High, parameters.sender, nullptr))
         NetworkLog(Format("Sent batch %d of size %d to %d\n", int(batch),
                           m_NetworkViewIDAllocator.GetBatchSize(), player));
     else

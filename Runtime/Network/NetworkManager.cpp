@@ -88,6 +88,9 @@ void NetworkManager::NetworkOnApplicationQuit()
     m_ConnTesterAddress = SystemAddress(0, ConnectionTester::kDefaultPort);
     m_ConnStatus = ConnectionTester::kUndetermined;
     m_MaxConnections = 0;
+    m_ProxyAddress = SystemAddress(0, kDefaultProxyPort);
+    m_UseProxy = false;
+    m_ProxyPassword.clear();
 }
 
 void NetworkManager::InitializeSecurity()
@@ -146,7 +149,11 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool useNa
     m_NetworkViewIDAllocator.FeedAvailableBatchOnServer(m_NetworkViewIDAllocator.AllocateBatch(0));
     m_PeerType = kServer;
     NetworkInfo("Running as server. Player ID is 0.");
-    SendToAllNetworkViews(kServerInitialized, 0);
+    // Behind the proxy the server counts as initialized when the proxy answers (136).
+    if (m_UseProxy)
+        ConnectToProxy();
+    else
+        SendToAllNetworkViews(kServerInitialized, 0);
     return kConnectionOK;
 }
 
@@ -159,6 +166,8 @@ int NetworkManager::Connect(const std::string& ip, int remotePort, int listenPor
         NetworkError("Failed to initialize network connection before connecting.");
         return kPeerStartFailed;
     }
+    if (m_UseProxy)
+        return ConnectThroughProxy(ip, remotePort, password);
     return ConnectStarted(ip, remotePort, password);
 }
 
@@ -237,6 +246,9 @@ void NetworkManager::Disconnect(int blockMilliseconds, bool resetSecurityAndPass
     m_ConnectingAddress = SystemAddress::Unassigned();
     m_ServerPassword.clear();
     m_NATTarget = TransportGUID::Unassigned();
+    m_ProxyConnection = SystemAddress::Unassigned();
+    m_ServerUsesProxy = false;
+    m_RelayPort = 0;
     m_PlayerID = -1;
     m_HighestPlayerID = 0;
     m_LastSendTime = -1.0f;
@@ -255,6 +267,14 @@ void NetworkManager::CloseConnection(int player, bool sendNotification)
     if (!entry)
     {
         NetworkError("Couldn't close connection because the player is not connected.");
+        return;
+    }
+    // A relayed player has no connection of ours to close: it leaves the game here, and what the proxy
+    // relays from it later is refused.
+    if (entry->relayed)
+    {
+        NetworkInfo(Format("Closing the proxied connection of player %d: the proxy keeps its link.", player));
+        MsgClientDidDisconnect(entry->playerAddress);
         return;
     }
     m_Peer->CloseConnection(entry->playerAddress, sendNotification);
@@ -390,6 +410,12 @@ void NetworkManager::Dispatch(TransportPacket& packet)
         HandleFacilitatorMessage(packet);
         return;
     }
+    // A server's proxy sends only its own messages; a client's stands for the server.
+    if (IsProxy(packet.systemAddress) && (IsServer() || id == kMsgRelayedFromClient || id == kMsgProxyInit))
+    {
+        HandleProxyMessage(packet);
+        return;
+    }
     switch (id)
     {
     case 1:
@@ -424,6 +450,10 @@ void NetworkManager::Dispatch(TransportPacket& packet)
     case kMsgClientInit:
         MsgNewConnection(packet);
         return;
+    case kMsgRelayedFromClient:
+    case kMsgProxyInit:
+        RefuseFromSender(Format("message %d from a peer that is not the proxy", int(id)).c_str(), packet);
+        return;
     default:
         NetworkError(Format("Unhandled message %d from %s", int(packet.data[0]),
                             packet.systemAddress.ToString().c_str()));
@@ -447,7 +477,11 @@ void NetworkManager::HandleReport(TransportPacket& packet)
     switch (packet.data[0])
     {
     case kIDConnectionRequestAccepted:
-        if (sender == m_ConnectingAddress)
+        if (IsProxy(sender) && IsServer())
+            SendProxyInit();
+        else if (IsProxy(sender) && sender == m_ConnectingAddress)
+            ClientSendProxiedInit();
+        else if (sender == m_ConnectingAddress)
             ClientSendInit(sender);
         else
         {
@@ -461,6 +495,12 @@ void NetworkManager::HandleReport(TransportPacket& packet)
             Format("The connection request to %s failed. Are you sure the server can be connected to?",
                    senderText.c_str()));
         m_ConnectingAddress = SystemAddress::Unassigned();
+        // A server whose proxy never answered serves without it: no player -2.
+        if (IsProxy(sender) && IsServer())
+        {
+            m_ProxyConnection = SystemAddress::Unassigned();
+            m_ServerUsesProxy = false;
+        }
         SendToAllNetworkViews(kConnectionAttemptFailed, kIDConnectionAttemptFailed);
         return;
     case kIDNewIncomingConnection:
@@ -490,6 +530,14 @@ void NetworkManager::HandleReport(TransportPacket& packet)
     case kIDConnectionLost:
         if (sender == m_ConnTesterAddress)
             return;
+        if (IsProxy(sender))
+        {
+            ProxyConnectionLost();
+            // A client's proxy stands for its server.
+            if (!IsServer())
+                ClientConnectionDisconnected(packet.data[0]);
+            return;
+        }
         if (IsServer())
         {
             NetworkInfo(Format("A client has disconnected from this server. Player ID %d, IP %s",
@@ -507,9 +555,12 @@ void NetworkManager::HandleReport(TransportPacket& packet)
         SendToAllNetworkViews(kConnectionAttemptFailed, kIDConnectionBanned);
         return;
     case kIDInvalidPassword:
-        NetworkError(
-            "The remote system is using a password and has refused our connection because we did not set "
-            "the correct password.");
+        if (IsProxy(sender))
+            NetworkError("The proxy server is using a password and has refused our connection because we did "
+                         "not set it correctly.");
+        else
+            NetworkError("The remote system is using a password and has refused our connection because we "
+                         "did not set the correct password.");
         m_ConnectingAddress = SystemAddress::Unassigned();
         SendToAllNetworkViews(kConnectionAttemptFailed, kIDInvalidPassword);
         return;
@@ -547,7 +598,7 @@ void NetworkManager::ClientSendInit(const SystemAddress& server)
     NetworkInfo(Format("Connected to %s\n", server.ToString().c_str()));
 }
 
-void NetworkManager::MsgNewConnection(const TransportPacket& packet)
+void NetworkManager::MsgNewConnection(const TransportPacket& packet, bool relayed)
 {
     const SystemAddress& sender = packet.systemAddress;
     if (!IsServer())
@@ -577,8 +628,11 @@ void NetworkManager::MsgNewConnection(const TransportPacket& packet)
     entry.playerIndex = playerID;
     entry.initIndex = GetValidInitIndex();
     entry.playerAddress = sender;
+    entry.relayed = relayed;
     entry.guid = packet.guid.ToString();
     m_Players.push_back(entry);
+    if (relayed)
+        NetworkInfo(Format("Registering new proxied client %s", sender.ToString().c_str()));
 
     const int batchSize = m_NetworkViewIDAllocator.GetBatchSize();
     const uint32_t batchCount = uint32_t(m_MinimumAllocatableViewIDs - 1) / uint32_t(batchSize) + 1;
@@ -592,7 +646,7 @@ void NetworkManager::MsgNewConnection(const TransportPacket& packet)
     for (uint32_t i = 0; i < batchCount; ++i)
         reply.WriteUInt32(m_NetworkViewIDAllocator.AllocateBatch(playerID));
     NetworkLog(Format("Allocated %d batches of size %d for player %d", int(batchCount), batchSize, playerID));
-    if (m_Peer->Send(reply, PacketPriority::High, PacketReliability::ReliableOrdered, 0, sender, false))
+    if (SendToPlayer(reply, PacketReliability::ReliableOrdered, sender))
         NetworkInfo(Format("Sent initalization to player %d", playerID));
     else
         NetworkError("Failed to send initialization message to new client");
@@ -604,7 +658,9 @@ void NetworkManager::MsgNewConnection(const TransportPacket& packet)
 void NetworkManager::MsgClientInit(const TransportPacket& packet)
 {
     const SystemAddress& sender = packet.systemAddress;
-    if (m_PeerType != kDisconnected || sender != m_ConnectingAddress || sender != m_ServerAddress)
+    // Through the proxy the reply comes from the proxy, which then stands for the server.
+    const bool fromServer = IsProxy(sender) ? sender == m_ConnectingAddress : sender == m_ServerAddress;
+    if (m_PeerType != kDisconnected || sender != m_ConnectingAddress || !fromServer)
     {
         RefuseFromSender("a server init reply not asked for", packet);
         return;
@@ -634,6 +690,7 @@ void NetworkManager::MsgClientInit(const TransportPacket& packet)
         return;
     }
     m_PlayerID = ownID;
+    m_ServerAddress = sender;
     m_NetworkViewIDAllocator.Clear(batchSize, m_MinimumAllocatableViewIDs, serverID, ownID);
     for (uint32_t batch : batches)
         m_NetworkViewIDAllocator.FeedAvailableBatchOnClient(batch);
@@ -804,8 +861,23 @@ void NetworkManager::RegisterRPC(const std::string& name)
 bool NetworkManager::SendRPCTo(const std::string& name, const BitStream& stream, PacketPriority priority,
                                const SystemAddress& target, uint64_t timestamp)
 {
+    return SendRPCTo(name, stream, priority, target, &timestamp);
+}
+
+bool NetworkManager::SendRPCTo(const std::string& name, const BitStream& stream, PacketPriority priority,
+                               const SystemAddress& target, const uint64_t* timestamp)
+{
+    BitStream prefix;
+    SystemAddress via;
+    if (ProxyPrefixFor(target, prefix, via))
+    {
+        NetworkLog(
+            Format("Sending RPC '%s' to %s through the proxy", name.c_str(), target.ToString().c_str()));
+        return m_Peer->RPC(name, stream, priority, PacketReliability::ReliableOrdered, 0, via, false,
+                           timestamp, &prefix);
+    }
     return m_Peer->RPC(name, stream, priority, PacketReliability::ReliableOrdered, 0, target, false,
-                       &timestamp);
+                       timestamp);
 }
 
 void NetworkManager::PerformRPC(const std::string& name, int mode, const BitStream& stream,
@@ -912,8 +984,7 @@ void NetworkManager::RemoveRPCs(int playerID, const NetworkViewID& viewID, uint3
         stream.WriteUInt32(uint32_t(playerID));
         viewID.Write(stream);
         stream.WriteUInt32(groupMask);
-        if (m_Peer->Send(stream, PacketPriority::High, PacketReliability::ReliableOrdered, 0, m_ServerAddress,
-                         false))
+        if (SendToPlayer(stream, PacketReliability::ReliableOrdered, m_ServerAddress))
             NetworkInfo("Sent remove RPCs player command to server");
         else
             NetworkError("Failed to send remove RPCs command to network");
@@ -1062,18 +1133,27 @@ int NetworkManager::GetConnections(int* out) const
 
 std::string NetworkManager::GetIPAddress(int player) const
 {
+    if (player == kProxyPlayer && IsServer() && m_ServerUsesProxy)
+        return m_ProxyConnection.ToString(false);
     const SystemAddress address = GetSystemAddressFromIndex(player);
     return address.IsUnassigned() ? std::string() : address.ToString(false);
 }
 
 int NetworkManager::GetPort(int player) const
 {
+    if (player == kProxyPlayer && IsServer() && m_ServerUsesProxy)
+        return m_RelayPort;
     const SystemAddress address = GetSystemAddressFromIndex(player);
     return address.IsUnassigned() ? 0 : address.port;
 }
 
 std::string NetworkManager::GetGUID(int player) const
 {
+    if (player == kProxyPlayer && IsServer() && m_ServerUsesProxy)
+    {
+        const TransportGUID guid = m_Peer->GetGUIDFromSystemAddress(m_ProxyConnection);
+        return guid.IsUnassigned() ? std::string() : guid.ToString();
+    }
     for (const PlayerTable& entry : m_Players)
         if (entry.playerIndex == player)
             return entry.guid;

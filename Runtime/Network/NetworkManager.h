@@ -21,6 +21,15 @@
 // - 131 only on a server, once per connection; 129 only on a connecting client, from where it
 //   connected, with a batch size above 0, batches inside the allocated range and as many batch
 //   numbers as the packet holds (a refused first reply closes the connection and reports 15).
+// - 135 and 136 only on a server that uses the relay proxy, from the proxy it connected to (the proxy's
+//   address is a setting, never taken from a packet); nothing else from that proxy, and inside 135 only
+//   131, 127, 128, 11 and 19, read within the packet; 11, 127, 128 and 19 only for a relayed player.
+//
+// The relay proxy (NetworkProxy.cpp): a server with `useProxy` connects to the proxy and counts as
+// initialized (`OnServerInitialized` -2, or -1 without a relay port) when the proxy answers 136; its
+// relayed players' traffic arrives wrapped in 135 and everything sent to them goes out as 134 with their
+// address. A client with `useProxy` connects to the proxy, names the server in 132 and wraps everything
+// it sends in 133; the proxy then stands for the server.
 //
 // Main thread only; the transport runs its own socket thread.
 #pragma once
@@ -83,7 +92,15 @@ public:
         kMsgServerInit = 129,
         kMsgRemoveRPCs = 130,
         kMsgClientInit = 131,
+        kMsgProxiedClientInit = 132, // client to proxy
+        kMsgRelayToServer = 133,     // client to proxy: [133][message]
+        kMsgRelayToClient = 134,     // server to proxy: [134][client address][message]
+        kMsgRelayedFromClient = 135, // proxy to server: [135][client address][message]
+        kMsgProxyInit = 136,         // server to proxy [136][i32 1]; back [136][i32 version][u16 port]
     };
+    static constexpr uint16_t kDefaultProxyPort = 10746;
+    // The player index of this server as seen through the proxy.
+    static constexpr int kProxyPlayer = -2;
     static const int kNetworkProtocolVersion = 1;
     // The 3-bit mode of a call by name: a target in the low two bits, plus the buffered bit.
     enum
@@ -166,6 +183,18 @@ public:
     // Moves to another facilitator (a master-server redirect): the link to the old one is closed and
     // the new one connected only when the old one was; the old one's disconnection is then ignored.
     void SwapFacilitatorID(const SystemAddress& address);
+    // ---- relay proxy (NetworkProxy.cpp): settings taken by the next InitializeServer or Connect ----
+    bool GetUseProxy() const { return m_UseProxy; }
+    void SetUseProxy(bool useProxy) { m_UseProxy = useProxy; }
+    SystemAddress GetProxyAddress() const { return m_ProxyAddress; }
+    void SetProxyAddress(const SystemAddress& address) { m_ProxyAddress = address; }
+    std::string GetProxyPassword() const { return m_ProxyPassword; }
+    void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
+    // The port the proxy relays to this server; 0 before its answer, or when it had none.
+    uint16_t GetRelayPort() const { return m_RelayPort; }
+    // Sends a message to a player's address: through the proxy as 134 for a relayed player of this
+    // server, as 133 from a client connected through it, else directly. False when refused.
+    bool SendToPlayer(const BitStream& message, PacketReliability reliability, const SystemAddress& target);
     // ---- connection test (ConnectionTester.h): the result, -1 while undetermined ----
     int TestConnection(bool forceNAT, bool forceTest);
     void SetConnTesterAddress(const SystemAddress& address);
@@ -290,7 +319,22 @@ private:
     void ClientSendInit(const SystemAddress& server);
     void MsgStateUpdate(const TransportPacket& packet);
     void SendStates();
-    void MsgNewConnection(const TransportPacket& packet);
+    // A relayed client's messages come as packets of their own: its address as the sender.
+    void MsgNewConnection(const TransportPacket& packet, bool relayed = false);
+    // The relay proxy's side of the traffic (NetworkProxy.cpp).
+    bool IsProxy(const SystemAddress& address) const;
+    bool ResolveProxyAddress();
+    void ConnectToProxy();
+    int ConnectThroughProxy(const std::string& ip, int remotePort, const std::string& password);
+    void SendProxyInit();
+    void ClientSendProxiedInit();
+    void HandleProxyMessage(const TransportPacket& packet);
+    void MsgProxyInit(const TransportPacket& packet);
+    void MsgRelayedFromClient(const TransportPacket& packet);
+    void ProxyConnectionLost();
+    // A message with the proxy's prefix for `target` when it is reached through the proxy: true when it
+    // is, with `prefix` written and `via` the proxy's address.
+    bool ProxyPrefixFor(const SystemAddress& target, BitStream& prefix, SystemAddress& via) const;
     void MsgClientInit(const TransportPacket& packet);
     void MsgClientDidDisconnect(const SystemAddress& address);
     void MsgRemoveRPCs(const TransportPacket& packet);
@@ -304,6 +348,9 @@ private:
     bool IsBelowBufferCap(int player) const;
     bool SendRPCTo(const std::string& name, const BitStream& stream, PacketPriority priority,
                    const SystemAddress& target, uint64_t timestamp);
+    // Through the proxy where the target is reached that way; no time stamp when `timestamp` is null.
+    bool SendRPCTo(const std::string& name, const BitStream& stream, PacketPriority priority,
+                   const SystemAddress& target, const uint64_t* timestamp);
     void ClientConnectionDisconnected(int reason);
     int GetValidInitIndex();
     void FreeInitIndex(int index);
@@ -333,6 +380,14 @@ private:
     std::unique_ptr<ConnectionTester> m_ConnTester;
     int m_ConnStatus = -1;
     SystemAddress m_ConnTesterAddress = SystemAddress(0, 10737);
+    bool m_UseProxy = false;
+    SystemAddress m_ProxyAddress = SystemAddress(0, kDefaultProxyPort);
+    std::string m_ProxyPassword;
+    uint16_t m_RelayPort = 0;
+    // The proxy this peer connected to (unassigned when none): a server's, or a client's, for which it
+    // stands for the server.
+    SystemAddress m_ProxyConnection;
+    bool m_ServerUsesProxy = false;
     bool m_PingingHostIPs = false;
     int64_t m_PingStartTime = 0;
     std::vector<SystemAddress> m_PingedAddresses;

@@ -279,10 +279,10 @@ void NetworkView::Send(const SystemAddress& address, bool broadcast)
         if (wrote)
         {
             for (const SystemAddress& target : updates)
-                if (!manager->GetPeer().Send(stream, PacketPriority::High,
-                                             delta ? PacketReliability::ReliableOrdered
-                                                   : PacketReliability::UnreliableSequenced,
-                                             0, target, false))
+                if (!manager->SendToPlayer(stream,
+                                           delta ? PacketReliability::ReliableOrdered
+                                                 : PacketReliability::UnreliableSequenced,
+                                           target))
                     manager->NetworkError("Failed to send state update");
             manager->NetworkLog(Format("Sending generic state update, broadcast %s, view ID '%s'\n",
                                        broadcast ? "on" : "off", m_ViewID.ToString().c_str()));
@@ -296,8 +296,7 @@ void NetworkView::Send(const SystemAddress& address, bool broadcast)
         if (Object::IDToPointer(selfID) != this)
             return;
         for (const SystemAddress& target : initial)
-            if (!manager->GetPeer().Send(stream, PacketPriority::High, PacketReliability::ReliableOrdered, 0,
-                                         target, false))
+            if (!manager->SendToPlayer(stream, PacketReliability::ReliableOrdered, target))
                 manager->NetworkError("Failed to send initial update");
         manager->NetworkLog(Format("Sending generic initial state update, broadcast %s, view ID '%s'\n",
                                    broadcast ? "on" : "off", m_ViewID.ToString().c_str()));

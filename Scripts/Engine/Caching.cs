@@ -2,8 +2,8 @@ using System;
 
 namespace QueltEngine
 {
-// The download cache of asset bundles as scripts see it (static members only). This platform caches
-// nothing (WWW.LoadFromCacheOrDownload is refused): the current cache is empty and stays so.
+// The download cache of asset bundles as scripts see it (static members only); bundles come into it
+// through WWW.LoadFromCacheOrDownload.
 public sealed partial class Caching
 {
 }

@@ -15,12 +15,13 @@ public enum RotationDriveMode
     Slerp = 1
 }
 
-// How far a ConfigurableJoint is put back when it drifts (stored; the simulation does not project).
+// What of a ConfigurableJoint is put back when it drifts past its projection distance (and angle): the
+// values are the physics kit's (1 the anchor and the turn, 2 the anchor only).
 public enum JointProjectionMode
 {
     None = 0,
-    PositionOnly = 1,
-    PositionAndRotation = 2
+    PositionAndRotation = 1,
+    PositionOnly = 2
 }
 
 // A joint with every linear and angular motion locked, limited or free, soft limits, position and

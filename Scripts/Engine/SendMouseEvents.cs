@@ -48,6 +48,8 @@ internal class SendMouseEvents
 
     static MouseOverPair[] s_LastHit;
     static MouseOverPair[] s_MouseDownHit;
+    // The cameras of the frame, kept from frame to frame (Camera.allCameras answers a new array).
+    static Camera[] s_Cameras = new Camera[4];
 
     static SendMouseEvents()
     {
@@ -60,11 +62,17 @@ internal class SendMouseEvents
         // Slot 0 and slot 1 as locals: an array here was a frame's garbage.
         MouseOverPair guiHit = new MouseOverPair(), sceneHit = new MouseOverPair();
         Vector3 mouse = Input.mousePosition;
-        Camera[] cameras = Camera.allCameras;
+        int cameraCount = Camera.Internal_GetAllCameras(s_Cameras);
+        if (cameraCount > s_Cameras.Length)
+        {
+            s_Cameras = new Camera[cameraCount];
+            cameraCount = Camera.Internal_GetAllCameras(s_Cameras);
+        }
         if (!GUIUtility.mouseUsed)
         {
-            foreach (Camera camera in cameras)
+            for (int i = 0; i < cameraCount; ++i)
             {
+                Camera camera = s_Cameras[i];
                 if (!camera.pixelRect.Contains(mouse))
                     continue;
                 GUILayer layer = (GUILayer)camera.GetComponent(typeof(GUILayer));

@@ -1,7 +1,57 @@
 namespace QueltEngine
 {
-// Device services: vibration.
+// Device services: full-screen movies and vibration.
 public sealed partial class iPhoneUtils
 {
+    public static void PlayMovie(string path, Color bgColor, iPhoneMovieControlMode controlMode,
+                                 iPhoneMovieScalingMode scalingMode)
+    {
+        INTERNAL_CALL_PlayMovie(path, ref bgColor, controlMode, scalingMode);
+    }
+
+    public static void PlayMovie(string path, Color bgColor, iPhoneMovieControlMode controlMode)
+    {
+        PlayMovie(path, bgColor, controlMode, iPhoneMovieScalingMode.AspectFit);
+    }
+
+    public static void PlayMovie(string path, Color bgColor)
+    {
+        PlayMovie(path, bgColor, iPhoneMovieControlMode.Controls, iPhoneMovieScalingMode.AspectFit);
+    }
+
+    public static void PlayMovieURL(string url, Color bgColor, iPhoneMovieControlMode controlMode,
+                                    iPhoneMovieScalingMode scalingMode)
+    {
+        INTERNAL_CALL_PlayMovieURL(url, ref bgColor, controlMode, scalingMode);
+    }
+
+    public static void PlayMovieURL(string url, Color bgColor, iPhoneMovieControlMode controlMode)
+    {
+        PlayMovieURL(url, bgColor, controlMode, iPhoneMovieScalingMode.AspectFit);
+    }
+
+    public static void PlayMovieURL(string url, Color bgColor)
+    {
+        PlayMovieURL(url, bgColor, iPhoneMovieControlMode.Controls, iPhoneMovieScalingMode.AspectFit);
+    }
+}
+
+// What the viewer of a movie may do: the player's controls, only its volume, nothing but stop it with a
+// touch (after its first half second), or nothing.
+public enum iPhoneMovieControlMode
+{
+    Controls = 0,
+    VolumeOnly = 1,
+    TouchToStop = 2,
+    NoControls = 3
+}
+
+// How a movie fills the screen.
+public enum iPhoneMovieScalingMode
+{
+    None = 0,
+    AspectFit = 1,
+    AspectFill = 2,
+    Fill = 3
 }
 }

@@ -240,9 +240,21 @@ public class LevelAttributes2D : MonoBehaviour
     // The tens and units pictures of n.
     public Texture2D[] GetDigitTextures(int n)
     {
-        n = Mathf.Min(n, kLargestShownNumber);
-        return new Texture2D[] { digits[n / 10], digits[n % 10] };
+        Texture2D[] pair = new Texture2D[2];
+        GetDigitTextures(n, pair);
+        return pair;
     }
+
+    // The same pictures into a pair the caller keeps: the display draws its numbers every GUI pass.
+    void GetDigitTextures(int n, Texture2D[] pair)
+    {
+        n = Mathf.Min(n, kLargestShownNumber);
+        Texture2D tens = digits[n / 10], units = digits[n % 10];
+        pair[0] = tens;
+        pair[1] = units;
+    }
+
+    readonly Texture2D[] m_FirstPair = new Texture2D[2], m_SecondPair = new Texture2D[2];
 
     void DrawGlyph(float x, float y, Texture2D picture)
     {
@@ -255,7 +267,9 @@ public class LevelAttributes2D : MonoBehaviour
     public float DrawNumber(int a, int b, float x, bool rightAligned)
     {
         float s = iconSize, y = 20.0f;
-        Texture2D[] first = GetDigitTextures(a), second = GetDigitTextures(b);
+        Texture2D[] first = m_FirstPair, second = m_SecondPair;
+        GetDigitTextures(a, first);
+        GetDigitTextures(b, second);
         bool firstTensZero = first[0] == digits[0], secondTensZero = second[0] == digits[0];
         if (rightAligned)
         {
@@ -288,14 +302,15 @@ public class LevelAttributes2D : MonoBehaviour
     void DrawClock(float t, float y)
     {
         int seconds = (int)t;
-        int[] parts = { seconds / 60, seconds % 60, (int)((t * 100) % 100) };
         float s = iconSize, centre = Screen.width / 2.0f;
         int glyph = 0;
-        for (int i = 0; i < parts.Length; i++)
+        Texture2D[] pair = m_FirstPair;
+        for (int i = 0; i < 3; i++)
         {
             if (i > 0)
                 DrawGlyph(centre + (glyph++ * 0.6f - 2.4f) * s, y, digits[11]);
-            Texture2D[] pair = GetDigitTextures(parts[i]);
+            int part = i == 0 ? seconds / 60 : i == 1 ? seconds % 60 : (int)((t * 100) % 100);
+            GetDigitTextures(part, pair);
             DrawGlyph(centre + (glyph++ * 0.6f - 2.4f) * s, y, pair[0]);
             DrawGlyph(centre + (glyph++ * 0.6f - 2.4f) * s, y, pair[1]);
         }

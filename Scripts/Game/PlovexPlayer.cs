@@ -1,5 +1,6 @@
 using System;
 using System.Collections;
+using System.Collections.Generic;
 using QueltEngine;
 using Object = QueltEngine.Object;
 using Random = QueltEngine.Random;
@@ -129,15 +130,33 @@ public class PlovexPlayer : MonoBehaviour
         parked = true;
     }
 
-    // The engine flames: the particle emitters of the craft's children.
+    // The engine flames: the particle emitters of the craft and its children, fetched afresh in the
+    // order GetComponentsInChildren gives (parents before children, an inactive object's own left out),
+    // into the kept array while their number holds: the craft fetches them at every switch of its
+    // flames, and GetComponentsInChildren answers new arrays for every object it visits.
     ParticleEmitter[] FindEmitters()
     {
-        Component[] found = GetComponentsInChildren(typeof(ParticleEmitter));
-        ParticleEmitter[] result = new ParticleEmitter[found.Length];
-        for (int i = 0; i < found.Length; i++)
-            result[i] = (ParticleEmitter)found[i];
+        m_FoundEmitters.Clear();
+        CollectEmitters(transform);
+        ParticleEmitter[] result = emitters != null && emitters.Length == m_FoundEmitters.Count
+                                       ? emitters
+                                       : new ParticleEmitter[m_FoundEmitters.Count];
+        m_FoundEmitters.CopyTo(result);
         return result;
     }
+
+    void CollectEmitters(Transform node)
+    {
+        GameObject owner = node.gameObject;
+        // Only an object that holds one is asked for all of its own.
+        if (owner.active && owner.GetComponent(typeof(ParticleEmitter)) != null)
+            foreach (Component found in owner.GetComponents(typeof(ParticleEmitter)))
+                m_FoundEmitters.Add((ParticleEmitter)found);
+        for (int i = 0; i < node.childCount; i++)
+            CollectEmitters(node.GetChild(i));
+    }
+
+    readonly List<ParticleEmitter> m_FoundEmitters = new List<ParticleEmitter>();
 
     public void ToggleEmmiters(bool on)
     {
@@ -198,10 +217,12 @@ public class PlovexPlayer : MonoBehaviour
         float tilt = Input.acceleration.y * tiltGain;
         float thrust = 0.0f;
         GameController controller = levelAttributes.gameController;
-        Touch[] touches = Input.touches;
-        if (touches.Length == 3)
+        // The touches one by one: the table holds still within a frame, and Input.touches would answer
+        // a new array every frame.
+        int touchCount = Input.touchCount;
+        if (touchCount == 3)
             levelAttributes.Pause();
-        else if (touches.Length == 0)
+        else if (touchCount == 0)
         {
             controller.firePressed = false;
             controller.thrustPressed = false;
@@ -209,8 +230,9 @@ public class PlovexPlayer : MonoBehaviour
         else
         {
             float half = Screen.width / 2.0f;
-            foreach (Touch touch in touches)
+            for (int i = 0; i < touchCount; i++)
             {
+                Touch touch = Input.GetTouch(i);
                 if (touch.position.x >= half)
                 {
                     thrust = 1.0f;

@@ -275,6 +275,40 @@ void AddMissingPreloadedManagers(ProjectDescription& project)
     }
 }
 
+// The level managers every level file gets when its description lists none of the class (the other
+// level managers, render settings included, keep to what the description lists).
+const int kAddedLevelManagerSlots[] = {ManagerContext::kHaloManager, ManagerContext::kLightmapSettings};
+
+// Adds to mainData (which holds level 0) and each level file the halo manager and lightmap settings it
+// does not describe, with the class's defaults. Appended, they are numbered after the level managers
+// the description lists, still before the level's other objects (DataFileLayout.h).
+void AddMissingLevelManagers(ProjectDescription& project)
+{
+    for (FileDescription& file : project.files)
+    {
+        if (file.kind != DataFileKind::kMainData && file.kind != DataFileKind::kLevel)
+            continue;
+        for (int slot : kAddedLevelManagerSlots)
+        {
+            const int classID = GetManagerContext().m_ManagerClassIDs[slot];
+            if (classID == -1)
+                continue;
+            const bool described =
+                std::any_of(file.objects.begin(), file.objects.end(),
+                            [classID](const ObjectDescription& object)
+                            { return Object::IsDerivedFromClassID(object.classID, classID); });
+            if (described)
+                continue;
+            ObjectDescription manager;
+            manager.classID = classID;
+            manager.className = Object::ClassIDToString(classID);
+            manager.label = project.sourceName + ": file \"" + file.name + "\", default " + manager.className;
+            manager.addedByBuilder = true;
+            file.objects.push_back(manager);
+        }
+    }
+}
+
 bool ProjectHasScriptObjects(const ProjectDescription& project, std::string& firstLabel)
 {
     for (const FileDescription& file : project.files)
@@ -521,6 +555,8 @@ DataBuildResult BuildData(const std::string& projectText, const std::string& sou
         return result;
     if (options.addMissingPreloadedManagers)
         AddMissingPreloadedManagers(project);
+    if (options.addMissingLevelManagers)
+        AddMissingLevelManagers(project);
     for (FileDescription& file : project.files)
         AssignFileIDs(file, result.errors);
     if (!result.errors.empty())

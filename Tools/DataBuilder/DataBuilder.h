@@ -16,8 +16,11 @@
 //      another file gets that file's external reference entry (appended in order of first use, index
 //      1 to n), named by the path the player opens it under.
 // Before step 1's IDs, a mainData lacking one of the managers the player reads first gets it with its
-// defaults (DataBuildOptions::addMissingPreloadedManagers).
-// Any error in any step fails the whole build: no file is written, and every message names the
+// defaults (DataBuildOptions::addMissingPreloadedManagers), and every file holding a level (mainData and
+// the level files) lacking a HaloManager or LightmapSettings gets one with its defaults, numbered with
+// the level managers before the level's other objects (DataBuildOptions::addMissingLevelManagers). An
+// additive load reads a level's lightmap settings only, so these added managers never double those of the
+// loaded scene. Any error in any step fails the whole build: no file is written, and every message names the
 // project, file, object and field concerned. The builder's objects are destroyed again before the
 // build returns.
 //
@@ -54,6 +57,10 @@ struct DataBuildOptions
     // BuildSettings, RenderManager, QualitySettings) gets it with the class's defaults. Off, such a
     // mainData is written as described (and the player refuses to start on it).
     bool addMissingPreloadedManagers = true;
+    // Every file holding a level (mainData, level<n>) that lacks a HaloManager or LightmapSettings gets
+    // one with the class's defaults. Off, such a file is written as described (the player then makes
+    // the missing level managers with their defaults when it loads the level).
+    bool addMissingLevelManagers = true;
     // Where project paths are also looked for: files that the build makes from the project's own
     // scripts (the sounds under Assets/Sounds). Empty: only the project folder.
     std::string generatedFolder;

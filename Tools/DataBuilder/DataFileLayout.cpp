@@ -257,10 +257,14 @@ bool AssignFileIDs(FileDescription& file, std::vector<std::string>& errors)
             }
         }
         if (lastManager != nullptr && firstOther != nullptr && lastManager->fileID > firstOther->fileID)
-            errors.push_back(lastManager->label +
-                             ": the level managers come first in a level file, but its ID " +
-                             std::to_string(lastManager->fileID) + " lies above the ID " +
-                             std::to_string(firstOther->fileID) + " of " + firstOther->label);
+            errors.push_back(
+                lastManager->label + ": the level managers come first in a level file, but its ID " +
+                std::to_string(lastManager->fileID) + " lies above the ID " +
+                std::to_string(firstOther->fileID) + " of " + firstOther->label +
+                (lastManager->addedByBuilder
+                     ? " (the builder adds this manager to every level: leave the level's lowest "
+                       "IDs free for it, or describe it)"
+                     : ""));
     }
     return errors.size() == errorCount;
 }

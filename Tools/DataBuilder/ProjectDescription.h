@@ -39,6 +39,8 @@ struct ObjectDescription
     std::string resource; // the built-in resource name (built-in resource file only)
     // The "fields" object inside the project's document; null when none is given.
     const nlohmann::json* fields = nullptr;
+    // Not described: added by the builder with the class's defaults (a manager the player needs).
+    bool addedByBuilder = false;
     // Assigned by AssignFileIDs (DataFileLayout.h).
     SInt32 fileID = 0;
     // The text that starts every message about the object: `<source>: file "x", object "key" (Class)`.

@@ -29,6 +29,10 @@
 //                    the last run only (each allocation walks its stack), whose timings are left out
 //   menu_managed_bytes, menu_native_allocs, menu_driver_allocs
 //                    the same for an idle main menu: scene 0's frames before the load is issued
+//   allocating_frames, menu_allocating_frames
+//                    of the counted run's frames (the flight's, the idle menu's 30), how many
+//                    allocated managed bytes or engine heap blocks at all: the frames of events
+//                    (a contact and its log line, the flames switched) rather than steady ones
 //   worst_frame_ms   the slowest frame of any run's flight (the frames after the level's first); the
 //                    first run's flight is the process's first; worst_later_ms the same for the runs
 //                    after the first
@@ -499,6 +503,7 @@ void BM_LevelOneInFlight(benchmark::State& state)
     Best load, loadTextureShare, menuLoad, frame, scripts, gui, render, physics, bytes, menuBytes;
     double loadWorst = 0.0, rise = 0.0, worstFrame = 0.0, worstLater = 0.0;
     double nativeAllocs = 0.0, driverAllocs = 0.0, menuNativeAllocs = 0.0, menuDriverAllocs = 0.0;
+    int allocatingFrames = 0, menuAllocatingFrames = 0; // of the counted run
     const int64_t runs = state.max_iterations;
     int64_t run = 0;
     for (auto _ : state)
@@ -528,8 +533,13 @@ void BM_LevelOneInFlight(benchmark::State& state)
             for (int f = 0; f < kMenuFrames; ++f)
             {
                 const long long before = AllocatedBytes();
+                const long engineBefore = ReadAllocationCounts().counts[kOwnerEngine];
                 RunFrame(0);
-                managed += AllocatedBytes() - before - s_Managed.counterCost;
+                const long long frameBytes = AllocatedBytes() - before - s_Managed.counterCost;
+                managed += frameBytes;
+                if (countNative &&
+                    (frameBytes > 0 || ReadAllocationCounts().counts[kOwnerEngine] != engineBefore))
+                    ++menuAllocatingFrames;
             }
             s_CountAllocations = false;
             const AllocationCounts nativeAfter = ReadAllocationCounts();
@@ -577,12 +587,17 @@ void BM_LevelOneInFlight(benchmark::State& state)
         for (int f = 1; f <= frames; ++f)
         {
             const long long before = AllocatedBytes();
+            const long engineBefore = ReadAllocationCounts().counts[kOwnerEngine];
             const Clock::time_point start = Clock::now();
             RunFrame(f);
             const Clock::duration elapsed = Clock::now() - start;
             wall += elapsed;
             worst = std::max(worst, Milliseconds(elapsed));
-            managedBytes += AllocatedBytes() - before - s_Managed.counterCost;
+            const long long frameBytes = AllocatedBytes() - before - s_Managed.counterCost;
+            managedBytes += frameBytes;
+            if (countNative &&
+                (frameBytes > 0 || ReadAllocationCounts().counts[kOwnerEngine] != engineBefore))
+                ++allocatingFrames;
             const FrameStats& stats = GetFrameStats();
             scriptTicks += stats.fixedBehaviourTime + stats.behaviourTime + stats.delayedCallTime;
             guiTicks += stats.guiEventTime + stats.guiRepaintTime;
@@ -641,6 +656,8 @@ void BM_LevelOneInFlight(benchmark::State& state)
     state.counters["menu_managed_bytes"] = menuBytes.value;
     state.counters["menu_native_allocs"] = menuNativeAllocs;
     state.counters["menu_driver_allocs"] = menuDriverAllocs;
+    state.counters["allocating_frames"] = allocatingFrames;
+    state.counters["menu_allocating_frames"] = menuAllocatingFrames;
     state.counters["worst_frame_ms"] = worstFrame;
     state.counters["worst_later_ms"] = worstLater;
     state.counters["craft_rise"] = rise;

@@ -20,6 +20,7 @@
 #include <GLES/gl.h>
 #include <GLES/glext.h>
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace
@@ -145,6 +146,58 @@ TEST_F(RenderTextureTest, CameraRendersIntoItsTargetTextureAndTheTextureDrawsOnT
     m_Device->ClearTexture(0);
     EXPECT_TRUE(PixelIs(Pixel(10, 10), 255, 0, 0));
     EXPECT_TRUE(PixelIs(Pixel(60, 60), 255, 0, 0));
+}
+
+// A cube render texture: the camera renders each face selected by the mask into that face's own
+// storage (here each face cleared in its own colour, chosen as the face comes up), and activating a
+// face reads that face back; a flat texture is refused.
+TEST_F(RenderTextureTest, CameraRendersTheFacesOfACubeRenderTexture)
+{
+    ASSERT_TRUE(gGraphicsCaps.hasRenderToCubemap) << "llvmpipe offers GL_OES_texture_cube_map";
+    static const int kFaceColours[6][3] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},
+                                           {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
+    RenderTexture& cube = MakeTexture(16, 16, true, true);
+    ASSERT_TRUE(cube.Create());
+    Camera& camera = MakeCamera("Cube", 0.0f, Rectf(0, 0, 1, 1), kRed);
+    camera.SetEnabled(false);
+    int shift = 0; // the second render colours the faces one on
+    std::function<void()> colourFace = [&]
+    {
+        const int* c = kFaceColours[(camera.GetCurrentCubeFace() + shift) % 6];
+        camera.SetBackgroundColor(ColorRGBAf(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1));
+        RecorderOf(camera).m_Reactions["OnPreRender"] = colourFace;
+    };
+    RecorderOf(camera).m_Reactions["OnPreRender"] = colourFace;
+    auto faceCentre = [&](int face)
+    {
+        RenderTexture::SetActive(&cube, face);
+        HeadlessGLES::Pixel p{};
+        glReadPixels(8, 8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &p);
+        RenderTexture::SetActive(nullptr);
+        return p;
+    };
+
+    EXPECT_TRUE(camera.StandaloneRenderToCubemap(&cube, 63));
+    for (int face = 0; face < 6; ++face)
+    {
+        const int* c = kFaceColours[face];
+        EXPECT_TRUE(PixelIs(faceCentre(face), c[0], c[1], c[2])) << "face " << face;
+    }
+    EXPECT_EQ(camera.GetTargetTexture(), nullptr) << "the camera's own target comes back";
+
+    // Mask 8 renders face 3 alone; the others keep their pictures.
+    shift = 1;
+    EXPECT_TRUE(camera.StandaloneRenderToCubemap(&cube, 8));
+    for (int face = 0; face < 6; ++face)
+    {
+        const int* c = kFaceColours[face == 3 ? 4 : face];
+        EXPECT_TRUE(PixelIs(faceCentre(face), c[0], c[1], c[2])) << "face " << face;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    RenderTexture& flat = MakeTexture(16, 16, true);
+    EXPECT_FALSE(camera.StandaloneRenderToCubemap(&flat, 63));
+    EXPECT_TRUE(WasLogged("Render texture must be a cubemap"));
 }
 
 TEST_F(RenderTextureTest, ActivationSetsTheViewportAndRefusesARepeat)

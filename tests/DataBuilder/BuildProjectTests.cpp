@@ -44,8 +44,9 @@ std::vector<SInt32> FileIDs(SerializedFile& file)
 
 TEST_F(DataBuilderProjectTest, FilesCarryThePlayersFormatAndTheAssignedIDs)
 {
-    // The seven described objects and the five managers the player reads first, which mainData lacks.
-    EXPECT_EQ(m_Result.objectCount, 12u);
+    // The seven described objects, the five managers the player reads first, which mainData lacks, and
+    // a halo manager and lightmap settings in each of the two files holding a level.
+    EXPECT_EQ(m_Result.objectCount, 16u);
     ASSERT_EQ(m_Result.files.size(), 2u);
     for (BuiltFileReader* reader : {&m_MainData, &m_Level})
     {
@@ -71,14 +72,18 @@ TEST_F(DataBuilderProjectTest, FilesCarryThePlayersFormatAndTheAssignedIDs)
         bytes[afterVersion] | bytes[afterVersion + 1] | bytes[afterVersion + 2] | bytes[afterVersion + 3], 0);
 
     // Global managers at slot + 1 (tag manager slot 2, time manager slot 7, and the added ones), the rest
-    // from 18 on.
-    EXPECT_EQ(FileIDs(m_MainData.File()), (std::vector<SInt32>{1, 2, 3, 7, 8, 12, 14, 18, 19}));
+    // from 18 on, the added level managers first.
+    EXPECT_EQ(FileIDs(m_MainData.File()), (std::vector<SInt32>{1, 2, 3, 7, 8, 12, 14, 18, 19, 20, 21}));
     EXPECT_EQ(m_MainData.File().GetClassID(3), ClassID(TagManager));
     EXPECT_EQ(m_MainData.File().GetClassID(8), ClassID(TimeManager));
-    EXPECT_EQ(m_MainData.File().GetClassID(18), ClassID(GameObject));
-    EXPECT_EQ(m_MainData.File().GetClassID(19), ClassID(Transform));
-    // Dense IDs go around the explicit one.
-    EXPECT_EQ(FileIDs(m_Level.File()), (std::vector<SInt32>{1, 2, 40}));
+    EXPECT_EQ(m_MainData.File().GetClassID(18), ClassID(HaloManager));
+    EXPECT_EQ(m_MainData.File().GetClassID(19), ClassID(LightmapSettings));
+    EXPECT_EQ(m_MainData.File().GetClassID(20), ClassID(GameObject));
+    EXPECT_EQ(m_MainData.File().GetClassID(21), ClassID(Transform));
+    // The level managers take the level's lowest IDs; dense IDs go around the explicit one.
+    EXPECT_EQ(FileIDs(m_Level.File()), (std::vector<SInt32>{1, 2, 3, 4, 40}));
+    EXPECT_EQ(m_Level.File().GetClassID(1), ClassID(HaloManager));
+    EXPECT_EQ(m_Level.File().GetClassID(2), ClassID(LightmapSettings));
 }
 
 TEST_F(DataBuilderProjectTest, FieldsAreFilledThroughTheClassesTransfer)
@@ -89,7 +94,7 @@ TEST_F(DataBuilderProjectTest, FieldsAreFilledThroughTheClassesTransfer)
     // Not in the description: the default survives.
     EXPECT_FLOAT_EQ(time->GetMaximumDeltaTime(), 0.33333334f);
 
-    LoadedObject<Quelt::GameObject> player(m_MainData.Read<Quelt::GameObject>(18));
+    LoadedObject<Quelt::GameObject> player(m_MainData.Read<Quelt::GameObject>(20));
     ASSERT_NE(player, nullptr);
     EXPECT_STREQ(player->GetName(), "Player");
     EXPECT_EQ(player->GetTag(), 6u);
@@ -97,14 +102,14 @@ TEST_F(DataBuilderProjectTest, FieldsAreFilledThroughTheClassesTransfer)
     ASSERT_EQ(player->GetComponentCount(), 1);
     EXPECT_EQ(player->GetComponentClassIDAtIndex(0), ClassID(Transform));
 
-    LoadedObject<Transform> transform(m_MainData.Read<Transform>(19));
+    LoadedObject<Transform> transform(m_MainData.Read<Transform>(21));
     ASSERT_NE(transform, nullptr);
     EXPECT_EQ(transform->GetLocalPosition(), Vector3f(1, 2, 3));
     // Reset's defaults for what the description leaves out.
     EXPECT_EQ(transform->GetLocalScale(), Vector3f(1, 1, 1));
     EXPECT_EQ(transform->GetLocalRotation(), Quaternionf(0, 0, 0, 1));
 
-    LoadedObject<TextAsset> notes(m_Level.Read<TextAsset>(2));
+    LoadedObject<TextAsset> notes(m_Level.Read<TextAsset>(4));
     ASSERT_NE(notes, nullptr);
     EXPECT_STREQ(notes->GetName(), "notes");
     EXPECT_EQ(notes->GetScript(), "hello");
@@ -125,14 +130,14 @@ TEST_F(DataBuilderProjectTest, ReferencesAreFileLocalInTheirFileAndExternalAcros
     ASSERT_EQ(m_Level.File().GetExternalRefs().size(), 1u);
     EXPECT_EQ(m_Level.File().GetExternalRefs()[0].pathName, "mainData");
 
-    LoadedObject<Transform> transform(m_MainData.Read<Transform>(19));
+    LoadedObject<Transform> transform(m_MainData.Read<Transform>(21));
     ASSERT_NE(transform, nullptr);
     const LocalReference father = DecodeReference(transform->GetParentPtrInternal().GetInstanceID());
     EXPECT_EQ(father, (LocalReference{1, 40}));
     const LocalReference owner = DecodeReference(transform->GetGameObjectInstanceID());
-    EXPECT_EQ(owner, (LocalReference{0, 18}));
+    EXPECT_EQ(owner, (LocalReference{0, 20}));
 
-    LoadedObject<Quelt::GameObject> root(m_Level.Read<Quelt::GameObject>(1));
+    LoadedObject<Quelt::GameObject> root(m_Level.Read<Quelt::GameObject>(3));
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(DecodeReference(root->GetComponentContainer()[0].second.GetInstanceID()),
               (LocalReference{0, 40}));
@@ -141,7 +146,7 @@ TEST_F(DataBuilderProjectTest, ReferencesAreFileLocalInTheirFileAndExternalAcros
     ASSERT_NE(rootTransform, nullptr);
     ASSERT_EQ(rootTransform->GetChildrenCount(), 1);
     EXPECT_EQ(DecodeReference(rootTransform->GetChildrenInternal()[0].GetInstanceID()),
-              (LocalReference{1, 19}));
+              (LocalReference{1, 21}));
 }
 
 TEST(DataBuilderProject, LeavesNoObjectBehindAndBuildsTheSameBytesTwice)
@@ -205,15 +210,67 @@ TEST(DataBuilderMainData, GetsTheManagersThePlayerReadsFirstWithTheirDefaults)
 
     const DataBuildResult filled = BuildData(project, "filled.json");
     ASSERT_TRUE(filled.succeeded) << JoinErrors(filled);
-    // Slot i at ID i + 1: player settings, input, render, time (as described), build settings, quality.
-    const std::map<SInt32, int> expected = {{1, 129}, {2, 13}, {7, 30}, {8, 5}, {12, 141}, {14, 47}};
+    // Slot i at ID i + 1: player settings, input, render, time (as described), build settings, quality;
+    // then level 0's halo manager and lightmap settings.
+    const std::map<SInt32, int> expected = {{1, 129},  {2, 13},  {7, 30},   {8, 5},
+                                            {12, 141}, {14, 47}, {18, 127}, {19, 157}};
     EXPECT_EQ(tableOf(filled), expected);
 
     DataBuildOptions asDescribed;
     asDescribed.addMissingPreloadedManagers = false;
     const DataBuildResult bare = BuildData(project, "bare.json", std::string(), asDescribed);
     ASSERT_TRUE(bare.succeeded) << JoinErrors(bare);
-    EXPECT_EQ(tableOf(bare), (std::map<SInt32, int>{{8, 5}}));
+    // The option covers the global managers only: level 0 still gets its level managers.
+    EXPECT_EQ(tableOf(bare), (std::map<SInt32, int>{{8, 5}, {18, 127}, {19, 157}}));
+}
+
+TEST(DataBuilderLevels, EachLevelGetsOneHaloManagerAndLightmapSettingsBeforeItsObjects)
+{
+    // level1 lists a halo manager after an object: it keeps that one (no second) and its listed level
+    // managers stay first; level2 lists nothing; a shared-asset file gets no level manager.
+    const std::string project = R"({ "files": [
+        { "file": "level1", "objects": [
+            { "class": "GameObject", "key": "thing" },
+            { "class": "RenderSettings" },
+            { "class": "HaloManager" } ] },
+        { "file": "level2", "objects": [ { "class": "GameObject", "key": "thing" } ] },
+        { "file": "sharedassets1.assets", "objects": [ { "class": "TextAsset", "key": "notes" } ] } ] })";
+    const DataBuildResult built = BuildData(project, "levels.json");
+    ASSERT_TRUE(built.succeeded) << JoinErrors(built);
+    struct Expected
+    {
+        const char* file;
+        std::map<SInt32, int> classes;
+    };
+    const Expected expected[] = {
+        {"level1",
+         {{1, ClassID(RenderSettings)},
+          {2, ClassID(HaloManager)},
+          {3, ClassID(LightmapSettings)},
+          {4, ClassID(GameObject)}}},
+        {"level2", {{1, ClassID(HaloManager)}, {2, ClassID(LightmapSettings)}, {3, ClassID(GameObject)}}},
+        {"sharedassets1.assets", {{2, ClassID(TextAsset)}}},
+    };
+    for (const Expected& file : expected)
+    {
+        BuiltFileReader reader;
+        ASSERT_TRUE(reader.Open(FindBuiltFile(built, file.file)->bytes, file.file));
+        std::map<SInt32, int> classes;
+        for (const auto& entry : reader.File().GetObjectTable())
+            classes[entry.first] = entry.second.classID;
+        EXPECT_EQ(classes, file.classes) << file.file;
+    }
+
+    // A level whose objects claim the lowest IDs leaves the added managers no room: refused, saying why.
+    const DataBuildResult crowded = BuildData(R"({ "files": [ { "file": "level1", "objects": [
+        { "class": "GameObject", "key": "first", "id": 1 } ] } ] })",
+                                              "crowded.json");
+    EXPECT_FALSE(crowded.succeeded);
+    EXPECT_NE(JoinErrors(crowded).find("file \"level1\", default LightmapSettings: the level managers come "
+                                       "first in a level file, but its ID 3 lies above the ID 1"),
+              std::string::npos)
+        << JoinErrors(crowded);
+    EXPECT_NE(JoinErrors(crowded).find("the builder adds this manager to every level"), std::string::npos);
 }
 
 TEST(DataBuilderProject, ReferencesBuiltinResourcesByNameWithoutDescribingTheirFile)
@@ -232,7 +289,7 @@ TEST(DataBuilderProject, ReferencesBuiltinResourcesByNameWithoutDescribingTheirF
     ASSERT_TRUE(level.Open(FindBuiltFile(built, "level0")->bytes, "level0"));
     ASSERT_EQ(level.File().GetExternalRefs().size(), 1u);
     EXPECT_EQ(level.File().GetExternalRefs()[0].pathName, "Library/quelt default resources");
-    LoadedObject<TestBuilderFields> fields(level.Read<TestBuilderFields>(1));
+    LoadedObject<TestBuilderFields> fields(level.Read<TestBuilderFields>(3)); // after the level managers
     ASSERT_NE(fields, nullptr);
     // The built-in table's file ID of "Default-Diffuse.mat".
     EXPECT_EQ(DecodeReference(fields->m_Anything.GetInstanceID()), (LocalReference{1, 10302}));

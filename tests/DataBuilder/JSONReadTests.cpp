@@ -9,8 +9,9 @@
 
 namespace
 {
-// One level file holding `fields` on a TestBuilderFields (key "subject", ID 1), with two transforms
-// ("a" at 2, "b" at 3) and a game object ("owner" at 4) to point at.
+// One level file holding `fields` on a TestBuilderFields (key "subject", ID 3, after the level's halo
+// manager and lightmap settings), with two transforms ("a" at 4, "b" at 5) and a game object ("owner" at
+// 6) to point at.
 DataBuildResult BuildSubject(const std::string& fields)
 {
     const std::string project = R"({ "files": [ { "file": "level0", "objects": [
@@ -29,7 +30,7 @@ LoadedObject<TestBuilderFields> BuildAndRead(const std::string& fields, BuiltFil
     EXPECT_TRUE(result.succeeded) << JoinErrors(result);
     if (!result.succeeded || !reader.Open(result.files[0].bytes, "level0"))
         return nullptr;
-    return LoadedObject<TestBuilderFields>(reader.Read<TestBuilderFields>(1));
+    return LoadedObject<TestBuilderFields>(reader.Read<TestBuilderFields>(3));
 }
 } // namespace
 
@@ -77,13 +78,13 @@ TEST(DataBuilderJSONRead, FillsEveryFieldKindFromItsNamedForm)
     EXPECT_EQ(subject->m_Offset, Vector3f(1.5f, -2, 1e10f));
     EXPECT_EQ(subject->m_Turn, Quaternionf(0, 0, 0, 1));
     EXPECT_EQ(subject->m_Tint, ColorRGBAf(1, 0.5f, 0.25f, 1));
-    EXPECT_EQ(DecodeReference(subject->m_Anything.GetInstanceID()), (LocalReference{0, 4}));
-    EXPECT_EQ(DecodeReference(subject->m_Parent.GetInstanceID()), (LocalReference{0, 2}));
+    EXPECT_EQ(DecodeReference(subject->m_Anything.GetInstanceID()), (LocalReference{0, 6}));
+    EXPECT_EQ(DecodeReference(subject->m_Parent.GetInstanceID()), (LocalReference{0, 4}));
     ASSERT_EQ(subject->m_Targets.size(), 3u);
-    EXPECT_EQ(DecodeReference(subject->m_Targets[0].GetInstanceID()), (LocalReference{0, 3}));
+    EXPECT_EQ(DecodeReference(subject->m_Targets[0].GetInstanceID()), (LocalReference{0, 5}));
     EXPECT_EQ(subject->m_Targets[1].GetInstanceID(), 0);
     // A "file:key" naming the file being written is file-local as well.
-    EXPECT_EQ(DecodeReference(subject->m_Targets[2].GetInstanceID()), (LocalReference{0, 2}));
+    EXPECT_EQ(DecodeReference(subject->m_Targets[2].GetInstanceID()), (LocalReference{0, 4}));
     EXPECT_EQ(subject->m_Blob, (std::vector<UInt8>{0, 128, 255}));
     EXPECT_TRUE(reader.File().GetExternalRefs().empty());
 }
@@ -208,8 +209,8 @@ TEST(DataBuilderJSONRead, BoolsGivenForIntegerFieldsStoreOneAndZero)
     ASSERT_TRUE(result.succeeded) << JoinErrors(result);
     BuiltFileReader levelReader;
     ASSERT_TRUE(levelReader.Open(result.files[0].bytes, "level0"));
-    LoadedObject<Quelt::GameObject> on(levelReader.Read<Quelt::GameObject>(1));
-    LoadedObject<Quelt::GameObject> off(levelReader.Read<Quelt::GameObject>(2));
+    LoadedObject<Quelt::GameObject> on(levelReader.Read<Quelt::GameObject>(3));
+    LoadedObject<Quelt::GameObject> off(levelReader.Read<Quelt::GameObject>(4));
     ASSERT_NE(on, nullptr);
     ASSERT_NE(off, nullptr);
     EXPECT_TRUE(on->IsActive());

@@ -59,9 +59,10 @@ TEST(DataBuilderPersistentManager, LoadsBuiltObjectsAndFollowsReferencesAcrossFi
         manager.SetPathRemap(kBuiltinResourcesPathName,
                              (folder / "Data" / "quelt default resources").string());
 
-        // mainData: player at 18, its transform at 19 (dense IDs after the global managers).
+        // mainData: player at 20, its transform at 21 (dense IDs after the global managers and level 0's
+        // halo manager and lightmap settings).
         PPtr<Transform> transform =
-            PPtr<Transform>::FromInstanceID(manager.GetInstanceIDFromPathAndFileID("mainData", 19));
+            PPtr<Transform>::FromInstanceID(manager.GetInstanceIDFromPathAndFileID("mainData", 21));
         ASSERT_NE(static_cast<Transform*>(transform), nullptr);
         ASSERT_NE(transform->GetGameObjectPtr(), nullptr);
         EXPECT_STREQ(transform->GetGameObjectPtr()->GetName(), "Player");
@@ -73,7 +74,7 @@ TEST(DataBuilderPersistentManager, LoadsBuiltObjectsAndFollowsReferencesAcrossFi
         EXPECT_EQ(&root->GetChild(0), static_cast<Transform*>(transform));
 
         PPtr<TestBuilderFields> settings =
-            PPtr<TestBuilderFields>::FromInstanceID(manager.GetInstanceIDFromPathAndFileID("level0", 2));
+            PPtr<TestBuilderFields>::FromInstanceID(manager.GetInstanceIDFromPathAndFileID("level0", 4));
         ASSERT_NE(static_cast<TestBuilderFields*>(settings), nullptr);
         TextAsset* readme = dynamic_pptr_cast<TextAsset*>(settings->m_Anything);
         ASSERT_NE(readme, nullptr);

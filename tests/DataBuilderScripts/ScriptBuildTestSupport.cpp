@@ -44,7 +44,8 @@ std::string ScriptProject(const std::vector<ScriptAsset>& scripts, const std::st
     std::string objects = std::string(R"({ "class": "MonoManager", "key": "scriptManager", "fields": {
         "m_AssemblyNames": ["QueltEngine.dll", "", ")") +
                           kScriptAssembly + R"("] } })";
-    SInt32 id = 18;
+    // Above the global managers and level 0's halo manager and lightmap settings (18, 19).
+    SInt32 id = 20;
     for (const ScriptAsset& script : scripts)
         objects += ",\n{ \"class\": \"MonoScript\", \"key\": \"" + script.key +
                    "\", \"id\": " + std::to_string(id++) + ", \"fields\": { \"m_Name\": \"" +

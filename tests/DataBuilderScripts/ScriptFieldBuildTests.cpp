@@ -141,8 +141,8 @@ TEST(ScriptFieldBuild, ReferencesAndEmbeddedClassesReadBackAcrossFiles)
 
     LoadedBuild loaded(result, "references");
     ASSERT_TRUE(loaded.ScriptManagerLoaded());
-    MonoObject* links = loaded.Instance("level0", 1);
-    MonoObject* other = loaded.Instance("level0", 2);
+    MonoObject* links = loaded.Instance("level0", 3); // after the level managers
+    MonoObject* other = loaded.Instance("level0", 4);
     MonoObject* kinds = loaded.Instance("mainData", 31);
     ASSERT_NE(links, nullptr);
     ASSERT_NE(other, nullptr);

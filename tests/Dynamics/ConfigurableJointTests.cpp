@@ -75,7 +75,18 @@ TEST_F(ConfigurableJoints, SettingsReachTheLiveKitJoint)
     joint.SetAngularZMotion(7); // out of range: the kit gets free
     Quelt::SoftJointLimit limit;
     limit.limit = 0.25f;
+    limit.bounciness = 0.5f;
+    limit.spring = 30.0f;
+    limit.damper = 3.0f;
     joint.SetLinearLimit(limit);
+    Quelt::SoftJointLimit twist;
+    twist.limit = 45.0f;
+    twist.spring = -2.0f; // below 0: a hard limit
+    twist.damper = -1.0f;
+    joint.SetHighAngularXLimit(twist);
+    joint.SetProjectionMode(1);
+    joint.SetProjectionDistance(0.05f);
+    joint.SetProjectionAngle(10.0f);
     Quelt::JointDrive drive;
     drive.mode = 3;
     drive.positionSpring = 10.0f;
@@ -91,6 +102,15 @@ TEST_F(ConfigurableJoints, SettingsReachTheLiveKitJoint)
     EXPECT_EQ(d.swing2Motion, PhysicsKit::kD6Free);
     EXPECT_EQ(joint.GetAngularZMotion(), 7) << "stored as given";
     EXPECT_FLOAT_EQ(d.linearLimit.value, 0.25f);
+    EXPECT_FLOAT_EQ(d.linearLimit.restitution, 0.5f);
+    EXPECT_FLOAT_EQ(d.linearLimit.spring, 30.0f) << "soft";
+    EXPECT_FLOAT_EQ(d.linearLimit.damping, 3.0f);
+    EXPECT_NEAR(d.high.value, 0.7853982f, 1e-6f);
+    EXPECT_EQ(d.high.spring, 0.0f) << "hard";
+    EXPECT_EQ(d.high.damping, 0.0f);
+    EXPECT_EQ(d.projectionMode, PhysicsKit::kProjectionPointMinDistance);
+    EXPECT_FLOAT_EQ(d.projectionDistance, 0.05f);
+    EXPECT_NEAR(d.projectionAngle, 0.1745329f, 1e-6f);
     EXPECT_EQ(d.linearDrives[1].driveType, PhysicsKit::kDrivePosition | PhysicsKit::kDriveVelocity);
     EXPECT_FLOAT_EQ(d.linearDrives[1].spring, 10.0f);
     EXPECT_FLOAT_EQ(d.linearDrives[1].damping, 2.0f);

@@ -234,3 +234,66 @@ TEST_F(Step, ANestedBodyEndsTheStepWithItsOwnPoseAlthoughItsParentIsWrittenFirst
     EXPECT_NEAR(childAt.x, 0.0f, 1e-4f) << "the parent's move does not drag the child's body along";
     Physics().SetGravity(Vector3f(0.0f, -9.81f, 0.0f));
 }
+
+// Continuous collision: a small body flying at 50 m/s (1 m a step) at a static wall 0.02 thick. With
+// continuous detection its collider hands the kit a skeleton (12 faces for a box, 8 for a sphere, 16 for
+// a capsule) made from its scaled sizes, and it stops at the wall; discrete, it passes through.
+TEST_F(Step, AFastSmallBodyWithContinuousDetectionStopsAtAThinWall)
+{
+    struct Case
+    {
+        const char* name;
+        int classID;
+        float scale; // the object's; the collider's own sizes give 0.1 across at scale 1
+        int detection;
+        uint32_t faces; // the skeleton's, 0: none
+        bool stopped;
+    };
+    const Case cases[] = {
+        {"box, discrete", ClassID(BoxCollider), 1.0f, Rigidbody::kDiscrete, 0, false},
+        {"box, continuous", ClassID(BoxCollider), 1.0f, Rigidbody::kContinuous, 12, true},
+        {"box scaled down, continuous dynamic", ClassID(BoxCollider), 0.1f, Rigidbody::kContinuousDynamic, 12,
+         true},
+        {"sphere, continuous", ClassID(SphereCollider), 1.0f, Rigidbody::kContinuous, 8, true},
+        {"capsule, continuous", ClassID(CapsuleCollider), 1.0f, Rigidbody::kContinuous, 16, true},
+    };
+    // Files built for players before continuous collision leave it off (the build settings' version).
+    PhysicsKit::SDK& sdk = *GetDynamicsSDK();
+    const float was = sdk.GetParameter(PhysicsKit::kContinuousCollision);
+    sdk.SetParameter(PhysicsKit::kContinuousCollision, 1.0f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Quelt::GameObject& wall = MakeObject("Wall", Vector3f(5.0f, 0.0f, 0.0f));
+        AddBox(wall, Vector3f(0.02f, 4.0f, 4.0f));
+        Quelt::GameObject& shot = MakeObject("Shot", Vector3f(0.3f, 0.0f, 0.0f)); // never on the wall
+        TransformOf(shot).SetLocalScale(Vector3f(c.scale, c.scale, c.scale));
+        Collider& collider = *static_cast<Collider*>(AddComponent(shot, c.classID));
+        const float across = 0.1f / c.scale;
+        if (c.classID == ClassID(BoxCollider))
+            static_cast<BoxCollider&>(collider).SetSize(Vector3f(across, across, across));
+        else if (c.classID == ClassID(SphereCollider))
+            static_cast<SphereCollider&>(collider).SetRadius(0.5f * across);
+        else
+        {
+            static_cast<CapsuleCollider&>(collider).SetRadius(0.5f * across);
+            static_cast<CapsuleCollider&>(collider).SetHeight(2.0f * across);
+        }
+        Rigidbody& body = AddBody(shot);
+        body.SetCollisionDetectionMode(c.detection);
+        ASSERT_NE(collider.GetShape(), nullptr);
+        const PhysicsKit::CCDSkeleton* skeleton = collider.GetShape()->GetCCDSkeleton();
+        EXPECT_EQ(skeleton ? skeleton->GetTriangleCount() : 0u, c.faces);
+        body.SetVelocity(Vector3f(50.0f, 0.0f, 0.0f));
+        StepPhysics(10);
+        const float x = TransformOf(shot).GetPosition().x;
+        EXPECT_EQ(x < 5.0f, c.stopped) << x;
+        if (c.stopped)
+        {
+            EXPECT_GT(x, 4.8f) << "it reached the wall";
+        }
+        DestroyObjectHighLevel(&shot);
+        DestroyObjectHighLevel(&wall);
+    }
+    sdk.SetParameter(PhysicsKit::kContinuousCollision, was);
+}

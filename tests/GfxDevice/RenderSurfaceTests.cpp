@@ -2,6 +2,7 @@
 // back to the screen, the shared framebuffer kept through invalidation and deleted with the device,
 // destroying the active surface, grabbing the screen into a surface's texture.
 #include "Platform/DefaultFramebuffer.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/GfxDevice/opengles/RenderTextureGLES.h"
 #include "tests/GfxDevice/GfxTestFixture.h"
@@ -114,12 +115,25 @@ TEST_F(RenderSurfaceTest, ReportedBytesSaturateForSidesWhoseProductPassesAnInt)
     EXPECT_EQ(m_Device->GetRenderSurfaceMemory(), 0);
 }
 
-TEST_F(RenderSurfaceTest, CubeMapsAndFormatsWithoutLayoutAreRefused)
+TEST_F(RenderSurfaceTest, CubeMapsNeedCubeRenderingAndFormatsWithoutLayoutAreRefused)
 {
+    // Six faces of storage where the device renders into cube maps (llvmpipe does), none without.
+    ASSERT_TRUE(gGraphicsCaps.hasRenderToCubemap);
     int size = -1;
+    const int before = m_Device->GetRenderSurfaceMemory();
+    RenderSurfaceHandle cube =
+        m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), 64, 64, 0, true, true, false, size);
+    ASSERT_TRUE(cube.IsValid());
+    EXPECT_EQ(size, 6 * 64 * 64 * 4);
+    EXPECT_EQ(m_Device->GetRenderSurfaceMemory(), before + size);
+    m_Device->DestroyRenderSurface(cube, size);
+    EXPECT_EQ(m_Device->GetRenderSurfaceMemory(), before);
+    gGraphicsCaps.hasRenderToCubemap = false;
+    size = -1;
     EXPECT_FALSE(
         m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), 64, 64, 0, true, true, false, size)
             .IsValid());
+    gGraphicsCaps.hasRenderToCubemap = true;
     EXPECT_EQ(size, 0);
     EXPECT_FALSE(m_Device
                      ->CreateRenderColorSurface(m_Device->CreateTextureID(), 64, 64, kRTFormatARGBHalf, true,

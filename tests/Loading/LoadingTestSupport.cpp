@@ -135,7 +135,10 @@ void LoadingTest::TearDown()
 
 void LoadingTest::Build(const std::string& projectText)
 {
-    const DataBuildResult result = BuildData(projectText, "loading.json");
+    // The persistence tests describe their level files object by object, IDs and block sizes included.
+    DataBuildOptions exactly;
+    exactly.addMissingLevelManagers = false;
+    const DataBuildResult result = BuildData(projectText, "loading.json", std::string(), exactly);
     std::string errors;
     for (const std::string& error : result.errors)
         errors += error + "\n";

@@ -1,6 +1,7 @@
 // The download cache on a test folder of its own: the two information files, indexing a cache (bundle
 // versions, expired bundles and caches deleted, "Temp" never a cache), eviction around a bundle in use,
 // and the disk-cache back end decoding a stream into the cache.
+#include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Misc/CompressedFileStream.h"
 #include "Runtime/Misc/QueltWebStream.h"
@@ -247,6 +248,32 @@ TEST_F(WebCacheTest, TheDiskBackEndDecodesAStreamIntoTheCurrentCache)
     const std::vector<Cache::CachedFile> indexed = cache.GetCachedFiles();
     ASSERT_EQ(indexed.size(), 1u);
     EXPECT_EQ(indexed[0].version, 3);
+    // Cached under the URL with or without its credentials, for that version only, while its information
+    // file reads.
+    EXPECT_TRUE(GetCachingManager().IsCached("http://127.0.0.1/ships.stream", 3));
+    EXPECT_TRUE(GetCachingManager().IsCached("http://bob:other@127.0.0.1/ships.stream", 3));
+    EXPECT_FALSE(GetCachingManager().IsCached("http://127.0.0.1/ships.stream", 4));
+    fs::remove(fs::path(cached) / "__info");
+    EXPECT_FALSE(GetCachingManager().IsCached("http://127.0.0.1/ships.stream", 3));
+}
+
+// The names of a cached bundle come from a file on disk: one that would leave its folder, or name a
+// shipped data file, refuses the whole bundle before any file is registered.
+TEST_F(WebCacheTest, ACachedBundleWithAnUnsafeNameIsRefused)
+{
+    const fs::path folder = m_Root / "bundle";
+    fs::create_directories(folder);
+    const std::vector<std::vector<std::string>> cases{
+        {"CAB-one", "../outside"}, {"CAB-one", "sub/file"}, {"mainData"}, {"quelt default resources"}, {}};
+    for (const std::vector<std::string>& names : cases)
+    {
+        ASSERT_GT(CachingManager::WriteInfoFile(folder.string(), names), 0u);
+        std::string error;
+        bool conflict = true;
+        EXPECT_EQ(LoadCachedAssetBundle(folder.string(), &error, &conflict), nullptr) << names.size();
+        EXPECT_EQ(error, "Could not read __info file.");
+        EXPECT_FALSE(conflict);
+    }
 }
 
 TEST_F(WebCacheTest, TheDiskBackEndRefusesWhatDoesNotFitAndLeavesNothingBehind)

@@ -136,6 +136,28 @@ TEST(MonoServices, CancelInvokeByNameLeavesOtherInvokesAndCoroutines)
     DestroyObjectHighLevel(&gameObject);
 }
 
+// The invoke keeps its copy of the method name in storage it reuses once a call ran or was cancelled:
+// round after round, each name still reaches its own method, at the block's length limit and past it.
+TEST(MonoServices, InvokedNamesReachTheirMethodsWhileTheirCopiesAreReused)
+{
+    Quelt::GameObject& gameObject = NewGameObject("Reusing");
+    AddScript(gameObject, "Invoker");
+    const std::string name63 = "PingWithANameThatFillsAWholeBlockOfTheInvokeNameStoreXXXXXXXXXX";
+    const std::string name64 = name63 + "Y";
+    float delay = 0.0f;
+    for (int round = 0; round < 3; ++round)
+    {
+        CallStatic("Invoker", "InvokeOnce", {MonoStringNew("Pong"), &delay});
+        CallStatic("Invoker", "InvokeOnce", {MonoStringNew(name64.c_str()), &delay});
+        CallStatic("Invoker", "CancelOne", {MonoStringNew("Pong")});
+        CallStatic("Invoker", "InvokeOnce", {MonoStringNew(name63.c_str()), &delay});
+        CallStatic("Invoker", "InvokeOnce", {MonoStringNew("Ping"), &delay});
+        Frames(2);
+        EXPECT_EQ(TakeTrace(), "64,63,Ping") << "round " << round;
+    }
+    DestroyObjectHighLevel(&gameObject);
+}
+
 TEST(MonoServices, DestroyWithoutDelayDisablesAtOnceAndDestroysInTheNextPass)
 {
     Quelt::GameObject& parent = NewGameObject("parent");

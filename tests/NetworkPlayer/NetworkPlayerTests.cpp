@@ -8,16 +8,20 @@
 #include "Platform/Network/TransportPeer.h"
 #include "Runtime/Network/NatPunchthrough.h"
 #include "tests/Network/ConnectionTesterStandIn.h"
+#include "tests/Network/ProxyStandIn.h"
 #include "tests/Support/ProcessRun.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <enet/enet.h>
 #include <future>
 #include <gtest/gtest.h>
 #include <map>
 #include <netinet/in.h>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -27,6 +31,7 @@
 namespace
 {
 const int kFrames = 20000;
+const std::string kProxyPassword = "proxy words";
 
 // A UDP port that was free a moment ago on 127.0.0.1.
 int FreePort()
@@ -281,9 +286,140 @@ private:
     std::map<uint64_t, SystemAddress> m_Known;
 };
 
+// A UDP relay of the test's own between one client and the server on 127.0.0.1: it passes every datagram
+// on unchanged, except that it flips the last byte of one sealed frame the server sends unreliably (a
+// state update: the next one carries the whole state again). It reads just enough of ENet's framing
+// (the installed protocol header) to find a command's data; the transport's sealed frames start with 2.
+class TamperingRelay
+{
+public:
+    explicit TamperingRelay(int serverPort)
+    {
+        m_Front = OpenSocket(0);
+        m_Back = OpenSocket(0);
+        sockaddr_in server = Loopback(serverPort);
+        connect(m_Back, reinterpret_cast<sockaddr*>(&server), sizeof(server));
+        m_Thread = std::thread([this] { Run(); });
+    }
+    ~TamperingRelay()
+    {
+        m_Stop = true;
+        m_Thread.join();
+        close(m_Front);
+        close(m_Back);
+    }
+    int Port() const
+    {
+        sockaddr_in address{};
+        socklen_t size = sizeof(address);
+        getsockname(m_Front, reinterpret_cast<sockaddr*>(&address), &size);
+        return ntohs(address.sin_port);
+    }
+    int Flipped() const { return m_Flipped.load(); }
+
+private:
+    // Sealed unreliable frames from the server let through before the one flipped.
+    static const int kFramesBeforeFlip = 10;
+    static const uint8_t kSealedFrame = 2;
+
+    static sockaddr_in Loopback(int port)
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(uint16_t(port));
+        return address;
+    }
+    static int OpenSocket(int port)
+    {
+        const int handle = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address = Loopback(port);
+        bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        return handle;
+    }
+
+    static uint16_t ReadBigEndian16(const uint8_t* at) { return uint16_t(at[0] << 8 | at[1]); }
+
+    // Flips the last byte of the datagram's first sealed unreliable frame once its turn has come.
+    void MaybeTamper(uint8_t* data, size_t size)
+    {
+        if (m_Flipped.load() > 0 || size < 2)
+            return;
+        size_t at = (ReadBigEndian16(data) & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
+        while (at + sizeof(ENetProtocolCommandHeader) <= size)
+        {
+            const uint8_t command = data[at] & ENET_PROTOCOL_COMMAND_MASK;
+            const size_t commandSize = enet_protocol_command_size(data[at]);
+            if (commandSize == 0 || at + commandSize > size)
+                return;
+            size_t dataLength = 0;
+            if (command == ENET_PROTOCOL_COMMAND_SEND_RELIABLE)
+                dataLength = ReadBigEndian16(data + at + 4);
+            else if (command == ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE ||
+                     command == ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED ||
+                     command == ENET_PROTOCOL_COMMAND_SEND_FRAGMENT ||
+                     command == ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT)
+                dataLength = ReadBigEndian16(data + at + 6);
+            uint8_t* payload = data + at + commandSize;
+            if (at + commandSize + dataLength > size)
+                return;
+            if (command == ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE && dataLength > 1 &&
+                payload[0] == kSealedFrame && ++m_SealedSeen > kFramesBeforeFlip)
+            {
+                payload[dataLength - 1] ^= 0x01;
+                ++m_Flipped;
+                return;
+            }
+            at += commandSize + dataLength;
+        }
+    }
+
+    void Run()
+    {
+        sockaddr_in client{};
+        bool haveClient = false;
+        std::vector<uint8_t> buffer(65536);
+        while (!m_Stop)
+        {
+            pollfd handles[2] = {{m_Front, POLLIN, 0}, {m_Back, POLLIN, 0}};
+            if (poll(handles, 2, 5) <= 0)
+                continue;
+            if (handles[0].revents & POLLIN)
+            {
+                socklen_t size = sizeof(client);
+                const ssize_t got = recvfrom(m_Front, buffer.data(), buffer.size(), 0,
+                                             reinterpret_cast<sockaddr*>(&client), &size);
+                if (got > 0)
+                {
+                    haveClient = true;
+                    send(m_Back, buffer.data(), size_t(got), 0);
+                }
+            }
+            if (handles[1].revents & POLLIN)
+            {
+                const ssize_t got = recv(m_Back, buffer.data(), buffer.size(), 0);
+                if (got > 0 && haveClient)
+                {
+                    MaybeTamper(buffer.data(), size_t(got));
+                    sendto(m_Front, buffer.data(), size_t(got), 0, reinterpret_cast<sockaddr*>(&client),
+                           sizeof(client));
+                }
+            }
+        }
+    }
+
+    int m_Front = -1;
+    int m_Back = -1;
+    int m_SealedSeen = 0;
+    std::atomic<int> m_Flipped{0};
+    std::atomic<bool> m_Stop{false};
+    std::thread m_Thread;
+};
+
 std::future<ProcessResult> StartPlayer(const std::string& role, int port, const std::string& password,
                                        int clients = 0, int masterPort = 0, int testerPort = 0,
-                                       int facilitatorPort = 0, const std::string& guid = "")
+                                       int facilitatorPort = 0, const std::string& guid = "",
+                                       int proxyPort = 0)
 {
     std::vector<std::string> environment = {"QUELT_NET_ROLE=" + role,
                                             "QUELT_NET_PORT=" + std::to_string(port),
@@ -293,6 +429,8 @@ std::future<ProcessResult> StartPlayer(const std::string& role, int port, const 
                                             "QUELT_NET_TESTER_PORT=" + std::to_string(testerPort),
                                             "QUELT_NET_FACILITATOR_PORT=" + std::to_string(facilitatorPort),
                                             "QUELT_NET_GUID=" + guid,
+                                            "QUELT_NET_PROXY_PORT=" + std::to_string(proxyPort),
+                                            "QUELT_NET_PROXY_PASSWORD=" + kProxyPassword,
                                             std::string("QUELT_NET_SECURE=") +
                                                 (role == "server" ? "1" : "0")};
     return std::async(std::launch::async,
@@ -314,17 +452,28 @@ bool Has(const std::vector<std::string>& lines, const std::string& line)
 }
 } // namespace
 
-// The server runs with security (its clients follow): everything below goes over sealed links.
+// The server runs with security (its direct clients follow): their links are sealed. It also serves
+// through a relay-proxy stand-in, through which the first client joins; the second one's datagrams pass a
+// relay of the test's that tampers with one sealed frame.
 TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTransforms)
 {
     // The refused client goes first: the server shuts down once the two others have joined.
     const int port = FreePort();
     MasterServerStandIn master;
     ThreadedConnectionTester tester(4);
-    auto server = StartPlayer("server", port, "secret", 2, master.Port(), tester.Port());
+    // The second client reaches the server through the relay, which tampers with one sealed frame.
+    TamperingRelay relay(port);
+    // The server also serves through the relay proxy, and the first client joins through it.
+    NetworkTest::ProxyStandIn proxy(kProxyPassword);
+    const int proxyPort = proxy.Address().port;
+    auto server = StartPlayer("server", port, "secret", 2, master.Port(), tester.Port(), 0, "", proxyPort);
     const ProcessResult refusedRun = StartPlayer("client", port, "guess").get();
-    auto first = StartPlayer("client", port, "secret", 0, master.Port());
-    auto second = StartPlayer("client", port, "secret", 0, master.Port());
+    for (int waited = 0; waited < 20000 && proxy.FirstRelayPort() == 0; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_NE(proxy.FirstRelayPort(), 0);
+    auto first =
+        StartPlayer("client", proxy.FirstRelayPort(), "secret", 0, master.Port(), 0, 0, "", proxyPort);
+    auto second = StartPlayer("client", relay.Port(), "secret", 0, master.Port());
     const ProcessResult serverRun = server.get();
     const ProcessResult firstRun = first.get();
     const ProcessResult secondRun = second.get();
@@ -346,7 +495,10 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
     EXPECT_TRUE(Has(host, "logLevel 1 sendRate 20")) << serverRun.output;
     // Level 1 adds the informational lines.
     EXPECT_NE(serverRun.output.find("Running as server. Player ID is 0."), std::string::npos);
-    EXPECT_TRUE(Has(host, "OnServerInitialized 0"));
+    // Initialized when the proxy answered, as player -2 at the proxy's address and relay port.
+    EXPECT_TRUE(Has(host, "proxy True 127.0.0.1 True")) << serverRun.output;
+    EXPECT_TRUE(Has(host, "OnServerInitialized -2")) << serverRun.output;
+    EXPECT_TRUE(Has(host, "relayed at 127.0.0.1 port True")) << serverRun.output;
     EXPECT_TRUE(Has(host, "local address dotted True")) << serverRun.output;
     // Players 1 then 2, whichever client came first; each reported with its address and GUID.
     EXPECT_TRUE(Has(host, "OnPlayerConnected 1 127.0.0.1 True True of 1")) << serverRun.output;
@@ -476,6 +628,19 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
             << run->output;
         EXPECT_TRUE(Has(lines, "master event 4")) << run->output;
     }
+
+    // The first client played all of the above through the proxy, which carried both ways.
+    EXPECT_TRUE(Has(MarkedLines(firstRun.output, "net: "), "proxy True 127.0.0.1 True")) << firstRun.output;
+    EXPECT_GT(proxy.RelayedToServers(), 0);
+    EXPECT_GT(proxy.RelayedToClients(), 0);
+    EXPECT_EQ(serverRun.output.find(kProxyPassword), std::string::npos);
+    EXPECT_EQ(firstRun.output.find(kProxyPassword), std::string::npos);
+
+    // The tampered frame was dropped with the error on its receiver, whose link stayed (all the above).
+    EXPECT_EQ(relay.Flipped(), 1);
+    EXPECT_NE(secondRun.output.find("A packet has been tampered with in transit."), std::string::npos)
+        << secondRun.output;
+    EXPECT_EQ(firstRun.output.find("tampered"), std::string::npos) << firstRun.output;
 
     const std::vector<std::string> refusal = MarkedLines(refusedRun.output, "net: ");
     EXPECT_TRUE(Has(refusal, "OnFailedToConnect 23")) << refusedRun.output;

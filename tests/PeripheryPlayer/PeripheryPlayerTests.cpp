@@ -5,6 +5,7 @@
 #include "tests/Support/ProcessRun.h"
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -18,6 +19,20 @@ namespace
 // without rendering are quick, so the frame bound is far.
 constexpr int kFrames = 100000000;
 
+// The download cache the run starts with, as an earlier run left it: a bundle used now and one unused
+// for longer than the expiration delay (150 days).
+std::string CacheFolderOf(const TestWebServer& server)
+{
+    return server.scratch + "/data/Quelt/Quelt/Quelt Player Cache";
+}
+
+void WriteEarlierCachedBundle(const std::string& folder, long lastUse)
+{
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/__info") << "-1\n" << lastUse << "\n1\nCAB-earlier\n";
+    std::ofstream(folder + "/CAB-earlier") << std::string(1000, 'e');
+}
+
 const ProcessResult& PlayedOnce()
 {
     static const ProcessResult run = []
@@ -25,12 +40,17 @@ const ProcessResult& PlayedOnce()
         const TestWebServer& server = GetTestWebServer();
         if (!server.failure.empty())
             return ProcessResult{-1, "test server: " + server.failure};
+        const long now = static_cast<long>(std::time(nullptr));
+        WriteEarlierCachedBundle(CacheFolderOf(server) + "/earlier@1", now);
+        WriteEarlierCachedBundle(CacheFolderOf(server) + "/expired@1", now - 13000000);
         return RunRuntimeHost(QUELT_PLOVEX,
                               {"--headless", "--frames", std::to_string(kFrames), "--fixed-dt", "--bundle",
-                               QUELT_PERIPHERY_BUNDLE, "--input", QUELT_PERIPHERY_INPUT, "--report-audio"},
+                               QUELT_PERIPHERY_BUNDLE, "--input", QUELT_PERIPHERY_INPUT, "--report-audio",
+                               "--report-movies"},
                               {"QUELT_WEB_BASE=" + server.base, "QUELT_WEB_OTHER=" + server.other,
                                "QUELT_WEB_CLOSED=" + server.closed, "QUELT_WEB_SECURE=" + server.secure,
-                               "QUELT_CACHE_MAX_SPACE=1000000", "no_proxy=*", "NO_PROXY=*"});
+                               "QUELT_CACHE_MAX_SPACE=1000000", "QUELT_MOVIE_SECONDS=1",
+                               "XDG_DATA_HOME=" + server.scratch + "/data", "no_proxy=*", "NO_PROXY=*"});
     }();
     return run;
 }
@@ -104,12 +124,14 @@ TEST(PeripheryPlayer, FailuresEndTheRequestWithAnError)
         "ftp direct failed=True",
         // A header holding CR LF is never sent.
         "line break failed=True bytes=0",
-        "cached done=True error=Caching is not supported on this platform.",
+        // Through the cache, data that is no stream: fetched plainly, no bundle, nothing cached.
+        "cached at once=False done=True error=null bundle null=True cached=False",
         "texture size=3x2 top-left=255,0,0,255 bottom-right=128,128,128,128 into=3x2 0,255,0,255 "
         "placeholder=8x8 distinct=True",
-        // The cache the scripts see: made on first use, with the setting's space (periphery run: 1000000).
-        "caching enabled=False,True ready=True cached=False version=-1 delete=False named=True",
-        "caching delay=12960000 clean=True used=0,0 free=1000000,1000000 caches=1 Quelt Player Cache 0 "
+        // The cache the scripts see: made on first use, with the setting's space (periphery run: 1000000),
+        // counting the bundle an earlier run left (its 1000 bytes and its 28-byte information file).
+        "caching enabled=False,True ready=True cached=False version=-1 delete=False named=True used=1028",
+        "caching delay=12960000 clean=True used=0,0 free=1000000,1000000 caches=1 Quelt Player Cache 1028 "
         "expires later=True",
         // The transfer runs in the frame loop: a body that is not already in answers empty.
         "geturl=[]",
@@ -244,6 +266,53 @@ TEST(PeripheryPlayer, AssetBundlesLoadTheirAssetsAndUnload)
     EXPECT_NE(output.find("The quelt3d file is not a valid asset bundle."), std::string::npos) << output;
 }
 
+// A bundle through the download cache: downloaded once into the cache (its folder named without the URL's
+// credentials) and loaded from there; the second load of the version comes from the cache at once, with no
+// request; a third while the second is loaded is refused with its message.
+TEST(PeripheryPlayer, CachedBundlesComeFromTheCacheTheSecondTime)
+{
+    const TestWebServer& server = GetTestWebServer();
+    const char* expected[] = {
+        "cache first done=True error=null progress=1 bundle=True contains=True url=", // + the URL below
+        "cache second at once=True error=null bundle=True main=Lander same=True",
+        "cache third error=Cannot load cached AssetBundle. A file of the same name is already loaded from "
+        "another "
+        "AssetBundle. bundle null=True",
+        "cache kept=True",
+        "cache requests=1",
+    };
+    EXPECT_TRUE(
+        Has(std::string(expected[0]) + server.base + "/cached-ships cached=True,False bytes=True size=0"))
+        << PlayedOnce().output;
+    for (size_t i = 1; i < std::size(expected); ++i)
+        EXPECT_TRUE(Has(expected[i])) << expected[i] << "\n" << PlayedOnce().output;
+    const std::string& output = PlayedOnce().output;
+    EXPECT_NE(output.find("loading from cache: " + server.base + "/cached-ships\n"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("WWWCached data can only be accessed using the assetBundle property!"),
+              std::string::npos);
+    // Reading the bundle of the refused third load.
+    EXPECT_NE(output.find("You are trying to load data from a www stream which had the following error when "
+                          "downloading.\nCannot load cached AssetBundle."),
+              std::string::npos)
+        << output;
+
+    // One bundle folder in the cache below the persistent data path, its name free of the credentials.
+    std::vector<std::string> folders;
+    const std::filesystem::path data = server.scratch + "/data";
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(data, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        if (it->is_directory() && it->path().filename().string().find("cached-ships") != std::string::npos)
+            folders.push_back(it->path().filename().string());
+    ASSERT_EQ(folders.size(), 1u) << output;
+    // Of the earlier run's bundles, the expired one was deleted when the cache was made.
+    EXPECT_TRUE(std::filesystem::is_directory(CacheFolderOf(server) + "/earlier@1"));
+    EXPECT_FALSE(std::filesystem::exists(CacheFolderOf(server) + "/expired@1"));
+    EXPECT_EQ(folders[0].find("s3cret"), std::string::npos) << folders[0];
+    EXPECT_EQ(folders[0].substr(folders[0].size() - 2), "@3") << folders[0];
+}
+
 // The pointer's messages to the object under it, one line per frame in the order they came, repeated
 // frames folded: a press beside the target dragged over it gives it no press, held or release; a press
 // on it is held until the release, wherever the pointer has gone. A box on layer 2 stands before the
@@ -332,6 +401,121 @@ TEST(PeripheryPlayer, PageMessagesReachTheirObjectOrAreReported)
     EXPECT_NE(output.find("SendMessage: object Target does not have receiver for function NoSuchMethod!"),
               std::string::npos)
         << output;
+}
+
+namespace
+{
+// The shell frames of the movies as plovex --report-movies gave them, runs of equal states folded:
+// a shown movie's centre pixel "R,G,B,A", "hidden" or "ended".
+struct MovieRun
+{
+    std::string state;
+    int first = 0;
+    int count = 0;
+};
+
+std::vector<MovieRun> MovieRuns()
+{
+    std::vector<MovieRun> runs;
+    for (const std::string& line : MarkedLines(PlayedOnce().output, "plovex: frame "))
+    {
+        const size_t space = line.find(" movie ");
+        if (space == std::string::npos)
+            continue;
+        const int frame = std::stoi(line.substr(0, space));
+        const std::string state = line.substr(space + 7);
+        if (!runs.empty() && runs.back().state == state && runs.back().first + runs.back().count == frame)
+            ++runs.back().count;
+        else
+            runs.push_back(MovieRun{state, frame, 1});
+    }
+    return runs;
+}
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+} // namespace
+
+// Movies pause the game (one frame runs across each, game time stands, the pause messages come) while
+// the shell's frames show their background colour for the set length (1 s: 31 frames of 1/30 s). Files
+// must lie in the bundle; a missing one or a failed download logs the preload error and ends at once.
+// The older variant waits 0.85 s after the last movie; a touch stops a touch-to-stop movie only from
+// 0.5 s on, and no touch reaches the game under a movie.
+TEST(PeripheryPlayer, MoviesShowTheirColourWhileTheGamePauses)
+{
+    const std::string& output = PlayedOnce().output;
+    std::vector<MovieRun> runs = MovieRuns();
+    // White is the failing cases' colour, shown while a download fails (for as long as that takes).
+    runs.erase(std::remove_if(runs.begin(), runs.end(),
+                              [](const MovieRun& run) { return run.state == "255,255,255,255"; }),
+               runs.end());
+    std::vector<std::string> states;
+    for (const MovieRun& run : runs)
+        states.push_back(run.state);
+    const std::vector<std::string> expected = {
+        "255,0,255,255", "ended", // intro.mov below Data/Raw (another asked for meanwhile: ignored)
+        "255,0,0,255",   "ended", // "/Data/Raw/intro.mov", its colour clamped
+        "ended",         "ended",         "ended", // missing, "/etc/hostname", climbing out of the bundle
+        "0,0,255,255",   "ended",                  // a URL, shown from its request on
+        "ended",         "ended",                  // a 404 and a closed port
+        "hidden",        "0,255,0,255",   "ended", // the older variant, after its gap
+        "hidden",        "0,255,255,255", "ended", // and the next one
+        "hidden",        "ended",                  // a missing file in the older variant
+        "255,255,0,255", "ended",                  // stopped by a touch
+    };
+    ASSERT_EQ(states, expected) << output;
+    for (size_t played : {0, 2, 12, 15})
+        EXPECT_TRUE(runs[played].count == 30 || runs[played].count == 31)
+            << runs[played].state << " " << runs[played].count;
+    EXPECT_GE(runs[7].count, 30);
+    // From the end of the one before to the first frame shown: at least 0.85 s.
+    for (size_t older : {12, 15})
+    {
+        const int gap = runs[older].first - runs[older - 2].first;
+        EXPECT_GE(gap, 26) << runs[older].state;
+        EXPECT_LE(gap, 27) << runs[older].state;
+    }
+    // Cued at frame 640: the touch ending at frame 649 (0.3 s in) is too early, the one at 664 stops it.
+    EXPECT_EQ(runs[19].first, 641) << output;
+    EXPECT_EQ(runs[20].first, 664) << output;
+    EXPECT_EQ(CountOf(output, "-> moviePlayBackCancelled()\n"), 1u) << output;
+    EXPECT_EQ(CountOf(output, "-> moviePreloadDidFinish()\n"), 3u) << output;
+    EXPECT_EQ(CountOf(output, "-> moviePlayBackDidFinish()\n"), 2u) << output;
+
+    const std::vector<std::string> lines = MarkedLines(output, "movie: ");
+    auto has = [&lines](const std::string& line)
+    { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    for (const char* played : {"bundle file", "slash path", "url", "older first", "older second"})
+        EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                               [&](const std::string& line)
+                               {
+                                   return line.rfind(
+                                              std::string(played) + " frames=1 time still=True real=1.", 0) ==
+                                              0 &&
+                                          line.find(" pauses=1,1") != std::string::npos;
+                               }),
+                  lines.end())
+            << played << "\n"
+            << output;
+    EXPECT_TRUE(has("empty frames=1 time still=True real=0.0 pauses=0,0")) << output;
+    EXPECT_TRUE(has("touch to stop frames=1 time still=True real=0.8 pauses=1,1")) << output;
+    EXPECT_TRUE(has("end")) << output;
+
+    const TestWebServer& server = GetTestWebServer();
+    for (const std::string& error :
+         {std::string("'missing.mov': no such file in the application bundle"),
+          std::string("'/etc/hostname': no such file in the application bundle"),
+          std::string("'../../../etc/hostname': no such file in the application bundle"),
+          std::string("'missing-older.mov': no such file in the application bundle"),
+          "'" + server.base + "/missing': HTTP/1.1 404 Not Found",
+          "'" + server.closed + "/movie.mov': Failed to connect"})
+        EXPECT_NE(output.find("Could not play the movie " + error), std::string::npos) << error << "\n"
+                                                                                       << output;
 }
 
 namespace

@@ -49,6 +49,7 @@ TestWebServer Start()
         return server;
     }
     s_Scratch = pattern;
+    server.scratch = s_Scratch;
     const std::string ports = s_Scratch + "/ports";
     // The stream the server answers /stream with: two files over two levels.
     {

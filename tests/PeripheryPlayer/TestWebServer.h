@@ -4,10 +4,11 @@
 
 struct TestWebServer
 {
-    std::string base;   // http://127.0.0.1:port
-    std::string other;  // http://127.0.0.2:port
-    std::string closed; // http://127.0.0.1:port where nothing listens
-    std::string secure; // https://127.0.0.1:port with a self-signed certificate, or empty without openssl
+    std::string base;    // http://127.0.0.1:port
+    std::string other;   // http://127.0.0.2:port
+    std::string closed;  // http://127.0.0.1:port where nothing listens
+    std::string secure;  // https://127.0.0.1:port with a self-signed certificate, or empty without openssl
+    std::string scratch; // the server's own folder, removed at exit
     std::string failure;
 };
 

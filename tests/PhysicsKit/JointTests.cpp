@@ -611,3 +611,288 @@ TEST(KitJoint, ASixDofJointsAngularLimitsHoldAgainstAHardSpin)
         }
 }
 } // namespace
+
+namespace
+{
+constexpr float kDegrees = 180.0f / kPi;
+
+// Soft limits: a steady push past a limit with spring k settles at the limit plus push / k (a torque of
+// 2 N m on k = 20 N m per radian: 0.1 rad, 5.73 degrees further); a hard limit holds.
+TEST(KitJoint, SoftLimitsGiveUnderASteadyPushByThePushOverTheSpring)
+{
+    struct Case
+    {
+        const char* name;
+        void (*setup)(JointDescription&);
+        Vector3f push; // a torque, or a force when `linear`
+        bool linear;
+        int measured; // 0 twist, 1 towards Z (swing 1), 2 the anchor's x
+        float expected, tolerance;
+    };
+    const auto soft = [](JointLimit& limit, float degrees)
+    {
+        limit.value = degrees / kDegrees;
+        limit.spring = 20.0f;
+        limit.damping = 2.0f;
+    };
+    static decltype(soft) softLimit = soft;
+    const Case cases[] = {
+        {"soft high twist", [](JointDescription& d) { softLimit(d.high, 10.0f); }, Vector3f(2, 0, 0), false,
+         0, 15.73f, 0.6f},
+        {"soft low twist, high hard", [](JointDescription& d) { softLimit(d.low, -20.0f); },
+         Vector3f(-2, 0, 0), false, 0, -25.73f, 0.6f},
+        {"hard high twist",
+         [](JointDescription& d)
+         {
+             d.low.value = -60.0f / kDegrees; // a narrower range settles some 5 degrees past (the cone's own)
+             d.high.value = 10.0f / kDegrees;
+         },
+         Vector3f(2, 0, 0), false, 0, 10.0f, 1.0f},
+        {"soft swings (the cone)",
+         [](JointDescription& d)
+         {
+             softLimit(d.swing1, 20.0f);
+             softLimit(d.swing2, 20.0f);
+         },
+         Vector3f(0, 2, 0), false, 1, 25.73f, 0.8f},
+        {"soft swing 1, swing 2 hard at 0 (the 6-DOF form)",
+         [](JointDescription& d) { softLimit(d.swing1, 20.0f); }, Vector3f(0, 2, 0), false, 1, 25.73f, 0.8f},
+        {"soft linear limit",
+         [](JointDescription& d)
+         {
+             d.linearMotion[0] = kD6Limited;
+             d.linearLimit.value = 0.5f;
+             d.linearLimit.spring = 100.0f;
+             d.linearLimit.damping = 10.0f;
+             d.twistMotion = d.swing1Motion = d.swing2Motion = kD6Locked;
+         },
+         Vector3f(10, 0, 0), true, 2, 0.6f, 0.01f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BallRig rig;
+        rig.d.low.value = -20.0f / kDegrees;
+        rig.d.high.value = 70.0f / kDegrees;
+        c.setup(rig.d);
+        ASSERT_NE(CreateJoint(rig.kit.scene(), rig.d), nullptr);
+        float twist = 0.0f, towardsZ = 0.0f, towardsY = 0.0f, widestY = 0.0f;
+        for (int i = 0; i < 200; ++i)
+        {
+            if (c.linear)
+                rig.bar->AddForce(c.push, kForceModeForce);
+            else
+                rig.bar->AddTorque(c.push, kForceModeForce);
+            rig.kit.Step();
+            rig.Measure(twist, towardsZ, towardsY);
+            widestY = std::max(widestY, towardsY);
+        }
+        const float measured[] = {twist, towardsZ, rig.bar->GetGlobalPose().position.x - 0.5f};
+        EXPECT_NEAR(measured[c.measured], c.expected, c.tolerance);
+        EXPECT_LT(widestY, 1.0f) << "nothing turned it towards Y";
+    }
+}
+
+// A hard limit met at speed sends back its restitution's share of that speed.
+TEST(KitJoint, AHardLimitBouncesBackItsRestitutionOfTheSpeed)
+{
+    struct Case
+    {
+        const char* name;
+        int form; // 0 the cone's twist, 1 the cone's swing ellipse, 2 a 6-DOF linear limit, 3 its twist
+        float restitution, fastestBackLow, fastestBackHigh; // the speed back, as a share of the speed in
+    };
+    const Case cases[] = {
+        {"twist, restitution 0", 0, 0.0f, 0.0f, 0.25f},
+        {"twist, restitution 1", 0, 1.0f, 0.8f, 1.05f},
+        {"6-DOF twist, restitution 0", 3, 0.0f, 0.0f, 0.25f},
+        {"6-DOF twist, restitution 1", 3, 1.0f, 0.8f, 1.05f},
+        {"twist, restitution 0.5", 0, 0.5f, 0.4f, 0.6f},
+        {"swing, restitution 0", 1, 0.0f, 0.0f, 0.25f},
+        {"swing, restitution 1", 1, 1.0f, 0.8f, 1.05f},
+        {"linear, restitution 0", 2, 0.0f, 0.0f, 0.25f},
+        {"linear, restitution 1", 2, 1.0f, 0.8f, 1.05f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BallRig rig;
+        JointDescription& d = rig.d;
+        d.low.value = -10.0f / kDegrees;
+        d.high.value = 10.0f / kDegrees;
+        d.swing1.value = d.swing2.value = 15.0f / kDegrees;
+        for (JointLimit* limit : {&d.low, &d.high, &d.swing1, &d.swing2, &d.linearLimit})
+            limit->restitution = c.restitution;
+        const float speed = c.form == 2 ? 1.0f : 2.0f;
+        Vector3f velocity, spin;
+        if (c.form == 0 || c.form == 3)
+            spin = Vector3f(speed, 0, 0);
+        else if (c.form == 1)
+            spin = Vector3f(0, 0, speed); // about the socket: the centre moves along +Y
+        else
+        {
+            d.linearMotion[0] = kD6Limited;
+            d.linearLimit.value = 0.1f;
+            d.twistMotion = d.swing1Motion = d.swing2Motion = kD6Locked;
+            velocity = Vector3f(speed, 0, 0);
+        }
+        if (c.form == 3)
+            d.linearMotion[1] = kD6Free;
+        ASSERT_NE(CreateJoint(rig.kit.scene(), d), nullptr);
+        if (c.form == 1)
+            velocity = Vector3f(0, 0.5f * speed, 0);
+        rig.bar->SetAngularVelocity(spin);
+        rig.bar->SetLinearVelocity(velocity);
+        float fastestBack = 0.0f;
+        for (int i = 0; i < 25; ++i)
+        {
+            rig.kit.Step();
+            const Vector3f w = rig.bar->GetAngularVelocity(), v = rig.bar->GetLinearVelocity();
+            const float along = c.form == 1 ? w.z : c.form == 2 ? v.x : w.x;
+            fastestBack = std::max(fastestBack, -along / speed);
+        }
+        EXPECT_GE(fastestBack, c.fastestBackLow);
+        EXPECT_LE(fastestBack, c.fastestBackHigh);
+    }
+}
+
+// Projection: a body put far off its joint (2 m away and turned 60 degrees about a locked axis) is moved
+// back within the tolerances after one step; without projection the solver takes many steps.
+TEST(KitJoint, ProjectionMovesABodyFarOffItsJointBackWithinTheTolerances)
+{
+    struct Case
+    {
+        const char* name;
+        JointType type;
+        uint32_t mode;
+        bool sixDof;              // x limited to 0.5 (a D6 only)
+        bool kinematicFirst;      // actor 0 is kinematic: actor 1 moves
+        float farthest, mostTurn; // after the step: metres past what is allowed, degrees
+        float nearest, leastTurn;
+    };
+    const Case cases[] = {
+        {"no projection", kJointD6, kProjectionNone, false, false, 3.0f, 60.0f, 0.5f, 30.0f},
+        {"linear only", kJointD6, kProjectionLinearMinDistance, false, false, 0.1f, 60.0f, 0.0f, 30.0f},
+        {"point: linear and angular", kJointD6, kProjectionPointMinDistance, false, false, 0.1f, 5.5f, 0.0f,
+         0.0f},
+        {"a limited axis: back to its limit", kJointD6, kProjectionPointMinDistance, true, false, 0.1f, 5.5f,
+         0.0f, 0.0f},
+        {"a fixed joint", kJointFixed, kProjectionPointMinDistance, false, false, 0.1f, 5.5f, 0.0f, 0.0f},
+        {"a hinge (turned about a locked axis)", kJointRevolute, kProjectionPointMinDistance, false, false,
+         0.1f, 5.5f, 0.0f, 0.0f},
+        {"actor 0 kinematic: actor 1 is moved", kJointD6, kProjectionPointMinDistance, false, true, 0.1f,
+         5.5f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        KitScene kit;
+        kit.scene().SetGravity(Vector3f(0.0f, 0.0f, 0.0f));
+        Actor* a = kit.Dynamic({KitScene::Box(Vector3f(0.2f, 0.2f, 0.2f))}, Vector3f(0.0f, 0.0f, 0.0f), 1.0f);
+        Actor* b =
+            kit.Dynamic({KitScene::Box(Vector3f(0.2f, 0.2f, 0.2f))}, Vector3f(-1.0f, 0.0f, 0.0f), 1.0f);
+        if (c.kinematicFirst)
+            a->RaiseBodyFlag(kBodyKinematic);
+        JointDescription d;
+        d.type = c.type;
+        d.actors[0] = a;
+        d.actors[1] = b;
+        // Both frames: axis X, normal Y; the anchor at the origin, half a metre from each centre.
+        for (JointFrame& frame : d.frames)
+        {
+            frame.axis = Vector3f(1, 0, 0);
+            frame.normal = Vector3f(0, 1, 0);
+        }
+        d.frames[0].anchor = Vector3f(-0.5f, 0.0f, 0.0f);
+        d.frames[1].anchor = Vector3f(0.5f, 0.0f, 0.0f);
+        if (c.type == kJointD6)
+            d.twistMotion = d.swing1Motion = d.swing2Motion = kD6Locked;
+        if (c.sixDof)
+        {
+            d.linearMotion[0] = kD6Limited;
+            d.linearLimit.value = 0.5f;
+        }
+        d.projectionMode = c.mode;
+        d.projectionDistance = 0.1f;
+        d.projectionAngle = 5.0f / kDegrees;
+        ASSERT_NE(CreateJoint(kit.scene(), d), nullptr);
+        // Forced off: 2 m along X (1.5 past a 0.5 limit) and 1 m along Z, turned 60 degrees about Z.
+        Actor* moved = c.kinematicFirst ? b : a;
+        const Vector3f offset(c.kinematicFirst ? -2.0f : 2.0f, 0.0f, 1.0f);
+        moved->SetGlobalPose(Pose{moved->GetGlobalPose().position + offset,
+                                  Quaternionf(0.0f, 0.0f, std::sin(kPi / 6.0f), std::cos(kPi / 6.0f))});
+        kit.Step();
+        const Pose pa = a->GetGlobalPose(), pb = b->GetGlobalPose();
+        const Vector3f anchorA = pa.position + pa.rotation * d.frames[0].anchor;
+        const Vector3f anchorB = pb.position + pb.rotation * d.frames[1].anchor;
+        Vector3f gap = Conjugate(pb.rotation) * (anchorA - anchorB);
+        if (c.sixDof)
+            gap.x = std::max(0.0f, std::fabs(gap.x) - 0.5f);
+        const Quaternionf relative = Conjugate(pb.rotation) * pa.rotation;
+        const float turn = 2.0f * std::acos(std::min(1.0f, std::fabs(relative.w))) * kDegrees;
+        EXPECT_LE(Magnitude(gap), c.farthest + 0.01f);
+        EXPECT_GE(Magnitude(gap), c.nearest);
+        EXPECT_LE(turn, c.mostTurn + 0.5f);
+        EXPECT_GE(turn, c.leastTurn);
+    }
+}
+} // namespace
+namespace
+{
+// A heavy chain: four 0.1 kg links and a 50 kg one hung by ball and sockets from the world, let fall
+// from level. The solver cannot hold a mass ratio of 500 (its sockets pull metres apart); projection
+// keeps every socket within its distance.
+TEST(KitJoint, ProjectionHoldsAHeavyChainTogether)
+{
+    struct Case
+    {
+        uint32_t mode;
+        float widestLow, widestHigh; // the widest socket gap over 2 s
+    };
+    const Case cases[] = {{kProjectionNone, 0.1f, 1e9f}, {kProjectionPointMinDistance, 0.0f, 0.011f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        KitScene kit;
+        std::vector<Actor*> links;
+        std::vector<JointDescription> joints;
+        Actor* previous = nullptr;
+        for (int i = 0; i < 5; ++i)
+        {
+            Actor* link = kit.Dynamic({KitScene::Box(Vector3f(0.25f, 0.05f, 0.05f))},
+                                      Vector3f(0.25f + 0.5f * i, 5.0f, 0.0f), i == 4 ? 50.0f : 0.1f);
+            JointDescription d;
+            d.type = kJointD6;
+            d.actors[0] = link;
+            d.actors[1] = previous;
+            d.frames[0].anchor = Vector3f(-0.25f, 0.0f, 0.0f);
+            d.frames[1].anchor = previous ? Vector3f(0.25f, 0.0f, 0.0f) : Vector3f(0.0f, 5.0f, 0.0f);
+            d.projectionMode = c.mode;
+            d.projectionDistance = 0.01f;
+            ASSERT_NE(CreateJoint(kit.scene(), d), nullptr);
+            links.push_back(link);
+            joints.push_back(d);
+            previous = link;
+        }
+        float widest = 0.0f;
+        for (int step = 0; step < 100; ++step)
+        {
+            kit.Step();
+            for (size_t i = 0; i < links.size(); ++i)
+            {
+                const Pose own = links[i]->GetGlobalPose();
+                Vector3f socket(0.0f, 5.0f, 0.0f);
+                if (i > 0)
+                {
+                    const Pose parent = links[i - 1]->GetGlobalPose();
+                    socket = parent.position + parent.rotation * Vector3f(0.25f, 0.0f, 0.0f);
+                }
+                widest = std::max(
+                    widest, Magnitude(own.position + own.rotation * joints[i].frames[0].anchor - socket));
+            }
+        }
+        EXPECT_GE(widest, c.widestLow);
+        EXPECT_LE(widest, c.widestHigh);
+    }
+}
+} // namespace

@@ -261,6 +261,69 @@ TEST(KitStep, ContinuousCollisionStopsFastBodiesAtThinWallsOfCollidingLayersOnly
     }
 }
 
+// A small box (0.1 a side) flying at 50 m/s (1 m a step of 0.02 s) at a wall 0.02 thick: its skeleton
+// (the box at half size, 8 corners and 12 faces in the shape's frame) gives it a swept sphere of 0.025
+// about its centre of mass, which stops it at the wall; a skeleton that leaves the centre outside gives none.
+TEST(KitStep, AContinuousCollisionSkeletonStopsAFastSmallBodyAtAThinWall)
+{
+    const uint32_t boxFaces[] = {0, 1, 3, 0, 3, 2, 3, 7, 6, 3, 6, 2, 1, 5, 7, 1, 7, 3,
+                                 4, 6, 7, 4, 7, 5, 1, 0, 4, 5, 1, 4, 4, 0, 2, 4, 2, 6};
+    const auto corners = [](float half, float shift)
+    {
+        std::vector<Vector3f> points;
+        for (float x : {half, -half})
+            for (float y : {-half, half})
+                for (float z : {-half, half})
+                    points.push_back(Vector3f(x + shift, y, z));
+        return points;
+    };
+    struct Case
+    {
+        const char* name;
+        bool skeleton;
+        float shift; // the skeleton's offset along X in the shape's frame
+        bool stopped;
+    };
+    const Case cases[] = {
+        {"no skeleton", false, 0.0f, false},
+        {"a skeleton at half size", true, 0.0f, true},
+        {"a skeleton beside the centre of mass", true, 0.2f, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        KitScene kit;
+        kit.scene().SetGravity(Vector3f());
+        kit.sdk().SetParameter(kContinuousCollision, 1.0f);
+        kit.Static(KitScene::Box(Vector3f(0.01f, 2.0f, 2.0f)), Vector3f(5.0f, 0.0f, 0.0f));
+        const std::vector<Vector3f> points = corners(0.025f, c.shift);
+        CCDSkeleton* skeleton = CreateCCDSkeleton(points.data(), 8, boxFaces, 12);
+        ASSERT_NE(skeleton, nullptr);
+        EXPECT_EQ(skeleton->GetTriangleCount(), 12u);
+        ShapeDescription box = KitScene::Box(Vector3f(0.05f, 0.05f, 0.05f));
+        box.ccdSkeleton = c.skeleton ? skeleton : nullptr;
+        Actor* body = kit.Dynamic({box}, Vector3f(0.3f, 0.0f, 0.0f));
+        EXPECT_EQ(body->GetShape(0)->GetCCDSkeleton(), box.ccdSkeleton);
+        body->SetLinearVelocity(Vector3f(50.0f, 0.0f, 0.0f));
+        kit.Step(10);
+        const float x = body->GetGlobalPose().position.x;
+        EXPECT_EQ(x < 5.0f, c.stopped) << x;
+        if (c.stopped)
+        {
+            EXPECT_GT(x, 4.85f) << "it reached the wall";
+        }
+        kit.scene().ReleaseActor(*body);
+        ReleaseCCDSkeleton(*skeleton);
+    }
+    // Refused: no triangles, a point that is not finite, an index past the points.
+    std::vector<Vector3f> points = corners(0.025f, 0.0f);
+    const uint32_t pastTheEnd[] = {0, 1, 8};
+    EXPECT_EQ(CreateCCDSkeleton(points.data(), 8, boxFaces, 0), nullptr);
+    EXPECT_EQ(CreateCCDSkeleton(points.data(), 8, pastTheEnd, 1), nullptr);
+    points[3].y = std::nanf("");
+    EXPECT_EQ(CreateCCDSkeleton(points.data(), 8, boxFaces, 12), nullptr);
+}
+
 TEST(KitStep, MovingTheCentreOfMassKeepsTheActorPoseAndChangesHowItSpins)
 {
     KitScene kit;
@@ -330,6 +393,61 @@ TEST(KitStep, ShapesPosedInsideTheirActorsCollideWhereTheyAre)
     Vector3f low, high;
     log->GetShape(0)->GetWorldBounds(low, high);
     EXPECT_NEAR(high.x - low.x, 1.5f, 0.02f);
+}
+
+// A shape moved inside its actor, again and again (a collider posed from its transform every frame):
+// rays find it where it went and not where it was, for a shape of several and for a lone shape that
+// leaves the centre of mass, moves on off it and comes back onto it.
+TEST(KitStep, ShapesMovedInsideTheirActorsAreHitWhereTheyWent)
+{
+    struct Case
+    {
+        const char* what;
+        int shapes;
+        std::vector<float> offsets; // the moved shape's x in the actor, one after the other
+    };
+    const Case cases[] = {
+        {"one of two", 2, {1.0f, 2.5f, -3.0f, 1.0f}},
+        {"a lone shape", 1, {2.0f, -2.0f, 3.0f, 0.0f, 1.5f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        KitScene kit;
+        kit.scene().SetGravity(Vector3f());
+        std::vector<ShapeDescription> shapes;
+        for (int i = 0; i < c.shapes; ++i)
+            shapes.push_back(KitScene::Box(Vector3f(0.25f, 0.25f, 0.25f)));
+        // The others stay far off along z, out of the rays' way.
+        for (int i = 1; i < c.shapes; ++i)
+            shapes[i].localPose.position = Vector3f(0.0f, 0.0f, 4.0f * i);
+        Actor* actor = kit.Dynamic(shapes, Vector3f(0.0f, 0.0f, 0.0f));
+        ASSERT_NE(actor, nullptr);
+        Shape* moved = actor->GetShape(0);
+        float previous = 0.0f;
+        for (float x : c.offsets)
+        {
+            SCOPED_TRACE(x);
+            ASSERT_TRUE(moved->SetLocalPose(Pose{Vector3f(x, 0.0f, 0.0f), Quaternionf()}));
+            QueryHit hit;
+            ASSERT_TRUE(kit.scene().RaycastClosest(Vector3f(x, 10.0f, 0.0f), Vector3f(0.0f, -1.0f, 0.0f),
+                                                   20.0f, 0xffffffffu, hit));
+            EXPECT_EQ(hit.shape, moved);
+            EXPECT_NEAR(hit.point.y, 0.25f, 1e-4f);
+            if (std::fabs(x - previous) > 0.5f)
+            {
+                EXPECT_FALSE(kit.scene().RaycastAny(Vector3f(previous, 10.0f, 0.0f),
+                                                    Vector3f(0.0f, -1.0f, 0.0f), 20.0f, 0xffffffffu));
+            }
+            previous = x;
+        }
+        // And it collides there: a ball dropped onto the last place stops on it.
+        kit.scene().SetGravity(Vector3f(0.0f, -9.81f, 0.0f));
+        actor->RaiseBodyFlag(kBodyKinematic);
+        Actor* ball = kit.Dynamic({KitScene::Ball(0.2f)}, Vector3f(previous, 1.5f, 0.0f));
+        kit.Step(100);
+        EXPECT_NEAR(ball->GetGlobalPose().position.y, 0.45f, 0.02f);
+    }
 }
 
 TEST(KitStep, MassFromShapesSpreadsOverVolumeAndSkipsTriggers)

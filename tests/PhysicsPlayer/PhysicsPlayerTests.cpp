@@ -329,7 +329,9 @@ TEST(PhysicsPlayer, CharacterJointsKeepTheirLimitsInAChain)
 // time: every motion free, drives off and the projection values at their defaults; then a slider
 // limited to 0.5 along world X, every other motion locked, pushed along X under gravity, goes out to
 // its limit and neither falls nor turns; a weightless block with a damped X position drive settles
-// on its target, 1 along X, and its slerp drive turns it to its target rotation.
+// on its target, 1 along X, and its slerp drive turns it to its target rotation. A soft limit of 0.1
+// (spring 400) pushed by 20 N settles 20 / 400 past it; a hard one with bounciness 1 sends a block
+// met at 1 m/s back at nearly that speed.
 TEST(PhysicsPlayer, ConfigurableJointsLimitAndDriveTheirMotions)
 {
     const std::vector<std::string> lines = Lines();
@@ -344,6 +346,10 @@ TEST(PhysicsPlayer, ConfigurableJointsLimitAndDriveTheirMotions)
     EXPECT_GT(ValueOf(slider, "farthest"), 0.45f) << "pushed out to the limit: " << slider;
     EXPECT_LT(ValueOf(slider, "drift"), 0.01f) << slider;
     EXPECT_LT(ValueOf(slider, "turn"), 1.0f) << slider;
+    const std::string soft = FirstStarting(lines, "configurable soft ");
+    EXPECT_NEAR(ValueOf(soft, "along"), 0.15f, 0.01f) << soft;
+    EXPECT_GT(ValueOf(soft, "back"), 0.8f) << "bounced: " << soft;
+    EXPECT_LT(ValueOf(soft, "back"), 1.05f) << soft;
     // The hook the data builder wrote: its values come back; configured in world space, its one free
     // motion (twist, -20..20) is about world X, the axis a live edit set (written as world Z), although
     // the hook is turned a quarter about Y. Pushed

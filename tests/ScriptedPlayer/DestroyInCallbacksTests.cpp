@@ -80,6 +80,9 @@ const char* const kCallbacks[] = {
     "RPC",
     // the master server's events (a registration refused at once)
     "OnMasterServerEvent",
+    // the master server's connection: refused at once, then taken by this player's game server and ended
+    "OnFailedToConnectToMasterServer",
+    "OnDisconnectedFromMasterServer",
     // a message from the host page (destroy-input.txt's page records, one per form)
     "PageMessage",
     // the pointer's messages (destroy-input.txt's touches from frame 28 on)

@@ -66,14 +66,17 @@ TEST(ScriptedImageEffect, OnRenderImageRunsAfterTheCameraEveryFrame)
 // The probe's Start works the camera through its scripting handle: a changed field of view, a half-width
 // viewport of the 320x480 screen, the clear flags, the camera list, a world point to the screen and
 // back, a ray through the viewport centre along the camera's forward axis, the 32 cull distances, and
-// the refusal of 31.
+// the refusal of 31. Then, with five more cameras, the internal fill of a kept array that the mouse
+// messages use: a short array takes the first cameras, a long one all six and its other slots are
+// cleared, both answer six, in the order of Camera.allCameras.
 TEST(ScriptedImageEffect, TheCameraAnswersScriptsThroughItsBindings)
 {
     const ProcessResult run = RunPlovex(QUELT_IMAGE_EFFECT_BUNDLE, 2);
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> lines = MarkedLines(run.output, "camera: ");
-    ASSERT_EQ(lines.size(), 2u) << run.output;
+    ASSERT_EQ(lines.size(), 3u) << run.output;
     EXPECT_EQ(lines[0],
               "fov=50 pixelRect=160x480 clear=SolidColour cameras=1 back=1,2,10 ray=0,0,1 distances=32");
     EXPECT_EQ(lines[1], "refused Array needs to contain exactly 32 floats for layerCullDistances.");
+    EXPECT_EQ(lines[2], "fill 6 6 of 6 same=True cleared=2");
 }

@@ -331,7 +331,8 @@ TEST(TexturePlayer, CubemapFacesAndLevelsAreChecked)
 
 // A camera renders a rig of six coloured walls into cubemaps: each face shows the wall along its axis
 // (+X, -X, +Y, -Y, +Z, -Z), the top of a face first and its left as seen from the centre; a face mask
-// renders only its faces; a format other than ARGB32 or RGB24 and a null cubemap are refused.
+// renders only its faces; a format other than ARGB32 or RGB24 and a null cubemap are refused; a cube
+// render texture is rendered into as well.
 TEST(TexturePlayer, RenderToCubemapFillsTheFacesOfACubemap)
 {
     const std::vector<std::string> lines = Lines("cuberender");
@@ -343,9 +344,54 @@ TEST(TexturePlayer, RenderToCubemapFillsTheFacesOfACubemap)
     EXPECT_EQ(Starting(lines, "one=True"),
               "one=True 0=255,0,0 1=51,51,51 2=51,51,51 3=51,51,51 4=51,51,51 5=51,51,51");
     EXPECT_EQ(Starting(lines, "alpha=False"), "alpha=False null=False");
+    // Into a cube render texture: face 0 shows the +X wall; a flat render texture is refused.
+    EXPECT_EQ(Starting(lines, "target=True"),
+              "target=True face0=255,0,0 flat=False active=True target-after=True");
     const std::string& output = PlayedOnce().output;
+    EXPECT_NE(output.find("Render texture must be a cubemap"), std::string::npos);
     EXPECT_NE(output.find("Unsupported cubemap format - needs to be ARGB32 or RGB24"), std::string::npos);
     EXPECT_NE(output.find("Cubemap must not be null"), std::string::npos);
+}
+
+// A lens flare seen by a camera with a flare layer (--fixed-dt: every render one 0.02 s fade step)
+// reaches its full brightness within a third of a second, goes dark within two thirds once a box
+// collider (not drawn) stands between them, and comes back when the box is gone.
+TEST(TexturePlayer, ALensFlareFadesInAndHidesBehindACollider)
+{
+    const std::vector<std::string> lines = Lines("flare");
+    ASSERT_EQ(Starting(lines, "steps"), "steps third=17 twoThirds=34") << PlayedOnce().output;
+    auto series = [&](const std::string& name)
+    {
+        std::vector<int> values;
+        std::string text = Starting(lines, name);
+        text = text.substr(std::min(text.size(), name.size() + 1));
+        for (size_t at = 0; at < text.size();)
+        {
+            const size_t comma = std::min(text.find(',', at), text.size());
+            values.push_back(std::atoi(text.substr(at, comma - at).c_str()));
+            at = comma + 1;
+        }
+        return values;
+    };
+    const size_t third = 17, twoThirds = 34;
+    for (const char* name : {"in", "back"})
+    {
+        const std::vector<int> in = series(name);
+        ASSERT_EQ(in.size(), third + 1) << name;
+        EXPECT_TRUE(std::is_sorted(in.begin(), in.end())) << name;
+        EXPECT_GT(in[0], 0) << name << ": the first step shows it faintly";
+        EXPECT_LT(in[third - 2], in[third - 1]) << name << ": still fading a step before a third of a second";
+        EXPECT_EQ(in[third - 1], in[third]) << name << ": full at a third of a second";
+        EXPECT_GT(in[third], 150) << name;
+    }
+    const std::vector<int> out = series("out");
+    ASSERT_EQ(out.size(), twoThirds + 1);
+    const std::vector<int> in = series("in");
+    EXPECT_TRUE(std::is_sorted(out.rbegin(), out.rend()));
+    EXPECT_LT(out[0], in[third]) << "the collider hides it from the first step on";
+    EXPECT_GT(out[twoThirds - 2], 0) << "it fades rather than vanishes";
+    EXPECT_EQ(out[twoThirds - 1], 0) << "dark at two thirds of a second";
+    EXPECT_EQ(out[twoThirds], 0);
 }
 
 // The player draws no gizmos: set colour and matrix read back white and the identity.

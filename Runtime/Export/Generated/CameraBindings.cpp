@@ -297,9 +297,12 @@ MonoObject* Camera_Get_Custom_PropCurrent()
     return manager != nullptr ? ObjectToMonoObject(manager->GetCurrentCameraPtr()) : nullptr;
 }
 
-MonoArray* Camera_Get_Custom_PropAllCameras()
+namespace
 {
-    // Reused: the mouse-message pass asks every frame (main thread only, nothing re-enters here).
+// The live cameras, on-screen ones first, in a list reused from call to call: the mouse-message pass
+// asks every frame (main thread only, nothing re-enters here).
+const std::vector<Object*>& GatherAllCameras()
+{
     static std::vector<Object*> cameras;
     cameras.clear();
     if (RenderManager* manager = GetRenderManager())
@@ -310,7 +313,24 @@ MonoArray* Camera_Get_Custom_PropAllCameras()
                 if (Camera* live = camera)
                     cameras.push_back(live);
     }
-    return ContainerToMonoObjectArray(cameras, ClassID(Camera));
+    return cameras;
+}
+} // namespace
+
+MonoArray* Camera_Get_Custom_PropAllCameras()
+{
+    return ContainerToMonoObjectArray(GatherAllCameras(), ClassID(Camera));
+}
+
+SInt32 Camera_CUSTOM_Internal_GetAllCameras(MonoArray* cameras)
+{
+    // The engine's own managed code keeps one array: the cameras that fit are written into it, the
+    // slots after them cleared (no stale camera kept alive), and the count answered even when larger.
+    const std::vector<Object*>& live = GatherAllCameras();
+    const size_t length = cameras != nullptr ? mono_array_length(cameras) : 0;
+    for (size_t i = 0; i < length; ++i)
+        mono_array_setref(cameras, i, i < live.size() ? ObjectToMonoObject(live[i]) : nullptr);
+    return static_cast<SInt32>(live.size());
 }
 
 // ---- point conversions ----

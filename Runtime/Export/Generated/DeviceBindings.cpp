@@ -1,9 +1,10 @@
 // Native bodies of the QueltEngine.iPhoneInput, iPhoneSettings and iPhoneUtils internal calls (tables:
 // iPhoneInput.bindings, iPhoneSettings.bindings, iPhoneUtils.bindings): the touch table, the
-// accelerometer, the screen orientation, the idle timer, the device's identity and vibration.
+// accelerometer, the screen orientation, the idle timer, the device's identity, movies and vibration.
 #include "PlatformDependent/iPhonePlayer/LocationService.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/Camera/ScreenManager.h"
+#include "Runtime/Export/Generated/ApplicationHooks.h"
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
 #include "Runtime/Input/DeviceIdentifier.h"
 #include "Runtime/Misc/DeviceInfo.h"
@@ -116,6 +117,33 @@ MonoString* iPhoneSettings_Get_Custom_PropSystemVersion()
 SInt32 iPhoneSettings_Get_Custom_PropGeneration()
 {
     return iphone::GetDeviceGeneration();
+}
+
+namespace
+{
+// The colour's channels clamped to 0..1 and rounded to bytes; the movie itself is the player's.
+void PlayMovieFromScripts(MonoString* path, const ColorRGBAf& background, SInt32 controlMode,
+                          SInt32 scalingMode, bool isURL)
+{
+    if (GetApplicationHooks().playMovie == nullptr)
+        return;
+    ColorRGBA32 color;
+    color.Set(background);
+    GetApplicationHooks().playMovie(MonoStringToCpp(path), color, static_cast<unsigned>(controlMode),
+                                    static_cast<unsigned>(scalingMode), isURL);
+}
+} // namespace
+
+void iPhoneUtils_CUSTOM_PlayMovie(MonoString* path, ColorRGBAf& bgColor, SInt32 controlMode,
+                                  SInt32 scalingMode)
+{
+    PlayMovieFromScripts(path, bgColor, controlMode, scalingMode, false);
+}
+
+void iPhoneUtils_CUSTOM_PlayMovieURL(MonoString* url, ColorRGBAf& bgColor, SInt32 controlMode,
+                                     SInt32 scalingMode)
+{
+    PlayMovieFromScripts(url, bgColor, controlMode, scalingMode, true);
 }
 
 void iPhoneUtils_CUSTOM_Vibrate()

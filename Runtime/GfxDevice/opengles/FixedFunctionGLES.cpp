@@ -253,10 +253,18 @@ void GfxDevice::ActivateTextureUnit(int unit)
     m_State->activeTextureUnit = unit;
 }
 
-void GfxDevice::SetTexture(int unit, TextureID texture, TextureDimension)
+void GfxDevice::SetTexture(int unit, TextureID texture, TextureDimension dimension)
 {
     if (!ValidUnit(unit))
         return;
+    // No cube sampling here (hasCubeTextures is off): a cube texture (a cube render texture's, or a
+    // never-uploaded cubemap's name) would not bind as 2-D; the unit samples nothing, as for an
+    // incomplete texture.
+    if (dimension == kTexDimCUBE)
+    {
+        ClearTexture(unit);
+        return;
+    }
     ActivateTextureUnit(unit);
     TextureUnitStateGLES& u = m_State->textures[unit];
     if (u.enabled && u.texture == texture)
@@ -298,6 +306,9 @@ void GfxDevice::ClearTexture(int unit)
 void GfxDevice::SetTextureParams(TextureID texture, TextureDimension dimension, TextureFilterMode filter,
                                  TextureWrapMode wrap, int anisoLevel, bool hasMipMap)
 {
+    // Cube textures are never sampled here (SetTexture): their settings would land on another texture.
+    if (dimension == kTexDimCUBE)
+        return;
     SetTexture(0, texture, dimension);
     if (gGraphicsCaps.hasAnisoFilter)
     {

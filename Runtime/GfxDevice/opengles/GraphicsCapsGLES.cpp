@@ -178,7 +178,9 @@ void GraphicsCaps::InitGLES()
     has3DTextures = false;
     npotRenderTextures = 1;
     hasRenderToTexture = true;
-    hasRenderToCubemap = false;
+    // Cube render textures: the six faces of a cube texture attach to the framebuffer one at a time.
+    // Sampling cube textures stays off (hasCubeTextures): the fixed-function path has no cube texgen.
+    hasRenderToCubemap = QueryExtension("GL_OES_texture_cube_map");
     for (bool& flag : unnamedFlags4)
         flag = false;
     unnamedFlag5 = false;

@@ -65,8 +65,8 @@ RenderSurfaceHandle CreateRenderColorSurfaceGLES(GfxDevice& gfx, TextureID textu
 {
     size = 0;
     RenderSurfaceHandle handle;
-    if (!CanRenderWithSize(powerOfTwo) || cubemap || format < 0 || format >= kRenderTextureFormatCount ||
-        !gGraphicsCaps.supportsRenderTextureFormat[format])
+    if (!CanRenderWithSize(powerOfTwo) || (cubemap && !gGraphicsCaps.hasRenderToCubemap) || format < 0 ||
+        format >= kRenderTextureFormatCount || !gGraphicsCaps.supportsRenderTextureFormat[format])
         return handle;
 
     RenderSurfaceGLES* surface = new RenderSurfaceGLES();
@@ -76,8 +76,8 @@ RenderSurfaceHandle CreateRenderColorSurfaceGLES(GfxDevice& gfx, TextureID textu
     surface->powerOfTwo = powerOfTwo;
     surface->colorSurface = true;
     surface->format = format;
-    surface->cubemap = false;
-    surface->mipmaps = mipmaps && gGraphicsCaps.hasRenderTextureMipmaps;
+    surface->cubemap = cubemap;
+    surface->mipmaps = !cubemap && mipmaps && gGraphicsCaps.hasRenderTextureMipmaps;
     handle.object = surface;
     if (IsDepthRTFormat(format) || kColorFormats[format].internalFormat == 0)
     {
@@ -88,6 +88,25 @@ RenderSurfaceHandle CreateRenderColorSurfaceGLES(GfxDevice& gfx, TextureID textu
     }
 
     const ColorFormatGLES& gl = kColorFormats[format];
+    if (cubemap)
+    {
+        // Unit 0 made active through the device (its 2-D binding cleared in its cache too); the cube
+        // target is bound only while its six faces get their storage.
+        BindOnUnitZero(gfx, TextureID());
+        gGL.BindTexture(GL_TEXTURE_CUBE_MAP_OES, (GLuint)texture.m_ID);
+        gGL.TexParameteri(GL_TEXTURE_CUBE_MAP_OES, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gGL.TexParameteri(GL_TEXTURE_CUBE_MAP_OES, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gGL.TexParameteri(GL_TEXTURE_CUBE_MAP_OES, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gGL.TexParameteri(GL_TEXTURE_CUBE_MAP_OES, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        for (int face = 0; face < 6; ++face)
+        {
+            gGL.TexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X_OES + face, 0, (GLint)gl.internalFormat, width,
+                           height, 0, gl.format, gl.type, nullptr);
+            size = AddBytes(size, SurfaceBytes(width, height, gl.bytesPerPixel));
+        }
+        gGL.BindTexture(GL_TEXTURE_CUBE_MAP_OES, 0);
+        return handle;
+    }
     BindOnUnitZero(gfx, texture);
     gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -171,11 +190,16 @@ void DestroyRenderSurfaceGLES(GfxDevice& gfx, RenderSurfaceHandle& handle)
 
 namespace
 {
-void AttachTexture(GLenum attachment, const RenderSurfaceGLES* surface)
+// A cube surface attaches the face given (0 to 5 as CubemapFace; any other value, the screen's -1
+// included, attaches face 0).
+void AttachTexture(GLenum attachment, const RenderSurfaceGLES* surface, int face)
 {
+    const GLenum target = surface->cubemap
+                              ? GL_TEXTURE_CUBE_MAP_POSITIVE_X_OES + (face >= 0 && face < 6 ? face : 0)
+                              : GL_TEXTURE_2D;
     if (surface->textureID.m_ID != 0)
-        gGL.FramebufferTexture2DOES(GL_FRAMEBUFFER_OES, attachment, GL_TEXTURE_2D,
-                                    (GLuint)surface->textureID.m_ID, 0);
+        gGL.FramebufferTexture2DOES(GL_FRAMEBUFFER_OES, attachment, target, (GLuint)surface->textureID.m_ID,
+                                    0);
     else
         gGL.FramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, attachment, GL_RENDERBUFFER_OES,
                                        surface->renderbuffer);
@@ -204,8 +228,8 @@ bool SetRenderTargetGLES(GfxDevice& gfx, RenderSurfaceHandle color, RenderSurfac
     if (color.IsValid() && depth.IsValid())
     {
         gGL.BindFramebufferOES(GL_FRAMEBUFFER_OES, sharedFBO);
-        AttachTexture(GL_COLOR_ATTACHMENT0_OES, color.object);
-        AttachTexture(GL_DEPTH_ATTACHMENT_OES, depth.object);
+        AttachTexture(GL_COLOR_ATTACHMENT0_OES, color.object, face);
+        AttachTexture(GL_DEPTH_ATTACHMENT_OES, depth.object, face);
     }
     else
     {
@@ -222,7 +246,8 @@ bool SetRenderTargetGLES(GfxDevice& gfx, RenderSurfaceHandle color, RenderSurfac
 
     // Rendering into a mip-mapped texture ended: its smaller levels follow.
     const RenderSurfaceGLES* previous = state->activeColorSurface.object;
-    if (previous != nullptr && previous->powerOfTwo && previous->mipmaps && gGL.GenerateMipmapOES != nullptr)
+    if (previous != nullptr && !previous->cubemap && previous->powerOfTwo && previous->mipmaps &&
+        gGL.GenerateMipmapOES != nullptr)
     {
         BindOnUnitZero(gfx, previous->textureID);
         gGL.GenerateMipmapOES(GL_TEXTURE_2D);
@@ -237,7 +262,8 @@ bool SetRenderTargetGLES(GfxDevice& gfx, RenderSurfaceHandle color, RenderSurfac
 void GrabIntoRenderTextureGLES(GfxDevice& gfx, RenderSurfaceHandle color, RenderSurfaceHandle depth, int x,
                                int y, int width, int height, GLuint sharedFBO)
 {
-    if (!color.IsValid())
+    // A grab copies into a flat texture; a cube surface has no 2-D image to take it.
+    if (!color.IsValid() || color.object->cubemap)
         return;
     const RenderSurfaceGLES* c = color.object;
     const RenderSurfaceGLES* d = depth.object;

@@ -53,8 +53,9 @@ struct RenderSurfaceHandle
 };
 
 // Empty (size 0) without render-to-texture, for a size that is not a power of two where such render
-// textures are unsupported, for cube maps and for unsupported formats. Depth formats get a record
-// without storage. `size` receives the device bytes.
+// textures are unsupported, for cube maps without cube rendering (GL_OES_texture_cube_map) and for
+// unsupported formats. Depth formats get a record without storage. A cube map gets six faces of
+// storage (no mip maps). `size` receives the device bytes.
 RenderSurfaceHandle CreateRenderColorSurfaceGLES(GfxDevice& gfx, TextureID texture, int width, int height,
                                                  bool powerOfTwo, bool cubemap, bool mipmaps, int format,
                                                  int& size);
@@ -65,11 +66,13 @@ RenderSurfaceHandle CreateRenderDepthSurfaceGLES(GfxDevice& gfx, TextureID textu
 // Deletes texture and renderbuffer and empties the handle; destroying an active surface logs a warning
 // and switches to the screen first.
 void DestroyRenderSurfaceGLES(GfxDevice& gfx, RenderSurfaceHandle& surface);
-// Both surfaces given: attaches them to the shared framebuffer; otherwise binds the on-screen one.
-// False (and no GL call) when colour, depth and face are already the target.
+// Both surfaces given: attaches them to the shared framebuffer (a cube colour surface at `face`, 0 to
+// 5, any other value giving face 0); otherwise binds the on-screen one. False (and no GL call) when
+// colour, depth and face are already the target.
 bool SetRenderTargetGLES(GfxDevice& gfx, RenderSurfaceHandle color, RenderSurfaceHandle depth, int face,
                          GLuint sharedFBO);
-// Copies the current framebuffer's rectangle into the colour surface's texture at (0, 0).
+// Copies the current framebuffer's rectangle into the colour surface's texture at (0, 0) (nothing for a
+// cube surface).
 void GrabIntoRenderTextureGLES(GfxDevice& gfx, RenderSurfaceHandle color, RenderSurfaceHandle depth, int x,
                                int y, int width, int height, GLuint sharedFBO);
 RenderSurfaceHandle GetActiveRenderColorSurfaceGLES(const GfxDevice& gfx);

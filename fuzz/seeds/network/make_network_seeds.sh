@@ -1,6 +1,7 @@
 #!/bin/sh
 # Seeds of the network dispatcher's fuzzer: one file per message, byte 0 the report flag (0: data a
-# remote peer sent, 1: the transport's own report; plus 2: from the master server), then the message.
+# remote peer sent, 1: the transport's own report; plus 2: from the master server, 4: the facilitator,
+# 8: the relay proxy), then the message.
 set -e
 out="$1"
 mkdir -p "$out"
@@ -45,3 +46,14 @@ seed nat-cut            '\004\365\000\000'
 seed nat-unknown        '\004\361\000\000\000\000\000\000\003\011'
 seed nat-accepted       '\005\016'
 seed nat-lost           '\005\024'
+# The relay proxy's messages to the server behind it: its answers with and without a relay port, a
+# client joining, the relayed player's stamped state, call and departure, cut short, and its reports.
+seed proxy-init         '\010\210\000\000\000\003\171\030'
+seed proxy-init-none    '\010\210\000\000\000\003\000\000'
+seed relayed-join       '\010\207\177\000\000\001\234\113\203\000\000\000\003\000\000\000\001'
+seed relayed-state      '\010\207\177\000\000\001\234\112\033\000\000\000\000\000\000\000\001\177\100\001'
+seed relayed-rpc        '\010\207\177\000\000\001\234\112\013\004Ping\000\000\000\023\100\001\240'
+seed relayed-leave      '\010\207\177\000\000\001\234\112\023'
+seed relayed-cut        '\010\207\177\000'
+seed proxy-accepted     '\011\016'
+seed proxy-lost         '\011\024'

@@ -248,6 +248,10 @@ public class Invoker : MonoBehaviour
     void Awake() { current = this; }
     void Ping() { Trace.Add("Ping"); }
     void Pong() { Trace.Add("Pong"); }
+    // Names of 63 and 64 characters: the longest kept in a reused block of the invoke's name copies,
+    // and the shortest copied on the heap.
+    void PingWithANameThatFillsAWholeBlockOfTheInvokeNameStoreXXXXXXXXXX() { Trace.Add("63"); }
+    void PingWithANameThatFillsAWholeBlockOfTheInvokeNameStoreXXXXXXXXXXY() { Trace.Add("64"); }
     void WithParameter(int x) { Trace.Add("WithParameter"); }
     IEnumerator Loop() { while (true) { Trace.Add("loop"); yield return null; } }
 

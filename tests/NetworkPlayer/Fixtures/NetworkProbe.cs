@@ -62,6 +62,16 @@ public class NetworkProbe : MonoBehaviour
             Network.natFacilitatorPort = facilitatorPort;
             natGuid = Environment.GetEnvironmentVariable("QUELT_NET_GUID") ?? "";
         }
+        // A relay-proxy stand-in of the test: the server serves through it, a client joins through it.
+        int proxyPort = int.Parse(Environment.GetEnvironmentVariable("QUELT_NET_PROXY_PORT") ?? "0");
+        if (proxyPort > 0)
+        {
+            Network.useProxy = true;
+            Network.proxyIP = "127.0.0.1";
+            Network.proxyPort = proxyPort;
+            Network.proxyPassword = Environment.GetEnvironmentVariable("QUELT_NET_PROXY_PASSWORD") ?? "";
+            Log("proxy " + Network.useProxy + " " + Network.proxyIP + " " + (Network.proxyPort == proxyPort));
+        }
         if (role == "server" || role == "dropper")
         {
             expectedPlayers = int.Parse(Environment.GetEnvironmentVariable("QUELT_NET_CLIENTS") ?? "1");
@@ -160,6 +170,9 @@ public class NetworkProbe : MonoBehaviour
     void OnServerInitialized(NetworkPlayer player)
     {
         Log("OnServerInitialized " + player);
+        // Behind the proxy this server is player -2: the proxy's address and the port it relays.
+        if (player.ToString() == "-2")
+            Log("relayed at " + player.ipAddress + " port " + (player.port > 0));
         // This peer's own address is the machine's, as its probe socket finds it: dotted IPv4 text.
         Log("local address dotted " + IsDottedAddress(player.ipAddress));
     }

@@ -8,7 +8,8 @@ namespace QueltPhysicsTest
 // it to a target 1 along X, every other motion free. And the hook the data builder wrote, inactive and
 // turned a quarter about Y, whose joint is configured in world space: only its twist (between -20 and
 // 20) is free, about world Z as written and world X after a live axis edit, so a torque about world X
-// and Z turns it only about X. Made at frame 101, after the joint checks (extra
+// and Z turns it only about X. Two weightless blocks free only along X within 0.1: one soft (spring
+// 400, damper 40) pushed by 20 N, one hard with bounciness 1 sent at 1 m/s. Made at frame 101, after the joint checks (extra
 // bodies in the world change how the solver's iterations go for the others), and reported at frame
 // 128. Added by JointProbe.
 public class ConfigurableProbe : MonoBehaviour
@@ -22,6 +23,9 @@ public class ConfigurableProbe : MonoBehaviour
     Vector3 sliderStart, drivenStart;
     Quaternion drivenTurnStart;
     float sliderFarthest, sliderDrift, sliderTurn;
+    Rigidbody soft, bouncy;
+    Vector3 softStart;
+    float bouncyBack;
 
     static Rigidbody Block(string name, Vector3 position, bool gravity)
     {
@@ -30,6 +34,23 @@ public class ConfigurableProbe : MonoBehaviour
         block.transform.position = position;
         Rigidbody body = (Rigidbody)block.AddComponent(typeof(Rigidbody));
         body.useGravity = gravity;
+        return body;
+    }
+
+    // A block free only along X within 0.1 of where it starts.
+    static Rigidbody Railed(string name, Vector3 position, SoftJointLimit limit)
+    {
+        Rigidbody body = Block(name, position, false);
+        ConfigurableJoint rail = (ConfigurableJoint)body.gameObject.AddComponent(typeof(ConfigurableJoint));
+        rail.axis = new Vector3(1, 0, 0);
+        rail.xMotion = ConfigurableJointMotion.Limited;
+        rail.yMotion = ConfigurableJointMotion.Locked;
+        rail.zMotion = ConfigurableJointMotion.Locked;
+        rail.angularXMotion = ConfigurableJointMotion.Locked;
+        rail.angularYMotion = ConfigurableJointMotion.Locked;
+        rail.angularZMotion = ConfigurableJointMotion.Locked;
+        limit.limit = 0.1f;
+        rail.linearLimit = limit;
         return body;
     }
 
@@ -92,6 +113,16 @@ public class ConfigurableProbe : MonoBehaviour
         pull.slerpDrive = turnDrive;
         pull.targetRotation = Quaternion.AngleAxis(90, Vector3.up);
         Report.Log("configurable drive spring=" + Report.F(pull.xDrive.positionSpring) + " target=" + Report.V(pull.targetPosition));
+
+        SoftJointLimit give = new SoftJointLimit();
+        give.spring = 400;
+        give.damper = 40;
+        soft = Railed("Soft", new Vector3(-300, 30, 50), give);
+        softStart = soft.position;
+        SoftJointLimit bounce = new SoftJointLimit();
+        bounce.bounciness = 1;
+        bouncy = Railed("Bouncy", new Vector3(-300, 30, 60), bounce);
+        bouncy.velocity = new Vector3(1, 0, 0);
     }
 
     void FixedUpdate()
@@ -99,6 +130,7 @@ public class ConfigurableProbe : MonoBehaviour
         if (slider == null)
             return;
         slider.AddForce(new Vector3(20, 0, 0));
+        soft.AddForce(new Vector3(20, 0, 0));
         hookBody.AddTorque(new Vector3(5, 0, 5));
     }
 
@@ -112,6 +144,7 @@ public class ConfigurableProbe : MonoBehaviour
         sliderFarthest = Mathf.Max(sliderFarthest, Mathf.Abs(moved.x));
         sliderDrift = Mathf.Max(sliderDrift, Mathf.Max(Mathf.Abs(moved.y), Mathf.Abs(moved.z)));
         sliderTurn = Mathf.Max(sliderTurn, Quaternion.Angle(slider.rotation, Quaternion.identity));
+        bouncyBack = Mathf.Max(bouncyBack, -bouncy.velocity.x);
         // The turn since the start, in world axes.
         Quaternion turn = hookBody.rotation * Quaternion.Inverse(hookStart);
         hookTwist = Mathf.Max(hookTwist, Mathf.Abs(2 * Mathf.Atan2(turn.x, turn.w) * 57.29578f));
@@ -120,6 +153,7 @@ public class ConfigurableProbe : MonoBehaviour
             return;
         Report.Log("configurable slider farthest=" + Report.F(sliderFarthest) + " drift=" + Report.F(sliderDrift) +
                    " turn=" + Report.F(sliderTurn));
+        Report.Log("configurable soft along=" + Report.F(soft.position.x - softStart.x) + " back=" + Report.F(bouncyBack));
         Quaternion last = hookBody.rotation * Quaternion.Inverse(hookStart);
         Report.Log("configurable hook twist=" + Report.F(hookTwist) + " last=" + Report.F(2 * Mathf.Atan2(last.x, last.w) * 57.29578f) +
                    " other=" + Report.F(hookOther) +

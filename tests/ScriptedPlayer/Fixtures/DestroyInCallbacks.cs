@@ -138,6 +138,14 @@ public class DestroyInApplicationPause : Destroyer { void OnApplicationPause(boo
 public class DestroyInApplicationQuit : Destroyer { void OnApplicationQuit() { Hit(); } }
 public class DestroyInServerInitialized : Destroyer { void OnServerInitialized(NetworkPlayer p) { Hit(); } }
 public class DestroyInMasterServerEvent : Destroyer { void OnMasterServerEvent(MasterServerEvent happened) { Hit(); } }
+public class DestroyInFailedToConnectToMasterServer : Destroyer
+{
+    void OnFailedToConnectToMasterServer(NetworkConnectionError error) { Hit(); }
+}
+public class DestroyInDisconnectedFromMasterServer : Destroyer
+{
+    void OnDisconnectedFromMasterServer(NetworkDisconnection reason) { Hit(); }
+}
 public class DestroyInRPC : Destroyer
 {
     [RPC]
@@ -233,6 +241,7 @@ public class DestroyDriver : MonoBehaviour
         }
         if (frame == kTriggerFrame || frame == kLastFrame)
             Destroyer.Log("frame " + frame);
+        StopHostingWhenDue(frame);
         if (frame == kLevelFrame && loadLevel)
             Application.LoadLevel(1);
         AimPointer();
@@ -329,6 +338,8 @@ public class DestroyDriver : MonoBehaviour
         { "OnServerInitialized", typeof(DestroyInServerInitialized) },
         { "OnDisconnectedFromServer", typeof(DestroyInDisconnectedFromServer) },
         { "OnMasterServerEvent", typeof(DestroyInMasterServerEvent) },
+        { "OnFailedToConnectToMasterServer", typeof(DestroyInFailedToConnectToMasterServer) },
+        { "OnDisconnectedFromMasterServer", typeof(DestroyInDisconnectedFromMasterServer) },
     };
 
     bool registering;
@@ -343,6 +354,49 @@ public class DestroyDriver : MonoBehaviour
     }
 
     bool hosting;
+    bool askingHostServer;
+    bool hostServerConnected;
+    bool stopped;
+
+    // The master server's connection messages: a query to the broadcast address is refused at once (a
+    // failed connect);
+    // then this player's own game server stands in for a master server, taking the query's connection,
+    // and hosting stops only once that connection is up (at most until the frame before the level load),
+    // which ends it with a notice (a disconnection).
+    void AskHostServerOnce()
+    {
+        if (askingHostServer)
+            return;
+        askingHostServer = true;
+        HostOnce();
+        Application.RegisterLogCallback((text, trace, type) =>
+        {
+            if (text.StartsWith("Connected to master server at"))
+                hostServerConnected = true;
+        });
+        At(kTriggerFrame, () =>
+        {
+            MasterServer.ipAddress = "255.255.255.255";
+            MasterServer.RequestHostList("refused at once");
+        });
+        At(kTriggerFrame + 1, () =>
+        {
+            MasterServer.ipAddress = "127.0.0.1";
+            MasterServer.port = Network.player.port;
+            MasterServer.RequestHostList("taken by the game server");
+        });
+    }
+
+    // Hosting stops at the exit frame, or later while the master server's connection is awaited.
+    void StopHostingWhenDue(int frame)
+    {
+        if (!hosting || stopped || frame < kExitFrame)
+            return;
+        if (askingHostServer && !hostServerConnected && frame < kLevelFrame - 1)
+            return;
+        stopped = true;
+        Network.Disconnect();
+    }
 
     // The pointer rigs: destroy-input.txt touches the middle of the screen in the frames after the level
     // load, pressed and let go in turn, from the first press on. One rig a frame lies under the middle of
@@ -403,7 +457,6 @@ public class DestroyDriver : MonoBehaviour
             return;
         hosting = true;
         At(kTriggerFrame, () => Network.InitializeServer(2, 0));
-        At(kExitFrame, () => Network.Disconnect());
     }
 
     // Makes the rig of one case; false for a callback it does not know.
@@ -432,6 +485,8 @@ public class DestroyDriver : MonoBehaviour
                 HostOnce();
             if (callback == "OnMasterServerEvent")
                 RegisterOnce();
+            if (callback.EndsWith("MasterServer"))
+                AskHostServerOnce();
             return true;
         }
         if (kPhysics.TryGetValue(callback, out type))

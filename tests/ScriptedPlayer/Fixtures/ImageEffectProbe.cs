@@ -41,6 +41,35 @@ public class ImageEffectProbe : MonoBehaviour
             Debug.Log("camera: refused" + e.Message);
         }
         cam.rect = new Rect(0, 0, 1, 1);
+        FillCameraArrays(cam);
+    }
+
+    // The mouse messages' way to the camera list: an array the caller keeps, filled as far as it goes
+    // in Camera.allCameras' order, the slots after the cameras cleared, the whole count answered.
+    static void FillCameraArrays(Camera cam)
+    {
+        Camera[] extra = new Camera[5];
+        for (int i = 0; i < extra.Length; i++)
+            extra[i] = (Camera)new GameObject("extra camera " + i).AddComponent(typeof(Camera));
+        System.Reflection.MethodInfo fill = typeof(Camera).GetMethod(
+            "Internal_GetAllCameras", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Static);
+        Camera[] small = new Camera[2], big = new Camera[8];
+        for (int i = 0; i < big.Length; i++)
+            big[i] = cam; // what an earlier frame left
+        int smallCount = (int)fill.Invoke(null, new object[] { small });
+        int bigCount = (int)fill.Invoke(null, new object[] { big });
+        Camera[] all = Camera.allCameras;
+        bool same = true;
+        for (int i = 0; i < all.Length; i++)
+            same &= big[i] == all[i] && (i >= small.Length || small[i] == all[i]);
+        int cleared = 0;
+        for (int i = all.Length; i < big.Length; i++)
+            if (big[i] == null)
+                cleared++;
+        Debug.Log("camera: fill " + smallCount + " " + bigCount + " of " + all.Length + " same=" + same +
+                  " cleared=" + cleared);
+        foreach (Camera extraCamera in extra)
+            DestroyImmediate(extraCamera.gameObject);
     }
 
     void OnRenderImage(RenderTexture source, RenderTexture destination)

@@ -79,6 +79,22 @@ public static class CubeRendering
         Log("alpha=" + camera.RenderToCubemap(new Cubemap(16, TextureFormat.Alpha8, false)) + " null=" +
             camera.RenderToCubemap((Cubemap)null));
 
+        // A cube render texture takes all six faces on the device; made active, it shows face 0 (+X).
+        RenderTexture cubeTarget = new RenderTexture(16, 16, 16);
+        cubeTarget.isPowerOfTwo = true;
+        cubeTarget.isCubemap = true;
+        bool intoTarget = camera.RenderToCubemap(cubeTarget);
+        RenderTexture.active = cubeTarget;
+        Texture2D plusX = new Texture2D(16, 16, TextureFormat.RGB24, false);
+        plusX.ReadPixels(new Rect(0, 0, 16, 16), 0, 0);
+        RenderTexture.active = null;
+        RenderTexture flatTarget = new RenderTexture(16, 16, 16);
+        Log("target=" + intoTarget + " face0=" + C(plusX.GetPixel(8, 8)) + " flat=" +
+            camera.RenderToCubemap(flatTarget) + " active=" + (RenderTexture.active == null) +
+            " target-after=" + (camera.targetTexture == null));
+        Object.DestroyImmediate(cubeTarget);
+        Object.DestroyImmediate(flatTarget);
+
         Object.DestroyImmediate(holder);
         foreach (GameObject wall in walls)
             Object.DestroyImmediate(wall);

@@ -147,6 +147,7 @@ public class TextureProbe : MonoBehaviour
         Textures();
         Cubemaps();
         CubeRendering.Run();
+        FlareOcclusion.Run();
         GizmoCalls();
         GeometryTests();
         LightTests();
