@@ -197,7 +197,7 @@ endfunction()
 # file. One precompiled header per kind of code is made once per build folder and reused by every
 # target of that kind: test code (compiled without optimisation in every build, tests/CMakeLists.txt;
 # with GoogleTest's headers too) and engine code (libraries, programs, tools, benchmarks) where it is
-# compiled without optimisation (the asan build) or by clang (the fuzz build). Engine code that GCC
+# compiled without optimisation or by clang (the asan, tsan and fuzz builds). Engine code that GCC
 # optimises takes none: parsing is a small part of its time (a fifth), and GCC 12 loses the silence
 # of the standard headers' own warnings in optimised code that includes them from a precompiled
 # header (false -Warray-bounds in std::string). A target whose flags differ from its kind's (the fuzz targets' coverage flags) takes

@@ -93,6 +93,7 @@ set(QUELT_UNITY_SEPARATE
   tests/ScriptedPlayer/ScriptedAnimationTests.cpp
   tests/ScriptedPlayer/ScriptedLevelTests.cpp
   tests/ScriptedPlayer/ScriptedServicesTests.cpp
+  tests/Shell/ShellSurfaceTests.cpp
   tests/Utilities/MemoryPoolTests.cpp
 )
 

@@ -74,6 +74,7 @@ ActorObject::ActorObject(SceneObject& scene, uint64_t serial, const ActorDescrip
     SetBodyFlags(m_BodyFlags);
     m_Scene.World().addRigidBody(m_Body.get(), btBroadphaseProxy::DefaultFilter,
                                  btBroadphaseProxy::AllFilter);
+    m_Scene.CountActorInGroup(m_Group, 1);
     if (!m_Dynamic)
         m_Body->setActivationState(ISLAND_SLEEPING);
 
@@ -96,6 +97,9 @@ ActorObject::ActorObject(SceneObject& scene, uint64_t serial, const ActorDescrip
 
 ActorObject::~ActorObject()
 {
+    if (m_Compound)
+        m_Scene.CountCompound(-1);
+    m_Scene.CountActorInGroup(m_Group, -1);
     m_Scene.World().removeRigidBody(m_Body.get());
     m_Shapes.clear();
 }
@@ -109,6 +113,8 @@ bool ActorObject::SetGroup(uint16_t group)
 {
     if (group >= kGroupCount)
         return Refuse("Actor::SetGroup", "the group is not below 32");
+    m_Scene.CountActorInGroup(m_Group, -1);
+    m_Scene.CountActorInGroup(group, 1);
     m_Group = group;
     return true;
 }
@@ -191,6 +197,7 @@ void ActorObject::RebuildCollision()
         m_Scene.World().getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(
             proxy, m_Scene.World().getDispatcher());
     m_Body->setCollisionShape(collision);
+    m_Scene.CountCompound((compound ? 1 : 0) - (m_Compound ? 1 : 0));
     m_Compound = std::move(compound);
     if (m_Body->getBroadphaseHandle())
         m_Scene.World().updateSingleAabb(m_Body.get());
@@ -222,9 +229,17 @@ bool ActorObject::MoveCompoundChild(const ShapeObject& shape)
 
 void ActorObject::PlaceTriggerVolumes()
 {
-    const btTransform actorTransform = ActorTransform();
+    // Most actors have no trigger shape: their transform is not worked out at all.
+    bool placed = false;
+    btTransform actorTransform;
     for (const std::unique_ptr<ShapeObject>& shape : m_Shapes)
-        shape->PlaceTriggerVolume(actorTransform);
+        if (shape->TriggerVolume())
+        {
+            if (!placed)
+                actorTransform = ActorTransform();
+            placed = true;
+            shape->PlaceTriggerVolume(actorTransform);
+        }
 }
 
 // --- Poses ---------------------------------------------------------------------------------------

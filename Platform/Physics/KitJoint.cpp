@@ -109,6 +109,72 @@ public:
     btScalar getParam(int, int) const override { return 0.0f; }
 };
 
+// A spherical linear limit: the offset of A's anchor from B's, taken along the limited axes of A's
+// frame only, kept within the radius by one row along it (Bullet's 6-DOF form limits each axis on its
+// own, a box). The row stays while limited, as the distance row does, so that a fast approach stops
+// at the bound within the step.
+class RadialLimitConstraint final : public btTypedConstraint
+{
+public:
+    RadialLimitConstraint(btRigidBody& a, btRigidBody& b)
+        : btTypedConstraint(POINT2POINT_CONSTRAINT_TYPE, a, b)
+    {
+    }
+
+    btTransform frameA = btTransform::getIdentity(); // in A's centre-of-mass frame
+    btVector3 pivotB = btVector3(0, 0, 0);           // in B's centre-of-mass frame
+    bool limited[3] = {false, false, false};
+    float radius = 0.0f;
+
+    bool Active() const { return limited[0] || limited[1] || limited[2]; }
+
+    void getInfo1(btConstraintInfo1* info) override
+    {
+        info->m_numConstraintRows = Active() ? 1 : 0;
+        info->nub = Active() ? 5 : 6;
+    }
+
+    void getInfo2(btConstraintInfo2* info) override
+    {
+        const btTransform worldA = m_rbA.getCenterOfMassTransform() * frameA;
+        const btVector3 a = worldA.getOrigin(), b = m_rbB.getCenterOfMassTransform() * pivotB;
+        const btVector3 offset = a - b;
+        btVector3 along(0, 0, 0);
+        for (int axis = 0; axis < 3; ++axis)
+            if (limited[axis])
+            {
+                const btVector3 direction = worldA.getBasis().getColumn(axis);
+                along += direction * offset.dot(direction);
+            }
+        float d = along.length();
+        btVector3 n;
+        if (d > 1e-6f)
+            n = along / d;
+        else
+        {
+            d = 0.0f;
+            const int first = limited[0] ? 0 : limited[1] ? 1 : 2;
+            n = worldA.getBasis().getColumn(first);
+        }
+        const btVector3 rA = a - m_rbA.getCenterOfMassPosition(), rB = b - m_rbB.getCenterOfMassPosition();
+        const btVector3 angularA = rA.cross(n), angularB = rB.cross(n);
+        for (int i = 0; i < 3; ++i)
+        {
+            info->m_J1linearAxis[i] = n[i];
+            info->m_J2linearAxis[i] = -n[i];
+            info->m_J1angularAxis[i] = angularA[i];
+            info->m_J2angularAxis[i] = -angularB[i];
+        }
+        const float gap = radius - d; // negative past the bound
+        info->m_constraintError[0] = info->fps * (gap < 0.0f ? info->erp : 1.0f) * gap;
+        info->m_lowerLimit[0] = -SIMD_INFINITY;
+        info->m_upperLimit[0] = 0.0f;
+    }
+
+    void setParam(int, btScalar, int) override {}
+    btScalar getParam(int, int) const override { return 0.0f; }
+};
+
 // Our D6 frame (Z the axis, X the normal) as the cone's (X the twist axis, Y the swing-1 axis),
 // turned about the twist axis by `twist`.
 btTransform ConeFrame(const btTransform& frame, float twist)
@@ -359,6 +425,9 @@ bool JointObject::Names(const ActorObject& actor) const
 
 void JointObject::Unbind()
 {
+    if (m_RadialLimit)
+        m_Scene.World().removeConstraint(m_RadialLimit.get());
+    m_RadialLimit.reset();
     if (m_Constraint)
         m_Scene.World().removeConstraint(m_Constraint.get());
     m_Constraint.reset();
@@ -404,7 +473,21 @@ void JointObject::Bind()
         m_Constraint = std::make_unique<DistanceConstraint>(bodyA, bodyB);
     else
         m_Constraint = std::make_unique<btFixedConstraint>(bodyA, bodyB, frameA, frameB);
+    // Bullet's own break test is one impulse threshold for every row, linear or angular alike: the
+    // kit reads the applied force and torque instead and tests each against its own limit.
+    m_Constraint->setBreakingImpulseThreshold(SIMD_INFINITY);
+    m_Feedback = btJointFeedback();
+    m_Constraint->setJointFeedback(&m_Feedback);
+    m_Constraint->enableFeedback(true);
     m_Scene.World().addConstraint(m_Constraint.get(), true);
+    if (UsesSixDof(m_Description))
+    {
+        m_RadialLimit = std::make_unique<RadialLimitConstraint>(bodyA, bodyB);
+        m_RadialFeedback = btJointFeedback();
+        m_RadialLimit->setJointFeedback(&m_RadialFeedback);
+        m_RadialLimit->enableFeedback(true);
+        m_Scene.World().addConstraint(m_RadialLimit.get(), true);
+    }
     m_State = kJointSimulating;
     bodyA.activate(true);
     if (b)
@@ -466,9 +549,27 @@ void JointObject::MapFrames()
         // Soft limits are the kit's own pull (SoftLimits): Bullet leaves those motions free.
         const auto held = [](D6Motion motion, const JointLimit& limit)
         { return IsSoft(motion, limit) ? kD6Free : motion; };
+        // Two or three hard-limited axes share one sphere of the limit's radius (the radial row); the
+        // 6-DOF form leaves them free.
+        int hardLimited = 0;
+        for (D6Motion motion : d.linearMotion)
+            hardLimited += held(motion, d.linearLimit) == kD6Limited ? 1 : 0;
+        const bool sphere = hardLimited >= 2;
+        auto* radial = static_cast<RadialLimitConstraint*>(m_RadialLimit.get());
         for (int axis = 0; axis < 3; ++axis)
-            range(held(d.linearMotion[axis], d.linearLimit), -d.linearLimit.value, d.linearLimit.value,
-                  lower[axis], upper[axis]);
+        {
+            const D6Motion motion = held(d.linearMotion[axis], d.linearLimit);
+            range(sphere && motion == kD6Limited ? kD6Free : motion, -d.linearLimit.value,
+                  d.linearLimit.value, lower[axis], upper[axis]);
+            if (radial)
+                radial->limited[axis] = sphere && motion == kD6Limited;
+        }
+        if (radial)
+        {
+            radial->frameA = ConeFrame(frameA, 0.0f);
+            radial->pivotB = frameB.getOrigin();
+            radial->radius = d.linearLimit.value;
+        }
         six.setLinearLowerLimit(lower);
         six.setLinearUpperLimit(upper);
         float twistLow, twistHigh;
@@ -552,7 +653,6 @@ void JointObject::BeforeStep(float dt)
         return;
     MapFrames();
     const JointDescription& d = m_Description;
-    m_Constraint->setBreakingImpulseThreshold(StepLimit(std::min(d.maxForce, d.maxTorque), dt));
     if (d.type == kJointDistance)
     {
         DistancePull(dt);
@@ -733,8 +833,10 @@ bool JointObject::AfterStep()
 {
     if (!m_Constraint)
         return false;
-    if (!m_Constraint->isEnabled())
+    float limit = 0.0f;
+    if (!m_Constraint->isEnabled() || PastBreakLimits(limit))
     {
+        m_BrokenLimit = limit;
         m_Bounces.clear();
         Unbind();
         m_State = kJointBroken;
@@ -743,6 +845,36 @@ bool JointObject::AfterStep()
     Bounce();
     Project();
     return false;
+}
+
+bool JointObject::PastBreakLimits(float& limit) const
+{
+    const JointDescription& d = m_Description;
+    if (d.maxForce >= FLT_MAX && d.maxTorque >= FLT_MAX)
+        return false;
+    const ActorObject* a = Kit(d.actors[0]);
+    if (!a)
+        return false;
+    btVector3 force = m_Feedback.m_appliedForceBodyA, torqueAtCentre = m_Feedback.m_appliedTorqueBodyA;
+    if (m_RadialLimit)
+    {
+        force += m_RadialFeedback.m_appliedForceBodyA;
+        torqueAtCentre += m_RadialFeedback.m_appliedTorqueBodyA;
+    }
+    // The feedback's torque is about actor 0's centre of mass and holds the linear rows' lever: the
+    // joint's own torque is about its anchor.
+    btTransform worldA, worldB;
+    WorldFrames(worldA, worldB);
+    const btVector3 lever = worldA.getOrigin() - a->Body().getCenterOfMassPosition();
+    const btVector3 torque = torqueAtCentre - lever.cross(force);
+    const bool forcePassed = force.length() > d.maxForce;
+    const bool torquePassed = torque.length() > d.maxTorque;
+    if (!forcePassed && !torquePassed)
+        return false;
+    limit = forcePassed && torquePassed ? std::min(d.maxForce, d.maxTorque)
+            : forcePassed               ? d.maxForce
+                                        : d.maxTorque;
+    return true;
 }
 
 void JointObject::WorldFrames(btTransform& worldA, btTransform& worldB) const
@@ -895,19 +1027,25 @@ void JointObject::SoftLimits(float dt)
     {
         const JointLimit& limit = d.linearLimit;
         btVector3 limited(0, 0, 0);
+        int count = 0;
         for (int axis = 0; axis < 3; ++axis)
             if (d.linearMotion[axis] == kD6Limited)
             {
+                ++count;
                 limited[axis] = r.position[axis];
-                if (limit.spring <= 0.0f)
-                {
-                    meet(axes[axis], false, limit.value - r.position[axis], limit);
-                    meet(-axes[axis], false, r.position[axis] + limit.value, limit);
-                }
             }
         const float reach = limited.length();
         if (limit.spring > 0.0f && reach > limit.value && reach > 0.0f)
             pull(limited / reach, false, reach - limit.value, limit);
+        else if (limit.spring <= 0.0f && count >= 2 && reach > 0.0f)
+            meet(limited / reach, false, limit.value - reach, limit); // the sphere's one bound
+        else if (limit.spring <= 0.0f)
+            for (int axis = 0; axis < 3; ++axis)
+                if (d.linearMotion[axis] == kD6Limited)
+                {
+                    meet(axes[axis], false, limit.value - r.position[axis], limit);
+                    meet(-axes[axis], false, r.position[axis] + limit.value, limit);
+                }
     }
 }
 
@@ -997,12 +1135,25 @@ void JointObject::Project()
         for (int i = 0; i < 2; ++i)
             if (swings[i] == kD6Limited)
                 allowedSwing[i + 1] = std::clamp(allowedSwing[i + 1], -swingLimits[i], swingLimits[i]);
-    btVector3 allowedPosition = r.position;
+    btVector3 allowedPosition = r.position, limitedPart(0, 0, 0);
+    int limitedCount = 0;
     for (int axis = 0; axis < 3; ++axis)
         if (linear[axis] == kD6Locked)
             allowedPosition[axis] = 0.0f;
         else if (linear[axis] == kD6Limited)
+        {
+            ++limitedCount;
+            limitedPart[axis] = r.position[axis];
             allowedPosition[axis] = std::clamp(r.position[axis], -d.linearLimit.value, d.linearLimit.value);
+        }
+    // Two or three limited axes share a sphere: back onto it along the limited part.
+    if (limitedCount >= 2 && limitedPart.length() > d.linearLimit.value)
+    {
+        const btVector3 onSphere = limitedPart * (d.linearLimit.value / limitedPart.length());
+        for (int axis = 0; axis < 3; ++axis)
+            if (linear[axis] == kD6Limited)
+                allowedPosition[axis] = onSphere[axis];
+    }
 
     btTransform target = relative;
     const btQuaternion allowedRotation = RelativeRotation(allowedTwist, allowedSwing);
@@ -1087,9 +1238,7 @@ void SceneObject::JointsAfterStep(float dt)
             broken.push_back(joint.get());
     for (JointObject* joint : broken)
     {
-        JointDescription d;
-        joint->SaveToDescription(d);
-        const float impulse = StepLimit(std::min(d.maxForce, d.maxTorque), dt);
+        const float impulse = StepLimit(joint->GetBrokenLimit(), dt);
         if (m_JointBreakReport && m_JointBreakReport->OnJointBreak(impulse, *joint))
             RemoveJoint(*joint);
     }

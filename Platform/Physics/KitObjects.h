@@ -417,6 +417,7 @@ public:
     void BeforeStep(float dt);
     // True when the step broke the joint; else bounces and projection.
     bool AfterStep();
+    float GetBrokenLimit() const { return m_BrokenLimit; }
 
     static const char* CheckDescription(const JointDescription& description);
 
@@ -430,6 +431,9 @@ private:
     void SoftLimits(float dt);
     void Bounce();
     void Project();
+    // Whether the last step's constraint force passed the break force, or its torque about the anchor
+    // the break torque; `limit` is then the limit passed (the smaller when both).
+    bool PastBreakLimits(float& limit) const;
     btTransform BodyFrame(int side) const;
     // Both frames in the world, X along the twist axis.
     void WorldFrames(btTransform& worldA, btTransform& worldB) const;
@@ -461,6 +465,13 @@ private:
     };
     std::vector<PendingBounce> m_Bounces;
     bool m_BouncyStops = false; // the 6-DOF form's stops were given their own value
+    // What the solver applied to actor 0 in the last step, read for the break limits.
+    btJointFeedback m_Feedback;
+    // The 6-DOF form's spherical linear limit (a row of the kit's own; no rows unless two or three
+    // linear motions are hard-limited) and its feedback.
+    std::unique_ptr<btTypedConstraint> m_RadialLimit;
+    btJointFeedback m_RadialFeedback;
+    float m_BrokenLimit = 0.0f; // the break limit the joint passed
 };
 
 class SceneObject final : public Scene
@@ -472,6 +483,7 @@ public:
     Vector3f GetGravity() const override { return m_Gravity; }
     bool SetGravity(const Vector3f& gravity) override;
     bool Simulate(float dt) override;
+    int GetAwakeBodyCountAfterSimulate() const override;
 
     uint16_t CreateMaterial(const MaterialDescription& description) override;
     bool ReleaseMaterial(uint16_t index) override;
@@ -537,6 +549,12 @@ public:
     void ForgetWheelGround(const ShapeObject* shape, const ActorObject* actor);
     // Wheel shapes alive in the scene: without any, the wheel stage costs nothing.
     void CountWheel(int change) { m_WheelCount += change; }
+    // Actors whose solids form a compound: without any, no contact needs the child-pair filter.
+    void CountCompound(int change) { m_CompoundCount += change; }
+    int CompoundCount() const { return m_CompoundCount; }
+    // Actors in each group: the contact report looks at no contact while no two populated groups
+    // report (the engine's plain bodies sit in a group that reports nothing).
+    void CountActorInGroup(uint16_t group, int change) { m_ActorsInGroup[group] += change; }
     // Unbinds the joints of an actor being released.
     void UnbindJoints(const ActorObject& actor);
     // The length that a query along a ray may be given without reaching past the scene (plus reach).
@@ -579,6 +597,8 @@ private:
     std::vector<std::unique_ptr<JointObject>> m_Joints;
     JointBreakReport* m_JointBreakReport = nullptr;
     int m_WheelCount = 0;
+    int m_CompoundCount = 0;
+    int m_ActorsInGroup[kGroupCount] = {};
 };
 
 class SDKObject final : public SDK
@@ -609,6 +629,22 @@ class SceneWorld final : public btDiscreteDynamicsWorld
 public:
     SceneWorld(SceneObject& scene, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
                btConstraintSolver* solver, btCollisionConfiguration* configuration);
+    // The actors' after-step stage joins the sleep walk of the coming step (one walk less); false
+    // when Bullet ran no sleep walk, and the caller walks the actors itself.
+    void JoinAfterStepToSleepWalk(bool lastStep)
+    {
+        m_AfterStepPending = true;
+        m_AfterStepDone = false;
+        m_LastStep = lastStep;
+    }
+    bool AfterStepDone()
+    {
+        m_AfterStepPending = false;
+        return m_AfterStepDone;
+    }
+    // Dynamic actors awake at the end of the last sleep walk; -1 before the first.
+    int AwakeAfterSleepWalk() const { return m_AwakeAfterSleepWalk; }
+    void ForgetSleepWalk() { m_AwakeAfterSleepWalk = -1; }
 
 protected:
     void integrateTransforms(btScalar timeStep) override;
@@ -617,6 +653,8 @@ protected:
 
 private:
     SceneObject& m_Scene;
+    bool m_AfterStepPending = false, m_AfterStepDone = false, m_LastStep = false;
+    int m_AwakeAfterSleepWalk = -1;
 };
 
 // Kit objects behind Bullet objects and shapes; null for anything else.

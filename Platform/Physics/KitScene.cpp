@@ -182,6 +182,10 @@ bool ChildShapesMayCollide(const btCollisionShape* a, const btCollisionShape* b)
     return shape0->Owner().Owner().ShapesMayCollide(*shape0, *shape1);
 }
 
+// The pair the near callback has just let through: Bullet's default callback asks the dispatcher
+// about it straight away, and the kit's filter need not run twice on the same pair.
+thread_local const btCollisionObject* gApprovedPair[2] = {nullptr, nullptr};
+
 // A pair the kit filters out keeps no contacts, so none of its old points reach the solver.
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
 {
@@ -199,7 +203,10 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
         }
         return;
     }
+    gApprovedPair[0] = object0;
+    gApprovedPair[1] = object1;
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    gApprovedPair[0] = gApprovedPair[1] = nullptr;
 }
 
 // Bullet asks the dispatcher before it makes contacts and before a continuous-collision sweep stops a
@@ -212,6 +219,8 @@ struct Dispatcher : btCollisionDispatcher
     {
         if (!btCollisionDispatcher::needsCollision(object0, object1))
             return false;
+        if (object0 == gApprovedPair[0] && object1 == gApprovedPair[1])
+            return true;
         const ActorObject* actor = OwnerOf(object0);
         return !actor || actor->Owner().ObjectsMayCollide(*object0, *object1);
     }

@@ -56,9 +56,17 @@ SceneWorld::SceneWorld(SceneObject& scene, btDispatcher* dispatcher, btBroadphas
 
 void SceneWorld::integrateTransforms(btScalar timeStep)
 {
-    for (const std::unique_ptr<ActorObject>& actor : m_Scene.Actors())
-        if (actor->IsSimulated() && !actor->IsSleeping())
+    // Through Bullet's own list of moving bodies (every simulated actor's body is on it): a sleeping
+    // body is passed over on the body the step has just read, without a look at its actor.
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+    {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->getActivationState() == ISLAND_SLEEPING)
+            continue;
+        ActorObject* actor = ActorOf(body);
+        if (actor && actor->IsSimulated() && !actor->IsSleeping())
             actor->LimitAngularVelocity();
+    }
     btDiscreteDynamicsWorld::integrateTransforms(timeStep);
 }
 
@@ -67,9 +75,14 @@ void SceneWorld::solveConstraints(btContactSolverInfo& solverInfo)
     // The child-pair filter stops new points between filtered shapes of compounds, but points made
     // before a filter changed stay in their manifolds: drop them before they are solved.
     btDispatcher* dispatcher = getDispatcher();
-    for (int i = 0; i < dispatcher->getNumManifolds(); ++i)
+    const int manifolds = m_Scene.CompoundCount() > 0 ? dispatcher->getNumManifolds() : 0;
+    for (int i = 0; i < manifolds; ++i)
     {
         btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
+        // Only compounds have child pairs to filter; the shapes are at hand where the actors are not.
+        if (!manifold->getBody0()->getCollisionShape()->isCompound() &&
+            !manifold->getBody1()->getCollisionShape()->isCompound())
+            continue;
         const ActorObject* actor0 = ActorOf(manifold->getBody0());
         const ActorObject* actor1 = ActorOf(manifold->getBody1());
         if (!actor0 || !actor1 || (!actor0->IsCompound() && !actor1->IsCompound()))
@@ -88,13 +101,31 @@ void SceneWorld::solveConstraints(btContactSolverInfo& solverInfo)
 
 void SceneWorld::updateActivationState(btScalar timeStep)
 {
+    // An actor's after-step stage reads only its own sleep state, settled by its own sleep rule, and
+    // nothing Bullet does after this walk reads what the stage writes.
+    const bool afterStep = m_AfterStepPending && !m_AfterStepDone;
+    int awake = 0;
     for (const std::unique_ptr<ActorObject>& actor : m_Scene.Actors())
         if (actor->IsDynamic())
+        {
             actor->UpdateSleep(timeStep);
+            if (afterStep)
+                actor->AfterStep(m_LastStep);
+            awake += actor->IsSleeping() ? 0 : 1;
+        }
+    m_AfterStepDone = m_AfterStepDone || afterStep;
+    m_AwakeAfterSleepWalk = awake;
+}
+
+int SceneObject::GetAwakeBodyCountAfterSimulate() const
+{
+    // A breaking joint wakes its bodies after the sleep walk.
+    return m_Joints.empty() ? m_World->AwakeAfterSleepWalk() : -1;
 }
 
 bool SceneObject::Simulate(float dt)
 {
+    m_World->ForgetSleepWalk();
     if (!IsFinite(dt) || dt < 0.0f)
         return Refuse("Scene::Simulate", "the time step is negative or not finite");
     if (dt == 0.0f)
@@ -130,9 +161,11 @@ void SceneObject::StepOnce(float dt, float targetFraction, bool lastStep)
     solverInfo.m_restitutionVelocityThreshold = std::max(0.0f, -m_SDK.GetParameter(kBounceThreshold));
     JointsBeforeStep(dt);
     // No sub-steps of Bullet's own and no motion states: exactly one step of dt.
+    m_World->JoinAfterStepToSleepWalk(lastStep);
     m_World->stepSimulation(dt, 0, dt);
-    for (const std::unique_ptr<ActorObject>& actor : m_Actors)
-        actor->AfterStep(lastStep);
+    if (!m_World->AfterStepDone())
+        for (const std::unique_ptr<ActorObject>& actor : m_Actors)
+            actor->AfterStep(lastStep);
     JointsAfterStep(dt);
 }
 
@@ -149,7 +182,21 @@ void SceneObject::ReportEvents(float dt)
     std::map<SerialPair, TouchingShapes> triggers;
     const float inverseStep = 1.0f / dt;
 
-    for (int i = 0; i < m_Dispatcher->getNumManifolds(); ++i)
+    // Contacts and triggers come only from manifolds; skip them all when none can give an event: no
+    // trigger volume (every collision object is an actor's body), and no two populated groups whose
+    // pair reports.
+    bool contactsPossible = false;
+    for (int g0 = 0; m_ContactReport && g0 < kGroupCount && !contactsPossible; ++g0)
+    {
+        if (m_ActorsInGroup[g0] == 0)
+            continue;
+        for (int g1 = 0; g1 < kGroupCount && !contactsPossible; ++g1)
+            contactsPossible = m_ActorsInGroup[g1] > 0 && m_ActorGroupPairFlags[g0][g1] != 0;
+    }
+    const bool triggersPossible =
+        m_TriggerReport && m_World->getNumCollisionObjects() > static_cast<int>(m_Actors.size());
+    const int manifolds = contactsPossible || triggersPossible ? m_Dispatcher->getNumManifolds() : 0;
+    for (int i = 0; i < manifolds; ++i)
     {
         const btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(i);
         const int count = manifold->getNumContacts();
@@ -177,13 +224,14 @@ void SceneObject::ReportEvents(float dt)
             continue;
         }
 
+        // A pair with nobody awake reports nothing; it keeps touching below. Asked first: the bodies'
+        // states are at hand, the actors' groups are not.
+        if (!object0->isActive() && !object1->isActive())
+            continue;
         ActorObject* actor0 = ActorOf(object0);
         ActorObject* actor1 = ActorOf(object1);
         if (!m_ContactReport || !actor0 || !actor1 ||
             GetActorGroupPairFlags(actor0->GetGroup(), actor1->GetGroup()) == 0)
-            continue;
-        // A pair with nobody awake reports nothing; it keeps touching below.
-        if (!object0->isActive() && !object1->isActive())
             continue;
         // The pair's first actor is the older one; Bullet's normal on B points from B towards A.
         const bool swapped = actor1->Serial() < actor0->Serial();

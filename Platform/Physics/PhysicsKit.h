@@ -511,6 +511,10 @@ public:
     // then calls the trigger report and the contact report with the step's events, in the order of
     // the pairs' creation. dt 0 only refreshes bounds and pairs: nothing moves, nothing is reported.
     virtual bool Simulate(float dt) = 0;
+    // How many dynamic actors were awake when the last Simulate ended, or -1 when it is not known (the
+    // last Simulate did not step, or the scene has joints). Valid until anything else is done to the
+    // scene: a caller that writes poses back may skip the walk when none is awake.
+    virtual int GetAwakeBodyCountAfterSimulate() const { return -1; }
 
     // Materials. Index 0 always exists (the default material); CreateMaterial hands out 1, 2, ..., and
     // a released index again once it is free. Releasing sets the shapes that name the index to

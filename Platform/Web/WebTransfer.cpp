@@ -14,6 +14,7 @@ struct WebTransfer
     std::string statusLine;  // of the latest response, without its line end
     bool responseReported = false;
     bool stoppedBySize = false;
+    int64_t declaredLength = -1;
     bool stoppedByClient = false;
     std::string startError; // refused before sending: reported by the next perform
     int64_t received = 0;
@@ -66,6 +67,7 @@ void ReportResponse(WebTransfer& transfer)
     curl_off_t length = -1;
     if (transfer.easy != nullptr)
         curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    transfer.declaredLength = static_cast<int64_t>(length);
     transfer.client->OnResponse(transfer.headerBlock, length);
 }
 
@@ -99,6 +101,12 @@ size_t ReceiveBody(char* data, size_t size, size_t count, void* user)
     ReportResponse(transfer);
     if (transfer.client == nullptr)
         return 0;
+    // A body declared past the limit would fail there anyway: stop before holding 2 GiB of it.
+    if (transfer.declaredLength > static_cast<int64_t>(INT32_MAX))
+    {
+        transfer.stoppedBySize = true;
+        return 0;
+    }
     transfer.received += static_cast<int64_t>(bytes);
     if (!transfer.client->OnData(reinterpret_cast<const uint8_t*>(data), bytes))
     {

@@ -11,7 +11,8 @@
 //   * credentials (user and password) are offered only after the server asks (a basic or digest
 //     challenge), only to the URL's own scheme, host and port (never after a redirect elsewhere), and
 //     a second refusal ends the transfer with the server's answer;
-//   * a body longer than INT32_MAX bytes fails the transfer (callers keep 32-bit sizes);
+//   * a body longer than INT32_MAX bytes fails the transfer (callers keep 32-bit sizes), at its first
+//     piece when the response declares such a length;
 //   * a final status of 400 or more fails the transfer with its status line once the body is in (the
 //     body stays with the client).
 // Error texts never hold the URL (so never its user or password).

@@ -156,6 +156,70 @@ std::vector<RenderPassSortKey>& RenderPassSortScratch()
     static std::vector<RenderPassSortKey>* s_Keys = new std::vector<RenderPassSortKey>;
     return *s_Keys;
 }
+
+std::vector<RenderPassSortKey>& RenderPassSortSpare()
+{
+    static std::vector<RenderPassSortKey>* s_Spare = new std::vector<RenderPassSortKey>;
+    return *s_Spare;
+}
+
+// Below this many entries a comparison sort is quicker than clearing the radix sort's counts.
+constexpr size_t kRadixSortFrom = 512;
+
+// Sorts the keys into the order of their four words, least significant byte first, one stable counting
+// pass for each byte that is not the same in every key (most are: the queue, the batch, the pass). The
+// keys are all different (the object index and pass are in them), so the order is the comparison
+// sort's. The result is in `keys`; `spare` is the other buffer of the passes.
+void RadixSortRenderPassKeys(std::vector<RenderPassSortKey>& keys, std::vector<RenderPassSortKey>& spare)
+{
+    const size_t count = keys.size();
+    uint64_t all[4], any[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        all[k] = ~uint64_t(0);
+        any[k] = 0;
+    }
+    for (const RenderPassSortKey& key : keys)
+        for (int k = 0; k < 4; ++k)
+        {
+            all[k] &= key.words[k];
+            any[k] |= key.words[k];
+        }
+    // Byte positions from the least significant (word 3, bits 0-7) to the most (word 0, bits 56-63).
+    int positions[32];
+    int passCount = 0;
+    for (int k = 3; k >= 0; --k)
+        for (int b = 0; b < 8; ++b)
+            if ((((all[k] ^ any[k]) >> (8 * b)) & 0xffu) != 0)
+                positions[passCount++] = k * 8 + b;
+    if (passCount == 0)
+        return;
+    static UInt32 s_Counts[32][256];
+    std::memset(s_Counts, 0, sizeof(UInt32) * 256 * static_cast<size_t>(passCount));
+    for (const RenderPassSortKey& key : keys)
+        for (int p = 0; p < passCount; ++p)
+            ++s_Counts[p][(key.words[positions[p] / 8] >> (8 * (positions[p] % 8))) & 0xffu];
+    spare.resize(count);
+    RenderPassSortKey* from = keys.data();
+    RenderPassSortKey* to = spare.data();
+    for (int p = 0; p < passCount; ++p)
+    {
+        UInt32* slots = s_Counts[p];
+        UInt32 start = 0;
+        for (int digit = 0; digit < 256; ++digit)
+        {
+            const UInt32 n = slots[digit];
+            slots[digit] = start;
+            start += n;
+        }
+        const int word = positions[p] / 8, shift = 8 * (positions[p] % 8);
+        for (size_t i = 0; i < count; ++i)
+            to[slots[(from[i].words[word] >> shift) & 0xffu]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != keys.data())
+        std::memcpy(keys.data(), from, count * sizeof(RenderPassSortKey));
+}
 } // namespace
 
 void SortRenderPasses(std::vector<RenderPassEntry>& passes, const std::vector<RenderObjectData>& objects,
@@ -187,7 +251,10 @@ void SortRenderPasses(std::vector<RenderPassEntry>& passes, const std::vector<Re
         key.words[3] = (nearer << 32) | static_cast<UInt32>(entry.objectIndex);
         key.entry = entry;
     }
-    std::sort(keys.begin(), keys.end());
+    if (keys.size() < kRadixSortFrom)
+        std::sort(keys.begin(), keys.end());
+    else
+        RadixSortRenderPassKeys(keys, RenderPassSortSpare());
     for (size_t i = 0; i < passes.size(); ++i)
         passes[i] = keys[i].entry;
 }

@@ -114,6 +114,16 @@ void Renderer::InitializeClass()
 
 void Renderer::CleanupClass()
 {
+    CleanupStaticObjects();
+}
+
+void Renderer::InitStaticObjects()
+{
+    IdentityTransform();
+}
+
+void Renderer::CleanupStaticObjects()
+{
     if (Object* transform = Object::IDToPointer(gIdentityTransformID))
         DestroySingleObject(transform);
     gIdentityTransformID = 0;

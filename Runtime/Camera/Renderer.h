@@ -110,6 +110,11 @@ public:
     // Updates every queued renderer (each frame before the cameras, after a level load, before a
     // render on demand).
     static void UpdateAllRenderers();
+    // The renderers' shared static objects (the identity transform statically batched renderers fall
+    // back to): made when the player's graphics start, released when everything is cleaned up. A
+    // renderer asking before they are made, or after, gets them made on demand.
+    static void InitStaticObjects();
+    static void CleanupStaticObjects();
 
     // The transform and layer handlers (and what derived renderers call for bounds changes).
     virtual void TransformChanged(int changeMask);

@@ -138,6 +138,14 @@ void Joint::SetBreakForce(float force)
         Refused(true, "Joint.breakForce");
         return;
     }
+    // The kit takes no negative limit: kept, it would leave the live joint at the old one and the next
+    // creation with no joint at all.
+    if (force < 0.0f)
+    {
+        QUELT_LOG("Joint.breakForce refused: the value is negative.", kJointSource, kLogModeError,
+                  GetInstanceID());
+        return;
+    }
     m_BreakForce = force;
     if (m_NxJoint)
         m_NxJoint->SetBreakable(KitLimit(m_BreakForce), KitLimit(m_BreakTorque));
@@ -148,6 +156,14 @@ void Joint::SetBreakTorque(float torque)
     if (std::isnan(torque))
     {
         Refused(true, "Joint.breakTorque");
+        return;
+    }
+    // The kit takes no negative limit: kept, it would leave the live joint at the old one and the next
+    // creation with no joint at all.
+    if (torque < 0.0f)
+    {
+        QUELT_LOG("Joint.breakTorque refused: the value is negative.", kJointSource, kLogModeError,
+                  GetInstanceID());
         return;
     }
     m_BreakTorque = torque;

@@ -566,7 +566,9 @@ void PhysicsManager::PhysicsFixedUpdate()
     gPhysicsScene->Simulate(step);
 
     SetTransformMessageEnabled(false);
-    for (int depth = 0; depth < kSortedDepthCount; ++depth)
+    // Sleeping bodies keep their poses: with none awake there is nothing to write back.
+    const int depthsToWalk = gPhysicsScene->GetAwakeBodyCountAfterSimulate() == 0 ? 0 : kSortedDepthCount;
+    for (int depth = 0; depth < depthsToWalk; ++depth)
     {
         for (SortedBodyNode& node : m_SortedBodies[depth])
         {

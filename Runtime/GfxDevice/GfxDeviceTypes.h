@@ -122,7 +122,9 @@ enum TextureFilterMode
     kTexFilterTrilinear = 2
 };
 
-enum TextureWrapMode
+// A fixed underlying type: a loaded texture's wrap field may hold any number, and the device compares
+// it as one.
+enum TextureWrapMode : int
 {
     kTexWrapRepeat = 0,
     kTexWrapClamp = 1

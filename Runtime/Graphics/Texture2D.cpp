@@ -13,6 +13,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+
 IMPLEMENT_CLASS(Texture2D)
 IMPLEMENT_OBJECT_SERIALIZE(Texture2D)
 
@@ -412,12 +416,32 @@ void Texture2D::AwakeFromLoad(AwakeFromLoadMode mode)
     UploadTexture(false);
 }
 
+namespace
+{
+// The loading thread sleeps 1 ms after each picture it queues. Linux lets a sleep of a normal thread
+// end up to 50 us late (the timer slack) to merge wake-ups; over a start-up's 190 pictures that adds
+// about 10 ms to the loading thread, which is the start-up's critical path. The thread asks for exact
+// wake-ups once, the first time it queues a picture.
+void SleepAfterQueuingPicture()
+{
+#if defined(__linux__)
+    static thread_local bool exactWakeUps = false;
+    if (!exactWakeUps)
+    {
+        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+        exactWakeUps = true;
+    }
+#endif
+    Thread::Sleep(0.001);
+}
+} // namespace
+
 void Texture2D::AwakeFromLoadThreaded()
 {
     g_UploadMutex.Lock();
     g_TexturesToUploadOnMainThread.push_back(this);
     g_UploadMutex.Unlock();
-    Thread::Sleep(0.001);
+    SleepAfterQueuingPicture();
 }
 
 void Texture2D::IntegrateLoadedImmediately()

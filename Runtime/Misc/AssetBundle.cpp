@@ -32,13 +32,10 @@ bool StartsWith(const std::string& text, const char* prefix)
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
-// The names of the stream's files, in name order.
+// The names of the stream's published files, in the order of its directory.
 std::vector<std::string> FileNames(QueltWebStream& stream)
 {
-    std::vector<std::string> names;
-    for (const auto& entry : stream.GetFileStream().GetFiles())
-        names.push_back(entry.first);
-    return names;
+    return stream.GetFileStream().GetFileNamesInOrder();
 }
 } // namespace
 

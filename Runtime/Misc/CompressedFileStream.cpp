@@ -229,6 +229,7 @@ void CompressedFileStream::Decompress(const uint8_t* data, size_t length)
 bool CompressedFileStream::ParseDirectoryHeaders(const uint8_t* data, size_t length)
 {
     m_Files.clear();
+    m_FileOrder.clear();
     DirectoryReader reader{data, length};
     const uint32_t count = reader.ReadU32();
     const uint64_t total = GetTotalSize();
@@ -247,14 +248,26 @@ bool CompressedFileStream::ParseDirectoryHeaders(const uint8_t* data, size_t len
             break;
         }
         AddFile(name, static_cast<uint32_t>(offset), static_cast<uint32_t>(offset + size));
+        if (std::find(m_FileOrder.begin(), m_FileOrder.end(), name) == m_FileOrder.end())
+            m_FileOrder.push_back(name);
     }
     if (reader.failed)
     {
         m_Files.clear();
+        m_FileOrder.clear();
         SetError(kDirectoryError);
         return false;
     }
     return true;
+}
+
+std::vector<std::string> CompressedFileStream::GetFileNamesInOrder() const
+{
+    std::vector<std::string> names;
+    for (const std::string& name : m_FileOrder)
+        if (m_Files.count(name) != 0)
+            names.push_back(name);
+    return names;
 }
 
 // ---- the memory back end ---------------------------------------------------------------------------
@@ -476,10 +489,7 @@ void CompressedFileStreamDiskCache::Finish()
         SetError("Couldn't move cache data into place.");
         return;
     }
-    std::vector<std::string> names;
-    for (const auto& entry : m_Files)
-        names.push_back(entry.first);
-    const size_t infoSize = CachingManager::WriteInfoFile(m_TempFolder, names);
+    const size_t infoSize = CachingManager::WriteInfoFile(m_TempFolder, GetFileNamesInOrder());
     if (infoSize == 0)
     {
         SetError("Couldn't write cache header file.");

@@ -81,6 +81,9 @@ public:
     const Files& GetFiles() const { return m_Files; }
     Files::const_iterator begin() const { return m_Files.begin(); }
     Files::const_iterator end() const { return m_Files.end(); }
+    // The published files' names in the order the directory lists them (GetFiles is sorted by name;
+    // a bundle's first file decides what the bundle is).
+    std::vector<std::string> GetFileNamesInOrder() const;
 
 protected:
     // A decoded piece of `count` bytes, in the output buffer.
@@ -93,6 +96,8 @@ protected:
     const uint8_t* GetOutputBuffer() const { return m_Output; }
 
     Files m_Files;
+    // Every name of the directory once, in its order.
+    std::vector<std::string> m_FileOrder;
 
 private:
     bool Init(const uint8_t*& data, size_t& length);

@@ -412,9 +412,12 @@ std::string PlayerLoadGlobalManagers(const std::string& path)
 
 bool PlayerInitEngineGraphics(bool batchMode)
 {
-    return InitializeThenLoad([batchMode] { return InitializeEngineGraphics(batchMode); },
-                              "PlayerInitEngineGraphics: InitializeEngineGraphics failed",
-                              &PlayerLoadGlobalManagers, "PlayerInitEngineGraphics");
+    if (!InitializeThenLoad([batchMode] { return InitializeEngineGraphics(batchMode); },
+                            "PlayerInitEngineGraphics: InitializeEngineGraphics failed",
+                            &PlayerLoadGlobalManagers, "PlayerInitEngineGraphics"))
+        return false;
+    Renderer::InitStaticObjects();
+    return true;
 }
 
 void PlayerLoadFirstLevel()
@@ -764,7 +767,10 @@ void CleanupAllObjects(bool keepDontSave)
             DestroyObjectHighLevel(object);
     }
 
+    Renderer::CleanupStaticObjects();
     LockObjectCreation();
+    // The cached GUI text layouts hold meshes that the passes below delete.
+    TextMeshGenerator2::Flush();
 
     CollectAll(ids);
     for (SInt32 id : ids)

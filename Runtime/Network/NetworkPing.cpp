@@ -4,6 +4,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -19,7 +20,36 @@ namespace
 {
 const size_t kEchoSize = 64;
 // Where the local-address probe points (nothing is sent): a documentation address is routable enough.
-const char* const kLocalAddressProbe = "192.0.2.1";
+std::string s_LocalAddressProbe = "192.0.2.1";
+
+int PingSystemOpen(int type)
+{
+    return socket(AF_INET, type, IPPROTO_ICMP);
+}
+int PingSystemSetReceiveTimeout(int handle, int seconds)
+{
+    timeval timeout{seconds, 0};
+    return setsockopt(handle, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+}
+int PingSystemConnect(int handle, const sockaddr_in& address)
+{
+    return connect(handle, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+}
+ssize_t PingSystemSend(int handle, const void* data, size_t size)
+{
+    return send(handle, data, size, 0);
+}
+ssize_t PingSystemReceive(int handle, void* data, size_t size)
+{
+    return recv(handle, data, size, 0);
+}
+int PingSystemClose(int handle)
+{
+    return close(handle);
+}
+const PingSocketCalls kSystemPingCalls = {PingSystemOpen, PingSystemSetReceiveTimeout, PingSystemConnect,
+                                          PingSystemSend, PingSystemReceive,           PingSystemClose};
+std::atomic<const PingSocketCalls*> s_PingCalls{&kSystemPingCalls};
 
 void SystemError(const char* text)
 {
@@ -50,6 +80,11 @@ void BuildEcho(uint8_t* echo, uint16_t identifier)
     echo[3] = uint8_t(checksum);
 }
 } // namespace
+
+void SetPingSocketCalls(const PingSocketCalls* calls)
+{
+    s_PingCalls = calls ? calls : &kSystemPingCalls;
+}
 
 Ping::Ping(const std::string& ip) : m_IP(ip) {}
 
@@ -105,11 +140,12 @@ void PingImpl(Ping* ping)
     ping->SetTime(-1);
     ping->SetIsDone(false);
     const std::string ip = ping->GetIP();
+    const PingSocketCalls& calls = *s_PingCalls.load();
     int handle = -1;
     bool raw = false;
     const auto finish = [&]
     {
-        if (handle >= 0 && close(handle) != 0)
+        if (handle >= 0 && calls.close(handle) != 0)
             SystemError("Ping: Error closing socket");
         ping->Release();
     };
@@ -120,10 +156,10 @@ void PingImpl(Ping* ping)
         finish();
         return;
     }
-    handle = socket(AF_INET, SOCK_DGRAM, IPPROTO_ICMP);
+    handle = calls.open(SOCK_DGRAM);
     if (handle < 0)
     {
-        handle = socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
+        handle = calls.open(SOCK_RAW);
         raw = handle >= 0;
     }
     if (handle < 0)
@@ -132,8 +168,7 @@ void PingImpl(Ping* ping)
         finish();
         return;
     }
-    timeval timeout{1, 0};
-    if (setsockopt(handle, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout)) != 0)
+    if (calls.setReceiveTimeout(handle, 1) != 0)
     {
         SystemError("Ping: Error setting socket options");
         finish();
@@ -142,7 +177,7 @@ void PingImpl(Ping* ping)
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr = target;
-    if (connect(handle, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+    if (calls.connect(handle, address) != 0)
     {
         SystemError("Ping: Error during connect");
         finish();
@@ -153,7 +188,7 @@ void PingImpl(Ping* ping)
     uint8_t echo[kEchoSize];
     BuildEcho(echo, identifier);
     const uint64_t start = TransportPeer::GetTime();
-    if (send(handle, echo, kEchoSize, 0) != ssize_t(kEchoSize))
+    if (calls.send(handle, echo, kEchoSize) != ssize_t(kEchoSize))
     {
         SystemError("Ping: Error sending ICMP packet");
         finish();
@@ -163,7 +198,7 @@ void PingImpl(Ping* ping)
     for (;;)
     {
         uint8_t reply[128];
-        const ssize_t received = recv(handle, reply, sizeof(reply), 0);
+        const ssize_t received = calls.receive(handle, reply, sizeof(reply));
         if (received < 0)
         {
             SystemError("Ping: Error receiving ICMP packet response. Possibly a timeout.");
@@ -248,6 +283,20 @@ bool CheckForPublicAddress()
     return false;
 }
 
+bool SetLocalAddressProbe(const std::string& dotted)
+{
+    in_addr address{};
+    if (inet_pton(AF_INET, dotted.c_str(), &address) != 1)
+        return false;
+    s_LocalAddressProbe = dotted;
+    return true;
+}
+
+std::string GetLocalAddressProbe()
+{
+    return s_LocalAddressProbe;
+}
+
 std::string GetLocalIP()
 {
     std::string result = "0.0.0.0";
@@ -260,7 +309,7 @@ std::string GetLocalIP()
     sockaddr_in probe{};
     probe.sin_family = AF_INET;
     probe.sin_port = htons(80);
-    inet_aton(kLocalAddressProbe, &probe.sin_addr);
+    inet_aton(s_LocalAddressProbe.c_str(), &probe.sin_addr);
     sockaddr_in own{};
     socklen_t size = sizeof(own);
     bool found = false;

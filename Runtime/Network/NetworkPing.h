@@ -9,7 +9,9 @@
 // one that gets no answer within a second is done with the time -1.
 #pragma once
 #include <mutex>
+#include <netinet/in.h>
 #include <string>
+#include <sys/types.h>
 
 class Ping
 {
@@ -37,6 +39,21 @@ private:
     int m_RefCount = 1;
 };
 
+// The system calls a ping makes, each as its libc namesake answers (-1 with errno on failure). Tests
+// replace them to play socket failures, time-outs and replies.
+struct PingSocketCalls
+{
+    // An ICMP socket of `type` (SOCK_DGRAM, then SOCK_RAW).
+    int (*open)(int type);
+    int (*setReceiveTimeout)(int handle, int seconds);
+    int (*connect)(int handle, const sockaddr_in& address);
+    ssize_t (*send)(int handle, const void* data, size_t size);
+    ssize_t (*receive)(int handle, void* data, size_t size);
+    int (*close)(int handle);
+};
+// nullptr puts the system's calls back. Set it while no ping runs.
+void SetPingSocketCalls(const PingSocketCalls* calls);
+
 // The ping thread's work for one ping; releases the thread's reference at the end.
 void PingImpl(Ping* ping);
 
@@ -50,3 +67,7 @@ bool CheckForPublicAddress();
 // The address the system would send from (a UDP probe towards a setting's public address, nothing
 // sent), else the first of GetIPs, else "0.0.0.0".
 std::string GetLocalIP();
+// The setting: a dotted IPv4 address (default 192.0.2.1, a documentation address); false, keeping the
+// current one, for anything else. Main thread only.
+bool SetLocalAddressProbe(const std::string& dotted);
+std::string GetLocalAddressProbe();

@@ -57,7 +57,9 @@ bool IsTextureStageSupported(const TextureBinding* stages, int index, const Prop
     int dimension = -1;
     int texGen = -1;
     GetTexEnvInfoFromName(stages[index].texName, dimension, texGen, sheet);
-    return IsTexEnvSupported(stages[index].texName, (TextureDimension)dimension, (TexGenMode)texGen);
+    // -1 (no texture environment of that name) is no value of either enum: pass "none" instead.
+    return IsTexEnvSupported(stages[index].texName, dimension < 0 ? kTexDimNone : (TextureDimension)dimension,
+                             texGen < 0 ? kTexGenDisabled : (TexGenMode)texGen);
 }
 
 int LightModeTagID()

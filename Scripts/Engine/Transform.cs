@@ -1,5 +1,6 @@
 using System;
 using System.Collections;
+using System.Runtime.CompilerServices;
 
 namespace QueltEngine
 {
@@ -14,13 +15,19 @@ public partial class Transform : Component, IEnumerable
 
     public Vector3 position
     {
+        // Inlined into scripts: the value then passes to the internal call in place, without a call
+        // and the copy through registers that a call of its own makes.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         get { Vector3 value; INTERNAL_get_position(out value); return value; }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         set { INTERNAL_set_position(ref value); }
     }
 
     public Vector3 localPosition
     {
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         get { Vector3 value; INTERNAL_get_localPosition(out value); return value; }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         set { INTERNAL_set_localPosition(ref value); }
     }
 

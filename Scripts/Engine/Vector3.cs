@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.CompilerServices;
 
 namespace QueltEngine
 {
@@ -19,6 +20,10 @@ public partial struct Vector3
     public float y;
     public float z;
 
+    // The constructor and the operators below are inlined into scripts' code (other assemblies too):
+    // a call each costs more than the arithmetic. They only build vectors, whose float fields round
+    // every result as a call's return would.
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
     public Vector3(float x, float y, float z)
     {
         this.x = x;
@@ -275,31 +280,37 @@ public partial struct Vector3
         return new Vector3(Mathf.Max(lhs.x, rhs.x), Mathf.Max(lhs.y, rhs.y), Mathf.Max(lhs.z, rhs.z));
     }
 
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
     public static Vector3 operator +(Vector3 a, Vector3 b)
     {
         return new Vector3(a.x + b.x, a.y + b.y, a.z + b.z);
     }
 
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
     public static Vector3 operator -(Vector3 a, Vector3 b)
     {
         return new Vector3(a.x - b.x, a.y - b.y, a.z - b.z);
     }
 
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
     public static Vector3 operator -(Vector3 a)
     {
         return new Vector3(-a.x, -a.y, -a.z);
     }
 
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
     public static Vector3 operator *(Vector3 a, float d)
     {
         return new Vector3(a.x * d, a.y * d, a.z * d);
     }
 
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
     public static Vector3 operator *(float d, Vector3 a)
     {
         return new Vector3(a.x * d, a.y * d, a.z * d);
     }
 
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
     public static Vector3 operator /(Vector3 a, float d)
     {
         return new Vector3(a.x / d, a.y / d, a.z / d);

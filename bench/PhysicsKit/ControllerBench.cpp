@@ -1,4 +1,5 @@
-// 200 character controllers walking over a field of steps and ramps (boxes), one Move each per frame
+// 200 character controllers walking over a field of steps and ramps (boxes) and a mesh ramp (a wedge
+// of four triangles, 20 degrees up and down), one Move each per frame
 // for 120 frames, against the same count of bare Bullet capsule sweeps (one per controller and frame,
 // the same capsule and motion, no slide). A Move makes three to a dozen sweeps and a probe ray, so
 // the ratio says what the passes cost over one sweep. Each iteration builds both worlds afresh
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -44,6 +46,39 @@ std::vector<Block> Field()
     return blocks;
 }
 
+// The wedge between the first step and the first box ramp: up 0.29 over 0.8 m, down again over 0.6 m,
+// across the whole field.
+struct ControllerBenchWedge
+{
+    std::vector<btVector3> points = {btVector3(-18.8f, 0, -40),    btVector3(-18.8f, 0, 40),
+                                     btVector3(-18.0f, 0.29f, 40), btVector3(-18.0f, 0.29f, -40),
+                                     btVector3(-17.4f, 0, 40),     btVector3(-17.4f, 0, -40)};
+    std::vector<int> triangles = {0, 1, 2, 0, 2, 3, 3, 2, 4, 3, 4, 5};
+};
+
+// Cooked bytes in memory; reads stop at what was written.
+struct ControllerBenchBytes : PhysicsKit::Stream
+{
+    bool ReadBuffer(void* destination, uint32_t length) override
+    {
+        if (read + length > data.size())
+        {
+            std::memset(destination, 0, length);
+            return false;
+        }
+        std::memcpy(destination, data.data() + read, length);
+        read += length;
+        return true;
+    }
+    void StoreBuffer(const void* source, uint32_t length) override
+    {
+        const auto* bytes = static_cast<const unsigned char*>(source);
+        data.insert(data.end(), bytes, bytes + length);
+    }
+    std::vector<unsigned char> data;
+    size_t read = 0;
+};
+
 btVector3 Start(int i)
 {
     return btVector3(-24.0f + 0.1f * (i % 10), kSkin + kRadius + 0.5f * kCylinder + 0.01f, -30.0f + 0.3f * i);
@@ -54,11 +89,42 @@ btQuaternion Tilt(float degrees)
     return btQuaternion(btVector3(0, 0, 1), degrees * 3.14159265f / 180.0f);
 }
 
+double KitWalk(const PhysicsKit::TriangleMesh* ramp);
+
 double KitRun()
+{
+    using namespace PhysicsKit;
+    const ControllerBenchWedge wedge;
+    std::vector<Vector3f> points;
+    for (const btVector3& p : wedge.points)
+        points.push_back(Vector3f(p.x(), p.y(), p.z()));
+    const std::vector<uint32_t> indices(wedge.triangles.begin(), wedge.triangles.end());
+    CookingMesh cooking;
+    cooking.pointCount = static_cast<uint32_t>(points.size());
+    cooking.triangleCount = static_cast<uint32_t>(indices.size() / 3);
+    cooking.points = points.data();
+    cooking.triangles = indices.data();
+    ControllerBenchBytes bytes;
+    CookTriangleMesh(cooking, bytes);
+    TriangleMesh* ramp = CreateTriangleMesh(bytes);
+    const double seconds = KitWalk(ramp);
+    ReleaseTriangleMesh(*ramp);
+    return seconds;
+}
+
+double KitWalk(const PhysicsKit::TriangleMesh* ramp)
 {
     using namespace PhysicsKit;
     std::unique_ptr<SDK> sdk = CreateSDK();
     Scene& scene = *sdk->CreateScene();
+    {
+        ActorDescription actor;
+        ShapeDescription shape;
+        shape.type = kShapeMesh;
+        shape.triangleMesh = ramp;
+        actor.shapes.push_back(shape);
+        scene.CreateActor(actor);
+    }
     for (const Block& block : Field())
     {
         ActorDescription actor;
@@ -110,6 +176,14 @@ double BareRun()
         objects.back()->setWorldTransform(btTransform(Tilt(block.tiltDegrees), block.centre));
         world.addCollisionObject(objects.back().get());
     }
+    ControllerBenchWedge wedge;
+    btTriangleIndexVertexArray arrays(static_cast<int>(wedge.triangles.size() / 3), wedge.triangles.data(),
+                                      3 * sizeof(int), static_cast<int>(wedge.points.size()),
+                                      wedge.points[0].m_floats, sizeof(btVector3));
+    btBvhTriangleMeshShape rampShape(&arrays, true);
+    btCollisionObject ramp;
+    ramp.setCollisionShape(&rampShape);
+    world.addCollisionObject(&ramp);
     world.updateAabbs();
     btCapsuleShape capsule(kRadius + kSkin, kCylinder);
     std::vector<btVector3> positions;
@@ -130,6 +204,10 @@ double BareRun()
         }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     benchmark::DoNotOptimize(hits);
+    // The world outlives the objects declared after it: take them out before they go.
+    world.removeCollisionObject(&ramp);
+    for (const std::unique_ptr<btCollisionObject>& object : objects)
+        world.removeCollisionObject(object.get());
     return elapsed.count();
 }
 

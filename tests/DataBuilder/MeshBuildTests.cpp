@@ -142,3 +142,39 @@ TEST(DataBuilderMeshes, DescriptionsAMeshCannotHoldFailTheBuild)
         EXPECT_TRUE(HasError(result, "object \"m\" (Mesh)")) << JoinErrors(result);
     }
 }
+
+// A mesh that a mesh collider uses is asked to cook at load: as a triangle mesh (4) or, for a convex
+// collider, as a hull (2); a mesh no collider uses is left alone.
+TEST(DataBuilderMeshes, AMeshColliderAsksItsMeshToCookAtLoad)
+{
+    const std::string square = R"("vertices": [[-1, 0, -1], [-1, 0, 1], [1, 0, 1], [1, 0, -1]],
+        "subMeshes": [ {"triangles": [0, 1, 2, 0, 2, 3]} ])";
+    auto mesh = [&](const char* key)
+    { return std::string(R"({ "class": "Mesh", "key": ")") + key + R"(", "fields": { )" + square + " } }"; };
+    auto collider = [](const char* key, const char* meshKey, bool convex)
+    {
+        const std::string k = key;
+        return R"({ "class": "GameObject", "key": ")" + k + R"(", "fields": { "m_Name": ")" + k +
+               R"(", "m_Component": [[4, { "ref": ")" + k + R"(T" }], [64, { "ref": ")" + k + R"(C" }]] } },
+            { "class": "Transform", "key": ")" +
+               k + R"(T", "fields": { "m_GameObject": { "ref": ")" + k + R"(" } } },
+            { "class": "MeshCollider", "key": ")" +
+               k + R"(C", "fields": { "m_GameObject": { "ref": ")" + k + R"(" }, "m_Mesh": { "ref": ")" +
+               meshKey + R"(" }, "m_Convex": )" + (convex ? "true" : "false") + " } }";
+    };
+    const DataBuildResult result =
+        BuildAssets(mesh("triangles") + ", " + mesh("hull") + ", " + mesh("unused") + ", " +
+                    collider("floor", "triangles", false) + ", " + collider("gem", "hull", true));
+    ASSERT_TRUE(result.succeeded) << JoinErrors(result);
+    BuiltFileReader reader;
+    const BuiltDataFile* file = FindBuiltFile(result, "sharedassets0.assets");
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(reader.Open(file->bytes, "sharedassets0.assets"));
+    const int expected[] = {4, 2, 0};
+    for (int i = 0; i < 3; ++i)
+    {
+        LoadedObject<Mesh> loaded(reader.Read<Mesh>(2 + i));
+        ASSERT_NE(loaded, nullptr) << i;
+        EXPECT_EQ(loaded->GetMeshUsageFlags(), expected[i]) << i;
+    }
+}

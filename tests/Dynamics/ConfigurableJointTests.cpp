@@ -1,5 +1,6 @@
 // Configurable joints in process: the world-space switch remakes the kit joint with the axes as world
-// directions, settings change the live kit joint in place, and values the kit cannot take are refused.
+// directions, settings change the live kit joint in place, and values the kit cannot take are refused;
+// a joint loaded onto a game object without a Rigidbody makes no kit joint.
 #include "tests/Dynamics/DynamicsTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
@@ -153,6 +154,8 @@ TEST_F(ConfigurableJoints, ValuesTheKitCannotTakeAreRefusedAndChangeNothing)
         {"secondary axis NaN", [&] { joint.SetSecondaryAxis(Vector3f(kNaN, 1, 0)); }},
         {"target velocity inf", [&] { joint.SetTargetVelocity(Vector3f(0, kInf, 0)); }},
         {"projection distance NaN", [&] { joint.SetProjectionDistance(kNaN); }},
+        {"break force negative", [&] { joint.SetBreakForce(-1.0f); }},
+        {"break torque minus infinity", [&] { joint.SetBreakTorque(-kInf); }},
     };
     for (const Case& c : cases)
     {
@@ -167,7 +170,38 @@ TEST_F(ConfigurableJoints, ValuesTheKitCannotTakeAreRefusedAndChangeNothing)
         EXPECT_EQ(joint.GetSecondaryAxis(), Vector3f(0, 1, 0)) << c.what;
         EXPECT_EQ(joint.GetTargetVelocity(), Vector3f(0, 0, 0)) << c.what;
         EXPECT_FLOAT_EQ(joint.GetProjectionDistance(), 0.1f) << c.what;
+        EXPECT_EQ(joint.GetBreakForce(), kInf) << c.what;
+        EXPECT_EQ(joint.GetBreakTorque(), kInf) << c.what;
         EXPECT_NE(joint.GetKitJoint(), nullptr) << c.what;
     }
+    // The joint is made again after a round of deactivation, its limits intact.
+    joint.GetGameObject().Deactivate();
+    joint.GetGameObject().Activate();
+    EXPECT_NE(joint.GetKitJoint(), nullptr);
+}
+} // namespace
+
+namespace
+{
+class JointsWithoutABody : public PhysicsTest
+{
+};
+
+// Only a hand-made file can put a joint on a game object without a Rigidbody (scripts add one, the
+// data builder refuses it): the joint makes no kit joint, says so once and leaves the world alone.
+TEST_F(JointsWithoutABody, MakeNoKitJointAndLogOnce)
+{
+    Quelt::GameObject& object = MakeObject("Bodiless", Vector3f(0, 5, 0));
+    AddBox(object, Vector3f(1, 1, 1));
+    auto* joint = static_cast<Quelt::HingeJoint*>(Object::Produce(ClassID(HingeJoint)));
+    joint->Reset();
+    LogCapture log;
+    object.AddComponent(*joint); // the low-level attach, as loading does, with no requirement check
+    EXPECT_EQ(joint->GetKitJoint(), nullptr);
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_NE(log.Messages()[0].find("needs a Rigidbody"), std::string::npos) << log.Messages()[0];
+    StepPhysics(5);
+    EXPECT_EQ(joint->GetKitJoint(), nullptr);
+    EXPECT_NEAR(TransformOf(object).GetPosition().y, 5.0f, 1e-5f) << "a static collider stays";
 }
 } // namespace

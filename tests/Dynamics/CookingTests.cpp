@@ -194,5 +194,20 @@ TEST_F(ThreadedCooking, MeshesCookOnceOnTheLoadingThreadWhileTheWorldSteps)
     for (Mesh* mesh : meshes)
         DestroySingleObject(mesh);
     EXPECT_EQ(PhysicsKit::GetLiveMeshCount(), before);
+
+    // A mesh that dies with its cooked streams still parked frees the streams (the leak checker sees
+    // them) and releases no kit mesh it never had.
+    Mesh* parked = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
+    parked->Reset();
+    const Vector3f quad[] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 0, 1), Vector3f(0, 0, 1)};
+    parked->SetVertices(quad, 4);
+    const UInt32 triangles[] = {0, 2, 1, 0, 3, 2};
+    parked->GetCollisionTriangles().assign(triangles, triangles + 6);
+    parked->SetCollisionVertexCount(4);
+    parked->SetMeshUsageFlags(0x2 | 0x4);
+    std::thread([parked] { parked->AwakeFromLoadThreaded(); }).join();
+    EXPECT_NE(parked->GetCachedTriangleMesh(), nullptr);
+    DestroySingleObject(parked);
+    EXPECT_EQ(PhysicsKit::GetLiveMeshCount(), before);
 }
 } // namespace

@@ -153,7 +153,7 @@ TEST(ManagedStyles, ValuesReadIntoAStylesFieldsReachItsNativeRecordByItsFirstUse
 TEST_F(ControlTest, MoveNextAndScrollScrollsTheViewAroundTheOldFocusToTheNewOne)
 {
     AddProbe("focus scroll", "FocusScrollProbe");
-    auto key = [this](char character)
+    auto key = [](char character)
     {
         InputEvent event;
         event.type = InputEvent::kKeyDown;

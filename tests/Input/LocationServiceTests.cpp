@@ -33,7 +33,7 @@ TEST(LocationService, StartsFixesStopsAndFails)
     DeliverFix(1, 2, 3, 4, 5, 6);
     EXPECT_EQ(GetServiceStatus(), kStopped);
     EXPECT_EQ(GetLastLocation().latitude, 0.0f);
-    EXPECT_EQ(GetLastLocation().timestamp, 0.0);
+    EXPECT_EQ(static_cast<double>(GetLastLocation().timestamp), 0.0);
 
     SetDesiredAccuracy(10.0f);
     SetDistanceFilter(20.0f);
@@ -45,7 +45,7 @@ TEST(LocationService, StartsFixesStopsAndFails)
     DeliverFix(48.8566, 2.3522, 35.0, 5.0, 10.0, 1700000000.25);
     EXPECT_EQ(GetServiceStatus(), kRunning);
     EXPECT_FLOAT_EQ(GetLastLocation().latitude, 48.8566f);
-    EXPECT_EQ(GetLastLocation().timestamp, 1700000000.25);
+    EXPECT_EQ(static_cast<double>(GetLastLocation().timestamp), 1700000000.25);
 
     // A start while running does not restart: new settings wait for a stop and a start.
     SetDesiredAccuracy(99.0f);

@@ -36,8 +36,23 @@ public:
         m_State ^= m_State << 5;
         return static_cast<float>((m_State >> 8) * (4.0 / 16777216.0) - 2.0);
     }
-    Vector3f NextVector() { return Vector3f(Next(), Next(), Next()); }
-    Quaternionf NextQuaternion() { return Quaternionf(Next(), Next(), Next(), Next()); }
+    // The order of a call's arguments is unspecified (GCC takes the last first, clang the first): draw
+    // them one by one, last component first, so that every compiler checks the same inputs.
+    Vector3f NextVector()
+    {
+        const float z = Next();
+        const float y = Next();
+        const float x = Next();
+        return Vector3f(x, y, z);
+    }
+    Quaternionf NextQuaternion()
+    {
+        const float w = Next();
+        const float z = Next();
+        const float y = Next();
+        const float x = Next();
+        return Quaternionf(x, y, z, w);
+    }
     Matrix4x4f NextMatrix()
     {
         Matrix4x4f m;

@@ -188,39 +188,50 @@ TEST(VectorSkinning, SseRoutinesGiveThePortableResults)
         two[v] = {{w, 1 - w}, {b, (b + 1) % kBones}};
         four[v] = {{w, 0.5f - w, 0.25f, 0.25f}, {b, (b + 2) % kBones, (b + 3) % kBones, (b + 4) % kBones}};
     }
-    for (const auto& c : cases)
+    // Both vector widths: SSE, and AVX's pairs of vertices where the processor has it.
+    for (const int bits : {128, 256})
     {
-        const void* influences = c.bones == 1   ? (const void*)one.data()
-                                 : c.bones == 2 ? (const void*)two.data()
-                                                : (const void*)four.data();
-        const int vertexBytes = 12 + (c.normals ? 12 : 0) + 4 * c.words;
-        const int floats = vertexBytes / 4;
-        std::vector<float> in(kVertices * floats);
-        for (float& f : in)
-            f = values.Next();
-        std::vector<float> expected(in.size()), actual(in.size()), inPlace(in);
-        const uint8_t* begin = reinterpret_cast<const uint8_t*>(in.data());
-        const uint8_t* end = begin + kVertices * vertexBytes;
-        c.portable(skin, begin, end, influences, reinterpret_cast<uint8_t*>(expected.data()));
-        c.sse(skin, begin, end, influences, reinterpret_cast<uint8_t*>(actual.data()));
-        uint8_t* own = reinterpret_cast<uint8_t*>(inPlace.data());
-        c.sse(skin, own, own + kVertices * vertexBytes, influences, own);
-        for (size_t i = 0; i < in.size(); ++i)
+        SseVectorRoutines::LimitVectorWidth(bits);
+        for (const auto& c : cases)
         {
-            const bool copied = (int)(i % floats) >= floats - c.words;
-            if (copied)
+            const void* influences = c.bones == 1   ? (const void*)one.data()
+                                     : c.bones == 2 ? (const void*)two.data()
+                                                    : (const void*)four.data();
+            const int vertexBytes = 12 + (c.normals ? 12 : 0) + 4 * c.words;
+            const int floats = vertexBytes / 4;
+            std::vector<float> in(kVertices * floats);
+            for (float& f : in)
+                f = values.Next();
+            std::vector<float> expected(in.size()), actual(in.size()), inPlace(in);
+            const uint8_t* begin = reinterpret_cast<const uint8_t*>(in.data());
+            const uint8_t* end = begin + kVertices * vertexBytes;
+            c.portable(skin, begin, end, influences, reinterpret_cast<uint8_t*>(expected.data()));
+            c.sse(skin, begin, end, influences, reinterpret_cast<uint8_t*>(actual.data()));
+            uint8_t* own = reinterpret_cast<uint8_t*>(inPlace.data());
+            c.sse(skin, own, own + kVertices * vertexBytes, influences, own);
+            for (size_t i = 0; i < in.size(); ++i)
             {
-                EXPECT_EQ(std::memcmp(&actual[i], &in[i], 4), 0) << c.name << " word " << i;
-                EXPECT_EQ(std::memcmp(&inPlace[i], &in[i], 4), 0) << c.name << " in place, word " << i;
-            }
-            else
-            {
-                // Inputs and matrix elements lie within 2: each result is a sum of at most 4 x 4 such terms.
-                EXPECT_NEAR(actual[i], expected[i], 1e-6f * 32) << c.name << " float " << i;
-                EXPECT_NEAR(inPlace[i], expected[i], 1e-6f * 32) << c.name << " in place, float " << i;
+                const bool copied = (int)(i % floats) >= floats - c.words;
+                if (copied)
+                {
+                    EXPECT_EQ(std::memcmp(&actual[i], &in[i], 4), 0)
+                        << c.name << " word " << i << ", " << bits << " bits";
+                    EXPECT_EQ(std::memcmp(&inPlace[i], &in[i], 4), 0)
+                        << c.name << " in place, word " << i << ", " << bits << " bits";
+                }
+                else
+                {
+                    // Inputs and matrix elements lie within 2: each result is a sum of at most 4 x 4 such
+                    // terms.
+                    EXPECT_NEAR(actual[i], expected[i], 1e-6f * 32)
+                        << c.name << " float " << i << ", " << bits << " bits";
+                    EXPECT_NEAR(inPlace[i], expected[i], 1e-6f * 32)
+                        << c.name << " in place, float " << i << ", " << bits << " bits";
+                }
             }
         }
     }
+    SseVectorRoutines::LimitVectorWidth(256);
 }
 
 #endif

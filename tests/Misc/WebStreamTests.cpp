@@ -146,10 +146,23 @@ TEST(WebStream, AFileIsListedOnlyOnceItsBytesAreDecoded)
     ASSERT_TRUE(memory.LoadFiles(false));
     EXPECT_EQ(memory.GetFiles().count("CAB-first"), 1u);
     EXPECT_EQ(memory.GetFiles().count("CAB-second"), 0u);
+    EXPECT_EQ(memory.GetFileNamesInOrder(), std::vector<std::string>{"CAB-first"});
     memory.Feed(body.data() + fed, body.size() - fed);
     EXPECT_EQ(memory.GetDecompressed(), memory.GetTotalSize());
     ASSERT_TRUE(memory.LoadFiles(false));
     EXPECT_EQ(memory.GetFiles().size(), 3u);
+}
+
+// A bundle's first file decides what it is: names come back in the directory's order, not sorted.
+TEST(WebStream, FileNamesKeepTheOrderOfTheDirectory)
+{
+    const std::vector<WebStreamFile> files = {
+        {"CustomAssetBundle-x", Pattern(300, 3)}, {"CAB-b", Pattern(200, 4)}, {"BuildPlayer-a", {}}};
+    QueltWebStream* stream = Decode(Stream(files), 4096);
+    ASSERT_EQ(stream->GetError(), nullptr) << stream->GetError();
+    EXPECT_EQ(stream->GetFileStream().GetFileNamesInOrder(),
+              (std::vector<std::string>{"CustomAssetBundle-x", "CAB-b", "BuildPlayer-a"}));
+    stream->Release();
 }
 
 TEST(WebStream, DamagedStreamsFailWithTheirConstantText)

@@ -1,9 +1,14 @@
 // The network manager's connection life cycle against bare transport peers over 127.0.0.1.
+#include "Platform/Network/HostDatabase.h"
 #include "Platform/Network/TransportMessageIDs.h"
 #include "tests/Network/NetworkTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 using NetworkTest::ManagerTest;
@@ -151,9 +156,16 @@ TEST_F(ServerTest, AHostilePeerIsRefusedAndAnHonestOneServedOn)
         {"server init reply to a server", {NetworkManager::kMsgServerInit, 0, 0, 0, 1, 0, 0, 0, 0}},
         {"time stamp and nothing else", {kIDTimestamp, 0, 0, 0, 0, 0, 0, 0, 1}},
         {"unknown ID", {250, 1, 2}},
+        {"state update without its view", {NetworkManager::kMsgStateUpdate}},
+        {"stamped initial state without its view",
+         {kIDTimestamp, 0, 0, 0, 0, 0, 0, 0, 1, NetworkManager::kMsgStateUpdateInitial}},
         {"unknown call", {kIDRemoteProcedureCall, 3, 'B', 'a', 'd', 0, 0, 0, 0}},
         {"call with a huge bit count", {kIDRemoteProcedureCall, 1, 'x', 0xFF, 0xFF, 0xFF, 0xFF}},
     };
+    // The master server's answers, from a player.
+    for (uint8_t id : {kIDDatabaseQueryReply, kIDDatabaseUnknownTable, kIDDatabaseIncorrectPassword,
+                       kIDMasterServerRowID, kIDMasterServerRedirect, kIDMasterServerText})
+        cases.push_back({"master server's message", {id, 0, 0, 0, 1, 0, 0}});
     // Every ID the transport reports, plain and behind a time stamp.
     for (uint8_t id : {14, 15, 17, 18, 19, 20, 23, 26, 28, 69, 74, 108})
     {
@@ -226,6 +238,17 @@ TEST_F(ClientTest, AnInitReplyMakesAClientAndTheServersEndIsReported)
     TransportPeer server;
     Accept(server);
     EXPECT_EQ(m_Manager->GetPeerType(), NetworkManager::kDisconnected); // connecting is not connected
+    {
+        // A reply from anywhere but where it connected is refused, and the attempt goes on.
+        LogCapture log;
+        TransportPacket elsewhere;
+        elsewhere.systemAddress = kNobody;
+        elsewhere.data = Reply(3, 50, {3}, 1);
+        m_Manager->HandlePacket(elsewhere);
+        EXPECT_TRUE(log.Contains("a server init reply not asked for from " + kNobody.ToString()));
+        EXPECT_EQ(CountMessages("OnConnectedToServer"), 0);
+        EXPECT_EQ(CountMessages("OnFailedToConnect"), 0);
+    }
     ASSERT_TRUE(SendBytes(server, Reply(7, 50, {7, 9}, 2), m_Client));
     ASSERT_TRUE(PumpUntilMessage("OnConnectedToServer"));
     EXPECT_TRUE(m_Manager->IsClient());
@@ -239,6 +262,31 @@ TEST_F(ClientTest, AnInitReplyMakesAClientAndTheServersEndIsReported)
     ASSERT_TRUE(SendBytes(server, Reply(8, 50, {1}, 1), m_Client));
     ASSERT_TRUE(PumpUntil([&] { return log.Contains("a server init reply not asked for"); }));
     EXPECT_EQ(m_Manager->GetPlayerID(), 7);
+
+    // What only a server takes, sent by the server to this client, is refused naming it.
+    const std::string serverName = server.GetInternalID().ToString();
+    const std::string batchRequest = "__RPCRequestViewIDBatch";
+    std::vector<uint8_t> batchCall = {kIDRemoteProcedureCall, uint8_t(batchRequest.size())};
+    batchCall.insert(batchCall.end(), batchRequest.begin(), batchRequest.end());
+    batchCall.insert(batchCall.end(), {0, 0, 0, 0});
+    struct ServerOnly
+    {
+        std::vector<uint8_t> bytes;
+        std::string refusal;
+    };
+    const ServerOnly serverOnly[] = {
+        {kClientInit, "a client init request on a peer that is not a server from " + serverName},
+        {{NetworkManager::kMsgRemoveRPCs, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         "a remove-calls request on a peer that is not a server from " + serverName},
+        {batchCall, "view-ID batch request from " + serverName + " on a peer that is not a server"},
+    };
+    for (const ServerOnly& c : serverOnly)
+    {
+        ASSERT_TRUE(SendBytes(server, c.bytes, m_Client)) << c.refusal;
+        EXPECT_TRUE(PumpUntil([&] { return log.Contains(c.refusal); })) << c.refusal;
+    }
+    EXPECT_EQ(m_Manager->GetViewIDAllocator().GetReceivedBatches(), (std::vector<uint32_t>{7, 9}));
+    EXPECT_TRUE(m_Manager->IsClient());
 
     server.Shutdown(500);
     ASSERT_TRUE(PumpUntilMessage("OnDisconnectedFromServer"));
@@ -331,6 +379,39 @@ TEST_F(ClientTest, AnAddressListConnectsToTheFirstThatAnswers)
     TransportPacket request;
     ASSERT_TRUE(RawReceive(server, NetworkManager::kMsgClientInit, request));
     EXPECT_EQ(request.systemAddress, m_Manager->GetPlayerAddress());
+}
+
+// A pong from an address the list did not ping ends nothing: the manager connects to no one.
+TEST_F(ClientTest, APongFromAnAddressNotPingedIsIgnored)
+{
+    const int hostile = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(hostile, 0);
+    sockaddr_in own{};
+    own.sin_family = AF_INET;
+    own.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(hostile, reinterpret_cast<sockaddr*>(&own), sizeof(own)), 0);
+    socklen_t size = sizeof(own);
+    getsockname(hostile, reinterpret_cast<sockaddr*>(&own), &size);
+
+    LogCapture log;
+    // Nobody listens at 127.0.0.2 or 127.0.0.3 on that port: only the hostile socket ever answers.
+    ASSERT_EQ(m_Manager->Connect(std::vector<std::string>{"127.0.0.2", "127.0.0.3"}, 25001, 0, ""), 0);
+    // The transport's pong datagram: its magic, the echoed time, the answerer's GUID.
+    std::vector<uint8_t> pong = {'Q', 'U', 'E', 'L', 'T', 'P', 'O', 1};
+    pong.resize(24, 7);
+    sockaddr_in manager{};
+    manager.sin_family = AF_INET;
+    manager.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    manager.sin_port = htons(m_Manager->GetPeer().GetInternalID().port);
+    ASSERT_EQ(
+        sendto(hostile, pong.data(), pong.size(), 0, reinterpret_cast<sockaddr*>(&manager), sizeof(manager)),
+        ssize_t(pong.size()));
+    ASSERT_TRUE(PumpUntil([&] { return log.Contains("Received pong from 127.0.0.1"); }));
+    PumpUntil([] { return false; }, 200);
+    // No connection attempt reached the sender.
+    uint8_t datagram[64];
+    EXPECT_LT(recv(hostile, datagram, sizeof(datagram), MSG_DONTWAIT), 0);
+    close(hostile);
 }
 
 TEST_F(ServerTest, ASecuredServerReportsATamperedPacketKeepsThePlayerAndDisconnectEndsSecurity)

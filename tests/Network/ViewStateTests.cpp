@@ -9,6 +9,8 @@
 #include "tests/Network/NetworkTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
+#include <functional>
+
 using NetworkTest::ManagerTest;
 
 namespace
@@ -102,6 +104,63 @@ TEST_F(ManagerTest, AServerTakesStateOnlyFromAViewsOwnerAndItsClientsGetIt)
         EXPECT_TRUE(reading.ReadBit()); // x changed
         EXPECT_EQ(reading.ReadFloat(), x);
         EXPECT_FALSE(reading.ReadBit()); // y did not
+    }
+}
+
+// A view out of a player's scope, a group the server stopped sending, or one stopped for that player
+// sends nothing while it lasts; the state moved meanwhile arrives with the next send after it.
+TEST_F(ManagerTest, ScopeAndSendingGroupsStopStateUpdates)
+{
+    SceneView scene(1);
+    ASSERT_EQ(m_Manager->InitializeServer(4, 0, false), 0);
+    const SystemAddress server(0x7F000001u, uint16_t(m_Manager->GetPort()));
+    TransportPeer client;
+    StartRawPeer(client);
+    ASSERT_TRUE(RawConnect(client, server.port));
+    const uint8_t request[] = {NetworkManager::kMsgClientInit, 0, 0, 0, 1};
+    ASSERT_TRUE(client.Send(request, sizeof(request), PacketPriority::High,
+                            PacketReliability::ReliableOrdered, 0, server, false));
+    TransportPacket reply;
+    ASSERT_TRUE(RawReceive(client, NetworkManager::kMsgServerInit, reply));
+    m_Manager->SendStatesNow();
+    TransportPacket initial;
+    ASSERT_TRUE(RawReceive(client, kIDTimestamp, initial));
+    ASSERT_EQ(initial.data[9], NetworkManager::kMsgStateUpdateInitial);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(bool)> stop;
+    };
+    NetworkView& view = *scene.view;
+    NetworkManager& manager = *m_Manager;
+    const Case cases[] = {
+        {"out of the player's scope", [&](bool stop) { EXPECT_TRUE(view.SetPlayerScope(1, !stop)); }},
+        {"the view's group stopped", [&](bool stop) { manager.SetSendingGroupEnabled(0, !stop); }},
+        {"the group stopped for the player", [&](bool stop) { manager.SetSendingGroupEnabled(1, 0, !stop); }},
+    };
+    float x = 1.0f;
+    for (const Case& c : cases)
+    {
+        c.stop(true);
+        scene.transform->SetLocalTRS(Vector3f(x += 1.0f, 0, 0), Quaternionf(), Vector3f(1, 1, 1));
+        m_Manager->SendStatesNow();
+        scene.transform->SetLocalTRS(Vector3f(0, x, 0), Quaternionf(), Vector3f(1, 1, 1));
+        m_Manager->SendStatesNow();
+        c.stop(false);
+        m_Manager->SendStatesNow();
+        // The first update after the stop is against the state before it: x unchanged (had the first
+        // stopped send gone out, x would have come back from it), y moved.
+        TransportPacket update;
+        ASSERT_TRUE(RawReceive(client, kIDTimestamp, update)) << c.what;
+        ASSERT_EQ(update.data[9], NetworkManager::kMsgStateUpdate) << c.what;
+        BitStream reading(update.data.data(), update.data.size());
+        reading.IgnoreBits(10 * 8);
+        NetworkViewID id;
+        ASSERT_TRUE(id.Read(reading)) << c.what;
+        EXPECT_FALSE(reading.ReadBit()) << c.what;
+        EXPECT_TRUE(reading.ReadBit()) << c.what;
+        EXPECT_EQ(reading.ReadFloat(), x) << c.what;
     }
 }
 

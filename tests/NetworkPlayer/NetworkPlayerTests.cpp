@@ -450,6 +450,37 @@ bool Has(const std::vector<std::string>& lines, const std::string& line)
             return true;
     return false;
 }
+
+// A peer of the test's that connects to the server with the game's password but never asks to join, and
+// sends it what it must refuse: cut messages of the IDs it handles, a call by name with a huge bit
+// count, IDs only the transport, the proxy or the master server may send, and noise. Each case holds
+// the server's refusal, which names the sender.
+struct HostileCase
+{
+    std::vector<uint8_t> bytes;
+    std::string refusal;
+};
+
+std::vector<HostileCase> HostileCases(const std::string& sender)
+{
+    std::vector<uint8_t> noise = {250};
+    uint32_t seed = 12345;
+    for (int i = 0; i < 48; ++i)
+        noise.push_back(uint8_t((seed = seed * 1103515245u + 12345u) >> 16));
+    return {
+        {{131, 0}, "Refused a truncated client init request from " + sender},
+        {{129, 0, 0, 0, 1, 0}, "Refused a server init reply not asked for from " + sender},
+        {{127}, "Refused a truncated state update from " + sender},
+        {{kIDTimestamp, 0, 0, 0, 0, 0, 0, 0, 1, 128}, "Refused a truncated state update from " + sender},
+        {{130, 0, 0}, "Refused a truncated remove-calls request, or one from no player, from " + sender},
+        {{kIDRemoteProcedureCall, 5, 'K', 'i', 'n', 'd', 's', 0xFF, 0xFF, 0xFF, 0xFF},
+         "Refused a call by name from a peer that is not in the game from " + sender},
+        {{135, 1, 2, 3}, "Refused message 135 from a peer that is not the proxy from " + sender},
+        {{kIDConnectionLost, 0}, "which only the transport reports, from " + sender},
+        {{kIDMasterServerRowID, 0, 0, 0, 1}, "Unhandled message 200 from " + sender},
+        {noise, "Unhandled message 250 from " + sender},
+    };
+}
 } // namespace
 
 // The server runs with security (its direct clients follow): their links are sealed. It also serves
@@ -471,6 +502,25 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
     for (int waited = 0; waited < 20000 && proxy.FirstRelayPort() == 0; ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_NE(proxy.FirstRelayPort(), 0);
+    // The hostile peer has its say before the clients join, and stays connected while they play.
+    TransportPeer hostile;
+    ASSERT_EQ(hostile.Startup(1, 0, "127.0.0.1"), StartupResult::Started);
+    ASSERT_EQ(hostile.Connect("127.0.0.1", uint16_t(port), "secret"), ConnectResult::Started);
+    bool accepted = false;
+    for (int waited = 0; waited < 20000 && !accepted; ++waited)
+    {
+        TransportPacket packet;
+        while (hostile.Receive(packet))
+            accepted = accepted || (packet.isReport && packet.data[0] == kIDConnectionRequestAccepted);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(accepted);
+    const std::vector<HostileCase> hostileCases = HostileCases(hostile.GetInternalID().ToString());
+    for (const HostileCase& c : hostileCases)
+        ASSERT_TRUE(hostile.Send(c.bytes.data(), c.bytes.size(), PacketPriority::High,
+                                 PacketReliability::ReliableOrdered, 0,
+                                 SystemAddress(0x7F000001u, uint16_t(port)), false))
+            << c.refusal;
     auto first =
         StartPlayer("client", proxy.FirstRelayPort(), "secret", 0, master.Port(), 0, 0, "", proxyPort);
     auto second = StartPlayer("client", relay.Port(), "secret", 0, master.Port());
@@ -482,6 +532,10 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
 
     const std::vector<std::string> host = MarkedLines(serverRun.output, "net: ");
     EXPECT_TRUE(Has(host, "InitializeServer 0")) << serverRun.output;
+    // The hostile peer was refused case by case; all that follows is the server serving on.
+    for (const HostileCase& c : hostileCases)
+        EXPECT_NE(serverRun.output.find(c.refusal), std::string::npos) << c.refusal << "\n"
+                                                                       << serverRun.output;
     EXPECT_TRUE(Has(host, "isServer True player 0"));
     EXPECT_TRUE(Has(host, "socket policy True")) << serverRun.output; // ours: answers without connecting
     EXPECT_EQ(serverRun.output.find("tampered"), std::string::npos) << serverRun.output;
@@ -545,6 +599,8 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
     // Refused calls never reached the server.
     EXPECT_EQ(serverRun.output.find("Typed ran"), std::string::npos);
     EXPECT_EQ(serverRun.output.find("Unmarked ran"), std::string::npos);
+    EXPECT_EQ(serverRun.output.find("Ints ran"), std::string::npos);
+    EXPECT_EQ(serverRun.output.find("Bytes ran"), std::string::npos);
 
     for (const ProcessResult* run : {&firstRun, &secondRun})
     {
@@ -578,7 +634,9 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
               "RPC call failed because the function 'Unmarked' in 'NetworkProbe' does not have the RPC "
               "attribute",
               "RPC call failed because the function 'Missing' does not exist in the any script attached "
-              "to'Probe'"})
+              "to'Probe'",
+              "Sending RPC failed because 'Ints' parameter 0 (System.Int32[]) is not supported.",
+              "Sending RPC failed because 'Bytes' parameter 0 (System.Int32[]) is not supported."})
             EXPECT_NE(run->output.find(error), std::string::npos) << error << "\n" << run->output;
     }
 

@@ -80,6 +80,7 @@ protected:
 
         Quelt::GameObject& cameraObject = NewObject("Camera", Vector3f(0, 0, -10));
         Camera& camera = Attach<Camera>(cameraObject);
+        m_Camera = &camera;
         camera.SetClearFlags(Camera::kSolidColour);
         camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
         camera.SetFov(60.0f);
@@ -155,6 +156,7 @@ protected:
     }
 
     RenderManager* m_Render = nullptr;
+    Camera* m_Camera = nullptr;
     TimeManager* m_Time = nullptr;
     Quelt::Scene* m_Scene = nullptr;
     Quelt::Material* m_Material = nullptr;
@@ -245,4 +247,23 @@ TEST_F(ParticleDrawing, LocalSpaceParticlesAreDrawnWhereTheirTransformPutsThem)
     // Three units right of the centre is about 16 pixels.
     EXPECT_TRUE(Lit(48, 32));
     EXPECT_FALSE(Lit(32, 32));
+}
+
+// The largest size is a share of the screen's width: it must follow the camera from frame to frame (the
+// far plane's width is reused only while the camera is unchanged).
+TEST_F(ParticleDrawing, TheSizeLimitFollowsTheCameraFromFrameToFrame)
+{
+    ParticleRenderer* renderer = nullptr;
+    EllipsoidParticleEmitter& emitter = MakeSystem(kBillboard, &renderer);
+    renderer->m_MaxParticleSize = 0.1f; // 6.4 of the 64 pixels, the 5-unit particle's 27 were it unlimited
+    emitter.Emit(Vector3f::zero, Vector3f::zero, 5.0f, 5.0f, ColorRGBA32(255, 255, 255, 255), 0.0f, 0.0f);
+    for (float fov : {60.0f, 20.0f, 90.0f})
+    {
+        m_Camera->SetFov(fov);
+        RunFrame();
+        EXPECT_TRUE(Lit(32, 32)) << fov;
+        EXPECT_TRUE(Lit(30, 32)) << fov;
+        EXPECT_FALSE(Lit(27, 32)) << fov;
+        EXPECT_FALSE(Lit(37, 32)) << fov;
+    }
 }

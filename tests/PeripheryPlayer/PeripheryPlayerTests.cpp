@@ -119,6 +119,8 @@ TEST(PeripheryPlayer, FailuresEndTheRequestWithAnError)
         "missing done=True later=True error=HTTP/1.1 404 Not Found text=nothing here",
         // Cut short: what arrived stays readable.
         "short failed=True bytes=11",
+        // A body declared past 2147483647 bytes ends at its first piece.
+        "huge error=The download is larger than 2147483647 bytes.",
         "loop error=Maximum (10) redirects followed",
         "ftp failed=True",
         "ftp direct failed=True",
@@ -213,12 +215,21 @@ TEST(PeripheryPlayer, KeyboardsTakeTheTypedTextAndFinish)
         EXPECT_TRUE(HasDevice(line)) << line << "\n" << PlayedOnce().output;
 }
 
+// A text asset read by a script: its text ends at the first NUL, its bytes keep every byte; an asset
+// without a native object raises.
+TEST(PeripheryPlayer, TextAssetsGiveTheirTextAndEveryByte)
+{
+    EXPECT_TRUE(HasDevice("text asset text=[A] string=[A] bytes=3:65,0,66 fresh=NullReferenceException"))
+        << PlayedOnce().output;
+}
+
 // The location service through its states, fed by input-file records; the reachability never claims a
 // carrier network.
 TEST(PeripheryPlayer, LocationServiceFollowsItsFixesAndFailures)
 {
     const char* expected[] = {
         "reachability known=True location status=Stopped enabled=True last=0,0,0,0,0,0",
+        "location setting off=False unset=True",
         "location started status=Initializing",
         "location fix status=Running last=48.8566,2.3522,35,5,10,1700000000.25",
         // The fix after the stop is passed over.
@@ -240,6 +251,8 @@ TEST(PeripheryPlayer, AssetBundlesLoadTheirAssetsAndUnload)
 {
     const TestWebServer& server = GetTestWebServer();
     const char* expected[] = {
+        // Refused at its second file; the first, registered already, is taken back (the next loads).
+        "bundle broken null=True",
         "bundle contains=True,False mesh=True as material=True all=4 meshes=1 main=Lander same=True",
         "bundle instantiated=Lander(Clone)",
         "bundle second null=True",
@@ -261,6 +274,11 @@ TEST(PeripheryPlayer, AssetBundlesLoadTheirAssetsAndUnload)
                     "/ships-again' can't be loaded because another asset bundle with the same files are "
                     "already loaded"),
         std::string::npos)
+        << output;
+    EXPECT_NE(output.find("The asset bundle '" + server.base +
+                          "/ships-broken' can't be loaded because it was not built with the right version or "
+                          "build target."),
+              std::string::npos)
         << output;
     EXPECT_NE(output.find("Failed to load asset bundle"), std::string::npos) << output;
     EXPECT_NE(output.find("The quelt3d file is not a valid asset bundle."), std::string::npos) << output;
@@ -367,16 +385,21 @@ TEST(PeripheryPlayer, DownloadedSoundsBecomeClipsThatPlay)
     EXPECT_GT(std::stod(level.back()), 0.005) << run.output;
 }
 
+// The box collider under the pointer ("mouse: ") and, through the main camera's GUI layer, the GUI
+// texture at the centre of the view ("gui: ") each get the same messages of their own.
 TEST(PeripheryPlayer, PointerMessagesFollowThePressAndThePointer)
 {
-    std::vector<std::string> folded;
-    for (const std::string& line : MarkedLines(PlayedOnce().output, "mouse: "))
-        if (folded.empty() || folded.back() != line)
-            folded.push_back(line);
     const std::vector<std::string> expected = {
         "arrive stay", "stay", "press held stay", "held stay", "held leave", "held", "release",
     };
-    EXPECT_EQ(folded, expected) << PlayedOnce().output;
+    for (const char* marker : {"mouse: ", "gui: "})
+    {
+        std::vector<std::string> folded;
+        for (const std::string& line : MarkedLines(PlayedOnce().output, marker))
+            if (folded.empty() || folded.back() != line)
+                folded.push_back(line);
+        EXPECT_EQ(folded, expected) << marker << "\n" << PlayedOnce().output;
+    }
 }
 
 // Messages from the host page reach the object at their path with their value converted; a missing

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <signal.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -63,6 +64,24 @@ TestWebServer Start()
             return server;
         }
         std::ofstream out(s_Scratch + "/sample.stream", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
+    }
+    // The bundle's own file followed by one that is no serialized file, served as /ships-broken: the
+    // second fails to register after the first has.
+    {
+        std::ifstream in(QUELT_SHIPS_BUNDLE_FILE, std::ios::binary);
+        std::vector<uint8_t> bundleFile((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+        std::vector<WebStreamFile> files = {{"CustomAssetBundle-ships", bundleFile},
+                                            {"CAB-broken", std::vector<uint8_t>(200, 'z')}};
+        std::vector<uint8_t> stream;
+        std::string error;
+        if (bundleFile.empty() || !WriteWebStream(files, {2}, stream, error))
+        {
+            server.failure = "no broken bundle stream: " + error;
+            return server;
+        }
+        std::ofstream out(s_Scratch + "/ships-broken.stream", std::ios::binary);
         out.write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
     }
     // The data builder's asset bundle, served as /ships (and its variants).

@@ -106,11 +106,26 @@ class Handler(http.server.BaseHTTPRequestHandler):
             elif path == "/ships-corrupt":
                 body[-120:-60] = b"\xff" * 60
             self.reply(200, bytes(body), [("Content-Type", "application/octet-stream")])
+        elif path == "/ships-broken":
+            with open(os.path.join(Handler.scratch, "ships-broken.stream"), "rb") as stream:
+                self.reply(200, stream.read(), [("Content-Type", "application/octet-stream")])
         elif path == "/harbor":
             with open(os.path.join(Handler.scratch, "harbor.stream"), "rb") as stream:
                 self.reply(200, stream.read(), [("Content-Type", "application/octet-stream")])
         elif path == "/missing":
             self.reply(404, b"nothing here")
+        elif path == "/huge":
+            # Declares a body past 2147483647 bytes and sends a piece of it.
+            self.send_response(200)
+            self.send_header("Content-Length", "3000000000")
+            self.end_headers()
+            self.close_connection = True
+            try:
+                self.wfile.write(b"x" * 4096)
+                self.wfile.flush()
+                self.connection.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass  # the player hung up first
         elif path == "/short":
             self.send_response(200)
             self.send_header("Content-Length", "1000")

@@ -72,6 +72,28 @@ TEST(KitContacts, GroupPairFlagsChooseWhichEventsAreReported)
     }
 }
 
+// The report follows actors that change group or go: a box moved into a reporting group starts
+// reporting, and a reporting box goes on reporting after another of its group is released.
+TEST(KitContacts, GroupChangesAndReleasesKeepTheReportsOfTheGroupsStillPopulated)
+{
+    KitScene kit;
+    kit.Ground("ground", 0);
+    Actor* box = kit.Dynamic({KitScene::Box(Vector3f(0.5f, 0.5f, 0.5f), "box")}, Vector3f(0.0f, 0.52f, 0.0f),
+                             1.0f, "box", 0);
+    Actor* other = kit.Dynamic({KitScene::Box(Vector3f(0.5f, 0.5f, 0.5f), "other")},
+                               Vector3f(3.0f, 0.52f, 0.0f), 1.0f, "other", 2);
+    kit.Step(30);
+    EXPECT_EQ(Distinct(kit.recorder.Take()),
+              std::vector<std::string>({"contact 10 ground other 4", "contact 8 ground other 4"}));
+    kit.scene().ReleaseActor(*other);
+    box->SetGroup(2);
+    box->WakeUp(1.0f);
+    kit.Step(5);
+    EXPECT_EQ(Distinct(kit.recorder.Take()),
+              std::vector<std::string>({"contact 10 ground box 4", "contact 8 ground box 4"}))
+        << "the box joined the group whose last other member went";
+}
+
 TEST(KitContacts, LayerMatrixAndIgnoredPairsLetShapesPassThrough)
 {
     KitScene kit;

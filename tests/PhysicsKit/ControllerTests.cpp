@@ -182,6 +182,30 @@ TEST(KitController, FlagsTellWhereTheCapsuleWasTouched)
     ExpectNear(controller->GetPosition(), before, 1e-6f);
 }
 
+// A controller walking into a body stops at it like at a wall and pushes nothing: the body, resting on
+// the ground, keeps its place while the world steps.
+TEST(KitController, WalkingIntoABodyPushesNothing)
+{
+    ControllerScene s;
+    s.Ground();
+    Actor* crate =
+        s.Dynamic({KitScene::Box(Vector3f(0.5f, 0.5f, 0.5f), "crate")}, Vector3f(1.5f, 0.5f, 0.0f), 1.0f);
+    ASSERT_NE(crate, nullptr);
+    s.Step(30);
+    const Vector3f resting = crate->GetGlobalPose().position;
+    Controller* controller = s.Make(Vector3f(0.0f, kStandingY, 0.0f));
+    ASSERT_NE(controller, nullptr);
+    uint32_t flags = 0;
+    for (int i = 0; i < 30; ++i)
+    {
+        flags |= controller->Move(Vector3f(0.1f, -0.05f, 0.0f), ~0u, 0.0f);
+        s.Step();
+    }
+    EXPECT_NE(flags & kControllerSides, 0u);
+    EXPECT_NEAR(controller->GetPosition().x, 1.0f - kRadius - kSkin, 0.02f);
+    ExpectNear(crate->GetGlobalPose().position, resting, 0.01f);
+}
+
 TEST(KitController, GroupsOutsideTheMaskAreWalkedThrough)
 {
     ControllerScene s;
@@ -268,6 +292,39 @@ TEST(KitController, AStaticTriggerSeesTheCapsuleComeAndGo)
                 lines.push_back(line);
     }
     EXPECT_EQ(lines, (std::vector<std::string>{"enter zone ?", "leave zone ?"}));
+}
+
+// Triggers on bodies see the capsule too: one on a kinematic body and one on a weightless dynamic body.
+TEST(KitController, TriggersOnBodiesSeeTheCapsuleComeAndGo)
+{
+    for (uint32_t flags : {uint32_t(kBodyKinematic), uint32_t(kBodyDisableGravity)})
+    {
+        ControllerScene s;
+        s.Ground();
+        ShapeDescription zone = KitScene::Box(Vector3f(0.5f, 1.0f, 0.5f), "zone");
+        zone.flags = kShapeTrigger;
+        BodyDescription body;
+        body.mass = 1.0f;
+        body.massSpaceInertia = Vector3f(0.1f, 0.1f, 0.1f); // a body of triggers alone has none of its own
+        body.flags = flags;
+        ActorDescription actor;
+        actor.globalPose.position = Vector3f(2.0f, 1.05f, 0.0f); // clear of the ground, which it would see
+        actor.body = &body;
+        actor.shapes.push_back(zone);
+        ASSERT_NE(s.scene().CreateActor(actor), nullptr) << flags;
+        Controller* controller = s.Make(Vector3f(0.0f, kStandingY, 0.0f));
+        ASSERT_NE(controller, nullptr);
+        std::vector<std::string> lines;
+        for (int i = 0; i < 40; ++i)
+        {
+            controller->Move(Vector3f(0.1f, -0.05f, 0.0f), ~0u, 0.0f);
+            s.Step();
+            for (const std::string& line : s.recorder.Take())
+                if (line.rfind("stay", 0) != 0)
+                    lines.push_back(line);
+        }
+        EXPECT_EQ(lines, (std::vector<std::string>{"enter zone ?", "leave zone ?"})) << flags;
+    }
 }
 } // namespace
 

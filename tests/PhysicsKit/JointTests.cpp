@@ -171,6 +171,64 @@ TEST(KitJoint, ABreakIsReportedOnceWithItsImpulseAndTheJointGoes)
     }
 }
 
+// The force and the torque about the anchor are each held to their own limit: a 10 kg weight hangs
+// from a fixed joint at its centre (98 N, no torque), is held out by one 1 m to its side (98 N and
+// 98 N m about the anchor, none about its centre), or is turned by 50 N m without gravity (no force).
+TEST(KitJoint, ABreakHoldsTheForceAndTheTorqueAboutTheAnchorEachToItsOwnLimit)
+{
+    constexpr float kNone = 3.4028235e38f;
+    struct Case
+    {
+        const char* what;
+        float side;  // the anchor's offset from the weight's centre along -x
+        float twist; // N m about y each step, without gravity
+        float maxForce, maxTorque;
+        float brokenAt; // the limit passed, 0 when it holds
+    };
+    const Case cases[] = {
+        {"hanging, force limit below", 0.0f, 0.0f, 20.0f, kNone, 20.0f},
+        {"hanging, only a torque limit", 0.0f, 0.0f, kNone, 1.0f, 0.0f},
+        {"held out, torque limit below", 1.0f, 0.0f, kNone, 50.0f, 50.0f},
+        {"held out, torque limit above", 1.0f, 0.0f, kNone, 200.0f, 0.0f},
+        {"turned, torque limit below", 0.0f, 50.0f, kNone, 10.0f, 10.0f},
+        {"turned, only a force limit", 0.0f, 50.0f, 1.0f, kNone, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        KitScene kit;
+        if (c.twist != 0.0f)
+            kit.scene().SetGravity(Vector3f(0.0f, 0.0f, 0.0f));
+        BreakLog log;
+        SetJointBreakReport(kit.scene(), &log);
+        Actor* weight =
+            kit.Dynamic({KitScene::Box(Vector3f(0.2f, 0.2f, 0.2f))}, Vector3f(c.side, 3.0f, 0.0f), 10.0f);
+        JointDescription d;
+        d.actors[0] = weight;
+        d.frames[0].anchor = Vector3f(-c.side, 0.0f, 0.0f);
+        d.frames[1].anchor = Vector3f(0.0f, 3.0f, 0.0f);
+        d.maxForce = c.maxForce;
+        d.maxTorque = c.maxTorque;
+        Joint* joint = CreateJoint(kit.scene(), d);
+        ASSERT_NE(joint, nullptr) << c.what;
+        for (int i = 0; i < 20; ++i)
+        {
+            if (c.twist != 0.0f && GetJointCount(kit.scene()) > 0)
+                weight->AddTorque(Vector3f(0.0f, c.twist, 0.0f), kForceModeForce);
+            kit.Step();
+        }
+        if (c.brokenAt > 0.0f)
+        {
+            ASSERT_EQ(log.impulses.size(), 1u) << c.what;
+            EXPECT_NEAR(log.impulses[0], c.brokenAt * kStep, 1e-6f) << c.what;
+        }
+        else
+        {
+            EXPECT_TRUE(log.impulses.empty()) << c.what;
+            EXPECT_EQ(joint->GetState(), kJointSimulating) << c.what;
+        }
+    }
+}
+
 TEST(KitJoint, ReleasingAnActorUnbindsItsJointsUntilTheyAreLoadedAgain)
 {
     KitScene kit;
@@ -502,6 +560,60 @@ TEST(KitJoint, ALimitedLinearAxisHoldsItsLimitAndFreeAxesMove)
     EXPECT_GT(body->GetGlobalPose().position.y, 6.0f) << "the free axis moves";
 }
 
+// Two or three limited linear axes share one sphere of the limit's radius (not a box, whose corner
+// would be 0.5 x sqrt 2 or sqrt 3 away): pushed out along the diagonal, the body stops at 0.5 from
+// its anchor, measured along the limited axes; a free axis still moves.
+TEST(KitJoint, LimitedLinearAxesTogetherHoldASphereOfTheLimitsRadius)
+{
+    struct Case
+    {
+        const char* what;
+        D6Motion motions[3];
+        Vector3f push;
+    };
+    const Case cases[] = {
+        {"three limited", {kD6Limited, kD6Limited, kD6Limited}, Vector3f(20.0f, 20.0f, 20.0f)},
+        {"two limited, one locked", {kD6Limited, kD6Limited, kD6Locked}, Vector3f(20.0f, 20.0f, 20.0f)},
+        {"two limited, one free", {kD6Limited, kD6Free, kD6Limited}, Vector3f(20.0f, 5.0f, 20.0f)},
+    };
+    for (const Case& c : cases)
+    {
+        KitScene kit;
+        kit.scene().SetGravity(Vector3f(0.0f, 0.0f, 0.0f));
+        Actor* body =
+            kit.Dynamic({KitScene::Box(Vector3f(0.2f, 0.2f, 0.2f))}, Vector3f(0.0f, 5.0f, 0.0f), 1.0f);
+        JointDescription d;
+        for (int axis = 0; axis < 3; ++axis)
+            d.linearMotion[axis] = c.motions[axis];
+        d.linearLimit.value = 0.5f;
+        d.twistMotion = d.swing1Motion = d.swing2Motion = kD6Locked;
+        ASSERT_NE(D6ToWorld(*body, Vector3f(0.0f, 5.0f, 0.0f), d), nullptr) << c.what;
+        float farthest = 0.0f, lockedDrift = 0.0f;
+        Vector3f p;
+        for (int i = 0; i < 100; ++i)
+        {
+            body->AddForce(c.push, kForceModeForce);
+            kit.Step();
+            p = body->GetGlobalPose().position - Vector3f(0.0f, 5.0f, 0.0f);
+            float along = 0.0f;
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                if (c.motions[axis] == kD6Limited)
+                    along += p[axis] * p[axis];
+                if (c.motions[axis] == kD6Locked)
+                    lockedDrift = std::max(lockedDrift, std::fabs(p[axis]));
+            }
+            farthest = std::max(farthest, std::sqrt(along));
+        }
+        EXPECT_NEAR(farthest, 0.5f, 0.03f) << c.what;
+        EXPECT_LT(lockedDrift, 0.02f) << c.what;
+        if (c.motions[1] == kD6Free)
+            EXPECT_GT(p.y, 1.0f) << c.what << ": the free axis moves";
+        else
+            EXPECT_GT(p.y, 0.25f) << c.what << ": out along the diagonal";
+    }
+}
+
 TEST(KitJoint, PositionAndSlerpDrivesReachTheirTargets)
 {
     KitScene kit;
@@ -699,7 +811,8 @@ TEST(KitJoint, AHardLimitBouncesBackItsRestitutionOfTheSpeed)
     struct Case
     {
         const char* name;
-        int form; // 0 the cone's twist, 1 the cone's swing ellipse, 2 a 6-DOF linear limit, 3 its twist
+        int form; // 0 the cone's twist, 1 the cone's swing ellipse, 2 a 6-DOF linear limit, 3 its twist,
+                  // 4 the sphere of two limited linear axes
         float restitution, fastestBackLow, fastestBackHigh; // the speed back, as a share of the speed in
     };
     const Case cases[] = {
@@ -712,6 +825,8 @@ TEST(KitJoint, AHardLimitBouncesBackItsRestitutionOfTheSpeed)
         {"swing, restitution 1", 1, 1.0f, 0.8f, 1.05f},
         {"linear, restitution 0", 2, 0.0f, 0.0f, 0.25f},
         {"linear, restitution 1", 2, 1.0f, 0.8f, 1.05f},
+        {"sphere, restitution 0", 4, 0.0f, 0.0f, 0.25f},
+        {"sphere, restitution 1", 4, 1.0f, 0.8f, 1.05f},
     };
     for (const Case& c : cases)
     {
@@ -723,7 +838,7 @@ TEST(KitJoint, AHardLimitBouncesBackItsRestitutionOfTheSpeed)
         d.swing1.value = d.swing2.value = 15.0f / kDegrees;
         for (JointLimit* limit : {&d.low, &d.high, &d.swing1, &d.swing2, &d.linearLimit})
             limit->restitution = c.restitution;
-        const float speed = c.form == 2 ? 1.0f : 2.0f;
+        const float speed = c.form == 2 || c.form == 4 ? 1.0f : 2.0f;
         Vector3f velocity, spin;
         if (c.form == 0 || c.form == 3)
             spin = Vector3f(speed, 0, 0);
@@ -732,6 +847,8 @@ TEST(KitJoint, AHardLimitBouncesBackItsRestitutionOfTheSpeed)
         else
         {
             d.linearMotion[0] = kD6Limited;
+            if (c.form == 4)
+                d.linearMotion[1] = kD6Limited;
             d.linearLimit.value = 0.1f;
             d.twistMotion = d.swing1Motion = d.swing2Motion = kD6Locked;
             velocity = Vector3f(speed, 0, 0);
@@ -748,7 +865,7 @@ TEST(KitJoint, AHardLimitBouncesBackItsRestitutionOfTheSpeed)
         {
             rig.kit.Step();
             const Vector3f w = rig.bar->GetAngularVelocity(), v = rig.bar->GetLinearVelocity();
-            const float along = c.form == 1 ? w.z : c.form == 2 ? v.x : w.x;
+            const float along = c.form == 1 ? w.z : c.form == 2 || c.form == 4 ? v.x : w.x;
             fastestBack = std::max(fastestBack, -along / speed);
         }
         EXPECT_GE(fastestBack, c.fastestBackLow);
@@ -765,7 +882,7 @@ TEST(KitJoint, ProjectionMovesABodyFarOffItsJointBackWithinTheTolerances)
         const char* name;
         JointType type;
         uint32_t mode;
-        bool sixDof;              // x limited to 0.5 (a D6 only)
+        int sixDof;               // 1: x limited to 0.5, 2: x and z (a sphere; a D6 only)
         bool kinematicFirst;      // actor 0 is kinematic: actor 1 moves
         float farthest, mostTurn; // after the step: metres past what is allowed, degrees
         float nearest, leastTurn;
@@ -777,6 +894,8 @@ TEST(KitJoint, ProjectionMovesABodyFarOffItsJointBackWithinTheTolerances)
          0.0f},
         {"a limited axis: back to its limit", kJointD6, kProjectionPointMinDistance, true, false, 0.1f, 5.5f,
          0.0f, 0.0f},
+        {"two limited axes: back onto their sphere", kJointD6, kProjectionPointMinDistance, 2, false, 0.1f,
+         5.5f, 0.0f, 0.0f},
         {"a fixed joint", kJointFixed, kProjectionPointMinDistance, false, false, 0.1f, 5.5f, 0.0f, 0.0f},
         {"a hinge (turned about a locked axis)", kJointRevolute, kProjectionPointMinDistance, false, false,
          0.1f, 5.5f, 0.0f, 0.0f},
@@ -810,6 +929,8 @@ TEST(KitJoint, ProjectionMovesABodyFarOffItsJointBackWithinTheTolerances)
         if (c.sixDof)
         {
             d.linearMotion[0] = kD6Limited;
+            if (c.sixDof == 2)
+                d.linearMotion[2] = kD6Limited;
             d.linearLimit.value = 0.5f;
         }
         d.projectionMode = c.mode;
@@ -826,8 +947,10 @@ TEST(KitJoint, ProjectionMovesABodyFarOffItsJointBackWithinTheTolerances)
         const Vector3f anchorA = pa.position + pa.rotation * d.frames[0].anchor;
         const Vector3f anchorB = pb.position + pb.rotation * d.frames[1].anchor;
         Vector3f gap = Conjugate(pb.rotation) * (anchorA - anchorB);
-        if (c.sixDof)
+        if (c.sixDof == 1)
             gap.x = std::max(0.0f, std::fabs(gap.x) - 0.5f);
+        if (c.sixDof == 2)
+            gap = Vector3f(std::max(0.0f, std::sqrt(gap.x * gap.x + gap.z * gap.z) - 0.5f), gap.y, 0.0f);
         const Quaternionf relative = Conjugate(pb.rotation) * pa.rotation;
         const float turn = 2.0f * std::acos(std::min(1.0f, std::fabs(relative.w))) * kDegrees;
         EXPECT_LE(Magnitude(gap), c.farthest + 0.01f);

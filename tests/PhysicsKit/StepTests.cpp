@@ -474,5 +474,41 @@ TEST(KitStep, MassFromShapesSpreadsOverVolumeAndSkipsTriggers)
     EXPECT_TRUE(log.Contains("a body without inertia needs a solid shape"));
 }
 
+// A caller may skip writing poses back when the scene says no body is awake after a step: the count must
+// follow waking, sleeping and kinematic bodies, and be unknown where it cannot be trusted.
+TEST(KitStep, TheAwakeCountAfterASimulateFollowsSleepAndIsUnknownWithoutAStepOrWithJoints)
+{
+    KitScene kit;
+    kit.Ground();
+    Actor* a = kit.Dynamic({KitScene::Box(Vector3f(0.5f, 0.5f, 0.5f))}, Vector3f(-2.0f, 0.5f, 0.0f));
+    Actor* b = kit.Dynamic({KitScene::Box(Vector3f(0.5f, 0.5f, 0.5f))}, Vector3f(2.0f, 0.5f, 0.0f));
+    Actor* mover = kit.Dynamic({KitScene::Box(Vector3f(0.5f, 0.5f, 0.5f))}, Vector3f(0.0f, 5.0f, 0.0f));
+    ASSERT_TRUE(a && b && mover);
+    mover->RaiseBodyFlag(kBodyKinematic);
+    EXPECT_EQ(kit.scene().GetAwakeBodyCountAfterSimulate(), -1) << "before any step";
+    kit.Step();
+    EXPECT_EQ(kit.scene().GetAwakeBodyCountAfterSimulate(), 2) << "two resting bodies, a still kinematic";
+    kit.Step(200);
+    ASSERT_TRUE(a->IsSleeping() && b->IsSleeping());
+    EXPECT_EQ(kit.scene().GetAwakeBodyCountAfterSimulate(), 0);
+    b->AddForce(Vector3f(0.0f, 3.0f, 0.0f), kForceModeImpulse);
+    kit.Step();
+    EXPECT_EQ(kit.scene().GetAwakeBodyCountAfterSimulate(), 1) << "a pushed body wakes";
+    mover->MoveGlobalPosition(Vector3f(0.0f, 6.0f, 0.0f));
+    kit.Step();
+    EXPECT_EQ(kit.scene().GetAwakeBodyCountAfterSimulate(), 2) << "and a kinematic body moved to a target";
+    kit.scene().Simulate(0.0f);
+    EXPECT_EQ(kit.scene().GetAwakeBodyCountAfterSimulate(), -1) << "a zero step moves nothing";
+    kit.Step(300);
+    ASSERT_TRUE(a->IsSleeping() && b->IsSleeping());
+    EXPECT_EQ(kit.scene().GetAwakeBodyCountAfterSimulate(), 0);
+    JointDescription joint;
+    joint.type = kJointFixed;
+    joint.actors[0] = a;
+    ASSERT_NE(CreateJoint(kit.scene(), joint), nullptr);
+    kit.Step();
+    EXPECT_EQ(kit.scene().GetAwakeBodyCountAfterSimulate(), -1) << "a breaking joint wakes bodies late";
+}
+
 } // namespace
 } // namespace PhysicsKitTest

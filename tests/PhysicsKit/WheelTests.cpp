@@ -86,6 +86,37 @@ TEST(WheelTests, AtRestEachWheelCarriesAQuarterAndTheBodyAddsNoMassOrRayTarget)
         car.body->GetShape(1)->Raycast(Vector3f(-0.9f, 3.0f, -1.5f), Vector3f(0, -1, 0), 10.0f, hit));
 }
 
+// A wheel's ray passes triggers, the floor's and its own body's: a car whose first wheel has a trigger
+// of its own body in the ray's way, standing in a trigger slab on the floor, rests on the floor as
+// one without them does.
+TEST(WheelTests, TheRayDownPassesTriggersOfTheFloorAndOfItsOwnBody)
+{
+    KitScene kit;
+    Floor(kit);
+    ShapeDescription slab = KitScene::Box(Vector3f(5.0f, 0.1f, 5.0f), "slab");
+    slab.flags = kShapeTrigger;
+    kit.Static(slab, Vector3f(0.0f, 0.1f, 0.0f), "slab");
+    std::vector<ShapeDescription> shapes{KitScene::Box(Vector3f(1.0f, 0.25f, 2.0f), "chassis")};
+    for (float x : {-0.9f, 0.9f})
+        for (float z : {-1.5f, 1.5f})
+            shapes.push_back(WheelShape(Vector3f(x, -0.25f, z)));
+    ShapeDescription sensor = KitScene::Box(Vector3f(0.05f, 0.05f, 0.05f), "sensor");
+    sensor.flags = kShapeTrigger;
+    sensor.localPose.position = Vector3f(-0.9f, -0.45f, -1.5f); // under the first wheel
+    shapes.push_back(sensor);
+    Actor* body = kit.Dynamic(shapes, Vector3f(0.0f, 0.8f, 0.0f), kCarMass, "car");
+    ASSERT_NE(body, nullptr);
+    kit.Step(150);
+    const float quarter = kCarMass * 9.81f / 4.0f;
+    for (int i = 0; i < 4; ++i)
+    {
+        const WheelContact contact = body->GetShape(i + 1)->GetWheel()->GetContact();
+        ASSERT_NE(contact.otherShape, nullptr) << i;
+        EXPECT_EQ(NameOf(*contact.otherShape), "floor") << i;
+        EXPECT_NEAR(contact.contactForce, quarter, 0.05f * quarter) << i;
+    }
+}
+
 TEST(WheelTests, MotorSpeedsTheCarBrakesStopItAndSteeringTurnsItBySign)
 {
     for (float steer : {0.0f, 0.5236f, -0.5236f})

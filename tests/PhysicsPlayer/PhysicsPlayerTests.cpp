@@ -229,9 +229,27 @@ TEST(PhysicsPlayer, ControllerFlagsAgreeAndEveryShapeMetIsToldOncePerMove)
     EXPECT_NEAR(ValueOf(meshWalker, "x"), 0.42f, 0.02f)
         << "held off the wall by radius and skin: " << meshWalker;
     EXPECT_GT(ValueOf(meshWalker, "z"), 1.0f) << "slides along it: " << meshWalker;
+    // A handler moving its controller back from inside a move: both moves finish, the nested one told
+    // of its own hits, and the walker is held off the wall.
+    EXPECT_EQ(FirstStarting(lines, "controller nested "), "controller nested moves>0=True their hits>0=True");
+    const std::string nested = FirstStarting(lines, "controller Nested ");
+    EXPECT_LT(ValueOf(nested, "x"), 0.6f) << nested;
+    EXPECT_NEAR(ValueOf(nested, "y"), 1.082f, 0.01f) << nested;
     // The handler's deactivation takes the controller away inside the move, which still returns.
     EXPECT_EQ(FirstStarting(lines, "controller deactivated in its handler "),
               "controller deactivated in its handler flags=4 active=False");
+}
+
+// A fresh controller (step 0.3, slope 45, height 2) given non-finite motion or settings, or a negative
+// step offset: each is refused with its log line and it stays where it stood with its values.
+TEST(PhysicsPlayer, AControllerRefusesValuesItCannotTakeAndStaysPut)
+{
+    EXPECT_EQ(FirstStarting(Lines(), "controller refused "),
+              "controller refused flags=0 moved=False step=0.300 slope=45.000 height=2.000");
+    for (const char* log : {"CharacterController.Move refused", "CharacterController.SimpleMove refused",
+                            "CharacterController.stepOffset refused: the value is negative.",
+                            "CharacterController.slopeLimit refused", "CharacterController.height refused"})
+        EXPECT_NE(PlayedOnce().output.find(log), std::string::npos) << log;
 }
 
 TEST(PhysicsPlayer, SimpleMoveOffALedgeKeepsTheGroundedSpeed)
@@ -248,6 +266,11 @@ TEST(PhysicsPlayer, AStaticTriggerAndBodiesSeeTheControllersCapsule)
         EXPECT_EQ(CountStarting(lines, line), 1) << line;
     // A box rests on the capsule's top (1.082 + 1 + its half size 0.25); with detectCollisions off it
     // falls through onto the ground.
+    // A ray from above meets the capsule's top, 1 above its centre (the skin is a gap kept by moves, not
+    // part of the shape), and names the controller.
+    const std::string ray = FirstStarting(lines, "controller ray ");
+    EXPECT_EQ(ray.rfind("controller ray hit=Refuser controller=True same=True top=", 0), 0u) << ray;
+    EXPECT_NEAR(ValueOf(ray, "top"), 1.0f, 0.01f) << ray;
     const std::string bodies = FirstStarting(lines, "controller bodies ");
     EXPECT_NEAR(ValueOf(bodies, "on"), 2.332f, 0.03f) << bodies;
     EXPECT_NEAR(ValueOf(bodies, "through"), 0.25f, 0.03f) << bodies;
@@ -272,6 +295,9 @@ TEST(PhysicsPlayer, AHingeMotorReachesItsSpeed)
 {
     const std::string motor = FirstStarting(Lines(), "joint motor ");
     EXPECT_NEAR(ValueOf(motor, "velocity"), 90.0f, 1.0f) << motor;
+    // A motor record set and read back by a script keeps its values and its free-spin flag.
+    EXPECT_EQ(FirstStarting(Lines(), "joint idle motor "),
+              "joint idle motor velocity=-7.000 force=3.000 freeSpin=True use=False");
 }
 
 TEST(PhysicsPlayer, AJointPastItsBreakForceIsToldOnceAndIsGoneBeforeTheNextUpdate)
@@ -315,6 +341,9 @@ TEST(PhysicsPlayer, CharacterJointsKeepTheirLimitsInAChain)
     EXPECT_EQ(FirstStarting(lines, "joint character loaded "),
               "joint character loaded low=-180.000,0.500 high=70.000 swing1=0.000 swing2=180.000 "
               "swingAxis=1.000,0.000,0.000");
+    // The file carries no rotation drive: the loaded limb has the defaults, and no target spin.
+    EXPECT_EQ(FirstStarting(lines, "joint character loaded drive="),
+              "joint character loaded drive=50.000,5.000,20.000 spin=0.000,0.000,0.000");
     EXPECT_EQ(
         FirstStarting(lines, "joint character added "),
         "joint character added low=-20.000 high=70.000 swing1=40.000 swing2=0.000 drive=50.000,5.000,20.000 "
@@ -400,6 +429,25 @@ TEST(PhysicsPlayer, ABoxRestsOnAScriptsMeshColliderAndRaysNameItsTriangle)
     // A box has no texture coordinates.
     EXPECT_EQ(FirstStarting(Lines(), "mesh box uv "),
               "mesh box uv hit=True uv=0.000,0.000 lightmap=0.000,0.000");
+}
+
+// A mesh collider of one triangle (cooked as two) is hit from above and below at a third of the way to
+// each of its last two corners: triangle 0 either way, with its coordinates there.
+TEST(PhysicsPlayer, ASingleTriangleMeshColliderReportsTriangleZeroFromEitherSide)
+{
+    EXPECT_EQ(FirstStarting(Lines(), "mesh single "),
+              "mesh single above=True triangle=0 uv=0.333,0.333 below=True triangle=0 uv=0.333,0.333");
+}
+
+// A convex mesh collider of a unit cube's corners on a body rests on a ready-made plane (its mesh
+// collider), and rays find the hull's top.
+TEST(PhysicsPlayer, AConvexBodyRestsOnThePlane)
+{
+    const std::string gem = FirstStarting(Lines(), "mesh convex ");
+    EXPECT_NEAR(ValueOf(gem, "y"), 0.5f, 0.02f) << gem;
+    EXPECT_NE(gem.find(" hit=Gem "), std::string::npos) << gem;
+    EXPECT_NEAR(ValueOf(gem, "top"), 1.0f, 0.02f) << gem;
+    EXPECT_NE(gem.find(" convex=True"), std::string::npos) << gem;
 }
 
 // The data builder's mesh collider on the built-in plane mesh: the builder asks the mesh to cook at

@@ -169,3 +169,45 @@ TEST_F(RenderLoopTest, LightsKeptAcrossALevelLoadRegisterWithTheNextRenderSettin
     ASSERT_NE(kept.GetLightManagerHandle(), -1);
     EXPECT_EQ(m_Settings->GetLightManager().GetLights()[kept.GetLightManagerHandle()].m_Light, &kept);
 }
+
+// A statically batched renderer whose root is gone draws with the shared identity transform: made once
+// by InitStaticObjects (hidden, at the origin), released by CleanupStaticObjects, and made again on
+// demand after that; a renderer that is not batched, or whose root resolves, keeps its own.
+TEST_F(RenderLoopTest, StaticallyBatchedRenderersWithoutARootShareTheStaticIdentityTransform)
+{
+    Quelt::Material* material = MakeMaterial(SolidColorShader());
+    Mesh* quad = MakeQuadMesh();
+    MeshRenderer& plain = MakeRenderer("plain", quad, material, Vector3f(1, 2, 3));
+    MeshRenderer& rooted = MakeRenderer("rooted", quad, material, Vector3f(4, 0, 0));
+    MeshRenderer& orphan = MakeRenderer("orphan", quad, material, Vector3f(5, 0, 0));
+    rooted.SetSubsetIndex(0, 0);
+    rooted.SetStaticBatchRoot(plain.QueryComponent<Transform>());
+    orphan.SetSubsetIndex(0, 0);
+
+    auto transformCount = []
+    {
+        std::vector<Object*> transforms;
+        Object::FindObjectsOfType(ClassID(Transform), &transforms);
+        return transforms.size();
+    };
+    Renderer::CleanupStaticObjects();
+    const size_t before = transformCount();
+    Renderer::InitStaticObjects();
+    EXPECT_EQ(transformCount(), before + 1);
+    Transform& identity = orphan.GetTransform();
+    EXPECT_EQ(transformCount(), before + 1);
+    const SInt32 identityID = identity.GetInstanceID();
+    EXPECT_EQ(identity.GetHideFlags(), 13);
+    EXPECT_EQ(identity.GetPosition(), Vector3f(0, 0, 0));
+    Renderer::InitStaticObjects();
+    EXPECT_EQ(orphan.GetTransform().GetInstanceID(), identityID);
+    EXPECT_EQ(&plain.GetTransform(), plain.QueryComponent<Transform>());
+    EXPECT_EQ(&rooted.GetTransform(), plain.QueryComponent<Transform>());
+
+    Renderer::CleanupStaticObjects();
+    EXPECT_EQ(Object::IDToPointer(identityID), nullptr);
+    Transform& again = orphan.GetTransform();
+    EXPECT_NE(again.GetInstanceID(), identityID);
+    EXPECT_EQ(again.GetHideFlags(), 13);
+    Renderer::CleanupStaticObjects();
+}

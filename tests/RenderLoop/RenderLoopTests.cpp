@@ -168,28 +168,36 @@ TEST_F(DrawOrderTest, SortingByKeysGivesTheComparatorsOrder)
         state = state * 1664525u + 1013904223u;
         return (state >> 8) % n;
     };
-    std::vector<RenderObjectData> objects;
-    std::vector<RenderPassEntry> entries;
-    for (int i = 0; i < 400; ++i)
+    // Short lists sort by comparisons, long ones by counting passes over the keys' bytes that differ;
+    // the longest also mixes ordinary distances in.
+    for (int objectCount : {100, 400, 3000})
     {
-        objects.push_back(RenderObjectData{materials[next(3)], queues[next(4)], 0, (int)next(3), (int)next(3),
-                                           distances[next(8)], 0.0f, nullptr, nullptr});
-        for (uint32_t pass = 0, passes = 1 + next(2); pass < passes; ++pass)
-            entries.push_back(RenderPassEntry{i, (pass == 0 ? (UInt32)kPassFirstBit : 0u) | next(3)});
-    }
-    for (bool opaque : {true, false})
-    {
-        std::vector<RenderPassEntry> expected = entries, actual = entries;
-        std::sort(expected.begin(), expected.end(),
-                  [&](const RenderPassEntry& a, const RenderPassEntry& b)
-                  { return RenderObjectLess(a, b, objects, opaque); });
-        SortRenderPasses(actual, objects, opaque);
-        ASSERT_EQ(actual.size(), expected.size());
-        for (size_t i = 0; i < actual.size(); ++i)
+        std::vector<RenderObjectData> objects;
+        std::vector<RenderPassEntry> entries;
+        for (int i = 0; i < objectCount; ++i)
         {
-            EXPECT_EQ(actual[i].objectIndex, expected[i].objectIndex)
-                << (opaque ? "opaque " : "transparent ") << i;
-            EXPECT_EQ(actual[i].data, expected[i].data) << (opaque ? "opaque " : "transparent ") << i;
+            const float distance = objectCount > 400 && next(2) == 0
+                                       ? static_cast<float>(next(200000)) * 0.37f - 37000.0f
+                                       : distances[next(8)];
+            objects.push_back(RenderObjectData{materials[next(3)], queues[next(4)], 0, (int)next(3),
+                                               (int)next(3), distance, 0.0f, nullptr, nullptr});
+            for (uint32_t pass = 0, passes = 1 + next(2); pass < passes; ++pass)
+                entries.push_back(RenderPassEntry{i, (pass == 0 ? (UInt32)kPassFirstBit : 0u) | next(3)});
+        }
+        for (bool opaque : {true, false})
+        {
+            std::vector<RenderPassEntry> expected = entries, actual = entries;
+            std::sort(expected.begin(), expected.end(),
+                      [&](const RenderPassEntry& a, const RenderPassEntry& b)
+                      { return RenderObjectLess(a, b, objects, opaque); });
+            SortRenderPasses(actual, objects, opaque);
+            ASSERT_EQ(actual.size(), expected.size());
+            for (size_t i = 0; i < actual.size(); ++i)
+            {
+                EXPECT_EQ(actual[i].objectIndex, expected[i].objectIndex)
+                    << (opaque ? "opaque " : "transparent ") << i;
+                EXPECT_EQ(actual[i].data, expected[i].data) << (opaque ? "opaque " : "transparent ") << i;
+            }
         }
     }
 }

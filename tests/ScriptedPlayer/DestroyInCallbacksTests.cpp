@@ -78,6 +78,8 @@ const char* const kCallbacks[] = {
     "OnDisconnectedFromServer",
     // a call by name to all, run on the hosting player
     "RPC",
+    // the copy the hosting player's own Network.Instantiate makes
+    "OnNetworkInstantiate",
     // the master server's events (a registration refused at once)
     "OnMasterServerEvent",
     // the master server's connection: refused at once, then taken by this player's game server and ended

@@ -101,6 +101,14 @@ TEST(ScriptedLevels, LevelLoadCollectsTheScriptRuntimesOldGarbage)
     EXPECT_LT(alive, 8) << lines[at];
 }
 
+// A keyboard open when the level load starts is closed by it, done with its own text.
+TEST(ScriptedLevels, LevelLoadClosesTheOpenKeyboard)
+{
+    const std::vector<std::string> lines = LoaderLines();
+    EXPECT_LT(IndexOf(lines, "keyboard after load active=False done=True text=kept"), lines.size())
+        << PlayedOnce().output;
+}
+
 TEST(ScriptedLevels, SecondCoroutineYieldingTheLoadIsRefusedAndGoesOnTheNextFrame)
 {
     const ProcessResult& run = PlayedOnce();

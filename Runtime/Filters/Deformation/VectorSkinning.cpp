@@ -124,6 +124,8 @@ QUELT_DEFINE_STRIDED(5)
 
 #if QUELT_SKINNING_SSE
 #include <emmintrin.h>
+#include <immintrin.h>
+#include <type_traits>
 
 namespace
 {
@@ -281,6 +283,164 @@ inline __attribute__((always_inline)) void SseSkinVertex(const SseColumns& m, co
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kCopyOffset), words);
 }
 
+// Two vertices at a time in AVX's eight lanes, on processors that have it (x86-64's baseline is SSE2
+// only): the low half computes the first vertex, the high half the second, with the SSE routines'
+// multiplies and adds in the same order (no fused multiply-add), so the results are the same bits.
+// Bones are blended per pair; a pair whose two records equal the previous pair's second keeps its
+// matrix, as the SSE loop keeps one across a run of equal records.
+#define QUELT_SKIN_AVX __attribute__((target("avx")))
+
+template <int kBones> using SkinRecord = std::conditional_t<kBones == 2, BoneInfluence2, BoneInfluence>;
+
+struct AvxColumns
+{
+    __m256 c0, c1, c2, c3;
+};
+
+QUELT_SKIN_AVX inline __attribute__((always_inline)) __m256 AvxPair(const float* first, const float* second)
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(first)), _mm_loadu_ps(second), 1);
+}
+
+template <int kLane> QUELT_SKIN_AVX inline __attribute__((always_inline)) __m256 AvxBroadcast(__m256 v)
+{
+    return _mm256_permute_ps(v, kLane * 0x55);
+}
+
+// One record's blend with a matrix's columns 0-1 and 2-3 in two registers, as SseScaled and
+// SseAccumulate do it (the first bone scaled, each further one added): whole 32-byte loads and
+// weights broadcast from memory, which keep the shuffle unit free for the pairing below.
+template <int kBones>
+QUELT_SKIN_AVX inline __attribute__((always_inline)) void
+AvxBlendRecord(const Matrix4x4f* skin, const SkinRecord<kBones>& record, __m256& low, __m256& high)
+{
+    const float* m = skin[record.boneIndex[0]].m_Data;
+    __m256 w = _mm256_broadcast_ss(&record.weight[0]);
+    low = _mm256_mul_ps(w, _mm256_loadu_ps(m));
+    high = _mm256_mul_ps(w, _mm256_loadu_ps(m + 8));
+    for (int k = 1; k < kBones; ++k)
+    {
+        m = skin[record.boneIndex[k]].m_Data;
+        w = _mm256_broadcast_ss(&record.weight[k]);
+        low = _mm256_add_ps(low, _mm256_mul_ps(w, _mm256_loadu_ps(m)));
+        high = _mm256_add_ps(high, _mm256_mul_ps(w, _mm256_loadu_ps(m + 8)));
+    }
+}
+
+// Both records blended, then each column of the two side by side.
+template <int kBones>
+QUELT_SKIN_AVX inline __attribute__((always_inline)) void
+AvxBlendPair(const Matrix4x4f* skin, const SkinRecord<kBones>& a, const SkinRecord<kBones>& b, AvxColumns& m)
+{
+    __m256 lowA, highA, lowB, highB;
+    AvxBlendRecord<kBones>(skin, a, lowA, highA);
+    AvxBlendRecord<kBones>(skin, b, lowB, highB);
+    m.c0 = _mm256_permute2f128_ps(lowA, lowB, 0x20);
+    m.c1 = _mm256_permute2f128_ps(lowA, lowB, 0x31);
+    m.c2 = _mm256_permute2f128_ps(highA, highB, 0x20);
+    m.c3 = _mm256_permute2f128_ps(highA, highB, 0x31);
+}
+
+template <int kBones>
+QUELT_SKIN_AVX inline __attribute__((always_inline)) bool AvxSameRecord(const SkinRecord<kBones>& x,
+                                                                        const SkinRecord<kBones>& y)
+{
+    const __m128i* a = reinterpret_cast<const __m128i*>(&x);
+    const __m128i* b = reinterpret_cast<const __m128i*>(&y);
+    __m128i same = _mm_cmpeq_epi32(_mm_loadu_si128(a), _mm_loadu_si128(b));
+    if constexpr (kBones == 4)
+        same = _mm_and_si128(same, _mm_cmpeq_epi32(_mm_loadu_si128(a + 1), _mm_loadu_si128(b + 1)));
+    return _mm_movemask_epi8(same) == 0xFFFF;
+}
+
+// Both vertices are read whole before either is written (the routines may skin in place); each one's
+// stores come in the SSE routine's order, so later stores cover the spare fourth lanes.
+template <bool kNormals, int kWords>
+QUELT_SKIN_AVX inline __attribute__((always_inline)) void AvxSkinPair(const AvxColumns& m, const uint8_t* in,
+                                                                      uint8_t* out)
+{
+    constexpr int kVertexBytes = 12 + (kNormals ? 12 : 0) + 4 * kWords;
+    constexpr int kCopyOffset = kNormals ? 24 : 12;
+    const float* first = reinterpret_cast<const float*>(in);
+    const float* second = reinterpret_cast<const float*>(in + kVertexBytes);
+    const __m256 p = AvxPair(first, second);
+    __m256 n = _mm256_setzero_ps();
+    if constexpr (kNormals)
+        n = AvxPair(first + 3, second + 3);
+    __m128i words[2];
+    for (int v = 0; v < 2; ++v)
+    {
+        const __m128i* source = reinterpret_cast<const __m128i*>(in + v * kVertexBytes + kCopyOffset);
+        words[v] = kWords == 2 ? _mm_loadl_epi64(source) : _mm_loadu_si128(source);
+    }
+
+    const __m256 position =
+        _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(m.c3, _mm256_mul_ps(AvxBroadcast<0>(p), m.c0)),
+                                    _mm256_mul_ps(AvxBroadcast<1>(p), m.c1)),
+                      _mm256_mul_ps(AvxBroadcast<2>(p), m.c2));
+    __m256 normal = _mm256_setzero_ps();
+    if constexpr (kNormals)
+        normal = _mm256_add_ps(
+            _mm256_add_ps(_mm256_mul_ps(AvxBroadcast<0>(n), m.c0), _mm256_mul_ps(AvxBroadcast<1>(n), m.c1)),
+            _mm256_mul_ps(AvxBroadcast<2>(n), m.c2));
+    const __m128 positions[2] = {_mm256_castps256_ps128(position), _mm256_extractf128_ps(position, 1)};
+    const __m128 normals[2] = {_mm256_castps256_ps128(normal), _mm256_extractf128_ps(normal, 1)};
+    for (int v = 0; v < 2; ++v)
+    {
+        uint8_t* target = out + v * kVertexBytes;
+        _mm_storeu_ps(reinterpret_cast<float*>(target), positions[v]);
+        if constexpr (kNormals)
+            _mm_storeu_ps(reinterpret_cast<float*>(target + 12), normals[v]);
+        if constexpr (kWords == 2)
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(target + kCopyOffset), words[v]);
+        else
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(target + kCopyOffset), words[v]);
+    }
+}
+
+template <int kBones, bool kNormals, int kWords>
+QUELT_SKIN_AVX void AvxSkinRun(const Matrix4x4f* skin, const uint8_t* in, ptrdiff_t count,
+                               const void* influences, uint8_t* out)
+{
+    constexpr int kVertexBytes = 12 + (kNormals ? 12 : 0) + 4 * kWords;
+    const SkinRecord<kBones>* records = static_cast<const SkinRecord<kBones>*>(influences);
+    AvxColumns m = {};
+    ptrdiff_t vertex = 0;
+    for (; vertex + 2 <= count; vertex += 2)
+    {
+        __builtin_prefetch(in + 1024);
+        const SkinRecord<kBones>& a = records[vertex];
+        const SkinRecord<kBones>& b = records[vertex + 1];
+        if (vertex > 0 && AvxSameRecord<kBones>(a, records[vertex - 1]) && AvxSameRecord<kBones>(b, a))
+        {
+            // Both halves become the previous pair's second matrix (a no-op once they are equal).
+            m.c0 = _mm256_permute2f128_ps(m.c0, m.c0, 0x11);
+            m.c1 = _mm256_permute2f128_ps(m.c1, m.c1, 0x11);
+            m.c2 = _mm256_permute2f128_ps(m.c2, m.c2, 0x11);
+            m.c3 = _mm256_permute2f128_ps(m.c3, m.c3, 0x11);
+        }
+        else
+            AvxBlendPair<kBones>(skin, a, b, m);
+        AvxSkinPair<kNormals, kWords>(m, in, out);
+        in += 2 * kVertexBytes;
+        out += 2 * kVertexBytes;
+    }
+    if (vertex < count)
+    {
+        SseBlendState<kBones> state(skin, influences);
+        state.Update(static_cast<int>(vertex));
+        SseSkinVertex<kNormals, kWords>(state.m, in, out);
+    }
+}
+
+int gSkinVectorBits = 256;
+
+bool SkinWithAvx()
+{
+    static const bool available = __builtin_cpu_supports("avx");
+    return available && gSkinVectorBits >= 256;
+}
+
 template <int kBones, bool kNormals, int kWords>
 void SseSkinRun(const Matrix4x4f* skin, const uint8_t* in, const uint8_t* inEnd, const void* influences,
                 uint8_t* out)
@@ -289,6 +449,9 @@ void SseSkinRun(const Matrix4x4f* skin, const uint8_t* in, const uint8_t* inEnd,
     // The portable loop's count: the first vertex always, then while the input lies before its end.
     const ptrdiff_t span = inEnd - in;
     const ptrdiff_t count = span <= kVertexBytes ? 1 : (span + kVertexBytes - 1) / kVertexBytes;
+    if constexpr (kBones > 1)
+        if (SkinWithAvx())
+            return AvxSkinRun<kBones, kNormals, kWords>(skin, in, count, influences, out);
     SseBlendState<kBones> state(skin, influences);
     ptrdiff_t vertex = 0;
     for (; vertex + 4 <= count; vertex += 4)
@@ -317,6 +480,11 @@ void SseSkinRun(const Matrix4x4f* skin, const uint8_t* in, const uint8_t* inEnd,
 
 namespace SseVectorRoutines
 {
+void LimitVectorWidth(int bits)
+{
+    gSkinVectorBits = bits;
+}
+
 #define QUELT_DEFINE_SSE_SKIN(NAME, BONES, NORMALS, WORDS)                                                   \
     void NAME(const Matrix4x4f* skin, const uint8_t* in, const uint8_t* inEnd, const void* influences,       \
               uint8_t* out)                                                                                  \

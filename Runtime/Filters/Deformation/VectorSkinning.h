@@ -98,6 +98,9 @@ QUELT_DECLARE_SSE_SKIN(_s_SkinVertices4Bones_Copy4Ints_VFP)
 QUELT_DECLARE_SSE_SKIN(_s_SkinVertices4Bones_NoNormals_VFP)
 QUELT_DECLARE_SSE_SKIN(_s_SkinVertices4Bones_NoNormals_Copy4Ints_VFP)
 #undef QUELT_DECLARE_SSE_SKIN
+// The widest vectors the two- and four-bone routines use: 128 (SSE) or 256 (AVX, only where the
+// processor has it; the default). Tests set it to check both paths.
+void LimitVectorWidth(int bits);
 } // namespace SseVectorRoutines
 #endif
 

@@ -233,6 +233,40 @@ void ParticleCorners(int mode, const Particle& p, const Matrix4x4f& view, const 
     }
 }
 
+// The width of the camera's far plane in world units. Every renderer of a frame asks it of the same
+// camera, and working it out inverts four matrices: the last answer is kept with the camera's matrices,
+// viewport and far distance it came from, and reused while all of them are bit for bit the same.
+struct FarPlaneWidthCache
+{
+    const Camera* camera = nullptr;
+    Matrix4x4f worldToCamera, worldToClip;
+    Rectf viewport;
+    float farClip = 0.0f;
+    float width = 0.0f;
+};
+
+float FarPlaneWidthOf(const Camera& camera)
+{
+    static FarPlaneWidthCache s_Cache;
+    const Matrix4x4f& worldToCamera = camera.GetWorldToCameraMatrix();
+    const Matrix4x4f& worldToClip = camera.GetWorldToClipMatrix();
+    const Rectf viewport = camera.GetScreenViewportRect();
+    const float farClip = camera.GetFar();
+    if (s_Cache.camera == &camera &&
+        std::memcmp(&s_Cache.worldToCamera, &worldToCamera, sizeof(Matrix4x4f)) == 0 &&
+        std::memcmp(&s_Cache.worldToClip, &worldToClip, sizeof(Matrix4x4f)) == 0 &&
+        std::memcmp(&s_Cache.viewport, &viewport, sizeof(Rectf)) == 0 &&
+        std::memcmp(&s_Cache.farClip, &farClip, sizeof(float)) == 0)
+        return s_Cache.width;
+    s_Cache.camera = &camera;
+    s_Cache.worldToCamera = worldToCamera;
+    s_Cache.worldToClip = worldToClip;
+    s_Cache.viewport = viewport;
+    s_Cache.farClip = farClip;
+    s_Cache.width = camera.CalculateFarPlaneWorldSpaceLength();
+    return s_Cache.width;
+}
+
 // The whole part of a finite value as a 32-bit count, wrapping modulo 2^32 as the frame arithmetic does
 // (a plain conversion of a value beyond the unsigned range is undefined). Exact: doubles hold every
 // float's whole part.
@@ -520,11 +554,11 @@ void ParticleRenderer::Render(int, const Vorlex::ChannelAssigns& channels)
         return;
     ParticleArray& particles = emitter->GetParticles();
     const int mode = m_StretchParticles;
-    Transform* cameraTransform = camera->QueryComponent<Transform>();
 
     Vector3f right(1.0f, 0.0f, 0.0f), up(0.0f, 0.0f, 1.0f);
     if (mode == kVerticalBillboard)
     {
+        Transform* cameraTransform = camera->QueryComponent<Transform>();
         up = Vector3f(0.0f, 1.0f, 0.0f);
         const Vector3f forward = cameraTransform != nullptr
                                      ? cameraTransform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f))
@@ -543,7 +577,7 @@ void ParticleRenderer::Render(int, const Vorlex::ChannelAssigns& channels)
     }
 
     SizeLimit limit;
-    const float farWidth = camera->CalculateFarPlaneWorldSpaceLength();
+    const float farWidth = FarPlaneWidthOf(*camera);
     limit.orthographic = camera->GetOrthographic();
     limit.value =
         limit.orthographic ? farWidth * m_MaxParticleSize : -farWidth * m_MaxParticleSize / camera->GetFar();

@@ -105,7 +105,8 @@ void BuildStridedRecord(const VertexBufferData& source, uint32_t mask, void* bas
     {
         if (mask & (1u << c))
         {
-            out.channel[c] = static_cast<uint8_t*>(base) + offset;
+            // base is null for a buffer object (offsets into it): add as integers.
+            out.channel[c] = reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(base) + offset);
             out.channelStrides[c] = (uint16_t)stride;
             offset += kVertexChannelSize[c];
         }

@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -202,7 +205,8 @@ inline uint8_t Filtered(int p00, int p10, int p01, int p11, int tx, int ty)
 // The vertical step of the byte-channel filter: each value is a horizontally filtered byte (16.16, at
 // most 24 bits), blended with the row below in 64 bits and rounded at half. SSE2 takes four values at
 // a time with the same arithmetic (32 x 32 -> 64-bit multiplies), so the bytes are identical.
-void BlendFilteredRows(const uint32_t* top, const uint32_t* bottom, uint32_t ty, size_t count, uint8_t* out)
+void BlendFilteredRowsSse2(const uint32_t* top, const uint32_t* bottom, uint32_t ty, size_t count,
+                           uint8_t* out)
 {
     size_t i = 0;
 #if defined(__SSE2__)
@@ -230,6 +234,57 @@ void BlendFilteredRows(const uint32_t* top, const uint32_t* bottom, uint32_t ty,
     for (; i < count; ++i)
         out[i] =
             (uint8_t)(((uint64_t)top[i] * (0x10000u - ty) + (uint64_t)bottom[i] * ty + (1ull << 31)) >> 32);
+}
+
+#if defined(__x86_64__)
+// The same step eight values at a time with AVX2 where the processor has it (the x86-64 baseline is
+// SSE2): the same 64-bit sums, so the same bytes; the rest of a row goes through the SSE2 form.
+__attribute__((target("avx2"))) void BlendFilteredRowsAvx2(const uint32_t* top, const uint32_t* bottom,
+                                                           uint32_t ty, size_t count, uint8_t* out)
+{
+    size_t i = 0;
+    const __m256i topWeight = _mm256_set1_epi32((int)(0x10000u - ty));
+    const __m256i bottomWeight = _mm256_set1_epi32((int)ty);
+    const __m256i half = _mm256_set1_epi64x((long long)(1ull << 31));
+    const __m256i highHalves = _mm256_set_epi32(-1, 0, -1, 0, -1, 0, -1, 0);
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + i));
+        const __m256i even = _mm256_add_epi64(
+            _mm256_add_epi64(_mm256_mul_epu32(t, topWeight), _mm256_mul_epu32(b, bottomWeight)), half);
+        const __m256i odd =
+            _mm256_add_epi64(_mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(t, 32), topWeight),
+                                              _mm256_mul_epu32(_mm256_srli_epi64(b, 32), bottomWeight)),
+                             half);
+        const __m256i values =
+            _mm256_or_si256(_mm256_srli_epi64(even, 32), _mm256_and_si256(odd, highHalves));
+        // The packs work within 128-bit halves: pack the two halves as one register of eight.
+        const __m128i words =
+            _mm_packs_epi32(_mm256_castsi256_si128(values), _mm256_extracti128_si256(values, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(words, words));
+    }
+    if (i < count)
+        BlendFilteredRowsSse2(top + i, bottom + i, ty, count - i, out + i);
+}
+
+bool BlendWithAvx2()
+{
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+#endif
+
+void BlendFilteredRows(const uint32_t* top, const uint32_t* bottom, uint32_t ty, size_t count, uint8_t* out)
+{
+#if defined(__x86_64__)
+    if (BlendWithAvx2())
+    {
+        BlendFilteredRowsAvx2(top, bottom, ty, count, out);
+        return;
+    }
+#endif
+    BlendFilteredRowsSse2(top, bottom, ty, count, out);
 }
 
 // The byte-channel filter: every picture of a level passes here at upload. A source row's horizontal

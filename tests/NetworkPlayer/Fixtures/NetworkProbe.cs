@@ -250,6 +250,8 @@ public class NetworkProbe : MonoBehaviour
         networkView.RPC("Typed", RPCMode.Server, new object[] { null });
         networkView.RPC("Unmarked", RPCMode.Server);
         networkView.RPC("Missing", RPCMode.Server);
+        networkView.RPC("Ints", RPCMode.Server, new int[] { 1, 2 });
+        networkView.RPC("Bytes", RPCMode.Server, new int[] { 3 });
         if (Network.player.ToString() == "1")
         {
             Network.Instantiate(Prefab(), new Vector3(20, 0, 0), Quaternion.identity, 0);
@@ -293,6 +295,13 @@ public class NetworkProbe : MonoBehaviour
     void Typed(int value) { Log("Typed ran " + value); }
 
     void Unmarked() { Log("Unmarked ran"); }
+
+    // Arrays other than bytes are not sent, declared or given.
+    [RPC]
+    void Ints(int[] values) { Log("Ints ran"); }
+
+    [RPC]
+    void Bytes(byte[] values) { Log("Bytes ran"); }
 
     [RPC]
     void Kept(int value, NetworkMessageInfo info) { Log("Kept " + value + " sender " + info.sender); }

@@ -28,6 +28,9 @@ public class DeviceProbe : MonoBehaviour
 {
     const int kMaxWait = 200;
 
+    // A text asset of the bytes 'A', NUL, 'B'.
+    public TextAsset notes;
+
     static void Log(string text) { Debug.Log("device: " + text); }
 
     static string Area()
@@ -76,8 +79,27 @@ public class DeviceProbe : MonoBehaviour
             " other type=" + (none == null && chosen == null));
     }
 
+    // The text ends at the first NUL, the bytes keep them all; an asset without its native object raises.
+    void CheckTextAsset()
+    {
+        byte[] bytes = notes.bytes;
+        string raised = "none";
+        try
+        {
+            string text = new TextAsset().text;
+            raised = "no exception " + text;
+        }
+        catch (NullReferenceException)
+        {
+            raised = "NullReferenceException";
+        }
+        Log("text asset text=[" + notes.text + "] string=[" + notes + "] bytes=" + bytes.Length + ":" + bytes[0] + "," +
+            bytes[1] + "," + bytes[2] + " fresh=" + raised);
+    }
+
     IEnumerator Start()
     {
+        CheckTextAsset();
         try
         {
             CheckSerialization();
@@ -89,6 +111,12 @@ public class DeviceProbe : MonoBehaviour
         Log("reachability known=" + (iPhoneSettings.internetReachability != iPhoneInternetReachability.ThroughCarrierNetwork) +
             " location status=" + iPhoneSettings.locationServiceStatus + " enabled=" + iPhoneSettings.locationServiceEnabledByUser +
             " last=" + Fix(iPhoneInput.lastLocation));
+
+        // "Enabled by the user" is the player's setting, read at each call.
+        Environment.SetEnvironmentVariable("QUELT_LOCATION_SERVICES", "off");
+        bool enabledWhenOff = iPhoneSettings.locationServiceEnabledByUser;
+        Environment.SetEnvironmentVariable("QUELT_LOCATION_SERVICES", null);
+        Log("location setting off=" + enabledWhenOff + " unset=" + iPhoneSettings.locationServiceEnabledByUser);
 
         iPhoneKeyboard first = iPhoneKeyboard.Open("start");
         Log("opened " + State(first));

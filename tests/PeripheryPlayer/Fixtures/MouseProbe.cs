@@ -8,6 +8,9 @@ namespace QueltPeripheryPlayerTest
 public class MouseProbe : MonoBehaviour
 {
     const int kLastFrame = 160;
+    // The log prefix; only the probe that ends the run counts towards its end.
+    public string label = "mouse";
+    public bool endsRun = true;
     string m_Frame = "";
     bool m_Finished;
 
@@ -28,15 +31,31 @@ public class MouseProbe : MonoBehaviour
     void OnPageNothing() { Debug.Log("page: nothing"); }
     void OnPageBoxed(object value) { Debug.Log("page: boxed " + value.GetType().FullName); }
 
+    // Drawing the GUI costs every frame of the run: once the pointer's frames are over, the GUI
+    // element and the cameras' GUI layers are switched off.
+    void SwitchOffTheGUI()
+    {
+        foreach (Camera camera in Camera.allCameras)
+        {
+            GUILayer layer = (GUILayer)camera.GetComponent(typeof(GUILayer));
+            if (layer != null)
+                layer.enabled = false;
+        }
+        gameObject.active = false;
+    }
+
     void LateUpdate()
     {
         if (m_Frame.Length > 0)
-            Debug.Log("mouse: " + m_Frame);
+            Debug.Log(label + ": " + m_Frame);
         m_Frame = "";
         if (!m_Finished && Time.frameCount >= kLastFrame)
         {
             m_Finished = true;
-            ProbeEnd.Finish();
+            if (endsRun)
+                ProbeEnd.Finish();
+            else
+                SwitchOffTheGUI();
         }
     }
 }

@@ -112,6 +112,9 @@ public class WebProbe : MonoBehaviour
         WWW cut = new WWW(m_Base + "/short");
         yield return cut;
         Log("short failed=" + (cut.error != null) + " bytes=" + cut.bytes.Length);
+        WWW huge = new WWW(m_Base + "/huge");
+        yield return huge;
+        Log("huge error=" + huge.error);
         WWW closed = new WWW(m_Closed + "/latin1");
         yield return closed;
         Log("closed error=" + closed.error + " progress=" + closed.progress + " upload=" + closed.uploadProgress);
@@ -270,6 +273,12 @@ public class WebProbe : MonoBehaviour
     // files, plain data and damaged streams are refused.
     IEnumerator CheckBundles()
     {
+        // The bundle's file registers, the damaged one after it does not: the bundle is refused and its
+        // file taken back, so the same file loads below.
+        WWW broken = new WWW(m_Base + "/ships-broken");
+        yield return broken;
+        Log("bundle broken null=" + (broken.assetBundle == null));
+        broken.Dispose();
         WWW ships = new WWW(m_Base + "/ships");
         yield return ships;
         AssetBundle bundle = ships.assetBundle;

@@ -47,10 +47,32 @@ public class Deactivator : MonoBehaviour
     void OnControllerColliderHit(ControllerColliderHit hit) { gameObject.active = false; }
 }
 
+// Moves its controller back (and down onto the floor) from inside the hit message of the move that
+// meets the wall "Push"; the hits of that nested move are counted, not answered again.
+public class NestedMover : MonoBehaviour
+{
+    public int nested, nestedHits;
+    bool inside;
+    void OnControllerColliderHit(ControllerColliderHit hit)
+    {
+        if (inside)
+        {
+            nestedHits++;
+            return;
+        }
+        if (hit.collider.name != "Push")
+            return;
+        inside = true;
+        GetComponent<CharacterController>().Move(new Vector3(-0.05f, -0.05f, 0));
+        nested++;
+        inside = false;
+    }
+}
+
 // Character controllers, each on its own patch of ground far from the other checks: steps, slopes (of
 // boxes and of mesh colliders), a floor and wall of one mesh collider, a
 // wall met at 45 degrees, hit messages, a handler that deactivates, a ledge, an ignored layer, a
-// static trigger and bodies falling on capsules. Sits on the controller the data builder wrote.
+// static trigger, bodies falling on capsules, refused values and a handler that moves again. Sits on the controller the data builder wrote.
 public class ControllerProbe : MonoBehaviour
 {
     class Walker
@@ -71,6 +93,7 @@ public class ControllerProbe : MonoBehaviour
     float ledgeEnd;
     int airFrames;
     Rigidbody onCapsule, throughCapsule;
+    CharacterController refuser;
 
     Vector3 Patch()
     {
@@ -225,6 +248,30 @@ public class ControllerProbe : MonoBehaviour
             throughCapsule = Block("ThroughCapsule", at + new Vector3(4, 4, 0), new Vector3(0.5f, 0.5f, 0.5f),
                                    Quaternion.identity).AddComponent(typeof(Rigidbody)) as Rigidbody;
         }
+        {
+            // Values a controller cannot take are refused, one log line each, and nothing moves.
+            Vector3 at = Patch();
+            Ground(at);
+            GameObject refuserObject = new GameObject("Refuser");
+            refuserObject.transform.position = at + new Vector3(0, 1.1f, 0);
+            CharacterController cc = (CharacterController)refuserObject.AddComponent(typeof(CharacterController));
+            this.refuser = cc;
+            Vector3 before = refuserObject.transform.position;
+            int flags = (int)cc.Move(new Vector3(float.NaN, 0, 0));
+            cc.SimpleMove(new Vector3(float.PositiveInfinity, 0, 0));
+            cc.stepOffset = -1;
+            cc.slopeLimit = float.NaN;
+            cc.height = float.PositiveInfinity;
+            Report.Log("controller refused flags=" + flags + " moved=" + (refuserObject.transform.position != before) +
+                       " step=" + Report.F(cc.stepOffset) + " slope=" + Report.F(cc.slopeLimit) + " height=" + Report.F(cc.height));
+        }
+        {
+            Vector3 at = Patch();
+            Ground(at);
+            Block("Push", at + new Vector3(1, 2, 0), new Vector3(0.2f, 4, 4), Quaternion.identity);
+            Walker walker = Walk("Nested", at, walk, false);
+            walker.controller.gameObject.AddComponent(typeof(NestedMover));
+        }
     }
 
     void Update()
@@ -292,6 +339,18 @@ public class ControllerProbe : MonoBehaviour
             MeshHitCounter counter = walker.controller.GetComponent<MeshHitCounter>();
             if (counter != null)
                 Report.Log("controller mesh hits most floor=" + counter.mostFloor + " wall=" + counter.mostWall);
+        }
+        // Rays see the capsule and name the controller as its collider.
+        RaycastHit hit;
+        Vector3 above = refuser.transform.position + new Vector3(0, 5, 0);
+        bool seen = Physics.Raycast(above, Vector3.down, out hit, 10);
+        Report.Log("controller ray hit=" + (seen ? hit.collider.name : "none") + " controller=" + (seen && hit.collider is CharacterController) +
+                   " same=" + (seen && hit.collider == refuser) + " top=" + Report.F(seen ? hit.point.y - refuser.transform.position.y : 0));
+        foreach (Walker walker in walkers)
+        {
+            NestedMover mover = walker.controller.GetComponent<NestedMover>();
+            if (mover != null)
+                Report.Log("controller nested moves>0=" + (mover.nested > 0) + " their hits>0=" + (mover.nestedHits > 0));
         }
         Report.Log("controller bodies on=" + Report.F(onCapsule.position.y) + " through=" + Report.F(throughCapsule.position.y));
     }

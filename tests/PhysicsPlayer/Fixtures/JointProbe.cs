@@ -36,7 +36,7 @@ public class JointProbe : MonoBehaviour
     Vector3 bobStart;
     float bobNearest = 10, bobFarthest, bobFarthestLater;
     Rigidbody[] links = new Rigidbody[3];
-    Rigidbody meshBox;
+    Rigidbody meshBox, gemBody;
     float worstSwing, worstSocketGap;
     bool checkedGone;
 
@@ -87,6 +87,15 @@ public class JointProbe : MonoBehaviour
         orphan = (HingeJoint)swing.gameObject.AddComponent(typeof(HingeJoint));
         orphan.connectedBody = post;
         connected = post.gameObject;
+        // The motor record crosses with its one-byte free-spin flag after the two floats.
+        JointMotor idle = orphan.motor;
+        idle.targetVelocity = -7;
+        idle.force = 3;
+        idle.freeSpin = true;
+        orphan.motor = idle;
+        JointMotor back = orphan.motor;
+        Report.Log("joint idle motor velocity=" + Report.F(back.targetVelocity) + " force=" + Report.F(back.force) +
+                   " freeSpin=" + back.freeSpin + " use=" + orphan.useMotor);
 
         bob = GameObject.Find("Bob").GetComponent<Rigidbody>();
         bobSpring = bob.GetComponent<SpringJoint>();
@@ -104,6 +113,10 @@ public class JointProbe : MonoBehaviour
         Report.Log("joint character loaded low=" + Report.F(limb.lowTwistLimit.limit) + "," + Report.F(limb.lowTwistLimit.bouncyness) +
                    " high=" + Report.F(limb.highTwistLimit.limit) + " swing1=" + Report.F(limb.swing1Limit.limit) +
                    " swing2=" + Report.F(limb.swing2Limit.limit) + " swingAxis=" + Report.V(limb.swingAxis));
+        // Its rotation drive is never in the file: it must come with the defaults, not undefined values.
+        JointDrive limbDrive = limb.rotationDrive;
+        Report.Log("joint character loaded drive=" + Report.F(limbDrive.positionSpring) + "," + Report.F(limbDrive.positionDamper) +
+                   "," + Report.F(limbDrive.maximumForce) + " spin=" + Report.V(limb.targetAngularVelocity));
 
         // A floor of two triangles, 10 x 10, as a mesh collider, and a box dropped on it.
         Mesh floorMesh = new Mesh();
@@ -119,6 +132,33 @@ public class JointProbe : MonoBehaviour
         Renderer floorRenderer = (Renderer)meshFloor.AddComponent(typeof(MeshRenderer));
         floorRenderer.lightmapTilingOffset = new Vector4(2, 2, 0.1f, 0.2f);
         meshBox = Body("MeshBox", new Vector3(-299, 2, 121), new Vector3(1, 1, 1), true);
+
+        // A mesh of one triangle as a collider (the kit cooks it as two): rays from either side name
+        // triangle 0.
+        Mesh single = new Mesh();
+        single.vertices = new Vector3[] { new Vector3(-1, 0, -1), new Vector3(-1, 0, 2), new Vector3(2, 0, -1) };
+        single.triangles = new int[] { 0, 1, 2 };
+        single.uv = new Vector2[] { new Vector2(0, 0), new Vector2(0, 1), new Vector2(1, 0) };
+        GameObject singleObject = new GameObject("SingleTriangle");
+        singleObject.transform.position = new Vector3(-300, 0, 190);
+        ((MeshCollider)singleObject.AddComponent(typeof(MeshCollider))).sharedMesh = single;
+
+        // A unit cube of eight corners as a convex mesh collider on a body, dropped on a ready-made plane.
+        GameObject plane = GameObject.CreatePrimitive(PrimitiveType.Plane);
+        plane.transform.position = new Vector3(-300, 0, 170);
+        Mesh cube = new Mesh();
+        Vector3[] corners = new Vector3[8];
+        for (int i = 0; i < 8; i++)
+            corners[i] = new Vector3((i & 1) != 0 ? 0.5f : -0.5f, (i & 2) != 0 ? 0.5f : -0.5f, (i & 4) != 0 ? 0.5f : -0.5f);
+        cube.vertices = corners;
+        cube.triangles = new int[] { 0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                     2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5 };
+        GameObject gem = new GameObject("Gem");
+        gem.transform.position = new Vector3(-300, 2, 170);
+        MeshCollider hull = (MeshCollider)gem.AddComponent(typeof(MeshCollider));
+        hull.convex = true;
+        hull.sharedMesh = cube;
+        gemBody = (Rigidbody)gem.AddComponent(typeof(Rigidbody));
 
         for (int i = 0; i < links.Length; i++)
         {
@@ -219,6 +259,16 @@ public class JointProbe : MonoBehaviour
                    " distance=" + Report.F(builtHit.distance));
         Report.Log("mesh built uv=" + Report.F(builtHit.textureCoord.x) + "," + Report.F(builtHit.textureCoord.y) +
                    " lightmap=" + Report.F(builtHit.lightmapCoord.x) + "," + Report.F(builtHit.lightmapCoord.y));
+        RaycastHit above, below;
+        bool hitAbove = Physics.Raycast(new Vector3(-300, 3, 190), Vector3.down, out above, 10);
+        bool hitBelow = Physics.Raycast(new Vector3(-300, -3, 190), Vector3.up, out below, 10);
+        Report.Log("mesh single above=" + hitAbove + " triangle=" + above.triangleIndex + " uv=" + Report.F(above.textureCoord.x) + "," +
+                   Report.F(above.textureCoord.y) + " below=" + hitBelow + " triangle=" + below.triangleIndex + " uv=" +
+                   Report.F(below.textureCoord.x) + "," + Report.F(below.textureCoord.y));
+        RaycastHit gemHit;
+        bool hitGem = Physics.Raycast(new Vector3(-300, 5, 170), Vector3.down, out gemHit, 10);
+        Report.Log("mesh convex y=" + Report.F(gemBody.position.y) + " hit=" + (hitGem ? gemHit.collider.name : "none") +
+                   " top=" + Report.F(gemHit.point.y) + " convex=" + gemBody.GetComponent<MeshCollider>().convex);
         GameObject stilts = GameObject.Find("Stilts");
         RaycastCollider ray = stilts.GetComponent<RaycastCollider>();
         Report.Log("ray stilts height=" + Report.F(stilts.transform.position.y - 0.1f) + " length=" + Report.F(ray.length) +

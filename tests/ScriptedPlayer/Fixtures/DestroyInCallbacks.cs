@@ -146,6 +146,27 @@ public class DestroyInDisconnectedFromMasterServer : Destroyer
 {
     void OnDisconnectedFromMasterServer(NetworkDisconnection reason) { Hit(); }
 }
+// On the copy Network.Instantiate makes (destroy.json's network-instantiable prefab): the case is the one
+// pending while the driver instantiates; the walked script is the copy's listener after it.
+public class DestroyInNetworkInstantiate : Destroyer
+{
+    void OnNetworkInstantiate(NetworkMessageInfo info)
+    {
+        // A copy's serialized case is an empty text, not null.
+        if (string.IsNullOrEmpty(caseName))
+        {
+            caseName = pendingCase;
+            form = pendingForm;
+        }
+        Hit();
+    }
+    protected override void DestroyWalked()
+    {
+        QueltEngine.Object next = GetComponent(typeof(Listener));
+        if (next != null)
+            DestroyImmediate(next);
+    }
+}
 public class DestroyInRPC : Destroyer
 {
     [RPC]
@@ -194,6 +215,7 @@ public class DestroyDriver : MonoBehaviour
     public GameObject burst;
     public GameObject animated;
     public GameObject skinned;
+    public GameObject netCopy;
 
     // A step the driver takes at a frame for a rig.
     class Step
@@ -559,6 +581,21 @@ public class DestroyDriver : MonoBehaviour
             Add(rig, typeof(DestroyInRPC), caseName, form, Listen(rig, caseName, "bystander"));
             HostOnce();
             At(kTriggerFrame + 1, () => { if (rig != null) rig.networkView.RPC("Boom", RPCMode.BufferedAll); });
+            return true;
+        }
+        case "OnNetworkInstantiate":
+        {
+            // The hosting player makes the copy itself; its destroyer hears the callback inside the call.
+            HostOnce();
+            At(kTriggerFrame + 1, () =>
+            {
+                Destroyer.pendingCase = caseName;
+                Destroyer.pendingForm = form;
+                GameObject copy = (GameObject)Network.Instantiate(netCopy, RemoteSpot(), Quaternion.identity, 0);
+                Destroyer.pendingCase = null;
+                Destroyer.pendingForm = null;
+                Destroyer.Log(caseName + " instantiated " + (copy != null));
+            });
             return true;
         }
         case "PageMessage":

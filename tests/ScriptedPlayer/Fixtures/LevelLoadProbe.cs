@@ -32,12 +32,15 @@ public class LevelLoader : MonoBehaviour
         // Garbage that only a full collection frees: promoted out of the nursery while still
         // referenced, then dropped. The level load's collections free it.
         m_Old = MakeOldGarbage();
+        // An open on-screen keyboard: the level load closes it, its text kept.
+        iPhoneKeyboard keyboard = iPhoneKeyboard.Open("kept");
         m_Operation = Application.LoadLevelAsync(1);
         Log("requested isDone=" + m_Operation.isDone);
         yield return m_Operation;
         Log("resumed isDone=" + m_Operation.isDone + " progress=" + Thousandths(m_Operation.progress) +
             " arrivals=" + Arrival.awakes);
         Log("old garbage alive=" + Alive(m_Old) + " of " + m_Old.Length);
+        Log("keyboard after load active=" + keyboard.active + " done=" + keyboard.done + " text=" + keyboard.text);
 
         // The synchronous additive form by name: done in the next frame.
         Application.LoadLevelAdditive("level1");
