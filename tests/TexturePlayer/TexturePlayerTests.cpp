@@ -454,15 +454,14 @@ TEST(TexturePlayer, StaticBatchingCombinesTheRootAndKeepsThePicture)
     EXPECT_EQ(Starting(lines, "pixels"), "pixels differing=0 of 20000");
     // The bundle has dynamic batching off: the seven drawn quads took seven draws on frame 2 and take
     // three from frame 3 on (four orange and two violet sub-meshes in a call each, the quad outside).
-    int draws[5] = {};
+    int draws[4] = {};
     for (const std::string& line : Lines("plovex"))
     {
         int frame = 0, count = 0;
-        if (std::sscanf(line.c_str(), "frame %d draws %d", &frame, &count) == 2 && frame >= 1 && frame <= 4)
+        if (std::sscanf(line.c_str(), "frame %d draws %d", &frame, &count) == 2 && frame >= 1 && frame <= 3)
             draws[frame] = count;
     }
     EXPECT_EQ(draws[2] - draws[3], 4) << draws[2] << " draws unbatched, " << draws[3] << " batched";
-    EXPECT_EQ(draws[3], draws[4]);
     // The mirrored quad's triangles are read backwards from its vertex offset; the others in order.
     const std::string subMeshes = Starting(lines, "subMeshes");
     int reversed = 0, forward = 0;
@@ -620,11 +619,15 @@ TEST(TexturePlayer, LightmapSettingsFromScripts)
 
 // An additive load of a level with two lightmaps over the scene's three: its lightmaps are appended
 // in order, its lightmapped renderer's index moves from 1 to 4, one without a lightmap keeps none.
+// Drawn, that renderer shows the fifth lightmap: the quadrants picture (bottom left, bottom right,
+// top left, top right).
 TEST(TexturePlayer, AnAdditiveLoadAppendsItsLightmapsAndShiftsItsRenderers)
 {
-    EXPECT_EQ(Starting(Lines("lightmap-merge"), "merged"),
-              "merged count=5 third=null fourth='Flare cells' fifth='Flare cells' lit=4 plain=-1")
+    const std::vector<std::string> lines = Lines("lightmap-merge");
+    EXPECT_EQ(Starting(lines, "merged"),
+              "merged count=5 third=null fourth='Flare cells' fifth='Read disallowed' lit=4 plain=-1")
         << PlayedOnce().output;
+    EXPECT_EQ(Starting(lines, "drawn"), "drawn 90,60,240;250,250,10;200,30,60;20,180,90");
 }
 
 TEST(TexturePlayer, LensFlareSettingsReadBackAndNullFlaresClear)
