@@ -140,7 +140,8 @@ bool Texture2D::InitTexture(int width, int height, TextureFormat format, int fla
         return false;
     // Kept data (flag 4) is replaced: the new layout may be larger than the old buffer.
     std::free(m_ImageData);
-    m_ImageData = static_cast<uint8_t*>(std::malloc((size_t)std::max<uint64_t>(bytes, 1)));
+    // Zeroed: a script that reads a new texture before writing it must not see old heap bytes.
+    m_ImageData = static_cast<uint8_t*>(std::calloc((size_t)std::max<uint64_t>(bytes, 1), 1));
     m_PowerOfTwo = IsPowerOfTwoValue(width) && IsPowerOfTwoValue(height);
     m_GLWidth = NextPowerOfTwo(width);
     m_GLHeight = NextPowerOfTwo(height);
@@ -482,7 +483,8 @@ bool Texture2D::PrepareStorageForRead(unsigned byteCount)
 {
     DestroyTexture();
     const uint64_t bytes = StorageBytes(m_TextureFormat, byteCount);
-    m_ImageData = static_cast<uint8_t*>(std::malloc((size_t)std::max<uint64_t>(bytes, 1)));
+    // Zeroed: a script that reads a new texture before writing it must not see old heap bytes.
+    m_ImageData = static_cast<uint8_t*>(std::calloc((size_t)std::max<uint64_t>(bytes, 1), 1));
     if (!m_ImageData)
         QUELT_LOG("Texture data does not fit in memory", kSourceFile, kLogModeError, GetInstanceID());
     m_GLWidth = NextPowerOfTwo(m_Width);

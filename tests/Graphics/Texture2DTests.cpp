@@ -10,6 +10,7 @@
 #include <GLES/glext.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -163,6 +164,19 @@ TEST_F(Texture2DTest, InitTextureChecksSizeAndFormat)
     EXPECT_EQ(texture->CountDataMipmaps(), 7);
     EXPECT_EQ(texture->CountMipmaps(), 8);
     EXPECT_FALSE(texture->IsPowerOfTwo());
+}
+
+// A new texture's pixels read as zero before anything is written (the allocator may hand back used
+// heap, and under AddressSanitizer it fills new blocks with a marker byte).
+TEST_F(Texture2DTest, NewTexturesStartWithZeroedPixels)
+{
+    Texture2D* texture = NewTexture();
+    // Dirty the heap with a freed block of the same size first.
+    ASSERT_TRUE(texture->InitTexture(64, 64, kTexFormatRGBA32, 0, 1));
+    std::memset(texture->GetRawImageData(), 0xAB, 64 * 64 * 4);
+    ASSERT_TRUE(texture->InitTexture(64, 64, kTexFormatRGBA32, 0, 1));
+    const uint8_t* pixels = texture->GetRawImageData();
+    EXPECT_EQ(std::count(pixels, pixels + 64 * 64 * 4, 0), 64 * 64 * 4);
 }
 
 TEST_F(Texture2DTest, NonPowerOfTwoTexturesUploadScaledAndPaddedCopies)
