@@ -273,10 +273,14 @@ Cache& CachingManager::GetCurrentCache()
     return *m_Current;
 }
 
-bool CachingManager::IsCached(const std::string& url, int version) const
+bool CachingManager::IsCached(const std::string&, int) const
 {
-    const std::string folder =
-        const_cast<CachingManager*>(this)->GetCurrentCache().GetFolder(Cache::URLToPath(url, version), false);
+    return false;
+}
+
+bool CachingManager::HoldsBundle(const std::string& url, int version)
+{
+    const std::string folder = GetCurrentCache().GetFolder(Cache::URLToPath(url, version), false);
     int lastUse = 0;
     return !folder.empty() && IsDirectoryCreated(folder) && ReadInfoFile(folder, &lastUse, nullptr);
 }

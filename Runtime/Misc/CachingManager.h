@@ -1,12 +1,13 @@
 // Runtime/Misc/CachingManager.h
-// The download cache. The scripts' side: WWW.LoadFromCacheOrDownload (WWWCached, WWW.h) downloads a
-// bundle into the current cache and loads it from there, or loads it from there at once when the cache
-// holds its URL and version. The caching manager keeps the enabled flag (false at start; it gates
+// The download cache. The scripts' side: this platform routes no download through it, so
+// WWW.LoadFromCacheOrDownload fails at once ("Caching is not supported on this platform.", WWW.h) and
+// IsCached answers false. The caching manager keeps the enabled flag (false at start; it gates
 // nothing) and one current cache, made on first use (and indexed then when its folder exists, so that
 // earlier runs' bundles count and expired ones are deleted): our name, the bytes it may use from the setting
 // QUELT_CACHE_MAX_SPACE (the environment, in bytes; 52428800 when unset or not a number), expiring after the
 // delay (at most 12960000 s, 150 days; longer is clamped with the error "Cache expiration may not be higher
-// then 12960000").
+// then 12960000"). HoldsBundle is the real answer, used only by a cached request that in-process tests
+// make through the cache (WWW::CreateCached's `throughCache`).
 //
 // The cache itself, on disk below the platform cache path (the persistent data path joined with
 // "Quelt", or the folder SetPlatformCachePath gives): one folder per cache holding its information file
@@ -95,9 +96,12 @@ public:
     bool GetEnabled() const { return m_Enabled; }
     void SetEnabled(bool enabled) { m_Enabled = enabled; }
     Cache& GetCurrentCache();
-    // Whether the current cache holds the bundle of the URL (credentials left out) and version: its
-    // folder with a readable information file. Cleaning a named cache does nothing and succeeds.
+    // Stubs of this platform (no download goes through the cache): never cached; cleaning a named
+    // cache does nothing and succeeds.
     bool IsCached(const std::string& url, int version) const;
+    // Whether the current cache holds the bundle of the URL (credentials left out) and version: its
+    // folder with a readable information file.
+    bool HoldsBundle(const std::string& url, int version);
     bool CleanCache(const std::string& name);
     // The scripts' index: the current cache.
     std::vector<CacheIndexEntry> GetCacheIndices();

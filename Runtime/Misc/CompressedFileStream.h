@@ -7,7 +7,8 @@
 //
 // The disk-cache back end (CompressedFileStreamDiskCache) writes the files into a temporary folder of the
 // download cache (CachingManager.h) and moves it into the current cache once complete; the stream of a
-// download through the cache (WWW::Create with `cached`) uses it.
+// download through the cache (WWW::Create with `cached`) uses it. No download of the player goes
+// through the cache (its cached requests fail at once); in-process tests drive it.
 // The memory back end keeps the decompressed bytes in 102400-byte
 // blocks, all allocated at the first decoded piece, from which the persistent manager reads the files in
 // place; a file joins the directory only once all its bytes are decoded.

@@ -135,23 +135,31 @@ private:
 
 const char* const kCachedSource = "Runtime/Misc/WWWCached";
 
-// The download cache's request for an asset bundle: the cached bundle when the cache has it, else a
-// download into the cache, then the bundle from there; a download the cache could not take is fetched
-// again plainly and its bundle extracted from memory. The cache loads run on the main thread, within
-// IsDone. The bytes are never readable (the bindings say so).
+// The download cache's request for an asset bundle. This platform routes no download through the
+// cache: the player's requests fail at construction ("Caching is not supported on this platform.").
+// Made `throughCache` (in-process tests only), it takes the cached bundle when the cache has it, else
+// downloads into the cache, then takes the bundle from there; a download the cache could not take is
+// fetched again plainly and its bundle extracted from memory. The cache loads run on the main thread,
+// within IsDone. The bytes are never readable (the bindings say so).
 class WWWCached final : public WWW
 {
 public:
-    WWWCached(const char* url, int version) : m_FullUrl(url != nullptr ? url : ""), m_Version(version)
+    WWWCached(const char* url, int version, bool throughCache)
+        : m_FullUrl(url != nullptr ? url : ""), m_Version(version)
     {
         ++s_WWWCount;
         std::string user;
         std::string password;
         m_Url = SplitUrlCredentials(m_FullUrl, &user, &password);
+        if (!throughCache)
+        {
+            m_Error = "Caching is not supported on this platform.";
+            m_Done = true;
+            return;
+        }
         // Made here, on the main thread, before any stream's thread asks for it.
         CachingManager& caching = GetCachingManager();
-        caching.GetCurrentCache();
-        m_CacheLoadPending = caching.IsCached(m_FullUrl, m_Version);
+        m_CacheLoadPending = caching.HoldsBundle(m_FullUrl, m_Version);
         if (!m_CacheLoadPending)
             StartDownload(caching.GetCurrentCache().IsReady());
     }
@@ -404,9 +412,9 @@ WWW* WWW::Create(const char* url, const char* postData, int postLength, const He
     return request;
 }
 
-WWW* WWW::CreateCached(const char* url, int version)
+WWW* WWW::CreateCached(const char* url, int version, bool throughCache)
 {
-    return new WWWCached(url, version);
+    return new WWWCached(url, version, throughCache);
 }
 
 void WWW::CallWhenDone(DoneFunction* function, Object* object, void* userData, CleanupFunction* cleanup)

@@ -47,10 +47,13 @@ public:
     // published; the cached request loads them from the cache).
     static WWW* Create(const char* url, const char* postData, int postLength, const Headers& headers,
                        bool cached = false, int cacheVersion = 0);
-    // A request for an asset bundle through the download cache (WWWCached): the bundle of the URL and
-    // version from the cache when it is there, else downloaded into the cache and loaded from there
-    // (a download the cache cannot take is used as it is). Only its asset bundle is readable.
-    static WWW* CreateCached(const char* url, int version);
+    // A request for an asset bundle through the download cache (WWWCached). This platform has no
+    // cached downloads: it is done at once with the error "Caching is not supported on this
+    // platform.", its asset bundle none. `throughCache` (set only by in-process tests, never by the
+    // player) runs the cache's own behaviour instead: the bundle of the URL and version from the cache
+    // when it is there, else downloaded into the cache and loaded from there (a download the cache
+    // cannot take is used as it is). Only its asset bundle is readable.
+    static WWW* CreateCached(const char* url, int version, bool throughCache = false);
 
     void Retain();
     // The last reference deletes the request (an unfinished one's destructor stops its transfer).

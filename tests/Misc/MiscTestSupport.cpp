@@ -5,6 +5,8 @@
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
 #include <algorithm>
 
+int RegisterClass_AssetBundle();
+
 namespace MiscTest
 {
 void EnsureClassesRegistered()
@@ -14,6 +16,8 @@ void EnsureClassesRegistered()
         Object::SetMaximumClassID(Object::kDefaultMaxClassID);
         RegisterBaseClassesClasses();
         RegisterMiscTimeClasses();
+        // Before the placeholders, which stand in for every class not registered yet.
+        RegisterClass_AssetBundle();
         RegisterPlaceholderClasses();
         Object::InitializeAllClasses();
         ManagerContext::InitializeClasses();

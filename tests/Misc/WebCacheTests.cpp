@@ -248,13 +248,14 @@ TEST_F(WebCacheTest, TheDiskBackEndDecodesAStreamIntoTheCurrentCache)
     const std::vector<Cache::CachedFile> indexed = cache.GetCachedFiles();
     ASSERT_EQ(indexed.size(), 1u);
     EXPECT_EQ(indexed[0].version, 3);
-    // Cached under the URL with or without its credentials, for that version only, while its information
-    // file reads.
-    EXPECT_TRUE(GetCachingManager().IsCached("http://127.0.0.1/ships.stream", 3));
-    EXPECT_TRUE(GetCachingManager().IsCached("http://bob:other@127.0.0.1/ships.stream", 3));
-    EXPECT_FALSE(GetCachingManager().IsCached("http://127.0.0.1/ships.stream", 4));
-    fs::remove(fs::path(cached) / "__info");
+    // Held under the URL with or without its credentials, for that version only, while its information
+    // file reads; the scripts' answer of this platform stays "not cached".
+    EXPECT_TRUE(GetCachingManager().HoldsBundle("http://127.0.0.1/ships.stream", 3));
+    EXPECT_TRUE(GetCachingManager().HoldsBundle("http://bob:other@127.0.0.1/ships.stream", 3));
+    EXPECT_FALSE(GetCachingManager().HoldsBundle("http://127.0.0.1/ships.stream", 4));
     EXPECT_FALSE(GetCachingManager().IsCached("http://127.0.0.1/ships.stream", 3));
+    fs::remove(fs::path(cached) / "__info");
+    EXPECT_FALSE(GetCachingManager().HoldsBundle("http://127.0.0.1/ships.stream", 3));
 }
 
 // The names of a cached bundle come from a file on disk: one that would leave its folder, or name a

@@ -126,8 +126,7 @@ TEST(PeripheryPlayer, FailuresEndTheRequestWithAnError)
         "ftp direct failed=True",
         // A header holding CR LF is never sent.
         "line break failed=True bytes=0",
-        // Through the cache, data that is no stream: fetched plainly, no bundle, nothing cached.
-        "cached at once=False done=True error=null bundle null=True cached=False",
+        "cached done=True error=Caching is not supported on this platform. bundle null=True cached=False",
         "texture size=3x2 top-left=255,0,0,255 bottom-right=128,128,128,128 into=3x2 0,255,0,255 "
         "placeholder=8x8 distinct=True",
         // The cache the scripts see: made on first use, with the setting's space (periphery run: 1000000),
@@ -284,51 +283,24 @@ TEST(PeripheryPlayer, AssetBundlesLoadTheirAssetsAndUnload)
     EXPECT_NE(output.find("The quelt3d file is not a valid asset bundle."), std::string::npos) << output;
 }
 
-// A bundle through the download cache: downloaded once into the cache (its folder named without the URL's
-// credentials) and loaded from there; the second load of the version comes from the cache at once, with no
-// request; a third while the second is loaded is refused with its message.
-TEST(PeripheryPlayer, CachedBundlesComeFromTheCacheTheSecondTime)
+// This platform routes no download through the cache: the cached request (above) is refused at once,
+// reading its bundle logs why, and nothing but the earlier run's bundle is in the cache, the expired one
+// having been deleted when the cache was made.
+TEST(PeripheryPlayer, CachedRequestsAreRefusedAndTheCacheIsIndexedWhenMade)
 {
     const TestWebServer& server = GetTestWebServer();
-    const char* expected[] = {
-        "cache first done=True error=null progress=1 bundle=True contains=True url=", // + the URL below
-        "cache second at once=True error=null bundle=True main=Lander same=True",
-        "cache third error=Cannot load cached AssetBundle. A file of the same name is already loaded from "
-        "another "
-        "AssetBundle. bundle null=True",
-        "cache kept=True",
-        "cache requests=1",
-    };
-    EXPECT_TRUE(
-        Has(std::string(expected[0]) + server.base + "/cached-ships cached=True,False bytes=True size=0"))
-        << PlayedOnce().output;
-    for (size_t i = 1; i < std::size(expected); ++i)
-        EXPECT_TRUE(Has(expected[i])) << expected[i] << "\n" << PlayedOnce().output;
     const std::string& output = PlayedOnce().output;
-    EXPECT_NE(output.find("loading from cache: " + server.base + "/cached-ships\n"), std::string::npos)
-        << output;
-    EXPECT_NE(output.find("WWWCached data can only be accessed using the assetBundle property!"),
-              std::string::npos);
-    // Reading the bundle of the refused third load.
     EXPECT_NE(output.find("You are trying to load data from a www stream which had the following error when "
-                          "downloading.\nCannot load cached AssetBundle."),
+                          "downloading.\nCaching is not supported on this platform."),
               std::string::npos)
         << output;
-
-    // One bundle folder in the cache below the persistent data path, its name free of the credentials.
-    std::vector<std::string> folders;
-    const std::filesystem::path data = server.scratch + "/data";
+    std::vector<std::string> bundles;
     std::error_code error;
-    for (auto it = std::filesystem::recursive_directory_iterator(data, error);
-         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
-        if (it->is_directory() && it->path().filename().string().find("cached-ships") != std::string::npos)
-            folders.push_back(it->path().filename().string());
-    ASSERT_EQ(folders.size(), 1u) << output;
-    // Of the earlier run's bundles, the expired one was deleted when the cache was made.
-    EXPECT_TRUE(std::filesystem::is_directory(CacheFolderOf(server) + "/earlier@1"));
-    EXPECT_FALSE(std::filesystem::exists(CacheFolderOf(server) + "/expired@1"));
-    EXPECT_EQ(folders[0].find("s3cret"), std::string::npos) << folders[0];
-    EXPECT_EQ(folders[0].substr(folders[0].size() - 2), "@3") << folders[0];
+    for (auto it = std::filesystem::directory_iterator(CacheFolderOf(server), error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error))
+        if (it->is_directory())
+            bundles.push_back(it->path().filename().string());
+    EXPECT_EQ(bundles, std::vector<std::string>{"earlier@1"}) << output;
 }
 
 // The pointer's messages to the object under it, one line per frame in the order they came, repeated

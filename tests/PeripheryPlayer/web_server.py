@@ -91,12 +91,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 body = stream.read()
             self.reply(200, body if path == "/stream" else body[: len(body) // 2],
                        [("Content-Type", "application/octet-stream")])
-        elif path == "/cached-requests":
-            # How often the bundle of the download cache's check was asked for.
-            self.reply(200, str(Handler.cached_requests).encode())
-        elif path in ("/ships", "/ships-again", "/ships-cut", "/ships-corrupt", "/cached-ships"):
-            if path == "/cached-ships":
-                Handler.cached_requests += 1
+        elif path in ("/ships", "/ships-again", "/ships-cut", "/ships-corrupt"):
             # The data builder's asset bundle: whole (twice, under two URLs), cut short, or with its
             # compressed data overwritten.
             with open(os.path.join(Handler.scratch, "ships.stream"), "rb") as stream:
@@ -165,7 +160,6 @@ def serve(server):
 def main():
     ports_file, scratch = sys.argv[1], sys.argv[2]
     Handler.scratch = scratch
-    Handler.cached_requests = 0
     plain = Server(("127.0.0.1", 0), Handler)
     other = Server(("127.0.0.2", 0), Handler)
     Handler.other_base = "http://127.0.0.2:%d" % other.server_address[1]

@@ -162,12 +162,10 @@ public class WebProbe : MonoBehaviour
         yield return StartCoroutine(CheckBundles());
         yield return StartCoroutine(CheckStreamedScene());
 
-        // Through the cache, data that is no bundle: nothing is cached, it is fetched plainly, no bundle.
+        // This platform routes no download through the cache: refused at once, with no bundle.
         WWW cached = WWW.LoadFromCacheOrDownload(m_Base + "/latin1", 1);
-        bool cachedAtOnce = cached.isDone;
-        yield return cached;
-        Log("cached at once=" + cachedAtOnce + " done=" + cached.isDone + " error=" + Plain(cached.error) +
-            " bundle null=" + (cached.assetBundle == null) + " cached=" + Caching.IsVersionCached(m_Base + "/latin1", 1));
+        Log("cached done=" + cached.isDone + " error=" + cached.error + " bundle null=" +
+            (cached.assetBundle == null) + " cached=" + Caching.IsVersionCached(m_Base + "/latin1", 1));
         cached.Dispose();
         // A PNG picture as a new texture and loaded into one; bytes that are no picture give the 8 x 8
         // placeholder. File rows are top to bottom, texture rows bottom to top.
@@ -224,49 +222,8 @@ public class WebProbe : MonoBehaviour
         yield return null;
         yield return null;
 
-        yield return StartCoroutine(CheckCachedBundles());
-
         Log("end");
         ProbeEnd.Finish();
-    }
-
-    // A bundle through the download cache: the first load downloads it into the cache (the URL's
-    // credentials left out of the folder's name) and takes it from there; the second load of that
-    // version comes from the cache without a request, another version is not cached.
-    IEnumerator CheckCachedBundles()
-    {
-        string url = m_Base.Replace("http://", "http://alice:s3cret@") + "/cached-ships";
-        string plain = m_Base + "/cached-ships";
-        WWW first = WWW.LoadFromCacheOrDownload(url, 3);
-        yield return first;
-        AssetBundle one = first.assetBundle;
-        Log("cache first done=" + first.isDone + " error=" + Plain(first.error) + " progress=" + first.progress +
-            " bundle=" + (one != null) + " contains=" + (one != null && one.Contains("ships/hull")) + " url=" + first.url +
-            " cached=" + Caching.IsVersionCached(plain, 3) + "," + Caching.IsVersionCached(plain, 4) +
-            " bytes=" + (first.bytes == null) + " size=" + first.size);
-        first.Dispose();
-        if (one != null)
-            one.Unload(true);
-        // Only one bundle of the same files at a time: the first is unloaded before the second load.
-        WWW second = WWW.LoadFromCacheOrDownload(plain, 3);
-        bool secondAtOnce = second.isDone;
-        yield return second;
-        AssetBundle two = second.assetBundle;
-        Log("cache second at once=" + secondAtOnce + " error=" + Plain(second.error) + " bundle=" + (two != null) +
-            " main=" + (two != null && two.mainAsset != null ? two.mainAsset.name : "none") +
-            " same=" + (second.assetBundle == two));
-        // The same files again while the second is loaded: refused, and Dispose leaves the loaded one.
-        WWW third = WWW.LoadFromCacheOrDownload(plain, 3);
-        yield return third;
-        Log("cache third error=" + Plain(third.error) + " bundle null=" + (third.assetBundle == null));
-        third.Dispose();
-        second.Dispose();
-        Log("cache kept=" + (two != null && two.Contains("ships/lander")));
-        if (two != null)
-            two.Unload(true);
-        WWW count = new WWW(m_Base + "/cached-requests");
-        yield return count;
-        Log("cache requests=" + count.text);
     }
 
     // An asset bundle built by the data builder, fetched, used and unloaded; a second bundle of the same
