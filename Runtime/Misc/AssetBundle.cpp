@@ -118,6 +118,22 @@ AssetBundle* ExtractAssetBundle(WWW& request)
     return ExtractAssetBundle(request.GetQueltWebStream(), request.GetUrl());
 }
 
+// The bundle object of a bundle's first file (file ID 1), or a new, empty bundle for a bundle of
+// streamed scenes. The class is asked first: resolving file ID 1 of a streamed scene would load one of
+// the scene's objects ahead of its level load.
+static AssetBundle* BundleOfFirstFile(PersistentManager& manager, const std::string& firstName)
+{
+    Object* first = nullptr;
+    if (manager.GetClassIDFromPathAndFileID(firstName, 1) == ClassID(AssetBundle))
+        first = PPtr<Object>::FromInstanceID(manager.GetInstanceIDFromPathAndFileID(firstName, 1));
+    if (first != nullptr && first->IsDerivedFrom(ClassID(AssetBundle)))
+        return static_cast<AssetBundle*>(first);
+    AssetBundle* bundle = static_cast<AssetBundle*>(Object::Produce(ClassID(AssetBundle)));
+    bundle->Reset();
+    bundle->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return bundle;
+}
+
 AssetBundle* ExtractAssetBundle(QueltWebStream* stream, const std::string& url)
 {
     if (stream == nullptr)
@@ -182,23 +198,7 @@ AssetBundle* ExtractAssetBundle(QueltWebStream* stream, const std::string& url)
     }
     manager.Unlock();
 
-    AssetBundle* bundle = nullptr;
-    // The class is asked first: resolving file ID 1 of a streamed scene would load one of the scene's
-    // objects ahead of its level load.
-    Object* first = nullptr;
-    if (manager.GetClassIDFromPathAndFileID(names.front(), 1) == ClassID(AssetBundle))
-        first = PPtr<Object>::FromInstanceID(manager.GetInstanceIDFromPathAndFileID(names.front(), 1));
-    if (first != nullptr && first->IsDerivedFrom(ClassID(AssetBundle)))
-    {
-        bundle = static_cast<AssetBundle*>(first);
-    }
-    else
-    {
-        // A bundle of streamed scenes: a new, empty bundle holds the stream.
-        bundle = static_cast<AssetBundle*>(Object::Produce(ClassID(AssetBundle)));
-        bundle->Reset();
-        bundle->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    }
+    AssetBundle* bundle = BundleOfFirstFile(manager, names.front());
     bundle->SetStream(stream);
     stream->SetBundleInstanceID(bundle->GetInstanceID());
     PreventCleanupInPlaymodeWorkaround(bundle);
@@ -245,18 +245,7 @@ AssetBundle* LoadCachedAssetBundle(const std::string& folder, std::string* error
     }
     manager.Unlock();
 
-    AssetBundle* bundle = nullptr;
-    Object* first = nullptr;
-    if (manager.GetClassIDFromPathAndFileID(names.front(), 1) == ClassID(AssetBundle))
-        first = PPtr<Object>::FromInstanceID(manager.GetInstanceIDFromPathAndFileID(names.front(), 1));
-    if (first != nullptr && first->IsDerivedFrom(ClassID(AssetBundle)))
-        bundle = static_cast<AssetBundle*>(first);
-    else
-    {
-        bundle = static_cast<AssetBundle*>(Object::Produce(ClassID(AssetBundle)));
-        bundle->Reset();
-        bundle->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    }
+    AssetBundle* bundle = BundleOfFirstFile(manager, names.front());
     // The folder reads as in use while the bundle lives (the eviction tries an exclusive lock).
     const int folderLock = ::open(AppendPathName(folder, names.front()).c_str(), O_RDONLY | O_CLOEXEC);
     if (folderLock >= 0)

@@ -248,31 +248,37 @@ const int kPreloadedManagerSlots[] = {ManagerContext::kPlayerSettings, ManagerCo
                                       ManagerContext::kBuildSettings, ManagerContext::kRenderManager,
                                       ManagerContext::kQualitySettings};
 
+// Appends to `file` a default object (the class's defaults) of each slot's manager class the file does
+// not describe; `fileName` names the file in the objects' labels.
+template <size_t SlotCount>
+void AddMissingManagers(const ProjectDescription& project, FileDescription& file, const char* fileName,
+                        const int (&slots)[SlotCount], bool addedByBuilder)
+{
+    for (int slot : slots)
+    {
+        const int classID = GetManagerContext().m_ManagerClassIDs[slot];
+        if (classID == -1)
+            continue;
+        const bool described = std::any_of(file.objects.begin(), file.objects.end(),
+                                           [classID](const ObjectDescription& object)
+                                           { return Object::IsDerivedFromClassID(object.classID, classID); });
+        if (described)
+            continue;
+        ObjectDescription manager;
+        manager.classID = classID;
+        manager.className = Object::ClassIDToString(classID);
+        manager.label = project.sourceName + ": file \"" + fileName + "\", default " + manager.className;
+        manager.addedByBuilder = addedByBuilder;
+        file.objects.push_back(manager);
+    }
+}
+
 // Adds to mainData each preloaded manager it does not describe, with the class's defaults.
 void AddMissingPreloadedManagers(ProjectDescription& project)
 {
     for (FileDescription& file : project.files)
-    {
-        if (file.kind != DataFileKind::kMainData)
-            continue;
-        for (int slot : kPreloadedManagerSlots)
-        {
-            const int classID = GetManagerContext().m_ManagerClassIDs[slot];
-            if (classID == -1)
-                continue;
-            const bool described =
-                std::any_of(file.objects.begin(), file.objects.end(),
-                            [classID](const ObjectDescription& object)
-                            { return Object::IsDerivedFromClassID(object.classID, classID); });
-            if (described)
-                continue;
-            ObjectDescription manager;
-            manager.classID = classID;
-            manager.className = Object::ClassIDToString(classID);
-            manager.label = project.sourceName + ": file \"mainData\", default " + manager.className;
-            file.objects.push_back(manager);
-        }
-    }
+        if (file.kind == DataFileKind::kMainData)
+            AddMissingManagers(project, file, "mainData", kPreloadedManagerSlots, false);
 }
 
 // The level managers every level file gets when its description lists none of the class (the other
@@ -285,28 +291,8 @@ const int kAddedLevelManagerSlots[] = {ManagerContext::kHaloManager, ManagerCont
 void AddMissingLevelManagers(ProjectDescription& project)
 {
     for (FileDescription& file : project.files)
-    {
-        if (file.kind != DataFileKind::kMainData && file.kind != DataFileKind::kLevel)
-            continue;
-        for (int slot : kAddedLevelManagerSlots)
-        {
-            const int classID = GetManagerContext().m_ManagerClassIDs[slot];
-            if (classID == -1)
-                continue;
-            const bool described =
-                std::any_of(file.objects.begin(), file.objects.end(),
-                            [classID](const ObjectDescription& object)
-                            { return Object::IsDerivedFromClassID(object.classID, classID); });
-            if (described)
-                continue;
-            ObjectDescription manager;
-            manager.classID = classID;
-            manager.className = Object::ClassIDToString(classID);
-            manager.label = project.sourceName + ": file \"" + file.name + "\", default " + manager.className;
-            manager.addedByBuilder = true;
-            file.objects.push_back(manager);
-        }
-    }
+        if (file.kind == DataFileKind::kMainData || file.kind == DataFileKind::kLevel)
+            AddMissingManagers(project, file, file.name.c_str(), kAddedLevelManagerSlots, true);
 }
 
 bool ProjectHasScriptObjects(const ProjectDescription& project, std::string& firstLabel)
