@@ -1077,8 +1077,7 @@ void JointObject::Bounce()
 void JointObject::Project()
 {
     const JointDescription& d = m_Description;
-    if ((d.projectionMode != kProjectionPointMinDistance &&
-         d.projectionMode != kProjectionLinearMinDistance) ||
+    if ((d.projectionMode != kProjectionAnchorAndTurn && d.projectionMode != kProjectionAnchorOnly) ||
         d.type == kJointDistance)
         return;
     const Pair bodies = Bodies();
@@ -1161,7 +1160,7 @@ void JointObject::Project()
     float turnAngle = turn.getAngle();
     if (turnAngle > SIMD_PI)
         turnAngle = 2.0f * SIMD_PI - turnAngle;
-    const bool turns = d.projectionMode == kProjectionPointMinDistance && turnAngle > d.projectionAngle;
+    const bool turns = d.projectionMode == kProjectionAnchorAndTurn && turnAngle > d.projectionAngle;
     const btVector3 shift = allowedPosition - r.position;
     const bool shifts = shift.length() > d.projectionDistance;
     if (!turns && !shifts)

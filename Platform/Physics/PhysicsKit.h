@@ -724,7 +724,7 @@ enum JointType
 // with, after the step that stopped it (hardness is kept but not used).
 // Projection (projectionMode, any kind but the distance joint): after each step, a joint whose
 // anchors are further apart than projectionDistance (past what its linear motions allow) has actor 0
-// moved back onto the allowed position; with kProjectionPointMinDistance also a turn more than
+// moved back onto the allowed position; with kProjectionAnchorAndTurn also a turn more than
 // projectionAngle past what its angular motions allow is turned back, about the anchor. Actor 1 is moved
 // instead when actor 0 is not simulated. The moved body keeps no speed along the correction away from
 // the joint. Other mode values project nothing.
@@ -781,8 +781,8 @@ struct JointLimit
 enum JointProjectionMode : uint32_t
 {
     kProjectionNone = 0,
-    kProjectionPointMinDistance = 1, // linear and angular
-    kProjectionLinearMinDistance = 2,
+    kProjectionAnchorAndTurn = 1, // linear and angular
+    kProjectionAnchorOnly = 2,
 };
 
 enum DriveType : uint32_t

@@ -20,8 +20,8 @@ public enum RotationDriveMode
 public enum JointProjectionMode
 {
     None = 0,
-    PositionAndRotation = 1,
-    PositionOnly = 2
+    AnchorAndTurn = 1,
+    AnchorOnly = 2
 }
 
 // A joint with every linear and angular motion locked, limited or free, soft limits, position and

@@ -109,7 +109,7 @@ TEST_F(ConfigurableJoints, SettingsReachTheLiveKitJoint)
     EXPECT_NEAR(d.high.value, 0.7853982f, 1e-6f);
     EXPECT_EQ(d.high.spring, 0.0f) << "hard";
     EXPECT_EQ(d.high.damping, 0.0f);
-    EXPECT_EQ(d.projectionMode, PhysicsKit::kProjectionPointMinDistance);
+    EXPECT_EQ(d.projectionMode, PhysicsKit::kProjectionAnchorAndTurn);
     EXPECT_FLOAT_EQ(d.projectionDistance, 0.05f);
     EXPECT_NEAR(d.projectionAngle, 0.1745329f, 1e-6f);
     EXPECT_EQ(d.linearDrives[1].driveType, PhysicsKit::kDrivePosition | PhysicsKit::kDriveVelocity);

@@ -889,18 +889,18 @@ TEST(KitJoint, ProjectionMovesABodyFarOffItsJointBackWithinTheTolerances)
     };
     const Case cases[] = {
         {"no projection", kJointD6, kProjectionNone, false, false, 3.0f, 60.0f, 0.5f, 30.0f},
-        {"linear only", kJointD6, kProjectionLinearMinDistance, false, false, 0.1f, 60.0f, 0.0f, 30.0f},
-        {"point: linear and angular", kJointD6, kProjectionPointMinDistance, false, false, 0.1f, 5.5f, 0.0f,
+        {"linear only", kJointD6, kProjectionAnchorOnly, false, false, 0.1f, 60.0f, 0.0f, 30.0f},
+        {"point: linear and angular", kJointD6, kProjectionAnchorAndTurn, false, false, 0.1f, 5.5f, 0.0f,
          0.0f},
-        {"a limited axis: back to its limit", kJointD6, kProjectionPointMinDistance, true, false, 0.1f, 5.5f,
+        {"a limited axis: back to its limit", kJointD6, kProjectionAnchorAndTurn, true, false, 0.1f, 5.5f,
          0.0f, 0.0f},
-        {"two limited axes: back onto their sphere", kJointD6, kProjectionPointMinDistance, 2, false, 0.1f,
+        {"two limited axes: back onto their sphere", kJointD6, kProjectionAnchorAndTurn, 2, false, 0.1f, 5.5f,
+         0.0f, 0.0f},
+        {"a fixed joint", kJointFixed, kProjectionAnchorAndTurn, false, false, 0.1f, 5.5f, 0.0f, 0.0f},
+        {"a hinge (turned about a locked axis)", kJointRevolute, kProjectionAnchorAndTurn, false, false, 0.1f,
          5.5f, 0.0f, 0.0f},
-        {"a fixed joint", kJointFixed, kProjectionPointMinDistance, false, false, 0.1f, 5.5f, 0.0f, 0.0f},
-        {"a hinge (turned about a locked axis)", kJointRevolute, kProjectionPointMinDistance, false, false,
-         0.1f, 5.5f, 0.0f, 0.0f},
-        {"actor 0 kinematic: actor 1 is moved", kJointD6, kProjectionPointMinDistance, false, true, 0.1f,
-         5.5f, 0.0f, 0.0f},
+        {"actor 0 kinematic: actor 1 is moved", kJointD6, kProjectionAnchorAndTurn, false, true, 0.1f, 5.5f,
+         0.0f, 0.0f},
     };
     for (const Case& c : cases)
     {
@@ -972,7 +972,7 @@ TEST(KitJoint, ProjectionHoldsAHeavyChainTogether)
         uint32_t mode;
         float widestLow, widestHigh; // the widest socket gap over 2 s
     };
-    const Case cases[] = {{kProjectionNone, 0.1f, 1e9f}, {kProjectionPointMinDistance, 0.0f, 0.011f}};
+    const Case cases[] = {{kProjectionNone, 0.1f, 1e9f}, {kProjectionAnchorAndTurn, 0.0f, 0.011f}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.mode);
