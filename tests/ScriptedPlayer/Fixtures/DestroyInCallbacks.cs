@@ -172,6 +172,10 @@ public class DestroyInRPC : Destroyer
     [RPC]
     void Boom(NetworkMessageInfo info) { Hit(); }
 }
+public class DestroyInPlayerConnected : Destroyer { void OnPlayerConnected(NetworkPlayer p) { Hit(); } }
+public class DestroyInPlayerDisconnected : Destroyer { void OnPlayerDisconnected(NetworkPlayer p) { Hit(); } }
+public class DestroyInConnectedToServer : Destroyer { void OnConnectedToServer() { Hit(); } }
+public class DestroyInFailedToConnect : Destroyer { void OnFailedToConnect(NetworkConnectionError error) { Hit(); } }
 public class DestroyInDisconnectedFromServer : Destroyer
 {
     void OnDisconnectedFromServer(NetworkDisconnection reason) { Hit(); }
@@ -264,6 +268,9 @@ public class DestroyDriver : MonoBehaviour
         if (frame == kTriggerFrame || frame == kLastFrame)
             Destroyer.Log("frame " + frame);
         StopHostingWhenDue(frame);
+        JoinWhenDue(frame);
+        if (AwaitingPeers())
+            System.Threading.Thread.Sleep(50);
         if (frame == kLevelFrame && loadLevel)
             Application.LoadLevel(1);
         AimPointer();
@@ -359,6 +366,10 @@ public class DestroyDriver : MonoBehaviour
         { "OnApplicationQuit", typeof(DestroyInApplicationQuit) },
         { "OnServerInitialized", typeof(DestroyInServerInitialized) },
         { "OnDisconnectedFromServer", typeof(DestroyInDisconnectedFromServer) },
+        { "OnPlayerConnected", typeof(DestroyInPlayerConnected) },
+        { "OnPlayerDisconnected", typeof(DestroyInPlayerDisconnected) },
+        { "OnConnectedToServer", typeof(DestroyInConnectedToServer) },
+        { "OnFailedToConnect", typeof(DestroyInFailedToConnect) },
         { "OnMasterServerEvent", typeof(DestroyInMasterServerEvent) },
         { "OnFailedToConnectToMasterServer", typeof(DestroyInFailedToConnectToMasterServer) },
         { "OnDisconnectedFromMasterServer", typeof(DestroyInDisconnectedFromMasterServer) },
@@ -416,7 +427,10 @@ public class DestroyDriver : MonoBehaviour
             return;
         if (askingHostServer && !hostServerConnected && frame < kLevelFrame - 1)
             return;
+        if (awaitingJoiner && frame < kLevelFrame - 1)
+            return;
         stopped = true;
+        stoppedFrame = frame;
         Network.Disconnect();
     }
 
@@ -478,7 +492,62 @@ public class DestroyDriver : MonoBehaviour
         if (hosting)
             return;
         hosting = true;
-        At(kTriggerFrame, () => Network.InitializeServer(2, 0));
+        At(kTriggerFrame, () => Network.InitializeServer(4, PortSetting("QUELT_DESTROY_SERVER_PORT")));
+    }
+
+    static int PortSetting(string name)
+    {
+        int port;
+        return int.TryParse(System.Environment.GetEnvironmentVariable(name) ?? "", out port) ? port : 0;
+    }
+
+    // The second peers are the test process's (DestroyInCallbacksTests.cpp): while this player hosts, a
+    // peer joins on QUELT_DESTROY_SERVER_PORT and leaves (OnPlayerConnected, OnPlayerDisconnected);
+    // once hosting has stopped, this player connects to a full server (OnFailedToConnect) and then to
+    // one that takes it (OnConnectedToServer), and leaves. The driver sleeps a little each frame while
+    // it awaits a peer, so that the few frames left leave the peers time to answer.
+    bool awaitingJoiner;
+    bool joining;
+    int stoppedFrame;
+    int joinStep; // 0 not yet, 1 connecting to the full server, 2 failed there, 3 connecting to the
+                  // taking one, 4 connected, 5 left
+
+    void OnPlayerDisconnected(NetworkPlayer player) { awaitingJoiner = false; }
+    void OnFailedToConnect(NetworkConnectionError error)
+    {
+        if (joinStep == 1)
+            joinStep = 2;
+    }
+    void OnConnectedToServer()
+    {
+        if (joinStep == 3)
+            joinStep = 4;
+    }
+
+    bool AwaitingPeers()
+    {
+        return (hosting && !stopped && awaitingJoiner) || (joining && joinStep < 5);
+    }
+
+    void JoinWhenDue(int frame)
+    {
+        if (!joining || !stopped || frame <= stoppedFrame)
+            return;
+        if (joinStep == 0)
+        {
+            joinStep = 1;
+            Network.Connect("127.0.0.1", PortSetting("QUELT_DESTROY_FULL_PORT"));
+        }
+        else if (joinStep == 2)
+        {
+            joinStep = 3;
+            Network.Connect("127.0.0.1", PortSetting("QUELT_DESTROY_TAKING_PORT"));
+        }
+        else if (joinStep == 4)
+        {
+            joinStep = 5;
+            Network.Disconnect();
+        }
     }
 
     // Makes the rig of one case; false for a callback it does not know.
@@ -502,9 +571,19 @@ public class DestroyDriver : MonoBehaviour
             Add(rig, type, caseName, form, Listen(rig, caseName, "bystander"));
             if (callback == "OnLevelWasLoaded")
                 loadLevel = true;
-            // The network messages: this player hosts a game on a free port, then stops it.
+            // The network messages: this player hosts a game on the test's port, then stops it.
             if (callback.StartsWith("OnServerInitialized") || callback.StartsWith("OnDisconnectedFromServer"))
                 HostOnce();
+            if (callback.StartsWith("OnPlayer"))
+            {
+                HostOnce();
+                awaitingJoiner = true;
+            }
+            if (callback == "OnConnectedToServer" || callback == "OnFailedToConnect")
+            {
+                HostOnce();
+                joining = true;
+            }
             if (callback == "OnMasterServerEvent")
                 RegisterOnce();
             if (callback.EndsWith("MasterServer"))
