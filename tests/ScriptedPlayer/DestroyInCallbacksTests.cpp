@@ -91,6 +91,8 @@ const char* const kCallbacks[] = {
     "OnPlayerDisconnected",
     "OnFailedToConnect",
     "OnConnectedToServer",
+    // a view's observed script writing its state while the test process's peer is joined
+    "OnSerializeNetworkView",
     // a call by name to all, run on the hosting player
     "RPC",
     // the copy the hosting player's own Network.Instantiate makes
@@ -141,9 +143,10 @@ int DestroyRunFreePort()
 }
 
 // The other peers of the player's network messages, on a thread of the test process while plovex
-// plays: a joiner that joins the game the player hosts on `ServerPort` as soon as it is up and leaves
-// once it has its reply; a full server that refuses every connection; and a taking server that answers
-// the player's init request with a player ID and a view-ID batch.
+// plays: a joiner that joins the game the player hosts on QUELT_DESTROY_SERVER_PORT as soon as it is
+// up and leaves when the player calls "LeaveNow" on it (after some of its send passes); a full server that
+// refuses every connection; and a taking server that answers the player's init request with a player ID and a
+// view-ID batch.
 class DestroyRunPeers
 {
 public:
@@ -186,6 +189,8 @@ private:
         using Clock = std::chrono::steady_clock;
         Clock::time_point attempt{};
         bool attempting = false;
+        bool joined = false;
+        const std::string kLeave = "LeaveNow";
         SystemAddress server;
         server.FromString("127.0.0.1", uint16_t(m_ServerPort));
         TransportPacket packet;
@@ -222,6 +227,10 @@ private:
                 else if (packet.isReport && packet.data[0] == kIDConnectionAttemptFailed)
                     attempting = false;
                 else if (!packet.isReport && packet.data[0] == kServerInit)
+                    joined = true;
+                else if (joined && !packet.isReport &&
+                         std::search(packet.data.begin(), packet.data.end(), kLeave.begin(), kLeave.end()) !=
+                             packet.data.end())
                 {
                     m_Joiner.CloseConnection(packet.systemAddress, true);
                     m_JoinerLeft = true;
@@ -229,13 +238,13 @@ private:
             }
             // The player's server comes up some frames into the run: an attempt that has no answer soon
             // is dropped for a new one, rather than waiting for the transport's resends.
-            if (!m_JoinerLeft && attempting && !m_Joiner.IsConnected(server) &&
+            if (!joined && attempting && !m_Joiner.IsConnected(server) &&
                 Clock::now() - attempt > std::chrono::milliseconds(250))
             {
                 m_Joiner.CloseConnection(server, false);
                 attempting = false;
             }
-            if (!m_JoinerLeft && !attempting)
+            if (!joined && !attempting)
             {
                 attempting =
                     m_Joiner.Connect("127.0.0.1", uint16_t(m_ServerPort), "") == ConnectResult::Started;

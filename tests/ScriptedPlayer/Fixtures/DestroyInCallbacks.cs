@@ -176,6 +176,17 @@ public class DestroyInPlayerConnected : Destroyer { void OnPlayerConnected(Netwo
 public class DestroyInPlayerDisconnected : Destroyer { void OnPlayerDisconnected(NetworkPlayer p) { Hit(); } }
 public class DestroyInConnectedToServer : Destroyer { void OnConnectedToServer() { Hit(); } }
 public class DestroyInFailedToConnect : Destroyer { void OnFailedToConnect(NetworkConnectionError error) { Hit(); } }
+// Observed by its rig's view: writes its state each send pass of the hosting player while a peer is
+// joined; its walked object is that view.
+public class DestroyInSerializeNetworkView : Destroyer
+{
+    int number = 7;
+    void OnSerializeNetworkView(BitStream stream, NetworkMessageInfo info)
+    {
+        stream.Serialize(ref number);
+        Hit();
+    }
+}
 public class DestroyInDisconnectedFromServer : Destroyer
 {
     void OnDisconnectedFromServer(NetworkDisconnection reason) { Hit(); }
@@ -269,6 +280,7 @@ public class DestroyDriver : MonoBehaviour
             Destroyer.Log("frame " + frame);
         StopHostingWhenDue(frame);
         JoinWhenDue(frame);
+        AskJoinerToLeaveWhenDue(frame);
         if (AwaitingPeers())
             System.Threading.Thread.Sleep(50);
         if (frame == kLevelFrame && loadLevel)
@@ -502,7 +514,8 @@ public class DestroyDriver : MonoBehaviour
     }
 
     // The second peers are the test process's (DestroyInCallbacksTests.cpp): while this player hosts, a
-    // peer joins on QUELT_DESTROY_SERVER_PORT and leaves (OnPlayerConnected, OnPlayerDisconnected);
+    // peer joins on QUELT_DESTROY_SERVER_PORT and leaves when asked (OnPlayerConnected,
+    // OnPlayerDisconnected, and OnSerializeNetworkView between them);
     // once hosting has stopped, this player connects to a full server (OnFailedToConnect) and then to
     // one that takes it (OnConnectedToServer), and leaves. The driver sleeps a little each frame while
     // it awaits a peer, so that the few frames left leave the peers time to answer.
@@ -512,7 +525,25 @@ public class DestroyDriver : MonoBehaviour
     int joinStep; // 0 not yet, 1 connecting to the full server, 2 failed there, 3 connecting to the
                   // taking one, 4 connected, 5 left
 
+    int leaveFrame = -1;
+    NetworkView leaveView;
+
+    // The joined peer stays for a few send passes (the views' states), then is asked to leave.
+    void OnPlayerConnected(NetworkPlayer player) { leaveFrame = Time.frameCount + 4; }
     void OnPlayerDisconnected(NetworkPlayer player) { awaitingJoiner = false; }
+    [RPC]
+    void LeaveNow() {}
+    void AskJoinerToLeaveWhenDue(int frame)
+    {
+        if (frame != leaveFrame)
+            return;
+        if (leaveView == null)
+        {
+            leaveView = (NetworkView)gameObject.AddComponent(typeof(NetworkView));
+            leaveView.stateSynchronization = NetworkStateSynchronization.Off;
+        }
+        leaveView.RPC("LeaveNow", RPCMode.Others);
+    }
     void OnFailedToConnect(NetworkConnectionError error)
     {
         if (joinStep == 1)
@@ -660,6 +691,19 @@ public class DestroyDriver : MonoBehaviour
             Add(rig, typeof(DestroyInRPC), caseName, form, Listen(rig, caseName, "bystander"));
             HostOnce();
             At(kTriggerFrame + 1, () => { if (rig != null) rig.networkView.RPC("Boom", RPCMode.BufferedAll); });
+            return true;
+        }
+        case "OnSerializeNetworkView":
+        {
+            // Sent while the test process's peer is joined to this player's game (AwaitingPeers).
+            GameObject rig = Make(caseName, RemoteSpot(), true);
+            NetworkView view = (NetworkView)rig.AddComponent(typeof(NetworkView));
+            Destroyer destroyer = Add(rig, typeof(DestroyInSerializeNetworkView), caseName, form, view);
+            Listen(rig, caseName, "bystander");
+            view.stateSynchronization = NetworkStateSynchronization.Unreliable;
+            view.observed = destroyer;
+            HostOnce();
+            awaitingJoiner = true;
             return true;
         }
         case "OnNetworkInstantiate":
