@@ -282,7 +282,7 @@ public class DestroyDriver : MonoBehaviour
         JoinWhenDue(frame);
         AskJoinerToLeaveWhenDue(frame);
         if (AwaitingPeers())
-            System.Threading.Thread.Sleep(50);
+            System.Threading.Thread.Sleep(100);
         if (frame == kLevelFrame && loadLevel)
             Application.LoadLevel(1);
         AimPointer();
