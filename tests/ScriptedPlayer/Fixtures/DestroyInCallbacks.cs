@@ -176,15 +176,20 @@ public class DestroyInPlayerConnected : Destroyer { void OnPlayerConnected(Netwo
 public class DestroyInPlayerDisconnected : Destroyer { void OnPlayerDisconnected(NetworkPlayer p) { Hit(); } }
 public class DestroyInConnectedToServer : Destroyer { void OnConnectedToServer() { Hit(); } }
 public class DestroyInFailedToConnect : Destroyer { void OnFailedToConnect(NetworkConnectionError error) { Hit(); } }
-// Observed by its rig's view: writes its state each send pass of the hosting player while a peer is
-// joined; its walked object is that view.
+// Observed by its rig's view (reliable delta): writes its state each send pass of the hosting player
+// while a peer is joined; its walked object is that view. It destroys in the second pass, the first
+// that compares with the state sent before, between two values.
 public class DestroyInSerializeNetworkView : Destroyer
 {
     int number = 7;
+    int more = 8;
+    int passes;
     void OnSerializeNetworkView(BitStream stream, NetworkMessageInfo info)
     {
         stream.Serialize(ref number);
-        Hit();
+        if (++passes >= 2)
+            Hit();
+        stream.Serialize(ref more);
     }
 }
 public class DestroyInDisconnectedFromServer : Destroyer
@@ -700,7 +705,7 @@ public class DestroyDriver : MonoBehaviour
             NetworkView view = (NetworkView)rig.AddComponent(typeof(NetworkView));
             Destroyer destroyer = Add(rig, typeof(DestroyInSerializeNetworkView), caseName, form, view);
             Listen(rig, caseName, "bystander");
-            view.stateSynchronization = NetworkStateSynchronization.Unreliable;
+            view.stateSynchronization = NetworkStateSynchronization.ReliableDeltaCompressed;
             view.observed = destroyer;
             HostOnce();
             awaitingJoiner = true;
