@@ -93,8 +93,9 @@ const char* const kCallbacks[] = {
     "OnConnectedToServer",
     // a view's observed script writing its state while the test process's peer is joined
     "OnSerializeNetworkView",
-    // a call by name to all, run on the hosting player
+    // a call by name to all, run on the hosting player; one arriving from the test process's peer
     "RPC",
+    "RPC.remote",
     // the copy the hosting player's own Network.Instantiate makes
     "OnNetworkInstantiate",
     // the master server's events (a registration refused at once)
@@ -184,6 +185,26 @@ private:
     static constexpr uint8_t kClientInit = 131;
     static constexpr uint8_t kServerInit = 129;
 
+    static bool HasText(const TransportPacket& packet, const std::string& text)
+    {
+        return std::search(packet.data.begin(), packet.data.end(), text.begin(), text.end()) !=
+               packet.data.end();
+    }
+
+    // Calls "Boom" back with the parameters of the player's "Echo" (its view ID and mode, no values).
+    void EchoBack(const TransportPacket& packet)
+    {
+        m_EchoCall = RPCParameters();
+        if (!m_Joiner.HandleRPCPacket(packet.data.data(), packet.data.size(), packet.systemAddress).empty())
+            return;
+        BitStream in(m_EchoCall.input, (size_t(m_EchoCall.numberOfBitsOfData) + 7) / 8);
+        BitStream parameters;
+        for (uint32_t bit = 0; bit < m_EchoCall.numberOfBitsOfData; ++bit)
+            parameters.WriteBit(in.ReadBit());
+        m_Joiner.RPC("Boom", parameters, PacketPriority::High, PacketReliability::ReliableOrdered, 0,
+                     packet.systemAddress, false, nullptr);
+    }
+
     void Run()
     {
         using Clock = std::chrono::steady_clock;
@@ -191,6 +212,7 @@ private:
         bool attempting = false;
         bool joined = false;
         const std::string kLeave = "LeaveNow";
+        m_Joiner.RegisterRPC(kEcho, [this](const RPCParameters& call) { m_EchoCall = call; });
         SystemAddress server;
         server.FromString("127.0.0.1", uint16_t(m_ServerPort));
         TransportPacket packet;
@@ -228,6 +250,8 @@ private:
                     attempting = false;
                 else if (!packet.isReport && packet.data[0] == kServerInit)
                     joined = true;
+                else if (joined && !packet.isReport && HasText(packet, kEcho))
+                    EchoBack(packet);
                 else if (joined && !packet.isReport &&
                          std::search(packet.data.begin(), packet.data.end(), kLeave.begin(), kLeave.end()) !=
                              packet.data.end())
@@ -261,6 +285,8 @@ private:
     std::atomic<bool> m_Stop{false};
     std::atomic<bool> m_JoinerLeft{false};
     std::atomic<bool> m_TakingAnswered{false};
+    RPCParameters m_EchoCall;
+    const std::string kEcho = "Echo";
     std::thread m_Thread;
 };
 

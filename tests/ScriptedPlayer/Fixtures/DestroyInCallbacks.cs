@@ -171,6 +171,9 @@ public class DestroyInRPC : Destroyer
 {
     [RPC]
     void Boom(NetworkMessageInfo info) { Hit(); }
+    // What the remote rig sends the joined peer, which calls Boom back on its view.
+    [RPC]
+    void Echo() {}
 }
 public class DestroyInPlayerConnected : Destroyer { void OnPlayerConnected(NetworkPlayer p) { Hit(); } }
 public class DestroyInPlayerDisconnected : Destroyer { void OnPlayerDisconnected(NetworkPlayer p) { Hit(); } }
@@ -532,6 +535,7 @@ public class DestroyDriver : MonoBehaviour
 
     int leaveFrame = -1;
     NetworkView leaveView;
+    readonly List<NetworkView> echoViews = new List<NetworkView>();
 
     // The joined peer stays for a few send passes (the views' states), then is asked to leave.
     void OnPlayerConnected(NetworkPlayer player) { leaveFrame = Time.frameCount + 4; }
@@ -540,6 +544,16 @@ public class DestroyDriver : MonoBehaviour
     void LeaveNow() {}
     void AskJoinerToLeaveWhenDue(int frame)
     {
+        if (frame == leaveFrame - 2)
+        {
+            foreach (NetworkView view in echoViews)
+            {
+                if (view == null)
+                    continue;
+                view.viewID = Network.AllocateViewID();
+                view.RPC("Echo", RPCMode.Others);
+            }
+        }
         if (frame != leaveFrame)
             return;
         if (leaveView == null)
@@ -707,6 +721,19 @@ public class DestroyDriver : MonoBehaviour
             Listen(rig, caseName, "bystander");
             view.stateSynchronization = NetworkStateSynchronization.ReliableDeltaCompressed;
             view.observed = destroyer;
+            HostOnce();
+            awaitingJoiner = true;
+            return true;
+        }
+        case "RPC.remote":
+        {
+            // The same call arriving from the joined peer: the rig's view asks it by "Echo" and it
+            // calls "Boom" back on that view (DestroyInCallbacksTests.cpp).
+            GameObject rig = Make(caseName, RemoteSpot(), true);
+            NetworkView view = (NetworkView)rig.AddComponent(typeof(NetworkView));
+            view.stateSynchronization = NetworkStateSynchronization.Off;
+            Add(rig, typeof(DestroyInRPC), caseName, form, Listen(rig, caseName, "bystander"));
+            echoViews.Add(view);
             HostOnce();
             awaitingJoiner = true;
             return true;
