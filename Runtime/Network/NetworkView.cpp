@@ -272,10 +272,15 @@ void NetworkView::Send(const SystemAddress& address, bool broadcast)
     {
         std::vector<uint8_t> state;
         state.reserve(m_LastSentState.size());
-        const bool wrote = Pack(stream, delta ? &state : nullptr, m_LastSentState.data(),
-                                m_LastSentState.size(), NetworkManager::kMsgStateUpdate);
+        // The packer compares with the last state while the script runs: held here, not in this view,
+        // which the script may destroy between two values.
+        std::vector<uint8_t> previous;
+        previous.swap(m_LastSentState);
+        const bool wrote = Pack(stream, delta ? &state : nullptr, previous.data(), previous.size(),
+                                NetworkManager::kMsgStateUpdate);
         if (Object::IDToPointer(selfID) != this)
             return;
+        m_LastSentState.swap(previous);
         if (wrote)
         {
             for (const SystemAddress& target : updates)
@@ -322,8 +327,10 @@ void NetworkView::Unpack(BitStream& stream, const NetworkMessageInfo& info, uint
         return;
     }
     std::vector<uint8_t> state;
-    BitstreamPacker packer(stream, delta ? &state : nullptr, m_LastReceivedState.data(),
-                           m_LastReceivedState.size(), true);
+    // Held here while the script reads: it may destroy this view between two values.
+    std::vector<uint8_t> previous;
+    previous.swap(m_LastReceivedState);
+    BitstreamPacker packer(stream, delta ? &state : nullptr, previous.data(), previous.size(), true);
     Quelt::Component* observed = m_Observed;
     const int selfID = GetInstanceID();
     if (!observed)

@@ -9,11 +9,21 @@
 // Every callback the engine sends to scripts has a row in kCallbacks, played in every form. A new
 // callback adds its row here in one line; when no rig of the script knows it yet, it adds a Destroyer
 // subclass with the callback and a case in DestroyDriver.Build there.
+#include "Platform/Network/BitStream.h"
+#include "Platform/Network/TransportMessageIDs.h"
+#include "Platform/Network/TransportPeer.h"
 #include "PlovexRun.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -73,11 +83,19 @@ const char* const kCallbacks[] = {
     "OnLevelWasLoaded",
     "OnApplicationPause",
     "OnApplicationQuit",
-    // network messages (sent to everyone; this player hosts and stops a game)
+    // network messages (sent to everyone; this player hosts and stops a game, a peer of the test
+    // process joins and leaves it, then this player fails to join a full game and joins and leaves one)
     "OnServerInitialized",
     "OnDisconnectedFromServer",
-    // a call by name to all, run on the hosting player
+    "OnPlayerConnected",
+    "OnPlayerDisconnected",
+    "OnFailedToConnect",
+    "OnConnectedToServer",
+    // a view's observed script writing its state while the test process's peer is joined
+    "OnSerializeNetworkView",
+    // a call by name to all, run on the hosting player; one arriving from the test process's peer
     "RPC",
+    "RPC.remote",
     // the copy the hosting player's own Network.Instantiate makes
     "OnNetworkInstantiate",
     // the master server's events (a registration refused at once)
@@ -111,17 +129,197 @@ std::vector<std::string> Cases()
     return cases;
 }
 
-const ProcessResult& PlayedOnce()
+// A UDP port of 127.0.0.1 that was free a moment ago.
+int DestroyRunFreePort()
 {
-    static const ProcessResult run = []
+    const int socketHandle = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(socketHandle, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t size = sizeof(address);
+    getsockname(socketHandle, reinterpret_cast<sockaddr*>(&address), &size);
+    close(socketHandle);
+    return ntohs(address.sin_port);
+}
+
+// The other peers of the player's network messages, on a thread of the test process while plovex
+// plays: a joiner that joins the game the player hosts on QUELT_DESTROY_SERVER_PORT as soon as it is
+// up and leaves when the player calls "LeaveNow" on it (after some of its send passes); a full server that
+// refuses every connection; and a taking server that answers the player's init request with a player ID and a
+// view-ID batch.
+class DestroyRunPeers
+{
+public:
+    DestroyRunPeers() : m_ServerPort(DestroyRunFreePort())
+    {
+        TransportSettings settings;
+        settings.timeoutMilliseconds = 2000;
+        for (TransportPeer* peer : {&m_Full, &m_Taking, &m_Joiner})
+        {
+            peer->SetSettings(settings);
+            peer->Startup(4, 0, "127.0.0.1");
+        }
+        m_Full.SetMaximumIncomingConnections(0);
+        m_Taking.SetMaximumIncomingConnections(4);
+        m_Thread = std::thread([this] { Run(); });
+    }
+    ~DestroyRunPeers()
+    {
+        m_Stop = true;
+        m_Thread.join();
+        for (TransportPeer* peer : {&m_Full, &m_Taking, &m_Joiner})
+            peer->Shutdown(100);
+    }
+    std::vector<std::string> Environment() const
+    {
+        return {"QUELT_DESTROY_SERVER_PORT=" + std::to_string(m_ServerPort),
+                "QUELT_DESTROY_FULL_PORT=" + std::to_string(m_Full.GetInternalID().port),
+                "QUELT_DESTROY_TAKING_PORT=" + std::to_string(m_Taking.GetInternalID().port)};
+    }
+    bool JoinerLeft() const { return m_JoinerLeft; }
+    bool TakingServerAnswered() const { return m_TakingAnswered; }
+
+private:
+    // The game's messages: a client's init request, and the server's reply to it.
+    static constexpr uint8_t kClientInit = 131;
+    static constexpr uint8_t kServerInit = 129;
+
+    static bool HasText(const TransportPacket& packet, const std::string& text)
+    {
+        return std::search(packet.data.begin(), packet.data.end(), text.begin(), text.end()) !=
+               packet.data.end();
+    }
+
+    // Calls "Boom" back with the parameters of the player's "Echo" (its view ID and mode, no values).
+    void EchoBack(const TransportPacket& packet)
+    {
+        m_EchoCall = RPCParameters();
+        if (!m_Joiner.HandleRPCPacket(packet.data.data(), packet.data.size(), packet.systemAddress).empty())
+            return;
+        BitStream in(m_EchoCall.input, (size_t(m_EchoCall.numberOfBitsOfData) + 7) / 8);
+        BitStream parameters;
+        for (uint32_t bit = 0; bit < m_EchoCall.numberOfBitsOfData; ++bit)
+            parameters.WriteBit(in.ReadBit());
+        m_Joiner.RPC("Boom", parameters, PacketPriority::High, PacketReliability::ReliableOrdered, 0,
+                     packet.systemAddress, false, nullptr);
+    }
+
+    void Run()
+    {
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point attempt{};
+        bool attempting = false;
+        bool joined = false;
+        const std::string kLeave = "LeaveNow";
+        m_Joiner.RegisterRPC(kEcho, [this](const RPCParameters& call) { m_EchoCall = call; });
+        SystemAddress server;
+        server.FromString("127.0.0.1", uint16_t(m_ServerPort));
+        TransportPacket packet;
+        while (!m_Stop)
+        {
+            while (m_Full.Receive(packet))
+            {
+            }
+            while (m_Taking.Receive(packet))
+                if (!packet.isReport && !packet.data.empty() && packet.data[0] == kClientInit)
+                {
+                    BitStream reply;
+                    reply.WriteUInt8(kServerInit);
+                    reply.WriteUInt32(1);
+                    reply.WriteUInt32(0);
+                    reply.WriteUInt32(2);  // the player ID
+                    reply.WriteUInt32(50); // the batch size
+                    reply.WriteUInt32(1);  // one batch
+                    reply.WriteUInt32(2);
+                    m_TakingAnswered =
+                        m_Taking.Send(reply, PacketPriority::High, PacketReliability::ReliableOrdered, 0,
+                                      packet.systemAddress, false);
+                }
+            while (m_Joiner.Receive(packet))
+            {
+                if (packet.data.empty() || m_JoinerLeft)
+                    continue;
+                if (packet.isReport && packet.data[0] == kIDConnectionRequestAccepted)
+                {
+                    const uint8_t request[] = {kClientInit, 0, 0, 0, 1};
+                    m_Joiner.Send(request, sizeof(request), PacketPriority::High,
+                                  PacketReliability::ReliableOrdered, 0, packet.systemAddress, false);
+                }
+                else if (packet.isReport && packet.data[0] == kIDConnectionAttemptFailed)
+                    attempting = false;
+                else if (!packet.isReport && packet.data[0] == kServerInit)
+                    joined = true;
+                else if (joined && !packet.isReport && HasText(packet, kEcho))
+                    EchoBack(packet);
+                else if (joined && !packet.isReport &&
+                         std::search(packet.data.begin(), packet.data.end(), kLeave.begin(), kLeave.end()) !=
+                             packet.data.end())
+                {
+                    m_Joiner.CloseConnection(packet.systemAddress, true);
+                    m_JoinerLeft = true;
+                }
+            }
+            // The player's server comes up some frames into the run: an attempt that has no answer soon
+            // is dropped for a new one, rather than waiting for the transport's resends.
+            if (!joined && attempting && !m_Joiner.IsConnected(server) &&
+                Clock::now() - attempt > std::chrono::milliseconds(250))
+            {
+                m_Joiner.CloseConnection(server, false);
+                attempting = false;
+            }
+            if (!joined && !attempting)
+            {
+                attempting =
+                    m_Joiner.Connect("127.0.0.1", uint16_t(m_ServerPort), "") == ConnectResult::Started;
+                attempt = Clock::now();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    const int m_ServerPort;
+    TransportPeer m_Full;
+    TransportPeer m_Taking;
+    TransportPeer m_Joiner;
+    std::atomic<bool> m_Stop{false};
+    std::atomic<bool> m_JoinerLeft{false};
+    std::atomic<bool> m_TakingAnswered{false};
+    RPCParameters m_EchoCall;
+    const std::string kEcho = "Echo";
+    std::thread m_Thread;
+};
+
+struct DestroyRun
+{
+    ProcessResult result;
+    bool joinerLeft = false;
+    bool takingServerAnswered = false;
+};
+
+const DestroyRun& PlayedRun()
+{
+    static const DestroyRun run = []
     {
         std::string list;
         for (const std::string& entry : Cases())
             list += (list.empty() ? "" : ",") + entry;
-        return RunPlovex(QUELT_DESTROY_BUNDLE, kFrames, {"--input", QUELT_DESTROY_INPUT},
-                         {"QUELT_DESTROY_CASES=" + list});
+        DestroyRunPeers peers;
+        std::vector<std::string> environment = peers.Environment();
+        environment.push_back("QUELT_DESTROY_CASES=" + list);
+        DestroyRun played;
+        played.result =
+            RunPlovex(QUELT_DESTROY_BUNDLE, kFrames, {"--input", QUELT_DESTROY_INPUT}, environment);
+        played.joinerLeft = peers.JoinerLeft();
+        played.takingServerAnswered = peers.TakingServerAnswered();
+        return played;
     }();
     return run;
+}
+
+const ProcessResult& PlayedOnce()
+{
+    return PlayedRun().result;
 }
 
 std::vector<std::string> Lines()
@@ -155,6 +353,9 @@ TEST(DestroyInCallbacks, EveryCallbackSurvivesEveryFormOfDestruction)
     }
     // The frames after the level load still ran.
     EXPECT_TRUE(Has(lines, "frame 26")) << run.output;
+    // The test's peers played their part: the joiner had its reply, the taking server its request.
+    EXPECT_TRUE(PlayedRun().joinerLeft);
+    EXPECT_TRUE(PlayedRun().takingServerAnswered);
 }
 
 TEST(DestroyInCallbacks, MessagesGoOnToTheReceiversAfterTheOneThatDestroyedItself)

@@ -171,6 +171,29 @@ public class DestroyInRPC : Destroyer
 {
     [RPC]
     void Boom(NetworkMessageInfo info) { Hit(); }
+    // What the remote rig sends the joined peer, which calls Boom back on its view.
+    [RPC]
+    void Echo() {}
+}
+public class DestroyInPlayerConnected : Destroyer { void OnPlayerConnected(NetworkPlayer p) { Hit(); } }
+public class DestroyInPlayerDisconnected : Destroyer { void OnPlayerDisconnected(NetworkPlayer p) { Hit(); } }
+public class DestroyInConnectedToServer : Destroyer { void OnConnectedToServer() { Hit(); } }
+public class DestroyInFailedToConnect : Destroyer { void OnFailedToConnect(NetworkConnectionError error) { Hit(); } }
+// Observed by its rig's view (reliable delta): writes its state each send pass of the hosting player
+// while a peer is joined; its walked object is that view. It destroys in the second pass, the first
+// that compares with the state sent before, between two values.
+public class DestroyInSerializeNetworkView : Destroyer
+{
+    int number = 7;
+    int more = 8;
+    int passes;
+    void OnSerializeNetworkView(BitStream stream, NetworkMessageInfo info)
+    {
+        stream.Serialize(ref number);
+        if (++passes >= 2)
+            Hit();
+        stream.Serialize(ref more);
+    }
 }
 public class DestroyInDisconnectedFromServer : Destroyer
 {
@@ -264,6 +287,10 @@ public class DestroyDriver : MonoBehaviour
         if (frame == kTriggerFrame || frame == kLastFrame)
             Destroyer.Log("frame " + frame);
         StopHostingWhenDue(frame);
+        JoinWhenDue(frame);
+        AskJoinerToLeaveWhenDue(frame);
+        if (AwaitingPeers())
+            System.Threading.Thread.Sleep(100);
         if (frame == kLevelFrame && loadLevel)
             Application.LoadLevel(1);
         AimPointer();
@@ -359,6 +386,10 @@ public class DestroyDriver : MonoBehaviour
         { "OnApplicationQuit", typeof(DestroyInApplicationQuit) },
         { "OnServerInitialized", typeof(DestroyInServerInitialized) },
         { "OnDisconnectedFromServer", typeof(DestroyInDisconnectedFromServer) },
+        { "OnPlayerConnected", typeof(DestroyInPlayerConnected) },
+        { "OnPlayerDisconnected", typeof(DestroyInPlayerDisconnected) },
+        { "OnConnectedToServer", typeof(DestroyInConnectedToServer) },
+        { "OnFailedToConnect", typeof(DestroyInFailedToConnect) },
         { "OnMasterServerEvent", typeof(DestroyInMasterServerEvent) },
         { "OnFailedToConnectToMasterServer", typeof(DestroyInFailedToConnectToMasterServer) },
         { "OnDisconnectedFromMasterServer", typeof(DestroyInDisconnectedFromMasterServer) },
@@ -416,7 +447,10 @@ public class DestroyDriver : MonoBehaviour
             return;
         if (askingHostServer && !hostServerConnected && frame < kLevelFrame - 1)
             return;
+        if (awaitingJoiner && frame < kLevelFrame - 1)
+            return;
         stopped = true;
+        stoppedFrame = frame;
         Network.Disconnect();
     }
 
@@ -478,7 +512,92 @@ public class DestroyDriver : MonoBehaviour
         if (hosting)
             return;
         hosting = true;
-        At(kTriggerFrame, () => Network.InitializeServer(2, 0));
+        At(kTriggerFrame, () => Network.InitializeServer(4, PortSetting("QUELT_DESTROY_SERVER_PORT")));
+    }
+
+    static int PortSetting(string name)
+    {
+        int port;
+        return int.TryParse(System.Environment.GetEnvironmentVariable(name) ?? "", out port) ? port : 0;
+    }
+
+    // The second peers are the test process's (DestroyInCallbacksTests.cpp): while this player hosts, a
+    // peer joins on QUELT_DESTROY_SERVER_PORT and leaves when asked (OnPlayerConnected,
+    // OnPlayerDisconnected, and OnSerializeNetworkView between them);
+    // once hosting has stopped, this player connects to a full server (OnFailedToConnect) and then to
+    // one that takes it (OnConnectedToServer), and leaves. The driver sleeps a little each frame while
+    // it awaits a peer, so that the few frames left leave the peers time to answer.
+    bool awaitingJoiner;
+    bool joining;
+    int stoppedFrame;
+    int joinStep; // 0 not yet, 1 connecting to the full server, 2 failed there, 3 connecting to the
+                  // taking one, 4 connected, 5 left
+
+    int leaveFrame = -1;
+    NetworkView leaveView;
+    readonly List<NetworkView> echoViews = new List<NetworkView>();
+
+    // The joined peer stays for a few send passes (the views' states), then is asked to leave.
+    void OnPlayerConnected(NetworkPlayer player) { leaveFrame = Time.frameCount + 4; }
+    void OnPlayerDisconnected(NetworkPlayer player) { awaitingJoiner = false; }
+    [RPC]
+    void LeaveNow() {}
+    void AskJoinerToLeaveWhenDue(int frame)
+    {
+        if (frame == leaveFrame - 2)
+        {
+            foreach (NetworkView view in echoViews)
+            {
+                if (view == null)
+                    continue;
+                view.viewID = Network.AllocateViewID();
+                view.RPC("Echo", RPCMode.Others);
+            }
+        }
+        if (frame != leaveFrame)
+            return;
+        if (leaveView == null)
+        {
+            leaveView = (NetworkView)gameObject.AddComponent(typeof(NetworkView));
+            leaveView.stateSynchronization = NetworkStateSynchronization.Off;
+        }
+        leaveView.RPC("LeaveNow", RPCMode.Others);
+    }
+    void OnFailedToConnect(NetworkConnectionError error)
+    {
+        if (joinStep == 1)
+            joinStep = 2;
+    }
+    void OnConnectedToServer()
+    {
+        if (joinStep == 3)
+            joinStep = 4;
+    }
+
+    bool AwaitingPeers()
+    {
+        return (hosting && !stopped && awaitingJoiner) || (joining && joinStep < 5);
+    }
+
+    void JoinWhenDue(int frame)
+    {
+        if (!joining || !stopped || frame <= stoppedFrame)
+            return;
+        if (joinStep == 0)
+        {
+            joinStep = 1;
+            Network.Connect("127.0.0.1", PortSetting("QUELT_DESTROY_FULL_PORT"));
+        }
+        else if (joinStep == 2)
+        {
+            joinStep = 3;
+            Network.Connect("127.0.0.1", PortSetting("QUELT_DESTROY_TAKING_PORT"));
+        }
+        else if (joinStep == 4)
+        {
+            joinStep = 5;
+            Network.Disconnect();
+        }
     }
 
     // Makes the rig of one case; false for a callback it does not know.
@@ -502,9 +621,19 @@ public class DestroyDriver : MonoBehaviour
             Add(rig, type, caseName, form, Listen(rig, caseName, "bystander"));
             if (callback == "OnLevelWasLoaded")
                 loadLevel = true;
-            // The network messages: this player hosts a game on a free port, then stops it.
+            // The network messages: this player hosts a game on the test's port, then stops it.
             if (callback.StartsWith("OnServerInitialized") || callback.StartsWith("OnDisconnectedFromServer"))
                 HostOnce();
+            if (callback.StartsWith("OnPlayer"))
+            {
+                HostOnce();
+                awaitingJoiner = true;
+            }
+            if (callback == "OnConnectedToServer" || callback == "OnFailedToConnect")
+            {
+                HostOnce();
+                joining = true;
+            }
             if (callback == "OnMasterServerEvent")
                 RegisterOnce();
             if (callback.EndsWith("MasterServer"))
@@ -581,6 +710,32 @@ public class DestroyDriver : MonoBehaviour
             Add(rig, typeof(DestroyInRPC), caseName, form, Listen(rig, caseName, "bystander"));
             HostOnce();
             At(kTriggerFrame + 1, () => { if (rig != null) rig.networkView.RPC("Boom", RPCMode.BufferedAll); });
+            return true;
+        }
+        case "OnSerializeNetworkView":
+        {
+            // Sent while the test process's peer is joined to this player's game (AwaitingPeers).
+            GameObject rig = Make(caseName, RemoteSpot(), true);
+            NetworkView view = (NetworkView)rig.AddComponent(typeof(NetworkView));
+            Destroyer destroyer = Add(rig, typeof(DestroyInSerializeNetworkView), caseName, form, view);
+            Listen(rig, caseName, "bystander");
+            view.stateSynchronization = NetworkStateSynchronization.ReliableDeltaCompressed;
+            view.observed = destroyer;
+            HostOnce();
+            awaitingJoiner = true;
+            return true;
+        }
+        case "RPC.remote":
+        {
+            // The same call arriving from the joined peer: the rig's view asks it by "Echo" and it
+            // calls "Boom" back on that view (DestroyInCallbacksTests.cpp).
+            GameObject rig = Make(caseName, RemoteSpot(), true);
+            NetworkView view = (NetworkView)rig.AddComponent(typeof(NetworkView));
+            view.stateSynchronization = NetworkStateSynchronization.Off;
+            Add(rig, typeof(DestroyInRPC), caseName, form, Listen(rig, caseName, "bystander"));
+            echoViews.Add(view);
+            HostOnce();
+            awaitingJoiner = true;
             return true;
         }
         case "OnNetworkInstantiate":
