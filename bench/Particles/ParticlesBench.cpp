@@ -303,6 +303,8 @@ void BM_BareQuads(benchmark::State& state)
             fastestTotal = frame;
         }
     }
+    // Raw GL changed the matrix and the arrays behind the device's back.
+    device->InvalidateState();
     gFastestBare[total] = fastest;
     state.counters["us_per_frame"] = fastest * 1e6;
     state.counters["with_draws_us"] = fastestTotal * 1e6;
