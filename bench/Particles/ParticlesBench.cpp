@@ -1,13 +1,14 @@
 // 20 particle systems (ellipsoid emitter, animator, renderer; sorted billboards for half of them, every
 // particle turned) at 480x320 headless, with 100, 1,000 or 10,000 particles in all (the argument).
 // BM_ParticleUpdate times one update of every system (the animator's step), BM_ParticleQuads the
-// renderers building their quads for one camera (the time of the device's draw calls taken off;
-// `with_draws_us` keeps it), and BM_BareQuads writes the same number of camera-facing, turned quads
-// straight into a vertex array, the sorted systems' particles first sorted back to front by view depth
-// (std::sort of depth and index pairs). Before each frame the particles of every system are shuffled
-// (untimed, the same shuffle for both), so each sort starts from an unsorted array. Each reports the
-// fastest microseconds per frame (main-thread CPU time; wall time for the quads, less the draw calls'
-// wall time); BM_ParticleQuads adds `x_bare`, its fastest frame over the bare one at the same count.
+// renderers building and submitting their quads for one camera, and BM_BareQuads does the same work
+// without the engine: the same number of camera-facing, turned quads in the engine's vertex layout, the
+// sorted systems' particles first sorted back to front by view depth (std::sort of depth and index
+// pairs), and per system one modelview load and one raw GLES 1.1 draw of its quads. Before each frame
+// the particles of every system are shuffled (untimed, the same shuffle for both), so each sort starts
+// from an unsorted array. Both report the fastest microseconds per frame in wall time less the wall time
+// of their draw calls (llvmpipe transforms the vertices inside them), `with_draws_us` keeping it;
+// BM_ParticleQuads adds `x_bare`, its fastest frame over the bare one at the same count.
 #include "External/vorlex/VorlexRuntime.h"
 #include "Platform/HeadlessGLES.h"
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
@@ -211,21 +212,50 @@ void BM_BareQuads(benchmark::State& state)
         UInt32 color;
         float u, v;
     };
+    static_assert(sizeof(Vertex) == 36, "the engine's particle vertex");
     const int total = static_cast<int>(state.range(0));
     std::vector<Vertex> out(static_cast<size_t>(total) * 4);
     std::vector<std::pair<float, unsigned>> order;
+    // Six indices a quad, in the engine's order (its dynamic buffer's shared quad list).
+    std::vector<GLushort> quadIndices(static_cast<size_t>(total / kSystemCount + 1) * 6);
+    for (size_t q = 0; q * 6 < quadIndices.size(); ++q)
+    {
+        const GLushort base = static_cast<GLushort>(q * 4);
+        const GLushort corners[6] = {1, 2, 0, 2, 3, 0};
+        for (int k = 0; k < 6; ++k)
+            quadIndices[q * 6 + k] = static_cast<GLushort>(base + corners[k]);
+    }
     const Matrix4x4f view = scene.camera->GetWorldToCameraMatrix();
-    double fastest = 1e9;
+    double fastest = 1e9, fastestTotal = 0.0;
     for (auto _ : state)
     {
         state.PauseTiming();
         scene.Prepare(total);
+        // The engine frame's untimed set-up: the camera's matrices and the material's blend state.
+        scene.camera->Setup(Camera::kRenderFlagSetRenderTarget);
+        if (scene.material->SetPass(0) == nullptr)
+        {
+            state.SkipWithError("the particle material has no pass");
+            return;
+        }
+        // Only positions and colours are read, as the material binds; no other array may point at
+        // memory the engine has since reused.
+        glDisableClientState(GL_NORMAL_ARRAY);
+        for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE0})
+        {
+            glClientActiveTexture(unit);
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        }
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
         state.ResumeTiming();
-        const double start = ThreadSeconds();
+        const double start = WallSeconds();
+        double drawSeconds = 0.0;
         Vertex* v = out.data();
         for (size_t system = 0; system < scene.emitters.size(); ++system)
         {
             const ParticleArray& particles = scene.emitters[system]->GetParticles();
+            Vertex* const first = v;
             order.resize(particles.size());
             for (unsigned i = 0; i < particles.size(); ++i)
                 order[i] = {0.0f, i};
@@ -253,13 +283,31 @@ void BM_BareQuads(benchmark::State& state)
                                   us[k],
                                   vs[k]};
             }
+            // The quads are in camera space: one draw of the system's quads under an identity modelview.
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &first->x);
+            glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &first->color);
+            const double drawStart = WallSeconds();
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(particles.size() * 6), GL_UNSIGNED_SHORT,
+                           quadIndices.data());
+            drawSeconds += WallSeconds() - drawStart;
         }
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
-        fastest = std::min(fastest, ThreadSeconds() - start);
+        const double frame = WallSeconds() - start;
+        glFinish();
+        if (frame - drawSeconds < fastest)
+        {
+            fastest = frame - drawSeconds;
+            fastestTotal = frame;
+        }
     }
+    // Raw GL changed the matrix and the arrays behind the device's back.
+    device->InvalidateState();
     gFastestBare[total] = fastest;
     state.counters["us_per_frame"] = fastest * 1e6;
+    state.counters["with_draws_us"] = fastestTotal * 1e6;
 }
 
 void BM_ParticleQuads(benchmark::State& state)

@@ -3,8 +3,8 @@
 //
 // Calls the device sends on every request by design, and which the cache tests therefore allow:
 //   - SetViewport (glViewport), SetScissorRect (glScissor), Clear (glClear and its clear values);
-//   - SetViewMatrix, SetWorldMatrix, SetProjectionMatrix (glMatrixMode, glLoadMatrixf, and for a
-//     rotated screen glLoadIdentity/glRotatef/glMultMatrixf); GetMatrix (glGetFloatv);
+//   - SetWorldMatrix, SetProjectionMatrix (glMatrixMode, glLoadMatrixf, and for a rotated screen
+//     glLoadIdentity/glRotatef/glMultMatrixf); GetMatrix (glGetFloatv);
 //   - SetLight: position, spot direction, diffuse, specular and ambient (glLightfv); only the
 //     enable, the attenuation and the cut-off are cached;
 //   - SetTextureParams (glTexParameteri), texture upload, readback and screenshots;
@@ -441,7 +441,6 @@ TEST_F(GLCallCountTest, UnconditionalRequestsSendExactlyTheirOwnCalls)
     } cases[] = {
         {"viewport", [&] { d.SetViewport(0, 0, 32, 32); }, "glViewport x1"},
         {"scissor rectangle", [&] { d.SetScissorRect(0, 0, 8, 8); }, "glScissor x1"},
-        {"view matrix", [&] { d.SetViewMatrix(identity.GetPtr()); }, "glLoadMatrixf x1, glMatrixMode x1"},
         {"world matrix", [&] { d.SetWorldMatrix(identity.GetPtr()); }, "glLoadMatrixf x1"},
         {"projection", [&] { d.SetProjectionMatrix(identity); }, "glLoadMatrixf x1, glMatrixMode x2"},
         {"depth clear", [&] { d.Clear(kGfxClearDepth, black, 1.0f, 0); },
@@ -457,4 +456,119 @@ TEST_F(GLCallCountTest, UnconditionalRequestsSendExactlyTheirOwnCalls)
             EXPECT_EQ(m_Calls.Describe(), c.calls);
         }
     }
+}
+
+// The view is loaded when a draw, a light or a matrix read needs it, and only when GL's modelview
+// differs: a renderer that swaps the view for the identity around its draw costs no load once GL
+// holds both in turn. Each step's loads are counted and GL's modelview and matrix mode read back.
+TEST_F(GLCallCountTest, TheViewReachesGLOnlyWhenSomethingSeesAChangedMatrix)
+{
+    GfxDevice& d = *m_Device;
+    Square square;
+    const Vorlex::ChannelAssigns assigns = PositionColorAssigns();
+    GLESVBO vbo;
+    vbo.SetStreamMode(kStreamModeClient);
+    vbo.UpdateVertexData(square.data);
+    vbo.UpdateIndexData(square.data);
+    const auto draw = [&] { vbo.Draw(assigns, 0, 6, 0, 2, 0, 4, 0, 0); };
+    const Matrix4x4f identity = Matrix4x4f::identity;
+    Matrix4x4f view, other, world;
+    view.SetTranslate(Vector3f(0, 0, -5));
+    other.SetScale(Vector3f(2, 2, 2));
+    world.SetTranslate(Vector3f(1, 0, 0));
+    const auto cameraSpaceDraw = [&]
+    {
+        d.SetViewMatrix(identity.GetPtr());
+        draw();
+        d.SetViewMatrix(view.GetPtr());
+    };
+    d.InvalidateState();
+    d.SetViewMatrix(view.GetPtr());
+    draw();
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> request;
+        uint64_t loads;
+        Matrix4x4f held; // GL's modelview afterwards
+    } steps[] = {
+        {"the same view drawn again",
+         [&]
+         {
+             d.SetViewMatrix(view.GetPtr());
+             draw();
+         },
+         0, view},
+        {"a camera-space draw", cameraSpaceDraw, 1, identity},
+        {"another camera-space draw", cameraSpaceDraw, 0, identity},
+        {"the view drawn after it", draw, 1, view},
+        {"a world matrix after the view",
+         [&]
+         {
+             d.SetViewMatrix(view.GetPtr());
+             d.SetWorldMatrix(world.GetPtr());
+         },
+         1, view * world},
+        {"the view again after the world matrix",
+         [&]
+         {
+             d.SetViewMatrix(view.GetPtr());
+             draw();
+         },
+         1, view},
+        {"a projection between the view and the draw (its own load, then the view's)",
+         [&]
+         {
+             d.SetViewMatrix(other.GetPtr());
+             d.SetProjectionMatrix(identity);
+             draw();
+         },
+         2, other},
+        {"the matrix read back",
+         [&]
+         {
+             d.SetViewMatrix(view.GetPtr());
+             Matrix4x4f read;
+             d.GetMatrix(read.GetPtr());
+             EXPECT_TRUE(CompareApproximately(read, view, 1e-6f));
+         },
+         1, view},
+        {"GL changed behind the device, then invalidated",
+         [&]
+         {
+             glMatrixMode(GL_MODELVIEW);
+             glLoadIdentity();
+             glMatrixMode(GL_TEXTURE);
+             d.InvalidateState();
+             d.SetViewMatrix(view.GetPtr());
+             draw();
+         },
+         1, view},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        m_Calls.Reset();
+        step.request();
+        EXPECT_EQ(m_Calls.Count(GLESEntry::LoadMatrixf), step.loads);
+        Matrix4x4f held;
+        glGetFloatv(GL_MODELVIEW_MATRIX, held.GetPtr());
+        EXPECT_TRUE(CompareApproximately(held, step.held, 1e-6f));
+        GLint mode = 0;
+        glGetIntegerv(GL_MATRIX_MODE, &mode);
+        EXPECT_EQ(mode, GL_MODELVIEW);
+    }
+
+    // A light's position goes through the modelview at the time it is set: the new view, not the old.
+    d.SetViewMatrix(identity.GetPtr());
+    draw();
+    d.SetViewMatrix(view.GetPtr());
+    GfxVertexLight light;
+    light.position = Vector4f(1, 2, 3, 1);
+    d.SetLight(0, light);
+    float eye[4] = {};
+    glGetLightfv(GL_LIGHT0, GL_POSITION, eye);
+    EXPECT_FLOAT_EQ(eye[2], -2.0f);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }

@@ -150,6 +150,8 @@ void GfxDevice::SetLight(int light, const GfxVertexLight& data)
         gGL.Enable(glLight);
         slot.enabled = 1;
     }
+    // GL takes the position and direction through the modelview current at this call.
+    LoadPendingViewMatrix();
     // GL points a directional light's position towards the light; ours is the direction it travels.
     const Vector4f& p = data.position;
     const float position[4] = {p.w != 0.0f ? p.x : -p.x, p.w != 0.0f ? p.y : -p.y, p.w != 0.0f ? p.z : -p.z,
@@ -392,6 +394,7 @@ bool GfxDevice::IsNormalRequiredForTexGen(int unit) const
 
 void GfxDevice::BeforeDrawCall(bool)
 {
+    LoadPendingViewMatrix();
     DeviceStateGLES& s = *m_State;
     const int units = UnitCount();
     bool textureMode = false;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <limits>
 
 GfxDevice* device = nullptr;
@@ -254,6 +255,8 @@ void GfxDevice::InvalidateState()
     s.viewMatrix = Matrix4x4f::identity;
     s.worldMatrix = Matrix4x4f::identity;
     s.projectionMatrix = Matrix4x4f::identity;
+    s.loadedModelViewKnown = false;
+    s.viewLoadPending = false;
     for (int i = 0; i < 4; ++i)
         s.viewport[i] = s.scissorRect[i] = 0;
     GfxDeviceServices::InvalidateVertexInputCache();
@@ -604,17 +607,39 @@ void GfxDevice::Clear(unsigned flags, const float color[4], float depth, int ste
 
 void GfxDevice::SetViewMatrix(const float matrix[16])
 {
+    DeviceStateGLES& s = *m_State;
+    s.worldMatrix = Matrix4x4f::identity;
+    s.viewMatrix = Matrix4x4f(matrix);
+    // Renderers that draw in camera space swap the view for the identity and back around each draw:
+    // loading only what a draw (or a light) sees, and only when GL does not hold it, saves both loads.
+    s.viewLoadPending =
+        !s.loadedModelViewKnown || std::memcmp(s.loadedModelView.GetPtr(), matrix, sizeof(float) * 16) != 0;
+}
+
+void GfxDevice::LoadPendingViewMatrix() const
+{
+    DeviceStateGLES& s = *m_State;
+    if (!s.viewLoadPending)
+        return;
     gGL.MatrixMode(GL_MODELVIEW);
-    gGL.LoadMatrixf(matrix);
-    m_State->worldMatrix = Matrix4x4f::identity;
-    m_State->viewMatrix = Matrix4x4f(matrix);
+    gGL.LoadMatrixf(s.viewMatrix.GetPtr());
+    s.loadedModelView = s.viewMatrix;
+    s.loadedModelViewKnown = true;
+    s.viewLoadPending = false;
 }
 
 void GfxDevice::SetWorldMatrix(const float matrix[16])
 {
-    m_State->worldMatrix = Matrix4x4f(matrix);
-    const Matrix4x4f modelView = m_State->viewMatrix * m_State->worldMatrix;
+    DeviceStateGLES& s = *m_State;
+    s.worldMatrix = Matrix4x4f(matrix);
+    const Matrix4x4f modelView = s.viewMatrix * s.worldMatrix;
+    // The pending view's load set the matrix mode; this load replaces the rest of it.
+    if (s.viewLoadPending)
+        gGL.MatrixMode(GL_MODELVIEW);
     gGL.LoadMatrixf(modelView.GetPtr());
+    s.loadedModelView = modelView;
+    s.loadedModelViewKnown = true;
+    s.viewLoadPending = false;
 }
 
 void GfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix, bool)
@@ -653,6 +678,7 @@ void GfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix, bool)
 
 void GfxDevice::GetMatrix(float out[16]) const
 {
+    LoadPendingViewMatrix();
     gGL.GetFloatv(GL_MODELVIEW_MATRIX, out);
 }
 

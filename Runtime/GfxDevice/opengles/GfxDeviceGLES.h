@@ -187,6 +187,11 @@ struct DeviceStateGLES
     Matrix4x4f viewMatrix = Matrix4x4f::identity;
     Matrix4x4f worldMatrix = Matrix4x4f::identity;
     Matrix4x4f projectionMatrix = Matrix4x4f::identity; // as passed in, before the orientation rotation
+    // The modelview GL holds, when known (InvalidateState forgets it), and whether the view set last
+    // still waits for its load (done by the next draw, light or matrix read).
+    Matrix4x4f loadedModelView = Matrix4x4f::identity;
+    bool loadedModelViewKnown = false;
+    bool viewLoadPending = false;
 
     DeviceStateGLES();
     ~DeviceStateGLES();
@@ -235,7 +240,9 @@ public:
     void Clear(unsigned flags, const float color[4], float depth, int stencil);
 
     // --- Matrices (the matrix mode is always left at GL_MODELVIEW) ---
-    // Loads the view, resets the world matrix to the identity.
+    // Sets the view and resets the world matrix to the identity. GL gets the view at the next draw,
+    // light or GetMatrix, and not at all when its modelview already holds it: code that changes GL's
+    // matrices itself calls InvalidateState afterwards.
     void SetViewMatrix(const float matrix[16]);
     // Loads view x world.
     void SetWorldMatrix(const float matrix[16]);
@@ -332,8 +339,11 @@ public:
     bool IsNormalRequiredForTexGen(int unit) const;
     bool IsPositionRequiredForTexGen() const { return m_State->positionTexGen != 0; }
     bool IsNormalRequiredForTexGen() const { return m_State->normalTexGen != 0; }
-    // Brings the GL texture matrices up to date; every draw path calls it right before drawing.
+    // Brings the GL modelview and texture matrices up to date; every draw path calls it right before
+    // drawing.
     void BeforeDrawCall(bool immediateMode);
+    // Loads a view SetViewMatrix left pending (GL's matrix is not part of the device's own state).
+    void LoadPendingViewMatrix() const;
 
     // --- Texture combiners ---
     TextureCombinersHandle CreateTextureCombiners(int count, const Vorlex::TextureBinding* bindings,
