@@ -572,6 +572,34 @@ private:
         ShapeObject* other;
     };
 
+    // ReportEvents' storage, kept across steps so that touching bodies allocate nothing per step.
+    struct StepContact
+    {
+        SerialPair key;
+        int manifold = 0; // the pair's manifolds keep Bullet's order among themselves
+        ContactPair pair;
+    };
+    struct StepTriggerEvent
+    {
+        ShapeObject* trigger;
+        ShapeObject* other;
+        TriggerStatus status;
+    };
+    struct StepContactEvent
+    {
+        int index; // into the step's contacts, or ~index into its ended pairs
+        uint32_t events;
+    };
+    struct StepStorage
+    {
+        std::vector<StepContact> contacts; // entries past the step's count keep their points' storage
+        std::vector<std::pair<SerialPair, TouchingShapes>> triggers;
+        std::vector<std::pair<SerialPair, TouchingActors>> touching;
+        std::vector<ContactPair> ended;
+        std::vector<StepTriggerEvent> triggerEvents;
+        std::vector<StepContactEvent> contactEvents;
+    };
+
     void StepOnce(float dt, float targetFraction, bool lastStep);
     void ReportEvents(float dt);
 
@@ -590,8 +618,10 @@ private:
     uint32_t m_ActorGroupPairFlags[kGroupCount][kGroupCount];
     uint32_t m_GroupCollision[kGroupCount]; // row i, bit j
     std::set<SerialPair> m_IgnoredShapePairs;
-    std::map<SerialPair, TouchingActors> m_TouchingActors;
-    std::map<SerialPair, TouchingShapes> m_TouchingTriggers;
+    // Sorted by key.
+    std::vector<std::pair<SerialPair, TouchingActors>> m_TouchingActors;
+    std::vector<std::pair<SerialPair, TouchingShapes>> m_TouchingTriggers;
+    StepStorage m_StepStorage;
     ContactReport* m_ContactReport = nullptr;
     TriggerReport* m_TriggerReport = nullptr;
     std::vector<std::unique_ptr<JointObject>> m_Joints;

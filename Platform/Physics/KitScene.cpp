@@ -416,6 +416,18 @@ SceneObject::SceneObject(SDKObject& sdk)
     m_World = std::make_unique<SceneWorld>(*this, m_Dispatcher.get(), m_Broadphase.get(), m_Solver.get(),
                                            m_Configuration.get());
     m_World->setGravity(btVector3(0, 0, 0));
+    // Room for a few touching pairs up front: a scene's first touches then allocate nothing either.
+    constexpr size_t kReservedPairs = 16;
+    m_StepStorage.contacts.resize(kReservedPairs);
+    for (StepContact& entry : m_StepStorage.contacts)
+        entry.pair.points.reserve(4);
+    m_StepStorage.triggers.reserve(kReservedPairs);
+    m_StepStorage.touching.reserve(kReservedPairs);
+    m_StepStorage.ended.reserve(kReservedPairs);
+    m_StepStorage.triggerEvents.reserve(kReservedPairs);
+    m_StepStorage.contactEvents.reserve(kReservedPairs);
+    m_TouchingActors.reserve(kReservedPairs);
+    m_TouchingTriggers.reserve(kReservedPairs);
     m_Materials.push_back(MaterialDescription());
     for (int i = 0; i < kGroupCount; ++i)
     {

@@ -13,28 +13,27 @@ namespace
 constexpr float kLongestStep = 1.0f;
 constexpr int kMostSteps = 8;
 
-// Visits the keys of two maps in key order: visit(key, earlier, now), with null for the map that
-// lacks the key.
-template <class Key, class Earlier, class Now, class Visit>
-void WalkTogether(std::map<Key, Earlier>& earlier, std::map<Key, Now>& now, Visit visit)
+// Visits the keys of two ranges sorted by key in key order: visit(key, earlier, now), with null for
+// the range that lacks the key.
+template <class Earlier, class Now, class EarlierKey, class NowKey, class Visit>
+void WalkTogether(Earlier* e, Earlier* eEnd, Now* n, Now* nEnd, EarlierKey earlierKey, NowKey nowKey,
+                  Visit visit)
 {
-    auto e = earlier.begin();
-    auto n = now.begin();
-    while (e != earlier.end() || n != now.end())
+    while (e != eEnd || n != nEnd)
     {
-        if (n == now.end() || (e != earlier.end() && e->first < n->first))
+        if (n == nEnd || (e != eEnd && earlierKey(*e) < nowKey(*n)))
         {
-            visit(e->first, &e->second, static_cast<Now*>(nullptr));
+            visit(earlierKey(*e), e, static_cast<Now*>(nullptr));
             ++e;
         }
-        else if (e == earlier.end() || n->first < e->first)
+        else if (e == eEnd || nowKey(*n) < earlierKey(*e))
         {
-            visit(n->first, static_cast<Earlier*>(nullptr), &n->second);
+            visit(nowKey(*n), static_cast<Earlier*>(nullptr), n);
             ++n;
         }
         else
         {
-            visit(e->first, &e->second, &n->second);
+            visit(earlierKey(*e), e, n);
             ++e;
             ++n;
         }
@@ -178,8 +177,13 @@ void SceneObject::ReportEvents(float dt)
         return;
     }
     // Pairs by serial numbers: the report order is the order of creation, whatever Bullet's order.
-    std::map<SerialPair, ContactPair> contacts;
-    std::map<SerialPair, TouchingShapes> triggers;
+    // The storage is taken for the step (a report that stepped again would find none and make its own).
+    StepStorage storage;
+    std::swap(storage, m_StepStorage);
+    std::vector<StepContact>& contacts = storage.contacts;
+    size_t contactCount = 0;
+    std::vector<std::pair<SerialPair, TouchingShapes>>& triggers = storage.triggers;
+    triggers.clear();
     const float inverseStep = 1.0f / dt;
 
     // Contacts and triggers come only from manifolds; skip them all when none can give an event: no
@@ -219,7 +223,8 @@ void SceneObject::ReportEvents(float dt)
                     continue;
                 ShapeObject* shape = ShapeAt(other, trigger0 ? point.m_index1 : point.m_index0);
                 if (shape && !shape->IsTrigger() && ShapesMayCollide(*trigger, *shape))
-                    triggers[SerialPair(trigger->Serial(), shape->Serial())] = TouchingShapes{trigger, shape};
+                    triggers.emplace_back(SerialPair(trigger->Serial(), shape->Serial()),
+                                          TouchingShapes{trigger, shape});
             }
             continue;
         }
@@ -236,7 +241,7 @@ void SceneObject::ReportEvents(float dt)
         // The pair's first actor is the older one; Bullet's normal on B points from B towards A.
         const bool swapped = actor1->Serial() < actor0->Serial();
         const float sign = swapped ? -1.0f : 1.0f;
-        ContactPair* pair = nullptr;
+        StepContact* entry = nullptr;
         for (int j = 0; j < count; ++j)
         {
             const btManifoldPoint& point = manifold->getContactPoint(j);
@@ -246,14 +251,21 @@ void SceneObject::ReportEvents(float dt)
                 continue;
             if (point.getDistance() > std::max(shape0->GetSkinWidth(), shape1->GetSkinWidth()))
                 continue;
-            if (!pair)
+            if (!entry)
             {
-                const SerialPair key = swapped ? SerialPair(actor1->Serial(), actor0->Serial())
-                                               : SerialPair(actor0->Serial(), actor1->Serial());
-                pair = &contacts[key];
-                pair->actors[0] = swapped ? actor1 : actor0;
-                pair->actors[1] = swapped ? actor0 : actor1;
+                if (contactCount == contacts.size())
+                    contacts.emplace_back();
+                entry = &contacts[contactCount++];
+                entry->key = swapped ? SerialPair(actor1->Serial(), actor0->Serial())
+                                     : SerialPair(actor0->Serial(), actor1->Serial());
+                entry->manifold = i;
+                entry->pair.points.clear();
+                entry->pair.normalForceSum = Vector3f();
+                entry->pair.frictionForceSum = Vector3f();
+                entry->pair.actors[0] = swapped ? actor1 : actor0;
+                entry->pair.actors[1] = swapped ? actor0 : actor1;
             }
+            ContactPair* pair = &entry->pair;
             ContactPoint contact;
             contact.shapes[0] = swapped ? shape1 : shape0;
             contact.shapes[1] = swapped ? shape0 : shape1;
@@ -270,64 +282,106 @@ void SceneObject::ReportEvents(float dt)
         }
     }
 
-    // Trigger events: entered, staying, left; each only when the trigger shape asks for it.
-    struct TriggerEvent
+    // One entry per pair: a pair's manifolds in Bullet's order, as one map entry gathered them.
+    std::sort(contacts.begin(), contacts.begin() + contactCount,
+              [](const StepContact& a, const StepContact& b)
+              { return a.key != b.key ? a.key < b.key : a.manifold < b.manifold; });
+    size_t kept = 0;
+    for (size_t r = 0; r < contactCount; ++r)
     {
-        ShapeObject* trigger;
-        ShapeObject* other;
-        TriggerStatus status;
-    };
-    std::vector<TriggerEvent> triggerEvents;
-    WalkTogether(
-        m_TouchingTriggers, triggers,
-        [&](const SerialPair&, const TouchingShapes* earlier, const TouchingShapes* now)
+        if (kept > 0 && contacts[kept - 1].key == contacts[r].key)
         {
+            ContactPair& into = contacts[kept - 1].pair;
+            const ContactPair& from = contacts[r].pair;
+            into.points.insert(into.points.end(), from.points.begin(), from.points.end());
+            into.normalForceSum += from.normalForceSum;
+            into.frictionForceSum += from.frictionForceSum;
+            continue;
+        }
+        if (kept != r)
+            std::swap(contacts[kept], contacts[r]);
+        ++kept;
+    }
+    contactCount = kept;
+    const auto triggerKeyLess =
+        [](const std::pair<SerialPair, TouchingShapes>& a, const std::pair<SerialPair, TouchingShapes>& b)
+    { return a.first < b.first; };
+    std::sort(triggers.begin(), triggers.end(), triggerKeyLess);
+    triggers.erase(std::unique(triggers.begin(), triggers.end(),
+                               [](const std::pair<SerialPair, TouchingShapes>& a,
+                                  const std::pair<SerialPair, TouchingShapes>& b)
+                               { return a.first == b.first; }),
+                   triggers.end());
+    const auto pairKey = [](const auto& entry) { return entry.first; };
+
+    // Trigger events: entered, staying, left; each only when the trigger shape asks for it.
+    std::vector<StepTriggerEvent>& triggerEvents = storage.triggerEvents;
+    triggerEvents.clear();
+    WalkTogether(
+        m_TouchingTriggers.data(), m_TouchingTriggers.data() + m_TouchingTriggers.size(), triggers.data(),
+        triggers.data() + triggers.size(), pairKey, pairKey,
+        [&](const SerialPair&, const std::pair<SerialPair, TouchingShapes>* earlierEntry,
+            const std::pair<SerialPair, TouchingShapes>* nowEntry)
+        {
+            const TouchingShapes* earlier = earlierEntry ? &earlierEntry->second : nullptr;
+            const TouchingShapes* now = nowEntry ? &nowEntry->second : nullptr;
             const TouchingShapes& shapes = now ? *now : *earlier;
             const TriggerStatus status = !earlier ? kTriggerEntered : now ? kTriggerStaying : kTriggerLeft;
             const uint32_t wanted = status == kTriggerEntered   ? kShapeTriggerOnEnter
                                     : status == kTriggerStaying ? kShapeTriggerOnStay
                                                                 : kShapeTriggerOnLeave;
             if (shapes.trigger->GetFlags() & wanted)
-                triggerEvents.push_back(TriggerEvent{shapes.trigger, shapes.other, status});
+                triggerEvents.push_back(StepTriggerEvent{shapes.trigger, shapes.other, status});
         });
-    m_TouchingTriggers = std::move(triggers);
+    std::swap(m_TouchingTriggers, triggers);
 
     // Contact events: started and touching from this step's pairs, ended for last step's that are gone.
-    std::vector<std::pair<ContactPair, uint32_t>> contactEvents;
-    std::map<SerialPair, TouchingActors> touching;
+    std::vector<StepContactEvent>& contactEvents = storage.contactEvents;
+    contactEvents.clear();
+    std::vector<ContactPair>& ended = storage.ended;
+    ended.clear();
+    std::vector<std::pair<SerialPair, TouchingActors>>& touching = storage.touching;
+    touching.clear();
     WalkTogether(
-        m_TouchingActors, contacts,
-        [&](const SerialPair& key, const TouchingActors* earlier, ContactPair* now)
+        m_TouchingActors.data(), m_TouchingActors.data() + m_TouchingActors.size(), contacts.data(),
+        contacts.data() + contactCount, pairKey, [](const StepContact& entry) { return entry.key; },
+        [&](const SerialPair& key, const std::pair<SerialPair, TouchingActors>* earlierEntry,
+            StepContact* nowEntry)
         {
+            const TouchingActors* earlier = earlierEntry ? &earlierEntry->second : nullptr;
+            const ContactPair* now = nowEntry ? &nowEntry->pair : nullptr;
             if (now)
             {
                 ActorObject* first = static_cast<ActorObject*>(now->actors[0]);
                 ActorObject* second = static_cast<ActorObject*>(now->actors[1]);
                 const uint32_t events = ((earlier ? 0u : kContactStarted) | kContactTouching) &
                                         GetActorGroupPairFlags(first->GetGroup(), second->GetGroup());
-                touching[key] = TouchingActors{{first, second}};
+                touching.emplace_back(key, TouchingActors{{first, second}});
                 if (events)
-                    contactEvents.emplace_back(std::move(*now), events);
+                    contactEvents.push_back(
+                        StepContactEvent{static_cast<int>(nowEntry - contacts.data()), events});
             }
             else if (Resting(*earlier->actors[0]) && Resting(*earlier->actors[1]))
-                touching[key] = *earlier;
+                touching.emplace_back(key, *earlier);
             else if (GetActorGroupPairFlags(earlier->actors[0]->GetGroup(), earlier->actors[1]->GetGroup()) &
                      kContactEnded)
             {
-                ContactPair ended;
-                ended.actors[0] = earlier->actors[0];
-                ended.actors[1] = earlier->actors[1];
-                contactEvents.emplace_back(std::move(ended), kContactEnded);
+                ContactPair& pair = ended.emplace_back();
+                pair.actors[0] = earlier->actors[0];
+                pair.actors[1] = earlier->actors[1];
+                contactEvents.push_back(StepContactEvent{~static_cast<int>(ended.size() - 1), kContactEnded});
             }
         });
-    m_TouchingActors = std::move(touching);
+    std::swap(m_TouchingActors, touching);
 
     if (m_TriggerReport)
-        for (const TriggerEvent& event : triggerEvents)
+        for (const StepTriggerEvent& event : triggerEvents)
             m_TriggerReport->OnTrigger(*event.trigger, *event.other, event.status);
     if (m_ContactReport)
-        for (const auto& [pair, events] : contactEvents)
-            m_ContactReport->OnContact(pair, events);
+        for (const StepContactEvent& event : contactEvents)
+            m_ContactReport->OnContact(event.index >= 0 ? contacts[event.index].pair : ended[~event.index],
+                                       event.events);
+    std::swap(m_StepStorage, storage);
 }
 
 } // namespace PhysicsKit

@@ -50,9 +50,11 @@ void GUIManager::SendQueuedEvents()
     m_Dispatching = true;
     while (!m_Events.empty())
     {
-        // Appending during the dispatch keeps references to the front valid (deque).
-        Dispatch(*this, m_Events.front(), true);
-        m_Events.pop_front();
+        m_Batch.swap(m_Events);
+        for (m_BatchNext = 0; m_BatchNext < m_Batch.size(); ++m_BatchNext)
+            Dispatch(*this, m_Batch[m_BatchNext], true);
+        m_Batch.clear();
+        m_BatchNext = 0;
     }
     m_Dispatching = false;
 }

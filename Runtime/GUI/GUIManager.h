@@ -51,7 +51,7 @@ public:
 
     // The last queued event, mouse moves included (a default event before any).
     const InputEvent& GetLastEvent() const { return m_LastEvent; }
-    size_t GetQueuedEventCount() const { return m_Events.size(); }
+    size_t GetQueuedEventCount() const { return m_Events.size() + (m_Batch.size() - m_BatchNext); }
 
     // ---- the GUI scripts and the pass state ----
     // One entry per layout-using script of the event being dispatched; lower depth is in front.
@@ -93,7 +93,11 @@ public:
     const std::vector<SortedScript>& GetSortedScripts() const { return m_SortedScripts; }
 
 private:
-    std::deque<InputEvent> m_Events;
+    // Queued events, and the batch being dispatched (events queued meanwhile wait in m_Events):
+    // references into the batch stay valid, and both keep their storage from frame to frame.
+    std::vector<InputEvent> m_Events;
+    std::vector<InputEvent> m_Batch;
+    size_t m_BatchNext = 0;
     float m_CursorFlashTime = 0.0f;
     InputEvent m_LastEvent;
     bool m_Dispatching = false;

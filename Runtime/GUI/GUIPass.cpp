@@ -62,28 +62,14 @@ uint32_t s_SpareEventHandle = 0;
 MonoDomain* s_SpareEventDomain = nullptr;
 bool s_SpareEventInUse = false;
 
-// QueltEngine.Event.s_CurrentHandedOut in the current domain: false when absent.
-MonoClassField* HandedOutField(MonoClass* eventClass, MonoVTable** vtable)
-{
-    static MonoClass* s_Class = nullptr;
-    static MonoClassField* s_Field = nullptr;
-    if (s_Class != eventClass)
-    {
-        s_Class = eventClass;
-        s_Field = mono_class_get_field_from_name(eventClass, "s_CurrentHandedOut");
-    }
-    *vtable = s_Field != nullptr ? mono_class_vtable(mono_domain_get(), eventClass) : nullptr;
-    return *vtable != nullptr ? s_Field : nullptr;
-}
+// Set when a script took the running pass's event through `Event.current` (the managed getter
+// tells through an internal call; reading a managed static from here allocates inside the runtime).
+bool s_SpareEventTaken = false;
 
 // The spare copy for a pass, made when missing; null when it cannot be used.
 MonoObject* TakeSpareEvent(MonoClass* eventClass)
 {
     if (s_SpareEventInUse)
-        return nullptr;
-    MonoVTable* vtable = nullptr;
-    MonoClassField* handedOut = HandedOutField(eventClass, &vtable);
-    if (handedOut == nullptr)
         return nullptr;
     MonoDomain* domain = mono_domain_get();
     MonoObject* spare = nullptr;
@@ -91,9 +77,7 @@ MonoObject* TakeSpareEvent(MonoClass* eventClass)
     if (s_SpareEventHandle != 0 && s_SpareEventDomain == domain)
         spare = mono_gchandle_get_target(s_SpareEventHandle);
     // A script may also have taken it between passes (a pass that began windows leaves it current).
-    MonoBoolean taken = 0;
-    mono_field_static_get_value(vtable, handedOut, &taken);
-    if (spare != nullptr && mono_object_get_class(spare) == eventClass && taken)
+    if (spare != nullptr && mono_object_get_class(spare) == eventClass && s_SpareEventTaken)
     {
         mono_gchandle_free(s_SpareEventHandle);
         spare = nullptr;
@@ -104,23 +88,17 @@ MonoObject* TakeSpareEvent(MonoClass* eventClass)
         s_SpareEventHandle = mono_gchandle_new(spare, false);
         s_SpareEventDomain = domain;
     }
-    MonoBoolean no = 0;
-    mono_field_static_set_value(vtable, handedOut, &no);
+    s_SpareEventTaken = false;
     s_SpareEventInUse = true;
     return spare;
 }
 
 // After the pass: a copy a script took becomes an ordinary one (the collector and its finalizer
 // own it); otherwise it stays spare, without a command name to keep.
-void ReturnSpareEvent(MonoObject* spare, MonoClass* eventClass)
+void ReturnSpareEvent(MonoObject* spare)
 {
     s_SpareEventInUse = false;
-    MonoVTable* vtable = nullptr;
-    MonoClassField* handedOut = HandedOutField(eventClass, &vtable);
-    MonoBoolean taken = 1;
-    if (handedOut != nullptr)
-        mono_field_static_get_value(vtable, handedOut, &taken);
-    if (taken)
+    if (s_SpareEventTaken)
     {
         mono_gchandle_free(s_SpareEventHandle);
         s_SpareEventHandle = 0;
@@ -130,6 +108,11 @@ void ReturnSpareEvent(MonoObject* spare, MonoClass* eventClass)
     GetEventFieldBlock(spare).SetCommandName(nullptr);
 }
 } // namespace
+
+void NoteCurrentGUIEventTaken()
+{
+    s_SpareEventTaken = true;
+}
 
 MonoInputEventCopy::MonoInputEventCopy(const InputEvent& event)
 {
@@ -146,11 +129,8 @@ MonoInputEventCopy::MonoInputEventCopy(const InputEvent& event)
 
 MonoInputEventCopy::~MonoInputEventCopy()
 {
-    const CommonMonoClasses* classes = CommonClasses();
-    if (m_Spare && classes != nullptr && classes->inputEvent != nullptr)
-        ReturnSpareEvent(m_Object, classes->inputEvent);
-    else if (m_Spare)
-        s_SpareEventInUse = false;
+    if (m_Spare)
+        ReturnSpareEvent(m_Object);
 }
 
 MonoObject* GetLiveIDList(GUIState& state)

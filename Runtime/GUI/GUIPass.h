@@ -20,6 +20,10 @@ MonoObject* GetInGameWindowsIDList();
 // A new managed QueltEngine.Event holding a copy of `event` (null without the engine assembly).
 MonoObject* CreateMonoInputEvent(const InputEvent& event);
 
+// Called when a script reads `Event.current` while it is set: the pass's copy then goes to the
+// script and is not reused.
+void NoteCurrentGUIEventTaken();
+
 // The managed copy of `event` for one GUI pass, for the pass's duration. Passes reuse one spare copy
 // while no script has taken it through `Event.current` and no other pass holds it; otherwise the pass
 // gets a new copy, as each pass always did, so that a copy a script keeps never changes.

@@ -24,9 +24,6 @@ public partial class Event
     // The running pass's event; the engine's own GUI code reads it here, scripts through `current`.
     internal static Event s_Current;
 
-    // Set when a script took the running pass's event through `current`: the engine then gives the
-    // next pass a new copy instead of reusing this one (a copy a script may hold stays as it was).
-    private static bool s_CurrentHandedOut;
 
     static Hashtable s_KeyNames;
 
@@ -52,8 +49,10 @@ public partial class Event
     {
         get
         {
+            // A script took the running pass's event: the engine gives the next pass a new copy
+            // instead of reusing this one (a copy a script may hold stays as it was).
             if (s_Current != null)
-                s_CurrentHandedOut = true;
+                NoteCurrentTaken();
             return s_Current;
         }
         set { s_Current = value; }

@@ -227,13 +227,16 @@ TEST_F(GUIQueueFixture, QueueKeepsInputEventsAndMergesMovesIntoTheLastEvent)
 namespace
 {
 int s_Reentries = 0;
+size_t s_CountsInDispatch[2] = {0, 0};
 void QueueDuringDispatch(GUIManager& manager, InputEvent& event, bool isInput)
 {
     Record(manager, event, isInput);
     if (event.type == InputEvent::kMouseDown)
     {
         InputEvent follow = MakeEvent(InputEvent::kKeyDown);
+        s_CountsInDispatch[0] = manager.GetQueuedEventCount();
         manager.QueueEvent(follow);
+        s_CountsInDispatch[1] = manager.GetQueuedEventCount();
         ++s_Reentries;
         manager.SendQueuedEvents(); // must not deliver or drop anything itself
     }
@@ -255,6 +258,9 @@ TEST_F(GUIQueueFixture, EventsQueuedDuringTheDispatchAreSentInTheSameCall)
     EXPECT_EQ(s_Delivered[1].event.type, InputEvent::kMouseUp);
     EXPECT_EQ(s_Delivered[2].event.type, InputEvent::kKeyDown);
     EXPECT_EQ(s_Reentries, 1);
+    // The event being dispatched still counts as queued, as do the ones after it.
+    EXPECT_EQ(s_CountsInDispatch[0], 2u);
+    EXPECT_EQ(s_CountsInDispatch[1], 3u);
     EXPECT_EQ(gui.GetQueuedEventCount(), 0u);
 }
 

@@ -206,5 +206,40 @@ TEST(KitContacts, ReportsComeInCreationOrder)
                                                "contact 10 ground c", "contact 10 ground d"}));
 }
 
+// More pairs than the step keeps room for up front: each step reports every pair afresh (its own
+// points and force sums, nothing carried over from the storage of an earlier step).
+TEST(KitContacts, ManyRestingPairsReportEachStepAfreshInCreationOrder)
+{
+    KitScene kit;
+    kit.Ground("ground", 2);
+    constexpr int kBoxes = 40;
+    std::vector<std::string> expected;
+    for (int i = 0; i < kBoxes; ++i)
+    {
+        const std::string name = "box" + std::to_string(100 + i);
+        kit.Dynamic({KitScene::Box(Vector3f(0.4f, 0.4f, 0.4f), name.c_str())},
+                    Vector3f(-4.0f + (i % 8), 0.4f, -4.0f + 2 * (i / 8)), 1.0f, name.c_str(), 2);
+        expected.push_back("contact 8 ground " + name);
+    }
+    kit.Step(2);
+    kit.recorder.Take();
+    for (int step = 0; step < 3; ++step)
+    {
+        kit.Step();
+        std::vector<std::string> lines = kit.recorder.lines;
+        std::vector<ContactPair> pairs = kit.recorder.pairs;
+        kit.recorder.Take();
+        for (std::string& line : lines)
+            line = line.substr(0, line.rfind(' '));
+        ASSERT_EQ(lines, expected) << "step " << step;
+        for (const ContactPair& pair : pairs)
+        {
+            EXPECT_GE(pair.points.size(), 1u);
+            EXPECT_LE(pair.points.size(), 4u) << "one manifold's points, none of an earlier step";
+            EXPECT_NEAR(pair.normalForceSum.y, -9.81f, 0.5f) << "one step's force, the resting box's weight";
+        }
+    }
+}
+
 } // namespace
 } // namespace PhysicsKitTest

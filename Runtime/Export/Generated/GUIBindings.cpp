@@ -227,6 +227,10 @@ void Event_CUSTOM_ConvertStringToCString(MonoObject* self, MonoString* value)
     else
         record.SetCommandName(MonoStringToCpp(value).c_str());
 }
+void Event_CUSTOM_NoteCurrentTaken()
+{
+    NoteCurrentGUIEventTaken();
+}
 // Runs on the finalizer thread: only frees the record's own text.
 void Event_CUSTOM_Cleanup(MonoObject* self)
 {
