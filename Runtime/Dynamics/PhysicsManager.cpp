@@ -23,6 +23,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 IMPLEMENT_CLASS_HAS_INIT(PhysicsManager)
 IMPLEMENT_OBJECT_SERIALIZE(PhysicsManager)
@@ -105,9 +106,10 @@ public:
     PhysicsManager& GetManager() const { return m_Manager; }
     void OnContact(const PhysicsKit::ContactPair& pair, uint32_t events) override
     {
-        PhysicsManager::RecordedContact record;
+        PhysicsManager::RecordedContact& record = m_Manager.NextContactRecord();
         Collision& collision = record.collision;
         collision.events = events;
+        collision.flipped = false;
         for (int side = 0; side < 2; ++side)
         {
             PhysicsKit::Actor* actor = pair.actors[side];
@@ -139,7 +141,6 @@ public:
             record.pointColliderIDs.emplace_back(InstanceIDOf(contact.thisCollider),
                                                  InstanceIDOf(contact.otherCollider));
         }
-        m_Manager.RecordContact(std::move(record));
     }
 
 private:
@@ -586,6 +587,16 @@ void PhysicsManager::PhysicsFixedUpdate()
     ProcessRecordedReports();
 }
 
+PhysicsManager::RecordedContact& PhysicsManager::NextContactRecord()
+{
+    if (m_RecordedContactCount == m_RecordedContacts.size())
+        m_RecordedContacts.emplace_back();
+    RecordedContact& record = m_RecordedContacts[m_RecordedContactCount++];
+    record.collision.contacts.clear();
+    record.pointColliderIDs.clear();
+    return record;
+}
+
 void PhysicsManager::ProcessRecordedReports()
 {
     SetDisableImmediateDestruction(true);
@@ -613,11 +624,19 @@ void PhysicsManager::ProcessRecordedReports()
         Quelt::Component* receiver = SideReceiver(otherBody, other);
         receiver->SendMessage(message, static_cast<Object*>(trigger), ClassID(Collider));
     }
+    // The storage goes back for the next step unless a reaction recorded anew meanwhile.
+    if (m_RecordedTriggers.empty())
+    {
+        triggers.clear();
+        triggers.swap(m_RecordedTriggers);
+    }
 
     std::vector<RecordedContact> contacts;
     contacts.swap(m_RecordedContacts);
-    for (RecordedContact& record : contacts)
+    const size_t contactCount = std::exchange(m_RecordedContactCount, 0);
+    for (size_t recordIndex = 0; recordIndex < contactCount; ++recordIndex)
     {
+        RecordedContact& record = contacts[recordIndex];
         Collision& collision = record.collision;
         // Resolve every reference again: a record never reaches a destroyed object.
         bool alive = true;
@@ -656,6 +675,8 @@ void PhysicsManager::ProcessRecordedReports()
             }
         }
     }
+    if (m_RecordedContacts.empty())
+        contacts.swap(m_RecordedContacts);
 
     std::vector<RecordedJointBreak> breaks;
     breaks.swap(m_RecordedJointBreaks);
@@ -672,6 +693,11 @@ void PhysicsManager::ProcessRecordedReports()
             DestroyObjectHighLevel(joint);
             SetDisableImmediateDestruction(true);
         }
+    }
+    if (m_RecordedJointBreaks.empty())
+    {
+        breaks.clear();
+        breaks.swap(m_RecordedJointBreaks);
     }
 
     SetDisableImmediateDestruction(false);

@@ -154,7 +154,9 @@ public:
 
     // ---- events ----
     void RecordTrigger(const RecordedTrigger& trigger) { m_RecordedTriggers.push_back(trigger); }
-    void RecordContact(RecordedContact&& contact) { m_RecordedContacts.push_back(std::move(contact)); }
+    // A slot for one more contact record, its point lists emptied: the slots past the count keep their
+    // storage from earlier steps, so a touching pair does not allocate every step.
+    RecordedContact& NextContactRecord();
     void RecordJointBreak(const RecordedJointBreak& record) { m_RecordedJointBreaks.push_back(record); }
     // Delivers and empties the recorded lists (triggers, collisions, then joint breaks, each broken
     // joint destroyed after its "OnJointBreak").
@@ -193,7 +195,8 @@ private:
     PhysicMaterial* m_CachedDefaultMaterial;
     std::vector<Collider*> m_OverlapSphereColliders;
     std::vector<RecordedTrigger> m_RecordedTriggers;
-    std::vector<RecordedContact> m_RecordedContacts;
+    std::vector<RecordedContact> m_RecordedContacts; // the first m_RecordedContactCount are recorded
+    size_t m_RecordedContactCount = 0;
     std::vector<RecordedJointBreak> m_RecordedJointBreaks;
     int m_SolverIterationCount;
     std::vector<int> m_ColliderClassIDs;
