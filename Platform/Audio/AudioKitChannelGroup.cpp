@@ -24,6 +24,9 @@ int AudioKitChannelGroup::Release()
     AudioKitSystemState& s = *m_System->m_Impl;
     {
         Lock guard(s.lock);
+        // A group kept for reuse is released once: a second release must not hand it out twice.
+        if (std::find(s.groups.begin(), s.groups.end(), this) == s.groups.end())
+            return kAudioKitErrInvalidHandle;
         if (m_Parent)
             Detach(this, m_Parent->m_Children);
         for (AudioKitChannelGroup* child : m_Children)
@@ -37,8 +40,16 @@ int AudioKitChannelGroup::Release()
             if (slot.group == this)
                 slot.group = nullptr;
         Detach(this, s.groups);
+        // Back to the state of a new group; the lists and the mix buffers keep their storage.
+        m_Parent = nullptr;
+        m_Children.clear();
+        m_DSPs.clear();
+        m_Volume = 1.0f;
+        m_DSPsDone = 0;
+        m_HistoryWrite = 0;
+        m_HistoryCount = 0;
+        s.spareGroups.push_back(this);
     }
-    delete this;
     return kAudioKitOK;
 }
 

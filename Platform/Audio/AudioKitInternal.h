@@ -77,6 +77,9 @@ struct AudioKitSystemState
     std::vector<AudioKitChannelSlot> slots;
     AudioKitChannelGroup* master = nullptr;
     std::vector<AudioKitChannelGroup*> groups; // every group, the master first
+    // Released groups kept with their storage for the next CreateChannelGroup: a source makes two
+    // groups on its first Play, and a level's new sources should not allocate them afresh.
+    std::vector<AudioKitChannelGroup*> spareGroups;
     std::vector<AudioKitDSP*> dsps;
     std::vector<AudioKitReverb*> reverbs;
     std::vector<AudioKitSound*> sounds;

@@ -184,6 +184,8 @@ AudioKitSystem::~AudioKitSystem()
     }
     for (AudioKitChannelGroup* group : s.groups)
         delete group;
+    for (AudioKitChannelGroup* group : s.spareGroups)
+        delete group;
     for (AudioKitReverb* reverb : s.reverbs)
         delete reverb;
 }
@@ -684,8 +686,17 @@ int AudioKitSystem::CreateChannelGroup(const char*, AudioKitChannelGroup** group
     if (!group)
         return kAudioKitErrInvalidParameter;
     Lock guard(m_Impl->lock);
-    AudioKitChannelGroup* made = new AudioKitChannelGroup();
-    made->m_System = this;
+    AudioKitChannelGroup* made = nullptr;
+    if (!m_Impl->spareGroups.empty())
+    {
+        made = m_Impl->spareGroups.back();
+        m_Impl->spareGroups.pop_back();
+    }
+    else
+    {
+        made = new AudioKitChannelGroup();
+        made->m_System = this;
+    }
     m_Impl->groups.push_back(made);
     *group = made;
     return kAudioKitOK;

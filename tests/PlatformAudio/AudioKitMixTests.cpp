@@ -677,6 +677,54 @@ TEST_F(AudioKitMix, GroupVolumesScaleAndTheTreeSumsIntoTheOutput)
     EXPECT_NEAR(after.At(100, 0), 0.5f * one + 0.5f * one, 1e-5f); // both moved to the master group
 }
 
+TEST_F(AudioKitMix, AReleasedGroupComesBackAsANewGroupAndIsReleasedOnlyOnce)
+{
+    AudioKitChannelGroup *master = nullptr, *parent = nullptr, *old = nullptr, *child = nullptr;
+    m_System->GetMasterChannelGroup(&master);
+    m_System->CreateChannelGroup(nullptr, &parent);
+    m_System->CreateChannelGroup(nullptr, &old);
+    m_System->CreateChannelGroup(nullptr, &child);
+    AudioKitDSP* lowPass = nullptr;
+    ASSERT_EQ(m_System->CreateDSPByType(kAudioKitDSPLowPass, &lowPass), kAudioKitOK);
+    parent->AddGroup(old);
+    old->AddGroup(child);
+    old->AddDSP(lowPass);
+    old->SetVolume(0.25f);
+    AudioKitSound* sound = MakeSound(Constant(0.5f, 0.5));
+    AudioKitChannel first = Play(sound);
+    first.SetChannelGroup(old);
+    Render(256); // fills the group's history
+    first.Stop();
+    ASSERT_EQ(old->Release(), kAudioKitOK);
+    EXPECT_EQ(old->Release(), kAudioKitErrInvalidHandle);
+
+    AudioKitChannelGroup* made = nullptr;
+    ASSERT_EQ(m_System->CreateChannelGroup(nullptr, &made), kAudioKitOK);
+    AudioKitChannelGroup* another = nullptr;
+    ASSERT_EQ(m_System->CreateChannelGroup(nullptr, &another), kAudioKitOK);
+    EXPECT_NE(made, another);
+    float volume = 0.0f;
+    int dsps = -1;
+    AudioKitChannelGroup* madeParent = master;
+    made->GetVolume(&volume);
+    made->GetNumDSPs(&dsps);
+    made->GetParent(&madeParent);
+    EXPECT_EQ(volume, 1.0f);
+    EXPECT_EQ(dsps, 0);
+    EXPECT_EQ(madeParent, nullptr);
+    float wave[16] = {};
+    EXPECT_EQ(made->GetWaveData(wave, 16, 0), kAudioKitErrInvalidParameter); // nothing mixed through it yet
+    AudioKitChannelGroup* childParent = nullptr;
+    child->GetParent(&childParent);
+    EXPECT_EQ(childParent, master);
+
+    AudioKitChannel second = Play(sound);
+    second.SetChannelGroup(made);
+    Rendered out = Render(256);
+    EXPECT_NEAR(out.At(100, 0), 0.5f * std::cos(float(M_PI) / 4), 1e-5f); // no filter, full volume
+    EXPECT_EQ(made->GetWaveData(wave, 16, 0), kAudioKitOK);
+}
+
 TEST_F(AudioKitMix, SettersClampTheirValueAndRefuseNaN)
 {
     AudioKitChannel channel = Play(MakeSound(Constant(0.1f, 0.5), kAudioKit3D), true);
