@@ -101,6 +101,8 @@ ActorObject::~ActorObject()
         m_Scene.CountCompound(-1);
     m_Scene.CountActorInGroup(m_Group, -1);
     m_Scene.World().removeRigidBody(m_Body.get());
+    if (m_Compound)
+        m_Scene.KeepSpareCompound(std::move(m_Compound));
     m_Shapes.clear();
 }
 
@@ -185,7 +187,9 @@ void ActorObject::RebuildCollision()
     }
     else if (solidCount > 0)
     {
-        compound = std::make_unique<btCompoundShape>(true, solidCount);
+        compound = m_Scene.TakeSpareCompound();
+        if (!compound)
+            compound = std::make_unique<btCompoundShape>(true, solidCount);
         for (const std::unique_ptr<ShapeObject>& shape : m_Shapes)
             if (shape->IsSolid())
                 compound->addChildShape(toMass * ToBullet(shape->GetLocalPose()), &shape->Collision());
@@ -198,7 +202,8 @@ void ActorObject::RebuildCollision()
             proxy, m_Scene.World().getDispatcher());
     m_Body->setCollisionShape(collision);
     m_Scene.CountCompound((compound ? 1 : 0) - (m_Compound ? 1 : 0));
-    m_Compound = std::move(compound);
+    if (std::unique_ptr<btCompoundShape> old = std::exchange(m_Compound, std::move(compound)))
+        m_Scene.KeepSpareCompound(std::move(old));
     if (m_Body->getBroadphaseHandle())
         m_Scene.World().updateSingleAabb(m_Body.get());
 }

@@ -552,6 +552,10 @@ public:
     // Actors whose solids form a compound: without any, no contact needs the child-pair filter.
     void CountCompound(int change) { m_CompoundCount += change; }
     int CompoundCount() const { return m_CompoundCount; }
+    // Compounds actors no longer use, emptied: the next actor to need one takes it rather than
+    // allocating (a collider moved off its body's centre makes one; every level's craft does).
+    std::unique_ptr<btCompoundShape> TakeSpareCompound();
+    void KeepSpareCompound(std::unique_ptr<btCompoundShape> compound);
     // Actors in each group: the contact report looks at no contact while no two populated groups
     // report (the engine's plain bodies sit in a group that reports nothing).
     void CountActorInGroup(uint16_t group, int change) { m_ActorsInGroup[group] += change; }
@@ -629,6 +633,7 @@ private:
     int m_WheelCount = 0;
     int m_CompoundCount = 0;
     int m_ActorsInGroup[kGroupCount] = {};
+    std::vector<std::unique_ptr<btCompoundShape>> m_SpareCompounds;
 };
 
 class SDKObject final : public SDK

@@ -446,6 +446,24 @@ SceneObject::~SceneObject()
         m_Actors.pop_back();
 }
 
+std::unique_ptr<btCompoundShape> SceneObject::TakeSpareCompound()
+{
+    if (m_SpareCompounds.empty())
+        return nullptr;
+    std::unique_ptr<btCompoundShape> compound = std::move(m_SpareCompounds.back());
+    m_SpareCompounds.pop_back();
+    return compound;
+}
+
+void SceneObject::KeepSpareCompound(std::unique_ptr<btCompoundShape> compound)
+{
+    // Emptied to a new compound's state: no children, the unset bounds; the lists keep their storage.
+    for (int index = compound->getNumChildShapes() - 1; index >= 0; --index)
+        compound->removeChildShapeByIndex(index);
+    compound->recalculateLocalAabb();
+    m_SpareCompounds.push_back(std::move(compound));
+}
+
 btDiscreteDynamicsWorld& SceneObject::World() const
 {
     return *m_World;

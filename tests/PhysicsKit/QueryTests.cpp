@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <limits>
+#include <string>
+#include <utility>
 
 #include "KitTestScene.h"
 
@@ -163,6 +165,59 @@ TEST(KitQueries, OverlapSphereListsEachOverlappingShapeOnce)
         Capsule{Vector3f(8.0f, 0.0f, 0.0f), Vector3f(9.6f, 0.0f, 0.0f), 0.1f}, kAll));
     EXPECT_FALSE(kit.scene().CheckCapsule(
         Capsule{Vector3f(8.0f, 0.0f, 0.0f), Vector3f(9.3f, 0.0f, 0.0f), 0.1f}, kAll));
+}
+
+// Compounds an actor stops using are kept for the next actor that needs one: what a ray meets is only
+// the new actor's shapes, where they are now, through moves between its centre and off it.
+TEST(KitQueries, AReusedCompoundHoldsOnlyTheNewActorsShapesWhereTheyAre)
+{
+    KitScene kit;
+    ShapeDescription left = KitScene::Box(Vector3f(0.5f, 0.5f, 0.5f), "left");
+    ShapeDescription right = KitScene::Box(Vector3f(0.5f, 0.5f, 0.5f), "right");
+    left.localPose.position = Vector3f(-3.0f, 0.0f, 0.0f);
+    right.localPose.position = Vector3f(3.0f, 0.0f, 0.0f);
+    kit.scene().ReleaseActor(*kit.Dynamic({left, right}, Vector3f(), 1.0f, "wide"));
+
+    ShapeDescription top = KitScene::Box(Vector3f(0.5f, 0.5f, 0.5f), "top");
+    ShapeDescription side = KitScene::Box(Vector3f(0.5f, 0.5f, 0.5f), "side");
+    top.localPose.position = Vector3f(0.0f, 2.0f, 0.0f);
+    side.localPose.position = Vector3f(1.5f, 0.0f, 0.0f);
+    Actor* pair = kit.Dynamic({top, side}, Vector3f(), 1.0f, "pair");
+    ASSERT_NE(pair, nullptr);
+    Shape* moving = pair->GetShape(0);
+    // A ray straight down from y = 10 at x: the name of what it meets first and how far.
+    auto down = [&](float x)
+    {
+        QueryHit hit;
+        if (!kit.scene().RaycastClosest(Vector3f(x, 10.0f, 0.0f), Vector3f(0.0f, -1.0f, 0.0f), 20.0f, kAll,
+                                        hit))
+            return std::pair<std::string, float>("none", 0.0f);
+        return std::pair<std::string, float>(NameOf(*hit.shape), hit.distance);
+    };
+    struct Case
+    {
+        float topX, topY; // the moving shape's local position
+        float rayX;
+        const char* name;
+        float distance;
+    };
+    const Case cases[] = {
+        {0.0f, 2.0f, -3.0f, "none", 0.0f}, // the released actor's shapes are gone
+        {0.0f, 2.0f, 3.0f, "none", 0.0f},  {0.0f, 2.0f, 0.0f, "top", 7.5f},
+        {0.0f, 2.0f, 1.5f, "side", 9.5f},  {0.0f, 0.0f, 0.0f, "top", 9.5f}, // back on the centre
+        {-2.0f, 1.0f, -2.0f, "top", 8.5f},                                  // off it again
+        {-2.0f, 1.0f, 0.0f, "none", 0.0f}, {-2.0f, 1.0f, 1.5f, "side", 9.5f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "top at " << c.topX << "," << c.topY << ", ray at " << c.rayX);
+        Pose pose;
+        pose.position = Vector3f(c.topX, c.topY, 0.0f);
+        ASSERT_TRUE(moving->SetLocalPose(pose));
+        const auto [name, distance] = down(c.rayX);
+        EXPECT_EQ(name, c.name);
+        EXPECT_NEAR(distance, c.distance, 1e-3f);
+    }
 }
 
 } // namespace
