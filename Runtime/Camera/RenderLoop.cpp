@@ -374,7 +374,10 @@ bool IsInsideRenderLoop()
 
 RenderLoop::RenderLoop(Camera& camera) : m_Camera(camera)
 {
+    // Reserved once: a list that grows as more comes into view would allocate in the middle of play.
     m_ObjectEntries.reserve(256);
+    m_Opaque.reserve(256);
+    m_Transparent.reserve(256);
 }
 
 void RenderLoop::PrepareFrame(bool dontRenderRenderables)
