@@ -16,6 +16,21 @@ std::atomic<FILE*> s_ConsoleFile{nullptr};
 // the console writer itself) is dropped instead of recursing.
 thread_local bool t_IsLogging = false;
 
+// The texts a log line is put together in, kept per thread: a line logged again and again (a contact
+// logged by a script) reuses their storage instead of allocating each time.
+struct LogLineStorage
+{
+    std::string strippedStackTrace;
+    std::string stackTrace;
+    std::string fileName;
+    std::string messageCopy;
+    bool inUse = false; // a line logged while this one is put together uses fresh strings
+};
+thread_local LogLineStorage t_LogLineStorage;
+thread_local std::string t_CallbackMessage;
+thread_local std::string t_CallbackStackTrace;
+thread_local std::string t_ConsoleText;
+
 typedef void (*ConsoleWriter)(const char* format, ...);
 
 FILE* ConsoleFile()
@@ -87,10 +102,14 @@ void DebugStringToFilePostprocessedStacktrace(const char* message, const char* s
     if (callback != nullptr &&
         (s_LogCallbackIsThreadSafe.load(std::memory_order_acquire) || Thread::CurrentThreadIsMainThread()))
     {
-        callback(std::string(message), std::string(strippedStackTrace ? strippedStackTrace : ""), logType);
+        // Not reentered: t_IsLogging holds off any line the callback logs.
+        t_CallbackMessage.assign(message);
+        t_CallbackStackTrace.assign(strippedStackTrace ? strippedStackTrace : "");
+        callback(t_CallbackMessage, t_CallbackStackTrace, logType);
     }
 
-    std::string consoleText(message);
+    std::string& consoleText = t_ConsoleText;
+    consoleText.assign(message);
     if (stackTrace != nullptr)
     {
         consoleText += '\n';
@@ -128,22 +147,28 @@ int DebugStringToFile(const char* message, int errorNumber, const char* file, in
 {
     if (message == nullptr)
         message = "";
-    std::string strippedStackTrace;
-    std::string stackTrace;
-    std::string fileName(file ? file : "");
+    LogLineStorage fresh;
+    const bool reuse = !t_LogLineStorage.inUse;
+    LogLineStorage& texts = reuse ? t_LogLineStorage : fresh;
+    texts.inUse = true;
+    texts.strippedStackTrace.clear();
+    texts.stackTrace.clear();
+    texts.fileName.assign(file ? file : "");
 
     LogPreprocessor preprocessor = s_LogPreprocessor.load(std::memory_order_acquire);
     if (preprocessor != nullptr)
     {
         // The preprocessor may rewrite its copy of the text; the text logged is the one passed in.
-        std::string messageCopy(message);
-        preprocessor(messageCopy, strippedStackTrace, stackTrace, errorNumber, fileName, &line, mode,
-                     objectInstanceID);
+        texts.messageCopy.assign(message);
+        preprocessor(texts.messageCopy, texts.strippedStackTrace, texts.stackTrace, errorNumber,
+                     texts.fileName, &line, mode, objectInstanceID);
     }
 
-    DebugStringToFilePostprocessedStacktrace(message, strippedStackTrace.c_str(), stackTrace.c_str(),
-                                             errorNumber, fileName.c_str(), line, mode, objectInstanceID,
-                                             identifier);
+    DebugStringToFilePostprocessedStacktrace(message, texts.strippedStackTrace.c_str(),
+                                             texts.stackTrace.c_str(), errorNumber, texts.fileName.c_str(),
+                                             line, mode, objectInstanceID, identifier);
+    if (reuse)
+        t_LogLineStorage.inUse = false;
     return 0;
 }
 

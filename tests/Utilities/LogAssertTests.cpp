@@ -189,6 +189,26 @@ TEST_F(LogAssertTest, PreprocessorFillsTracesAndMovesTheLocationButNotTheText)
     EXPECT_NE(console.Text().find("plain\n \n(Filename: Runtime/X Line: 2)\n\n"), std::string::npos);
 }
 
+// The texts of a line are kept for the next one on the thread; a line the preprocessor logs while the
+// outer one is put together must not write over the outer one's.
+TEST_F(LogAssertTest, ALineLoggedByThePreprocessorLeavesTheOuterLinesTextsWhole)
+{
+    ConsoleCapture console;
+    RegisterLogPreprocessor(
+        [](std::string& message, std::string&, std::string& full, int, std::string& file, int*, int, int)
+        {
+            static int depth = 0;
+            full = message + " trace";
+            if (depth++ == 0)
+                DebugStringToFile("inner", 0, "Inner", 2, kLogModeError);
+            --depth;
+            file = message + ".cs";
+        });
+    DebugStringToFile("outer", 0, "Outer", 1, kLogModeError);
+    EXPECT_EQ(console.Text(), "inner\ninner trace \n(Filename: inner.cs Line: 2)\n\n"
+                              "outer\nouter trace \n(Filename: outer.cs Line: 1)\n\n");
+}
+
 TEST_F(LogAssertTest, ReleaseLogHandlersRemovesCallbackAndPreprocessor)
 {
     ConsoleCapture console;
