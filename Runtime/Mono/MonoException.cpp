@@ -138,8 +138,7 @@ bool IsScriptAssetPath(const std::string& path)
 {
     if (!IsAbsoluteFilePath(path))
         return true;
-    const std::string current = File::GetCurrentDirectory();
-    return !current.empty() && path.compare(0, current.size(), current) == 0;
+    return File::IsInCurrentDirectory(path);
 }
 
 bool ExtractLineAndPath(const std::string& stackTrace, size_t& position, int& line, std::string& path)
@@ -151,7 +150,7 @@ bool ExtractLineAndPath(const std::string& stackTrace, size_t& position, int& li
     const size_t colon = stackTrace.find(':', begin);
     if (colon == std::string::npos)
         return false;
-    path = stackTrace.substr(begin, colon - begin);
+    path.assign(stackTrace, begin, colon - begin);
     line = std::atoi(stackTrace.c_str() + colon + 1);
     position = colon;
     return true;
@@ -161,7 +160,9 @@ bool ExceptionToLineAndPath(const std::string& stackTrace, int& line, std::strin
 {
     size_t position = 0;
     int firstLine = -1;
-    std::string firstPath;
+    // Kept per thread: a script logging every contact would make them anew each time.
+    thread_local std::string firstPath;
+    thread_local std::string nextPath;
     if (!ExtractLineAndPath(stackTrace, position, firstLine, firstPath))
         return false;
     line = firstLine;
@@ -169,7 +170,6 @@ bool ExceptionToLineAndPath(const std::string& stackTrace, int& line, std::strin
     if (IsScriptAssetPath(firstPath))
         return false;
     int nextLine = -1;
-    std::string nextPath;
     while (ExtractLineAndPath(stackTrace, position, nextLine, nextPath))
     {
         if (!IsAbsoluteFilePath(nextPath))
@@ -198,7 +198,7 @@ void PostprocessStacktrace(const char* stackTrace, std::string& result)
         printf_console("Failed to postprocess stacktrace\n");
         return;
     }
-    result = MonoStringToCpp(reinterpret_cast<MonoString*>(processed));
+    MonoStringToCpp(reinterpret_cast<MonoString*>(processed), result);
 }
 
 void LogException(MonoException* exception, int instanceID, const std::string& prefix)
@@ -256,11 +256,13 @@ void ScriptingLogPreprocessor(std::string&, std::string& strippedStackTrace, std
     MonoObject* trace = mono_runtime_invoke(extract, nullptr, nullptr, &exception);
     if (exception != nullptr || trace == nullptr)
         return;
-    stackTrace = MonoStringToCpp(reinterpret_cast<MonoString*>(trace));
+    MonoStringToCpp(reinterpret_cast<MonoString*>(trace), stackTrace);
     strippedStackTrace = stackTrace;
     PostprocessStacktrace(stackTrace.c_str(), strippedStackTrace);
     int foundLine = -1;
-    std::string foundPath;
+    // Kept per thread; filled only after the managed call above, which may log a line of its own.
+    thread_local std::string foundPath;
+    foundPath.clear();
     ExceptionToLineAndPath(strippedStackTrace, foundLine, foundPath);
     if (!foundPath.empty())
     {

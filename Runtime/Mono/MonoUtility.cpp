@@ -110,23 +110,33 @@ bool FastTestAndConvertUtf16ToAscii(char* output, const mono_unichar2* units, in
     return true;
 }
 
-std::string MonoStringToCpp(MonoString* string)
+void MonoStringToCpp(MonoString* string, std::string& result)
 {
+    result.clear();
     if (string == nullptr)
-        return std::string();
+        return;
     const int length = mono_string_length(string);
     const mono_unichar2* units = mono_string_chars(string);
     if (length <= kFastAsciiLimit)
     {
         char buffer[kFastAsciiLimit];
         if (FastTestAndConvertUtf16ToAscii(buffer, units, length))
-            return std::string(buffer, static_cast<size_t>(length));
+        {
+            result.assign(buffer, static_cast<size_t>(length));
+            return;
+        }
     }
     char* utf8 = mono_string_to_utf8(string);
     if (utf8 == nullptr)
-        return std::string();
-    std::string result(utf8);
+        return;
+    result.assign(utf8);
     mono_free(utf8);
+}
+
+std::string MonoStringToCpp(MonoString* string)
+{
+    std::string result;
+    MonoStringToCpp(string, result);
     return result;
 }
 

@@ -14,6 +14,8 @@
 #include <string>
 
 std::string MonoStringToCpp(MonoString* string);
+// The same into `result`, whose storage is reused.
+void MonoStringToCpp(MonoString* string, std::string& result);
 MonoString* MonoStringNew(const char* text);
 MonoString* MonoStringNew(const std::string& text);
 // Copies `length` bytes, terminates them and converts: a NUL inside the range ends the string there.

@@ -218,6 +218,12 @@ std::string File::GetCurrentDirectory()
     return s_CurrentDirectory;
 }
 
+bool File::IsInCurrentDirectory(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(s_CurrentDirectoryMutex);
+    return !s_CurrentDirectory.empty() && path.compare(0, s_CurrentDirectory.size(), s_CurrentDirectory) == 0;
+}
+
 void File::SetCurrentDirectory(const std::string& path)
 {
     std::lock_guard<std::mutex> lock(s_CurrentDirectoryMutex);

@@ -74,6 +74,8 @@ public:
 
     // The process-wide current directory that relative paths are resolved against.
     static std::string GetCurrentDirectory();
+    // Whether `path` starts with the current directory (false while none is set); copies nothing.
+    static bool IsInCurrentDirectory(const std::string& path);
     static void SetCurrentDirectory(const std::string& path);
 
 private:
