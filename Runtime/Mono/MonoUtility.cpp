@@ -56,6 +56,13 @@ size_t WellFormedSequenceLength(const unsigned char* s, size_t left, char32_t& c
 std::u16string ConvertUtf8ToUtf16Replacing(const char* text, size_t length)
 {
     std::u16string out;
+    ConvertUtf8ToUtf16Replacing(text, length, out);
+    return out;
+}
+
+void ConvertUtf8ToUtf16Replacing(const char* text, size_t length, std::u16string& out)
+{
+    out.clear();
     out.reserve(length);
     const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
     size_t i = 0;
@@ -79,7 +86,6 @@ std::u16string ConvertUtf8ToUtf16Replacing(const char* text, size_t length)
             out.push_back(static_cast<char16_t>(code));
         i += n;
     }
-    return out;
 }
 
 bool IsValidUtf8(const char* text)
@@ -145,9 +151,16 @@ MonoString* MonoStringNew(const char* text)
     MonoDomain* domain = mono_domain_get();
     if (text == nullptr)
         return mono_string_empty(domain);
-    const std::u16string units = ConvertUtf8ToUtf16Replacing(text, std::strlen(text));
-    return mono_string_new_utf16(domain, reinterpret_cast<const mono_unichar2*>(units.data()),
-                                 static_cast<int32_t>(units.size()));
+    // Kept per thread so that strings made often (a logged line's trace) do not allocate the units;
+    // a very long text's storage is let go after its use.
+    thread_local std::u16string units;
+    ConvertUtf8ToUtf16Replacing(text, std::strlen(text), units);
+    MonoString* made = mono_string_new_utf16(domain, reinterpret_cast<const mono_unichar2*>(units.data()),
+                                             static_cast<int32_t>(units.size()));
+    constexpr size_t kKeptUnits = 64 * 1024;
+    if (units.capacity() > kKeptUnits)
+        std::u16string().swap(units);
+    return made;
 }
 
 MonoString* MonoStringNew(const std::string& text)

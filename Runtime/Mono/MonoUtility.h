@@ -26,6 +26,8 @@ bool FastTestAndConvertUtf16ToAscii(char* output, const mono_unichar2* units, in
 // UTF-8 to UTF-16 with each invalid byte replaced by U+FFFD (also for encoded surrogates, overlong
 // forms and values above U+10FFFF). Exposed for tests.
 std::u16string ConvertUtf8ToUtf16Replacing(const char* text, size_t length);
+// The same into `out`, whose storage is reused.
+void ConvertUtf8ToUtf16Replacing(const char* text, size_t length, std::u16string& out);
 // True when the text is well-formed UTF-8 (the runtime's own constructor would accept it).
 bool IsValidUtf8(const char* text);
 
