@@ -13,7 +13,19 @@ void Debug_CUSTOM_Internal_Log(SInt32 level, MonoString* msg, Reference<Object> 
 {
     const int mode = level == 0 ? 0x4400 : level == 1 ? 0x4200 : 0x4100;
     // The context is the wrapper's instance ID, unresolved: a destroyed object still names itself.
-    DebugStringToFile(MonoStringToCpp(msg), 0, "", 0, mode, obj.GetInstanceID());
+    // The text goes into a kept per-thread string (a script logging every contact would allocate);
+    // a line logged while this one is written (by managed code its trace runs) uses a fresh one.
+    thread_local std::string keptText;
+    thread_local bool keptTextInUse = false;
+    if (keptTextInUse)
+    {
+        DebugStringToFile(MonoStringToCpp(msg), 0, "", 0, mode, obj.GetInstanceID());
+        return;
+    }
+    keptTextInUse = true;
+    MonoStringToCpp(msg, keptText);
+    DebugStringToFile(keptText, 0, "", 0, mode, obj.GetInstanceID());
+    keptTextInUse = false;
 }
 
 MonoBoolean Debug_Get_Custom_PropIsDebugBuild()
