@@ -43,7 +43,7 @@ void ConnectionTester::SetAddress(const SystemAddress& address)
             "Cannot resolve connection tester address, you must be connected to the internet "
             "before performing this or set the address to something accessible to you.");
     m_Peer->Shutdown(0);
-    m_Status = kUndetermined;
+    m_Status = kNotDecided;
     m_TestPhase = 0;
 }
 
@@ -80,10 +80,10 @@ int ConnectionTester::RunTest(bool forceNAT)
         if (m_Clock() - m_StartTime < kErrorHoldSeconds)
             return kTestFailed;
         m_StartTime = m_Clock();
-        m_Status = kUndetermined;
+        m_Status = kNotDecided;
     }
     if (m_TestPhase != 0)
-        return kUndetermined;
+        return kNotDecided;
     if (!m_Peer->IsActive() && m_Peer->Startup(2, 0) != StartupResult::Started)
     {
         m_Manager.NetworkError("Failed to initialize network connection before NAT test.");
@@ -91,7 +91,7 @@ int ConnectionTester::RunTest(bool forceNAT)
     }
     m_StartTime = m_Clock();
     // A new test forgets the last result: the update answers it while the test runs.
-    m_Status = kUndetermined;
+    m_Status = kNotDecided;
     // Still connected from a test that timed out, no acceptance comes again: ask at once.
     const bool connected = m_Peer->IsConnected(m_Address);
     if (!m_HasPublicAddress() || forceNAT)
@@ -109,7 +109,7 @@ int ConnectionTester::RunTest(bool forceNAT)
         m_TestPhase = 1;
         if (connected)
             SendRequest();
-        return kUndetermined;
+        return kNotDecided;
     }
     m_Manager.NetworkInfo("Starting public address connection test\n");
     if (!m_Manager.IsServer())
@@ -117,7 +117,7 @@ int ConnectionTester::RunTest(bool forceNAT)
         m_Status = kPublicAddressNotServer;
         m_TestPhase = 0;
         m_Peer->Shutdown(200);
-        return kUndetermined;
+        return kNotDecided;
     }
     if (!connected && !ConnectToTester())
     {
@@ -127,7 +127,7 @@ int ConnectionTester::RunTest(bool forceNAT)
     m_TestPhase = 2;
     if (connected)
         SendRequest();
-    return kUndetermined;
+    return kNotDecided;
 }
 
 void ConnectionTester::SendRequest()

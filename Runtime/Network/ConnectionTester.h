@@ -33,7 +33,7 @@ public:
     enum Result
     {
         kTestFailed = -2,
-        kUndetermined = -1,
+        kNotDecided = -1,
         kPublicAddressReachable = 2,
         kPublicAddressUnreachable = 3,
         kPublicAddressNotServer = 4,
@@ -81,7 +81,7 @@ private:
     void HandlePacket(const TransportPacket& packet, bool& stop);
 
     NetworkManager& m_Manager;
-    int m_Status = kUndetermined;
+    int m_Status = kNotDecided;
     int m_TestPhase = 0; // 0 idle, 1 NAT type test, 2 public-address test
     std::unique_ptr<TransportPeer> m_Peer;
     SystemAddress m_Address;

@@ -86,7 +86,7 @@ void NetworkManager::NetworkOnApplicationQuit()
     m_FacilitatorID = SystemAddress(0, kDefaultFacilitatorPort);
     m_ConnTester.reset();
     m_ConnTesterAddress = SystemAddress(0, ConnectionTester::kDefaultPort);
-    m_ConnStatus = ConnectionTester::kUndetermined;
+    m_ConnStatus = ConnectionTester::kNotDecided;
     m_MaxConnections = 0;
     m_ProxyAddress = SystemAddress(0, kDefaultProxyPort);
     m_UseProxy = false;
@@ -101,7 +101,7 @@ void NetworkManager::InitializeSecurity()
 
 int NetworkManager::TestConnection(bool forceNAT, bool forceTest)
 {
-    if (m_ConnStatus != ConnectionTester::kUndetermined && !forceTest)
+    if (m_ConnStatus != ConnectionTester::kNotDecided && !forceTest)
         return m_ConnStatus;
     if (!m_ConnTester)
         m_ConnTester = std::make_unique<ConnectionTester>(*this, m_ConnTesterAddress);
@@ -116,7 +116,7 @@ void NetworkManager::SetConnTesterAddress(const SystemAddress& address)
         m_ConnTester = std::make_unique<ConnectionTester>(*this, m_ConnTesterAddress);
     else
         m_ConnTester->SetAddress(address);
-    m_ConnStatus = ConnectionTester::kUndetermined;
+    m_ConnStatus = ConnectionTester::kNotDecided;
 }
 
 // ---- set-up ---------------------------------------------------------------------------------------

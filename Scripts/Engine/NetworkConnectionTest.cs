@@ -5,7 +5,7 @@ namespace QueltEngine
 public enum ConnectionTestResult
 {
     Error = -2,
-    Undetermined = -1,
+    NotDecided = -1,
     PublicAddressReachable = 2,
     PublicAddressUnreachable = 3,
     PublicAddressNotServer = 4,
@@ -15,7 +15,7 @@ public enum ConnectionTestResult
     BehindNatType2 = 8,
 }
 
-// The connection test: call it every frame; it answers Undetermined until the tester decides.
+// The connection test: call it every frame; it answers NotDecided until the tester decides.
 public sealed partial class Network
 {
     public static ConnectionTestResult TestConnection() { return Internal_TestConnection(false, false); }

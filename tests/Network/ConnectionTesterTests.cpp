@@ -37,7 +37,7 @@ protected:
             {
                 m_StandIn.Pump();
                 result = m_Manager->TestConnection(forceNAT, false);
-                return result != ConnectionTester::kUndetermined;
+                return result != ConnectionTester::kNotDecided;
             });
         return result;
     }
@@ -57,7 +57,7 @@ TEST(ConnectionTesterResults, NatTypesMapToTheirResults)
         EXPECT_EQ(ConnectionTester::ResultFromNatType(c.natType), c.result) << c.natType;
 }
 
-TEST_F(ConnectionTesterTest, ANatTestAnswersUndeterminedUntilTheTesterSaysThenKeepsTheResult)
+TEST_F(ConnectionTesterTest, ANatTestAnswersNotDecidedUntilTheTesterSaysThenKeepsTheResult)
 {
     UseStandIn(false);
     const int results[] = {7, 8, 5, 6};

@@ -121,7 +121,7 @@ public class NetworkProbe : MonoBehaviour
         if (testingConnection)
         {
             ConnectionTestResult result = Network.TestConnection();
-            if (result != ConnectionTestResult.Undetermined)
+            if (result != ConnectionTestResult.NotDecided)
             {
                 testingConnection = false;
                 Log("TestConnection " + (int)result + " " + result);
