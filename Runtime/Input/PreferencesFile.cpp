@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +15,8 @@ namespace
 const char kHeader[] = "QueltPlayerPrefs 1";
 // A replacement's temporary file: "<file>.tmp." and the six characters mkstemp puts for "XXXXXX".
 const char kTemporaryInfix[] = ".tmp.";
+// How old a temporary file must be to count as left behind by a replacement that never finished.
+const long kStaleTemporarySeconds = 60;
 constexpr size_t kTemporarySuffixLength = 6;
 
 bool MustEscape(unsigned char byte)
@@ -348,10 +351,12 @@ int RemoveStalePreferencesTemporaries(const std::string& path)
         const std::string name = entry->d_name;
         if (!IsPreferencesTemporaryName(fileName, name))
             continue;
-        // Only plain files: a folder or link of that name was not left by a replacement.
+        // Only plain files: a folder or link of that name was not left by a replacement. A file changed
+        // within the last minute may be another player's replacement in progress, not a stale one.
         struct stat info;
         if (::fstatat(::dirfd(directory), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(info.st_mode) && ::unlinkat(::dirfd(directory), name.c_str(), 0) == 0)
+            S_ISREG(info.st_mode) && ::time(nullptr) - info.st_mtime >= kStaleTemporarySeconds &&
+            ::unlinkat(::dirfd(directory), name.c_str(), 0) == 0)
             ++removed;
     }
     ::closedir(directory);

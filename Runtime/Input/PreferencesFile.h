@@ -67,8 +67,8 @@ bool CreatePreferencesFolder(const std::string& folder, std::string& error);
 bool WritePreferencesFileAtomically(const std::string& path, const std::string& text, std::string& error);
 // Whether `name` (a bare file name) has the form of a temporary file of the file `fileName`.
 bool IsPreferencesTemporaryName(const std::string& fileName, const std::string& name);
-// Removes the plain files of that form beside `path` (not links or folders); answers how many. Another
-// process replacing the same file at that moment loses its temporary file, and its write fails.
+// Removes the plain files of that form beside `path` (not links or folders) unchanged for a minute or
+// more; answers how many. Younger ones may be another process's replacement in progress and stay.
 int RemoveStalePreferencesTemporaries(const std::string& path);
 // Moves a corrupt file aside to "<path>.corrupt", or "<path>.corrupt.N" for the first N from 1 whose
 // name is free, never replacing an existing file. Answers the backup's path, or "" with a reason.

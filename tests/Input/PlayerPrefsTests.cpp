@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -326,4 +328,26 @@ TEST(PreferencesFileFormat, MalformedTextIsRefusedWhole)
     EXPECT_EQ(entries[""].intValue, -4);
     EXPECT_EQ(entries["k"].stringValue, "");
     EXPECT_EQ(entries["x"].floatValue, 0.25f);
+}
+
+// A player starting while another replaces the same file must not take away the other's temporary
+// file (its write would fail); only temporaries left for a minute or more are removed.
+TEST(PreferencesTemporaries, OnlyTemporariesLeftForAMinuteAreRemoved)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.Path() + "/playerprefs.txt";
+    const std::string fresh = path + ".tmp.fresh1";
+    const std::string old = path + ".tmp.old001";
+    for (const std::string& name : {fresh, old})
+    {
+        FILE* file = std::fopen(name.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fclose(file);
+    }
+    const timespec times[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, old.c_str(), times, 0), 0);
+
+    EXPECT_EQ(RemoveStalePreferencesTemporaries(path), 1);
+    EXPECT_EQ(::access(fresh.c_str(), F_OK), 0);
+    EXPECT_NE(::access(old.c_str(), F_OK), 0);
 }
