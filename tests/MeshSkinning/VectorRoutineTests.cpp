@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 using namespace PortableVectorRoutines;
@@ -133,43 +137,48 @@ struct Values
 } // namespace
 
 #if QUELT_SKINNING_SSE
+namespace
+{
+struct SkinRoutineCase
+{
+    const char* name;
+    SkinRoutine portable, sse;
+    int bones;
+    bool normals;
+    int words;
+};
+const SkinRoutineCase kSkinRoutineCases[] = {
+    {"1", _s_SkinVertices_VFP, SseVectorRoutines::_s_SkinVertices_VFP, 1, true, 2},
+    {"1 copy4", _s_SkinVertices_Copy4Ints_VFP, SseVectorRoutines::_s_SkinVertices_Copy4Ints_VFP, 1, true, 4},
+    {"1 no normals", _s_SkinVertices_NoNormals_VFP, SseVectorRoutines::_s_SkinVertices_NoNormals_VFP, 1,
+     false, 2},
+    {"1 no normals copy4", _s_SkinVertices_NoNormals_Copy4Ints_VFP,
+     SseVectorRoutines::_s_SkinVertices_NoNormals_Copy4Ints_VFP, 1, false, 4},
+    {"2", _s_SkinVertices2Bones_VFP, SseVectorRoutines::_s_SkinVertices2Bones_VFP, 2, true, 2},
+    {"2 copy4", _s_SkinVertices2Bones_Copy4Ints_VFP, SseVectorRoutines::_s_SkinVertices2Bones_Copy4Ints_VFP,
+     2, true, 4},
+    {"2 no normals", _s_SkinVertices2Bones_NoNormals_VFP,
+     SseVectorRoutines::_s_SkinVertices2Bones_NoNormals_VFP, 2, false, 2},
+    {"2 no normals copy4", _s_SkinVertices2Bones_NoNormals_Copy4Ints_VFP,
+     SseVectorRoutines::_s_SkinVertices2Bones_NoNormals_Copy4Ints_VFP, 2, false, 4},
+    {"4", _s_SkinVertices4Bones_VFP, SseVectorRoutines::_s_SkinVertices4Bones_VFP, 4, true, 2},
+    {"4 copy4", _s_SkinVertices4Bones_Copy4Ints_VFP, SseVectorRoutines::_s_SkinVertices4Bones_Copy4Ints_VFP,
+     4, true, 4},
+    {"4 no normals", _s_SkinVertices4Bones_NoNormals_VFP,
+     SseVectorRoutines::_s_SkinVertices4Bones_NoNormals_VFP, 4, false, 2},
+    {"4 no normals copy4", _s_SkinVertices4Bones_NoNormals_Copy4Ints_VFP,
+     SseVectorRoutines::_s_SkinVertices4Bones_NoNormals_Copy4Ints_VFP, 4, false, 4},
+};
+} // namespace
+
 // Every SSE routine against its portable form: 11 vertices (two blocks of four and a tail of three),
 // runs of vertices sharing an influence record (the kept matrix) between records that change, and
-// in place as well as into another buffer. Stated tolerance: 1e-6 of the magnitude of the inputs (the
-// routines do the same operations in the same order, so this build gives the same bits); copied words
-// bit for bit.
+// in place as well as into another buffer. Tolerance: 1e-6 of the magnitude of the inputs (the SSE
+// routines give the same bits here, the fused ones differ by rounding, bounded exactly in the next
+// test); copied words bit for bit.
 TEST(VectorSkinning, SseRoutinesGiveThePortableResults)
 {
-    const struct
-    {
-        const char* name;
-        SkinRoutine portable, sse;
-        int bones;
-        bool normals;
-        int words;
-    } cases[] = {
-        {"1", _s_SkinVertices_VFP, SseVectorRoutines::_s_SkinVertices_VFP, 1, true, 2},
-        {"1 copy4", _s_SkinVertices_Copy4Ints_VFP, SseVectorRoutines::_s_SkinVertices_Copy4Ints_VFP, 1, true,
-         4},
-        {"1 no normals", _s_SkinVertices_NoNormals_VFP, SseVectorRoutines::_s_SkinVertices_NoNormals_VFP, 1,
-         false, 2},
-        {"1 no normals copy4", _s_SkinVertices_NoNormals_Copy4Ints_VFP,
-         SseVectorRoutines::_s_SkinVertices_NoNormals_Copy4Ints_VFP, 1, false, 4},
-        {"2", _s_SkinVertices2Bones_VFP, SseVectorRoutines::_s_SkinVertices2Bones_VFP, 2, true, 2},
-        {"2 copy4", _s_SkinVertices2Bones_Copy4Ints_VFP,
-         SseVectorRoutines::_s_SkinVertices2Bones_Copy4Ints_VFP, 2, true, 4},
-        {"2 no normals", _s_SkinVertices2Bones_NoNormals_VFP,
-         SseVectorRoutines::_s_SkinVertices2Bones_NoNormals_VFP, 2, false, 2},
-        {"2 no normals copy4", _s_SkinVertices2Bones_NoNormals_Copy4Ints_VFP,
-         SseVectorRoutines::_s_SkinVertices2Bones_NoNormals_Copy4Ints_VFP, 2, false, 4},
-        {"4", _s_SkinVertices4Bones_VFP, SseVectorRoutines::_s_SkinVertices4Bones_VFP, 4, true, 2},
-        {"4 copy4", _s_SkinVertices4Bones_Copy4Ints_VFP,
-         SseVectorRoutines::_s_SkinVertices4Bones_Copy4Ints_VFP, 4, true, 4},
-        {"4 no normals", _s_SkinVertices4Bones_NoNormals_VFP,
-         SseVectorRoutines::_s_SkinVertices4Bones_NoNormals_VFP, 4, false, 2},
-        {"4 no normals copy4", _s_SkinVertices4Bones_NoNormals_Copy4Ints_VFP,
-         SseVectorRoutines::_s_SkinVertices4Bones_NoNormals_Copy4Ints_VFP, 4, false, 4},
-    };
+    const auto& cases = kSkinRoutineCases;
     constexpr int kVertices = 11, kBones = 5;
     Values values;
     Matrix4x4f skin[kBones];
@@ -188,7 +197,7 @@ TEST(VectorSkinning, SseRoutinesGiveThePortableResults)
         two[v] = {{w, 1 - w}, {b, (b + 1) % kBones}};
         four[v] = {{w, 0.5f - w, 0.25f, 0.25f}, {b, (b + 2) % kBones, (b + 3) % kBones, (b + 4) % kBones}};
     }
-    // Both vector widths: SSE, and AVX's pairs of vertices where the processor has it.
+    // Both vector widths: SSE, and the fused pairs of vertices where the processor has AVX2 and FMA3.
     for (const int bits : {128, 256})
     {
         SseVectorRoutines::LimitVectorWidth(bits);
@@ -232,6 +241,100 @@ TEST(VectorSkinning, SseRoutinesGiveThePortableResults)
         }
     }
     SseVectorRoutines::LimitVectorWidth(256);
+}
+
+// The header's tolerance, value by value: random skins through every routine at both widths, each
+// skinned value within 2^-20 x A of the portable one (A the sum of the terms' magnitudes). Weights in
+// 0 .. 1 that need not sum to 1, matrices and inputs in -2 .. 2 and 1000 times that, bone indices that
+// jump and that repeat (the kept matrix), 61 vertices (pairs and an odd last one). The largest error
+// seen is recorded as a property of the test.
+TEST(VectorSkinning, EveryRoutineStaysWithinTheStatedToleranceOfThePortableOne)
+{
+    constexpr int kVertices = 61, kBones = 7;
+    Values values;
+    auto unit = [&] { return (values.Next() + 2.0f) * 0.25f; };
+    auto bone = [&] { return std::min(kBones - 1, (int)(unit() * kBones)); };
+    double largest = 0;
+    for (const float scale : {1.0f, 1000.0f})
+    {
+        Matrix4x4f skin[kBones];
+        for (Matrix4x4f& m : skin)
+            for (float& element : m.m_Data)
+                element = values.Next() * scale;
+        std::vector<int32_t> one(kVertices + 1);
+        std::vector<BoneInfluence2> two(kVertices + 1);
+        std::vector<BoneInfluence> four(kVertices);
+        for (int v = 0; v < kVertices; ++v)
+        {
+            if (v > 0 && v % 5 < 2)
+            {
+                one[v] = one[v - 1];
+                two[v] = two[v - 1];
+                four[v] = four[v - 1];
+                continue;
+            }
+            one[v] = bone();
+            two[v] = {{unit(), unit()}, {bone(), bone()}};
+            four[v] = {{unit(), unit(), unit(), unit()}, {bone(), bone(), bone(), bone()}};
+        }
+        one[kVertices] = 0;
+        two[kVertices] = two[0];
+        for (const int bits : {128, 256})
+        {
+            SseVectorRoutines::LimitVectorWidth(bits);
+            for (const auto& c : kSkinRoutineCases)
+            {
+                const void* influences = c.bones == 1   ? (const void*)one.data()
+                                         : c.bones == 2 ? (const void*)two.data()
+                                                        : (const void*)four.data();
+                const int floats = 3 + (c.normals ? 3 : 0) + c.words;
+                std::vector<float> in(kVertices * floats);
+                for (float& f : in)
+                    f = values.Next() * scale;
+                std::vector<float> expected(in.size()), actual(in.size());
+                const uint8_t* begin = reinterpret_cast<const uint8_t*>(in.data());
+                const uint8_t* end = begin + in.size() * 4;
+                c.portable(skin, begin, end, influences, reinterpret_cast<uint8_t*>(expected.data()));
+                c.sse(skin, begin, end, influences, reinterpret_cast<uint8_t*>(actual.data()));
+                for (int v = 0; v < kVertices; ++v)
+                {
+                    int bones[4] = {one[v], 0, 0, 0};
+                    float weights[4] = {1, 0, 0, 0};
+                    for (int k = 0; k < c.bones && c.bones > 1; ++k)
+                    {
+                        bones[k] = c.bones == 2 ? two[v].boneIndex[k] : four[v].boneIndex[k];
+                        weights[k] = c.bones == 2 ? two[v].weight[k] : four[v].weight[k];
+                    }
+                    const float* vertex = &in[(size_t)v * floats];
+                    for (int value = 0; value < (c.normals ? 6 : 3); ++value)
+                    {
+                        const bool point = value < 3;
+                        const int row = value % 3;
+                        const float* source = vertex + (point ? 0 : 3);
+                        double magnitude = 0;
+                        for (int j = 0; j < 4; ++j)
+                        {
+                            const double component = j < 3 ? std::fabs(source[j]) : (point ? 1.0 : 0.0);
+                            for (int k = 0; k < c.bones; ++k)
+                                magnitude += component * std::fabs(weights[k]) *
+                                             std::fabs(skin[bones[k]].m_Data[j * 4 + row]);
+                        }
+                        const size_t i = (size_t)v * floats + value;
+                        const double error = std::fabs((double)actual[i] - (double)expected[i]);
+                        EXPECT_LE(error, std::ldexp(magnitude, -20))
+                            << c.name << ", vertex " << v << " value " << value << ", " << bits
+                            << " bits, scale " << scale;
+                        if (magnitude > 0)
+                            largest = std::max(largest, error / magnitude);
+                    }
+                }
+            }
+        }
+    }
+    SseVectorRoutines::LimitVectorWidth(256);
+    std::ostringstream text;
+    text << largest;
+    RecordProperty("largest_error_over_magnitude", text.str());
 }
 
 #endif

@@ -283,123 +283,237 @@ inline __attribute__((always_inline)) void SseSkinVertex(const SseColumns& m, co
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kCopyOffset), words);
 }
 
-// Two vertices at a time in AVX's eight lanes, on processors that have it (x86-64's baseline is SSE2
-// only): the low half computes the first vertex, the high half the second, with the SSE routines'
-// multiplies and adds in the same order (no fused multiply-add), so the results are the same bits.
-// Bones are blended per pair; a pair whose two records equal the previous pair's second keeps its
-// matrix, as the SSE loop keeps one across a run of equal records.
-#define QUELT_SKIN_AVX __attribute__((target("avx")))
+// Where the processor has AVX2 and FMA3 (chosen at run time; x86-64's baseline is SSE2 only) the
+// routines take two vertices at a time in AVX's eight lanes, the low half the first vertex and the high
+// half the second, with fused multiply-adds in the blend and the transforms. Fusing leaves out the
+// rounding of each product, so these results differ from the portable routines' by rounding alone (the
+// bound is stated in the header). Bones are blended per pair; a pair whose two records equal the previous
+// pair's second keeps its matrix, as the SSE loop keeps one across a run of equal records. An odd last
+// vertex takes the same operations in four lanes.
+#define QUELT_SKIN_FMA __attribute__((target("avx2,fma")))
+#define QUELT_SKIN_FMA_INLINE QUELT_SKIN_FMA inline __attribute__((always_inline))
 
-template <int kBones> using SkinRecord = std::conditional_t<kBones == 2, BoneInfluence2, BoneInfluence>;
+template <int kBones>
+using SkinRecord =
+    std::conditional_t<kBones == 1, SInt32, std::conditional_t<kBones == 2, BoneInfluence2, BoneInfluence>>;
 
 struct AvxColumns
 {
     __m256 c0, c1, c2, c3;
 };
 
-QUELT_SKIN_AVX inline __attribute__((always_inline)) __m256 AvxPair(const float* first, const float* second)
+QUELT_SKIN_FMA_INLINE __m256 AvxPair(const float* first, const float* second)
 {
     return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(first)), _mm_loadu_ps(second), 1);
 }
 
-template <int kLane> QUELT_SKIN_AVX inline __attribute__((always_inline)) __m256 AvxBroadcast(__m256 v)
+template <int kLane> QUELT_SKIN_FMA_INLINE __m256 AvxBroadcast(__m256 v)
 {
     return _mm256_permute_ps(v, kLane * 0x55);
 }
 
-// One record's blend with a matrix's columns 0-1 and 2-3 in two registers, as SseScaled and
-// SseAccumulate do it (the first bone scaled, each further one added): whole 32-byte loads and
-// weights broadcast from memory, which keep the shuffle unit free for the pairing below.
+template <int kLane> QUELT_SKIN_FMA_INLINE __m128 FmaBroadcast(__m128 v)
+{
+    return _mm_permute_ps(v, kLane * 0x55);
+}
+
+QUELT_SKIN_FMA_INLINE void FmaFuseBone(const Matrix4x4f* skin, SInt32 bone, const float& weight, __m256& low,
+                                       __m256& high)
+{
+    const float* m = skin[bone].m_Data;
+    const __m256 w = _mm256_broadcast_ss(&weight);
+    low = _mm256_fmadd_ps(w, _mm256_loadu_ps(m), low);
+    high = _mm256_fmadd_ps(w, _mm256_loadu_ps(m + 8), high);
+}
+
+// One record's blend with a matrix's columns 0-1 and 2-3 in two registers: the first bone scaled, each
+// further one fused in; whole 32-byte loads and weights broadcast from memory, which keep the shuffle
+// unit free for the pairing below.
 template <int kBones>
-QUELT_SKIN_AVX inline __attribute__((always_inline)) void
-AvxBlendRecord(const Matrix4x4f* skin, const SkinRecord<kBones>& record, __m256& low, __m256& high)
+QUELT_SKIN_FMA_INLINE void FmaBlendRecord(const Matrix4x4f* skin, const SkinRecord<kBones>& record,
+                                          __m256& low, __m256& high)
 {
     const float* m = skin[record.boneIndex[0]].m_Data;
-    __m256 w = _mm256_broadcast_ss(&record.weight[0]);
+    const __m256 w = _mm256_broadcast_ss(&record.weight[0]);
     low = _mm256_mul_ps(w, _mm256_loadu_ps(m));
     high = _mm256_mul_ps(w, _mm256_loadu_ps(m + 8));
-    for (int k = 1; k < kBones; ++k)
+    // Unrolled by hand: GCC keeps a loop over the bones here.
+    FmaFuseBone(skin, record.boneIndex[1], record.weight[1], low, high);
+    if constexpr (kBones == 4)
     {
-        m = skin[record.boneIndex[k]].m_Data;
-        w = _mm256_broadcast_ss(&record.weight[k]);
-        low = _mm256_add_ps(low, _mm256_mul_ps(w, _mm256_loadu_ps(m)));
-        high = _mm256_add_ps(high, _mm256_mul_ps(w, _mm256_loadu_ps(m + 8)));
+        FmaFuseBone(skin, record.boneIndex[2], record.weight[2], low, high);
+        FmaFuseBone(skin, record.boneIndex[3], record.weight[3], low, high);
     }
 }
 
-// Both records blended, then each column of the two side by side.
+// Both records' matrices with each column of the two side by side.
 template <int kBones>
-QUELT_SKIN_AVX inline __attribute__((always_inline)) void
-AvxBlendPair(const Matrix4x4f* skin, const SkinRecord<kBones>& a, const SkinRecord<kBones>& b, AvxColumns& m)
+QUELT_SKIN_FMA_INLINE void FmaBlendPair(const Matrix4x4f* skin, const SkinRecord<kBones>& a,
+                                        const SkinRecord<kBones>& b, AvxColumns& m)
 {
-    __m256 lowA, highA, lowB, highB;
-    AvxBlendRecord<kBones>(skin, a, lowA, highA);
-    AvxBlendRecord<kBones>(skin, b, lowB, highB);
-    m.c0 = _mm256_permute2f128_ps(lowA, lowB, 0x20);
-    m.c1 = _mm256_permute2f128_ps(lowA, lowB, 0x31);
-    m.c2 = _mm256_permute2f128_ps(highA, highB, 0x20);
-    m.c3 = _mm256_permute2f128_ps(highA, highB, 0x31);
+    if constexpr (kBones == 1)
+    {
+        const float* first = skin[a].m_Data;
+        const float* second = skin[b].m_Data;
+        m.c0 = AvxPair(first, second);
+        m.c1 = AvxPair(first + 4, second + 4);
+        m.c2 = AvxPair(first + 8, second + 8);
+        m.c3 = AvxPair(first + 12, second + 12);
+    }
+    else
+    {
+        __m256 lowA, highA, lowB, highB;
+        FmaBlendRecord<kBones>(skin, a, lowA, highA);
+        FmaBlendRecord<kBones>(skin, b, lowB, highB);
+        m.c0 = _mm256_permute2f128_ps(lowA, lowB, 0x20);
+        m.c1 = _mm256_permute2f128_ps(lowA, lowB, 0x31);
+        m.c2 = _mm256_permute2f128_ps(highA, highB, 0x20);
+        m.c3 = _mm256_permute2f128_ps(highA, highB, 0x31);
+    }
+}
+
+// The same blend for one vertex in four lanes.
+template <int kBones>
+QUELT_SKIN_FMA_INLINE void FmaBlendOne(const Matrix4x4f* skin, const SkinRecord<kBones>& record,
+                                       SseColumns& m)
+{
+    if constexpr (kBones == 1)
+        SseLoad(skin[record], m);
+    else
+    {
+        const float* b = skin[record.boneIndex[0]].m_Data;
+        __m128 w = _mm_broadcast_ss(&record.weight[0]);
+        m.c0 = _mm_mul_ps(w, _mm_loadu_ps(b));
+        m.c1 = _mm_mul_ps(w, _mm_loadu_ps(b + 4));
+        m.c2 = _mm_mul_ps(w, _mm_loadu_ps(b + 8));
+        m.c3 = _mm_mul_ps(w, _mm_loadu_ps(b + 12));
+        for (int k = 1; k < kBones; ++k)
+        {
+            b = skin[record.boneIndex[k]].m_Data;
+            w = _mm_broadcast_ss(&record.weight[k]);
+            m.c0 = _mm_fmadd_ps(w, _mm_loadu_ps(b), m.c0);
+            m.c1 = _mm_fmadd_ps(w, _mm_loadu_ps(b + 4), m.c1);
+            m.c2 = _mm_fmadd_ps(w, _mm_loadu_ps(b + 8), m.c2);
+            m.c3 = _mm_fmadd_ps(w, _mm_loadu_ps(b + 12), m.c3);
+        }
+    }
 }
 
 template <int kBones>
-QUELT_SKIN_AVX inline __attribute__((always_inline)) bool AvxSameRecord(const SkinRecord<kBones>& x,
-                                                                        const SkinRecord<kBones>& y)
+QUELT_SKIN_FMA_INLINE bool FmaSameRecord(const SkinRecord<kBones>& x, const SkinRecord<kBones>& y)
 {
-    const __m128i* a = reinterpret_cast<const __m128i*>(&x);
-    const __m128i* b = reinterpret_cast<const __m128i*>(&y);
-    __m128i same = _mm_cmpeq_epi32(_mm_loadu_si128(a), _mm_loadu_si128(b));
-    if constexpr (kBones == 4)
-        same = _mm_and_si128(same, _mm_cmpeq_epi32(_mm_loadu_si128(a + 1), _mm_loadu_si128(b + 1)));
-    return _mm_movemask_epi8(same) == 0xFFFF;
+    if constexpr (kBones == 1)
+        return x == y;
+    else
+    {
+        const __m128i* a = reinterpret_cast<const __m128i*>(&x);
+        const __m128i* b = reinterpret_cast<const __m128i*>(&y);
+        __m128i same = _mm_cmpeq_epi32(_mm_loadu_si128(a), _mm_loadu_si128(b));
+        if constexpr (kBones == 4)
+            same = _mm_and_si128(same, _mm_cmpeq_epi32(_mm_loadu_si128(a + 1), _mm_loadu_si128(b + 1)));
+        return _mm_movemask_epi8(same) == 0xFFFF;
+    }
 }
 
-// Both vertices are read whole before either is written (the routines may skin in place); each one's
-// stores come in the SSE routine's order, so later stores cover the spare fourth lanes.
+// Point: ((translation + x column 0) + y column 1) + z column 2, each step one fused multiply-add;
+// direction: (x column 0 + y column 1) + z column 2.
+QUELT_SKIN_FMA_INLINE __m256 FmaPoint(const AvxColumns& m, __m256 x, __m256 y, __m256 z)
+{
+    return _mm256_fmadd_ps(z, m.c2, _mm256_fmadd_ps(y, m.c1, _mm256_fmadd_ps(x, m.c0, m.c3)));
+}
+QUELT_SKIN_FMA_INLINE __m256 FmaDirection(const AvxColumns& m, __m256 x, __m256 y, __m256 z)
+{
+    return _mm256_fmadd_ps(z, m.c2, _mm256_fmadd_ps(y, m.c1, _mm256_mul_ps(x, m.c0)));
+}
+
+// One vertex in four lanes, read whole before anything is written; stores as SseSkinVertex.
 template <bool kNormals, int kWords>
-QUELT_SKIN_AVX inline __attribute__((always_inline)) void AvxSkinPair(const AvxColumns& m, const uint8_t* in,
-                                                                      uint8_t* out)
+QUELT_SKIN_FMA_INLINE void FmaSkinVertex(const SseColumns& m, const uint8_t* in, uint8_t* out)
+{
+    constexpr int kCopyOffset = kNormals ? 24 : 12;
+    const __m128 p = _mm_loadu_ps(reinterpret_cast<const float*>(in));
+    __m128 n = _mm_setzero_ps();
+    if constexpr (kNormals)
+        n = _mm_loadu_ps(reinterpret_cast<const float*>(in + 12));
+    const __m128i words = kWords == 2 ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + kCopyOffset))
+                                      : _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + kCopyOffset));
+    const __m128 position =
+        _mm_fmadd_ps(FmaBroadcast<2>(p), m.c2,
+                     _mm_fmadd_ps(FmaBroadcast<1>(p), m.c1, _mm_fmadd_ps(FmaBroadcast<0>(p), m.c0, m.c3)));
+    _mm_storeu_ps(reinterpret_cast<float*>(out), position);
+    if constexpr (kNormals)
+    {
+        const __m128 normal =
+            _mm_fmadd_ps(FmaBroadcast<2>(n), m.c2,
+                         _mm_fmadd_ps(FmaBroadcast<1>(n), m.c1, _mm_mul_ps(FmaBroadcast<0>(n), m.c0)));
+        _mm_storeu_ps(reinterpret_cast<float*>(out + 12), normal);
+    }
+    if constexpr (kWords == 2)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + kCopyOffset), words);
+    else
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kCopyOffset), words);
+}
+
+// Two vertices, both read whole before either is written (the routines may skin in place).
+template <bool kNormals, int kWords>
+QUELT_SKIN_FMA_INLINE void FmaSkinPair(const AvxColumns& m, const uint8_t* in, uint8_t* out)
 {
     constexpr int kVertexBytes = 12 + (kNormals ? 12 : 0) + 4 * kWords;
     constexpr int kCopyOffset = kNormals ? 24 : 12;
     const float* first = reinterpret_cast<const float*>(in);
     const float* second = reinterpret_cast<const float*>(in + kVertexBytes);
-    const __m256 p = AvxPair(first, second);
-    __m256 n = _mm256_setzero_ps();
-    if constexpr (kNormals)
-        n = AvxPair(first + 3, second + 3);
-    __m128i words[2];
-    for (int v = 0; v < 2; ++v)
+    float* firstOut = reinterpret_cast<float*>(out);
+    float* secondOut = reinterpret_cast<float*>(out + kVertexBytes);
+    if constexpr (kNormals && kWords == 2)
     {
-        const __m128i* source = reinterpret_cast<const __m128i*>(in + v * kVertexBytes + kCopyOffset);
-        words[v] = kWords == 2 ? _mm_loadl_epi64(source) : _mm_loadu_si128(source);
+        // The common 32-byte vertex in two halves, (position, normal x) and (normal y z, the words),
+        // put back together with blends so that each vertex takes two aligned 16-byte stores.
+        const __m256 p = AvxPair(first, second);
+        const __m256 h = AvxPair(first + 4, second + 4);
+        const __m256 position = FmaPoint(m, AvxBroadcast<0>(p), AvxBroadcast<1>(p), AvxBroadcast<2>(p));
+        const __m256 normal = FmaDirection(m, AvxBroadcast<3>(p), AvxBroadcast<0>(h), AvxBroadcast<1>(h));
+        const __m256 low = _mm256_blend_ps(position, _mm256_permute_ps(normal, 0x00), 0x88);
+        const __m256 high = _mm256_blend_ps(_mm256_permute_ps(normal, _MM_SHUFFLE(3, 3, 2, 1)), h, 0xCC);
+        _mm_storeu_ps(firstOut, _mm256_castps256_ps128(low));
+        _mm_storeu_ps(firstOut + 4, _mm256_castps256_ps128(high));
+        _mm_storeu_ps(secondOut, _mm256_extractf128_ps(low, 1));
+        _mm_storeu_ps(secondOut + 4, _mm256_extractf128_ps(high, 1));
     }
-
-    const __m256 position =
-        _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(m.c3, _mm256_mul_ps(AvxBroadcast<0>(p), m.c0)),
-                                    _mm256_mul_ps(AvxBroadcast<1>(p), m.c1)),
-                      _mm256_mul_ps(AvxBroadcast<2>(p), m.c2));
-    __m256 normal = _mm256_setzero_ps();
-    if constexpr (kNormals)
-        normal = _mm256_add_ps(
-            _mm256_add_ps(_mm256_mul_ps(AvxBroadcast<0>(n), m.c0), _mm256_mul_ps(AvxBroadcast<1>(n), m.c1)),
-            _mm256_mul_ps(AvxBroadcast<2>(n), m.c2));
-    const __m128 positions[2] = {_mm256_castps256_ps128(position), _mm256_extractf128_ps(position, 1)};
-    const __m128 normals[2] = {_mm256_castps256_ps128(normal), _mm256_extractf128_ps(normal, 1)};
-    for (int v = 0; v < 2; ++v)
+    else
     {
-        uint8_t* target = out + v * kVertexBytes;
-        _mm_storeu_ps(reinterpret_cast<float*>(target), positions[v]);
+        const __m256 p = AvxPair(first, second);
+        __m256 n = _mm256_setzero_ps();
         if constexpr (kNormals)
-            _mm_storeu_ps(reinterpret_cast<float*>(target + 12), normals[v]);
-        if constexpr (kWords == 2)
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(target + kCopyOffset), words[v]);
-        else
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(target + kCopyOffset), words[v]);
+            n = AvxPair(first + 3, second + 3);
+        __m128i words[2];
+        for (int v = 0; v < 2; ++v)
+        {
+            const __m128i* source = reinterpret_cast<const __m128i*>(in + v * kVertexBytes + kCopyOffset);
+            words[v] = kWords == 2 ? _mm_loadl_epi64(source) : _mm_loadu_si128(source);
+        }
+        const __m256 position = FmaPoint(m, AvxBroadcast<0>(p), AvxBroadcast<1>(p), AvxBroadcast<2>(p));
+        __m256 normal = _mm256_setzero_ps();
+        if constexpr (kNormals)
+            normal = FmaDirection(m, AvxBroadcast<0>(n), AvxBroadcast<1>(n), AvxBroadcast<2>(n));
+        const __m128 positions[2] = {_mm256_castps256_ps128(position), _mm256_extractf128_ps(position, 1)};
+        const __m128 normals[2] = {_mm256_castps256_ps128(normal), _mm256_extractf128_ps(normal, 1)};
+        // Each vertex's stores in the SSE routine's order, so later stores cover the spare fourth lanes.
+        for (int v = 0; v < 2; ++v)
+        {
+            uint8_t* target = out + v * kVertexBytes;
+            _mm_storeu_ps(reinterpret_cast<float*>(target), positions[v]);
+            if constexpr (kNormals)
+                _mm_storeu_ps(reinterpret_cast<float*>(target + 12), normals[v]);
+            if constexpr (kWords == 2)
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(target + kCopyOffset), words[v]);
+            else
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(target + kCopyOffset), words[v]);
+        }
     }
 }
 
 template <int kBones, bool kNormals, int kWords>
-QUELT_SKIN_AVX void AvxSkinRun(const Matrix4x4f* skin, const uint8_t* in, ptrdiff_t count,
+QUELT_SKIN_FMA void FmaSkinRun(const Matrix4x4f* skin, const uint8_t* in, ptrdiff_t count,
                                const void* influences, uint8_t* out)
 {
     constexpr int kVertexBytes = 12 + (kNormals ? 12 : 0) + 4 * kWords;
@@ -411,7 +525,7 @@ QUELT_SKIN_AVX void AvxSkinRun(const Matrix4x4f* skin, const uint8_t* in, ptrdif
         __builtin_prefetch(in + 1024);
         const SkinRecord<kBones>& a = records[vertex];
         const SkinRecord<kBones>& b = records[vertex + 1];
-        if (vertex > 0 && AvxSameRecord<kBones>(a, records[vertex - 1]) && AvxSameRecord<kBones>(b, a))
+        if (vertex > 0 && FmaSameRecord<kBones>(a, records[vertex - 1]) && FmaSameRecord<kBones>(b, a))
         {
             // Both halves become the previous pair's second matrix (a no-op once they are equal).
             m.c0 = _mm256_permute2f128_ps(m.c0, m.c0, 0x11);
@@ -420,24 +534,24 @@ QUELT_SKIN_AVX void AvxSkinRun(const Matrix4x4f* skin, const uint8_t* in, ptrdif
             m.c3 = _mm256_permute2f128_ps(m.c3, m.c3, 0x11);
         }
         else
-            AvxBlendPair<kBones>(skin, a, b, m);
-        AvxSkinPair<kNormals, kWords>(m, in, out);
+            FmaBlendPair<kBones>(skin, a, b, m);
+        FmaSkinPair<kNormals, kWords>(m, in, out);
         in += 2 * kVertexBytes;
         out += 2 * kVertexBytes;
     }
     if (vertex < count)
     {
-        SseBlendState<kBones> state(skin, influences);
-        state.Update(static_cast<int>(vertex));
-        SseSkinVertex<kNormals, kWords>(state.m, in, out);
+        SseColumns one;
+        FmaBlendOne<kBones>(skin, records[vertex], one);
+        FmaSkinVertex<kNormals, kWords>(one, in, out);
     }
 }
 
 int gSkinVectorBits = 256;
 
-bool SkinWithAvx()
+bool SkinWithFma()
 {
-    static const bool available = __builtin_cpu_supports("avx");
+    static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return available && gSkinVectorBits >= 256;
 }
 
@@ -449,9 +563,8 @@ void SseSkinRun(const Matrix4x4f* skin, const uint8_t* in, const uint8_t* inEnd,
     // The portable loop's count: the first vertex always, then while the input lies before its end.
     const ptrdiff_t span = inEnd - in;
     const ptrdiff_t count = span <= kVertexBytes ? 1 : (span + kVertexBytes - 1) / kVertexBytes;
-    if constexpr (kBones > 1)
-        if (SkinWithAvx())
-            return AvxSkinRun<kBones, kNormals, kWords>(skin, in, count, influences, out);
+    if (SkinWithFma())
+        return FmaSkinRun<kBones, kNormals, kWords>(skin, in, count, influences, out);
     SseBlendState<kBones> state(skin, influences);
     ptrdiff_t vertex = 0;
     for (; vertex + 4 <= count; vertex += 4)

@@ -13,9 +13,14 @@
 // On x86-64 (SSE2) SseVectorRoutines holds the same twelve skinning routines written with SSE, which
 // the skinning takes there: four vertices a loop, the bone's matrix (or the blended matrix) kept while a
 // vertex's influence record equals the previous one's. They do the portable routines' operations in the
-// same order without fused multiply-adds, so both give the same bits here; across compilers that contract
-// the portable form, they agree within 1e-6 of the values' magnitude. Inputs are read only within each
-// vertex and outputs written only within it (in place is allowed).
+// same order without fused multiply-adds, so both give the same bits here. Where the processor has AVX2
+// and FMA3 (chosen at run time) they take two vertices at a time in eight lanes with fused multiply-adds
+// in the blend and the transforms, which leave out the rounding of each product. Stated tolerance against
+// the portable routines: every skinned value lies within 2^-20 (about 1e-6) of A, the same sum taken over
+// magnitudes, A = sum over j of |v_j| x sum over k of |w_k| |M_k[j][row]| (v the position with 1, or
+// the normal with 0; w and M the weights and skin matrices): each form rounds at most eight times per
+// value and so lies within 8 x 2^-24 x A of the exact value. Copied words are copied bit for bit. Inputs are
+// read only within each vertex and outputs written only within it (in place is allowed).
 //
 // Strided transforms: (positions begin, positions end (exclusive), copy source, matrix, output, stride
 // [, tangents]). The inputs advance by the stride, the normal lies right after the position, and the
@@ -98,8 +103,8 @@ QUELT_DECLARE_SSE_SKIN(_s_SkinVertices4Bones_Copy4Ints_VFP)
 QUELT_DECLARE_SSE_SKIN(_s_SkinVertices4Bones_NoNormals_VFP)
 QUELT_DECLARE_SSE_SKIN(_s_SkinVertices4Bones_NoNormals_Copy4Ints_VFP)
 #undef QUELT_DECLARE_SSE_SKIN
-// The widest vectors the two- and four-bone routines use: 128 (SSE) or 256 (AVX, only where the
-// processor has it; the default). Tests set it to check both paths.
+// The widest vectors the routines use: 128 (SSE) or 256 (AVX2 with FMA3, only where the processor has
+// both; the default). Tests set it to check both paths.
 void LimitVectorWidth(int bits);
 } // namespace SseVectorRoutines
 #endif
