@@ -10,7 +10,7 @@
 #include <vector>
 
 #if QUELT_SKINNING_SSE
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace SkinningDetail
@@ -201,11 +201,65 @@ inline __m128i SseIndicesOutside(__m128i indices, __m128i last)
 }
 #endif
 
+#if QUELT_SKINNING_SSE
+// With AVX2: the largest index taken as unsigned (a negative one becomes the largest), eight lanes an
+// instruction over whole records, the weights' lanes masked off at the end; one load and one maximum per
+// 32 bytes and no compare until the end.
+__attribute__((target("avx2"))) bool Avx2InfluencesInRange(const SkinMeshInfo& info)
+{
+    const uint8_t* records = static_cast<const uint8_t*>(info.influences);
+    const int form = info.bonesPerVertex;
+    // Bytes to walk; the one-bone form has a trailing entry, its tail is walked index by index below.
+    const size_t count = static_cast<size_t>(info.vertexCount);
+    const size_t bytes = form == 1 ? 4 * (count + 1) : (form == 2 ? 16 : 32) * count;
+    __m256i largest[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()};
+    size_t offset = 0;
+    for (; offset + 64 <= bytes; offset += 64)
+    {
+        largest[0] = _mm256_max_epu32(largest[0],
+                                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(records + offset)));
+        largest[1] = _mm256_max_epu32(
+            largest[1], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(records + offset + 32)));
+    }
+    if (offset + 32 <= bytes)
+    {
+        largest[0] = _mm256_max_epu32(largest[0],
+                                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(records + offset)));
+        offset += 32;
+    }
+    // Lanes holding indices: all (one bone), 2-3 of every record of four (two bones), 4-7 (four).
+    const __m256i indices = form == 1   ? _mm256_set1_epi32(-1)
+                            : form == 2 ? _mm256_setr_epi32(0, 0, -1, -1, 0, 0, -1, -1)
+                                        : _mm256_setr_epi32(0, 0, 0, 0, -1, -1, -1, -1);
+    const __m256i top = _mm256_and_si256(_mm256_max_epu32(largest[0], largest[1]), indices);
+    uint32_t lanes[8];
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), top);
+    uint32_t highest = 0;
+    for (uint32_t lane : lanes)
+        highest = lane > highest ? lane : highest;
+    // What is left: at most one two-bone record, or up to seven one-bone indices.
+    for (; offset < bytes; offset += 4)
+    {
+        if (form == 2 && (offset % 16) < 8)
+            continue;
+        uint32_t index;
+        std::memcpy(&index, records + offset, 4);
+        highest = index > highest ? index : highest;
+    }
+    return highest < static_cast<uint32_t>(info.boneCount);
+}
+#endif
+
 // Every bone index the loops and routines will read lies within the matrices (trailing entries included).
 // A pass over every record before anything is written; with SSE, four indices a compare and no branch
-// per index.
+// per index; with AVX2 (chosen at run time) the unsigned maximum of eight lanes.
 bool InfluencesInRange(const SkinMeshInfo& info)
 {
+#if QUELT_SKINNING_SSE
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return Avx2InfluencesInRange(info);
+#endif
     auto inRange = [&](SInt32 bone) { return bone >= 0 && bone < info.boneCount; };
     const size_t vertices = static_cast<size_t>(info.vertexCount);
     size_t i = 0;
