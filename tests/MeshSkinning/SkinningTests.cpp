@@ -250,9 +250,9 @@ TEST(Skinning, RefusedInputWritesNothing)
     }
 }
 
-// The bounds grown from the written positions (the vector route) equal those of the per-vertex loop (taken
-// when the output is a buffer object's mapping), also with a position that is not a number, whose effect
-// depends on where it lies in the order.
+// The bounds of the vector route (grown in the same pass, or from the written positions) equal those of the
+// per-vertex loop (taken when the output is a buffer object's mapping), also with a position that is not a
+// number, whose effect depends on where it lies in the order, and with an odd last vertex.
 TEST(Skinning, BoundsAfterTheVectorRoutineEqualThoseOfThePerVertexLoop)
 {
     const TwoBones bones;
@@ -261,10 +261,15 @@ TEST(Skinning, BoundsAfterTheVectorRoutineEqualThoseOfThePerVertexLoop)
     {
         const char* name;
         int nanAt; // -1: none
-    } cases[] = {{"finite", -1}, {"not a number in a block of four", 5}, {"not a number in the tail", 8}};
+        int vertices;
+    } cases[] = {{"finite", -1, 10},
+                 {"not a number in a block of four", 5, 10},
+                 {"not a number in the tail", 8, 10},
+                 {"finite, an odd last vertex", -1, 11},
+                 {"not a number in an odd last vertex", 10, 11}};
     for (const auto& c : cases)
     {
-        std::vector<Vertex> in(10, MakeVertex());
+        std::vector<Vertex> in(c.vertices, MakeVertex());
         std::vector<BoneInfluence> skin(in.size());
         for (size_t v = 0; v < in.size(); ++v)
         {

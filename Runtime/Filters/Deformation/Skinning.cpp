@@ -21,48 +21,6 @@ namespace SkinRoutines = SseVectorRoutines;
 namespace SkinRoutines = PortableVectorRoutines;
 #endif
 
-template <TransformInstruction, bool kBounds, int kBones, bool kNormals, bool kTangents>
-bool SkinOptimized(SkinMeshInfo& info, int copyWords)
-{
-    static_assert(!kBounds, "the vector routines grow no bounds");
-    if constexpr (kTangents)
-        return false;
-    else
-    {
-        using namespace SkinRoutines;
-        if (copyWords != 2 && copyWords != 4)
-            return false;
-        // The routines take no stride: the vertex must be exactly position, normal, copied words.
-        const int vertexBytes = (kNormals ? 24 : 12) + 4 * copyWords;
-        if (info.inStride != vertexBytes || info.outStride != vertexBytes ||
-            info.copyOffset != (kNormals ? 24 : 12) || (kNormals && info.normalOffset != 12))
-            return false;
-        SkinRoutine routine = nullptr;
-        if constexpr (kBones == 1)
-            routine = kNormals ? (copyWords == 2 ? _s_SkinVertices_VFP : _s_SkinVertices_Copy4Ints_VFP)
-                               : (copyWords == 2 ? _s_SkinVertices_NoNormals_VFP
-                                                 : _s_SkinVertices_NoNormals_Copy4Ints_VFP);
-        else if constexpr (kBones == 2)
-            routine = kNormals
-                          ? (copyWords == 2 ? _s_SkinVertices2Bones_VFP : _s_SkinVertices2Bones_Copy4Ints_VFP)
-                          : (copyWords == 2 ? _s_SkinVertices2Bones_NoNormals_VFP
-                                            : _s_SkinVertices2Bones_NoNormals_Copy4Ints_VFP);
-        else
-            routine = kNormals
-                          ? (copyWords == 2 ? _s_SkinVertices4Bones_VFP : _s_SkinVertices4Bones_Copy4Ints_VFP)
-                          : (copyWords == 2 ? _s_SkinVertices4Bones_NoNormals_VFP
-                                            : _s_SkinVertices4Bones_NoNormals_Copy4Ints_VFP);
-        const uint8_t* in = static_cast<const uint8_t*>(info.inVertices);
-        for (int offset = 0; offset < info.boneCount * 64 && offset < 4096; offset += 32)
-            __builtin_prefetch(reinterpret_cast<const uint8_t*>(info.skinMatrices) + offset);
-        for (int offset = 0; offset < (info.vertexCount - 1) * info.inStride && offset < 512; offset += 32)
-            __builtin_prefetch(in + info.inStride + offset);
-        routine(info.skinMatrices, in, in + static_cast<ptrdiff_t>(info.inStride) * info.vertexCount,
-                info.influences, static_cast<uint8_t*>(info.outVertices));
-        return true;
-    }
-}
-
 // Grows the box by the positions already written: the same box as encapsulating each while skinning.
 // With SSE four running boxes (one compare chain each would wait on the last); when a position is not a
 // number, whose effect depends on its place in the order, the positions are walked again one by one.
@@ -123,6 +81,71 @@ static void GrowBoundsByPositions(const uint8_t* positions, int count, int strid
     GrowBoundsOneByOne(positions, count, stride, bounds);
 #endif
 }
+template <TransformInstruction, bool kBounds, int kBones, bool kNormals, bool kTangents>
+bool SkinOptimized(SkinMeshInfo& info, int copyWords, MinMaxAABB* bounds)
+{
+    if constexpr (kTangents)
+        return false;
+    else
+    {
+        using namespace SkinRoutines;
+        if (copyWords != 2 && copyWords != 4)
+            return false;
+        // The routines take no stride: the vertex must be exactly position, normal, copied words.
+        const int vertexBytes = (kNormals ? 24 : 12) + 4 * copyWords;
+        if (info.inStride != vertexBytes || info.outStride != vertexBytes ||
+            info.copyOffset != (kNormals ? 24 : 12) || (kNormals && info.normalOffset != 12))
+            return false;
+        SkinRoutine routine = nullptr;
+        if constexpr (kBones == 1)
+            routine = kNormals ? (copyWords == 2 ? _s_SkinVertices_VFP : _s_SkinVertices_Copy4Ints_VFP)
+                               : (copyWords == 2 ? _s_SkinVertices_NoNormals_VFP
+                                                 : _s_SkinVertices_NoNormals_Copy4Ints_VFP);
+        else if constexpr (kBones == 2)
+            routine = kNormals
+                          ? (copyWords == 2 ? _s_SkinVertices2Bones_VFP : _s_SkinVertices2Bones_Copy4Ints_VFP)
+                          : (copyWords == 2 ? _s_SkinVertices2Bones_NoNormals_VFP
+                                            : _s_SkinVertices2Bones_NoNormals_Copy4Ints_VFP);
+        else
+            routine = kNormals
+                          ? (copyWords == 2 ? _s_SkinVertices4Bones_VFP : _s_SkinVertices4Bones_Copy4Ints_VFP)
+                          : (copyWords == 2 ? _s_SkinVertices4Bones_NoNormals_VFP
+                                            : _s_SkinVertices4Bones_NoNormals_Copy4Ints_VFP);
+        const uint8_t* in = static_cast<const uint8_t*>(info.inVertices);
+        for (int offset = 0; offset < info.boneCount * 64 && offset < 4096; offset += 32)
+            __builtin_prefetch(reinterpret_cast<const uint8_t*>(info.skinMatrices) + offset);
+        for (int offset = 0; offset < (info.vertexCount - 1) * info.inStride && offset < 512; offset += 32)
+            __builtin_prefetch(in + info.inStride + offset);
+        const uint8_t* inEnd = in + static_cast<ptrdiff_t>(info.inStride) * info.vertexCount;
+        uint8_t* out = static_cast<uint8_t*>(info.outVertices);
+        if constexpr (kBounds)
+        {
+#if QUELT_SKINNING_SSE
+            // The fused routines grow the box in the same pass; a position that is not a number sends
+            // the box to the one-by-one walk of the written positions.
+            const Vector3f& min = bounds->GetMin();
+            const Vector3f& max = bounds->GetMax();
+            SseVectorRoutines::SkinBox box = {{min.x, min.y, min.z}, {max.x, max.y, max.z}, false};
+            if (SseVectorRoutines::SkinGrowingBox(kBones, kNormals, copyWords, info.skinMatrices, in, inEnd,
+                                                  info.influences, out, box))
+            {
+                if (box.unordered)
+                    GrowBoundsOneByOne(out, info.vertexCount, info.outStride, *bounds);
+                else
+                    *bounds = MinMaxAABB(Vector3f(box.low[0], box.low[1], box.low[2]),
+                                         Vector3f(box.high[0], box.high[1], box.high[2]));
+                return true;
+            }
+#endif
+            routine(info.skinMatrices, in, inEnd, info.influences, out);
+            GrowBoundsByPositions(out, info.vertexCount, info.outStride, *bounds);
+            return true;
+        }
+        routine(info.skinMatrices, in, inEnd, info.influences, out);
+        return true;
+    }
+}
+
 } // namespace SkinningDetail
 
 template <TransformInstruction kInstruction, bool kBounds, int kBones, bool kNormals, bool kTangents,
@@ -132,20 +155,16 @@ void SkinGeneric(SkinMeshInfo& info, MinMaxAABB* bounds)
     if constexpr (!kBounds)
     {
         if (SkinningDetail::SkinOptimized<kInstruction, false, kBones, kNormals, kTangents>(
-                info, info.copySize / 4))
+                info, info.copySize / 4, nullptr))
             return;
     }
     else if (!info.outputIsVBO)
     {
-        // Skin with the vector routine, then read the positions back while they are in the cache (never
-        // from a buffer object's mapping, which may be slow to read).
-        if (SkinningDetail::SkinOptimized<kInstruction, false, kBones, kNormals, kTangents>(
-                info, info.copySize / 4))
-        {
-            SkinningDetail::GrowBoundsByPositions(static_cast<const uint8_t*>(info.outVertices),
-                                                  info.vertexCount, info.outStride, *bounds);
+        // The vector routine with the box grown in the same pass, or from the written positions while
+        // they are in the cache (never from a buffer object's mapping, which may be slow to read).
+        if (SkinningDetail::SkinOptimized<kInstruction, true, kBones, kNormals, kTangents>(
+                info, info.copySize / 4, bounds))
             return;
-        }
     }
     const int normalOffset = kFixedLayout ? 12 : info.normalOffset;
     const int copyWords = info.copySize / 4;

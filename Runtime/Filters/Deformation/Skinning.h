@@ -12,9 +12,10 @@
 //
 // A per-vertex loop specialised by bones, bounds, normals, tangents and layout (SkinGeneric) does the
 // work; without tangents, and with a copied block of 2 or 4 words right after the position (and normal),
-// the vector routines of VectorSkinning.h do it (SkinOptimized; their SSE form on x86-64), and the bounds,
-// when asked for, are grown from the written positions afterwards (unless the output is a buffer
-// object's mapping). Tangents are skinned only together with normals.
+// the vector routines of VectorSkinning.h do it (SkinOptimized; their SSE or fused form on x86-64), unless
+// bounds are asked for and the output is a buffer object's mapping; the bounds are grown in the same pass
+// by the fused form, from the written positions afterwards otherwise. Tangents are skinned only together
+// with normals.
 //
 // Refusals (logged; nothing written): a bone count below 1, missing influences or matrices, or any bone
 // index outside 0 .. boneCount - 1 (trailing entries included). Other bone counts per vertex than 1, 2 and
@@ -60,9 +61,10 @@ void DeformSkinnedMesh(SkinMeshInfo info);
 
 namespace SkinningDetail
 {
-// True when the vector routine ran (no bounds, no tangents, 2 or 4 copied words).
+// True when the vector routine ran (no tangents, 2 or 4 copied words); with kBounds it grew `bounds` by
+// the skinned positions too.
 template <TransformInstruction kInstruction, bool kBounds, int kBones, bool kNormals, bool kTangents>
-bool SkinOptimized(SkinMeshInfo& info, int copyWords);
+bool SkinOptimized(SkinMeshInfo& info, int copyWords, MinMaxAABB* bounds);
 } // namespace SkinningDetail
 
 template <TransformInstruction kInstruction, bool kBounds, int kBones, bool kNormals, bool kTangents,

@@ -428,7 +428,7 @@ QUELT_SKIN_FMA_INLINE __m256 FmaDirection(const AvxColumns& m, __m256 x, __m256 
 
 // One vertex in four lanes, read whole before anything is written; stores as SseSkinVertex.
 template <bool kNormals, int kWords>
-QUELT_SKIN_FMA_INLINE void FmaSkinVertex(const SseColumns& m, const uint8_t* in, uint8_t* out)
+QUELT_SKIN_FMA_INLINE __m128 FmaSkinVertex(const SseColumns& m, const uint8_t* in, uint8_t* out)
 {
     constexpr int kCopyOffset = kNormals ? 24 : 12;
     const __m128 p = _mm_loadu_ps(reinterpret_cast<const float*>(in));
@@ -452,11 +452,12 @@ QUELT_SKIN_FMA_INLINE void FmaSkinVertex(const SseColumns& m, const uint8_t* in,
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + kCopyOffset), words);
     else
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kCopyOffset), words);
+    return position;
 }
 
 // Two vertices, both read whole before either is written (the routines may skin in place).
 template <bool kNormals, int kWords>
-QUELT_SKIN_FMA_INLINE void FmaSkinPair(const AvxColumns& m, const uint8_t* in, uint8_t* out)
+QUELT_SKIN_FMA_INLINE __m256 FmaSkinPair(const AvxColumns& m, const uint8_t* in, uint8_t* out)
 {
     constexpr int kVertexBytes = 12 + (kNormals ? 12 : 0) + 4 * kWords;
     constexpr int kCopyOffset = kNormals ? 24 : 12;
@@ -478,6 +479,7 @@ QUELT_SKIN_FMA_INLINE void FmaSkinPair(const AvxColumns& m, const uint8_t* in, u
         _mm_storeu_ps(firstOut + 4, _mm256_castps256_ps128(high));
         _mm_storeu_ps(secondOut, _mm256_extractf128_ps(low, 1));
         _mm_storeu_ps(secondOut + 4, _mm256_extractf128_ps(high, 1));
+        return position;
     }
     else
     {
@@ -509,15 +511,38 @@ QUELT_SKIN_FMA_INLINE void FmaSkinPair(const AvxColumns& m, const uint8_t* in, u
             else
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(target + kCopyOffset), words[v]);
         }
+        return position;
     }
 }
 
-template <int kBones, bool kNormals, int kWords>
+// Bounds grown in the same pass: running minimum and maximum of the positions (lanes 0-2 of each half),
+// and whether any lane held a value that is not a number.
+struct FmaBox
+{
+    __m256 low, high, unordered;
+};
+
+QUELT_SKIN_FMA_INLINE void FmaGrow(FmaBox& box, __m256 position)
+{
+    box.unordered = _mm256_or_ps(box.unordered, _mm256_cmp_ps(position, position, _CMP_UNORD_Q));
+    box.low = _mm256_min_ps(box.low, position);
+    box.high = _mm256_max_ps(box.high, position);
+}
+
+template <int kBones, bool kNormals, int kWords, bool kBounds>
 QUELT_SKIN_FMA void FmaSkinRun(const Matrix4x4f* skin, const uint8_t* in, ptrdiff_t count,
-                               const void* influences, uint8_t* out)
+                               const void* influences, uint8_t* out, SseVectorRoutines::SkinBox* bounds)
 {
     constexpr int kVertexBytes = 12 + (kNormals ? 12 : 0) + 4 * kWords;
     const SkinRecord<kBones>* records = static_cast<const SkinRecord<kBones>*>(influences);
+    FmaBox box = {};
+    if constexpr (kBounds)
+    {
+        const float* l = bounds->low;
+        const float* h = bounds->high;
+        box.low = _mm256_setr_ps(l[0], l[1], l[2], 0, l[0], l[1], l[2], 0);
+        box.high = _mm256_setr_ps(h[0], h[1], h[2], 0, h[0], h[1], h[2], 0);
+    }
     AvxColumns m = {};
     ptrdiff_t vertex = 0;
     for (; vertex + 2 <= count; vertex += 2)
@@ -535,7 +560,9 @@ QUELT_SKIN_FMA void FmaSkinRun(const Matrix4x4f* skin, const uint8_t* in, ptrdif
         }
         else
             FmaBlendPair<kBones>(skin, a, b, m);
-        FmaSkinPair<kNormals, kWords>(m, in, out);
+        const __m256 position = FmaSkinPair<kNormals, kWords>(m, in, out);
+        if constexpr (kBounds)
+            FmaGrow(box, position);
         in += 2 * kVertexBytes;
         out += 2 * kVertexBytes;
     }
@@ -543,7 +570,23 @@ QUELT_SKIN_FMA void FmaSkinRun(const Matrix4x4f* skin, const uint8_t* in, ptrdif
     {
         SseColumns one;
         FmaBlendOne<kBones>(skin, records[vertex], one);
-        FmaSkinVertex<kNormals, kWords>(one, in, out);
+        const __m128 position = FmaSkinVertex<kNormals, kWords>(one, in, out);
+        if constexpr (kBounds)
+            FmaGrow(box, _mm256_insertf128_ps(_mm256_castps128_ps256(position), position, 1));
+    }
+    if constexpr (kBounds)
+    {
+        const __m128 low = _mm_min_ps(_mm256_castps256_ps128(box.low), _mm256_extractf128_ps(box.low, 1));
+        const __m128 high = _mm_max_ps(_mm256_castps256_ps128(box.high), _mm256_extractf128_ps(box.high, 1));
+        float l[4], h[4];
+        _mm_storeu_ps(l, low);
+        _mm_storeu_ps(h, high);
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            bounds->low[axis] = l[axis];
+            bounds->high[axis] = h[axis];
+        }
+        bounds->unordered = (_mm256_movemask_ps(box.unordered) & 0x77) != 0;
     }
 }
 
@@ -564,7 +607,7 @@ void SseSkinRun(const Matrix4x4f* skin, const uint8_t* in, const uint8_t* inEnd,
     const ptrdiff_t span = inEnd - in;
     const ptrdiff_t count = span <= kVertexBytes ? 1 : (span + kVertexBytes - 1) / kVertexBytes;
     if (SkinWithFma())
-        return FmaSkinRun<kBones, kNormals, kWords>(skin, in, count, influences, out);
+        return FmaSkinRun<kBones, kNormals, kWords, false>(skin, in, count, influences, out, nullptr);
     SseBlendState<kBones> state(skin, influences);
     ptrdiff_t vertex = 0;
     for (; vertex + 4 <= count; vertex += 4)
@@ -589,10 +632,47 @@ void SseSkinRun(const Matrix4x4f* skin, const uint8_t* in, const uint8_t* inEnd,
         out += kVertexBytes;
     }
 }
+
+template <int kBones, bool kNormals, int kWords>
+bool FmaSkinWithBox(const Matrix4x4f* skin, const uint8_t* in, const uint8_t* inEnd, const void* influences,
+                    uint8_t* out, SseVectorRoutines::SkinBox& box)
+{
+    if (!SkinWithFma())
+        return false;
+    constexpr int kVertexBytes = 12 + (kNormals ? 12 : 0) + 4 * kWords;
+    const ptrdiff_t span = inEnd - in;
+    const ptrdiff_t count = span <= kVertexBytes ? 1 : (span + kVertexBytes - 1) / kVertexBytes;
+    FmaSkinRun<kBones, kNormals, kWords, true>(skin, in, count, influences, out, &box);
+    return true;
+}
+
+template <int kBones>
+bool FmaSkinWithBoxOf(bool normals, int words, const Matrix4x4f* skin, const uint8_t* in,
+                      const uint8_t* inEnd, const void* influences, uint8_t* out,
+                      SseVectorRoutines::SkinBox& box)
+{
+    if (normals)
+        return words == 2 ? FmaSkinWithBox<kBones, true, 2>(skin, in, inEnd, influences, out, box)
+                          : FmaSkinWithBox<kBones, true, 4>(skin, in, inEnd, influences, out, box);
+    return words == 2 ? FmaSkinWithBox<kBones, false, 2>(skin, in, inEnd, influences, out, box)
+                      : FmaSkinWithBox<kBones, false, 4>(skin, in, inEnd, influences, out, box);
+}
 } // namespace
 
 namespace SseVectorRoutines
 {
+bool SkinGrowingBox(int bones, bool normals, int words, const Matrix4x4f* skin, const uint8_t* in,
+                    const uint8_t* inEnd, const void* influences, uint8_t* out, SkinBox& box)
+{
+    if ((words != 2 && words != 4) || (bones != 1 && bones != 2 && bones != 4))
+        return false;
+    if (bones == 1)
+        return FmaSkinWithBoxOf<1>(normals, words, skin, in, inEnd, influences, out, box);
+    if (bones == 2)
+        return FmaSkinWithBoxOf<2>(normals, words, skin, in, inEnd, influences, out, box);
+    return FmaSkinWithBoxOf<4>(normals, words, skin, in, inEnd, influences, out, box);
+}
+
 void LimitVectorWidth(int bits)
 {
     gSkinVectorBits = bits;

@@ -103,6 +103,18 @@ QUELT_DECLARE_SSE_SKIN(_s_SkinVertices4Bones_Copy4Ints_VFP)
 QUELT_DECLARE_SSE_SKIN(_s_SkinVertices4Bones_NoNormals_VFP)
 QUELT_DECLARE_SSE_SKIN(_s_SkinVertices4Bones_NoNormals_Copy4Ints_VFP)
 #undef QUELT_DECLARE_SSE_SKIN
+
+// A routine's skin with the bounds of the written positions grown in the same pass, where the fused
+// routines are taken (false otherwise, nothing done): as the routine for `bones` (1, 2, 4), `normals` and
+// `words` (2, 4), with `low` and `high` (x, y, z) grown by each position. When a position is not a number
+// (whose effect on a box depends on its place in the order) `unordered` is set and the box is unspecified.
+struct SkinBox
+{
+    float low[3], high[3];
+    bool unordered;
+};
+bool SkinGrowingBox(int bones, bool normals, int words, const Matrix4x4f* skin, const uint8_t* in,
+                    const uint8_t* inEnd, const void* influences, uint8_t* out, SkinBox& box);
 // The widest vectors the routines use: 128 (SSE) or 256 (AVX2 with FMA3, only where the processor has
 // both; the default). Tests set it to check both paths.
 void LimitVectorWidth(int bits);
