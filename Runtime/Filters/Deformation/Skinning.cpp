@@ -235,6 +235,7 @@ __attribute__((target("avx2"))) bool Avx2InfluencesInRange(const SkinMeshInfo& i
     size_t offset = 0;
     for (; offset + 64 <= bytes; offset += 64)
     {
+        __builtin_prefetch(records + offset + 2048);
         largest[0] = _mm256_max_epu32(largest[0],
                                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(records + offset)));
         largest[1] = _mm256_max_epu32(
