@@ -264,6 +264,7 @@ TEST(Skinning, BoundsAfterTheVectorRoutineEqualThoseOfThePerVertexLoop)
         int vertices;
     } cases[] = {{"finite", -1, 10},
                  {"not a number in a block of four", 5, 10},
+                 {"not a number last in a block of four", 7, 10},
                  {"not a number in the tail", 8, 10},
                  {"finite, an odd last vertex", -1, 11},
                  {"not a number in an odd last vertex", 10, 11}};

@@ -197,8 +197,9 @@ TEST(VectorSkinning, SseRoutinesGiveThePortableResults)
         two[v] = {{w, 1 - w}, {b, (b + 1) % kBones}};
         four[v] = {{w, 0.5f - w, 0.25f, 0.25f}, {b, (b + 2) % kBones, (b + 3) % kBones, (b + 4) % kBones}};
     }
-    // Both vector widths: SSE, and the fused pairs of vertices where the processor has AVX2 and FMA3.
-    for (const int bits : {128, 256})
+    // Every vector width: SSE, the fused pairs (AVX2, FMA3) and the quads (AVX-512) where the processor has
+    // them.
+    for (const int bits : {128, 256, 512})
     {
         SseVectorRoutines::LimitVectorWidth(bits);
         for (const auto& c : cases)
@@ -240,10 +241,10 @@ TEST(VectorSkinning, SseRoutinesGiveThePortableResults)
             }
         }
     }
-    SseVectorRoutines::LimitVectorWidth(256);
+    SseVectorRoutines::LimitVectorWidth(512);
 }
 
-// The header's tolerance, value by value: random skins through every routine at both widths, each
+// The header's tolerance, value by value: random skins through every routine at every width, each
 // skinned value within 2^-20 x A of the portable one (A the sum of the terms' magnitudes). Weights in
 // 0 .. 1 that need not sum to 1, matrices and inputs in -2 .. 2 and 1000 times that, bone indices that
 // jump and that repeat (the kept matrix), 61 vertices (pairs and an odd last one). The largest error
@@ -279,7 +280,7 @@ TEST(VectorSkinning, EveryRoutineStaysWithinTheStatedToleranceOfThePortableOne)
         }
         one[kVertices] = 0;
         two[kVertices] = two[0];
-        for (const int bits : {128, 256})
+        for (const int bits : {128, 256, 512})
         {
             SseVectorRoutines::LimitVectorWidth(bits);
             for (const auto& c : kSkinRoutineCases)
@@ -331,7 +332,7 @@ TEST(VectorSkinning, EveryRoutineStaysWithinTheStatedToleranceOfThePortableOne)
             }
         }
     }
-    SseVectorRoutines::LimitVectorWidth(256);
+    SseVectorRoutines::LimitVectorWidth(512);
     std::ostringstream text;
     text << largest;
     RecordProperty("largest_error_over_magnitude", text.str());

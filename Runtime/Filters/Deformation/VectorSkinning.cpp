@@ -529,6 +529,173 @@ QUELT_SKIN_FMA_INLINE void FmaGrow(FmaBox& box, __m256 position)
     box.high = _mm256_max_ps(box.high, position);
 }
 
+int gSkinVectorBits = 512;
+
+bool SkinWithFma()
+{
+    static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return available && gSkinVectorBits >= 256;
+}
+
+bool SkinWithWideVectors()
+{
+    static const bool available = __builtin_cpu_supports("avx512f");
+    return available && SkinWithFma() && gSkinVectorBits >= 512;
+}
+
+// Where the processor has AVX-512 as well, the common 32-byte vertex (position, normal, two words) goes
+// four at a time through sixteen lanes, one vertex a 128-bit lane: each record's matrix blended whole in
+// one register, the four matrices turned into columns side by side, the same fused operations as the
+// pairs in the same order (so the same results). Returns how many vertices it skinned (a multiple of
+// four); the caller does the rest.
+#define QUELT_SKIN_WIDE __attribute__((target("avx512f,avx2,fma")))
+#define QUELT_SKIN_WIDE_INLINE QUELT_SKIN_WIDE inline __attribute__((always_inline))
+
+// GCC 12's forms of these intrinsics pass an undefined register and warn about it; the zero-masked forms
+// with every lane selected compile to the same instructions.
+template <int kImm> QUELT_SKIN_WIDE_INLINE __m512 WidePermute(__m512 v)
+{
+    return _mm512_maskz_permute_ps(0xFFFF, v, kImm);
+}
+template <int kImm> QUELT_SKIN_WIDE_INLINE __m512 WideShuffle(__m512 a, __m512 b)
+{
+    return _mm512_maskz_shuffle_f32x4(0xFFFF, a, b, kImm);
+}
+template <int kHalf> QUELT_SKIN_WIDE_INLINE __m256 WideHalf(__m512 v)
+{
+    return _mm256_castpd_ps(_mm512_maskz_extractf64x4_pd(0xF, _mm512_castps_pd(v), kHalf));
+}
+
+template <int kBones>
+QUELT_SKIN_WIDE_INLINE __m512 WideBlendRecord(const Matrix4x4f* skin, const SkinRecord<kBones>& record)
+{
+    if constexpr (kBones == 1)
+        return _mm512_loadu_ps(skin[record].m_Data);
+    else
+    {
+        __m512 m = _mm512_mul_ps(_mm512_set1_ps(record.weight[0]),
+                                 _mm512_loadu_ps(skin[record.boneIndex[0]].m_Data));
+        m = _mm512_fmadd_ps(_mm512_set1_ps(record.weight[1]),
+                            _mm512_loadu_ps(skin[record.boneIndex[1]].m_Data), m);
+        if constexpr (kBones == 4)
+        {
+            m = _mm512_fmadd_ps(_mm512_set1_ps(record.weight[2]),
+                                _mm512_loadu_ps(skin[record.boneIndex[2]].m_Data), m);
+            m = _mm512_fmadd_ps(_mm512_set1_ps(record.weight[3]),
+                                _mm512_loadu_ps(skin[record.boneIndex[3]].m_Data), m);
+        }
+        return m;
+    }
+}
+
+struct WideColumns
+{
+    __m512 c0, c1, c2, c3;
+};
+
+template <int kBones>
+QUELT_SKIN_WIDE_INLINE void WideBlendQuad(const Matrix4x4f* skin, const SkinRecord<kBones>* records,
+                                          WideColumns& m)
+{
+    const __m512 a = WideBlendRecord<kBones>(skin, records[0]);
+    const __m512 b = WideBlendRecord<kBones>(skin, records[1]);
+    const __m512 c = WideBlendRecord<kBones>(skin, records[2]);
+    const __m512 d = WideBlendRecord<kBones>(skin, records[3]);
+    // Columns 0-1 and 2-3 of a and b, of c and d; then each column of the four side by side.
+    const __m512 ab01 = WideShuffle<_MM_SHUFFLE(1, 0, 1, 0)>(a, b);
+    const __m512 ab23 = WideShuffle<_MM_SHUFFLE(3, 2, 3, 2)>(a, b);
+    const __m512 cd01 = WideShuffle<_MM_SHUFFLE(1, 0, 1, 0)>(c, d);
+    const __m512 cd23 = WideShuffle<_MM_SHUFFLE(3, 2, 3, 2)>(c, d);
+    m.c0 = WideShuffle<_MM_SHUFFLE(2, 0, 2, 0)>(ab01, cd01);
+    m.c1 = WideShuffle<_MM_SHUFFLE(3, 1, 3, 1)>(ab01, cd01);
+    m.c2 = WideShuffle<_MM_SHUFFLE(2, 0, 2, 0)>(ab23, cd23);
+    m.c3 = WideShuffle<_MM_SHUFFLE(3, 1, 3, 1)>(ab23, cd23);
+}
+
+template <int kLane> QUELT_SKIN_WIDE_INLINE __m512 WideBroadcast(__m512 v)
+{
+    return WidePermute<kLane * 0x55>(v);
+}
+
+// Four vertices, all read before any is written; returns the positions (lane 3 of each vertex spare).
+QUELT_SKIN_WIDE_INLINE __m512 WideSkinQuad(const WideColumns& m, const uint8_t* in, uint8_t* out)
+{
+    const __m512 first = _mm512_loadu_ps(in);
+    const __m512 second = _mm512_loadu_ps(in + 64);
+    // (position, normal x) and (normal y z, the words) of the four vertices.
+    const __m512 p = WideShuffle<_MM_SHUFFLE(2, 0, 2, 0)>(first, second);
+    const __m512 h = WideShuffle<_MM_SHUFFLE(3, 1, 3, 1)>(first, second);
+    const __m512 position = _mm512_fmadd_ps(
+        WideBroadcast<2>(p), m.c2,
+        _mm512_fmadd_ps(WideBroadcast<1>(p), m.c1, _mm512_fmadd_ps(WideBroadcast<0>(p), m.c0, m.c3)));
+    const __m512 normal =
+        _mm512_fmadd_ps(WideBroadcast<1>(h), m.c2,
+                        _mm512_fmadd_ps(WideBroadcast<0>(h), m.c1, _mm512_mul_ps(WideBroadcast<3>(p), m.c0)));
+    const __m512 low = _mm512_mask_blend_ps(0x8888, position, WidePermute<0x00>(normal));
+    const __m512 high = _mm512_mask_blend_ps(0xCCCC, WidePermute<_MM_SHUFFLE(3, 3, 2, 1)>(normal), h);
+    // Back to vertex order: the low and high halves of vertices 0 and 1, then of 2 and 3.
+    const __m512d lowBits = _mm512_castps_pd(low), highBits = _mm512_castps_pd(high);
+    const __m512d front =
+        _mm512_permutex2var_pd(lowBits, _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11), highBits);
+    const __m512d back =
+        _mm512_permutex2var_pd(lowBits, _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15), highBits);
+    _mm512_storeu_pd(out, front);
+    _mm512_storeu_pd(out + 64, back);
+    return position;
+}
+
+template <int kBones, bool kBounds>
+QUELT_SKIN_WIDE ptrdiff_t WideSkinQuads(const Matrix4x4f* skin, const uint8_t* in, ptrdiff_t count,
+                                        const SkinRecord<kBones>* records, uint8_t* out, FmaBox& box)
+{
+    __m512 low = _mm512_setzero_ps(), high = _mm512_setzero_ps();
+    __mmask16 unordered = 0;
+    if constexpr (kBounds)
+    {
+        low = _mm512_maskz_broadcast_f32x4(0xFFFF, _mm256_castps256_ps128(box.low));
+        high = _mm512_maskz_broadcast_f32x4(0xFFFF, _mm256_castps256_ps128(box.high));
+    }
+    WideColumns m = {};
+    ptrdiff_t vertex = 0;
+    for (; vertex + 4 <= count; vertex += 4)
+    {
+        __builtin_prefetch(in + 1024);
+        __builtin_prefetch(in + 1088);
+        const SkinRecord<kBones>* quad = records + vertex;
+        if (vertex > 0 && FmaSameRecord<kBones>(quad[0], quad[-1]) &&
+            FmaSameRecord<kBones>(quad[1], quad[0]) && FmaSameRecord<kBones>(quad[2], quad[1]) &&
+            FmaSameRecord<kBones>(quad[3], quad[2]))
+        {
+            // All four become the previous quad's last matrix.
+            m.c0 = WideShuffle<0xFF>(m.c0, m.c0);
+            m.c1 = WideShuffle<0xFF>(m.c1, m.c1);
+            m.c2 = WideShuffle<0xFF>(m.c2, m.c2);
+            m.c3 = WideShuffle<0xFF>(m.c3, m.c3);
+        }
+        else
+            WideBlendQuad<kBones>(skin, quad, m);
+        const __m512 position = WideSkinQuad(m, in, out);
+        if constexpr (kBounds)
+        {
+            unordered = _kor_mask16(unordered, _mm512_cmp_ps_mask(position, position, _CMP_UNORD_Q));
+            low = _mm512_maskz_min_ps(0xFFFF, low, position);
+            high = _mm512_maskz_max_ps(0xFFFF, high, position);
+        }
+        in += 128;
+        out += 128;
+    }
+    if constexpr (kBounds)
+    {
+        const __m256 low8 = _mm256_min_ps(WideHalf<0>(low), WideHalf<1>(low));
+        const __m256 high8 = _mm256_max_ps(WideHalf<0>(high), WideHalf<1>(high));
+        box.low = _mm256_min_ps(box.low, low8);
+        box.high = _mm256_max_ps(box.high, high8);
+        if ((unordered & 0x7777) != 0)
+            box.unordered = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+    }
+    return vertex;
+}
+
 template <int kBones, bool kNormals, int kWords, bool kBounds>
 QUELT_SKIN_FMA void FmaSkinRun(const Matrix4x4f* skin, const uint8_t* in, ptrdiff_t count,
                                const void* influences, uint8_t* out, SseVectorRoutines::SkinBox* bounds)
@@ -543,14 +710,23 @@ QUELT_SKIN_FMA void FmaSkinRun(const Matrix4x4f* skin, const uint8_t* in, ptrdif
         box.low = _mm256_setr_ps(l[0], l[1], l[2], 0, l[0], l[1], l[2], 0);
         box.high = _mm256_setr_ps(h[0], h[1], h[2], 0, h[0], h[1], h[2], 0);
     }
-    AvxColumns m = {};
     ptrdiff_t vertex = 0;
+    // One bone keeps the pairs, whose column loads beat turning four loaded matrices into columns.
+    if constexpr (kBones > 1 && kNormals && kWords == 2)
+        if (SkinWithWideVectors())
+        {
+            vertex = WideSkinQuads<kBones, kBounds>(skin, in, count, records, out, box);
+            in += vertex * kVertexBytes;
+            out += vertex * kVertexBytes;
+        }
+    const ptrdiff_t first = vertex;
+    AvxColumns m = {};
     for (; vertex + 2 <= count; vertex += 2)
     {
         __builtin_prefetch(in + 1024);
         const SkinRecord<kBones>& a = records[vertex];
         const SkinRecord<kBones>& b = records[vertex + 1];
-        if (vertex > 0 && FmaSameRecord<kBones>(a, records[vertex - 1]) && FmaSameRecord<kBones>(b, a))
+        if (vertex > first && FmaSameRecord<kBones>(a, records[vertex - 1]) && FmaSameRecord<kBones>(b, a))
         {
             // Both halves become the previous pair's second matrix (a no-op once they are equal).
             m.c0 = _mm256_permute2f128_ps(m.c0, m.c0, 0x11);
@@ -588,14 +764,6 @@ QUELT_SKIN_FMA void FmaSkinRun(const Matrix4x4f* skin, const uint8_t* in, ptrdif
         }
         bounds->unordered = (_mm256_movemask_ps(box.unordered) & 0x77) != 0;
     }
-}
-
-int gSkinVectorBits = 256;
-
-bool SkinWithFma()
-{
-    static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return available && gSkinVectorBits >= 256;
 }
 
 template <int kBones, bool kNormals, int kWords>

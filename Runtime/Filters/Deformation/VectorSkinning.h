@@ -15,7 +15,9 @@
 // vertex's influence record equals the previous one's. They do the portable routines' operations in the
 // same order without fused multiply-adds, so both give the same bits here. Where the processor has AVX2
 // and FMA3 (chosen at run time) they take two vertices at a time in eight lanes with fused multiply-adds
-// in the blend and the transforms, which leave out the rounding of each product. Stated tolerance against
+// in the blend and the transforms, which leave out the rounding of each product; with AVX-512 as well,
+// two and four bones on the 32-byte vertex (position, normal, two words) take four vertices at a time in
+// sixteen lanes, with the same operations in the same order. Stated tolerance against
 // the portable routines: every skinned value lies within 2^-20 (about 1e-6) of A, the same sum taken over
 // magnitudes, A = sum over j of |v_j| x sum over k of |w_k| |M_k[j][row]| (v the position with 1, or
 // the normal with 0; w and M the weights and skin matrices): each form rounds at most eight times per
@@ -115,8 +117,8 @@ struct SkinBox
 };
 bool SkinGrowingBox(int bones, bool normals, int words, const Matrix4x4f* skin, const uint8_t* in,
                     const uint8_t* inEnd, const void* influences, uint8_t* out, SkinBox& box);
-// The widest vectors the routines use: 128 (SSE) or 256 (AVX2 with FMA3, only where the processor has
-// both; the default). Tests set it to check both paths.
+// The widest vectors the routines use: 128 (SSE), 256 (AVX2 with FMA3) or 512 (AVX-512 as well; the
+// default), each only where the processor has it. Tests set it to check every path.
 void LimitVectorWidth(int bits);
 } // namespace SseVectorRoutines
 #endif
