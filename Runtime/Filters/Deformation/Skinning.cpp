@@ -81,20 +81,35 @@ static void GrowBoundsByPositions(const uint8_t* positions, int count, int strid
     GrowBoundsOneByOne(positions, count, stride, bounds);
 #endif
 }
-template <TransformInstruction, bool kBounds, int kBones, bool kNormals, bool kTangents>
-bool SkinOptimized(SkinMeshInfo& info, int copyWords, MinMaxAABB* bounds)
+// The vector routines take no stride: the vertex must be exactly position, normal, copied words.
+template <bool kNormals> bool VectorLayoutFits(const SkinMeshInfo& info, int copyWords)
 {
+    if (copyWords != 2 && copyWords != 4)
+        return false;
+    const int vertexBytes = (kNormals ? 24 : 12) + 4 * copyWords;
+    return info.inStride == vertexBytes && info.outStride == vertexBytes &&
+           info.copyOffset == (kNormals ? 24 : 12) && (!kNormals || info.normalOffset == 12);
+}
+
+static void PrefetchForVectorSkin(const SkinMeshInfo& info)
+{
+    const uint8_t* in = static_cast<const uint8_t*>(info.inVertices);
+    for (int offset = 0; offset < info.boneCount * 64 && offset < 4096; offset += 32)
+        __builtin_prefetch(reinterpret_cast<const uint8_t*>(info.skinMatrices) + offset);
+    for (int offset = 0; offset < (info.vertexCount - 1) * info.inStride && offset < 512; offset += 32)
+        __builtin_prefetch(in + info.inStride + offset);
+}
+
+template <TransformInstruction, bool kBounds, int kBones, bool kNormals, bool kTangents>
+bool SkinOptimized(SkinMeshInfo& info, int copyWords)
+{
+    static_assert(!kBounds, "the vector routines grow no bounds");
     if constexpr (kTangents)
         return false;
     else
     {
         using namespace SkinRoutines;
-        if (copyWords != 2 && copyWords != 4)
-            return false;
-        // The routines take no stride: the vertex must be exactly position, normal, copied words.
-        const int vertexBytes = (kNormals ? 24 : 12) + 4 * copyWords;
-        if (info.inStride != vertexBytes || info.outStride != vertexBytes ||
-            info.copyOffset != (kNormals ? 24 : 12) || (kNormals && info.normalOffset != 12))
+        if (!VectorLayoutFits<kNormals>(info, copyWords))
             return false;
         SkinRoutine routine = nullptr;
         if constexpr (kBones == 1)
@@ -111,37 +126,49 @@ bool SkinOptimized(SkinMeshInfo& info, int copyWords, MinMaxAABB* bounds)
                           ? (copyWords == 2 ? _s_SkinVertices4Bones_VFP : _s_SkinVertices4Bones_Copy4Ints_VFP)
                           : (copyWords == 2 ? _s_SkinVertices4Bones_NoNormals_VFP
                                             : _s_SkinVertices4Bones_NoNormals_Copy4Ints_VFP);
+        PrefetchForVectorSkin(info);
         const uint8_t* in = static_cast<const uint8_t*>(info.inVertices);
-        for (int offset = 0; offset < info.boneCount * 64 && offset < 4096; offset += 32)
-            __builtin_prefetch(reinterpret_cast<const uint8_t*>(info.skinMatrices) + offset);
-        for (int offset = 0; offset < (info.vertexCount - 1) * info.inStride && offset < 512; offset += 32)
-            __builtin_prefetch(in + info.inStride + offset);
-        const uint8_t* inEnd = in + static_cast<ptrdiff_t>(info.inStride) * info.vertexCount;
+        routine(info.skinMatrices, in, in + static_cast<ptrdiff_t>(info.inStride) * info.vertexCount,
+                info.influences, static_cast<uint8_t*>(info.outVertices));
+        return true;
+    }
+}
+
+// The vector route with bounds, true when it ran: the fused routines grow the box in the same pass (a
+// position that is not a number sends it to the one-by-one walk of the written positions); elsewhere
+// the vector routine skins and the box is grown from the written positions while they are in the cache.
+template <TransformInstruction kInstruction, int kBones, bool kNormals, bool kTangents>
+bool SkinOptimizedGrowingBounds(SkinMeshInfo& info, int copyWords, MinMaxAABB& bounds)
+{
+    if constexpr (kTangents)
+        return false;
+    else
+    {
         uint8_t* out = static_cast<uint8_t*>(info.outVertices);
-        if constexpr (kBounds)
-        {
 #if QUELT_SKINNING_SSE
-            // The fused routines grow the box in the same pass; a position that is not a number sends
-            // the box to the one-by-one walk of the written positions.
-            const Vector3f& min = bounds->GetMin();
-            const Vector3f& max = bounds->GetMax();
+        if (VectorLayoutFits<kNormals>(info, copyWords))
+        {
+            const uint8_t* in = static_cast<const uint8_t*>(info.inVertices);
+            const Vector3f& min = bounds.GetMin();
+            const Vector3f& max = bounds.GetMax();
             SseVectorRoutines::SkinBox box = {{min.x, min.y, min.z}, {max.x, max.y, max.z}, false};
-            if (SseVectorRoutines::SkinGrowingBox(kBones, kNormals, copyWords, info.skinMatrices, in, inEnd,
-                                                  info.influences, out, box))
+            PrefetchForVectorSkin(info);
+            if (SseVectorRoutines::SkinGrowingBox(
+                    kBones, kNormals, copyWords, info.skinMatrices, in,
+                    in + static_cast<ptrdiff_t>(info.inStride) * info.vertexCount, info.influences, out, box))
             {
                 if (box.unordered)
-                    GrowBoundsOneByOne(out, info.vertexCount, info.outStride, *bounds);
+                    GrowBoundsOneByOne(out, info.vertexCount, info.outStride, bounds);
                 else
-                    *bounds = MinMaxAABB(Vector3f(box.low[0], box.low[1], box.low[2]),
-                                         Vector3f(box.high[0], box.high[1], box.high[2]));
+                    bounds = MinMaxAABB(Vector3f(box.low[0], box.low[1], box.low[2]),
+                                        Vector3f(box.high[0], box.high[1], box.high[2]));
                 return true;
             }
-#endif
-            routine(info.skinMatrices, in, inEnd, info.influences, out);
-            GrowBoundsByPositions(out, info.vertexCount, info.outStride, *bounds);
-            return true;
         }
-        routine(info.skinMatrices, in, inEnd, info.influences, out);
+#endif
+        if (!SkinOptimized<kInstruction, false, kBones, kNormals, kTangents>(info, copyWords))
+            return false;
+        GrowBoundsByPositions(out, info.vertexCount, info.outStride, bounds);
         return true;
     }
 }
@@ -155,15 +182,14 @@ void SkinGeneric(SkinMeshInfo& info, MinMaxAABB* bounds)
     if constexpr (!kBounds)
     {
         if (SkinningDetail::SkinOptimized<kInstruction, false, kBones, kNormals, kTangents>(
-                info, info.copySize / 4, nullptr))
+                info, info.copySize / 4))
             return;
     }
     else if (!info.outputIsVBO)
     {
-        // The vector routine with the box grown in the same pass, or from the written positions while
-        // they are in the cache (never from a buffer object's mapping, which may be slow to read).
-        if (SkinningDetail::SkinOptimized<kInstruction, true, kBones, kNormals, kTangents>(
-                info, info.copySize / 4, bounds))
+        // Never reads a buffer object's mapping back, which may be slow.
+        if (SkinningDetail::SkinOptimizedGrowingBounds<kInstruction, kBones, kNormals, kTangents>(
+                info, info.copySize / 4, *bounds))
             return;
     }
     const int normalOffset = kFixedLayout ? 12 : info.normalOffset;

@@ -61,10 +61,9 @@ void DeformSkinnedMesh(SkinMeshInfo info);
 
 namespace SkinningDetail
 {
-// True when the vector routine ran (no tangents, 2 or 4 copied words); with kBounds it grew `bounds` by
-// the skinned positions too.
+// True when the vector routine ran (no bounds, no tangents, 2 or 4 copied words).
 template <TransformInstruction kInstruction, bool kBounds, int kBones, bool kNormals, bool kTangents>
-bool SkinOptimized(SkinMeshInfo& info, int copyWords, MinMaxAABB* bounds);
+bool SkinOptimized(SkinMeshInfo& info, int copyWords);
 } // namespace SkinningDetail
 
 template <TransformInstruction kInstruction, bool kBounds, int kBones, bool kNormals, bool kTangents,
