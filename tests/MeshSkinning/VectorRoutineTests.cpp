@@ -247,8 +247,9 @@ TEST(VectorSkinning, SseRoutinesGiveThePortableResults)
 // The header's tolerance, value by value: random skins through every routine at every width, each
 // skinned value within 2^-20 x A of the portable one (A the sum of the terms' magnitudes). Weights in
 // 0 .. 1 that need not sum to 1, matrices and inputs in -2 .. 2 and 1000 times that, bone indices that
-// jump and that repeat (the kept matrix), 61 vertices (pairs and an odd last one). The largest error
-// seen is recorded as a property of the test.
+// jump and that repeat (the kept matrix: runs of three, and one of fourteen that covers whole pairs and
+// blocks of four), 61 vertices (pairs and an odd last one). The largest error seen is recorded as a
+// property of the test.
 TEST(VectorSkinning, EveryRoutineStaysWithinTheStatedToleranceOfThePortableOne)
 {
     constexpr int kVertices = 61, kBones = 7;
@@ -267,7 +268,7 @@ TEST(VectorSkinning, EveryRoutineStaysWithinTheStatedToleranceOfThePortableOne)
         std::vector<BoneInfluence> four(kVertices);
         for (int v = 0; v < kVertices; ++v)
         {
-            if (v > 0 && v % 5 < 2)
+            if (v > 0 && (v % 5 < 2 || (v >= 20 && v < 33)))
             {
                 one[v] = one[v - 1];
                 two[v] = two[v - 1];
