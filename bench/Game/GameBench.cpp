@@ -92,6 +92,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <execinfo.h>
 #include <filesystem>
 #include <link.h>
@@ -168,11 +169,23 @@ __attribute__((noinline)) void NoteAllocation()
     {
         std::string key;
         char buffer[32];
+        bool reachedEngine = false;
         for (int i = 2; i < depth; ++i)
         {
             const uintptr_t address = reinterpret_cast<uintptr_t>(frames[i]);
             if (!InRanges(s_EngineRanges, address))
+            {
+                // The libraries' frames between the allocation and the engine, by name: they tell
+                // which dependency allocated on the engine's behalf.
+                Dl_info info;
+                if (!reachedEngine && dladdr(frames[i], &info) != 0 && info.dli_sname != nullptr)
+                {
+                    key += " ";
+                    key += info.dli_sname;
+                }
                 continue;
+            }
+            reachedEngine = true;
             std::snprintf(buffer, sizeof buffer, " 0x%zx", static_cast<size_t>(address - s_EngineBase));
             key += buffer;
             if (key.size() > 200)
