@@ -291,6 +291,10 @@ bool ExtractScriptStackTrace(std::string& trace)
     MonoMethod* extract = manager != nullptr ? manager->GetCommonClasses().extractStackTrace : nullptr;
     if (extract == nullptr)
         return false;
+    // A line logged while the managed trace below is taken gets no trace: the kept lists are in use.
+    static bool s_Extracting = false;
+    if (s_Extracting)
+        return false;
     thread_local std::vector<ScriptTraceFrame> frames;
     frames.clear();
     ScriptTraceWalk walk{&trace, &frames, manager->GetEngineImage()};
@@ -302,7 +306,9 @@ bool ExtractScriptStackTrace(std::string& trace)
     // lines by rules of its own, generic code shared among instances included: they are taken from
     // it rather than repeated here.)
     MonoObject* exception = nullptr;
+    s_Extracting = true;
     MonoObject* managed = mono_runtime_invoke(extract, nullptr, nullptr, &exception);
+    s_Extracting = false;
     if (exception != nullptr || managed == nullptr)
     {
         trace.clear();
