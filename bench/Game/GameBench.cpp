@@ -23,9 +23,11 @@
 //   managed_bytes    managed bytes allocated per frame on the main thread (GC allocation counter of
 //                    the runtime, which counts what is allocated, not what is left after collections)
 //   native_allocs    heap allocations (malloc, calloc, realloc, aligned; operator new reaches malloc)
-//                    per frame on the main thread whose nearest caller outside libc, libstdc++ and
-//                    the runtime's libraries is the engine (this executable); driver_allocs those
-//                    whose nearest such caller is the GL driver (EGL, GLES, Mesa, LLVM). Counted in
+//                    per frame on the main thread whose nearest caller that is either the engine
+//                    (this executable) or the GL driver (EGL, GLES, Mesa, LLVM) is the engine: what
+//                    a library other than the driver (libc, libstdc++, the runtime, Bullet, OpenAL)
+//                    allocates under an engine call counts as the engine's; driver_allocs those whose
+//                    nearest such caller is the GL driver. Counted in
 //                    the last run only (each allocation walks its stack), whose timings are left out
 //   menu_managed_bytes, menu_native_allocs, menu_driver_allocs
 //                    the same for an idle main menu: scene 0's frames before the load is issued
