@@ -52,8 +52,8 @@ TEST(MonoLifecycleLogTrace, NativeTraceIsTheManagedTraceForEveryKindOfFrame)
         Frames(2);
     }
     DestroyObjectHighLevel(&gameObject);
-    // RunAll's eleven lines twice; the message, the coroutine's two steps and two Updates.
-    ASSERT_GE(s_ComparedTraces.size(), 27u);
+    // RunAll's twelve lines twice; the message, the coroutine's two steps and two Updates.
+    ASSERT_EQ(s_ComparedTraces.size(), 29u);
     for (const ComparedTrace& compared : s_ComparedTraces)
     {
         EXPECT_FALSE(compared.managedFull.empty()) << compared.text;
