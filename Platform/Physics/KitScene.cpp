@@ -211,9 +211,19 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
 
 // Bullet asks the dispatcher before it makes contacts and before a continuous-collision sweep stops a
 // fast body, so the kit's object filter holds for both.
+// Room for a few touching pairs up front in Bullet's own working lists, which it keeps from step to
+// step grown to the largest step so far: a scene's first touches then allocate nothing there either
+// (the island manager's lists are Bullet's private ones and still grow once).
+constexpr int kReservedManifolds = 16;
+constexpr int kReservedContactPoints = 4 * kReservedManifolds;
+constexpr int kReservedSolverBodies = 32;
+
 struct Dispatcher : btCollisionDispatcher
 {
-    using btCollisionDispatcher::btCollisionDispatcher;
+    explicit Dispatcher(btCollisionConfiguration* configuration) : btCollisionDispatcher(configuration)
+    {
+        m_manifoldsPtr.reserve(kReservedManifolds);
+    }
 
     bool needsCollision(const btCollisionObject* object0, const btCollisionObject* object1) override
     {
@@ -223,6 +233,19 @@ struct Dispatcher : btCollisionDispatcher
             return true;
         const ActorObject* actor = OwnerOf(object0);
         return !actor || actor->Owner().ObjectsMayCollide(*object0, *object1);
+    }
+};
+
+// Bullet's solver with its per-step pools reserved.
+struct ReservedSolver : btSequentialImpulseConstraintSolver
+{
+    ReservedSolver()
+    {
+        m_tmpSolverBodyPool.reserve(kReservedSolverBodies);
+        m_tmpSolverContactConstraintPool.reserve(kReservedContactPoints);
+        m_tmpSolverContactFrictionConstraintPool.reserve(2 * kReservedContactPoints);
+        m_orderTmpConstraintPool.reserve(kReservedContactPoints);
+        m_orderFrictionConstraintPool.reserve(2 * kReservedContactPoints);
     }
 };
 
@@ -407,9 +430,12 @@ float SDKObject::GetParameter(Parameter parameter) const
 SceneObject::SceneObject(SDKObject& sdk)
     : m_SDK(sdk), m_Configuration(new btDefaultCollisionConfiguration),
       m_Dispatcher(new Dispatcher(m_Configuration.get())), m_Broadphase(new btDbvtBroadphase),
-      m_PairFilter(new PairFilter), m_Solver(new btSequentialImpulseConstraintSolver)
+      m_PairFilter(new PairFilter), m_Solver(new ReservedSolver)
 {
     m_Dispatcher->setNearCallback(NearCallback);
+    // The stack of its ray tests, which Bullet sizes at the first one and keeps.
+    for (int i = 0; i < m_Broadphase->m_rayTestStacks.size(); ++i)
+        m_Broadphase->m_rayTestStacks[i].reserve(btDbvt::DOUBLE_STACKSIZE);
     // Triangle meshes on moving bodies are GImpact meshes.
     btGImpactCollisionAlgorithm::registerAlgorithm(m_Dispatcher.get());
     m_Broadphase->getOverlappingPairCache()->setOverlapFilterCallback(m_PairFilter.get());

@@ -1,6 +1,7 @@
 #include "Runtime/Mono/MonoException.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptStackTrace.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -244,23 +245,15 @@ void ScriptingLogPreprocessor(std::string&, std::string& strippedStackTrace, std
                               std::string& file, int* line, int mode, int)
 {
     // Only the messages scripts log through Debug carry the script's call stack; the trace is taken
-    // on the main thread only, where the runtime is attached and managed code may run.
+    // on the main thread only, where the runtime is attached. It is walked natively in the text
+    // StackTraceUtility gives, so that a line logged again allocates nothing managed.
     constexpr int kScriptLogBits = 0x4000;
     if ((mode & kScriptLogBits) == 0 || !Thread::CurrentThreadIsMainThread() || mono_domain_get() == nullptr)
         return;
-    MonoManager* manager = GetMonoManagerPtr();
-    MonoMethod* extract = manager ? manager->GetCommonClasses().extractStackTrace : nullptr;
-    if (extract == nullptr)
+    if (!ExtractScriptStackTrace(stackTrace))
         return;
-    MonoObject* exception = nullptr;
-    MonoObject* trace = mono_runtime_invoke(extract, nullptr, nullptr, &exception);
-    if (exception != nullptr || trace == nullptr)
-        return;
-    MonoStringToCpp(reinterpret_cast<MonoString*>(trace), stackTrace);
-    strippedStackTrace = stackTrace;
-    PostprocessStacktrace(stackTrace.c_str(), strippedStackTrace);
+    StripScriptStackTrace(stackTrace, strippedStackTrace);
     int foundLine = -1;
-    // Kept per thread; filled only after the managed call above, which may log a line of its own.
     thread_local std::string foundPath;
     foundPath.clear();
     ExceptionToLineAndPath(strippedStackTrace, foundLine, foundPath);

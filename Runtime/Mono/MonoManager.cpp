@@ -9,6 +9,7 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptCallDispatch.h"
+#include "Runtime/Mono/ScriptStackTrace.h"
 #include "Runtime/Mono/ScriptingServices.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -184,6 +185,7 @@ MonoManager::~MonoManager()
         gClassIDTableSize = 0;
     }
     RegisterLogPreprocessor(nullptr);
+    ForgetScriptFrameLocations();
 }
 
 void MonoManager::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -305,6 +307,7 @@ int MonoManager::ReloadAssembly(const dynamic_bitset& mask)
 
     SetSecurityMode();
     ResetScriptingTypeCaches();
+    ForgetScriptFrameLocations();
     LoadAssemblies(mask);
 
     int result = kReloadSucceeded;
@@ -578,6 +581,8 @@ void MonoManager::RebuildCommonMonoClasses()
         mono_runtime_invoke(setProjectFolder, nullptr, args, &exception);
         if (exception)
             LogException(exception, 0);
+        else
+            SetScriptStackTraceProjectFolder(folder);
     }
 }
 

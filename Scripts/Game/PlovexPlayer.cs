@@ -504,7 +504,8 @@ public class PlovexPlayer : MonoBehaviour
             StartWalking();
     }
 
-    void OnCollisionExit(Collision collision)
+    // Takes no collision: the engine then builds none for the message.
+    void OnCollisionExit()
     {
         StopWalking();
     }

@@ -23,9 +23,11 @@
 //   managed_bytes    managed bytes allocated per frame on the main thread (GC allocation counter of
 //                    the runtime, which counts what is allocated, not what is left after collections)
 //   native_allocs    heap allocations (malloc, calloc, realloc, aligned; operator new reaches malloc)
-//                    per frame on the main thread whose nearest caller outside libc, libstdc++ and
-//                    the runtime's libraries is the engine (this executable); driver_allocs those
-//                    whose nearest such caller is the GL driver (EGL, GLES, Mesa, LLVM). Counted in
+//                    per frame on the main thread whose nearest caller that is either the engine
+//                    (this executable) or the GL driver (EGL, GLES, Mesa, LLVM) is the engine: what
+//                    a library other than the driver (libc, libstdc++, the runtime, Bullet, OpenAL)
+//                    allocates under an engine call counts as the engine's; driver_allocs those whose
+//                    nearest such caller is the GL driver. Counted in
 //                    the last run only (each allocation walks its stack), whose timings are left out
 //   menu_managed_bytes, menu_native_allocs, menu_driver_allocs
 //                    the same for an idle main menu: scene 0's frames before the load is issued
@@ -92,6 +94,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <execinfo.h>
 #include <filesystem>
 #include <link.h>
@@ -168,11 +171,23 @@ __attribute__((noinline)) void NoteAllocation()
     {
         std::string key;
         char buffer[32];
+        bool reachedEngine = false;
         for (int i = 2; i < depth; ++i)
         {
             const uintptr_t address = reinterpret_cast<uintptr_t>(frames[i]);
             if (!InRanges(s_EngineRanges, address))
+            {
+                // The libraries' frames between the allocation and the engine, by name: they tell
+                // which dependency allocated on the engine's behalf.
+                Dl_info info;
+                if (!reachedEngine && dladdr(frames[i], &info) != 0 && info.dli_sname != nullptr)
+                {
+                    key += " ";
+                    key += info.dli_sname;
+                }
                 continue;
+            }
+            reachedEngine = true;
             std::snprintf(buffer, sizeof buffer, " 0x%zx", static_cast<size_t>(address - s_EngineBase));
             key += buffer;
             if (key.size() > 200)

@@ -41,6 +41,19 @@ unsigned CountFromFloat(float value)
         return 0;
     return static_cast<unsigned>(value);
 }
+
+// The capacity timed emission grows the particle array to: a burst, or the particles a steady rate
+// keeps alive (the sums in single precision), within the particle limit.
+unsigned TimedEmissionCapacity(bool oneShot, float maxEmission, float maxEnergy)
+{
+    const float limit = static_cast<float>(kMaxParticleCount);
+    unsigned target;
+    if (oneShot)
+        target = CountFromFloat(std::min(maxEmission, limit) + 0.5f);
+    else
+        target = CountFromFloat(std::min(maxEmission * maxEnergy, limit) + 0.99999994f);
+    return std::min(target, kMaxParticleCount);
+}
 } // namespace
 
 ParticleEmitter::ParticleEmitter(BaseAllocator* allocator, ObjectCreationMode mode)
@@ -63,6 +76,11 @@ void ParticleEmitter::UpdateManagerState(bool active)
 void ParticleEmitter::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    // The capacity the first timed emission would grow the array to, taken now: an emitter whose
+    // emission is switched on in flight (the craft's flames) then allocates nothing at that frame.
+    const unsigned capacity = TimedEmissionCapacity(m_OneShot, m_MaxEmission, ClampEnergy(m_MaxEnergy));
+    if (m_Particles.capacity() < capacity)
+        m_Particles.reserve(capacity);
     if (IsActive())
         ResetEmitterPos();
     if (m_OneShot)
@@ -165,13 +183,7 @@ void ParticleEmitter::UpdateParticleSystem(float deltaTime)
 
 void ParticleEmitter::TimedEmit(float deltaTime)
 {
-    const float limit = static_cast<float>(kMaxParticleCount);
-    unsigned target;
-    if (m_OneShot)
-        target = CountFromFloat(std::min(m_MaxEmission, limit) + 0.5f);
-    else
-        target = CountFromFloat(std::min(m_MaxEmission * m_PrivateInfo.maxEnergy, limit) + 0.99999994f);
-    target = std::min(target, kMaxParticleCount);
+    const unsigned target = TimedEmissionCapacity(m_OneShot, m_MaxEmission, m_PrivateInfo.maxEnergy);
     if (m_Particles.capacity() < target)
         m_Particles.reserve(target);
 
