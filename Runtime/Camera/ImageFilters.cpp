@@ -28,15 +28,19 @@ bool CanRunFilters()
     return RenderTexture::IsEnabled() && gGraphicsCaps.npotRenderTextures != 0;
 }
 
+// Held by instance ID: a script can find the hidden material (Resources.FindObjectsOfTypeAll) and
+// destroy it, and the next blit makes a new one.
 Quelt::Material* GetBlitMaterial()
 {
-    static Quelt::Material* s_BlitMaterial = nullptr;
-    if (s_BlitMaterial == nullptr)
+    static PPtr<Quelt::Material> s_BlitMaterial;
+    Quelt::Material* material = s_BlitMaterial;
+    if (material == nullptr)
     {
         if (Shader* shader = GetBuiltinResource<Shader>("Internal-BlitCopy.shader"))
-            s_BlitMaterial = Quelt::Material::CreateMaterial(*shader, kBlitMaterialHideFlags);
+            material = Quelt::Material::CreateMaterial(*shader, kBlitMaterialHideFlags);
+        s_BlitMaterial = material;
     }
-    return s_BlitMaterial;
+    return material;
 }
 
 // A texture rendered upside down on devices without OpenGL conventions carries a negative vertical

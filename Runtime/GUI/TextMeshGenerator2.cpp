@@ -58,6 +58,9 @@ TextMeshGenerator2& TextMeshGenerator2::Get(const UTF16String& text, Font* font,
             g.m_Text == text)
         {
             g.m_LastUsedFrame = CurrentFrame();
+            // A script can find the hidden glyph mesh and destroy it: the entry lays its text out again.
+            if (static_cast<Mesh*>(g.m_Mesh) == nullptr)
+                g.Generate();
             return g;
         }
     }
@@ -79,14 +82,19 @@ TextMeshGenerator2::TextMeshGenerator2(const UTF16String& text, Font* font, int 
 
 TextMeshGenerator2::~TextMeshGenerator2()
 {
-    if (m_Mesh != nullptr)
-        DestroySingleObject(m_Mesh);
+    if (Mesh* mesh = m_Mesh)
+        DestroySingleObject(mesh);
 }
 
 Font* TextMeshGenerator2::GetFont() const
 {
     Font* font = m_Font;
     return font ? font : GetDefaultTextFont();
+}
+
+Mesh* TextMeshGenerator2::GetMesh() const
+{
+    return m_Mesh;
 }
 
 void TextMeshGenerator2::MarkUsed()
@@ -97,8 +105,8 @@ void TextMeshGenerator2::MarkUsed()
 void TextMeshGenerator2::RenderRaw(const Vorlex::ChannelAssigns& channels)
 {
     MarkUsed();
-    if (m_Mesh != nullptr)
-        DrawUtil::DrawMeshRaw(channels, *m_Mesh, 0);
+    if (Mesh* mesh = m_Mesh)
+        DrawUtil::DrawMeshRaw(channels, *mesh, 0);
 }
 
 void TextMeshGenerator2::Flush()
@@ -121,7 +129,10 @@ size_t TextMeshGenerator2::GetCacheSize()
 
 void TextMeshGenerator2::OffsetCharacters(const Vector2f& offset, int firstSlot, int lastSlot)
 {
-    Mesh::Vertices& vertices = m_Mesh->GetVertices();
+    Mesh* mesh = m_Mesh;
+    if (mesh == nullptr)
+        return;
+    Mesh::Vertices& vertices = mesh->GetVertices();
     for (int slot = firstSlot; slot <= lastSlot; ++slot)
     {
         for (int v = 0; v < 4; ++v)
@@ -150,17 +161,19 @@ void TextMeshGenerator2::Generate()
     font->CacheFontForText(m_Text.text, m_Text.length, m_FontSize, m_FontStyle);
     const int n = std::min(m_Text.length, kMaxLayoutUnits);
 
-    if (m_Mesh == nullptr)
+    Mesh* mesh = m_Mesh;
+    if (mesh == nullptr)
     {
-        m_Mesh = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
-        m_Mesh->Reset();
-        m_Mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-        m_Mesh->SetHideFlags(13);
+        mesh = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
+        mesh->Reset();
+        mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        mesh->SetHideFlags(13);
+        m_Mesh = mesh;
     }
     else
-        m_Mesh->Clear();
-    Mesh::Vertices& vertices = m_Mesh->GetVertices();
-    Mesh::UVs& uvs = m_Mesh->GetUV();
+        mesh->Clear();
+    Mesh::Vertices& vertices = mesh->GetVertices();
+    Mesh::UVs& uvs = mesh->GetUV();
     vertices.assign(static_cast<size_t>(4 * (n + 1)), Vector3f(0.0f, 0.0f, 0.0f));
     uvs.assign(static_cast<size_t>(4 * (n + 1)), Vector2f());
     m_CursorPositions.assign(static_cast<size_t>(n + 1), Vector2f());
@@ -289,9 +302,9 @@ void TextMeshGenerator2::Generate()
     const int alignment = kTextAnchorToAlignment[std::clamp(m_Anchor, 0, 8)];
     const float x = alignment == 0 ? 0.0f : alignment == 1 ? -Round(widest * 0.5f) : -width;
     m_Extent = Rectf(x, 0.0f, width, penY);
-    m_Mesh->SetTrianglesComplex(indices.empty() ? nullptr : indices.data(),
-                                static_cast<unsigned>(indices.size()), 0, Mesh::kSetTrianglesIndices16);
-    m_Mesh->SetChannelsDirty(true, false);
+    mesh->SetTrianglesComplex(indices.empty() ? nullptr : indices.data(),
+                              static_cast<unsigned>(indices.size()), 0, Mesh::kSetTrianglesIndices16);
+    mesh->SetChannelsDirty(true, false);
 }
 
 Vector2f TextMeshGenerator2::GetTextOffset(const Rectf& r) const

@@ -55,7 +55,7 @@ public:
     Font* GetFont() const;
     const Rectf& GetExtent() const { return m_Extent; }
     const std::vector<Vector2f>& GetCursorPositions() const { return m_CursorPositions; }
-    Mesh* GetMesh() const { return m_Mesh; }
+    Mesh* GetMesh() const;
     int GetLastUsedFrame() const { return m_LastUsedFrame; }
     int GetAnchor() const { return m_Anchor; }
 
@@ -76,6 +76,6 @@ private:
     Rectf m_Extent;
     UTF16String m_Text;
     std::vector<Vector2f> m_CursorPositions;
-    Mesh* m_Mesh = nullptr;
+    PPtr<Mesh> m_Mesh; // hidden, made by Generate; null once a script destroyed it
     int m_LastUsedFrame = 0;
 };

@@ -112,6 +112,9 @@ TEST(GUIControlsPlayer, ATapClicksTheButtonOnceATapTurnsTheToggleOnAndAHeldFinge
     EXPECT_EQ(CountStarting(played.lines, "toggle="), 1u) << played.run.output;
     EXPECT_EQ(CountStarting(played.lines, "skin GameSkin True True True True True True flash=2 12"), 1u)
         << played.run.output;
+    // The texts' glyph meshes, destroyed by the script at frame 20, were made again for the frames after
+    // (drawn freed, under ASan a use after free): the last frame is the reference.
+    EXPECT_EQ(CountStarting(played.lines, "hidden meshes destroyed True"), 1u) << played.run.output;
     ExpectMatchesReference(played, "controls-press");
     // The picture fitted into (220, 60, 60, 30) keeps its square shape in the middle of the rectangle.
     Picture frame;

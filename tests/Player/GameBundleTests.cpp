@@ -38,6 +38,14 @@ bool Contains(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
+size_t Occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
 // A scratch bundle that reads the game's own files, with level 0's shared-asset file replaced by
 // `sharedAssetsBytes`, or linked to the game's when that is empty.
 std::string GameBundleWithSharedAssets(const std::string& name, const std::string& sharedAssetsBytes)
@@ -154,7 +162,9 @@ TEST(Plovex, ReadsTheSharedAssetsOfLevelZeroAtStartUp)
         const ProcessResult run =
             RunPlovex({"--headless", "--frames", "3", "--fixed-dt", "--bundle", bundle});
         EXPECT_EQ(run.status, 0) << run.output;
-        EXPECT_EQ(Contains(run.output, "sharedassets0.assets' can not be loaded"), c.reported) << run.output;
+        // Reported once: the refusal is kept for the rest of the run, not opened again at every lookup.
+        EXPECT_EQ(Occurrences(run.output, "sharedassets0.assets' can not be loaded"), c.reported ? 1u : 0u)
+            << run.output;
         EXPECT_FALSE(Contains(run.output, "mainData' can not be loaded")) << run.output;
     }
 }

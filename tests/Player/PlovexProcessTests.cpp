@@ -70,8 +70,23 @@ TEST(Plovex, RepairsLoadedSettingsBeforeTheyAreUsed)
 {
     // Stored as written: a zero fixed time step and a time scale of 1e30 (either way the fixed-step
     // loop would never catch up) and a perspective camera with its near plane at 0 (it would not
-    // render). Loading repairs all three.
+    // render). Loading repairs all three. Beside them two damaged game objects: one lists its (disabled)
+    // camera twice, which the teardown at exit destroyed twice, and one holds two transforms, the second
+    // a child of the first, whose teardown came back to it without end (a stack overflow).
     std::string project = MainDataProject(kInputManager);
+    const std::string damaged = R"(,
+        { "class": "GameObject", "key": "twice", "fields": { "m_Name": "Twice", "m_IsActive": 1,
+            "m_Component": [ [4, { "ref": "twiceTransform" }], [20, { "ref": "twiceCamera" }],
+                             [20, { "ref": "twiceCamera" }] ] } },
+        { "class": "Transform", "key": "twiceTransform", "fields": { "m_GameObject": { "ref": "twice" } } },
+        { "class": "Camera", "key": "twiceCamera", "fields": { "m_GameObject": { "ref": "twice" }, "m_Enabled": 0 } },
+        { "class": "GameObject", "key": "pair", "fields": { "m_Name": "Pair", "m_IsActive": 1,
+            "m_Component": [ [4, { "ref": "first" }], [4, { "ref": "second" }] ] } },
+        { "class": "Transform", "key": "first",
+          "fields": { "m_GameObject": { "ref": "pair" }, "m_Children": [ { "ref": "second" } ] } },
+        { "class": "Transform", "key": "second",
+          "fields": { "m_GameObject": { "ref": "pair" }, "m_Father": { "ref": "first" } } })";
+    project.insert(project.rfind("] } ] }"), damaged);
     const std::string time = R"({ "class": "TimeManager", "key": "time" })";
     project.replace(project.find(time), time.size(),
                     R"({ "class": "TimeManager", "key": "time",
@@ -87,6 +102,12 @@ TEST(Plovex, RepairsLoadedSettingsBeforeTheyAreUsed)
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(Contains(run.output, "The stored time scale 1e+30 is out of range (0 up to 100). Using 1."))
         << run.output;
+    EXPECT_TRUE(Contains(run.output,
+                         "Component Camera is listed twice by its game object! Removing the second entry."))
+        << run.output;
+    EXPECT_TRUE(Contains(run.output, "A game object can only have one Transform! Detaching the second one."))
+        << run.output;
+    EXPECT_TRUE(Contains(run.output, "-> applicationWillTerminate()")) << run.output;
     Picture image;
     ASSERT_TRUE(ReadPicture(screenshot, image));
     const unsigned char expected[3] = {51, 102, 204};

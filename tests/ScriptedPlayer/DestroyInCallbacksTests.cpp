@@ -51,6 +51,8 @@ const char* const kCallbacks[] = {
     "Coroutine.seconds",
     "Coroutine.fixed",
     "Coroutine.endOfFrame",
+    // the engine's log callback, at a line it logs while walking a game object for a message
+    "LogCallback",
     // visibility (moved away, renderer disabled, game object deactivated, particles gone, skinned)
     "OnBecameVisible",
     "OnBecameInvisible",

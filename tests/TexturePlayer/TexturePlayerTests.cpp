@@ -348,6 +348,17 @@ TEST(TexturePlayer, TheMasterTextureLimitReloadsAnUnreadableTextureFromItsFile)
         << PlayedOnce().output;
 }
 
+// The meshes and materials the engine makes for itself are found and destroyed by a script: a renderer
+// drawing a stretched cube from its scaled copy, the plain blit and a text mesh's next layout make new
+// ones and show the same as before (they read and wrote the freed ones: under ASan, a use after free).
+TEST(TexturePlayer, MeshesAndMaterialsTheEngineMadeAreMadeAgainOnceAScriptDestroysThem)
+{
+    const std::string seen = "middle=255,0,0 side=255,0,0 blit=0,255,0 text=True";
+    EXPECT_EQ(Starting(Lines("hidden"), "before"), "before " + seen) << PlayedOnce().output;
+    EXPECT_EQ(Starting(Lines("hidden"), "after"), "after " + seen) << PlayedOnce().output;
+    EXPECT_EQ(Starting(Lines("hidden"), "destroyed"), "destroyed meshes=True materials=True");
+}
+
 TEST(TexturePlayer, CubemapFacesAndLevelsAreChecked)
 {
     const std::vector<std::string> lines = Lines("cubemap");

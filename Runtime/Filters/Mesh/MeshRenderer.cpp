@@ -96,7 +96,8 @@ void MeshRenderer::DestroyScaledMesh()
 {
     if (m_ScaledMesh == nullptr)
         return;
-    DestroySingleObject(m_ScaledMesh->mesh);
+    if (Mesh* mesh = m_ScaledMesh->mesh)
+        DestroySingleObject(mesh);
     delete m_ScaledMesh;
     m_ScaledMesh = nullptr;
 }
@@ -112,8 +113,14 @@ Mesh* MeshRenderer::GetMeshUsedForRendering()
         DestroyScaledMesh();
         return m_CachedMesh;
     }
+    // A script can find the hidden scaled copy and destroy it: it is made again below.
+    if (m_ScaledMesh != nullptr && static_cast<Mesh*>(m_ScaledMesh->mesh) == nullptr)
+    {
+        DestroyScaledMesh();
+        m_TransformDirty = true;
+    }
     if (!m_TransformDirty)
-        return m_ScaledMesh != nullptr ? m_ScaledMesh->mesh : m_CachedMesh;
+        return m_ScaledMesh != nullptr ? static_cast<Mesh*>(m_ScaledMesh->mesh) : m_CachedMesh;
     m_TransformDirty = false;
     Matrix4x4f scale;
     const TransformType type = GetTransform().CalculateTransformMatrixNonUniformScaleDelta(scale);
@@ -133,16 +140,18 @@ Mesh* MeshRenderer::GetMeshUsedForRendering()
     }
     if (m_ScaledMesh == nullptr)
     {
+        Mesh* mesh = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
+        mesh->Reset();
+        mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        mesh->SetHideFlags(13);
         m_ScaledMesh = new ScaledMeshData;
-        m_ScaledMesh->mesh = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
-        m_ScaledMesh->mesh->Reset();
-        m_ScaledMesh->mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-        m_ScaledMesh->mesh->SetHideFlags(13);
+        m_ScaledMesh->mesh = mesh;
     }
     m_MeshWasModified = false;
     m_ScaledMesh->matrix = scale;
-    CopyMesh(*m_CachedMesh, scale, *m_ScaledMesh->mesh);
-    return m_ScaledMesh->mesh;
+    Mesh* scaled = m_ScaledMesh->mesh;
+    CopyMesh(*m_CachedMesh, scale, *scaled);
+    return scaled;
 }
 
 void MeshRenderer::Render(int subsetIndex, const Vorlex::ChannelAssigns& channels)

@@ -51,7 +51,7 @@ private:
     struct ScaledMeshData
     {
         Matrix4x4f matrix;
-        Mesh* mesh = nullptr;
+        PPtr<Mesh> mesh; // hidden; a script can find and destroy it
     };
     void DestroyScaledMesh();
     void OnDidModifyMesh();

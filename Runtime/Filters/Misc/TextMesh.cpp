@@ -15,7 +15,8 @@ TextMesh::TextMesh(BaseAllocator* allocator, ObjectCreationMode mode) : Quelt::C
 
 TextMesh::~TextMesh()
 {
-    DestroySingleObject(m_Mesh);
+    if (Mesh* mesh = m_Mesh)
+        DestroySingleObject(mesh);
 }
 
 void TextMesh::InitializeClass()
@@ -74,14 +75,16 @@ Font* TextMesh::GetFont()
 
 Mesh* TextMesh::GetMesh()
 {
-    if (m_Mesh == nullptr)
+    Mesh* mesh = m_Mesh;
+    if (mesh == nullptr)
     {
-        m_Mesh = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
-        m_Mesh->Reset();
-        m_Mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-        m_Mesh->SetHideFlags(13);
+        mesh = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
+        mesh->Reset();
+        mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        mesh->SetHideFlags(13);
+        m_Mesh = mesh;
     }
-    return m_Mesh;
+    return mesh;
 }
 
 void TextMesh::SetupMeshRenderer()

@@ -50,7 +50,8 @@ public:
     int GetFontStyle() const { return m_FontStyle; }
     void SetFontStyle(int style);
 
-    // The generated mesh, made on first call.
+    // The generated mesh, made on first call and again when it is gone (a script can find the hidden
+    // mesh and destroy it; the next rebuild makes a new one and gives it to the renderer).
     Mesh* GetMesh();
     // Rebuilds the mesh from the text and settings.
     void ApplyToMesh();
@@ -70,7 +71,7 @@ private:
     float m_TabSize = 4.0f;
     int m_FontSize = 0;
     int m_FontStyle = 0;
-    Mesh* m_Mesh = nullptr;
+    PPtr<Mesh> m_Mesh;
     int m_RebuildCount = 0;
 };
 

@@ -4,7 +4,8 @@ namespace QueltGUIPlayerTest
 {
 // A small menu drawn with the built-in skin: a box behind a button, a label, a toggle, a toolbar and a
 // picture. It logs every click and every change of the toggle, and quits after a fixed number of
-// frames.
+// frames. At frame 20 it destroys the meshes the engine made for itself (hidden and never saved, flags
+// 13: the texts' glyphs), which the texts must make again to be drawn as before.
 public class GUIControls : MonoBehaviour
 {
     public int quitFrame = 30;
@@ -58,6 +59,18 @@ public class GUIControls : MonoBehaviour
 
     void Update()
     {
+        if (Time.frameCount == 20)
+        {
+            int destroyed = 0;
+            foreach (Object found in Resources.FindObjectsOfTypeAll(typeof(Mesh)))
+                if ((int)found.hideFlags == 13)
+                {
+                    DestroyImmediate(found);
+                    ++destroyed;
+                }
+            // The seven texts' glyphs at least.
+            Log("hidden meshes destroyed " + (destroyed >= 7));
+        }
         if (Time.frameCount == quitFrame)
             Application.Quit();
     }

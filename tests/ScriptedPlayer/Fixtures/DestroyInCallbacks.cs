@@ -31,7 +31,17 @@ public class Destroyer : MonoBehaviour
     public static string pendingForm;
     public static QueltEngine.Object pendingWalked;
 
-    public static void Log(string text) { Debug.Log("destroy: " + text); }
+    // While set, lines are kept here instead of logged: the engine drops what is logged from within its
+    // log callback.
+    public static List<string> heldLines;
+
+    public static void Log(string text)
+    {
+        if (heldLines != null)
+            heldLines.Add(text);
+        else
+            Debug.Log("destroy: " + text);
+    }
 
     protected void Hit()
     {
@@ -83,6 +93,22 @@ public class DestroyInPointerLeave : Destroyer { void OnPointerLeave() { Hit(); 
 public class DestroyInPointerPress : Destroyer { void OnPointerPress() { Hit(); } }
 public class DestroyInPointerHeld : Destroyer { void OnPointerHeld() { Hit(); } }
 public class DestroyInPointerRelease : Destroyer { void OnPointerRelease() { Hit(); } }
+// The engine's log callback (Application.RegisterLogCallback), called at the error line the engine logs
+// while it walks the game object for a message: the message's call of Refused, which takes two
+// parameters, is refused, and the callback destroys from within that line.
+public class DestroyInLogCallback : Destroyer
+{
+    public static DestroyInLogCallback current;
+    void Refused(int first, int second) {}
+    public static void OnLog(string message, string stackTrace, LogType type)
+    {
+        DestroyInLogCallback target = current;
+        if (target == null || message.IndexOf("Failed to call function Refused") < 0)
+            return;
+        current = null;
+        target.Hit();
+    }
+}
 public class DestroyInInvoke : Destroyer
 {
     void Start() { Invoke("Later", 0.05f); }
@@ -759,6 +785,28 @@ public class DestroyDriver : MonoBehaviour
             GameObject rig = Make("PageTarget-" + form, RemoteSpot(), true);
             Destroyer destroyer = Add(rig, typeof(DestroyInPageMessage), caseName, form, null);
             destroyer.walked = Listen(rig, caseName, "bystander");
+            return true;
+        }
+        case "LogCallback":
+        {
+            GameObject rig = Make(caseName, RemoteSpot(), true);
+            DestroyInLogCallback destroyer =
+                (DestroyInLogCallback)Add(rig, typeof(DestroyInLogCallback), caseName, form, null);
+            destroyer.walked = Listen(rig, caseName, "bystander");
+            At(kTriggerFrame, () => {
+                if (rig == null)
+                    return;
+                Destroyer.heldLines = new List<string>();
+                DestroyInLogCallback.current = destroyer;
+                Application.RegisterLogCallback(DestroyInLogCallback.OnLog);
+                rig.SendMessage("Refused");
+                Application.RegisterLogCallback(null);
+                DestroyInLogCallback.current = null;
+                List<string> lines = Destroyer.heldLines;
+                Destroyer.heldLines = null;
+                foreach (string line in lines)
+                    Destroyer.Log(line);
+            });
             return true;
         }
         case "SendMessage":

@@ -152,6 +152,7 @@ public class TextureProbe : MonoBehaviour
         CubeRendering.Run();
         FlareOcclusion.Run();
         TextureLimitProbe.Run();
+        HiddenAssetsProbe.Run();
         GizmoCalls();
         GeometryTests();
         LightTests();
