@@ -630,10 +630,34 @@ void DestroyObjectMono(int instanceID, float delay)
     DestroyObjectDelayed(object, delay);
 }
 
+namespace
+{
+int s_MainThreadLogCallbackDepth = 0;
+} // namespace
+
+LogCallbackScope::LogCallbackScope() : m_OnMainThread(Thread::CurrentThreadIsMainThread())
+{
+    if (m_OnMainThread)
+        ++s_MainThreadLogCallbackDepth;
+}
+
+LogCallbackScope::~LogCallbackScope()
+{
+    if (m_OnMainThread)
+        --s_MainThreadLogCallbackDepth;
+}
+
 void DestroyObjectMonoImmediate(Object* object, bool)
 {
-    if (object != nullptr)
-        DestroyObjectHighLevel(object, false);
+    if (object == nullptr)
+        return;
+    if (s_MainThreadLogCallbackDepth > 0 && Thread::CurrentThreadIsMainThread())
+    {
+        // Nothing runs before the delayed step, so the object stays whole for the code that logged.
+        DestroyObjectDelayed(object, 0.0f);
+        return;
+    }
+    DestroyObjectHighLevel(object, false);
 }
 
 // ---- finding ------------------------------------------------------------------------------------

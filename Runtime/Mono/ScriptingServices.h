@@ -59,8 +59,23 @@ bool IsInvoking(MonoBehaviour& behaviour, const char* name = nullptr);
 // A delay of 0 or below first disables the behaviour (a game object: the behaviours on it and on its
 // direct children); the object is then destroyed by a delayed call. Gone objects are ignored.
 void DestroyObjectMono(int instanceID, float delay);
-// At once, with the component-dependency check (never forced).
+// At once, with the component-dependency check (never forced); but from within a script's log callback
+// on the main thread (LogCallbackScope) as a delayed destruction at the frame's delayed-call step: the
+// code that logged the line may go on using the object it logged about once the callback returns.
 void DestroyObjectMonoImmediate(Object* object, bool allowDestroyingAssets);
+
+// Marks a script log callback's run on the main thread for DestroyObjectMonoImmediate. Nests.
+class LogCallbackScope
+{
+public:
+    LogCallbackScope();
+    ~LogCallbackScope();
+    LogCallbackScope(const LogCallbackScope&) = delete;
+    LogCallbackScope& operator=(const LogCallbackScope&) = delete;
+
+private:
+    bool m_OnMainThread;
+};
 
 // Find modes: 0 everything without kDontSaveHideFlag, 1 active scene objects without it, 2 everything.
 MonoArray* MonoFindObjectsOfType(MonoReflectionType* type, int findMode);

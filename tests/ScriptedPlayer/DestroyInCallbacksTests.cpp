@@ -374,3 +374,14 @@ TEST(DestroyInCallbacks, MessagesGoOnToTheReceiversAfterTheOneThatDestroyedItsel
     EXPECT_TRUE(Has(lines, "SendMessageUpwards/component heard Child"));
     EXPECT_TRUE(Has(lines, "SendMessageUpwards/component heard Parent"));
 }
+
+TEST(DestroyInCallbacks, AnImmediateDestructionFromTheLogCallbackWaitsForTheFramesDelayedStep)
+{
+    const std::vector<std::string> lines = Lines();
+    for (const char* form : {"object", "component", "walked"})
+    {
+        const std::string entry = std::string("LogCallback/") + form;
+        EXPECT_TRUE(Has(lines, entry + " whole after the line")) << entry;
+        EXPECT_TRUE(Has(lines, entry + " gone by the next frames")) << entry;
+    }
+}

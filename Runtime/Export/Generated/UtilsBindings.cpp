@@ -54,6 +54,7 @@ void LogCallbackImplementation(const std::string& message, const std::string& st
         return;
     const bool attached = AttachThreadToScriptingIfNeeded();
     {
+        LogCallbackScope scope;
         SInt32 logType = static_cast<SInt32>(type);
         void* args[] = {MonoStringNew(message), MonoStringNew(stackTrace), &logType};
         MonoObject* exception = nullptr;

@@ -806,6 +806,17 @@ public class DestroyDriver : MonoBehaviour
                 Destroyer.heldLines = null;
                 foreach (string line in lines)
                     Destroyer.Log(line);
+                // The code that logged may still use what it logged about: an immediate destruction from
+                // the callback waits for the frame's delayed step.
+                QueltEngine.Object target = form == "object" ? (QueltEngine.Object)rig
+                                          : form == "component" ? (QueltEngine.Object)destroyer
+                                          : form == "walked" ? destroyer.walked : null;
+                if (target != null)
+                    Destroyer.Log(caseName + " whole after the line");
+                At(kTriggerFrame + 2, () => {
+                    if (target == null && form != "later")
+                        Destroyer.Log(caseName + " gone by the next frames");
+                });
             });
             return true;
         }
