@@ -34,6 +34,15 @@ struct RenderObjectData
     float viewDistance;
     SceneSlot* visibleSlot;
     Shader* shader;
+    // What the draw needs of the renderer, read while the records are made (in visible order): the
+    // draw walks the records in sorted order, where reading each renderer again missed the caches
+    // and the address translation once per record.
+    BaseRenderer* renderer = nullptr; // the slot's renderer (the slot still says whether it is drawn)
+    Mesh* mesh = nullptr;             // a mesh renderer's mesh used for rendering
+    Vector4f lightmapST{1.0f, 1.0f, 0.0f, 0.0f};
+    SInt16 lightmapIndex = -1;
+    UInt8 rendererType = kRendererUnknown;
+    bool appliesProperties = false; // BeforeRender may apply a property block
 };
 
 // Per selected pass: the object and a word of pass index (bits 0-7), first pass (bit 16) and several
@@ -96,7 +105,7 @@ private:
 bool RenderObjectLess(const RenderPassEntry& a, const RenderPassEntry& b,
                       const std::vector<RenderObjectData>& objects, bool opaque);
 // Sorts pass entries into RenderObjectLess's order (which is total, so the result is unique) through
-// keys made once per entry. A record without a material sorts before every material (RenderObjectLess
+// keys made per entry. A record without a material sorts before every material (RenderObjectLess
 // would dereference it). Main thread only: its work array is shared and kept.
 void SortRenderPasses(std::vector<RenderPassEntry>& passes, const std::vector<RenderObjectData>& objects,
                       bool opaque);

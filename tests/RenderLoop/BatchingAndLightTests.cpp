@@ -69,12 +69,17 @@ TEST_F(RenderLoopTest, TheBatcherDrawsOtherRenderersAtOnceAndFlushesOnANewChanne
     second.Bind(kShaderChannelNormal, Vorlex::kVertexCompNormal);
     m_BuildSettings->SetEnableDynamicBatching(false);
     BatchRenderer batcher;
+    auto add = [&](MeshRenderer& renderer, const Vorlex::ChannelAssigns* channels)
+    {
+        batcher.Add(renderer, kRendererMesh, renderer.GetMeshUsedForRendering(), 0, 0, channels,
+                    Matrix4x4f::identity, 1);
+    };
     {
         DrawRecorder recorder;
-        batcher.Add(a, 0, &first, Matrix4x4f::identity, 1);
-        batcher.Add(b, 0, &first, Matrix4x4f::identity, 1);
+        add(a, &first);
+        add(b, &first);
         EXPECT_TRUE(DrawRecorder::Draws().empty()); // queued
-        batcher.Add(a, 0, &second, Matrix4x4f::identity, 1);
+        add(a, &second);
         EXPECT_EQ(DrawRecorder::Draws().size(), 2u); // the change flushed the first two
         batcher.Flush();
         EXPECT_EQ(DrawRecorder::Draws().size(), 3u);
