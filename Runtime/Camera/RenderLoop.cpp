@@ -451,6 +451,7 @@ void RenderLoop::PrepareFrame(bool dontRenderRenderables)
     m_DontRenderRenderables = dontRenderRenderables;
     m_Opaque.clear();
     m_Transparent.clear();
+    m_LightData.clear();
 }
 
 void RenderLoop::Run(std::vector<SceneSlot*>& visible, bool dontRenderRenderables)
@@ -476,6 +477,10 @@ void RenderLoop::Run(std::vector<SceneSlot*>& visible, bool dontRenderRenderable
         const SInt16 lightmapIndex = static_cast<SInt16>(renderer.GetLightmapIndexInt());
         const Vector4f lightmapST = renderer.GetLightmapSTForRendering();
         const bool appliesProperties = renderer.HasPropertiesToApply();
+        // One renderer's records share its vertex lights, found while its node and slot are at hand
+        // (not lightmapped: no lightmaps reach this edition's renderers).
+        const int lightStart = static_cast<int>(m_LightData.size());
+        const int lightCount = FindVertexLightsForObject(*slot->m_Node, false, m_LightData);
         const int count = renderer.GetMaterialCount();
         for (int i = 0; i < count; ++i)
         {
@@ -497,7 +502,9 @@ void RenderLoop::Run(std::vector<SceneSlot*>& visible, bool dontRenderRenderable
                                     lightmapST,
                                     lightmapIndex,
                                     static_cast<UInt8>(type),
-                                    appliesProperties};
+                                    appliesProperties,
+                                    lightStart,
+                                    lightCount};
             (queue <= kOpaqueQueueLimit ? m_Opaque : m_Transparent).push_back(record);
         }
     }
@@ -514,7 +521,6 @@ void RenderLoop::DrawList(std::vector<RenderObjectData>& objects, bool opaque, i
         device->InvalidatePropertyCache();
     m_ObjectEntries.clear();
     m_Passes.clear();
-    m_LightData.clear();
     const UInt32 renderOptions = GetCurrentRenderOptions();
     // No lightmaps reach this edition's renderers, so the RGBM choice never matters.
     const bool useRGBM = false;
@@ -528,14 +534,9 @@ void RenderLoop::DrawList(std::vector<RenderObjectData>& objects, bool opaque, i
                 ? parsed->GetActiveSubShaderIndex(lightmapped ? Vorlex::kRenderPathVertexLitLightmap
                                                               : Vorlex::kRenderPathVertexLit)
                 : -1;
-        ObjectEntry entry{subShaderIndex, static_cast<int>(m_LightData.size()), 0};
+        m_ObjectEntries.push_back(ObjectEntry{subShaderIndex, record.lightStart, record.lightCount});
         if (subShaderIndex == -1)
-        {
-            m_ObjectEntries.push_back(entry);
             continue;
-        }
-        entry.lightCount = FindVertexLightsForObject(*record.visibleSlot->m_Node, lightmapped, m_LightData);
-        m_ObjectEntries.push_back(entry);
         Vorlex::SubShader& subShader = parsed->GetSubShader(subShaderIndex);
         const int passCount = subShader.GetTotalPassCount();
         int suitable = 0;
