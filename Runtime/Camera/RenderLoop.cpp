@@ -213,7 +213,7 @@ template <class T> T* KeptSortStorage(int which, size_t count)
 constexpr size_t kRadixSortFrom = 512;
 
 // Sorts `count` items by `digitCount` bytes, least significant first, one stable counting pass per
-// byte; `Digit(item, d)` is byte d. Answers the buffer holding the result (`items` or `spare`).
+// byte; `digitOf(item, d)` is byte d. Answers the buffer holding the result (`items` or `spare`).
 template <class T, class Digit>
 T* RadixSortByBytes(T* items, T* spare, size_t count, int digitCount, Digit digitOf)
 {
