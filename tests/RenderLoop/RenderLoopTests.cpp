@@ -49,6 +49,20 @@ TEST_F(DrawOrderTest, AnOpaqueMeshDrawsItsMaterialsColourWhereItIs)
     EXPECT_TRUE(PixelNear(Pixel(48, 32), 0, 0, 255));
 }
 
+// The loop asks a renderer for its properties only when the renderer has some: a block given before
+// the frame still colours the draw.
+TEST_F(DrawOrderTest, ARenderersPropertyBlockColoursItsDraw)
+{
+    MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    Quelt::Material* white = MakeMaterial(SolidColorShader());
+    Colored(white, 1, 1, 1);
+    MeshRenderer& renderer = MakeRenderer("quad", MakeQuadMesh(1.0f), white, Vector3f(-2, 0, 0));
+    const float green[4] = {0, 1, 0, 1};
+    renderer.GetPropertyBlock()->AddPropertyVector(Vorlex::FastPropertyName("_Color"), green);
+    RunFrame();
+    EXPECT_TRUE(PixelNear(Pixel(18, 32), 0, 255, 0));
+}
+
 TEST_F(DrawOrderTest, OpaqueDrawsFrontToBackAndTransparentBackToFront)
 {
     MakeCamera();
