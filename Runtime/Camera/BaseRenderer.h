@@ -83,6 +83,8 @@ public:
     virtual void Render(int subsetIndex, const Vorlex::ChannelAssigns& channels) = 0;
     // Applies per-renderer properties to material `materialIndex`; true when it did.
     virtual bool BeforeRender(int) { return false; }
+    // False when BeforeRender would apply nothing, whatever the material (a draw loop may skip it).
+    virtual bool HasPropertiesToApply() const { return false; }
     virtual void GetRenderData(Vector3f& position, Quaternionf& rotation) = 0;
     virtual void GetRenderData(Matrix4x4f& world, Matrix4x4f& inverse) = 0;
     virtual void GetObjectToWorldMatrix(Matrix4x4f& matrix) = 0;

@@ -27,21 +27,22 @@ void GLSetupMatrixFromTransform(Transform& transform)
     GLSetupMatrix(matrix, type);
 }
 
-void BatchRenderer::Add(BaseRenderer& renderer, int subsetIndex, const Vorlex::ChannelAssigns* channels,
-                        const Matrix4x4f& matrix, int transformType)
+void BatchRenderer::Add(BaseRenderer& renderer, RendererType type, Mesh* mesh, int staticBatchIndex,
+                        int subsetIndex, const Vorlex::ChannelAssigns* channels, const Matrix4x4f& matrix,
+                        int transformType)
 {
     if (channels != m_Channels)
         Flush();
     m_Channels = channels;
     const bool positionTexGen = device != nullptr && device->IsPositionRequiredForTexGen();
-    if (positionTexGen || renderer.GetRendererType() != kRendererMesh)
+    if (positionTexGen || type != kRendererMesh)
     {
         GLSetupMatrix(matrix, transformType);
         renderer.Render(subsetIndex, *channels);
         return;
     }
-    m_Instances.push_back(
-        MeshInstanceData{matrix, static_cast<MeshRenderer*>(&renderer), subsetIndex, transformType});
+    m_Instances.push_back(MeshInstanceData{matrix, static_cast<MeshRenderer*>(&renderer), subsetIndex,
+                                           transformType, mesh, staticBatchIndex});
 }
 
 void BatchRenderer::Flush()

@@ -40,8 +40,10 @@ class BatchRenderer
 {
 public:
     BatchRenderer() { m_Instances.reserve(128); }
-    void Add(BaseRenderer& renderer, int subsetIndex, const Vorlex::ChannelAssigns* channels,
-             const Matrix4x4f& matrix, int transformType);
+    // `type` is the renderer's type; `mesh` and `staticBatchIndex` are a mesh renderer's, as
+    // MeshInstanceData holds them (the caller read them from the renderer).
+    void Add(BaseRenderer& renderer, RendererType type, Mesh* mesh, int staticBatchIndex, int subsetIndex,
+             const Vorlex::ChannelAssigns* channels, const Matrix4x4f& matrix, int transformType);
     void Flush();
 
 private:

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/GameCode/DestroyHold.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include <optional>
 #include <set>
 
 namespace Quelt
@@ -108,8 +109,12 @@ void Culler::MarkVisibleFunc(void* userData, RendererNode& node, const Plane*, i
             culler.m_VisibleList->push_back(node.m_Slot);
         return;
     }
-    // "OnBecameVisible" may destroy the renderer: that waits until it is listed.
-    DestroyHold hold(node.m_Renderer->GetRendererObject());
+    // "OnBecameVisible", sent when the slot is made, may destroy the renderer: that waits until it is
+    // listed. A renderer that keeps its slot hears nothing and is not held (holding it read each
+    // visible renderer's object once more every frame).
+    std::optional<DestroyHold> hold;
+    if (node.m_Slot == nullptr)
+        hold.emplace(node.m_Renderer->GetRendererObject());
     CreateOrUpdateSceneSlot(node, frame);
     if (node.m_Slot == nullptr)
         return;

@@ -26,6 +26,7 @@ public:
 
     void Render(int subsetIndex, const Vorlex::ChannelAssigns& channels) override;
     bool BeforeRender(int materialIndex) override;
+    bool HasPropertiesToApply() const override { return m_HasProperties; }
     void GetRenderData(Vector3f& position, Quaternionf& rotation) override;
     void GetRenderData(Matrix4x4f& world, Matrix4x4f& inverse) override;
     void GetObjectToWorldMatrix(Matrix4x4f& matrix) override { matrix = m_Matrix; }

@@ -59,6 +59,18 @@ struct ForwardVertexRenderState
     }
 };
 
+// The draw walks the records in sorted order, which is unrelated to where the records and their scene
+// slots lie in memory: with thousands of renderers each visit missed the caches. Asking for a record
+// and then its slot a few passes ahead lets those misses overlap.
+constexpr size_t kPrefetchAhead = 8;
+
+inline void PrefetchSceneSlot(const SceneSlot* slot)
+{
+    const char* bytes = reinterpret_cast<const char*>(slot);
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + sizeof(SceneSlot) - 1);
+}
+
 int CompareInt(long long a, long long b)
 {
     return a < b ? -1 : (a > b ? 1 : 0);
@@ -151,60 +163,70 @@ struct RenderPassSortKey
     }
 };
 
-std::vector<RenderPassSortKey>& RenderPassSortScratch()
+// The keys' bytes that differ between entries, gathered into one word (most significant first), with
+// the entry: what the counting passes move when at most eight bytes differ (the usual case: the
+// material, the distance and the object index), a third of a full key's bytes.
+struct PackedRenderPassKey
 {
-    static std::vector<RenderPassSortKey>* s_Keys = new std::vector<RenderPassSortKey>;
-    return *s_Keys;
+    uint64_t key;
+    RenderPassEntry entry;
+};
+
+void MakeRenderPassSortWords(const RenderPassEntry& entry, const RenderObjectData& object, bool opaque,
+                             uint64_t words[4])
+{
+    // Queue (16 bits), the transparent distance (farther first; 0 when opaque), then the first pass.
+    const uint64_t queue = SignedKey(object.queue, 16);
+    const uint64_t farther = opaque ? 0 : DistanceKey(object.sortDistance);
+    const uint64_t notFirst = (entry.data & kPassFirstBit) != 0 ? 0 : 1;
+    // The static batch, then the material slot among unbatched records (the batch index is equal
+    // by then, so a batched pair compares 0 with 0).
+    const uint64_t batch = SignedKey(object.staticBatchIndex, 32);
+    const uint64_t slot = object.staticBatchIndex == 0 ? SignedKey(object.materialIndex, 32) : 0;
+    // The material's instance ID (one material has one ID, so equal pointers compare equal), the pass.
+    const uint64_t material =
+        object.material != nullptr ? SignedKey(object.material->GetInstanceID(), 32) : 0;
+    // Opaque: nearer (larger) first, NaN before every number; then the object index.
+    const uint64_t nearer = opaque ? 0xFFFFFFFFu - DistanceKey(object.sortDistance) : 0;
+    words[0] = (queue << 33) | (farther << 1) | notFirst;
+    words[1] = (batch << 32) | slot;
+    words[2] = (material << 8) | (entry.data & 0xff);
+    words[3] = (nearer << 32) | static_cast<UInt32>(entry.objectIndex);
 }
 
-std::vector<RenderPassSortKey>& RenderPassSortSpare()
+template <class T> std::vector<T>& KeptSortBuffer(int which)
 {
-    static std::vector<RenderPassSortKey>* s_Spare = new std::vector<RenderPassSortKey>;
-    return *s_Spare;
+    static std::vector<T>* s_Buffers[2] = {new std::vector<T>, new std::vector<T>};
+    return *s_Buffers[which];
+}
+
+// Grows a kept buffer to at least `count` elements (never shrinks: a smaller frame would refill it).
+template <class T> T* KeptSortStorage(int which, size_t count)
+{
+    std::vector<T>& buffer = KeptSortBuffer<T>(which);
+    if (buffer.size() < count)
+        buffer.resize(count);
+    return buffer.data();
 }
 
 // Below this many entries a comparison sort is quicker than clearing the radix sort's counts.
 constexpr size_t kRadixSortFrom = 512;
 
-// Sorts the keys into the order of their four words, least significant byte first, one stable counting
-// pass for each byte that is not the same in every key (most are: the queue, the batch, the pass). The
-// keys are all different (the object index and pass are in them), so the order is the comparison
-// sort's. The result is in `keys`; `spare` is the other buffer of the passes.
-void RadixSortRenderPassKeys(std::vector<RenderPassSortKey>& keys, std::vector<RenderPassSortKey>& spare)
+// Sorts `count` items by `digitCount` bytes, least significant first, one stable counting pass per
+// byte; `digitOf(item, d)` is byte d. Answers the buffer holding the result (`items` or `spare`).
+template <class T, class Digit>
+T* RadixSortByBytes(T* items, T* spare, size_t count, int digitCount, Digit digitOf)
 {
-    const size_t count = keys.size();
-    uint64_t all[4], any[4];
-    for (int k = 0; k < 4; ++k)
-    {
-        all[k] = ~uint64_t(0);
-        any[k] = 0;
-    }
-    for (const RenderPassSortKey& key : keys)
-        for (int k = 0; k < 4; ++k)
-        {
-            all[k] &= key.words[k];
-            any[k] |= key.words[k];
-        }
-    // Byte positions from the least significant (word 3, bits 0-7) to the most (word 0, bits 56-63).
-    int positions[32];
-    int passCount = 0;
-    for (int k = 3; k >= 0; --k)
-        for (int b = 0; b < 8; ++b)
-            if ((((all[k] ^ any[k]) >> (8 * b)) & 0xffu) != 0)
-                positions[passCount++] = k * 8 + b;
-    if (passCount == 0)
-        return;
     static UInt32 s_Counts[32][256];
-    std::memset(s_Counts, 0, sizeof(UInt32) * 256 * static_cast<size_t>(passCount));
-    for (const RenderPassSortKey& key : keys)
-        for (int p = 0; p < passCount; ++p)
-            ++s_Counts[p][(key.words[positions[p] / 8] >> (8 * (positions[p] % 8))) & 0xffu];
-    spare.resize(count);
-    RenderPassSortKey* from = keys.data();
-    RenderPassSortKey* to = spare.data();
-    for (int p = 0; p < passCount; ++p)
+    std::memset(s_Counts, 0, sizeof(UInt32) * 256 * static_cast<size_t>(digitCount));
+    for (size_t i = 0; i < count; ++i)
+        for (int d = 0; d < digitCount; ++d)
+            ++s_Counts[d][digitOf(items[i], d)];
+    T* from = items;
+    T* to = spare;
+    for (int d = 0; d < digitCount; ++d)
     {
-        UInt32* slots = s_Counts[p];
+        UInt32* slots = s_Counts[d];
         UInt32 start = 0;
         for (int digit = 0; digit < 256; ++digit)
         {
@@ -212,51 +234,92 @@ void RadixSortRenderPassKeys(std::vector<RenderPassSortKey>& keys, std::vector<R
             slots[digit] = start;
             start += n;
         }
-        const int word = positions[p] / 8, shift = 8 * (positions[p] % 8);
         for (size_t i = 0; i < count; ++i)
-            to[slots[(from[i].words[word] >> shift) & 0xffu]++] = from[i];
+            to[slots[digitOf(from[i], d)]++] = from[i];
         std::swap(from, to);
     }
-    if (from != keys.data())
-        std::memcpy(keys.data(), from, count * sizeof(RenderPassSortKey));
+    return from;
 }
 } // namespace
 
+// The keys are all different (the object index and pass are in them), so any correct sort gives the
+// comparison sort's order. Large lists take a counting pass for each key byte that is not the same in
+// every key (most are: the queue, the batch, the pass).
 void SortRenderPasses(std::vector<RenderPassEntry>& passes, const std::vector<RenderObjectData>& objects,
                       bool opaque)
 {
-    std::vector<RenderPassSortKey>& keys = RenderPassSortScratch();
-    keys.resize(passes.size());
-    for (size_t i = 0; i < passes.size(); ++i)
+    const size_t count = passes.size();
+    if (count < kRadixSortFrom)
     {
-        const RenderPassEntry& entry = passes[i];
-        const RenderObjectData& object = objects[entry.objectIndex];
-        // Queue (16 bits), the transparent distance (farther first; 0 when opaque), then the first pass.
-        const uint64_t queue = SignedKey(object.queue, 16);
-        const uint64_t farther = opaque ? 0 : DistanceKey(object.sortDistance);
-        const uint64_t notFirst = (entry.data & kPassFirstBit) != 0 ? 0 : 1;
-        // The static batch, then the material slot among unbatched records (the batch index is equal
-        // by then, so a batched pair compares 0 with 0).
-        const uint64_t batch = SignedKey(object.staticBatchIndex, 32);
-        const uint64_t slot = object.staticBatchIndex == 0 ? SignedKey(object.materialIndex, 32) : 0;
-        // The material's instance ID (one material has one ID, so equal pointers compare equal), the pass.
-        const uint64_t material =
-            object.material != nullptr ? SignedKey(object.material->GetInstanceID(), 32) : 0;
-        // Opaque: nearer (larger) first, NaN before every number; then the object index.
-        const uint64_t nearer = opaque ? 0xFFFFFFFFu - DistanceKey(object.sortDistance) : 0;
-        RenderPassSortKey& key = keys[i];
-        key.words[0] = (queue << 33) | (farther << 1) | notFirst;
-        key.words[1] = (batch << 32) | slot;
-        key.words[2] = (material << 8) | (entry.data & 0xff);
-        key.words[3] = (nearer << 32) | static_cast<UInt32>(entry.objectIndex);
-        key.entry = entry;
+        RenderPassSortKey* keys = KeptSortStorage<RenderPassSortKey>(0, count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            MakeRenderPassSortWords(passes[i], objects[passes[i].objectIndex], opaque, keys[i].words);
+            keys[i].entry = passes[i];
+        }
+        std::sort(keys, keys + count);
+        for (size_t i = 0; i < count; ++i)
+            passes[i] = keys[i].entry;
+        return;
     }
-    if (keys.size() < kRadixSortFrom)
-        std::sort(keys.begin(), keys.end());
-    else
-        RadixSortRenderPassKeys(keys, RenderPassSortSpare());
-    for (size_t i = 0; i < passes.size(); ++i)
-        passes[i] = keys[i].entry;
+
+    uint64_t all[4] = {~uint64_t(0), ~uint64_t(0), ~uint64_t(0), ~uint64_t(0)}, any[4] = {0, 0, 0, 0};
+    for (size_t i = 0; i < count; ++i)
+    {
+        uint64_t words[4];
+        MakeRenderPassSortWords(passes[i], objects[passes[i].objectIndex], opaque, words);
+        for (int k = 0; k < 4; ++k)
+        {
+            all[k] &= words[k];
+            any[k] |= words[k];
+        }
+    }
+    // Byte positions from the least significant (word 3, bits 0-7) to the most (word 0, bits 56-63).
+    int positions[32];
+    int varying = 0;
+    for (int k = 3; k >= 0; --k)
+        for (int b = 0; b < 8; ++b)
+            if ((((all[k] ^ any[k]) >> (8 * b)) & 0xffu) != 0)
+                positions[varying++] = k * 8 + b;
+    if (varying == 0)
+        return;
+
+    if (varying <= 8)
+    {
+        // Equal bytes decide nothing, so comparing the gathered bytes orders as the whole keys do.
+        PackedRenderPassKey* items = KeptSortStorage<PackedRenderPassKey>(0, count);
+        PackedRenderPassKey* spare = KeptSortStorage<PackedRenderPassKey>(1, count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            uint64_t words[4];
+            MakeRenderPassSortWords(passes[i], objects[passes[i].objectIndex], opaque, words);
+            uint64_t key = 0;
+            for (int p = varying - 1; p >= 0; --p)
+                key = (key << 8) | ((words[positions[p] / 8] >> (8 * (positions[p] % 8))) & 0xffu);
+            items[i] = PackedRenderPassKey{key, passes[i]};
+        }
+        const PackedRenderPassKey* sorted =
+            RadixSortByBytes(items, spare, count, varying,
+                             [](const PackedRenderPassKey& item, int d)
+                             { return static_cast<unsigned>((item.key >> (8 * d)) & 0xffu); });
+        for (size_t i = 0; i < count; ++i)
+            passes[i] = sorted[i].entry;
+        return;
+    }
+
+    RenderPassSortKey* keys = KeptSortStorage<RenderPassSortKey>(0, count);
+    RenderPassSortKey* spare = KeptSortStorage<RenderPassSortKey>(1, count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        MakeRenderPassSortWords(passes[i], objects[passes[i].objectIndex], opaque, keys[i].words);
+        keys[i].entry = passes[i];
+    }
+    const RenderPassSortKey* sorted = RadixSortByBytes(
+        keys, spare, count, varying,
+        [&positions](const RenderPassSortKey& key, int d)
+        { return static_cast<unsigned>((key.words[positions[d] / 8] >> (8 * (positions[d] % 8))) & 0xffu); });
+    for (size_t i = 0; i < count; ++i)
+        passes[i] = sorted[i].entry;
 }
 
 bool IsPassSuitable(UInt32 renderOptions, UInt32 requiredOptions, int lightMode, bool lightmapped,
@@ -388,6 +451,7 @@ void RenderLoop::PrepareFrame(bool dontRenderRenderables)
     m_DontRenderRenderables = dontRenderRenderables;
     m_Opaque.clear();
     m_Transparent.clear();
+    m_LightData.clear();
 }
 
 void RenderLoop::Run(std::vector<SceneSlot*>& visible, bool dontRenderRenderables)
@@ -406,6 +470,17 @@ void RenderLoop::Run(std::vector<SceneSlot*>& visible, bool dontRenderRenderable
                         m_ViewMatrix.Get(2, 2) * center.z + m_ViewMatrix.Get(2, 3);
         const Vector3f offset = center - m_CameraPosition;
         const float sortDistance = m_Orthographic ? z : -Dot(offset, offset);
+        const RendererType type = renderer.GetRendererType();
+        Mesh* mesh =
+            type == kRendererMesh ? static_cast<MeshRenderer&>(renderer).GetMeshUsedForRendering() : nullptr;
+        const int staticBatchIndex = renderer.GetStaticBatchIndex();
+        const SInt16 lightmapIndex = static_cast<SInt16>(renderer.GetLightmapIndexInt());
+        const Vector4f lightmapST = renderer.GetLightmapSTForRendering();
+        const bool appliesProperties = renderer.HasPropertiesToApply();
+        // One renderer's records share its vertex lights, found while its node and slot are at hand
+        // (not lightmapped: no lightmaps reach this edition's renderers).
+        const int lightStart = static_cast<int>(m_LightData.size());
+        const int lightCount = FindVertexLightsForObject(*slot->m_Node, false, m_LightData);
         const int count = renderer.GetMaterialCount();
         for (int i = 0; i < count; ++i)
         {
@@ -417,11 +492,19 @@ void RenderLoop::Run(std::vector<SceneSlot*>& visible, bool dontRenderRenderable
                                     static_cast<SInt16>(queue),
                                     static_cast<SInt16>(renderer.GetSubsetIndex(i)),
                                     i,
-                                    renderer.GetStaticBatchIndex(),
+                                    staticBatchIndex,
                                     sortDistance,
                                     -z,
                                     slot,
-                                    material->GetShader()};
+                                    material->GetShader(),
+                                    &renderer,
+                                    mesh,
+                                    lightmapST,
+                                    lightmapIndex,
+                                    static_cast<UInt8>(type),
+                                    appliesProperties,
+                                    lightStart,
+                                    lightCount};
             (queue <= kOpaqueQueueLimit ? m_Opaque : m_Transparent).push_back(record);
         }
     }
@@ -438,7 +521,6 @@ void RenderLoop::DrawList(std::vector<RenderObjectData>& objects, bool opaque, i
         device->InvalidatePropertyCache();
     m_ObjectEntries.clear();
     m_Passes.clear();
-    m_LightData.clear();
     const UInt32 renderOptions = GetCurrentRenderOptions();
     // No lightmaps reach this edition's renderers, so the RGBM choice never matters.
     const bool useRGBM = false;
@@ -452,14 +534,9 @@ void RenderLoop::DrawList(std::vector<RenderObjectData>& objects, bool opaque, i
                 ? parsed->GetActiveSubShaderIndex(lightmapped ? Vorlex::kRenderPathVertexLitLightmap
                                                               : Vorlex::kRenderPathVertexLit)
                 : -1;
-        ObjectEntry entry{subShaderIndex, static_cast<int>(m_LightData.size()), 0};
+        m_ObjectEntries.push_back(ObjectEntry{subShaderIndex, record.lightStart, record.lightCount});
         if (subShaderIndex == -1)
-        {
-            m_ObjectEntries.push_back(entry);
             continue;
-        }
-        entry.lightCount = FindVertexLightsForObject(*record.visibleSlot->m_Node, lightmapped, m_LightData);
-        m_ObjectEntries.push_back(entry);
         Vorlex::SubShader& subShader = parsed->GetSubShader(subShaderIndex);
         const int passCount = subShader.GetTotalPassCount();
         int suitable = 0;
@@ -513,14 +590,21 @@ void RenderLoop::PerformRendering(std::vector<RenderObjectData>& objects, int qu
     ForwardVertexRenderState state;
     const Vorlex::ChannelAssigns* channels = nullptr;
 
-    for (const RenderPassEntry& entry : m_Passes)
+    const size_t passCount = m_Passes.size();
+    for (size_t p = 0; p < passCount; ++p)
     {
+        if (p + 2 * kPrefetchAhead < passCount)
+            __builtin_prefetch(&objects[m_Passes[p + 2 * kPrefetchAhead].objectIndex]);
+        if (p + kPrefetchAhead < passCount)
+            PrefetchSceneSlot(objects[m_Passes[p + kPrefetchAhead].objectIndex].visibleSlot);
+        const RenderPassEntry& entry = m_Passes[p];
         RenderObjectData& record = objects[entry.objectIndex];
         // A script called between passes may have taken the renderer out of the scene.
         if (record.visibleSlot->m_Node == nullptr)
             continue;
         SceneSlot& slot = *record.visibleSlot;
-        BaseRenderer& renderer = *slot.m_Node->m_Renderer;
+        // The node's renderer: a node belongs to its renderer, and slots are not reused during a render.
+        BaseRenderer& renderer = *record.renderer;
         const ObjectEntry& object = m_ObjectEntries[entry.objectIndex];
         if (record.queue > currentQueue)
         {
@@ -544,13 +628,13 @@ void RenderLoop::PerformRendering(std::vector<RenderObjectData>& objects, int qu
         next.pass = static_cast<int>(entry.data & 0xff);
         next.lights = m_LightData.data() + object.lightStart;
         next.lightCount = object.lightCount;
-        next.lightmapIndex = renderer.GetLightmapIndexInt();
-        next.lightmapST = renderer.GetLightmapSTForRendering();
+        next.lightmapIndex = record.lightmapIndex;
+        next.lightmapST = record.lightmapST;
         if (next.lightmapIndex != state.lightmapIndex && device != nullptr)
             device->InvalidatePropertyCache();
 
         const bool several = (entry.data & kPassSeveralBit) != 0;
-        if ((renderer.GetStaticBatchIndex() == 0 && several) || !(next == state))
+        if ((record.staticBatchIndex == 0 && several) || !(next == state))
         {
             m_Batcher.Flush();
             state = next;
@@ -564,7 +648,7 @@ void RenderLoop::PerformRendering(std::vector<RenderObjectData>& objects, int qu
         ApplyRenderSettingsAmbient();
 
         bool setPass = true;
-        if (renderer.BeforeRender(record.materialIndex))
+        if (record.appliesProperties && renderer.BeforeRender(record.materialIndex))
         {
             m_Batcher.Flush();
             state.material = nullptr;
@@ -580,7 +664,9 @@ void RenderLoop::PerformRendering(std::vector<RenderObjectData>& objects, int qu
             channels = record.material->SetPassWithShader(next.pass, record.shader, object.subShader);
         }
         if (channels != nullptr)
-            m_Batcher.Add(renderer, record.subsetIndex, channels, slot.m_WorldMatrix, slot.m_TransformType);
+            m_Batcher.Add(renderer, static_cast<RendererType>(record.rendererType), record.mesh,
+                          record.staticBatchIndex, record.subsetIndex, channels, slot.m_WorldMatrix,
+                          slot.m_TransformType);
     }
     m_Batcher.Flush();
     EndRenderLoop();

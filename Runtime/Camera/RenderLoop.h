@@ -1,9 +1,10 @@
 // Runtime/Camera/RenderLoop.h
 // The vertex-lit forward render loop: a camera's visible scene slots become one record per (renderer,
 // material); records of queue 2500 and below draw first, sorted for few state changes and front to
-// back, then the skybox, then the rest back to front. Per record the loop picks the sub-shader and
-// the suitable passes (light mode, lightmap, render options), the vertex lights, and hands the
-// geometry to the batcher; the render manager's renderables (projectors, halos) draw between queues.
+// back, then the skybox, then the rest back to front. Per renderer the loop finds the vertex lights,
+// per record it picks the sub-shader and the suitable passes (light mode, lightmap, render options) and
+// hands the geometry to the batcher; the render manager's renderables (projectors, halos) draw between
+// queues.
 //
 // Sorts are total even for not-a-number distances (NaN orders after every number), so equal inputs
 // always draw in one order. Slots whose renderer left the scene during the render are skipped.
@@ -34,6 +35,17 @@ struct RenderObjectData
     float viewDistance;
     SceneSlot* visibleSlot;
     Shader* shader;
+    // What the draw needs of the renderer, read while the records are made (in visible order): the
+    // draw walks the records in sorted order, where reading each renderer again missed the caches
+    // and the address translation once per record.
+    BaseRenderer* renderer = nullptr; // the slot's renderer (the slot still says whether it is drawn)
+    Mesh* mesh = nullptr;             // a mesh renderer's mesh used for rendering
+    Vector4f lightmapST{1.0f, 1.0f, 0.0f, 0.0f};
+    SInt16 lightmapIndex = -1;
+    UInt8 rendererType = kRendererUnknown;
+    bool appliesProperties = false; // BeforeRender may apply a property block
+    int lightStart = 0;             // the renderer's vertex lights in the loop's light list
+    int lightCount = 0;
 };
 
 // Per selected pass: the object and a word of pass index (bits 0-7), first pass (bit 16) and several
@@ -96,7 +108,7 @@ private:
 bool RenderObjectLess(const RenderPassEntry& a, const RenderPassEntry& b,
                       const std::vector<RenderObjectData>& objects, bool opaque);
 // Sorts pass entries into RenderObjectLess's order (which is total, so the result is unique) through
-// keys made once per entry. A record without a material sorts before every material (RenderObjectLess
+// keys made per entry. A record without a material sorts before every material (RenderObjectLess
 // would dereference it). Main thread only: its work array is shared and kept.
 void SortRenderPasses(std::vector<RenderPassEntry>& passes, const std::vector<RenderObjectData>& objects,
                       bool opaque);

@@ -4,8 +4,9 @@
 // update, cull, render) and reports the main thread's CPU milliseconds per frame split into cull,
 // sort (records, pass choice, lights and the sort) and submit (passes and draws); BM_DirectDraws sets
 // each material's pass once and draws its meshes one by one with their world matrices. BM_RenderLoop
-// reports `x_bare`, the ratio of its fastest frame to the fastest direct frame. The quads are small,
-// so the loop's dynamic batching joins them where the direct path draws each.
+// reports `x_bare`, the ratio of its fastest frame to the fastest direct frame. Both report
+// `us_per_renderer`, the fastest frame over the renderer count, which stays flat while a series grows
+// linearly. The quads are small, so the loop's dynamic batching joins them where the direct path draws each.
 #include "External/vorlex/VorlexRuntime.h"
 #include "Platform/HeadlessGLES.h"
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
@@ -194,6 +195,7 @@ void BM_DirectDraws(benchmark::State& state)
     }
     gFastestDirect[count] = fastest;
     state.counters["ms_per_frame"] = fastest * 1000.0;
+    state.counters["us_per_renderer"] = fastest * 1e6 / count;
 }
 
 void BM_RenderLoop(benchmark::State& state)
@@ -225,6 +227,7 @@ void BM_RenderLoop(benchmark::State& state)
         }
     }
     state.counters["ms_per_frame"] = fastest * 1000.0;
+    state.counters["us_per_renderer"] = fastest * 1e6 / count;
     state.counters["cull_ms"] = cull * 1000.0;
     state.counters["sort_ms"] = sort * 1000.0;
     state.counters["submit_ms"] = submit * 1000.0;

@@ -69,12 +69,17 @@ TEST_F(RenderLoopTest, TheBatcherDrawsOtherRenderersAtOnceAndFlushesOnANewChanne
     second.Bind(kShaderChannelNormal, Vorlex::kVertexCompNormal);
     m_BuildSettings->SetEnableDynamicBatching(false);
     BatchRenderer batcher;
+    auto add = [&](MeshRenderer& renderer, const Vorlex::ChannelAssigns* channels)
+    {
+        batcher.Add(renderer, kRendererMesh, renderer.GetMeshUsedForRendering(), 0, 0, channels,
+                    Matrix4x4f::identity, 1);
+    };
     {
         DrawRecorder recorder;
-        batcher.Add(a, 0, &first, Matrix4x4f::identity, 1);
-        batcher.Add(b, 0, &first, Matrix4x4f::identity, 1);
+        add(a, &first);
+        add(b, &first);
         EXPECT_TRUE(DrawRecorder::Draws().empty()); // queued
-        batcher.Add(a, 0, &second, Matrix4x4f::identity, 1);
+        add(a, &second);
         EXPECT_EQ(DrawRecorder::Draws().size(), 2u); // the change flushed the first two
         batcher.Flush();
         EXPECT_EQ(DrawRecorder::Draws().size(), 3u);
@@ -210,4 +215,27 @@ TEST_F(RenderLoopTest, StaticallyBatchedRenderersWithoutARootShareTheStaticIdent
     EXPECT_NE(again.GetInstanceID(), identityID);
     EXPECT_EQ(again.GetHideFlags(), 13);
     Renderer::CleanupStaticObjects();
+}
+
+// A transform that scales non-uniformly draws the renderer's pre-scaled mesh, whether the batcher joins
+// two such quads or draws them one by one: scaled three times along x, the quads reach past x = 0.
+TEST_F(RenderLoopTest, NonUniformlyScaledQuadsDrawTheirScaledMeshBatchedOrNot)
+{
+    MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    Quelt::Material* red = MakeMaterial(SolidColorShader());
+    red->SetColor(Vorlex::FastPropertyName("_Color"), ColorRGBAf(1, 0, 0, 1));
+    Mesh* quad = MakeQuadMesh(1.0f);
+    for (float z : {0.0f, 2.0f})
+        MakeRenderer("wide", quad, red, Vector3f(-2, 0, z))
+            .QueryComponent<Transform>()
+            ->SetLocalScale(Vector3f(3, 1, 1));
+    for (int batched = 1; batched >= 0; --batched)
+    {
+        m_BuildSettings->SetEnableDynamicBatching(batched != 0);
+        device->GetFrameStats().ResetFrame();
+        RunFrame();
+        EXPECT_EQ(device->GetFrameStats().GetDrawStats().batches, batched);
+        EXPECT_TRUE(PixelNear(Pixel(35, 32), 255, 0, 0)) << "batched " << batched; // x about 0.4
+        EXPECT_TRUE(PixelNear(Pixel(45, 32), 0, 0, 255)) << "batched " << batched; // x about 1.9
+    }
 }

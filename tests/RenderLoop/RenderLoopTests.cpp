@@ -49,6 +49,20 @@ TEST_F(DrawOrderTest, AnOpaqueMeshDrawsItsMaterialsColourWhereItIs)
     EXPECT_TRUE(PixelNear(Pixel(48, 32), 0, 0, 255));
 }
 
+// The loop asks a renderer for its properties only when the renderer has some: a block given before
+// the frame still colours the draw.
+TEST_F(DrawOrderTest, ARenderersPropertyBlockColoursItsDraw)
+{
+    MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    Quelt::Material* white = MakeMaterial(SolidColorShader());
+    Colored(white, 1, 1, 1);
+    MeshRenderer& renderer = MakeRenderer("quad", MakeQuadMesh(1.0f), white, Vector3f(-2, 0, 0));
+    const float green[4] = {0, 1, 0, 1};
+    renderer.GetPropertyBlock()->AddPropertyVector(Vorlex::FastPropertyName("_Color"), green);
+    RunFrame();
+    EXPECT_TRUE(PixelNear(Pixel(18, 32), 0, 255, 0));
+}
+
 TEST_F(DrawOrderTest, OpaqueDrawsFrontToBackAndTransparentBackToFront)
 {
     MakeCamera();
@@ -169,9 +183,16 @@ TEST_F(DrawOrderTest, SortingByKeysGivesTheComparatorsOrder)
         return (state >> 8) % n;
     };
     // Short lists sort by comparisons, long ones by counting passes over the keys' bytes that differ;
-    // the longest also mixes ordinary distances in.
-    for (int objectCount : {100, 400, 3000})
+    // the long ones also mix ordinary distances in. The last list differs only in material, distance
+    // and object (one queue, no batches, one first pass each): few enough bytes to be sorted gathered.
+    struct Case
     {
+        int objectCount;
+        bool fewKeysDiffer;
+    };
+    for (const Case& test : {Case{100, false}, Case{400, false}, Case{3000, false}, Case{3000, true}})
+    {
+        const int objectCount = test.objectCount;
         std::vector<RenderObjectData> objects;
         std::vector<RenderPassEntry> entries;
         for (int i = 0; i < objectCount; ++i)
@@ -179,6 +200,13 @@ TEST_F(DrawOrderTest, SortingByKeysGivesTheComparatorsOrder)
             const float distance = objectCount > 400 && next(2) == 0
                                        ? static_cast<float>(next(200000)) * 0.37f - 37000.0f
                                        : distances[next(8)];
+            if (test.fewKeysDiffer)
+            {
+                objects.push_back(
+                    RenderObjectData{materials[next(3)], 2000, 0, 0, 0, distance, 0.0f, nullptr, nullptr});
+                entries.push_back(RenderPassEntry{i, (UInt32)kPassFirstBit});
+                continue;
+            }
             objects.push_back(RenderObjectData{materials[next(3)], queues[next(4)], 0, (int)next(3),
                                                (int)next(3), distance, 0.0f, nullptr, nullptr});
             for (uint32_t pass = 0, passes = 1 + next(2); pass < passes; ++pass)

@@ -272,7 +272,7 @@ struct InstanceMesh
 InstanceMesh Describe(const MeshInstanceData& instance, UInt32 wanted)
 {
     InstanceMesh out;
-    out.mesh = instance.renderer->GetMeshUsedForRendering();
+    out.mesh = instance.mesh;
     if (out.mesh == nullptr || out.mesh->GetSubMeshCount() == 0)
     {
         out.mesh = nullptr;
@@ -292,7 +292,7 @@ void DrawOneByOne(const MeshInstanceData* instances, int count, const Vorlex::Ch
     for (int k = 0; k < count; ++k)
     {
         const MeshInstanceData& instance = instances[k];
-        Mesh* mesh = instance.renderer->GetMeshUsedForRendering();
+        Mesh* mesh = instance.mesh;
         if (mesh == nullptr)
             continue;
         UInt32 unavailable = 0;
@@ -321,7 +321,7 @@ int RenderStaticRun(const MeshInstanceData* instances, int count, const Vorlex::
             break;
         bound += described.indexCount + 3;
         if (2 * (bound + gCombineBuffer.count) >= CombineBuffer::kCapacityBytes ||
-            next.renderer->GetStaticBatchIndex() != staticIndex || described.topology != first.topology ||
+            next.staticBatchIndex != staticIndex || described.topology != first.topology ||
             described.vbo != first.vbo || next.transformType != instances[0].transformType ||
             described.unavailable != first.unavailable)
             break;
@@ -380,9 +380,9 @@ int RenderDynamicRun(const MeshInstanceData* instances, int count, const Vorlex:
             break;
         vertices += described.vertexCount;
         bound += described.indexCount + 3;
-        if (next.renderer->GetStaticBatchIndex() != 0 || described.vertexCount * channelCount > 900 ||
-            bound > 900 || described.topology != first.topology ||
-            next.transformType != instances[0].transformType || described.unavailable != first.unavailable)
+        if (next.staticBatchIndex != 0 || described.vertexCount * channelCount > 900 || bound > 900 ||
+            described.topology != first.topology || next.transformType != instances[0].transformType ||
+            described.unavailable != first.unavailable)
         {
             vertices -= described.vertexCount;
             bound -= described.indexCount + 3;
@@ -418,7 +418,7 @@ int RenderDynamicRun(const MeshInstanceData* instances, int count, const Vorlex:
     int vertexBase = 0, indexCount = 0, triangles = 0;
     for (int k = 0; k < run; ++k)
     {
-        Mesh* mesh = instances[k].renderer->GetMeshUsedForRendering();
+        Mesh* mesh = instances[k].mesh;
         if (mesh == nullptr)
             continue;
         const SubMesh& subMesh = GetSubMesh(*mesh, instances[k].subsetIndex);
@@ -448,7 +448,7 @@ void MeshRenderer::RenderMultiple(const MeshInstanceData* instances, int count,
     for (int i = 0; i < count;)
     {
         const MeshInstanceData& instance = instances[i];
-        const int staticIndex = instance.renderer->GetStaticBatchIndex();
+        const int staticIndex = instance.staticBatchIndex;
         const InstanceMesh first = Describe(instance, wanted);
         int run = 1;
         if (staticIndex != 0)

@@ -9,12 +9,16 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include <memory>
 
+// `mesh` and `staticBatchIndex` are the renderer's GetMeshUsedForRendering() and GetStaticBatchIndex()
+// when the instance was listed: the batcher reads them here instead of in the renderer.
 struct MeshInstanceData
 {
     Matrix4x4f matrix;
     class MeshRenderer* renderer;
     int subsetIndex;
     int transformType;
+    Mesh* mesh;
+    int staticBatchIndex;
 };
 
 class MeshRenderer : public Renderer
@@ -30,6 +34,7 @@ public:
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Render(int subsetIndex, const Vorlex::ChannelAssigns& channels) override;
     bool BeforeRender(int materialIndex) override;
+    bool HasPropertiesToApply() const override { return m_CustomProperties != nullptr; }
     void GetLocalAABB(AABB& box) override;
     int GetStaticBatchIndex() const override;
     void TransformChanged(int changeMask) override;
