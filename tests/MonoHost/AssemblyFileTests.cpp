@@ -131,3 +131,90 @@ TEST(AssemblyFiles, AMissingReferenceIsNamedWithItsReferrer)
     EXPECT_NE(problem.find(", which is missing (no "), std::string::npos) << problem;
     fs::remove_all(empty);
 }
+
+// Every class library the build ships is checked wherever it lies in the closure of what an assembly
+// references, not only where it is referenced directly (the runtime aborts on any of them). The root is
+// Mono.Security, which references only mscorlib and System: the others lie behind System, and
+// System.Security behind System.Configuration. Each library in turn has no image, is missing or is cut in
+// half in a folder that holds the rest unchanged, and the check names it.
+TEST(AssemblyFiles, ALibraryAnywhereInTheClosureIsNamedWhenItsImageIsMissingOrItIsMissingOrDamaged)
+{
+    std::vector<std::string> libraries;
+    for (const fs::directory_entry& entry : fs::directory_iterator(kManaged))
+    {
+        const std::string name = entry.path().stem().string();
+        if (entry.path().extension() == ".dll" && name != "QueltEngine" && name != "QueltMonoHostScripts")
+            libraries.push_back(name);
+    }
+    std::sort(libraries.begin(), libraries.end());
+    ASSERT_GE(libraries.size(), 8u);
+
+    enum class Damage
+    {
+        None,
+        NoImage,
+        Missing,
+        CutInHalf
+    };
+    const fs::path folder = fs::path(QUELT_TEST_DATA_DIR) / "closure";
+    // The folder with every library linked to the build's files (their images lie beside those), except
+    // `damaged`, which gets its own file or none.
+    auto makeFolder = [&](const std::string& damaged, Damage damage)
+    {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        for (const std::string& name : libraries)
+        {
+            const fs::path real = fs::canonical(fs::path(kManaged) / (name + ".dll"));
+            const fs::path copy = folder / (name + ".dll");
+            if (name != damaged || damage == Damage::None)
+            {
+                fs::create_symlink(real, copy);
+                fs::create_symlink(fs::path(real.string() + ".so"), fs::path(copy.string() + ".so"));
+            }
+            else if (damage == Damage::NoImage)
+                fs::copy_file(real, copy);
+            else if (damage == Damage::CutInHalf)
+            {
+                const std::string bytes = Bytes(real.string());
+                ASSERT_TRUE(
+                    WriteBytesToFile(bytes.data(), static_cast<int>(bytes.size() / 2), copy.string()));
+            }
+        }
+    };
+    auto check = [&](const std::string& root)
+    {
+        const std::string path = (folder / (root + ".dll")).string();
+        return AssemblyFileCheck({folder.string()}, true).Check(path, Bytes(path));
+    };
+
+    for (const char* root : {"Mono.Security", "System.Core"})
+    {
+        makeFolder("", Damage::None);
+        EXPECT_EQ(check(root), "") << root;
+    }
+    for (const std::string& library : libraries)
+    {
+        // The root itself is no library behind it: System.Core also reaches Mono.Security through System.
+        const std::string root = library == "Mono.Security" ? "System.Core" : "Mono.Security";
+        const struct
+        {
+            Damage damage;
+            std::string expected;
+        } forms[] = {
+            {Damage::NoImage, library + ".dll has no ahead-of-time compiled image"},
+            {Damage::Missing, "references " + library + ", which is missing (no " + library + ".dll in "},
+            {Damage::CutInHalf, library + ".dll is damaged: "},
+        };
+        for (const auto& form : forms)
+        {
+            SCOPED_TRACE(library + " (" + form.expected + ")");
+            makeFolder(library, form.damage);
+            if (HasFatalFailure())
+                return;
+            const std::string problem = check(root);
+            EXPECT_NE(problem.find(form.expected), std::string::npos) << problem;
+        }
+    }
+    fs::remove_all(folder);
+}
