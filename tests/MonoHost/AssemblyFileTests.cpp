@@ -5,6 +5,7 @@
 #include "Runtime/Mono/AssemblyFileCheck.h"
 #include "Runtime/Mono/ManagedAssemblyFile.h"
 #include "Runtime/Utilities/File.h"
+#include "tests/Support/ManagedAssemblyBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,54 @@ TEST(AssemblyFiles, EveryTruncationIsRefusedAndNoChangedByteReadsOutsideTheFile)
     EXPECT_FALSE(ReadAotImage(cut, recorded, problem));
     EXPECT_EQ(problem, "it is no ELF shared object");
     DeleteFileOrDirectory(cut);
+}
+
+// Damage that passes the bounds of every heap and table but that the runtime follows into a crash: a type
+// reference's resolution scope with the tag of an assembly reference and no row (read as the row before
+// the first), a type reference nested in itself (followed without end), and a method or field signature
+// index that names another kind of signature (decoded as if it were its own).
+TEST(AssemblyFiles, ReferencesAndSignaturesTheRuntimeWouldFollowIntoACrashAreRefused)
+{
+    namespace bytes = ManagedAssemblyBytes;
+    const std::string original = Bytes(kScripts);
+    ASSERT_NE(bytes::SmallTableRowOffset(original, bytes::kMethodDef, 0), 0u)
+        << "the fixture grew past 2-byte indexes";
+    ASSERT_NE(bytes::SmallTableRowOffset(original, bytes::kField, 0), 0u);
+    uint32_t assemblyScoped = 0;
+    while (bytes::U16(original, bytes::SmallTableRowOffset(original, bytes::kTypeRef, assemblyScoped)) % 4 !=
+           2)
+        ASSERT_NE(bytes::SmallTableRowOffset(original, bytes::kTypeRef, ++assemblyScoped), 0u);
+    const size_t scope = bytes::SmallTableRowOffset(original, bytes::kTypeRef, assemblyScoped);
+    const size_t methodSignature =
+        bytes::SmallTableRowOffset(original, bytes::kMethodDef, 0) + bytes::kMethodSignature;
+    const size_t fieldSignature =
+        bytes::SmallTableRowOffset(original, bytes::kField, 0) + bytes::kFieldSignature;
+    const std::string typeRefRow =
+        "row " + std::to_string(assemblyScoped + 1) + " of its metadata table 0x01";
+    const struct
+    {
+        const char* name;
+        size_t at;
+        uint16_t value;
+        std::string expected;
+    } cases[] = {
+        {"scope tag without a row", scope, 2, typeRefRow + " points outside its heap or table"},
+        {"type reference nested in itself", scope, static_cast<uint16_t>(((assemblyScoped + 1) << 2) | 3),
+         typeRefRow + " is nested in itself"},
+        {"method signature of a field", methodSignature, bytes::U16(original, fieldSignature),
+         "the signature of row 1 of its metadata table 0x06 is damaged"},
+        {"field signature of a method", fieldSignature, bytes::U16(original, methodSignature),
+         "the signature of row 1 of its metadata table 0x04 is damaged"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string damaged = original;
+        bytes::SetU16(damaged, c.at, c.value);
+        ManagedAssemblyInfo info;
+        std::string problem;
+        EXPECT_FALSE(ReadManagedAssembly(damaged, info, problem)) << c.name;
+        EXPECT_EQ(problem, c.expected) << c.name;
+    }
 }
 
 // A reference the search folders lack is named with the assembly that needs it.

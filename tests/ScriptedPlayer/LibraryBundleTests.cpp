@@ -3,6 +3,7 @@
 // patched each stop the player with status 1 and a line naming the file; a level patched to reference a
 // file outside the data folder plays with that reference missing.
 #include "PlovexRun.h"
+#include "tests/Support/ManagedAssemblyBytes.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -74,31 +75,7 @@ void Patch(const fs::path& path, const std::string& from, const std::string& to)
     WriteBytes(path, bytes);
 }
 
-uint32_t U32(const std::string& bytes, size_t at)
-{
-    uint32_t value = 0;
-    std::memcpy(&value, bytes.data() + at, sizeof(value));
-    return value;
-}
-
-// The file offset of the metadata table stream ("#~") of an assembly, found from its metadata root.
-size_t TableStreamOffset(const std::string& assembly)
-{
-    const size_t root = assembly.find("BSJB");
-    if (root == std::string::npos)
-        return 0;
-    const size_t versionLength = U32(assembly, root + 12);
-    const size_t streams = assembly[root + 16 + versionLength + 2];
-    size_t at = root + 16 + versionLength + 4;
-    for (size_t i = 0; i < streams; ++i)
-    {
-        const std::string name(assembly.c_str() + at + 8);
-        if (name == "#~")
-            return root + U32(assembly, at);
-        at += 8 + ((name.size() + 4) & ~size_t(3));
-    }
-    return 0;
-}
+using ManagedAssemblyBytes::TableStreamOffset;
 
 // Flips one bit of the managed file: `where` picks the byte from the file's bytes.
 void FlipBit(const fs::path& path, const std::function<size_t(const std::string&)>& where, uint8_t bit)
@@ -178,6 +155,24 @@ TEST(DamagedBundles, EachDamagedOrMissingManagedFileStopsThePlayerWithStatusOneA
                  [](const std::string& s) { return s.find(std::string("#~\0\0", 4)); }, 0x10);
          },
          "The assembly Managed/Assembly-CSharp.dll is damaged: its metadata has no table stream"},
+        // The first method's signature index names the first field's signature: the runtime decoded it
+        // as a method's and crashed.
+        {"method-signature-of-a-field",
+         [](const fs::path& b)
+         {
+             namespace bytes = ManagedAssemblyBytes;
+             const fs::path path = OwnCopy(b, "Assembly-CSharp.dll");
+             std::string assembly = ReadBytes(path);
+             const size_t method = bytes::SmallTableRowOffset(assembly, bytes::kMethodDef, 0);
+             const size_t field = bytes::SmallTableRowOffset(assembly, bytes::kField, 0);
+             ASSERT_TRUE(method != 0 && field != 0);
+             bytes::SetU16(assembly, method + bytes::kMethodSignature,
+                           bytes::U16(assembly, field + bytes::kFieldSignature));
+             WriteBytes(path, assembly);
+         },
+         "The assembly Managed/Assembly-CSharp.dll is damaged: the signature of row 1 of its metadata table "
+         "0x06 "
+         "is damaged"},
         {"truncated-image", [](const fs::path& b) { Truncate(OwnCopy(b, "Assembly-CSharp.dll.so"), 0.6); },
          "The ahead-of-time compiled image Managed/Assembly-CSharp.dll.so is damaged"},
         {"image-of-another-assembly",
