@@ -1,7 +1,8 @@
 // plovex plays the bundle that tests/ScriptedPlayer/libraries.json describes: a script that uses the class
 // libraries and throws on a thread of its own. Copies of that bundle with one file damaged, missing or
 // patched each stop the player with status 1 and a line naming the file; a level patched to reference a
-// file outside the data folder plays with that reference missing.
+// file outside the data folder plays with that reference missing, and a script method naming a type the
+// engine assembly lacks is left out.
 #include "PlovexRun.h"
 #include "tests/Support/ManagedAssemblyBytes.h"
 
@@ -243,6 +244,28 @@ TEST(DamagedBundles, EachDamagedOrMissingManagedFileStopsThePlayerWithStatusOneA
         if (!HasFailure())
             fs::remove_all(bundle);
     }
+}
+
+// The script assembly names an engine type that the engine assembly lacks (as when it was compiled against
+// another build's): the one method whose signature names it cannot be loaded and is left out, with the
+// runtime's line naming it, and the script plays on.
+TEST(DamagedBundles, AScriptMethodNamingATypeTheEngineAssemblyLacksIsLeftOut)
+{
+    const fs::path bundle = CopyOfTheBundle("type-the-engine-lacks");
+    // The type reference's own name only ("OnCollisionEnter" keeps its name).
+    Patch(OwnCopy(bundle, "Assembly-CSharp.dll"), std::string("\0Collision\0", 11),
+          std::string("\0Collisiom\0", 11));
+    if (HasFatalFailure())
+        return;
+    const ProcessResult run = RunPlovex(bundle.string(), kFrames);
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> lines = MarkedLines(run.output, "libraries: ");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "frame 3"), lines.end()) << run.output;
+    EXPECT_TRUE(Contains(run.output,
+                         "Could not load signature of QueltScriptedPlayerTest.LibraryProbe:OnCollisionEnter"))
+        << run.output;
+    if (!HasFailure())
+        fs::remove_all(bundle);
 }
 
 // mainData's reference into sharedassets0.assets, patched to an absolute path where a copy of that file
