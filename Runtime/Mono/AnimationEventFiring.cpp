@@ -56,6 +56,8 @@ bool FireEvent(AnimationEvent& event, AnimationState& state, Quelt::Component& c
         if (method == nullptr)
             continue;
         MonoMethodSignature* signature = mono_method_signature(method);
+        if (signature == nullptr) // the runtime cannot load it (and has said why)
+            continue;
         const uint32_t count = mono_signature_get_param_count(signature);
         void* args[1] = {nullptr};
         float floatArgument = event.floatParameter;

@@ -333,7 +333,8 @@ Coroutine* MonoBehaviour::HandleCoroutineReturnValue(MonoMethod* method, MonoObj
     MonoManager* manager = GetMonoManagerPtr();
     if (manager == nullptr || value == nullptr || method == nullptr)
         return nullptr;
-    MonoType* returnType = mono_signature_get_return_type(mono_method_signature(method));
+    MonoMethodSignature* signature = mono_method_signature(method);
+    MonoType* returnType = signature ? mono_signature_get_return_type(signature) : nullptr;
     if (returnType == nullptr ||
         mono_class_from_mono_type(returnType) != manager->GetCommonClasses().iEnumerator)
         return nullptr;

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-// Index: bounded reads; the PE image and its sections; the metadata table schema; the metadata checks.
+// Index: bounded reads; the PE image and its sections; the metadata table schema; signatures; the
+// metadata checks.
 
 namespace
 {
@@ -386,6 +387,285 @@ std::string Hex(uint32_t value)
     return text;
 }
 
+// ---- signatures (ECMA-335 II.23.2) -------------------------------------------------------------------
+
+enum SignatureKind : uint8_t
+{
+    kFieldSignature,
+    kMethodSignature,
+    kMemberSignature,     // a field's or a method's
+    kStandAloneSignature, // local variables or a method's (calli)
+    kPropertySignature,
+    kTypeSignature,
+    kInstantiationSignature
+};
+
+// Reads one signature blob; any byte the grammar does not allow, a type token outside its table, nesting
+// deeper than kMaxDepth or bytes left over fail it.
+class SignatureReader
+{
+public:
+    SignatureReader(ByteView blob, const uint32_t (&rows)[kTableCount]) : m_Blob(blob), m_Rows(rows) {}
+
+    bool Read(SignatureKind kind)
+    {
+        bool read = false;
+        switch (kind)
+        {
+        case kFieldSignature:
+            read = Byte() == kFieldConvention && Field();
+            break;
+        case kMethodSignature:
+            read = Method(Byte());
+            break;
+        case kMemberSignature:
+        {
+            const uint32_t first = Byte();
+            read = first == kFieldConvention ? Field() : Method(first);
+            break;
+        }
+        case kStandAloneSignature:
+        {
+            const uint32_t first = Byte();
+            read = first == kLocalsConvention ? Locals() : Method(first);
+            break;
+        }
+        case kPropertySignature:
+            read = (Byte() & ~kHasThis) == kPropertyConvention && Property();
+            break;
+        case kTypeSignature:
+            read = Type();
+            break;
+        case kInstantiationSignature:
+            read = Byte() == kInstantiationConvention && TypeList();
+            break;
+        }
+        return read && !m_Failed && m_At == m_Blob.Size();
+    }
+
+private:
+    static constexpr unsigned kMaxDepth = 64;
+    // Calling conventions and their flags.
+    static constexpr uint32_t kFieldConvention = 0x06;
+    static constexpr uint32_t kLocalsConvention = 0x07;
+    static constexpr uint32_t kPropertyConvention = 0x08;
+    static constexpr uint32_t kInstantiationConvention = 0x0A;
+    static constexpr uint32_t kVarArgConvention = 0x05;
+    static constexpr uint32_t kGeneric = 0x10;
+    static constexpr uint32_t kHasThis = 0x20;
+    static constexpr uint32_t kExplicitThis = 0x40;
+    // Element types.
+    enum : uint32_t
+    {
+        kVoid = 0x01,
+        kStringElement = 0x0E,
+        kPointer = 0x0F,
+        kByReference = 0x10,
+        kValueType = 0x11,
+        kClass = 0x12,
+        kTypeVariable = 0x13,
+        kArray = 0x14,
+        kGenericInstance = 0x15,
+        kTypedReference = 0x16,
+        kNativeInt = 0x18,
+        kNativeUnsignedInt = 0x19,
+        kFunctionPointer = 0x1B,
+        kObject = 0x1C,
+        kVector = 0x1D,
+        kMethodTypeVariable = 0x1E,
+        kRequiredModifier = 0x1F,
+        kOptionalModifier = 0x20,
+        kSentinel = 0x41,
+        kPinned = 0x45
+    };
+
+    bool Fail()
+    {
+        m_Failed = true;
+        return false;
+    }
+    uint32_t Peek() const { return m_At < m_Blob.Size() ? m_Blob.Data()[m_At] : 0; }
+    uint32_t Byte()
+    {
+        if (m_At >= m_Blob.Size())
+        {
+            m_Failed = true;
+            return 0;
+        }
+        return m_Blob.Data()[m_At++];
+    }
+    // A compressed unsigned integer (II.23.2); a signed one has the same byte forms.
+    uint32_t Compressed()
+    {
+        const uint32_t first = Byte();
+        if ((first & 0x80) == 0)
+            return first;
+        if ((first & 0xC0) == 0x80)
+            return ((first & 0x3F) << 8) | Byte();
+        if ((first & 0xE0) == 0xC0)
+        {
+            const uint32_t b1 = Byte();
+            const uint32_t b2 = Byte();
+            return ((first & 0x1F) << 24) | (b1 << 16) | (b2 << 8) | Byte();
+        }
+        m_Failed = true;
+        return 0;
+    }
+    // A TypeDef, TypeRef or TypeSpec row.
+    bool TypeToken()
+    {
+        static constexpr TableID kTokenTables[3] = {kTypeDef, kTypeRef, kTypeSpec};
+        const uint32_t value = Compressed();
+        const uint32_t tag = value & 0x3;
+        const uint32_t row = value >> 2;
+        return !m_Failed && tag < 3 && row != 0 && row <= m_Rows[kTokenTables[tag]] ? true : Fail();
+    }
+    bool Modifiers()
+    {
+        while (!m_Failed && (Peek() == kRequiredModifier || Peek() == kOptionalModifier))
+        {
+            Byte();
+            TypeToken();
+        }
+        return !m_Failed;
+    }
+    bool Field() { return Modifiers() && Type(); }
+    // A parameter or return type: modifiers, then a typed reference, a by-reference type or a type (or
+    // void where `mayBeVoid`).
+    bool Parameter(bool mayBeVoid)
+    {
+        Modifiers();
+        if (Peek() == kTypedReference || (mayBeVoid && Peek() == kVoid))
+        {
+            Byte();
+            return !m_Failed;
+        }
+        if (Peek() == kByReference)
+            Byte();
+        return Type();
+    }
+    // After the calling convention byte `convention`.
+    bool Method(uint32_t convention)
+    {
+        if (m_Failed || (convention & 0x0F) > kVarArgConvention || (convention & 0x80) != 0 ||
+            ((convention & kExplicitThis) && !(convention & kHasThis)))
+            return Fail();
+        if (convention & kGeneric)
+            Compressed();
+        const uint32_t count = Compressed();
+        if (!Parameter(true))
+            return false;
+        bool sentinel = false;
+        for (uint32_t i = 0; i < count && !m_Failed; ++i)
+        {
+            if (Peek() == kSentinel && !sentinel && (convention & 0x0F) == kVarArgConvention)
+            {
+                Byte();
+                sentinel = true;
+            }
+            Parameter(false);
+        }
+        return !m_Failed;
+    }
+    bool Property()
+    {
+        const uint32_t count = Compressed();
+        if (!Parameter(false)) // a property's type may be a by-reference one (ref returns)
+            return false;
+        for (uint32_t i = 0; i < count && !m_Failed; ++i)
+            Parameter(false);
+        return !m_Failed;
+    }
+    bool Locals()
+    {
+        const uint32_t count = Compressed();
+        for (uint32_t i = 0; i < count && !m_Failed; ++i)
+        {
+            while (!m_Failed &&
+                   (Peek() == kRequiredModifier || Peek() == kOptionalModifier || Peek() == kPinned))
+                if (Byte() != kPinned)
+                    TypeToken();
+            if (Peek() == kTypedReference)
+                Byte();
+            else
+            {
+                if (Peek() == kByReference)
+                    Byte();
+                Type();
+            }
+        }
+        return !m_Failed;
+    }
+    // A count of one or more, then that many types.
+    bool TypeList()
+    {
+        const uint32_t count = Compressed();
+        if (count == 0)
+            return Fail();
+        for (uint32_t i = 0; i < count && !m_Failed; ++i)
+            Type();
+        return !m_Failed;
+    }
+    bool Type()
+    {
+        if (m_Failed)
+            return false;
+        if (++m_Depth > kMaxDepth)
+            return Fail();
+        const uint32_t element = Byte();
+        bool read = !m_Failed;
+        if ((element >= 0x02 && element <= kStringElement) || element == kTypedReference ||
+            element == kNativeInt || element == kNativeUnsignedInt || element == kObject)
+            ;
+        else if (element == kPointer)
+        {
+            Modifiers();
+            if (Peek() == kVoid)
+                Byte();
+            else
+                read = Type();
+        }
+        else if (element == kValueType || element == kClass)
+            read = TypeToken();
+        else if (element == kTypeVariable || element == kMethodTypeVariable)
+            Compressed();
+        else if (element == kArray)
+        {
+            read = Type();
+            const uint32_t rank = Compressed();
+            const uint32_t sizes = Compressed();
+            if (rank == 0 || sizes > rank)
+                return Fail();
+            for (uint32_t i = 0; i < sizes && !m_Failed; ++i)
+                Compressed();
+            const uint32_t bounds = Compressed();
+            if (bounds > rank)
+                return Fail();
+            for (uint32_t i = 0; i < bounds && !m_Failed; ++i)
+                Compressed();
+        }
+        else if (element == kGenericInstance)
+        {
+            const uint32_t kind = Byte();
+            read = (kind == kClass || kind == kValueType) ? TypeToken() && TypeList() : Fail();
+        }
+        else if (element == kFunctionPointer)
+            read = Method(Byte());
+        else if (element == kVector)
+            read = Modifiers() && Type();
+        else
+            read = Fail();
+        --m_Depth;
+        return read && !m_Failed;
+    }
+
+    ByteView m_Blob;
+    const uint32_t (&m_Rows)[kTableCount];
+    uint64_t m_At = 0;
+    unsigned m_Depth = 0;
+    bool m_Failed = false;
+};
+
 class MetadataCheck
 {
 public:
@@ -394,7 +674,8 @@ public:
     bool Run(std::string& problem)
     {
         return ReadStreams(problem) && ReadTableHeader(problem) && CheckRows(problem) &&
-               CheckBodies(problem) && ReadInfo(problem);
+               CheckTypeReferenceScopes(problem) && CheckSignatures(problem) && CheckBodies(problem) &&
+               ReadInfo(problem);
     }
 
 private:
@@ -594,7 +875,7 @@ private:
             if (tag >= kind.tagCount)
                 return false;
             if (row == 0)
-                return true;
+                return tag == 0; // a null reference is 0 whole: a tag without a row names nothing
             return kind.tables[tag] != kNoTable && row <= m_Rows[kind.tables[tag]];
         }
         }
@@ -621,6 +902,74 @@ private:
             }
         }
         return true;
+    }
+
+    // A type reference nested in another type reference (its resolution scope) ends at one that is not:
+    // the runtime follows the chain without a limit.
+    bool CheckTypeReferenceScopes(std::string& problem)
+    {
+        const CodedKind& scope = kCodedKinds[kResolutionScope];
+        for (uint32_t row = 0; row < m_Rows[kTypeRef]; ++row)
+        {
+            uint32_t at = row;
+            for (uint32_t steps = 0;; ++steps)
+            {
+                const uint32_t value = Cell(kTypeRef, at, 0);
+                if (scope.tables[value & 0x3] != kTypeRef || (value >> scope.tagBits) == 0)
+                    break;
+                if (steps == m_Rows[kTypeRef])
+                    return Fail(problem, "row " + std::to_string(row + 1) + " of its metadata table " +
+                                             Hex(kTypeRef) + " is nested in itself");
+                at = (value >> scope.tagBits) - 1;
+            }
+        }
+        return true;
+    }
+
+    // Every signature blob follows the grammar of its kind (ECMA-335 II.23.2) to its last byte, and every
+    // type it names lies inside its table: the runtime decodes signatures without bounds and crashes on
+    // one that another blob's bytes stand in for. Custom attribute values and constants are not read.
+    bool CheckSignatures(std::string& problem)
+    {
+        const struct
+        {
+            TableID table;
+            unsigned column;
+            SignatureKind kind;
+        } blobs[] = {
+            {kField, 2, kFieldSignature},
+            {kMethodDef, 4, kMethodSignature},
+            {kMemberRef, 2, kMemberSignature},
+            {kStandAloneSig, 0, kStandAloneSignature},
+            {kProperty, 2, kPropertySignature},
+            {kTypeSpec, 0, kTypeSignature},
+            {kMethodSpec, 1, kInstantiationSignature},
+        };
+        for (const auto& blob : blobs)
+        {
+            for (uint32_t row = 0; row < m_Rows[blob.table]; ++row)
+            {
+                SignatureReader reader(BlobContent(Cell(blob.table, row, blob.column)), m_Rows);
+                if (!reader.Read(blob.kind))
+                    return Fail(problem, "the signature of row " + std::to_string(row + 1) +
+                                             " of its metadata table " + Hex(blob.table) + " is damaged");
+            }
+        }
+        return true;
+    }
+
+    // The bytes of the blob at `index` (checked by BlobFits), without its length prefix.
+    ByteView BlobContent(uint32_t index) const
+    {
+        if (index >= m_Blobs.Size())
+            return ByteView();
+        const uint32_t first = m_Blobs.U8(index);
+        if ((first & 0x80) == 0)
+            return m_Blobs.Part(index + 1, first);
+        if ((first & 0xC0) == 0x80)
+            return m_Blobs.Part(index + 2, ((first & 0x3F) << 8) | m_Blobs.U8(index + 1));
+        return m_Blobs.Part(index + 4, (uint64_t(first & 0x1F) << 24) | (m_Blobs.U8(index + 1) << 16) |
+                                           (m_Blobs.U8(index + 2) << 8) | m_Blobs.U8(index + 3));
     }
 
     // Method bodies (header and code) and embedded resources lie inside the file.

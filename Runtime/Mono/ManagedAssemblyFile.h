@@ -7,9 +7,12 @@
 // Checked (ECMA-335 partition II): the DOS and PE headers, the section table, the CLI header and the
 // metadata it names lie inside the file; the metadata root's streams lie inside the metadata; the
 // tables of the "#~" (or "#-") stream lie inside that stream, and every heap index, table index and
-// coded index of every row lies inside its heap or table (a blob with its length prefix); the method
-// bodies' headers and code and the manifest resources lie inside the file. Exactly one Module and one
-// Assembly row. Not checked: the contents of signatures, of the user-string heap and of method bodies.
+// coded index of every row lies inside its heap or table (a blob with its length prefix; a null coded
+// index is 0 whole); type references nested in type references end; every signature (of fields, methods,
+// member references, locals, properties, type specifications and generic instantiations) follows its
+// grammar to its last byte and names types inside their tables; the method bodies' headers and code and
+// the manifest resources lie inside the file. Exactly one Module and one Assembly row. Not checked: custom
+// attribute values, constants, the user-string heap and method bodies.
 #pragma once
 #include <string>
 #include <vector>

@@ -660,6 +660,8 @@ Coroutine* MonoBehaviour::InvokeMethodOrCoroutineChecked(MonoMethod* method, voi
         return nullptr;
     const int instanceID = GetInstanceID();
     MonoMethodSignature* signature = mono_method_signature(method);
+    if (signature == nullptr) // the runtime cannot load it (and has said why)
+        return nullptr;
     const uint32_t count = mono_signature_get_param_count(signature);
     MonoObject* exception = nullptr;
     MonoObject* result = nullptr;
@@ -759,6 +761,8 @@ void MonoBehaviour::HandleNotifications(Object* receiver, int messageID, Message
 
     const int instanceID = behaviour.GetInstanceID();
     MonoMethodSignature* signature = mono_method_signature(method);
+    if (signature == nullptr) // the runtime cannot load it (and has said why)
+        return;
     MonoObject* exception = nullptr;
     MonoObject* result = nullptr;
     if (mono_signature_get_param_count(signature) == 0)

@@ -50,7 +50,10 @@ bool MonoBehaviour::DoGUI(InputEvent& event, bool useGUILayout, int layoutType, 
         if (Object::IDToPointer(self) != this || !IsInstanceValid())
             return false;
     }
-    if (mono_signature_get_param_count(mono_method_signature(onGUI)) != 0)
+    MonoMethodSignature* signature = mono_method_signature(onGUI);
+    if (signature == nullptr) // the runtime cannot load it (and has said why)
+        return false;
+    if (mono_signature_get_param_count(signature) != 0)
     {
         ErrorStringObject("Trying to call input method with no parameters but method requires parameters",
                           self);

@@ -855,6 +855,12 @@ MonoObject* CallMethodChecked(MonoClass* klass, MonoObject* instance, MonoMethod
         return nullptr;
     }
     MonoMethodSignature* signature = mono_method_signature(method);
+    if (signature == nullptr)
+    {
+        QUELT_LOG(std::string("Failed to call function ") + name + " because its signature cannot be loaded",
+                  __FILE__, kLogModeError, InstanceIDOrZero(context));
+        return nullptr;
+    }
     const uint32_t count = mono_signature_get_param_count(signature);
     MonoObject* exception = nullptr;
     MonoObject* result = nullptr;

@@ -82,7 +82,7 @@ std::vector<MonoClass*> ParameterClasses(MonoMethod* method)
     std::vector<MonoClass*> classes;
     MonoMethodSignature* signature = mono_method_signature(method);
     void* iterator = nullptr;
-    while (MonoType* type = mono_signature_get_params(signature, &iterator))
+    while (MonoType* type = signature ? mono_signature_get_params(signature, &iterator) : nullptr)
         classes.push_back(mono_class_from_mono_type(type));
     return classes;
 }
@@ -130,7 +130,8 @@ bool CheckTwoParameters(MonoMethod* method, MonoClass* first, MonoClass* second,
 
 bool IsCoroutine(MonoMethod* method, MonoClass* enumerator)
 {
-    MonoType* returnType = mono_signature_get_return_type(mono_method_signature(method));
+    MonoMethodSignature* signature = mono_method_signature(method);
+    MonoType* returnType = signature ? mono_signature_get_return_type(signature) : nullptr;
     return enumerator && returnType && mono_class_from_mono_type(returnType) == enumerator;
 }
 
@@ -243,6 +244,10 @@ void MonoScript::Rebuild(MonoClass* klass)
                 continue;
             const char* name = mono_method_get_name(method);
             if (m_MethodMap.count(name))
+                continue;
+            // A method whose signature the runtime cannot load (a type it names is not in the engine
+            // assembly, say) cannot be called: it is left out, and the runtime has said why.
+            if (mono_method_signature(method) == nullptr)
                 continue;
             m_MethodMap.emplace(strdup(name), method);
         }
@@ -412,6 +417,7 @@ MonoMethod* FindVoidMethod(MonoClass* klass, const char* name)
         void* iterator = nullptr;
         while (MonoMethod* method = mono_class_get_methods(klass, &iterator))
             if (!IsStatic(method) && std::strcmp(mono_method_get_name(method), name) == 0 &&
+                mono_method_signature(method) != nullptr &&
                 mono_signature_get_param_count(mono_method_signature(method)) == 0)
                 return method;
     }

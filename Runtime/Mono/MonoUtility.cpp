@@ -219,7 +219,8 @@ void mono_runtime_object_init_exception(MonoObject* object, MonoObject** excepti
     {
         if (std::strcmp(mono_method_get_name(method), ".ctor") != 0)
             continue;
-        if (mono_signature_get_param_count(mono_method_signature(method)) != 0)
+        MonoMethodSignature* signature = mono_method_signature(method);
+        if (signature == nullptr || mono_signature_get_param_count(signature) != 0)
             continue;
         MonoObject* thrown = nullptr;
         mono_runtime_invoke(method, object, nullptr, &thrown);

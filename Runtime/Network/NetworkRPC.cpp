@@ -93,7 +93,7 @@ std::vector<MonoType*> DeclaredParameters(MonoMethod* method)
     std::vector<MonoType*> types;
     MonoMethodSignature* signature = mono_method_signature(method);
     void* iterator = nullptr;
-    while (MonoType* type = mono_signature_get_params(signature, &iterator))
+    while (MonoType* type = signature ? mono_signature_get_params(signature, &iterator) : nullptr)
         types.push_back(type);
     return types;
 }

@@ -1,5 +1,6 @@
 // Script objects the builder refuses, each with a message naming the object and the problem; a failed
 // build writes nothing.
+#include "Runtime/Utilities/File.h"
 #include "tests/DataBuilderScripts/ScriptBuildTestSupport.h"
 
 #include <filesystem>
@@ -151,4 +152,26 @@ TEST(ScriptBuildErrors, TheRuntimeRunsOverOneManagedFolderPerProcess)
         BuildData(ScriptProject({{"links", "Links"}}, ""), "scripts.json", "", options);
     EXPECT_FALSE(result.succeeded);
     EXPECT_TRUE(HasErrorContaining(result, "needs a process of its own")) << JoinErrors(result);
+}
+
+// A script assembly the player would refuse is refused by the builder with the same sentence, before the
+// scripting runtime reads it (the runtime aborts on a damaged file).
+TEST(ScriptBuildErrors, ADamagedScriptAssemblyIsRefusedNamingItsFile)
+{
+    const std::filesystem::path managed(QUELT_TEST_MANAGED_DIR);
+    const std::filesystem::path damaged = managed / "Damaged.dll";
+    std::string bytes;
+    ASSERT_TRUE(ReadStringFromFile(&bytes, (managed / kScriptAssembly).string()));
+    std::filesystem::remove(damaged);
+    ASSERT_TRUE(WriteBytesToFile(bytes.data(), static_cast<int>(bytes.size() / 2), damaged.string()));
+    const DataBuildResult result = BuildScripts(R"({ "files": [ { "file": "mainData", "objects": [
+        { "class": "MonoManager", "key": "scripts",
+          "fields": { "m_AssemblyNames": ["QueltEngine.dll", "", "Damaged.dll"] } } ] } ] })");
+    std::filesystem::remove(damaged);
+    EXPECT_FALSE(result.succeeded);
+    EXPECT_TRUE(result.files.empty());
+    EXPECT_TRUE(HasErrorContaining(result,
+                                   "object \"scripts\" (MonoManager): The assembly Managed/Damaged.dll is "
+                                   "damaged: "))
+        << JoinErrors(result);
 }

@@ -5,6 +5,7 @@
 #include "Runtime/Mono/AssemblyFileCheck.h"
 #include "Runtime/Mono/ManagedAssemblyFile.h"
 #include "Runtime/Utilities/File.h"
+#include "tests/Support/ManagedAssemblyBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,54 @@ TEST(AssemblyFiles, EveryTruncationIsRefusedAndNoChangedByteReadsOutsideTheFile)
     DeleteFileOrDirectory(cut);
 }
 
+// Damage that passes the bounds of every heap and table but that the runtime follows into a crash: a type
+// reference's resolution scope with the tag of an assembly reference and no row (read as the row before
+// the first), a type reference nested in itself (followed without end), and a method or field signature
+// index that names another kind of signature (decoded as if it were its own).
+TEST(AssemblyFiles, ReferencesAndSignaturesTheRuntimeWouldFollowIntoACrashAreRefused)
+{
+    namespace bytes = ManagedAssemblyBytes;
+    const std::string original = Bytes(kScripts);
+    ASSERT_NE(bytes::SmallTableRowOffset(original, bytes::kMethodDef, 0), 0u)
+        << "the fixture grew past 2-byte indexes";
+    ASSERT_NE(bytes::SmallTableRowOffset(original, bytes::kField, 0), 0u);
+    uint32_t assemblyScoped = 0;
+    while (bytes::U16(original, bytes::SmallTableRowOffset(original, bytes::kTypeRef, assemblyScoped)) % 4 !=
+           2)
+        ASSERT_NE(bytes::SmallTableRowOffset(original, bytes::kTypeRef, ++assemblyScoped), 0u);
+    const size_t scope = bytes::SmallTableRowOffset(original, bytes::kTypeRef, assemblyScoped);
+    const size_t methodSignature =
+        bytes::SmallTableRowOffset(original, bytes::kMethodDef, 0) + bytes::kMethodSignature;
+    const size_t fieldSignature =
+        bytes::SmallTableRowOffset(original, bytes::kField, 0) + bytes::kFieldSignature;
+    const std::string typeRefRow =
+        "row " + std::to_string(assemblyScoped + 1) + " of its metadata table 0x01";
+    const struct
+    {
+        const char* name;
+        size_t at;
+        uint16_t value;
+        std::string expected;
+    } cases[] = {
+        {"scope tag without a row", scope, 2, typeRefRow + " points outside its heap or table"},
+        {"type reference nested in itself", scope, static_cast<uint16_t>(((assemblyScoped + 1) << 2) | 3),
+         typeRefRow + " is nested in itself"},
+        {"method signature of a field", methodSignature, bytes::U16(original, fieldSignature),
+         "the signature of row 1 of its metadata table 0x06 is damaged"},
+        {"field signature of a method", fieldSignature, bytes::U16(original, methodSignature),
+         "the signature of row 1 of its metadata table 0x04 is damaged"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string damaged = original;
+        bytes::SetU16(damaged, c.at, c.value);
+        ManagedAssemblyInfo info;
+        std::string problem;
+        EXPECT_FALSE(ReadManagedAssembly(damaged, info, problem)) << c.name;
+        EXPECT_EQ(problem, c.expected) << c.name;
+    }
+}
+
 // A reference the search folders lack is named with the assembly that needs it.
 TEST(AssemblyFiles, AMissingReferenceIsNamedWithItsReferrer)
 {
@@ -130,4 +179,91 @@ TEST(AssemblyFiles, AMissingReferenceIsNamedWithItsReferrer)
     EXPECT_NE(problem.find("QueltMonoHostScripts.dll references "), std::string::npos) << problem;
     EXPECT_NE(problem.find(", which is missing (no "), std::string::npos) << problem;
     fs::remove_all(empty);
+}
+
+// Every class library the build ships is checked wherever it lies in the closure of what an assembly
+// references, not only where it is referenced directly (the runtime aborts on any of them). The root is
+// Mono.Security, which references only mscorlib and System: the others lie behind System, and
+// System.Security behind System.Configuration. Each library in turn has no image, is missing or is cut in
+// half in a folder that holds the rest unchanged, and the check names it.
+TEST(AssemblyFiles, ALibraryAnywhereInTheClosureIsNamedWhenItsImageIsMissingOrItIsMissingOrDamaged)
+{
+    std::vector<std::string> libraries;
+    for (const fs::directory_entry& entry : fs::directory_iterator(kManaged))
+    {
+        const std::string name = entry.path().stem().string();
+        if (entry.path().extension() == ".dll" && name != "QueltEngine" && name != "QueltMonoHostScripts")
+            libraries.push_back(name);
+    }
+    std::sort(libraries.begin(), libraries.end());
+    ASSERT_GE(libraries.size(), 8u);
+
+    enum class Damage
+    {
+        None,
+        NoImage,
+        Missing,
+        CutInHalf
+    };
+    const fs::path folder = fs::path(QUELT_TEST_DATA_DIR) / "closure";
+    // The folder with every library linked to the build's files (their images lie beside those), except
+    // `damaged`, which gets its own file or none.
+    auto makeFolder = [&](const std::string& damaged, Damage damage)
+    {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        for (const std::string& name : libraries)
+        {
+            const fs::path real = fs::canonical(fs::path(kManaged) / (name + ".dll"));
+            const fs::path copy = folder / (name + ".dll");
+            if (name != damaged || damage == Damage::None)
+            {
+                fs::create_symlink(real, copy);
+                fs::create_symlink(fs::path(real.string() + ".so"), fs::path(copy.string() + ".so"));
+            }
+            else if (damage == Damage::NoImage)
+                fs::copy_file(real, copy);
+            else if (damage == Damage::CutInHalf)
+            {
+                const std::string bytes = Bytes(real.string());
+                ASSERT_TRUE(
+                    WriteBytesToFile(bytes.data(), static_cast<int>(bytes.size() / 2), copy.string()));
+            }
+        }
+    };
+    auto check = [&](const std::string& root)
+    {
+        const std::string path = (folder / (root + ".dll")).string();
+        return AssemblyFileCheck({folder.string()}, true).Check(path, Bytes(path));
+    };
+
+    for (const char* root : {"Mono.Security", "System.Core"})
+    {
+        makeFolder("", Damage::None);
+        EXPECT_EQ(check(root), "") << root;
+    }
+    for (const std::string& library : libraries)
+    {
+        // The root itself is no library behind it: System.Core also reaches Mono.Security through System.
+        const std::string root = library == "Mono.Security" ? "System.Core" : "Mono.Security";
+        const struct
+        {
+            Damage damage;
+            std::string expected;
+        } forms[] = {
+            {Damage::NoImage, library + ".dll has no ahead-of-time compiled image"},
+            {Damage::Missing, "references " + library + ", which is missing (no " + library + ".dll in "},
+            {Damage::CutInHalf, library + ".dll is damaged: "},
+        };
+        for (const auto& form : forms)
+        {
+            SCOPED_TRACE(library + " (" + form.expected + ")");
+            makeFolder(library, form.damage);
+            if (HasFatalFailure())
+                return;
+            const std::string problem = check(root);
+            EXPECT_NE(problem.find(form.expected), std::string::npos) << problem;
+        }
+    }
+    fs::remove_all(folder);
 }

@@ -1,8 +1,10 @@
 // plovex plays the bundle that tests/ScriptedPlayer/libraries.json describes: a script that uses the class
 // libraries and throws on a thread of its own. Copies of that bundle with one file damaged, missing or
 // patched each stop the player with status 1 and a line naming the file; a level patched to reference a
-// file outside the data folder plays with that reference missing.
+// file outside the data folder plays with that reference missing, and a script method naming a type the
+// engine assembly lacks is left out.
 #include "PlovexRun.h"
+#include "tests/Support/ManagedAssemblyBytes.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -74,31 +76,7 @@ void Patch(const fs::path& path, const std::string& from, const std::string& to)
     WriteBytes(path, bytes);
 }
 
-uint32_t U32(const std::string& bytes, size_t at)
-{
-    uint32_t value = 0;
-    std::memcpy(&value, bytes.data() + at, sizeof(value));
-    return value;
-}
-
-// The file offset of the metadata table stream ("#~") of an assembly, found from its metadata root.
-size_t TableStreamOffset(const std::string& assembly)
-{
-    const size_t root = assembly.find("BSJB");
-    if (root == std::string::npos)
-        return 0;
-    const size_t versionLength = U32(assembly, root + 12);
-    const size_t streams = assembly[root + 16 + versionLength + 2];
-    size_t at = root + 16 + versionLength + 4;
-    for (size_t i = 0; i < streams; ++i)
-    {
-        const std::string name(assembly.c_str() + at + 8);
-        if (name == "#~")
-            return root + U32(assembly, at);
-        at += 8 + ((name.size() + 4) & ~size_t(3));
-    }
-    return 0;
-}
+using ManagedAssemblyBytes::TableStreamOffset;
 
 // Flips one bit of the managed file: `where` picks the byte from the file's bytes.
 void FlipBit(const fs::path& path, const std::function<size_t(const std::string&)>& where, uint8_t bit)
@@ -178,6 +156,24 @@ TEST(DamagedBundles, EachDamagedOrMissingManagedFileStopsThePlayerWithStatusOneA
                  [](const std::string& s) { return s.find(std::string("#~\0\0", 4)); }, 0x10);
          },
          "The assembly Managed/Assembly-CSharp.dll is damaged: its metadata has no table stream"},
+        // The first method's signature index names the first field's signature: the runtime decoded it
+        // as a method's and crashed.
+        {"method-signature-of-a-field",
+         [](const fs::path& b)
+         {
+             namespace bytes = ManagedAssemblyBytes;
+             const fs::path path = OwnCopy(b, "Assembly-CSharp.dll");
+             std::string assembly = ReadBytes(path);
+             const size_t method = bytes::SmallTableRowOffset(assembly, bytes::kMethodDef, 0);
+             const size_t field = bytes::SmallTableRowOffset(assembly, bytes::kField, 0);
+             ASSERT_TRUE(method != 0 && field != 0);
+             bytes::SetU16(assembly, method + bytes::kMethodSignature,
+                           bytes::U16(assembly, field + bytes::kFieldSignature));
+             WriteBytes(path, assembly);
+         },
+         "The assembly Managed/Assembly-CSharp.dll is damaged: the signature of row 1 of its metadata table "
+         "0x06 "
+         "is damaged"},
         {"truncated-image", [](const fs::path& b) { Truncate(OwnCopy(b, "Assembly-CSharp.dll.so"), 0.6); },
          "The ahead-of-time compiled image Managed/Assembly-CSharp.dll.so is damaged"},
         {"image-of-another-assembly",
@@ -248,6 +244,28 @@ TEST(DamagedBundles, EachDamagedOrMissingManagedFileStopsThePlayerWithStatusOneA
         if (!HasFailure())
             fs::remove_all(bundle);
     }
+}
+
+// The script assembly names an engine type that the engine assembly lacks (as when it was compiled against
+// another build's): the one method whose signature names it cannot be loaded and is left out, with the
+// runtime's line naming it, and the script plays on.
+TEST(DamagedBundles, AScriptMethodNamingATypeTheEngineAssemblyLacksIsLeftOut)
+{
+    const fs::path bundle = CopyOfTheBundle("type-the-engine-lacks");
+    // The type reference's own name only ("OnCollisionEnter" keeps its name).
+    Patch(OwnCopy(bundle, "Assembly-CSharp.dll"), std::string("\0Collision\0", 11),
+          std::string("\0Collisiom\0", 11));
+    if (HasFatalFailure())
+        return;
+    const ProcessResult run = RunPlovex(bundle.string(), kFrames);
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> lines = MarkedLines(run.output, "libraries: ");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "frame 3"), lines.end()) << run.output;
+    EXPECT_TRUE(Contains(run.output,
+                         "Could not load signature of QueltScriptedPlayerTest.LibraryProbe:OnCollisionEnter"))
+        << run.output;
+    if (!HasFailure())
+        fs::remove_all(bundle);
 }
 
 // mainData's reference into sharedassets0.assets, patched to an absolute path where a copy of that file

@@ -48,6 +48,13 @@ public class LibraryProbe : MonoBehaviour
         Debug.Log("libraries: shared " + (sharedShape == null ? "missing" : sharedShape.name));
     }
 
+    // Never called (the probe has no collider): its signature names an engine type, which a damaged-bundle
+    // case renames.
+    void OnCollisionEnter(Collision collision)
+    {
+        Debug.Log("libraries: collision " + collision.relativeVelocity);
+    }
+
     void Update()
     {
         ++frames;
