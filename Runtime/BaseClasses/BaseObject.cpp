@@ -5,7 +5,8 @@
 
 Object::Object(BaseAllocator* allocator, ObjectCreationMode)
     : m_Allocator(allocator), m_InstanceID(0), m_IsPersistent(0), m_HideFlags(0), m_TemporaryFlags(0),
-      m_UnusedFlags(0), m_MonoObjectHandle(0), m_CachedMonoObject(nullptr)
+      m_IndexedClassID(kNotIndexedClassID), m_MonoObjectHandle(0), m_ClassIndexSlot(-1),
+      m_CachedMonoObject(nullptr)
 {
 }
 

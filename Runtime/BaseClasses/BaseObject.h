@@ -12,7 +12,9 @@
 // * The instance-ID table (`ms_IDToPointer`): every live, registered object by its instance ID.
 //   Run-time objects get negative even IDs (-12, -14, ...; from -10002 on after DoneLoadingManagers);
 //   positive IDs belong to the persistent manager. Changes happen under the object-creation lock
-//   (LockObjectCreation); main-thread lookups take no lock.
+//   (LockObjectCreation); main-thread lookups take no lock. Beside it the table keeps the same objects
+//   in one list per class, so that finding the objects of a class visits only the lists of the classes
+//   derived from it instead of every bucket of the table.
 //
 // Objects are created only through `Produce` / a class's `PRODUCE` and freed through
 // `delete_object_internal` (PPtr.h), which returns them to the allocator that made them.
@@ -54,6 +56,9 @@ public:
     static constexpr int kAllHideFlags = 15;
 
     static constexpr int kDefaultMaxClassID = 200;
+    // m_IndexedClassID of an object in no per-class list; class IDs from here on are not indexed (no
+    // class registry reaches them, so no search would find such an object anyway).
+    static constexpr UInt32 kNotIndexedClassID = (1u << 19) - 1;
 
     Object(BaseAllocator* allocator, ObjectCreationMode mode);
     // Leaves the instance-ID table, releases the cached script wrapper and sets the ID to 0. The table
@@ -195,7 +200,10 @@ public:
     static Object* IDToPointerThreadSafe(int instanceID);
     // Replaces by 0 every ID whose object is live.
     static void CheckInstanceIDsLoaded(SInt32* instanceIDs, int count);
-    // Counts the live objects derived from the class, appending them when a vector is given.
+    // Counts the live objects derived from the class, appending them when a vector is given: grouped by
+    // their own class in ascending class-ID order, in no defined order within a class. The result is a
+    // copy, so callers may destroy objects while they walk it (look each up again by ID when destroying
+    // one can destroy others).
     static int FindObjectsOfType(int classID, std::vector<Object*>* objects = nullptr);
     static int FindAllDerivedObjects(int classID, std::vector<SInt32>* instanceIDs = nullptr);
     // Number of live objects in the table.
@@ -212,8 +220,11 @@ private:
     UInt32 m_IsPersistent : 1;
     UInt32 m_HideFlags : 4;
     UInt32 m_TemporaryFlags : 8;
-    UInt32 m_UnusedFlags : 19;
+    // The class the object is filed under in the per-class index of live objects, and its position
+    // there (kNotIndexedClassID and -1 while it is in no list); kept by the instance-ID table.
+    UInt32 m_IndexedClassID : 19;
     UInt32 m_MonoObjectHandle;
+    SInt32 m_ClassIndexSlot;
     MonoObject* m_CachedMonoObject;
 
     static UInt32 ms_MaxClassID;

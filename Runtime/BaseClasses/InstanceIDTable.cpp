@@ -2,7 +2,9 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
+#include <algorithm>
 #include <google/dense_hash_map>
+#include <vector>
 
 namespace
 {
@@ -53,22 +55,45 @@ bool IsUsableInstanceID(SInt32 instanceID)
     return instanceID != 0 && instanceID != kEmptyInstanceID && instanceID != kDeletedInstanceID;
 }
 
+// The table's objects again, one list per class (the object's own class ID, by index), so that a search
+// for a class visits the lists of its derived classes only. Each object knows its list and its position
+// there, so leaving is a swap with the list's last object. Lists keep their storage when they shrink: a
+// level reloaded or objects made and destroyed every frame do not allocate again.
+struct ObjectsByClass
+{
+    std::vector<std::vector<Object*>> lists;
+    std::vector<int> classIDs; // ascending: every class ID that has had a list
+};
+
+ObjectsByClass& ClassIndex()
+{
+    static ObjectsByClass* index = new ObjectsByClass();
+    return *index;
+}
+
 SInt32 gLowestInstanceID = kFirstRunTimeInstanceIDCounter;
 // Deliveries nest (a physics delivery inside another's callbacks), so the ban is a count.
 int gDisableImmediateDestructionCount = 0;
-
-void InsertNoLock(Object* object)
-{
-    const SInt32 instanceID = object->GetInstanceID();
-    if (!IsUsableInstanceID(instanceID))
-        return;
-    IDToPointerMap()[instanceID] = object;
-}
 } // namespace
 
+// The table and its per-class lists change together, under the object-creation lock: an object is in its
+// class's list while the table maps its ID to it, and never once it is freed.
 class ObjectInstanceIDTable
 {
 public:
+    static void Insert(Object* object)
+    {
+        const SInt32 instanceID = object->GetInstanceID();
+        if (!IsUsableInstanceID(instanceID))
+            return;
+        Object*& entry = IDToPointerMap()[instanceID];
+        // A stale object under the same ID is no longer found through the table, nor by class.
+        if (entry != nullptr && entry != object)
+            RemoveFromClassList(entry);
+        entry = object;
+        AddToClassList(object);
+    }
+
     static void Remove(Object* object)
     {
         if (IsUsableInstanceID(object->m_InstanceID))
@@ -79,6 +104,59 @@ public:
             if (found != table.end() && found->second == object)
                 table.erase(found);
         }
+        // Whatever the table says: a freed object must never be found by class.
+        RemoveFromClassList(object);
+    }
+
+    template <class Visit> static int VisitClassesDerivedFrom(int classID, Visit visit)
+    {
+        const ObjectsByClass& index = ClassIndex();
+        int count = 0;
+        for (int indexed : index.classIDs)
+        {
+            const std::vector<Object*>& list = index.lists[static_cast<size_t>(indexed)];
+            if (!list.empty() && Object::IsDerivedFromClassID(indexed, classID))
+            {
+                count += static_cast<int>(list.size());
+                visit(list);
+            }
+        }
+        return count;
+    }
+
+private:
+    static void AddToClassList(Object* object)
+    {
+        if (object->m_ClassIndexSlot >= 0)
+            return;
+        // The class as the object answers once it is built (registration follows construction).
+        const int classID = object->GetClassID();
+        if (classID < 0 || static_cast<UInt32>(classID) >= Object::kNotIndexedClassID)
+            return;
+        ObjectsByClass& index = ClassIndex();
+        if (static_cast<size_t>(classID) >= index.lists.size())
+            index.lists.resize(static_cast<size_t>(classID) + 1);
+        auto known = std::lower_bound(index.classIDs.begin(), index.classIDs.end(), classID);
+        if (known == index.classIDs.end() || *known != classID)
+            index.classIDs.insert(known, classID);
+        std::vector<Object*>& list = index.lists[static_cast<size_t>(classID)];
+        object->m_IndexedClassID = static_cast<UInt32>(classID);
+        object->m_ClassIndexSlot = static_cast<SInt32>(list.size());
+        list.push_back(object);
+    }
+
+    static void RemoveFromClassList(Object* object)
+    {
+        const SInt32 slot = object->m_ClassIndexSlot;
+        if (slot < 0)
+            return;
+        std::vector<Object*>& list = ClassIndex().lists[object->m_IndexedClassID];
+        Object* last = list.back();
+        list[static_cast<size_t>(slot)] = last;
+        last->m_ClassIndexSlot = slot;
+        list.pop_back();
+        object->m_ClassIndexSlot = -1;
+        object->m_IndexedClassID = Object::kNotIndexedClassID;
     }
 };
 
@@ -116,7 +194,7 @@ void Object::AllocateAndAssignInstanceIDNoLock(Object* object)
 {
     gLowestInstanceID -= 2;
     object->m_InstanceID = gLowestInstanceID;
-    InsertNoLock(object);
+    ObjectInstanceIDTable::Insert(object);
 }
 
 void Object::RegisterInstanceID(Object* object)
@@ -127,7 +205,7 @@ void Object::RegisterInstanceID(Object* object)
 
 void Object::RegisterInstanceIDNoLock(Object* object)
 {
-    InsertNoLock(object);
+    ObjectInstanceIDTable::Insert(object);
 }
 
 void Object::DoneLoadingManagers()
@@ -162,32 +240,26 @@ void Object::CheckInstanceIDsLoaded(SInt32* instanceIDs, int count)
 
 int Object::FindObjectsOfType(int classID, std::vector<Object*>* objects)
 {
-    int count = 0;
-    for (const auto& [instanceID, object] : IDToPointerMap())
-    {
-        if (object->IsDerivedFrom(classID))
-        {
-            ++count;
-            if (objects != nullptr)
-                objects->push_back(object);
-        }
-    }
-    return count;
+    return ObjectInstanceIDTable::VisitClassesDerivedFrom(classID,
+                                                          [objects](const std::vector<Object*>& list)
+                                                          {
+                                                              if (objects != nullptr)
+                                                                  objects->insert(objects->end(),
+                                                                                  list.begin(), list.end());
+                                                          });
 }
 
 int Object::FindAllDerivedObjects(int classID, std::vector<SInt32>* instanceIDs)
 {
-    int count = 0;
-    for (const auto& [instanceID, object] : IDToPointerMap())
-    {
-        if (object->IsDerivedFrom(classID))
-        {
-            ++count;
-            if (instanceIDs != nullptr)
-                instanceIDs->push_back(instanceID);
-        }
-    }
-    return count;
+    return ObjectInstanceIDTable::VisitClassesDerivedFrom(classID,
+                                                          [instanceIDs](const std::vector<Object*>& list)
+                                                          {
+                                                              if (instanceIDs == nullptr)
+                                                                  return;
+                                                              for (const Object* object : list)
+                                                                  instanceIDs->push_back(
+                                                                      object->GetInstanceID());
+                                                          });
 }
 
 size_t Object::GetLiveObjectCount()

@@ -3,6 +3,7 @@
 #include "tests/BaseClasses/TestClasses.h"
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <thread>
 
 namespace
@@ -216,6 +217,119 @@ TEST_F(InstanceIDs, FindObjectsOfTypeCountsLiveObjectsOfDerivedClasses)
     DestroySingleObject(a);
     DestroySingleObject(derived);
     DestroySingleObject(b);
+}
+
+namespace
+{
+// What a walk of the whole table answers for a class: the objects among `candidates` that the table maps
+// their ID to and whose class derives from it, besides the objects that were live before.
+std::multiset<Object*> ExpectedOfClass(int classID, const std::vector<Object*>& before,
+                                       const std::vector<Object*>& candidates)
+{
+    std::multiset<Object*> expected(before.begin(), before.end());
+    for (Object* object : candidates)
+    {
+        if (Object::IDToPointer(object->GetInstanceID()) == object && object->IsDerivedFrom(classID))
+            expected.insert(object);
+    }
+    return expected;
+}
+} // namespace
+
+// The search by class keeps one list per class beside the table; every change of the table must reach the
+// lists, or a search answers a freed object or misses a live one. Objects of three classes are made and
+// destroyed in a scattered order (each destruction moves another object within its list), and every
+// search is compared with what a walk of the table would answer.
+TEST_F(InstanceIDs, FindObjectsOfTypeAnswersTheTablesObjectsThroughCreationAndDestruction)
+{
+    const int classes[] = {ClassID(Object),       ClassID(Component),      ClassID(TestComponentA),
+                           ClassID(TestDerivedA), ClassID(TestComponentB), ClassID(GameObject)};
+    std::map<int, std::vector<Object*>> before;
+    for (int classID : classes)
+        Object::FindObjectsOfType(classID, &before[classID]);
+
+    const int made[] = {ClassID(TestComponentA), ClassID(TestDerivedA), ClassID(TestComponentB)};
+    std::vector<Object*> live;
+    auto check = [&](const char* step)
+    {
+        for (int classID : classes)
+        {
+            SCOPED_TRACE(std::string(step) + ", class " + std::to_string(classID));
+            std::vector<Object*> found;
+            const int count = Object::FindObjectsOfType(classID, &found);
+            EXPECT_EQ(count, static_cast<int>(found.size()));
+            EXPECT_EQ(Object::FindObjectsOfType(classID), count);
+            const std::multiset<Object*> expected = ExpectedOfClass(classID, before[classID], live);
+            EXPECT_EQ(std::multiset<Object*>(found.begin(), found.end()), expected);
+            std::vector<SInt32> ids;
+            EXPECT_EQ(Object::FindAllDerivedObjects(classID, &ids), count);
+            std::multiset<SInt32> expectedIDs;
+            for (Object* object : expected)
+                expectedIDs.insert(object->GetInstanceID());
+            EXPECT_EQ(std::multiset<SInt32>(ids.begin(), ids.end()), expectedIDs);
+        }
+    };
+
+    for (int i = 0; i < 60; ++i)
+        live.push_back(Object::Produce(made[i % 3]));
+    check("made");
+    // Every seventh object of the list, wrapping: first, last and middle positions of each class's list.
+    for (int round = 0; round < 30; ++round)
+    {
+        const size_t victim = (static_cast<size_t>(round) * 7) % live.size();
+        DestroySingleObject(live[victim]);
+        live.erase(live.begin() + static_cast<std::ptrdiff_t>(victim));
+    }
+    check("half destroyed");
+    for (int i = 0; i < 10; ++i)
+        live.push_back(Object::Produce(made[i % 3]));
+    check("made again");
+
+    // Walking a search's answer while destroying what it names.
+    std::vector<Object*> found;
+    Object::FindObjectsOfType(ClassID(TestComponentA), &found);
+    for (Object* object : found)
+    {
+        if (std::find(live.begin(), live.end(), object) == live.end())
+            continue; // one of the objects from before this test
+        DestroySingleObject(object);
+        live.erase(std::find(live.begin(), live.end(), object));
+    }
+    check("class A destroyed during a walk");
+    for (Object* object : live)
+        DestroySingleObject(object);
+    live.clear();
+    check("all destroyed");
+}
+
+// Registrations the table absorbs: an object entered twice is found once, and an object whose ID a
+// newer object takes over is found no more (the table no longer names it) and, once freed, leaves the
+// newer one in place.
+TEST_F(InstanceIDs, FindObjectsOfTypeFollowsTheTableWhenAnIDIsEnteredAgain)
+{
+    const int countA = Object::FindObjectsOfType(ClassID(TestComponentA));
+    const int countB = Object::FindObjectsOfType(ClassID(TestComponentB));
+
+    Object* twice = Object::Produce(ClassID(TestComponentA), 4000);
+    Object::RegisterInstanceID(twice);
+    EXPECT_EQ(Object::FindObjectsOfType(ClassID(TestComponentA)), countA + 1);
+
+    Object* stale = Object::Produce(ClassID(TestComponentA), 4002);
+    Object* newer = Object::Produce(ClassID(TestComponentB), 4002);
+    EXPECT_EQ(Object::IDToPointer(4002), newer);
+    std::vector<Object*> foundA;
+    EXPECT_EQ(Object::FindObjectsOfType(ClassID(TestComponentA), &foundA), countA + 1);
+    EXPECT_EQ(std::find(foundA.begin(), foundA.end(), stale), foundA.end());
+    UnloadObject(stale);
+    EXPECT_EQ(Object::IDToPointer(4002), newer);
+    std::vector<Object*> foundB;
+    EXPECT_EQ(Object::FindObjectsOfType(ClassID(TestComponentB), &foundB), countB + 1);
+    EXPECT_NE(std::find(foundB.begin(), foundB.end(), newer), foundB.end());
+
+    DestroySingleObject(twice);
+    DestroySingleObject(newer);
+    EXPECT_EQ(Object::FindObjectsOfType(ClassID(TestComponentA)), countA);
+    EXPECT_EQ(Object::FindObjectsOfType(ClassID(TestComponentB)), countB);
 }
 
 TEST_F(InstanceIDs, CheckInstanceIDsLoadedClearsOnlyLiveIDs)
