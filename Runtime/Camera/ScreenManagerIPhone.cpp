@@ -78,8 +78,9 @@ bool ScreenManagerIPhone::SetResolutionImmediate(int width, int height, bool, in
         Rectf(0.0f, 0.0f, static_cast<float>(GetWidth()), static_cast<float>(GetHeight())),
         Rectf(0.0f, 0.0f, static_cast<float>(m_ShortSide), static_cast<float>(m_LongSide)));
 
-    PlayerPrefs::SetInt("Screenmanager Resolution Width", GetWidth());
-    PlayerPrefs::SetInt("Screenmanager Resolution Height", GetHeight());
-    PlayerPrefs::SetInt("Screenmanager Is Fullscreen mode", IsFullScreen() ? 1 : 0);
+    // One write for the three keys (each write replaces the whole file and waits for the disk).
+    PlayerPrefs::SetInts({{"Screenmanager Resolution Width", GetWidth()},
+                          {"Screenmanager Resolution Height", GetHeight()},
+                          {"Screenmanager Is Fullscreen mode", IsFullScreen() ? 1 : 0}});
     return true;
 }

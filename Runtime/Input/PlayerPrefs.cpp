@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <pwd.h>
@@ -157,14 +158,44 @@ template <class Change> bool Commit(Change change)
     return true;
 }
 
+// The same kind and value (a float's bits): storing it again changes nothing.
+bool SameValue(const PreferenceValue& a, const PreferenceValue& b)
+{
+    if (a.kind != b.kind)
+        return false;
+    switch (a.kind)
+    {
+    case PreferenceValue::kInt:
+        return a.intValue == b.intValue;
+    case PreferenceValue::kFloat:
+        return std::memcmp(&a.floatValue, &b.floatValue, sizeof(float)) == 0;
+    case PreferenceValue::kString:
+        return a.stringValue == b.stringValue;
+    }
+    return false;
+}
+
+// Stores the value in `entries`; false when it was there already.
+bool Put(PreferenceMap& entries, const std::string& key, const PreferenceValue& value)
+{
+    auto found = entries.find(key);
+    if (found != entries.end() && SameValue(found->second, value))
+        return false;
+    entries[key] = value;
+    return true;
+}
+
+PreferenceValue IntValue(int value)
+{
+    PreferenceValue entry;
+    entry.kind = PreferenceValue::kInt;
+    entry.intValue = value;
+    return entry;
+}
+
 bool Set(const std::string& key, const PreferenceValue& value)
 {
-    return Commit(
-        [&](PreferenceMap& entries)
-        {
-            entries[key] = value;
-            return true;
-        });
+    return Commit([&](PreferenceMap& entries) { return Put(entries, key, value); });
 }
 
 // The text query; false when the key is absent.
@@ -193,10 +224,19 @@ bool IsDigit(char c)
 
 bool PlayerPrefs::SetInt(const std::string& key, int value)
 {
-    PreferenceValue entry;
-    entry.kind = PreferenceValue::kInt;
-    entry.intValue = value;
-    return Set(key, entry);
+    return Set(key, IntValue(value));
+}
+
+bool PlayerPrefs::SetInts(std::initializer_list<std::pair<std::string, int>> values)
+{
+    return Commit(
+        [&](PreferenceMap& entries)
+        {
+            bool changed = false;
+            for (const auto& [key, value] : values)
+                changed = Put(entries, key, IntValue(value)) || changed;
+            return changed;
+        });
 }
 
 bool PlayerPrefs::SetFloat(const std::string& key, float value)

@@ -14,15 +14,17 @@
 // when it is an absolute path, else ~/.local/share), format and atomic replacement in
 // PreferencesFile.h. The file is read on first use, after the temporary files that a run killed while
 // replacing it left beside it are removed. Every change is written through at once (the whole file,
-// replaced atomically); when the write fails the change is not kept, an error is logged and the
-// setter answers false, so a script's setter can raise. A corrupt file loads as empty with a
-// warning and is moved aside as "<file>.corrupt" (or ".corrupt.N"); when it cannot be moved aside, or
-// exists but cannot be read, every change is refused that way rather than written over it. Without
+// replaced atomically; a value stored again unchanged writes nothing); when the write fails the change is not
+// kept, an error is logged and the setter answers false, so a script's setter can raise. A corrupt file loads
+// as empty with a warning and is moved aside as "<file>.corrupt" (or ".corrupt.N"); when it cannot be moved
+// aside, or exists but cannot be read, every change is refused that way rather than written over it. Without
 // any data folder the store lives in memory only and takes every change.
 //
 // Thread-safe (one lock).
 #pragma once
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 class PlayerPrefs
 {
@@ -31,6 +33,8 @@ public:
     static bool SetInt(const std::string& key, int value);
     static bool SetFloat(const std::string& key, float value);
     static bool SetString(const std::string& key, const std::string& value);
+    // Several integers as one change: one write, and all of them kept or none.
+    static bool SetInts(std::initializer_list<std::pair<std::string, int>> values);
 
     // The text's integer: leading white space skipped, an optional sign, the leading decimal digits
     // (0 when there are none; clamped to the int range). The default when the key is absent.

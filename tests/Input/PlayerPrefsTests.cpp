@@ -5,6 +5,7 @@
 #include "Runtime/Input/PreferencesFile.h"
 #include "Runtime/Utilities/File.h"
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -188,6 +189,47 @@ TEST_F(PlayerPrefsTest, EveryChangeIsOnDiskWithoutSync)
     EXPECT_EQ(PlayerPrefs::GetInt("kept"), 2);
 }
 
+TEST_F(PlayerPrefsTest, StoringAnUnchangedValueWritesNothing)
+{
+    ASSERT_TRUE(PlayerPrefs::SetInt("int", 1));
+    ASSERT_TRUE(PlayerPrefs::SetFloat("float", 0.0f));
+    ASSERT_TRUE(PlayerPrefs::SetString("text", "a"));
+    ASSERT_TRUE(PlayerPrefs::SetInts({{"width", 480}, {"height", 320}}));
+    // With the file gone behind the store's back, only a write would bring it back.
+    ASSERT_EQ(std::remove(FilePath().c_str()), 0);
+    EXPECT_TRUE(PlayerPrefs::SetInt("int", 1));
+    EXPECT_TRUE(PlayerPrefs::SetString("text", "a"));
+    EXPECT_TRUE(PlayerPrefs::SetInts({{"width", 480}, {"height", 320}}));
+    EXPECT_FALSE(IsFileCreated(FilePath()));
+
+    // A new kind, a float of other bits (-0 against 0) or one changed value of several is a change.
+    struct Case
+    {
+        const char* name;
+        bool (*store)();
+    } const cases[] = {
+        {"int as float", [] { return PlayerPrefs::SetFloat("int", 1.0f); }},
+        {"negative zero", [] { return PlayerPrefs::SetFloat("float", -0.0f); }},
+        {"one of several",
+         [] {
+             return PlayerPrefs::SetInts({{"width", 480}, {"height", 321}});
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_FALSE(IsFileCreated(FilePath())) << c.name;
+        EXPECT_TRUE(c.store()) << c.name;
+        EXPECT_TRUE(IsFileCreated(FilePath())) << c.name;
+        ASSERT_EQ(std::remove(FilePath().c_str()), 0) << c.name;
+    }
+    PlayerPrefs::Sync();
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetFloat("int"), 1.0f);
+    EXPECT_TRUE(std::signbit(PlayerPrefs::GetFloat("float")));
+    EXPECT_EQ(PlayerPrefs::GetInt("width"), 480);
+    EXPECT_EQ(PlayerPrefs::GetInt("height"), 321);
+}
+
 TEST_F(PlayerPrefsTest, FailedWriteRefusesTheChangeAndKeepsTheStore)
 {
     ASSERT_TRUE(PlayerPrefs::SetInt("kept", 1));
@@ -201,6 +243,8 @@ TEST_F(PlayerPrefsTest, FailedWriteRefusesTheChangeAndKeepsTheStore)
     EXPECT_FALSE(PlayerPrefs::SetInt("kept", 2));
     EXPECT_FALSE(PlayerPrefs::SetFloat("new", 1.5f));
     EXPECT_FALSE(PlayerPrefs::SetString("new", "text"));
+    // Several values at once are kept all or none.
+    EXPECT_FALSE(PlayerPrefs::SetInts({{"new", 1}, {"kept", 3}}));
     EXPECT_TRUE(log.Contains("not saved"));
     EXPECT_EQ(PlayerPrefs::GetInt("kept"), 1);
     EXPECT_FALSE(PlayerPrefs::HasKey("new"));
