@@ -34,8 +34,10 @@ double KitRun(bool reports, int boxes)
     std::unique_ptr<SDK> sdk = CreateSDK();
     Scene& scene = *sdk->CreateScene();
     scene.SetGravity(Vector3f(0.0f, -9.81f, 0.0f));
+    // Combined as Bullet combines it (the product), so that both scenes simulate the same pile.
     MaterialDescription material;
     material.dynamicFriction = material.staticFriction = 0.5f;
+    material.frictionCombine = kCombineMultiply;
     scene.SetMaterial(0, material);
     CountingReport report;
     if (reports)
