@@ -44,7 +44,8 @@ ActorObject::ActorObject(SceneObject& scene, uint64_t serial, const ActorDescrip
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, m_EmptyShape.get());
     info.m_friction = 0.0f;
     info.m_restitution = 0.0f;
-    m_Body = std::make_unique<btRigidBody>(info);
+    m_Body = std::unique_ptr<btRigidBody, BodyPool::Deleter>(scene.Bodies().Make(info),
+                                                             BodyPool::Deleter{&scene.Bodies()});
     m_Body->setUserPointer(this);
     m_Body->setUserIndex(kActorObjectTag);
     m_Body->setCollisionFlags(m_Body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
@@ -111,6 +112,18 @@ Scene& ActorObject::GetScene() const
     return m_Scene;
 }
 
+void ActorObject::RaiseFlag(uint32_t flag)
+{
+    m_Flags |= flag;
+    m_Scene.FiltersChanged();
+}
+
+void ActorObject::ClearFlag(uint32_t flag)
+{
+    m_Flags &= ~flag;
+    m_Scene.FiltersChanged();
+}
+
 bool ActorObject::SetGroup(uint16_t group)
 {
     if (group >= kGroupCount)
@@ -160,6 +173,7 @@ ShapeObject* ActorObject::SolidShape(int childIndex) const
 
 void ActorObject::RebuildCollision()
 {
+    m_Scene.FiltersChanged();
     // Counted in place, without a list: a collider posed from its transform rebuilds every frame.
     int solidCount = 0;
     ShapeObject* firstSolid = nullptr;
@@ -344,6 +358,7 @@ void ActorObject::SetBodyFlags(uint32_t flags)
     const bool wasKinematic = IsKinematic();
     const uint32_t changedFreeze = (m_BodyFlags ^ flags) & kBodyFreezeMask;
     m_BodyFlags = flags;
+    m_Scene.FiltersChanged(); // the kinematic flag
 
     if (flags & kBodyDisableGravity)
     {

@@ -233,6 +233,35 @@ private:
     std::unique_ptr<WheelObject> m_Wheel;
 };
 
+// Rigid bodies side by side in blocks, in the order they were made: Bullet reads every body in every
+// step, and bodies spread among the scene's other objects cost it a cache miss each where neighbours
+// are read ahead. A freed slot is poisoned under AddressSanitizer until it is handed out again.
+class BodyPool
+{
+public:
+    BodyPool() = default;
+    BodyPool(const BodyPool&) = delete;
+    BodyPool& operator=(const BodyPool&) = delete;
+    ~BodyPool();
+    btRigidBody* Make(const btRigidBody::btRigidBodyConstructionInfo& info);
+    void Free(btRigidBody* body);
+
+    struct Deleter
+    {
+        BodyPool* pool;
+        void operator()(btRigidBody* body) const { pool->Free(body); }
+    };
+
+private:
+    struct alignas(alignof(btRigidBody) > 16 ? alignof(btRigidBody) : 16) Slot
+    {
+        unsigned char bytes[sizeof(btRigidBody)];
+    };
+    static constexpr size_t kSlotsPerBlock = 64;
+    std::vector<std::unique_ptr<Slot[]>> m_Blocks;
+    std::vector<Slot*> m_Free; // the next slot handed out is the last
+};
+
 class ActorObject final : public Actor
 {
 public:
@@ -246,8 +275,8 @@ public:
     uint16_t GetGroup() const override { return m_Group; }
     bool SetGroup(uint16_t group) override;
     bool ReadFlag(uint32_t flag) const override { return (m_Flags & flag) != 0; }
-    void RaiseFlag(uint32_t flag) override { m_Flags |= flag; }
-    void ClearFlag(uint32_t flag) override { m_Flags &= ~flag; }
+    void RaiseFlag(uint32_t flag) override;
+    void ClearFlag(uint32_t flag) override;
 
     size_t GetShapeCount() const override { return m_Shapes.size(); }
     Shape* GetShape(size_t index) const override;
@@ -388,7 +417,7 @@ private:
     std::unique_ptr<btEmptyShape> m_EmptyShape;
     std::unique_ptr<btCompoundShape> m_Compound;
     ShapeObject* m_DirectShape = nullptr;
-    std::unique_ptr<btRigidBody> m_Body;
+    std::unique_ptr<btRigidBody, BodyPool::Deleter> m_Body;
     std::vector<std::unique_ptr<ShapeObject>> m_Shapes;
 };
 
@@ -522,6 +551,7 @@ public:
     // --- Kit side ---
     SDKObject& Owner() const { return m_SDK; }
     btDiscreteDynamicsWorld& World() const;
+    BodyPool& Bodies() { return m_Bodies; }
     uint64_t NextSerial() { return m_NextSerial++; }
     // The description in force for a shape's material index (material 0 for released ones).
     const MaterialDescription& MaterialFor(uint16_t index) const;
@@ -529,6 +559,11 @@ public:
     bool ShapesMayCollide(const ShapeObject& shape0, const ShapeObject& shape1) const;
     // Whether Bullet should look at a pair of collision objects at all.
     bool ObjectsMayCollide(const btCollisionObject& object0, const btCollisionObject& object1) const;
+    // Something the pair filters read changed (groups, ignored pairs, flags, shapes): the next step
+    // filters every pair, resting ones too, and clears the points of those it no longer lets through.
+    // Without a change a pair of resting objects is passed over as Bullet passes it, unfiltered.
+    void FiltersChanged() { m_FiltersChanged = true; }
+    bool FiltersChangedSinceStep() const { return m_FiltersChanged; }
     // Forgets the touching pairs and ignores that name a shape or an actor being released.
     void ForgetShape(const ShapeObject& shape);
     void ForgetActor(const ActorObject& actor);
@@ -616,6 +651,7 @@ private:
     std::unique_ptr<btOverlapFilterCallback> m_PairFilter;
     std::unique_ptr<btSequentialImpulseConstraintSolver> m_Solver;
     std::unique_ptr<SceneWorld> m_World;
+    BodyPool m_Bodies; // outlives the actors
     std::vector<std::unique_ptr<ActorObject>> m_Actors;
     std::vector<std::optional<MaterialDescription>> m_Materials;
     std::vector<uint16_t> m_FreeMaterials; // released indices, handed out again last released first
@@ -633,6 +669,7 @@ private:
     int m_WheelCount = 0;
     int m_CompoundCount = 0;
     int m_ActorsInGroup[kGroupCount] = {};
+    bool m_FiltersChanged = false;
     std::vector<std::unique_ptr<btCompoundShape>> m_SpareCompounds;
 };
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <new>
 #include <string>
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
@@ -11,6 +12,23 @@
 
 #include "Platform/Physics/KitObjects.h"
 #include "Runtime/Utilities/LogAssert.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUELT_KIT_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QUELT_KIT_ASAN 1
+#endif
+#if defined(QUELT_KIT_ASAN)
+#include <sanitizer/asan_interface.h>
+#define QUELT_KIT_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define QUELT_KIT_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#define QUELT_KIT_POISON(address, size) ((void)(address), (void)(size))
+#define QUELT_KIT_UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
 
 namespace PhysicsKit
 {
@@ -191,6 +209,14 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
 {
     const auto* object0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* object1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    // Bullet makes no contacts between two resting objects; the filter is only needed there to clear
+    // points a filter change has left (the bodies read here are the ones Bullet reads anyway).
+    if (!object0->isActive() && !object1->isActive())
+    {
+        const ActorObject* owner = OwnerOf(object0);
+        if (!owner || !owner->Owner().FiltersChangedSinceStep())
+            return;
+    }
     const ActorObject* actor = OwnerOf(object0);
     if (actor && !actor->Owner().ObjectsMayCollide(*object0, *object1))
     {
@@ -427,6 +453,41 @@ float SDKObject::GetParameter(Parameter parameter) const
 
 // --- Scene ---------------------------------------------------------------------------------------
 
+// --- Body pool -----------------------------------------------------------------------------------
+
+BodyPool::~BodyPool()
+{
+    // Every body has gone back (the scene releases its actors first); the blocks are plain bytes.
+    for (const std::unique_ptr<Slot[]>& block : m_Blocks)
+        QUELT_KIT_UNPOISON(block.get(), sizeof(Slot) * kSlotsPerBlock);
+}
+
+btRigidBody* BodyPool::Make(const btRigidBody::btRigidBodyConstructionInfo& info)
+{
+    if (m_Free.empty())
+    {
+        m_Blocks.push_back(std::make_unique<Slot[]>(kSlotsPerBlock));
+        Slot* block = m_Blocks.back().get();
+        QUELT_KIT_POISON(block, sizeof(Slot) * kSlotsPerBlock);
+        for (size_t i = kSlotsPerBlock; i-- > 0;)
+            m_Free.push_back(block + i);
+    }
+    Slot* slot = m_Free.back();
+    m_Free.pop_back();
+    QUELT_KIT_UNPOISON(slot, sizeof(Slot));
+    return new (slot->bytes) btRigidBody(info);
+}
+
+void BodyPool::Free(btRigidBody* body)
+{
+    if (!body)
+        return;
+    body->~btRigidBody();
+    Slot* slot = reinterpret_cast<Slot*>(body);
+    QUELT_KIT_POISON(slot, sizeof(Slot));
+    m_Free.push_back(slot);
+}
+
 SceneObject::SceneObject(SDKObject& sdk)
     : m_SDK(sdk), m_Configuration(new btDefaultCollisionConfiguration),
       m_Dispatcher(new Dispatcher(m_Configuration.get())), m_Broadphase(new btDbvtBroadphase),
@@ -611,6 +672,7 @@ void SceneObject::SetGroupCollision(uint16_t group0, uint16_t group1, bool colli
 {
     if (!GroupInRange(group0, group1, "Scene::SetGroupCollision"))
         return;
+    FiltersChanged();
     if (collide)
     {
         m_GroupCollision[group0] |= 1u << group1;
@@ -634,6 +696,7 @@ void SceneObject::SetShapePairIgnored(Shape& shape0, Shape& shape1, bool ignore)
 {
     const SerialPair key =
         Ordered(static_cast<ShapeObject&>(shape0).Serial(), static_cast<ShapeObject&>(shape1).Serial());
+    FiltersChanged();
     if (ignore)
         m_IgnoredShapePairs.insert(key);
     else

@@ -231,6 +231,7 @@ bool ShapeObject::SetGroup(uint16_t group)
     if (group >= kGroupCount)
         return Refuse("Shape::SetGroup", "the group is not below 32");
     m_Group = group;
+    m_Actor.Owner().FiltersChanged();
     return true;
 }
 
@@ -240,6 +241,7 @@ void ShapeObject::SetFlag(uint32_t flags, bool value)
     if (m_Type == kShapeWheel)
         flags &= ~static_cast<uint32_t>(kShapeTrigger); // a wheel is never a trigger
     m_Flags = value ? (m_Flags | flags) : (m_Flags & ~flags);
+    m_Actor.Owner().FiltersChanged();
     if (m_TriangleMesh && (m_Flags & kShapeSmoothSphereCollisions))
         EnsureTriangleEdgeInfo(*m_TriangleMesh);
     if (wasTrigger == IsTrigger())

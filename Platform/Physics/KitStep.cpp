@@ -162,6 +162,7 @@ void SceneObject::StepOnce(float dt, float targetFraction, bool lastStep)
     // No sub-steps of Bullet's own and no motion states: exactly one step of dt.
     m_World->JoinAfterStepToSleepWalk(lastStep);
     m_World->stepSimulation(dt, 0, dt);
+    m_FiltersChanged = false; // the step's near callbacks have filtered every pair
     if (!m_World->AfterStepDone())
         for (const std::unique_ptr<ActorObject>& actor : m_Actors)
             actor->AfterStep(lastStep);
