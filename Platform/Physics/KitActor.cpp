@@ -44,10 +44,10 @@ ActorObject::ActorObject(SceneObject& scene, uint64_t serial, const ActorDescrip
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, m_EmptyShape.get());
     info.m_friction = 0.0f;
     info.m_restitution = 0.0f;
-    m_Body = std::unique_ptr<btRigidBody, BodyPool::Deleter>(scene.Bodies().Make(info),
-                                                             BodyPool::Deleter{&scene.Bodies()});
+    m_Body = scene.Bodies().Make(info);
     m_Body->setUserPointer(this);
     m_Body->setUserIndex(kActorObjectTag);
+    MarkStepWork();
     m_Body->setCollisionFlags(m_Body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     m_Body->setDamping(0.0f, 0.0f);
     m_Body->setSleepingThresholds(0.0f, 0.0f);
@@ -248,7 +248,9 @@ bool ActorObject::MoveCompoundChild(const ShapeObject& shape)
 
 void ActorObject::PlaceTriggerVolumes()
 {
-    // Most actors have no trigger shape: their transform is not worked out at all.
+    // Most actors have no trigger shape: their shapes are not looked at.
+    if (m_TriggerVolumes == 0)
+        return;
     bool placed = false;
     btTransform actorTransform;
     for (const std::unique_ptr<ShapeObject>& shape : m_Shapes)
@@ -358,6 +360,7 @@ void ActorObject::SetBodyFlags(uint32_t flags)
     const bool wasKinematic = IsKinematic();
     const uint32_t changedFreeze = (m_BodyFlags ^ flags) & kBodyFreezeMask;
     m_BodyFlags = flags;
+    MarkStepWork();
     m_Scene.FiltersChanged(); // the kinematic flag
 
     if (flags & kBodyDisableGravity)
@@ -768,6 +771,7 @@ bool ActorObject::Push(const Vector3f& force, const btVector3* position, bool to
         return false;
     if (IsSleeping() && !wakeUp)
         return false;
+    MarkStepWork();
     if (wakeUp)
         Wake(kDefaultWakeCounter);
 
@@ -944,6 +948,10 @@ void ActorObject::AfterStep(bool lastStep)
     }
     if (IsSimulated() && !IsSleeping())
         PlaceTriggerVolumes();
+    // Every push has been used up and nothing moves the body but Bullet: the stages may pass it over
+    // while it sleeps.
+    if (lastStep && IsSimulated() && m_PendingLinearVelocity.isZero() && m_PendingAngularVelocity.isZero())
+        m_Body->setUserIndex2(0);
 }
 
 void ActorObject::ApplyContinuousCollision(bool enabled)

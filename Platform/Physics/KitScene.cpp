@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
-#include <new>
 #include <string>
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
@@ -12,23 +11,6 @@
 
 #include "Platform/Physics/KitObjects.h"
 #include "Runtime/Utilities/LogAssert.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUELT_KIT_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define QUELT_KIT_ASAN 1
-#endif
-#if defined(QUELT_KIT_ASAN)
-#include <sanitizer/asan_interface.h>
-#define QUELT_KIT_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
-#define QUELT_KIT_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
-#else
-#define QUELT_KIT_POISON(address, size) ((void)(address), (void)(size))
-#define QUELT_KIT_UNPOISON(address, size) ((void)(address), (void)(size))
-#endif
 
 namespace PhysicsKit
 {
@@ -453,41 +435,6 @@ float SDKObject::GetParameter(Parameter parameter) const
 
 // --- Scene ---------------------------------------------------------------------------------------
 
-// --- Body pool -----------------------------------------------------------------------------------
-
-BodyPool::~BodyPool()
-{
-    // Every body has gone back (the scene releases its actors first); the blocks are plain bytes.
-    for (const std::unique_ptr<Slot[]>& block : m_Blocks)
-        QUELT_KIT_UNPOISON(block.get(), sizeof(Slot) * kSlotsPerBlock);
-}
-
-btRigidBody* BodyPool::Make(const btRigidBody::btRigidBodyConstructionInfo& info)
-{
-    if (m_Free.empty())
-    {
-        m_Blocks.push_back(std::make_unique<Slot[]>(kSlotsPerBlock));
-        Slot* block = m_Blocks.back().get();
-        QUELT_KIT_POISON(block, sizeof(Slot) * kSlotsPerBlock);
-        for (size_t i = kSlotsPerBlock; i-- > 0;)
-            m_Free.push_back(block + i);
-    }
-    Slot* slot = m_Free.back();
-    m_Free.pop_back();
-    QUELT_KIT_UNPOISON(slot, sizeof(Slot));
-    return new (slot->bytes) btRigidBody(info);
-}
-
-void BodyPool::Free(btRigidBody* body)
-{
-    if (!body)
-        return;
-    body->~btRigidBody();
-    Slot* slot = reinterpret_cast<Slot*>(body);
-    QUELT_KIT_POISON(slot, sizeof(Slot));
-    m_Free.push_back(slot);
-}
-
 SceneObject::SceneObject(SDKObject& sdk)
     : m_SDK(sdk), m_Configuration(new btDefaultCollisionConfiguration),
       m_Dispatcher(new Dispatcher(m_Configuration.get())), m_Broadphase(new btDbvtBroadphase),
@@ -529,6 +476,7 @@ SceneObject::~SceneObject()
     // Joints go first (they name the bodies), then the actors, which take their bodies and trigger
     // volumes out of the world.
     m_Joints.clear();
+    m_DynamicActors.clear();
     while (!m_Actors.empty())
         m_Actors.pop_back();
 }
@@ -562,7 +510,7 @@ bool SceneObject::SetGravity(const Vector3f& gravity)
         return Refuse("Scene::SetGravity", "the gravity is not finite");
     m_Gravity = gravity;
     // Bullet hands the new gravity to awake bodies only, and pulls only awake ones: wake the rest first.
-    for (const std::unique_ptr<ActorObject>& actor : m_Actors)
+    for (const auto& actor : m_Actors)
         if (actor->IsSimulated() && !actor->ReadBodyFlag(kBodyDisableGravity) && actor->IsSleeping())
             actor->WakeUp(0.4f);
     m_World->setGravity(ToBullet(gravity));
@@ -590,7 +538,7 @@ bool SceneObject::ReleaseMaterial(uint16_t index)
 {
     if (index == 0 || index >= m_Materials.size() || !m_Materials[index])
         return false;
-    for (const std::unique_ptr<ActorObject>& actor : m_Actors)
+    for (const auto& actor : m_Actors)
         for (const std::unique_ptr<ShapeObject>& shape : actor->Shapes())
             if (shape->GetMaterial() == index)
                 shape->SetMaterial(0);
@@ -630,16 +578,24 @@ void SceneObject::CombineMaterials(btManifoldPoint& point, const btCollisionObje
 {
     const MaterialDescription& material0 = MaterialFor(shape0.GetMaterial());
     const MaterialDescription& material1 = MaterialFor(shape1.GetMaterial());
-    const btVector3 position = 0.5f * (point.getPositionWorldOnA() + point.getPositionWorldOnB());
-    const btVector3 relative = PointVelocity(wrapper0.getCollisionObject(), position) -
-                               PointVelocity(wrapper1.getCollisionObject(), position);
-    const btVector3& normal = point.m_normalWorldOnB;
-    btVector3 slide = relative - normal * normal.dot(relative);
-    const bool sliding = slide.length() > kStaticFrictionSpeed;
-    if (sliding)
-        slide.normalize();
-    else
-        slide.setZero();
+    // Whether the point slides, and which way, only matters to materials whose friction depends on it.
+    bool sliding = false;
+    btVector3 slide(0, 0, 0);
+    if (((material0.flags | material1.flags) & kMaterialAnisotropic) ||
+        material0.staticFriction != material0.dynamicFriction ||
+        material1.staticFriction != material1.dynamicFriction)
+    {
+        const btVector3 position = 0.5f * (point.getPositionWorldOnA() + point.getPositionWorldOnB());
+        const btVector3 relative = PointVelocity(wrapper0.getCollisionObject(), position) -
+                                   PointVelocity(wrapper1.getCollisionObject(), position);
+        const btVector3& normal = point.m_normalWorldOnB;
+        slide = relative - normal * normal.dot(relative);
+        sliding = slide.length() > kStaticFrictionSpeed;
+        if (sliding)
+            slide.normalize();
+        else
+            slide.setZero();
+    }
 
     float friction = 0.0f;
     if (!((material0.flags | material1.flags) & kMaterialNoFriction))
@@ -762,25 +718,30 @@ Actor* SceneObject::CreateActor(const ActorDescription& description)
     if (description.body)
         if (const char* reason = CheckBody(description))
             return Refuse("Scene::CreateActor", reason), nullptr;
-    m_Actors.push_back(std::make_unique<ActorObject>(*this, NextSerial(), description));
+    m_Actors.push_back(m_ActorSlots.Make(*this, NextSerial(), description));
+    if (m_Actors.back()->IsDynamic())
+        m_DynamicActors.push_back(DynamicActor{m_Actors.back().get(), &m_Actors.back()->Body()});
     return m_Actors.back().get();
 }
 
 void SceneObject::ReleaseActor(Actor& actor)
 {
     auto found = std::find_if(m_Actors.begin(), m_Actors.end(),
-                              [&](const std::unique_ptr<ActorObject>& a) { return a.get() == &actor; });
+                              [&](const SlotPool<ActorObject>::Pointer& a) { return a.get() == &actor; });
     if (found == m_Actors.end())
         return;
     UnbindJoints(**found);
     ForgetActor(**found);
+    m_DynamicActors.erase(std::remove_if(m_DynamicActors.begin(), m_DynamicActors.end(),
+                                         [&](const DynamicActor& entry) { return entry.actor == &actor; }),
+                          m_DynamicActors.end());
     m_Actors.erase(found);
 }
 
 size_t SceneObject::GetStaticShapeCount() const
 {
     size_t count = 0;
-    for (const std::unique_ptr<ActorObject>& actor : m_Actors)
+    for (const auto& actor : m_Actors)
         if (!actor->IsDynamic())
             count += actor->GetShapeCount();
     return count;

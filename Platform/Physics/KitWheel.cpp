@@ -355,7 +355,7 @@ void SceneObject::WheelsBeforeStep(float dt)
 {
     if (m_WheelCount == 0)
         return;
-    for (const std::unique_ptr<ActorObject>& actor : m_Actors)
+    for (const auto& actor : m_Actors)
     {
         if (!actor->IsDynamic() || actor->IsSleeping())
             continue;
@@ -383,7 +383,7 @@ void SceneObject::ForgetWheelGround(const ShapeObject* shape, const ActorObject*
 {
     if (m_WheelCount == 0)
         return;
-    for (const std::unique_ptr<ActorObject>& owner : m_Actors)
+    for (const auto& owner : m_Actors)
         for (const std::unique_ptr<ShapeObject>& candidate : owner->Shapes())
             if (WheelObject* wheel = candidate->WheelState())
             {
