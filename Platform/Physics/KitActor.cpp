@@ -80,7 +80,7 @@ ActorObject::ActorObject(SceneObject& scene, uint64_t serial, const ActorDescrip
         m_Body->setActivationState(ISLAND_SLEEPING);
 
     for (const ShapeDescription& shape : description.shapes)
-        m_Shapes.push_back(std::make_unique<ShapeObject>(*this, m_Scene.NextSerial(), shape));
+        m_Shapes.push_back(m_Scene.ShapeSlots().Make(*this, m_Scene.NextSerial(), shape));
     RebuildCollision();
 
     if (body)
@@ -143,7 +143,7 @@ Shape* ActorObject::CreateShape(const ShapeDescription& description)
 {
     if (const char* reason = ShapeObject::CheckDescription(description))
         return Refuse("Actor::CreateShape", reason), nullptr;
-    m_Shapes.push_back(std::make_unique<ShapeObject>(*this, m_Scene.NextSerial(), description));
+    m_Shapes.push_back(m_Scene.ShapeSlots().Make(*this, m_Scene.NextSerial(), description));
     ShapeObject* shape = m_Shapes.back().get();
     RebuildCollision();
     return shape;
@@ -152,10 +152,10 @@ Shape* ActorObject::CreateShape(const ShapeDescription& description)
 void ActorObject::ReleaseShape(Shape& shape)
 {
     auto found = std::find_if(m_Shapes.begin(), m_Shapes.end(),
-                              [&](const std::unique_ptr<ShapeObject>& s) { return s.get() == &shape; });
+                              [&](const SlotPool<ShapeObject>::Pointer& s) { return s.get() == &shape; });
     if (found == m_Shapes.end())
         return;
-    std::unique_ptr<ShapeObject> released = std::move(*found);
+    SlotPool<ShapeObject>::Pointer released = std::move(*found);
     m_Shapes.erase(found);
     m_Scene.ForgetShape(*released);
     // The body lets go of the shape before it is freed.
@@ -177,7 +177,7 @@ void ActorObject::RebuildCollision()
     // Counted in place, without a list: a collider posed from its transform rebuilds every frame.
     int solidCount = 0;
     ShapeObject* firstSolid = nullptr;
-    for (const std::unique_ptr<ShapeObject>& shape : m_Shapes)
+    for (const SlotPool<ShapeObject>::Pointer& shape : m_Shapes)
         if (shape->IsSolid() && solidCount++ == 0)
             firstSolid = shape.get();
 
@@ -204,7 +204,7 @@ void ActorObject::RebuildCollision()
         compound = m_Scene.TakeSpareCompound();
         if (!compound)
             compound = std::make_unique<btCompoundShape>(true, solidCount);
-        for (const std::unique_ptr<ShapeObject>& shape : m_Shapes)
+        for (const SlotPool<ShapeObject>::Pointer& shape : m_Shapes)
             if (shape->IsSolid())
                 compound->addChildShape(toMass * ToBullet(shape->GetLocalPose()), &shape->Collision());
         collision = compound.get();
@@ -253,7 +253,7 @@ void ActorObject::PlaceTriggerVolumes()
         return;
     bool placed = false;
     btTransform actorTransform;
-    for (const std::unique_ptr<ShapeObject>& shape : m_Shapes)
+    for (const SlotPool<ShapeObject>::Pointer& shape : m_Shapes)
         if (shape->TriggerVolume())
         {
             if (!placed)
@@ -375,7 +375,7 @@ void ActorObject::SetBodyFlags(uint32_t flags)
     }
     if (wasKinematic != IsKinematic())
     {
-        for (const std::unique_ptr<ShapeObject>& shape : m_Shapes)
+        for (const SlotPool<ShapeObject>::Pointer& shape : m_Shapes)
             shape->RemakeMeshCollision();
         m_Body->setLinearVelocity(btVector3(0, 0, 0));
         m_Body->setAngularVelocity(btVector3(0, 0, 0));
@@ -497,7 +497,7 @@ bool ActorObject::UpdateMassFromShapes(float density, float totalMass)
         return false;
     std::vector<ShapeObject*> solids;
     float volume = 0.0f;
-    for (const std::unique_ptr<ShapeObject>& shape : m_Shapes)
+    for (const SlotPool<ShapeObject>::Pointer& shape : m_Shapes)
         if (shape->IsSolid())
         {
             solids.push_back(shape.get());
@@ -898,7 +898,7 @@ void ActorObject::BeforeStep(float dt, float targetFraction)
             m_Body->activate(true);
             m_Body->setWorldTransform(target * m_MassLocal);
             m_MovedThisStep = true;
-            for (const std::unique_ptr<ShapeObject>& shape : m_Shapes)
+            for (const SlotPool<ShapeObject>::Pointer& shape : m_Shapes)
                 shape->PlaceTriggerVolume(target);
         }
         else
@@ -958,7 +958,7 @@ void ActorObject::ApplyContinuousCollision(bool enabled)
 {
     float radius = 0.0f;
     if (enabled && IsSimulated())
-        for (const std::unique_ptr<ShapeObject>& shape : m_Shapes)
+        for (const SlotPool<ShapeObject>::Pointer& shape : m_Shapes)
             if (shape->IsSolid())
                 if (const float r = shape->ContinuousRadius(m_MassLocal.getOrigin()); r > 0.0f)
                     radius = radius > 0.0f ? std::min(radius, r) : r;

@@ -251,9 +251,10 @@ private:
     std::unique_ptr<WheelObject> m_Wheel;
 };
 
-// Objects of one kind side by side in blocks, in the order they were made: the step reads every body
-// and every actor, and objects spread among the scene's others cost a cache miss each where neighbours
-// are read ahead. A freed slot is poisoned under AddressSanitizer until it is handed out again.
+// Objects of one kind side by side in blocks, in the order they were made: the step reads every body,
+// every actor and the shapes of every pair, and objects spread among the scene's others cost a cache miss
+// each where neighbours are read ahead. A freed slot is poisoned under AddressSanitizer until it is handed
+// out again.
 template <class T> class SlotPool
 {
 public:
@@ -433,7 +434,7 @@ public:
     void PlaceTriggerVolumes();
     // Trigger volumes among the shapes: most actors have none and skip their shapes after each step.
     void CountTriggerVolume(int change) { m_TriggerVolumes += change; }
-    const std::vector<std::unique_ptr<ShapeObject>>& Shapes() const { return m_Shapes; }
+    const std::vector<SlotPool<ShapeObject>::Pointer>& Shapes() const { return m_Shapes; }
 
     // The body's mark for the step stages (RestsQuietly); cleared by the stages once nothing waits.
     void MarkStepWork() { m_Body->setUserIndex2(kStepWorkMark); }
@@ -493,7 +494,7 @@ private:
     std::unique_ptr<btCompoundShape> m_Compound;
     ShapeObject* m_DirectShape = nullptr;
     SlotPool<btRigidBody>::Pointer m_Body;
-    std::vector<std::unique_ptr<ShapeObject>> m_Shapes;
+    std::vector<SlotPool<ShapeObject>::Pointer> m_Shapes;
 };
 
 // A joint over one Bullet constraint (a hinge, a fixed constraint or the kit's distance row), made again
@@ -627,6 +628,7 @@ public:
     SDKObject& Owner() const { return m_SDK; }
     btDiscreteDynamicsWorld& World() const;
     SlotPool<btRigidBody>& Bodies() { return m_Bodies; }
+    SlotPool<ShapeObject>& ShapeSlots() { return m_ShapeSlots; }
     uint64_t NextSerial() { return m_NextSerial++; }
     // The description in force for a shape's material index (material 0 for released ones).
     const MaterialDescription& MaterialFor(uint16_t index) const;
@@ -735,6 +737,7 @@ private:
     std::unique_ptr<SceneWorld> m_World;
     SlotPool<btRigidBody> m_Bodies; // both outlive the actors
     SlotPool<ActorObject> m_ActorSlots;
+    SlotPool<ShapeObject> m_ShapeSlots;
     std::vector<SlotPool<ActorObject>::Pointer> m_Actors;
     std::vector<DynamicActor> m_DynamicActors;
     std::vector<std::optional<MaterialDescription>> m_Materials;

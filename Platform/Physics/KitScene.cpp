@@ -344,7 +344,7 @@ ShapeObject* ShapeAtHit(const btCollisionObject* object, const btCollisionWorld:
     triangle = info->m_triangleIndex;
     if (ShapeObject* direct = actor->DirectShape())
         return direct;
-    for (const std::unique_ptr<ShapeObject>& shape : actor->Shapes())
+    for (const SlotPool<ShapeObject>::Pointer& shape : actor->Shapes())
         if (shape->IsSolid() && shape->GetType() == kShapeMesh)
             return shape.get();
     return nullptr;
@@ -539,7 +539,7 @@ bool SceneObject::ReleaseMaterial(uint16_t index)
     if (index == 0 || index >= m_Materials.size() || !m_Materials[index])
         return false;
     for (const auto& actor : m_Actors)
-        for (const std::unique_ptr<ShapeObject>& shape : actor->Shapes())
+        for (const SlotPool<ShapeObject>::Pointer& shape : actor->Shapes())
             if (shape->GetMaterial() == index)
                 shape->SetMaterial(0);
     m_Materials[index].reset();
@@ -763,7 +763,7 @@ void SceneObject::ForgetActor(const ActorObject& actor)
     const uint64_t serial = actor.Serial();
     for (auto it = m_TouchingActors.begin(); it != m_TouchingActors.end();)
         it = (it->first.first == serial || it->first.second == serial) ? m_TouchingActors.erase(it) : ++it;
-    for (const std::unique_ptr<ShapeObject>& shape : actor.Shapes())
+    for (const SlotPool<ShapeObject>::Pointer& shape : actor.Shapes())
         ForgetShape(*shape);
 }
 

@@ -360,7 +360,7 @@ void SceneObject::WheelsBeforeStep(float dt)
         if (!actor->IsDynamic() || actor->IsSleeping())
             continue;
         std::vector<WheelObject*> wheels;
-        for (const std::unique_ptr<ShapeObject>& shape : actor->Shapes())
+        for (const SlotPool<ShapeObject>::Pointer& shape : actor->Shapes())
             if (WheelObject* wheel = shape->WheelState())
                 wheels.push_back(wheel);
         if (wheels.empty())
@@ -384,7 +384,7 @@ void SceneObject::ForgetWheelGround(const ShapeObject* shape, const ActorObject*
     if (m_WheelCount == 0)
         return;
     for (const auto& owner : m_Actors)
-        for (const std::unique_ptr<ShapeObject>& candidate : owner->Shapes())
+        for (const SlotPool<ShapeObject>::Pointer& candidate : owner->Shapes())
             if (WheelObject* wheel = candidate->WheelState())
             {
                 if (shape)
