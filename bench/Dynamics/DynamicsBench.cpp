@@ -2,7 +2,7 @@
 // collider and 100, 500 or 2,000 objects (the argument) with a box collider and a rigid body each, stepped
 // 300 times through the physics manager's fixed step (simulation, pose write-back to the transforms, event
 // delivery). Each iteration builds the scene afresh (untimed); the fastest run of the engine and of bare
-// Bullet are kept. Counters: "ms_per_step" (engine), "bare_ms_per_step" and "x_bare" (target: within 1.5x);
+// Bullet are kept. Counters: "ms_per_step" (engine), "bare_ms_per_step" and "x_bare" (target: within 1.3x);
 // reported, never enforced.
 #include <benchmark/benchmark.h>
 
