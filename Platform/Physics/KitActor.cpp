@@ -44,9 +44,10 @@ ActorObject::ActorObject(SceneObject& scene, uint64_t serial, const ActorDescrip
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, m_EmptyShape.get());
     info.m_friction = 0.0f;
     info.m_restitution = 0.0f;
-    m_Body = std::make_unique<btRigidBody>(info);
+    m_Body = scene.Bodies().Make(info);
     m_Body->setUserPointer(this);
     m_Body->setUserIndex(kActorObjectTag);
+    MarkStepWork();
     m_Body->setCollisionFlags(m_Body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     m_Body->setDamping(0.0f, 0.0f);
     m_Body->setSleepingThresholds(0.0f, 0.0f);
@@ -79,7 +80,7 @@ ActorObject::ActorObject(SceneObject& scene, uint64_t serial, const ActorDescrip
         m_Body->setActivationState(ISLAND_SLEEPING);
 
     for (const ShapeDescription& shape : description.shapes)
-        m_Shapes.push_back(std::make_unique<ShapeObject>(*this, m_Scene.NextSerial(), shape));
+        m_Shapes.push_back(m_Scene.ShapeSlots().Make(*this, m_Scene.NextSerial(), shape));
     RebuildCollision();
 
     if (body)
@@ -111,6 +112,18 @@ Scene& ActorObject::GetScene() const
     return m_Scene;
 }
 
+void ActorObject::RaiseFlag(uint32_t flag)
+{
+    m_Flags |= flag;
+    m_Scene.FiltersChanged();
+}
+
+void ActorObject::ClearFlag(uint32_t flag)
+{
+    m_Flags &= ~flag;
+    m_Scene.FiltersChanged();
+}
+
 bool ActorObject::SetGroup(uint16_t group)
 {
     if (group >= kGroupCount)
@@ -130,7 +143,7 @@ Shape* ActorObject::CreateShape(const ShapeDescription& description)
 {
     if (const char* reason = ShapeObject::CheckDescription(description))
         return Refuse("Actor::CreateShape", reason), nullptr;
-    m_Shapes.push_back(std::make_unique<ShapeObject>(*this, m_Scene.NextSerial(), description));
+    m_Shapes.push_back(m_Scene.ShapeSlots().Make(*this, m_Scene.NextSerial(), description));
     ShapeObject* shape = m_Shapes.back().get();
     RebuildCollision();
     return shape;
@@ -139,10 +152,10 @@ Shape* ActorObject::CreateShape(const ShapeDescription& description)
 void ActorObject::ReleaseShape(Shape& shape)
 {
     auto found = std::find_if(m_Shapes.begin(), m_Shapes.end(),
-                              [&](const std::unique_ptr<ShapeObject>& s) { return s.get() == &shape; });
+                              [&](const SlotPool<ShapeObject>::Pointer& s) { return s.get() == &shape; });
     if (found == m_Shapes.end())
         return;
-    std::unique_ptr<ShapeObject> released = std::move(*found);
+    SlotPool<ShapeObject>::Pointer released = std::move(*found);
     m_Shapes.erase(found);
     m_Scene.ForgetShape(*released);
     // The body lets go of the shape before it is freed.
@@ -160,10 +173,11 @@ ShapeObject* ActorObject::SolidShape(int childIndex) const
 
 void ActorObject::RebuildCollision()
 {
+    m_Scene.FiltersChanged();
     // Counted in place, without a list: a collider posed from its transform rebuilds every frame.
     int solidCount = 0;
     ShapeObject* firstSolid = nullptr;
-    for (const std::unique_ptr<ShapeObject>& shape : m_Shapes)
+    for (const SlotPool<ShapeObject>::Pointer& shape : m_Shapes)
         if (shape->IsSolid() && solidCount++ == 0)
             firstSolid = shape.get();
 
@@ -190,7 +204,7 @@ void ActorObject::RebuildCollision()
         compound = m_Scene.TakeSpareCompound();
         if (!compound)
             compound = std::make_unique<btCompoundShape>(true, solidCount);
-        for (const std::unique_ptr<ShapeObject>& shape : m_Shapes)
+        for (const SlotPool<ShapeObject>::Pointer& shape : m_Shapes)
             if (shape->IsSolid())
                 compound->addChildShape(toMass * ToBullet(shape->GetLocalPose()), &shape->Collision());
         collision = compound.get();
@@ -234,10 +248,12 @@ bool ActorObject::MoveCompoundChild(const ShapeObject& shape)
 
 void ActorObject::PlaceTriggerVolumes()
 {
-    // Most actors have no trigger shape: their transform is not worked out at all.
+    // Most actors have no trigger shape: their shapes are not looked at.
+    if (m_TriggerVolumes == 0)
+        return;
     bool placed = false;
     btTransform actorTransform;
-    for (const std::unique_ptr<ShapeObject>& shape : m_Shapes)
+    for (const SlotPool<ShapeObject>::Pointer& shape : m_Shapes)
         if (shape->TriggerVolume())
         {
             if (!placed)
@@ -344,6 +360,8 @@ void ActorObject::SetBodyFlags(uint32_t flags)
     const bool wasKinematic = IsKinematic();
     const uint32_t changedFreeze = (m_BodyFlags ^ flags) & kBodyFreezeMask;
     m_BodyFlags = flags;
+    MarkStepWork();
+    m_Scene.FiltersChanged(); // the kinematic flag
 
     if (flags & kBodyDisableGravity)
     {
@@ -357,7 +375,7 @@ void ActorObject::SetBodyFlags(uint32_t flags)
     }
     if (wasKinematic != IsKinematic())
     {
-        for (const std::unique_ptr<ShapeObject>& shape : m_Shapes)
+        for (const SlotPool<ShapeObject>::Pointer& shape : m_Shapes)
             shape->RemakeMeshCollision();
         m_Body->setLinearVelocity(btVector3(0, 0, 0));
         m_Body->setAngularVelocity(btVector3(0, 0, 0));
@@ -479,7 +497,7 @@ bool ActorObject::UpdateMassFromShapes(float density, float totalMass)
         return false;
     std::vector<ShapeObject*> solids;
     float volume = 0.0f;
-    for (const std::unique_ptr<ShapeObject>& shape : m_Shapes)
+    for (const SlotPool<ShapeObject>::Pointer& shape : m_Shapes)
         if (shape->IsSolid())
         {
             solids.push_back(shape.get());
@@ -753,6 +771,7 @@ bool ActorObject::Push(const Vector3f& force, const btVector3* position, bool to
         return false;
     if (IsSleeping() && !wakeUp)
         return false;
+    MarkStepWork();
     if (wakeUp)
         Wake(kDefaultWakeCounter);
 
@@ -879,7 +898,7 @@ void ActorObject::BeforeStep(float dt, float targetFraction)
             m_Body->activate(true);
             m_Body->setWorldTransform(target * m_MassLocal);
             m_MovedThisStep = true;
-            for (const std::unique_ptr<ShapeObject>& shape : m_Shapes)
+            for (const SlotPool<ShapeObject>::Pointer& shape : m_Shapes)
                 shape->PlaceTriggerVolume(target);
         }
         else
@@ -929,13 +948,17 @@ void ActorObject::AfterStep(bool lastStep)
     }
     if (IsSimulated() && !IsSleeping())
         PlaceTriggerVolumes();
+    // Every push has been used up and nothing moves the body but Bullet: the stages may pass it over
+    // while it sleeps.
+    if (lastStep && IsSimulated() && m_PendingLinearVelocity.isZero() && m_PendingAngularVelocity.isZero())
+        m_Body->setUserIndex2(0);
 }
 
 void ActorObject::ApplyContinuousCollision(bool enabled)
 {
     float radius = 0.0f;
     if (enabled && IsSimulated())
-        for (const std::unique_ptr<ShapeObject>& shape : m_Shapes)
+        for (const SlotPool<ShapeObject>::Pointer& shape : m_Shapes)
             if (shape->IsSolid())
                 if (const float r = shape->ContinuousRadius(m_MassLocal.getOrigin()); r > 0.0f)
                     radius = radius > 0.0f ? std::min(radius, r) : r;

@@ -16,12 +16,30 @@
 
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "Platform/Physics/PhysicsKit.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUELT_KIT_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QUELT_KIT_ASAN 1
+#endif
+#if defined(QUELT_KIT_ASAN)
+#include <sanitizer/asan_interface.h>
+#define QUELT_KIT_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define QUELT_KIT_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#define QUELT_KIT_POISON(address, size) ((void)(address), (void)(size))
+#define QUELT_KIT_UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
 
 namespace PhysicsKit
 {
@@ -233,6 +251,88 @@ private:
     std::unique_ptr<WheelObject> m_Wheel;
 };
 
+// Objects of one kind side by side in blocks, in the order they were made: the step reads every body,
+// every actor and the shapes of every pair, and objects spread among the scene's others cost a cache miss
+// each where neighbours are read ahead. A freed slot is poisoned under AddressSanitizer until it is handed
+// out again.
+template <class T> class SlotPool
+{
+public:
+    SlotPool() = default;
+    SlotPool(const SlotPool&) = delete;
+    SlotPool& operator=(const SlotPool&) = delete;
+    ~SlotPool()
+    {
+        // Every object has gone back (the scene releases its actors first); the blocks are plain bytes.
+        for (const std::unique_ptr<Slot[]>& block : m_Blocks)
+            QUELT_KIT_UNPOISON(block.get(), sizeof(Slot) * kSlotsPerBlock);
+    }
+
+    struct Deleter
+    {
+        SlotPool* pool;
+        void operator()(T* object) const { pool->Free(object); }
+    };
+    using Pointer = std::unique_ptr<T, Deleter>;
+
+    template <class... Arguments> Pointer Make(Arguments&&... arguments)
+    {
+        if (m_Free.empty())
+        {
+            m_Blocks.push_back(std::make_unique<Slot[]>(kSlotsPerBlock));
+            Slot* block = m_Blocks.back().get();
+            QUELT_KIT_POISON(block, sizeof(Slot) * kSlotsPerBlock);
+            for (size_t i = kSlotsPerBlock; i-- > 0;)
+                m_Free.push_back(block + i);
+        }
+        Slot* slot = m_Free.back();
+        QUELT_KIT_UNPOISON(slot, sizeof(Slot));
+        T* object;
+        try
+        {
+            object = new (slot->bytes) T(std::forward<Arguments>(arguments)...);
+        }
+        catch (...)
+        {
+            QUELT_KIT_POISON(slot, sizeof(Slot));
+            throw;
+        }
+        m_Free.pop_back();
+        return Pointer(object, Deleter{this});
+    }
+
+private:
+    struct alignas(alignof(T) > 16 ? alignof(T) : 16) Slot
+    {
+        unsigned char bytes[sizeof(T)];
+    };
+    static constexpr size_t kSlotsPerBlock = 64;
+
+    void Free(T* object)
+    {
+        if (!object)
+            return;
+        object->~T();
+        Slot* slot = reinterpret_cast<Slot*>(object);
+        QUELT_KIT_POISON(slot, sizeof(Slot));
+        m_Free.push_back(slot);
+    }
+
+    std::vector<std::unique_ptr<Slot[]>> m_Blocks;
+    std::vector<Slot*> m_Free; // the next slot handed out is the last
+};
+
+// A dynamic actor's body marks (in its second user index) whether the actor may have work in the
+// step's actor stages beyond what its body shows: pushes waiting, a kinematic body, a fresh actor. An
+// unmarked body that sleeps, with no swept sphere, needs nothing from its actor in any stage, so the
+// stages pass it over on the body alone and their cost follows the bodies awake.
+constexpr int kStepWorkMark = 1;
+inline bool RestsQuietly(const btRigidBody& body)
+{
+    return body.getActivationState() == ISLAND_SLEEPING && body.getUserIndex2() != kStepWorkMark &&
+           body.getCcdSweptSphereRadius() == 0.0f;
+}
+
 class ActorObject final : public Actor
 {
 public:
@@ -246,8 +346,8 @@ public:
     uint16_t GetGroup() const override { return m_Group; }
     bool SetGroup(uint16_t group) override;
     bool ReadFlag(uint32_t flag) const override { return (m_Flags & flag) != 0; }
-    void RaiseFlag(uint32_t flag) override { m_Flags |= flag; }
-    void ClearFlag(uint32_t flag) override { m_Flags &= ~flag; }
+    void RaiseFlag(uint32_t flag) override;
+    void ClearFlag(uint32_t flag) override;
 
     size_t GetShapeCount() const override { return m_Shapes.size(); }
     Shape* GetShape(size_t index) const override;
@@ -332,8 +432,12 @@ public:
     bool MoveCompoundChild(const ShapeObject& shape);
     // Every trigger shape's volume to its place, after the actor moved.
     void PlaceTriggerVolumes();
-    const std::vector<std::unique_ptr<ShapeObject>>& Shapes() const { return m_Shapes; }
+    // Trigger volumes among the shapes: most actors have none and skip their shapes after each step.
+    void CountTriggerVolume(int change) { m_TriggerVolumes += change; }
+    const std::vector<SlotPool<ShapeObject>::Pointer>& Shapes() const { return m_Shapes; }
 
+    // The body's mark for the step stages (RestsQuietly); cleared by the stages once nothing waits.
+    void MarkStepWork() { m_Body->setUserIndex2(kStepWorkMark); }
     // Step stages (SceneWorld and SceneObject call these).
     void BeforeStep(float dt, float targetFraction);
     void AfterStep(bool lastStep);
@@ -385,11 +489,12 @@ private:
     std::optional<btTransform> m_MoveStart;  // actor frame when the target was set
     bool m_MovedThisStep = false;
     bool m_PlacedSinceStep = false; // a kinematic teleport counts as a move in the next step
+    int m_TriggerVolumes = 0;
     std::unique_ptr<btEmptyShape> m_EmptyShape;
     std::unique_ptr<btCompoundShape> m_Compound;
     ShapeObject* m_DirectShape = nullptr;
-    std::unique_ptr<btRigidBody> m_Body;
-    std::vector<std::unique_ptr<ShapeObject>> m_Shapes;
+    SlotPool<btRigidBody>::Pointer m_Body;
+    std::vector<SlotPool<ShapeObject>::Pointer> m_Shapes;
 };
 
 // A joint over one Bullet constraint (a hinge, a fixed constraint or the kit's distance row), made again
@@ -522,6 +627,8 @@ public:
     // --- Kit side ---
     SDKObject& Owner() const { return m_SDK; }
     btDiscreteDynamicsWorld& World() const;
+    SlotPool<btRigidBody>& Bodies() { return m_Bodies; }
+    SlotPool<ShapeObject>& ShapeSlots() { return m_ShapeSlots; }
     uint64_t NextSerial() { return m_NextSerial++; }
     // The description in force for a shape's material index (material 0 for released ones).
     const MaterialDescription& MaterialFor(uint16_t index) const;
@@ -529,10 +636,22 @@ public:
     bool ShapesMayCollide(const ShapeObject& shape0, const ShapeObject& shape1) const;
     // Whether Bullet should look at a pair of collision objects at all.
     bool ObjectsMayCollide(const btCollisionObject& object0, const btCollisionObject& object1) const;
+    // Something the pair filters read changed (groups, ignored pairs, flags, shapes): the next step
+    // filters every pair, resting ones too, and clears the points of those it no longer lets through.
+    // Without a change a pair of resting objects is passed over as Bullet passes it, unfiltered.
+    void FiltersChanged() { m_FiltersChanged = true; }
+    bool FiltersChangedSinceStep() const { return m_FiltersChanged; }
     // Forgets the touching pairs and ignores that name a shape or an actor being released.
     void ForgetShape(const ShapeObject& shape);
     void ForgetActor(const ActorObject& actor);
-    const std::vector<std::unique_ptr<ActorObject>>& Actors() const { return m_Actors; }
+    const std::vector<SlotPool<ActorObject>::Pointer>& Actors() const { return m_Actors; }
+    // The dynamic actors in creation order with their bodies at hand, for the step stages.
+    struct DynamicActor
+    {
+        ActorObject* actor;
+        btRigidBody* body;
+    };
+    const std::vector<DynamicActor>& DynamicActors() const { return m_DynamicActors; }
     // Sets each contact point's friction and restitution from the two shapes' materials.
     void CombineMaterials(btManifoldPoint& point, const btCollisionObjectWrapper& wrapper0,
                           const ShapeObject& shape0, const btCollisionObjectWrapper& wrapper1,
@@ -616,7 +735,11 @@ private:
     std::unique_ptr<btOverlapFilterCallback> m_PairFilter;
     std::unique_ptr<btSequentialImpulseConstraintSolver> m_Solver;
     std::unique_ptr<SceneWorld> m_World;
-    std::vector<std::unique_ptr<ActorObject>> m_Actors;
+    SlotPool<btRigidBody> m_Bodies; // both outlive the actors
+    SlotPool<ActorObject> m_ActorSlots;
+    SlotPool<ShapeObject> m_ShapeSlots;
+    std::vector<SlotPool<ActorObject>::Pointer> m_Actors;
+    std::vector<DynamicActor> m_DynamicActors;
     std::vector<std::optional<MaterialDescription>> m_Materials;
     std::vector<uint16_t> m_FreeMaterials; // released indices, handed out again last released first
     uint32_t m_ActorGroupPairFlags[kGroupCount][kGroupCount];
@@ -633,6 +756,7 @@ private:
     int m_WheelCount = 0;
     int m_CompoundCount = 0;
     int m_ActorsInGroup[kGroupCount] = {};
+    bool m_FiltersChanged = false;
     std::vector<std::unique_ptr<btCompoundShape>> m_SpareCompounds;
 };
 

@@ -330,7 +330,7 @@ size_t ActorObject::LinearSweep(const Vector3f& motion, uint32_t sweepFlags, uin
     if (!hits || maxHits == 0)
         return 0;
     size_t count = 0;
-    for (const std::unique_ptr<ShapeObject>& shape : m_Shapes)
+    for (const SlotPool<ShapeObject>::Pointer& shape : m_Shapes)
     {
         if (!shape->IsSolid() || !shape->Convex())
             continue; // a triangle mesh is not swept

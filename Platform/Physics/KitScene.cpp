@@ -191,6 +191,14 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
 {
     const auto* object0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* object1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    // Bullet makes no contacts between two resting objects; the filter is only needed there to clear
+    // points a filter change has left (the bodies read here are the ones Bullet reads anyway).
+    if (!object0->isActive() && !object1->isActive())
+    {
+        const ActorObject* owner = OwnerOf(object0);
+        if (!owner || !owner->Owner().FiltersChangedSinceStep())
+            return;
+    }
     const ActorObject* actor = OwnerOf(object0);
     if (actor && !actor->Owner().ObjectsMayCollide(*object0, *object1))
     {
@@ -336,7 +344,7 @@ ShapeObject* ShapeAtHit(const btCollisionObject* object, const btCollisionWorld:
     triangle = info->m_triangleIndex;
     if (ShapeObject* direct = actor->DirectShape())
         return direct;
-    for (const std::unique_ptr<ShapeObject>& shape : actor->Shapes())
+    for (const SlotPool<ShapeObject>::Pointer& shape : actor->Shapes())
         if (shape->IsSolid() && shape->GetType() == kShapeMesh)
             return shape.get();
     return nullptr;
@@ -468,6 +476,7 @@ SceneObject::~SceneObject()
     // Joints go first (they name the bodies), then the actors, which take their bodies and trigger
     // volumes out of the world.
     m_Joints.clear();
+    m_DynamicActors.clear();
     while (!m_Actors.empty())
         m_Actors.pop_back();
 }
@@ -501,7 +510,7 @@ bool SceneObject::SetGravity(const Vector3f& gravity)
         return Refuse("Scene::SetGravity", "the gravity is not finite");
     m_Gravity = gravity;
     // Bullet hands the new gravity to awake bodies only, and pulls only awake ones: wake the rest first.
-    for (const std::unique_ptr<ActorObject>& actor : m_Actors)
+    for (const auto& actor : m_Actors)
         if (actor->IsSimulated() && !actor->ReadBodyFlag(kBodyDisableGravity) && actor->IsSleeping())
             actor->WakeUp(0.4f);
     m_World->setGravity(ToBullet(gravity));
@@ -529,8 +538,8 @@ bool SceneObject::ReleaseMaterial(uint16_t index)
 {
     if (index == 0 || index >= m_Materials.size() || !m_Materials[index])
         return false;
-    for (const std::unique_ptr<ActorObject>& actor : m_Actors)
-        for (const std::unique_ptr<ShapeObject>& shape : actor->Shapes())
+    for (const auto& actor : m_Actors)
+        for (const SlotPool<ShapeObject>::Pointer& shape : actor->Shapes())
             if (shape->GetMaterial() == index)
                 shape->SetMaterial(0);
     m_Materials[index].reset();
@@ -569,16 +578,24 @@ void SceneObject::CombineMaterials(btManifoldPoint& point, const btCollisionObje
 {
     const MaterialDescription& material0 = MaterialFor(shape0.GetMaterial());
     const MaterialDescription& material1 = MaterialFor(shape1.GetMaterial());
-    const btVector3 position = 0.5f * (point.getPositionWorldOnA() + point.getPositionWorldOnB());
-    const btVector3 relative = PointVelocity(wrapper0.getCollisionObject(), position) -
-                               PointVelocity(wrapper1.getCollisionObject(), position);
-    const btVector3& normal = point.m_normalWorldOnB;
-    btVector3 slide = relative - normal * normal.dot(relative);
-    const bool sliding = slide.length() > kStaticFrictionSpeed;
-    if (sliding)
-        slide.normalize();
-    else
-        slide.setZero();
+    // Whether the point slides, and which way, only matters to materials whose friction depends on it.
+    bool sliding = false;
+    btVector3 slide(0, 0, 0);
+    if (((material0.flags | material1.flags) & kMaterialAnisotropic) ||
+        material0.staticFriction != material0.dynamicFriction ||
+        material1.staticFriction != material1.dynamicFriction)
+    {
+        const btVector3 position = 0.5f * (point.getPositionWorldOnA() + point.getPositionWorldOnB());
+        const btVector3 relative = PointVelocity(wrapper0.getCollisionObject(), position) -
+                                   PointVelocity(wrapper1.getCollisionObject(), position);
+        const btVector3& normal = point.m_normalWorldOnB;
+        slide = relative - normal * normal.dot(relative);
+        sliding = slide.length() > kStaticFrictionSpeed;
+        if (sliding)
+            slide.normalize();
+        else
+            slide.setZero();
+    }
 
     float friction = 0.0f;
     if (!((material0.flags | material1.flags) & kMaterialNoFriction))
@@ -611,6 +628,7 @@ void SceneObject::SetGroupCollision(uint16_t group0, uint16_t group1, bool colli
 {
     if (!GroupInRange(group0, group1, "Scene::SetGroupCollision"))
         return;
+    FiltersChanged();
     if (collide)
     {
         m_GroupCollision[group0] |= 1u << group1;
@@ -634,6 +652,7 @@ void SceneObject::SetShapePairIgnored(Shape& shape0, Shape& shape1, bool ignore)
 {
     const SerialPair key =
         Ordered(static_cast<ShapeObject&>(shape0).Serial(), static_cast<ShapeObject&>(shape1).Serial());
+    FiltersChanged();
     if (ignore)
         m_IgnoredShapePairs.insert(key);
     else
@@ -699,25 +718,30 @@ Actor* SceneObject::CreateActor(const ActorDescription& description)
     if (description.body)
         if (const char* reason = CheckBody(description))
             return Refuse("Scene::CreateActor", reason), nullptr;
-    m_Actors.push_back(std::make_unique<ActorObject>(*this, NextSerial(), description));
+    m_Actors.push_back(m_ActorSlots.Make(*this, NextSerial(), description));
+    if (m_Actors.back()->IsDynamic())
+        m_DynamicActors.push_back(DynamicActor{m_Actors.back().get(), &m_Actors.back()->Body()});
     return m_Actors.back().get();
 }
 
 void SceneObject::ReleaseActor(Actor& actor)
 {
     auto found = std::find_if(m_Actors.begin(), m_Actors.end(),
-                              [&](const std::unique_ptr<ActorObject>& a) { return a.get() == &actor; });
+                              [&](const SlotPool<ActorObject>::Pointer& a) { return a.get() == &actor; });
     if (found == m_Actors.end())
         return;
     UnbindJoints(**found);
     ForgetActor(**found);
+    m_DynamicActors.erase(std::remove_if(m_DynamicActors.begin(), m_DynamicActors.end(),
+                                         [&](const DynamicActor& entry) { return entry.actor == &actor; }),
+                          m_DynamicActors.end());
     m_Actors.erase(found);
 }
 
 size_t SceneObject::GetStaticShapeCount() const
 {
     size_t count = 0;
-    for (const std::unique_ptr<ActorObject>& actor : m_Actors)
+    for (const auto& actor : m_Actors)
         if (!actor->IsDynamic())
             count += actor->GetShapeCount();
     return count;
@@ -739,7 +763,7 @@ void SceneObject::ForgetActor(const ActorObject& actor)
     const uint64_t serial = actor.Serial();
     for (auto it = m_TouchingActors.begin(); it != m_TouchingActors.end();)
         it = (it->first.first == serial || it->first.second == serial) ? m_TouchingActors.erase(it) : ++it;
-    for (const std::unique_ptr<ShapeObject>& shape : actor.Shapes())
+    for (const SlotPool<ShapeObject>::Pointer& shape : actor.Shapes())
         ForgetShape(*shape);
 }
 

@@ -145,7 +145,10 @@ ShapeObject::~ShapeObject()
     if (m_Wheel)
         m_Actor.Owner().CountWheel(-1);
     if (m_TriggerVolume)
+    {
         m_Actor.Owner().World().removeCollisionObject(m_TriggerVolume.get());
+        m_Actor.CountTriggerVolume(-1);
+    }
 }
 
 Actor& ShapeObject::GetActor() const
@@ -196,6 +199,7 @@ void ShapeObject::SizesChanged()
 void ShapeObject::MakeTriggerVolume()
 {
     m_TriggerVolume = std::make_unique<btCollisionObject>();
+    m_Actor.CountTriggerVolume(1);
     m_TriggerVolume->setCollisionShape(m_Collision.get());
     m_TriggerVolume->setUserPointer(this);
     m_TriggerVolume->setUserIndex(kTriggerObjectTag);
@@ -231,6 +235,7 @@ bool ShapeObject::SetGroup(uint16_t group)
     if (group >= kGroupCount)
         return Refuse("Shape::SetGroup", "the group is not below 32");
     m_Group = group;
+    m_Actor.Owner().FiltersChanged();
     return true;
 }
 
@@ -240,6 +245,7 @@ void ShapeObject::SetFlag(uint32_t flags, bool value)
     if (m_Type == kShapeWheel)
         flags &= ~static_cast<uint32_t>(kShapeTrigger); // a wheel is never a trigger
     m_Flags = value ? (m_Flags | flags) : (m_Flags & ~flags);
+    m_Actor.Owner().FiltersChanged();
     if (m_TriangleMesh && (m_Flags & kShapeSmoothSphereCollisions))
         EnsureTriangleEdgeInfo(*m_TriangleMesh);
     if (wasTrigger == IsTrigger())
@@ -252,6 +258,7 @@ void ShapeObject::SetFlag(uint32_t flags, bool value)
     {
         m_Actor.Owner().World().removeCollisionObject(m_TriggerVolume.get());
         m_TriggerVolume.reset();
+        m_Actor.CountTriggerVolume(-1);
     }
     m_Actor.RebuildCollision();
 }

@@ -104,14 +104,21 @@ void SceneWorld::updateActivationState(btScalar timeStep)
     // nothing Bullet does after this walk reads what the stage writes.
     const bool afterStep = m_AfterStepPending && !m_AfterStepDone;
     int awake = 0;
-    for (const std::unique_ptr<ActorObject>& actor : m_Scene.Actors())
-        if (actor->IsDynamic())
+    for (const SceneObject::DynamicActor& entry : m_Scene.DynamicActors())
+    {
+        if (RestsQuietly(*entry.body))
         {
-            actor->UpdateSleep(timeStep);
-            if (afterStep)
-                actor->AfterStep(m_LastStep);
-            awake += actor->IsSleeping() ? 0 : 1;
+            // What the sleep rule does to a sleeping body; the after-step stage has nothing to do.
+            entry.body->setLinearVelocity(btVector3(0, 0, 0));
+            entry.body->setAngularVelocity(btVector3(0, 0, 0));
+            continue;
         }
+        ActorObject& actor = *entry.actor;
+        actor.UpdateSleep(timeStep);
+        if (afterStep)
+            actor.AfterStep(m_LastStep);
+        awake += actor.IsSleeping() ? 0 : 1;
+    }
     m_AfterStepDone = m_AfterStepDone || afterStep;
     m_AwakeAfterSleepWalk = awake;
 }
@@ -148,12 +155,16 @@ void SceneObject::StepOnce(float dt, float targetFraction, bool lastStep)
     const bool continuous = m_SDK.GetParameter(kContinuousCollision) > 0.0f;
     WheelsBeforeStep(dt); // their pushes join this step's
     int iterations = 0;
-    for (const std::unique_ptr<ActorObject>& actor : m_Actors)
+    // Static actors have nothing to do before a step (never simulated, they sweep no sphere).
+    for (const DynamicActor& entry : m_DynamicActors)
     {
-        actor->BeforeStep(dt, targetFraction);
-        if (actor->IsSimulated() && !actor->IsSleeping())
-            iterations = std::max(iterations, actor->GetSolverIterationCount());
-        actor->ApplyContinuousCollision(continuous);
+        if (!continuous && RestsQuietly(*entry.body))
+            continue;
+        ActorObject& actor = *entry.actor;
+        actor.BeforeStep(dt, targetFraction);
+        if (actor.IsSimulated() && !actor.IsSleeping())
+            iterations = std::max(iterations, actor.GetSolverIterationCount());
+        actor.ApplyContinuousCollision(continuous);
     }
     btContactSolverInfo& solverInfo = m_World->getSolverInfo();
     solverInfo.m_numIterations = iterations > 0 ? iterations : 4;
@@ -162,8 +173,9 @@ void SceneObject::StepOnce(float dt, float targetFraction, bool lastStep)
     // No sub-steps of Bullet's own and no motion states: exactly one step of dt.
     m_World->JoinAfterStepToSleepWalk(lastStep);
     m_World->stepSimulation(dt, 0, dt);
+    m_FiltersChanged = false; // the step's near callbacks have filtered every pair
     if (!m_World->AfterStepDone())
-        for (const std::unique_ptr<ActorObject>& actor : m_Actors)
+        for (const auto& actor : m_Actors)
             actor->AfterStep(lastStep);
     JointsAfterStep(dt);
 }

@@ -355,12 +355,12 @@ void SceneObject::WheelsBeforeStep(float dt)
 {
     if (m_WheelCount == 0)
         return;
-    for (const std::unique_ptr<ActorObject>& actor : m_Actors)
+    for (const auto& actor : m_Actors)
     {
         if (!actor->IsDynamic() || actor->IsSleeping())
             continue;
         std::vector<WheelObject*> wheels;
-        for (const std::unique_ptr<ShapeObject>& shape : actor->Shapes())
+        for (const SlotPool<ShapeObject>::Pointer& shape : actor->Shapes())
             if (WheelObject* wheel = shape->WheelState())
                 wheels.push_back(wheel);
         if (wheels.empty())
@@ -383,8 +383,8 @@ void SceneObject::ForgetWheelGround(const ShapeObject* shape, const ActorObject*
 {
     if (m_WheelCount == 0)
         return;
-    for (const std::unique_ptr<ActorObject>& owner : m_Actors)
-        for (const std::unique_ptr<ShapeObject>& candidate : owner->Shapes())
+    for (const auto& owner : m_Actors)
+        for (const SlotPool<ShapeObject>::Pointer& candidate : owner->Shapes())
             if (WheelObject* wheel = candidate->WheelState())
             {
                 if (shape)

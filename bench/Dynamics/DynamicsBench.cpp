@@ -2,7 +2,7 @@
 // collider and 100, 500 or 2,000 objects (the argument) with a box collider and a rigid body each, stepped
 // 300 times through the physics manager's fixed step (simulation, pose write-back to the transforms, event
 // delivery). Each iteration builds the scene afresh (untimed); the fastest run of the engine and of bare
-// Bullet are kept. Counters: "ms_per_step" (engine), "bare_ms_per_step" and "x_bare" (target: within 1.5x);
+// Bullet are kept. Counters: "ms_per_step" (engine), "bare_ms_per_step" and "x_bare" (target: within 1.3x);
 // reported, never enforced.
 #include <benchmark/benchmark.h>
 
@@ -69,9 +69,12 @@ Quelt::GameObject& Box(const Vector3f& position, const Vector3f& size)
 double EngineRun(int boxes)
 {
     PhysicsManager& physics = StartEngine();
-    // The baseline's material (every scene starts with the engine's default).
+    // The baseline's material (every scene starts with the engine's default), combined as Bullet
+    // combines it (the product, 0.25 here, where the kit's default average gives 0.5): both scenes then
+    // simulate the same pile step for step and put it to sleep at the same step.
     PhysicsKit::MaterialDescription material;
     material.dynamicFriction = material.staticFriction = 0.5f;
+    material.frictionCombine = PhysicsKit::kCombineMultiply;
     GetDynamicsScene()->SetMaterial(0, material);
     std::vector<Quelt::GameObject*> objects;
     objects.push_back(&Box(Vector3f(0.0f, -0.5f, 0.0f), Vector3f(100.0f, 1.0f, 100.0f)));

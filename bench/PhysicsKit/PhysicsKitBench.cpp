@@ -1,11 +1,11 @@
 // 100, 500 or 2,000 unit boxes (the second argument; BareFallingBoxes.h gives the grids) dropped onto a
-// static ground box, 300 steps of 0.02 s, once
-// through the physics kit and once in bare Bullet with the same settings (one box shape per body,
-// 6 solver iterations, friction 0.5, no damping, the kit's sleep thresholds and wake time). Each
-// iteration builds both scenes afresh (untimed) and times their 300 steps; the fastest run of each
-// is kept. Counters: "ms_per_step" (kit), "bare_ms_per_step", and "x_bare", the kit's time over bare
-// Bullet's (target: within 1.5x); reported, never enforced. The second variant has every pair report
-// its contacts, which bare Bullet does not do at all.
+// static ground box, 300 steps of 0.02 s, once through the physics kit and once in bare Bullet with the
+// same settings (one box shape per body, 6 solver iterations, friction 0.5 combined as their product, no
+// damping, the kit's sleep thresholds and wake time). Each iteration builds both scenes afresh (untimed)
+// and times their 300 steps; the fastest run of each is kept. Counters: "ms_per_step" (kit),
+// "bare_ms_per_step", and "x_bare", the kit's time over bare Bullet's (target: within 1.3x); reported,
+// never enforced. The second variant has every pair report its contacts, which bare Bullet does not do
+// at all.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -34,8 +34,10 @@ double KitRun(bool reports, int boxes)
     std::unique_ptr<SDK> sdk = CreateSDK();
     Scene& scene = *sdk->CreateScene();
     scene.SetGravity(Vector3f(0.0f, -9.81f, 0.0f));
+    // Combined as Bullet combines it (the product), so that both scenes simulate the same pile.
     MaterialDescription material;
     material.dynamicFriction = material.staticFriction = 0.5f;
+    material.frictionCombine = kCombineMultiply;
     scene.SetMaterial(0, material);
     CountingReport report;
     if (reports)

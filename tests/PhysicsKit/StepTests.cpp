@@ -510,5 +510,26 @@ TEST(KitStep, TheAwakeCountAfterASimulateFollowsSleepAndIsUnknownWithoutAStepOrW
     EXPECT_EQ(kit.scene().GetAwakeBodyCountAfterSimulate(), -1) << "a breaking joint wakes bodies late";
 }
 
+// The step's stages pass sleeping bodies over on the body alone; a sleeping body made kinematic wakes
+// nothing, yet its targets must be reached, and made simulated again it must fall.
+TEST(KitStep, ASleepingBodyMadeKinematicFollowsItsTargetsAndFallsWhenReleased)
+{
+    KitScene kit;
+    kit.Ground();
+    Actor* box = kit.Dynamic({KitScene::Box(Vector3f(0.5f, 0.5f, 0.5f))}, Vector3f(0.0f, 0.5f, 0.0f));
+    ASSERT_NE(box, nullptr);
+    kit.Step(100);
+    ASSERT_TRUE(box->IsSleeping());
+    box->RaiseBodyFlag(kBodyKinematic);
+    box->MoveGlobalPosition(Vector3f(0.0f, 3.0f, 0.0f));
+    kit.Step();
+    EXPECT_NEAR(box->GetGlobalPose().position.y, 3.0f, 1e-4f);
+    kit.Step(5);
+    EXPECT_NEAR(box->GetGlobalPose().position.y, 3.0f, 1e-4f) << "no target: it stays";
+    box->ClearBodyFlag(kBodyKinematic);
+    kit.Step(100);
+    EXPECT_NEAR(box->GetGlobalPose().position.y, 0.5f, 0.01f);
+}
+
 } // namespace
 } // namespace PhysicsKitTest
