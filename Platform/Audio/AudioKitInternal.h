@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -63,12 +64,23 @@ struct AudioKitSystemState
     int blockCount = 4;
     int driver = 0;
     AudioKitSystemCallback systemCallback = nullptr;
-    // The device list: how it is counted (OpenAL's list; tests substitute their own), how often
-    // `Update` looks at it, and what it held last time.
+    // The device list: how it is counted (OpenAL's list; tests substitute their own before Init),
+    // how often it is looked at, and the count `Update` last reported.
     int (*countDevices)() = &AudioKitOpenALStream::CountDevices;
     std::chrono::steady_clock::duration devicePollInterval = std::chrono::seconds(1);
-    std::chrono::steady_clock::time_point lastDevicePoll;
     int lastDeviceCount = 0;
+    // OpenAL and ALSA allocate while they list the devices, so the list is counted on a watcher
+    // thread of its own (running while a system callback is registered on an initialised system)
+    // and `Update` only compares the watcher's last count. The watcher takes its own lock, never
+    // `lock`, so that it can be joined while `lock` is held.
+    std::thread deviceWatcher;
+    std::mutex deviceWatchLock;
+    std::condition_variable deviceWatchWake;              // tells the watcher to stop
+    std::condition_variable devicePolled;                 // after each count (tests wait on it)
+    bool deviceWatchStop = false;                         // guarded by deviceWatchLock
+    std::chrono::steady_clock::time_point lastDevicePoll; // guarded by deviceWatchLock
+    uint64_t devicePolls = 0;                             // guarded by deviceWatchLock
+    std::atomic<int> watchedDeviceCount{0};
     AudioKitRolloffCallback rolloffCallback = nullptr;
     float dopplerScale = 1.0f, distanceFactor = 1.0f, rolloffScale = 1.0f;
     AudioKitVector listenerPosition, listenerVelocity, listenerForward{0, 0, 1}, listenerUp{0, 1, 0};
@@ -115,6 +127,10 @@ struct AudioKitSystemState
     bool StartOutput();
     void StopOutput();
     void OutputThread(bool toDevice);
+    // The device-list watcher (AudioKitOutputThread.cpp); started and stopped under `lock`.
+    void StartDeviceWatcher();
+    void StopDeviceWatcher();
+    void DeviceWatcher(int (*count)(), std::chrono::steady_clock::duration interval);
 };
 
 // Setters refuse a vector with a NaN or infinite component.

@@ -6,6 +6,7 @@
 #include <AL/alext.h>
 
 #include <cstring>
+#include <mutex>
 
 namespace
 {
@@ -25,6 +26,15 @@ LPALCRENDERSAMPLESSOFT RenderSamples()
 PFNALCSETTHREADCONTEXTPROC ThreadContext()
 {
     return reinterpret_cast<PFNALCSETTHREADCONTEXTPROC>(alcGetProcAddress(nullptr, "alcSetThreadContext"));
+}
+
+// OpenAL hands out its device list in a buffer that the next enumeration replaces, and the kit lists
+// devices from its watcher thread as well as from the caller's: every listing, and every device
+// open (OpenAL may list the devices for it), holds this lock while it reads the list.
+std::mutex& DeviceListLock()
+{
+    static std::mutex lock;
+    return lock;
 }
 
 // The device list is a sequence of strings ended by an empty one.
@@ -56,6 +66,7 @@ AudioKitOpenALStream::~AudioKitOpenALStream()
 int AudioKitOpenALStream::CountDevices()
 {
     // Counted in place: the system polls the count during play.
+    std::lock_guard<std::mutex> hold(DeviceListLock());
     int count = 0;
     for (const char* list = DeviceList(); list && *list; list += std::strlen(list) + 1)
         ++count;
@@ -64,6 +75,7 @@ int AudioKitOpenALStream::CountDevices()
 
 std::string AudioKitOpenALStream::DeviceName(int index)
 {
+    std::lock_guard<std::mutex> hold(DeviceListLock());
     std::vector<std::string> names = ListDevices();
     return index >= 0 && index < int(names.size()) ? names[index] : std::string();
 }
@@ -132,8 +144,12 @@ bool AudioKitOpenALStream::OpenLoopback(int sampleRate, int channels)
 bool AudioKitOpenALStream::OpenDevice(int deviceIndex, int sampleRate, int channels, int bufferCount)
 {
     Close();
-    std::string name = DeviceName(deviceIndex);
-    m_Device = alcOpenDevice(name.empty() ? nullptr : name.c_str());
+    {
+        std::lock_guard<std::mutex> hold(DeviceListLock());
+        std::vector<std::string> names = ListDevices();
+        const bool listed = deviceIndex >= 0 && deviceIndex < int(names.size());
+        m_Device = alcOpenDevice(listed ? names[size_t(deviceIndex)].c_str() : nullptr);
+    }
     if (!m_Device)
         return false;
     const ALCint attributes[] = {ALC_FREQUENCY, sampleRate, ALC_HRTF_SOFT, ALC_FALSE, ALC_OUTPUT_LIMITER_SOFT,

@@ -1,7 +1,7 @@
 // Platform/Audio/AudioKitOutputThread.cpp
 // The output: opens the loopback device, a real device or no output at all, and runs the thread that
 // mixes a block whenever the device has room for one (without a device, at the rate blocks would
-// play).
+// play); and the thread that watches the device list.
 #include "Platform/Audio/AudioKitInternal.h"
 
 #include <chrono>
@@ -68,5 +68,47 @@ void AudioKitSystemState::OutputThread(bool toDevice)
         }
         due += std::chrono::duration_cast<Clock::duration>(blockDuration);
         std::this_thread::sleep_until(due);
+    }
+}
+
+void AudioKitSystemState::StartDeviceWatcher()
+{
+    if (deviceWatcher.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> hold(deviceWatchLock);
+        deviceWatchStop = false;
+    }
+    deviceWatcher = std::thread([this, count = countDevices, interval = devicePollInterval]
+                                { DeviceWatcher(count, interval); });
+}
+
+void AudioKitSystemState::StopDeviceWatcher()
+{
+    if (!deviceWatcher.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> hold(deviceWatchLock);
+        deviceWatchStop = true;
+    }
+    deviceWatchWake.notify_all();
+    deviceWatcher.join();
+}
+
+void AudioKitSystemState::DeviceWatcher(int (*count)(), std::chrono::steady_clock::duration interval)
+{
+    std::unique_lock<std::mutex> hold(deviceWatchLock);
+    for (;;)
+    {
+        // The last poll's time outlives a watcher, so a callback set again soon does not poll sooner.
+        if (deviceWatchWake.wait_until(hold, lastDevicePoll + interval, [this] { return deviceWatchStop; }))
+            return;
+        lastDevicePoll = std::chrono::steady_clock::now();
+        hold.unlock();
+        int devices = count();
+        hold.lock();
+        watchedDeviceCount.store(devices, std::memory_order_relaxed);
+        ++devicePolls;
+        devicePolled.notify_all();
     }
 }

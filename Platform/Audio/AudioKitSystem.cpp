@@ -360,13 +360,19 @@ int AudioKitSystem::Init(int maxChannels, unsigned, void*)
     s.zoneWeight = 0.0f;
     s.zoneRinging = false;
     s.lastDeviceCount = s.countDevices();
-    s.lastDevicePoll = std::chrono::steady_clock::now();
+    s.watchedDeviceCount.store(s.lastDeviceCount, std::memory_order_relaxed);
+    {
+        std::lock_guard<std::mutex> hold(s.deviceWatchLock);
+        s.lastDevicePoll = std::chrono::steady_clock::now();
+    }
     if (!s.StartOutput())
     {
         s.slots.clear();
         return kAudioKitErrOutput;
     }
     s.initialised = true;
+    if (s.systemCallback)
+        s.StartDeviceWatcher();
     return kAudioKitOK;
 }
 
@@ -376,6 +382,7 @@ int AudioKitSystem::Close()
     // The output thread takes the lock per block: stop it before holding the lock for long.
     s.StopOutput();
     Lock guard(s.lock);
+    s.StopDeviceWatcher();
     for (AudioKitChannelSlot& slot : s.slots)
         if (slot.inUse)
             s.FreeSlot(slot);
@@ -397,6 +404,11 @@ int AudioKitSystem::SetCallback(AudioKitSystemCallback callback)
 {
     Lock guard(m_Impl->lock);
     m_Impl->systemCallback = callback;
+    // The device list is watched only for someone who listens.
+    if (!callback)
+        m_Impl->StopDeviceWatcher();
+    else if (m_Impl->initialised)
+        m_Impl->StartDeviceWatcher();
     return kAudioKitOK;
 }
 
@@ -514,12 +526,11 @@ int AudioKitSystem::Update()
             if (s.slots[i].inUse)
                 s.Recompute3D(i);
         s.UpdateZoneReverb();
-        // Watch the device list (at most once per poll interval) only for someone who listens.
-        auto now = std::chrono::steady_clock::now();
-        if (s.systemCallback && now - s.lastDevicePoll >= s.devicePollInterval)
+        // The watcher counts the device list (at most once per poll interval) while a callback is
+        // set; a count that differs from the one last reported is reported once.
+        if (s.systemCallback)
         {
-            s.lastDevicePoll = now;
-            int count = s.countDevices();
+            int count = s.watchedDeviceCount.load(std::memory_order_relaxed);
             if (count != s.lastDeviceCount)
             {
                 s.lastDeviceCount = count;

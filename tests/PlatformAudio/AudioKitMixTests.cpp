@@ -5,6 +5,7 @@
 #include "Platform/Audio/AudioKitDSP.h"
 #include "Platform/Audio/AudioKitInternal.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <limits>
@@ -926,17 +927,38 @@ TEST(AudioKitOutputs, AMonoSpeakerModeRendersOneChannel)
 
 namespace
 {
-int g_DeviceCount = 0;
+// The fake device list is read on the kit's watcher thread.
+std::atomic<int> g_DeviceCount{0};
 int g_DeviceNotices = 0;
+bool g_NoticeOffMainThread = false;
+std::thread::id g_MainThread;
 int FakeDeviceCount()
 {
-    return g_DeviceCount;
+    return g_DeviceCount.load();
 }
 int CountNotice(AudioKitSystem*, int type, void*, void*)
 {
     if (type == kAudioKitCallbackDeviceListChanged)
         ++g_DeviceNotices;
+    if (std::this_thread::get_id() != g_MainThread)
+        g_NoticeOffMainThread = true;
     return kAudioKitOK;
+}
+
+// Waits until the watcher has counted the device list afresh since the call (the count under way
+// when it is called may have read the list before the test changed it). The limit only guards
+// against a hang: the watcher polls every millisecond here.
+bool WaitForFreshDeviceCount(AudioKitSystemState& state)
+{
+    std::unique_lock<std::mutex> hold(state.deviceWatchLock);
+    const uint64_t wanted = state.devicePolls + 2;
+    return state.devicePolled.wait_for(hold, std::chrono::seconds(60),
+                                       [&] { return state.devicePolls >= wanted; });
+}
+
+bool DeviceWatcherRuns(AudioKitSystemState& state)
+{
+    return state.deviceWatcher.joinable();
 }
 } // namespace
 
@@ -946,17 +968,23 @@ TEST(AudioKitOutputs, AChangedDeviceListIsReportedOnceFromUpdate)
     ASSERT_EQ(AudioKitSystem::Create(&system), kAudioKitOK);
     AudioKitSystemState& state = AudioKitSystemState::Of(*system);
     state.countDevices = FakeDeviceCount;
-    state.devicePollInterval = std::chrono::steady_clock::duration::zero();
+    state.devicePollInterval = std::chrono::milliseconds(1);
     g_DeviceCount = 0;
     g_DeviceNotices = 0;
+    g_NoticeOffMainThread = false;
+    g_MainThread = std::this_thread::get_id();
     system->SetOutput(kAudioKitOutputNoSound);
     ASSERT_EQ(system->Init(8, 0, nullptr), kAudioKitOK);
     system->Update(); // no listener yet: nothing is watched
+    EXPECT_FALSE(DeviceWatcherRuns(state));
     system->SetCallback(CountNotice);
+    ASSERT_TRUE(WaitForFreshDeviceCount(state));
     system->Update();
     EXPECT_EQ(g_DeviceNotices, 0);
     g_DeviceCount = 2;
+    ASSERT_TRUE(WaitForFreshDeviceCount(state));
     system->Update();
+    ASSERT_TRUE(WaitForFreshDeviceCount(state));
     system->Update();
     EXPECT_EQ(g_DeviceNotices, 1);
     int drivers = 0;
@@ -965,7 +993,55 @@ TEST(AudioKitOutputs, AChangedDeviceListIsReportedOnceFromUpdate)
     EXPECT_EQ(system->SetDriver(1), kAudioKitOK);
     EXPECT_EQ(system->SetDriver(2), kAudioKitErrInvalidParameter);
     g_DeviceCount = 0;
+    ASSERT_TRUE(WaitForFreshDeviceCount(state));
     system->Update();
     EXPECT_EQ(g_DeviceNotices, 2);
+    EXPECT_FALSE(g_NoticeOffMainThread);
+
+    // Without a listener a change waits; a listener set again hears of it from Update.
+    system->SetCallback(nullptr);
+    EXPECT_FALSE(DeviceWatcherRuns(state));
+    g_DeviceCount = 1;
+    system->Update();
+    system->SetCallback(CountNotice);
+    ASSERT_TRUE(WaitForFreshDeviceCount(state));
+    system->Update();
+    EXPECT_EQ(g_DeviceNotices, 3);
+    system->Release();
+}
+
+// The watcher runs only while someone listens on a running system, never polls sooner than its
+// interval, and is woken at once to stop: with an hour's interval this would otherwise hang.
+TEST(AudioKitOutputs, TheDeviceWatcherStopsAtOnceWithoutPollingEarly)
+{
+    AudioKitSystem* system = nullptr;
+    ASSERT_EQ(AudioKitSystem::Create(&system), kAudioKitOK);
+    AudioKitSystemState& state = AudioKitSystemState::Of(*system);
+    state.countDevices = FakeDeviceCount;
+    state.devicePollInterval = std::chrono::hours(1);
+    g_DeviceCount = 0;
+    g_DeviceNotices = 0;
+    system->SetOutput(kAudioKitOutputNoSound);
+    system->SetCallback(CountNotice);
+    EXPECT_FALSE(DeviceWatcherRuns(state)); // not initialised yet
+    ASSERT_EQ(system->Init(8, 0, nullptr), kAudioKitOK);
+    EXPECT_TRUE(DeviceWatcherRuns(state));
+    g_DeviceCount = 3;
+    for (int i = 0; i < 3; ++i)
+    {
+        system->SetCallback(nullptr);
+        system->SetCallback(CountNotice);
+        system->Update();
+    }
+    EXPECT_EQ(g_DeviceNotices, 0);
+    {
+        std::lock_guard<std::mutex> hold(state.deviceWatchLock);
+        EXPECT_EQ(state.devicePolls, 0u);
+    }
+    EXPECT_EQ(system->Close(), kAudioKitOK);
+    EXPECT_FALSE(DeviceWatcherRuns(state));
+    // Init again starts it for the registered callback; Release stops it.
+    ASSERT_EQ(system->Init(8, 0, nullptr), kAudioKitOK);
+    EXPECT_TRUE(DeviceWatcherRuns(state));
     system->Release();
 }
