@@ -164,10 +164,7 @@ void TextMeshGenerator2::Generate()
     Mesh* mesh = m_Mesh;
     if (mesh == nullptr)
     {
-        mesh = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
-        mesh->Reset();
-        mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-        mesh->SetHideFlags(13);
+        mesh = ProduceHiddenMesh();
         m_Mesh = mesh;
     }
     else

@@ -280,6 +280,7 @@ public:
 
 private:
     friend void CopyMesh(Mesh& source, const Matrix4x4f& matrix, Mesh& destination);
+
     template <class TransferFunction> void TransferGeometry(TransferFunction& transfer);
     template <class TransferFunction> void TransferCompressedGeometry(TransferFunction& transfer);
     // After a binary read: a malformed mesh (or a malformed compressed record, `decodeError`) loads empty
@@ -329,6 +330,10 @@ private:
 // directions by the inverse transpose (normalized safely); indices, sub-meshes, skin, texture
 // coordinates, colours, bounds (untransformed) and collision data copied.
 void CopyMesh(Mesh& source, const Matrix4x4f& matrix, Mesh& destination);
+
+// A mesh the engine makes for its own drawing (glyphs, a scaled copy): reset, awoken as made from code,
+// hidden and never saved.
+Mesh* ProduceHiddenMesh();
 
 template <class TransferFunction> void Mesh::TransferGeometry(TransferFunction& transfer)
 {

@@ -164,6 +164,15 @@ void Mesh::Optimize()
     SetChannelsDirty(false, true);
 }
 
+Mesh* ProduceHiddenMesh()
+{
+    Mesh* mesh = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
+    mesh->Reset();
+    mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    mesh->SetHideFlags(13);
+    return mesh;
+}
+
 void CopyMesh(Mesh& source, const Matrix4x4f& matrix, Mesh& destination)
 {
     const Mesh::Vertices& positions = source.GetVertices();

@@ -2,6 +2,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/BatchRenderer.h"
 #include "Runtime/Camera/DrawUtil.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -140,10 +141,7 @@ Mesh* MeshRenderer::GetMeshUsedForRendering()
     }
     if (m_ScaledMesh == nullptr)
     {
-        Mesh* mesh = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
-        mesh->Reset();
-        mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-        mesh->SetHideFlags(13);
+        Mesh* mesh = ProduceHiddenMesh();
         m_ScaledMesh = new ScaledMeshData;
         m_ScaledMesh->mesh = mesh;
     }

@@ -78,10 +78,7 @@ Mesh* TextMesh::GetMesh()
     Mesh* mesh = m_Mesh;
     if (mesh == nullptr)
     {
-        mesh = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
-        mesh->Reset();
-        mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-        mesh->SetHideFlags(13);
+        mesh = ProduceHiddenMesh();
         m_Mesh = mesh;
     }
     return mesh;
