@@ -55,7 +55,7 @@ void ResetScriptingHostHooks()
     SetScriptingHostHooks(ScriptingHostHooks());
 }
 
-Object* ResolveWrapper(MonoObject* wrapper, int classID)
+Object* ResolveWrapperSlow(MonoObject* wrapper, int classID)
 {
     if (wrapper == nullptr)
         return nullptr;
@@ -96,7 +96,7 @@ MonoObject* SetWrappedPtr(MonoObject* wrapper, Object* object)
     return wrapper;
 }
 
-MonoObject* ObjectToMonoObjectImpl(Object* object)
+MonoObject* ObjectToMonoObjectMake(Object* object)
 {
     if (object == nullptr)
         return nullptr;

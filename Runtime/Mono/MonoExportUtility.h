@@ -65,7 +65,15 @@ inline void* GetWrapperCachedPtr(MonoObject* wrapper)
 
 // Resolves a wrapper: cached pointer, else the live object of its instance ID, else the object
 // loaded from its file; null when none. `classID` -1 skips the class test of the ID lookup.
-Object* ResolveWrapper(MonoObject* wrapper, int classID);
+Object* ResolveWrapperSlow(MonoObject* wrapper, int classID);
+// Every internal call on an engine object resolves it: the cached pointer is answered in place.
+inline Object* ResolveWrapper(MonoObject* wrapper, int classID)
+{
+    if (wrapper != nullptr)
+        if (void* cached = reinterpret_cast<MonoObjectWrapperLayout*>(wrapper)->cachedPtr)
+            return static_cast<Object*>(cached);
+    return ResolveWrapperSlow(wrapper, classID);
+}
 
 template <class T> class Reference
 {
@@ -108,7 +116,15 @@ private:
 
 // The wrapper of an engine object, made on first request (null object, script components without
 // instance and classes without managed class give null).
-MonoObject* ObjectToMonoObjectImpl(Object* object);
+MonoObject* ObjectToMonoObjectMake(Object* object);
+// Bindings answer a wrapper on most calls, nearly always one made already: that is answered in place.
+inline MonoObject* ObjectToMonoObjectImpl(Object* object)
+{
+    if (object != nullptr)
+        if (MonoObject* cached = object->GetCachedMonoObject())
+            return cached;
+    return ObjectToMonoObjectMake(object);
+}
 MonoObject* ObjectToMonoObjectImpl2(Object* object);
 template <class T> inline MonoObject* ObjectToMonoObject(T* object)
 {

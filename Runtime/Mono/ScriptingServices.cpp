@@ -249,6 +249,17 @@ constexpr size_t kTypeCacheSize = 512;
 constexpr uint32_t kTypeAttributeInterface = 0x0020; // TypeAttributes.Interface
 TypeClassEntry gTypeClassCache[kTypeCacheSize];
 ClassIDEntry gClassIDCache[kTypeCacheSize];
+// GetComponent(typeof(T)) keeps both answers of a runtime type in one entry as well: a repeated
+// lookup then costs one read and no calls. Filled only from the two kept answers above.
+struct ComponentTypeEntry
+{
+    MonoType* type = nullptr;
+    MonoClass* klass = nullptr;
+    int classID = -1;
+    bool isScriptClass = false;
+    MonoVTable* exactVTable = nullptr;
+};
+ComponentTypeEntry gComponentTypeCache[kTypeCacheSize];
 
 // Where a System.RuntimeType keeps its runtime type (its RuntimeTypeHandle field), found through the
 // runtime's field offsets; -1 when not found or when it disagreed with the runtime's own answer.
@@ -317,6 +328,8 @@ void ResetScriptingTypeCaches()
         entry = TypeClassEntry();
     for (ClassIDEntry& entry : gClassIDCache)
         entry = ClassIDEntry();
+    for (ComponentTypeEntry& entry : gComponentTypeCache)
+        entry = ComponentTypeEntry();
 }
 
 namespace
@@ -395,21 +408,73 @@ int EngineClassIDOfType(MonoClass* klass, bool& isScriptClass)
 
 // ---- components ---------------------------------------------------------------------------------
 
+namespace
+{
+// The kept entry of a runtime type when the main thread has one; null sends the caller the long way.
+const ComponentTypeEntry* FindComponentType(MonoReflectionType* type)
+{
+    const RuntimeTypeLayout& layout = gRuntimeTypeLayout;
+    if (type == nullptr || layout.typeOffset < 0 || layout.runtimeTypeVTable == nullptr ||
+        reinterpret_cast<MonoObject*>(type)->vtable != layout.runtimeTypeVTable)
+        return nullptr;
+    MonoType* runtimeType = *reinterpret_cast<MonoType**>(reinterpret_cast<char*>(type) + layout.typeOffset);
+    const ComponentTypeEntry& entry = gComponentTypeCache[TypeCacheSlot(runtimeType)];
+    return runtimeType != nullptr && entry.type == runtimeType ? &entry : nullptr;
+}
+
+// Keeps the answers just found when both lookups kept theirs (they did not change the layout read).
+void KeepComponentType(MonoReflectionType* type, MonoClass* klass)
+{
+    const RuntimeTypeLayout& layout = gRuntimeTypeLayout;
+    if (layout.typeOffset < 0 || layout.runtimeTypeVTable == nullptr ||
+        reinterpret_cast<MonoObject*>(type)->vtable != layout.runtimeTypeVTable)
+        return;
+    MonoType* runtimeType = *reinterpret_cast<MonoType**>(reinterpret_cast<char*>(type) + layout.typeOffset);
+    const TypeClassEntry& kept = gTypeClassCache[TypeCacheSlot(runtimeType)];
+    const ClassIDEntry& keptID = gClassIDCache[TypeCacheSlot(klass)];
+    if (runtimeType == nullptr || kept.type != runtimeType || kept.klass != klass || keptID.klass != klass)
+        return;
+    ComponentTypeEntry& entry = gComponentTypeCache[TypeCacheSlot(runtimeType)];
+    entry.type = runtimeType;
+    entry.klass = klass;
+    entry.classID = keptID.classID;
+    entry.isScriptClass = keptID.isScriptClass;
+    entry.exactVTable = keptID.exactVTable;
+}
+} // namespace
+
 MonoObject* MonoGetComponentImplementation(GameObject& gameObject, MonoReflectionType* type)
 {
     const bool mainThread = Thread::CurrentThreadIsMainThread();
-    MonoClass* klass = TypeToClass(type, mainThread);
-    if (klass == nullptr)
-        return nullptr;
+    MonoClass* klass = nullptr;
     bool isScriptClass = false;
     MonoVTable* exactVTable = nullptr;
-    const int classID = ClassIDOfClass(klass, mainThread, isScriptClass, &exactVTable);
+    int classID = -1;
+    if (const ComponentTypeEntry* entry = mainThread ? FindComponentType(type) : nullptr)
+    {
+        klass = entry->klass;
+        classID = entry->classID;
+        isScriptClass = entry->isScriptClass;
+        exactVTable = entry->exactVTable;
+    }
+    else
+    {
+        klass = TypeToClass(type, mainThread);
+        if (klass == nullptr)
+            return nullptr;
+        classID = ClassIDOfClass(klass, mainThread, isScriptClass, &exactVTable);
+        if (mainThread)
+            KeepComponentType(type, klass);
+    }
     if (!isScriptClass)
         return classID == -1 ? nullptr
                              : ObjectToMonoObjectImpl(gameObject.QueryComponentImplementation(classID));
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
-        if (!Object::IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), ClassID(MonoBehaviour)))
+        // Script components are exactly of the engine class nearly always: that test comes first.
+        const int componentClassID = gameObject.GetComponentClassIDAtIndex(i);
+        if (componentClassID != ClassID(MonoBehaviour) &&
+            !Object::IsDerivedFromClassID(componentClassID, ClassID(MonoBehaviour)))
             continue;
         Object* component = gameObject.GetComponentPtrAtIndex(i);
         if (component == nullptr)

@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.CompilerServices;
 
 namespace QueltEngine
 {
@@ -27,16 +28,20 @@ public partial class Object
         return m_InstanceID;
     }
 
+    // The comparisons are inlined into scripts: a null test then costs no call of its own.
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
     public static bool operator ==(Object x, Object y)
     {
         return CompareBaseObjectsFast(x, y);
     }
 
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
     public static bool operator !=(Object x, Object y)
     {
         return !CompareBaseObjectsFast(x, y);
     }
 
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
     public static implicit operator bool(Object exists)
     {
         return !CompareBaseObjectsFast(exists, null);
@@ -45,6 +50,7 @@ public partial class Object
     // The engine's comparison without the call into it where the answer is known here: a wrapper with
     // a cached engine pointer stands for a live object (the engine clears the pointer when it destroys
     // the object), so it is not null, and it is equal to itself.
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
     private static bool CompareBaseObjectsFast(Object x, Object y)
     {
         if ((object)y == null)

@@ -71,6 +71,15 @@ MonoObject* Shortcut(Quelt::GameObject& gameObject, int classID)
     return ObjectToMonoObjectImpl(gameObject.QueryComponentImplementation(classID));
 }
 
+// Asked by scripts every frame. The transform is almost always the first component: its exact class
+// answers without the derived-class table (the first component derived from Transform either way).
+MonoObject* TransformShortcut(Quelt::GameObject& gameObject)
+{
+    if (gameObject.GetComponentCount() > 0 && gameObject.GetComponentClassIDAtIndex(0) == ClassID(Transform))
+        return ObjectToMonoObjectImpl(gameObject.GetComponentPtrAtIndex(0));
+    return Shortcut(gameObject, ClassID(Transform));
+}
+
 // Refilled by every FindGameObjectsWithTag while its managed array is built; process-wide so that
 // the search allocates once.
 std::vector<Quelt::GameObject*>& TaggedScratch()
@@ -169,7 +178,7 @@ void GameObject_CUSTOM_PlayAnimation(Reference<Quelt::GameObject> /*self*/, Mono
 
 MonoObject* GameObject_Get_Custom_PropTransform(Reference<Quelt::GameObject> self)
 {
-    return Shortcut(self.GetReference(), 4);
+    return TransformShortcut(self.GetReference());
 }
 
 MonoObject* GameObject_Get_Custom_PropRigidbody(Reference<Quelt::GameObject> self)
@@ -274,7 +283,7 @@ MonoBoolean Component_CUSTOM_CompareTag(Reference<Quelt::Component> self, MonoSt
 
 MonoObject* Component_Get_Custom_PropTransform(Reference<Quelt::Component> self)
 {
-    return Shortcut(GetGameObjectThrow(self), 4);
+    return TransformShortcut(GetGameObjectThrow(self));
 }
 
 MonoObject* Component_Get_Custom_PropRigidbody(Reference<Quelt::Component> self)
