@@ -1050,7 +1050,12 @@ private:
 
 bool ReadManagedAssembly(const std::string& bytes, ManagedAssemblyInfo& info, std::string& problem)
 {
-    const ByteView file(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    return ReadManagedAssembly(bytes.data(), bytes.size(), info, problem);
+}
+
+bool ReadManagedAssembly(const void* data, size_t size, ManagedAssemblyInfo& info, std::string& problem)
+{
+    const ByteView file(static_cast<const uint8_t*>(data), size);
     PEImage image(file);
     if (!image.Parse(problem))
         return false;

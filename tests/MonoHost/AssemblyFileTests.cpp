@@ -170,6 +170,30 @@ TEST(AssemblyFiles, ReferencesAndSignaturesTheRuntimeWouldFollowIntoACrashAreRef
     }
 }
 
+// The checks' view of a file holds exactly its bytes; an empty file is no bytes, and what is no readable
+// file does not read.
+TEST(AssemblyFiles, AFilesViewForTheChecksHoldsItsBytes)
+{
+    const fs::path folder = fs::path(QUELT_TEST_DATA_DIR) / "file-views";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "a-folder.dll");
+    ASSERT_TRUE(WriteBytesToFile("", 0, (folder / "empty.dll").string()));
+    AssemblyFileBytes view;
+    for (const std::string& path : {kScripts, kManaged + "/mscorlib.dll"})
+    {
+        ASSERT_TRUE(view.Read(path)) << path;
+        EXPECT_EQ(std::string(view.Data(), view.Size()), Bytes(path)) << path;
+    }
+    ASSERT_TRUE(view.Read((folder / "empty.dll").string()));
+    EXPECT_EQ(view.Size(), 0u);
+    for (const char* name : {"a-folder.dll", "missing.dll"})
+    {
+        EXPECT_FALSE(view.Read((folder / name).string())) << name;
+        EXPECT_EQ(view.Size(), 0u) << name;
+    }
+    fs::remove_all(folder);
+}
+
 // A reference the search folders lack is named with the assembly that needs it.
 TEST(AssemblyFiles, AMissingReferenceIsNamedWithItsReferrer)
 {
@@ -203,7 +227,8 @@ TEST(AssemblyFiles, ALibraryAnywhereInTheClosureIsNamedWhenItsImageIsMissingOrIt
         None,
         NoImage,
         Missing,
-        CutInHalf
+        CutInHalf,
+        Empty
     };
     const fs::path folder = fs::path(QUELT_TEST_DATA_DIR) / "closure";
     // The folder with every library linked to the build's files (their images lie beside those), except
@@ -228,6 +253,10 @@ TEST(AssemblyFiles, ALibraryAnywhereInTheClosureIsNamedWhenItsImageIsMissingOrIt
                 const std::string bytes = Bytes(real.string());
                 ASSERT_TRUE(
                     WriteBytesToFile(bytes.data(), static_cast<int>(bytes.size() / 2), copy.string()));
+            }
+            else if (damage == Damage::Empty)
+            {
+                ASSERT_TRUE(WriteBytesToFile("", 0, copy.string()));
             }
         }
     };
@@ -254,6 +283,7 @@ TEST(AssemblyFiles, ALibraryAnywhereInTheClosureIsNamedWhenItsImageIsMissingOrIt
             {Damage::NoImage, library + ".dll has no ahead-of-time compiled image"},
             {Damage::Missing, "references " + library + ", which is missing (no " + library + ".dll in "},
             {Damage::CutInHalf, library + ".dll is damaged: "},
+            {Damage::Empty, library + ".dll is damaged: it is no PE image"},
         };
         for (const auto& form : forms)
         {
