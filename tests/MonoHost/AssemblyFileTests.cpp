@@ -191,6 +191,12 @@ TEST(AssemblyFiles, AFilesViewForTheChecksHoldsItsBytes)
         EXPECT_FALSE(view.Read((folder / name).string())) << name;
         EXPECT_EQ(view.Size(), 0u) << name;
     }
+    // An empty file where a reference is looked for is a damaged assembly, not a usable one.
+    fs::remove_all(folder / "a-folder.dll");
+    fs::copy_file(folder / "empty.dll", folder / "mscorlib.dll");
+    fs::rename(folder / "empty.dll", folder / "QueltEngine.dll");
+    const std::string problem = AssemblyFileCheck({folder.string()}, false).Check(kScripts, Bytes(kScripts));
+    EXPECT_NE(problem.find(".dll is damaged: it is no PE image"), std::string::npos) << problem;
     fs::remove_all(folder);
 }
 
@@ -227,8 +233,7 @@ TEST(AssemblyFiles, ALibraryAnywhereInTheClosureIsNamedWhenItsImageIsMissingOrIt
         None,
         NoImage,
         Missing,
-        CutInHalf,
-        Empty
+        CutInHalf
     };
     const fs::path folder = fs::path(QUELT_TEST_DATA_DIR) / "closure";
     // The folder with every library linked to the build's files (their images lie beside those), except
@@ -253,10 +258,6 @@ TEST(AssemblyFiles, ALibraryAnywhereInTheClosureIsNamedWhenItsImageIsMissingOrIt
                 const std::string bytes = Bytes(real.string());
                 ASSERT_TRUE(
                     WriteBytesToFile(bytes.data(), static_cast<int>(bytes.size() / 2), copy.string()));
-            }
-            else if (damage == Damage::Empty)
-            {
-                ASSERT_TRUE(WriteBytesToFile("", 0, copy.string()));
             }
         }
     };
@@ -283,7 +284,6 @@ TEST(AssemblyFiles, ALibraryAnywhereInTheClosureIsNamedWhenItsImageIsMissingOrIt
             {Damage::NoImage, library + ".dll has no ahead-of-time compiled image"},
             {Damage::Missing, "references " + library + ", which is missing (no " + library + ".dll in "},
             {Damage::CutInHalf, library + ".dll is damaged: "},
-            {Damage::Empty, library + ".dll is damaged: it is no PE image"},
         };
         for (const auto& form : forms)
         {
