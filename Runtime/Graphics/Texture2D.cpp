@@ -483,9 +483,13 @@ bool Texture2D::PrepareStorageForRead(unsigned byteCount)
 {
     DestroyTexture();
     const uint64_t bytes = StorageBytes(m_TextureFormat, byteCount);
-    // Zeroed: a script that reads a new texture before writing it must not see old heap bytes.
-    m_ImageData = static_cast<uint8_t*>(std::calloc((size_t)std::max<uint64_t>(bytes, 1), 1));
-    if (!m_ImageData)
+    // The read fills the first `byteCount` bytes (what a short file lacks reads as zeros), so only the
+    // rest is zeroed: clearing the whole block first was a second pass over fresh pages on the loading
+    // thread. No old heap bytes are left for a script that reads the pixels.
+    m_ImageData = static_cast<uint8_t*>(std::malloc((size_t)std::max<uint64_t>(bytes, 1)));
+    if (m_ImageData)
+        std::memset(m_ImageData + byteCount, 0, (size_t)std::max<uint64_t>(bytes, 1) - byteCount);
+    else
         QUELT_LOG("Texture data does not fit in memory", kSourceFile, kLogModeError, GetInstanceID());
     m_GLWidth = NextPowerOfTwo(m_Width);
     m_GLHeight = NextPowerOfTwo(m_Height);

@@ -150,7 +150,8 @@ protected:
     bool m_IsUnreloadable = false;
 
 private:
-    // Reading: replaces the storage by `byteCount` bytes read from the stream.
+    // Reading: replaces the storage by `byteCount` bytes read from the stream (the read fills them whole;
+    // PrepareStorageForRead zeroes only the block's bytes beyond them).
     template <class TransferFunction> void TransferImageData(TransferFunction& transfer);
     bool PrepareStorageForRead(unsigned byteCount);
     void FinishStorageAfterRead(unsigned byteCount);

@@ -7,6 +7,11 @@
 #include <cstdlib>
 #include <utility>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 std::string Shown(const std::string& path)
@@ -33,6 +38,45 @@ bool IsPlainAssemblyFileName(const std::string& name)
            name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
+AssemblyFileBytes::~AssemblyFileBytes()
+{
+    Release();
+}
+
+void AssemblyFileBytes::Release()
+{
+    if (m_Mapping != nullptr)
+        munmap(m_Mapping, m_Size);
+    m_Mapping = nullptr;
+    m_Data = nullptr;
+    m_Size = 0;
+}
+
+bool AssemblyFileBytes::Read(const std::string& path)
+{
+    Release();
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    struct stat status;
+    bool ok = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= 0;
+    if (ok && status.st_size > 0)
+    {
+        // Populated at once: the page cache's pages mapped in one pass rather than a fault for each.
+        void* mapping = mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ,
+                             MAP_PRIVATE | MAP_POPULATE, descriptor, 0);
+        ok = mapping != MAP_FAILED;
+        if (ok)
+        {
+            m_Mapping = mapping;
+            m_Data = static_cast<const char*>(mapping);
+            m_Size = static_cast<size_t>(status.st_size);
+        }
+    }
+    close(descriptor);
+    return ok;
+}
+
 AssemblyFileCheck::AssemblyFileCheck(std::vector<std::string> searchFolders, bool needsImages)
     : m_SearchFolders(std::move(searchFolders)), m_NeedsImages(needsImages)
 {
@@ -40,9 +84,14 @@ AssemblyFileCheck::AssemblyFileCheck(std::vector<std::string> searchFolders, boo
 
 std::string AssemblyFileCheck::Check(const std::string& path, const std::string& bytes)
 {
+    return Check(path, bytes.data(), bytes.size());
+}
+
+std::string AssemblyFileCheck::Check(const std::string& path, const char* data, size_t size)
+{
     ManagedAssemblyInfo info;
     std::string problem;
-    if (!ReadManagedAssembly(bytes, info, problem))
+    if (!ReadManagedAssembly(data, size, info, problem))
         return "The assembly " + Shown(path) + " is damaged: " + problem;
     if (m_NeedsImages)
     {
@@ -94,7 +143,7 @@ std::string AssemblyFileCheck::CheckReference(const std::string& name, const std
         }
     }
     std::string result;
-    std::string bytes;
+    AssemblyFileBytes bytes;
     if (path.empty())
     {
         std::string folders;
@@ -103,19 +152,19 @@ std::string AssemblyFileCheck::CheckReference(const std::string& name, const std
         result = "The assembly " + Shown(referrer) + " references " + name + ", which is missing (no " +
                  name + ".dll in " + folders + ")";
     }
-    else if (!ReadStringFromFile(&bytes, path))
+    else if (!bytes.Read(path))
         result = "The assembly " + Shown(path) + " cannot be read";
     else
     {
         ManagedAssemblyInfo info;
         std::string why;
-        if (!ReadManagedAssembly(bytes, info, why))
+        if (!ReadManagedAssembly(bytes.Data(), bytes.Size(), info, why))
             result = "The assembly " + Shown(path) + " is damaged: " + why;
         else
         {
             if (m_NeedsImages)
                 result = CheckImage(path, Resolved(path) + ".so", info.moduleVersionID);
-            std::string().swap(bytes); // not held while the references are read
+            bytes.Release(); // not held while the references are read
             for (size_t i = 0; i < info.references.size() && result.empty(); ++i)
                 result = CheckReference(info.references[i], path);
         }

@@ -53,10 +53,31 @@ private:
             m_Failed = true;
             return 0;
         }
-        uint64_t value = 0;
-        for (unsigned i = 0; i < count; ++i)
-            value |= static_cast<uint64_t>(m_Data[offset + i]) << (8 * i);
-        return value;
+        // The file is little-endian, as this machine is: a load of the bytes is the value.
+        static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+        switch (count)
+        {
+        case 1:
+            return m_Data[offset];
+        case 2:
+        {
+            uint16_t value;
+            std::memcpy(&value, m_Data + offset, 2);
+            return value;
+        }
+        case 4:
+        {
+            uint32_t value;
+            std::memcpy(&value, m_Data + offset, 4);
+            return value;
+        }
+        default:
+        {
+            uint64_t value;
+            std::memcpy(&value, m_Data + offset, 8);
+            return value;
+        }
+        }
     }
 
     const uint8_t* m_Data = nullptr;
@@ -1050,7 +1071,12 @@ private:
 
 bool ReadManagedAssembly(const std::string& bytes, ManagedAssemblyInfo& info, std::string& problem)
 {
-    const ByteView file(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    return ReadManagedAssembly(bytes.data(), bytes.size(), info, problem);
+}
+
+bool ReadManagedAssembly(const void* data, size_t size, ManagedAssemblyInfo& info, std::string& problem)
+{
+    const ByteView file(static_cast<const uint8_t*>(data), size);
     PEImage image(file);
     if (!image.Parse(problem))
         return false;

@@ -14,6 +14,7 @@
 // the manifest resources lie inside the file. Exactly one Module and one Assembly row. Not checked: custom
 // attribute values, constants, the user-string heap and method bodies.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -27,3 +28,5 @@ struct ManagedAssemblyInfo
 
 // False with `problem` (a phrase without the file's name) when `bytes` are no usable assembly.
 bool ReadManagedAssembly(const std::string& bytes, ManagedAssemblyInfo& info, std::string& problem);
+// The same for the `size` bytes at `data`.
+bool ReadManagedAssembly(const void* data, size_t size, ManagedAssemblyInfo& info, std::string& problem);

@@ -45,13 +45,13 @@ std::string CheckCoreLibrary(const std::vector<std::string>& monoPaths)
         const std::string path = AppendPathName(folder, std::string(kCoreLibraryName) + ".dll");
         if (!IsFileCreated(path))
             continue;
-        std::string bytes;
-        if (!ReadStringFromFile(&bytes, path))
+        AssemblyFileBytes bytes;
+        if (!bytes.Read(path))
             return "The core library " + path + " cannot be read";
         // Read from disk, the runtime looks for the image beside the file a link resolves to.
         char resolved[PATH_MAX];
         const std::string loaded = realpath(path.c_str(), resolved) ? std::string(resolved) : path;
-        return AssemblyFileCheck(monoPaths, IsMonoFullAot()).Check(loaded, bytes);
+        return AssemblyFileCheck(monoPaths, IsMonoFullAot()).Check(loaded, bytes.Data(), bytes.Size());
     }
     return "The core library " + std::string(kCoreLibraryName) + ".dll is missing from " + monoPaths[0];
 }

@@ -170,6 +170,36 @@ TEST(AssemblyFiles, ReferencesAndSignaturesTheRuntimeWouldFollowIntoACrashAreRef
     }
 }
 
+// The checks' view of a file holds exactly its bytes; an empty file is no bytes, and what is no readable
+// file does not read.
+TEST(AssemblyFiles, AFilesViewForTheChecksHoldsItsBytes)
+{
+    const fs::path folder = fs::path(QUELT_TEST_DATA_DIR) / "file-views";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "a-folder.dll");
+    ASSERT_TRUE(WriteBytesToFile("", 0, (folder / "empty.dll").string()));
+    AssemblyFileBytes view;
+    for (const std::string& path : {kScripts, kManaged + "/mscorlib.dll"})
+    {
+        ASSERT_TRUE(view.Read(path)) << path;
+        EXPECT_EQ(std::string(view.Data(), view.Size()), Bytes(path)) << path;
+    }
+    ASSERT_TRUE(view.Read((folder / "empty.dll").string()));
+    EXPECT_EQ(view.Size(), 0u);
+    for (const char* name : {"a-folder.dll", "missing.dll"})
+    {
+        EXPECT_FALSE(view.Read((folder / name).string())) << name;
+        EXPECT_EQ(view.Size(), 0u) << name;
+    }
+    // An empty file where a reference is looked for is a damaged assembly, not a usable one.
+    fs::remove_all(folder / "a-folder.dll");
+    fs::copy_file(folder / "empty.dll", folder / "mscorlib.dll");
+    fs::rename(folder / "empty.dll", folder / "QueltEngine.dll");
+    const std::string problem = AssemblyFileCheck({folder.string()}, false).Check(kScripts, Bytes(kScripts));
+    EXPECT_NE(problem.find(".dll is damaged: it is no PE image"), std::string::npos) << problem;
+    fs::remove_all(folder);
+}
+
 // A reference the search folders lack is named with the assembly that needs it.
 TEST(AssemblyFiles, AMissingReferenceIsNamedWithItsReferrer)
 {
