@@ -9,7 +9,7 @@
 // tables of the "#~" (or "#-") stream lie inside that stream, and every heap index, table index and
 // coded index of every row lies inside its heap or table (a blob with its length prefix; a null coded
 // index is 0 whole); type references nested in type references end; every signature (of fields, methods,
-// member references, locals, properties, type specifications and generic instantiations) follows its
+// member references, locals, properties, type-signature rows and generic instantiations) follows its
 // grammar to its last byte and names types inside their tables; the method bodies' headers and code and
 // the manifest resources lie inside the file. Exactly one Module and one Assembly row. Not checked: custom
 // attribute values, constants, the user-string heap and method bodies.
