@@ -5,6 +5,7 @@
 // the ratio says what the passes cost over one sweep. Each iteration builds both worlds afresh
 // (untimed); the fastest run is kept. Counters: "us_per_move", "bare_us_per_sweep", "x_bare";
 // reported, never enforced.
+#include "tests/PhysicsKit/KitCookingBytes.h"
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
@@ -56,29 +57,6 @@ struct ControllerBenchWedge
     std::vector<int> triangles = {0, 1, 2, 0, 2, 3, 3, 2, 4, 3, 4, 5};
 };
 
-// Cooked bytes in memory; reads stop at what was written.
-struct ControllerBenchBytes : PhysicsKit::Stream
-{
-    bool ReadBuffer(void* destination, uint32_t length) override
-    {
-        if (read + length > data.size())
-        {
-            std::memset(destination, 0, length);
-            return false;
-        }
-        std::memcpy(destination, data.data() + read, length);
-        read += length;
-        return true;
-    }
-    void StoreBuffer(const void* source, uint32_t length) override
-    {
-        const auto* bytes = static_cast<const unsigned char*>(source);
-        data.insert(data.end(), bytes, bytes + length);
-    }
-    std::vector<unsigned char> data;
-    size_t read = 0;
-};
-
 btVector3 Start(int i)
 {
     return btVector3(-24.0f + 0.1f * (i % 10), kSkin + kRadius + 0.5f * kCylinder + 0.01f, -30.0f + 0.3f * i);
@@ -104,7 +82,7 @@ double KitRun()
     cooking.triangleCount = static_cast<uint32_t>(indices.size() / 3);
     cooking.points = points.data();
     cooking.triangles = indices.data();
-    ControllerBenchBytes bytes;
+    KitCookingBytes bytes;
     CookTriangleMesh(cooking, bytes);
     TriangleMesh* ramp = CreateTriangleMesh(bytes);
     const double seconds = KitWalk(ramp);

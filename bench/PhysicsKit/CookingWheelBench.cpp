@@ -3,6 +3,7 @@
 // times, timed per wheel and step, against one bare Bullet ray test per wheel over the same floor.
 // Counters: "ms" and "bare_ms" (cooking), "us_per_wheel_step" and "bare_us_per_ray" (wheels), and
 // "x_bare" for each; reported, never enforced.
+#include "tests/PhysicsKit/KitCookingBytes.h"
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -40,28 +41,6 @@ GridMesh Grid(int cells, float size)
     return grid;
 }
 
-struct BenchBytes : Stream
-{
-    bool ReadBuffer(void* destination, uint32_t length) override
-    {
-        if (read + length > data.size())
-        {
-            std::memset(destination, 0, length);
-            return false;
-        }
-        std::memcpy(destination, data.data() + read, length);
-        read += length;
-        return true;
-    }
-    void StoreBuffer(const void* source, uint32_t length) override
-    {
-        const auto* bytes = static_cast<const unsigned char*>(source);
-        data.insert(data.end(), bytes, bytes + length);
-    }
-    std::vector<unsigned char> data;
-    size_t read = 0;
-};
-
 CookingMesh AsCooking(const GridMesh& grid)
 {
     CookingMesh mesh;
@@ -84,7 +63,7 @@ void CookTwentyThousandTriangles(benchmark::State& state)
     for (auto _ : state)
     {
         auto start = std::chrono::steady_clock::now();
-        BenchBytes bytes;
+        KitCookingBytes bytes;
         CookTriangleMesh(AsCooking(grid), bytes);
         TriangleMesh* mesh = CreateTriangleMesh(bytes);
         const double kit = Seconds(start);
@@ -116,7 +95,7 @@ double KitWheels(const GridMesh& grid)
     std::unique_ptr<SDK> sdk = CreateSDK();
     Scene& scene = *sdk->CreateScene();
     scene.SetGravity(Vector3f(0.0f, -9.81f, 0.0f));
-    BenchBytes bytes;
+    KitCookingBytes bytes;
     CookTriangleMesh(AsCooking(grid), bytes);
     TriangleMesh* mesh = CreateTriangleMesh(bytes);
     ActorDescription floor;

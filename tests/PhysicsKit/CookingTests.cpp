@@ -1,6 +1,7 @@
 // The kit's cooking: triangle meshes and convex hulls through a byte stream, the single-triangle
 // rule, what a cook and a load refuse, and the count of live kit meshes.
 #include "Platform/Physics/PhysicsKit.h"
+#include "tests/PhysicsKit/KitCookingBytes.h"
 #include "tests/PhysicsKit/KitTestScene.h"
 
 #include <gtest/gtest.h>
@@ -12,29 +13,6 @@
 namespace
 {
 using namespace PhysicsKit;
-
-// Bytes in a vector; reads stop at what was written.
-struct Bytes : Stream
-{
-    bool ReadBuffer(void* destination, uint32_t length) override
-    {
-        if (read + length > data.size())
-        {
-            std::memset(destination, 0, length);
-            return false;
-        }
-        std::memcpy(destination, data.data() + read, length);
-        read += length;
-        return true;
-    }
-    void StoreBuffer(const void* source, uint32_t length) override
-    {
-        const auto* bytes = static_cast<const unsigned char*>(source);
-        data.insert(data.end(), bytes, bytes + length);
-    }
-    std::vector<unsigned char> data;
-    size_t read = 0;
-};
 
 const std::vector<Vector3f> kQuad = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 0, 1),
                                      Vector3f(0, 0, 1)};
@@ -61,7 +39,7 @@ TEST(KitCooking, ATriangleMeshComesBackAsCookedAndFlippedWhenAsked)
     {
         CookingMesh mesh = Cooking(kQuad, kQuadTriangles);
         mesh.flipNormals = flip;
-        Bytes bytes;
+        KitCookingBytes bytes;
         ASSERT_TRUE(CookTriangleMesh(mesh, bytes));
         TriangleMesh* loaded = CreateTriangleMesh(bytes);
         ASSERT_NE(loaded, nullptr);
@@ -77,7 +55,7 @@ TEST(KitCooking, ATriangleMeshComesBackAsCookedAndFlippedWhenAsked)
 TEST(KitCooking, ASingleTriangleIsCookedTwice)
 {
     const std::vector<uint32_t> one = {0, 2, 1};
-    Bytes bytes;
+    KitCookingBytes bytes;
     ASSERT_TRUE(CookTriangleMesh(Cooking(kQuad, one), bytes));
     TriangleMesh* loaded = CreateTriangleMesh(bytes);
     ASSERT_NE(loaded, nullptr);
@@ -94,7 +72,7 @@ TEST(KitCooking, AConvexHullKeepsOnlyTheCornersOfItsPoints)
     const std::vector<uint32_t> triangle = {0, 1, 2};
     CookingMesh mesh = Cooking(points, triangle);
     mesh.flipNormals = true;
-    Bytes bytes;
+    KitCookingBytes bytes;
     ASSERT_TRUE(CookConvexMesh(mesh, bytes));
     ConvexMesh* hull = CreateConvexMesh(bytes);
     ASSERT_NE(hull, nullptr);
@@ -125,20 +103,20 @@ TEST(KitCooking, RefusesMeshesItCannotCookAndBytesItCannotLoad)
     };
     for (const Case& c : cases)
     {
-        Bytes triangles, hull;
+        KitCookingBytes triangles, hull;
         EXPECT_FALSE(CookTriangleMesh(c.mesh, triangles)) << c.name;
         EXPECT_FALSE(CookConvexMesh(c.mesh, hull)) << c.name;
         EXPECT_TRUE(triangles.data.empty() && hull.data.empty()) << c.name;
     }
 
-    Bytes cooked;
+    KitCookingBytes cooked;
     ASSERT_TRUE(CookTriangleMesh(Cooking(kQuad, kQuadTriangles), cooked));
-    Bytes wrongKind = cooked;
+    KitCookingBytes wrongKind = cooked;
     EXPECT_EQ(CreateConvexMesh(wrongKind), nullptr) << "triangle-mesh bytes as a hull";
-    Bytes cut = cooked;
+    KitCookingBytes cut = cooked;
     cut.data.resize(cut.data.size() - 4);
     EXPECT_EQ(CreateTriangleMesh(cut), nullptr) << "cut short";
-    Bytes empty;
+    KitCookingBytes empty;
     EXPECT_EQ(CreateTriangleMesh(empty), nullptr);
     EXPECT_EQ(GetLiveMeshCount(), 0u);
 }
@@ -150,7 +128,7 @@ TEST(KitCooking, AConvexHullShapeHasItsVolumeRestsOnItsFaceAndIsHitByRays)
     for (int i = 0; i < 8; ++i)
         points.push_back(Vector3f(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f));
     const std::vector<uint32_t> triangle = {0, 1, 2};
-    Bytes bytes;
+    KitCookingBytes bytes;
     ASSERT_TRUE(CookConvexMesh(Cooking(points, triangle), bytes));
     ConvexMesh* hull = CreateConvexMesh(bytes);
     ASSERT_NE(hull, nullptr);
@@ -193,7 +171,7 @@ TEST(KitCooking, ATriangleMeshFloorHoldsABoxAndNamesTheTrianglesRaysHit)
     const std::vector<uint32_t> two = {0, 2, 1, 0, 3, 2}, one = {0, 2, 1};
     for (bool single : {false, true})
     {
-        Bytes bytes;
+        KitCookingBytes bytes;
         ASSERT_TRUE(CookTriangleMesh(Cooking(floor, single ? one : two), bytes));
         TriangleMesh* mesh = CreateTriangleMesh(bytes);
         ASSERT_NE(mesh, nullptr);
@@ -253,7 +231,7 @@ float WorstBump(bool smooth, bool ballFirst)
             const uint32_t a = z * (kCells + 1) + x, b = a + 1, c = a + kCells + 2, d = a + kCells + 1;
             triangles.insert(triangles.end(), {a, c, b, a, d, c});
         }
-    Bytes bytes;
+    KitCookingBytes bytes;
     EXPECT_TRUE(CookTriangleMesh(Cooking(points, triangles), bytes));
     TriangleMesh* mesh = CreateTriangleMesh(bytes);
     float worst = 0.0f;
@@ -302,7 +280,7 @@ namespace
 {
 TriangleMesh* LoadedMesh(const std::vector<Vector3f>& points, const std::vector<uint32_t>& triangles)
 {
-    Bytes bytes;
+    KitCookingBytes bytes;
     EXPECT_TRUE(CookTriangleMesh(Cooking(points, triangles), bytes));
     return CreateTriangleMesh(bytes);
 }
