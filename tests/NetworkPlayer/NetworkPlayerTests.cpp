@@ -9,6 +9,7 @@
 #include "Runtime/Network/NatPunchthrough.h"
 #include "tests/Network/ConnectionTesterStandIn.h"
 #include "tests/Network/ProxyStandIn.h"
+#include "tests/Support/FreeUdpPort.h"
 #include "tests/Support/ProcessRun.h"
 
 #include <algorithm>
@@ -32,20 +33,6 @@ namespace
 {
 const int kFrames = 20000;
 const std::string kProxyPassword = "proxy words";
-
-// A UDP port that was free a moment ago on 127.0.0.1.
-int FreePort()
-{
-    const int socketHandle = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(socketHandle, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t size = sizeof(address);
-    getsockname(socketHandle, reinterpret_cast<sockaddr*>(&address), &size);
-    close(socketHandle);
-    return ntohs(address.sin_port);
-}
 
 // A master server of the test's own on 127.0.0.1: it keeps one row per registered host and game type,
 // gives each its identifier (200) and answers queries with the table (78), its own four columns first
@@ -489,7 +476,7 @@ std::vector<HostileCase> HostileCases(const std::string& sender)
 TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTransforms)
 {
     // The refused client goes first: the server shuts down once the two others have joined.
-    const int port = FreePort();
+    const int port = FreeLoopbackUdpPort();
     MasterServerStandIn master;
     ThreadedConnectionTester tester(4);
     // The second client reaches the server through the relay, which tampers with one sealed frame.
@@ -717,7 +704,7 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
 // The client reaches the host by its GUID through the facilitator (after a GUID nobody has fails with 69).
 TEST(NetworkPlayer, AClientJoinsByGUIDThroughTheFacilitatorAndLosesAVanishedHostByTheTimeOut)
 {
-    const int port = FreePort();
+    const int port = FreeLoopbackUdpPort();
     FacilitatorStandIn facilitator;
     auto host = StartPlayer("dropper", port, "", 1, 0, 0, facilitator.Port());
     const std::string guid = facilitator.WaitForFirstGUID();

@@ -13,6 +13,7 @@
 #include "Platform/Network/TransportMessageIDs.h"
 #include "Platform/Network/TransportPeer.h"
 #include "PlovexRun.h"
+#include "tests/Support/FreeUdpPort.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -131,20 +132,6 @@ std::vector<std::string> Cases()
     return cases;
 }
 
-// A UDP port of 127.0.0.1 that was free a moment ago.
-int DestroyRunFreePort()
-{
-    const int socketHandle = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(socketHandle, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t size = sizeof(address);
-    getsockname(socketHandle, reinterpret_cast<sockaddr*>(&address), &size);
-    close(socketHandle);
-    return ntohs(address.sin_port);
-}
-
 // The other peers of the player's network messages, on a thread of the test process while plovex
 // plays: a joiner that joins the game the player hosts on QUELT_DESTROY_SERVER_PORT as soon as it is
 // up and leaves when the player calls "LeaveNow" on it (after some of its send passes); a full server that
@@ -153,7 +140,7 @@ int DestroyRunFreePort()
 class DestroyRunPeers
 {
 public:
-    DestroyRunPeers() : m_ServerPort(DestroyRunFreePort())
+    DestroyRunPeers() : m_ServerPort(FreeLoopbackUdpPort())
     {
         TransportSettings settings;
         settings.timeoutMilliseconds = 2000;
