@@ -190,7 +190,8 @@ struct LevelRun
 };
 
 // With `keptHome` the run plays in that data home as it is and leaves it; else in a fresh one it removes.
-// With `screenshot` the last frame is written there.
+// With `screenshot` the last frame is written there; without, only the log is judged and the run draws
+// a small frame.
 LevelRun FlyLevel(int level, const std::string& input, int frames, const fs::path& keptHome = fs::path(),
                   const fs::path& screenshot = fs::path())
 {
@@ -203,9 +204,11 @@ LevelRun FlyLevel(int level, const std::string& input, int frames, const fs::pat
                                         std::string(QUELT_GAME_INPUTS) + "/" + input};
     if (!screenshot.empty())
         options.insert(options.end(), {"--screenshot", screenshot.string()});
+    const std::vector<std::string> environment = {"XDG_DATA_HOME=" + dataHome.string(),
+                                                  "QUELT_TEST_LEVEL=" + std::to_string(level)};
     const ProcessResult run =
-        RunPlovex(QUELT_GAME_COPY_BUNDLE, frames, options,
-                  {"XDG_DATA_HOME=" + dataHome.string(), "QUELT_TEST_LEVEL=" + std::to_string(level)});
+        screenshot.empty() ? RunPlovexInSmallFrame(QUELT_GAME_COPY_BUNDLE, frames, options, environment)
+                           : RunPlovex(QUELT_GAME_COPY_BUNDLE, frames, options, environment);
     if (keptHome.empty())
         fs::remove_all(dataHome);
     EXPECT_EQ(run.status, 0) << run.output;
