@@ -39,22 +39,24 @@ test-asan: build-asan
 	@ctest --preset asan
 
 # Bounded runs of the fuzzers (clang, ASan+UBSan), each for a fixed time on its seed corpus, all at
-# once (each is one process). A finding fails the run with the crashing input saved in build/fuzz/fuzz.
+# once (each is one process). A finding fails the run with the crashing input saved in build/asan/fuzz.
+# The fuzzers are targets of the asan build folder, whose libraries carry the coverage instrumentation
+# they need: one sanitizer build of the engine serves the fuzzers and the ASan suite.
 FUZZERS = serialized_file_fuzzer level_file_fuzzer shader_language_fuzzer texture_decoder_fuzzer \
           preferences_file_fuzzer input_recording_fuzzer audio_decoder_fuzzer mesh_asset_fuzzer \
           animation_clip_fuzzer font_asset_fuzzer image_file_fuzzer \
           web_stream_fuzzer network_dispatch_fuzzer
 FUZZ_SECONDS ?= 20
 fuzz: setup
-	@cmake --preset fuzz >/dev/null
-	@cmake --build --preset fuzz --target $(FUZZERS) -j $(JOBS)
-	@$(CHECK_WARNINGS) build/fuzz
-	@cd build/fuzz/fuzz && for f in $(FUZZERS); do \
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan --target $(FUZZERS) -j $(JOBS)
+	@$(CHECK_WARNINGS) build/asan
+	@cd build/asan/fuzz && for f in $(FUZZERS); do \
 	  ( ASAN_OPTIONS=quarantine_size_mb=16 ./$$f -max_total_time=$(FUZZ_SECONDS) -close_fd_mask=2 \
 	    -print_final_stats=1 $${f}_corpus > $$f.log 2>&1; echo $$? > $$f.status ) & \
 	done; wait; failed=0; for f in $(FUZZERS); do \
 	  echo "fuzz: $$f for $(FUZZ_SECONDS) s"; tail -n 12 $$f.log; \
-	  if [ "$$(cat $$f.status)" != 0 ]; then echo "fuzz: $$f FAILED (build/fuzz/fuzz/$$f.log)"; failed=1; fi; \
+	  if [ "$$(cat $$f.status)" != 0 ]; then echo "fuzz: $$f FAILED (build/asan/fuzz/$$f.log)"; failed=1; fi; \
 	done; exit $$failed
 
 # The threaded-loading tests under ThreadSanitizer (the scripting runtime is not part of them), the
