@@ -714,6 +714,8 @@ TEST(NetworkPlayer, AClientJoinsByGUIDThroughTheFacilitatorAndLosesAVanishedHost
     ASSERT_EQ(hostRun.status, 0) << hostRun.output;
     ASSERT_EQ(clientRun.status, 0) << clientRun.output;
     EXPECT_TRUE(Has(MarkedLines(hostRun.output, "net: "), "dropped 1")) << hostRun.output;
+    // The closed player leaves the host's game too (no ghost in the player table).
+    EXPECT_TRUE(Has(MarkedLines(hostRun.output, "net: "), "OnPlayerDisconnected 1")) << hostRun.output;
     const std::vector<std::string> lines = MarkedLines(clientRun.output, "net: ");
     EXPECT_TRUE(Has(lines, "OnConnectedToServer 1 True 1")) << clientRun.output;
     EXPECT_TRUE(Has(lines, "OnDisconnectedFromServer 20")) << clientRun.output;
