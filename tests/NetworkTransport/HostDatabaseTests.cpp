@@ -1,48 +1,36 @@
 // The master server's host tables as this side reads them: what was written comes back value for value,
-// and a table held in memory takes about its bytes on the wire, never many times them. The bytes a
-// table holds are counted by this program's own operator new (on the test's thread only, while armed).
+// and a table held in memory takes about its bytes on the wire, never many times them. The heap bytes
+// in use are the allocator's own count: the sanitizers' where one is built in, else glibc's.
 #include "Platform/Network/HostDatabase.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstddef>
 #include <malloc.h>
-#include <new>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QUELT_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QUELT_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+#if defined(QUELT_SANITIZER_ALLOCATOR)
+#include <sanitizer/allocator_interface.h>
+#endif
 
 namespace
 {
-thread_local bool t_CountAllocations = false;
-thread_local long long t_HeldBytes = 0;
-
-void* CountedAllocation(size_t size)
+// Heap bytes in use by the whole process (no other thread runs in these tests).
+long long HeapBytesInUse()
 {
-    void* memory = std::malloc(size ? size : 1);
-    if (!memory)
-        throw std::bad_alloc();
-    if (t_CountAllocations)
-        t_HeldBytes += static_cast<long long>(malloc_usable_size(memory));
-    return memory;
+#if defined(QUELT_SANITIZER_ALLOCATOR)
+    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);
+#endif
 }
-
-void CountedRelease(void* memory)
-{
-    if (memory && t_CountAllocations)
-        t_HeldBytes -= static_cast<long long>(malloc_usable_size(memory));
-    std::free(memory);
-}
-
-// The heap bytes that what happens on this thread while it lives still holds when it ends.
-class HeldBytes
-{
-public:
-    HeldBytes()
-    {
-        t_HeldBytes = 0;
-        t_CountAllocations = true;
-    }
-    ~HeldBytes() { t_CountAllocations = false; }
-    long long Get() const { return t_HeldBytes; }
-};
 
 DatabaseTable::Value Absent()
 {
@@ -54,31 +42,6 @@ DatabaseTable::Value Present(int32_t number, const std::string& bytes = "")
     return DatabaseTable::Value{true, number, bytes};
 }
 } // namespace
-
-void* operator new(size_t size)
-{
-    return CountedAllocation(size);
-}
-void* operator new[](size_t size)
-{
-    return CountedAllocation(size);
-}
-void operator delete(void* memory) noexcept
-{
-    CountedRelease(memory);
-}
-void operator delete[](void* memory) noexcept
-{
-    CountedRelease(memory);
-}
-void operator delete(void* memory, size_t) noexcept
-{
-    CountedRelease(memory);
-}
-void operator delete[](void* memory, size_t) noexcept
-{
-    CountedRelease(memory);
-}
 
 TEST(HostDatabase, AHostTableReadsBackValueForValueAndTakesAboutItsBytesInMemory)
 {
@@ -123,12 +86,9 @@ TEST(HostDatabase, AHostTableReadsBackValueForValueAndTakesAboutItsBytesInMemory
         BitStream reading(wire.GetData(), wireBytes);
 
         DatabaseTable table;
-        long long held = 0;
-        {
-            HeldBytes counting;
-            ASSERT_TRUE(ReadDatabaseTable(reading, table)) << c.what;
-            held = counting.Get();
-        }
+        const long long before = HeapBytesInUse();
+        ASSERT_TRUE(ReadDatabaseTable(reading, table)) << c.what;
+        const long long held = HeapBytesInUse() - before;
         EXPECT_LE(held, static_cast<long long>(2 * wireBytes + 4096))
             << c.what << ": " << wireBytes << " on the wire";
 
