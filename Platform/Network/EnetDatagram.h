@@ -11,7 +11,7 @@ class EnetDatagramReader
 {
 public:
     // The peer ID of a connection request (no peer of the receiving host yet).
-    static const uint16_t kNoPeer = 0xFFF;
+    static constexpr uint16_t kNoPeer = 0xFFF;
 
     EnetDatagramReader(const uint8_t* data, size_t size);
 

@@ -189,9 +189,9 @@ public:
     // Sends an unconnected ping; false when not active or the address is not a dotted IPv4 address.
     bool Ping(const std::string& host, uint16_t port);
     // Bounds against a hostile peer on the wire (see the top of this file).
-    static const unsigned kPingAnswersPerSecond = 64;
-    static const unsigned kHalfOpenPerAddress = 8;
-    static const unsigned kHalfOpenInAll = 16;
+    static constexpr unsigned kPingAnswersPerSecond = 64;
+    static constexpr unsigned kHalfOpenPerAddress = 8;
+    static constexpr unsigned kHalfOpenInAll = 16;
 
     // Identities and addresses.
     TransportGUID GetGUID() const;
