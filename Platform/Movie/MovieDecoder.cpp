@@ -318,8 +318,10 @@ struct MovieDecoder::State
             packet->stream_index < static_cast<int>(format->nb_streams))
         {
             const double base = av_q2d(format->streams[packet->stream_index]->time_base);
-            const double end =
-                static_cast<double>(packet->pts + std::max<int64_t>(packet->duration, 0)) * base;
+            // In double: damaged stamps may lie near the ends of the 64-bit range.
+            const double end = (static_cast<double>(packet->pts) +
+                                static_cast<double>(std::max<int64_t>(packet->duration, 0))) *
+                               base;
             lastPacketEnd = std::max(lastPacketEnd, end - startTime);
         }
         Stream* stream = nullptr;
