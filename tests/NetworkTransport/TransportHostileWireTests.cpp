@@ -1,7 +1,7 @@
 // A hostile peer on the wire, against transport peers over 127.0.0.1: ENet disconnections spoofed from
 // a client's address or made by flipping one bit of ENet's framing on the way, floods of fake
 // connection requests, unsolicited pongs and floods of pings. The attacker is a raw UDP socket, or a
-// relay on the path between client and server. Waits are bounded; nothing is timed.
+// relay on the path between client and server. Waits are bounded; no assertion is on speed.
 #include "Platform/Network/EnetDatagram.h"
 #include "tests/NetworkTransport/LoopbackPeers.h"
 #include "tests/Support/LogCapture.h"
@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <enet/protocol.h>
 #include <memory>
-#include <poll.h>
 
 using namespace loopback;
 
