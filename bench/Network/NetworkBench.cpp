@@ -46,16 +46,23 @@ struct EngineScene
     std::vector<Transform*> transforms;
 };
 
-void DrainClients(EngineScene& scene)
+// Takes what the clients received; answers the bytes and the number of the state updates among it
+// (the first client's).
+size_t DrainClients(EngineScene& scene, size_t* updates = nullptr)
 {
+    size_t bytes = 0;
     for (auto& client : scene.clients)
     {
         TransportPacket packet;
         while (client->Receive(packet))
-            if (!packet.isReport && packet.data.size() > 9 &&
+            if (updates && client == scene.clients.front() && !packet.isReport && packet.data.size() > 9 &&
                 packet.data[9] == NetworkManager::kMsgStateUpdate)
-                s_MessageSize = packet.data.size();
+            {
+                bytes += packet.data.size();
+                ++*updates;
+            }
     }
+    return bytes;
 }
 
 void MoveAll(EngineScene& scene, float step)
@@ -105,18 +112,24 @@ bool ConnectClients(EngineScene& scene, int count)
         if (scene.manager->GetConnectionCount() < last)
             return false;
     }
-    // The initial full states, then one update, so that every timed pass sends updates.
+    // The initial full states, then one update, so that every timed pass sends updates; the update
+    // messages' mean size (view IDs take more bytes as they grow) is what bare ENet sends.
     MoveAll(scene, 0.0f);
     scene.manager->SendStatesNow();
     MoveAll(scene, 0.5f);
     scene.manager->SendStatesNow();
-    for (int waited = 0; waited < 5000 && s_MessageSize == 0; ++waited)
+    size_t bytes = 0, updates = 0;
+    for (int waited = 0; waited < 5000 && updates < size_t(kViews); ++waited)
     {
-        DrainClients(scene);
+        bytes += DrainClients(scene, &updates);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     DrainClients(scene);
-    return s_MessageSize != 0;
+    if (updates < size_t(kViews))
+        return false;
+    if (s_MessageSize == 0)
+        s_MessageSize = (bytes + updates / 2) / updates;
+    return true;
 }
 
 // The scene with `count` connected clients; null when they could not all connect.
