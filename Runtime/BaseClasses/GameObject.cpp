@@ -251,9 +251,10 @@ void GameObject::CheckConsistency()
             if (isTransformEntry(m_Component[i].first))
                 lostTransform = true;
             else
-                ErrorStringObject(Format("Component %s could not be loaded when loading game object. Cleaning up!",
-                                         Object::ClassIDToString(m_Component[i].first).c_str()),
-                                  GetInstanceID());
+                ErrorStringObject(
+                    Format("Component %s could not be loaded when loading game object. Cleaning up!",
+                           Object::ClassIDToString(m_Component[i].first).c_str()),
+                    GetInstanceID());
             EraseComponentEntry(i);
         }
         else
@@ -342,11 +343,13 @@ void GameObject::CheckConsistency()
     if (lostTransform && !hasTransform && !Object::IsPlaceholderClass(ClassID(Transform)))
     {
         PersistentManager* persistent = GetPersistentManager();
-        const std::string file = persistent != nullptr ? persistent->GetPathNameReadFrom(GetInstanceID()) : std::string();
-        ErrorStringObject(Format("Game object '%s' of file '%s': its Transform could not be loaded; it gets a "
-                                 "new one at the origin.",
-                                 GetName(), file.c_str()),
-                          GetInstanceID());
+        const std::string file =
+            persistent != nullptr ? persistent->GetPathNameReadFrom(GetInstanceID()) : std::string();
+        ErrorStringObject(
+            Format("Game object '%s' of file '%s': its Transform could not be loaded; it gets a "
+                   "new one at the origin.",
+                   GetName(), file.c_str()),
+            GetInstanceID());
         auto* transform = static_cast<Component*>(Object::Produce(ClassID(Transform)));
         transform->Reset();
         transform->SetHideFlags(GetHideFlags());

@@ -36,8 +36,8 @@ void SetVibrationHandler(VibrationHandler handler);
 
 // Whether `name` is an acceptable screenshot name (see above).
 bool IsValidScreenshotName(const std::string& name);
-// Queues persistent data path + "/" + name, replacing the request queued before; false (after logging) when the name is refused, there is
-// no persistent data path or no capture takes the queue.
+// Queues persistent data path + "/" + name, replacing the request queued before; false (after logging) when
+// the name is refused, there is no persistent data path or no capture takes the queue.
 bool QueueScreenshot(const std::string& name);
 // The capture that takes the queue every frame announces itself (false again: requests are refused).
 void SetScreenshotCaptureInstalled(bool installed);

@@ -190,8 +190,8 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<Camera>();
     // Player: what a shared-asset file lists for preloading.
     RegisterBuilderClass<PreloadData>();
-    // Shaders, materials, the shader name map and shader program assets. The builder never awakes what it fills, so a
-    // shader's text is stored as written and parsed only by the player, against its device.
+    // Shaders, materials, the shader name map and shader program assets. The builder never awakes what it
+    // fills, so a shader's text is stored as written and parsed only by the player, against its device.
     RegisterBuilderClass<Shader>();
     RegisterBuilderClass<Quelt::Material>();
     RegisterBuilderClass<ScriptMapper>();

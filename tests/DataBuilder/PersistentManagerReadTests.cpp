@@ -95,8 +95,8 @@ TEST(DataBuilderPersistentManager, LoadsBuiltObjectsAndFollowsReferencesAcrossFi
         EXPECT_EQ(program->GetProgramText(), "!!ARBfp1.0 END");
         EXPECT_EQ(program->GetScriptClassName(), "GlowProgram");
 
-        for (Object* object : std::vector<Object*>{readme, settings, root, transform->GetGameObjectPtr(),
-                                                   transform, program})
+        for (Object* object :
+             std::vector<Object*>{readme, settings, root, transform->GetGameObjectPtr(), transform, program})
             DestroySingleObject(object);
     }
     fs::remove_all(folder);

@@ -83,7 +83,8 @@ TEST(RendererScripts, CopiesAndTheFilterLookAtTheirArgumentBeforeTheObject)
     EXPECT_EQ(ScriptFixtureRuntime::CallString("ArgumentsFirst"),
               "camera null none filtered none True source NullReferenceException, "
               "material null none source NullReferenceException");
-    EXPECT_NE(console.Text().find("Camera to copy from must not be null"), std::string::npos) << console.Text();
+    EXPECT_NE(console.Text().find("Camera to copy from must not be null"), std::string::npos)
+        << console.Text();
     EXPECT_NE(console.Text().find("Trying to copy properties from null material."), std::string::npos)
         << console.Text();
 }

@@ -159,7 +159,8 @@ TEST(Plovex, AGameObjectWhoseTransformDidNotLoadGetsANewOneAndItsRendererDraws)
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
     const char scaleAndCount[] = {0, 0, 0x50, 0x40, 0, 0, 0x50, 0x40, 0, 0, 0x50, 0x40, 1, 0, 0, 0};
-    const auto at = std::search(bytes.begin(), bytes.end(), std::begin(scaleAndCount), std::end(scaleAndCount));
+    const auto at =
+        std::search(bytes.begin(), bytes.end(), std::begin(scaleAndCount), std::end(scaleAndCount));
     ASSERT_NE(at, bytes.end());
     const size_t count = static_cast<size_t>(at - bytes.begin()) + 12;
     bytes[count] = 0x7F;
@@ -169,12 +170,11 @@ TEST(Plovex, AGameObjectWhoseTransformDidNotLoadGetsANewOneAndItsRendererDraws)
     out.close();
 
     const std::string screenshot = bundle + "/frame.png";
-    const ProcessResult run =
-        RunPlovex({"--headless", "--frames", "3", "--fixed-dt", "--size", "64x64", "--screenshot", screenshot,
-                   "--bundle", bundle});
+    const ProcessResult run = RunPlovex({"--headless", "--frames", "3", "--fixed-dt", "--size", "64x64",
+                                         "--screenshot", screenshot, "--bundle", bundle});
     ASSERT_EQ(run.status, 0) << run.output;
-    const std::string line =
-        "Game object 'Crate' of file 'mainData': its Transform could not be loaded; it gets a new one at the origin.";
+    const std::string line = "Game object 'Crate' of file 'mainData': its Transform could not be loaded; it "
+                             "gets a new one at the origin.";
     const size_t first = run.output.find(line);
     EXPECT_NE(first, std::string::npos) << run.output;
     EXPECT_EQ(run.output.find(line, first + 1), std::string::npos) << "one line:\n" << run.output;

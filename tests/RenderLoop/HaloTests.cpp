@@ -1,6 +1,7 @@
 // Halos: the halo manager's registry (handles, order, updates), the fade by camera depth, and owners
 // (halo components and halo lights) that follow their objects and register again with the manager of
-// a new level, and the render settings' strengths that scale the lights' halos and flares. Drawing is checked through plovex (tests/Player's lit scene).
+// a new level, and the render settings' strengths that scale the lights' halos and flares. Drawing is checked
+// through plovex (tests/Player's lit scene).
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/Light.h"
