@@ -237,8 +237,9 @@ void GameObject::CheckConsistency()
     Super::CheckConsistency();
 
     // A Transform entry whose object did not load (a damaged file): replaced at the end, with one
-    // line of its own instead of the generic ones.
+    // line of its own instead of the generic one, which is kept for when it is not replaced.
     bool lostTransform = false;
+    std::string lostTransformMessage;
     const auto isTransformEntry = [](int classID)
     { return Object::IsDerivedFromClassID(classID, ClassID(Transform)); };
 
@@ -248,13 +249,16 @@ void GameObject::CheckConsistency()
         const int instanceID = m_Component[i].second.GetInstanceID();
         if (!IsObjectAvailable(instanceID))
         {
+            const std::string message =
+                Format("Component %s could not be loaded when loading game object. Cleaning up!",
+                       Object::ClassIDToString(m_Component[i].first).c_str());
             if (isTransformEntry(m_Component[i].first))
+            {
                 lostTransform = true;
+                lostTransformMessage = message;
+            }
             else
-                ErrorStringObject(
-                    Format("Component %s could not be loaded when loading game object. Cleaning up!",
-                           Object::ClassIDToString(m_Component[i].first).c_str()),
-                    GetInstanceID());
+                ErrorStringObject(message, GetInstanceID());
             EraseComponentEntry(i);
         }
         else
@@ -271,12 +275,15 @@ void GameObject::CheckConsistency()
         Component* component = m_Component[i].second;
         if (component == nullptr)
         {
+            const std::string message = std::string("Failed to load component (") +
+                                        Object::ClassIDToString(m_Component[i].first) + ")! Removing it!";
             if (isTransformEntry(m_Component[i].first))
+            {
                 lostTransform = true;
+                lostTransformMessage = message;
+            }
             else
-                ErrorStringObject(std::string("Failed to load component (") +
-                                      Object::ClassIDToString(m_Component[i].first) + ")! Removing it!",
-                                  GetInstanceID());
+                ErrorStringObject(message, GetInstanceID());
             EraseComponentEntry(i);
             continue;
         }
@@ -340,7 +347,9 @@ void GameObject::CheckConsistency()
 
     // 5. Every component that places itself (renderers, colliders, sounds) reads the Transform: a game
     // object whose Transform was lost gets a new one at the origin, a root, as if it had been loaded.
-    if (lostTransform && !hasTransform && !Object::IsPlaceholderClass(ClassID(Transform)))
+    if (lostTransform && (hasTransform || Object::IsPlaceholderClass(ClassID(Transform))))
+        ErrorStringObject(lostTransformMessage, GetInstanceID());
+    else if (lostTransform)
     {
         PersistentManager* persistent = GetPersistentManager();
         const std::string file =
