@@ -1170,6 +1170,7 @@ public class DestroyDriver : MonoBehaviour
             DestroyInCameraDraw destroyer = (DestroyInCameraDraw)Add(rig, typeof(DestroyInCameraDraw), caseName, form, queued);
             destroyer.heard = heard;
             destroyer.walkTarget = !drawMesh;
+            StopDrawingAfterTrigger(cam);
             return true;
         }
         if (path == "projector" || path == "projectorDrawsAfter" || path == "projectorItself")
@@ -1194,9 +1195,17 @@ public class DestroyDriver : MonoBehaviour
             DestroyInDrawnRenderer destroyer =
                 (DestroyInDrawnRenderer)Add(rig, typeof(DestroyInDrawnRenderer), caseName, form, walked);
             destroyer.heard = heard;
+            StopDrawingAfterTrigger(cam);
             return true;
         }
         return false;
+    }
+
+    // The rigs' cameras that draw every frame have heard their callback in the first frames: they stop
+    // there, which keeps the run cheap.
+    void StopDrawingAfterTrigger(Camera cam)
+    {
+        At(kTriggerFrame, () => { if (cam != null) cam.enabled = false; });
     }
 
     static RenderTexture CubeTexture()
