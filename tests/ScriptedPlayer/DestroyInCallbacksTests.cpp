@@ -70,6 +70,26 @@ const char* const kCallbacks[] = {
     "OnRenderObject",
     "OnRenderImage",
     "OnGUI",
+    // drawing paths that call scripts mid-draw: renders into a cubemap and a cube render texture (the
+    // target destroyed), into a render texture, of a mesh queued by Graphics.DrawMesh (the mesh
+    // destroyed), and a projector's cull inside the render loop (its material, a later one or the projector
+    // destroyed)
+    "OnPreCull.cubemap",
+    "OnPreRender.cubemap",
+    "OnPostRender.cubemap",
+    "OnPreCull.cubeTexture",
+    "OnPreRender.cubeTexture",
+    "OnPostRender.cubeTexture",
+    "OnRenderImage.cubeTexture",
+    "OnBecameVisible.cubeTexture",
+    "OnWillRenderObject.cubeTexture",
+    "OnRenderObject.cubeTexture",
+    "OnPreRender.renderTexture",
+    "OnPostRender.renderTexture",
+    "OnPreRender.drawMesh",
+    "OnBecameVisible.projector",
+    "OnBecameVisible.projectorDrawsAfter",
+    "OnBecameVisible.projectorItself",
     // physics
     "OnCollisionEnter",
     "OnCollisionStay",
