@@ -101,7 +101,7 @@ public:
     const uint32_t* GetTriangles() const override { return m_Triangles.data(); }
     btBvhTriangleMeshShape& Shape() { return *m_Shape; }
     btStridingMeshInterface& Arrays() { return m_Arrays; }
-    // The inner-edge data smooth sphere contacts use, made the first time a shape asks.
+    // The inner-edge data contacts over the seams use, made the first time a shape asks.
     void EnsureEdgeInfo()
     {
         if (m_EdgeInfo)

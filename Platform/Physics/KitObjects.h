@@ -91,7 +91,7 @@ float ConvexVolume(const ConvexMesh& mesh);
 btBvhTriangleMeshShape& TriangleMeshTree(const TriangleMesh& mesh);
 // The mesh's triangles as Bullet reads them (for the GImpact shape of a moving mesh).
 btStridingMeshInterface& TriangleMeshArrays(const TriangleMesh& mesh);
-// Gives the mesh's shared tree its inner-edge data (for smooth sphere contacts), once.
+// Gives the mesh's shared tree its inner-edge data (for contacts over its seams), once.
 void EnsureTriangleEdgeInfo(const TriangleMesh& mesh);
 // The triangle a hit reports: a single triangle's copy reports the triangle itself.
 int ReportedTriangle(const TriangleMesh& mesh, int triangle);

@@ -112,7 +112,7 @@ ShapeObject::ShapeObject(ActorObject& actor, uint64_t serial, const ShapeDescrip
     m_Collision->setUserPointer(this);
     m_Collision->setUserIndex(kShapeTag);
     ApplySizes();
-    if (m_TriangleMesh && (m_Flags & kShapeSmoothSphereCollisions))
+    if (m_TriangleMesh)
         EnsureTriangleEdgeInfo(*m_TriangleMesh);
     if (m_Type == kShapeWheel)
     {
@@ -246,8 +246,6 @@ void ShapeObject::SetFlag(uint32_t flags, bool value)
         flags &= ~static_cast<uint32_t>(kShapeTrigger); // a wheel is never a trigger
     m_Flags = value ? (m_Flags | flags) : (m_Flags & ~flags);
     m_Actor.Owner().FiltersChanged();
-    if (m_TriangleMesh && (m_Flags & kShapeSmoothSphereCollisions))
-        EnsureTriangleEdgeInfo(*m_TriangleMesh);
     if (wasTrigger == IsTrigger())
         return;
     // Solid and trigger shapes live in different Bullet objects and different touching sets.
