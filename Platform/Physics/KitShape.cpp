@@ -3,6 +3,7 @@
 // and mass data.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "Platform/Physics/KitObjects.h"
 
@@ -436,6 +437,9 @@ void ShapeObject::DescribeTriangleHit(int triangle, QueryHit& hit) const
         return;
     hit.u = (d11 * d20 - d01 * d21) / denominator;
     hit.v = (d00 * d21 - d01 * d20) / denominator;
+    // The weights go with the corners as the cooker was given them.
+    if (IsTriangleMeshFlipped(*m_TriangleMesh))
+        std::swap(hit.u, hit.v);
 }
 
 } // namespace PhysicsKit
