@@ -23,7 +23,8 @@ public class ConfigurableProbe : MonoBehaviour
     Vector3 sliderStart, drivenStart;
     Quaternion drivenTurnStart;
     float sliderFarthest, sliderDrift, sliderTurn;
-    Rigidbody soft, bouncy;
+    Rigidbody soft, bouncy, worldDriven;
+    Vector3 worldDrivenStart;
     Vector3 softStart;
     float bouncyBack;
 
@@ -114,6 +115,22 @@ public class ConfigurableProbe : MonoBehaviour
         pull.targetRotation = Quaternion.AngleAxis(90, Vector3.up);
         Report.Log("configurable drive spring=" + Report.F(pull.xDrive.positionSpring) + " target=" + Report.V(pull.targetPosition));
 
+        // The same drive configured in world space on a block turned a quarter about Y: the target
+        // (1, 0, 0) is world X, and the block goes there (its body stays the kit joint's first actor).
+        worldDriven = Block("WorldDriven", new Vector3(-300, 30, 70), false);
+        worldDriven.rotation = Quaternion.AngleAxis(90, Vector3.up);
+        worldDrivenStart = worldDriven.position;
+        ConfigurableJoint worldPull = (ConfigurableJoint)worldDriven.gameObject.AddComponent(typeof(ConfigurableJoint));
+        worldPull.configuredInWorldSpace = true;
+        worldPull.axis = new Vector3(1, 0, 0);
+        worldPull.angularXMotion = worldPull.angularYMotion = worldPull.angularZMotion = ConfigurableJointMotion.Locked;
+        JointDrive worldDrive = worldPull.xDrive;
+        worldDrive.mode = JointDriveMode.Position;
+        worldDrive.positionSpring = 200;
+        worldDrive.positionDamper = 30;
+        worldPull.xDrive = worldDrive;
+        worldPull.targetPosition = new Vector3(1, 0, 0);
+
         SoftJointLimit give = new SoftJointLimit();
         give.spring = 400;
         give.damper = 40;
@@ -161,6 +178,9 @@ public class ConfigurableProbe : MonoBehaviour
         Vector3 pulled = driven.position - drivenStart;
         Report.Log("configurable driven along=" + Report.F(Mathf.Abs(pulled.x)) + " across=" +
                    Report.F(Mathf.Max(Mathf.Abs(pulled.y), Mathf.Abs(pulled.z))) + " speed=" + Report.F(driven.velocity.magnitude));
+        Vector3 worldPulled = worldDriven.position - worldDrivenStart;
+        Report.Log("configurable world driven x=" + Report.F(worldPulled.x) + " across=" +
+                   Report.F(Mathf.Max(Mathf.Abs(worldPulled.y), Mathf.Abs(worldPulled.z))));
         Quaternion turned = driven.rotation * Quaternion.Inverse(drivenTurnStart);
         Vector3 forward = turned * Vector3.forward;
         Report.Log("configurable slerp angle=" + Report.F(Quaternion.Angle(driven.rotation, drivenTurnStart)) +
