@@ -185,8 +185,9 @@ public:
 // against the smaller of two unequal limits droop some degrees past it). The swing is measured as the
 // kit measures it (MeasureRelative: a rotation vector about the two swing axes of B's frame) and held
 // within the ellipse of the two limits by one row along the ellipse's normal, turned square to A's
-// twist axis so that A's own twist never moves it. The row stays while active, as the radial row does,
-// so that a fast approach stops at the bound within the step.
+// twist axis so that A's own twist never moves it. The row is there while the swing is within what
+// the bodies' relative spin could cover in a step of the limit (short of it, it allows exactly the
+// rest of the way, so a fast approach stops at the bound within the step), and not farther inside.
 class SwingLimitConstraint final : public btTypedConstraint
 {
 public:
@@ -198,18 +199,18 @@ public:
     btTransform frameA = btTransform::getIdentity(); // the cone frames, in the centre-of-mass frames
     btTransform frameB = btTransform::getIdentity();
     float limit1 = 0.0f, limit2 = 0.0f; // radians about the swing-1 (Y) and swing-2 (Z) axes
+    float stepTime = 0.05f;             // the coming step's length, seconds
     bool active = false;
 
-    void getInfo1(btConstraintInfo1* info) override
-    {
-        info->m_numConstraintRows = active ? 1 : 0;
-        info->nub = active ? 5 : 6;
-    }
-
+    void getInfo1(btConstraintInfo1* info) override;
     void getInfo2(btConstraintInfo2* info) override;
 
     void setParam(int, btScalar, int) override {}
     btScalar getParam(int, int) const override { return 0.0f; }
+
+private:
+    btVector3 m_Axis = btVector3(0, 1, 0); // the row's axis in the world, found by getInfo1
+    float m_Gap = 0.0f;                    // radians left to the ellipse along its normal
 };
 
 // Our D6 frame (Z the axis, X the normal) as the cone's (X the twist axis, Y the swing-1 axis),
@@ -370,8 +371,12 @@ float EllipseRadius(float y, float z, float limit1, float limit2)
     return inverse > 0.0f ? 1.0f / std::sqrt(inverse) : FLT_MAX;
 }
 
-void SwingLimitConstraint::getInfo2(btConstraintInfo2* info)
+void SwingLimitConstraint::getInfo1(btConstraintInfo1* info)
 {
+    info->m_numConstraintRows = 0;
+    info->nub = 6;
+    if (!active)
+        return;
     const btTransform worldA = m_rbA.getCenterOfMassTransform() * frameA;
     const btTransform worldB = m_rbB.getCenterOfMassTransform() * frameB;
     const RelativePose r = MeasureRelative(worldB.inverse() * worldA);
@@ -379,25 +384,35 @@ void SwingLimitConstraint::getInfo2(btConstraintInfo2* info)
     // The ellipse's outward normal where the swing's direction meets it (towards the nearer limit while
     // there is no swing), and how far inside it the swing is along that normal.
     btVector3 normal(0, limit1 <= limit2 ? 1.0f : 0.0f, limit1 <= limit2 ? 0.0f : 1.0f);
-    float gap = std::min(limit1, limit2);
+    m_Gap = std::min(limit1, limit2);
     if (swing > 1e-6f)
     {
         const btVector3 direction = r.swing / swing;
         const float radius = EllipseRadius(direction.y(), direction.z(), limit1, limit2);
         const btVector3 towards(0, direction.y() / (limit1 * limit1), direction.z() / (limit2 * limit2));
         normal = towards.normalized();
-        gap = (radius - swing) * direction.dot(normal);
+        m_Gap = (radius - swing) * direction.dot(normal);
     }
+    constexpr float kNear = 0.01f; // radians
+    const float reach = (m_rbA.getAngularVelocity() - m_rbB.getAngularVelocity()).length() * stepTime;
+    if (m_Gap > 2.0f * reach + kNear)
+        return;
     const btVector3 twistAxis = worldA.getBasis().getColumn(0);
-    btVector3 axis = worldB.getBasis() * normal;
-    axis -= twistAxis * twistAxis.dot(axis);
-    axis = axis.length2() > 1e-12f ? axis.normalized() : worldB.getBasis() * normal;
+    m_Axis = worldB.getBasis() * normal;
+    m_Axis -= twistAxis * twistAxis.dot(m_Axis);
+    m_Axis = m_Axis.length2() > 1e-12f ? m_Axis.normalized() : worldB.getBasis() * normal;
+    info->m_numConstraintRows = 1;
+    info->nub = 5;
+}
+
+void SwingLimitConstraint::getInfo2(btConstraintInfo2* info)
+{
     for (int i = 0; i < 3; ++i)
     {
-        info->m_J1angularAxis[i] = axis[i];
-        info->m_J2angularAxis[i] = -axis[i];
+        info->m_J1angularAxis[i] = m_Axis[i];
+        info->m_J2angularAxis[i] = -m_Axis[i];
     }
-    info->m_constraintError[0] = info->fps * gap;
+    info->m_constraintError[0] = info->fps * m_Gap;
     info->m_lowerLimit[0] = -SIMD_INFINITY;
     info->m_upperLimit[0] = 0.0f;
 }
@@ -751,6 +766,8 @@ void JointObject::BeforeStep(float dt)
     if (!m_Constraint)
         return;
     MapFrames();
+    if (m_OwnLimit && !UsesSixDof(m_Description))
+        static_cast<SwingLimitConstraint&>(*m_OwnLimit).stepTime = dt;
     const JointDescription& d = m_Description;
     if (d.type == kJointDistance)
     {

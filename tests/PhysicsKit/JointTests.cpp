@@ -596,7 +596,7 @@ TEST(KitJoint, AHingeChainIsDeterministic)
     EXPECT_EQ(HingeChainHash(), first);
 #if defined(__x86_64__)
     // Moved when the kit began holding the pendulum's unequal swing limits (0.7 and 0.4) itself.
-    EXPECT_EQ(first, 14171453501820126189ull) << "golden hash";
+    EXPECT_EQ(first, 12855615773179136489ull) << "golden hash";
 #endif
 }
 

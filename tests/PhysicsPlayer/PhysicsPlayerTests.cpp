@@ -252,8 +252,8 @@ TEST(PhysicsPlayer, ControllersStandOnWalkableSlopesAndStayGroundedWhileWalking)
     {
         const std::string stands = FirstStarting(lines, std::string("controller stands ") + name + " ");
         EXPECT_LT(ValueOf(stands, "drift"), 0.002f) << stands;
-        EXPECT_NE(stands.find(" below=63/69 grounded=True"), std::string::npos) << "every move after landing: "
-                                                                               << stands;
+        EXPECT_NE(stands.find(" below=63/69 grounded=True"), std::string::npos)
+            << "every move after landing: " << stands;
     }
     for (const char* name : {"GroundedBox", "GroundedMesh"})
     {
@@ -403,7 +403,8 @@ TEST(PhysicsPlayer, ABoxRestsOnATessellatedFloorAndAMirroredFloorWeightsItsOwnCo
     const std::vector<std::string> lines = Lines();
     EXPECT_EQ(FirstStarting(lines, "mesh grid box "), "mesh grid box y=0.500 speed=0.000 spin=0.000");
     EXPECT_EQ(FirstStarting(lines, "mesh mirrored "),
-              "mesh mirrored hit=True triangle=0 barycentric=0.100,0.200,0.700 uv=0.900,0.200 mesh=True shared=True");
+              "mesh mirrored hit=True triangle=0 barycentric=0.100,0.200,0.700 uv=0.900,0.200 mesh=True "
+              "shared=True");
 }
 
 // Configurable joints (Fixtures/ConfigurableProbe.cs), made after the other joint checks. Added at run
