@@ -17,14 +17,6 @@ class CharacterJoints : public PhysicsTest
 {
 };
 
-PhysicsKit::JointDescription KitSettings(const Quelt::CharacterJoint& joint)
-{
-    PhysicsKit::JointDescription d;
-    if (joint.GetKitJoint())
-        joint.GetKitJoint()->SaveToDescription(d);
-    return d;
-}
-
 void ExpectSameRotation(const Quaternionf& a, const Quaternionf& b, const char* what)
 {
     const float dot = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
@@ -42,7 +34,7 @@ TEST_F(CharacterJoints, TheirDrivesAndTargetsReachTheKitJoint)
     auto& joint = *static_cast<Quelt::CharacterJoint*>(AddComponent(object, ClassID(CharacterJoint)));
     ASSERT_NE(joint.GetKitJoint(), nullptr);
 
-    PhysicsKit::JointDescription d = KitSettings(joint);
+    PhysicsKit::JointDescription d = KitJointSettings(joint);
     EXPECT_EQ(d.d6Flags, uint32_t(PhysicsKit::kD6SlerpDrive));
     for (const PhysicsKit::JointDrive* drive : {&d.swingDrive, &d.twistDrive, &d.slerpDrive})
     {
@@ -64,7 +56,7 @@ TEST_F(CharacterJoints, TheirDrivesAndTargetsReachTheKitJoint)
     joint.SetTargetAngularVelocity(Vector3f(1, 2, 3));
     const Quaternionf target = NormalizeSafe(Quaternionf(0.3f, 0.0f, 0.0f, 1.0f));
     joint.SetTargetRotation(target);
-    d = KitSettings(joint);
+    d = KitJointSettings(joint);
     for (const PhysicsKit::JointDrive* kit : {&d.swingDrive, &d.twistDrive, &d.slerpDrive})
     {
         EXPECT_EQ(kit->driveType, 0u) << "a script's mode stays with the joint";
@@ -81,7 +73,7 @@ TEST_F(CharacterJoints, TheirDrivesAndTargetsReachTheKitJoint)
     Quelt::SoftJointLimit limit;
     limit.limit = 30.0f;
     joint.SetSwing1Limit(limit);
-    d = KitSettings(joint);
+    d = KitJointSettings(joint);
     EXPECT_EQ(d.slerpDrive.spring, 10.0f);
     EXPECT_EQ(d.driveAngularVelocity, Vector3f(1, 2, 3));
     ExpectSameRotation(d.driveOrientation, NormalizeSafe(c * Inverse(target) * Inverse(c)), "kept");
@@ -92,6 +84,6 @@ TEST_F(CharacterJoints, TheirDrivesAndTargetsReachTheKitJoint)
     joint.SetRotationDrive(drive);
     EXPECT_FALSE(log.Messages().empty());
     EXPECT_EQ(joint.GetRotationDrive().positionSpring, 10.0f);
-    EXPECT_EQ(KitSettings(joint).slerpDrive.spring, 10.0f);
+    EXPECT_EQ(KitJointSettings(joint).slerpDrive.spring, 10.0f);
 }
 } // namespace

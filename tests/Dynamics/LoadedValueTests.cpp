@@ -3,13 +3,13 @@
 // default instead, logs one line for it, and still gets its kit object.
 #include "tests/Dynamics/DynamicsTestSupport.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/ObjectBytes.h"
 
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
-#include "Runtime/Serialize/TransferFunctions/TransferKinds.h"
 
 #include <climits>
 #include <cmath>
@@ -23,27 +23,6 @@ namespace
 class LoadedValues : public PhysicsTest
 {
 };
-
-std::vector<UInt8> Write(Object& object)
-{
-    std::vector<UInt8> bytes;
-    MemoryCacher store(&bytes, 0);
-    StreamedBinaryWrite<false> stream;
-    stream.Init(0, kNoBuildTargetPlatform);
-    stream.GetCachedWriter().InitWrite(store);
-    object.VirtualRedirectTransfer(stream);
-    stream.GetCachedWriter().CompleteWriting();
-    return bytes;
-}
-
-void Read(Object& object, std::vector<UInt8>& bytes)
-{
-    MemoryCacher store(&bytes, bytes.size());
-    StreamedBinaryRead<false> stream;
-    stream.Init(0);
-    stream.GetCachedReader().InitRead(store, 0, bytes.size());
-    object.VirtualRedirectTransfer(stream);
-}
 
 // The one place in the bytes that holds `marker` (a value set for the purpose) becomes `value`.
 template <class T> void Patch(std::vector<UInt8>& bytes, T marker, T value)
@@ -108,9 +87,9 @@ TEST_F(LoadedValues, ValuesTheSettersRefuseLoadAsTheDefaultsWithOneLineEach)
         Object* component = Object::Produce(c.classID);
         component->Reset();
         c.set(*component, c.marker);
-        std::vector<UInt8> bytes = Write(*component);
+        std::vector<UInt8> bytes = WriteObjectToBytes(*component);
         Patch(bytes, c.marker, c.bad);
-        Read(*component, bytes);
+        ASSERT_TRUE(ReadObjectFromBytes(*component, bytes));
         Quelt::GameObject& object = MakeObject("Loaded", Vector3f(0, 5, 0));
         if (c.classID == ClassID(Rigidbody))
             AddBox(object, Vector3f(1, 1, 1));
@@ -131,10 +110,10 @@ TEST_F(LoadedValues, TheManagersSolverCountIsClampedWithALine)
 {
     PhysicsManager& physics = Physics();
     physics.SetSolverIterationCount(77);
-    std::vector<UInt8> bytes = Write(physics);
+    std::vector<UInt8> bytes = WriteObjectToBytes(physics);
     Patch(bytes, SInt32(77), SInt32(INT_MAX));
     LogCapture log;
-    Read(physics, bytes);
+    ASSERT_TRUE(ReadObjectFromBytes(physics, bytes));
     EXPECT_EQ(physics.GetSolverIterationCount(), 100);
     EXPECT_EQ(log.Messages().size(), 1u);
     physics.SetSolverIterationCount(6);

@@ -55,6 +55,21 @@ public class ConfigurableProbe : MonoBehaviour
         return body;
     }
 
+    // A joint whose X position drive (spring 200, damper 30) pulls the body to a target 1 along its axis X.
+    static ConfigurableJoint PulledAlongX(Rigidbody body, bool worldSpace)
+    {
+        ConfigurableJoint pull = (ConfigurableJoint)body.gameObject.AddComponent(typeof(ConfigurableJoint));
+        pull.configuredInWorldSpace = worldSpace;
+        pull.axis = new Vector3(1, 0, 0);
+        JointDrive drive = pull.xDrive;
+        drive.mode = JointDriveMode.Position;
+        drive.positionSpring = 200;
+        drive.positionDamper = 30;
+        pull.xDrive = drive;
+        pull.targetPosition = new Vector3(1, 0, 0);
+        return pull;
+    }
+
     void Make()
     {
         ConfigurableJoint held = (ConfigurableJoint)hook.GetComponent(typeof(ConfigurableJoint));
@@ -97,14 +112,7 @@ public class ConfigurableProbe : MonoBehaviour
         driven = Block("Driven", new Vector3(-300, 30, 30), false);
         drivenStart = driven.position;
         drivenTurnStart = driven.rotation;
-        ConfigurableJoint pull = (ConfigurableJoint)driven.gameObject.AddComponent(typeof(ConfigurableJoint));
-        pull.axis = new Vector3(1, 0, 0);
-        JointDrive drive = pull.xDrive;
-        drive.mode = JointDriveMode.Position;
-        drive.positionSpring = 200;
-        drive.positionDamper = 30;
-        pull.xDrive = drive;
-        pull.targetPosition = new Vector3(1, 0, 0);
+        ConfigurableJoint pull = PulledAlongX(driven, false);
         // And a slerp drive to a quarter turn about the frame's Y (world Y).
         pull.rotationDriveMode = RotationDriveMode.Slerp;
         JointDrive turnDrive = pull.slerpDrive;
@@ -120,16 +128,8 @@ public class ConfigurableProbe : MonoBehaviour
         worldDriven = Block("WorldDriven", new Vector3(-300, 30, 70), false);
         worldDriven.rotation = Quaternion.AngleAxis(90, Vector3.up);
         worldDrivenStart = worldDriven.position;
-        ConfigurableJoint worldPull = (ConfigurableJoint)worldDriven.gameObject.AddComponent(typeof(ConfigurableJoint));
-        worldPull.configuredInWorldSpace = true;
-        worldPull.axis = new Vector3(1, 0, 0);
+        ConfigurableJoint worldPull = PulledAlongX(worldDriven, true);
         worldPull.angularXMotion = worldPull.angularYMotion = worldPull.angularZMotion = ConfigurableJointMotion.Locked;
-        JointDrive worldDrive = worldPull.xDrive;
-        worldDrive.mode = JointDriveMode.Position;
-        worldDrive.positionSpring = 200;
-        worldDrive.positionDamper = 30;
-        worldPull.xDrive = worldDrive;
-        worldPull.targetPosition = new Vector3(1, 0, 0);
 
         SoftJointLimit give = new SoftJointLimit();
         give.spring = 400;
