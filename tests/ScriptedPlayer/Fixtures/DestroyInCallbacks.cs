@@ -162,6 +162,10 @@ public class DestroyInJointBreak : Destroyer { void OnJointBreak(float impulse) 
 public class DestroyInLevelWasLoaded : Destroyer { void OnLevelWasLoaded(int level) { Hit(); } }
 public class DestroyInApplicationPause : Destroyer { void OnApplicationPause(bool paused) { Hit(); } }
 public class DestroyInApplicationQuit : Destroyer { void OnApplicationQuit() { Hit(); } }
+// A full-screen movie's pause, heard from within the driver's call that plays it, and its resume once
+// the movie has played.
+public class DestroyInMoviePause : Destroyer { void OnApplicationPause(bool paused) { if (paused) Hit(); } }
+public class DestroyInMovieResume : Destroyer { void OnApplicationPause(bool paused) { if (!paused) Hit(); } }
 public class DestroyInServerInitialized : Destroyer { void OnServerInitialized(NetworkPlayer p) { Hit(); } }
 public class DestroyInMasterServerEvent : Destroyer { void OnMasterServerEvent(MasterServerEvent happened) { Hit(); } }
 public class DestroyInFailedToConnectToMasterServer : Destroyer
@@ -277,6 +281,8 @@ public class DestroyDriver : MonoBehaviour
     const int kExitFrame = 14;
     const int kLevelFrame = 22;
     const int kLastFrame = 26;
+    // After the pointer's frames, so that nothing else hears the movie's pause.
+    const int kMovieFrame = 58;
     readonly List<Step> steps = new List<Step>();
     int visibleSlot;
     int remoteSlot;
@@ -626,6 +632,28 @@ public class DestroyDriver : MonoBehaviour
         }
     }
 
+    // The movie rows' rigs are made in the frame the movie plays (earlier ones would hear the focus
+    // pause first), then one movie of the bundle (tests/Support/make_movies.sh's short.mp4) plays for all.
+    readonly List<System.Action> movieRigs = new List<System.Action>();
+
+    void BuildMovie(Type type, string caseName, string form)
+    {
+        if (movieRigs.Count == 0)
+        {
+            At(kMovieFrame, () =>
+            {
+                foreach (System.Action build in movieRigs)
+                    build();
+                iPhoneUtils.PlayMovie("short.mp4", Color.black);
+            });
+        }
+        movieRigs.Add(() =>
+        {
+            GameObject rig = Make(caseName, RemoteSpot(), true);
+            Add(rig, type, caseName, form, Listen(rig, caseName, "bystander"));
+        });
+    }
+
     // Makes the rig of one case; false for a callback it does not know.
     bool Build(string callback, string form, string caseName)
     {
@@ -664,6 +692,12 @@ public class DestroyDriver : MonoBehaviour
                 RegisterOnce();
             if (callback.EndsWith("MasterServer"))
                 AskHostServerOnce();
+            return true;
+        }
+        if (callback == "OnApplicationPause.movie" || callback == "OnApplicationPause.movieEnd")
+        {
+            BuildMovie(callback == "OnApplicationPause.movie" ? typeof(DestroyInMoviePause) : typeof(DestroyInMovieResume),
+                       caseName, form);
             return true;
         }
         if (kPhysics.TryGetValue(callback, out type))
