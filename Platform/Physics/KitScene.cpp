@@ -168,6 +168,7 @@ void InnerEdgeContact(btManifoldPoint& point, const btCollisionObjectWrapper* tr
     if (convex->GetType() == kShapeSphere && !(mesh->GetFlags() & kShapeSmoothSphereCollisions))
         return;
     const btVector3 raw = point.m_normalWorldOnB;
+    const btVector3 onTriangle = point.m_positionWorldOnB; // a point of the triangle's plane
     btAdjustInternalEdgeContacts(point, triangle, other, part, index);
     if (point.m_normalWorldOnB.dot(raw) > 0.9999f)
         return;
@@ -192,7 +193,7 @@ void InnerEdgeContact(btManifoldPoint& point, const btCollisionObjectWrapper* tr
     else
         return;
     const btVector3 onShape = core - normal * radius;
-    point.m_distance1 = (onShape - point.m_positionWorldOnB).dot(normal);
+    point.m_distance1 = (onShape - onTriangle).dot(normal);
     point.m_positionWorldOnA = onShape;
     point.m_positionWorldOnB = onShape - normal * point.m_distance1;
     point.m_localPointA = pose.invXform(point.m_positionWorldOnA);
