@@ -4,13 +4,11 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkPing.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
-#include <arpa/inet.h>
 #include <cstring>
-#include <ifaddrs.h>
-#include <netinet/in.h>
 
 IMPLEMENT_CLASS(MasterServerInterface)
 IMPLEMENT_OBJECT_SERIALIZE(MasterServerInterface)
@@ -37,26 +35,12 @@ void SendToScripts(const MessageIdentifier& message, int argument)
     SendMessageToEveryone(message, data);
 }
 
-// This machine's IPv4 addresses, each as text in a 16-byte slot, up to 10.
+// This machine's IPv4 addresses as the row carries them: each as text in a 16-byte slot, up to 10.
 std::string LocalAddressSlots()
 {
-    std::string slots;
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0)
-        return slots;
-    for (ifaddrs* entry = list; entry && slots.size() < kIPSlotSize * kMaximumIPSlots;
-         entry = entry->ifa_next)
-    {
-        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET)
-            continue;
-        char text[INET_ADDRSTRLEN] = {};
-        inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(entry->ifa_addr)->sin_addr, text, sizeof(text));
-        std::string slot(text);
-        slot.resize(kIPSlotSize, '\0');
-        slots += slot;
-    }
-    freeifaddrs(list);
-    return slots;
+    char slots[kMaximumIPSlots][kIPSlotSize];
+    const int count = GetIPs(slots);
+    return std::string(&slots[0][0], size_t(count) * kIPSlotSize);
 }
 
 DatabaseCell NumericCell(const char* column, int value)
@@ -123,9 +107,10 @@ std::string MasterServerInterface::GetIPAddress() const
 
 void MasterServerInterface::SetIPAddress(const std::string& address)
 {
+    // A port in the text replaces the stored one; without one the stored port stays.
     SystemAddress parsed;
     if (parsed.FromString(address, m_MasterServerAddress.port))
-        m_MasterServerAddress.binaryAddress = parsed.binaryAddress;
+        m_MasterServerAddress = parsed;
     else
         ErrorString(Format("The master server address '%s' is not a dotted IPv4 address.", address.c_str()));
 }

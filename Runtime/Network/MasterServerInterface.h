@@ -67,6 +67,10 @@ public:
     // A packet from the master server, on either peer (the network manager hands over its own).
     void ProcessPacket(const TransportPacket& packet);
     bool IsMasterServer(const SystemAddress& address) const { return address == m_MasterServerAddress; }
+    SystemAddress GetAddress() const { return m_MasterServerAddress; }
+    void SetAddress(const SystemAddress& address) { m_MasterServerAddress = address; }
+    // A host registered (or being registered) with a game name: what a reconnection announces again.
+    bool HasHostRegistration() const { return !m_GameName.empty(); }
 
     std::string GetIPAddress() const;
     void SetIPAddress(const std::string& address);

@@ -100,7 +100,7 @@ TEST_F(CallRoutingTest, AHostilePlayersCallsAreRefusedAndALateJoinerGetsWhatStay
     CallTargetView target(3);
     NetworkManager::RegisterRPC("Probe");
     ASSERT_EQ(m_Manager->InitializeServer(4, 0, false), 0);
-    m_Manager->SetMaximumBufferedCallsPerPlayer(2);
+    m_Manager->SetMaximumBufferedCallsPerAddress(2);
     const SystemAddress server(0x7F000001u, uint16_t(m_Manager->GetPort()));
     TransportPeer hostile;
     JoinServer(hostile, server);
@@ -134,7 +134,7 @@ TEST_F(CallRoutingTest, AHostilePlayersCallsAreRefusedAndALateJoinerGetsWhatStay
         {"kept call one", CallBytes("Probe", CallHead(SceneID(3), kept)), "Added RPC 'Probe'"},
         {"kept call two", CallBytes("Probe", CallHead(SceneID(3), kept)), "Added RPC 'Probe'"},
         {"kept call past the cap", CallBytes("Probe", CallHead(SceneID(3), kept)),
-         "2 buffered calls already"},
+         "its address keeps 2 buffered calls"},
         {"a cut removal", {NetworkManager::kMsgRemoveRPCs, 0, 0}, "a truncated remove-calls request"},
         {"removing the server's calls", RemoveCallsBytes(0, NetworkViewID(), 0xFFFFFFFFu),
          "remove the calls of player 0"},
