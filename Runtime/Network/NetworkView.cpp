@@ -258,12 +258,48 @@ bool NetworkView::Pack(BitStream& stream, std::vector<uint8_t>* newState, const 
     return false;
 }
 
+namespace
+{
+// What one view's send works in, kept from view to view so that a warm pass allocates nothing of its
+// own. A send begun while another one's script packs takes a fresh one.
+struct SendScratch
+{
+    BitStream stream;
+    std::vector<SystemAddress> updates;
+    std::vector<SystemAddress> initial;
+    std::vector<uint8_t> state;
+    std::vector<uint8_t> previous;
+    bool inUse = false;
+};
+SendScratch s_SendScratch;
+
+class SendScratchLease
+{
+public:
+    SendScratchLease() : m_Scratch(s_SendScratch.inUse ? &m_Own : &s_SendScratch)
+    {
+        m_Scratch->inUse = true;
+        m_Scratch->updates.clear();
+        m_Scratch->initial.clear();
+    }
+    ~SendScratchLease() { m_Scratch->inUse = false; }
+    SendScratchLease(const SendScratchLease&) = delete;
+    SendScratchLease& operator=(const SendScratchLease&) = delete;
+    SendScratch& operator*() { return *m_Scratch; }
+
+private:
+    SendScratch m_Own;
+    SendScratch* m_Scratch;
+};
+} // namespace
+
 void NetworkView::Send(const SystemAddress& address, bool broadcast)
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     if (!manager)
         return;
-    std::vector<SystemAddress> updates, initial;
+    SendScratchLease lease;
+    SendScratch& scratch = *lease;
     // The table itself: this walk changes nothing of it and runs no script.
     const bool client = manager->IsClient();
     const uint32_t groupBit = m_Group < 32 ? 1u << m_Group : 0u;
@@ -274,24 +310,25 @@ void NetworkView::Send(const SystemAddress& address, bool broadcast)
         if (!allowed || entry.isDisconnected || !CheckScope(entry.initIndex))
             continue;
         if (GetInitStateStatus(entry.initIndex))
-            updates.push_back(entry.playerAddress);
+            scratch.updates.push_back(entry.playerAddress);
         else
         {
-            initial.push_back(entry.playerAddress);
+            scratch.initial.push_back(entry.playerAddress);
             SetInitState(entry.initIndex, true);
         }
     }
     const bool delta = m_StateSynchronization == kReliableDeltaCompressed;
     // A script observed may destroy this view while it packs.
     const int selfID = GetInstanceID();
-    BitStream stream;
-    if (!updates.empty())
+    BitStream& stream = scratch.stream;
+    std::vector<uint8_t>& state = scratch.state;
+    if (!scratch.updates.empty())
     {
-        std::vector<uint8_t> state;
+        state.clear();
         state.reserve(m_LastSentState.size());
         // The packer compares with the last state while the script runs: held here, not in this view,
         // which the script may destroy between two values.
-        std::vector<uint8_t> previous;
+        std::vector<uint8_t>& previous = scratch.previous;
         previous.swap(m_LastSentState);
         const bool wrote = Pack(stream, delta ? &state : nullptr, previous.data(), previous.size(),
                                 NetworkManager::kMsgStateUpdate);
@@ -300,7 +337,7 @@ void NetworkView::Send(const SystemAddress& address, bool broadcast)
         m_LastSentState.swap(previous);
         if (wrote)
         {
-            for (const SystemAddress& target : updates)
+            for (const SystemAddress& target : scratch.updates)
                 if (!manager->SendToPlayer(stream,
                                            delta ? PacketReliability::ReliableOrdered
                                                  : PacketReliability::UnreliableSequenced,
@@ -312,13 +349,13 @@ void NetworkView::Send(const SystemAddress& address, bool broadcast)
             m_LastSentState.swap(state);
         }
     }
-    if (!initial.empty())
+    if (!scratch.initial.empty())
     {
-        std::vector<uint8_t> state;
+        state.clear();
         Pack(stream, delta ? &state : nullptr, nullptr, 0, NetworkManager::kMsgStateUpdateInitial);
         if (Object::IDToPointer(selfID) != this)
             return;
-        for (const SystemAddress& target : initial)
+        for (const SystemAddress& target : scratch.initial)
             if (!manager->SendToPlayer(stream, PacketReliability::ReliableOrdered, target))
                 manager->NetworkError("Failed to send initial update");
         if (manager->GetDebugLevel() >= 2)
