@@ -1017,12 +1017,8 @@ void NetworkManager::PerformRPC(const std::string& name, int mode, const BitStre
     }
     if (!IsServer())
         return;
-    // A server's call to the server ran here already; the clients are not its receivers.
-    if ((mode & 3) != kRPCTargetServer)
-    {
-        BroadcastRPC(name, stream, PacketPriority::High, SystemAddress::Unassigned(), timestamp, group);
-        NetworkInfo(Format("Sent RPC call '%s' to all connected clients\n", name.c_str()));
-    }
+    BroadcastRPC(name, stream, PacketPriority::High, SystemAddress::Unassigned(), timestamp, group);
+    NetworkInfo(Format("Sent RPC call '%s' to all connected clients\n", name.c_str()));
     if (mode & kRPCBuffered)
         AddRPC(name, m_PlayerID, viewID, group, stream);
 }
