@@ -157,6 +157,32 @@ MonoBehaviour* ScriptFromID(int instanceID)
     return dynamic_pptr_cast<MonoBehaviour*>(Object::IDToPointer(instanceID));
 }
 
+// Hands `visit` (script, method), in component order, each script of the game object whose class has
+// the RPC method `name`, until it answers false; a lookup that fails ends the walk. Answers kFailed
+// then, kNotInScript when no script had the method, else kFound. Scripts are looked up by instance ID
+// at their turn: a visit may destroy anything.
+template <class Visit>
+RPCLookup VisitRPCScripts(Quelt::GameObject& gameObject, const std::string& name, Visit visit)
+{
+    RPCLookup result = RPCLookup::kNotInScript;
+    for (int id : ScriptComponentIDs(gameObject))
+    {
+        MonoBehaviour* script = ScriptFromID(id);
+        MonoMethod* method = nullptr;
+        if (!script)
+            continue;
+        const RPCLookup lookup = FindRPCMethod(*script, name, method);
+        if (lookup == RPCLookup::kNotInScript)
+            continue;
+        if (lookup == RPCLookup::kFailed)
+            return RPCLookup::kFailed;
+        result = RPCLookup::kFound;
+        if (!visit(*script, method))
+            break;
+    }
+    return result;
+}
+
 // ---- packing --------------------------------------------------------------------------------------
 
 std::string TypeName(MonoType* type)
@@ -286,26 +312,23 @@ bool PackAgainstMethod(MonoMethod* method, MonoArray* arguments, BitStream& stre
 bool PackRPCParameters(Quelt::GameObject& gameObject, const std::string& name, BitStream& stream,
                        MonoArray* arguments, int contextID)
 {
+    // The first script that has the method writes; the later ones only check.
     bool wrote = false;
-    for (int id : ScriptComponentIDs(gameObject))
-    {
-        MonoBehaviour* script = ScriptFromID(id);
-        MonoMethod* method = nullptr;
-        if (!script)
-            continue;
-        const RPCLookup lookup = FindRPCMethod(*script, name, method);
-        if (lookup == RPCLookup::kNotInScript)
-            continue;
-        if (lookup == RPCLookup::kFailed || !PackAgainstMethod(method, arguments, stream, !wrote, contextID))
-            return false;
-        wrote = true;
-    }
-    if (!wrote)
+    bool packed = true;
+    const RPCLookup found =
+        VisitRPCScripts(gameObject, name,
+                        [&](MonoBehaviour&, MonoMethod* method)
+                        {
+                            packed = PackAgainstMethod(method, arguments, stream, !wrote, contextID);
+                            wrote = true;
+                            return packed;
+                        });
+    if (found == RPCLookup::kNotInScript)
         ErrorStringObject(Format("RPC call failed because the function '%s' does not exist in the any script "
                                  "attached to'%s'",
                                  name.c_str(), gameObject.GetName()),
                           contextID);
-    return wrote;
+    return found == RPCLookup::kFound && packed;
 }
 
 // ---- unpacking and invoking -----------------------------------------------------------------------
@@ -417,24 +440,14 @@ void UnpackAndInvokeRPCMethod(Quelt::GameObject& gameObject, const std::string& 
 {
     const size_t start = stream.GetReadOffset();
     const std::string objectName = gameObject.GetName();
-    bool seen = false;
-    for (int id : ScriptComponentIDs(gameObject))
-    {
-        MonoBehaviour* script = ScriptFromID(id);
-        MonoMethod* method = nullptr;
-        if (!script)
-            continue;
-        const RPCLookup lookup = FindRPCMethod(*script, name, method);
-        if (lookup == RPCLookup::kNotInScript)
-            continue;
-        seen = true;
-        if (lookup == RPCLookup::kFailed)
-            return;
-        stream.SetReadOffset(start);
-        if (UnpackAndInvokeOnScript(*script, method, stream, info))
-            return;
-    }
-    if (!seen)
+    // The first script whose invocation succeeds is the last.
+    const RPCLookup found = VisitRPCScripts(gameObject, name,
+                                            [&](MonoBehaviour& script, MonoMethod* method)
+                                            {
+                                                stream.SetReadOffset(start);
+                                                return !UnpackAndInvokeOnScript(script, method, stream, info);
+                                            });
+    if (found == RPCLookup::kNotInScript)
         ErrorString(Format("RPC call failed because the function '%s' does not exist in any script attached "
                            "to'%s'",
                            name.c_str(), objectName.c_str()));
