@@ -353,7 +353,8 @@ private:
     void HandleFacilitatorMessage(const TransportPacket& packet);
     // The NAT punch-through results (69, 71, 73, 74 in their layouts, NatPunchthrough.h).
     void HandleNatResult(const TransportPacket& result);
-    // The master server on this peer: its redirect (201), a failed connection (15) and a lost one.
+    // The master server's redirect (201) on this peer: the old link closed (its notices ignored), the
+    // host announced to the new one.
     void MsgMasterServerRedirect(const TransportPacket& packet);
     void HandleReport(TransportPacket& packet);
     void RefuseFromSender(const char* what, const TransportPacket& packet) const;
