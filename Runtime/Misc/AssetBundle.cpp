@@ -1,9 +1,6 @@
 #include "Runtime/Misc/AssetBundle.h"
 
-#include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Misc/CompressedFileStream.h"
-#include "Runtime/Utilities/PathNameUtility.h"
-
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QueltWebStream.h"
@@ -14,9 +11,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fcntl.h>
-#include <set>
-#include <sys/file.h>
 #include <unistd.h>
 #include <vector>
 
@@ -32,10 +26,14 @@ bool StartsWith(const std::string& text, const char* prefix)
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
-// The names of the stream's published files, in the order of its directory.
+// The names of the stream's published files, in name order (byte-wise): the first decides what the
+// bundle is, and they register in that order.
 std::vector<std::string> FileNames(QueltWebStream& stream)
 {
-    return stream.GetFileStream().GetFileNamesInOrder();
+    std::vector<std::string> names;
+    for (const auto& entry : stream.GetFileStream().GetFiles())
+        names.push_back(entry.first);
+    return names;
 }
 } // namespace
 
@@ -201,56 +199,6 @@ AssetBundle* ExtractAssetBundle(QueltWebStream* stream, const std::string& url)
     AssetBundle* bundle = BundleOfFirstFile(manager, names.front());
     bundle->SetStream(stream);
     stream->SetBundleInstanceID(bundle->GetInstanceID());
-    PreventCleanupInPlaymodeWorkaround(bundle);
-    return bundle;
-}
-
-AssetBundle* LoadCachedAssetBundle(const std::string& folder, std::string* error, bool* nameConflict)
-{
-    *nameConflict = false;
-    int lastUse = 0;
-    std::vector<std::string> names;
-    // The names come from a file on disk: each must be a plain name inside the folder.
-    if (!CachingManager::ReadInfoFile(folder, &lastUse, &names) || names.empty() ||
-        !std::all_of(names.begin(), names.end(), IsBundleFileNameAllowed))
-    {
-        *error = "Could not read __info file.";
-        return nullptr;
-    }
-    CachingManager::WriteInfoFile(folder, names);
-
-    PersistentManager& manager = *GetPersistentManager();
-    std::vector<std::string> registered;
-    auto refuse = [&](const char* text)
-    {
-        for (const std::string& done : registered)
-            manager.UnloadStream(done);
-        manager.Unlock();
-        *error = text;
-        return nullptr;
-    };
-    manager.Lock();
-    for (const std::string& name : names)
-    {
-        if (manager.IsStreamLoaded(name))
-        {
-            *nameConflict = true;
-            return refuse(
-                "Cannot load cached AssetBundle. A file of the same name is already loaded from another "
-                "AssetBundle.");
-        }
-        if (!manager.LoadCachedFile(name, AppendPathName(folder, name)))
-            return refuse("Cannot load cached AssetBundle.");
-        registered.push_back(name);
-    }
-    manager.Unlock();
-
-    AssetBundle* bundle = BundleOfFirstFile(manager, names.front());
-    // The folder reads as in use while the bundle lives (the eviction tries an exclusive lock).
-    const int folderLock = ::open(AppendPathName(folder, names.front()).c_str(), O_RDONLY | O_CLOEXEC);
-    if (folderLock >= 0)
-        ::flock(folderLock, LOCK_SH);
-    bundle->SetCachedFiles(names, folderLock);
     PreventCleanupInPlaymodeWorkaround(bundle);
     return bundle;
 }

@@ -630,6 +630,10 @@ bool PersistentManager::RefusePlaceholderClass(int classID, SInt32 instanceID, i
 {
     if (!Object::IsPlaceholderClass(classID))
         return false;
+    // Reported once: the file remembers the object as refused.
+    SerializedObjectIdentifier identifier;
+    if (SerializedFile* file = FindObjectFileInternal(instanceID, identifier))
+        file->RefuseObject(identifier.localIdentifierInFile);
     QUELT_LOG("The object " + std::to_string(instanceID) + " in '" + PathIDToPathNameInternal(fileIndex) +
                   "' is of the class " + Object::ClassIDToString(classID) + " (" + std::to_string(classID) +
                   "), which this player can not load; it stays unloaded.",
