@@ -327,7 +327,7 @@ SerializedFile::ObjectInfo* SerializedFile::FindObject(SInt32 fileID)
 bool SerializedFile::IsAvailable(SInt32 fileID) const
 {
     const ObjectInfo* info = FindObject(fileID);
-    return info != nullptr && info->isDestroyed == 0 && !IsRefused(fileID);
+    return info != nullptr && info->isDestroyed == 0;
 }
 
 int SerializedFile::GetClassID(SInt32 fileID) const

@@ -20,7 +20,7 @@
 // count larger than the metadata bytes left. ReadObject produces and fills one object; an object whose
 // data ends early (the cached reader reports an out-of-bounds read) is never handed out as whole. An
 // object that failed to read (or that its reader refused, RefuseObject) is remembered as refused for
-// the life of this file: it is not read or reported again, and it counts as unavailable.
+// the life of this file: it is not read or reported again.
 //
 // Writing (the data builder; the player never writes): InitializeWrite, then WriteObject per object,
 // AddExternalRef for the files the references point into, then WriteToMemory or WriteFile. Written
@@ -103,7 +103,7 @@ public:
     bool ReadObject(SInt32 fileID, int instanceID, ObjectCreationMode mode, bool isPersistent,
                     TypeTree** typeTree, bool* didChangeTypeTree, Object*& object);
 
-    // True when the ID is listed, not destroyed and not refused.
+    // True when the ID is listed and not destroyed (refused or not: its class stays known).
     bool IsAvailable(SInt32 fileID) const;
     // Marks the ID refused: ReadObject answers false for it without reading or logging.
     void RefuseObject(SInt32 fileID) { m_Refused.insert(fileID); }
