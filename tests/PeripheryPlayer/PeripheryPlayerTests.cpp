@@ -102,8 +102,8 @@ TEST(PeripheryPlayer, GetAndPostGiveTheirBodiesAndHeaders)
         "multipart same=True custom=custom value multipart=True png=True",
         "streams error=null cut error=null sizes differ=True",
         // A body claiming nearly 4 GiB ends the request at once, past the setting's limit.
-        "stream too large error=Invalid Quelt Web File (Its data is larger than the setting "
-        "QUELT_WEB_STREAM_MAX_BYTES allows).",
+        ("stream too large error=Invalid Quelt Web File (Its data is larger than the setting "
+         "QUELT_WEB_STREAM_MAX_BYTES allows)."),
     };
     for (const char* line : expected)
         EXPECT_TRUE(Has(line)) << line << "\n" << PlayedOnce().output;
