@@ -70,7 +70,8 @@ int main(int argc, char** argv)
     std::vector<uint8_t> stream;
     std::string error;
     const std::vector<uint8_t> directory = {0, 0, 0, 0};
-    ok &= WriteWebStreamFromBody(directory, {0, 4}, stream, error) && Save(folder, "zero-level.stream", stream);
+    ok &=
+        WriteWebStreamFromBody(directory, {0, 4}, stream, error) && Save(folder, "zero-level.stream", stream);
     ok &= WriteWebStream({{"CAB-main", Text("a small serialized file")}}, {}, stream, error) &&
           ClaimMore(stream, 200000000) && Save(folder, "large-claim.stream", stream);
     return ok ? 0 : 1;

@@ -9,10 +9,11 @@
 // whatever the order of the stream's directory) and answers the bundle the first of them holds (file ID
 // 1), or for a bundle of streamed scenes a new empty one. Refusals, each logged as an error with null
 // answered: no stream ("Failed to load asset bundle"), an empty directory or a first file (in name order)
-// not named "BuildPlayer-..." or "CustomAssetBundle..." ("The quelt3d file is not a valid asset bundle."), a file already loaded ("... another asset bundle with the same files are
-// already loaded"), and a file that does not register ("... not built with the right version or build
-// target."; the files registered before it are unloaded again, so no file is left over blocks the
-// stream may free). A second extraction from one stream answers the bundle of the first.
+// not named "BuildPlayer-..." or "CustomAssetBundle..." ("The quelt3d file is not a valid asset bundle."), a
+// file already loaded ("... another asset bundle with the same files are already loaded"), and a file that
+// does not register ("... not built with the right version or build target."; the files registered before it
+// are unloaded again, so no file is left over blocks the stream may free). A second extraction from one
+// stream answers the bundle of the first.
 //
 // A bundle from the download cache (AsyncCachedQueltWebStream.h) keeps instead the names of the cached files
 // it registered; they too leave the persistent manager with the bundle. While it lives it holds a shared

@@ -67,8 +67,9 @@ void AsyncCachedQueltWebStream::Perform()
             UnloadRegistered();
             manager.Unlock();
             m_NameConflict = true;
-            m_Error = "Cannot load cached AssetBundle. A file of the same name is already loaded from another "
-                      "AssetBundle.";
+            m_Error =
+                "Cannot load cached AssetBundle. A file of the same name is already loaded from another "
+                "AssetBundle.";
             return;
         }
         if (!manager.LoadCachedFile(name, AppendPathName(folder, name)))
@@ -88,7 +89,8 @@ void AsyncCachedQueltWebStream::Perform()
     AssetBundle* bundle = nullptr;
     if (manager.GetClassIDFromPathAndFileID(names.front(), 1) == ClassID(AssetBundle))
     {
-        Object* first = InstanceIDToObjectThreadSafe(manager.GetInstanceIDFromPathAndFileID(names.front(), 1));
+        Object* first =
+            InstanceIDToObjectThreadSafe(manager.GetInstanceIDFromPathAndFileID(names.front(), 1));
         if (first != nullptr && first->IsDerivedFrom(ClassID(AssetBundle)))
             bundle = static_cast<AssetBundle*>(first);
     }

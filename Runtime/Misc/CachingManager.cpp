@@ -1,9 +1,9 @@
 #include "Runtime/Misc/CachingManager.h"
 
 #include "Runtime/Misc/AsyncCachedQueltWebStream.h"
-#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/DeviceInfo.h"
 #include "Runtime/Misc/PlatformPaths.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/WWW.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -346,7 +346,8 @@ std::vector<CacheIndexEntry> CachingManager::GetCacheIndices()
     for (Cache* cache : *m_CacheIndex)
     {
         cache->WaitUntilReady();
-        entries.push_back(CacheIndexEntry{cache->GetName(), cache->GetBytesUsed(), cache->GetExpirationTime()});
+        entries.push_back(
+            CacheIndexEntry{cache->GetName(), cache->GetBytesUsed(), cache->GetExpirationTime()});
     }
     return entries;
 }

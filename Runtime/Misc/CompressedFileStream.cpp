@@ -336,7 +336,8 @@ void CompressedFileStreamMemory::ProcessDecompressedData(size_t count)
             m_Blocks[block] = new (std::nothrow) uint8_t[kBlockSize];
             if (m_Blocks[block] == nullptr)
             {
-                printf_console("Could not allocate small decompress buffer block (size %d)\n", int(kBlockSize));
+                printf_console("Could not allocate small decompress buffer block (size %d)\n",
+                               int(kBlockSize));
                 m_AllocationFailed = true;
                 SetError(kBlockAllocationError);
                 return;

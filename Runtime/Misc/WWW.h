@@ -112,7 +112,7 @@ protected:
     std::string m_CacheUrl;
     int m_CacheVersion = 0;
     bool m_HeaderDecided = false;
-    size_t m_BodyOffset = 0;    // where the stream's body begins in the data
+    size_t m_BodyOffset = 0;     // where the stream's body begins in the data
     bool m_ClaimChecked = false; // the body's claimed size was read
     size_t m_BytesFed = 0;
     int m_ThreadPriority = 2;

@@ -180,7 +180,8 @@ struct AotImageLayout
     bool InMemory(uint64_t address, uint64_t size) const
     {
         for (const Elf64_Phdr& load : loads)
-            if (address >= load.p_vaddr && size <= load.p_memsz && address - load.p_vaddr <= load.p_memsz - size)
+            if (address >= load.p_vaddr && size <= load.p_memsz &&
+                address - load.p_vaddr <= load.p_memsz - size)
                 return true;
         return false;
     }
@@ -188,7 +189,8 @@ struct AotImageLayout
     bool FileOffset(uint64_t address, uint64_t size, uint64_t& offset) const
     {
         for (const Elf64_Phdr& load : loads)
-            if (address >= load.p_vaddr && size <= load.p_filesz && address - load.p_vaddr <= load.p_filesz - size)
+            if (address >= load.p_vaddr && size <= load.p_filesz &&
+                address - load.p_vaddr <= load.p_filesz - size)
             {
                 offset = load.p_offset + (address - load.p_vaddr);
                 return true;
@@ -198,7 +200,8 @@ struct AotImageLayout
 };
 
 // The `count` entries at `offset` (inside the file, as the callers checked).
-template <class Entry> bool ReadAotEntries(File& file, uint64_t offset, uint64_t count, std::vector<Entry>& out)
+template <class Entry>
+bool ReadAotEntries(File& file, uint64_t offset, uint64_t count, std::vector<Entry>& out)
 {
     out.resize(static_cast<size_t>(count));
     const uint64_t bytes = count * sizeof(Entry);
@@ -217,8 +220,8 @@ bool CheckSymbols(File& file, const std::vector<Elf64_Shdr>& sections, size_t in
 {
     const Elf64_Shdr& table = sections[index];
     const std::string where = " of section " + std::to_string(index) + ")";
-    if (!IsAotTableOf(table.sh_entsize, table.sh_size, sizeof(Elf64_Sym)) || table.sh_link >= sections.size() ||
-        sections[table.sh_link].sh_type != SHT_STRTAB)
+    if (!IsAotTableOf(table.sh_entsize, table.sh_size, sizeof(Elf64_Sym)) ||
+        table.sh_link >= sections.size() || sections[table.sh_link].sh_type != SHT_STRTAB)
     {
         problem = "its symbol table is damaged (the table's header" + where;
         return false;
@@ -243,7 +246,8 @@ bool CheckSymbols(File& file, const std::vector<Elf64_Shdr>& sections, size_t in
                 (sections[holder].sh_flags & SHF_ALLOC) != 0)
             {
                 const Elf64_Shdr& section = sections[holder];
-                fine = symbol.st_value >= section.sh_addr && symbol.st_value - section.sh_addr <= section.sh_size &&
+                fine = symbol.st_value >= section.sh_addr &&
+                       symbol.st_value - section.sh_addr <= section.sh_size &&
                        symbol.st_size <= section.sh_size - (symbol.st_value - section.sh_addr);
             }
         }
@@ -258,8 +262,8 @@ bool CheckSymbols(File& file, const std::vector<Elf64_Shdr>& sections, size_t in
 
 // The entries of one relocation table against the image and the symbol table they name (of
 // `symbolCount` entries). `what` names the table in the problem.
-bool CheckRelocations(const std::vector<Elf64_Rela>& entries, uint64_t symbolCount, const AotImageLayout& layout,
-                      const std::string& what, std::string& problem)
+bool CheckRelocations(const std::vector<Elf64_Rela>& entries, uint64_t symbolCount,
+                      const AotImageLayout& layout, const std::string& what, std::string& problem)
 {
     for (size_t i = 0; i < entries.size(); ++i)
     {
@@ -282,8 +286,8 @@ bool CheckRelocations(const std::vector<Elf64_Rela>& entries, uint64_t symbolCou
 }
 
 // Relocations named by the section headers.
-bool CheckRelocationSections(File& file, const std::vector<Elf64_Shdr>& sections, const AotImageLayout& layout,
-                             std::string& problem)
+bool CheckRelocationSections(File& file, const std::vector<Elf64_Shdr>& sections,
+                             const AotImageLayout& layout, std::string& problem)
 {
     for (size_t index = 0; index < sections.size(); ++index)
     {
@@ -297,10 +301,11 @@ bool CheckRelocationSections(File& file, const std::vector<Elf64_Shdr>& sections
         if (table.sh_type != SHT_RELA)
             continue;
         const std::string what = "section " + std::to_string(index);
-        const bool linked = table.sh_link < sections.size() &&
-                            (sections[table.sh_link].sh_type == SHT_DYNSYM ||
-                             sections[table.sh_link].sh_type == SHT_SYMTAB);
-        if (!IsAotTableOf(table.sh_entsize, table.sh_size, sizeof(Elf64_Rela)) || (table.sh_link != 0 && !linked))
+        const bool linked =
+            table.sh_link < sections.size() &&
+            (sections[table.sh_link].sh_type == SHT_DYNSYM || sections[table.sh_link].sh_type == SHT_SYMTAB);
+        if (!IsAotTableOf(table.sh_entsize, table.sh_size, sizeof(Elf64_Rela)) ||
+            (table.sh_link != 0 && !linked))
         {
             problem = "its relocation table is damaged (the header of " + what + ")";
             return false;

@@ -267,7 +267,8 @@ TEST_F(WebCacheTest, TheDiskBackEndDecodesAStreamIntoTheCurrentCache)
 TEST_F(WebCacheTest, ACachedBundleWithAnUnsafeNameIsRefused)
 {
     const std::string url = "http://127.0.0.1/unsafe";
-    const fs::path folder = m_Root / GetCachingManager().GetCurrentCache().GetName() / Cache::URLToPath(url, 1);
+    const fs::path folder =
+        m_Root / GetCachingManager().GetCurrentCache().GetName() / Cache::URLToPath(url, 1);
     fs::create_directories(folder);
     const std::vector<std::vector<std::string>> cases{
         {"CAB-one", "../outside"}, {"CAB-one", "sub/file"}, {"mainData"}, {"quelt default resources"}, {}};

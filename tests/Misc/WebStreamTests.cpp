@@ -166,7 +166,8 @@ TEST(WebStream, ABodyClaimingMoreThanItCarriesAllocatesOnlyWhatIsDecoded)
     download.resize(header.headerSize + 13 + 300);
     QueltWebStream* stream = Decode(download, 4096);
     EXPECT_STREQ(stream->GetError(), "Bad file length.");
-    const CompressedFileStreamMemory& memory = static_cast<CompressedFileStreamMemory&>(stream->GetFileStream());
+    const CompressedFileStreamMemory& memory =
+        static_cast<CompressedFileStreamMemory&>(stream->GetFileStream());
     ASSERT_EQ(memory.GetTotalSize(), claimed);
     size_t allocated = 0;
     for (size_t i = 0; i < memory.GetBlockCount(); ++i)
@@ -222,7 +223,8 @@ TEST(WebStream, DamagedStreamsFailWithTheirConstantText)
 
     std::vector<uint8_t> zeroLevel;
     {
-        const std::vector<uint8_t> directoryOnly = [] {
+        const std::vector<uint8_t> directoryOnly = []
+        {
             std::vector<uint8_t> body;
             PutU32(body, 0);
             return body;

@@ -174,7 +174,8 @@ TEST(PeripheryPlayer, CredentialsAnswerOneChallengeAndStayWithTheirHost)
     EXPECT_TRUE(Has("raw at done=True later=True error=null text=welcome alice")) << PlayedOnce().output;
     EXPECT_EQ(PlayedOnce().output.find("cr3t"), std::string::npos) << PlayedOnce().output;
     // Without credentials in the URL, a challenge is answered with an empty user and password.
-    EXPECT_TRUE(Has("no credentials done=True later=True error=null text=welcome nobody")) << PlayedOnce().output;
+    EXPECT_TRUE(Has("no credentials done=True later=True error=null text=welcome nobody"))
+        << PlayedOnce().output;
 }
 
 // The escaping and form encodings, computed in the player's runtime.

@@ -89,7 +89,8 @@ TestWebServer Start()
                 return server;
             }
             std::ofstream out(s_Scratch + "/" + name + ".stream", std::ios::binary);
-            out.write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
+            out.write(reinterpret_cast<const char*>(stream.data()),
+                      static_cast<std::streamsize>(stream.size()));
         }
     }
     // The data builder's asset bundle, served as /ships (and its variants).

@@ -188,11 +188,14 @@ TEST(DamagedBundles, EachDamagedOrMissingManagedFileStopsThePlayerWithStatusOneA
         // Entries the loader and the runtime follow, flipped: a relocation that would write outside the
         // image, and the name of the symbol the runtime looks the image's tables up by.
         {"image-relocation-outside",
-         [](const fs::path& b) { DamageImage(OwnCopy(b, "Assembly-CSharp.dll.so"), AotImageBytes::Damage::kRelocationOffset); },
-         "The ahead-of-time compiled image Managed/Assembly-CSharp.dll.so is damaged: its relocation table is "
+         [](const fs::path& b)
+         { DamageImage(OwnCopy(b, "Assembly-CSharp.dll.so"), AotImageBytes::Damage::kRelocationOffset); },
+         "The ahead-of-time compiled image Managed/Assembly-CSharp.dll.so is damaged: its relocation table "
+         "is "
          "damaged"},
         {"image-symbol-name",
-         [](const fs::path& b) { DamageImage(OwnCopy(b, "Assembly-CSharp.dll.so"), AotImageBytes::Damage::kDynamicSymbolName); },
+         [](const fs::path& b)
+         { DamageImage(OwnCopy(b, "Assembly-CSharp.dll.so"), AotImageBytes::Damage::kDynamicSymbolName); },
          "The ahead-of-time compiled image Managed/Assembly-CSharp.dll.so is damaged: its symbol table is "
          "damaged"},
         {"image-of-another-assembly",
