@@ -17,11 +17,12 @@ public partial class GUI
     // ---- the field that holds the hot control while its keyboard is open ----
     // A field no longer declared in its script's repaint pass, or whose script no longer paints at all,
     // gives the hot control back: otherwise it would stay on a dead ID, and no window could be dragged.
-    static int s_HeldFieldID;          // 0: no field holds it
-    static int s_HeldFieldScript;      // the script whose pass declares the field
-    static bool s_HeldFieldDeclared;   // declared in the holder's current pass
-    static int s_RepaintSerial;        // repaint passes begun
-    static int s_HolderLastRepaint;    // the serial of the holder's last repaint pass
+    static int s_HeldFieldID;        // 0: no field holds it
+    static int s_HeldFieldScript;    // the script whose pass declares the field
+    static bool s_HeldFieldDeclared; // declared in the holder's current pass
+    static int s_RepaintSerial;      // repaint passes begun
+    static int s_HolderLastRepaint;  // the serial of the holder's last repaint pass
+    // While a field holds it: the serial of each other script's last repaint pass.
     static readonly System.Collections.Generic.Dictionary<int, int> s_LastRepaintOfScript =
         new System.Collections.Generic.Dictionary<int, int>();
 
@@ -32,6 +33,7 @@ public partial class GUI
         s_HeldFieldScript = GUIUtility.s_ScriptInstanceID;
         s_HeldFieldDeclared = true;
         s_HolderLastRepaint = s_RepaintSerial;
+        s_LastRepaintOfScript.Clear();
     }
 
     static void ReleaseHotControl(int id)
@@ -39,7 +41,10 @@ public partial class GUI
         if (GUIUtility.hotControl == id)
             GUIUtility.hotControl = 0;
         if (s_HeldFieldID == id)
+        {
             s_HeldFieldID = 0;
+            s_LastRepaintOfScript.Clear();
+        }
     }
 
     // GUIUtility.BeginGUI: a repaint pass of a script begins. When another script paints a second time
@@ -49,16 +54,20 @@ public partial class GUI
         if (type != EventType.Repaint)
             return;
         ++s_RepaintSerial;
-        int previous;
-        if (s_HeldFieldID != 0 && scriptInstanceID != s_HeldFieldScript &&
-            s_LastRepaintOfScript.TryGetValue(scriptInstanceID, out previous) && s_HolderLastRepaint < previous)
-            ReleaseHotControl(s_HeldFieldID);
-        s_LastRepaintOfScript[scriptInstanceID] = s_RepaintSerial;
+        if (s_HeldFieldID == 0)
+            return;
         if (scriptInstanceID == s_HeldFieldScript)
         {
             s_HolderLastRepaint = s_RepaintSerial;
             s_HeldFieldDeclared = false;
+            return;
         }
+        int previous;
+        if (s_LastRepaintOfScript.TryGetValue(scriptInstanceID, out previous) &&
+            s_HolderLastRepaint < previous)
+            ReleaseHotControl(s_HeldFieldID);
+        else
+            s_LastRepaintOfScript[scriptInstanceID] = s_RepaintSerial;
     }
 
     // GUIUtility.EndGUI, after the pass's windows: the holder's repaint pass ends.
