@@ -156,6 +156,31 @@ TEST_F(WebCacheTest, IndexingCountsLiveBundlesWithTheirVersionsAndDeletesExpired
         delete c;
 }
 
+// The current cache and the index of caches are read once and kept; Reset (and Dispose) destroys them,
+// and the next use reads the disk afresh.
+TEST_F(WebCacheTest, ResetDropsTheCachesAndTheNextUseReadsTheDiskAgain)
+{
+    CachingManager& caching = GetCachingManager();
+    Cache& first = caching.GetCurrentCache();
+    EXPECT_TRUE(first.IsReady());
+    EXPECT_EQ(first.GetBytesUsed(), 0);
+    const fs::path folder = m_Root / first.GetName();
+    MakeBundle(folder / "later@1", 500, Now());
+    const std::vector<CacheIndexEntry> index = caching.GetCacheIndices();
+    ASSERT_EQ(index.size(), 1u);
+    const int64_t indexed = index[0].bytesUsed;
+    EXPECT_GT(indexed, 500);
+    MakeBundle(folder / "later@2", 500, Now());
+    EXPECT_EQ(caching.GetCacheIndices()[0].bytesUsed, indexed);
+    EXPECT_EQ(caching.GetCurrentCache().GetBytesUsed(), 0);
+
+    caching.Reset();
+    Cache& second = caching.GetCurrentCache();
+    second.WaitUntilReady();
+    EXPECT_EQ(second.GetCachedFiles().size(), 2u);
+    EXPECT_GT(caching.GetCacheIndices()[0].bytesUsed, indexed);
+}
+
 TEST_F(WebCacheTest, FreeSpaceEvictsTheOldestBundlesThatAreNotInUse)
 {
     Cache cache("Small", 250);
