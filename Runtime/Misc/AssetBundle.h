@@ -19,7 +19,8 @@
 // it registered; they too leave the persistent manager with the bundle. While it lives it holds a shared
 // lock on its first file, so that the cache's eviction (which skips folders in use) never deletes files
 // the persistent manager still reads.
-// Main thread only.
+// Main thread only; a bundle destroyed while the loading thread holds the persistent manager's lock leaves
+// its files for UnloadPendingBundleFiles (the lock order: that lock before the object-creation lock).
 #pragma once
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
@@ -102,3 +103,7 @@ AssetBundle* ExtractAssetBundle(WWW& request);
 AssetBundle* ExtractAssetBundle(QueltWebStream* stream, const std::string& url);
 // Destroys the bundle's objects and unloads its files (UnloadAssetBundle: every file of its stream).
 void UnloadAssetBundleFiles(AssetBundle& bundle, bool unloadAllLoadedObjects);
+// The files of bundles destroyed while another thread held the persistent manager's lock (a destructor
+// runs under the object-creation lock and never waits for it): unloaded now, with their streams released.
+// Main thread, holding neither lock; the web-stream frame step and the bundle loads call it.
+void UnloadPendingBundleFiles();

@@ -1,5 +1,6 @@
 #include "Runtime/Misc/CachingManager.h"
 
+#include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/AsyncCachedQueltWebStream.h"
 #include "Runtime/Misc/DeviceInfo.h"
 #include "Runtime/Misc/PlatformPaths.h"
@@ -331,8 +332,10 @@ bool CachingManager::CleanCache(const std::string&)
 
 AsyncCachedQueltWebStream* CachingManager::LoadCached(const std::string& url, int version)
 {
-    // Made here, on the main thread, before the loading thread reads its folder.
+    // Made here, on the main thread, before the loading thread reads its folder; the files of bundles
+    // destroyed meanwhile leave the persistent manager first.
     GetCurrentCache();
+    UnloadPendingBundleFiles();
     AsyncCachedQueltWebStream* load = new AsyncCachedQueltWebStream(url, version);
     GetPreloadManager().AddToQueue(load);
     return load;

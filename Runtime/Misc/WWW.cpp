@@ -553,6 +553,7 @@ void UpdateWebRequests()
 {
     PerformWebTransfers();
     QueltWebStream::UpdateAllQueltWebStreams();
+    UnloadPendingBundleFiles();
 }
 
 int GetWWWCount()
