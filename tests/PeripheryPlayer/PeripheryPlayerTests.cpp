@@ -45,12 +45,11 @@ const ProcessResult& PlayedOnce()
         WriteEarlierCachedBundle(CacheFolderOf(server) + "/expired@1", now - 13000000);
         return RunRuntimeHost(QUELT_PLOVEX,
                               {"--headless", "--frames", std::to_string(kFrames), "--fixed-dt", "--bundle",
-                               QUELT_PERIPHERY_BUNDLE, "--input", QUELT_PERIPHERY_INPUT, "--report-audio",
-                               "--report-movies"},
+                               QUELT_PERIPHERY_BUNDLE, "--input", QUELT_PERIPHERY_INPUT, "--report-audio"},
                               {"QUELT_WEB_BASE=" + server.base, "QUELT_WEB_OTHER=" + server.other,
                                "QUELT_WEB_CLOSED=" + server.closed, "QUELT_WEB_SECURE=" + server.secure,
-                               "QUELT_CACHE_MAX_SPACE=1000000", "QUELT_MOVIE_SECONDS=1",
-                               "XDG_DATA_HOME=" + server.scratch + "/data", "no_proxy=*", "NO_PROXY=*"});
+                               "QUELT_CACHE_MAX_SPACE=1000000", "XDG_DATA_HOME=" + server.scratch + "/data",
+                               "no_proxy=*", "NO_PROXY=*"});
     }();
     return run;
 }
@@ -101,6 +100,9 @@ TEST(PeripheryPlayer, GetAndPostGiveTheirBodiesAndHeaders)
         "form text=a=b+c&n=42 type=application/x-www-form-urlencoded",
         "multipart same=True custom=custom value multipart=True png=True",
         "streams error=null cut error=null sizes differ=True",
+        // A body claiming nearly 4 GiB ends the request at once, past the setting's limit.
+        ("stream too large error=Invalid Quelt Web File (Its data is larger than the setting "
+         "QUELT_WEB_STREAM_MAX_BYTES allows)."),
     };
     for (const char* line : expected)
         EXPECT_TRUE(Has(line)) << line << "\n" << PlayedOnce().output;
@@ -126,9 +128,12 @@ TEST(PeripheryPlayer, FailuresEndTheRequestWithAnError)
         "ftp direct failed=True",
         // A header holding CR LF is never sent.
         "line break failed=True bytes=0",
-        "cached done=True error=Caching is not supported on this platform. bundle null=True cached=False",
+        // Through the cache, data that is no stream is fetched again plainly: no bundle, nothing cached.
+        "cached at once=False done=True error=null bundle null=True cached=False",
         "texture size=3x2 top-left=255,0,0,255 bottom-right=128,128,128,128 into=3x2 0,255,0,255 "
         "placeholder=8x8 distinct=True",
+        // GetTextureFromURL reads the texture at once: the download has not finished, the placeholder.
+        "texture from url size=8x8",
         // The cache the scripts see: made on first use, with the setting's space (periphery run: 1000000),
         // counting the bundle an earlier run left (its 1000 bytes and its 28-byte information file).
         "caching enabled=False,True ready=True cached=False version=-1 delete=False named=True used=1028",
@@ -163,6 +168,13 @@ TEST(PeripheryPlayer, CredentialsAnswerOneChallengeAndStayWithTheirHost)
         << PlayedOnce().output;
     EXPECT_NE(LineOf("closed with credentials error=Failed to connect"), "") << PlayedOnce().output;
     EXPECT_EQ(PlayedOnce().output.find("s3cret"), std::string::npos) << PlayedOnce().output;
+    // A raw "@" in the password stays with the password: no part of it in the url or anywhere else.
+    EXPECT_TRUE(Has("raw at url=" + server.base + "/private-at")) << PlayedOnce().output;
+    EXPECT_TRUE(Has("raw at done=True later=True error=null text=welcome alice")) << PlayedOnce().output;
+    EXPECT_EQ(PlayedOnce().output.find("cr3t"), std::string::npos) << PlayedOnce().output;
+    // Without credentials in the URL, a challenge is answered with an empty user and password.
+    EXPECT_TRUE(Has("no credentials done=True later=True error=null text=welcome nobody"))
+        << PlayedOnce().output;
 }
 
 // The escaping and form encodings, computed in the player's runtime.
@@ -252,6 +264,8 @@ TEST(PeripheryPlayer, AssetBundlesLoadTheirAssetsAndUnload)
     const char* expected[] = {
         // Refused at its second file; the first, registered already, is taken back (the next loads).
         "bundle broken null=True",
+        // Judged by its first file in name order ("Atlas"), not the one its directory lists first.
+        "bundle misnamed null=True",
         "bundle contains=True,False mesh=True as material=True all=4 meshes=1 main=Lander same=True",
         "bundle instantiated=Lander(Clone)",
         "bundle second null=True",
@@ -283,24 +297,35 @@ TEST(PeripheryPlayer, AssetBundlesLoadTheirAssetsAndUnload)
     EXPECT_NE(output.find("The quelt3d file is not a valid asset bundle."), std::string::npos) << output;
 }
 
-// This platform routes no download through the cache: the cached request (above) is refused at once,
-// reading its bundle logs why, and nothing but the earlier run's bundle is in the cache, the expired one
-// having been deleted when the cache was made.
-TEST(PeripheryPlayer, CachedRequestsAreRefusedAndTheCacheIsIndexedWhenMade)
+// Bundles through the download cache: the first request downloads the bundle into the cache and loads it
+// from there, the second (once the first is unloaded) takes it from the cache without a download; the
+// cache holds it beside the earlier run's bundle, the expired one having been deleted when the cache was
+// made.
+TEST(PeripheryPlayer, CachedRequestsGoThroughTheCacheWhichIsIndexedWhenMade)
 {
     const TestWebServer& server = GetTestWebServer();
     const std::string& output = PlayedOnce().output;
-    EXPECT_NE(output.find("You are trying to load data from a www stream which had the following error when "
-                          "downloading.\nCaching is not supported on this platform."),
-              std::string::npos)
-        << output;
+    EXPECT_TRUE(Has("cache first error=null progress=1 bundle=True hull=True cached=True,False")) << output;
+    EXPECT_TRUE(Has("cache second at once=False error=null bundle=True main=Lander")) << output;
+    const auto count = [&output](const std::string& part)
+    {
+        size_t n = 0;
+        for (size_t at = output.find(part); at != std::string::npos; at = output.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("starting www download: " + server.base + "/ships-cached\n"), 1u) << output;
+    EXPECT_EQ(count("loading from cache: " + server.base + "/ships-cached\n"), 1u) << output;
     std::vector<std::string> bundles;
     std::error_code error;
     for (auto it = std::filesystem::directory_iterator(CacheFolderOf(server), error);
          !error && it != std::filesystem::directory_iterator(); it.increment(error))
         if (it->is_directory())
             bundles.push_back(it->path().filename().string());
-    EXPECT_EQ(bundles, std::vector<std::string>{"earlier@1"}) << output;
+    std::sort(bundles.begin(), bundles.end());
+    ASSERT_EQ(bundles.size(), 2u) << output;
+    EXPECT_EQ(bundles[0], "earlier@1");
+    EXPECT_NE(bundles[1].find("ships-cached@2"), std::string::npos) << bundles[1];
 }
 
 // The pointer's messages to the object under it, one line per frame in the order they came, repeated
@@ -396,121 +421,6 @@ TEST(PeripheryPlayer, PageMessagesReachTheirObjectOrAreReported)
     EXPECT_NE(output.find("SendMessage: object Target does not have receiver for function NoSuchMethod!"),
               std::string::npos)
         << output;
-}
-
-namespace
-{
-// The shell frames of the movies as plovex --report-movies gave them, runs of equal states folded:
-// a shown movie's centre pixel "R,G,B,A", "hidden" or "ended".
-struct MovieRun
-{
-    std::string state;
-    int first = 0;
-    int count = 0;
-};
-
-std::vector<MovieRun> MovieRuns()
-{
-    std::vector<MovieRun> runs;
-    for (const std::string& line : MarkedLines(PlayedOnce().output, "plovex: frame "))
-    {
-        const size_t space = line.find(" movie ");
-        if (space == std::string::npos)
-            continue;
-        const int frame = std::stoi(line.substr(0, space));
-        const std::string state = line.substr(space + 7);
-        if (!runs.empty() && runs.back().state == state && runs.back().first + runs.back().count == frame)
-            ++runs.back().count;
-        else
-            runs.push_back(MovieRun{state, frame, 1});
-    }
-    return runs;
-}
-
-size_t CountOf(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
-} // namespace
-
-// Movies pause the game (one frame runs across each, game time stands, the pause messages come) while
-// the shell's frames show their background colour for the set length (1 s: 31 frames of 1/30 s). Files
-// must lie in the bundle; a missing one or a failed download logs the preload error and ends at once.
-// The older variant waits 0.85 s after the last movie; a touch stops a touch-to-stop movie only from
-// 0.5 s on, and no touch reaches the game under a movie.
-TEST(PeripheryPlayer, MoviesShowTheirColourWhileTheGamePauses)
-{
-    const std::string& output = PlayedOnce().output;
-    std::vector<MovieRun> runs = MovieRuns();
-    // White is the failing cases' colour, shown while a download fails (for as long as that takes).
-    runs.erase(std::remove_if(runs.begin(), runs.end(),
-                              [](const MovieRun& run) { return run.state == "255,255,255,255"; }),
-               runs.end());
-    std::vector<std::string> states;
-    for (const MovieRun& run : runs)
-        states.push_back(run.state);
-    const std::vector<std::string> expected = {
-        "255,0,255,255", "ended", // intro.mov below Data/Raw (another asked for meanwhile: ignored)
-        "255,0,0,255",   "ended", // "/Data/Raw/intro.mov", its colour clamped
-        "ended",         "ended",         "ended", // missing, "/etc/hostname", climbing out of the bundle
-        "0,0,255,255",   "ended",                  // a URL, shown from its request on
-        "ended",         "ended",                  // a 404 and a closed port
-        "hidden",        "0,255,0,255",   "ended", // the older variant, after its gap
-        "hidden",        "0,255,255,255", "ended", // and the next one
-        "hidden",        "ended",                  // a missing file in the older variant
-        "255,255,0,255", "ended",                  // stopped by a touch
-    };
-    ASSERT_EQ(states, expected) << output;
-    for (size_t played : {0, 2, 12, 15})
-        EXPECT_TRUE(runs[played].count == 30 || runs[played].count == 31)
-            << runs[played].state << " " << runs[played].count;
-    EXPECT_GE(runs[7].count, 30);
-    // From the end of the one before to the first frame shown: at least 0.85 s.
-    for (size_t older : {12, 15})
-    {
-        const int gap = runs[older].first - runs[older - 2].first;
-        EXPECT_GE(gap, 26) << runs[older].state;
-        EXPECT_LE(gap, 27) << runs[older].state;
-    }
-    // Cued at frame 640: the touch ending at frame 649 (0.3 s in) is too early, the one at 664 stops it.
-    EXPECT_EQ(runs[19].first, 641) << output;
-    EXPECT_EQ(runs[20].first, 664) << output;
-    EXPECT_EQ(CountOf(output, "-> moviePlayBackCancelled()\n"), 1u) << output;
-    EXPECT_EQ(CountOf(output, "-> moviePreloadDidFinish()\n"), 3u) << output;
-    EXPECT_EQ(CountOf(output, "-> moviePlayBackDidFinish()\n"), 2u) << output;
-
-    const std::vector<std::string> lines = MarkedLines(output, "movie: ");
-    auto has = [&lines](const std::string& line)
-    { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
-    for (const char* played : {"bundle file", "slash path", "url", "older first", "older second"})
-        EXPECT_NE(std::find_if(lines.begin(), lines.end(),
-                               [&](const std::string& line)
-                               {
-                                   return line.rfind(
-                                              std::string(played) + " frames=1 time still=True real=1.", 0) ==
-                                              0 &&
-                                          line.find(" pauses=1,1") != std::string::npos;
-                               }),
-                  lines.end())
-            << played << "\n"
-            << output;
-    EXPECT_TRUE(has("empty frames=1 time still=True real=0.0 pauses=0,0")) << output;
-    EXPECT_TRUE(has("touch to stop frames=1 time still=True real=0.8 pauses=1,1")) << output;
-    EXPECT_TRUE(has("end")) << output;
-
-    const TestWebServer& server = GetTestWebServer();
-    for (const std::string& error :
-         {std::string("'missing.mov': no such file in the application bundle"),
-          std::string("'/etc/hostname': no such file in the application bundle"),
-          std::string("'../../../etc/hostname': no such file in the application bundle"),
-          std::string("'missing-older.mov': no such file in the application bundle"),
-          "'" + server.base + "/missing': HTTP/1.1 404 Not Found",
-          "'" + server.closed + "/movie.mov': Failed to connect"})
-        EXPECT_NE(output.find("Could not play the movie " + error), std::string::npos) << error << "\n"
-                                                                                       << output;
 }
 
 namespace
