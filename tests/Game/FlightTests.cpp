@@ -190,8 +190,7 @@ struct LevelRun
 };
 
 // With `keptHome` the run plays in that data home as it is and leaves it; else in a fresh one it removes.
-// With `screenshot` the last frame is written there; without, only the log is judged and the run draws
-// a small frame.
+// With `screenshot` the last frame is written there.
 LevelRun FlyLevel(int level, const std::string& input, int frames, const fs::path& keptHome = fs::path(),
                   const fs::path& screenshot = fs::path())
 {
@@ -200,15 +199,13 @@ LevelRun FlyLevel(int level, const std::string& input, int frames, const fs::pat
     if (keptHome.empty())
         fs::remove_all(dataHome);
     fs::create_directories(dataHome);
-    std::vector<std::string> options = {"--size", "960x640", "--input",
+    std::vector<std::string> options = {"--size", "960x640", "--draw-last-frame-only", "--input",
                                         std::string(QUELT_GAME_INPUTS) + "/" + input};
     if (!screenshot.empty())
         options.insert(options.end(), {"--screenshot", screenshot.string()});
-    const std::vector<std::string> environment = {"XDG_DATA_HOME=" + dataHome.string(),
-                                                  "QUELT_TEST_LEVEL=" + std::to_string(level)};
     const ProcessResult run =
-        screenshot.empty() ? RunPlovexInSmallFrame(QUELT_GAME_COPY_BUNDLE, frames, options, environment)
-                           : RunPlovex(QUELT_GAME_COPY_BUNDLE, frames, options, environment);
+        RunPlovex(QUELT_GAME_COPY_BUNDLE, frames, options,
+                  {"XDG_DATA_HOME=" + dataHome.string(), "QUELT_TEST_LEVEL=" + std::to_string(level)});
     if (keptHome.empty())
         fs::remove_all(dataHome);
     EXPECT_EQ(run.status, 0) << run.output;
@@ -316,11 +313,11 @@ TEST(GameFlight, LevelOneAtItsStartAndOnThePadLooksLikeItsReferencePictures)
     for (const auto& [name, frames] : {std::pair<std::string, int>{"level1-start", 4}, {"level1-pad", 236}})
     {
         const fs::path screenshot = dataHome / (name + ".png");
-        const ProcessResult run =
-            RunPlovex(QUELT_GAME_COPY_BUNDLE, frames,
-                      {"--size", "960x640", "--input", std::string(QUELT_GAME_INPUTS) + "/level1-land.txt",
-                       "--screenshot", screenshot.string()},
-                      {"XDG_DATA_HOME=" + dataHome.string(), "QUELT_TEST_LEVEL=1"});
+        const ProcessResult run = RunPlovex(QUELT_GAME_COPY_BUNDLE, frames,
+                                            {"--size", "960x640", "--draw-last-frame-only", "--input",
+                                             std::string(QUELT_GAME_INPUTS) + "/level1-land.txt",
+                                             "--screenshot", screenshot.string()},
+                                            {"XDG_DATA_HOME=" + dataHome.string(), "QUELT_TEST_LEVEL=1"});
         EXPECT_EQ(run.status, 0) << run.output;
         ExpectMatchesReference(screenshot, name);
     }
@@ -509,8 +506,9 @@ TEST(GameLevels, EveryLevelFitsTheViewRestsAboveTheLowAltitudeHeightAndStartsInS
     const fs::path dataHome = fs::path(QUELT_TEST_SCRATCH) / ("layout-" + std::to_string(getpid()));
     fs::remove_all(dataHome);
     fs::create_directories(dataHome);
-    const ProcessResult run = RunPlovex(QUELT_GAME_COPY_BUNDLE, 400, {"--size", "960x640"},
-                                        {"XDG_DATA_HOME=" + dataHome.string(), "QUELT_TEST_LEVEL=layout"});
+    const ProcessResult run =
+        RunPlovex(QUELT_GAME_COPY_BUNDLE, 400, {"--size", "960x640", "--draw-last-frame-only"},
+                  {"XDG_DATA_HOME=" + dataHome.string(), "QUELT_TEST_LEVEL=layout"});
     fs::remove_all(dataHome);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
