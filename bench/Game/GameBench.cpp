@@ -65,7 +65,10 @@
 // and played for as many frames: the engine alone drawing and stepping the same objects. Counters
 // (smallest of the runs): frame_ms, scripts_ms, gui_ms, render_ms, physics_ms as above, bodies (the
 // scene's rigid bodies at the flight's start), bare_frame_ms and bare_physics_ms (the scripts
-// disabled), x_bare = frame_ms / bare_frame_ms.
+// disabled), x_bare = frame_ms / bare_frame_ms, x_bare_without_gui the same with gui_ms taken off the
+// flight's frame; managed_bytes, native_allocs, driver_allocs and
+// allocating_frames (of the flight's kBusyFrames) as for level 1, the native ones counted in the last
+// run, whose timings are left out.
 //
 // BM_LevelLoads: every level scene (10 to 30) loaded from scene 0 as the selection does, against the
 // benchmark bundle's empty scene (the last of its build settings, only a camera) loaded the same
@@ -330,7 +333,7 @@ using Clock = std::chrono::steady_clock;
 struct WaitRecord
 {
     bool mainThread;
-    bool sleep; // a Thread::Sleep (else a wait for the main thread's step)
+    bool sleep;         // a Thread::Sleep (else a wait for the main thread's step)
     double requestedMs; // a sleep's asked-for length
     Clock::time_point begin, end;
 };
@@ -416,7 +419,8 @@ WaitSums StopTrackingWaits(Clock::time_point begin, Clock::time_point end)
         for (int i = 0; i < count; ++i)
         {
             const WaitRecord& r = s_WaitRecords[i];
-            if (r.mainThread == mainThread && (kind == 0 || r.sleep == (kind == 1)) && r.begin <= t && t < r.end)
+            if (r.mainThread == mainThread && (kind == 0 || r.sleep == (kind == 1)) && r.begin <= t &&
+                t < r.end)
                 return true;
         }
         return false;
@@ -895,31 +899,58 @@ double LoadFromSceneZero(int scene)
     return Milliseconds(Clock::now() - start);
 }
 
-// Sums of the frame loop's phases over a run of frames, in milliseconds per frame.
+// Sums of the frame loop's phases over a run of frames, in milliseconds per frame; with allocations
+// counted, the managed bytes and engine and driver heap blocks per frame and the frames that allocated.
 struct FrameSums
 {
     double frame = 0, scripts = 0, gui = 0, render = 0, physics = 0;
+    double managedBytes = 0, nativeAllocs = 0, driverAllocs = 0;
+    int allocatingFrames = 0;
 };
 
-FrameSums PlayFrames(int frames, InputRecording* flight)
+FrameSums PlayFrames(int frames, InputRecording* flight, bool countNative = false)
 {
     uint64_t scriptTicks = 0, guiTicks = 0, renderTicks = 0, physicsTicks = 0;
     Clock::duration wall{};
+    long long managed = 0;
+    int allocatingFrames = 0;
+    if (countNative)
+        s_CountAllocations = true;
+    const AllocationCounts nativeBefore = ReadAllocationCounts();
     for (int f = 1; f <= frames; ++f)
     {
+        const long long before = AllocatedBytes();
+        const long engineBefore = ReadAllocationCounts().counts[kOwnerEngine];
         const Clock::time_point start = Clock::now();
         if (flight != nullptr)
             RunFrame(f, *flight);
         else
             RunFrame(0);
         wall += Clock::now() - start;
+        const long long frameBytes = AllocatedBytes() - before - s_Managed.counterCost;
+        managed += frameBytes;
+        if (countNative && (frameBytes > 0 || ReadAllocationCounts().counts[kOwnerEngine] != engineBefore))
+            ++allocatingFrames;
         const FrameStats& stats = GetFrameStats();
         scriptTicks += stats.fixedBehaviourTime + stats.behaviourTime + stats.delayedCallTime;
         guiTicks += stats.guiEventTime + stats.guiRepaintTime;
         renderTicks += stats.renderTime - stats.guiRepaintTime;
         physicsTicks += stats.physicsFixedTime;
     }
+    s_CountAllocations = false;
+    const AllocationCounts nativeAfter = ReadAllocationCounts();
     FrameSums sums;
+    sums.managedBytes = static_cast<double>(managed) / frames;
+    if (countNative)
+    {
+        sums.nativeAllocs =
+            static_cast<double>(nativeAfter.counts[kOwnerEngine] - nativeBefore.counts[kOwnerEngine]) /
+            frames;
+        sums.driverAllocs =
+            static_cast<double>(nativeAfter.counts[kOwnerDriver] - nativeBefore.counts[kOwnerDriver]) /
+            frames;
+        sums.allocatingFrames = allocatingFrames;
+    }
     sums.frame = Milliseconds(wall) / frames;
     sums.scripts = TicksToMilliseconds(scriptTicks) / frames;
     sums.gui = TicksToMilliseconds(guiTicks) / frames;
@@ -945,10 +976,17 @@ void BM_BusiestLevelInFlight(benchmark::State& state)
         state.SkipWithError(s_Failure.c_str());
         return;
     }
-    Best frame, scripts, gui, render, physics, bareFrame, barePhysics;
+    Best frame, scripts, gui, render, physics, bareFrame, barePhysics, bareRender, managedBytes;
+    double nativeAllocs = 0.0, driverAllocs = 0.0;
+    int allocatingFrames = 0;
     int bodies = 0;
+    const int64_t runs = state.max_iterations;
+    int64_t run = 0;
     for (auto _ : state)
     {
+        ++run;
+        // The last run counts native allocations (each walks its stack): its timings are left out.
+        const bool countNative = run == runs && runs > 1;
         if (LoadFromSceneZero(kBusiestScene) < 0)
         {
             state.SkipWithError("level 18 did not load");
@@ -961,13 +999,22 @@ void BM_BusiestLevelInFlight(benchmark::State& state)
             state.SkipWithError("level 18 has no craft (no game object tagged Player)");
             return;
         }
-        const FrameSums flown = PlayFrames(kBusyFrames, &s_BusyFlight);
+        const FrameSums flown = PlayFrames(kBusyFrames, &s_BusyFlight, countNative);
         if (gLoadLevel.GetLoadedLevel() != kBusiestScene || PlayerDead() || !CraftPosition(&end) ||
             end.x - start.x < 10.0f)
         {
             state.SkipWithError("the flight did not carry the craft across level 18 (it crashed or the level "
                                 "ended)");
             return;
+        }
+        managedBytes.Take(flown.managedBytes);
+        if (countNative)
+        {
+            nativeAllocs = flown.nativeAllocs;
+            driverAllocs = flown.driverAllocs;
+            allocatingFrames = flown.allocatingFrames;
+            PrintAllocationTrace("busiest level's flight", kBusyFrames);
+            continue;
         }
         frame.Take(flown.frame);
         scripts.Take(flown.scripts);
@@ -984,6 +1031,7 @@ void BM_BusiestLevelInFlight(benchmark::State& state)
         const FrameSums bare = PlayFrames(kBusyFrames, nullptr);
         bareFrame.Take(bare.frame);
         barePhysics.Take(bare.physics);
+        bareRender.Take(bare.render);
     }
     state.counters["frame_ms"] = frame.value;
     state.counters["scripts_ms"] = scripts.value;
@@ -991,11 +1039,18 @@ void BM_BusiestLevelInFlight(benchmark::State& state)
     state.counters["render_ms"] = render.value;
     state.counters["physics_ms"] = physics.value;
     state.counters["bodies"] = bodies;
+    state.counters["managed_bytes"] = managedBytes.value;
+    state.counters["native_allocs"] = nativeAllocs;
+    state.counters["driver_allocs"] = driverAllocs;
+    state.counters["allocating_frames"] = allocatingFrames;
     state.counters["bare_frame_ms"] = bareFrame.value;
     state.counters["bare_physics_ms"] = barePhysics.value;
+    state.counters["bare_render_ms"] = bareRender.value;
     state.counters["x_bare"] = frame.value / bareFrame.value;
+    // The same without the GUI passes that the game's scripts ask for (their share is the GUI's).
+    state.counters["x_bare_without_gui"] = (frame.value - gui.value) / bareFrame.value;
 }
-BENCHMARK(BM_BusiestLevelInFlight)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusiestLevelInFlight)->Iterations(4)->Unit(benchmark::kMillisecond);
 
 void BM_LevelLoads(benchmark::State& state)
 {
