@@ -2,8 +2,9 @@
 // in the same run:
 //   * internal calls from script code: the engine binding Object.hideFlags against a trivial internal
 //     call registered straight with mono_add_internal_call, N calls in a managed loop per iteration;
-//   * the per-frame Update: 1,000 script components driven by the behaviour manager against the
-//     fastest bare native call of the same Update method on the same 1,000 instances under full AOT
+//   * the per-frame Update: 1,000 script components driven by the behaviour manager (one entry into
+//     managed code for the run of them) against the fastest bare native call of the same Update
+//     method on the same 1,000 instances under full AOT
 //     (the lesser of mono_runtime_invoke and a native entry compiled ahead of time that calls Update
 //     directly; both are reported);
 //   * a script frame: 1,000 (and, for how it grows, 10,000) script components each moving its transform
@@ -11,11 +12,12 @@
 //     the same game objects.
 // The engine path's counter "x_bare" is its time per call over the bare path's (targets: internal
 // calls within 1.5x, Update within 1.2x, the script frame within 3x native); it is reported, never
-// enforced. The script frame also reports the runtime's floor measured in the same run: one bare
-// native entry (BM_Update_BareNativeEntry) and four bare internal calls (BM_InternalCall_Bare) per
-// script on top of the native work, over the native work ("floor_x_bare"), and its cost per script
-// against the 1,000-script frame's ("ns_per_script", "growth_per_script": 1.0 while it grows
-// linearly). The runtime starts once, in main, before any benchmark.
+// enforced. The script frame also reports the runtime's floor measured in the same run: the four bare
+// internal calls (BM_InternalCall_Bare) a script makes on top of the native work, over the native
+// work ("floor_x_bare"; the behaviour manager enters managed code once for a run of script
+// components, so the bare native entry, "bare_entry_ns", is no longer paid per script), and its cost
+// per script against the 1,000-script frame's ("ns_per_script", "growth_per_script": 1.0 while it
+// grows linearly). The runtime starts once, in main, before any benchmark.
 #include "Libraries/RegisterMonoModules.h"
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -471,14 +473,14 @@ void BM_ScriptFrame_Scripts(benchmark::State& state)
     state.counters["native_ns_per_object"] = nativeNs;
     const double ratio = nativeNs > 0.0 ? scriptNs / nativeNs : 0.0;
     state.counters["x_bare"] = ratio;
-    // The runtime's own share: entering managed code once and four bare internal calls per script.
+    // The runtime's own share: four bare internal calls per script.
     const double entryNs = gBareEntryNs > 0.0 ? gBareEntryNs : MeasureBare(&BareEntryAll, kComponentCount);
     const double icallNs =
         gBareIcallNs > 0.0 ? gBareIcallNs : MeasureBare([] { RunLoop(gBareLoop); }, kCallsPerLoop);
     state.counters["bare_entry_ns"] = entryNs;
     state.counters["bare_icall_ns"] = icallNs;
     if (nativeNs > 0.0)
-        state.counters["floor_x_bare"] = (entryNs + kInternalCallsPerMover * icallNs + nativeNs) / nativeNs;
+        state.counters["floor_x_bare"] = (kInternalCallsPerMover * icallNs + nativeNs) / nativeNs;
     if (movers == kComponentCount)
         gScriptNsAtFirstSize = scriptNs;
     else if (gScriptNsAtFirstSize > 0.0)
