@@ -475,7 +475,9 @@ int MonoBehaviour::TakeNextWalkedFrameSlot()
         return -1;
     void (Behaviour::*operation)() = nullptr;
     Behaviour* next = BehaviourWalk::PeekNext(&operation);
-    if (next == nullptr || !next->IsDerivedFrom(ClassID(MonoBehaviour)))
+    // Script components are of exactly the engine class nearly always: that test comes first.
+    if (next == nullptr ||
+        (next->GetClassID() != ClassID(MonoBehaviour) && !next->IsDerivedFrom(ClassID(MonoBehaviour))))
         return -1;
     const int slot = operation == &Behaviour::Update        ? kUpdate
                      : operation == &Behaviour::LateUpdate  ? kLateUpdate
