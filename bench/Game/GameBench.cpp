@@ -959,6 +959,16 @@ FrameSums PlayFrames(int frames, InputRecording* flight, bool countNative = fals
     return sums;
 }
 
+// The two sides of the busiest level apart, for profilers (callgrind's --toggle-collect takes each).
+__attribute__((noinline)) FrameSums PlayFlownFrames(int frames, InputRecording* flight, bool countNative)
+{
+    return PlayFrames(frames, flight, countNative);
+}
+__attribute__((noinline)) FrameSums PlayBareFrames(int frames)
+{
+    return PlayFrames(frames, nullptr);
+}
+
 bool CraftPosition(Vector3f* position)
 {
     Quelt::GameObject* craft = FindGameObjectWithTag(kPlayerTag);
@@ -999,7 +1009,7 @@ void BM_BusiestLevelInFlight(benchmark::State& state)
             state.SkipWithError("level 18 has no craft (no game object tagged Player)");
             return;
         }
-        const FrameSums flown = PlayFrames(kBusyFrames, &s_BusyFlight, countNative);
+        const FrameSums flown = PlayFlownFrames(kBusyFrames, &s_BusyFlight, countNative);
         if (gLoadLevel.GetLoadedLevel() != kBusiestScene || PlayerDead() || !CraftPosition(&end) ||
             end.x - start.x < 10.0f)
         {
@@ -1028,7 +1038,7 @@ void BM_BusiestLevelInFlight(benchmark::State& state)
             state.SkipWithError("level 18 did not load again, or held no script of the game");
             return;
         }
-        const FrameSums bare = PlayFrames(kBusyFrames, nullptr);
+        const FrameSums bare = PlayBareFrames(kBusyFrames);
         bareFrame.Take(bare.frame);
         barePhysics.Take(bare.physics);
         bareRender.Take(bare.render);
