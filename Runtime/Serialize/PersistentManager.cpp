@@ -189,10 +189,23 @@ bool Remapper::ReserveRange(SInt32 fileIndex, SInt32 maxLocalID)
 
 void Remapper::ClearReservedRange()
 {
+    if (HasReservedRange())
+        m_PastRanges.push_back(PastRange{m_ReservedStart, m_ReservedEnd, m_ReservedFileIndex});
     m_ReservedStart = 0;
     m_ReservedEnd = 0;
     m_ReservedMaxLocalID = 0;
     m_ReservedFileIndex = -1;
+}
+
+SInt32 Remapper::FileIndexReadFrom(SInt32 instanceID) const
+{
+    SerializedObjectIdentifier identifier;
+    if (InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+        return identifier.serializedFileIndex;
+    for (const PastRange& range : m_PastRanges)
+        if (instanceID >= range.start && instanceID <= range.end)
+            return range.fileIndex;
+    return -1;
 }
 
 void Remapper::RaiseHighestMemoryID(SInt32 id)
@@ -303,6 +316,13 @@ std::string PersistentManager::GetPathName(SInt32 instanceID)
     if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
         return std::string();
     return PathIDToPathNameInternal(identifier.serializedFileIndex);
+}
+
+std::string PersistentManager::GetPathNameReadFrom(SInt32 instanceID)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    const SInt32 fileIndex = m_Remapper.FileIndexReadFrom(instanceID);
+    return fileIndex >= 0 ? PathIDToPathNameInternal(fileIndex) : std::string();
 }
 
 SInt32 PersistentManager::GetLocalFileID(SInt32 instanceID)
@@ -631,6 +651,14 @@ bool PersistentManager::RefusePlaceholderClass(int classID, SInt32 instanceID, i
 {
     if (!Object::IsPlaceholderClass(classID))
         return false;
+    // Reported once: the file remembers the object as refused.
+    SerializedObjectIdentifier identifier;
+    if (SerializedFile* file = FindObjectFileInternal(instanceID, identifier))
+    {
+        if (file->IsRefused(identifier.localIdentifierInFile))
+            return true;
+        file->RefuseObject(identifier.localIdentifierInFile);
+    }
     QUELT_LOG("The object " + std::to_string(instanceID) + " in '" + PathIDToPathNameInternal(fileIndex) +
                   "' is of the class " + Object::ClassIDToString(classID) + " (" + std::to_string(classID) +
                   "), which this player can not load; it stays unloaded.",
@@ -645,7 +673,8 @@ bool PersistentManager::IsObjectAvailable(SInt32 instanceID)
         return true;
     SerializedObjectIdentifier identifier;
     SerializedFile* file = FindObjectFileInternal(instanceID, identifier);
-    if (file == nullptr || !file->IsAvailable(identifier.localIdentifierInFile))
+    if (file == nullptr || !file->IsAvailable(identifier.localIdentifierInFile) ||
+        file->IsRefused(identifier.localIdentifierInFile))
         return false;
     const int classID = file->GetClassID(identifier.localIdentifierInFile);
     const Object::RTTI* rtti = Object::ClassIDToRTTI(classID);

@@ -116,7 +116,10 @@ public class DestroyInInvoke : Destroyer
 }
 public class DestroyInCoroutine : Destroyer
 {
-    // What the coroutine waits for before the callback: "" (a frame), "seconds", "fixed", "endOfFrame".
+    // What the coroutine waits for before the callback: "" (a frame), "seconds", "fixed", "endOfFrame",
+    // "www" (a request to the test's server, QUELT_DESTROY_WEB_BASE), "keyboard" (an on-screen keyboard,
+    // resumed once it is active), "asyncLoad" (an additive level load) or "bundleRequest" (a background
+    // load of a downloaded bundle's entry).
     public string wait = "";
     void Start() { StartCoroutine(Run()); }
     IEnumerator Run()
@@ -127,11 +130,108 @@ public class DestroyInCoroutine : Destroyer
             yield return new WaitForFixedUpdate();
         else if (wait == "endOfFrame")
             yield return new WaitForEndOfFrame();
+        else if (wait == "www")
+            yield return new WWW(DestroyWaits.WebBase() + "/plain");
+        else if (wait == "keyboard")
+        {
+            // One keyboard at a time: opening one closes the one before, which would never be active again.
+            int turn = DestroyWaits.TakeKeyboardTurn();
+            while (!DestroyWaits.IsKeyboardTurn(turn))
+                yield return null;
+            iPhoneKeyboard keyboard = iPhoneKeyboard.Open(caseName);
+            yield return keyboard;
+            DestroyWaits.EndKeyboardTurn();
+        }
+        else if (wait == "asyncLoad")
+        {
+            yield return Application.LoadLevelAdditiveAsync(1);
+            DestroyWaits.RemoveLoadedCameras();
+        }
+        else if (wait == "bundleRequest")
+        {
+            while (DestroyWaits.Bundle() == null)
+                yield return null;
+            yield return DestroyWaits.Bundle().LoadAsync("ships/lander", typeof(GameObject));
+        }
         else
             yield return null;
         Hit();
         yield return null;
         Log(caseName + " resumed after");
+    }
+}
+
+// What the engine's own waits need: the test's web server, one keyboard at a time, the bundle downloaded
+// once for every bundle request, and the additively loaded level's cameras taken away again.
+public static class DestroyWaits
+{
+    static int s_KeyboardTurns;
+    static int s_KeyboardTurn;
+    static WWW s_BundleDownload;
+    static AssetBundle s_Bundle;
+
+    public static string WebBase() { return System.Environment.GetEnvironmentVariable("QUELT_DESTROY_WEB_BASE") ?? ""; }
+
+    public static int TakeKeyboardTurn() { return s_KeyboardTurns++; }
+    public static bool IsKeyboardTurn(int turn) { return s_KeyboardTurn == turn; }
+    public static void EndKeyboardTurn() { ++s_KeyboardTurn; }
+
+    public static AssetBundle Bundle()
+    {
+        if (s_BundleDownload == null)
+            s_BundleDownload = new WWW(WebBase() + "/ships");
+        if (s_Bundle == null && s_BundleDownload.isDone)
+            s_Bundle = s_BundleDownload.assetBundle;
+        return s_Bundle;
+    }
+
+    public static void RemoveLoadedCameras()
+    {
+        foreach (QueltEngine.Object found in QueltEngine.Object.FindObjectsOfType(typeof(Camera)))
+        {
+            Camera camera = (Camera)found;
+            if (camera != null && camera.name == "Level Camera")
+                QueltEngine.Object.DestroyImmediate(camera.gameObject);
+        }
+    }
+}
+
+// A coroutine resumed from a wait that stops its object's coroutines (which cancels that wait) and
+// starts another that waits the same way: the engine must resume the new wait, whatever address its
+// record takes.
+public class RestartingWaiter : MonoBehaviour
+{
+    public string wait;
+    WWW m_Next;
+    iPhoneKeyboard m_Keyboard;
+    void Start() { StartCoroutine(First()); }
+    // The waits are yielded from the resumed coroutine's own body (a nested enumerator would not be the
+    // engine's wait); the second wait is made ready before the stop, so that its record is the first
+    // made after the cancelled one is freed.
+    IEnumerator First()
+    {
+        if (wait == "www")
+            yield return new WWW(DestroyWaits.WebBase() + "/plain");
+        else
+        {
+            int turn = DestroyWaits.TakeKeyboardTurn();
+            while (!DestroyWaits.IsKeyboardTurn(turn))
+                yield return null;
+            m_Keyboard = iPhoneKeyboard.Open("restart");
+            yield return m_Keyboard;
+            DestroyWaits.EndKeyboardTurn();
+        }
+        m_Next = new WWW(DestroyWaits.WebBase() + "/plain");
+        StopAllCoroutines();
+        StartCoroutine(Second());
+    }
+    IEnumerator Second()
+    {
+        if (wait == "www")
+            yield return m_Next;
+        else
+            yield return m_Keyboard;
+        Destroyer.Log("restart " + wait + " resumed");
     }
 }
 public class DestroyInBecameVisible : Destroyer { void OnBecameVisible() { Hit(); } }
@@ -243,6 +343,56 @@ public class DestroyInAnimationEvent : Destroyer
     }
 }
 
+// The drawing paths that call scripts mid-draw. A camera's own script during a render into a cube map
+// (the driver's RenderToCubemap), into a render texture or of a camera that draws a queued mesh: its
+// walked object is what that draw works with (the camera's target as it is during the call, or the
+// queued mesh), looked up when the callback comes.
+public class DestroyInCameraDraw : Destroyer
+{
+    // "OnPreCull", "OnPreRender", "OnPostRender" or "OnRenderImage": the callback that destroys.
+    public string heard;
+    public bool walkTarget = true;
+    void OnPreCull() { if (heard == "OnPreCull") Hit(); }
+    void OnPreRender() { if (heard == "OnPreRender") Hit(); }
+    void OnPostRender() { if (heard == "OnPostRender") Hit(); }
+    void OnRenderImage(RenderTexture source, RenderTexture destination)
+    {
+        if (heard == "OnRenderImage")
+            Hit();
+        Graphics.Blit(source, destination);
+    }
+    protected override void DestroyWalked()
+    {
+        Camera cam = (Camera)GetComponent(typeof(Camera));
+        QueltEngine.Object target = walkTarget && cam != null ? (QueltEngine.Object)cam.targetTexture : walked;
+        if (target != null)
+            DestroyImmediate(target);
+    }
+}
+// A renderer's script during a cube render, or during a projector's cull (whose visibility notice comes
+// from inside the render loop): its walked object is the cube render's target, the projector's material,
+// the material of a renderer drawn after the projector, or the projector itself. OnRenderObject is heard only while the driver
+// renders the rig's own cube (every camera sends it to every script).
+public class DestroyInDrawnRenderer : Destroyer
+{
+    public string heard;
+    public static string cubeRendering;
+    void OnBecameVisible() { if (heard == "OnBecameVisible") Hit(); }
+    void OnWillRenderObject() { if (heard == "OnWillRenderObject") Hit(); }
+    void OnRenderObject() { if (heard == "OnRenderObject" && cubeRendering == caseName) Hit(); }
+}
+// Queues a mesh for its camera each frame (Graphics.DrawMesh), the camera's script destroying it.
+public class DrawMeshQueuer : MonoBehaviour
+{
+    public Mesh mesh;
+    public Material material;
+    public Camera eye;
+    void Update()
+    {
+        if (mesh != null && material != null && eye != null)
+            Graphics.DrawMesh(mesh, eye.transform.position + new Vector3(0, 0, 5), Quaternion.identity, material, 0, eye);
+    }
+}
 // Hears what the rig's Destroyer hears, after it (component order) or elsewhere.
 public class Listener : MonoBehaviour
 {
@@ -306,6 +456,9 @@ public class DestroyDriver : MonoBehaviour
         foreach (string entry in unknown)
             Destroyer.Log("no rig for " + entry);
         Destroyer.Log("built " + count);
+        // The waits that restart after their own cancel (a request, and a keyboard after the rigs' ones).
+        foreach (string wait in new string[] { "www", "keyboard" })
+            ((RestartingWaiter)Make("Restart " + wait, RemoteSpot(), true).AddComponent(typeof(RestartingWaiter))).wait = wait;
     }
 
     void Update()
@@ -395,6 +548,10 @@ public class DestroyDriver : MonoBehaviour
         { "Coroutine.seconds", typeof(DestroyInCoroutine) },
         { "Coroutine.fixed", typeof(DestroyInCoroutine) },
         { "Coroutine.endOfFrame", typeof(DestroyInCoroutine) },
+        { "Coroutine.www", typeof(DestroyInCoroutine) },
+        { "Coroutine.keyboard", typeof(DestroyInCoroutine) },
+        { "Coroutine.asyncLoad", typeof(DestroyInCoroutine) },
+        { "Coroutine.bundleRequest", typeof(DestroyInCoroutine) },
     };
 
     static readonly Dictionary<string, Type> kPhysics = new Dictionary<string, Type> {
@@ -720,6 +877,8 @@ public class DestroyDriver : MonoBehaviour
             Add(rig, type, caseName, form, cam);
             return true;
         }
+        if (BuildDrawingPath(callback, form, caseName))
+            return true;
         switch (callback)
         {
         case "Awake":
@@ -1016,6 +1175,152 @@ public class DestroyDriver : MonoBehaviour
         }
         }
         return false;
+    }
+
+    // A camera of a rig that renders it into a square of its own far from the others' views.
+    static Camera RigCamera(GameObject rig, bool enabled)
+    {
+        Camera cam = (Camera)rig.AddComponent(typeof(Camera));
+        cam.rect = new Rect(0, 0, 0.1f, 0.1f);
+        cam.clearFlags = CameraClearFlags.DepthOnly;
+        cam.nearClipPlane = 0.1f;
+        cam.farClipPlane = 15;
+        cam.enabled = enabled;
+        return cam;
+    }
+
+    static GameObject Cube(string name, Vector3 position, Material material, int layer)
+    {
+        GameObject cube = GameObject.CreatePrimitive(PrimitiveType.Cube);
+        cube.name = name;
+        cube.transform.position = position;
+        cube.layer = layer;
+        if (material != null)
+            cube.renderer.sharedMaterial = material;
+        return cube;
+    }
+
+    const string kPlainShader = "Shader \"Test/Destroy Plain\" { SubShader { Pass { Cull Off Color (0, 1, 0, 1) } } }";
+    // A layer the projector rigs' cameras leave out: a renderer on it becomes visible through the projector.
+    const int kProjectedLayer = 9;
+
+    // The cube render, render-texture, projector and queued-mesh rigs; false for other callbacks.
+    bool BuildDrawingPath(string callback, string form, string caseName)
+    {
+        int dot = callback.IndexOf('.');
+        if (dot <= 0)
+            return false;
+        string heard = callback.Substring(0, dot);
+        string path = callback.Substring(dot + 1);
+        if ((path == "cubemap" || path == "cubeTexture") && heard != "OnBecameVisible" &&
+            heard != "OnWillRenderObject" && heard != "OnRenderObject")
+        {
+            // The camera's script during a render into a cubemap's faces (each through a temporary
+            // render texture) or a cube render texture's faces.
+            GameObject rig = Make(caseName, RemoteSpot(), true);
+            Camera cam = RigCamera(rig, false);
+            DestroyInCameraDraw destroyer = (DestroyInCameraDraw)Add(rig, typeof(DestroyInCameraDraw), caseName, form, null);
+            destroyer.heard = heard;
+            Cube(caseName + " wall", rig.transform.position + new Vector3(0, 0, 3), null, 0);
+            bool cubemap = path == "cubemap";
+            At(kTriggerFrame, () =>
+            {
+                if (cam == null)
+                    return;
+                if (cubemap)
+                    Destroyer.Log(caseName + " rendered " + cam.RenderToCubemap(new Cubemap(16, TextureFormat.ARGB32, false)));
+                else
+                    Destroyer.Log(caseName + " rendered " + cam.RenderToCubemap(CubeTexture()));
+            });
+            return true;
+        }
+        if (path == "cubeTexture")
+        {
+            // A renderer that only a cube render sees; its walked object is the cube render texture.
+            GameObject eye = Make(caseName + " eye", RemoteSpot(), true);
+            Camera cam = RigCamera(eye, false);
+            GameObject rig = Cube(caseName, eye.transform.position + new Vector3(0, 0, 3), null, 0);
+            RenderTexture target = CubeTexture();
+            DestroyInDrawnRenderer destroyer = (DestroyInDrawnRenderer)Add(rig, typeof(DestroyInDrawnRenderer), caseName, form, target);
+            destroyer.heard = heard;
+            At(kTriggerFrame, () =>
+            {
+                if (cam == null || target == null)
+                    return;
+                DestroyInDrawnRenderer.cubeRendering = caseName;
+                Destroyer.Log(caseName + " rendered " + cam.RenderToCubemap(target));
+                DestroyInDrawnRenderer.cubeRendering = null;
+            });
+            return true;
+        }
+        if (path == "renderTexture" || path == "drawMesh")
+        {
+            // A camera drawing every frame into a render texture of its own, or drawing a mesh queued
+            // for it: its script destroys the target, or the queued mesh.
+            GameObject rig = Make(caseName, new Vector3(0, 500, 0), true);
+            Camera cam = RigCamera(rig, true);
+            bool drawMesh = path == "drawMesh";
+            Mesh queued = null;
+            if (drawMesh)
+            {
+                queued = new Mesh();
+                queued.vertices = new Vector3[] { new Vector3(-1, -1, 0), new Vector3(-1, 1, 0), new Vector3(1, 1, 0),
+                                                  new Vector3(1, -1, 0) };
+                queued.triangles = new int[] { 0, 1, 2, 0, 2, 3 };
+                DrawMeshQueuer queuer = (DrawMeshQueuer)rig.AddComponent(typeof(DrawMeshQueuer));
+                queuer.mesh = queued;
+                queuer.material = new Material(kPlainShader);
+                queuer.eye = cam;
+            }
+            else
+                cam.targetTexture = new RenderTexture(16, 16, 16);
+            DestroyInCameraDraw destroyer = (DestroyInCameraDraw)Add(rig, typeof(DestroyInCameraDraw), caseName, form, queued);
+            destroyer.heard = heard;
+            destroyer.walkTarget = !drawMesh;
+            StopDrawingAfterTrigger(cam);
+            return true;
+        }
+        if (path == "projector" || path == "projectorDrawsAfter" || path == "projectorItself")
+        {
+            // A camera leaving out the layer of a cube that its projector covers: the cube becomes
+            // visible through the projector's cull, inside the camera's render loop. Beside it a cube the
+            // camera draws after the projector (queue 3000).
+            GameObject eye = Make(caseName + " eye", RemoteSpot(), true);
+            Camera cam = RigCamera(eye, true);
+            cam.cullingMask = ~(1 << kProjectedLayer);
+            Vector3 ahead = eye.transform.position + new Vector3(0, 0, 5);
+            Material later = new Material(kPlainShader);
+            later.renderQueue = 3000;
+            Cube(caseName + " drawn after", ahead + new Vector3(1.5f, 0, 0), later, 0);
+            GameObject lamp = Make(caseName + " projector", eye.transform.position, true);
+            Projector projector = (Projector)lamp.AddComponent(typeof(Projector));
+            projector.material = new Material(kPlainShader);
+            projector.farClipPlane = 15;
+            GameObject rig = Cube(caseName, ahead, null, kProjectedLayer);
+            QueltEngine.Object walked = path == "projector" ? (QueltEngine.Object)projector.material
+                                        : path == "projectorItself" ? (QueltEngine.Object)projector : later;
+            DestroyInDrawnRenderer destroyer =
+                (DestroyInDrawnRenderer)Add(rig, typeof(DestroyInDrawnRenderer), caseName, form, walked);
+            destroyer.heard = heard;
+            StopDrawingAfterTrigger(cam);
+            return true;
+        }
+        return false;
+    }
+
+    // The rigs' cameras that draw every frame have heard their callback in the first frames: they stop
+    // there, which keeps the run cheap.
+    void StopDrawingAfterTrigger(Camera cam)
+    {
+        At(kTriggerFrame, () => { if (cam != null) cam.enabled = false; });
+    }
+
+    static RenderTexture CubeTexture()
+    {
+        RenderTexture target = new RenderTexture(16, 16, 16);
+        target.isPowerOfTwo = true;
+        target.isCubemap = true;
+        return target;
     }
 
     // A cube resting on another (a trigger for the trigger messages) far away; the exit messages come
