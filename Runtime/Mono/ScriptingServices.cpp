@@ -472,8 +472,11 @@ MonoObject* MonoGetComponentImplementation(GameObject& gameObject, MonoReflectio
                              : ObjectToMonoObjectImpl(gameObject.QueryComponentImplementation(classID));
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
-        // Script components are exactly of the engine class nearly always: that test comes first.
+        // Script components are exactly of the engine class nearly always: that test comes first; the
+        // transform, nearly always the first component, is never one and skips the class table.
         const int componentClassID = gameObject.GetComponentClassIDAtIndex(i);
+        if (componentClassID == ClassID(Transform))
+            continue;
         if (componentClassID != ClassID(MonoBehaviour) &&
             !Object::IsDerivedFromClassID(componentClassID, ClassID(MonoBehaviour)))
             continue;
