@@ -23,8 +23,10 @@
 
 namespace
 {
-// The script quits once its last movie is done; the frame bound is far.
-constexpr int kFrames = 5000;
+// The script quits once its last movie is done; the frame bound only ends a hang. The downloads come
+// last and last as many frames as the test's server takes to answer, which on a loaded machine can be
+// many (frames do not wait for the clock): the bound lies far beyond any answer.
+constexpr int kFrames = 50000;
 
 // Serves the regular files of one folder by name over HTTP/1.0 on 127.0.0.1 (404 for anything else),
 // one connection at a time, until it is destroyed.
@@ -116,22 +118,36 @@ private:
     std::thread m_Thread;
 };
 
-// A loopback port nothing listens on.
-int ClosedPort()
+// A loopback port that refuses connections for as long as this lives: bound and never listening, so
+// that no other program (the suite runs many at once) can take it meanwhile and no connection is given
+// it as its own end (a connection to a free loopback port can, rarely, meet itself).
+class ClosedPort
 {
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    int port = 9;
-    if (probe >= 0 && bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    if (probe >= 0)
-        close(probe);
-    return port;
-}
+public:
+    ClosedPort()
+    {
+        m_Socket = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (m_Socket >= 0 && bind(m_Socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+            getsockname(m_Socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            m_Port = ntohs(address.sin_port);
+    }
+    ~ClosedPort()
+    {
+        if (m_Socket >= 0)
+            close(m_Socket);
+    }
+    ClosedPort(const ClosedPort&) = delete;
+    ClosedPort& operator=(const ClosedPort&) = delete;
+    int Port() const { return m_Port; }
+
+private:
+    int m_Socket = -1;
+    int m_Port = 0;
+};
 
 std::string Base(int port)
 {
@@ -151,8 +167,9 @@ const MoviePlayerRun& PlayedRun()
     {
         MoviePlayerRun played;
         FolderServer server(std::string(QUELT_MOVIE_BUNDLE) + "/Data/Raw");
+        const ClosedPort closed;
         played.base = Base(server.Port());
-        played.closed = Base(ClosedPort());
+        played.closed = Base(closed.Port());
         played.result = RunRuntimeHost(QUELT_PLOVEX,
                                        {"--headless", "--fixed-dt", "--size", "96x144", "--frames",
                                         std::to_string(kFrames), "--bundle", QUELT_MOVIE_BUNDLE, "--input",
@@ -311,11 +328,6 @@ TEST(MoviePlayer, MoviesShowTheirPictureAtItsTimeWhileTheGamePauses)
         "ended", // damaged
         "green/black/green",
         "ended", // cut short
-        "red/lime/red",
-        "blue/lime/blue",
-        "ended", // from the URL
-        "ended",
-        "ended", // a 404 and a closed port
         "hidden",
         "red/magenta/red",
         "blue/magenta/blue",
@@ -328,26 +340,31 @@ TEST(MoviePlayer, MoviesShowTheirPictureAtItsTimeWhileTheGamePauses)
         "ended", // a missing file in the older variant
         "green/yellow/green",
         "ended", // stopped by a touch
+        "red/lime/red",
+        "blue/lime/blue",
+        "ended", // from the URL
+        "ended",
+        "ended", // a 404 and a closed port
     };
     ASSERT_EQ(states, expected) << output;
     // 1 s of pictures, the last (blue) ending at 1 s, the sound a little after it: the movie ends in the
     // 32nd frame. The clock's steps of 33333333 ns put the change to blue just after the 16th frame.
-    for (size_t red : {0, 3, 6, 9, 12, 23, 29, 33})
+    for (size_t red : {0, 3, 6, 9, 12, 24, 28, 35})
     {
         EXPECT_EQ(runs[red].count, 16) << red << " " << runs[red].state;
         EXPECT_EQ(runs[red + 1].count, 15) << red << " " << runs[red + 1].state;
         EXPECT_EQ(runs[red + 2].first, runs[red + 1].first + 15) << red;
     }
     // From the end of the one before to the first frame shown: at least 0.85 s.
-    for (size_t older : {29, 33})
+    for (size_t older : {24, 28})
     {
         const int gap = runs[older].first - runs[older - 2].first;
         EXPECT_GE(gap, 26) << runs[older].state;
         EXPECT_LE(gap, 27) << runs[older].state;
     }
     // Cued at frame 410: the touch ending at frame 419 (0.3 s in) is too early, the one at 434 stops it.
-    EXPECT_EQ(runs[38].first, 411) << output;
-    EXPECT_EQ(runs[39].first, 434) << output;
+    EXPECT_EQ(runs[33].first, 411) << output;
+    EXPECT_EQ(runs[34].first, 434) << output;
     EXPECT_EQ(CountOf(output, "-> moviePlayBackCancelled()\n"), 1u) << output;
     EXPECT_EQ(CountOf(output, "-> moviePreloadDidFinish()\n"), 3u) << output;
     EXPECT_EQ(CountOf(output, "-> moviePlayBackDidFinish()\n"), 2u) << output;
