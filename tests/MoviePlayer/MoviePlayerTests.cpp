@@ -2,6 +2,7 @@
 // table of movies made with the ffmpeg command, from the bundle and from a URL this test serves, then
 // one that a touch stops. The player reports the pixels of every movie frame and the mix of every frame,
 // rendered through the loopback device on the player's fixed clock.
+#include "tests/Support/ClosedTcpPort.h"
 #include "tests/Support/ProcessRun.h"
 
 #include <algorithm>
@@ -118,37 +119,6 @@ private:
     std::thread m_Thread;
 };
 
-// A loopback port that refuses connections for as long as this lives: bound and never listening, so
-// that no other program (the suite runs many at once) can take it meanwhile and no connection is given
-// it as its own end (a connection to a free loopback port can, rarely, meet itself).
-class ClosedPort
-{
-public:
-    ClosedPort()
-    {
-        m_Socket = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (m_Socket >= 0 && bind(m_Socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-            getsockname(m_Socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            m_Port = ntohs(address.sin_port);
-    }
-    ~ClosedPort()
-    {
-        if (m_Socket >= 0)
-            close(m_Socket);
-    }
-    ClosedPort(const ClosedPort&) = delete;
-    ClosedPort& operator=(const ClosedPort&) = delete;
-    int Port() const { return m_Port; }
-
-private:
-    int m_Socket = -1;
-    int m_Port = 0;
-};
-
 std::string Base(int port)
 {
     return "http://127.0.0.1:" + std::to_string(port);
@@ -167,7 +137,7 @@ const MoviePlayerRun& PlayedRun()
     {
         MoviePlayerRun played;
         FolderServer server(std::string(QUELT_MOVIE_BUNDLE) + "/Data/Raw");
-        const ClosedPort closed;
+        const ClosedTcpPort closed;
         played.base = Base(server.Port());
         played.closed = Base(closed.Port());
         played.result = RunRuntimeHost(QUELT_PLOVEX,
