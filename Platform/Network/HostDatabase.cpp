@@ -141,9 +141,10 @@ void WriteDatabaseTable(BitStream& stream, const DatabaseTable& table)
         }
 }
 
-bool ReadDatabaseTable(BitStream& stream, DatabaseTable& table)
+bool ReadDatabaseTableRows(BitStream& stream, std::vector<DatabaseTable::Column>& columnsOut,
+                           const std::function<void(const std::vector<DatabaseTable::Value>&)>& rowSeen)
 {
-    table = DatabaseTable();
+    columnsOut.clear();
     const uint16_t columns = stream.ReadUInt16();
     // A column takes at least a name count and a type byte.
     if (stream.Failed() || size_t(columns) * 24 > stream.GetBitsLeft())
@@ -155,39 +156,55 @@ bool ReadDatabaseTable(BitStream& stream, DatabaseTable& table)
         const uint8_t type = stream.ReadUInt8();
         if (!ValidType(type))
         {
-            table = DatabaseTable();
+            columnsOut.clear();
             return false;
         }
         column.type = DatabaseCell::Type(type);
-        table.columns.push_back(column);
+        columnsOut.push_back(column);
     }
     const uint32_t rows = stream.ReadUInt32();
     // A row takes at least one presence byte per column.
     const size_t rowBits = size_t(columns) * 8;
     if (stream.Failed() || (rows > 0 && (rowBits == 0 || size_t(rows) > stream.GetBitsLeft() / rowBits)))
     {
-        table = DatabaseTable();
+        columnsOut.clear();
         return false;
     }
+    // One row's values, reused from row to row.
+    std::vector<DatabaseTable::Value> row(columns);
     for (uint32_t r = 0; r < rows && !stream.Failed(); ++r)
     {
-        std::vector<DatabaseTable::Value> row(columns);
         for (uint16_t c = 0; c < columns && !stream.Failed(); ++c)
         {
-            row[c].present = stream.ReadUInt8() != 0;
-            if (!row[c].present)
+            DatabaseTable::Value& value = row[c];
+            value.present = stream.ReadUInt8() != 0;
+            value.number = 0;
+            value.bytes.clear();
+            if (!value.present)
                 continue;
-            if (table.columns[c].type == DatabaseCell::kNumeric)
-                row[c].number = stream.ReadInt32();
+            if (columnsOut[c].type == DatabaseCell::kNumeric)
+                value.number = stream.ReadInt32();
             else
-                ReadBytesCounted(stream, row[c].bytes);
+                ReadBytesCounted(stream, value.bytes);
         }
-        table.rows.push_back(std::move(row));
+        if (!stream.Failed())
+            rowSeen(row);
     }
     if (stream.Failed())
     {
-        table = DatabaseTable();
+        columnsOut.clear();
         return false;
     }
     return true;
+}
+
+bool ReadDatabaseTable(BitStream& stream, DatabaseTable& table)
+{
+    table = DatabaseTable();
+    const bool read = ReadDatabaseTableRows(stream, table.columns,
+                                            [&table](const std::vector<DatabaseTable::Value>& row)
+                                            { table.rows.push_back(row); });
+    if (!read)
+        table = DatabaseTable();
+    return read;
 }

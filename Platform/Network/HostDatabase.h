@@ -18,6 +18,7 @@
 #include "Platform/Network/NetworkAddress.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,3 +94,7 @@ bool ReadRowRemoval(BitStream& stream, std::string& table, uint32_t& rowID);
 // The table after the ID of 78.
 void WriteDatabaseTable(BitStream& stream, const DatabaseTable& table);
 bool ReadDatabaseTable(BitStream& stream, DatabaseTable& table);
+// The same table read one row at a time, keeping nothing of it: `row` sees each row's values (one per
+// column, valid only during the call). False for a malformed table; the rows before the fault were seen.
+bool ReadDatabaseTableRows(BitStream& stream, std::vector<DatabaseTable::Column>& columns,
+                           const std::function<void(const std::vector<DatabaseTable::Value>&)>& row);
