@@ -149,12 +149,12 @@ private:
 
 // Writes a stream's files into "Temp/<GUID>" below the platform cache path, holding "__lock" there (with
 // an exclusive lock, so the folder reads as in use) while it runs, and at Finish moves the folder into
-// the current cache as BundleFolderName (URL, version), with the bundle information file, and counts it
-// there. The directory must lie within the first decoded piece. Refusals (the first error sticks): "Not
-// enough space in cache to write file." (nothing fits after evicting), "Couldn't write to cache file!" (a
-// file could not be made; its bytes are skipped), "Couldn't write cache header file.", "Couldn't remove
-// existing cached file.", "Couldn't move cache data into place.". A stream destroyed before it finished
-// leaves no temporary folder behind. Its files hold no block array.
+// the current cache as BundleFolderName (URL, version), with the bundle information file, and counts
+// it there. The directory must lie within the first decoded piece. Refusals (the first error sticks):
+// "Not enough space in cache to write file." (nothing fits after evicting), "Couldn't write to cache
+// file!" (a file could not be made; its bytes are skipped), "Couldn't write cache header file.",
+// "Couldn't remove existing cached file.", "Couldn't move cache data into place.". A stream destroyed
+// before it finished leaves no temporary folder behind. Its files hold no block array.
 class CompressedFileStreamDiskCache final : public CompressedFileStream
 {
 public:
