@@ -104,10 +104,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif path in ("/ships-broken", "/ships-misnamed"):
             with open(os.path.join(Handler.scratch, path[1:] + ".stream"), "rb") as stream:
                 self.reply(200, stream.read(), [("Content-Type", "application/octet-stream")])
-        elif path == "/ships-cached":
-            # The bundle as the cached requests fetch it (once into the cache, then from there).
-            with open(os.path.join(Handler.scratch, "ships.stream"), "rb") as stream:
-                self.reply(200, stream.read(), [("Content-Type", "application/octet-stream")])
         elif path == "/stream-too-large":
             # The sample stream's header and the first bytes of its body, whose decompressed size claims
             # nearly 4 GiB.
