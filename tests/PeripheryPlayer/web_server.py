@@ -188,10 +188,11 @@ def main():
     serve(other)
     ports = {"base": "http://127.0.0.1:%d" % plain.server_address[1], "other": Handler.other_base}
 
+    # Bound and never listening, and held for the server's life: no other program (nor the servers
+    # below) can take the port meanwhile, and connections to it are refused.
     closed = socket.socket()
     closed.bind(("127.0.0.1", 0))
     ports["closed"] = "http://127.0.0.1:%d" % closed.getsockname()[1]
-    closed.close()
 
     key = os.path.join(scratch, "key.pem")
     cert = os.path.join(scratch, "cert.pem")
