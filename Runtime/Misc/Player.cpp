@@ -64,6 +64,7 @@
 #include "Runtime/Misc/AudioHooks.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/DeviceInfo.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
@@ -855,5 +856,7 @@ bool PlayerCleanup(bool cleanupEverything, bool forceQuit)
     }
     InputShutdown();
     delete GetPersistentManager();
+    // The caches' index threads stop with them.
+    GetCachingManager().Dispose();
     return true;
 }

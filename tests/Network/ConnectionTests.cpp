@@ -406,7 +406,10 @@ TEST_F(ClientTest, APongFromAnAddressNotPingedIsIgnored)
     ASSERT_EQ(
         sendto(hostile, pong.data(), pong.size(), 0, reinterpret_cast<sockaddr*>(&manager), sizeof(manager)),
         ssize_t(pong.size()));
-    ASSERT_TRUE(PumpUntil([&] { return log.Contains("Received pong from 127.0.0.1"); }));
+    // The transport drops it (it answers no ping of ours) and says so in a count.
+    ASSERT_TRUE(
+        PumpUntil([&] { return log.Contains("unsolicited pongs: 1 dropped (the last from 127.0.0.1"); }));
+    EXPECT_FALSE(log.Contains("Received pong from"));
     PumpUntil([] { return false; }, 200);
     // No connection attempt reached the sender.
     uint8_t datagram[64];

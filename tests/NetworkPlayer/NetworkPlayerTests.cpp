@@ -819,6 +819,8 @@ TEST(NetworkPlayer, AClientJoinsByGUIDThroughTheFacilitatorAndLosesAVanishedHost
     ASSERT_EQ(clientRun.status, 0) << clientRun.output;
     const std::vector<std::string> hosted = MarkedLines(hostRun.output, "net: ");
     EXPECT_TRUE(Has(hosted, "dropped 1")) << hostRun.output;
+    // The closed player leaves the host's game too (no ghost in the player table).
+    EXPECT_TRUE(Has(hosted, "OnPlayerDisconnected 1")) << hostRun.output;
     EXPECT_TRUE(Has(hosted, "master failed 15")) << hostRun.output;
     EXPECT_NE(hostRun.output.find(
                   "The connection request to master server at 127.0.0.1:" + std::to_string(refusing.Port()) +
