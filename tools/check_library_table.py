@@ -4,7 +4,8 @@
 Every `quelt_library(<name> ... DEPS ...)` of the tree has one row, and the row's links (the engine
 libraries before the first ';', `Quelt` left out; other names are system packages) are its DEPS in the declared order. Rows stand in
 link order: a library's row comes before the rows of every library it links. Run from anywhere;
-prints what differs and exits 1, or exits 0 silently.
+prints what differs and exits 1, or exits 0 silently. The rows' folders need a build's list of
+sources: tools/check_layers.py checks them with `folder_problems` (make test).
 """
 import collections
 import pathlib
@@ -128,9 +129,11 @@ def folder_problems(sources):
             if names is not None and folder in built and names != built[folder]:
                 missing = sorted(built[folder] - names)
                 extra = sorted(names - built[folder])
-                what = "; ".join(part for part in (
-                    missing and "lacks " + ", ".join(missing), extra and "lists " + ", ".join(extra) + ", which it does not compile") if part)
-                problems.append(f"README: `{name}`'s row for `{folder}` {what}")
+                if missing:
+                    problems.append(f"README: `{name}`'s row for `{folder}` lacks {', '.join(missing)}")
+                if extra:
+                    problems.append(f"README: `{name}`'s row for `{folder}` lists {', '.join(extra)}, "
+                                    f"which it does not compile")
     return problems
 
 
