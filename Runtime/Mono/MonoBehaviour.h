@@ -218,8 +218,8 @@ PPtr<MonoScript> MonoBehaviour::TransferEngineData(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     PPtr<MonoScript> script = m_Script;
-    transfer.Transfer(script, "m_Script", 0x22);
-    transfer.Transfer(m_Name, "m_Name", 0x1);
+    transfer.Transfer(script, "m_Script", kHintBit5 | KeepReferenceFlag);
+    transfer.Transfer(m_Name, "m_Name", kHintBit0);
     return script;
 }
 
