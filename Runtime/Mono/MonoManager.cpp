@@ -729,6 +729,16 @@ MonoMethod* MonoManager::GetStaticMonoMethodDontRequireHack(const char* classNam
     return klass ? mono_class_get_method_from_name(klass, methodName, -1) : nullptr;
 }
 
+MonoClass* GetEngineValueClass(MonoClass* CommonMonoClasses::*which, const char* name, MonoObject* beside)
+{
+    if (const MonoManager* manager = GetMonoManagerPtr())
+        if (MonoClass* kept = manager->GetCommonClasses().*which)
+            return kept;
+    if (beside == nullptr)
+        return nullptr;
+    return mono_class_from_name(mono_class_get_image(mono_object_get_class(beside)), kEngineNameSpace, name);
+}
+
 int GetClassIDFromMonoClass(MonoClass* klass)
 {
     for (; klass != nullptr; klass = mono_class_get_parent(klass))
