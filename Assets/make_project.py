@@ -731,6 +731,9 @@ def scenery_box(scene, key, spec, kind, materials, tag="Untagged"):
     return handle
 
 
+# The height of the landing pad's velocity checker above the pad.
+CHECKER_HEIGHT = 1.0
+
 # The sky's quad: a child of the level camera this far in front of it, large enough to fill the view.
 SKY_DISTANCE = 800.0
 
@@ -779,9 +782,11 @@ def level_scene(project, shared, name, layout, scene_level, goal_type):
     pad.script("LandingPad", "Script", {"fireworkPrefab": ref(local("firework"))})
     px, py = pad_spec["position"]
     pw, ph = pad_spec["size"]
-    # The checker sits just above the pad, so the craft's entry velocity is kept before it touches.
-    checker = scene.game_object("checker", tag="Zone", position=[px, py + ph / 2 + 1.5, 0])
-    checker.component("BoxCollider", "Box", {"m_Size": [pw, 3, 6], "m_IsTrigger": True})
+    # The checker is the last unit above the pad: the pad judges the velocity the craft had on entering
+    # it, so that is nearly the touch-down's, and still taken a physics step before the craft touches
+    # at up to 50 units a second (the fastest fall with the engine idle).
+    checker = scene.game_object("checker", tag="Zone", position=[px, py + ph / 2 + CHECKER_HEIGHT / 2, 0])
+    checker.component("BoxCollider", "Box", {"m_Size": [pw, CHECKER_HEIGHT, 6], "m_IsTrigger": True})
     checker.script("VelocityChecker", "Script")
     shield = scene.game_object("shield", position=[3000, 0, 90])
     shield.script("VelocityShield", "Script")

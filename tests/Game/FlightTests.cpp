@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -192,15 +193,14 @@ struct LevelRun
 // With `keptHome` the run plays in that data home as it is and leaves it; else in a fresh one it removes.
 // With `screenshot` the last frame is written there.
 LevelRun FlyLevel(int level, const std::string& input, int frames, const fs::path& keptHome = fs::path(),
-                  const fs::path& screenshot = fs::path())
+                  const fs::path& screenshot = fs::path(), const std::string& size = "960x640")
 {
     const fs::path dataHome =
         keptHome.empty() ? fs::path(QUELT_TEST_SCRATCH) / ("level-" + std::to_string(getpid())) : keptHome;
     if (keptHome.empty())
         fs::remove_all(dataHome);
     fs::create_directories(dataHome);
-    std::vector<std::string> options = {"--size", "960x640", "--input",
-                                        std::string(QUELT_GAME_INPUTS) + "/" + input};
+    std::vector<std::string> options = {"--size", size, "--input", std::string(QUELT_GAME_INPUTS) + "/" + input};
     if (!screenshot.empty())
         options.insert(options.end(), {"--screenshot", screenshot.string()});
     const ProcessResult run =
@@ -451,6 +451,48 @@ INSTANTIATE_TEST_SUITE_P(GameFlight, LevelOneDeath,
                                            Death{"level1-too-fast.txt", 3, "TooFast"},
                                            Death{"level1-tilted.txt", 4, "Tilted"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The pad judges a touch-down on its top only, at the speed the craft had one unit above it. Flown
+// into the pad's left side (x 31, top 4) low over the ground, the craft is not landed and no landing
+// message shows; the fall of level1-too-fast.txt braked late (12 units a second down 3 units above
+// the pad, about 1.3 at the touch) is a landing. No pixel is judged: a small view.
+TEST(GameFlight, ThePadJudgesATouchDownOnItsTopAtTheSpeedJustAboveIt)
+{
+    const float kPadLeft = 31.0f, kPadTop = 4.0f, kFeet = 2.4f;
+    const LevelRun side = FlyLevel(1, "level1-into-the-side.txt", 260, fs::path(), fs::path(), "480x320");
+    EXPECT_EQ(side.output.find("Exception"), std::string::npos) << side.output;
+    int touch = 0;
+    float contactX = 0;
+    ASSERT_TRUE(PadContact(side.output, touch, contactX)) << side.output;
+    EXPECT_NEAR(contactX, kPadLeft, 0.1f);
+    ASSERT_TRUE(side.frames.count(touch - 1)) << side.output;
+    EXPECT_LT(side.frames.at(touch - 1).y, kPadTop + 1.2f); // the capsule's lower end below the top
+    EXPECT_EQ(side.frames.at(touch).cause, 0);
+    const auto landing = std::find_if(side.tails.begin(), side.tails.end(), [&](const auto& entry)
+    {
+        const std::string& message = side.frames.at(entry.first).message;
+        return Field(entry.second, "landed") != "False" || Field(entry.second, "points") != "0" || message == "#3" ||
+               message == "#4" || message == "#5";
+    });
+    EXPECT_TRUE(landing == side.tails.end()) << "judged a landing in frame " << landing->first << ": " << landing->second;
+
+    const LevelRun late = FlyLevel(1, "level1-late-braking.txt", 260, fs::path(), fs::path(), "480x320");
+    EXPECT_EQ(late.output.find("Exception"), std::string::npos) << late.output;
+    ASSERT_TRUE(PadContact(late.output, touch, contactX)) << late.output;
+    ASSERT_TRUE(late.tails.count(touch)) << late.output;
+    // Faster than the limit (-11) as the feet passed 3 units above the pad, slow at the touch.
+    const auto above = std::find_if(late.frames.begin(), late.frames.end(), [&](const auto& entry)
+                                    { return entry.second.y - kFeet < kPadTop + 3.0f && entry.first > 100; });
+    ASSERT_NE(above, late.frames.end());
+    EXPECT_LT(above->second.vy, -11.0f) << above->first;
+    EXPECT_GT(late.frames.at(touch - 1).vy, -2.0f);
+    const std::string& at = late.tails.at(touch);
+    EXPECT_GT(std::stof(Field(at, "checker").substr(Field(at, "checker").find(',') + 1)), -11.0f) << at;
+    EXPECT_EQ(Field(at, "landed"), "True") << at;
+    EXPECT_EQ(Field(at, "points"), "10") << at;
+    EXPECT_EQ(late.frames.at(touch).cause, 0);
+    EXPECT_EQ(late.frames.at(touch).message, "#3");
+}
 
 namespace
 {
