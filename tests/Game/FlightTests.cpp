@@ -534,6 +534,40 @@ bool Overlaps(const Layout& l, float left, float top, float right, float bottom)
 {
     return l.left < right && l.right > left && l.top < bottom && l.bottom > top;
 }
+
+// A screen rectangle in pixels, x from the left and y from the top.
+struct ScreenBox
+{
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool Overlaps(float x0, float y0, float x1, float y1) const
+    {
+        return left < x1 && right > x0 && top < y1 && bottom > y0;
+    }
+};
+
+// The pad and the craft on it, seen for the craft resting on the pad's centre and above it: "padview L
+// above H pad X0,Y0,X1,Y1 craft X0,Y0,X1,Y1", by level and height.
+std::map<int, std::map<float, std::pair<ScreenBox, ScreenBox>>> ParsePadViews(const std::string& output)
+{
+    std::map<int, std::map<float, std::pair<ScreenBox, ScreenBox>>> views;
+    std::istringstream lines(output);
+    std::string line, word;
+    while (std::getline(lines, line))
+    {
+        if (line.rfind("padview ", 0) != 0)
+            continue;
+        std::istringstream in(line);
+        int level = 0;
+        float above = 0;
+        char comma;
+        ScreenBox pad, craft;
+        in >> word >> level >> word >> above >> word >> pad.left >> comma >> pad.top >> comma >> pad.right >> comma >>
+            pad.bottom >> word >> craft.left >> comma >> craft.top >> comma >> craft.right >> comma >> craft.bottom;
+        if (in)
+            views[level][above] = {pad, craft};
+    }
+    return views;
+}
 } // namespace
 
 // Every level scene of the build, loaded in turn in one run at 960x640 and measured with the view the
@@ -542,7 +576,8 @@ bool Overlaps(const Layout& l, float left, float top, float right, float bottom)
 // above the low-altitude height (so that message means low), the pad has room above it, and the craft
 // starts in sight at a readable size, under the top bar and clear of the corner panels. A level with a
 // layout of its own and a bomb, rescue or race goal has something to count (with none, a plain landing
-// would meet the goal); the others are stand-ins on level 1's layout.
+// would meet the goal); the others are stand-ins on level 1's layout. The pad and the craft on it stay
+// in sight, clear of the corner panels, while the craft comes down to it and rests there.
 TEST(GameLevels, EveryLevelFitsTheViewRestsAboveTheLowAltitudeHeightAndStartsInSight)
 {
     const fs::path dataHome = fs::path(QUELT_TEST_SCRATCH) / ("layout-" + std::to_string(getpid()));
@@ -584,6 +619,32 @@ TEST(GameLevels, EveryLevelFitsTheViewRestsAboveTheLowAltitudeHeightAndStartsInS
         if (l.weapons == "True")
         {
             EXPECT_FALSE(Overlaps(l, 0, kHeight - kPanel, kPanel, kHeight)) << "under the weapon panel";
+        }
+    }
+    // The pad and the craft on it stay in sight and clear of the corner panels while the craft comes
+    // down to the pad and rests there.
+    const auto padViews = ParsePadViews(run.output);
+    ASSERT_EQ(padViews.size(), 21u) << run.output;
+    for (const auto& [level, views] : padViews)
+    {
+        ASSERT_EQ(views.size(), 3u) << "level " << level;
+        const bool weapons = layouts.at(level).weapons == "True";
+        for (const auto& [above, seen] : views)
+        {
+            SCOPED_TRACE("level " + std::to_string(level) + ", the craft " + std::to_string(above) +
+                         " above its rest on the pad");
+            for (const ScreenBox& box : {seen.first, seen.second})
+            {
+                EXPECT_GE(box.left, 0.0f);
+                EXPECT_LE(box.right, kWidth);
+                EXPECT_GE(box.top, kTopBar);
+                EXPECT_LE(box.bottom, kHeight);
+                EXPECT_FALSE(box.Overlaps(kWidth - kPanel, kHeight - kPanel, kWidth, kHeight)) << "under the thrust panel";
+                if (weapons)
+                {
+                    EXPECT_FALSE(box.Overlaps(0, kHeight - kPanel, kPanel, kHeight)) << "under the weapon panel";
+                }
+            }
         }
     }
 }
