@@ -377,9 +377,18 @@ PICTURE_SETTINGS = {"m_FilterMode": 1, "m_WrapMode": 1, "m_Aniso": 1, "m_MipBias
 
 # The skins' fonts: (key, face, size) for the 960x640 skins and the half-size ones.
 FONTS_HIGH = {"title": ("titleFontHigh", "truetype/dejavu/DejaVuSans-Bold.ttf", 28),
-              "body": ("bodyFontHigh", "truetype/dejavu/DejaVuSans.ttf", 22)}
+              "body": ("bodyFontHigh", "truetype/dejavu/DejaVuSans.ttf", 22),
+              "display": ("displayFontHigh", "truetype/dejavu/DejaVuSans-Bold.ttf", 22)}
 FONTS_LOW = {"title": ("titleFontLow", "truetype/dejavu/DejaVuSans-Bold.ttf", 14),
-             "body": ("bodyFontLow", "truetype/dejavu/DejaVuSans.ttf", 11)}
+             "body": ("bodyFontLow", "truetype/dejavu/DejaVuSans.ttf", 11),
+             "display": ("displayFontLow", "truetype/dejavu/DejaVuSans-Bold.ttf", 11)}
+# The in-level display's text messages (the pad's goal texts, the achievements' titles): amber, so
+# that they read over the sky and its white clouds alike.
+DISPLAY_TEXT = {"r": 1.0, "g": 0.776, "b": 0.29, "a": 1}
+# The height of the display's text strip at the screen's bottom: its line sits under the race clock
+# (128 to 68 pixels from the bottom) and between the ammunition box and the fuel gauge, which leave
+# 459 pixels at 960x640 (the pad's goal texts are at most 426 wide).
+MESSAGE_HEIGHT = 52
 
 PARTICLE_SHADER = ('Shader "Plovex/Particles" { Properties { _MainTex ("Particle", 2D) = "white" {} } '
                    'SubShader { Tags { "Queue" = "Transparent" } Pass { '
@@ -450,6 +459,8 @@ class SharedAssets:
         self.particle_material = self.ref("particleMaterial")
         self.skins_high = self.skins("High", FONTS_HIGH)
         self.skins_low = self.skins("Low", FONTS_LOW)
+        self.display_skins_high = [self.display_skin("High", FONTS_HIGH)] + self.skins_high[1:]
+        self.display_skins_low = [self.display_skin("Low", FONTS_LOW)] + self.skins_low[1:]
 
     def ref(self, key):
         return self.file.name + ":" + key
@@ -498,6 +509,18 @@ class SharedAssets:
             self.file.add("MonoBehaviour", key, fields)
             made.append(ref(self.ref(key)))
         return made
+
+    def display_skin(self, suffix, fonts):
+        # The in-level display's skin 0: the main skin's frameless picture buttons (the pause button),
+        # with the display's smaller lettering for its text messages.
+        main = next(o for o in self.file.objects if o["key"] == "skin%s0" % suffix)
+        fields = copy.deepcopy(main["fields"])
+        fields["m_Name"] = "Display" + suffix
+        fields["m_Font"] = self.font(*fonts["display"])
+        fields["m_label"]["m_Normal"]["m_TextColor"] = DISPLAY_TEXT
+        key = "displaySkin" + suffix
+        self.file.add("MonoBehaviour", key, fields)
+        return ref(self.ref(key))
 
     def picture_fields(self, owner):
         # The owner's picture fields: arrays up to the highest index the inventory gives (the indices
@@ -759,8 +782,8 @@ def level_scene(project, shared, name, layout, scene_level, goal_type):
     bx, by, bw, bh = layout["bounds"]
     level = scene.game_object("level", position=[0, 0, 0])
     level.component("AudioSource", "Audio")
-    fields = {"skinsHigh": shared.skins_high, "skinsLow": shared.skins_low,
-              "goalType": goal_type, "sceneLevel": scene_level,
+    fields = {"skinsHigh": shared.display_skins_high, "skinsLow": shared.display_skins_low,
+              "messageHeight": MESSAGE_HEIGHT, "goalType": goal_type, "sceneLevel": scene_level,
               "bounds": {"x": bx, "y": by, "width": bw, "height": bh}, "levelPrefab": ref(local("levelPrefab")),
               "musicClips": [ref(local("music"))], "clickSound": ref(local("click"))}
     fields.update(shared.picture_fields("LevelAttributes2D"))

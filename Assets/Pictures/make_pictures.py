@@ -236,15 +236,24 @@ def padlock_args(w, h, cx, cy, s, **colours):
 
 # ---- picture kinds ----------------------------------------------------------------------------------
 
-def button(w, h, text, arrow=0, primary=True):
-    """A rounded picture button with its caption; arrow -1 / +1 adds a pointer on the left / right."""
+def button_room(w, h, arrow):
+    """The caption's room on a button (less beside an arrow) and the caption's shift away from the arrow."""
+    if not arrow:
+        return w - 24, 0
+    a = h * 0.22
+    return w - 24 - int(2 * a + 6), int(a + 4) * (1 if arrow < 0 else -1)
+
+
+def button(w, h, text, arrow=0, primary=True, size=None):
+    """A rounded picture button with its caption; arrow -1 / +1 adds a pointer on the left / right.
+    `size` sets the caption's point size (the buttons shown side by side share one); else it fits."""
     r = int(h * 0.3)
     top, low, edge, ink, ink_shadow = ((AMBER_LIGHT, ORANGE, BROWN, "#ffffff", "#6b2e08") if primary else
                                        (NAVY_LIGHT, NAVY, AMBER, AMBER_LIGHT, "#050a20"))
     args = [*canvas(w, h), *draw("fill rgba(0,0,0,0.35)", f"roundrectangle 3,5 {w - 2},{h - 1} {r},{r}")]
     args += tiled(w, h, top, low, f"stroke {edge}", "stroke-width 3", f"roundrectangle 2,2 {w - 4},{h - 5} {r},{r}")
     args += draw("stroke none", "fill rgba(255,255,255,0.22)", f"roundrectangle 8,6 {w - 10},{int(h * 0.42)} {r * 0.7:.0f},{r * 0.7:.0f}")
-    room, shift = w - 24, 0
+    room, shift = button_room(w, h, arrow)
     if arrow:
         a = h * 0.22
         ax = 22 if arrow < 0 else w - 24
@@ -253,9 +262,7 @@ def button(w, h, text, arrow=0, primary=True):
         cy = (h - 3) / 2
         args += draw(f"fill {ink}", f"stroke {ink_shadow}", "stroke-width 2",
                      f"polygon {tip:.1f},{cy:.1f} {back:.1f},{cy - a:.1f} {back:.1f},{cy + a:.1f}")
-        room -= int(2 * a + 6)
-        shift = int(a + 4) * (1 if arrow < 0 else -1)
-    size = fit(text, room, h * 0.42)
+    size = size or fit(text, room, h * 0.42)
     args += label(text, size, ink, x=shift, y=-2, shadow=ink_shadow)
     return args
 
@@ -293,9 +300,14 @@ def caption(w, h, text):
 
 
 def message(w, h, text, colour):
+    # The display centres these at the bottom, between the ammunition box and the fuel gauge (each
+    # 120 wide at 0.45 and 0.85 of the 300-pixel panels from the screen's edges): the plate keeps to
+    # the picture's middle 400 of 512 pixels, clear of both.
     r = (h - 8) // 2
-    args = [*canvas(w, h), *draw(f"fill {SHADE}", f"stroke {colour}", "stroke-width 3", f"roundrectangle 4,4 {w - 5},{h - 5} {r},{r}")]
-    args += label(text, fit(text, w - 80, h * 0.5), colour, y=-1, outline="#050a20", width=3)
+    inset = w * 7 // 64
+    args = [*canvas(w, h), *draw(f"fill {SHADE}", f"stroke {colour}", "stroke-width 3",
+                                 f"roundrectangle {inset},4 {w - 1 - inset},{h - 5} {r},{r}")]
+    args += label(text, fit(text, w - 2 * inset - 60, h * 0.5), colour, y=-1, outline="#050a20", width=3)
     return args
 
 
@@ -450,8 +462,9 @@ def medal(w, h, index):
     return args
 
 
-def backdrop(w, h, top, low, seed, far, near, glow, planet=None):
-    """A sky with stars and a two-layer horizon, optionally with a ringed planet."""
+def backdrop(w, h, top, low, seed, far, near, glow, planet=None, horizon=(0.74, 0.86)):
+    """A sky with stars and a two-layer horizon, optionally with a ringed planet; `horizon` gives the
+    two ridges' heights as shares of the picture's height."""
     args = [*gradient(w, h, top, low)]
     shapes = scatter_stars(w, h, int(w * h / 3000), seed, max_y=h * 0.8)
     if planet:
@@ -461,8 +474,8 @@ def backdrop(w, h, top, low, seed, far, near, glow, planet=None):
                    f"fill {colour}", f"ellipse {px - pr * 0.12:.0f},{py - pr * 0.1:.0f} {pr * 0.72:.0f},{pr * 0.7:.0f} 0,360",
                    "fill none", "stroke rgba(255,200,120,0.7)", "stroke-width 5",
                    f"ellipse {px},{py} {pr * 1.7:.0f},{pr * 0.35:.0f} -20,200", "stroke none"]
-    back = ridge(w, h, h * 0.74, h * 0.10, seed + 1, step=max(8, w // 60))
-    front = ridge(w, h, h * 0.86, h * 0.05, seed + 2, step=max(8, w // 60))
+    back = ridge(w, h, h * horizon[0], h * 0.10, seed + 1, step=max(8, w // 60))
+    front = ridge(w, h, h * horizon[1], h * 0.05, seed + 2, step=max(8, w // 60))
     shapes += ground(w, h, back, far) + ground(w, h, front, near) + rim(front, glow)
     return args + draw(*shapes)
 
@@ -538,7 +551,8 @@ def level_preview(w, h, index, text):
                 *draw(*scatter_stars(w, h, 70, 51), "stroke none", "fill #7a58c0", circle(290, 200, 70),
                       "fill rgba(255,255,255,0.12)", circle(270, 180, 40),
                       *gate(90, 110, 36, 70), *gate(220, 80, 36, 70), *lander(150, 160, 1.1, flame=True))]
-    return frame_up(w, h, args + with_caption(w, h, text))
+    # No caption: the level selection names the level above its preview, and several levels share one.
+    return frame_up(w, h, args)
 
 
 def instruction(w, h, index, text):
@@ -641,17 +655,43 @@ def scenery(w, h, field):
     raise ValueError(f"no drawing for LevelScenery.{field}")
 
 
+def button_arrow(entry):
+    return {6: -1, 7: 1}.get(entry["index"], 0) if entry["owner"] == "MenuBaseAssets" else 0
+
+
+def is_button(entry):
+    owner, field, index = entry["owner"], entry["field"], entry["index"] or 0
+    return ((owner, field) == ("MenuBaseAssets", "buttons") or
+            ((owner, field) == ("About", "linkPictures") and index >= 3) or
+            ((owner, field) == ("LevelAttributes2D", "menuTextures") and index not in (4, 7)))
+
+
+_caption_sizes = {}
+
+
+def caption_size(entry):
+    """The point size of a button's caption: the largest at which every caption of its picture array
+    fits its own button, so that buttons shown side by side ("Previous", "Menu", "Next"; "Resume" and
+    "Quit") are lettered alike."""
+    group = (entry["owner"], entry["field"])
+    if group not in _caption_sizes:
+        sizes = [fit(e["text"], button_room(*e["size"], button_arrow(e))[0], e["size"][1] * 0.42)
+                 for e in load_inventory() if (e["owner"], e["field"]) == group and is_button(e)]
+        _caption_sizes[group] = min(sizes)
+    return _caption_sizes[group]
+
+
 def picture_args(entry):
     """The convert arguments that draw one inventory entry (without the program and output)."""
     owner, field, index, text = entry["owner"], entry["field"], entry["index"], entry["text"]
     w, h = entry["size"]
     key = (owner, field)
-    if key in (("MenuBaseAssets", "buttons"), ("About", "linkPictures")) and (index or 0) >= (3 if owner == "About" else 0):
-        return button(w, h, text, arrow={6: -1, 7: 1}.get(index, 0) if owner == "MenuBaseAssets" else 0)
+    if is_button(entry):
+        return button(w, h, text, arrow=button_arrow(entry), size=caption_size(entry))
     if key == ("About", "linkPictures"):
         return tile(w, h, text)
     if key == ("LevelAttributes2D", "menuTextures"):
-        return title(w, h, text) if index in (4, 7) else button(w, h, text)
+        return title(w, h, text)
     if key == ("MenuBaseAssets", "menuButtons"):
         return menu_button(w, h, text, primary=index in (0, 5))
     if key == ("MenuBaseAssets", "pictures"):
@@ -666,7 +706,10 @@ def picture_args(entry):
         return hud_icon(w, h, 0)
     if key == ("MenuBaseAssets", "background"):
         sky = GROUP_SKIES[0]
-        return backdrop(w, h, *sky[:2], 101, *sky[2:5], planet=(720, 72, 46, "#e8883a", "#8a3a2a"))
+        # The horizon sits low: the loading page's goal line (centred in the screen's lowest third,
+        # about 0.83 of the height down) stays on the hills, above the front ridge's glowing rim.
+        return backdrop(w, h, *sky[:2], 101, *sky[2:5], planet=(720, 72, 46, "#e8883a", "#8a3a2a"),
+                        horizon=(0.80, 0.94))
     if key == ("SelectLevel", "groupBackgrounds"):
         sky = GROUP_SKIES[index]
         return backdrop(w, h, *sky[:2], 201 + index, *sky[2:5], planet=sky[5])

@@ -394,9 +394,9 @@ TEST_P(LandingBeforeTheGoal, ShowsTheGoalAndStaysInTheLevel)
 
 INSTANTIATE_TEST_SUITE_P(GameFlight, LandingBeforeTheGoal,
                          ::testing::Values(UnmetGoal{4, "level4-skip-gate.txt",
-                                                     "Fly through every gate before you land", "hud-race"},
+                                                     "Fly through every gate, then land", "hud-race"},
                                            UnmetGoal{9, "level9-skip-rescue.txt",
-                                                     "Rescue everybody before you land", "hud-rescue"}),
+                                                     "Rescue everybody, then land", "hud-rescue"}),
                          [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
 namespace
@@ -692,7 +692,7 @@ TEST(GameFlight, ABombLevelLandedWithTargetsLeftShowsTheGoalOrDiesWithTheBombsSp
     float x = 0;
     ASSERT_TRUE(PadContact(kept.output, touch, x)) << kept.output;
     ASSERT_TRUE(kept.tails.count(touch)) << kept.output;
-    EXPECT_EQ(Field(kept.tails.at(touch), "text"), "Destroy_every_target_before_you_land")
+    EXPECT_EQ(Field(kept.tails.at(touch), "text"), "Destroy_every_target,_then_land")
         << kept.tails.at(touch);
     EXPECT_EQ(FirstDeath(kept), -1) << kept.output;
     ASSERT_TRUE(kept.tails.count(519)) << kept.output; // still in the level at the end
