@@ -401,7 +401,7 @@ SKY_SHADER = ('Shader "Plovex/Sky" { Properties { _MainTex ("Sky", 2D) = "white"
               'SetTexture [_MainTex] { combine texture } } } }')
 # The terrain's pictures repeat across the blocks.
 TILED_SETTINGS = {"m_FilterMode": 1, "m_WrapMode": 0, "m_Aniso": 1, "m_MipBias": 0}
-TILED_PICTURES = {("LevelScenery", "rock"), ("LevelScenery", "groundTop")}
+TILED_PICTURES = {("LevelScenery", "rock"), ("LevelScenery", "groundTop"), ("LevelScenery", "water")}
 
 
 def pictures_available():
@@ -456,6 +456,8 @@ class SharedAssets:
                 "m_Floats": [], "m_Colors": []}})
         self.file.add("Shader", "skyShader", {"m_Name": "Plovex/Sky", "m_Script": SKY_SHADER})
         self.sky_shader = self.ref("skyShader")
+        self.file.add("Shader", "signShader", {"m_Name": "Plovex/Sign", "m_Script": level_pieces.SIGN_SHADER})
+        self.sign_shader = self.ref("signShader")
         self.particle_material = self.ref("particleMaterial")
         self.skins_high = self.skins("High", FONTS_HIGH)
         self.skins_low = self.skins("Low", FONTS_LOW)
@@ -690,6 +692,8 @@ def level_assets(scene, shared):
         "cannon": scene.material("cannonGrey", "Cannon", [0.3, 0.32, 0.35, 1]),
         "shot": scene.material("shotOrange", "Cannon Shot", [1, 0.5, 0.1, 1]),
         "balloon": scene.material("balloonPink", "Balloon", [0.9, 0.3, 0.6, 1]),
+        "brass": scene.material("bulletBrass", "Bullet Case", [0.85, 0.65, 0.3, 1]),
+        "lead": scene.material("bulletLead", "Bullet Nose", [0.55, 0.58, 0.62, 1]),
     }
     mats["rock"] = scene.material("rockTiled", "Rock Tiled", [1, 1, 1, 1], texture=shared.scenery_picture("rock"))
     for key, name, sound in [("music", "music", "music"), ("click", "click", "click"),
@@ -789,7 +793,11 @@ def level_scene(project, shared, name, layout, scene_level, goal_type):
     fields.update(shared.picture_fields("LevelAttributes2D"))
     level.script("LevelAttributes2D", "Script", fields)
     controller = scene.game_object("controller", position=[0, 0, 0])
-    controller.script("GameController", "Script", shared.picture_fields("GameController"))
+    controller_fields = shared.picture_fields("GameController")
+    if goal_type == project.catalogue.statics["GoalTypes"]["RescueVictims"]:
+        # A rescue level's craft carries bullets: the ammunition box shows them.
+        controller_fields.update(shared.picture_fields("RescueDisplay"))
+    controller.script("GameController", "Script", controller_fields)
     clouds = scene.game_object("clouds", position=[0, 0, 0])
     clouds.script("CloudGenerator", "Script", {"cloudPrefabs": [ref(local("cloud"))],
                                                 "count": layout.get("clouds", 3)})
@@ -821,7 +829,7 @@ def level_scene(project, shared, name, layout, scene_level, goal_type):
         star.component("AudioSource", "Audio")
         star.script("Star", "Script", {"collectSound": ref(local("starCollect")),
                                        "twinkleSound": ref(local("starTwinkle"))})
-    level_pieces.add_pieces(scene, layout, lambda name: name, ref(local("firework")))
+    level_pieces.add_pieces(scene, layout, lambda name: name, ref(local("firework")), shared)
     bomb_level.level_objects(scene, layout, mats, local("explosion"))
     bomb, bullet = bomb_level.ammo_prefabs(scene, mats, local("explosion"))
     craft = scene.game_object("craft", tag="Player", position=[sx, sy, 0])

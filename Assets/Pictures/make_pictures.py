@@ -390,6 +390,23 @@ def ammo(w, h, count):
     return args + label(str(count), fit(str(count), 52, h * 0.36), RED if count == 0 else "#ffffff", x=24, y=int(50 - h / 2), outline="#050a20", width=4)
 
 
+def bullet_icon(cx, cy, s):
+    """A bullet seen from the side, nose down (the craft drops it), centred at (cx, cy); s = 1 is 40 tall."""
+    return ["stroke #2a1a06", f"stroke-width {max(1.0, 2 * s):.1f}", "fill #c9a070",
+            f"roundrectangle {cx - 7 * s:.1f},{cy - 20 * s:.1f} {cx + 7 * s:.1f},{cy + 4 * s:.1f} {3 * s:.1f},{3 * s:.1f}",
+            "fill #8a929e", f"path 'M {cx - 7 * s:.1f},{cy + 4 * s:.1f} L {cx + 7 * s:.1f},{cy + 4 * s:.1f} "
+            f"Q {cx + 7 * s:.1f},{cy + 18 * s:.1f} {cx:.1f},{cy + 22 * s:.1f} Q {cx - 7 * s:.1f},{cy + 18 * s:.1f} "
+            f"{cx - 7 * s:.1f},{cy + 4 * s:.1f} Z'",
+            "stroke none", "fill rgba(255,255,255,0.35)", f"rectangle {cx - 4 * s:.1f},{cy - 17 * s:.1f} {cx - 1 * s:.1f},{cy + 2 * s:.1f}"]
+
+
+def bullets(w, h, count):
+    """The rescue levels' ammunition: the craft's bullets, as the bomb levels' picture shows its bombs."""
+    args = [*canvas(w, h), *gauge_plate(w, h, RED if count == 0 else AMBER)]
+    args += draw(*bullet_icon(36, 46, 1.3))
+    return args + label(str(count), fit(str(count), 52, h * 0.36), RED if count == 0 else "#ffffff", x=24, y=int(50 - h / 2), outline="#050a20", width=4)
+
+
 def panel(w, h, left):
     if left:
         shape = f"roundrectangle -60,24 {w - 24},{h + 60} 70,70"
@@ -589,12 +606,16 @@ def instruction(w, h, index, text):
                      *lander(0, 0, 1.3), "pop graphic-context",
                      "fill none", f"stroke {RED}", "stroke-width 8", "stroke-linecap round", "line 242,46 274,78", "line 274,46 242,78")
     else:
-        # The weapons page: a bomb falls from the lander onto a target, a bullet flies at another.
-        args += draw(*lander(120, 50, 1.2), "stroke none", "fill #c9d2e0", circle(120, 110, 8),
-                     "fill rgba(201,210,224,0.5)", circle(120, 86, 2), circle(120, 95, 2),
-                     *target(120, 176, 30), f"fill {AMBER}", "rectangle 200,56 224,62",
-                     "fill none", "stroke rgba(255,176,32,0.5)", "stroke-width 3", "line 150,59 194,59", "stroke none",
-                     *target(290, 60, 28))
+        # The weapons page: both fall straight down from the lander, a bomb onto a target, a bullet
+        # towards the sea.
+        args += draw(*lander(100, 50, 1.2), "stroke none", "fill #c9d2e0", circle(100, 110, 8),
+                     "fill rgba(201,210,224,0.5)", circle(100, 86, 2), circle(100, 95, 2),
+                     *target(100, 176, 30),
+                     *lander(270, 50, 1.2), *bullet_icon(270, 112, 0.7),
+                     "fill rgba(201,210,224,0.5)", circle(270, 86, 2), circle(270, 95, 2),
+                     "stroke none", "fill #2a78c8", f"rectangle 200,170 {w},{h}",
+                     "fill none", "stroke rgba(190,230,255,0.6)", "stroke-width 3",
+                     "path 'M 214,184 Q 236,176 258,184'", "path 'M 290,196 Q 312,188 334,196'")
     return frame_up(w, h, args + with_caption(w, h, text))
 
 
@@ -652,6 +673,42 @@ def scenery(w, h, field):
             "fill #2a3046", f"rectangle {w * 0.1:.0f},{h * 0.6:.0f} {w * 0.9:.0f},{h * 0.66:.0f}")]
     if field == "glow":
         return ["-size", f"{w}x{h}", "radial-gradient:white-none"]
+    if field.startswith("gateNumber"):
+        # A race gate's number plate; the gate tints it (its material colour): green once passed.
+        return [*canvas(w, h), *draw("fill #ffffff", "stroke #1a1a1a", "stroke-width 8",
+                                     f"roundrectangle 6,6 {w - 7},{h - 7} 22,22"),
+                *label(field[len("gateNumber"):], int(h * 0.72), "#1a1a1a", y=2)]
+    if field == "gateArrow":
+        # The direction a gate is crossed in, pointing right (the gate turns the board): a white arrow on
+        # a dark disc.
+        c = w / 2
+        return [*canvas(w, h), *draw("fill rgba(20,24,36,0.85)", "stroke #ffffff", "stroke-width 5", circle(c, c, c - 5),
+                                     "stroke none", "fill #ffffff",
+                                     f"polygon {c - 34},{c - 11} {c + 6},{c - 11} {c + 6},{c - 30} {c + 40},{c} "
+                                     f"{c + 6},{c + 30} {c + 6},{c + 11} {c - 34},{c + 11}")]
+    if field == "gateLine":
+        # The line a gate is crossed at: white dashes, four along the picture.
+        dashes = [f"rectangle 8,{k * h / 4 + 4:.0f} {w - 9},{(k + 0.55) * h / 4 + 4:.0f}" for k in range(4)]
+        return [*canvas(w, h), *draw("stroke none", "fill rgba(255,255,255,0.9)", *dashes)]
+    if field == "water":
+        # The sea's face: deep blue with lighter wave crests, seamless in both directions.
+        crests = []
+        rnd = random.Random(77)
+        for row in range(6):
+            y = row * h / 6 + 12
+            for k in range(3):
+                x = rnd.uniform(0, w)
+                for dx in (-w, 0, w):
+                    crests.append(f"path 'M {x + dx - 30:.0f},{y:.0f} Q {x + dx:.0f},{y - 9:.0f} {x + dx + 30:.0f},{y:.0f}'")
+        return [*gradient(w, h, "#2a78c8", "#185aa8"),
+                *draw("fill none", "stroke rgba(190,230,255,0.55)", "stroke-width 4", "stroke-linecap round", *crests)]
+    if field == "rescueSign":
+        # Hung over a rescue zone: where the people in the sea are to be brought.
+        ring = ["fill none", "stroke #ffffff", "stroke-width 18", circle(62, h / 2, 36),
+                "stroke #e0402a", "stroke-dasharray 28,28", circle(62, h / 2, 36), "stroke-dasharray none"]
+        return [*canvas(w, h), *draw("fill #1a7a3a", "stroke #ffffff", "stroke-width 6",
+                                     f"roundrectangle 4,4 {w - 5},{h - 5} 20,20", *ring),
+                *label("RESCUE", fit("RESCUE", w - 140, h * 0.42), "#ffffff", x=52, outline="#0a3a1a", width=4)]
     raise ValueError(f"no drawing for LevelScenery.{field}")
 
 
@@ -744,6 +801,8 @@ def picture_args(entry):
         return fuel(w, h, index)
     if key == ("GameController", "ammoPictures"):
         return ammo(w, h, index)
+    if key == ("RescueDisplay", "ammoPictures"):
+        return bullets(w, h, index)
     raise ValueError(f"no drawing for {owner}.{field}")
 
 

@@ -1,6 +1,6 @@
 // The craft through plovex: a small level with the launch platform, a crash wall on the left, the
 // following camera and the velocity watchers, flown by flight-input.txt (sound off). The probe logs
-// the craft's state every frame; the death scene's probe logs the cause and then plays a level whose
+// the craft's state every frame (the console shows its lines without a stack trace); the death scene's probe logs the cause and then plays a level whose
 // tank is empty, and that level without a fall sound with sound off and on.
 #include "tests/Game/ReferencePictures.h"
 #include "tests/ScriptedPlayer/PlovexRun.h"
@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -85,6 +86,10 @@ TEST(GameFlight, TheCraftLaunchesThrustsLeansPausesCrashesAndFallsWithAnEmptyTan
     const std::map<int, Frame> frames = ParseFrames(run.output);
     ASSERT_GT(frames.size(), 150u) << run.output;
     EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    // The console holds what the logging gives it: the scripts' lines without a managed stack trace
+    // under them, and not the runtime's notice that it uses another profile than the one asked for.
+    EXPECT_EQ(run.output.find("QueltEngine.Debug:Log"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("runtime version"), std::string::npos) << run.output;
 
     // Parked from spawn until the first touch of the launch platform, which starts the timer.
     const int launched = FrameOf(run.output, "Craft touched Launch");
@@ -324,6 +329,31 @@ TEST(GameFlight, LevelOneAtItsStartAndOnThePadLooksLikeItsReferencePictures)
     fs::remove_all(dataHome);
 }
 
+// A race and a rescue in flight as a player sees them: level 8 in frame 140 (gates 1 and 2 passed and
+// green, gate 3 next in the indicator's frame with its arrow pointing down, gate 4 later, each with its
+// number and direction), level 9 in frame 140 (the craft low over the sea, the person waving in it,
+// the rescue zone's buoys, patch and sign beside them, the bullets in the ammunition box).
+TEST(GameFlight, ARaceAndARescueInFlightLookLikeTheirReferencePictures)
+{
+    const fs::path dataHome = fs::path(QUELT_TEST_SCRATCH) / ("in-flight-" + std::to_string(getpid()));
+    fs::remove_all(dataHome);
+    fs::create_directories(dataHome);
+    for (const auto& [name, level, input, frames] :
+         {std::tuple<std::string, int, std::string, int>{"race-in-flight", 8, "level8-land.txt", 140},
+          {"rescue-in-flight", 9, "level9-land.txt", 140}})
+    {
+        const fs::path screenshot = dataHome / (name + ".png");
+        const ProcessResult run =
+            RunPlovex(QUELT_GAME_COPY_BUNDLE, frames,
+                      {"--size", "960x640", "--input", std::string(QUELT_GAME_INPUTS) + "/" + input, "--screenshot",
+                       screenshot.string()},
+                      {"XDG_DATA_HOME=" + dataHome.string(), "QUELT_TEST_LEVEL=" + std::to_string(level)});
+        EXPECT_EQ(run.status, 0) << run.output;
+        ExpectMatchesReference(screenshot, name);
+    }
+    fs::remove_all(dataHome);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     GameFlight, LevelLanding,
     ::testing::Values(Landing{1, "level1-land.txt", 36.0f, 3, 8.0f, 0.0f, "50", "Level1"},
@@ -356,15 +386,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Landings before the goal is met: a race flown over its second gate (the third, crossed out of order,
 // does not count) and a rescue flown high over its victim. Each landing is refused with the goal's
-// text; the craft stays in the level, alive, its clock running. The last frame, parked on the pad,
-// shows the level's display (the race's gates passed and clock, the rescue's counter and fire zone)
-// like its reference picture.
+// text; the craft stays in the level, alive and not landed, its clock running. The last frame, a
+// dozen frames after the touch, parked on the pad, shows the level's display with the goal's text
+// between the ammunition box and the fuel gauge and under the race clock (the race's gates passed and
+// clock, the rescue's counter, bullets and fire zone) like its reference picture.
 struct UnmetGoal
 {
     int level;
     const char* input;
     const char* text;
     const char* picture;
+    int frames; // the run's length: the touch-down and 12 frames
 };
 
 class LandingBeforeTheGoal : public ::testing::TestWithParam<UnmetGoal>
@@ -376,7 +408,7 @@ TEST_P(LandingBeforeTheGoal, ShowsTheGoalAndStaysInTheLevel)
     const UnmetGoal& c = GetParam();
     const fs::path screenshot =
         fs::path(QUELT_TEST_SCRATCH) / (std::string(c.picture) + "-" + std::to_string(getpid()) + ".png");
-    const LevelRun run = FlyLevel(c.level, c.input, 420, fs::path(), screenshot);
+    const LevelRun run = FlyLevel(c.level, c.input, c.frames, fs::path(), screenshot);
     EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
     int touch = 0;
     float contactX = 0;
@@ -385,18 +417,22 @@ TEST_P(LandingBeforeTheGoal, ShowsTheGoalAndStaysInTheLevel)
     for (const auto& [number, tail] : run.tails)
         EXPECT_EQ(Field(tail, "landed"), "False") << number;
     const int last = run.frames.rbegin()->first;
-    EXPECT_GT(last, touch + 70) << run.output;
+    EXPECT_GE(last, touch + 10) << run.output;
     EXPECT_EQ(run.frames.at(last).cause, 0);
     EXPECT_NE(run.frames.at(last).timer, "stopped");
+    std::string shown = c.text;
+    std::replace(shown.begin(), shown.end(), ' ', '_');
+    ASSERT_TRUE(run.tails.count(last));
+    EXPECT_EQ(Field(run.tails.at(last), "text"), shown) << "the goal's text is still shown";
     ExpectMatchesReference(screenshot, c.picture);
     fs::remove(screenshot);
 }
 
 INSTANTIATE_TEST_SUITE_P(GameFlight, LandingBeforeTheGoal,
                          ::testing::Values(UnmetGoal{4, "level4-skip-gate.txt",
-                                                     "Fly through every gate, then land", "hud-race"},
+                                                     "Fly through every gate, then land", "hud-race", 338},
                                            UnmetGoal{9, "level9-skip-rescue.txt",
-                                                     "Rescue everybody, then land", "hud-rescue"}),
+                                                     "Rescue everybody, then land", "hud-rescue", 353}),
                          [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
 namespace
@@ -406,6 +442,8 @@ struct Death
     const char* input;
     int cause;
     const char* name;
+    int level = 1;
+    const char* contact = nullptr; // the object the craft dies on, when it is to be checked
 };
 
 class LevelOneDeath : public ::testing::TestWithParam<Death>
@@ -413,12 +451,13 @@ class LevelOneDeath : public ::testing::TestWithParam<Death>
 };
 } // namespace
 
-// Level 1's deaths: into the terrain (2), onto the pad too fast (3) and not upright (4). The cause is
-// set at the fatal contact and the death screen follows; the pad accepts no landing.
+// Level 1's deaths: into the terrain (2), onto the pad too fast (3) and not upright (4); and level 9's
+// sea, which crashes the craft that touches it (2). The cause is set at the fatal contact and the death
+// screen follows; the pad accepts no landing.
 TEST_P(LevelOneDeath, EndsWithItsCause)
 {
     const Death& c = GetParam();
-    const LevelRun run = FlyLevel(1, c.input, 320);
+    const LevelRun run = FlyLevel(c.level, c.input, 320);
     EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
     int died = -1;
     for (const auto& [number, f] : run.frames)
@@ -438,6 +477,13 @@ TEST_P(LevelOneDeath, EndsWithItsCause)
         ASSERT_TRUE(PadContact(run.output, touch, x)) << run.output;
         EXPECT_EQ(touch, died);
     }
+    if (c.contact != nullptr)
+    {
+        // "contact N name first X,Y ...": the craft's first contact with the named object.
+        const size_t at = run.output.find(std::string(" ") + c.contact + " first ");
+        ASSERT_NE(at, std::string::npos) << run.output;
+        EXPECT_EQ(std::atoi(run.output.c_str() + run.output.rfind("\ncontact ", at) + 9), died) << run.output;
+    }
     // The crash message stays up until the death screen, also when the craft died low (the
     // low-altitude warning does not replace it).
     for (int frame = died + 2; run.frames.count(frame); ++frame)
@@ -449,7 +495,8 @@ TEST_P(LevelOneDeath, EndsWithItsCause)
 INSTANTIATE_TEST_SUITE_P(GameFlight, LevelOneDeath,
                          ::testing::Values(Death{"level1-crash.txt", 2, "Crash"},
                                            Death{"level1-too-fast.txt", 3, "TooFast"},
-                                           Death{"level1-tilted.txt", 4, "Tilted"}),
+                                           Death{"level1-tilted.txt", 4, "Tilted"},
+                                           Death{"level9-into-the-sea.txt", 2, "IntoTheSea", 9, "Sea"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The pad judges a touch-down on its top only, at the speed the craft had one unit above it. Flown
