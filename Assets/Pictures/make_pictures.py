@@ -236,11 +236,15 @@ def padlock_args(w, h, cx, cy, s, **colours):
 
 # ---- picture kinds ----------------------------------------------------------------------------------
 
+# A button's arrow (previous, next): its half height as a share of the button's height.
+BUTTON_ARROW = 0.16
+
+
 def button_room(w, h, arrow):
     """The caption's room on a button (less beside an arrow) and the caption's shift away from the arrow."""
     if not arrow:
         return w - 24, 0
-    a = h * 0.22
+    a = h * BUTTON_ARROW
     return w - 24 - int(2 * a + 6), int(a + 4) * (1 if arrow < 0 else -1)
 
 
@@ -255,15 +259,15 @@ def button(w, h, text, arrow=0, primary=True, size=None):
     args += draw("stroke none", "fill rgba(255,255,255,0.22)", f"roundrectangle 8,6 {w - 10},{int(h * 0.42)} {r * 0.7:.0f},{r * 0.7:.0f}")
     room, shift = button_room(w, h, arrow)
     if arrow:
-        a = h * 0.22
+        a = h * BUTTON_ARROW
         ax = 22 if arrow < 0 else w - 24
         tip = ax - a if arrow < 0 else ax + a
         back = ax + a * 0.6 if arrow < 0 else ax - a * 0.6
         cy = (h - 3) / 2
         args += draw(f"fill {ink}", f"stroke {ink_shadow}", "stroke-width 2",
                      f"polygon {tip:.1f},{cy:.1f} {back:.1f},{cy - a:.1f} {back:.1f},{cy + a:.1f}")
-    size = size or fit(text, room, h * 0.42)
-    args += label(text, size, ink, x=shift, y=-2, shadow=ink_shadow)
+    size = size or fit(text, room, h * 0.42, CONDENSED)
+    args += label(text, size, ink, x=shift, y=-2, shadow=ink_shadow, font=CONDENSED)
     return args
 
 
@@ -732,7 +736,7 @@ def caption_size(entry):
     "Quit") are lettered alike."""
     group = (entry["owner"], entry["field"])
     if group not in _caption_sizes:
-        sizes = [fit(e["text"], button_room(*e["size"], button_arrow(e))[0], e["size"][1] * 0.42)
+        sizes = [fit(e["text"], button_room(*e["size"], button_arrow(e))[0], e["size"][1] * 0.42, CONDENSED)
                  for e in load_inventory() if (e["owner"], e["field"]) == group and is_button(e)]
         _caption_sizes[group] = min(sizes)
     return _caption_sizes[group]

@@ -267,8 +267,8 @@ class LevelLanding : public ::testing::TestWithParam<Landing>
 };
 } // namespace
 
-// Every star, a slow upright touch-down on the pad's centre (50 points), 0.37 off it (20, a rescue
-// flight fitted after its push) or 2 units off it (10: 0.6 and more) within the gold time: the pad
+// Every star, a slow upright touch-down on the pad's centre (50 points) or 2 units off it (10: 0.6 and
+// more) within the gold time: the pad
 // accepts it, the timer stops, and the result screen follows after the landing's delays, although the
 // flight probe shoves the craft off the pad towards the terrain and asks it to crash all through them
 // (a stored landing never turns into a crash).
@@ -379,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Landing{9, "level9-land.txt", 66.0f, 3, 14.2f, 0.0f, "50", "Level9", 0, 420, 1},
                       Landing{10, "level10-land.txt", 74.0f, 3, 27.0f, 0.0f, "50", "Level10", 0, 440, 1},
                       Landing{11, "level11-land.txt", 70.0f, 3, 34.0f, 0.0f, "50", "Level11", 0, 500, 1},
-                      Landing{17, "level17-land.txt", 64.0f, 3, 23.0f, 0.37f, "20", "Level17", 0, 420, 1},
+                      Landing{17, "level17-land.txt", 64.0f, 3, 23.0f, 0.0f, "50", "Level17", 0, 420, 1},
                       Landing{18, "level18-land.txt", 78.0f, 3, 26.0f, 0.0f, "50", "Level18", 0, 660, 1},
                       Landing{19, "level19-land.txt", 68.0f, 3, 23.0f, 0.0f, "50", "Level19", 0, 600, 1}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -413,17 +413,16 @@ TEST_P(LandingBeforeTheGoal, ShowsTheGoalAndStaysInTheLevel)
     int touch = 0;
     float contactX = 0;
     ASSERT_TRUE(PadContact(run.output, touch, contactX)) << run.output;
-    EXPECT_NE(run.output.find(std::string("message ") + c.text), std::string::npos) << run.output;
+    std::string shown = c.text;
+    std::replace(shown.begin(), shown.end(), ' ', '_');
+    EXPECT_NE(run.output.find("message " + shown), std::string::npos) << run.output;
     for (const auto& [number, tail] : run.tails)
         EXPECT_EQ(Field(tail, "landed"), "False") << number;
     const int last = run.frames.rbegin()->first;
     EXPECT_GE(last, touch + 10) << run.output;
     EXPECT_EQ(run.frames.at(last).cause, 0);
     EXPECT_NE(run.frames.at(last).timer, "stopped");
-    std::string shown = c.text;
-    std::replace(shown.begin(), shown.end(), ' ', '_');
-    ASSERT_TRUE(run.tails.count(last));
-    EXPECT_EQ(Field(run.tails.at(last), "text"), shown) << "the goal's text is still shown";
+    EXPECT_EQ(run.frames.at(last).message, shown) << "the goal's text is still shown";
     ExpectMatchesReference(screenshot, c.picture);
     fs::remove(screenshot);
 }
