@@ -30,9 +30,17 @@
 //                       holds a channel (the velocity the kit was last given)
 //   --report-draws      after each frame, prints "plovex: frame N draws D", the draw calls the
 //                       graphics device counted in it
-//   --report-movies     after each frame a movie had, prints "plovex: frame N movie R,G,B,A" (the
-//                       centre pixel of the movie's picture), "plovex: frame N movie hidden" (playing,
-//                       not shown yet) or "plovex: frame N movie ended"
+//   --report-movies     after each frame a movie had, prints "plovex: frame N movie R,G,B,A top
+//                       R,G,B,A left R,G,B,A" (the pixels of the movie's view at its centre, two pixels
+//                       below the middle of its top edge and two right of the middle of its left edge),
+//                       "plovex: frame N movie hidden" (playing, not shown yet) or "plovex: frame N
+//                       movie ended"
+//   --audio-loopback    the audio kit outputs through OpenAL's loopback device instead of a sound
+//                       device: after each frame the shell renders that frame's share of the mix
+//                       (1/30 s under --fixed-dt, else the frame's real time) into memory and prints
+//                       "plovex: frame N mix L P", the root-mean-square level of its left channel and
+//                       its pitch in Hz (from the zero crossings; 0 for silence), so that what is heard
+//                       follows the player's clock
 //
 // Input file: the text format of Classes/InputRecording.h; the records of frame N are delivered just
 // before the input step of frame N.
@@ -95,6 +103,7 @@ struct PlovexOptions
     bool reportAudio = false;
     bool reportDraws = false;
     bool reportMovies = false;
+    bool audioLoopback = false;
 };
 
 PlovexOptions s_Options;
@@ -111,7 +120,7 @@ void PrintUsage()
     std::fprintf(stderr,
                  "usage: plovex [--headless] [--frames N] [--fixed-dt] [--input FILE] [--record FILE] "
                  "[--screenshot FILE] [--size WxH] [--bundle DIR] [--report-hooks] [--report-audio] "
-                 "[--report-draws] [--report-movies]\n");
+                 "[--report-draws] [--report-movies] [--audio-loopback]\n");
 }
 
 bool ParsePositive(const char* text, int& value)
@@ -142,6 +151,8 @@ bool ParseOptions(int argc, char** argv, PlovexOptions& options)
             options.reportDraws = true;
         else if (arg == "--report-movies")
             options.reportMovies = true;
+        else if (arg == "--audio-loopback")
+            options.audioLoopback = true;
         else if (arg == "--frames" && hasValue)
         {
             if (!ParsePositive(argv[++i], options.frames))
@@ -292,7 +303,7 @@ void InputProcess()
         s_Player.inputProcess();
 }
 
-// What a movie did in this frame; a shown one by the centre pixel of the picture it presented.
+// What a movie did in this frame; a shown one by three pixels of the picture it presented.
 void ReportMovieFrame()
 {
     const iphone::MovieFrameState state = iphone::TakeMovieFrameState();
@@ -305,12 +316,51 @@ void ReportMovieFrame()
         return;
     }
     const MyEAGLSurface& surface = GetShellSurfaceState().surface;
-    uint8_t pixel[4] = {0, 0, 0, 0};
+    const int width = static_cast<int>(surface.width), height = static_cast<int>(surface.height);
     gGL.BindFramebufferOES(GL_FRAMEBUFFER_OES, gDefaultFBO);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(static_cast<int>(surface.width) / 2, static_cast<int>(surface.height) / 2, 1, 1, GL_RGBA,
-                 GL_UNSIGNED_BYTE, pixel);
-    std::printf("plovex: frame %d movie %d,%d,%d,%d\n", s_Frame, pixel[0], pixel[1], pixel[2], pixel[3]);
+    // GL rows count from the bottom.
+    const int places[3][2] = {{width / 2, height / 2}, {width / 2, height - 3}, {2, height / 2}};
+    uint8_t pixels[3][4] = {};
+    for (int i = 0; i < 3; ++i)
+        glReadPixels(places[i][0], places[i][1], 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixels[i]);
+    std::printf("plovex: frame %d movie %d,%d,%d,%d top %d,%d,%d,%d left %d,%d,%d,%d\n", s_Frame,
+                pixels[0][0], pixels[0][1], pixels[0][2], pixels[0][3], pixels[1][0], pixels[1][1],
+                pixels[1][2], pixels[1][3], pixels[2][0], pixels[2][1], pixels[2][2], pixels[2][3]);
+}
+
+// Under --audio-loopback: the frame's share of the mix, rendered now, by its level and pitch.
+void RenderFrameMix()
+{
+    AudioManager* audio = GetAudioManager();
+    if (audio == nullptr || !audio->IsKitRunning())
+        return;
+    int rate = 0, channels = 0;
+    audio->GetFMODSystem()->GetSoftwareFormat(&rate, &channels);
+    static double s_LastSeconds = CurrentSeconds();
+    static double s_Owed = 0.0; // output frames of earlier frames not rendered yet (a fraction of one)
+    const double now = CurrentSeconds();
+    s_Owed += (now - s_LastSeconds) * rate;
+    s_LastSeconds = now;
+    const int frames = static_cast<int>(s_Owed);
+    s_Owed -= frames;
+    if (frames <= 0 || channels <= 0)
+        return;
+    std::vector<float> mix(static_cast<size_t>(frames) * channels);
+    if (audio->GetFMODSystem()->RenderLoopback(mix.data(), frames) != kAudioKitOK)
+        return;
+    double energy = 0.0;
+    int crossings = 0;
+    for (int i = 0; i < frames; ++i)
+    {
+        const float sample = mix[static_cast<size_t>(i) * channels];
+        energy += double(sample) * sample;
+        if (i > 0 && (sample >= 0.0f) != (mix[static_cast<size_t>(i - 1) * channels] >= 0.0f))
+            ++crossings;
+    }
+    const double level = std::sqrt(energy / frames);
+    const double pitch = level > 0.001 ? 0.5 * crossings * rate / frames : 0.0;
+    std::printf("plovex: frame %d mix %.4f %.0f\n", s_Frame, level, pitch);
 }
 
 // After the first frame the start-up and the first level's load have run.
@@ -346,6 +396,14 @@ void ReportAudio()
             return (uint64_t(high) << 32) | low;
         };
         const uint64_t start = clock();
+        if (s_Options.audioLoopback)
+        {
+            // Nothing mixes but the shell: render the frames to be read.
+            int rate = 0, outputs = 0;
+            audio->GetFMODSystem()->GetSoftwareFormat(&rate, &outputs);
+            std::vector<float> rendered(samples.size() * static_cast<size_t>(std::max(outputs, 1)));
+            audio->GetFMODSystem()->RenderLoopback(rendered.data(), static_cast<int>(samples.size()));
+        }
         for (int wait = 0; wait < 200 && clock() < start + samples.size(); ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (audio->GetMasterGroup()->GetWaveData(samples.data(), int(samples.size()), 0) == 0)
@@ -383,6 +441,8 @@ bool PlayerLoop()
         std::printf("plovex: frame %d draws %d\n", s_Frame, device->GetFrameStats().GetDrawStats().calls);
     if (s_Options.reportMovies)
         ReportMovieFrame();
+    if (s_Options.audioLoopback)
+        RenderFrameMix();
     if (s_Frame == 1 && s_Options.reportHooks)
         ReportHooks();
     if (keepRunning && s_Options.frames > 0 && s_Frame >= s_Options.frames)
@@ -422,6 +482,8 @@ int main(int argc, char** argv)
         SetShellInputRecorder(s_Recorder.get(), [] { return s_Frame + 1; });
     }
     QueltParseCommandLine(argc, argv);
+    if (s_Options.audioLoopback)
+        AudioManager::SetForcedOutput(kAudioKitOutputLoopback);
 
     InstallQueltPlayerEntryPoints();
     s_Player = GetShellPlayerEntryPoints();

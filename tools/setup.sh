@@ -14,6 +14,7 @@ packages=(
   libbullet-dev libenet-dev libsodium-dev lzma-dev liblzma-dev xz-utils libcurl4-openssl-dev
   zlib1g-dev libpng-dev libjpeg-dev
   libfreetype-dev fonts-dejavu-core
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
   clang libclang-rt-14-dev clang-format lld
 )
 

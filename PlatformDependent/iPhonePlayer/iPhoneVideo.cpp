@@ -1,52 +1,67 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneVideo.h"
 
+#include "Platform/Movie/MovieDecoder.h"
 #include "Platform/Web/WebTransfer.h"
 #include "PlatformDependent/iPhonePlayer/InputEntryPoints.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderTexture.h"
 #include "Runtime/Camera/ScreenManager.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/CombinerGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Misc/WWW.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 namespace
 {
-constexpr double kDefaultMovieSeconds = 2.0;
 constexpr double kOlderVariantGap = 0.75;
 constexpr double kOlderVariantExtraDelay = 0.1;
 constexpr double kCancelTouchGuard = 0.5;
 constexpr const char* kErrorSource = "PlatformDependent/iPhonePlayer/iPhoneVideo";
 constexpr int kErrorLine = 195;
+// Sound is decoded this far ahead of the picture: the kit takes the movie clip's PCM in pieces of
+// AudioClip::kMovieReadSamples (0.19 s), and a piece must be queued before the mixer asks for it.
+constexpr double kSoundLead = 0.4;
+// More than 2 s of queued sound means the mixer is not taking it (no output, or behind): the newest is
+// dropped rather than held.
+constexpr size_t kMaxQueuedSoundBytes = 2 * 2 * AudioClip::kMovieFrequency * AudioClip::kMovieChannels;
+// The movie clip is the player's own: hidden, never saved, never collected.
+constexpr int kMovieClipHideFlags = 13;
+// Texture combiner words of a stage that shows its texture's colour and alpha (CombinerGLES.h).
+constexpr unsigned kReplaceWithTextureColor = 0x01010000;
+constexpr unsigned kReplaceWithTextureAlpha = 0x01050004;
 
 // Indexed by the script's control value: the older variant's control mode, the newer's control style,
 // and whether a touch stops the movie. The scaling value maps to itself (0 none .. 3 fill).
 constexpr int kOlderControlModes[4] = {0, 1, 2, 2};
 constexpr int kNewerControlStyles[4] = {2, 1, 0, 0};
 constexpr bool kCancelOnTouch[4] = {false, false, true, false};
+enum ScalingMode
+{
+    kScalingNone = 0,
+    kScalingAspectFit = 1,
+    kScalingAspectFill = 2,
+    kScalingFill = 3
+};
 
 double MovieNow()
 {
     return GetTimeSinceStartup();
-}
-
-// The movie's length setting: a number of seconds above 0 (at most an hour), else the default.
-double MovieLength()
-{
-    const char* text = std::getenv("QUELT_MOVIE_SECONDS");
-    if (text == nullptr || *text == '\0')
-        return kDefaultMovieSeconds;
-    char* end = nullptr;
-    const double seconds = std::strtod(text, &end);
-    if (*end != '\0' || !(seconds > 0.0) || seconds > 3600.0)
-        return kDefaultMovieSeconds;
-    return seconds;
 }
 
 bool OlderVariantChosen()
@@ -55,13 +70,101 @@ bool OlderVariantChosen()
     return text != nullptr && std::strcmp(text, "older") == 0;
 }
 
-// The media player of this edition: no decoder. It "preloads" its movie (finds the file, or fetches the
-// URL), then plays it: its background colour for the set length.
+int PowerOfTwoAtLeast(int value, int limit)
+{
+    int size = 1;
+    while (size < value && size < limit)
+        size *= 2;
+    return size;
+}
+
+// The movie's sound on its way to the audio kit: a movie clip fed from the decoder, played on a kit
+// channel of its own outside the listener's volume (the platform's player is not the game's audio).
+// The clip is held by instance ID and looked up at each use.
+class MovieSound
+{
+public:
+    ~MovieSound() { Stop(); }
+
+    // Makes the clip; false (the sound is then not wanted) without an audio kit.
+    bool Start(MovieDecoder& decoder)
+    {
+        AudioManager* audio = GetAudioManager();
+        if (audio == nullptr || !audio->IsKitRunning())
+            return false;
+        AudioClip* clip = static_cast<AudioClip*>(Object::Produce(ClassID(AudioClip)));
+        if (clip == nullptr)
+            return false;
+        clip->Reset();
+        clip->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        clip->SetHideFlags(kMovieClipHideFlags);
+        clip->Set3D(false);
+        m_Clip = clip;
+        if (!clip->InitStream(nullptr, &decoder) || !clip->ReadyToPlay())
+        {
+            Stop();
+            return false;
+        }
+        return true;
+    }
+
+    // Queues the sound up to `seconds` and keeps a channel playing it (the first, or a new one after the
+    // kit was restarted). Without the clip the sound is no longer wanted.
+    void Feed(MovieDecoder& decoder, double seconds)
+    {
+        AudioClip* clip = m_Clip;
+        if (clip == nullptr)
+        {
+            decoder.IgnoreSound();
+            return;
+        }
+        m_Samples.clear();
+        decoder.DecodeSound(seconds + kSoundLead, m_Samples);
+        if (decoder.IsSoundFinished() && !m_Padded)
+        {
+            // The kit takes whole pieces only: the last one is filled up with silence.
+            m_Padded = true;
+            const uint64_t piece = AudioClip::kMovieReadSamples;
+            const uint64_t total = decoder.GetSoundSamplesProduced();
+            m_Samples.resize(m_Samples.size() + ((piece - total % piece) % piece) * AudioClip::kMovieChannels,
+                             0);
+        }
+        if (clip->GetQueuedPCMBytes() < kMaxQueuedSoundBytes)
+            clip->QueuePCM(m_Samples.data(), m_Samples.size());
+        bool playing = false;
+        if (m_Channel.IsPlaying(&playing) == kAudioKitOK && playing)
+            return;
+        m_Channel = clip->CreateChannel();
+        if (AudioManager* audio = GetAudioManager())
+            m_Channel.SetChannelGroup(audio->GetIgnoreVolumeGroup());
+        m_Channel.SetPaused(false);
+    }
+
+    void Stop()
+    {
+        m_Channel.Stop();
+        m_Channel = AudioKitChannel();
+        if (AudioClip* clip = m_Clip)
+            DestroySingleObject(clip);
+        m_Clip = PPtr<AudioClip>();
+    }
+
+private:
+    PPtr<AudioClip> m_Clip;
+    AudioKitChannel m_Channel;
+    std::vector<int16_t> m_Samples;
+    bool m_Padded = false;
+};
+
+// The media player of this edition over the movie kit. It "preloads" its movie (opens the file, or
+// fetches the URL and opens its bytes), then plays it on the player's clock: each shell frame moves the
+// picture and the sound on to the time since Play, and the movie ends with its last frame and sample,
+// or at the first damage met (Error then says what).
 class MediaPlayer
 {
 public:
     MediaPlayer(const std::string& location, bool isURL, const std::string& shownName)
-        : m_ShownName(shownName), m_Length(MovieLength())
+        : m_ShownName(shownName)
     {
         if (isURL)
         {
@@ -77,16 +180,23 @@ public:
             if (location.empty() || !std::filesystem::is_regular_file(location, error))
                 Fail("no such file in the application bundle");
             else
-                m_Preloaded = true;
+                Opened(MovieDecoder::OpenFile(location, MovieFormat(), &m_Reason));
         }
     }
-    ~MediaPlayer() { DropRequest(); }
+    ~MediaPlayer()
+    {
+        // The clip refers to the decoder: it goes first.
+        m_Sound.reset();
+        DropRequest();
+        if (m_Texture.m_ID != 0 && device != nullptr)
+            device->DeleteTexture(m_Texture);
+    }
     MediaPlayer(const MediaPlayer&) = delete;
     MediaPlayer& operator=(const MediaPlayer&) = delete;
 
     ColorRGBAf backgroundColor;
     int controlMode = 0;
-    int scalingMode = 1;
+    int scalingMode = kScalingAspectFit;
 
     // Moves the preload on; true once it has finished (then Error() tells whether it failed).
     bool PollPreload()
@@ -100,7 +210,10 @@ public:
             if (const char* error = m_Request->GetError())
                 Fail(error);
             else
-                m_Preloaded = true;
+            {
+                std::vector<uint8_t> bytes(m_Request->GetData(), m_Request->GetData() + m_Request->GetSize());
+                Opened(MovieDecoder::OpenBytes(std::move(bytes), MovieFormat(), &m_Reason));
+            }
             DropRequest();
         }
         return true;
@@ -110,17 +223,88 @@ public:
     void Play(double now)
     {
         m_Playing = true;
-        m_End = now + m_Length;
+        m_Start = now;
+        if (m_Decoder == nullptr)
+            return;
+        if (m_Decoder->HasSound())
+        {
+            m_Sound = std::make_unique<MovieSound>();
+            if (!m_Sound->Start(*m_Decoder))
+            {
+                m_Sound.reset();
+                m_Decoder->IgnoreSound();
+            }
+        }
+        if (m_Decoder->HasPicture() && device != nullptr)
+        {
+            // Converted straight to a power-of-two texture, which the quad stretches back.
+            const int limit = std::min(gGraphicsCaps.maxTextureSize, 1024);
+            m_TextureWidth = PowerOfTwoAtLeast(m_Decoder->GetWidth(), limit);
+            m_TextureHeight = PowerOfTwoAtLeast(m_Decoder->GetHeight(), limit);
+            m_Decoder->SetPictureSize(m_TextureWidth, m_TextureHeight);
+        }
+        Advance(now);
     }
     bool IsPlaying() const { return m_Playing; }
-    bool ReachedEnd(double now) const { return m_Playing && now >= m_End; }
+
+    // Moves the movie on to `now`; false once it has ended (Error() set when damage ended it).
+    bool Advance(double now)
+    {
+        if (m_Decoder == nullptr)
+            return false;
+        const double seconds = now - m_Start;
+        if (m_Decoder->AdvancePicture(seconds))
+            Upload();
+        if (m_Sound != nullptr)
+            m_Sound->Feed(*m_Decoder, seconds);
+        if (!m_Decoder->GetError().empty())
+        {
+            m_Reason = m_Decoder->GetError();
+            Fail(m_Reason);
+            return false;
+        }
+        return !m_Decoder->IsAtEnd(seconds);
+    }
+
+    // The view: the background colour, and over it the picture in the rectangle the scaling gives.
+    void Draw() const
+    {
+        ScreenManager* screen = GetScreenManagerPtr();
+        if (device == nullptr || screen == nullptr)
+            return;
+        RenderTexture::SetActive(nullptr);
+        device->SetScissor(false);
+        const int width = screen->GetWidth(), height = screen->GetHeight();
+        device->SetViewport(0, 0, width, height);
+        const float clear[4] = {backgroundColor.r, backgroundColor.g, backgroundColor.b, backgroundColor.a};
+        device->Clear(kGfxClearAll, clear, 1.0f, 0);
+        if (m_HasPicture && width > 0 && height > 0)
+            DrawPicture(static_cast<float>(width), static_cast<float>(height));
+        device->PresentFrame();
+    }
 
 private:
+    static MovieSoundFormat MovieFormat()
+    {
+        MovieSoundFormat format;
+        format.frequency = AudioClip::kMovieFrequency;
+        format.channels = AudioClip::kMovieChannels;
+        return format;
+    }
+
+    void Opened(std::unique_ptr<MovieDecoder> decoder)
+    {
+        m_Decoder = std::move(decoder);
+        if (m_Decoder == nullptr)
+            Fail(m_Reason);
+    }
+
     void Fail(const std::string& reason)
     {
-        m_Error = "Could not play the movie '" + m_ShownName + "': " + reason;
-        m_Preloaded = false;
+        if (m_Error.empty())
+            m_Error = "Could not play the movie '" + m_ShownName + "': " + reason;
     }
+
     void DropRequest()
     {
         if (m_Request != nullptr)
@@ -128,13 +312,92 @@ private:
         m_Request = nullptr;
     }
 
+    void Upload()
+    {
+        const uint8_t* picture = m_Decoder->GetPicture();
+        if (device == nullptr || picture == nullptr)
+            return;
+        if (m_Texture.m_ID == 0)
+        {
+            m_Texture = device->CreateTextureID();
+            device->UploadTexture2D(m_Texture, kTexDim2D, picture, m_TextureWidth, m_TextureHeight,
+                                    kTexFormatRGBA32, 1, true, 0, 0);
+            device->SetTextureParams(m_Texture, kTexDim2D, kTexFilterBilinear, kTexWrapClamp, 1, false);
+        }
+        else
+            device->UploadTextureSubData2D(m_Texture, picture, 0, 0, 0, m_TextureWidth, m_TextureHeight,
+                                           kTexFormatRGBA32);
+        m_HasPicture = true;
+    }
+
+    // The movie's rectangle in view pixels (origin bottom left), centred.
+    Rectf PictureRect(float viewWidth, float viewHeight) const
+    {
+        const float movieWidth = static_cast<float>(m_Decoder->GetDisplayWidth());
+        const float movieHeight = static_cast<float>(m_Decoder->GetHeight());
+        float width = viewWidth, height = viewHeight;
+        if (scalingMode == kScalingNone)
+            width = movieWidth, height = movieHeight;
+        else if (scalingMode == kScalingAspectFit || scalingMode == kScalingAspectFill)
+        {
+            const float across = viewWidth / movieWidth, down = viewHeight / movieHeight;
+            const float scale =
+                scalingMode == kScalingAspectFit ? std::min(across, down) : std::max(across, down);
+            width = movieWidth * scale, height = movieHeight * scale;
+        }
+        return Rectf((viewWidth - width) * 0.5f, (viewHeight - height) * 0.5f, width, height);
+    }
+
+    void DrawPicture(float viewWidth, float viewHeight) const
+    {
+        const Rectf rect = PictureRect(viewWidth, viewHeight);
+        DeviceMVPMatricesState savedMatrices;
+        LoadFullScreenOrthoMatrix(*device, -1.0f, 100.0f, true);
+        device->SetBlendState(device->CreateBlendState(GfxBlendState()), 0.0f);
+        GfxDepthState depth;
+        depth.depthWrite = false;
+        depth.depthFunc = kFuncDisabled;
+        device->SetDepthState(device->CreateDepthState(depth));
+        GfxRasterState raster;
+        raster.cullMode = kCullOff;
+        device->SetRasterState(device->CreateRasterState(raster));
+        device->SetFFLighting(false, false, kColorMatDisabled);
+        device->DisableFog();
+        for (int unit = 1; unit < gGraphicsCaps.maxTexUnits; ++unit)
+            device->ClearTexture(unit);
+        device->SetTexture(0, m_Texture, kTexDim2D);
+        device->SetTextureTransform(0, kTexDim2D, kTexGenDisabled, true, Matrix4x4f::identity.GetPtr());
+        TextureUnitStateGLES& unit = device->GetDeviceState().textures[0];
+        ApplyCombinerGLES(unit.currentCombColor, unit.currentCombAlpha, kReplaceWithTextureColor,
+                          kReplaceWithTextureAlpha);
+
+        // The picture's first row is its top.
+        const float left = rect.x / viewWidth, right = (rect.x + rect.width) / viewWidth;
+        const float bottom = rect.y / viewHeight, top = (rect.y + rect.height) / viewHeight;
+        device->ImmediateBegin(kPrimitiveQuads);
+        device->ImmediateColor(1.0f, 1.0f, 1.0f, 1.0f);
+        device->ImmediateTexCoordAll(0.0f, 1.0f, 0.0f);
+        device->ImmediateVertex(left, bottom, 0.1f);
+        device->ImmediateTexCoordAll(0.0f, 0.0f, 0.0f);
+        device->ImmediateVertex(left, top, 0.1f);
+        device->ImmediateTexCoordAll(1.0f, 0.0f, 0.0f);
+        device->ImmediateVertex(right, top, 0.1f);
+        device->ImmediateTexCoordAll(1.0f, 1.0f, 0.0f);
+        device->ImmediateVertex(right, bottom, 0.1f);
+        device->ImmediateEnd();
+    }
+
     std::string m_ShownName;
-    double m_Length;
     WWW* m_Request = nullptr; // one reference while fetching
-    bool m_Preloaded = false;
+    std::unique_ptr<MovieDecoder> m_Decoder;
+    std::unique_ptr<MovieSound> m_Sound;
+    std::string m_Reason;
     std::string m_Error;
     bool m_Playing = false;
-    double m_End = 0.0;
+    double m_Start = 0.0;
+    TextureID m_Texture;
+    int m_TextureWidth = 0, m_TextureHeight = 0;
+    bool m_HasPicture = false;
 };
 
 // One movie from its request to its end, in either variant; not reused.
@@ -275,19 +538,6 @@ void CoverTouches(const PlatformTouchSet&, bool ended)
     s_Movie->stopRequested = true;
 }
 
-void DrawBackground(const ColorRGBAf& color)
-{
-    ScreenManager* screen = GetScreenManagerPtr();
-    if (device == nullptr || screen == nullptr)
-        return;
-    RenderTexture::SetActive(nullptr);
-    device->SetScissor(false);
-    device->SetViewport(0, 0, screen->GetWidth(), screen->GetHeight());
-    const float clear[4] = {color.r, color.g, color.b, color.a};
-    device->Clear(kGfxClearAll, clear, 1.0f, 0);
-    device->PresentFrame();
-}
-
 std::string MovieLocation(const std::string& path, bool isURL)
 {
     if (isURL)
@@ -369,14 +619,22 @@ void MovieHostFrame()
     }
     if (movie.stage == MovieContext::kPreloading && !PollPreload(movie))
         return;
-    if (movie.stopRequested || movie.player->ReachedEnd(now))
+    if (movie.stopRequested)
     {
+        PlaybackFinished();
+        return;
+    }
+    if (movie.player->IsPlaying() && !movie.player->Advance(now))
+    {
+        // Damage met while playing ends the movie as its end does, with the one line that says what.
+        if (!movie.player->Error().empty())
+            QUELT_LOG(movie.player->Error(), kErrorSource, kLogModeError);
         PlaybackFinished();
         return;
     }
     if (movie.viewShown)
     {
-        DrawBackground(movie.background);
+        movie.player->Draw();
         NoteFrameState(kMovieShown);
     }
     else

@@ -153,6 +153,13 @@ AudioKitSound* AudioClip::CreateSound()
             return nullptr;
         return manager->CreateFMODSoundFromWWW(m_WWW, m_3D, m_Type, m_Format, m_Frequency, m_Channels);
     }
+    if (m_ExternalStream && m_Movie != nullptr)
+    {
+        m_Frequency = kMovieFrequency;
+        m_Channels = kMovieChannels;
+        AudioManager* manager = GetAudioManager();
+        return manager != nullptr ? manager->CreateFMODSoundFromMovie(this, m_3D) : nullptr;
+    }
     if (m_ExternalStream)
         return m_Sound;
     AudioKitSound* sound = CreateSoundFromOwnBytes();
@@ -318,7 +325,7 @@ struct DownloadReadState
 };
 } // namespace
 
-bool AudioClip::InitStream(WWW* www, void* movie)
+bool AudioClip::InitStream(WWW* www, MovieDecoder* movie)
 {
     m_WWW = www;
     if (www != nullptr)
@@ -337,9 +344,40 @@ bool AudioClip::InitStream(WWW* www, void* movie)
         m_ExternalStream = true;
         LoadSound();
     }
-    // No movie player exists here: a movie clip has nothing to take PCM from.
-    (void)movie;
+    m_Movie = movie;
+    if (movie == nullptr)
+        return true;
+    m_ExternalStream = true;
+    LoadSound();
     return true;
+}
+
+int AudioClip::pcmread(AudioKitSound* sound, void* data, unsigned dataBytes)
+{
+    void* userData = nullptr;
+    if (sound == nullptr || sound->GetUserData(&userData) != kAudioKitOK || userData == nullptr)
+        return kAudioKitErrInvalidParameter;
+    AudioClip& clip = *static_cast<AudioClip*>(userData);
+    std::lock_guard<std::mutex> lock(clip.m_PCMQueueMutex);
+    if (clip.m_PCMQueue.size() < dataBytes)
+        return kAudioKitErrNotReady;
+    const auto end = clip.m_PCMQueue.begin() + dataBytes;
+    std::copy(clip.m_PCMQueue.begin(), end, static_cast<UInt8*>(data));
+    clip.m_PCMQueue.erase(clip.m_PCMQueue.begin(), end);
+    return kAudioKitOK;
+}
+
+void AudioClip::QueuePCM(const int16_t* samples, size_t count)
+{
+    const UInt8* bytes = reinterpret_cast<const UInt8*>(samples);
+    std::lock_guard<std::mutex> lock(m_PCMQueueMutex);
+    m_PCMQueue.insert(m_PCMQueue.end(), bytes, bytes + count * sizeof(int16_t));
+}
+
+size_t AudioClip::GetQueuedPCMBytes() const
+{
+    std::lock_guard<std::mutex> lock(m_PCMQueueMutex);
+    return m_PCMQueue.size();
 }
 
 int AudioClip::WWWOpen(const char* name, unsigned* fileSize, void** handle, void** userData)
@@ -415,7 +453,7 @@ int AudioClip::WWWClose(void* handle, void* userData)
 
 float AudioClip::GetLengthSec() const
 {
-    if (m_Sound == nullptr)
+    if (m_Movie != nullptr || m_Sound == nullptr)
         return 0.0f;
     unsigned length = 0;
     if (m_Sound->GetLength(&length, kAudioKitTimeMS) != kAudioKitOK)
@@ -425,7 +463,7 @@ float AudioClip::GetLengthSec() const
 
 unsigned AudioClip::GetSampleCount() const
 {
-    if (m_Sound == nullptr)
+    if (m_Movie != nullptr || m_Sound == nullptr)
         return 0;
     unsigned length = 0;
     if (m_Sound->GetLength(&length, kAudioKitTimePCM) != kAudioKitOK)

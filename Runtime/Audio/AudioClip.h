@@ -9,6 +9,12 @@
 // callbacks (WWWOpen .. WWWClose) once the request is complete; until then the clip is not ready and
 // ReadyToPlay retries. The clip holds one reference on the request until it is destroyed.
 //
+// Movie clips (InitStream with a movie): the sound is a user-fed kit stream of 16-bit mono PCM at
+// 22050 Hz that the kit reads through pcmread, from the front of the clip's PCM queue, in pieces of
+// exactly kMovieReadSamples; the movie's player fills the queue (QueuePCM) as its movie plays. A piece
+// not yet queued in full is not taken (the kit plays silence and asks again). The clip does not own
+// its movie.
+//
 // Encoded bytes: a decode-on-load or compressed clip gives its bytes up once the kit has made its
 // sound; they are kept when the kit failed (so a retry can succeed) and for clips that no file can
 // give back (made at run time), and streamed clips never load them into memory.
@@ -20,11 +26,15 @@
 #include "Platform/Audio/AudioKit.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Serialize/ResourceImage.h"
+#include <cstdint>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 class WWW;
+class MovieDecoder;
 
 class AudioClip : public NamedObject
 {
@@ -45,6 +55,10 @@ public:
         kLoaded = 0,
         kNotLoaded = 3
     };
+    // The PCM of movie clips: frequency, channels, and the samples the kit reads at a time.
+    static constexpr int kMovieFrequency = 22050;
+    static constexpr int kMovieChannels = 1;
+    static constexpr int kMovieReadSamples = 4096;
 
     AudioClip(BaseAllocator* allocator, ObjectCreationMode mode);
     // Cleanup; frees the bytes and lists.
@@ -74,10 +88,10 @@ public:
     unsigned GetMode() const;
     AudioKitCreateSoundInfo GetExInfo() const;
     static int GetFormatFromExtension(const std::string& extension);
-    // Makes this a download clip of `www` (movies: none exist here, so `movie` is only stored when
-    // null). The type comes from the extension of the URL's path; an unknown one logs "Streaming of
-    // '...' on this platform is not supported" and answers false. Else takes a reference and loads.
-    bool InitStream(WWW* www, void* movie);
+    // Makes this a download clip of `www`: the type comes from the extension of the URL's path; an
+    // unknown one logs "Streaming of '...' on this platform is not supported" and answers false. Else
+    // takes a reference and loads. Then, with a movie, makes this a movie clip of it and loads.
+    bool InitStream(WWW* www, MovieDecoder* movie);
     WWW* GetWWW() const { return m_WWW; }
 
     // The kit's file callbacks over a download (the file name is the request): every read of the
@@ -87,13 +101,20 @@ public:
     static int WWWSeek(void* handle, unsigned position, void* userData);
     static int WWWClose(void* handle, void* userData);
 
+    // The kit's PCM read callback of a movie clip (the clip is the sound's user data): exactly
+    // `dataBytes` from the front of the queue, or kAudioKitErrNotReady (nothing taken) when fewer are
+    // queued. Called on the mixer's thread.
+    static int pcmread(AudioKitSound* sound, void* data, unsigned dataBytes);
+    // Appends interleaved samples to a movie clip's queue (any thread).
+    void QueuePCM(const int16_t* samples, size_t count);
+    size_t GetQueuedPCMBytes() const;
+
     float GetLengthSec() const;
     unsigned GetSampleCount() const;
     int GetChannelCount() const { return m_Channels; }
     int GetFrequency() const { return m_Frequency; }
     int GetBitsPerSample() const { return m_BitsPerSample; }
-    // Movie clips take PCM from a movie; no movie player exists in this system, so this is null.
-    void* GetMovie() const { return nullptr; }
+    MovieDecoder* GetMovie() const { return m_Movie; }
     bool Is3D() const { return m_3D; }
     void Set3D(bool threeD) { m_3D = threeD; }
     bool GetUseHardware() const { return m_UseHardware; }
@@ -135,7 +156,10 @@ private:
     StreamingInfo m_StreamingInfo;
     bool m_ExternalStream = false;
     WWW* m_WWW = nullptr; // holds one reference
+    MovieDecoder* m_Movie = nullptr;
     int m_LoadState = kNotLoaded;
+    std::deque<UInt8> m_PCMQueue;
+    mutable std::mutex m_PCMQueueMutex;
 };
 
 template <class TransferFunction> void AudioClip::Transfer(TransferFunction& transfer)

@@ -547,6 +547,28 @@ AudioKitSound* AudioManager::CreateFMODSoundFromWWW(WWW* www, bool threeD, int t
     return sound;
 }
 
+AudioKitSound* AudioManager::CreateFMODSoundFromMovie(AudioClip* clip, bool threeD)
+{
+    if (m_FMODSystem == nullptr || clip == nullptr)
+        return nullptr;
+    AudioKitCreateSoundInfo info;
+    info.length = 0;
+    info.decodeBufferSize = AudioClip::kMovieReadSamples;
+    info.format = kAudioKitFormatPCM16;
+    info.defaultFrequency = clip->GetFrequency();
+    info.channels = clip->GetChannelCount();
+    info.pcmReadCallback = &AudioClip::pcmread;
+    info.userData = clip;
+    const unsigned mode = kAudioKitOpenUser | kAudioKitCreateStream | kAudioKitSoftware |
+                          kAudioKitIgnoreTags | kAudioKit3DCustomRolloff | kAudioKitLoopNormal |
+                          (threeD ? kAudioKit3D : kAudioKit2D);
+    AudioKitSound* sound = nullptr;
+    if (m_FMODSystem->CreateSound(nullptr, mode, &info, &sound) != kAudioKitOK || sound == nullptr)
+        return nullptr;
+    sound->SetMode(kAudioKitLoopOff);
+    return sound;
+}
+
 AudioKitSound* AudioManager::CreateFMODSound(const void* nameOrData, AudioKitCreateSoundInfo info,
                                              unsigned mode, bool useHardware)
 {

@@ -128,6 +128,9 @@ public:
     // system or on failure.
     AudioKitSound* CreateFMODSoundFromWWW(WWW* www, bool threeD, int type, int format, int frequency,
                                           int channels);
+    // A user-fed stream of the movie clip's PCM (AudioClip::pcmread, at the clip's frequency and
+    // channel count); null without a kit system or on failure.
+    AudioKitSound* CreateFMODSoundFromMovie(AudioClip* clip, bool threeD);
 
     // The kit output InitNormal selects instead of probing the drivers: -1 (the default) probes;
     // kAudioKitOutputLoopback lets tests render the mix into memory. Read at the next InitFMOD.

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/GameCode/NotificationManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include <algorithm>
 #include <cstring>
@@ -235,17 +236,29 @@ void GameObject::CheckConsistency()
 {
     Super::CheckConsistency();
 
+    // A Transform entry whose object did not load (a damaged file): replaced at the end, with one
+    // line of its own instead of the generic one, which is kept for when it is not replaced.
+    bool lostTransform = false;
+    std::string lostTransformMessage;
+    const auto isTransformEntry = [](int classID)
+    { return Object::IsDerivedFromClassID(classID, ClassID(Transform)); };
+
     // 1. Entries whose object exists neither in memory nor in any loaded file.
     for (size_t i = 0; i < m_Component.size();)
     {
         const int instanceID = m_Component[i].second.GetInstanceID();
         if (!IsObjectAvailable(instanceID))
         {
-            const std::string& className = Object::ClassIDToString(m_Component[i].first);
-            ErrorStringObject(
+            const std::string message =
                 Format("Component %s could not be loaded when loading game object. Cleaning up!",
-                       className.c_str()),
-                GetInstanceID());
+                       Object::ClassIDToString(m_Component[i].first).c_str());
+            if (isTransformEntry(m_Component[i].first))
+            {
+                lostTransform = true;
+                lostTransformMessage = message;
+            }
+            else
+                ErrorStringObject(message, GetInstanceID());
             EraseComponentEntry(i);
         }
         else
@@ -262,9 +275,15 @@ void GameObject::CheckConsistency()
         Component* component = m_Component[i].second;
         if (component == nullptr)
         {
-            ErrorStringObject(std::string("Failed to load component (") +
-                                  Object::ClassIDToString(m_Component[i].first) + ")! Removing it!",
-                              GetInstanceID());
+            const std::string message = std::string("Failed to load component (") +
+                                        Object::ClassIDToString(m_Component[i].first) + ")! Removing it!";
+            if (isTransformEntry(m_Component[i].first))
+            {
+                lostTransform = true;
+                lostTransformMessage = message;
+            }
+            else
+                ErrorStringObject(message, GetInstanceID());
             EraseComponentEntry(i);
             continue;
         }
@@ -324,6 +343,28 @@ void GameObject::CheckConsistency()
             hasTransform = true;
         }
         ++i;
+    }
+
+    // 5. Every component that places itself (renderers, colliders, sounds) reads the Transform: a game
+    // object whose Transform was lost gets a new one at the origin, a root, as if it had been loaded.
+    if (lostTransform && (hasTransform || Object::IsPlaceholderClass(ClassID(Transform))))
+        ErrorStringObject(lostTransformMessage, GetInstanceID());
+    else if (lostTransform)
+    {
+        PersistentManager* persistent = GetPersistentManager();
+        const std::string file =
+            persistent != nullptr ? persistent->GetPathNameReadFrom(GetInstanceID()) : std::string();
+        ErrorStringObject(
+            Format("Game object '%s' of file '%s': its Transform could not be loaded; it gets a "
+                   "new one at the origin.",
+                   GetName(), file.c_str()),
+            GetInstanceID());
+        auto* transform = static_cast<Component*>(Object::Produce(ClassID(Transform)));
+        transform->Reset();
+        transform->SetHideFlags(GetHideFlags());
+        transform->m_GameObject = this;
+        m_Component.push_back(ComponentPair(ClassID(Transform), ImmediatePtr<Component>(transform)));
+        transform->AwakeFromLoad(kDidLoadFromDisk);
     }
 
     SetSupportedMessagesDirty();

@@ -527,11 +527,12 @@ Rectf Camera::GetPhysicalViewportRect() const
 
 Rectf Camera::GetRenderRectangle() const
 {
-    if (m_CurrentTargetTexture != nullptr && m_CurrentTargetTexture != GetTargetTexture())
+    Object* current = GetCurrentTargetTexture();
+    if (current != nullptr && current != GetTargetTexture())
     {
         int width = 0;
         int height = 0;
-        if (CameraServices::GetRenderTextureSize(m_CurrentTargetTexture, width, height))
+        if (CameraServices::GetRenderTextureSize(current, width, height))
             return Rectf(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
     }
     return GetPhysicalViewportRect();
@@ -696,13 +697,13 @@ void Camera::Setup(int renderFlags)
     if (renderFlags & kRenderFlagPrepareImageFilters)
         CameraServices::PrepareImageFilters(*this);
 
-    if (GetUsesScreenForCompositing(false))
-        m_CurrentTargetTexture = nullptr;
-    else
+    Object* target = nullptr;
+    if (!GetUsesScreenForCompositing(false))
     {
         Object* filterTexture = CameraServices::GetImageFilterTexture(*this);
-        m_CurrentTargetTexture = filterTexture != nullptr ? filterTexture : GetTargetTexture();
+        target = filterTexture != nullptr ? filterTexture : GetTargetTexture();
     }
+    SetCurrentTargetTexture(target);
 
     RenderManager* manager = GetRenderManager();
     if (manager != nullptr)
@@ -713,11 +714,10 @@ void Camera::Setup(int renderFlags)
     if (renderFlags & kRenderFlagSetRenderTarget)
     {
         int viewport[4] = {0, 0, 0, 0};
-        if (m_CurrentTargetTexture != nullptr)
+        if (target != nullptr)
         {
-            const bool cubemap = CameraServices::IsCubemapRenderTexture(m_CurrentTargetTexture);
-            CameraServices::SetActiveRenderTexture(m_CurrentTargetTexture,
-                                                   cubemap ? m_CurrentTargetFace : -1);
+            const bool cubemap = CameraServices::IsCubemapRenderTexture(target);
+            CameraServices::SetActiveRenderTexture(target, cubemap ? m_CurrentTargetFace : -1);
             RectfToViewport(GetRenderRectangle(), viewport);
         }
         else
@@ -869,7 +869,12 @@ void Camera::DoRender(PerformRenderFunction* callback, bool explicitReplacement,
         return;
     MessageData data;
     if (!explicitReplacement)
+    {
+        // The script may destroy the replacement shader (the camera's own one).
+        const int shaderID = shader != nullptr ? shader->GetInstanceID() : 0;
         SendMessageAny(kPreRender, data);
+        shader = Object::IDToPointer(shaderID);
+    }
 
     ClearFramebuffer(GetClearFlags(), GetRenderRectangle(), m_BackGroundColor,
                      shader == nullptr && GetSkyboxMaterial() != nullptr, 1.0f, 0);
@@ -924,7 +929,7 @@ void Camera::Render(int renderFlags, Object* replacement, const std::string& tag
             DoRenderPostLayers();
         if (!explicitReplacement)
             CameraServices::RenderImageFilters(*this);
-        m_CurrentTargetTexture = GetTargetTexture();
+        SetCurrentTargetTexture(GetTargetTexture());
     }
     if (drawsLayers && !explicitReplacement)
         DoRenderLastLayers();
@@ -1014,9 +1019,12 @@ bool Camera::StandaloneRenderToCubemap(Cubemap* cubemap, int faceMask)
         return false;
     }
     const int cubemapID = cubemap->GetInstanceID();
+    const int temporaryID = temporary->GetInstanceID();
     RenderCubeFaces(temporary, false, faceMask, cubemap);
-    GetRenderBufferManager().ReleaseTempBuffer(temporary);
-    // A script of the faces' renders may have destroyed the cubemap.
+    // A script of the faces' renders may have destroyed the cubemap or the temporary (the camera's
+    // target meanwhile).
+    if (RenderTexture* still = dynamic_pptr_cast<RenderTexture*>(Object::IDToPointer(temporaryID)))
+        GetRenderBufferManager().ReleaseTempBuffer(still);
     if (Cubemap* still = dynamic_pptr_cast<Cubemap*>(Object::IDToPointer(cubemapID)))
         still->UpdateImageData();
     return true;
@@ -1031,13 +1039,16 @@ void Camera::RenderCubeFaces(Object* target, bool targetIsCube, int faceMask, Cu
         {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}},  {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}};
 
     DestroyHold hold(*this);
+    // The scripts of each face's render may destroy the target or the cubemap: both are looked up
+    // again by instance ID before each use, and the faces stop once the target is gone.
+    const int targetID = target->GetInstanceID();
     const int readIntoID = readInto != nullptr ? readInto->GetInstanceID() : 0;
     SavedRenderState saved;
     saved.Save();
     if (RenderManager* manager = GetRenderManager())
         manager->SetCurrentCamera(this);
     const RenderTextureReference previousTarget = m_TargetTexture;
-    m_TargetTexture.SetInstanceID(target->GetInstanceID());
+    m_TargetTexture.SetInstanceID(targetID);
 
     Matrix4x4f projection;
     projection.SetPerspective(90.0f, 1.0f, m_NearClip, m_FarClip);
@@ -1049,6 +1060,9 @@ void Camera::RenderCubeFaces(Object* target, bool targetIsCube, int faceMask, Cu
     {
         if ((faceMask & (1 << face)) == 0)
             continue;
+        target = Object::IDToPointer(targetID);
+        if (target == nullptr)
+            break;
         m_CurrentTargetFace = targetIsCube ? face : 0;
         if (targetIsCube)
             CameraServices::SetActiveRenderTexture(target, face);
@@ -1064,7 +1078,8 @@ void Camera::RenderCubeFaces(Object* target, bool targetIsCube, int faceMask, Cu
         SetWorldToCameraMatrix(view * translation);
         StandaloneCull();
         Render(kRenderFlagStandalone, nullptr, std::string());
-        if (readIntoID != 0)
+        target = Object::IDToPointer(targetID);
+        if (readIntoID != 0 && target != nullptr)
         {
             // Image filters or scripts of the render may have left another target active.
             CameraServices::SetActiveRenderTexture(target, -1);
@@ -1133,7 +1148,7 @@ void Camera::CopyFrom(const Camera& other)
     m_ImplicitAspect = other.m_ImplicitAspect;
     m_Orthographic = other.m_Orthographic;
     m_TargetTexture = other.m_TargetTexture;
-    m_CurrentTargetTexture = other.m_CurrentTargetTexture;
+    m_CurrentTargetTextureID = other.m_CurrentTargetTextureID;
     m_ReplacementShader = other.m_ReplacementShader;
     m_ReplacementTag = other.m_ReplacementTag;
     m_DepthTextureMode = other.m_DepthTextureMode;

@@ -140,9 +140,13 @@ public:
     Object* GetTargetTexture() const;
     // Moves a listed camera between the on-screen and off-screen lists.
     void SetTargetTexture(Object* renderTexture);
-    // The texture rendered into this time (null = the screen).
-    Object* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
-    void SetCurrentTargetTexture(Object* texture) { m_CurrentTargetTexture = texture; }
+    // The texture rendered into this time (null = the screen, or gone). Kept by instance ID: scripts
+    // called during the render may destroy it.
+    Object* GetCurrentTargetTexture() const { return Object::IDToPointer(m_CurrentTargetTextureID); }
+    void SetCurrentTargetTexture(Object* texture)
+    {
+        m_CurrentTargetTextureID = texture != nullptr ? texture->GetInstanceID() : 0;
+    }
     int GetCurrentCubeFace() const { return m_CurrentTargetFace; }
 
     // `shader` is a Shader or null.
@@ -305,7 +309,7 @@ private:
     bool m_ImplicitWorldToCameraMatrix = true;
     bool m_ImplicitProjectionMatrix = true;
     bool m_ImplicitAspect = true;
-    Object* m_CurrentTargetTexture = nullptr;
+    int m_CurrentTargetTextureID = 0;
     int m_CurrentTargetFace = 0;
     PPtr<Object> m_ReplacementShader;
     std::string m_ReplacementTag;

@@ -40,6 +40,17 @@ UInt32 LayerBit(int layer)
 {
     return layer >= 0 && layer < 32 ? 1u << layer : 0u;
 }
+
+// The halo material, made (again, once a script destroyed it) from the built-in halo shader.
+Quelt::Material* HaloMaterial()
+{
+    if (Quelt::Material* material = s_HaloMaterial)
+        return material;
+    if (Shader* shader = GetBuiltinResource<Shader>("Internal-Halo.shader"))
+        s_HaloMaterial =
+            PPtr<Quelt::Material>(Quelt::Material::CreateMaterial(*shader, kHaloMaterialHideFlags));
+    return s_HaloMaterial;
+}
 } // namespace
 
 HaloManager::HaloManager(BaseAllocator* allocator, ObjectCreationMode mode)
@@ -72,12 +83,7 @@ void HaloManager::AwakeFromLoad(AwakeFromLoadMode mode)
             static_cast<::Halo*>(object)->RefreshHalo();
         ApplyFlareAndHaloStrength();
     }
-    if (static_cast<Quelt::Material*>(s_HaloMaterial) == nullptr)
-    {
-        if (Shader* shader = GetBuiltinResource<Shader>("Internal-Halo.shader"))
-            s_HaloMaterial =
-                PPtr<Quelt::Material>(Quelt::Material::CreateMaterial(*shader, kHaloMaterialHideFlags));
-    }
+    HaloMaterial();
 }
 
 int HaloManager::AddHalo()
@@ -125,7 +131,7 @@ int HaloManager::FadeFactor(float z, float size)
 
 void HaloManager::RenderRenderable()
 {
-    Quelt::Material* material = s_HaloMaterial;
+    Quelt::Material* material = m_Halos.empty() ? nullptr : HaloMaterial();
     RenderManager* manager = GetRenderManager();
     Camera* camera = manager != nullptr ? manager->GetCurrentCameraPtr() : nullptr;
     if (m_Halos.empty() || material == nullptr || camera == nullptr || device == nullptr)

@@ -4,6 +4,7 @@
 // of camera-facing discs at render queue 3000 with the built-in "Internal-Halo.shader" (no material,
 // so nothing drawn, when that shader is missing). A halo closer to the camera than its radius is not
 // drawn; between one and two radii it fades in. At most 3120 halos are considered, the first ones.
+// The halo material is the engine's own (hidden, never saved): made again when a script destroyed it.
 // The `Halo` component (class 122) puts one on its game object; a light with `m_DrawHalo` keeps one
 // too (Light.h). `HaloLayer` (class 125) is a camera render layer that does nothing.
 //

@@ -25,8 +25,9 @@ constexpr int kProjectorLayerCount = 32;
 struct ProjectorCuller
 {
     Projector* projector = nullptr;
-    Quelt::Material* material = nullptr;
-    Shader* shader = nullptr;
+    // Looked up again after each node's visibility notice: the scripts may destroy them.
+    int materialID = 0;
+    int shaderID = 0;
     int passCount = 0;
     Plane cameraPlanes[6];
     float cameraFar = 0.0f;
@@ -76,7 +77,8 @@ void ProjectorBoundVisible(void* userData, RendererNode& node, const Plane*, int
     if (!IntersectAABBFrustumFull(node.m_AABB, planes))
         return;
     BaseRenderer* renderer = node.m_Renderer;
-    // Making the slot may send "OnBecameVisible", whose script may destroy the renderer: that waits.
+    // Making the slot may send "OnBecameVisible", whose script may destroy the renderer (that waits),
+    // the projector's material or its shader (the projector then draws no more).
     DestroyHold hold(renderer->GetRendererObject());
     if (!intermediate)
     {
@@ -84,6 +86,10 @@ void ProjectorBoundVisible(void* userData, RendererNode& node, const Plane*, int
         if (node.m_Slot == nullptr)
             return;
     }
+    auto* material = dynamic_pptr_cast<Quelt::Material*>(Object::IDToPointer(culler.materialID));
+    auto* shader = dynamic_pptr_cast<Shader*>(Object::IDToPointer(culler.shaderID));
+    if (material == nullptr || shader == nullptr)
+        return;
     SceneSlot* slot = node.m_Slot;
 
     Matrix4x4f objectToWorld;
@@ -101,7 +107,7 @@ void ProjectorBoundVisible(void* userData, RendererNode& node, const Plane*, int
 
     for (int pass = 0; pass < culler.passCount; ++pass)
     {
-        const Vorlex::ChannelAssigns* channels = culler.material->SetPassWithShader(pass, culler.shader, 0);
+        const Vorlex::ChannelAssigns* channels = material->SetPassWithShader(pass, shader, 0);
         if (channels == nullptr)
             continue;
         const int materialCount = renderer->GetMaterialCount();
@@ -190,8 +196,8 @@ void Projector::RenderRenderable()
 
     ProjectorCuller culler;
     culler.projector = this;
-    culler.material = material;
-    culler.shader = shader;
+    culler.materialID = material->GetInstanceID();
+    culler.shaderID = shader->GetInstanceID();
     culler.passCount = parsed->GetSubShader(0).GetTotalPassCount();
 
     Transform* transform = QueryComponent<Transform>();

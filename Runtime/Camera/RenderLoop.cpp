@@ -2,6 +2,7 @@
 #include "External/vorlex/ShaderKeywords.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/QualitySettings.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -340,6 +342,19 @@ bool IsPassSuitable(UInt32 renderOptions, UInt32 requiredOptions, int lightMode,
     }
 }
 
+bool IsLightmapped(int lightmapIndex, bool* useRGBM)
+{
+    *useRGBM = false;
+    LightmapSettings* settings = GetLightmapSettings();
+    if (settings == nullptr || lightmapIndex < 0 || lightmapIndex >= LightmapSettings::kMaxLightmaps ||
+        settings->GetLightmapTexture(static_cast<unsigned long>(lightmapIndex)).first == TextureID())
+        return false;
+    const Texture2D* lightmap = settings->GetLightmaps()[static_cast<size_t>(lightmapIndex)].m_Lightmap;
+    *useRGBM = gGraphicsCaps.maxTexUnits > 2 && lightmap != nullptr &&
+               lightmap->GetLightmapFormat() == kLightmapFormatRGBM;
+    return true;
+}
+
 UInt32 GetCurrentRenderOptions()
 {
     QualitySettings* quality = GetQualitySettings();
@@ -452,6 +467,7 @@ void RenderLoop::PrepareFrame(bool dontRenderRenderables)
     m_Opaque.clear();
     m_Transparent.clear();
     m_LightData.clear();
+    m_LightIDs.clear();
 }
 
 void RenderLoop::Run(std::vector<SceneSlot*>& visible, bool dontRenderRenderables)
@@ -477,10 +493,14 @@ void RenderLoop::Run(std::vector<SceneSlot*>& visible, bool dontRenderRenderable
         const SInt16 lightmapIndex = static_cast<SInt16>(renderer.GetLightmapIndexInt());
         const Vector4f lightmapST = renderer.GetLightmapSTForRendering();
         const bool appliesProperties = renderer.HasPropertiesToApply();
+        bool useRGBM = false;
+        const bool lightmapped = IsLightmapped(lightmapIndex, &useRGBM);
         // One renderer's records share its vertex lights, found while its node and slot are at hand
-        // (not lightmapped: no lightmaps reach this edition's renderers).
+        // (a lightmapped one leaves out the lights baked into its lightmap).
         const int lightStart = static_cast<int>(m_LightData.size());
-        const int lightCount = FindVertexLightsForObject(*slot->m_Node, false, m_LightData);
+        const int lightCount = FindVertexLightsForObject(*slot->m_Node, lightmapped, m_LightData);
+        for (size_t l = m_LightIDs.size(); l < m_LightData.size(); ++l)
+            m_LightIDs.push_back(m_LightData[l] != nullptr ? m_LightData[l]->GetInstanceID() : 0);
         const int count = renderer.GetMaterialCount();
         for (int i = 0; i < count; ++i)
         {
@@ -488,6 +508,7 @@ void RenderLoop::Run(std::vector<SceneSlot*>& visible, bool dontRenderRenderable
             if (material == nullptr)
                 material = Quelt::Material::GetDefault();
             const int queue = material->GetRenderQueue();
+            Shader* shader = material->GetShader();
             RenderObjectData record{material,
                                     static_cast<SInt16>(queue),
                                     static_cast<SInt16>(renderer.GetSubsetIndex(i)),
@@ -496,39 +517,73 @@ void RenderLoop::Run(std::vector<SceneSlot*>& visible, bool dontRenderRenderable
                                     sortDistance,
                                     -z,
                                     slot,
-                                    material->GetShader(),
+                                    shader,
                                     &renderer,
                                     mesh,
                                     lightmapST,
                                     lightmapIndex,
                                     static_cast<UInt8>(type),
                                     appliesProperties,
+                                    lightmapped,
+                                    useRGBM,
                                     lightStart,
-                                    lightCount};
+                                    lightCount,
+                                    material->GetInstanceID(),
+                                    shader != nullptr ? shader->GetInstanceID() : 0};
             (queue <= kOpaqueQueueLimit ? m_Opaque : m_Transparent).push_back(record);
         }
     }
     m_SortTicks += GetGfxDeviceTicks() - start;
-    DrawList(m_Opaque, true, 0, kOpaqueQueueLimit + 1);
+    // Each list remembers how many visibility notices had been sent when it was made.
+    unsigned opaqueNotices = Quelt::GetVisibilityNoticeCount();
+    unsigned transparentNotices = opaqueNotices;
+    DrawList(m_Opaque, true, 0, kOpaqueQueueLimit + 1, opaqueNotices);
     m_Camera.RenderSkybox();
-    DrawList(m_Transparent, false, kOpaqueQueueLimit + 1, 5000);
+    DrawList(m_Transparent, false, kOpaqueQueueLimit + 1, 5000, transparentNotices);
 }
 
-void RenderLoop::DrawList(std::vector<RenderObjectData>& objects, bool opaque, int queueStart, int queueEnd)
+void RenderLoop::RefreshRecords(std::vector<RenderObjectData>& objects, unsigned& notices)
+{
+    notices = Quelt::GetVisibilityNoticeCount();
+    for (RenderObjectData& record : objects)
+    {
+        if (record.material == nullptr || record.visibleSlot->m_Node == nullptr)
+            continue;
+        if (Object::IDToPointer(record.materialID) == nullptr ||
+            (record.shaderID != 0 && Object::IDToPointer(record.shaderID) == nullptr))
+        {
+            record.material = nullptr;
+            record.shader = nullptr;
+            continue;
+        }
+        if (record.rendererType == kRendererMesh)
+            record.mesh = static_cast<MeshRenderer*>(record.renderer)->GetMeshUsedForRendering();
+    }
+    for (size_t i = 0; i < m_LightData.size(); ++i)
+        if (m_LightData[i] != nullptr && Object::IDToPointer(m_LightIDs[i]) == nullptr)
+            m_LightData[i] = nullptr;
+}
+
+void RenderLoop::DrawList(std::vector<RenderObjectData>& objects, bool opaque, int queueStart, int queueEnd,
+                          unsigned& notices)
 {
     const int64_t started = GetGfxDeviceTicks();
+    if (notices != Quelt::GetVisibilityNoticeCount())
+        RefreshRecords(objects, notices);
     if (device != nullptr)
         device->InvalidatePropertyCache();
     m_ObjectEntries.clear();
     m_Passes.clear();
     const UInt32 renderOptions = GetCurrentRenderOptions();
-    // No lightmaps reach this edition's renderers, so the RGBM choice never matters.
-    const bool useRGBM = false;
     for (size_t n = 0; n < objects.size(); ++n)
     {
         const RenderObjectData& record = objects[n];
-        const bool lightmapped = false;
-        Vorlex::IntShader* parsed = record.shader != nullptr ? record.shader->GetParsedShader() : nullptr;
+        const bool lightmapped = record.lightmapped;
+        const bool useRGBM = record.useRGBM;
+        // A record whose material went (RefreshRecords) draws nothing.
+        Vorlex::IntShader* parsed = record.shader != nullptr && record.material != nullptr
+                                        ? record.shader->GetParsedShader()
+                                        : nullptr;
         const int subShaderIndex =
             parsed != nullptr
                 ? parsed->GetActiveSubShaderIndex(lightmapped ? Vorlex::kRenderPathVertexLitLightmap
@@ -566,11 +621,12 @@ void RenderLoop::DrawList(std::vector<RenderObjectData>& objects, bool opaque, i
     SortRenderPasses(m_Passes, objects, opaque);
     const int64_t sorted = GetGfxDeviceTicks();
     m_SortTicks += sorted - started;
-    PerformRendering(objects, queueStart, queueEnd);
+    PerformRendering(objects, queueStart, queueEnd, notices);
     m_SubmitTicks += GetGfxDeviceTicks() - sorted;
 }
 
-void RenderLoop::PerformRendering(std::vector<RenderObjectData>& objects, int queueStart, int queueEnd)
+void RenderLoop::PerformRendering(std::vector<RenderObjectData>& objects, int queueStart, int queueEnd,
+                                  unsigned& notices)
 {
     // Only the cached pass state is forgotten: this device's full state reset also drops the camera's
     // matrices, viewport and dynamic buffer.
@@ -582,10 +638,9 @@ void RenderLoop::PerformRendering(std::vector<RenderObjectData>& objects, int qu
     StartRenderLoop();
     int currentQueue = queueStart;
     RenderManager* manager = GetRenderManager();
-    RenderManager::Renderables::const_iterator cursor;
-    if (manager != nullptr)
-        cursor = manager->GetRenderables().begin();
-    auto renderablesEnd = [&]() { return manager->GetRenderables().end(); };
+    // The renderables' walk: every key up to `walked` has been drawn (the two walks of a pass start
+    // from the first key, as the map's cursor would).
+    long long walked = std::numeric_limits<long long>::min();
     int batchCount = 0;
     ForwardVertexRenderState state;
     const Vorlex::ChannelAssigns* channels = nullptr;
@@ -599,8 +654,9 @@ void RenderLoop::PerformRendering(std::vector<RenderObjectData>& objects, int qu
             PrefetchSceneSlot(objects[m_Passes[p + kPrefetchAhead].objectIndex].visibleSlot);
         const RenderPassEntry& entry = m_Passes[p];
         RenderObjectData& record = objects[entry.objectIndex];
-        // A script called between passes may have taken the renderer out of the scene.
-        if (record.visibleSlot->m_Node == nullptr)
+        // A script called between passes may have taken the renderer out of the scene, or destroyed
+        // the record's material or shader.
+        if (record.visibleSlot->m_Node == nullptr || record.material == nullptr)
             continue;
         SceneSlot& slot = *record.visibleSlot;
         // The node's renderer: a node belongs to its renderer, and slots are not reused during a render.
@@ -611,13 +667,20 @@ void RenderLoop::PerformRendering(std::vector<RenderObjectData>& objects, int qu
             m_Batcher.Flush();
             EndRenderLoop();
             if (!m_DontRenderRenderables && manager != nullptr)
-            {
-                for (; cursor != renderablesEnd() && cursor->first <= record.queue; ++cursor)
-                    cursor->second->RenderRenderable();
-            }
+                DrawRenderables(*manager, walked, record.queue);
+            walked = std::max<long long>(walked, record.queue);
             StartRenderLoop();
             currentQueue = record.queue;
             batchCount = 0;
+            if (notices != Quelt::GetVisibilityNoticeCount())
+            {
+                // What the pass last set may be gone with them: set the next one afresh.
+                RefreshRecords(objects, notices);
+                state = ForwardVertexRenderState();
+                channels = nullptr;
+            }
+            if (record.visibleSlot->m_Node == nullptr || record.material == nullptr)
+                continue;
         }
 
         ForwardVertexRenderState next;
@@ -673,10 +736,21 @@ void RenderLoop::PerformRendering(std::vector<RenderObjectData>& objects, int qu
     if (device != nullptr)
         device->SetViewMatrix(m_ViewMatrix.GetPtr());
     if (!m_DontRenderRenderables && manager != nullptr)
-    {
-        while (cursor != renderablesEnd() && cursor->first < queueStart)
-            ++cursor;
-        for (; cursor != renderablesEnd() && cursor->first < queueEnd; ++cursor)
-            cursor->second->RenderRenderable();
-    }
+        DrawRenderables(*manager, std::max<long long>(walked, static_cast<long long>(queueStart) - 1),
+                        static_cast<long long>(queueEnd) - 1);
+}
+
+void RenderLoop::DrawRenderables(RenderManager& manager, long long after, long long upTo)
+{
+    // The renderables of keys in (after, upTo], taken before the first is drawn: one that culls (a
+    // projector) may notify scripts that add, remove or destroy renderables, so the map is not walked
+    // while they draw, and each is drawn only while it is still registered.
+    std::vector<Renderable*>& batch = m_RenderableBatch;
+    batch.clear();
+    for (const auto& entry : manager.GetRenderables())
+        if (entry.first > after && entry.first <= upTo)
+            batch.push_back(entry.second);
+    for (size_t i = 0; i < batch.size(); ++i)
+        if (i == 0 || manager.HasCameraRenderable(batch[i]))
+            batch[i]->RenderRenderable();
 }

@@ -7,7 +7,9 @@
 // queues.
 //
 // Sorts are total even for not-a-number distances (NaN orders after every number), so equal inputs
-// always draw in one order. Slots whose renderer left the scene during the render are skipped.
+// always draw in one order. Slots whose renderer left the scene during the render are skipped; a
+// projector drawn between queues culls, and the scripts it notifies may destroy what later records
+// draw with: the records are checked again then (RefreshRecords).
 // Main thread only.
 #pragma once
 #include "Runtime/Camera/BatchRenderer.h"
@@ -18,6 +20,8 @@
 
 class Camera;
 class Light;
+class RenderManager;
+class Renderable;
 class Shader;
 namespace Quelt
 {
@@ -44,8 +48,13 @@ struct RenderObjectData
     SInt16 lightmapIndex = -1;
     UInt8 rendererType = kRendererUnknown;
     bool appliesProperties = false; // BeforeRender may apply a property block
+    bool lightmapped = false;       // the lightmap index names a lightmap with a texture
+    bool useRGBM = false;           // that lightmap holds RGBM and the device decodes it
     int lightStart = 0;             // the renderer's vertex lights in the loop's light list
     int lightCount = 0;
+    // Looked up again once scripts may have run during the draw (RenderLoop::RefreshRecords).
+    int materialID = 0;
+    int shaderID = 0;
 };
 
 // Per selected pass: the object and a word of pass index (bits 0-7), first pass (bit 16) and several
@@ -85,8 +94,16 @@ private:
         int lightCount;
     };
     void PrepareFrame(bool dontRenderRenderables);
-    void DrawList(std::vector<RenderObjectData>& objects, bool opaque, int queueStart, int queueEnd);
-    void PerformRendering(std::vector<RenderObjectData>& objects, int queueStart, int queueEnd);
+    void DrawList(std::vector<RenderObjectData>& objects, bool opaque, int queueStart, int queueEnd,
+                  unsigned& notices);
+    void PerformRendering(std::vector<RenderObjectData>& objects, int queueStart, int queueEnd,
+                          unsigned& notices);
+    // Scripts ran since the records were made (visibility notices from a projector's cull): a record
+    // whose material or shader is gone draws nothing, meshes are taken from their renderers again and
+    // lights that are gone leave their slots dark. `notices` becomes the current count.
+    void RefreshRecords(std::vector<RenderObjectData>& objects, unsigned& notices);
+    // Draws the render manager's renderables of keys above `after` up to `upTo`.
+    void DrawRenderables(RenderManager& manager, long long after, long long upTo);
 
     Camera& m_Camera;
     Matrix4x4f m_ViewMatrix;
@@ -98,6 +115,8 @@ private:
     std::vector<ObjectEntry> m_ObjectEntries;
     std::vector<RenderPassEntry> m_Passes;
     std::vector<Light*> m_LightData;
+    std::vector<int> m_LightIDs; // the instance IDs of m_LightData's lights
+    std::vector<Renderable*> m_RenderableBatch;
     BatchRenderer m_Batcher;
     int64_t m_SortTicks = 0;
     int64_t m_SubmitTicks = 0;
@@ -117,6 +136,10 @@ int CompareFloatTotal(float a, float b);
 
 bool IsPassSuitable(UInt32 renderOptions, UInt32 requiredOptions, int lightMode, bool lightmapped,
                     bool useRGBM);
+// Whether a renderer's lightmap index (-1 none) names a lightmap of the level's settings with a
+// texture, and whether that one is drawn by the RGBM passes: its format is RGBM and the device has
+// more than two texture units to decode it.
+bool IsLightmapped(int lightmapIndex, bool* useRGBM);
 UInt32 GetCurrentRenderOptions();
 bool CheckShouldRenderPass(int passIndex, Quelt::Material& material);
 // With a lightmap of the level's settings at the index: LIGHTMAP_ON, the lightmap and the indirect one

@@ -206,6 +206,14 @@ void RenderManager::RemoveCameraRenderable(Renderable* renderable)
     }
 }
 
+bool RenderManager::HasCameraRenderable(const Renderable* renderable) const
+{
+    for (const auto& entry : m_Renderables)
+        if (entry.second == renderable)
+            return true;
+    return false;
+}
+
 void RenderManager::InvokeOnRenderObjectCallbacks()
 {
     if (m_OnRenderObjects.empty())

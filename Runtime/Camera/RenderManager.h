@@ -100,6 +100,7 @@ public:
     void AddCameraRenderable(Renderable* renderable, int renderQueue);
     // Erases every entry of the renderable.
     void RemoveCameraRenderable(Renderable* renderable);
+    bool HasCameraRenderable(const Renderable* renderable) const;
     const Renderables& GetRenderables() const { return m_Renderables; }
 
     // The scripting host links the node of every script behaviour whose class has OnRenderObject.

@@ -80,6 +80,18 @@ void RenderSettings::CheckConsistency()
     m_HaloStrength = std::clamp(m_HaloStrength, 0.0f, 1.0f);
 }
 
+void RenderSettings::SetHaloStrength(float strength)
+{
+    m_HaloStrength = strength;
+    ApplyFlareAndHaloStrength();
+}
+
+void RenderSettings::SetFlareStrength(float strength)
+{
+    m_FlareStrength = strength;
+    ApplyFlareAndHaloStrength();
+}
+
 void RenderSettings::ApplyFog()
 {
     SetBuiltinVector("quelt_FogStart", Splat(m_LinearFogStart));

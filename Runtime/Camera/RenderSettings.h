@@ -29,7 +29,6 @@ public:
 
     void ApplyFog();
     void ApplyHaloTexture();
-    // Halos and flares are a later area's: nothing to refresh yet beyond the stored strengths.
     void SetupAmbient() const;
     // 0 with fog off, else 1 - exp(-(density^2 distance^2)).
     float CalcFogFactor(float distance) const;
@@ -49,9 +48,10 @@ public:
     const ColorRGBAf& GetAmbientLight() const { return m_AmbientLight; }
     void SetAmbientLight(const ColorRGBAf& color);
     float GetHaloStrength() const { return m_HaloStrength; }
-    void SetHaloStrength(float strength) { m_HaloStrength = strength; }
+    // Both strength setters refresh every light's halo and flare, which are scaled by them.
+    void SetHaloStrength(float strength);
     float GetFlareStrength() const { return m_FlareStrength; }
-    void SetFlareStrength(float strength) { m_FlareStrength = strength; }
+    void SetFlareStrength(float strength);
     Quelt::Material* GetSkyboxMaterial() const { return m_SkyboxMaterial; }
     void SetSkyboxMaterial(Quelt::Material* material) { m_SkyboxMaterial = material; }
 

@@ -16,6 +16,8 @@ int gDebugLocked = 0;
 
 namespace
 {
+unsigned s_VisibilityNotices = 0;
+
 // Slots released while a camera was busy: detached from their nodes, freed when it is done.
 std::vector<SceneSlot*>& DeferredSlots()
 {
@@ -33,6 +35,11 @@ void FreeDeferredSceneSlots()
 }
 
 // ---- slots ------------------------------------------------------------------------------------------
+
+unsigned GetVisibilityNoticeCount()
+{
+    return s_VisibilityNotices;
+}
 
 void CreateOrUpdateSceneSlot(RendererNode& node, int frame)
 {
@@ -55,6 +62,7 @@ void CreateOrUpdateSceneSlot(RendererNode& node, int frame)
     slot->m_SendWillRender = 0;
     node.m_Slot = slot;
     node.m_Renderer->FillSceneInfo(slot, kSlotMatrixDirty | kSlotBoundsDirty);
+    ++s_VisibilityNotices;
     node.m_Renderer->RendererBecameVisible();
 }
 
@@ -72,7 +80,10 @@ void ReleaseRendererNodeSlot(RendererNode& node)
     else
         SceneSlot::GetPool().Deallocate(slot);
     if (!removed)
+    {
+        ++s_VisibilityNotices;
         node.m_Renderer->RendererBecameInvisible();
+    }
 }
 
 // ---- the scene --------------------------------------------------------------------------------------

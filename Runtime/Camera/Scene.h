@@ -106,6 +106,10 @@ inline Scene* GetCullingScene()
 
 // Makes the node's slot (the renderer became visible) or stamps and refreshes it.
 void CreateOrUpdateSceneSlot(RendererNode& node, int frame);
+// How many visibility notices renderers have been sent (each may run scripts): code that keeps what it
+// found across a call that may cull (a projector drawn inside the render loop) compares the count to
+// know whether scripts ran meanwhile.
+unsigned GetVisibilityNoticeCount();
 // Returns the slot to the pool (deferred while a camera culls or renders); the renderer is told it
 // became invisible unless the node left the scene.
 void ReleaseRendererNodeSlot(RendererNode& node);

@@ -129,8 +129,8 @@ bool ReadScreenRectangle(int x, int y, int width, int height, ImageReference& de
 
 void UpdateCaptureScreenshot()
 {
-    const std::vector<std::string> requests = TakeQueuedScreenshots();
-    if (requests.empty())
+    const std::string request = TakeQueuedScreenshot();
+    if (request.empty())
         return;
     RenderManager* manager = GetRenderManager();
     const Rectf window = manager != nullptr ? manager->GetWindowRect() : Rectf();
@@ -143,7 +143,7 @@ void UpdateCaptureScreenshot()
         QUELT_LOG("Failed to capture screen shot", kSourceFile, kLogModeError);
         return;
     }
-    if (!ConvertImageToPNGFile(image, requests.back()))
+    if (!ConvertImageToPNGFile(image, request))
         QUELT_LOG("Failed to store screen shot", kSourceFile, kLogModeError);
 }
 
@@ -157,5 +157,5 @@ void InstallScreenCaptureHooks()
 
 void FinishAllCaptureScreenshot()
 {
-    TakeQueuedScreenshots();
+    TakeQueuedScreenshot();
 }

@@ -21,6 +21,15 @@
 
 #include <cstdlib>
 
+// Values of a texture's lightmap format: plain colours, or light encoded as RGBM (colour times
+// alpha times a range the shader's lightmap pass knows), which a lightmapped renderer draws with its
+// shader's "VertexLMRGBM" pass where the device can decode it (more than two texture units).
+enum LightmapFormat
+{
+    kLightmapFormatPlain = 0,
+    kLightmapFormatRGBM = 1
+};
+
 class Texture2D : public Texture
 {
     REGISTER_DERIVED_CLASS(Texture2D, Texture)
@@ -78,6 +87,8 @@ public:
     bool GetReadAllowed() const { return m_ReadAllowed; }
     void SetReadAllowed(bool allowed) { m_ReadAllowed = allowed; }
     void SetIsUnreloadable(bool unreloadable) { m_IsUnreloadable = unreloadable; }
+    // How a lightmap's pixels hold light (LightmapFormat); handed to the device as the usage mode of
+    // every upload, which this device ignores.
     int GetLightmapFormat() const { return m_LightmapFormat; }
     void SetLightmapFormat(int format) { m_LightmapFormat = format; }
     bool IsPowerOfTwo() const { return m_PowerOfTwo; }
@@ -96,6 +107,9 @@ public:
     void SetPixel(int image, int x, int y, const ColorRGBAf& color);
     // Rectangles of one mip level, row by row; an empty rectangle does nothing.
     bool GetPixels(int x, int y, int width, int height, int mipLevel, ColorRGBAf* out, int image = 0) const;
+    // Whether the texture keeps pixels, has the level and holds the rectangle within it, so that a
+    // GetPixels of it gets past its checks (logs nothing).
+    bool IsPixelBlockInside(int x, int y, int width, int height, int mipLevel) const;
     void SetPixels(int x, int y, int width, int height, int colorCount, const ColorRGBAf* colors,
                    int mipLevel, int image = 0);
     // Levels 1.. of every image again from level 0.

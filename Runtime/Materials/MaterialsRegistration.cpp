@@ -1,11 +1,13 @@
 #include "Runtime/Materials/MaterialsRegistration.h"
 
+#include "Runtime/Materials/CGProgram.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/ScriptMapper.h"
 #include "Runtime/Materials/Shader.h"
 
 int RegisterClass_Shader();
 int RegisterClass_ScriptMapper();
+int RegisterClass_CGProgram();
 namespace Quelt
 {
 int RegisterClass_Material();
@@ -16,5 +18,6 @@ void RegisterMaterialsClasses()
     Quelt::RegisterClass_Material();
     RegisterClass_Shader();
     RegisterClass_ScriptMapper();
+    RegisterClass_CGProgram();
     RegisterShaderNameLookup();
 }

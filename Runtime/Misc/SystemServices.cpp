@@ -42,7 +42,8 @@ void OpenWithDesktopOpener(const std::string& url)
 URLOpener s_Opener = nullptr;
 VibrationHandler s_VibrationHandler = nullptr;
 int s_VibrationCount = 0;
-std::vector<std::string> s_Screenshots;
+// The frame's screenshot request: only the last one of a frame is written, so only it is kept.
+std::string s_Screenshot;
 bool s_CaptureInstalled = false;
 } // namespace
 
@@ -125,7 +126,7 @@ bool QueueScreenshot(const std::string& name)
                     "' is not written.");
         return false;
     }
-    s_Screenshots.push_back(folder + "/" + name);
+    s_Screenshot = folder + "/" + name;
     return true;
 }
 
@@ -134,9 +135,9 @@ void SetScreenshotCaptureInstalled(bool installed)
     s_CaptureInstalled = installed;
 }
 
-std::vector<std::string> TakeQueuedScreenshots()
+std::string TakeQueuedScreenshot()
 {
-    std::vector<std::string> taken;
-    taken.swap(s_Screenshots);
+    std::string taken;
+    taken.swap(s_Screenshot);
     return taken;
 }

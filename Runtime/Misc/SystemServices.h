@@ -11,8 +11,9 @@
 // motor: without a handler only the count changes).
 //
 // QueueScreenshot takes a file name relative to the persistent data path (subfolders allowed; no
-// absolute path, no "." or ".." component, no empty component, no NUL) and queues the full path; a
-// refused name is logged and nothing is queued. Drawing and writing the queued screenshots belongs to
+// absolute path, no "." or ".." component, no empty component, no NUL) and queues the full path in
+// place of any earlier request of the frame (the last one wins); a refused name is logged and
+// nothing is queued. Drawing and writing the queued screenshots belongs to
 // the render loop, whose capture (the player loop's PlayerLoopHooks::updateCaptureScreenshot) takes the
 // queue every frame and says so with SetScreenshotCaptureInstalled; until one does, a request is
 // logged and refused, so the queue never grows without a taker. Main thread only.
@@ -35,10 +36,10 @@ void SetVibrationHandler(VibrationHandler handler);
 
 // Whether `name` is an acceptable screenshot name (see above).
 bool IsValidScreenshotName(const std::string& name);
-// Queues persistent data path + "/" + name; false (after logging) when the name is refused, there is
-// no persistent data path or no capture takes the queue.
+// Queues persistent data path + "/" + name, replacing the request queued before; false (after logging) when
+// the name is refused, there is no persistent data path or no capture takes the queue.
 bool QueueScreenshot(const std::string& name);
 // The capture that takes the queue every frame announces itself (false again: requests are refused).
 void SetScreenshotCaptureInstalled(bool installed);
-// The queued paths, oldest first; the queue is emptied.
-std::vector<std::string> TakeQueuedScreenshots();
+// The queued path (empty when none); the queue is emptied.
+std::string TakeQueuedScreenshot();

@@ -189,10 +189,23 @@ bool Remapper::ReserveRange(SInt32 fileIndex, SInt32 maxLocalID)
 
 void Remapper::ClearReservedRange()
 {
+    if (HasReservedRange())
+        m_PastRanges.push_back(PastRange{m_ReservedStart, m_ReservedEnd, m_ReservedFileIndex});
     m_ReservedStart = 0;
     m_ReservedEnd = 0;
     m_ReservedMaxLocalID = 0;
     m_ReservedFileIndex = -1;
+}
+
+SInt32 Remapper::FileIndexReadFrom(SInt32 instanceID) const
+{
+    SerializedObjectIdentifier identifier;
+    if (InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+        return identifier.serializedFileIndex;
+    for (const PastRange& range : m_PastRanges)
+        if (instanceID >= range.start && instanceID <= range.end)
+            return range.fileIndex;
+    return -1;
 }
 
 void Remapper::RaiseHighestMemoryID(SInt32 id)
@@ -302,6 +315,13 @@ std::string PersistentManager::GetPathName(SInt32 instanceID)
     if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
         return std::string();
     return PathIDToPathNameInternal(identifier.serializedFileIndex);
+}
+
+std::string PersistentManager::GetPathNameReadFrom(SInt32 instanceID)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    const SInt32 fileIndex = m_Remapper.FileIndexReadFrom(instanceID);
+    return fileIndex >= 0 ? PathIDToPathNameInternal(fileIndex) : std::string();
 }
 
 SInt32 PersistentManager::GetLocalFileID(SInt32 instanceID)

@@ -145,8 +145,12 @@ public:
     // IDs 1..maxLocalID; the highest memory ID becomes the range's end. False (nothing changes) when
     // maxLocalID is negative or the range would leave the instance-ID space.
     bool ReserveRange(SInt32 fileIndex, SInt32 maxLocalID);
-    // Drops the range (the raised highest memory ID stays).
+    // Drops the range (the raised highest memory ID stays); its IDs still name their file for
+    // FileIndexReadFrom.
     void ClearReservedRange();
+    // The file the ID's object was read from: its identity's file, or the file of a reserved range
+    // (a level whose objects keep no identity once loaded) that held it; -1 for none.
+    SInt32 FileIndexReadFrom(SInt32 instanceID) const;
     bool HasReservedRange() const { return m_ReservedFileIndex != -1; }
     SInt32 GetReservedStart() const { return m_ReservedStart; }
     SInt32 GetReservedEnd() const { return m_ReservedEnd; }
@@ -177,6 +181,13 @@ private:
     SInt32 m_ReservedEnd = 0;
     SInt32 m_ReservedMaxLocalID = 0;
     SInt32 m_ReservedFileIndex = -1;
+    // Every range reserved before: (start, end, file index). IDs are never given out twice, so the
+    // ranges never overlap.
+    struct PastRange
+    {
+        SInt32 start, end, fileIndex;
+    };
+    std::vector<PastRange> m_PastRanges;
 };
 
 // One open file of the path table.
@@ -236,6 +247,9 @@ public:
     void GetLoadedInstanceIDsAtPath(const std::string& path, std::set<SInt32>& ids);
     // The path of the ID's file; empty when it has no file identity.
     std::string GetPathName(SInt32 instanceID);
+    // The path of the file the ID's object was read from, also for a loaded level's objects, which
+    // keep no file identity (Remapper::FileIndexReadFrom); empty for an object made at run time.
+    std::string GetPathNameReadFrom(SInt32 instanceID);
     // The ID's local identifier in its file; 0 when it has no file identity.
     SInt32 GetLocalFileID(SInt32 instanceID);
     bool InstanceIDToSerializedObjectIdentifier(SInt32 instanceID, SerializedObjectIdentifier& identifier);

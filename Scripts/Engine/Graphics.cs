@@ -44,14 +44,35 @@ public partial class Graphics
     }
 
     public static void DrawTexture(Rect screenRect, Texture texture, Rect sourceRect, int leftBorder, int rightBorder,
+                                   int topBorder, int bottomBorder)
+    {
+        DrawTexture(screenRect, texture, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder, null);
+    }
+
+    // Drawn with the colour (128, 128, 128, 128): the GUI materials double it, so the texture shows as it is.
+    public static void DrawTexture(Rect screenRect, Texture texture, Rect sourceRect, int leftBorder, int rightBorder,
                                    int topBorder, int bottomBorder, Material mat)
     {
-        DrawTexture(screenRect, texture, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder,
-                    new Color(0.5f, 0.5f, 0.5f, 0.5f), mat);
+        InternalDrawTexture(screenRect, texture, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder,
+                            new Color32(128, 128, 128, 128), mat);
+    }
+
+    public static void DrawTexture(Rect screenRect, Texture texture, Rect sourceRect, int leftBorder, int rightBorder,
+                                   int topBorder, int bottomBorder, Color color)
+    {
+        DrawTexture(screenRect, texture, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder, color, null);
     }
 
     public static void DrawTexture(Rect screenRect, Texture texture, Rect sourceRect, int leftBorder, int rightBorder,
                                    int topBorder, int bottomBorder, Color color, Material mat)
+    {
+        InternalDrawTexture(screenRect, texture, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder, color,
+                            mat);
+    }
+
+    // The colour goes on as bytes: the default's 128 would not survive a round trip through a float colour.
+    static void InternalDrawTexture(Rect screenRect, Texture texture, Rect sourceRect, int leftBorder, int rightBorder,
+                                    int topBorder, int bottomBorder, Color32 color, Material mat)
     {
         InternalDrawTextureArguments arguments = new InternalDrawTextureArguments();
         arguments.screenRect = screenRect;
@@ -65,5 +86,11 @@ public partial class Graphics
         arguments.mat = mat;
         DrawTexture(ref arguments);
     }
+
+    // The graphics device as the system information names it.
+    public static string deviceName { get { return SystemInfo.graphicsDeviceName; } }
+    public static string deviceVendor { get { return SystemInfo.graphicsDeviceVendor; } }
+    public static string deviceVersion { get { return SystemInfo.graphicsDeviceVersion; } }
+    public static bool supportsVertexProgram { get { return SystemInfo.supportsVertexPrograms; } }
 }
 }

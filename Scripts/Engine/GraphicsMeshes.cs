@@ -54,6 +54,13 @@ public partial class Graphics
     public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation, Material material, int layer,
                                 Camera camera, int submeshIndex, MaterialPropertyBlock properties)
     {
+        DrawMesh(mesh, position, rotation, material, layer, camera, submeshIndex, properties, true, true);
+    }
+
+    public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation, Material material, int layer,
+                                Camera camera, int submeshIndex, MaterialPropertyBlock properties, bool castShadows,
+                                bool receiveShadows)
+    {
         Internal_DrawMeshTRArguments arguments = new Internal_DrawMeshTRArguments();
         arguments.mesh = mesh;
         arguments.position = position;
@@ -63,7 +70,7 @@ public partial class Graphics
         arguments.camera = camera;
         arguments.submeshIndex = submeshIndex;
         arguments.properties = properties;
-        Internal_DrawMeshTR(ref arguments, true, true);
+        Internal_DrawMeshTR(ref arguments, castShadows, receiveShadows);
     }
 
     public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer)
@@ -85,6 +92,13 @@ public partial class Graphics
     public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer, Camera camera,
                                 int submeshIndex, MaterialPropertyBlock properties)
     {
+        DrawMesh(mesh, matrix, material, layer, camera, submeshIndex, properties, true, true);
+    }
+
+    public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer, Camera camera,
+                                int submeshIndex, MaterialPropertyBlock properties, bool castShadows,
+                                bool receiveShadows)
+    {
         Internal_DrawMeshMatrixArguments arguments = new Internal_DrawMeshMatrixArguments();
         arguments.mesh = mesh;
         arguments.matrix = matrix;
@@ -93,7 +107,7 @@ public partial class Graphics
         arguments.camera = camera;
         arguments.submeshIndex = submeshIndex;
         arguments.properties = properties;
-        Internal_DrawMeshMatrix(ref arguments, true, true);
+        Internal_DrawMeshMatrix(ref arguments, castShadows, receiveShadows);
     }
 
     // Drawn at once with the pass of the last successful Material.SetPass.
@@ -115,6 +129,27 @@ public partial class Graphics
     public static void DrawMeshNow(Mesh mesh, Matrix4x4 matrix, int materialIndex)
     {
         INTERNAL_CALL_Internal_DrawMeshNow2(mesh, ref matrix, materialIndex);
+    }
+
+    // The older immediate forms: the same as DrawMeshNow.
+    public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation)
+    {
+        DrawMeshNow(mesh, position, rotation);
+    }
+
+    public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation, int materialIndex)
+    {
+        DrawMeshNow(mesh, position, rotation, materialIndex);
+    }
+
+    public static void DrawMesh(Mesh mesh, Matrix4x4 matrix)
+    {
+        DrawMeshNow(mesh, matrix);
+    }
+
+    public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, int materialIndex)
+    {
+        DrawMeshNow(mesh, matrix, materialIndex);
     }
 
     // Every pass of the material (pass -1), or one pass, over the whole destination (null: the screen).

@@ -15,12 +15,9 @@ public partial class RenderTexture : Texture
         this.format = format;
     }
 
-    public RenderTexture(int width, int height, int depth)
+    // In the device's default format.
+    public RenderTexture(int width, int height, int depth) : this(width, height, depth, RenderTextureFormat.Default)
     {
-        Internal_CreateRenderTexture(this);
-        this.width = width;
-        this.height = height;
-        this.depth = depth;
     }
 
     public new int width { get { return Internal_GetWidth(this); } set { Internal_SetWidth(this, value); } }
@@ -41,14 +38,16 @@ public partial class RenderTexture : Texture
     // Border colours are not supported by this device: nothing happens.
     public void SetBorderColor(Color color) { }
 
+    // In the device's default format.
     public static RenderTexture GetTemporary(int width, int height, int depthBuffer)
     {
-        return GetTemporary(width, height, depthBuffer, (RenderTextureFormat)0);
+        return GetTemporary(width, height, depthBuffer, RenderTextureFormat.Default);
     }
 
+    // Without a depth buffer, in the device's default format.
     public static RenderTexture GetTemporary(int width, int height)
     {
-        return GetTemporary(width, height, 0, (RenderTextureFormat)0);
+        return GetTemporary(width, height, 0, RenderTextureFormat.Default);
     }
 }
 }

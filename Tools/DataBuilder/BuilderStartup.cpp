@@ -69,6 +69,7 @@
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/InputRegistration.h"
+#include "Runtime/Materials/CGProgram.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/MaterialsRegistration.h"
 #include "Runtime/Materials/ScriptMapper.h"
@@ -189,11 +190,12 @@ void RegisterDataBuilderClasses()
     RegisterBuilderClass<Camera>();
     // Player: what a shared-asset file lists for preloading.
     RegisterBuilderClass<PreloadData>();
-    // Shaders, materials and the shader name map. The builder never awakes what it fills, so a
-    // shader's text is stored as written and parsed only by the player, against its device.
+    // Shaders, materials, the shader name map and shader program assets. The builder never awakes what it
+    // fills, so a shader's text is stored as written and parsed only by the player, against its device.
     RegisterBuilderClass<Shader>();
     RegisterBuilderClass<Quelt::Material>();
     RegisterBuilderClass<ScriptMapper>();
+    RegisterBuilderClass<CGProgram>();
     // Textures from pictures and meshes from descriptions or primitive shapes; the builder has no
     // device, so neither uploads anything.
     RegisterBuilderClass<Texture2D>();

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TextAsset.h"
+#include "Runtime/Materials/CGProgram.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 
@@ -23,7 +24,10 @@ const char* const kProject = R"({ "files": [
     { "file": "level0", "objects": [
         { "class": "Transform", "key": "root", "fields": { "m_Children": [ { "ref": "mainData:playerTransform" } ] } },
         { "class": "TestBuilderFields", "key": "settings",
-          "fields": { "m_Anything": { "ref": "quelt default resources:readme" } } } ] },
+          "fields": { "m_Anything": { "ref": "quelt default resources:readme" } } },
+        { "class": "CGProgram", "key": "program",
+          "fields": { "m_Name": "glow", "m_Script": "the text", "m_ProgramText": "!!ARBfp1.0 END",
+                      "m_ProgramClassName": "GlowProgram" } } ] },
     { "file": "quelt default resources", "objects": [
         { "class": "TextAsset", "key": "readme", "id": 20000, "fields": { "m_Name": "readme", "m_Script": "built in" } } ] }
 ] })";
@@ -82,9 +86,25 @@ TEST(DataBuilderPersistentManager, LoadsBuiltObjectsAndFollowsReferencesAcrossFi
         // Opened as the built-in resource file: every hide flag set.
         EXPECT_EQ(readme->GetHideFlags(), Object::kAllHideFlags);
 
+        // A shader program asset: the text asset's text and its own two strings, the second its class name.
+        CGProgram* program =
+            PPtr<CGProgram>::FromInstanceID(manager.GetInstanceIDFromPathAndFileID("level0", 5));
+        ASSERT_NE(program, nullptr);
+        EXPECT_STREQ(program->GetName(), "glow");
+        EXPECT_EQ(program->GetScript(), "the text");
+        EXPECT_EQ(program->GetProgramText(), "!!ARBfp1.0 END");
+        EXPECT_EQ(program->GetScriptClassName(), "GlowProgram");
+
         for (Object* object :
-             std::vector<Object*>{readme, settings, root, transform->GetGameObjectPtr(), transform})
+             std::vector<Object*>{readme, settings, root, transform->GetGameObjectPtr(), transform, program})
             DestroySingleObject(object);
     }
     fs::remove_all(folder);
+}
+
+// The builder registers what the player does: every row of the class table has its real class.
+TEST(DataBuilderPersistentManager, NoRowOfTheClassTableIsLeftToAPlaceholder)
+{
+    for (const ClassTableRow& row : kEngineClassTable)
+        EXPECT_FALSE(Object::IsPlaceholderClass(row.classID)) << row.className;
 }

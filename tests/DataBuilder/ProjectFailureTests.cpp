@@ -43,8 +43,6 @@ TEST(DataBuilderFailure, RefusesBrokenDescriptionsWithAMessageAndNoFile)
          "object \"x\": \"class\" (a class name) is missing"},
         {"unknown class", MainDataWith(R"({ "key": "x", "class": "Gameobject" })"),
          "file \"mainData\", object \"x\" (Gameobject): unknown class \"Gameobject\""},
-        {"placeholder class", MainDataWith(R"({ "key": "program", "class": "CGProgram" })"),
-         "object \"program\" (CGProgram): class CGProgram is a placeholder"},
         {"abstract class", MainDataWith(R"({ "class": "Behaviour" })"),
          "object #0 (Behaviour): class Behaviour is abstract"},
         {"key used twice",

@@ -266,6 +266,25 @@ TEST_F(RenderSurfaceTest, CurrentColorFormatFollowsTheTargetAndTheScreenRenderbu
     EXPECT_EQ(m_Device->GetDefaultRTFormat(), kRTFormatRGB565);
     gGL.RenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_RGBA4_OES, 4, 4);
     EXPECT_EQ(m_Device->GetDefaultRTFormat(), kRTFormatARGB4444);
+
+    // A screen whose colour is a 565 texture, its depth renderbuffer bound: the colour bits decide.
+    GLint previousFramebuffer = Integer(GL_FRAMEBUFFER_BINDING_OES);
+    // A texture name far above the device's own (it numbers textures itself, from 1).
+    GLuint framebuffer = 0, colour = 0xF000;
+    glBindTexture(GL_TEXTURE_2D, colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 4, 4, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, nullptr);
+    gGL.GenFramebuffersOES(1, &framebuffer);
+    gGL.BindFramebufferOES(GL_FRAMEBUFFER_OES, framebuffer);
+    gGL.FramebufferTexture2DOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, colour, 0);
+    gGL.RenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_DEPTH_COMPONENT16_OES, 4, 4);
+    gGL.FramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES,
+                                   renderbuffer);
+    EXPECT_EQ(m_Device->GetDefaultRTFormat(), kRTFormatRGB565);
+    gGL.BindFramebufferOES(GL_FRAMEBUFFER_OES, (GLuint)previousFramebuffer);
+    gGL.DeleteFramebuffersOES(1, &framebuffer);
+    glDeleteTextures(1, &colour);
+    m_Device->InvalidateState();
+
     gGL.BindRenderbufferOES(GL_RENDERBUFFER_OES, (GLuint)previous);
     gGL.DeleteRenderbuffersOES(1, &renderbuffer);
 

@@ -41,7 +41,8 @@ TEST(RendererScripts, RenderBeforeAnyPassAndAPassOutsideTheShaderAreRefusedWithT
 TEST(RendererScripts, SubsetSlotsOutsideTheLimitAreRefusedWithTheirMessage)
 {
     ConsoleCapture console;
-    EXPECT_EQ(ScriptFixtureRuntime::CallString("SubsetSlots"), "slots -1:1 256:1 2147483647:1 2:3");
+    EXPECT_EQ(ScriptFixtureRuntime::CallString("SubsetSlots"),
+              "slots -1:1 256:1 2147483647:1 2:3, batch 0 True True True True");
     for (const char* slot : {"-1", "256", "2147483647"})
         EXPECT_NE(console.Text().find(std::string("Renderer.SetSubsetIndex: material slot ") + slot +
                                       " is outside 0 - 255"),
@@ -66,4 +67,24 @@ TEST(RendererScripts, DrawingCallsRefuseMissingCubeMapsMaterialsAndPassesWithThe
          {"Cubemap must not be null", "Graphics.Blit: material is null",
           "Graphics.BlitMultiTap: material is null", "DrawMesh requires material.SetPass before!"})
         EXPECT_NE(console.Text().find(message), std::string::npos) << message << "\n" << console.Text();
+    // DrawMeshNow and the four older immediate DrawMesh forms.
+    const std::string text = console.Text();
+    const std::string refused = "DrawMesh requires material.SetPass before!";
+    int count = 0;
+    for (size_t at = text.find(refused); at != std::string::npos; at = text.find(refused, at + 1))
+        ++count;
+    EXPECT_EQ(count, 5) << text;
+}
+
+// A missing argument is checked before the object: logged even on a destroyed camera or material.
+TEST(RendererScripts, CopiesAndTheFilterLookAtTheirArgumentBeforeTheObject)
+{
+    ConsoleCapture console;
+    EXPECT_EQ(ScriptFixtureRuntime::CallString("ArgumentsFirst"),
+              "camera null none filtered none True source NullReferenceException, "
+              "material null none source NullReferenceException");
+    EXPECT_NE(console.Text().find("Camera to copy from must not be null"), std::string::npos)
+        << console.Text();
+    EXPECT_NE(console.Text().find("Trying to copy properties from null material."), std::string::npos)
+        << console.Text();
 }

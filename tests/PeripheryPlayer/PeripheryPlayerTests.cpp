@@ -45,12 +45,11 @@ const ProcessResult& PlayedOnce()
         WriteEarlierCachedBundle(CacheFolderOf(server) + "/expired@1", now - 13000000);
         return RunRuntimeHost(QUELT_PLOVEX,
                               {"--headless", "--frames", std::to_string(kFrames), "--fixed-dt", "--bundle",
-                               QUELT_PERIPHERY_BUNDLE, "--input", QUELT_PERIPHERY_INPUT, "--report-audio",
-                               "--report-movies"},
+                               QUELT_PERIPHERY_BUNDLE, "--input", QUELT_PERIPHERY_INPUT, "--report-audio"},
                               {"QUELT_WEB_BASE=" + server.base, "QUELT_WEB_OTHER=" + server.other,
                                "QUELT_WEB_CLOSED=" + server.closed, "QUELT_WEB_SECURE=" + server.secure,
-                               "QUELT_CACHE_MAX_SPACE=1000000", "QUELT_MOVIE_SECONDS=1",
-                               "XDG_DATA_HOME=" + server.scratch + "/data", "no_proxy=*", "NO_PROXY=*"});
+                               "QUELT_CACHE_MAX_SPACE=1000000", "XDG_DATA_HOME=" + server.scratch + "/data",
+                               "no_proxy=*", "NO_PROXY=*"});
     }();
     return run;
 }
@@ -396,121 +395,6 @@ TEST(PeripheryPlayer, PageMessagesReachTheirObjectOrAreReported)
     EXPECT_NE(output.find("SendMessage: object Target does not have receiver for function NoSuchMethod!"),
               std::string::npos)
         << output;
-}
-
-namespace
-{
-// The shell frames of the movies as plovex --report-movies gave them, runs of equal states folded:
-// a shown movie's centre pixel "R,G,B,A", "hidden" or "ended".
-struct MovieRun
-{
-    std::string state;
-    int first = 0;
-    int count = 0;
-};
-
-std::vector<MovieRun> MovieRuns()
-{
-    std::vector<MovieRun> runs;
-    for (const std::string& line : MarkedLines(PlayedOnce().output, "plovex: frame "))
-    {
-        const size_t space = line.find(" movie ");
-        if (space == std::string::npos)
-            continue;
-        const int frame = std::stoi(line.substr(0, space));
-        const std::string state = line.substr(space + 7);
-        if (!runs.empty() && runs.back().state == state && runs.back().first + runs.back().count == frame)
-            ++runs.back().count;
-        else
-            runs.push_back(MovieRun{state, frame, 1});
-    }
-    return runs;
-}
-
-size_t CountOf(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
-} // namespace
-
-// Movies pause the game (one frame runs across each, game time stands, the pause messages come) while
-// the shell's frames show their background colour for the set length (1 s: 31 frames of 1/30 s). Files
-// must lie in the bundle; a missing one or a failed download logs the preload error and ends at once.
-// The older variant waits 0.85 s after the last movie; a touch stops a touch-to-stop movie only from
-// 0.5 s on, and no touch reaches the game under a movie.
-TEST(PeripheryPlayer, MoviesShowTheirColourWhileTheGamePauses)
-{
-    const std::string& output = PlayedOnce().output;
-    std::vector<MovieRun> runs = MovieRuns();
-    // White is the failing cases' colour, shown while a download fails (for as long as that takes).
-    runs.erase(std::remove_if(runs.begin(), runs.end(),
-                              [](const MovieRun& run) { return run.state == "255,255,255,255"; }),
-               runs.end());
-    std::vector<std::string> states;
-    for (const MovieRun& run : runs)
-        states.push_back(run.state);
-    const std::vector<std::string> expected = {
-        "255,0,255,255", "ended", // intro.mov below Data/Raw (another asked for meanwhile: ignored)
-        "255,0,0,255",   "ended", // "/Data/Raw/intro.mov", its colour clamped
-        "ended",         "ended",         "ended", // missing, "/etc/hostname", climbing out of the bundle
-        "0,0,255,255",   "ended",                  // a URL, shown from its request on
-        "ended",         "ended",                  // a 404 and a closed port
-        "hidden",        "0,255,0,255",   "ended", // the older variant, after its gap
-        "hidden",        "0,255,255,255", "ended", // and the next one
-        "hidden",        "ended",                  // a missing file in the older variant
-        "255,255,0,255", "ended",                  // stopped by a touch
-    };
-    ASSERT_EQ(states, expected) << output;
-    for (size_t played : {0, 2, 12, 15})
-        EXPECT_TRUE(runs[played].count == 30 || runs[played].count == 31)
-            << runs[played].state << " " << runs[played].count;
-    EXPECT_GE(runs[7].count, 30);
-    // From the end of the one before to the first frame shown: at least 0.85 s.
-    for (size_t older : {12, 15})
-    {
-        const int gap = runs[older].first - runs[older - 2].first;
-        EXPECT_GE(gap, 26) << runs[older].state;
-        EXPECT_LE(gap, 27) << runs[older].state;
-    }
-    // Cued at frame 640: the touch ending at frame 649 (0.3 s in) is too early, the one at 664 stops it.
-    EXPECT_EQ(runs[19].first, 641) << output;
-    EXPECT_EQ(runs[20].first, 664) << output;
-    EXPECT_EQ(CountOf(output, "-> moviePlayBackCancelled()\n"), 1u) << output;
-    EXPECT_EQ(CountOf(output, "-> moviePreloadDidFinish()\n"), 3u) << output;
-    EXPECT_EQ(CountOf(output, "-> moviePlayBackDidFinish()\n"), 2u) << output;
-
-    const std::vector<std::string> lines = MarkedLines(output, "movie: ");
-    auto has = [&lines](const std::string& line)
-    { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
-    for (const char* played : {"bundle file", "slash path", "url", "older first", "older second"})
-        EXPECT_NE(std::find_if(lines.begin(), lines.end(),
-                               [&](const std::string& line)
-                               {
-                                   return line.rfind(
-                                              std::string(played) + " frames=1 time still=True real=1.", 0) ==
-                                              0 &&
-                                          line.find(" pauses=1,1") != std::string::npos;
-                               }),
-                  lines.end())
-            << played << "\n"
-            << output;
-    EXPECT_TRUE(has("empty frames=1 time still=True real=0.0 pauses=0,0")) << output;
-    EXPECT_TRUE(has("touch to stop frames=1 time still=True real=0.8 pauses=1,1")) << output;
-    EXPECT_TRUE(has("end")) << output;
-
-    const TestWebServer& server = GetTestWebServer();
-    for (const std::string& error :
-         {std::string("'missing.mov': no such file in the application bundle"),
-          std::string("'/etc/hostname': no such file in the application bundle"),
-          std::string("'../../../etc/hostname': no such file in the application bundle"),
-          std::string("'missing-older.mov': no such file in the application bundle"),
-          "'" + server.base + "/missing': HTTP/1.1 404 Not Found",
-          "'" + server.closed + "/movie.mov': Failed to connect"})
-        EXPECT_NE(output.find("Could not play the movie " + error), std::string::npos) << error << "\n"
-                                                                                       << output;
 }
 
 namespace

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -114,6 +116,74 @@ TEST(Plovex, RepairsLoadedSettingsBeforeTheyAreUsed)
     const int centre = (image.height / 2) * image.width + image.width / 2;
     for (int channel = 0; channel < 3; ++channel)
         EXPECT_NEAR(image.rgba[centre * 4 + channel], expected[channel], 9) << "channel " << channel;
+}
+
+// A level byte changed in a game object's Transform (its child count, now past the file's end): the
+// Transform does not load. The game object gets a new one at the origin, with one line naming it and its
+// file, and its renderer draws there; before, the renderer read a missing transform and the player
+// ended with status 134.
+TEST(Plovex, AGameObjectWhoseTransformDidNotLoadGetsANewOneAndItsRendererDraws)
+{
+    std::string project = MainDataProject(kInputManager);
+    const std::string crate = R"(,
+        { "class": "GameObject", "key": "crate", "fields": { "m_Name": "Crate", "m_IsActive": 1,
+            "m_Component": [ [4, { "ref": "crateTransform" }], [33, { "ref": "crateFilter" }],
+                             [23, { "ref": "crateRenderer" }] ] } },
+        { "class": "Transform", "key": "crateTransform",
+          "fields": { "m_GameObject": { "ref": "crate" }, "m_LocalPosition": [0, 0, 5], "m_LocalScale": [3.25, 3.25, 3.25],
+                      "m_Children": [ { "ref": "lidTransform" } ] } },
+        { "class": "MeshFilter", "key": "crateFilter", "fields": { "m_GameObject": { "ref": "crate" }, "m_Mesh": { "ref": "quad" } } },
+        { "class": "MeshRenderer", "key": "crateRenderer",
+          "fields": { "m_GameObject": { "ref": "crate" }, "m_Enabled": true, "m_Materials": [ { "ref": "red" } ] } },
+        { "class": "GameObject", "key": "lid", "fields": { "m_Name": "Lid", "m_IsActive": 1,
+            "m_Component": [ [4, { "ref": "lidTransform" }] ] } },
+        { "class": "Transform", "key": "lidTransform",
+          "fields": { "m_GameObject": { "ref": "lid" }, "m_Father": { "ref": "crateTransform" } } },
+        { "class": "Mesh", "key": "quad",
+          "fields": { "m_Name": "Quad", "vertices": [[-4, -4, 0], [-4, 4, 0], [4, 4, 0], [4, -4, 0]],
+                      "triangles": [0, 1, 2, 0, 2, 3] } },
+        { "class": "Shader", "key": "redShader",
+          "fields": { "m_Name": "Probe/Red", "m_Script": "Shader \"Probe/Red\" { SubShader { Pass { Cull Off Color (1, 0, 0, 1) } } }" } },
+        { "class": "Material", "key": "red", "fields": { "m_Name": "Red", "m_Shader": { "ref": "redShader" } } })";
+    project.insert(project.rfind("] } ] }"), crate);
+    // The camera looks along +z from 5 in front of the origin: the crate's new place.
+    const std::string cameraTransform = R"("fields": { "m_GameObject": { "ref": "camera" } } })";
+    project.replace(project.find(cameraTransform), cameraTransform.size(),
+                    R"("fields": { "m_GameObject": { "ref": "camera" }, "m_LocalPosition": [0, 0, -5] } })");
+    const std::string bundle = BuildTestBundle("lost-transform", project);
+    ASSERT_FALSE(bundle.empty());
+
+    // The scale's three floats, then the child count: 1 becomes more than the bytes left.
+    const std::string path = bundle + "/Data/mainData";
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const char scaleAndCount[] = {0, 0, 0x50, 0x40, 0, 0, 0x50, 0x40, 0, 0, 0x50, 0x40, 1, 0, 0, 0};
+    const auto at =
+        std::search(bytes.begin(), bytes.end(), std::begin(scaleAndCount), std::end(scaleAndCount));
+    ASSERT_NE(at, bytes.end());
+    const size_t count = static_cast<size_t>(at - bytes.begin()) + 12;
+    bytes[count] = 0x7F;
+    bytes[count + 3] = 0x7F;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+
+    const std::string screenshot = bundle + "/frame.png";
+    const ProcessResult run = RunPlovex({"--headless", "--frames", "3", "--fixed-dt", "--size", "64x64",
+                                         "--screenshot", screenshot, "--bundle", bundle});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string line = "Game object 'Crate' of file 'mainData': its Transform could not be loaded; it "
+                             "gets a new one at the origin.";
+    const size_t first = run.output.find(line);
+    EXPECT_NE(first, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(line, first + 1), std::string::npos) << "one line:\n" << run.output;
+    EXPECT_FALSE(Contains(run.output, "Component Transform could not be loaded")) << run.output;
+    Picture image;
+    ASSERT_TRUE(ReadPicture(screenshot, image));
+    const int centre = (image.height / 2) * image.width + image.width / 2;
+    EXPECT_NEAR(image.rgba[centre * 4], 255, 9);
+    EXPECT_NEAR(image.rgba[centre * 4 + 1], 0, 9);
 }
 
 TEST(Plovex, LoadsTexturesAndMeshesBuiltFromPicturesAndDescriptions)

@@ -1,6 +1,8 @@
 // Halos: the halo manager's registry (handles, order, updates), the fade by camera depth, and owners
 // (halo components and halo lights) that follow their objects and register again with the manager of
-// a new level. Drawing is checked through plovex (tests/Player's lit scene).
+// a new level, and the render settings' strengths that scale the lights' halos and flares. Drawing is checked
+// through plovex (tests/Player's lit scene).
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Transform/Transform.h"
@@ -129,6 +131,29 @@ TEST_F(HaloTest, HaloComponentsAndHaloLightsFollowTheirObjectsAndANewLevelsManag
     EXPECT_EQ(m_Halos->GetHalos()[1].size, 2.0f);
     EXPECT_EQ(m_Halos->GetHalos()[1].color.r, 128);
     EXPECT_EQ(m_Halos->GetHalos()[1].color.g, 64);
+    // A new strength reaches the lights' halos at once, however it is set.
+    m_Settings->SetHaloStrength(1.0f);
+    EXPECT_EQ(m_Halos->GetHalos()[1].size, 4.0f);
+    EXPECT_EQ(m_Halos->GetHalos()[1].color.r, 255);
+    m_Settings->SetHaloStrength(0.5f);
+    EXPECT_EQ(m_Halos->GetHalos()[1].size, 2.0f);
+    // And a new flare strength reaches the light's flare.
+    auto* flare = static_cast<Flare*>(Object::Produce(ClassID(Flare)));
+    flare->Reset();
+    lamp.SetFlare(flare);
+    const auto brightness = [flare]
+    {
+        for (const FlareManager::FlareEntry& entry : FlareManager::Get().GetEntries())
+            if (entry.m_Used && static_cast<Flare*>(entry.m_Flare) == flare)
+                return entry.m_Brightness;
+        return -1.0f;
+    };
+    EXPECT_EQ(brightness(), 1.0f);
+    m_Settings->SetFlareStrength(0.25f);
+    EXPECT_EQ(brightness(), 0.25f);
+    m_Settings->SetFlareStrength(1.0f);
+    lamp.SetFlare(nullptr);
+    DestroySingleObject(flare);
     lamp.SetEnabled(false);
     EXPECT_EQ(m_Halos->GetHalos().size(), 1u);
     lamp.SetEnabled(true);

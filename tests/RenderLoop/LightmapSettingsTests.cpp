@@ -1,9 +1,11 @@
 // The lightmap list of a level: appending stops at 254 lightmaps with one error naming what was taken,
 // replacing keeps any number, and the texture-ID table answers null IDs for missing textures and past
-// its end; a lightmapped renderer draws with its lightmap bound as "quelt_Lightmap".
+// its end; a lightmapped renderer draws with its lightmap pass and its lightmap bound as
+// "quelt_Lightmap".
 #include "External/vorlex/ShaderKeywords.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "tests/RenderLoop/RenderLoopTestSupport.h"
 #include "tests/Support/LogCapture.h"
@@ -85,7 +87,11 @@ TEST_F(LightmapSettingsTest, TheTableHoldsTextureIDsAndNullForMissingOnes)
     EXPECT_EQ(m_Settings->GetLightmapTexture(0).first, TextureID());
 }
 
-TEST_F(LightmapSettingsTest, ALightmappedRendererDrawsWithItsLightmap)
+// The pass a renderer draws with follows its lightmap: none, an index past the list or a lightmap
+// without a texture take the "Vertex" pass; a lightmap the "VertexLM" one, with the lightmap bound as
+// "quelt_Lightmap"; an RGBM lightmap the "VertexLMRGBM" one where the device has more than two texture
+// units. A shader without a lightmap pass draws nothing for a lightmapped renderer.
+TEST_F(LightmapSettingsTest, ALightmappedRendererDrawsWithItsLightmapPass)
 {
     SetManagerPtrInContext(ManagerContext::kLightmapSettings, m_Settings);
     auto* texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
@@ -93,26 +99,58 @@ TEST_F(LightmapSettingsTest, ALightmappedRendererDrawsWithItsLightmap)
     texture->InitTexture(4, 4, kTexFormatRGBA32, 0, 1);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
-            texture->SetPixel(0, x, y, ColorRGBAf(1, 0, 0, 1));
+            texture->SetPixel(0, x, y, ColorRGBAf(1, 0.5f, 0, 1));
     texture->AwakeFromLoad(kDefaultAwakeFromLoad);
     texture->UpdateImageData();
-    std::vector<LightmapData> lightmaps(1);
+    std::vector<LightmapData> lightmaps(2);
     lightmaps[0].m_Lightmap = texture;
     m_Settings->SetLightmaps(lightmaps);
 
     MakeCamera(ColorRGBAf(0, 0, 1, 1));
-    Quelt::Material* material = MakeMaterial("Shader \"Probe/Lightmapped\" { SubShader { Pass { SetTexture "
-                                             "[quelt_Lightmap] { combine texture } } } }");
+    // Vertex: green; VertexLM: the lightmap (orange); VertexLMRGBM: the lightmap without its red.
+    Quelt::Material* material = MakeMaterial(
+        "Shader \"Probe/LightModes\" { SubShader {"
+        " Pass { Tags { \"LightMode\" = \"Vertex\" } Color (0, 1, 0, 1) }"
+        " Pass { Tags { \"LightMode\" = \"VertexLM\" } SetTexture [quelt_Lightmap] { combine texture } }"
+        " Pass { Tags { \"LightMode\" = \"VertexLMRGBM\" } SetTexture [quelt_Lightmap] { combine texture }"
+        " SetTexture [quelt_Lightmap] { constantColor (0, 1, 1, 1) combine previous * constant } } } }");
     MeshRenderer& renderer = MakeRenderer("lit", MakeCubeMesh(), material, Vector3f(0, 0, 0));
+    const uint32_t on = 1u << keywords::Create("LIGHTMAP_ON"), off = 1u << keywords::Create("LIGHTMAP_OFF");
+    const int units = gGraphicsCaps.maxTexUnits;
+    struct Case
+    {
+        const char* name;
+        int index, format, units, r, g, b;
+        uint32_t keyword;
+    };
+    const Case cases[] = {
+        {"none", -1, kLightmapFormatPlain, units, 0, 255, 0, off},
+        {"lightmap", 0, kLightmapFormatPlain, units, 255, 128, 0, on},
+        {"RGBM", 0, kLightmapFormatRGBM, units, 0, 128, 0, on},
+        {"RGBM on two units", 0, kLightmapFormatRGBM, 2, 255, 128, 0, on},
+        {"no texture", 1, kLightmapFormatPlain, units, 0, 255, 0, off},
+        {"past the list", 5, kLightmapFormatPlain, units, 0, 255, 0, off},
+    };
+    for (const Case& c : cases)
+    {
+        texture->SetLightmapFormat(c.format);
+        gGraphicsCaps.maxTexUnits = c.units;
+        renderer.SetLightmapIndexInt(c.index);
+        RunFrame();
+        gGraphicsCaps.maxTexUnits = units;
+        EXPECT_TRUE(PixelNear(Pixel(kSize / 2, kSize / 2), c.r, c.g, c.b)) << c.name;
+        EXPECT_EQ(g_ShaderKeywords & (on | off), c.keyword) << c.name;
+    }
+
+    // Only a "Vertex" pass: drawn without a lightmap, nothing with one.
+    renderer.SetMaterial(MakeMaterial("Shader \"Probe/VertexOnly\" { SubShader {"
+                                      " Pass { Tags { \"LightMode\" = \"Vertex\" } Color (0, 1, 0, 1) } } }"),
+                         0);
+    renderer.SetLightmapIndexInt(-1);
+    RunFrame();
+    EXPECT_TRUE(PixelNear(Pixel(kSize / 2, kSize / 2), 0, 255, 0));
     renderer.SetLightmapIndexInt(0);
     RunFrame();
-    EXPECT_TRUE(PixelNear(Pixel(kSize / 2, kSize / 2), 255, 0, 0));
-    const uint32_t on = 1u << keywords::Create("LIGHTMAP_ON"), off = 1u << keywords::Create("LIGHTMAP_OFF");
-    EXPECT_EQ(g_ShaderKeywords & (on | off), on);
-
-    // An index past the list draws without a lightmap.
-    renderer.SetLightmapIndexInt(5);
-    RunFrame();
-    EXPECT_EQ(g_ShaderKeywords & (on | off), off);
+    EXPECT_TRUE(PixelNear(Pixel(kSize / 2, kSize / 2), 0, 0, 255));
     DestroySingleObject(texture);
 }

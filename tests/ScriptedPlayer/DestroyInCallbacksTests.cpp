@@ -70,6 +70,26 @@ const char* const kCallbacks[] = {
     "OnRenderObject",
     "OnRenderImage",
     "OnGUI",
+    // drawing paths that call scripts mid-draw: renders into a cubemap and a cube render texture (the
+    // target destroyed), into a render texture, of a mesh queued by Graphics.DrawMesh (the mesh
+    // destroyed), and a projector's cull inside the render loop (its material, a later one or the projector
+    // destroyed)
+    "OnPreCull.cubemap",
+    "OnPreRender.cubemap",
+    "OnPostRender.cubemap",
+    "OnPreCull.cubeTexture",
+    "OnPreRender.cubeTexture",
+    "OnPostRender.cubeTexture",
+    "OnRenderImage.cubeTexture",
+    "OnBecameVisible.cubeTexture",
+    "OnWillRenderObject.cubeTexture",
+    "OnRenderObject.cubeTexture",
+    "OnPreRender.renderTexture",
+    "OnPostRender.renderTexture",
+    "OnPreRender.drawMesh",
+    "OnBecameVisible.projector",
+    "OnBecameVisible.projectorDrawsAfter",
+    "OnBecameVisible.projectorItself",
     // physics
     "OnCollisionEnter",
     "OnCollisionStay",
@@ -86,6 +106,10 @@ const char* const kCallbacks[] = {
     "OnLevelWasLoaded",
     "OnApplicationPause",
     "OnApplicationQuit",
+    // a full-screen movie's pause, sent from within the script's call that plays it, and its resume
+    // when the movie has played
+    "OnApplicationPause.movie",
+    "OnApplicationPause.movieEnd",
     // network messages (sent to everyone; this player hosts and stops a game, a peer of the test
     // process joins and leaves it, then this player fails to join a full game and joins and leaves one)
     "OnServerInitialized",
@@ -120,8 +144,8 @@ const char* const kCallbacks[] = {
 const char* const kForms[] = {"object", "component", "walked", "later", "deactivate"};
 
 // Past the pause (frames 16 and 17 of destroy-input.txt), the level load at frame 22, the last
-// logged frame (Fixtures/DestroyInCallbacks.cs) and the pointer's frames 28 to 58.
-constexpr int kFrames = 60;
+// logged frame (Fixtures/DestroyInCallbacks.cs), the pointer's frames 28 to 58 and the movie after them.
+constexpr int kFrames = 68;
 
 std::vector<std::string> Cases()
 {

@@ -208,7 +208,7 @@ TEST(ServiceScripts, ScreenshotsWaitOnlyForACaptureAndTheirNamesStayBelowThePers
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string root = pattern;
     setenv("XDG_DATA_HOME", root.c_str(), 1);
-    TakeQueuedScreenshots();
+    TakeQueuedScreenshot();
     const auto count = [](const std::string& text, const std::string& what)
     {
         size_t found = 0;
@@ -220,7 +220,7 @@ TEST(ServiceScripts, ScreenshotsWaitOnlyForACaptureAndTheirNamesStayBelowThePers
         // Nothing takes the queue yet: the good names are refused too, and nothing waits.
         ConsoleCapture console;
         Call("Screenshots");
-        EXPECT_TRUE(TakeQueuedScreenshots().empty());
+        EXPECT_TRUE(TakeQueuedScreenshot().empty());
         EXPECT_EQ(count(console.Text(), "this player does not capture screenshots yet"), 2u)
             << console.Text();
         EXPECT_EQ(count(console.Text(), "is not a file name below"), 4u) << console.Text();
@@ -230,11 +230,12 @@ TEST(ServiceScripts, ScreenshotsWaitOnlyForACaptureAndTheirNamesStayBelowThePers
     ConsoleCapture console;
     Call("Screenshots");
     SetScreenshotCaptureInstalled(false);
-    const std::vector<std::string> queued = TakeQueuedScreenshots();
-    ASSERT_EQ(queued.size(), 2u) << console.Text();
-    EXPECT_EQ(queued[0].substr(0, root.size()), root);
-    EXPECT_EQ(queued[0].substr(queued[0].size() - 9), "/shot.png");
-    EXPECT_EQ(queued[1].substr(queued[1].size() - 22), "/shots/level1/shot.png");
+    // Only the frame's last good request is kept: it is the one written.
+    const std::string queued = TakeQueuedScreenshot();
+    EXPECT_EQ(queued.substr(0, root.size()), root) << console.Text();
+    ASSERT_GE(queued.size(), 22u);
+    EXPECT_EQ(queued.substr(queued.size() - 22), "/shots/level1/shot.png");
+    EXPECT_TRUE(TakeQueuedScreenshot().empty());
     EXPECT_EQ(count(console.Text(), "is not a file name below"), 4u) << console.Text();
     if (saved)
         setenv("XDG_DATA_HOME", keep.c_str(), 1);

@@ -193,6 +193,11 @@ TEST(TexturePlayer, PixelMembersCheckTheirArguments)
     // a negative side gives the native message and an empty array.
     EXPECT_EQ(Starting(lines, "levels=7"), "levels=7 all=2048 level1=512 huge=True negative=0");
     EXPECT_NE(PlayedOnce().output.find("Width and height must be positive"), std::string::npos);
+    // A rectangle outside the level, or a level the texture lacks: the read's message and no colours.
+    EXPECT_EQ(Starting(lines, "outside=0"), "outside=0 level=0");
+    EXPECT_NE(PlayedOnce().output.find("Texture rectangle is out of bounds (0 + 20000 > 32)"),
+              std::string::npos);
+    EXPECT_NE(PlayedOnce().output.find("Invalid mip level"), std::string::npos);
     const std::string invalid =
         "QueltEngine.QueltException: Failed to create texture because of invalid parameters.";
     EXPECT_EQ(Starting(lines, "create-wide"), "create-wide " + invalid);
@@ -353,7 +358,7 @@ TEST(TexturePlayer, TheMasterTextureLimitReloadsAnUnreadableTextureFromItsFile)
 // ones and show the same as before (they read and wrote the freed ones: under ASan, a use after free).
 TEST(TexturePlayer, MeshesAndMaterialsTheEngineMadeAreMadeAgainOnceAScriptDestroysThem)
 {
-    const std::string seen = "middle=255,0,0 side=255,0,0 blit=0,255,0 text=True";
+    const std::string seen = "middle=255,0,0 side=255,0,0 halo=True blit=0,255,0 text=True";
     EXPECT_EQ(Starting(Lines("hidden"), "before"), "before " + seen) << PlayedOnce().output;
     EXPECT_EQ(Starting(Lines("hidden"), "after"), "after " + seen) << PlayedOnce().output;
     EXPECT_EQ(Starting(Lines("hidden"), "destroyed"), "destroyed meshes=True materials=True");
@@ -610,6 +615,37 @@ TEST(TexturePlayer, ScreenReadRectanglesTruncateSaturateAndTakeNaNAsZero)
     EXPECT_EQ(Starting(Lines("gl"), "converted"), "converted ffff00,0000ff,ffff00,untouched,");
 }
 
+// The formats scripts name but cannot write pixels in: each makes a 4 x 4 texture of its own format;
+// the pixel reader knows none but DXT (white, logged; a zeroed DXT3 block decodes to transparent
+// black); the upload converts the float format (which the converter refuses), takes the 16-bit alpha
+// and second RGB layout through their fallbacks and decodes the block formats, with the warnings.
+TEST(TexturePlayer, TheFormatsScriptsCannotWriteReadAndUploadAsTheEngineTreatsThem)
+{
+    const std::vector<std::string> lines = Lines("texture-format");
+    const char* const expected[] = {"ARGBFloat code=6 read=ARGBFloat size=4x4 pixel=255,255,255,255",
+                                    "RGB24Alt code=8 read=RGB24Alt size=4x4 pixel=255,255,255,255",
+                                    "Alpha16 code=9 read=Alpha16 size=4x4 pixel=255,255,255,255",
+                                    "DXT3 code=11 read=DXT3 size=4x4 pixel=0,0,0,0",
+                                    "ETC_RGB4 code=34 read=ETC_RGB4 size=4x4 pixel=255,255,255,255"};
+    for (const char* line : expected)
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    const std::string& output = PlayedOnce().output;
+    for (const char* message :
+         {"Float blitting is not supported in the standalone player",
+          "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or DXT",
+          "WARNING: DXT texture format is not supported, decompressing texture",
+          "WARNING: ETC texture format is not supported, decompressing texture"})
+        EXPECT_NE(output.find(message), std::string::npos) << message;
+}
+
+// A render texture made or borrowed without a format takes the device's default, that of the player's
+// 16-bit surface; a format given is kept.
+TEST(TexturePlayer, RenderTexturesWithoutAFormatTakeTheSurfacesOne)
+{
+    EXPECT_EQ(Starting(Lines("render-texture-format"), "made=RGB565"),
+              "made=RGB565 temporary=RGB565,0 deep=RGB565,16 chosen=RGBA4444");
+}
+
 TEST(TexturePlayer, OcclusionAreaCentreAndSize)
 {
     EXPECT_EQ(Starting(Lines("occlusion"), "defaults=0,0,0/1,1,1"), "defaults=0,0,0/1,1,1 set=1,2,3/4,5,6");
@@ -628,17 +664,29 @@ TEST(TexturePlayer, LightmapSettingsFromScripts)
     EXPECT_EQ(Starting(lines, "many=300"), "many=300 mode=1");
 }
 
-// An additive load of a level with two lightmaps over the scene's three: its lightmaps are appended
-// in order, its lightmapped renderer's index moves from 1 to 4, one without a lightmap keeps none.
-// Drawn, that renderer shows the fifth lightmap: the quadrants picture (bottom left, bottom right,
-// top left, top right).
-TEST(TexturePlayer, AnAdditiveLoadAppendsItsLightmapsAndShiftsItsRenderers)
+// An additive load of a level with three lightmaps (written by the data builder) over the scene's three
+// (set by the script): its lightmaps are appended in order, its lightmapped renderers' indices move from
+// 1 and 2 to 4 and 5, one without a lightmap keeps none. Drawn with one shader of the three light modes,
+// the first shows the fifth lightmap (the quadrants picture: bottom left, bottom right, top left, top
+// right) through its lightmap pass, the second the sixth (the same picture, marked RGBM) through its RGBM
+// pass (which drops the red), and the one without its vertex lighting: white lit by a red light.
+TEST(TexturePlayer, AnAdditiveLoadAppendsItsLightmapsAndItsRenderersDrawTheRightOnes)
 {
     const std::vector<std::string> lines = Lines("lightmap-merge");
     EXPECT_EQ(Starting(lines, "merged"),
-              "merged count=5 third=null fourth='Flare cells' fifth='Read disallowed' lit=4 plain=-1")
+              "merged count=6 third=null fourth='Flare cells' fifth='Read disallowed' sixth='RGBM quadrants' "
+              "lit=4 rgbm=5 plain=-1")
         << PlayedOnce().output;
-    EXPECT_EQ(Starting(lines, "drawn"), "drawn 90,60,240;250,250,10;200,30,60;20,180,90");
+    const std::string drawn = Starting(lines, "drawn");
+    const std::string plain = " plain ";
+    ASSERT_NE(drawn.find(plain), std::string::npos) << drawn;
+    EXPECT_EQ(drawn.substr(0, drawn.find(plain)),
+              "drawn 90,60,240;250,250,10;200,30,60;20,180,90 rgbm 0,60,240;0,250,10;0,30,60;0,180,90");
+    int r = 0, g = 0, b = 0;
+    ASSERT_EQ(std::sscanf(drawn.c_str() + drawn.find(plain) + plain.size(), "%d,%d,%d", &r, &g, &b), 3)
+        << drawn;
+    EXPECT_GT(r, g + 100) << drawn;
+    EXPECT_EQ(g, b) << drawn;
 }
 
 TEST(TexturePlayer, LensFlareSettingsReadBackAndNullFlaresClear)

@@ -400,9 +400,9 @@ void Camera_CUSTOM_SetupCurrent(MonoObject* cur)
     camera->StandaloneSetup();
 }
 
+// The source first: a missing one is logged even when this camera is gone too.
 void Camera_CUSTOM_CopyFrom(Reference<Camera> self, MonoObject* other)
 {
-    Camera& camera = self.GetReference();
     Camera* source =
         other != nullptr ? static_cast<Camera*>(ResolveWrapper(other, ClassID(Camera))) : nullptr;
     if (source == nullptr)
@@ -410,7 +410,7 @@ void Camera_CUSTOM_CopyFrom(Reference<Camera> self, MonoObject* other)
         ErrorString("Camera to copy from must not be null");
         return;
     }
-    camera.CopyFrom(*source);
+    self.GetReference().CopyFrom(*source);
 }
 
 // ---- replacement shaders and cube maps ----
@@ -458,9 +458,8 @@ MonoBoolean Camera_CUSTOM_Internal_RenderToCubemapTexture(Reference<Camera> self
     return self.GetReference().StandaloneRenderToCubemap(texture, faceMask);
 }
 
-// Every object passes the camera's filter, whatever it is (also null).
-MonoBoolean Camera_CUSTOM_IsFiltered(Reference<Camera> self, Reference<Quelt::GameObject>)
+// Every object passes the camera's filter, whatever it is (also null); not even the camera is resolved.
+MonoBoolean Camera_CUSTOM_IsFiltered(Reference<Camera>, Reference<Quelt::GameObject>)
 {
-    self.GetReference();
     return true;
 }

@@ -228,12 +228,12 @@ void Material_CUSTOM_Lerp(Reference<Quelt::Material> self, Reference<Quelt::Mate
 void Material_CUSTOM_CopyPropertiesFromMaterial(Reference<Quelt::Material> self,
                                                 Reference<Quelt::Material> source)
 {
-    Quelt::Material& material = self.GetReference();
+    // The source first: a missing one is logged even when this material is gone too.
     Quelt::Material* other = source.GetPtr();
     if (other == nullptr)
     {
         ErrorString("Trying to copy properties from null material.");
         return;
     }
-    material.CopyPropertiesFromMaterial(*other);
+    self.GetReference().CopyPropertiesFromMaterial(*other);
 }

@@ -102,10 +102,7 @@ float RenderSettings_Get_Custom_PropHaloStrength()
 void RenderSettings_Set_Custom_PropHaloStrength(float value)
 {
     if (RenderSettings* settings = GetRenderSettings())
-    {
         settings->SetHaloStrength(value);
-        ApplyFlareAndHaloStrength();
-    }
 }
 
 float RenderSettings_Get_Custom_PropFlareStrength()
@@ -117,10 +114,7 @@ float RenderSettings_Get_Custom_PropFlareStrength()
 void RenderSettings_Set_Custom_PropFlareStrength(float value)
 {
     if (RenderSettings* settings = GetRenderSettings())
-    {
         settings->SetFlareStrength(value);
-        ApplyFlareAndHaloStrength();
-    }
 }
 
 MonoObject* RenderSettings_Get_Custom_PropSkybox()

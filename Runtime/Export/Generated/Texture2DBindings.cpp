@@ -111,6 +111,13 @@ MonoArray* Texture2D_CUSTOM_GetPixels(Reference<Texture2D> self, SInt32 x, SInt3
     const int64_t count = (int64_t)blockWidth * blockHeight;
     if (count > 0x7FFFFFFF)
         return nullptr;
+    // A rectangle the read refuses is refused before its array is made (up to 32 GB of colours):
+    // the read's own message, and an empty array.
+    if (count > 0 && !texture.IsPixelBlockInside(x, y, blockWidth, blockHeight, mipLevel))
+    {
+        texture.GetPixels(x, y, blockWidth, blockHeight, mipLevel, nullptr);
+        return CreateStructArray(nullptr, 0, colorClass);
+    }
     MonoArray* colors = mono_array_new(mono_domain_get(), colorClass, (uintptr_t)count);
     if (count > 0)
         texture.GetPixels(

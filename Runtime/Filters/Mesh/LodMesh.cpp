@@ -593,7 +593,9 @@ void Mesh::NotifyIntermediateUsers(IntermediateNotify notify)
 {
     for (auto it = m_IntermediateUsers.begin(); it != m_IntermediateUsers.end();)
     {
+        // Told of the deletion, a renderer leaves the list: step past it first.
         IntermediateRenderer* renderer = it->GetData();
+        ++it;
         if (renderer != nullptr)
         {
             if (notify == kIntermediateMeshDeleted)
@@ -601,7 +603,6 @@ void Mesh::NotifyIntermediateUsers(IntermediateNotify notify)
             else
                 MeshServices::IntermediateMeshBoundsChanged(*renderer);
         }
-        ++it;
     }
 }
 

@@ -311,7 +311,26 @@ int GetCurrentFBColorFormatGLES(const GfxDevice& gfx)
         return kRTFormatARGB1555;
     case GL_RGB565_OES:
         return kRTFormatRGB565;
-    default:
+    case GL_RGBA8_OES:
+    case GL_RGB8_OES:
         return kRTFormatARGB32;
+    default:
+        break;
     }
+    // The bound renderbuffer holds no colour (the screen's colour is a texture, and its depth
+    // renderbuffer is the one bound): the bound framebuffer's colour bits tell its format.
+    GLint bits[4] = {0, 0, 0, 0};
+    gGL.GetIntegerv(GL_RED_BITS, &bits[0]);
+    gGL.GetIntegerv(GL_GREEN_BITS, &bits[1]);
+    gGL.GetIntegerv(GL_BLUE_BITS, &bits[2]);
+    gGL.GetIntegerv(GL_ALPHA_BITS, &bits[3]);
+    const auto is = [&bits](int r, int g, int b, int a)
+    { return bits[0] == r && bits[1] == g && bits[2] == b && bits[3] == a; };
+    if (is(5, 6, 5, 0))
+        return kRTFormatRGB565;
+    if (is(4, 4, 4, 4))
+        return kRTFormatARGB4444;
+    if (is(5, 5, 5, 1))
+        return kRTFormatARGB1555;
+    return kRTFormatARGB32;
 }

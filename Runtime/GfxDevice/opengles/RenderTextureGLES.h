@@ -80,5 +80,6 @@ RenderSurfaceHandle GetActiveRenderDepthSurfaceGLES(const GfxDevice& gfx);
 // True on the screen or with a colour surface of a colour format.
 bool IsActiveRenderTargetWithColorGLES(const GfxDevice& gfx);
 // The active colour surface's format; on the screen the bound renderbuffer's (4 for 565, 5 for 4444,
-// 6 for 5551, else 0).
+// 6 for 5551, 0 for 8-bit channels) or, when that one holds no colour (a screen whose colour is a
+// texture, with its depth renderbuffer bound), the bound framebuffer's colour bits (the same codes).
 int GetCurrentFBColorFormatGLES(const GfxDevice& gfx);

@@ -89,22 +89,62 @@ public static partial class MeshScripts
         return text;
     }
 
-    // Drawing with a pass the script set up: refused before any pass and for a pass the shader lacks.
-    // The batching utility's internal SetSubsetIndex (reached by reflection): slots below 0 or above
-    // 255 are refused and leave the material count (the added renderer's one); slot 2 grows it to 3.
+    // SetSubsetIndex: slots below 0 or above 255 are refused and leave the material count (the added
+    // renderer's one); slot 2 grows it to 3. The static-batch members read back what the batching
+    // utility writes.
     public static string SubsetSlots()
     {
         GameObject holder;
         MeshRenderer renderer = NewRenderer(out holder);
-        System.Reflection.MethodInfo set = typeof(Renderer).GetMethod(
-            "SetSubsetIndex", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance);
+        int before = renderer.staticBatchIndex;
         string text = "slots";
         foreach (int slot in new int[] { -1, 256, int.MaxValue, 2 })
         {
-            set.Invoke(renderer, new object[] { slot, 0 });
+            renderer.SetSubsetIndex(slot, 0);
             text += " " + slot + ":" + renderer.sharedMaterials.Length;
         }
+        // With sub-mesh slots the renderer counts as batched: its index is its mesh's instance ID.
+        renderer.staticBatchRootTransform = holder.transform;
+        text += ", batch " + before + " " + (renderer.staticBatchIndex == renderer.GetComponent<MeshFilter>().sharedMesh.GetInstanceID()) +
+                " " + renderer.isPartOfStaticBatch + " " + (renderer.staticBatchRootTransform == holder.transform);
+        renderer.staticBatchRootTransform = null;
+        text += " " + (renderer.staticBatchRootTransform == null);
         QueltEngine.Object.DestroyImmediate(holder);
+        return text;
+    }
+
+    static string Raises(Action action)
+    {
+        try
+        {
+            action();
+            return "none";
+        }
+        catch (Exception e)
+        {
+            return e.GetType().Name;
+        }
+    }
+
+    // The argument before the object: on a destroyed camera or material a missing argument is logged
+    // (not raised); IsFiltered resolves nothing at all; a present argument then meets the destroyed object.
+    public static string ArgumentsFirst()
+    {
+        GameObject holder = new GameObject("copied");
+        Camera camera = (Camera)holder.AddComponent(typeof(Camera));
+        GameObject other = new GameObject("source");
+        Camera source = (Camera)other.AddComponent(typeof(Camera));
+        Material material = new Material(kSolidShader);
+        Material template = new Material(kSolidShader);
+        QueltEngine.Object.DestroyImmediate(holder);
+        QueltEngine.Object.DestroyImmediate(material);
+        string text = "camera null " + Raises(() => camera.CopyFrom(null)) + " filtered " +
+                      Raises(() => camera.IsFiltered(null)) + " " + camera.IsFiltered(other) + " source " +
+                      Raises(() => camera.CopyFrom(source));
+        text += ", material null " + Raises(() => material.CopyPropertiesFromMaterial(null)) + " source " +
+                Raises(() => material.CopyPropertiesFromMaterial(template));
+        QueltEngine.Object.DestroyImmediate(other);
+        QueltEngine.Object.DestroyImmediate(template);
         return text;
     }
 
@@ -165,6 +205,11 @@ public static partial class MeshScripts
         Graphics.Blit(null, null, null);
         Graphics.BlitMultiTap(null, null, null, new Vector2(1, 0));
         Graphics.DrawMeshNow(NewSquare(), Vector3.zero, Quaternion.identity);
+        // The older immediate forms are DrawMeshNow: they need a pass too.
+        Graphics.DrawMesh(NewSquare(), Vector3.zero, Quaternion.identity);
+        Graphics.DrawMesh(NewSquare(), Vector3.zero, Quaternion.identity, 0);
+        Graphics.DrawMesh(NewSquare(), Matrix4x4.identity);
+        Graphics.DrawMesh(NewSquare(), Matrix4x4.identity, 0);
         MaterialPropertyBlock block = new MaterialPropertyBlock();
         for (int i = 0; i < 20; ++i)
             block.AddMatrix("_M" + i, Matrix4x4.identity);

@@ -12,14 +12,14 @@ using QueltEngine.Serialization;
 // reachability. Each step waits (at most kMaxWait frames) for what the input file does next.
 namespace QueltPeripheryPlayerTest
 {
-// The player quits once the web, device, pointer and movie scripts are done.
+// The player quits once the web, device and pointer scripts are done.
 public static class ProbeEnd
 {
     static int s_Finished;
 
     public static void Finish()
     {
-        if (++s_Finished == 4)
+        if (++s_Finished == 3)
             Application.Quit();
     }
 }

@@ -162,6 +162,10 @@ public class DestroyInJointBreak : Destroyer { void OnJointBreak(float impulse) 
 public class DestroyInLevelWasLoaded : Destroyer { void OnLevelWasLoaded(int level) { Hit(); } }
 public class DestroyInApplicationPause : Destroyer { void OnApplicationPause(bool paused) { Hit(); } }
 public class DestroyInApplicationQuit : Destroyer { void OnApplicationQuit() { Hit(); } }
+// A full-screen movie's pause, heard from within the driver's call that plays it, and its resume once
+// the movie has played.
+public class DestroyInMoviePause : Destroyer { void OnApplicationPause(bool paused) { if (paused) Hit(); } }
+public class DestroyInMovieResume : Destroyer { void OnApplicationPause(bool paused) { if (!paused) Hit(); } }
 public class DestroyInServerInitialized : Destroyer { void OnServerInitialized(NetworkPlayer p) { Hit(); } }
 public class DestroyInMasterServerEvent : Destroyer { void OnMasterServerEvent(MasterServerEvent happened) { Hit(); } }
 public class DestroyInFailedToConnectToMasterServer : Destroyer
@@ -239,6 +243,56 @@ public class DestroyInAnimationEvent : Destroyer
     }
 }
 
+// The drawing paths that call scripts mid-draw. A camera's own script during a render into a cube map
+// (the driver's RenderToCubemap), into a render texture or of a camera that draws a queued mesh: its
+// walked object is what that draw works with (the camera's target as it is during the call, or the
+// queued mesh), looked up when the callback comes.
+public class DestroyInCameraDraw : Destroyer
+{
+    // "OnPreCull", "OnPreRender", "OnPostRender" or "OnRenderImage": the callback that destroys.
+    public string heard;
+    public bool walkTarget = true;
+    void OnPreCull() { if (heard == "OnPreCull") Hit(); }
+    void OnPreRender() { if (heard == "OnPreRender") Hit(); }
+    void OnPostRender() { if (heard == "OnPostRender") Hit(); }
+    void OnRenderImage(RenderTexture source, RenderTexture destination)
+    {
+        if (heard == "OnRenderImage")
+            Hit();
+        Graphics.Blit(source, destination);
+    }
+    protected override void DestroyWalked()
+    {
+        Camera cam = (Camera)GetComponent(typeof(Camera));
+        QueltEngine.Object target = walkTarget && cam != null ? (QueltEngine.Object)cam.targetTexture : walked;
+        if (target != null)
+            DestroyImmediate(target);
+    }
+}
+// A renderer's script during a cube render, or during a projector's cull (whose visibility notice comes
+// from inside the render loop): its walked object is the cube render's target, the projector's material,
+// the material of a renderer drawn after the projector, or the projector itself. OnRenderObject is heard only while the driver
+// renders the rig's own cube (every camera sends it to every script).
+public class DestroyInDrawnRenderer : Destroyer
+{
+    public string heard;
+    public static string cubeRendering;
+    void OnBecameVisible() { if (heard == "OnBecameVisible") Hit(); }
+    void OnWillRenderObject() { if (heard == "OnWillRenderObject") Hit(); }
+    void OnRenderObject() { if (heard == "OnRenderObject" && cubeRendering == caseName) Hit(); }
+}
+// Queues a mesh for its camera each frame (Graphics.DrawMesh), the camera's script destroying it.
+public class DrawMeshQueuer : MonoBehaviour
+{
+    public Mesh mesh;
+    public Material material;
+    public Camera eye;
+    void Update()
+    {
+        if (mesh != null && material != null && eye != null)
+            Graphics.DrawMesh(mesh, eye.transform.position + new Vector3(0, 0, 5), Quaternion.identity, material, 0, eye);
+    }
+}
 // Hears what the rig's Destroyer hears, after it (component order) or elsewhere.
 public class Listener : MonoBehaviour
 {
@@ -277,6 +331,8 @@ public class DestroyDriver : MonoBehaviour
     const int kExitFrame = 14;
     const int kLevelFrame = 22;
     const int kLastFrame = 26;
+    // After the pointer's frames, so that nothing else hears the movie's pause.
+    const int kMovieFrame = 58;
     readonly List<Step> steps = new List<Step>();
     int visibleSlot;
     int remoteSlot;
@@ -626,6 +682,28 @@ public class DestroyDriver : MonoBehaviour
         }
     }
 
+    // The movie rows' rigs are made in the frame the movie plays (earlier ones would hear the focus
+    // pause first), then one movie of the bundle (tests/Support/make_movies.sh's short.mp4) plays for all.
+    readonly List<System.Action> movieRigs = new List<System.Action>();
+
+    void BuildMovie(Type type, string caseName, string form)
+    {
+        if (movieRigs.Count == 0)
+        {
+            At(kMovieFrame, () =>
+            {
+                foreach (System.Action build in movieRigs)
+                    build();
+                iPhoneUtils.PlayMovie("short.mp4", Color.black);
+            });
+        }
+        movieRigs.Add(() =>
+        {
+            GameObject rig = Make(caseName, RemoteSpot(), true);
+            Add(rig, type, caseName, form, Listen(rig, caseName, "bystander"));
+        });
+    }
+
     // Makes the rig of one case; false for a callback it does not know.
     bool Build(string callback, string form, string caseName)
     {
@@ -666,6 +744,12 @@ public class DestroyDriver : MonoBehaviour
                 AskHostServerOnce();
             return true;
         }
+        if (callback == "OnApplicationPause.movie" || callback == "OnApplicationPause.movieEnd")
+        {
+            BuildMovie(callback == "OnApplicationPause.movie" ? typeof(DestroyInMoviePause) : typeof(DestroyInMovieResume),
+                       caseName, form);
+            return true;
+        }
         if (kPhysics.TryGetValue(callback, out type))
         {
             BuildPhysics(type, callback.StartsWith("OnTrigger"), callback.EndsWith("Exit"), caseName, form);
@@ -686,6 +770,8 @@ public class DestroyDriver : MonoBehaviour
             Add(rig, type, caseName, form, cam);
             return true;
         }
+        if (BuildDrawingPath(callback, form, caseName))
+            return true;
         switch (callback)
         {
         case "Awake":
@@ -982,6 +1068,152 @@ public class DestroyDriver : MonoBehaviour
         }
         }
         return false;
+    }
+
+    // A camera of a rig that renders it into a square of its own far from the others' views.
+    static Camera RigCamera(GameObject rig, bool enabled)
+    {
+        Camera cam = (Camera)rig.AddComponent(typeof(Camera));
+        cam.rect = new Rect(0, 0, 0.1f, 0.1f);
+        cam.clearFlags = CameraClearFlags.DepthOnly;
+        cam.nearClipPlane = 0.1f;
+        cam.farClipPlane = 15;
+        cam.enabled = enabled;
+        return cam;
+    }
+
+    static GameObject Cube(string name, Vector3 position, Material material, int layer)
+    {
+        GameObject cube = GameObject.CreatePrimitive(PrimitiveType.Cube);
+        cube.name = name;
+        cube.transform.position = position;
+        cube.layer = layer;
+        if (material != null)
+            cube.renderer.sharedMaterial = material;
+        return cube;
+    }
+
+    const string kPlainShader = "Shader \"Test/Destroy Plain\" { SubShader { Pass { Cull Off Color (0, 1, 0, 1) } } }";
+    // A layer the projector rigs' cameras leave out: a renderer on it becomes visible through the projector.
+    const int kProjectedLayer = 9;
+
+    // The cube render, render-texture, projector and queued-mesh rigs; false for other callbacks.
+    bool BuildDrawingPath(string callback, string form, string caseName)
+    {
+        int dot = callback.IndexOf('.');
+        if (dot <= 0)
+            return false;
+        string heard = callback.Substring(0, dot);
+        string path = callback.Substring(dot + 1);
+        if ((path == "cubemap" || path == "cubeTexture") && heard != "OnBecameVisible" &&
+            heard != "OnWillRenderObject" && heard != "OnRenderObject")
+        {
+            // The camera's script during a render into a cubemap's faces (each through a temporary
+            // render texture) or a cube render texture's faces.
+            GameObject rig = Make(caseName, RemoteSpot(), true);
+            Camera cam = RigCamera(rig, false);
+            DestroyInCameraDraw destroyer = (DestroyInCameraDraw)Add(rig, typeof(DestroyInCameraDraw), caseName, form, null);
+            destroyer.heard = heard;
+            Cube(caseName + " wall", rig.transform.position + new Vector3(0, 0, 3), null, 0);
+            bool cubemap = path == "cubemap";
+            At(kTriggerFrame, () =>
+            {
+                if (cam == null)
+                    return;
+                if (cubemap)
+                    Destroyer.Log(caseName + " rendered " + cam.RenderToCubemap(new Cubemap(16, TextureFormat.ARGB32, false)));
+                else
+                    Destroyer.Log(caseName + " rendered " + cam.RenderToCubemap(CubeTexture()));
+            });
+            return true;
+        }
+        if (path == "cubeTexture")
+        {
+            // A renderer that only a cube render sees; its walked object is the cube render texture.
+            GameObject eye = Make(caseName + " eye", RemoteSpot(), true);
+            Camera cam = RigCamera(eye, false);
+            GameObject rig = Cube(caseName, eye.transform.position + new Vector3(0, 0, 3), null, 0);
+            RenderTexture target = CubeTexture();
+            DestroyInDrawnRenderer destroyer = (DestroyInDrawnRenderer)Add(rig, typeof(DestroyInDrawnRenderer), caseName, form, target);
+            destroyer.heard = heard;
+            At(kTriggerFrame, () =>
+            {
+                if (cam == null || target == null)
+                    return;
+                DestroyInDrawnRenderer.cubeRendering = caseName;
+                Destroyer.Log(caseName + " rendered " + cam.RenderToCubemap(target));
+                DestroyInDrawnRenderer.cubeRendering = null;
+            });
+            return true;
+        }
+        if (path == "renderTexture" || path == "drawMesh")
+        {
+            // A camera drawing every frame into a render texture of its own, or drawing a mesh queued
+            // for it: its script destroys the target, or the queued mesh.
+            GameObject rig = Make(caseName, new Vector3(0, 500, 0), true);
+            Camera cam = RigCamera(rig, true);
+            bool drawMesh = path == "drawMesh";
+            Mesh queued = null;
+            if (drawMesh)
+            {
+                queued = new Mesh();
+                queued.vertices = new Vector3[] { new Vector3(-1, -1, 0), new Vector3(-1, 1, 0), new Vector3(1, 1, 0),
+                                                  new Vector3(1, -1, 0) };
+                queued.triangles = new int[] { 0, 1, 2, 0, 2, 3 };
+                DrawMeshQueuer queuer = (DrawMeshQueuer)rig.AddComponent(typeof(DrawMeshQueuer));
+                queuer.mesh = queued;
+                queuer.material = new Material(kPlainShader);
+                queuer.eye = cam;
+            }
+            else
+                cam.targetTexture = new RenderTexture(16, 16, 16);
+            DestroyInCameraDraw destroyer = (DestroyInCameraDraw)Add(rig, typeof(DestroyInCameraDraw), caseName, form, queued);
+            destroyer.heard = heard;
+            destroyer.walkTarget = !drawMesh;
+            StopDrawingAfterTrigger(cam);
+            return true;
+        }
+        if (path == "projector" || path == "projectorDrawsAfter" || path == "projectorItself")
+        {
+            // A camera leaving out the layer of a cube that its projector covers: the cube becomes
+            // visible through the projector's cull, inside the camera's render loop. Beside it a cube the
+            // camera draws after the projector (queue 3000).
+            GameObject eye = Make(caseName + " eye", RemoteSpot(), true);
+            Camera cam = RigCamera(eye, true);
+            cam.cullingMask = ~(1 << kProjectedLayer);
+            Vector3 ahead = eye.transform.position + new Vector3(0, 0, 5);
+            Material later = new Material(kPlainShader);
+            later.renderQueue = 3000;
+            Cube(caseName + " drawn after", ahead + new Vector3(1.5f, 0, 0), later, 0);
+            GameObject lamp = Make(caseName + " projector", eye.transform.position, true);
+            Projector projector = (Projector)lamp.AddComponent(typeof(Projector));
+            projector.material = new Material(kPlainShader);
+            projector.farClipPlane = 15;
+            GameObject rig = Cube(caseName, ahead, null, kProjectedLayer);
+            QueltEngine.Object walked = path == "projector" ? (QueltEngine.Object)projector.material
+                                        : path == "projectorItself" ? (QueltEngine.Object)projector : later;
+            DestroyInDrawnRenderer destroyer =
+                (DestroyInDrawnRenderer)Add(rig, typeof(DestroyInDrawnRenderer), caseName, form, walked);
+            destroyer.heard = heard;
+            StopDrawingAfterTrigger(cam);
+            return true;
+        }
+        return false;
+    }
+
+    // The rigs' cameras that draw every frame have heard their callback in the first frames: they stop
+    // there, which keeps the run cheap.
+    void StopDrawingAfterTrigger(Camera cam)
+    {
+        At(kTriggerFrame, () => { if (cam != null) cam.enabled = false; });
+    }
+
+    static RenderTexture CubeTexture()
+    {
+        RenderTexture target = new RenderTexture(16, 16, 16);
+        target.isPowerOfTwo = true;
+        target.isCubemap = true;
+        return target;
     }
 
     // A cube resting on another (a trigger for the trigger messages) far away; the exit messages come

@@ -38,7 +38,7 @@ public static class FlareOcclusion
             Log("no flare camera");
             return;
         }
-        RenderTexture target = new RenderTexture(64, 64, 16);
+        RenderTexture target = new RenderTexture(64, 64, 16, RenderTextureFormat.RGBA32);
         camera.targetTexture = target;
         float dt = Time.deltaTime;
         // Renders that take a third and two thirds of a second.

@@ -1,10 +1,12 @@
 using QueltEngine;
 
 // Meshes and materials the engine makes for itself (hidden and never saved, flags 13: a renderer's copy
-// of its mesh for a scale that is not uniform, a text mesh's glyphs, the plain blit's material) are found
+// of its mesh for a scale that is not uniform, a text mesh's glyphs, the plain blit's and the halos'
+// materials) are found
 // by Resources.FindObjectsOfTypeAll and can be destroyed by a script. The engine must make them again,
 // not use them freed: a camera far above the scene (beyond the main camera's far plane) sees a cube
-// stretched to three times its width, a texture is blitted, and a text mesh is laid out, before and
+// stretched to three times its width and a halo above it (texture.json's "Probe Glow"), a texture is
+// blitted, and a text mesh is laid out, before and
 // after every such mesh and material is destroyed. Everything is destroyed afterwards.
 namespace QueltTexturePlayerTest
 {
@@ -34,7 +36,8 @@ public static class HiddenAssetsProbe
     {
         camera.Render();
         Texture2D read = Read(camera.targetTexture, 32);
-        return "middle=" + C(read.GetPixel(16, 16)) + " side=" + C(read.GetPixel(26, 16));
+        return "middle=" + C(read.GetPixel(16, 16)) + " side=" + C(read.GetPixel(26, 16)) + " halo=" +
+               (read.GetPixel(16, 23).g > 0.2f);
     }
 
     static string Blitted(Texture2D texture)

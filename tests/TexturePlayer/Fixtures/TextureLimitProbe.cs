@@ -11,7 +11,7 @@ public static class TextureLimitProbe
 {
     static string Quadrants(Texture2D texture)
     {
-        RenderTexture target = RenderTexture.GetTemporary(8, 8, 0);
+        RenderTexture target = RenderTexture.GetTemporary(8, 8, 0, RenderTextureFormat.RGBA32);
         Graphics.Blit(texture, target);
         RenderTexture.active = target;
         Texture2D read = new Texture2D(8, 8, TextureFormat.RGB24, false);

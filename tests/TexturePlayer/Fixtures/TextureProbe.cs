@@ -138,6 +138,9 @@ public class TextureProbe : MonoBehaviour
         Log("api", "levels=" + texture.mipmapCount + " all=" + texture.GetPixels().Length + " level1=" +
                    texture.GetPixels(1).Length + " huge=" + (texture.GetPixels(0, 0, 65536, 65536, 0) == null) +
                    " negative=" + texture.GetPixels(0, 0, -2, 3, 0).Length);
+        // Far outside the texture (6.4 GB of colours were it made): refused before its array.
+        Try("outside", () => Log("api", "outside=" + texture.GetPixels(0, 0, 20000, 20000, 0).Length +
+                                        " level=" + texture.GetPixels(0, 0, 4, 4, 9).Length));
         Try("create-wide", () => new Texture2D(10001, 4));
         Try("create-format", () => new Texture2D(4, 4, (TextureFormat)0, false));
         Try("create-empty", () => new Texture2D(0, 4));
@@ -382,6 +385,14 @@ public class TextureProbe : MonoBehaviour
         Log("resolution", "list=" + Screen.GetResolution.Length + "," + Screen.resolutions.Length +
                       " rate=" + current.refreshRate + " width-kept=" + (Screen.width == width) +
                       " bordered-created=" + target.IsCreated());
+        // Made without a format, and borrowed without one: the device's default, which the surface's.
+        RenderTexture temporary = RenderTexture.GetTemporary(16, 16);
+        RenderTexture deep = RenderTexture.GetTemporary(16, 16, 16);
+        Log("render-texture-format", "made=" + target.format + " temporary=" + temporary.format + "," +
+                                     temporary.depth + " deep=" + deep.format + "," + deep.depth + " chosen=" +
+                                     new RenderTexture(16, 16, 0, RenderTextureFormat.RGBA4444).format);
+        RenderTexture.ReleaseTemporary(temporary);
+        RenderTexture.ReleaseTemporary(deep);
         DestroyImmediate(target);
     }
 
@@ -706,8 +717,27 @@ public class TextureProbe : MonoBehaviour
         Try("material-null-get", () => m.GetColor(null));
     }
 
+    // The formats scripts can name but not write: each makes a texture of its size and reads and uploads
+    // as the engine does with it (a pixel of a format the reader does not know is white, a block format
+    // is decoded block by block; the upload converts or decodes what the device cannot take).
+    void TextureFormats()
+    {
+        TextureFormat[] formats = { TextureFormat.ARGBFloat, TextureFormat.RGB24Alt, TextureFormat.Alpha16,
+                                    TextureFormat.DXT3, TextureFormat.ETC_RGB4 };
+        foreach (TextureFormat format in formats)
+        {
+            Texture2D t = new Texture2D(4, 4, format, false);
+            Color c = t.GetPixel(1, 1);
+            t.Apply(false);
+            Log("texture-format", format + " code=" + (int)format + " read=" + t.format + " size=" + t.width + "x" +
+                                  t.height + " pixel=" + Byte(c.r) + "," + Byte(c.g) + "," + Byte(c.b) + "," + Byte(c.a));
+            DestroyImmediate(t);
+        }
+    }
+
     void Textures()
     {
+        TextureFormats();
         Texture2D t = new Texture2D(300, 200, TextureFormat.ARGB32, false);
         t.filterMode = FilterMode.Point;
         t.wrapMode = TextureWrapMode.Clamp;

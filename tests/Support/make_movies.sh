@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The test movies (tests/MoviePlayer, tests/MovieKit, the table of callbacks that destroy), made with the
+# ffmpeg command into the folder given: H.264 pictures of 64x48 pixels at 30 frames per second with AAC
+# sound, the index at the front so that the picture and sound lie interleaved after it.
+#   pattern.mp4    1 s: red for 0.5 s, then blue; a 1000 Hz tone at half scale while red, then silence
+#   short.mp4      0.1 s of green, silent (the table of callbacks that destroy plays it)
+#   green.mp4      2 s of green with a 1000 Hz tone
+#   truncated.mp4  green.mp4 cut after 60 % of its bytes
+#   damaged.mp4    green.mp4 with 200 bytes at 60 % of it overwritten with text
+#   notes.mov      a text file
+set -euo pipefail
+out=$1
+mkdir -p "$out"
+encode=(-c:v libx264 -preset ultrafast -g 30 -pix_fmt yuv420p -c:a aac -b:a 64k -movflags +faststart)
+ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
+
+ff -f lavfi -i "color=c=red:s=64x48:r=30:d=0.5[r];color=c=blue:s=64x48:r=30:d=0.5[b];[r][b]concat=n=2:v=1:a=0" \
+   -f lavfi -i "aevalsrc=0.5*sin(2*PI*1000*t)*lt(t\,0.5):s=44100:d=1" "${encode[@]}" -shortest "$out/pattern.mp4"
+ff -f lavfi -i "color=c=green:s=64x48:r=30:d=0.1" -an -c:v libx264 -preset ultrafast -pix_fmt yuv420p \
+   -movflags +faststart "$out/short.mp4"
+ff -f lavfi -i "color=c=green:s=64x48:r=30:d=2" -f lavfi -i "sine=f=1000:r=44100:d=2" "${encode[@]}" -shortest \
+   "$out/green.mp4"
+
+size=$(stat -c %s "$out/green.mp4")
+head -c $((size * 60 / 100)) "$out/green.mp4" > "$out/truncated.mp4"
+cp "$out/green.mp4" "$out/damaged.mp4"
+head -c 200 < <(yes damage) | dd of="$out/damaged.mp4" bs=1 seek=$((size * 60 / 100)) conv=notrunc status=none
+echo "A stand-in for a movie: no container holds these bytes." > "$out/notes.mov"
