@@ -1,7 +1,8 @@
 // The craft through plovex: a small level with the launch platform, a crash wall on the left, the
 // following camera and the velocity watchers, flown by flight-input.txt (sound off). The probe logs
-// the craft's state every frame (the console shows its lines without a stack trace); the death scene's probe logs the cause and then plays a level whose
-// tank is empty, and that level without a fall sound with sound off and on.
+// the craft's state every frame (the console shows its lines without a stack trace); the death scene's probe
+// logs the cause and then plays a level whose tank is empty, and that level without a fall sound with sound
+// off and on.
 #include "tests/Game/ReferencePictures.h"
 #include "tests/ScriptedPlayer/PlovexRun.h"
 
@@ -15,8 +16,8 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <tuple>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -205,7 +206,8 @@ LevelRun FlyLevel(int level, const std::string& input, int frames, const fs::pat
     if (keptHome.empty())
         fs::remove_all(dataHome);
     fs::create_directories(dataHome);
-    std::vector<std::string> options = {"--size", size, "--input", std::string(QUELT_GAME_INPUTS) + "/" + input};
+    std::vector<std::string> options = {"--size", size, "--input",
+                                        std::string(QUELT_GAME_INPUTS) + "/" + input};
     if (!screenshot.empty())
         options.insert(options.end(), {"--screenshot", screenshot.string()});
     const ProcessResult run =
@@ -345,8 +347,8 @@ TEST(GameFlight, ARaceAndARescueInFlightLookLikeTheirReferencePictures)
         const fs::path screenshot = dataHome / (name + ".png");
         const ProcessResult run =
             RunPlovex(QUELT_GAME_COPY_BUNDLE, frames,
-                      {"--size", "960x640", "--input", std::string(QUELT_GAME_INPUTS) + "/" + input, "--screenshot",
-                       screenshot.string()},
+                      {"--size", "960x640", "--input", std::string(QUELT_GAME_INPUTS) + "/" + input,
+                       "--screenshot", screenshot.string()},
                       {"XDG_DATA_HOME=" + dataHome.string(), "QUELT_TEST_LEVEL=" + std::to_string(level)});
         EXPECT_EQ(run.status, 0) << run.output;
         ExpectMatchesReference(screenshot, name);
@@ -443,6 +445,7 @@ struct Death
     const char* name;
     int level = 1;
     const char* contact = nullptr; // the object the craft dies on, when it is to be checked
+    int frames = 320;
 };
 
 class LevelOneDeath : public ::testing::TestWithParam<Death>
@@ -456,7 +459,8 @@ class LevelOneDeath : public ::testing::TestWithParam<Death>
 TEST_P(LevelOneDeath, EndsWithItsCause)
 {
     const Death& c = GetParam();
-    const LevelRun run = FlyLevel(c.level, c.input, 320);
+    // No pixel is judged: a small view.
+    const LevelRun run = FlyLevel(c.level, c.input, c.frames, fs::path(), fs::path(), "480x320");
     EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
     int died = -1;
     for (const auto& [number, f] : run.frames)
@@ -495,7 +499,7 @@ INSTANTIATE_TEST_SUITE_P(GameFlight, LevelOneDeath,
                          ::testing::Values(Death{"level1-crash.txt", 2, "Crash"},
                                            Death{"level1-too-fast.txt", 3, "TooFast"},
                                            Death{"level1-tilted.txt", 4, "Tilted"},
-                                           Death{"level9-into-the-sea.txt", 2, "IntoTheSea", 9, "Sea"}),
+                                           Death{"level9-into-the-sea.txt", 2, "IntoTheSea", 9, "Sea", 200}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The pad judges a touch-down on its top only, at the speed the craft had one unit above it. Flown
@@ -514,20 +518,24 @@ TEST(GameFlight, ThePadJudgesATouchDownOnItsTopAtTheSpeedJustAboveIt)
     ASSERT_TRUE(side.frames.count(touch - 1)) << side.output;
     EXPECT_LT(side.frames.at(touch - 1).y, kPadTop + 1.2f); // the capsule's lower end below the top
     EXPECT_EQ(side.frames.at(touch).cause, 0);
-    const auto landing = std::find_if(side.tails.begin(), side.tails.end(), [&](const auto& entry)
-    {
-        const std::string& message = side.frames.at(entry.first).message;
-        return Field(entry.second, "landed") != "False" || Field(entry.second, "points") != "0" || message == "#3" ||
-               message == "#4" || message == "#5";
-    });
-    EXPECT_TRUE(landing == side.tails.end()) << "judged a landing in frame " << landing->first << ": " << landing->second;
+    const auto landing = std::find_if(side.tails.begin(), side.tails.end(),
+                                      [&](const auto& entry)
+                                      {
+                                          const std::string& message = side.frames.at(entry.first).message;
+                                          return Field(entry.second, "landed") != "False" ||
+                                                 Field(entry.second, "points") != "0" || message == "#3" ||
+                                                 message == "#4" || message == "#5";
+                                      });
+    EXPECT_TRUE(landing == side.tails.end())
+        << "judged a landing in frame " << landing->first << ": " << landing->second;
 
     const LevelRun late = FlyLevel(1, "level1-late-braking.txt", 260, fs::path(), fs::path(), "480x320");
     EXPECT_EQ(late.output.find("Exception"), std::string::npos) << late.output;
     ASSERT_TRUE(PadContact(late.output, touch, contactX)) << late.output;
     ASSERT_TRUE(late.tails.count(touch)) << late.output;
     // Faster than the limit (-11) as the feet passed 3 units above the pad, slow at the touch.
-    const auto above = std::find_if(late.frames.begin(), late.frames.end(), [&](const auto& entry)
+    const auto above = std::find_if(late.frames.begin(), late.frames.end(),
+                                    [&](const auto& entry)
                                     { return entry.second.y - kFeet < kPadTop + 3.0f && entry.first > 100; });
     ASSERT_NE(above, late.frames.end());
     EXPECT_LT(above->second.vy, -11.0f) << above->first;
@@ -607,8 +615,9 @@ std::map<int, std::map<float, std::pair<ScreenBox, ScreenBox>>> ParsePadViews(co
         float above = 0;
         char comma;
         ScreenBox pad, craft;
-        in >> word >> level >> word >> above >> word >> pad.left >> comma >> pad.top >> comma >> pad.right >> comma >>
-            pad.bottom >> word >> craft.left >> comma >> craft.top >> comma >> craft.right >> comma >> craft.bottom;
+        in >> word >> level >> word >> above >> word >> pad.left >> comma >> pad.top >> comma >> pad.right >>
+            comma >> pad.bottom >> word >> craft.left >> comma >> craft.top >> comma >> craft.right >>
+            comma >> craft.bottom;
         if (in)
             views[level][above] = {pad, craft};
     }
@@ -685,10 +694,12 @@ TEST(GameLevels, EveryLevelFitsTheViewRestsAboveTheLowAltitudeHeightAndStartsInS
                 EXPECT_LE(box.right, kWidth);
                 EXPECT_GE(box.top, kTopBar);
                 EXPECT_LE(box.bottom, kHeight);
-                EXPECT_FALSE(box.Overlaps(kWidth - kPanel, kHeight - kPanel, kWidth, kHeight)) << "under the thrust panel";
+                EXPECT_FALSE(box.Overlaps(kWidth - kPanel, kHeight - kPanel, kWidth, kHeight))
+                    << "under the thrust panel";
                 if (weapons)
                 {
-                    EXPECT_FALSE(box.Overlaps(0, kHeight - kPanel, kPanel, kHeight)) << "under the weapon panel";
+                    EXPECT_FALSE(box.Overlaps(0, kHeight - kPanel, kPanel, kHeight))
+                        << "under the weapon panel";
                 }
             }
         }
@@ -738,8 +749,7 @@ TEST(GameFlight, ABombLevelLandedWithTargetsLeftShowsTheGoalOrDiesWithTheBombsSp
     float x = 0;
     ASSERT_TRUE(PadContact(kept.output, touch, x)) << kept.output;
     ASSERT_TRUE(kept.tails.count(touch)) << kept.output;
-    EXPECT_EQ(Field(kept.tails.at(touch), "text"), "Destroy_every_target,_then_land")
-        << kept.tails.at(touch);
+    EXPECT_EQ(Field(kept.tails.at(touch), "text"), "Destroy_every_target,_then_land") << kept.tails.at(touch);
     EXPECT_EQ(FirstDeath(kept), -1) << kept.output;
     ASSERT_TRUE(kept.tails.count(519)) << kept.output; // still in the level at the end
     EXPECT_EQ(Field(kept.tails.at(519), "landed"), "False");
