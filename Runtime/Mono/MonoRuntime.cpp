@@ -39,8 +39,8 @@ void RuntimeLogHandler(const char* domain, const char* level, const char* messag
 }
 
 // The runtime's plain output (its g_print). The root domain asks for "v2.0.50727", which Debian's
-// runtime lacks: it says so in two lines and uses its 4.x profile. No Part asks for that notice on the
-// console, so those two lines are left out; everything else the runtime prints goes on as it was.
+// runtime lacks: it says so in two lines and uses its 4.x profile. The player's console is not to carry
+// that notice, so those two lines are left out; everything else the runtime prints goes on as it was.
 void RuntimePrintHandler(const char* text, mono_bool)
 {
     static const char* const kVersionNotice[] = {"WARNING: The requested runtime version ",
