@@ -798,6 +798,11 @@ def level_scene(project, shared, name, layout, scene_level, goal_type):
         # A rescue level's craft carries bullets: the ammunition box shows them.
         controller_fields.update(shared.picture_fields("RescueDisplay"))
     controller.script("GameController", "Script", controller_fields)
+    # The plain label display of fuel and stars (GUIHud), in the levels whose layout asks for it with
+    # "labelDisplay": its labels take the first skin given, the body font's.
+    if layout.get("labelDisplay"):
+        labels = scene.game_object("labels", name="Label Display", position=[0, 0, 0])
+        labels.script("GUIHud", "Script", {"skins": [shared.skins_high[1]]})
     clouds = scene.game_object("clouds", position=[0, 0, 0])
     clouds.script("CloudGenerator", "Script", {"cloudPrefabs": [ref(local("cloud"))],
                                                 "count": layout.get("clouds", 3)})

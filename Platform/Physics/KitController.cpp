@@ -17,6 +17,9 @@ constexpr float kContactOffset = 0.001f;
 constexpr float kTinyMotion = 1e-6f;
 // How far above the step offset a landing may lie (sweeps round box edges by their margin).
 constexpr float kStepTolerance = 0.005f;
+// How far below the end of a move that does not rise the down pass looks for ground: a landing leaves
+// the capsule two contact offsets above it, which the next move's own fall need not cover.
+constexpr float kGroundProbe = 0.01f;
 const btVector3 kUp(0, 1, 0);
 
 enum Pass
@@ -298,14 +301,16 @@ void ControllerObject::Run(Attempt& attempt, const btVector3& motion, float step
             break;
     }
 
-    // Down: undo the step rise and take the downward part; land on walkable ground.
+    // Down: undo the step rise and take the downward part; land on walkable ground. A move that does
+    // not rise also looks a little further, for the ground it stands on.
     const float fall = stepGained + std::max(-vertical, 0.0f);
+    float probe = vertical <= 0.0f ? kGroundProbe : 0.0f;
     btVector3 down = -kUp * fall;
-    for (int i = 0; i < kVerticalIterations && down.length() > kTinyMotion; ++i)
+    for (int i = 0; i < kVerticalIterations && down.length() + probe > kTinyMotion; ++i)
     {
         const float length = down.length();
-        const btVector3 direction = down / length;
-        const SweepHit hit = Sweep(position, down, mask);
+        const btVector3 direction = length > kTinyMotion ? down / length : -kUp;
+        const SweepHit hit = Sweep(position, down + direction * probe, mask);
         if (!hit.shape)
         {
             position += down;
@@ -316,18 +321,24 @@ void ControllerObject::Run(Attempt& attempt, const btVector3& motion, float step
         const btVector3 support =
             SupportNormal(*hit.shape, hit.point, contactNormal, position, &supportHeight);
         Record(hit, kPassDown, direction, length);
-        position += direction * hit.travel + contactNormal * kContactOffset;
-        if (Walkable(support) && supportHeight <= startBottom + step + kStepTolerance)
+        // Where the capsule's rounded bottom rests on a face, the contact lies this far above its lowest
+        // point: on a slope under the limit a landing is no step up.
+        const float onFace = (m_Radius + m_SkinWidth) * (1.0f - std::clamp(support.dot(kUp), 0.0f, 1.0f));
+        if (Walkable(support) && supportHeight <= startBottom + step + onFace + kStepTolerance)
         {
+            // Kept clear of the ground straight up, so that standing on a slope never slides.
+            position += direction * hit.travel + kUp * kContactOffset;
             attempt.flags |= kControllerBelow;
             break;
         }
+        position += direction * hit.travel + contactNormal * kContactOffset;
         attempt.steepLanding = true;
         if (step > 0.0f)
             return;
         attempt.flags |= kControllerSides;
-        down = direction * (length - hit.travel);
+        down = direction * std::max(0.0f, length - hit.travel);
         down -= contactNormal * down.dot(contactNormal);
+        probe = 0.0f;
     }
 }
 

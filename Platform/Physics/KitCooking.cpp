@@ -77,8 +77,9 @@ bool ReadHeader(Stream& stream, const char (&tag)[4], Header& header)
 class TriangleMeshObject final : public TriangleMesh
 {
 public:
-    TriangleMeshObject(std::vector<Vector3f> points, std::vector<uint32_t> triangles, bool copied)
-        : m_Points(std::move(points)), m_Triangles(std::move(triangles)), m_Copied(copied)
+    TriangleMeshObject(std::vector<Vector3f> points, std::vector<uint32_t> triangles, bool copied,
+                       bool flipped)
+        : m_Points(std::move(points)), m_Triangles(std::move(triangles)), m_Copied(copied), m_Flipped(flipped)
     {
         btIndexedMesh part;
         part.m_numTriangles = static_cast<int>(m_Triangles.size() / 3);
@@ -101,7 +102,7 @@ public:
     const uint32_t* GetTriangles() const override { return m_Triangles.data(); }
     btBvhTriangleMeshShape& Shape() { return *m_Shape; }
     btStridingMeshInterface& Arrays() { return m_Arrays; }
-    // The inner-edge data smooth sphere contacts use, made the first time a shape asks.
+    // The inner-edge data contacts over the seams use, made the first time a shape asks.
     void EnsureEdgeInfo()
     {
         if (m_EdgeInfo)
@@ -118,7 +119,8 @@ private:
     std::unique_ptr<btTriangleInfoMap> m_EdgeInfo;
 
 public:
-    const bool m_Copied; // a single triangle cooked twice: hits on the copy are the first's
+    const bool m_Copied;  // a single triangle cooked twice: hits on the copy are the first's
+    const bool m_Flipped; // cooked with each triangle's last two corners exchanged
 };
 
 class ConvexMeshObject final : public ConvexMesh
@@ -225,7 +227,7 @@ TriangleMesh* CreateTriangleMesh(Stream& stream)
             Refuse("CreateTriangleMesh", "an index is past the points");
             return nullptr;
         }
-    return new TriangleMeshObject(std::move(points), std::move(triangles), header.copied);
+    return new TriangleMeshObject(std::move(points), std::move(triangles), header.copied, header.flipped);
 }
 
 ConvexMesh* CreateConvexMesh(Stream& stream)
@@ -258,6 +260,11 @@ void ReleaseConvexMesh(ConvexMesh& mesh)
 int ReportedTriangle(const TriangleMesh& mesh, int triangle)
 {
     return static_cast<const TriangleMeshObject&>(mesh).m_Copied ? 0 : triangle;
+}
+
+bool IsTriangleMeshFlipped(const TriangleMesh& mesh)
+{
+    return static_cast<const TriangleMeshObject&>(mesh).m_Flipped;
 }
 
 btStridingMeshInterface& TriangleMeshArrays(const TriangleMesh& mesh)

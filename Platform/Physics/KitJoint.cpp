@@ -60,14 +60,20 @@ public:
         direction = distance > 1e-6f ? direction / distance : btVector3(0, 1, 0);
     }
 
+    // A minimum of 0 can never be undercut: it guards nothing (and at zero length the direction the row
+    // would push along is made up, so it would hold the anchors together against it).
+    bool HoldsMin() const { return useMin && minDistance > 0.0f; }
     // The bound the row guards: the only one enabled, or the nearer of the two.
-    bool GuardsMax(float d) const { return useMax && (!useMin || d > 0.5f * (minDistance + maxDistance)); }
+    bool GuardsMax(float d) const
+    {
+        return useMax && (!HoldsMin() || d > 0.5f * (minDistance + maxDistance));
+    }
 
-    // One row whenever a bound is enabled, so that a fast approach stops at the bound within the step
+    // One row whenever a bound is held, so that a fast approach stops at the bound within the step
     // instead of overshooting it first: short of the bound it allows exactly the rest of the way.
     void getInfo1(btConstraintInfo1* info) override
     {
-        const bool active = useMax || useMin;
+        const bool active = useMax || HoldsMin();
         info->m_numConstraintRows = active ? 1 : 0;
         info->nub = active ? 5 : 6;
     }
@@ -175,6 +181,38 @@ public:
     btScalar getParam(int, int) const override { return 0.0f; }
 };
 
+// The ball and socket's elliptic swing limit (a row of the kit's own; Bullet's cone lets a body held
+// against the smaller of two unequal limits droop some degrees past it). The swing is measured as the
+// kit measures it (MeasureRelative: a rotation vector about the two swing axes of B's frame) and held
+// within the ellipse of the two limits by one row along the ellipse's normal, turned square to A's
+// twist axis so that A's own twist never moves it. The row is there while the swing is within what
+// the bodies' relative spin could cover in a step of the limit (short of it, it allows exactly the
+// rest of the way, so a fast approach stops at the bound within the step), and not farther inside.
+class SwingLimitConstraint final : public btTypedConstraint
+{
+public:
+    SwingLimitConstraint(btRigidBody& a, btRigidBody& b)
+        : btTypedConstraint(POINT2POINT_CONSTRAINT_TYPE, a, b)
+    {
+    }
+
+    btTransform frameA = btTransform::getIdentity(); // the cone frames, in the centre-of-mass frames
+    btTransform frameB = btTransform::getIdentity();
+    float limit1 = 0.0f, limit2 = 0.0f; // radians about the swing-1 (Y) and swing-2 (Z) axes
+    float stepTime = 0.05f;             // the coming step's length, seconds
+    bool active = false;
+
+    void getInfo1(btConstraintInfo1* info) override;
+    void getInfo2(btConstraintInfo2* info) override;
+
+    void setParam(int, btScalar, int) override {}
+    btScalar getParam(int, int) const override { return 0.0f; }
+
+private:
+    btVector3 m_Axis = btVector3(0, 1, 0); // the row's axis in the world, found by getInfo1
+    float m_Gap = 0.0f;                    // radians left to the ellipse along its normal
+};
+
 // Our D6 frame (Z the axis, X the normal) as the cone's (X the twist axis, Y the swing-1 axis),
 // turned about the twist axis by `twist`.
 btTransform ConeFrame(const btTransform& frame, float twist)
@@ -241,10 +279,28 @@ float SwingSpan(D6Motion motion, float limit)
     return motion == kD6Free ? kWidestSwing : std::clamp(limit, 0.0f, kWidestSwing);
 }
 
+// Two hard swing limits of different sizes (neither locked): the kit holds their ellipse itself
+// (SwingLimitConstraint) and Bullet's cone leaves the swing free.
+constexpr float kSmallestOwnSwing = 1e-3f;
+
+bool UsesSixDof(const JointDescription& d);
+
+bool HoldsOwnEllipse(const JointDescription& d)
+{
+    if (d.type != kJointD6 || UsesSixDof(d) || d.swing1Motion != kD6Limited || d.swing2Motion != kD6Limited ||
+        IsSoft(d.swing1Motion, d.swing1) || IsSoft(d.swing2Motion, d.swing2))
+        return false;
+    const float swing1 = SwingSpan(kD6Limited, d.swing1.value),
+                swing2 = SwingSpan(kD6Limited, d.swing2.value);
+    return swing1 >= kSmallestOwnSwing && swing2 >= kSmallestOwnSwing && std::fabs(swing1 - swing2) > 1e-4f;
+}
+
 void ConeSpans(const JointDescription& d, float& swing1, float& swing2, float& twist)
 {
     swing1 = IsSoft(d.swing1Motion, d.swing1) ? kWidestSwing : SwingSpan(d.swing1Motion, d.swing1.value);
     swing2 = IsSoft(d.swing2Motion, d.swing2) ? kWidestSwing : SwingSpan(d.swing2Motion, d.swing2.value);
+    if (HoldsOwnEllipse(d))
+        swing1 = swing2 = kWidestSwing;
     if (d.twistMotion == kD6Locked)
         twist = 0.0f;
     else if (d.twistMotion == kD6Free)
@@ -313,6 +369,52 @@ float EllipseRadius(float y, float z, float limit1, float limit2)
         if (part != 0.0f)
             inverse += limit > 1e-6f ? (part / limit) * (part / limit) : FLT_MAX;
     return inverse > 0.0f ? 1.0f / std::sqrt(inverse) : FLT_MAX;
+}
+
+void SwingLimitConstraint::getInfo1(btConstraintInfo1* info)
+{
+    info->m_numConstraintRows = 0;
+    info->nub = 6;
+    if (!active)
+        return;
+    const btTransform worldA = m_rbA.getCenterOfMassTransform() * frameA;
+    const btTransform worldB = m_rbB.getCenterOfMassTransform() * frameB;
+    const RelativePose r = MeasureRelative(worldB.inverse() * worldA);
+    const float swing = r.swing.length();
+    // The ellipse's outward normal where the swing's direction meets it (towards the nearer limit while
+    // there is no swing), and how far inside it the swing is along that normal.
+    btVector3 normal(0, limit1 <= limit2 ? 1.0f : 0.0f, limit1 <= limit2 ? 0.0f : 1.0f);
+    m_Gap = std::min(limit1, limit2);
+    if (swing > 1e-6f)
+    {
+        const btVector3 direction = r.swing / swing;
+        const float radius = EllipseRadius(direction.y(), direction.z(), limit1, limit2);
+        const btVector3 towards(0, direction.y() / (limit1 * limit1), direction.z() / (limit2 * limit2));
+        normal = towards.normalized();
+        m_Gap = (radius - swing) * direction.dot(normal);
+    }
+    constexpr float kNear = 0.01f; // radians
+    const float reach = (m_rbA.getAngularVelocity() - m_rbB.getAngularVelocity()).length() * stepTime;
+    if (m_Gap > 2.0f * reach + kNear)
+        return;
+    const btVector3 twistAxis = worldA.getBasis().getColumn(0);
+    m_Axis = worldB.getBasis() * normal;
+    m_Axis -= twistAxis * twistAxis.dot(m_Axis);
+    m_Axis = m_Axis.length2() > 1e-12f ? m_Axis.normalized() : worldB.getBasis() * normal;
+    info->m_numConstraintRows = 1;
+    info->nub = 5;
+}
+
+void SwingLimitConstraint::getInfo2(btConstraintInfo2* info)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        info->m_J1angularAxis[i] = m_Axis[i];
+        info->m_J2angularAxis[i] = -m_Axis[i];
+    }
+    info->m_constraintError[0] = info->fps * m_Gap;
+    info->m_lowerLimit[0] = -SIMD_INFINITY;
+    info->m_upperLimit[0] = 0.0f;
 }
 
 const char* CheckDrive(const JointDrive& drive)
@@ -425,9 +527,9 @@ bool JointObject::Names(const ActorObject& actor) const
 
 void JointObject::Unbind()
 {
-    if (m_RadialLimit)
-        m_Scene.World().removeConstraint(m_RadialLimit.get());
-    m_RadialLimit.reset();
+    if (m_OwnLimit)
+        m_Scene.World().removeConstraint(m_OwnLimit.get());
+    m_OwnLimit.reset();
     if (m_Constraint)
         m_Scene.World().removeConstraint(m_Constraint.get());
     m_Constraint.reset();
@@ -480,13 +582,16 @@ void JointObject::Bind()
     m_Constraint->setJointFeedback(&m_Feedback);
     m_Constraint->enableFeedback(true);
     m_Scene.World().addConstraint(m_Constraint.get(), true);
-    if (UsesSixDof(m_Description))
+    if (UsesSixDof(m_Description) || HoldsOwnEllipse(m_Description))
     {
-        m_RadialLimit = std::make_unique<RadialLimitConstraint>(bodyA, bodyB);
-        m_RadialFeedback = btJointFeedback();
-        m_RadialLimit->setJointFeedback(&m_RadialFeedback);
-        m_RadialLimit->enableFeedback(true);
-        m_Scene.World().addConstraint(m_RadialLimit.get(), true);
+        if (UsesSixDof(m_Description))
+            m_OwnLimit = std::make_unique<RadialLimitConstraint>(bodyA, bodyB);
+        else
+            m_OwnLimit = std::make_unique<SwingLimitConstraint>(bodyA, bodyB);
+        m_OwnLimitFeedback = btJointFeedback();
+        m_OwnLimit->setJointFeedback(&m_OwnLimitFeedback);
+        m_OwnLimit->enableFeedback(true);
+        m_Scene.World().addConstraint(m_OwnLimit.get(), true);
     }
     m_State = kJointSimulating;
     bodyA.activate(true);
@@ -502,6 +607,7 @@ bool JointObject::LoadFromDescription(const JointDescription& description)
         return Refuse("Joint::LoadFromDescription", reason);
     const bool rebind = !m_Constraint || description.type != m_Description.type ||
                         UsesSixDof(description) != UsesSixDof(m_Description) ||
+                        HoldsOwnEllipse(description) != HoldsOwnEllipse(m_Description) ||
                         description.actors[0] != m_Description.actors[0] ||
                         description.actors[1] != m_Description.actors[1];
     m_Description = description;
@@ -555,7 +661,7 @@ void JointObject::MapFrames()
         for (D6Motion motion : d.linearMotion)
             hardLimited += held(motion, d.linearLimit) == kD6Limited ? 1 : 0;
         const bool sphere = hardLimited >= 2;
-        auto* radial = static_cast<RadialLimitConstraint*>(m_RadialLimit.get());
+        auto* radial = static_cast<RadialLimitConstraint*>(m_OwnLimit.get());
         for (int axis = 0; axis < 3; ++axis)
         {
             const D6Motion motion = held(d.linearMotion[axis], d.linearLimit);
@@ -607,6 +713,14 @@ void JointObject::MapFrames()
         ConeSpans(m_Description, swing1, swing2, twist);
         // The cone's first span is about its Z (our swing-2 axis), its second about its Y (swing 1).
         cone.setLimit(swing2, swing1, twist);
+        if (auto* ellipse = static_cast<SwingLimitConstraint*>(m_OwnLimit.get()))
+        {
+            ellipse->active = HoldsOwnEllipse(m_Description);
+            ellipse->frameA = ConeFrame(frameA, 0.0f);
+            ellipse->frameB = ConeFrame(frameB, 0.0f);
+            ellipse->limit1 = SwingSpan(kD6Limited, m_Description.swing1.value);
+            ellipse->limit2 = SwingSpan(kD6Limited, m_Description.swing2.value);
+        }
     }
     else if (m_Description.type == kJointDistance)
     {
@@ -652,6 +766,8 @@ void JointObject::BeforeStep(float dt)
     if (!m_Constraint)
         return;
     MapFrames();
+    if (m_OwnLimit && !UsesSixDof(m_Description))
+        static_cast<SwingLimitConstraint&>(*m_OwnLimit).stepTime = dt;
     const JointDescription& d = m_Description;
     if (d.type == kJointDistance)
     {
@@ -856,10 +972,10 @@ bool JointObject::PastBreakLimits(float& limit) const
     if (!a)
         return false;
     btVector3 force = m_Feedback.m_appliedForceBodyA, torqueAtCentre = m_Feedback.m_appliedTorqueBodyA;
-    if (m_RadialLimit)
+    if (m_OwnLimit)
     {
-        force += m_RadialFeedback.m_appliedForceBodyA;
-        torqueAtCentre += m_RadialFeedback.m_appliedTorqueBodyA;
+        force += m_OwnLimitFeedback.m_appliedForceBodyA;
+        torqueAtCentre += m_OwnLimitFeedback.m_appliedTorqueBodyA;
     }
     // The feedback's torque is about actor 0's centre of mass and holds the linear rows' lever: the
     // joint's own torque is about its anchor.

@@ -91,10 +91,12 @@ float ConvexVolume(const ConvexMesh& mesh);
 btBvhTriangleMeshShape& TriangleMeshTree(const TriangleMesh& mesh);
 // The mesh's triangles as Bullet reads them (for the GImpact shape of a moving mesh).
 btStridingMeshInterface& TriangleMeshArrays(const TriangleMesh& mesh);
-// Gives the mesh's shared tree its inner-edge data (for smooth sphere contacts), once.
+// Gives the mesh's shared tree its inner-edge data (for contacts over its seams), once.
 void EnsureTriangleEdgeInfo(const TriangleMesh& mesh);
 // The triangle a hit reports: a single triangle's copy reports the triangle itself.
 int ReportedTriangle(const TriangleMesh& mesh, int triangle);
+// Whether the mesh was cooked turned inside out (each triangle's last two corners exchanged).
+bool IsTriangleMeshFlipped(const TriangleMesh& mesh);
 Vector3f ConvexHalfExtents(const ConvexMesh& mesh);
 
 // Serial numbers order everything the scene reports, so no order depends on an address.
@@ -572,10 +574,11 @@ private:
     bool m_BouncyStops = false; // the 6-DOF form's stops were given their own value
     // What the solver applied to actor 0 in the last step, read for the break limits.
     btJointFeedback m_Feedback;
-    // The 6-DOF form's spherical linear limit (a row of the kit's own; no rows unless two or three
-    // linear motions are hard-limited) and its feedback.
-    std::unique_ptr<btTypedConstraint> m_RadialLimit;
-    btJointFeedback m_RadialFeedback;
+    // A D6 joint's limit row of the kit's own and its feedback: the 6-DOF form's spherical linear limit
+    // (no rows unless two or three linear motions are hard-limited), or the ball and socket's elliptic
+    // swing limit (no rows unless its two hard swing limits differ).
+    std::unique_ptr<btTypedConstraint> m_OwnLimit;
+    btJointFeedback m_OwnLimitFeedback;
     float m_BrokenLimit = 0.0f; // the break limit the joint passed
 };
 

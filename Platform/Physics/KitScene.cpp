@@ -144,30 +144,71 @@ btVector3 PointVelocity(const btCollisionObject* object, const btVector3& point)
 
 // --- Process-wide Bullet callbacks ---------------------------------------------------------------
 
-// A triangle of a smooth mesh shape against a sphere: the contact normal is turned to the triangle's
-// face where it points at an inner edge.
-void SmoothSphereContact(btManifoldPoint& point, const btCollisionObjectWrapper* triangle, int part,
-                         int index, const btCollisionObjectWrapper* other)
+// The kit shape a contact's side belongs to: a triangle of a mesh belongs to its mesh shape.
+const ShapeObject* ContactShape(const btCollisionObjectWrapper* wrapper)
+{
+    if (wrapper->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE && wrapper->m_parent)
+        return ShapeOf(wrapper->m_parent->getCollisionShape());
+    return ShapeOf(wrapper->getCollisionShape());
+}
+
+// A triangle of a mesh shape against a convex shape: a contact normal that points at an inner edge
+// (one the triangle shares with its neighbour) or vertex is turned to what the faces there allow, so
+// bodies rest and slide over the mesh's seams as over one surface. Spheres get it only from meshes
+// that ask for smooth sphere collisions.
+void InnerEdgeContact(btManifoldPoint& point, const btCollisionObjectWrapper* triangle, int part, int index,
+                      const btCollisionObjectWrapper* other)
 {
     if (triangle->getCollisionShape()->getShapeType() != TRIANGLE_SHAPE_PROXYTYPE || !triangle->m_parent)
         return;
     const ShapeObject* mesh = ShapeOf(triangle->m_parent->getCollisionShape());
-    const ShapeObject* sphere = ShapeOf(other->getCollisionShape());
-    if (!mesh || !sphere || !(mesh->GetFlags() & kShapeSmoothSphereCollisions) ||
-        sphere->GetType() != kShapeSphere)
+    const ShapeObject* convex = ShapeOf(other->getCollisionShape());
+    if (!mesh || !convex || mesh->GetType() != kShapeMesh)
         return;
+    if (convex->GetType() == kShapeSphere && !(mesh->GetFlags() & kShapeSmoothSphereCollisions))
+        return;
+    const btVector3 raw = point.m_normalWorldOnB;
+    const btVector3 onTriangle = point.m_positionWorldOnB; // a point of the triangle's plane
     btAdjustInternalEdgeContacts(point, triangle, other, part, index);
+    if (point.m_normalWorldOnB.dot(raw) > 0.9999f)
+        return;
+    // A round shape met the edge or corner with a point off its side; along the turned normal its
+    // nearest point is the one straight below its core (the sphere's centre, the capsule's segment),
+    // else the push there would roll it.
+    const btCollisionShape* shape = other->getCollisionShape();
+    const btVector3& normal = point.m_normalWorldOnB;
+    const btTransform& pose = other->getWorldTransform();
+    btVector3 core = pose.getOrigin();
+    float radius = 0.0f;
+    if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE)
+        radius = static_cast<const btSphereShape*>(shape)->getRadius();
+    else if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE)
+    {
+        const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+        radius = capsule->getRadius();
+        const btVector3 axis = pose.getBasis().getColumn(capsule->getUpAxis());
+        const float half = capsule->getHalfHeight();
+        core += axis * std::clamp((point.m_positionWorldOnA - core).dot(axis), -half, half);
+    }
+    else
+        return;
+    const btVector3 onShape = core - normal * radius;
+    point.m_distance1 = (onShape - onTriangle).dot(normal);
+    point.m_positionWorldOnA = onShape;
+    point.m_positionWorldOnB = onShape - normal * point.m_distance1;
+    point.m_localPointA = pose.invXform(point.m_positionWorldOnA);
+    point.m_localPointB = triangle->getWorldTransform().invXform(point.m_positionWorldOnB);
 }
 
 bool OnContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper0, int part0, int index0,
                     const btCollisionObjectWrapper* wrapper1, int part1, int index1)
 {
-    // Bullet's edge adjustment reads the mesh's side of the point as the second (B) side.
+    // A mesh is always the manifold's second body (B), the side Bullet's edge adjustment reads.
     (void)part0;
     (void)index0;
-    SmoothSphereContact(point, wrapper1, part1, index1, wrapper0);
-    const ShapeObject* shape0 = ShapeOf(wrapper0->getCollisionShape());
-    const ShapeObject* shape1 = ShapeOf(wrapper1->getCollisionShape());
+    InnerEdgeContact(point, wrapper1, part1, index1, wrapper0);
+    const ShapeObject* shape0 = ContactShape(wrapper0);
+    const ShapeObject* shape1 = ContactShape(wrapper1);
     if (shape0 && shape1)
         shape0->Owner().Owner().CombineMaterials(point, *wrapper0, *shape0, *wrapper1, *shape1);
     return true;
@@ -450,6 +491,10 @@ SceneObject::SceneObject(SDKObject& sdk)
     m_World = std::make_unique<SceneWorld>(*this, m_Dispatcher.get(), m_Broadphase.get(), m_Solver.get(),
                                            m_Configuration.get());
     m_World->setGravity(btVector3(0, 0, 0));
+    // Friction along both directions of the surface at every point: by default Bullet holds a point
+    // along one only (the sliding direction, or an arbitrary one at rest), and a body resting on a
+    // slope on a line of points (a capsule lying down it) creeps along the other.
+    m_World->getSolverInfo().m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
     // Room for a few touching pairs up front: a scene's first touches then allocate nothing either.
     constexpr size_t kReservedPairs = 16;
     m_StepStorage.contacts.resize(kReservedPairs);

@@ -3,6 +3,7 @@
 // and mass data.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "Platform/Physics/KitObjects.h"
 
@@ -112,7 +113,7 @@ ShapeObject::ShapeObject(ActorObject& actor, uint64_t serial, const ShapeDescrip
     m_Collision->setUserPointer(this);
     m_Collision->setUserIndex(kShapeTag);
     ApplySizes();
-    if (m_TriangleMesh && (m_Flags & kShapeSmoothSphereCollisions))
+    if (m_TriangleMesh)
         EnsureTriangleEdgeInfo(*m_TriangleMesh);
     if (m_Type == kShapeWheel)
     {
@@ -246,8 +247,6 @@ void ShapeObject::SetFlag(uint32_t flags, bool value)
         flags &= ~static_cast<uint32_t>(kShapeTrigger); // a wheel is never a trigger
     m_Flags = value ? (m_Flags | flags) : (m_Flags & ~flags);
     m_Actor.Owner().FiltersChanged();
-    if (m_TriangleMesh && (m_Flags & kShapeSmoothSphereCollisions))
-        EnsureTriangleEdgeInfo(*m_TriangleMesh);
     if (wasTrigger == IsTrigger())
         return;
     // Solid and trigger shapes live in different Bullet objects and different touching sets.
@@ -438,6 +437,9 @@ void ShapeObject::DescribeTriangleHit(int triangle, QueryHit& hit) const
         return;
     hit.u = (d11 * d20 - d01 * d21) / denominator;
     hit.v = (d00 * d21 - d01 * d20) / denominator;
+    // The weights go with the corners as the cooker was given them.
+    if (IsTriangleMeshFlipped(*m_TriangleMesh))
+        std::swap(hit.u, hit.v);
 }
 
 } // namespace PhysicsKit

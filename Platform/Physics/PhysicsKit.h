@@ -287,7 +287,8 @@ struct ActorDescription
 
 // One hit of a ray or sweep. Only a triangle-mesh shape has triangles: its hits name the triangle
 // (its index in the cooked mesh) and the point's barycentric weights (u on the second corner, v on the
-// third); other shapes give -1 and (0, 0).
+// third, of the triangle as the cooker was given it: a flipped cook's exchanged corners keep their
+// weights); other shapes give -1 and (0, 0).
 struct QueryHit
 {
     Vector3f point;

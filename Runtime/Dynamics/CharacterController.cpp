@@ -3,6 +3,7 @@
 #include "Platform/Physics/PhysicsKit.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/Dynamics/LoadedValues.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/GameCode/GameObjectBounds.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -140,6 +141,15 @@ void CharacterController::SmartReset()
 
 void CharacterController::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    CheckLoadedValue(m_Height, std::isfinite(m_Height), 2.0f, *this, "height");
+    CheckLoadedValue(m_Radius, std::isfinite(m_Radius), 0.3f, *this, "radius");
+    CheckLoadedValue(m_SlopeLimit, std::isfinite(m_SlopeLimit), 45.0f, *this, "slopeLimit");
+    CheckLoadedValue(m_StepOffset, std::isfinite(m_StepOffset) && m_StepOffset >= 0.0f, 0.3f, *this,
+                     "stepOffset");
+    CheckLoadedValue(m_SkinWidth, std::isfinite(m_SkinWidth) && m_SkinWidth >= 0.0f, 0.08f, *this,
+                     "skinWidth");
+    CheckLoadedValue(m_MinMoveDistance, std::isfinite(m_MinMoveDistance), 0.0f, *this, "minMoveDistance");
+    CheckLoadedVector(m_Center, Vector3f::zero, *this, "center");
     if (IsActive())
         Create(nullptr);
     // The collider's own awakening would create a shape again when this one was refused; a controller
@@ -192,6 +202,7 @@ void CharacterController::Create(const Rigidbody*)
                   kControllerSource, kLogModeError, GetInstanceID());
         return;
     }
+    ++m_Creations;
     PhysicsKit::Actor& actor = m_Controller->GetActor();
     m_Shape = actor.GetShape(0);
     m_Shape->SetUserData(this);
@@ -251,6 +262,8 @@ int CharacterController::Move(const Vector3f& motion)
         mask = manager->GetLayerCollisionMatrix()[layer];
     gControllerHitReport.records.clear();
     const int flags = static_cast<int>(m_Controller->Move(motion, mask, m_MinMoveDistance));
+    const Vector3f moved = m_Controller->GetPosition() - before;
+    const unsigned creations = m_Creations;
 
     // Delivered from a copy: a handler may move this or another controller again.
     std::vector<RecordedControllerColliderHit> records;
@@ -284,9 +297,14 @@ int CharacterController::Move(const Vector3f& motion)
     // A handler may have deactivated the game object, taking the controller with it.
     if (!m_Controller)
         return flags;
+    // A handler that made the controller again (a new centre or slope limit) put it where the move
+    // began, the transform not yet moved: the new one takes the move's displacement too.
+    const bool remade = m_Creations != creations;
+    if (remade)
+        m_Controller->SetPosition(m_Controller->GetPosition() + moved);
     const Vector3f after = m_Controller->GetPosition();
     TimeManager* time = GetTimeManager();
-    m_Velocity = (after - before) * (time ? time->GetInverseDeltaTime() : 0.0f);
+    m_Velocity = (remade ? moved : after - before) * (time ? time->GetInverseDeltaTime() : 0.0f);
     if (Transform* transform = QueryComponent<Transform>())
         transform->SetPositionWithoutNotification(TransformPositionFor(*transform, m_Center, after));
     return flags;

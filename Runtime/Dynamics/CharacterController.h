@@ -86,6 +86,7 @@ private:
     Vector3f m_SimpleMoveVelocity;
     int m_LastCollisionFlags;
     ListNode<CharacterController> m_ControllerNode;
+    unsigned m_Creations = 0; // kit controllers made, so a move can tell that a handler made a new one
 };
 
 // What the scripting API makes of one hit before it reaches "OnControllerColliderHit".

@@ -76,6 +76,29 @@ bool Joint::Refused(bool bad, const char* what) const
     return bad;
 }
 
+bool Joint::RefusedLimit(const SoftJointLimit& limit, const char* what) const
+{
+    return Refused(!std::isfinite(limit.limit) || !std::isfinite(limit.bounciness) ||
+                       !std::isfinite(limit.spring) || !std::isfinite(limit.damper),
+                   what);
+}
+
+bool Joint::RefusedDrive(const JointDrive& drive, const char* what) const
+{
+    if (Refused(!std::isfinite(drive.positionSpring) || !std::isfinite(drive.positionDamper) ||
+                    std::isnan(drive.maximumForce),
+                what))
+        return true;
+    // The kit takes no negative spring, damper or force limit.
+    const bool negative =
+        drive.positionSpring < 0.0f || drive.positionDamper < 0.0f || drive.maximumForce < 0.0f;
+    if (negative)
+        QUELT_LOG(std::string(what) +
+                      " refused: a drive's spring, damper and maximum force cannot be negative.",
+                  kJointSource, kLogModeError, GetInstanceID());
+    return negative;
+}
+
 void Joint::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
@@ -591,6 +614,17 @@ void CharacterJoint::WriteSettings(PhysicsKit::JointDescription& d) const
         std::swap(d.low, d.high);
     d.swing1 = KitAngle(m_Swing1Limit);
     d.swing2 = KitAngle(m_Swing2Limit);
+    // The rotation drive reaches the kit's three rotation drives switched off (its mode is kept for
+    // scripts only), with the slerp flag and the target spin.
+    d.d6Flags = PhysicsKit::kD6SlerpDrive;
+    for (PhysicsKit::JointDrive* drive : {&d.swingDrive, &d.twistDrive, &d.slerpDrive})
+    {
+        drive->driveType = 0;
+        drive->spring = m_RotationDrive.positionSpring;
+        drive->damping = m_RotationDrive.positionDamper;
+        drive->forceLimit = m_RotationDrive.maximumForce;
+    }
+    d.driveAngularVelocity = m_TargetAngularVelocity;
 }
 
 void CharacterJoint::Create()
@@ -614,13 +648,6 @@ void CharacterJoint::Apply()
     m_NxJoint->SaveToDescription(d);
     WriteSettings(d);
     m_NxJoint->LoadFromDescription(d);
-}
-
-bool CharacterJoint::RefusedLimit(const SoftJointLimit& limit, const char* what) const
-{
-    return Refused(!std::isfinite(limit.limit) || !std::isfinite(limit.bounciness) ||
-                       !std::isfinite(limit.spring) || !std::isfinite(limit.damper),
-                   what);
 }
 
 void CharacterJoint::SetSwingAxis(const Vector3f& axis)
@@ -665,9 +692,7 @@ void CharacterJoint::SetSwing2Limit(const SoftJointLimit& limit)
 
 void CharacterJoint::SetRotationDrive(const JointDrive& drive)
 {
-    if (Refused(!std::isfinite(drive.positionSpring) || !std::isfinite(drive.positionDamper) ||
-                    std::isnan(drive.maximumForce),
-                "CharacterJoint.rotationDrive"))
+    if (RefusedDrive(drive, "CharacterJoint.rotationDrive"))
         return;
     m_RotationDrive = drive;
     Apply();
@@ -682,6 +707,17 @@ void CharacterJoint::SetTargetRotation(const Quaternionf& rotation)
                 "CharacterJoint.targetRotation"))
         return;
     m_TargetRotation = NormalizeSafe(rotation);
+    UpdateTargetRotation();
+}
+
+void CharacterJoint::UpdateTargetRotation()
+{
+    if (!m_NxJoint || m_NxJoint->GetState() != PhysicsKit::kJointSimulating)
+        return;
+    PhysicsKit::JointDescription d;
+    m_NxJoint->SaveToDescription(d);
+    d.driveOrientation = NormalizeSafe(GetDriveOrientation());
+    m_NxJoint->LoadFromDescription(d);
 }
 
 void CharacterJoint::SetTargetAngularVelocity(const Vector3f& velocity)
@@ -689,6 +725,7 @@ void CharacterJoint::SetTargetAngularVelocity(const Vector3f& velocity)
     if (Refused(!IsFiniteVector(velocity), "CharacterJoint.targetAngularVelocity"))
         return;
     m_TargetAngularVelocity = velocity;
+    Apply();
 }
 
 Quaternionf CharacterJoint::GetDriveOrientation() const
@@ -806,35 +843,15 @@ void ConfigurableJoint::Create()
 
 void ConfigurableJoint::ApplyKeepConfigurationSpace()
 {
-    if (!m_NxJoint || m_NxJoint->GetState() == PhysicsKit::kJointBroken)
+    // An unbound kit joint lost an actor (its connected body was deactivated or destroyed): its saved
+    // frame is that body's local one, which loaded now would tie the body to that point of the world.
+    // It stays unbound until the next creation, as the other kinds' setters leave it.
+    if (!m_NxJoint || m_NxJoint->GetState() != PhysicsKit::kJointSimulating)
         return;
     PhysicsKit::JointDescription d;
     m_NxJoint->SaveToDescription(d);
     WriteSettings(d);
     m_NxJoint->LoadFromDescription(d);
-}
-
-bool ConfigurableJoint::RefusedLimit(const SoftJointLimit& limit, const char* what) const
-{
-    return Refused(!std::isfinite(limit.limit) || !std::isfinite(limit.bounciness) ||
-                       !std::isfinite(limit.spring) || !std::isfinite(limit.damper),
-                   what);
-}
-
-bool ConfigurableJoint::RefusedDrive(const JointDrive& drive, const char* what) const
-{
-    if (Refused(!std::isfinite(drive.positionSpring) || !std::isfinite(drive.positionDamper) ||
-                    std::isnan(drive.maximumForce),
-                what))
-        return true;
-    // The kit takes no negative spring, damper or force limit.
-    const bool negative =
-        drive.positionSpring < 0.0f || drive.positionDamper < 0.0f || drive.maximumForce < 0.0f;
-    if (negative)
-        QUELT_LOG(std::string(what) +
-                      " refused: a drive's spring, damper and maximum force cannot be negative.",
-                  kJointSource, kLogModeError, GetInstanceID());
-    return negative;
 }
 
 void ConfigurableJoint::SetSecondaryAxis(const Vector3f& axis)

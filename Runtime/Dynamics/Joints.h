@@ -133,6 +133,11 @@ protected:
     void EditFrames(int mode);
     // A refused non-finite value: one log line, true.
     bool Refused(bool bad, const char* what) const;
+    // A soft limit with a value that is not finite: refused with one log line.
+    bool RefusedLimit(const SoftJointLimit& limit, const char* what) const;
+    // A drive the kit cannot take (a spring or damper not finite, a force limit not a number, any of
+    // them negative): refused with one log line.
+    bool RefusedDrive(const JointDrive& drive, const char* what) const;
 
     PhysicsKit::Joint* m_NxJoint;
     Vector3f m_Anchor;
@@ -252,18 +257,21 @@ public:
     const JointDrive& GetRotationDrive() const { return m_RotationDrive; }
     void SetRotationDrive(const JointDrive& drive);
     const Quaternionf& GetTargetRotation() const { return m_TargetRotation; }
-    // Stored only while the kit joint exists.
+    // Stored only while the kit joint exists; the kit gets it as its drive orientation.
     void SetTargetRotation(const Quaternionf& rotation);
     const Vector3f& GetTargetAngularVelocity() const { return m_TargetAngularVelocity; }
     void SetTargetAngularVelocity(const Vector3f& velocity);
     const Quaternionf& GetConfigurationRotation() const { return m_ConfigurationRotation; }
-    // The drive orientation the kit would get: C * inverse(target) * inverse(C).
+    // The drive orientation the kit gets: C * inverse(target) * inverse(C).
     Quaternionf GetDriveOrientation() const;
+    // Sends the drive orientation to a live kit joint.
+    void UpdateTargetRotation();
 
 private:
+    // Limits, motions and drives (the slerp flag; the three drives switched off, with the rotation
+    // drive's spring, damper and force) and the target spin.
     void WriteSettings(PhysicsKit::JointDescription& description) const;
     void Apply();
-    bool RefusedLimit(const SoftJointLimit& limit, const char* what) const;
 
     Quaternionf m_TargetRotation;
     Vector3f m_TargetAngularVelocity;
@@ -353,8 +361,6 @@ private:
     void WriteSettings(PhysicsKit::JointDescription& description) const;
     // Re-applies the settings keeping the kit joint's frames and actors (nothing on a broken joint).
     void ApplyKeepConfigurationSpace();
-    bool RefusedLimit(const SoftJointLimit& limit, const char* what) const;
-    bool RefusedDrive(const JointDrive& drive, const char* what) const;
 
     Vector3f m_SecondaryAxis;
     int m_XMotion;

@@ -108,7 +108,10 @@ void MeshCollider::Create(const Rigidbody* ignoreRigidbody)
     if (!(type & (kScaleUniform | kScaleNonUniform)))
         scale.SetIdentity();
     void* kitMesh = nullptr;
-    if ((type & (kScaleUniform | kScaleNonUniform)) || mesh->IsCollisionMeshDirty())
+    // While the mesh's loading-thread cooks wait for its main-thread awake, its cache holds byte
+    // streams, not kit meshes (nor may a cook of ours take their place): the collider cooks its own.
+    if ((type & (kScaleUniform | kScaleNonUniform)) || mesh->IsCollisionMeshDirty() ||
+        mesh->HasParkedCollisionStreams())
     {
         m_SharedPhysicsMesh = false;
         kitMesh = CreateKitCollisionMesh(*mesh, m_Convex, scale, type);

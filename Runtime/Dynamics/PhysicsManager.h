@@ -21,6 +21,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Dynamics/Collision.h"
+#include "Runtime/Dynamics/LoadedValues.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
@@ -244,7 +245,10 @@ template <class TransferFunction> void PhysicsManager::Transfer(TransferFunction
     int iterations = m_SolverIterationCount;
     transfer.Transfer(iterations, "m_SolverIterationCount", kNoTransferFlags);
     if (TransferIsReading(transfer))
+    {
+        ClampLoadedValue(iterations, 1, 100, *this, "solverIterationCount");
         SetSolverIterationCount(iterations);
+    }
     transfer.Transfer(m_RaycastsHitTriggers, "m_RaycastsHitTriggers", kNoTransferFlags);
     if constexpr (requires { transfer.Align(); })
         transfer.Align();

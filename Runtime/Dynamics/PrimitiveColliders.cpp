@@ -1,5 +1,7 @@
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 
+#include "Runtime/Dynamics/LoadedValues.h"
+
 #include "Platform/Physics/PhysicsKit.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
@@ -128,6 +130,8 @@ void BoxCollider::SmartReset()
 
 void BoxCollider::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    CheckLoadedVector(m_Size, Vector3f(1.0f, 1.0f, 1.0f), *this, "size");
+    CheckLoadedVector(m_Center, Vector3f::zero, *this, "center");
     // A live shape takes the stored values again (a clone or a script may have changed them).
     if (m_Shape)
     {
@@ -257,6 +261,8 @@ void SphereCollider::SmartReset()
 
 void SphereCollider::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    CheckLoadedValue(m_Radius, std::isfinite(m_Radius), 0.5f, *this, "radius");
+    CheckLoadedVector(m_Center, Vector3f::zero, *this, "center");
     // A live shape takes the stored values again (a clone or a script may have changed them).
     if (m_Shape)
     {
@@ -380,6 +386,9 @@ void CapsuleCollider::SmartReset()
 
 void CapsuleCollider::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    CheckLoadedValue(m_Radius, std::isfinite(m_Radius), 0.5f, *this, "radius");
+    CheckLoadedValue(m_Height, std::isfinite(m_Height), 1.0f, *this, "height");
+    CheckLoadedVector(m_Center, Vector3f::zero, *this, "center");
     // A live shape takes the stored values again (a clone or a script may have changed them).
     if (m_Shape)
     {
@@ -550,6 +559,8 @@ void RaycastCollider::SmartReset()
 
 void RaycastCollider::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    CheckLoadedValue(m_Length, std::isfinite(m_Length), 1.0f, *this, "length");
+    CheckLoadedVector(m_Center, Vector3f::zero, *this, "center");
     if (m_Shape)
     {
         ScaleChanged();

@@ -1,5 +1,7 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 
+#include "Runtime/Dynamics/LoadedValues.h"
+
 #include "Platform/Physics/PhysicsKit.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Dynamics/Collider.h"
@@ -138,6 +140,11 @@ void Rigidbody::CleanupInternal(bool recreateColliders)
 void Rigidbody::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    // What a file holds passes the setters' checks before the kit sees it.
+    CheckLoadedValue(m_Mass, std::isfinite(m_Mass) && m_Mass > 0.0f, 1.0f, *this, "mass");
+    CheckLoadedValue(m_Drag, std::isfinite(m_Drag) && m_Drag >= 0.0f, 0.0f, *this, "drag");
+    CheckLoadedValue(m_AngularDrag, std::isfinite(m_AngularDrag) && m_AngularDrag >= 0.0f, 0.05f, *this,
+                     "angularDrag");
     const bool active = IsActive();
     Create(active);
     if ((mode & kDidLoadFromDisk) == 0)

@@ -2,6 +2,7 @@
 
 #include "Platform/Physics/PhysicsKit.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/Dynamics/LoadedValues.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/GameCode/GameObjectBounds.h"
 #include "Runtime/Transform/Transform.h"
@@ -92,6 +93,21 @@ void WheelCollider::SmartReset()
 
 void WheelCollider::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    CheckLoadedVector(m_Center, Vector3f::zero, *this, "center");
+    CheckLoadedValue(m_Radius, std::isfinite(m_Radius), 1.0f, *this, "radius");
+    CheckLoadedValue(m_SuspensionDistance, std::isfinite(m_SuspensionDistance), 0.1f, *this,
+                     "suspensionDistance");
+    CheckLoadedValue(m_Mass, std::isfinite(m_Mass), 1.0f, *this, "mass");
+    // The spring and the two curves are checked together, as their setters check them.
+    if (const char* reason = CheckValues(m_SuspensionSpring, m_ForwardFriction, m_SidewaysFriction))
+    {
+        QUELT_LOG(std::string("WheelCollider's loaded suspension spring and friction curves are refused (") +
+                      reason + "): using the defaults.",
+                  kWheelSource, kLogModeError, GetInstanceID());
+        m_SuspensionSpring = Quelt::JointSpring();
+        m_SuspensionSpring.spring = 1.0f;
+        m_ForwardFriction = m_SidewaysFriction = kResetCurve;
+    }
     if (m_Shape)
     {
         // The live shape takes what was loaded (the setters skip values equal to the stored ones).

@@ -33,6 +33,7 @@
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/DynamicsRegistration.h"
 #include "Runtime/Export/Generated/ApplicationHooks.h"
+#include "Runtime/Export/Generated/NetworkScripting.h"
 #include "Runtime/Export/Generated/ScriptingApiRegistration.h"
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/Filters/Misc/Font.h"
@@ -63,6 +64,7 @@
 #include "Runtime/Misc/AudioHooks.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/DeviceInfo.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
@@ -82,6 +84,7 @@
 #include "Runtime/Mono/ScriptRuntimeLoadingHooks.h"
 #include "Runtime/Mono/ScriptingApiHooks.h"
 #include "Runtime/Network/NetworkRegistration.h"
+#include "Runtime/Network/NetworkScriptHooks.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Pass.h"
@@ -539,6 +542,9 @@ void InstallPlayerHooks()
     // scripting API's entries of the host's table (the internal calls, collision records).
     InstallScriptRuntimeLoadingHooks();
     InstallScriptingApiHooks();
+    // The script side of networking: calls by name, OnNetworkInstantiate, a script's state stream and
+    // the host's announcement of RPC methods.
+    InstallNetworkScriptHooks();
     // Every GUI event runs the scripts' OnGUI, and repaints set up the device for each clip.
     InstallGUIPass();
     InstallGUIClipDevice();
@@ -592,6 +598,11 @@ std::vector<std::string> EmptyPlayerHookEntries()
     check(GetPlayerLoopHooks().updateCaptureScreenshot, "PlayerLoopHooks::updateCaptureScreenshot");
     check(GetDestroyHooks().deferImmediateDestroy, "DestroyHooks::deferImmediateDestroy");
     check(MonoScript::ms_RegisterMonoRPC != nullptr, "MonoScript::ms_RegisterMonoRPC");
+    const NetworkScriptHooks& networkScripts = GetNetworkScriptHooks();
+    check(networkScripts.packRPCParameters, "NetworkScriptHooks::packRPCParameters");
+    check(networkScripts.unpackAndInvokeRPCMethod, "NetworkScriptHooks::unpackAndInvokeRPCMethod");
+    check(networkScripts.invokeOnNetworkInstantiate, "NetworkScriptHooks::invokeOnNetworkInstantiate");
+    check(networkScripts.serializeScriptState, "NetworkScriptHooks::serializeScriptState");
     check(GetRendererAnimationHooks().setVisibleInternal, "RendererAnimationHooks::setVisibleInternal");
     check(GetRendererAnimationHooks().checkRendererVisibleState,
           "RendererAnimationHooks::checkRendererVisibleState");
@@ -852,5 +863,7 @@ bool PlayerCleanup(bool cleanupEverything, bool forceQuit)
     }
     InputShutdown();
     delete GetPersistentManager();
+    // The caches' index threads stop with them.
+    GetCachingManager().Dispose();
     return true;
 }

@@ -98,7 +98,8 @@ public:
     const std::vector<void*>& GetMethodPointers() const { return m_MethodPointers; }
     const MethodMap& GetMethodMap() const { return m_MethodMap; }
 
-    // Set by networking to learn the RPC methods of each built class.
+    // Set by the scripting API library's networking installer to learn the RPC methods of each built
+    // class.
     static void (*ms_RegisterMonoRPC)(const char* methodName);
     // Set by the script component: called first by the destructor, to release the instances of the
     // script components that use this asset.

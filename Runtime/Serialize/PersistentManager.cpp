@@ -650,6 +650,14 @@ bool PersistentManager::RefusePlaceholderClass(int classID, SInt32 instanceID, i
 {
     if (!Object::IsPlaceholderClass(classID))
         return false;
+    // Reported once: the file remembers the object as refused.
+    SerializedObjectIdentifier identifier;
+    if (SerializedFile* file = FindObjectFileInternal(instanceID, identifier))
+    {
+        if (file->IsRefused(identifier.localIdentifierInFile))
+            return true;
+        file->RefuseObject(identifier.localIdentifierInFile);
+    }
     QUELT_LOG("The object " + std::to_string(instanceID) + " in '" + PathIDToPathNameInternal(fileIndex) +
                   "' is of the class " + Object::ClassIDToString(classID) + " (" + std::to_string(classID) +
                   "), which this player can not load; it stays unloaded.",
@@ -664,7 +672,8 @@ bool PersistentManager::IsObjectAvailable(SInt32 instanceID)
         return true;
     SerializedObjectIdentifier identifier;
     SerializedFile* file = FindObjectFileInternal(instanceID, identifier);
-    if (file == nullptr || !file->IsAvailable(identifier.localIdentifierInFile))
+    if (file == nullptr || !file->IsAvailable(identifier.localIdentifierInFile) ||
+        file->IsRefused(identifier.localIdentifierInFile))
         return false;
     const int classID = file->GetClassID(identifier.localIdentifierInFile);
     const Object::RTTI* rtti = Object::ClassIDToRTTI(classID);

@@ -1,8 +1,12 @@
 // Cooking 20,000 triangles (a 100 x 100 grid of quads) through the kit's stream and loading it, against
-// Bullet's tree shape built from the same arrays; and 10 four-wheeled cars on a mesh floor stepped 200
-// times, timed per wheel and step, against one bare Bullet ray test per wheel over the same floor.
-// Counters: "ms" and "bare_ms" (cooking), "us_per_wheel_step" and "bare_us_per_ray" (wheels), and
-// "x_bare" for each; reported, never enforced.
+// Bullet's tree shape built from the same arrays; and 10 four-wheeled cars driven on a mesh floor for
+// 200 steps, timed per wheel and step, against Bullet's own raycast vehicles doing the same drive: the
+// same floor (a tree of the same triangles), chassis boxes of the same mass, four wheels each at the
+// same places with the same radius, travel, spring and damper, the same motor push, stepped in a world
+// of their own (one ray per wheel and step, the suspension, tyre friction and the bodies' step; the
+// kit's tyre model is its own, Bullet's is its own friction-slip rule).
+// Counters: "ms" and "bare_ms" (cooking), "us_per_wheel_step" and "bare_us_per_wheel_step" (wheels),
+// and "x_bare" for each; reported, never enforced.
 #include "tests/PhysicsKit/KitCookingBytes.h"
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -142,34 +146,63 @@ double KitWheels(const GridMesh& grid)
     return elapsed;
 }
 
-double BareRays(const GridMesh& grid)
+double BareCars(const GridMesh& grid)
 {
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher(&configuration);
     btDbvtBroadphase broadphase;
-    btCollisionWorld world(&dispatcher, &broadphase, &configuration);
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+    world.setGravity(btVector3(0, -9.81f, 0));
     btTriangleIndexVertexArray arrays(static_cast<int>(grid.triangles.size() / 3),
                                       reinterpret_cast<int*>(const_cast<uint32_t*>(grid.triangles.data())),
                                       3 * sizeof(uint32_t), static_cast<int>(grid.points.size()),
                                       const_cast<float*>(&grid.points[0].x), sizeof(Vector3f));
     btBvhTriangleMeshShape tree(&arrays, true, true);
-    btCollisionObject floor;
-    floor.setCollisionShape(&tree);
-    world.addCollisionObject(&floor);
-    world.updateAabbs();
+    btRigidBody floor(0.0f, nullptr, &tree);
+    world.addRigidBody(&floor);
+    btBoxShape chassisShape(btVector3(1.0f, 0.25f, 2.0f));
+    btVector3 inertia;
+    chassisShape.calculateLocalInertia(100.0f, inertia);
+    btDefaultVehicleRaycaster raycaster(&world);
+    btRaycastVehicle::btVehicleTuning tuning;
+    // Bullet's suspension is per unit of the chassis mass: the kit's 8000 N/m and 800 N s/m on 100 kg.
+    tuning.m_suspensionStiffness = 80.0f;
+    tuning.m_suspensionCompression = 8.0f;
+    tuning.m_suspensionDamping = 8.0f;
+    tuning.m_maxSuspensionTravelCm = 30.0f;
+    tuning.m_maxSuspensionForce = 1e6f;
+    std::vector<std::unique_ptr<btRigidBody>> chassis;
+    std::vector<std::unique_ptr<btRaycastVehicle>> vehicles;
+    for (int i = 0; i < kCars; ++i)
+    {
+        chassis.push_back(std::make_unique<btRigidBody>(100.0f, nullptr, &chassisShape, inertia));
+        btRigidBody& body = *chassis.back();
+        body.setWorldTransform(
+            btTransform(btQuaternion::getIdentity(), btVector3(-40.0f + 8.0f * i, 0.7f, 0.0f)));
+        body.setActivationState(DISABLE_DEACTIVATION); // driving: the cars never sleep
+        world.addRigidBody(&body);
+        vehicles.push_back(std::make_unique<btRaycastVehicle>(tuning, &body, &raycaster));
+        btRaycastVehicle& vehicle = *vehicles.back();
+        vehicle.setCoordinateSystem(0, 1, 2);
+        for (float x : {-0.9f, 0.9f})
+            for (float z : {-1.5f, 1.5f})
+                vehicle.addWheel(btVector3(x, -0.25f, z), btVector3(0, -1, 0), btVector3(-1, 0, 0), 0.3f,
+                                 0.3f, tuning, z > 0.0f);
+        for (int wheel = 0; wheel < 4; ++wheel)
+            vehicle.applyEngineForce(20.0f / 0.3f, wheel); // the kit's motor torque of 20 N m
+        world.addAction(&vehicle);
+    }
     const auto start = std::chrono::steady_clock::now();
-    float sum = 0.0f;
     for (int step = 0; step < kWheelSteps; ++step)
-        for (int i = 0; i < 4 * kCars; ++i)
-        {
-            const btVector3 from(-40.0f + 2.0f * i, 0.45f, 0.0f), to = from - btVector3(0, 0.6f, 0);
-            btCollisionWorld::ClosestRayResultCallback callback(from, to);
-            world.rayTest(from, to, callback);
-            sum += callback.m_closestHitFraction;
-        }
+        world.stepSimulation(0.02f, 0, 0.02f);
     const double elapsed = Seconds(start);
-    benchmark::DoNotOptimize(sum);
-    world.removeCollisionObject(&floor);
+    benchmark::DoNotOptimize(chassis.back()->getWorldTransform().getOrigin().y());
+    for (const std::unique_ptr<btRaycastVehicle>& vehicle : vehicles)
+        world.removeAction(vehicle.get());
+    for (const std::unique_ptr<btRigidBody>& body : chassis)
+        world.removeRigidBody(body.get());
+    world.removeRigidBody(&floor);
     return elapsed;
 }
 
@@ -180,14 +213,14 @@ void CarsOnAMeshFloor(benchmark::State& state)
     for (auto _ : state)
     {
         const double kit = KitWheels(grid);
-        const double bare = BareRays(grid);
+        const double bare = BareCars(grid);
         kitBest = std::min(kitBest, kit);
         bareBest = std::min(bareBest, bare);
         state.SetIterationTime(kit);
     }
     const double rays = static_cast<double>(kWheelSteps) * 4 * kCars;
     state.counters["us_per_wheel_step"] = kitBest * 1e6 / rays;
-    state.counters["bare_us_per_ray"] = bareBest * 1e6 / rays;
+    state.counters["bare_us_per_wheel_step"] = bareBest * 1e6 / rays;
     state.counters["x_bare"] = kitBest / bareBest;
 }
 

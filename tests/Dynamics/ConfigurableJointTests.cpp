@@ -28,14 +28,6 @@ protected:
         AddBody(object);
         return *static_cast<Quelt::ConfigurableJoint*>(AddComponent(object, ClassID(ConfigurableJoint)));
     }
-
-    static PhysicsKit::JointDescription KitSettings(const Quelt::ConfigurableJoint& joint)
-    {
-        PhysicsKit::JointDescription d;
-        if (joint.GetKitJoint())
-            joint.GetKitJoint()->SaveToDescription(d);
-        return d;
-    }
 };
 
 void ExpectNear(const Vector3f& a, const Vector3f& b, const char* what)
@@ -49,21 +41,21 @@ TEST_F(ConfigurableJoints, TheWorldSpaceSwitchTakesTheAxesAsWorldDirections)
 {
     Quelt::ConfigurableJoint& joint = TurnedJoint();
     ASSERT_NE(joint.GetKitJoint(), nullptr);
-    PhysicsKit::JointDescription d = KitSettings(joint);
+    PhysicsKit::JointDescription d = KitJointSettings(joint);
     ASSERT_EQ(d.type, PhysicsKit::kJointD6);
     ASSERT_EQ(d.actors[1], nullptr); // frame 1 is a world frame
     ExpectNear(d.frames[1].axis, Vector3f(0, 0, -1), "local X, turned");
     ExpectNear(d.frames[1].normal, Vector3f(0, 1, 0), "local Y");
     joint.SetConfiguredInWorldSpace(true);
     ASSERT_NE(joint.GetKitJoint(), nullptr);
-    d = KitSettings(joint);
+    d = KitJointSettings(joint);
     ExpectNear(d.frames[1].axis, Vector3f(1, 0, 0), "world X");
     ExpectNear(d.frames[1].normal, Vector3f(0, 1, 0), "world Y");
     // Actor 0's frame is the same direction in the body's own axes.
     ExpectNear(d.frames[0].axis, Vector3f(0, 0, 1), "world X in the turned body");
     // An axis set later is a world direction too.
     joint.SetAxis(Vector3f(0, 0, 1));
-    d = KitSettings(joint);
+    d = KitJointSettings(joint);
     ExpectNear(d.frames[1].axis, Vector3f(0, 0, 1), "world Z");
 }
 
@@ -97,7 +89,7 @@ TEST_F(ConfigurableJoints, SettingsReachTheLiveKitJoint)
     joint.SetRotationDriveMode(1);
     joint.SetTargetPosition(Vector3f(0, 1, 0));
     EXPECT_EQ(joint.GetKitJoint(), kit) << "changed in place";
-    const PhysicsKit::JointDescription d = KitSettings(joint);
+    const PhysicsKit::JointDescription d = KitJointSettings(joint);
     EXPECT_EQ(d.linearMotion[0], PhysicsKit::kD6Limited);
     EXPECT_EQ(d.twistMotion, PhysicsKit::kD6Locked);
     EXPECT_EQ(d.swing2Motion, PhysicsKit::kD6Free);

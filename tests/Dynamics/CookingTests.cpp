@@ -2,9 +2,11 @@
 // collision triangles (scaled, mirrored, a single triangle, bad counts) and the hooks a mesh cooks
 // through at load.
 #include "Platform/Physics/PhysicsKit.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/MeshCooking.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshHooks.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Math/Vector3.h"
 #include "tests/Dynamics/DynamicsTestSupport.h"
 
@@ -207,6 +209,15 @@ TEST_F(ThreadedCooking, MeshesCookOnceOnTheLoadingThreadWhileTheWorldSteps)
     parked->SetMeshUsageFlags(0x2 | 0x4);
     std::thread([parked] { parked->AwakeFromLoadThreaded(); }).join();
     EXPECT_NE(parked->GetCachedTriangleMesh(), nullptr);
+    // A collider of the mesh made meanwhile cooks its own: the parked streams are no kit meshes.
+    Quelt::GameObject& floor = MakeObject("ParkedFloor", Vector3f(0, 0, 0));
+    auto* collider = static_cast<MeshCollider*>(AddComponent(floor, ClassID(MeshCollider)));
+    collider->SetSharedMesh(PPtr<Mesh>(parked));
+    ASSERT_NE(collider->GetShape(), nullptr);
+    EXPECT_EQ(PhysicsKit::GetLiveMeshCount(), before + 1);
+    EXPECT_TRUE(parked->HasParkedCollisionStreams()) << "its streams wait for the mesh's own awake";
+    DestroyObjectHighLevel(&floor);
+    EXPECT_EQ(PhysicsKit::GetLiveMeshCount(), before);
     DestroySingleObject(parked);
     EXPECT_EQ(PhysicsKit::GetLiveMeshCount(), before);
 }

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
 #include "Runtime/Dynamics/DynamicsRegistration.h"
+#include "Runtime/Dynamics/Joints.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -139,6 +140,14 @@ Rigidbody& AddBody(Quelt::GameObject& object)
 ContactProbe& AddProbe(Quelt::GameObject& object)
 {
     return *static_cast<ContactProbe*>(AddComponent(object, ClassID(ContactProbe)));
+}
+
+PhysicsKit::JointDescription KitJointSettings(const Quelt::Joint& joint)
+{
+    PhysicsKit::JointDescription d;
+    if (joint.GetKitJoint())
+        joint.GetKitJoint()->SaveToDescription(d);
+    return d;
 }
 
 void PhysicsTest::TearDown()

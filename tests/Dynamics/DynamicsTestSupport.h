@@ -2,6 +2,7 @@
 // manager and a time manager in their slots, a probe component that records the collision and
 // trigger messages it receives, and builders of small scenes.
 #pragma once
+#include "Platform/Physics/PhysicsKit.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/Collision.h"
 #include "Runtime/Math/Quaternion.h"
@@ -11,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace Quelt
+{
+class Joint;
+}
 class BoxCollider;
 class PhysicsManager;
 class Rigidbody;
@@ -55,6 +60,8 @@ BoxCollider& AddBox(Quelt::GameObject& object, const Vector3f& size);
 Rigidbody& AddBody(Quelt::GameObject& object);
 ContactProbe& AddProbe(Quelt::GameObject& object);
 Transform& TransformOf(Quelt::GameObject& object);
+// What the joint's kit joint holds (a default description when it has none).
+PhysicsKit::JointDescription KitJointSettings(const Quelt::Joint& joint);
 
 // Destroys every game object made by MakeObject (and their children) and gives the kit a fresh scene,
 // so each test starts from an empty world.

@@ -1,6 +1,7 @@
 // The kit's character controller: steps, slopes, walls, flags, groups, hit reports, and what other
 // bodies and triggers make of the capsule. Sizes are the engine's defaults: radius 0.3, total height
 // 2, skin width 0.08, step offset 0.3, slope limit 45 degrees.
+#include "tests/PhysicsKit/KitCookingBytes.h"
 #include "tests/PhysicsKit/KitTestScene.h"
 
 #include <cmath>
@@ -60,7 +61,17 @@ public:
         return scene().CreateActor(actor);
     }
 
+    ~ControllerScene()
+    {
+        for (Actor* actor : meshActors)
+            scene().ReleaseActor(*actor);
+        for (TriangleMesh* mesh : meshes)
+            ReleaseTriangleMesh(*mesh);
+    }
+
     std::unique_ptr<ControllerManager> manager;
+    std::vector<TriangleMesh*> meshes; // released after the actors that use them
+    std::vector<Actor*> meshActors;
 };
 
 // Walks along +x with a little gravity each move; answers the flags of the last move.
@@ -136,6 +147,83 @@ TEST(KitController, WalksUpSlopesWithinTheLimitAndTreatsSteeperOnesAsWalls)
             EXPECT_LT(at.y, kStandingY + 0.1f) << c.degrees;
             EXPECT_LT(at.x, 1.0f) << c.degrees;
         }
+    }
+}
+
+// A controller standing on a 30-degree ramp (a box, or a mesh of many triangles) and moved straight
+// down each frame, as gravity does, stays where it stands, grounded; one walking on level ground (a box
+// or a tessellated mesh) with no downward part in its moves, as a script does while its controller is
+// grounded, is grounded after every move and keeps its height.
+TEST(KitController, StandsOnAWalkableSlopeAndIsGroundedOnEveryStepOfAWalk)
+{
+    for (bool mesh : {false, true})
+    {
+        SCOPED_TRACE(mesh ? "mesh" : "box");
+        ControllerScene s;
+        const float radians = 30.0f * 3.14159265f / 180.0f;
+        const Quaternionf tilt = AboutAxis(Vector3f(0, 0, 1), 30.0f);
+        // Ramp and floor: the ramp rises along +x through the origin; the floor lies at y = 0 further off.
+        if (mesh)
+        {
+            std::vector<Vector3f> points;
+            std::vector<uint32_t> triangles;
+            constexpr int kCells = 8;
+            for (int i = 0; i <= kCells; ++i)
+                for (int j = 0; j <= kCells; ++j)
+                    points.push_back(Vector3f(-4.0f + i, 0.0f, -4.0f + j));
+            for (uint32_t i = 0; i < kCells; ++i)
+                for (uint32_t j = 0; j < kCells; ++j)
+                {
+                    const uint32_t a = i * (kCells + 1) + j, b = a + kCells + 1;
+                    triangles.insert(triangles.end(), {a, a + 1, b + 1, a, b + 1, b});
+                }
+            std::vector<Vector3f> ramp = points, floor = points;
+            for (Vector3f& p : ramp)
+                p = tilt * p;
+            for (Vector3f& p : floor)
+                p = p + Vector3f(20.0f, 0.0f, 0.0f);
+            for (const std::vector<Vector3f>* corners : {&ramp, &floor})
+            {
+                CookingMesh cook;
+                cook.pointCount = static_cast<uint32_t>(corners->size());
+                cook.triangleCount = static_cast<uint32_t>(triangles.size() / 3);
+                cook.points = corners->data();
+                cook.triangles = triangles.data();
+                KitCookingBytes bytes;
+                ASSERT_TRUE(CookTriangleMesh(cook, bytes));
+                s.meshes.push_back(CreateTriangleMesh(bytes));
+                ShapeDescription shape;
+                shape.type = kShapeMesh;
+                shape.triangleMesh = s.meshes.back();
+                s.meshActors.push_back(s.Static(shape, Vector3f(0, 0, 0)));
+            }
+        }
+        else
+        {
+            s.Block(Vector3f(4.0f, 0.5f, 4.0f), tilt * Vector3f(0.0f, -0.5f, 0.0f), tilt, "ramp");
+            s.Block(Vector3f(4.0f, 0.5f, 4.0f), Vector3f(20.0f, -0.5f, 0.0f), Quaternionf(0, 0, 0, 1),
+                    "floor");
+        }
+        // On the ramp: dropped onto it, then 60 frames of gravity's pull.
+        const Vector3f above = Vector3f(0.0f, kStandingY / std::cos(radians) + 0.05f, 0.0f);
+        Controller* standing = s.Make(above);
+        ASSERT_NE(standing, nullptr);
+        standing->Move(Vector3f(0.0f, -0.2f, 0.0f), ~0u, 0.0f);
+        const Vector3f landed = standing->GetPosition();
+        for (int i = 0; i < 60; ++i)
+            EXPECT_EQ(standing->Move(Vector3f(0.0f, -0.05f, 0.0f), ~0u, 0.0f), kControllerBelow) << i;
+        ExpectNear(standing->GetPosition(), landed, 0.001f);
+        EXPECT_LT(landed.y, above.y - 0.04f) << "it landed";
+
+        Controller* walker = s.Make(Vector3f(18.0f, kStandingY + 0.05f, 0.0f));
+        ASSERT_NE(walker, nullptr);
+        walker->Move(Vector3f(0.0f, -0.2f, 0.0f), ~0u, 0.0f);
+        for (int i = 0; i < 40; ++i)
+        {
+            EXPECT_EQ(walker->Move(Vector3f(0.1f, 0.0f, 0.03f), ~0u, 0.0f), kControllerBelow) << i;
+            EXPECT_NEAR(walker->GetPosition().y, kStandingY, 0.005f) << i;
+        }
+        EXPECT_NEAR(walker->GetPosition().x, 22.0f, 0.01f);
     }
 }
 
@@ -380,6 +468,8 @@ TEST(KitController, AWalkIsDeterministic)
     const uint64_t first = WalkHash();
     EXPECT_EQ(WalkHash(), first);
 #if defined(__x86_64__)
-    EXPECT_EQ(first, 4533391001594638498ull) << "golden hash";
+    // Moved when landings came to keep clear of the ground straight up (not along a slope's normal) and
+    // the down pass began looking a little further for the ground under a move that does not rise.
+    EXPECT_EQ(first, 17329126294288376789ull) << "golden hash";
 #endif
 }

@@ -341,3 +341,139 @@ TEST(KitCooking, AMovingTriangleMeshRestsOnMeshAndBoxFloors)
     ReleaseTriangleMesh(*cube);
     ReleaseTriangleMesh(*floorMesh);
 }
+
+namespace
+{
+constexpr float kRampDegrees = 20.0f;
+
+// A 10 x 10 floor of 4 x 4 cells (32 triangles) centred on the origin, turned about Z by `radians`.
+TriangleMesh* TessellatedFloor(float radians)
+{
+    std::vector<Vector3f> points;
+    std::vector<uint32_t> triangles;
+    constexpr int kCells = 4;
+    for (int i = 0; i <= kCells; ++i)
+        for (int j = 0; j <= kCells; ++j)
+        {
+            const float x = -5.0f + 10.0f * i / kCells, z = -5.0f + 10.0f * j / kCells;
+            points.push_back(Vector3f(x * std::cos(radians), x * std::sin(radians), z));
+        }
+    for (uint32_t i = 0; i < kCells; ++i)
+        for (uint32_t j = 0; j < kCells; ++j)
+        {
+            const uint32_t a = i * (kCells + 1) + j, b = a + kCells + 1;
+            triangles.insert(triangles.end(), {a, a + 1, b + 1, a, b + 1, b});
+        }
+    return LoadedMesh(points, triangles);
+}
+
+struct Resting
+{
+    float height = 0.0f; // of the centre above the surface, after a second
+    float speed = 0.0f;  // linear, after a second
+    float spin = 0.0f;
+    float crept = 0.0f; // how far it moved in the second after that
+};
+
+// A body dropped from 5 cm above its resting height onto the floor (a tessellated mesh or a box of
+// the same top), turned by `yaw` about the surface's normal, at `along` on the slope.
+Resting Drop(const ShapeDescription& body, float radians, TriangleMesh* mesh, float yaw, float along,
+             float restHeight)
+{
+    PhysicsKitTest::KitScene kit;
+    MaterialDescription material; // the engine's default material
+    material.dynamicFriction = material.staticFriction = 0.6f;
+    kit.scene().SetMaterial(0, material);
+    const Quaternionf tilt(0.0f, 0.0f, std::sin(0.5f * radians), std::cos(0.5f * radians));
+    if (mesh)
+    {
+        ShapeDescription floor;
+        floor.type = kShapeMesh;
+        floor.triangleMesh = mesh;
+        kit.Static(floor, Vector3f(0, 0, 0));
+    }
+    else
+    {
+        ActorDescription floor;
+        floor.globalPose = Pose{tilt * Vector3f(0.0f, -0.5f, 0.0f), tilt};
+        floor.shapes.push_back(PhysicsKitTest::KitScene::Box(Vector3f(5.0f, 0.5f, 5.0f)));
+        kit.scene().CreateActor(floor);
+    }
+    BodyDescription mass;
+    mass.mass = 1.0f;
+    ActorDescription description;
+    description.globalPose.position = tilt * Vector3f(along, restHeight + 0.05f, 0.3f * along);
+    description.globalPose.rotation =
+        tilt * Quaternionf(0.0f, std::sin(0.5f * yaw), 0.0f, std::cos(0.5f * yaw));
+    description.body = &mass;
+    description.shapes.push_back(body);
+    Actor* actor = kit.scene().CreateActor(description);
+    Resting result;
+    if (!actor)
+        return result;
+    kit.Step(50);
+    const Vector3f at = actor->GetGlobalPose().position;
+    result.height = (Inverse(tilt) * at).y;
+    result.speed = Magnitude(actor->GetLinearVelocity());
+    result.spin = Magnitude(actor->GetAngularVelocity());
+    kit.Step(50);
+    result.crept = Magnitude(actor->GetGlobalPose().position - at);
+    return result;
+}
+} // namespace
+
+// Boxes (landing across the inner edges and corners of the triangles, or inside one), a capsule lying
+// down the slope and a hull come to rest on a tessellated floor and a tessellated 20-degree ramp within
+// a second, at the height they rest at on a box of the same slope, and stay there.
+TEST(KitCooking, BodiesRestOnATessellatedFloorAndRampAsOnABox)
+{
+    std::vector<Vector3f> corners;
+    for (int i = 0; i < 8; ++i)
+        corners.push_back(Vector3f(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f));
+    KitCookingBytes hullBytes;
+    ASSERT_TRUE(CookConvexMesh(Cooking(corners, {0, 1, 2}), hullBytes));
+    ConvexMesh* hull = CreateConvexMesh(hullBytes);
+    ASSERT_NE(hull, nullptr);
+    ShapeDescription box = PhysicsKitTest::KitScene::Box(Vector3f(0.5f, 0.5f, 0.5f));
+    ShapeDescription capsule;
+    capsule.type = kShapeCapsule;
+    capsule.radius = 0.3f;
+    capsule.height = 1.0f;
+    capsule.localPose.rotation = Quaternionf(0.0f, 0.0f, std::sqrt(0.5f), std::sqrt(0.5f)); // along X
+    ShapeDescription gem;
+    gem.type = kShapeConvex;
+    gem.convexMesh = hull;
+    struct Case
+    {
+        const char* name;
+        const ShapeDescription* shape;
+        float yaw, along, restHeight;
+    };
+    const Case cases[] = {
+        {"box on a vertex", &box, 0.0f, 0.0f, 0.5f},
+        {"box turned on a vertex", &box, 0.785f, 0.0f, 0.5f},
+        {"box across edges", &box, 0.5f, 1.25f, 0.5f},
+        {"box on a diagonal", &box, 0.785f, 2.5f, 0.5f},
+        {"capsule along the slope", &capsule, 0.0f, 0.3f, 0.3f},
+        {"hull on a vertex", &gem, 0.0f, 0.0f, 0.5f},
+        {"hull turned across edges", &gem, 0.5f, 1.25f, 0.5f},
+    };
+    for (float degrees : {0.0f, kRampDegrees})
+    {
+        const float radians = degrees * 3.14159265f / 180.0f;
+        TriangleMesh* mesh = TessellatedFloor(radians);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.name << " at " << degrees << " degrees");
+            const Resting onMesh = Drop(*c.shape, radians, mesh, c.yaw, c.along, c.restHeight);
+            const Resting onBox = Drop(*c.shape, radians, nullptr, c.yaw, c.along, c.restHeight);
+            EXPECT_LT(onMesh.speed, 0.01f);
+            EXPECT_LT(onMesh.spin, 0.05f);
+            EXPECT_LT(onMesh.crept, 0.002f);
+            EXPECT_NEAR(onMesh.height, onBox.height, 0.01f);
+            EXPECT_LT(onBox.speed, 0.01f) << "the box floor holds it too";
+        }
+        ReleaseTriangleMesh(*mesh);
+    }
+    ReleaseConvexMesh(*hull);
+}

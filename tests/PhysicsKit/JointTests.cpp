@@ -440,6 +440,86 @@ TEST(KitJoint, ABallAndSocketKeepsItsAsymmetricTwistAndEllipticSwingLimits)
     }
 }
 
+// How far (degrees) the bar's swing away from the frame's axis passes the ellipse of the two swing
+// limits (about the normal and about axis x normal), whatever its twist.
+float PastTheEllipse(const Actor& bar, const JointFrame& frame, float limit1, float limit2)
+{
+    const Vector3f x = Normalize(frame.axis), n = Normalize(frame.normal), m = Cross(x, n);
+    const Vector3f along = bar.GetGlobalPose().rotation * x;
+    const Vector3f turn = Cross(x, along);
+    const float sine = Magnitude(turn);
+    if (sine < 1e-6f)
+        return -1.0f;
+    const float angle = std::atan2(sine, Dot(x, along));
+    const float about1 = Dot(turn, n) / sine, about2 = Dot(turn, m) / sine;
+    const float radius =
+        1.0f / std::sqrt(about1 * about1 / (limit1 * limit1) + about2 * about2 / (limit2 * limit2));
+    return (angle - radius) * 180.0f / kPi;
+}
+
+// Unequal hard swing limits hold their ellipse within a degree under a steady load: a bar hung out
+// level from the world by a ball and socket droops under gravity against either limit (the frame's
+// normal up or across), and steady torques push it out between them.
+TEST(KitJoint, UnequalSwingLimitsHoldTheirEllipseUnderASteadyLoad)
+{
+    struct Case
+    {
+        float limit1, limit2; // degrees
+        Vector3f normal;      // the frame's normal (the swing-1 axis); the axis is the bar, world X
+        Vector3f torque;      // with no gravity; none: the bar droops under gravity
+    };
+    const Vector3f up(0, 1, 0), across(0, 0, 1), none(0, 0, 0);
+    const Case cases[] = {
+        {60, 20, up, none},
+        {20, 60, up, none},
+        {40, 20, up, none},
+        {25, 20, up, none},
+        {60, 20, across, none},
+        {20, 60, across, none},
+        {60, 20, up, Vector3f(2, 2, 2)},
+        {60, 20, up, Vector3f(-2, 2, -1)},
+        {30, 10, across, Vector3f(0, 1, 3)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "limits " << c.limit1 << "/" << c.limit2 << " normal " << c.normal.y << " torque "
+                     << c.torque.x << "," << c.torque.y << "," << c.torque.z);
+        KitScene kit;
+        const bool loaded = Magnitude(c.torque) > 0.0f;
+        if (loaded)
+            kit.scene().SetGravity(none);
+        Actor* bar =
+            kit.Dynamic({KitScene::Box(Vector3f(0.5f, 0.05f, 0.05f))}, Vector3f(0.5f, 0.0f, 0.0f), 1.0f);
+        JointDescription d;
+        d.type = kJointD6;
+        d.actors[0] = bar;
+        d.frames[0].anchor = Vector3f(-0.5f, 0.0f, 0.0f);
+        for (JointFrame& frame : d.frames)
+        {
+            frame.axis = Vector3f(1.0f, 0.0f, 0.0f);
+            frame.normal = c.normal;
+        }
+        d.twistMotion = d.swing1Motion = d.swing2Motion = kD6Limited;
+        d.low.value = -20.0f * kPi / 180.0f;
+        d.high.value = 70.0f * kPi / 180.0f;
+        d.swing1.value = c.limit1 * kPi / 180.0f;
+        d.swing2.value = c.limit2 * kPi / 180.0f;
+        ASSERT_NE(CreateJoint(kit.scene(), d), nullptr);
+        float worst = -180.0f;
+        for (int i = 0; i < 200; ++i)
+        {
+            if (loaded)
+                bar->AddTorque(c.torque, kForceModeForce);
+            kit.Step();
+            if (i >= 100)
+                worst = std::max(worst, PastTheEllipse(*bar, d.frames[1], d.swing1.value, d.swing2.value));
+        }
+        EXPECT_LT(worst, 1.0f) << "at rest on the limit";
+        EXPECT_GT(worst, -1.0f) << "pushed out to it";
+    }
+}
+
 } // namespace
 
 namespace
@@ -515,7 +595,8 @@ TEST(KitJoint, AHingeChainIsDeterministic)
     const uint64_t first = HingeChainHash();
     EXPECT_EQ(HingeChainHash(), first);
 #if defined(__x86_64__)
-    EXPECT_EQ(first, 17674637740909783110ull) << "golden hash";
+    // Moved when the kit began holding the pendulum's unequal swing limits (0.7 and 0.4) itself.
+    EXPECT_EQ(first, 12855615773179136489ull) << "golden hash";
 #endif
 }
 

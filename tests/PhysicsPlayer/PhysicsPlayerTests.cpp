@@ -5,6 +5,7 @@
 #include "tests/ScriptedPlayer/PlovexRun.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -240,6 +241,31 @@ TEST(PhysicsPlayer, ControllerFlagsAgreeAndEveryShapeMetIsToldOncePerMove)
               "controller deactivated in its handler flags=4 active=False");
 }
 
+// On a 30-degree ramp under the slope limit (a box, and a mesh of many triangles) a controller pulled
+// only by SimpleMove's gravity stays where it landed, grounded; walking as a script walks a grounded
+// character (no downward part while grounded) it is grounded after every move, on a box floor and
+// across a mesh floor's seams; a handler that makes its controller again on every hit keeps each move.
+TEST(PhysicsPlayer, ControllersStandOnWalkableSlopesAndStayGroundedWhileWalking)
+{
+    const std::vector<std::string> lines = Lines();
+    for (const char* name : {"StandBox", "StandMesh"})
+    {
+        const std::string stands = FirstStarting(lines, std::string("controller stands ") + name + " ");
+        EXPECT_LT(ValueOf(stands, "drift"), 0.002f) << stands;
+        EXPECT_NE(stands.find(" below=63/69 grounded=True"), std::string::npos)
+            << "every move after landing: " << stands;
+    }
+    for (const char* name : {"GroundedBox", "GroundedMesh"})
+    {
+        const std::string walks = FirstStarting(lines, std::string("controller walks ") + name + " ");
+        EXPECT_EQ(ValueOf(walks, "ungrounded"), 0.0f) << walks;
+        EXPECT_NEAR(ValueOf(walks, "y"), 1.082f, 0.005f) << walks;
+        EXPECT_GT(ValueOf(walks, "x"), 6.5f) << walks;
+    }
+    EXPECT_EQ(FirstStarting(lines, "controller remade "),
+              "controller remade x=6.898 y=1.082 below=69 remade>0=True velocity=2.999");
+}
+
 // A fresh controller (step 0.3, slope 45, height 2) given non-finite motion or settings, or a negative
 // step offset: each is refused with its log line and it stays where it stood with its values.
 TEST(PhysicsPlayer, AControllerRefusesValuesItCannotTakeAndStaysPut)
@@ -354,6 +380,33 @@ TEST(PhysicsPlayer, CharacterJointsKeepTheirLimitsInAChain)
     EXPECT_LT(ValueOf(chain, "gap"), 0.02f) << chain;
 }
 
+// A spring joint added at run time to a body where it hangs (distance 0, the band 0..0.5) lets it
+// drop to the band's end; rods hung level by character joints with unequal swing limits droop under
+// gravity onto the limit they meet, 20 or 60, within a degree; and a configurable joint whose
+// connected body was deactivated stays unbound when a drive is set, so its weightless body stays put.
+TEST(PhysicsPlayer, JointsHoldTheirLimitsAndAnUnboundJointStaysUnbound)
+{
+    const std::vector<std::string> lines = Lines();
+    EXPECT_NEAR(ValueOf(FirstStarting(lines, "joint spring zero "), "drop"), 0.5f, 0.01f);
+    const std::string rod0 = FirstStarting(lines, "joint rod0 "), rod1 = FirstStarting(lines, "joint rod1 ");
+    EXPECT_NEAR(ValueOf(rod0, "droop"), 20.0f, 1.0f) << rod0;
+    EXPECT_NEAR(ValueOf(rod1, "droop"), 60.0f, 1.0f) << rod1;
+    EXPECT_LT(std::fabs(ValueOf(rod0, "sideways")), 1.0f) << rod0;
+    EXPECT_LT(ValueOf(FirstStarting(lines, "joint tethered "), "moved"), 0.01f);
+}
+
+// A unit box dropped turned 45 degrees onto a corner of a floor of 32 triangles rests on it; a ray on
+// a mirrored mesh collider (scale -1 along X) weights the hit triangle's own corners, and the mesh
+// given through `MeshCollider.mesh` is its shared mesh.
+TEST(PhysicsPlayer, ABoxRestsOnATessellatedFloorAndAMirroredFloorWeightsItsOwnCorners)
+{
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(FirstStarting(lines, "mesh grid box "), "mesh grid box y=0.500 speed=0.000 spin=0.000");
+    EXPECT_EQ(FirstStarting(lines, "mesh mirrored "),
+              "mesh mirrored hit=True triangle=0 barycentric=0.100,0.200,0.700 uv=0.900,0.200 mesh=True "
+              "shared=True");
+}
+
 // Configurable joints (Fixtures/ConfigurableProbe.cs), made after the other joint checks. Added at run
 // time: every motion free, drives off and the projection values at their defaults; then a slider
 // limited to 0.5 along world X, every other motion locked, pushed along X under gravity, goes out to
@@ -392,6 +445,11 @@ TEST(PhysicsPlayer, ConfigurableJointsLimitAndDriveTheirMotions)
     EXPECT_NEAR(ValueOf(hook, "last"), 20.0f, 0.5f) << hook;
     EXPECT_LT(ValueOf(hook, "other"), 2.0f) << "about world X, not the hook's own: " << hook;
     EXPECT_LT(ValueOf(hook, "gap"), 0.01f) << hook;
+    // Configured in world space on a block turned a quarter about Y, the position drive takes it to its
+    // target along world X: the joint's own body stays the kit's first actor (see the README).
+    const std::string worldDriven = FirstStarting(lines, "configurable world driven ");
+    EXPECT_NEAR(ValueOf(worldDriven, "x"), 1.0f, 0.01f) << worldDriven;
+    EXPECT_LT(ValueOf(worldDriven, "across"), 0.01f) << worldDriven;
     const std::string driven = FirstStarting(lines, "configurable driven ");
     EXPECT_NEAR(ValueOf(driven, "along"), 1.0f, 0.01f) << driven;
     EXPECT_LT(ValueOf(driven, "across"), 0.01f) << driven;

@@ -241,6 +241,8 @@ public:
     void* GetCachedTriangleMesh() const { return m_CachedTriangleMesh; }
     void SetCachedConvexMesh(void* kitMesh) { m_CachedConvexMesh = kitMesh; }
     void SetCachedTriangleMesh(void* kitMesh) { m_CachedTriangleMesh = kitMesh; }
+    // True between the loading thread's cook and the main thread's awake: the two hold cooked streams.
+    bool HasParkedCollisionStreams() const { return m_CachedMeshesAreStreams; }
 
     // ---- vertex buffers
     // ------------------------------------------------------------------------------------- Describes the

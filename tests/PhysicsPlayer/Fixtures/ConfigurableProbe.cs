@@ -23,7 +23,8 @@ public class ConfigurableProbe : MonoBehaviour
     Vector3 sliderStart, drivenStart;
     Quaternion drivenTurnStart;
     float sliderFarthest, sliderDrift, sliderTurn;
-    Rigidbody soft, bouncy;
+    Rigidbody soft, bouncy, worldDriven;
+    Vector3 worldDrivenStart;
     Vector3 softStart;
     float bouncyBack;
 
@@ -52,6 +53,21 @@ public class ConfigurableProbe : MonoBehaviour
         limit.limit = 0.1f;
         rail.linearLimit = limit;
         return body;
+    }
+
+    // A joint whose X position drive (spring 200, damper 30) pulls the body to a target 1 along its axis X.
+    static ConfigurableJoint PulledAlongX(Rigidbody body, bool worldSpace)
+    {
+        ConfigurableJoint pull = (ConfigurableJoint)body.gameObject.AddComponent(typeof(ConfigurableJoint));
+        pull.configuredInWorldSpace = worldSpace;
+        pull.axis = new Vector3(1, 0, 0);
+        JointDrive drive = pull.xDrive;
+        drive.mode = JointDriveMode.Position;
+        drive.positionSpring = 200;
+        drive.positionDamper = 30;
+        pull.xDrive = drive;
+        pull.targetPosition = new Vector3(1, 0, 0);
+        return pull;
     }
 
     void Make()
@@ -96,14 +112,7 @@ public class ConfigurableProbe : MonoBehaviour
         driven = Block("Driven", new Vector3(-300, 30, 30), false);
         drivenStart = driven.position;
         drivenTurnStart = driven.rotation;
-        ConfigurableJoint pull = (ConfigurableJoint)driven.gameObject.AddComponent(typeof(ConfigurableJoint));
-        pull.axis = new Vector3(1, 0, 0);
-        JointDrive drive = pull.xDrive;
-        drive.mode = JointDriveMode.Position;
-        drive.positionSpring = 200;
-        drive.positionDamper = 30;
-        pull.xDrive = drive;
-        pull.targetPosition = new Vector3(1, 0, 0);
+        ConfigurableJoint pull = PulledAlongX(driven, false);
         // And a slerp drive to a quarter turn about the frame's Y (world Y).
         pull.rotationDriveMode = RotationDriveMode.Slerp;
         JointDrive turnDrive = pull.slerpDrive;
@@ -113,6 +122,14 @@ public class ConfigurableProbe : MonoBehaviour
         pull.slerpDrive = turnDrive;
         pull.targetRotation = Quaternion.AngleAxis(90, Vector3.up);
         Report.Log("configurable drive spring=" + Report.F(pull.xDrive.positionSpring) + " target=" + Report.V(pull.targetPosition));
+
+        // The same drive configured in world space on a block turned a quarter about Y: the target
+        // (1, 0, 0) is world X, and the block goes there (its body stays the kit joint's first actor).
+        worldDriven = Block("WorldDriven", new Vector3(-300, 30, 70), false);
+        worldDriven.rotation = Quaternion.AngleAxis(90, Vector3.up);
+        worldDrivenStart = worldDriven.position;
+        ConfigurableJoint worldPull = PulledAlongX(worldDriven, true);
+        worldPull.angularXMotion = worldPull.angularYMotion = worldPull.angularZMotion = ConfigurableJointMotion.Locked;
 
         SoftJointLimit give = new SoftJointLimit();
         give.spring = 400;
@@ -161,6 +178,9 @@ public class ConfigurableProbe : MonoBehaviour
         Vector3 pulled = driven.position - drivenStart;
         Report.Log("configurable driven along=" + Report.F(Mathf.Abs(pulled.x)) + " across=" +
                    Report.F(Mathf.Max(Mathf.Abs(pulled.y), Mathf.Abs(pulled.z))) + " speed=" + Report.F(driven.velocity.magnitude));
+        Vector3 worldPulled = worldDriven.position - worldDrivenStart;
+        Report.Log("configurable world driven x=" + Report.F(worldPulled.x) + " across=" +
+                   Report.F(Mathf.Max(Mathf.Abs(worldPulled.y), Mathf.Abs(worldPulled.z))));
         Quaternion turned = driven.rotation * Quaternion.Inverse(drivenTurnStart);
         Vector3 forward = turned * Vector3.forward;
         Report.Log("configurable slerp angle=" + Report.F(Quaternion.Angle(driven.rotation, drivenTurnStart)) +

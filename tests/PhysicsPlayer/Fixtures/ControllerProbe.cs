@@ -69,6 +69,19 @@ public class NestedMover : MonoBehaviour
     }
 }
 
+// Makes its controller again from inside every move's hit message (a slope limit set, even the same
+// one, remakes the kit controller): each move must still keep its displacement and its flags.
+public class Remaker : MonoBehaviour
+{
+    public int remade;
+    void OnControllerColliderHit(ControllerColliderHit hit)
+    {
+        CharacterController cc = GetComponent<CharacterController>();
+        cc.slopeLimit = cc.slopeLimit;
+        remade++;
+    }
+}
+
 // Character controllers, each on its own patch of ground far from the other checks: steps, slopes (of
 // boxes and of mesh colliders), a floor and wall of one mesh collider, a
 // wall met at 45 degrees, hit messages, a handler that deactivates, a ledge, an ignored layer, a
@@ -83,6 +96,13 @@ public class ControllerProbe : MonoBehaviour
         public bool simple;
         public int disagreements;
         public float top = -1000;
+        // Moved as a script moves a grounded character: no downward part while grounded, gravity's
+        // fall speed while not; counts the moves after the landing that end ungrounded.
+        public bool scripted;
+        public float fallSpeed;
+        public int ungrounded;
+        public int movesBelow;
+        public Vector3 settled; // where it stood at frame 10
     }
 
     const int kReportFrame = 70;
@@ -272,6 +292,49 @@ public class ControllerProbe : MonoBehaviour
             Walker walker = Walk("Nested", at, walk, false);
             walker.controller.gameObject.AddComponent(typeof(NestedMover));
         }
+        {
+            // Standing still on 30-degree ramps under the slope limit (a box, and a mesh of many
+            // triangles through the same surface), pulled only by SimpleMove's gravity.
+            Vector3 at = Patch();
+            Quaternion tilt = Quaternion.AngleAxis(30, Vector3.forward);
+            Block("Ramp30", at + tilt * new Vector3(0, -0.5f, 0), new Vector3(8, 1, 8), tilt);
+            Walk("StandBox", at + new Vector3(0, 0.3f, 0), Vector3.zero, true);
+            Vector3 meshAt = Patch();
+            int cells = 8;
+            Vector3[] corners = new Vector3[(cells + 1) * (cells + 1)];
+            for (int i = 0; i <= cells; i++)
+                for (int j = 0; j <= cells; j++)
+                    corners[i * (cells + 1) + j] = tilt * new Vector3(-4 + i, 0, -4 + j);
+            int[] triangles = new int[cells * cells * 6];
+            for (int i = 0, t = 0; i < cells; i++)
+                for (int j = 0; j < cells; j++, t += 6)
+                {
+                    int a = i * (cells + 1) + j, b = a + cells + 1;
+                    triangles[t] = a; triangles[t + 1] = a + 1; triangles[t + 2] = b + 1;
+                    triangles[t + 3] = a; triangles[t + 4] = b + 1; triangles[t + 5] = b;
+                }
+            MeshBlock("MeshRamp30", meshAt, corners, triangles);
+            Walk("StandMesh", meshAt + new Vector3(0, 0.3f, 0), Vector3.zero, true);
+        }
+        {
+            // Walking on a floor as a script walks a grounded character (a box floor, and the mesh floor
+            // of the room above without its wall).
+            Vector3 at = Patch();
+            Ground(at);
+            Walk("GroundedBox", at, new Vector3(3, 0, 0.9f), false).scripted = true;
+            Vector3 meshAt = Patch();
+            MeshBlock("MeshFlat", meshAt,
+                      new Vector3[] { new Vector3(-10, 0, -10), new Vector3(-10, 0, 10), new Vector3(10, 0, 10), new Vector3(10, 0, -10),
+                                      new Vector3(0, 0, -10), new Vector3(0, 0, 10) },
+                      new int[] { 0, 1, 5, 0, 5, 4, 4, 5, 2, 4, 2, 3 });
+            Walk("GroundedMesh", meshAt, new Vector3(3, 0, 0.9f), false).scripted = true;
+        }
+        {
+            Vector3 at = Patch();
+            Ground(at);
+            Walker walker = Walk("Remade", at, walk, false);
+            walker.controller.gameObject.AddComponent(typeof(Remaker));
+        }
     }
 
     void Update()
@@ -296,8 +359,19 @@ public class ControllerProbe : MonoBehaviour
                     cc.SimpleMove(walker.motion);
                     flags = (int)cc.collisionFlags;
                 }
+                else if (walker.scripted)
+                {
+                    walker.fallSpeed = cc.isGrounded ? 0 : walker.fallSpeed - 9.81f * Time.deltaTime;
+                    flags = (int)cc.Move((walker.motion + new Vector3(0, walker.fallSpeed, 0)) * Time.deltaTime);
+                    if (frame > 10 && (flags & (int)CollisionFlags.Below) == 0)
+                        walker.ungrounded++;
+                }
                 else
                     flags = (int)cc.Move(walker.motion);
+                if ((flags & (int)CollisionFlags.Below) != 0)
+                    walker.movesBelow++;
+                if (frame == 10)
+                    walker.settled = cc.transform.position;
                 if (!cc.gameObject.active)
                 {
                     Report.Log("controller deactivated in its handler flags=" + flags + " active=" + cc.gameObject.active);
@@ -327,6 +401,20 @@ public class ControllerProbe : MonoBehaviour
             Report.Log("controller " + walker.name + " at x=" + Report.F(p.x % 40) + " y=" + Report.F(p.y) + " z=" + Report.F(p.z) + " top=" + Report.F(walker.top));
         }
         Report.Log("controller flags disagree " + disagreements);
+        foreach (Walker walker in walkers)
+        {
+            Vector3 p = walker.controller.transform.position;
+            if (walker.name.StartsWith("Stand"))
+                Report.Log("controller stands " + walker.name + " drift=" + Report.F((p - walker.settled).magnitude) +
+                           " below=" + walker.movesBelow + "/" + (kReportFrame - 1) + " grounded=" + walker.controller.isGrounded);
+            if (walker.scripted)
+                Report.Log("controller walks " + walker.name + " ungrounded=" + walker.ungrounded + " y=" + Report.F(p.y) +
+                           " x=" + Report.F(p.x % 40));
+            Remaker remaker = walker.controller.GetComponent<Remaker>();
+            if (remaker != null)
+                Report.Log("controller remade x=" + Report.F(p.x % 40) + " y=" + Report.F(p.y) + " below=" + walker.movesBelow +
+                           " remade>0=" + (remaker.remade > 0) + " velocity=" + Report.F(walker.controller.velocity.magnitude));
+        }
         foreach (Walker walker in walkers)
         {
             HitCounter counter = walker.controller.GetComponent<HitCounter>();

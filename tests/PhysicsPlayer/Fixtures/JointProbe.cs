@@ -39,6 +39,15 @@ public class JointProbe : MonoBehaviour
     Rigidbody meshBox, gemBody;
     float worstSwing, worstSocketGap;
     bool checkedGone;
+    Rigidbody dropped;
+    Vector3 droppedStart;
+    Rigidbody[] rods = new Rigidbody[2];
+    Rigidbody tethered, tetherPost;
+    Vector3 tetheredStart;
+    ConfigurableJoint tether;
+    Rigidbody gridBox;
+    MeshCollider mirrored;
+    Mesh floorMeshShared;
 
     static Rigidbody Body(string name, Vector3 position, Vector3 scale, bool gravity)
     {
@@ -160,6 +169,69 @@ public class JointProbe : MonoBehaviour
         hull.sharedMesh = cube;
         gemBody = (Rigidbody)gem.AddComponent(typeof(Rigidbody));
 
+        // A body under gravity on a spring joint added at run time: made where it hangs (distance 0),
+        // with the band 0..0.5, it drops to the band's end.
+        dropped = Body("Dropped", new Vector3(-300, 10, 230), new Vector3(0.2f, 0.2f, 0.2f), true);
+        dropped.gameObject.AddComponent(typeof(SpringJoint));
+        droppedStart = dropped.position;
+
+        // Rods hung out level from the world by character joints (the twist axis along the rod, the
+        // swing axis up): the first droops under gravity against its swing-2 limit of 20 (swing 1 60),
+        // the second against its swing-2 limit of 60 (swing 1 20).
+        for (int i = 0; i < rods.Length; i++)
+        {
+            rods[i] = Body("Rod" + i, new Vector3(-299.5f, 10, 240 + 10 * i), new Vector3(1, 0.1f, 0.1f), true);
+            CharacterJoint rodJoint = (CharacterJoint)rods[i].gameObject.AddComponent(typeof(CharacterJoint));
+            rodJoint.anchor = new Vector3(-0.5f, 0, 0);
+            rodJoint.axis = new Vector3(1, 0, 0);
+            rodJoint.swingAxis = new Vector3(0, 1, 0);
+            SoftJointLimit first = rodJoint.swing1Limit, second = rodJoint.swing2Limit;
+            first.limit = i == 0 ? 60 : 20;
+            second.limit = i == 0 ? 20 : 60;
+            rodJoint.swing1Limit = first;
+            rodJoint.swing2Limit = second;
+        }
+
+        // A weightless body held fast by a configurable joint to a kinematic post; the post is
+        // deactivated at frame 20 and the joint's drive set at frame 25: it stays where it floats.
+        tethered = Body("Tethered", new Vector3(-300, 10, 260), new Vector3(0.5f, 0.5f, 0.5f), false);
+        tetherPost = Body("TetherPost", new Vector3(-300, 11, 260), new Vector3(0.5f, 0.5f, 0.5f), false);
+        tetherPost.isKinematic = true;
+        tether = (ConfigurableJoint)tethered.gameObject.AddComponent(typeof(ConfigurableJoint));
+        tether.xMotion = tether.yMotion = tether.zMotion = ConfigurableJointMotion.Locked;
+        tether.connectedBody = tetherPost;
+        tetheredStart = tethered.position;
+
+        // A unit box dropped turned 45 degrees onto a corner of a floor of 32 triangles (4 x 4 cells).
+        Mesh grid = new Mesh();
+        Vector3[] gridCorners = new Vector3[25];
+        for (int i = 0; i <= 4; i++)
+            for (int j = 0; j <= 4; j++)
+                gridCorners[i * 5 + j] = new Vector3(-5 + 2.5f * i, 0, -5 + 2.5f * j);
+        int[] gridTriangles = new int[96];
+        for (int i = 0, t = 0; i < 4; i++)
+            for (int j = 0; j < 4; j++, t += 6)
+            {
+                int a = i * 5 + j, b = a + 5;
+                gridTriangles[t] = a; gridTriangles[t + 1] = a + 1; gridTriangles[t + 2] = b + 1;
+                gridTriangles[t + 3] = a; gridTriangles[t + 4] = b + 1; gridTriangles[t + 5] = b;
+            }
+        grid.vertices = gridCorners;
+        grid.triangles = gridTriangles;
+        GameObject gridFloor = new GameObject("GridFloor");
+        gridFloor.transform.position = new Vector3(-300, 0, 280);
+        ((MeshCollider)gridFloor.AddComponent(typeof(MeshCollider))).sharedMesh = grid;
+        gridBox = Body("GridBox", new Vector3(-300, 0.55f, 280), new Vector3(1, 1, 1), true);
+        gridBox.rotation = Quaternion.AngleAxis(45, Vector3.up);
+
+        // The two-triangle floor again, mirrored (scale -1 along X), given its mesh through the alias.
+        GameObject mirror = new GameObject("MirroredFloor");
+        mirror.transform.position = new Vector3(-300, 0, 300);
+        mirror.transform.localScale = new Vector3(-1, 1, 1);
+        mirrored = (MeshCollider)mirror.AddComponent(typeof(MeshCollider));
+        mirrored.mesh = floorMesh;
+        floorMeshShared = floorMesh;
+
         for (int i = 0; i < links.Length; i++)
         {
             links[i] = Body("Link" + i, new Vector3(-300, 19.5f - i, 80), new Vector3(0.2f, 1, 0.2f), true);
@@ -232,6 +304,14 @@ public class JointProbe : MonoBehaviour
         }
         if (frame == 20 && connected != null)
             connected.active = false;
+        if (frame == 20)
+            tetherPost.gameObject.active = false;
+        if (frame == 25)
+        {
+            JointDrive drive = tether.xDrive;
+            drive.positionSpring = 10;
+            tether.xDrive = drive;
+        }
         if (frame == 30 && connected != null)
             Destroy(connected);
         if (frame != kReportFrame)
@@ -275,6 +355,24 @@ public class JointProbe : MonoBehaviour
                    " center=" + Report.V(ray.center) + " sleeping=" + stilts.GetComponent<Rigidbody>().IsSleeping());
         Report.Log("joint character swing=" + Report.F(worstSwing) + " gap=" + Report.F(worstSocketGap));
         Report.Log("joint orphan alive=" + (orphan != null) + " angle=" + Report.F(orphan.angle));
+        Report.Log("joint spring zero drop=" + Report.F((dropped.position - droppedStart).magnitude));
+        for (int i = 0; i < rods.Length; i++)
+        {
+            Vector3 along = rods[i].rotation * Vector3.right;
+            Report.Log("joint rod" + i + " droop=" + Report.F(Mathf.Atan2(-along.y, along.x) * 57.29578f) +
+                       " sideways=" + Report.F(Mathf.Atan2(along.z, along.x) * 57.29578f));
+        }
+        Report.Log("joint tethered moved=" + Report.F((tethered.position - tetheredStart).magnitude));
+        Report.Log("mesh grid box y=" + Report.F(gridBox.position.y) + " speed=" + Report.F(gridBox.velocity.magnitude) +
+                   " spin=" + Report.F(gridBox.angularVelocity.magnitude));
+        // (4, -3) from the mirrored floor's centre in its own axes: the first triangle's corners 0, 2, 1
+        // weighted 0.1, 0.2, 0.7.
+        RaycastHit mirrorHit;
+        bool hitMirror = Physics.Raycast(new Vector3(-304, 5, 297), Vector3.down, out mirrorHit, 10);
+        Report.Log("mesh mirrored hit=" + hitMirror + " triangle=" + mirrorHit.triangleIndex + " barycentric=" +
+                   Report.V(mirrorHit.barycentricCoordinate) + " uv=" + Report.F(mirrorHit.textureCoord.x) + "," +
+                   Report.F(mirrorHit.textureCoord.y) + " mesh=" + (mirrored.mesh == floorMeshShared) +
+                   " shared=" + (mirrored.sharedMesh == floorMeshShared));
     }
 }
 }

@@ -1,0 +1,59 @@
+#include "Runtime/Dynamics/LoadedValues.h"
+
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cmath>
+#include <sstream>
+#include <string>
+
+namespace
+{
+const char* const kLoadedValuesSource = "Runtime/Dynamics/LoadedValues";
+
+std::string Text(float value)
+{
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+std::string Text(const Vector3f& v)
+{
+    return "(" + Text(v.x) + ", " + Text(v.y) + ", " + Text(v.z) + ")";
+}
+
+void Tell(const Object& owner, const char* field, const std::string& read, const std::string& used)
+{
+    QUELT_LOG(std::string(owner.GetClassName()) + "." + field + " loaded as " + read +
+                  ", outside what its setter takes: using " + used + ".",
+              kLoadedValuesSource, kLogModeError, owner.GetInstanceID());
+}
+} // namespace
+
+bool CheckLoadedValue(float& value, bool accepted, float replacement, const Object& owner, const char* field)
+{
+    if (accepted)
+        return true;
+    Tell(owner, field, Text(value), Text(replacement));
+    value = replacement;
+    return false;
+}
+
+bool CheckLoadedVector(Vector3f& value, const Vector3f& replacement, const Object& owner, const char* field)
+{
+    if (std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z))
+        return true;
+    Tell(owner, field, Text(value), Text(replacement));
+    value = replacement;
+    return false;
+}
+
+bool ClampLoadedValue(int& value, int lowest, int highest, const Object& owner, const char* field)
+{
+    if (value >= lowest && value <= highest)
+        return true;
+    const int used = value < lowest ? lowest : highest;
+    Tell(owner, field, std::to_string(value), std::to_string(used));
+    value = used;
+    return false;
+}

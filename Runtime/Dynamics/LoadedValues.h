@@ -1,0 +1,15 @@
+// Runtime/Dynamics/LoadedValues.h
+// Values read from data pass the check their setter makes, so a file cannot give the kit what a script
+// could not. A value the setter would refuse is replaced (by the field's default, or the nearest end of
+// the setter's range), with one console line naming the class, the field, the value read and the value
+// used; an accepted value passes silently. Called from the components' and the manager's awakening.
+#pragma once
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Math/Vector3.h"
+
+// `accepted`: what the setter decides for the value. Answers whether the value was kept.
+bool CheckLoadedValue(float& value, bool accepted, float replacement, const Object& owner, const char* field);
+// Every component finite, else the whole vector is replaced.
+bool CheckLoadedVector(Vector3f& value, const Vector3f& replacement, const Object& owner, const char* field);
+// Taken into lowest..highest (as the setter clamps).
+bool ClampLoadedValue(int& value, int lowest, int highest, const Object& owner, const char* field);

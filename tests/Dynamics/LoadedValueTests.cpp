@@ -1,0 +1,121 @@
+// Values read from data pass the checks their setters make: a component whose bytes carry a value its
+// setter would refuse (NaN, an infinity, -1e30, or INT_MAX where the setter clamps) loads with the
+// default instead, logs one line for it, and still gets its kit object.
+#include "tests/Dynamics/DynamicsTestSupport.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/ObjectBytes.h"
+
+#include "Runtime/Dynamics/CharacterController.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PrimitiveColliders.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <vector>
+
+namespace
+{
+class LoadedValues : public PhysicsTest
+{
+};
+
+// The one place in the bytes that holds `marker` (a value set for the purpose) becomes `value`.
+template <class T> void Patch(std::vector<UInt8>& bytes, T marker, T value)
+{
+    size_t found = bytes.size(), count = 0;
+    for (size_t at = 0; at + sizeof(T) <= bytes.size(); ++at)
+        if (std::memcmp(bytes.data() + at, &marker, sizeof(T)) == 0)
+        {
+            found = at;
+            ++count;
+        }
+    ASSERT_EQ(count, 1u) << "the marker is not unique";
+    std::memcpy(bytes.data() + found, &value, sizeof(T));
+}
+
+const float kLoadedNaN = std::numeric_limits<float>::quiet_NaN();
+const float kLoadedInf = std::numeric_limits<float>::infinity();
+
+// Each component is made, given a marker value through its setter, written, and read back with the
+// marker's bytes turned into the bad value; then attached as loading attaches it.
+TEST_F(LoadedValues, ValuesTheSettersRefuseLoadAsTheDefaultsWithOneLineEach)
+{
+    struct Case
+    {
+        const char* what;
+        int classID;
+        float marker, bad;
+        std::function<void(Object&, float)> set;
+        std::function<float(Object&)> get;
+        float expected; // the field's default
+    };
+    auto rigidbody = [](Object& o) -> Rigidbody& { return static_cast<Rigidbody&>(o); };
+    const Case cases[] = {
+        {"mass NaN", ClassID(Rigidbody), 3.25f, kLoadedNaN,
+         [&](Object& o, float v) { rigidbody(o).SetMass(v); },
+         [&](Object& o) { return rigidbody(o).GetMass(); }, 1.0f},
+        {"mass -1e30", ClassID(Rigidbody), 3.25f, -1e30f,
+         [&](Object& o, float v) { rigidbody(o).SetMass(v); },
+         [&](Object& o) { return rigidbody(o).GetMass(); }, 1.0f},
+        {"drag inf", ClassID(Rigidbody), 0.625f, kLoadedInf,
+         [&](Object& o, float v) { rigidbody(o).SetDrag(v); },
+         [&](Object& o) { return rigidbody(o).GetDrag(); }, 0.0f},
+        {"angular drag -1e30", ClassID(Rigidbody), 0.375f, -1e30f,
+         [&](Object& o, float v) { rigidbody(o).SetAngularDrag(v); },
+         [&](Object& o) { return rigidbody(o).GetAngularDrag(); }, 0.05f},
+        {"box size NaN", ClassID(BoxCollider), 1.75f, kLoadedNaN,
+         [](Object& o, float v) { static_cast<BoxCollider&>(o).SetSize(Vector3f(v, 1, 1)); },
+         [](Object& o) { return static_cast<BoxCollider&>(o).GetSize().x; }, 1.0f},
+        {"sphere radius -inf", ClassID(SphereCollider), 0.875f, -kLoadedInf,
+         [](Object& o, float v) { static_cast<SphereCollider&>(o).SetRadius(v); },
+         [](Object& o) { return static_cast<SphereCollider&>(o).GetRadius(); }, 0.5f},
+        {"capsule centre inf", ClassID(CapsuleCollider), 0.4375f, kLoadedInf,
+         [](Object& o, float v) { static_cast<CapsuleCollider&>(o).SetCenter(Vector3f(0, v, 0)); },
+         [](Object& o) { return static_cast<CapsuleCollider&>(o).GetCenter().y; }, 0.0f},
+        {"controller height NaN", ClassID(CharacterController), 1.875f, kLoadedNaN,
+         [](Object& o, float v) { static_cast<CharacterController&>(o).SetHeight(v); },
+         [](Object& o) { return static_cast<CharacterController&>(o).GetHeight(); }, 2.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Object* component = Object::Produce(c.classID);
+        component->Reset();
+        c.set(*component, c.marker);
+        std::vector<UInt8> bytes = WriteObjectToBytes(*component);
+        Patch(bytes, c.marker, c.bad);
+        ASSERT_TRUE(ReadObjectFromBytes(*component, bytes));
+        Quelt::GameObject& object = MakeObject("Loaded", Vector3f(0, 5, 0));
+        if (c.classID == ClassID(Rigidbody))
+            AddBox(object, Vector3f(1, 1, 1));
+        LogCapture log;
+        object.AddComponent(static_cast<Quelt::Component&>(*component)); // as loading attaches it
+        EXPECT_EQ(c.get(*component), c.expected);
+        ASSERT_EQ(log.Messages().size(), 1u);
+        EXPECT_NE(log.Messages()[0].find("outside what its setter takes"), std::string::npos)
+            << log.Messages()[0];
+        if (c.classID == ClassID(Rigidbody))
+            EXPECT_NE(static_cast<Rigidbody*>(component)->GetActor(), nullptr) << "the kit took the default";
+        else
+            EXPECT_NE(static_cast<Collider*>(component)->GetShape(), nullptr) << "the kit took the default";
+    }
+}
+
+TEST_F(LoadedValues, TheManagersSolverCountIsClampedWithALine)
+{
+    PhysicsManager& physics = Physics();
+    physics.SetSolverIterationCount(77);
+    std::vector<UInt8> bytes = WriteObjectToBytes(physics);
+    Patch(bytes, SInt32(77), SInt32(INT_MAX));
+    LogCapture log;
+    ASSERT_TRUE(ReadObjectFromBytes(physics, bytes));
+    EXPECT_EQ(physics.GetSolverIterationCount(), 100);
+    EXPECT_EQ(log.Messages().size(), 1u);
+    physics.SetSolverIterationCount(6);
+}
+} // namespace
