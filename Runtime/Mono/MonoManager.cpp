@@ -346,7 +346,6 @@ int MonoManager::ReloadAssembly(const dynamic_bitset& mask)
     ResetScriptingTypeCaches();
     if (!ScriptCallDispatch::Install(m_ScriptImages[0]))
         ScriptCallDispatch::Uninstall();
-    RegisterLogPreprocessor(&ScriptingLogPreprocessor);
 
     std::vector<Object*> scripts;
     Object::FindObjectsOfType(ClassID(MonoScript), &scripts);

@@ -280,7 +280,7 @@ TEST(MonoLifecycle, LogFromUpdateCarriesTheScriptsTraceOnly)
     AddScript(gameObject, "LogsInUpdate");
     std::vector<ReceivedMessage> entries;
     {
-        LogCapture log;
+        LogCapture log(&ScriptingLogPreprocessor); // the player installs no preprocessor
         Frame();
         entries = log.Received();
     }
