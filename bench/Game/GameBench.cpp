@@ -60,7 +60,8 @@
 // BM_BusiestLevelInFlight: level 18 (scene 27), the level with the most bodies and buoyancy calls
 // (three floating crates and the person in the water, each lifted by the buoyancy step every physics
 // step, besides the craft and its spinning stars), flown by the game checks' own replay of it
-// (tests/Game/level18-land.txt) for its first kBusyFrames frames, through the push of the person. Then
+// (tests/Game/level18-land.txt) for kBusyFrames frames, through the push of the person, as plovex plays
+// it in the checks' copy (the recording's frame N in the level's frame N - 1). Then
 // the same scene loaded again with every script of the game's assembly disabled after its first frame
 // and played for as many frames: the engine alone drawing and stepping the same objects. Counters
 // (smallest of the runs): frame_ms, scripts_ms, gui_ms, render_ms, physics_ms as above, bodies (the
@@ -70,6 +71,19 @@
 // allocating_frames (of the flight's kBusyFrames) as for level 1, the native ones counted in the last
 // run, whose timings are left out.
 //
+// Every flight starts from what the checks' flights start from, whatever ran before it in the process
+// (level 1's flights, the menus, the other runs): the device at rest, no finger down (level 18's flight
+// ends after a lift), and the level in the checks' place of the physics' step pattern. The 0.02 s
+// steps fall within the frames of 1/30 s as 1, 2, 2 steps in turn; where a level starts in that
+// pattern follows the frames run since start-up, which no level load resets, and the recorded flights
+// replay as recorded only from the place they were made in: their level's second to fourth frames
+// take 1, 2 and 2 steps (the run fails otherwise). So each load from scene 0 is issued after a frame
+// of one step and a frame of two. Without this the busiest level's flight met other contacts (and
+// crashed) after level 1 had run than alone, and its later runs flew otherwise than its first. What
+// still differs between runs is the person's lift, a repeating call due in 32-bit seconds of game time
+// since start-up: as that time grows it falls a physics step earlier or later, so a run flies one of
+// two nearly equal flights (14 or 15 contact messages), whatever ran before it.
+//
 // BM_LevelLoads: every level scene (10 to 30) loaded from scene 0 as the selection does, against the
 // benchmark bundle's empty scene (the last of its build settings, only a camera) loaded the same
 // way in the same run: empty_load_ms, and for each level N levelN_over_empty (its load's smallest time
@@ -77,7 +91,9 @@
 #include "Classes/EAGLView.h"
 #include "Classes/InputRecording.h"
 #include "Classes/ShellGlobals.h"
+#include "PlatformDependent/iPhonePlayer/InputEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/QueltPlayer.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -117,6 +133,7 @@
 #include <map>
 #include <pthread.h>
 #include <semaphore.h>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -313,7 +330,12 @@ constexpr int kLevelScene = 10;
 constexpr int kPlayerTag = 6;
 constexpr int kMaxLoadFrames = 300; // a load that takes longer has failed
 constexpr int kBusiestScene = 27;   // level 18
-constexpr int kBusyFrames = 240;    // the replay's climb, the push of the person and the way on
+constexpr int kBusyFrames = 240;    // the replay's climb, the push of the person, on to a finger's lift
+// The level's second frame, the flight's first, plays the busiest level's recording's frame 3: the
+// recording counts frames as the checks' copy plays it, whose level first runs in frame 2.
+constexpr int kBusyFirstRecordedFrame = 3;
+// The physics steps of the level's second to fourth frames in the checks' copy.
+constexpr unsigned kRecordedSteps[3] = {1, 2, 2};
 constexpr int kFirstLevelScene = 10, kLastLevelScene = 30;
 constexpr const char* kGameAssembly = "Assembly-CSharp.dll";
 constexpr int kMenuWarmFrames = 5; // scene 0's frames after its load before the idle menu is counted
@@ -484,7 +506,8 @@ Managed s_Managed;
 InputRecording s_Flight;
 int s_FlightFrames = 0;
 InputRecording s_BusyFlight;
-int s_EmptyScene = 0; // the benchmark bundle's last scene
+unsigned s_StepsOfLastFrames[2] = {}; // the physics steps of the frame before the last and of the last
+int s_EmptyScene = 0;                 // the benchmark bundle's last scene
 std::string s_Failure;
 double s_StartupMilliseconds = 0.0;
 WaitSums s_StartupWaits;
@@ -636,6 +659,18 @@ void RunFrame(int flightFrame, InputRecording& flight = s_Flight)
     }
     QueltInputProcess();
     QueltPlayerLoop();
+    s_StepsOfLastFrames[0] = s_StepsOfLastFrames[1];
+    s_StepsOfLastFrames[1] = GetFrameStats().fixedUpdateCount;
+}
+
+// What a flight's level is loaded from: the device at rest, and scene 0 run on until its last two
+// frames took one physics step and then two, so that the level (whose load completes in the frame
+// after it is issued) runs its second to fourth frames with one, two and two steps.
+void PrepareLevelLoad()
+{
+    QueltDidAccelerate(0.0f, 0.0f, -1.0f, static_cast<double>(GetSystemTicks()) * GetSystemTicksToSeconds());
+    for (int frame = 0; frame < 3 && !(s_StepsOfLastFrames[0] == 1 && s_StepsOfLastFrames[1] == 2); ++frame)
+        RunFrame(0);
 }
 
 // Issues Application.LoadLevel(scene) and runs frames until the level's first frame has run; the
@@ -740,6 +775,7 @@ void BM_LevelOneInFlight(benchmark::State& state)
             }
         }
 
+        PrepareLevelLoad();
         int scene = kLevelScene;
         mono_field_static_set_value(s_Managed.settings, s_Managed.currentScene, &scene);
         StartTrackingWaits();
@@ -891,6 +927,7 @@ double LoadFromSceneZero(int scene)
     if (gLoadLevel.GetLoadedLevel() != 0 && LoadScene(0) == 0)
         return -1.0;
     RunFrame(0);
+    PrepareLevelLoad();
     int current = scene;
     mono_field_static_set_value(s_Managed.settings, s_Managed.currentScene, &current);
     const Clock::time_point start = Clock::now();
@@ -906,10 +943,13 @@ struct FrameSums
     double frame = 0, scripts = 0, gui = 0, render = 0, physics = 0;
     double managedBytes = 0, nativeAllocs = 0, driverAllocs = 0;
     int allocatingFrames = 0;
+    unsigned firstSteps[3] = {}; // the physics steps of the first three frames
 };
 
-FrameSums PlayFrames(int frames, InputRecording* flight, bool countNative = false)
+// Plays `frames` frames, the first with the frame `firstRecordedFrame` of `flight` (none: no input).
+FrameSums PlayFrames(int frames, InputRecording* flight, bool countNative = false, int firstRecordedFrame = 1)
 {
+    FrameSums sums;
     uint64_t scriptTicks = 0, guiTicks = 0, renderTicks = 0, physicsTicks = 0;
     Clock::duration wall{};
     long long managed = 0;
@@ -923,10 +963,12 @@ FrameSums PlayFrames(int frames, InputRecording* flight, bool countNative = fals
         const long engineBefore = ReadAllocationCounts().counts[kOwnerEngine];
         const Clock::time_point start = Clock::now();
         if (flight != nullptr)
-            RunFrame(f, *flight);
+            RunFrame(firstRecordedFrame + f - 1, *flight);
         else
             RunFrame(0);
         wall += Clock::now() - start;
+        if (f <= 3)
+            sums.firstSteps[f - 1] = s_StepsOfLastFrames[1];
         const long long frameBytes = AllocatedBytes() - before - s_Managed.counterCost;
         managed += frameBytes;
         if (countNative && (frameBytes > 0 || ReadAllocationCounts().counts[kOwnerEngine] != engineBefore))
@@ -939,7 +981,6 @@ FrameSums PlayFrames(int frames, InputRecording* flight, bool countNative = fals
     }
     s_CountAllocations = false;
     const AllocationCounts nativeAfter = ReadAllocationCounts();
-    FrameSums sums;
     sums.managedBytes = static_cast<double>(managed) / frames;
     if (countNative)
     {
@@ -962,7 +1003,7 @@ FrameSums PlayFrames(int frames, InputRecording* flight, bool countNative = fals
 // The two sides of the busiest level apart, for profilers (callgrind's --toggle-collect takes each).
 __attribute__((noinline)) FrameSums PlayFlownFrames(int frames, InputRecording* flight, bool countNative)
 {
-    return PlayFrames(frames, flight, countNative);
+    return PlayFrames(frames, flight, countNative, kBusyFirstRecordedFrame);
 }
 __attribute__((noinline)) FrameSums PlayBareFrames(int frames)
 {
@@ -1010,6 +1051,13 @@ void BM_BusiestLevelInFlight(benchmark::State& state)
             return;
         }
         const FrameSums flown = PlayFlownFrames(kBusyFrames, &s_BusyFlight, countNative);
+        if (!std::equal(std::begin(kRecordedSteps), std::end(kRecordedSteps), flown.firstSteps))
+        {
+            state.SkipWithError(
+                "level 18 did not run in the place of the physics' step pattern its flight was "
+                "recorded in");
+            return;
+        }
         if (gLoadLevel.GetLoadedLevel() != kBusiestScene || PlayerDead() || !CraftPosition(&end) ||
             end.x - start.x < 10.0f)
         {
@@ -1109,6 +1157,23 @@ void BM_LevelLoads(benchmark::State& state)
 }
 BENCHMARK(BM_LevelLoads)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// Whether a finger of `recording` is still down once its frames up to `last` have been delivered.
+bool FingerDownAfter(const InputRecording& recording, int last)
+{
+    std::set<int> down;
+    for (const auto& [frame, events] : recording.GetFrames())
+    {
+        if (frame > last)
+            break;
+        for (const RecordedInputEvent& event : events)
+            if (event.kind == InputRecordKind::kTouch && event.phase >= kTouchEnded)
+                down.erase(event.finger);
+            else if (event.kind == InputRecordKind::kTouch)
+                down.insert(event.finger);
+    }
+    return !down.empty();
+}
+
 // The game's data folder holder: QUELT_BENCH_BUNDLE, else the benchmark's own bundle.
 std::string BundlePath()
 {
@@ -1128,6 +1193,13 @@ bool StartGame(const fs::path& dataHome)
     if (!s_BusyFlight.ReadFile(QUELT_BENCH_BUSY_INPUT) || s_BusyFlight.IsEmpty())
     {
         s_Failure = "the busiest level's flight input did not read";
+        return false;
+    }
+    // A finger the cut flight leaves down would stay down into the next run (no load lifts it).
+    if (FingerDownAfter(s_BusyFlight, kBusyFirstRecordedFrame + kBusyFrames - 1) ||
+        FingerDownAfter(s_Flight, s_FlightFrames))
+    {
+        s_Failure = "a flight ends with a finger down";
         return false;
     }
     // The preferences live in a folder of the benchmark's own; the GL driver is the software one.
