@@ -39,12 +39,6 @@ namespace
 {
 const uint32_t kAllGroups = 0xFFFFFFFFu;
 
-// IDs the transport reports itself; a remote peer's data starting with one is never handled.
-bool IsTransportReportID(uint8_t id)
-{
-    return (id >= 14 && id <= 28) || (id >= 69 && id <= 74) || id == 108;
-}
-
 // The names of every script RPC method announced so far; each new manager's transport learns them.
 std::set<std::string>& RegisteredRPCNames()
 {
