@@ -47,7 +47,6 @@ set(QUELT_UNITY_SEPARATE
   Runtime/GUI/GUIStyleTextField.cpp  # its Multiply() is also GUIStyle.cpp's
   Runtime/GameCode/GameObjectUtility.cpp  # its TransformOf() is also DestroyHold.cpp's
   Runtime/GameCode/RenderingServiceHooks.cpp  # its ZeroBox() is also GameObjectBounds.cpp's
-  Runtime/GfxDevice/opengles/GfxDeviceGLES.cpp  # its own kSourceFile; its UnitCount() is also FixedFunctionGLES.cpp's
   Runtime/GfxDevice/opengles/RenderTextureGLES.cpp  # its own kSourceFile (the log's source name)
   Runtime/GfxDevice/opengles/TextureUploadGLES.cpp  # its own kSourceFile (the log's source name)
   Runtime/Graphics/Image/ImageOperations.cpp  # its own kSourceFile (the log's source name)

@@ -3,8 +3,12 @@
 // queries that the engine's physics area calls, implemented over Bullet. Nothing here names a Bullet
 // type; the engine builds on this header alone.
 //
-// Sections: units and frames - ownership - threading - approximations - value types - reports -
-// Shape - Actor - Scene - SDK - character controllers - joints.
+// Sections: in this comment, units and frames - ownership - threading - refusals - approximations;
+// below, by their `// ---` markers, value types - reports - Shape - Actor - Scene - SDK - character
+// controllers - joints - wheels - cooking. Sources: KitScene.cpp (the SDK, scenes, materials, groups),
+// KitActor.cpp, KitShape.cpp, KitStep.cpp (the step and its reports), KitQueries.cpp,
+// KitController.cpp, KitJoint.cpp, KitWheel.cpp, KitCooking.cpp and KitSkeleton.cpp (continuous
+// collision), over the private objects of KitObjects.h.
 //
 // Units: metres, kilograms, seconds, radians; forces in newtons, impulses in newton-seconds, torques
 // in newton-metres. Rotations are unit quaternions (x, y, z, w); a pose is a position plus a rotation
