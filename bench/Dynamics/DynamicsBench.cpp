@@ -1,8 +1,10 @@
 // The scene of bench/PhysicsKit/BareFallingBoxes.h built from game objects: a ground object with a box
-// collider and 100, 500 or 2,000 objects (the argument) with a box collider and a rigid body each, stepped
-// 300 times through the physics manager's fixed step (simulation, pose write-back to the transforms, event
-// delivery). Each iteration builds the scene afresh (untimed); the fastest run of the engine and of bare
-// Bullet are kept. Counters: "ms_per_step" (engine), "bare_ms_per_step" and "x_bare" (target: within 1.3x);
+// collider and 100, 500, 2,000 or 8,000 objects (the argument) with a box collider and a rigid body each,
+// stepped 300 times through the physics manager's fixed step (simulation, pose write-back to the transforms,
+// event delivery). Each iteration builds the scene afresh (untimed); the fastest run of the engine and of
+// bare Bullet are kept. Counters: "ms_per_step" (engine), "bare_ms_per_step" and "x_bare" (target:
+// within 1.3x); for how the cost grows, "us_per_body_step" and "bare_us_per_body_step", and past 100 boxes
+// "growth_per_body" and "bare_growth_per_body", each against the 100-box run's (1.0 while linear);
 // reported, never enforced.
 #include <benchmark/benchmark.h>
 
@@ -28,6 +30,8 @@ extern btScalar gDeactivationTime;
 namespace
 {
 using namespace BareFallingBoxes;
+
+constexpr int kFirstBoxCount = 100;
 
 PhysicsManager& StartEngine()
 {
@@ -111,13 +115,29 @@ void FallingBoxesThroughTheEngine(benchmark::State& state)
     state.counters["ms_per_step"] = engineBest * 1000.0 / kSteps;
     state.counters["bare_ms_per_step"] = bareBest * 1000.0 / kSteps;
     state.counters["x_bare"] = engineBest / bareBest;
+    static double s_EngineAtFirst = 0.0, s_BareAtFirst = 0.0;
+    const double enginePerBody = engineBest * 1e6 / kSteps / boxes;
+    const double barePerBody = bareBest * 1e6 / kSteps / boxes;
+    state.counters["us_per_body_step"] = enginePerBody;
+    state.counters["bare_us_per_body_step"] = barePerBody;
+    if (boxes == kFirstBoxCount)
+    {
+        s_EngineAtFirst = enginePerBody;
+        s_BareAtFirst = barePerBody;
+    }
+    else if (s_EngineAtFirst > 0.0 && s_BareAtFirst > 0.0)
+    {
+        state.counters["growth_per_body"] = enginePerBody / s_EngineAtFirst;
+        state.counters["bare_growth_per_body"] = barePerBody / s_BareAtFirst;
+    }
 }
 
 BENCHMARK(FallingBoxesThroughTheEngine)
     ->ArgName("boxes")
-    ->Arg(100)
+    ->Arg(kFirstBoxCount)
     ->Arg(500)
     ->Arg(2000)
+    ->Arg(8000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);

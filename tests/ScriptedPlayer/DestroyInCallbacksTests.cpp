@@ -173,7 +173,7 @@ std::vector<std::string> Cases()
 class DestroyRunPeers
 {
 public:
-    DestroyRunPeers() : m_ServerPort(FreeLoopbackUdpPort())
+    DestroyRunPeers()
     {
         TransportSettings settings;
         settings.timeoutMilliseconds = 2000;
@@ -182,6 +182,8 @@ public:
             peer->SetSettings(settings);
             peer->Startup(4, 0, "127.0.0.1");
         }
+        // Chosen after the peers have their ports, so that none of them takes the one the player hosts on.
+        m_ServerPort = FreeLoopbackUdpPort();
         m_Full.SetMaximumIncomingConnections(0);
         m_Taking.SetMaximumIncomingConnections(4);
         m_Thread = std::thread([this] { Run(); });
@@ -300,7 +302,7 @@ private:
         }
     }
 
-    const int m_ServerPort;
+    int m_ServerPort = 0;
     TransportPeer m_Full;
     TransportPeer m_Taking;
     TransportPeer m_Joiner;
