@@ -180,21 +180,20 @@ void LayOutBare(const std::string& text, const BareGlyph* glyphs, TextMeshGenera
         const float right = std::floor(pen + glyph.vert.x + glyph.vert.width + 0.5f);
         const float bottom = std::floor(glyph.vert.y + 0.5f);
         const float top = std::floor(glyph.vert.y + glyph.vert.height + 0.5f);
-        const Rectf& uv = glyph.uv;
-        quad[0] = {Vector3f(left, bottom, 0.0f), Vector2f(uv.x, uv.y + uv.height)};
-        quad[1] = {Vector3f(right, bottom, 0.0f), Vector2f(uv.x + uv.width, uv.y + uv.height)};
-        quad[2] = {Vector3f(right, top, 0.0f), Vector2f(uv.x + uv.width, uv.y)};
-        quad[3] = {Vector3f(left, top, 0.0f), Vector2f(uv.x, uv.y)};
+        // Corners counter-clockwise from the lower left; a flipped glyph's first and third corners
+        // exchange their texture coordinates.
+        const float u0 = glyph.uv.x, u1 = glyph.uv.x + glyph.uv.width;
+        const float v0 = glyph.uv.y + glyph.uv.height, v1 = glyph.uv.y;
+        quad[0] = {Vector3f(left, bottom, 0.0f), Vector2f(u0, v0)};
+        quad[1] = {Vector3f(right, bottom, 0.0f), Vector2f(u1, v0)};
+        quad[2] = {Vector3f(right, top, 0.0f), Vector2f(u1, v1)};
+        quad[3] = {Vector3f(left, top, 0.0f), Vector2f(u0, v1)};
         if (glyph.flipped)
             std::swap(quad[0].uv, quad[2].uv);
         const UInt16 b = static_cast<UInt16>(vertexCount);
-        UInt16* triangle = indices + indexCount;
-        triangle[0] = static_cast<UInt16>(b + 1);
-        triangle[1] = static_cast<UInt16>(b + 2);
-        triangle[2] = b;
-        triangle[3] = static_cast<UInt16>(b + 2);
-        triangle[4] = static_cast<UInt16>(b + 3);
-        triangle[5] = b;
+        const UInt16 triangles[6] = {static_cast<UInt16>(b + 1), static_cast<UInt16>(b + 2), b,
+                                     static_cast<UInt16>(b + 2), static_cast<UInt16>(b + 3), b};
+        std::memcpy(indices + indexCount, triangles, sizeof(triangles));
         vertexCount += 4;
         indexCount += 6;
         pen = std::floor(pen + glyph.advance + 0.5f);
