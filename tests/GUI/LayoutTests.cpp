@@ -1,8 +1,6 @@
 // The automatic layout through the real GUI pass: a script's OnGUI declares rows, columns, spaces,
 // areas and options; the layout event records the tree and the following event gets the rects the
 // layout computed (screen 480 x 320).
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "tests/GUI/GUIScriptTest.h"
 
@@ -19,12 +17,7 @@ protected:
     void SetUp() override
     {
         GUIScriptTest::SetUp();
-        // The toolbar cases make a skin of their own, which needs the skin class's script.
-        MonoManager& manager = *GetMonoManagerPtr();
-        if (MonoClass* skin = manager.GetMonoClass("GUISkin", "QueltEngine"))
-            if (manager.FindRuntimeScript(skin) == nullptr)
-                if (MonoScript* script = CreateMonoScriptFromMonoClass(skin))
-                    manager.RegisterRuntimeScript(*script);
+        RegisterSkinScript(); // the toolbar cases make a skin of their own
         AddProbe("layout", "LayoutProbe");
         TakeTrace();
     }
