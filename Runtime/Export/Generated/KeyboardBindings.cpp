@@ -7,6 +7,7 @@
 #include "Runtime/Mono/MainThreadReleaseQueue.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Threads/Thread.h"
 
 MonoBoolean iPhoneKeyboard_Get_Custom_PropAutorotateToPortrait()
 {
@@ -103,8 +104,8 @@ namespace
 {
 // The managed string last made of a keyboard's text, and the text it was made of: an open text field
 // reads its keyboard's text on every repaint, and that text changes only when the user types. Strings
-// are immutable, so handing out the same one for the same text is safe; a secure keyboard's text is
-// never kept.
+// are immutable, so handing out the same one for the same text is safe. Kept for reads on the main
+// thread (the keyboard's own thread); a secure keyboard's text is never kept.
 struct KeptKeyboardText
 {
     std::string text;
@@ -124,7 +125,7 @@ MonoString* iPhoneKeyboard_Get_Custom_PropText(MonoObject* self)
     if (keyboard == nullptr)
         return MonoStringNew("");
     const std::string& text = keyboard->getText();
-    if (keyboard->IsSecure())
+    if (keyboard->IsSecure() || !Thread::CurrentThreadIsMainThread())
         return MonoStringNew(text);
     KeptKeyboardText& kept = GetKeptKeyboardText();
     if (kept.handle != 0 && kept.text == text)
