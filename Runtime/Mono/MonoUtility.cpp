@@ -63,30 +63,39 @@ std::u16string ConvertUtf8ToUtf16Replacing(const char* text, size_t length)
 
 void ConvertUtf8ToUtf16Replacing(const char* text, size_t length, std::u16string& out)
 {
-    out.clear();
-    out.reserve(length);
+    // A text never has more UTF-16 units than UTF-8 bytes: the units are written in place and the
+    // string cut to them afterwards.
+    out.resize(length);
+    char16_t* units = out.data();
+    size_t written = 0;
     const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
     size_t i = 0;
     while (i < length)
     {
+        if (s[i] < 0x80)
+        {
+            units[written++] = static_cast<char16_t>(s[i++]);
+            continue;
+        }
         char32_t code = 0;
         const size_t n = WellFormedSequenceLength(s + i, length - i, code);
         if (n == 0)
         {
-            out.push_back(u'\uFFFD');
+            units[written++] = u'\uFFFD';
             ++i;
             continue;
         }
         if (code >= 0x10000)
         {
             code -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+            units[written++] = static_cast<char16_t>(0xD800 + (code >> 10));
+            units[written++] = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
         }
         else
-            out.push_back(static_cast<char16_t>(code));
+            units[written++] = static_cast<char16_t>(code);
         i += n;
     }
+    out.resize(written);
 }
 
 bool IsValidUtf8(const char* text)
