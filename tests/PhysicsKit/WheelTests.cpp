@@ -399,12 +399,12 @@ CourseRun DriveTheCourse()
                     run.grounds[c].insert(ground);
                 for (char letter : ground)
                     HashFloat(run.hash, letter);
-                for (const Vector3f& v : {contact.point, contact.normal, contact.longitudinalDirection,
-                                          contact.lateralDirection})
+                for (const Vector3f& v :
+                     {contact.point, contact.normal, contact.longitudinalDirection, contact.lateralDirection})
                     for (float value : {v.x, v.y, v.z})
                         HashFloat(run.hash, value);
-                for (float value :
-                     {contact.contactForce, contact.longitudinalSlip, contact.lateralSlip, wheel.GetAxleSpeed()})
+                for (float value : {contact.contactForce, contact.longitudinalSlip, contact.lateralSlip,
+                                    wheel.GetAxleSpeed()})
                     HashFloat(run.hash, value);
             }
     }
