@@ -205,6 +205,41 @@ Quaternionf AngularVelocityToQuaternion(const Vector3f& angularVelocity, float d
     return NormalizeSafe(
         Quaternionf(angularVelocity.x * s, angularVelocity.y * s, angularVelocity.z * s, std::cos(half)));
 }
+
+// A body's pose in one read of the kit: its position and its rotation read apart would each make the
+// whole pose. The origin and no turn without a kit actor, as the position and rotation getters answer.
+PhysicsKit::Pose BodyPose(const Rigidbody& body)
+{
+    const PhysicsKit::Actor* actor = body.GetActor();
+    return actor ? actor->GetGlobalPose() : PhysicsKit::Pose();
+}
+
+// Physics writing poses to transforms: the colliders' transform messages go off before the first
+// write and on again when the walk ends, so a walk that writes nothing (every body asleep) leaves
+// them alone.
+class PoseWrites
+{
+public:
+    explicit PoseWrites(PhysicsManager& manager) : m_Manager(manager) {}
+    PoseWrites(const PoseWrites&) = delete;
+    PoseWrites& operator=(const PoseWrites&) = delete;
+    ~PoseWrites()
+    {
+        if (m_Writing)
+            m_Manager.SetTransformMessageEnabled(true);
+    }
+    void Write(Transform& transform, const Vector3f& position, const Quaternionf& rotation)
+    {
+        if (!m_Writing)
+            m_Manager.SetTransformMessageEnabled(false);
+        m_Writing = true;
+        transform.SetPositionAndRotationSafe(position, rotation);
+    }
+
+private:
+    PhysicsManager& m_Manager;
+    bool m_Writing = false;
+};
 } // namespace
 
 PhysicsKit::SDK* GetDynamicsSDK()
@@ -557,8 +592,9 @@ void PhysicsManager::PhysicsFixedUpdate()
         info.disabled = 0;
         if (info.body->GetInterpolation() == Rigidbody::kInterpolate)
         {
-            info.position = info.body->GetPosition();
-            info.rotation = info.body->GetRotation();
+            const PhysicsKit::Pose pose = BodyPose(*info.body);
+            info.position = pose.position;
+            info.rotation = pose.rotation;
         }
     }
 
@@ -566,23 +602,24 @@ void PhysicsManager::PhysicsFixedUpdate()
     const float step = time ? time->GetFixedDeltaTime() : 0.02f;
     gPhysicsScene->Simulate(step);
 
-    SetTransformMessageEnabled(false);
-    // Sleeping bodies keep their poses: with none awake there is nothing to write back.
-    const int depthsToWalk = gPhysicsScene->GetAwakeBodyCountAfterSimulate() == 0 ? 0 : kSortedDepthCount;
-    for (int depth = 0; depth < depthsToWalk; ++depth)
     {
-        for (SortedBodyNode& node : m_SortedBodies[depth])
+        PoseWrites writes(*this);
+        // Sleeping bodies keep their poses: with none awake there is nothing to write back.
+        const int depthsToWalk = gPhysicsScene->GetAwakeBodyCountAfterSimulate() == 0 ? 0 : kSortedDepthCount;
+        for (int depth = 0; depth < depthsToWalk; ++depth)
         {
-            Rigidbody& body = *node.GetData();
-            PhysicsKit::Actor* actor = body.GetActor();
-            if (!actor || actor->IsSleeping() || body.GetPoseFromTransform())
-                continue;
-            const PhysicsKit::Pose pose = actor->GetGlobalPose();
-            if (Transform* transform = body.QueryComponent<Transform>())
-                transform->SetPositionAndRotationSafe(pose.position, pose.rotation);
+            for (SortedBodyNode& node : m_SortedBodies[depth])
+            {
+                Rigidbody& body = *node.GetData();
+                PhysicsKit::Actor* actor = body.GetActor();
+                if (!actor || actor->IsSleeping() || body.GetPoseFromTransform())
+                    continue;
+                const PhysicsKit::Pose pose = actor->GetGlobalPose();
+                if (Transform* transform = body.QueryComponent<Transform>())
+                    writes.Write(*transform, pose.position, pose.rotation);
+            }
         }
     }
-    SetTransformMessageEnabled(true);
 
     ProcessRecordedReports();
 }
@@ -710,7 +747,7 @@ void PhysicsManager::PhysicsDynamicUpdate()
     TimeManager* time = GetTimeManager();
     if (!time)
         return;
-    SetTransformMessageEnabled(false);
+    PoseWrites writes(*this);
     // In double: a float of the game time loses the fraction after a few hours of play.
     const double elapsed = time->GetDynamicRecord().currentTime - time->GetFixedRecord().currentTime;
     const double fixedStep = time->GetFixedDeltaTime();
@@ -727,18 +764,18 @@ void PhysicsManager::PhysicsDynamicUpdate()
         if (mode == Rigidbody::kInterpolate)
         {
             const float a = static_cast<float>(fraction);
-            transform->SetPositionAndRotationSafe(Lerp(info.position, body.GetPosition(), a),
-                                                  Slerp(info.rotation, body.GetRotation(), a));
+            const PhysicsKit::Pose pose = BodyPose(body);
+            writes.Write(*transform, Lerp(info.position, pose.position, a),
+                         Slerp(info.rotation, pose.rotation, a));
         }
         else if (mode == Rigidbody::kExtrapolate)
         {
             const float t = static_cast<float>(elapsed);
-            transform->SetPositionAndRotationSafe(body.GetPosition() + body.GetVelocity() * t,
-                                                  AngularVelocityToQuaternion(body.GetAngularVelocity(), t) *
-                                                      body.GetRotation());
+            const PhysicsKit::Pose pose = BodyPose(body);
+            writes.Write(*transform, pose.position + body.GetVelocity() * t,
+                         AngularVelocityToQuaternion(body.GetAngularVelocity(), t) * pose.rotation);
         }
     }
-    SetTransformMessageEnabled(true);
 }
 
 void PhysicsManager::PhysicsResetInterpolatedTransformPosition()
@@ -749,7 +786,10 @@ void PhysicsManager::PhysicsResetInterpolatedTransformPosition()
         if (body.IsSleeping())
             continue;
         if (Transform* transform = body.QueryComponent<Transform>())
-            transform->SetPositionAndRotationSafeWithoutNotification(body.GetPosition(), body.GetRotation());
+        {
+            const PhysicsKit::Pose pose = BodyPose(body);
+            transform->SetPositionAndRotationSafeWithoutNotification(pose.position, pose.rotation);
+        }
     }
 }
 
