@@ -27,38 +27,6 @@ namespace
 {
 using namespace PhysicsKit;
 
-struct GridMesh
-{
-    std::vector<Vector3f> points;
-    std::vector<uint32_t> triangles;
-};
-
-GridMesh Grid(int cells, float size)
-{
-    GridMesh grid;
-    const float cell = size / static_cast<float>(cells);
-    for (int z = 0; z <= cells; ++z)
-        for (int x = 0; x <= cells; ++x)
-            grid.points.push_back(Vector3f(cell * x - 0.5f * size, 0.0f, cell * z - 0.5f * size));
-    for (int z = 0; z < cells; ++z)
-        for (int x = 0; x < cells; ++x)
-        {
-            const uint32_t a = z * (cells + 1) + x, b = a + 1, c = a + cells + 2, d = a + cells + 1;
-            grid.triangles.insert(grid.triangles.end(), {a, c, b, a, d, c});
-        }
-    return grid;
-}
-
-CookingMesh AsCooking(const GridMesh& grid)
-{
-    CookingMesh mesh;
-    mesh.pointCount = static_cast<uint32_t>(grid.points.size());
-    mesh.triangleCount = static_cast<uint32_t>(grid.triangles.size() / 3);
-    mesh.points = grid.points.data();
-    mesh.triangles = grid.triangles.data();
-    return mesh;
-}
-
 double Seconds(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -66,13 +34,13 @@ double Seconds(std::chrono::steady_clock::time_point start)
 
 void CookTwentyThousandTriangles(benchmark::State& state)
 {
-    const GridMesh grid = Grid(100, 100.0f);
+    const KitGrid grid(100, 100.0f);
     double kitBest = 1e30, bareBest = 1e30;
     for (auto _ : state)
     {
         auto start = std::chrono::steady_clock::now();
         KitCookingBytes bytes;
-        CookTriangleMesh(AsCooking(grid), bytes);
+        CookTriangleMesh(grid.Cooking(), bytes);
         TriangleMesh* mesh = CreateTriangleMesh(bytes);
         const double kit = Seconds(start);
         ReleaseTriangleMesh(*mesh);
@@ -98,13 +66,13 @@ void CookTwentyThousandTriangles(benchmark::State& state)
 constexpr int kCars = 10;
 constexpr int kWheelSteps = 200;
 
-double KitWheels(const GridMesh& grid)
+double KitWheels(const KitGrid& grid)
 {
     std::unique_ptr<SDK> sdk = CreateSDK();
     Scene& scene = *sdk->CreateScene();
     scene.SetGravity(Vector3f(0.0f, -9.81f, 0.0f));
     KitCookingBytes bytes;
-    CookTriangleMesh(AsCooking(grid), bytes);
+    CookTriangleMesh(grid.Cooking(), bytes);
     TriangleMesh* mesh = CreateTriangleMesh(bytes);
     ActorDescription floor;
     ShapeDescription floorShape;
@@ -188,7 +156,7 @@ struct ChassisSkippingRaycaster : btVehicleRaycaster
     const btCollisionObject& chassis;
 };
 
-double BareCars(const GridMesh& grid, bool skipChassis)
+double BareCars(const KitGrid& grid, bool skipChassis)
 {
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher(&configuration);
@@ -255,7 +223,7 @@ double BareCars(const GridMesh& grid, bool skipChassis)
 
 void CarsOnAMeshFloor(benchmark::State& state)
 {
-    const GridMesh grid = Grid(50, 100.0f);
+    const KitGrid grid(50, 100.0f);
     double kitBest = 1e30, bareBest = 1e30, defaultBest = 1e30;
     for (auto _ : state)
     {

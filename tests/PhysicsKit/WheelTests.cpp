@@ -278,32 +278,15 @@ struct Course
 {
     Course()
     {
-        std::vector<Vector3f> points;
-        std::vector<uint32_t> triangles;
-        constexpr int kCells = 30;
-        for (int z = 0; z <= kCells; ++z)
-            for (int x = 0; x <= kCells; ++x)
-                points.push_back(Vector3f(-30.0f + 1.0f * x, 0.0f, -15.0f + 1.0f * z));
-        for (int z = 0; z < kCells; ++z)
-            for (int x = 0; x < kCells; ++x)
-            {
-                const uint32_t a = z * (kCells + 1) + x, b = a + 1, c = a + kCells + 2, d = a + kCells + 1;
-                triangles.insert(triangles.end(), {a, c, b, a, d, c});
-            }
-        CookingMesh cook;
-        cook.pointCount = static_cast<uint32_t>(points.size());
-        cook.triangleCount = static_cast<uint32_t>(triangles.size() / 3);
-        cook.points = points.data();
-        cook.triangles = triangles.data();
         KitCookingBytes bytes;
-        EXPECT_TRUE(CookTriangleMesh(cook, bytes));
+        EXPECT_TRUE(CookTriangleMesh(KitGrid(30, 30.0f).Cooking(), bytes));
         mesh = CreateTriangleMesh(bytes);
         kit = std::make_unique<KitScene>();
         ShapeDescription floor;
         floor.type = kShapeMesh;
         floor.triangleMesh = mesh;
         floor.userData = KitScene::Box(Vector3f(), "mesh floor").userData;
-        kit->Static(floor, Vector3f(), "mesh floor");
+        kit->Static(floor, Vector3f(-15.0f, 0.0f, 0.0f), "mesh floor");
         kit->Static(KitScene::Box(Vector3f(30.0f, 0.5f, 15.0f), "box floor"), Vector3f(30.0f, -0.5f, 0.0f),
                     "box floor");
     }
