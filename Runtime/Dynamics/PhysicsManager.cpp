@@ -213,33 +213,6 @@ PhysicsKit::Pose BodyPose(const Rigidbody& body)
     const PhysicsKit::Actor* actor = body.GetActor();
     return actor ? actor->GetGlobalPose() : PhysicsKit::Pose();
 }
-
-// Physics writing poses to transforms: the colliders' transform messages go off before the first
-// write and on again when the walk ends, so a walk that writes nothing (every body asleep) leaves
-// them alone.
-class PoseWrites
-{
-public:
-    explicit PoseWrites(PhysicsManager& manager) : m_Manager(manager) {}
-    PoseWrites(const PoseWrites&) = delete;
-    PoseWrites& operator=(const PoseWrites&) = delete;
-    ~PoseWrites()
-    {
-        if (m_Writing)
-            m_Manager.SetTransformMessageEnabled(true);
-    }
-    void Write(Transform& transform, const Vector3f& position, const Quaternionf& rotation)
-    {
-        if (!m_Writing)
-            m_Manager.SetTransformMessageEnabled(false);
-        m_Writing = true;
-        transform.SetPositionAndRotationSafe(position, rotation);
-    }
-
-private:
-    PhysicsManager& m_Manager;
-    bool m_Writing = false;
-};
 } // namespace
 
 PhysicsKit::SDK* GetDynamicsSDK()
@@ -602,11 +575,12 @@ void PhysicsManager::PhysicsFixedUpdate()
     const float step = time ? time->GetFixedDeltaTime() : 0.02f;
     gPhysicsScene->Simulate(step);
 
+    // Sleeping bodies keep their poses: with none awake there is nothing to write back, and the
+    // colliders' transform messages are not switched off and on for nothing.
+    if (gPhysicsScene->GetAwakeBodyCountAfterSimulate() != 0)
     {
-        PoseWrites writes(*this);
-        // Sleeping bodies keep their poses: with none awake there is nothing to write back.
-        const int depthsToWalk = gPhysicsScene->GetAwakeBodyCountAfterSimulate() == 0 ? 0 : kSortedDepthCount;
-        for (int depth = 0; depth < depthsToWalk; ++depth)
+        SetTransformMessageEnabled(false);
+        for (int depth = 0; depth < kSortedDepthCount; ++depth)
         {
             for (SortedBodyNode& node : m_SortedBodies[depth])
             {
@@ -616,9 +590,10 @@ void PhysicsManager::PhysicsFixedUpdate()
                     continue;
                 const PhysicsKit::Pose pose = actor->GetGlobalPose();
                 if (Transform* transform = body.QueryComponent<Transform>())
-                    writes.Write(*transform, pose.position, pose.rotation);
+                    transform->SetPositionAndRotationSafe(pose.position, pose.rotation);
             }
         }
+        SetTransformMessageEnabled(true);
     }
 
     ProcessRecordedReports();
@@ -747,7 +722,13 @@ void PhysicsManager::PhysicsDynamicUpdate()
     TimeManager* time = GetTimeManager();
     if (!time)
         return;
-    PoseWrites writes(*this);
+    // Sleeping and just teleported bodies are not drawn between steps: with nothing else listed the
+    // colliders' transform messages are not switched off and on for nothing.
+    const auto drawnBetweenSteps = [](const InterpolationInfo& info)
+    { return !info.disabled && !info.body->IsSleeping(); };
+    if (std::none_of(m_InterpolatedBodies.begin(), m_InterpolatedBodies.end(), drawnBetweenSteps))
+        return;
+    SetTransformMessageEnabled(false);
     // In double: a float of the game time loses the fraction after a few hours of play.
     const double elapsed = time->GetDynamicRecord().currentTime - time->GetFixedRecord().currentTime;
     const double fixedStep = time->GetFixedDeltaTime();
@@ -755,7 +736,7 @@ void PhysicsManager::PhysicsDynamicUpdate()
     for (InterpolationInfo& info : m_InterpolatedBodies)
     {
         Rigidbody& body = *info.body;
-        if (info.disabled || body.IsSleeping())
+        if (!drawnBetweenSteps(info))
             continue;
         Transform* transform = body.QueryComponent<Transform>();
         if (!transform)
@@ -765,17 +746,19 @@ void PhysicsManager::PhysicsDynamicUpdate()
         {
             const float a = static_cast<float>(fraction);
             const PhysicsKit::Pose pose = BodyPose(body);
-            writes.Write(*transform, Lerp(info.position, pose.position, a),
-                         Slerp(info.rotation, pose.rotation, a));
+            transform->SetPositionAndRotationSafe(Lerp(info.position, pose.position, a),
+                                                  Slerp(info.rotation, pose.rotation, a));
         }
         else if (mode == Rigidbody::kExtrapolate)
         {
             const float t = static_cast<float>(elapsed);
             const PhysicsKit::Pose pose = BodyPose(body);
-            writes.Write(*transform, pose.position + body.GetVelocity() * t,
-                         AngularVelocityToQuaternion(body.GetAngularVelocity(), t) * pose.rotation);
+            transform->SetPositionAndRotationSafe(pose.position + body.GetVelocity() * t,
+                                                  AngularVelocityToQuaternion(body.GetAngularVelocity(), t) *
+                                                      pose.rotation);
         }
     }
+    SetTransformMessageEnabled(true);
 }
 
 void PhysicsManager::PhysicsResetInterpolatedTransformPosition()
