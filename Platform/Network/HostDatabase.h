@@ -18,6 +18,7 @@
 #include "Platform/Network/NetworkAddress.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,9 +66,57 @@ struct DatabaseTable
         bool present = false;
         int32_t number = 0;
         std::string bytes;
+
+        bool operator==(const Value& other) const
+        {
+            return present == other.present && number == other.number && bytes == other.bytes;
+        }
+    };
+    // The rows, one value per column, held as packed bytes: a table read from the master server takes
+    // about its own size in memory, at most twice it (values held one by one took some 40 bytes for an
+    // absent value, one byte on the wire). Rows are given whole and handed back whole, in order, each
+    // as a vector of values made when it is reached.
+    class Rows
+    {
+    public:
+        class Iterator
+        {
+        public:
+            Iterator(const Rows& rows, size_t offset) : m_Rows(&rows), m_Offset(offset) {}
+            std::vector<Value> operator*() const;
+            Iterator& operator++();
+            bool operator!=(const Iterator& other) const { return m_Offset != other.m_Offset; }
+
+        private:
+            const Rows* m_Rows;
+            size_t m_Offset; // where the row starts in the packed bytes
+        };
+
+        size_t size() const { return m_Count; }
+        bool empty() const { return m_Count == 0; }
+        void clear();
+        void push_back(const std::vector<Value>& row);
+        Iterator begin() const { return Iterator(*this, 0); }
+        Iterator end() const { return Iterator(*this, m_Packed.size()); }
+
+        // For the reader: a row of `values` values, then each of them in turn.
+        void StartRow(size_t values);
+        void AppendAbsent();
+        void AppendValue(int32_t number, const uint8_t* bytes, size_t size);
+        // Gives back the room that growing left beyond what is held.
+        void ShrinkToFit() { m_Packed.shrink_to_fit(); }
+
+    private:
+        // Decodes the row at `offset` into `row` (when given); answers where the next row starts.
+        size_t DecodeRow(size_t offset, std::vector<Value>* row) const;
+
+        // Per row: its value count; per value: a kind byte, then its number and its bytes as the kind
+        // says (sizes and counts as 7-bit groups, low first).
+        std::string m_Packed;
+        size_t m_Count = 0;
     };
     std::vector<Column> columns;
-    std::vector<std::vector<Value>> rows; // one value per column
+    Rows rows;
 };
 
 struct DatabaseRowUpdate
@@ -93,3 +142,7 @@ bool ReadRowRemoval(BitStream& stream, std::string& table, uint32_t& rowID);
 // The table after the ID of 78.
 void WriteDatabaseTable(BitStream& stream, const DatabaseTable& table);
 bool ReadDatabaseTable(BitStream& stream, DatabaseTable& table);
+// The same table read one row at a time, keeping nothing of it: `row` sees each row's values (one per
+// column, valid only during the call). False for a malformed table; the rows before the fault were seen.
+bool ReadDatabaseTableRows(BitStream& stream, std::vector<DatabaseTable::Column>& columns,
+                           const std::function<void(const std::vector<DatabaseTable::Value>&)>& row);

@@ -1,6 +1,9 @@
 #include "Platform/Network/TransportPeer.h"
 
+#include "Platform/Network/EnetDatagram.h"
 #include "Platform/Network/TransportMessageIDs.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StringUtilities.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -10,8 +13,8 @@
 #include <sodium.h>
 #include <time.h>
 
-// Index: frames and handshake | start and stop | connections | sending and receiving | calls by name |
-// unconnected pings | addresses
+// Index: frames and handshake | start and stop | connections | half-open links | sending and receiving |
+// calls by name | unconnected pings and what the wire may send | addresses
 
 namespace
 {
@@ -37,6 +40,9 @@ enum ControlKind : uint8_t
     kControlSecureOffer = 4, // [32 bytes client public key]
     kControlSecureKey = 5,   // [32 bytes server public key]
     kControlPlain = 6,
+    // [u8 reason]: a secured link's end, sealed like everything on it (an ENet DISCONNECT is not; a
+    // secured link honours one only after this).
+    kControlFarewell = 7,
 };
 
 const size_t kSealedOverhead = 1 + 8 + crypto_secretbox_MACBYTES;
@@ -56,6 +62,10 @@ const uint8_t kPingMagic[8] = {'Q', 'U', 'E', 'L', 'T', 'P', 'I', 1};
 const uint8_t kPongMagic[8] = {'Q', 'U', 'E', 'L', 'T', 'P', 'O', 1};
 const size_t kPingSize = 16; // magic, u64 sender's time
 const size_t kPongSize = 24; // magic, u64 echoed time, u64 answerer's GUID
+// Pings of ours still waiting for their answer (the oldest is forgotten beyond this).
+const size_t kMaximumPendingPings = 256;
+// Counts of what the wire sent and was dropped go to the log at most this often.
+const uint64_t kDropLinesInterval = 1000;
 
 // ENet refuses a packet above its limit without acknowledging it, which jams that connection until
 // its time-out. Packets of one datagram are within ENet's limit and dropped here instead (the link
@@ -152,7 +162,7 @@ struct TransportPeer::Connection
         AwaitingHello,  // incoming
         AwaitingReady,  // incoming, accepted
         Connected,
-        Closing, // closed locally: its end is not reported
+        Closing, // closing, by this side or after a farewell: nothing more is reported
     };
 
     ENetPeer* peer = nullptr;
@@ -164,7 +174,7 @@ struct TransportPeer::Connection
     SystemAddress seenByRemote;
     std::string password; // outgoing attempts only, until the hello is sent
     uint64_t helloTime = 0;
-    uint64_t linkedAt = 0; // when the ENet link came up (incoming): the handshake must end in a time-out
+    uint64_t serial = 0; // tells a queued message's link from a later one at the same address
 
     // Security: the key exchange's own pair, then the session keys; `sealed` once both are known.
     bool sealed = false;
@@ -184,6 +194,46 @@ struct TransportPeer::Connection
         sodium_memzero(sendKey, sizeof(sendKey));
     }
 };
+
+// A message `Send` queued for the socket thread.
+struct TransportPeer::OutgoingMessage
+{
+    uint64_t serial = 0;    // the target link's (any value with broadcast)
+    SystemAddress excluded; // with broadcast: every connected peer but this one
+    bool broadcast = false;
+    PacketReliability reliability = PacketReliability::ReliableOrdered;
+    ENetPacket* packet = nullptr; // [kFrameUser][data]; ours until ENet takes it
+};
+
+namespace
+{
+uint8_t EnetChannel(PacketReliability reliability)
+{
+    switch (reliability)
+    {
+    case PacketReliability::Reliable:
+        return kChannelReliable;
+    case PacketReliability::UnreliableSequenced:
+        return kChannelUnreliableSequenced;
+    case PacketReliability::ReliableOrdered:
+        break;
+    }
+    return kChannelReliableOrdered;
+}
+
+ENetPacket* CreateFramePacket(uint8_t frame, const uint8_t* data, size_t size, PacketReliability reliability)
+{
+    ENetPacket* packet = enet_packet_create(
+        nullptr, size + 1,
+        reliability == PacketReliability::UnreliableSequenced ? 0 : ENET_PACKET_FLAG_RELIABLE);
+    if (!packet)
+        return nullptr;
+    packet->data[0] = frame;
+    if (size > 0)
+        std::memcpy(packet->data + 1, data, size);
+    return packet;
+}
+} // namespace
 
 // ---- start and stop -------------------------------------------------------------------------------
 
@@ -223,6 +273,24 @@ StartupResult TransportPeer::Startup(unsigned maximumConnections, uint16_t port,
     m_Host->intercept = &TransportPeer::InterceptTrampoline;
     m_Host->maximumPacketSize = EnetPacketLimit(m_Settings);
     m_GUID.value = RandomGUID();
+    m_HalfOpenSince.assign(m_Host->peerCount, 0);
+    m_HalfOpenConnectID.assign(m_Host->peerCount, 0);
+    m_PendingPings.clear();
+    const uint64_t now = GetTime();
+    m_PingTokens = kPingAnswersPerSecond;
+    m_PingTokensTime = now;
+    m_UnsolicitedPongs = m_UnansweredPings = m_UnsealedDisconnects = m_DisplacedHalfOpen = DropCount();
+    m_LastDropLines = 0; // the first drops are told at once
+    SystemAddress internal = FromEnet(m_Host->address);
+    if (internal.binaryAddress == 0)
+        internal.binaryAddress = 0x7F000001u;
+    {
+        std::lock_guard<std::mutex> queueLock(m_QueueMutex);
+        m_Published.clear();
+        m_PublishedActive = true;
+        m_PublishedSizeLimit = m_Settings.maximumPacketSize;
+        m_PublishedInternalID = internal;
+    }
     m_Stop = false;
     m_Thread = std::thread([this] { ThreadMain(); });
     return StartupResult::Started;
@@ -238,11 +306,19 @@ void TransportPeer::Shutdown(uint32_t blockMilliseconds)
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (!m_Host)
         return;
-    for (auto& connection : m_Connections)
+    FlushOutgoingLocked();
     {
-        connection->state = Connection::State::Closing;
-        enet_peer_disconnect(connection->peer, kIDDisconnectionNotification);
+        std::lock_guard<std::mutex> queueLock(m_QueueMutex);
+        m_PublishedActive = false;
+        m_Published.clear();
+        m_PublishedInternalID = SystemAddress::Unassigned();
     }
+    std::vector<Connection*> open;
+    for (auto& connection : m_Connections)
+        if (connection->state != Connection::State::Closing)
+            open.push_back(connection.get());
+    for (Connection* connection : open)
+        CloseLinkLocked(*connection, kIDDisconnectionNotification);
     uint64_t start = GetTime();
     ENetEvent event;
     while (!m_Connections.empty() && GetTime() - start < blockMilliseconds)
@@ -260,14 +336,20 @@ void TransportPeer::Shutdown(uint32_t blockMilliseconds)
     m_Connections.clear();
     enet_host_destroy(m_Host);
     m_Host = nullptr;
-    m_Received.clear();
+    {
+        std::lock_guard<std::mutex> queueLock(m_QueueMutex);
+        m_Received.clear();
+        for (OutgoingMessage& message : m_Outgoing)
+            enet_packet_destroy(message.packet);
+        m_Outgoing.clear();
+    }
     m_GUID = TransportGUID::Unassigned();
 }
 
 bool TransportPeer::IsActive() const
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_Host != nullptr;
+    std::lock_guard<std::mutex> lock(m_QueueMutex);
+    return m_PublishedActive;
 }
 
 bool TransportPeer::InitializeSecurity()
@@ -321,6 +403,10 @@ void TransportPeer::SetSettings(const TransportSettings& settings)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Settings = settings;
+    {
+        std::lock_guard<std::mutex> queueLock(m_QueueMutex);
+        m_PublishedSizeLimit = settings.maximumPacketSize;
+    }
     if (!m_Host)
         return;
     m_Host->maximumPacketSize = EnetPacketLimit(settings);
@@ -339,10 +425,15 @@ void TransportPeer::ThreadMain()
     t_ServicingPeer = this;
     while (!m_Stop)
     {
+        std::vector<std::string> dropLines;
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
+            FlushOutgoingLocked();
             ServiceLocked();
+            dropLines = TakeDropLinesLocked(GetTime());
         }
+        for (const std::string& line : dropLines)
+            WarningString(line);
         enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
         enet_socket_wait(m_Host->socket, &condition, 1);
     }
@@ -368,7 +459,7 @@ void TransportPeer::ServiceLocked()
                 record->address = FromEnet(event.peer->address);
                 record->incoming = true;
                 record->state = Connection::State::AwaitingHello;
-                record->linkedAt = GetTime();
+                record->serial = m_NextSerial++;
                 event.peer->data = record.get();
                 enet_peer_timeout(event.peer, 0, m_Settings.timeoutMilliseconds,
                                   m_Settings.timeoutMilliseconds);
@@ -397,9 +488,14 @@ void TransportPeer::ServiceLocked()
             {
                 using State = Connection::State;
                 if (connection->state == State::Connected)
-                    ReportLocked(event.data == kIDDisconnectionNotification ? kIDDisconnectionNotification
-                                                                            : kIDConnectionLost,
-                                 *connection);
+                {
+                    // A secured link lets no ENet disconnection through before a farewell: this is
+                    // its time-out.
+                    const bool notified = !connection->sealed && event.data == kIDDisconnectionNotification;
+                    connection->state = State::Closing;
+                    PublishLocked();
+                    ReportLocked(notified ? kIDDisconnectionNotification : kIDConnectionLost, *connection);
+                }
                 else if (!connection->incoming && connection->state != State::Closing)
                 {
                     uint8_t id = kIDConnectionAttemptFailed;
@@ -416,20 +512,7 @@ void TransportPeer::ServiceLocked()
             break;
         }
     }
-    // A link that does not finish the handshake within the time-out is closed, so that links that never
-    // speak cannot hold every slot.
-    const uint64_t now = GetTime();
-    for (auto& connection : m_Connections)
-    {
-        using State = Connection::State;
-        if (connection->incoming &&
-            (connection->state == State::AwaitingHello || connection->state == State::AwaitingReady) &&
-            now - connection->linkedAt > m_Settings.timeoutMilliseconds)
-        {
-            connection->state = State::Closing;
-            enet_peer_disconnect(connection->peer, kIDConnectionAttemptFailed);
-        }
-    }
+    ReviewHalfOpenLocked(GetTime(), true);
     enet_host_flush(m_Host);
 }
 
@@ -437,10 +520,35 @@ void TransportPeer::ForgetLocked(ENetPeer* peer)
 {
     Connection* connection = static_cast<Connection*>(peer->data);
     peer->data = nullptr;
+    m_HalfOpenSince[size_t(peer - m_Host->peers)] = 0;
     m_Connections.erase(std::remove_if(m_Connections.begin(), m_Connections.end(),
                                        [&](const std::unique_ptr<Connection>& c)
                                        { return c.get() == connection; }),
                         m_Connections.end());
+}
+
+void TransportPeer::CloseLinkLocked(Connection& connection, uint8_t reason)
+{
+    if (connection.sealed)
+    {
+        const uint8_t farewell[2] = {kControlFarewell, reason};
+        SendFrameLocked(connection.peer, kFrameControl, farewell, sizeof(farewell),
+                        PacketReliability::ReliableOrdered);
+    }
+    connection.state = Connection::State::Closing;
+    ENetPeer* peer = connection.peer;
+    enet_peer_disconnect_later(peer, reason);
+    if (peer->state == ENET_PEER_STATE_DISCONNECTED)
+        ForgetLocked(peer);
+}
+
+void TransportPeer::PublishLocked()
+{
+    std::lock_guard<std::mutex> lock(m_QueueMutex);
+    m_Published.clear();
+    for (auto& connection : m_Connections)
+        if (connection->state == Connection::State::Connected)
+            m_Published.push_back({connection->address, connection->guid, connection->serial});
 }
 
 unsigned TransportPeer::CountIncomingLocked() const
@@ -472,8 +580,7 @@ void TransportPeer::HandleControl(Connection& connection, BitStream& stream)
             crypto_kx_server_session_keys(connection.receiveKey, connection.sendKey, connection.publicKey,
                                           connection.secretKey, clientKey) != 0)
         {
-            connection.state = State::Closing;
-            enet_peer_disconnect(connection.peer, kIDConnectionAttemptFailed);
+            CloseLinkLocked(connection, kIDConnectionAttemptFailed);
             return;
         }
         uint8_t answer[1 + crypto_kx_PUBLICKEYBYTES] = {kControlSecureKey};
@@ -491,9 +598,8 @@ void TransportPeer::HandleControl(Connection& connection, BitStream& stream)
             crypto_kx_client_session_keys(connection.receiveKey, connection.sendKey, connection.publicKey,
                                           connection.secretKey, serverKey) != 0)
         {
-            connection.state = State::Closing;
-            enet_peer_disconnect(connection.peer, kIDConnectionAttemptFailed);
             ReportLocked(kIDConnectionAttemptFailed, connection);
+            CloseLinkLocked(connection, kIDConnectionAttemptFailed);
             return;
         }
         connection.sealed = true;
@@ -508,8 +614,7 @@ void TransportPeer::HandleControl(Connection& connection, BitStream& stream)
     // A secured server takes a hello only sealed.
     if (kind == kControlHello && connection.state == State::AwaitingHello && m_Secure && !connection.sealed)
     {
-        connection.state = State::Closing;
-        enet_peer_disconnect(connection.peer, kIDConnectionAttemptFailed);
+        CloseLinkLocked(connection, kIDConnectionAttemptFailed);
         return;
     }
     if (kind == kControlHello && connection.state == State::AwaitingHello)
@@ -523,15 +628,12 @@ void TransportPeer::HandleControl(Connection& connection, BitStream& stream)
         password.assign(password.size(), '\0');
         if (stream.Failed() || version != kHandshakeVersion)
         {
-            connection.state = State::Closing;
-            enet_peer_disconnect(connection.peer, kIDConnectionAttemptFailed);
+            CloseLinkLocked(connection, kIDConnectionAttemptFailed);
             return;
         }
         if (!passwordMatches || CountIncomingLocked() >= m_MaximumIncoming)
         {
-            connection.state = State::Closing;
-            enet_peer_disconnect(connection.peer,
-                                 passwordMatches ? kIDNoFreeIncomingConnections : kIDInvalidPassword);
+            CloseLinkLocked(connection, passwordMatches ? kIDNoFreeIncomingConnections : kIDInvalidPassword);
             return;
         }
         connection.guid = guid;
@@ -557,9 +659,8 @@ void TransportPeer::HandleControl(Connection& connection, BitStream& stream)
         uint64_t serverTime = stream.ReadUInt64();
         if (stream.Failed() || echoed != connection.helloTime)
         {
-            connection.state = State::Closing;
-            enet_peer_disconnect(connection.peer, kIDConnectionAttemptFailed);
             ReportLocked(kIDConnectionAttemptFailed, connection);
+            CloseLinkLocked(connection, kIDConnectionAttemptFailed);
             return;
         }
         uint64_t now = GetTime();
@@ -568,6 +669,7 @@ void TransportPeer::HandleControl(Connection& connection, BitStream& stream)
         connection.guid = guid;
         connection.seenByRemote = seen;
         connection.state = State::Connected;
+        PublishLocked();
         BitStream ready;
         ready.WriteUInt8(kControlReady);
         ready.WriteUInt64(uint64_t(connection.clockOffset));
@@ -585,14 +687,34 @@ void TransportPeer::HandleControl(Connection& connection, BitStream& stream)
         seen.port = stream.ReadUInt16();
         if (stream.Failed())
         {
-            connection.state = State::Closing;
-            enet_peer_disconnect(connection.peer, kIDConnectionAttemptFailed);
+            CloseLinkLocked(connection, kIDConnectionAttemptFailed);
             return;
         }
         connection.clockOffset = -offset;
         connection.seenByRemote = seen;
         connection.state = State::Connected;
+        PublishLocked();
         ReportLocked(kIDNewIncomingConnection, connection);
+    }
+    else if (kind == kControlFarewell && connection.sealed && connection.state != State::Closing)
+    {
+        // Sealed, so it is the other side's own: the link ends, and the ENet disconnection that follows
+        // is honoured.
+        const uint8_t reason = stream.ReadUInt8();
+        if (connection.state == State::Connected)
+        {
+            connection.state = State::Closing;
+            PublishLocked();
+            ReportLocked(kIDDisconnectionNotification, connection);
+        }
+        else if (!connection.incoming)
+            ReportLocked(reason == kIDInvalidPassword || reason == kIDNoFreeIncomingConnections ||
+                                 reason == kIDConnectionBanned
+                             ? reason
+                             : uint8_t(kIDConnectionAttemptFailed),
+                         connection);
+        connection.state = State::Closing;
+        enet_peer_disconnect(connection.peer, reason);
     }
     // Anything else (out of order, repeated, unknown) is dropped: the handshake runs once.
 }
@@ -618,6 +740,7 @@ ConnectResult TransportPeer::Connect(const std::string& host, uint16_t port, con
     record->peer = peer;
     record->address = target;
     record->password = password;
+    record->serial = m_NextSerial++;
     peer->data = record.get();
     enet_peer_timeout(peer, 0, m_Settings.timeoutMilliseconds, m_Settings.timeoutMilliseconds);
     m_Connections.push_back(std::move(record));
@@ -629,21 +752,142 @@ void TransportPeer::CloseConnection(const SystemAddress& target, bool sendNotifi
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (!m_Host)
         return;
-    for (auto& connection : m_Connections)
+    // What was sent before goes out first.
+    FlushOutgoingLocked();
+    for (auto& record : m_Connections)
     {
-        if (connection->address != target || connection->state == Connection::State::Closing)
+        if (record->address != target || record->state == Connection::State::Closing)
             continue;
-        connection->state = Connection::State::Closing;
+        const bool wasConnected = record->state == Connection::State::Connected;
+        const TransportGUID guid = record->guid;
         if (sendNotification)
-            enet_peer_disconnect(connection->peer, kIDDisconnectionNotification);
+            CloseLinkLocked(*record, kIDDisconnectionNotification);
         else
         {
-            ENetPeer* peer = connection->peer;
+            ENetPeer* peer = record->peer;
             enet_peer_reset(peer);
             ForgetLocked(peer);
         }
+        // The layer above hears of every end of a connection it was told of, this one too.
+        if (wasConnected)
+        {
+            PublishLocked();
+            ReportLocked(kIDDisconnectionNotification, target, guid);
+        }
         return;
     }
+}
+
+// ---- half-open links ------------------------------------------------------------------------------
+
+bool TransportPeer::IsHalfOpenLocked(const ENetPeer& peer) const
+{
+    switch (peer.state)
+    {
+    case ENET_PEER_STATE_ACKNOWLEDGING_CONNECT:
+    case ENET_PEER_STATE_CONNECTION_PENDING:
+    case ENET_PEER_STATE_CONNECTION_SUCCEEDED:
+    case ENET_PEER_STATE_CONNECTED:
+        break;
+    default:
+        return false;
+    }
+    // Our own attempts carry their record from the start: a peer without one is an incoming request
+    // still in ENet's handshake.
+    const Connection* connection = static_cast<const Connection*>(peer.data);
+    return !connection || (connection->incoming && (connection->state == Connection::State::AwaitingHello ||
+                                                    connection->state == Connection::State::AwaitingReady));
+}
+
+void TransportPeer::ReviewHalfOpenLocked(uint64_t now, bool closeExpired)
+{
+    const uint32_t timeout = m_Settings.timeoutMilliseconds;
+    for (size_t i = 0; i < m_Host->peerCount; ++i)
+    {
+        ENetPeer* peer = &m_Host->peers[i];
+        if (!IsHalfOpenLocked(*peer))
+        {
+            m_HalfOpenSince[i] = 0;
+            continue;
+        }
+        if (m_HalfOpenSince[i] == 0 || m_HalfOpenConnectID[i] != peer->connectID)
+        {
+            m_HalfOpenSince[i] = now;
+            m_HalfOpenConnectID[i] = peer->connectID;
+            // ENet's part of the handshake ends within the transport's time-out too, not ENet's 30 s.
+            if (!peer->data)
+                enet_peer_timeout(peer, 0, timeout, timeout);
+            continue;
+        }
+        // The handshake's deadline runs from the first request, so that links that never finish it
+        // cannot hold their slots.
+        if (!closeExpired || now - m_HalfOpenSince[i] <= timeout)
+            continue;
+        if (Connection* connection = static_cast<Connection*>(peer->data))
+            CloseLinkLocked(*connection, kIDConnectionAttemptFailed);
+        else
+            enet_peer_reset(peer);
+        m_HalfOpenSince[i] = 0;
+    }
+}
+
+void TransportPeer::AdmitConnectionRequestLocked(const SystemAddress& from, uint32_t connectID)
+{
+    ReviewHalfOpenLocked(GetTime(), false);
+    const ENetAddress address = ToEnet(from);
+    ENetPeer* oldestFromAddress = nullptr;
+    ENetPeer* oldest = nullptr;
+    unsigned fromAddress = 0, inAll = 0;
+    bool freeSlot = false;
+    const auto olderThan = [this](const ENetPeer* peer, const ENetPeer* other)
+    {
+        return !other ||
+               m_HalfOpenSince[size_t(peer - m_Host->peers)] < m_HalfOpenSince[size_t(other - m_Host->peers)];
+    };
+    for (size_t i = 0; i < m_Host->peerCount; ++i)
+    {
+        ENetPeer* peer = &m_Host->peers[i];
+        if (peer->state == ENET_PEER_STATE_DISCONNECTED)
+        {
+            freeSlot = true;
+            continue;
+        }
+        // A repeat of a request that ENet holds already: ENet ignores it itself.
+        if (peer->address.host == address.host && peer->address.port == address.port &&
+            peer->connectID == connectID)
+            return;
+        if (!IsHalfOpenLocked(*peer))
+            continue;
+        ++inAll;
+        if (olderThan(peer, oldest))
+            oldest = peer;
+        if (peer->address.host == address.host)
+        {
+            ++fromAddress;
+            if (olderThan(peer, oldestFromAddress))
+                oldestFromAddress = peer;
+        }
+    }
+    // The newest request takes the place of the oldest half-open one: fake requests then displace
+    // each other, and an honest client's short handshake is over before it is the oldest.
+    ENetPeer* displaced = nullptr;
+    if (fromAddress >= kHalfOpenPerAddress)
+        displaced = oldestFromAddress;
+    else if (inAll >= kHalfOpenInAll || !freeSlot)
+        displaced = oldest;
+    if (!displaced)
+        return;
+    CountDropLocked(m_DisplacedHalfOpen, FromEnet(displaced->address));
+    DropHalfOpenLocked(displaced);
+}
+
+void TransportPeer::DropHalfOpenLocked(ENetPeer* peer)
+{
+    // Never reported to the layer above, so nothing is reported now.
+    if (peer->data)
+        ForgetLocked(peer);
+    enet_peer_reset(peer);
+    m_HalfOpenSince[size_t(peer - m_Host->peers)] = 0;
 }
 
 // ---- sending and receiving ------------------------------------------------------------------------
@@ -697,22 +941,10 @@ bool TransportPeer::SendFrameLocked(ENetPeer* peer, uint8_t frame, const uint8_t
 bool TransportPeer::SendRawFrameLocked(ENetPeer* peer, uint8_t frame, const uint8_t* data, size_t size,
                                        PacketReliability reliability)
 {
-    uint8_t channel = kChannelReliableOrdered;
-    enet_uint32 flags = ENET_PACKET_FLAG_RELIABLE;
-    if (reliability == PacketReliability::Reliable)
-        channel = kChannelReliable;
-    else if (reliability == PacketReliability::UnreliableSequenced)
-    {
-        channel = kChannelUnreliableSequenced;
-        flags = 0;
-    }
-    ENetPacket* packet = enet_packet_create(nullptr, size + 1, flags);
+    ENetPacket* packet = CreateFramePacket(frame, data, size, reliability);
     if (!packet)
         return false;
-    packet->data[0] = frame;
-    if (size > 0)
-        std::memcpy(packet->data + 1, data, size);
-    if (enet_peer_send(peer, channel, packet) != 0)
+    if (enet_peer_send(peer, EnetChannel(reliability), packet) != 0)
     {
         enet_packet_destroy(packet);
         return false;
@@ -731,19 +963,33 @@ TransportPeer::Connection* TransportPeer::FindConnectedLocked(const SystemAddres
 bool TransportPeer::Send(const uint8_t* data, size_t size, PacketPriority, PacketReliability reliability,
                          uint8_t orderingChannel, const SystemAddress& target, bool broadcast)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    if (!m_Host || size == 0 || size > m_Settings.maximumPacketSize || orderingChannel != 0)
+    if (size == 0 || orderingChannel != 0)
         return false;
-    if (!broadcast)
+    // Made before the lock, which is then held only to check the target and queue.
+    OutgoingMessage message;
+    message.packet = CreateFramePacket(kFrameUser, data, size, reliability);
+    if (!message.packet)
+        return false;
+    message.broadcast = broadcast;
+    message.excluded = target;
+    message.reliability = reliability;
+    bool reached = false;
     {
-        Connection* connection = FindConnectedLocked(target);
-        return connection && SendFrameLocked(connection->peer, kFrameUser, data, size, reliability);
+        std::lock_guard<std::mutex> lock(m_QueueMutex);
+        if (m_PublishedActive && size <= m_PublishedSizeLimit)
+            for (const PublishedLink& link : m_Published)
+                if (broadcast ? link.address != target : link.address == target)
+                {
+                    reached = true;
+                    message.serial = link.serial;
+                    break;
+                }
+        if (reached)
+            m_Outgoing.push_back(message);
     }
-    bool any = false;
-    for (auto& connection : m_Connections)
-        if (connection->state == Connection::State::Connected && connection->address != target)
-            any = SendFrameLocked(connection->peer, kFrameUser, data, size, reliability) || any;
-    return any;
+    if (!reached)
+        enet_packet_destroy(message.packet);
+    return reached;
 }
 
 bool TransportPeer::Send(const BitStream& stream, PacketPriority priority, PacketReliability reliability,
@@ -751,6 +997,46 @@ bool TransportPeer::Send(const BitStream& stream, PacketPriority priority, Packe
 {
     return Send(stream.GetData(), stream.GetNumberOfBytesUsed(), priority, reliability, orderingChannel,
                 target, broadcast);
+}
+
+void TransportPeer::FlushOutgoingLocked()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_QueueMutex);
+        if (m_Outgoing.empty())
+            return;
+        m_Sending.swap(m_Outgoing);
+    }
+    // A link that ended, or another one at the same address since, gets nothing of what was queued.
+    for (const OutgoingMessage& message : m_Sending)
+    {
+        for (auto& connection : m_Connections)
+        {
+            if (message.broadcast ? connection->address == message.excluded
+                                  : connection->serial != message.serial)
+                continue;
+            if (connection->state == Connection::State::Connected)
+                SendUserPacketLocked(*connection, message);
+            if (!message.broadcast)
+                break;
+        }
+        if (message.packet->referenceCount == 0)
+            enet_packet_destroy(message.packet);
+    }
+    m_Sending.clear();
+}
+
+void TransportPeer::SendUserPacketLocked(Connection& connection, const OutgoingMessage& message)
+{
+    if (connection.sealed)
+    {
+        const ENetPacket* plain = message.packet;
+        SendFrameLocked(connection.peer, kFrameUser, plain->data + 1, plain->dataLength - 1,
+                        message.reliability);
+        return;
+    }
+    // One packet serves every link of a broadcast; ENet counts who holds it.
+    enet_peer_send(connection.peer, EnetChannel(message.reliability), message.packet);
 }
 
 void TransportPeer::HandleEventReceive(ENetPeer* peer, const uint8_t* data, size_t size)
@@ -822,7 +1108,7 @@ void TransportPeer::HandleOpenFrameLocked(Connection& connectionRecord, const ui
     if (packet.data.size() >= 9 && packet.data[0] == kIDTimestamp)
         WriteBigEndian64(&packet.data[1],
                          ReadBigEndian64(&packet.data[1]) + uint64_t(connection->clockOffset));
-    m_Received.push_back(std::move(packet));
+    PushReceived(std::move(packet));
 }
 
 void TransportPeer::ReportLocked(uint8_t id, const Connection& connection)
@@ -837,12 +1123,18 @@ void TransportPeer::ReportLocked(uint8_t id, const SystemAddress& address, const
     packet.guid = guid;
     packet.data.push_back(id);
     packet.isReport = true;
+    PushReceived(std::move(packet));
+}
+
+void TransportPeer::PushReceived(TransportPacket&& packet)
+{
+    std::lock_guard<std::mutex> lock(m_QueueMutex);
     m_Received.push_back(std::move(packet));
 }
 
 bool TransportPeer::Receive(TransportPacket& out)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::lock_guard<std::mutex> lock(m_QueueMutex);
     if (m_Received.empty())
         return false;
     out = std::move(m_Received.front());
@@ -923,7 +1215,7 @@ std::string TransportPeer::HandleRPCPacket(const uint8_t* data, size_t size, con
     return std::string();
 }
 
-// ---- unconnected pings ----------------------------------------------------------------------------
+// ---- unconnected pings and what the wire may send -------------------------------------------------
 
 bool TransportPeer::Ping(const std::string& host, uint16_t port)
 {
@@ -934,14 +1226,20 @@ bool TransportPeer::Ping(const std::string& host, uint16_t port)
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (!m_Host)
         return false;
+    const uint64_t now = GetTime();
     uint8_t datagram[kPingSize];
     std::memcpy(datagram, kPingMagic, sizeof(kPingMagic));
-    WriteBigEndian64(datagram + 8, GetTime());
+    WriteBigEndian64(datagram + 8, now);
     ENetBuffer buffer;
     buffer.data = datagram;
     buffer.dataLength = sizeof(datagram);
     ENetAddress address = ToEnet(target);
-    return enet_socket_send(m_Host->socket, &address, &buffer, 1) == int(sizeof(datagram));
+    if (enet_socket_send(m_Host->socket, &address, &buffer, 1) != int(sizeof(datagram)))
+        return false;
+    m_PendingPings.push_back({target, now});
+    if (m_PendingPings.size() > kMaximumPendingPings)
+        m_PendingPings.pop_front();
+    return true;
 }
 
 int TransportPeer::InterceptTrampoline(ENetHost* host, ENetEvent*)
@@ -952,33 +1250,120 @@ int TransportPeer::InterceptTrampoline(ENetHost* host, ENetEvent*)
                                             FromEnet(host->receivedAddress));
 }
 
+// Every datagram, before ENet handles it: 1 takes it away from ENet.
 int TransportPeer::InterceptLocked(const uint8_t* data, size_t size, const SystemAddress& from)
 {
     if (size == kPingSize && std::memcmp(data, kPingMagic, sizeof(kPingMagic)) == 0)
     {
-        uint8_t datagram[kPongSize];
-        std::memcpy(datagram, kPongMagic, sizeof(kPongMagic));
-        std::memcpy(datagram + 8, data + 8, 8);
-        WriteBigEndian64(datagram + 16, m_GUID.value);
-        ENetBuffer buffer;
-        buffer.data = datagram;
-        buffer.dataLength = sizeof(datagram);
-        ENetAddress address = ToEnet(from);
-        enet_socket_send(m_Host->socket, &address, &buffer, 1);
+        AnswerPingLocked(data, from);
         return 1;
     }
     if (size == kPongSize && std::memcmp(data, kPongMagic, sizeof(kPongMagic)) == 0)
     {
-        TransportPacket packet;
-        packet.systemAddress = from;
-        packet.guid.value = ReadBigEndian64(data + 16);
-        packet.data.push_back(kIDPong);
-        packet.isReport = true;
-        packet.data.insert(packet.data.end(), data + 8, data + 16);
-        m_Received.push_back(std::move(packet));
+        HandlePongLocked(data, from);
         return 1;
     }
+    EnetDatagramReader datagram(data, size);
+    const uint16_t peerID = datagram.GetPeerID();
+    while (datagram.Next())
+    {
+        if (datagram.GetCommand() == ENET_PROTOCOL_COMMAND_CONNECT && peerID == EnetDatagramReader::kNoPeer)
+        {
+            AdmitConnectionRequestLocked(from, datagram.GetConnectID());
+            return 0;
+        }
+        // ENet's framing is not sealed: a secured link ends only by a sealed farewell (after which it
+        // is closing) or by its time-out, never by a DISCONNECT anyone could send or alter.
+        if (datagram.GetCommand() == ENET_PROTOCOL_COMMAND_DISCONNECT && peerID < m_Host->peerCount)
+        {
+            const Connection* connection = static_cast<const Connection*>(m_Host->peers[peerID].data);
+            if (connection && connection->sealed && connection->state != Connection::State::Closing)
+            {
+                CountDropLocked(m_UnsealedDisconnects, from);
+                return 1;
+            }
+        }
+    }
     return 0;
+}
+
+void TransportPeer::AnswerPingLocked(const uint8_t* data, const SystemAddress& from)
+{
+    // Any source may ping (a client pings before it connects), so the answers have a rate in all: a
+    // peer cannot be made to reflect a flood at someone else.
+    const uint64_t now = GetTime();
+    m_PingTokens = std::min<double>(kPingAnswersPerSecond, m_PingTokens + double(now - m_PingTokensTime) *
+                                                                              kPingAnswersPerSecond / 1000.0);
+    m_PingTokensTime = now;
+    if (m_PingTokens < 1.0)
+    {
+        CountDropLocked(m_UnansweredPings, from);
+        return;
+    }
+    m_PingTokens -= 1.0;
+    uint8_t datagram[kPongSize];
+    std::memcpy(datagram, kPongMagic, sizeof(kPongMagic));
+    std::memcpy(datagram + 8, data + 8, 8);
+    WriteBigEndian64(datagram + 16, m_GUID.value);
+    ENetBuffer buffer;
+    buffer.data = datagram;
+    buffer.dataLength = sizeof(datagram);
+    ENetAddress address = ToEnet(from);
+    enet_socket_send(m_Host->socket, &address, &buffer, 1);
+}
+
+void TransportPeer::HandlePongLocked(const uint8_t* data, const SystemAddress& from)
+{
+    // Only the first answer to a ping of ours, from the address pinged and within the time-out.
+    const uint64_t now = GetTime();
+    while (!m_PendingPings.empty() && now - m_PendingPings.front().sentTime > m_Settings.timeoutMilliseconds)
+        m_PendingPings.pop_front();
+    const uint64_t echoed = ReadBigEndian64(data + 8);
+    const auto answered =
+        std::find_if(m_PendingPings.begin(), m_PendingPings.end(),
+                     [&](const PendingPing& ping) { return ping.target == from && ping.sentTime == echoed; });
+    if (answered == m_PendingPings.end())
+    {
+        CountDropLocked(m_UnsolicitedPongs, from);
+        return;
+    }
+    m_PendingPings.erase(answered);
+    TransportPacket packet;
+    packet.systemAddress = from;
+    packet.guid.value = ReadBigEndian64(data + 16);
+    packet.data.push_back(kIDPong);
+    packet.isReport = true;
+    packet.data.insert(packet.data.end(), data + 8, data + 16);
+    PushReceived(std::move(packet));
+}
+
+void TransportPeer::CountDropLocked(DropCount& drop, const SystemAddress& from)
+{
+    ++drop.count;
+    drop.lastFrom = from;
+}
+
+std::vector<std::string> TransportPeer::TakeDropLinesLocked(uint64_t now)
+{
+    std::vector<std::string> lines;
+    if (now - m_LastDropLines < kDropLinesInterval)
+        return lines;
+    const auto take = [&lines](DropCount& drop, const char* what)
+    {
+        if (drop.count == 0)
+            return;
+        lines.push_back(Format("Network transport: %s: %llu dropped (the last from %s).", what,
+                               static_cast<unsigned long long>(drop.count),
+                               drop.lastFrom.ToString().c_str()));
+        drop = DropCount();
+    };
+    take(m_UnsolicitedPongs, "unsolicited pongs");
+    take(m_UnansweredPings, "unconnected pings above the answering rate");
+    take(m_UnsealedDisconnects, "unsealed disconnections of secured links");
+    take(m_DisplacedHalfOpen, "half-open connections displaced by newer requests");
+    if (!lines.empty())
+        m_LastDropLines = now;
+    return lines;
 }
 
 // ---- addresses ------------------------------------------------------------------------------------
@@ -991,20 +1376,17 @@ TransportGUID TransportPeer::GetGUID() const
 
 TransportGUID TransportPeer::GetGUIDFromSystemAddress(const SystemAddress& address) const
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    Connection* connection = FindConnectedLocked(address);
-    return connection ? connection->guid : TransportGUID::Unassigned();
+    std::lock_guard<std::mutex> lock(m_QueueMutex);
+    for (const PublishedLink& link : m_Published)
+        if (link.address == address)
+            return link.guid;
+    return TransportGUID::Unassigned();
 }
 
 SystemAddress TransportPeer::GetInternalID() const
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    if (!m_Host)
-        return SystemAddress::Unassigned();
-    SystemAddress address = FromEnet(m_Host->address);
-    if (address.binaryAddress == 0)
-        address.binaryAddress = 0x7F000001u;
-    return address;
+    std::lock_guard<std::mutex> lock(m_QueueMutex);
+    return m_PublishedInternalID;
 }
 
 SystemAddress TransportPeer::GetExternalID(const SystemAddress& target) const
@@ -1019,18 +1401,20 @@ SystemAddress TransportPeer::GetExternalID(const SystemAddress& target) const
 
 std::vector<SystemAddress> TransportPeer::GetConnectionList() const
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::lock_guard<std::mutex> lock(m_QueueMutex);
     std::vector<SystemAddress> list;
-    for (auto& connection : m_Connections)
-        if (connection->state == Connection::State::Connected)
-            list.push_back(connection->address);
+    for (const PublishedLink& link : m_Published)
+        list.push_back(link.address);
     return list;
 }
 
 bool TransportPeer::IsConnected(const SystemAddress& address) const
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    return FindConnectedLocked(address) != nullptr;
+    std::lock_guard<std::mutex> lock(m_QueueMutex);
+    for (const PublishedLink& link : m_Published)
+        if (link.address == address)
+            return true;
+    return false;
 }
 
 int TransportPeer::GetLastPing(const SystemAddress& address) const

@@ -2,7 +2,9 @@
 //
 // Threads: the socket thread sends, receives, answers unconnected pings and keeps connections alive,
 // so a main thread that stalls for seconds keeps its peers (up to the time-out). Every public member
-// may be called from any thread; received packets wait in a queue until `Receive` takes them.
+// may be called from any thread. `Send` and `Receive` never wait for the socket thread's work: what
+// is sent waits in a queue that the socket thread takes at its next round (in sending order, before
+// anything closes), and received packets wait in a queue until `Receive` takes them.
 //
 // Connections: `Connect` starts an attempt or refuses at once (its result says why). Neither side
 // reports a connection before the handshake has run: the client sends its GUID, its clock and the
@@ -11,9 +13,21 @@
 // the connecting side reports `kIDConnectionRequestAccepted` and the listening side
 // `kIDNewIncomingConnection`. A refused attempt reports `kIDInvalidPassword` or
 // `kIDNoFreeIncomingConnections`; no answer within the time-out reports `kIDConnectionAttemptFailed`.
-// A link that does not finish the handshake within the time-out is closed by the listening side.
-// A connection that ends reports `kIDDisconnectionNotification` (the other side closed it) or
-// `kIDConnectionLost` (time-out); closing one locally reports nothing.
+// A link that does not finish the handshake within the time-out of its first connection request is
+// closed by the listening side. A connection that ends reports `kIDDisconnectionNotification` (the
+// other side closed it, or this side did with `CloseConnection`) or `kIDConnectionLost` (time-out),
+// once: every connection reported as made is reported as ended.
+//
+// A hostile peer on the wire: half-open connections (a request that never finishes ENet's handshake,
+// or ours) are bounded per source address and in all; a new request past a bound, or finding no
+// free slot, takes the place of the oldest half-open one, so a stream of fake requests cannot keep
+// an honest client out. ENet's framing is not sealed: on a secured link a disconnection that is not
+// itself sealed (a spoofed or altered ENet DISCONNECT) is dropped, and such a link ends only by a
+// sealed farewell or by its time-out; an unsecured link ends at any ENet DISCONNECT from its peer's
+// address. Datagrams that can be sent from anywhere are answered or handed on at bounded rates:
+// unconnected pings (answered at most `kPingAnswersPerSecond` a second in all) and pongs (handed on
+// only as the answer to a ping of ours, once). What is dropped this way is logged as a count, at most
+// once a second per kind, never a line per datagram.
 //
 // Packets: what a remote peer sends arrives as sent, with its address and GUID. Data that starts with
 // a time stamp ([kIDTimestamp][u64 ms]) has the stamp moved onto this peer's clock (by the offset the
@@ -30,7 +44,8 @@
 // the packet from its RPC ID or time stamp on, after any bytes the caller put in front).
 //
 // Unconnected pings: `Ping` sends a datagram outside every connection; an active peer answers it from
-// its socket thread and the pinging side receives [kIDPong][u64 its own send time] from the answerer.
+// its socket thread and the pinging side receives [kIDPong][u64 its own send time] from the answerer
+// (the first answer from the address pinged, within the time-out; others are dropped).
 #pragma once
 #include "Platform/Network/BitStream.h"
 #include "Platform/Network/NetworkAddress.h"
@@ -132,8 +147,9 @@ public:
     TransportSettings GetSettings() const;
 
     ConnectResult Connect(const std::string& host, uint16_t port, const std::string& password);
-    // Ends a connection or an attempt; `sendNotification` tells the other side (it reports 19), else it
-    // finds out by its time-out. Nothing is reported here.
+    // Ends a connection or an attempt; `sendNotification` tells the other side (it reports 19) after
+    // what was sent before, else it finds out by its time-out. A connection (not an attempt) reports
+    // its end here too, as 19, at once.
     void CloseConnection(const SystemAddress& target, bool sendNotification);
 
     // Sends to `target`, or with `broadcast` to every connected peer except `target`. False when not
@@ -172,6 +188,10 @@ public:
 
     // Sends an unconnected ping; false when not active or the address is not a dotted IPv4 address.
     bool Ping(const std::string& host, uint16_t port);
+    // Bounds against a hostile peer on the wire (see the top of this file).
+    static constexpr unsigned kPingAnswersPerSecond = 64;
+    static constexpr unsigned kHalfOpenPerAddress = 8;
+    static constexpr unsigned kHalfOpenInAll = 16;
 
     // Identities and addresses.
     TransportGUID GetGUID() const;
@@ -191,14 +211,41 @@ public:
 
 private:
     struct Connection;
+    struct OutgoingMessage;
+    // A connected link as `Send` and the queries see it, without the socket thread's lock.
+    struct PublishedLink
+    {
+        SystemAddress address;
+        TransportGUID guid;
+        uint64_t serial = 0;
+    };
+    struct PendingPing
+    {
+        SystemAddress target;
+        uint64_t sentTime = 0;
+    };
+    // What was dropped since the last log line about it, per kind.
+    struct DropCount
+    {
+        uint64_t count = 0;
+        SystemAddress lastFrom;
+    };
+
     void ThreadMain();
     void ServiceLocked();
+    void FlushOutgoingLocked();
+    void SendUserPacketLocked(Connection& connection, const OutgoingMessage& message);
     void HandleEventReceive(_ENetPeer* peer, const uint8_t* data, size_t size);
     // A frame as sent, after unsealing on a secured link.
     void HandleOpenFrameLocked(Connection& connection, const uint8_t* data, size_t size);
     void HandleControl(Connection& connection, BitStream& stream);
     void ReportLocked(uint8_t id, const Connection& connection);
     void ReportLocked(uint8_t id, const SystemAddress& address, const TransportGUID& guid);
+    void PushReceived(TransportPacket&& packet);
+    void PublishLocked();
+    // Starts closing a link with `reason`, after what was queued on it (a sealed link says farewell
+    // first); a link that ENet ends at once (one still connecting) is forgotten here.
+    void CloseLinkLocked(Connection& connection, uint8_t reason);
     void ForgetLocked(_ENetPeer* peer);
     bool SendFrameLocked(_ENetPeer* peer, uint8_t frame, const uint8_t* data, size_t size,
                          PacketReliability reliability);
@@ -207,15 +254,30 @@ private:
     void SendHelloLocked(Connection& connection);
     Connection* FindConnectedLocked(const SystemAddress& address) const;
     unsigned CountIncomingLocked() const;
+    // Half-open links: incoming, not yet through the handshake (ENet's or ours).
+    bool IsHalfOpenLocked(const _ENetPeer& peer) const;
+    // Notes when each half-open link was first seen; with `closeExpired`, closes those whose
+    // handshake ran past the time-out.
+    void ReviewHalfOpenLocked(uint64_t now, bool closeExpired);
+    void AdmitConnectionRequestLocked(const SystemAddress& from, uint32_t connectID);
+    void DropHalfOpenLocked(_ENetPeer* peer);
     int InterceptLocked(const uint8_t* data, size_t size, const SystemAddress& from);
+    void AnswerPingLocked(const uint8_t* data, const SystemAddress& from);
+    void HandlePongLocked(const uint8_t* data, const SystemAddress& from);
+    void CountDropLocked(DropCount& drop, const SystemAddress& from);
+    // The log lines of what was dropped, at most once a second; written once the lock is released.
+    std::vector<std::string> TakeDropLinesLocked(uint64_t now);
     static int InterceptTrampoline(_ENetHost* host, _ENetEvent* event);
 
+    // The socket thread's lock, held through each of its rounds: the ENet host, the connections and
+    // their handshakes, the settings.
     mutable std::mutex m_Mutex;
     _ENetHost* m_Host = nullptr;
     std::thread m_Thread;
     std::atomic<bool> m_Stop{false};
     std::vector<std::unique_ptr<Connection>> m_Connections;
-    std::deque<TransportPacket> m_Received;
+    uint64_t m_NextSerial = 1;
+    std::vector<OutgoingMessage> m_Sending; // the socket thread's batch taken from m_Outgoing
     std::map<std::string, RPCFunction> m_RPCs;
     std::mutex m_RPCMutex;
     TransportGUID m_GUID;
@@ -225,4 +287,22 @@ private:
     std::atomic<bool> m_TamperNextSealed{false};
     std::atomic<bool> m_ReplayNextSealed{false};
     TransportSettings m_Settings;
+    // Per ENet peer slot: when it was first seen half-open (0: it is not), and its request's identifier.
+    std::vector<uint64_t> m_HalfOpenSince;
+    std::vector<uint32_t> m_HalfOpenConnectID;
+    std::deque<PendingPing> m_PendingPings;
+    double m_PingTokens = 0.0;
+    uint64_t m_PingTokensTime = 0;
+    DropCount m_UnsolicitedPongs, m_UnansweredPings, m_UnsealedDisconnects, m_DisplacedHalfOpen;
+    uint64_t m_LastDropLines = 0;
+
+    // Held only for moments, never while the socket is used: what the owner sends and receives, and
+    // the connected links as it sees them. Taken after m_Mutex where both are held.
+    mutable std::mutex m_QueueMutex;
+    std::vector<OutgoingMessage> m_Outgoing;
+    std::deque<TransportPacket> m_Received;
+    std::vector<PublishedLink> m_Published;
+    bool m_PublishedActive = false;
+    size_t m_PublishedSizeLimit = 0;
+    SystemAddress m_PublishedInternalID;
 };

@@ -147,13 +147,11 @@ std::string Configure(WebTransfer& transfer, const WebTransferRequest& request)
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &ReceiveBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-    if (!request.user.empty() || !request.password.empty())
-    {
-        // Two methods make libcurl wait for the server's challenge instead of sending them at once.
-        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST));
-        curl_easy_setopt(easy, CURLOPT_USERNAME, request.user.c_str());
-        curl_easy_setopt(easy, CURLOPT_PASSWORD, request.password.c_str());
-    }
+    // Two methods make libcurl wait for the server's challenge instead of sending them at once. A URL
+    // without credentials answers a challenge too, with an empty user and password.
+    curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST));
+    curl_easy_setopt(easy, CURLOPT_USERNAME, request.user.c_str());
+    curl_easy_setopt(easy, CURLOPT_PASSWORD, request.password.c_str());
     if (request.post)
     {
         transfer.body = request.body;

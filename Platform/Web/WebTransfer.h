@@ -8,9 +8,9 @@
 //   * only http and https, redirects included (at most kMaxWebRedirects; more fail the transfer);
 //   * TLS peer and host name checks stay on: a self-signed server fails the transfer;
 //   * a header whose name or value holds CR or LF fails the transfer before anything is sent;
-//   * credentials (user and password) are offered only after the server asks (a basic or digest
-//     challenge), only to the URL's own scheme, host and port (never after a redirect elsewhere), and
-//     a second refusal ends the transfer with the server's answer;
+//   * credentials (user and password, both empty when the URL has none) are offered only after the
+//     server asks (a basic or digest challenge), only to the URL's own scheme, host and port (never
+//     after a redirect elsewhere), and a second refusal ends the transfer with the server's answer;
 //   * a body longer than INT32_MAX bytes fails the transfer (callers keep 32-bit sizes), at its first
 //     piece when the response declares such a length;
 //   * a final status of 400 or more fails the transfer with its status line once the body is in (the

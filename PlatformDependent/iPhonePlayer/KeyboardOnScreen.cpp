@@ -3,6 +3,7 @@
 #include "Runtime/Misc/DelayedCallManager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 
 namespace
@@ -45,11 +46,16 @@ struct KeyboardWait
     KeyboardOnScreen::DoneFunction* function = nullptr;
     void* userData = nullptr;
     KeyboardOnScreen::CleanupFunction* cleanup = nullptr;
+    // The wait's identity: a record freed while its function runs may give its address to a new one.
+    uint64_t serial = 0;
 };
 
+uint64_t s_LastWaitSerial = 0;
+
+// Matches the wait whose serial `matchData` points at.
 bool MatchesWait(void* callUserData, void* matchData)
 {
-    return callUserData == matchData;
+    return static_cast<KeyboardWait*>(callUserData)->serial == *static_cast<const uint64_t*>(matchData);
 }
 
 void CleanupWait(void* record)
@@ -285,6 +291,7 @@ void KeyboardOnScreen::CallWhenDone(DoneFunction* function, Object* object, void
     wait->function = function;
     wait->userData = userData;
     wait->cleanup = cleanup;
+    wait->serial = ++s_LastWaitSerial;
     CallDelayed(&KeyboardOnScreen::DelayedCallback, PPtr<Object>(object), 0.0f, wait, -1.0f, &CleanupWait,
                 kRunDynamicFrameRate | kWaitForNextFrame);
 }
@@ -295,8 +302,10 @@ void KeyboardOnScreen::DelayedCallback(Object* object, void* waitRecord)
     const bool alive = s_LiveKeyboards.count(wait->keyboard) != 0;
     if (alive && !wait->keyboard->isActive())
         return;
+    // Taken before the call: the function may destroy the object, and the record with it.
+    const PPtr<Object> target(object);
+    uint64_t serial = wait->serial;
     wait->function(object, wait->userData);
-    // The function may have destroyed the object; the cancel then finds nothing and the manager drops
-    // the call with its cleanup.
-    CancelCallDelayed(PPtr<Object>(object), &KeyboardOnScreen::DelayedCallback, &MatchesWait, wait);
+    // A wait already cancelled (its object gone, its coroutines stopped) is not found again.
+    CancelCallDelayed(target, &KeyboardOnScreen::DelayedCallback, &MatchesWait, &serial);
 }

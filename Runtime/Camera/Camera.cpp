@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -25,8 +26,6 @@ IMPLEMENT_OBJECT_SERIALIZE(Camera)
 
 namespace
 {
-constexpr float kPi = 3.14159265358979f;
-
 Matrix4x4f MakeScale(float x, float y, float z)
 {
     Matrix4x4f matrix;
@@ -769,8 +768,8 @@ void Camera::SetCameraShaderProps()
               std::sin(t));
     SetVector(values, indices.cosTime, std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f),
               std::cos(t));
-    SetVector(values, indices.piTime, std::fmod(t, kPi), std::fmod(2.0f * t, kPi), std::fmod(3.0f * t, kPi),
-              std::fmod(4.0f * t, kPi));
+    SetVector(values, indices.piTime, std::fmod(t, kPI), std::fmod(2.0f * t, kPI), std::fmod(3.0f * t, kPI),
+              std::fmod(4.0f * t, kPI));
 
     SetVector(values, indices.projectionParams, device->GetInvertProjectionMatrix() ? -1.0f : 1.0f,
               m_NearClip, m_FarClip, 1.0f / m_FarClip);

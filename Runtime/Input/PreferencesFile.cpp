@@ -6,6 +6,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -15,9 +16,9 @@ namespace
 const char kHeader[] = "QueltPlayerPrefs 1";
 // A replacement's temporary file: "<file>.tmp." and the six characters mkstemp puts for "XXXXXX".
 const char kTemporaryInfix[] = ".tmp.";
-// How old a temporary file must be to count as left behind by a replacement that never finished.
-const long kStaleTemporarySeconds = 60;
 constexpr size_t kTemporarySuffixLength = 6;
+// A writer that finds its new temporary file taken away (by a cleaner that locked it first) makes another.
+constexpr int kTemporaryAttempts = 8;
 
 bool MustEscape(unsigned char byte)
 {
@@ -351,13 +352,24 @@ int RemoveStalePreferencesTemporaries(const std::string& path)
         const std::string name = entry->d_name;
         if (!IsPreferencesTemporaryName(fileName, name))
             continue;
-        // Only plain files: a folder or link of that name was not left by a replacement. A file changed
-        // within the last minute may be another player's replacement in progress, not a stale one.
+        // Only plain files: a folder or link of that name was not left by a replacement. A writer holds
+        // its temporary file locked until it is renamed: one that can be locked belongs to no live
+        // process. It is removed only while it is still the file that was locked.
         struct stat info;
-        if (::fstatat(::dirfd(directory), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(info.st_mode) && ::time(nullptr) - info.st_mtime >= kStaleTemporarySeconds &&
+        if (::fstatat(::dirfd(directory), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode))
+            continue;
+        const int fd =
+            ::openat(::dirfd(directory), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat locked;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &locked) == 0 &&
+            ::fstatat(::dirfd(directory), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            info.st_dev == locked.st_dev && info.st_ino == locked.st_ino &&
             ::unlinkat(::dirfd(directory), name.c_str(), 0) == 0)
             ++removed;
+        ::close(fd);
     }
     ::closedir(directory);
     return removed;
@@ -365,16 +377,35 @@ int RemoveStalePreferencesTemporaries(const std::string& path)
 
 bool WritePreferencesFileAtomically(const std::string& path, const std::string& text, std::string& error)
 {
-    std::string pattern = path + kTemporaryInfix + "XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
+    // The temporary file is locked from its creation to its rename, so that a player starting meanwhile
+    // (RemoveStalePreferencesTemporaries) leaves it alone. A cleaner may lock it in the moment between
+    // the two: then it is gone (no link left) and a new one is made.
+    int fd = -1;
+    std::string temporary;
+    for (int attempt = 0; attempt < kTemporaryAttempts && fd < 0; ++attempt)
+    {
+        std::string pattern = path + kTemporaryInfix + "XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        fd = ::mkstemp(name.data());
+        if (fd < 0)
+        {
+            error = ErrnoText("cannot create a temporary file beside", path);
+            return false;
+        }
+        temporary = name.data();
+        struct stat info;
+        if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &info) != 0 || info.st_nlink == 0)
+        {
+            ::close(fd);
+            fd = -1;
+        }
+    }
     if (fd < 0)
     {
-        error = ErrnoText("cannot create a temporary file beside", path);
+        error = "cannot keep a temporary file beside '" + path + "'";
         return false;
     }
-    const std::string temporary(name.data());
     bool ok = WriteAll(fd, text.data(), text.size());
     if (!ok)
         error = ErrnoText("cannot write", temporary);
@@ -383,21 +414,21 @@ bool WritePreferencesFileAtomically(const std::string& path, const std::string& 
         error = ErrnoText("cannot flush", temporary);
         ok = false;
     }
-    if (::close(fd) != 0 && ok)
-    {
-        error = ErrnoText("cannot close", temporary);
-        ok = false;
-    }
     if (ok && ::rename(temporary.c_str(), path.c_str()) != 0)
     {
         error = ErrnoText("cannot replace", path);
         ok = false;
     }
     if (!ok)
-    {
         ::unlink(temporary.c_str());
-        return false;
+    // Closing releases the lock, once the temporary name is gone.
+    if (::close(fd) != 0 && ok)
+    {
+        error = ErrnoText("cannot close", path);
+        ok = false;
     }
+    if (!ok)
+        return false;
     SyncFolder(FolderOf(path));
     return true;
 }

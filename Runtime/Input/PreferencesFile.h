@@ -16,8 +16,9 @@
 //
 // Replacing is atomic: the text goes to a new temporary file beside the target (mode 0600, named
 // "<file>.tmp." and six letters or digits), is flushed to the disk, then renamed over the target, and
-// the folder is flushed too; a failure leaves the previous file as it was. A process killed between
-// the two steps leaves its temporary file behind; the store removes such files when it loads.
+// the folder is flushed too; a failure leaves the previous file as it was. The writer holds the
+// temporary file locked (flock) until it is renamed. A process killed between the two steps leaves its
+// temporary file behind, unlocked; the store removes such files when it loads.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -67,8 +68,8 @@ bool CreatePreferencesFolder(const std::string& folder, std::string& error);
 bool WritePreferencesFileAtomically(const std::string& path, const std::string& text, std::string& error);
 // Whether `name` (a bare file name) has the form of a temporary file of the file `fileName`.
 bool IsPreferencesTemporaryName(const std::string& fileName, const std::string& name);
-// Removes the plain files of that form beside `path` (not links or folders) unchanged for a minute or
-// more; answers how many. Younger ones may be another process's replacement in progress and stay.
+// Removes the plain files of that form beside `path` (not links or folders) that no live process holds
+// locked; answers how many. A locked one is another process's replacement in progress and stays.
 int RemoveStalePreferencesTemporaries(const std::string& path);
 // Moves a corrupt file aside to "<path>.corrupt", or "<path>.corrupt.N" for the first N from 1 whose
 // name is free, never replacing an existing file. Answers the backup's path, or "" with a reason.

@@ -1,9 +1,6 @@
 #include "Runtime/Misc/AssetBundle.h"
 
-#include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Misc/CompressedFileStream.h"
-#include "Runtime/Utilities/PathNameUtility.h"
-
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QueltWebStream.h"
@@ -14,9 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fcntl.h>
-#include <set>
-#include <sys/file.h>
+#include <mutex>
 #include <unistd.h>
 #include <vector>
 
@@ -32,10 +27,14 @@ bool StartsWith(const std::string& text, const char* prefix)
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
-// The names of the stream's published files, in the order of its directory.
+// The names of the stream's published files, in name order (byte-wise): the first decides what the
+// bundle is, and they register in that order.
 std::vector<std::string> FileNames(QueltWebStream& stream)
 {
-    return stream.GetFileStream().GetFileNamesInOrder();
+    std::vector<std::string> names;
+    for (const auto& entry : stream.GetFileStream().GetFiles())
+        names.push_back(entry.first);
+    return names;
 }
 } // namespace
 
@@ -44,34 +43,80 @@ AssetBundle::AssetBundle(BaseAllocator* allocator, ObjectCreationMode mode) : Su
     SetHideFlags(4);
 }
 
+namespace
+{
+// What a destroyed bundle leaves to take out of the persistent manager: its files, the stream whose
+// blocks they read (one reference) and the lock that keeps its cache folder in use.
+struct BundleFilesToUnload
+{
+    std::vector<std::string> names;
+    QueltWebStream* stream = nullptr;
+    int folderLock = -1;
+};
+
+std::mutex s_PendingUnloadsMutex;
+std::vector<BundleFilesToUnload> s_PendingUnloads;
+
+// The files leave the manager first; only then do their blocks and their folder go.
+void UnloadNow(PersistentManager* manager, const BundleFilesToUnload& files)
+{
+    if (manager != nullptr)
+    {
+        for (const std::string& name : files.names)
+            manager->UnloadStream(name);
+    }
+    if (files.stream != nullptr)
+        files.stream->Release();
+    if (files.folderLock >= 0)
+        ::close(files.folderLock);
+}
+} // namespace
+
+void UnloadPendingBundleFiles()
+{
+    std::vector<BundleFilesToUnload> pending;
+    {
+        std::lock_guard<std::mutex> lock(s_PendingUnloadsMutex);
+        pending.swap(s_PendingUnloads);
+    }
+    PersistentManager* manager = GetPersistentManager();
+    for (const BundleFilesToUnload& files : pending)
+    {
+        if (manager != nullptr)
+            manager->Lock();
+        UnloadNow(manager, files);
+        if (manager != nullptr)
+            manager->Unlock();
+    }
+}
+
 AssetBundle::~AssetBundle()
 {
-    if (m_CachedFolderLock >= 0)
-        ::close(m_CachedFolderLock);
-    if (!m_CachedFiles.empty())
-    {
-        if (PersistentManager* manager = GetPersistentManager())
-        {
-            manager->Lock();
-            for (const std::string& name : m_CachedFiles)
-                manager->UnloadStream(name);
-            manager->Unlock();
-        }
-    }
-    if (m_Stream == nullptr)
-        return;
+    BundleFilesToUnload files;
+    files.names = m_CachedFiles;
+    files.folderLock = m_CachedFolderLock;
     // The files registered for this bundle read the stream's blocks: they leave with it, whichever way
     // the bundle is destroyed.
-    PersistentManager* manager = GetPersistentManager();
-    if (manager != nullptr && m_Stream->GetBundleInstanceID() == GetInstanceID())
+    if (m_Stream != nullptr && m_Stream->GetBundleInstanceID() == GetInstanceID())
     {
-        manager->Lock();
-        for (const std::string& name : FileNames(*m_Stream))
-            manager->UnloadStream(name);
-        manager->Unlock();
+        const std::vector<std::string> streamFiles = FileNames(*m_Stream);
+        files.names.insert(files.names.end(), streamFiles.begin(), streamFiles.end());
         m_Stream->SetBundleInstanceID(0);
     }
-    m_Stream->Release();
+    files.stream = m_Stream;
+    // A destructor runs under the object-creation lock, which comes after the persistent manager's lock:
+    // it never waits for that lock. When another thread holds it, the files go at the next main-thread
+    // step (UnloadPendingBundleFiles).
+    PersistentManager* manager = GetPersistentManager();
+    if (files.names.empty() || manager == nullptr || manager->GetMainMutex().TryLock())
+    {
+        UnloadNow(files.names.empty() ? nullptr : manager, files);
+        if (!files.names.empty() && manager != nullptr)
+            manager->Unlock();
+        return;
+    }
+    std::lock_guard<std::mutex> lock(s_PendingUnloadsMutex);
+    s_PendingUnloads.push_back(files);
 }
 
 AssetBundle::Range AssetBundle::GetPathRange(const std::string& path) const
@@ -136,6 +181,7 @@ static AssetBundle* BundleOfFirstFile(PersistentManager& manager, const std::str
 
 AssetBundle* ExtractAssetBundle(QueltWebStream* stream, const std::string& url)
 {
+    UnloadPendingBundleFiles();
     if (stream == nullptr)
     {
         QUELT_LOG("Failed to load asset bundle", kBundleSource, kLogModeError);
@@ -201,56 +247,6 @@ AssetBundle* ExtractAssetBundle(QueltWebStream* stream, const std::string& url)
     AssetBundle* bundle = BundleOfFirstFile(manager, names.front());
     bundle->SetStream(stream);
     stream->SetBundleInstanceID(bundle->GetInstanceID());
-    PreventCleanupInPlaymodeWorkaround(bundle);
-    return bundle;
-}
-
-AssetBundle* LoadCachedAssetBundle(const std::string& folder, std::string* error, bool* nameConflict)
-{
-    *nameConflict = false;
-    int lastUse = 0;
-    std::vector<std::string> names;
-    // The names come from a file on disk: each must be a plain name inside the folder.
-    if (!CachingManager::ReadInfoFile(folder, &lastUse, &names) || names.empty() ||
-        !std::all_of(names.begin(), names.end(), IsBundleFileNameAllowed))
-    {
-        *error = "Could not read __info file.";
-        return nullptr;
-    }
-    CachingManager::WriteInfoFile(folder, names);
-
-    PersistentManager& manager = *GetPersistentManager();
-    std::vector<std::string> registered;
-    auto refuse = [&](const char* text)
-    {
-        for (const std::string& done : registered)
-            manager.UnloadStream(done);
-        manager.Unlock();
-        *error = text;
-        return nullptr;
-    };
-    manager.Lock();
-    for (const std::string& name : names)
-    {
-        if (manager.IsStreamLoaded(name))
-        {
-            *nameConflict = true;
-            return refuse(
-                "Cannot load cached AssetBundle. A file of the same name is already loaded from another "
-                "AssetBundle.");
-        }
-        if (!manager.LoadCachedFile(name, AppendPathName(folder, name)))
-            return refuse("Cannot load cached AssetBundle.");
-        registered.push_back(name);
-    }
-    manager.Unlock();
-
-    AssetBundle* bundle = BundleOfFirstFile(manager, names.front());
-    // The folder reads as in use while the bundle lives (the eviction tries an exclusive lock).
-    const int folderLock = ::open(AppendPathName(folder, names.front()).c_str(), O_RDONLY | O_CLOEXEC);
-    if (folderLock >= 0)
-        ::flock(folderLock, LOCK_SH);
-    bundle->SetCachedFiles(names, folderLock);
     PreventCleanupInPlaymodeWorkaround(bundle);
     return bundle;
 }

@@ -5,20 +5,22 @@
 // blocks its serialized files are read from; the reference, and the registration of those files with
 // the persistent manager, go with the bundle however it is destroyed.
 //
-// ExtractAssetBundle registers the stream's files with the persistent manager and answers the bundle
-// the first file holds (file ID 1), or for a bundle of streamed scenes a new empty one. Refusals, each
-// logged as an error with null answered: no stream ("Failed to load asset bundle"), an empty directory
-// or a first file not named "BuildPlayer-..." or "CustomAssetBundle..." ("The quelt3d file is not a
-// valid asset bundle."), a file already loaded ("... another asset bundle with the same files are
-// already loaded"), and a file that does not register ("... not built with the right version or build
-// target."; the files registered before it are unloaded again, so no file is left over blocks the
-// stream may free). A second extraction from one stream answers the bundle of the first.
+// ExtractAssetBundle registers the stream's files with the persistent manager in name order (byte-wise,
+// whatever the order of the stream's directory) and answers the bundle the first of them holds (file ID
+// 1), or for a bundle of streamed scenes a new empty one. Refusals, each logged as an error with null
+// answered: no stream ("Failed to load asset bundle"), an empty directory or a first file (in name order)
+// not named "BuildPlayer-..." or "CustomAssetBundle..." ("The quelt3d file is not a valid asset bundle."), a
+// file already loaded ("... another asset bundle with the same files are already loaded"), and a file that
+// does not register ("... not built with the right version or build target."; the files registered before it
+// are unloaded again, so no file is left over blocks the stream may free). A second extraction from one
+// stream answers the bundle of the first.
 //
-// A bundle from the download cache (LoadCachedAssetBundle) keeps instead the names of the cached files
+// A bundle from the download cache (AsyncCachedQueltWebStream.h) keeps instead the names of the cached files
 // it registered; they too leave the persistent manager with the bundle. While it lives it holds a shared
 // lock on its first file, so that the cache's eviction (which skips folders in use) never deletes files
 // the persistent manager still reads.
-// Main thread only.
+// Main thread only; a bundle destroyed while the loading thread holds the persistent manager's lock leaves
+// its files for UnloadPendingBundleFiles (the lock order: that lock before the object-creation lock).
 #pragma once
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
@@ -99,11 +101,9 @@ template <class TransferFunction> void AssetBundle::Transfer(TransferFunction& t
 AssetBundle* ExtractAssetBundle(WWW& request);
 // The same for a decoded stream (null: "Failed to load asset bundle"); `url` names it in the messages.
 AssetBundle* ExtractAssetBundle(QueltWebStream* stream, const std::string& url);
-// The bundle of a cached folder: its information file's names (each one IsBundleFileNameAllowed
-// accepts) registered as cached files, refreshing its last use. Null with `error` set: "Could not read
-// __info file.", "Cannot load cached AssetBundle." (the files registered before are unloaded again), or
-// with `nameConflict` set "Cannot load cached AssetBundle. A file of the same name is already loaded
-// from another AssetBundle.".
-AssetBundle* LoadCachedAssetBundle(const std::string& folder, std::string* error, bool* nameConflict);
 // Destroys the bundle's objects and unloads its files (UnloadAssetBundle: every file of its stream).
 void UnloadAssetBundleFiles(AssetBundle& bundle, bool unloadAllLoadedObjects);
+// The files of bundles destroyed while another thread held the persistent manager's lock (a destructor
+// runs under the object-creation lock and never waits for it): unloaded now, with their streams released.
+// Main thread, holding neither lock; the web-stream frame step and the bundle loads call it.
+void UnloadPendingBundleFiles();

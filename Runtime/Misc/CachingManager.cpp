@@ -1,7 +1,10 @@
 #include "Runtime/Misc/CachingManager.h"
 
+#include "Runtime/Misc/AssetBundle.h"
+#include "Runtime/Misc/AsyncCachedQueltWebStream.h"
 #include "Runtime/Misc/DeviceInfo.h"
 #include "Runtime/Misc/PlatformPaths.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/WWW.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -100,6 +103,24 @@ Cache::Cache(const std::string& name, int64_t bytesAllowed) : m_Name(name), m_By
     m_ExpirationTime = Now() + m_ExpirationDelay;
 }
 
+Cache::~Cache()
+{
+    // Ready also tells a running index thread to stop.
+    m_Ready.store(true, std::memory_order_release);
+    m_IndexThread.WaitForExit();
+}
+
+void Cache::WaitUntilReady()
+{
+    m_IndexThread.WaitForExit(false);
+}
+
+void* Cache::RunIndexThread(void* cache)
+{
+    static_cast<Cache*>(cache)->ReadCacheIndexThreaded();
+    return nullptr;
+}
+
 int64_t Cache::GetBytesUsed() const
 {
     std::lock_guard<std::mutex> lock(m_Lock);
@@ -114,8 +135,9 @@ void Cache::SetExpirationDelay(int seconds)
         seconds = kMaxExpirationDelay;
     }
     m_ExpirationDelay = seconds;
-    // Only a cache that exists on disk is rewritten: setting the delay makes no folder.
-    if (IsFolder(GetFolder("", false)))
+    // Only a cache that exists on disk is rewritten: setting the delay makes no folder. The index thread
+    // writes the file too: it is left to it while it runs.
+    if (IsFolder(GetFolder("", false)) && IsReady())
         WriteCacheInfoFile(true);
     else
         m_ExpirationTime = Now() + seconds;
@@ -177,21 +199,39 @@ bool Cache::WriteCacheInfoFile(bool updateExpiration)
 
 bool Cache::ReadCacheIndex(const std::string& name, bool rebuild)
 {
+    // A thread still indexing is stopped first: one index thread per cache.
+    m_Ready.store(true, std::memory_order_release);
+    m_IndexThread.WaitForExit();
     m_Name = name;
     const int now = Now();
     int oldest = now;
-    m_ExpirationTime = now + m_ExpirationDelay;
-    ReadCacheInfoFile(&m_ExpirationTime, &oldest);
-    if (!rebuild && !(now < m_ExpirationTime && oldest < now - m_ExpirationDelay))
+    int expiration = now + m_ExpirationDelay;
+    ReadCacheInfoFile(&expiration, &oldest);
+    m_ExpirationTime = expiration;
+    if (!rebuild && !(now < expiration && oldest < now - m_ExpirationDelay))
         return true;
+    m_Ready.store(false, std::memory_order_release);
     CleanCache();
+    m_IndexThread.Run(&Cache::RunIndexThread, this);
+    // A thread that could not be made leaves the cache empty and ready.
+    if (!m_IndexThread.IsRunning())
+        m_Ready.store(true, std::memory_order_release);
+    return true;
+}
+
+void Cache::ReadCacheIndexThreaded()
+{
     std::set<std::string> contents;
     GetFolderContentsAtPath(GetFolder("", false), contents);
     for (const std::string& entry : contents)
+    {
+        if (IsReady())
+            return; // asked to stop
         if (IsFolder(entry))
             AddToCache(entry, CachingManager::GetFolderSizeRecursive(entry));
+    }
     WriteCacheInfoFile(false);
-    return true;
+    m_Ready.store(true, std::memory_order_release);
 }
 
 void Cache::AddToCache(const std::string& folder, uint64_t size)
@@ -238,7 +278,12 @@ std::vector<Cache::CachedFile> Cache::GetCachedFiles() const
     return std::vector<CachedFile>(m_Files.begin(), m_Files.end());
 }
 
-std::string Cache::URLToPath(const std::string& url, int version)
+std::string Cache::URLToPath(const std::string&, int)
+{
+    return "<unsupported>";
+}
+
+std::string Cache::BundleFolderName(const std::string& url, int version)
 {
     std::string user, password;
     const std::string plain = SplitUrlCredentials(url, &user, &password);
@@ -273,14 +318,19 @@ Cache& CachingManager::GetCurrentCache()
     return *m_Current;
 }
 
-bool CachingManager::IsCached(const std::string&, int) const
+CachingManager::~CachingManager()
+{
+    Dispose();
+}
+
+bool CachingManager::IsCached(const std::string&, int)
 {
     return false;
 }
 
 bool CachingManager::HoldsBundle(const std::string& url, int version)
 {
-    const std::string folder = GetCurrentCache().GetFolder(Cache::URLToPath(url, version), false);
+    const std::string folder = GetCurrentCache().GetFolder(Cache::BundleFolderName(url, version), false);
     int lastUse = 0;
     return !folder.empty() && IsDirectoryCreated(folder) && ReadInfoFile(folder, &lastUse, nullptr);
 }
@@ -290,10 +340,42 @@ bool CachingManager::CleanCache(const std::string&)
     return true;
 }
 
+AsyncCachedQueltWebStream* CachingManager::LoadCached(const std::string& url, int version)
+{
+    // Made here, on the main thread, before the loading thread reads its folder; the files of bundles
+    // destroyed meanwhile leave the persistent manager first.
+    GetCurrentCache();
+    UnloadPendingBundleFiles();
+    AsyncCachedQueltWebStream* load = new AsyncCachedQueltWebStream(url, version);
+    GetPreloadManager().AddToQueue(load);
+    return load;
+}
+
 std::vector<CacheIndexEntry> CachingManager::GetCacheIndices()
 {
-    const Cache& cache = GetCurrentCache();
-    return {CacheIndexEntry{cache.GetName(), cache.GetBytesUsed(), cache.GetExpirationTime()}};
+    if (m_CacheIndex == nullptr)
+        m_CacheIndex = new std::vector<Cache*>(ReadCacheIndices(true));
+    std::vector<CacheIndexEntry> entries;
+    for (Cache* cache : *m_CacheIndex)
+    {
+        cache->WaitUntilReady();
+        entries.push_back(
+            CacheIndexEntry{cache->GetName(), cache->GetBytesUsed(), cache->GetExpirationTime()});
+    }
+    return entries;
+}
+
+void CachingManager::Dispose()
+{
+    if (m_CacheIndex != nullptr)
+    {
+        for (Cache* cache : *m_CacheIndex)
+            delete cache;
+        delete m_CacheIndex;
+        m_CacheIndex = nullptr;
+    }
+    delete m_Current;
+    m_Current = nullptr;
 }
 
 std::vector<Cache*> CachingManager::ReadCacheIndices(bool rebuild)
@@ -315,8 +397,9 @@ std::vector<Cache*> CachingManager::ReadCacheIndices(bool rebuild)
             caches.push_back(cache);
         else
         {
-            DeleteFileOrDirectory(entry);
+            // Its index thread stops before its folder goes.
             delete cache;
+            DeleteFileOrDirectory(entry);
         }
     }
     return caches;

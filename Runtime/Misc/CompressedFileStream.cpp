@@ -7,6 +7,8 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -61,6 +63,32 @@ bool IsBundleFileNameAllowed(const std::string& name)
         name.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
         return false;
     return !NamesShippedDataFile(name);
+}
+
+uint32_t CompressedFileStream::GetMaxTotalSize()
+{
+    const char* text = std::getenv("QUELT_WEB_STREAM_MAX_BYTES");
+    if (text == nullptr || *text == '\0')
+        return kDefaultMaxTotalSize;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (errno != 0 || *end != '\0' || text[0] == '-' || value > UINT32_MAX)
+        return kDefaultMaxTotalSize;
+    return static_cast<uint32_t>(value);
+}
+
+bool CompressedFileStream::ClaimsTooMuch(const uint8_t* body, size_t length)
+{
+    if (length < kBodyHeaderSize)
+        return false;
+    for (size_t i = LZMA_PROPS_SIZE + 4; i < kBodyHeaderSize; ++i)
+        if (body[i] != 0)
+            return false; // past 32 bits: refused as bad properties
+    const uint8_t* size = body + LZMA_PROPS_SIZE;
+    const uint32_t total =
+        uint32_t(size[0]) | (uint32_t(size[1]) << 8) | (uint32_t(size[2]) << 16) | (uint32_t(size[3]) << 24);
+    return total > GetMaxTotalSize();
 }
 
 namespace
@@ -153,6 +181,13 @@ bool CompressedFileStream::Init(const uint8_t*& data, size_t& length)
     const uint8_t* size = data + LZMA_PROPS_SIZE;
     const uint32_t total =
         uint32_t(size[0]) | (uint32_t(size[1]) << 8) | (uint32_t(size[2]) << 16) | (uint32_t(size[3]) << 24);
+    // The claim is the sender's: past the setting, nothing is allocated for it (the dictionary below is
+    // as large as the claim).
+    if (total > GetMaxTotalSize())
+    {
+        SetError(kTooLargeError);
+        return false;
+    }
     // No match reaches farther back than the data is long: a dictionary larger than the total size
     // (up to 4 GiB as the properties may claim) is never needed, so the decoder gets at most that.
     uint8_t properties[LZMA_PROPS_SIZE];
@@ -229,7 +264,6 @@ void CompressedFileStream::Decompress(const uint8_t* data, size_t length)
 bool CompressedFileStream::ParseDirectoryHeaders(const uint8_t* data, size_t length)
 {
     m_Files.clear();
-    m_FileOrder.clear();
     DirectoryReader reader{data, length};
     const uint32_t count = reader.ReadU32();
     const uint64_t total = GetTotalSize();
@@ -248,26 +282,14 @@ bool CompressedFileStream::ParseDirectoryHeaders(const uint8_t* data, size_t len
             break;
         }
         AddFile(name, static_cast<uint32_t>(offset), static_cast<uint32_t>(offset + size));
-        if (std::find(m_FileOrder.begin(), m_FileOrder.end(), name) == m_FileOrder.end())
-            m_FileOrder.push_back(name);
     }
     if (reader.failed)
     {
         m_Files.clear();
-        m_FileOrder.clear();
         SetError(kDirectoryError);
         return false;
     }
     return true;
-}
-
-std::vector<std::string> CompressedFileStream::GetFileNamesInOrder() const
-{
-    std::vector<std::string> names;
-    for (const std::string& name : m_FileOrder)
-        if (m_Files.count(name) != 0)
-            names.push_back(name);
-    return names;
 }
 
 // ---- the memory back end ---------------------------------------------------------------------------
@@ -283,6 +305,8 @@ void CompressedFileStreamMemory::ProcessDecompressedData(size_t count)
 {
     if (m_Blocks == nullptr && !m_AllocationFailed)
     {
+        // The array of block pointers is sized for the claim (bounded by the setting) once, as the
+        // persistent manager keeps its address; the blocks themselves come as the data reaches them.
         const size_t blockCount = GetTotalSize() / kBlockSize + 1;
         m_Blocks = new (std::nothrow) uint8_t*[blockCount]();
         if (m_Blocks == nullptr)
@@ -292,20 +316,7 @@ void CompressedFileStreamMemory::ProcessDecompressedData(size_t count)
             m_AllocationFailed = true;
         }
         else
-        {
             m_BlockCount = blockCount;
-            for (size_t i = 0; i < blockCount; ++i)
-            {
-                m_Blocks[i] = new (std::nothrow) uint8_t[kBlockSize];
-                if (m_Blocks[i] == nullptr)
-                {
-                    printf_console("Could not allocate small decompress buffer block (size %d)\n",
-                                   int(kBlockSize));
-                    m_AllocationFailed = true;
-                    break;
-                }
-            }
-        }
     }
     // Nothing is written into a block that is missing: the stream fails instead.
     if (m_AllocationFailed)
@@ -320,6 +331,18 @@ void CompressedFileStreamMemory::ProcessDecompressedData(size_t count)
         const size_t block = position / kBlockSize;
         const size_t offset = position % kBlockSize;
         const size_t piece = std::min(count, kBlockSize - offset);
+        if (m_Blocks[block] == nullptr)
+        {
+            m_Blocks[block] = new (std::nothrow) uint8_t[kBlockSize];
+            if (m_Blocks[block] == nullptr)
+            {
+                printf_console("Could not allocate small decompress buffer block (size %d)\n",
+                               int(kBlockSize));
+                m_AllocationFailed = true;
+                SetError(kBlockAllocationError);
+                return;
+            }
+        }
         std::memcpy(m_Blocks[block] + offset, source, piece);
         source += piece;
         position += piece;
@@ -489,14 +512,18 @@ void CompressedFileStreamDiskCache::Finish()
         SetError("Couldn't move cache data into place.");
         return;
     }
-    const size_t infoSize = CachingManager::WriteInfoFile(m_TempFolder, GetFileNamesInOrder());
+    // The names in name order: the first decides what the bundle is, as for a bundle from memory.
+    std::vector<std::string> names;
+    for (const auto& entry : m_Files)
+        names.push_back(entry.first);
+    const size_t infoSize = CachingManager::WriteInfoFile(m_TempFolder, names);
     if (infoSize == 0)
     {
         SetError("Couldn't write cache header file.");
         return;
     }
     m_BytesWritten += infoSize;
-    const std::string target = cache.GetFolder(Cache::URLToPath(m_Url, m_Version), false);
+    const std::string target = cache.GetFolder(Cache::BundleFolderName(m_Url, m_Version), false);
     if (IsDirectoryCreated(target) && !DeleteFileOrDirectory(target))
     {
         SetError("Couldn't remove existing cached file.");

@@ -7,16 +7,20 @@
 //
 // The disk-cache back end (CompressedFileStreamDiskCache) writes the files into a temporary folder of the
 // download cache (CachingManager.h) and moves it into the current cache once complete; the stream of a
-// download through the cache (WWW::Create with `cached`) uses it. No download of the player goes
-// through the cache (its cached requests fail at once); in-process tests drive it.
+// download into the cache uses it, which only a cached request started through the cache makes
+// (WWW::CreateCachedThroughCache, in-process tests: no download of the player goes through the cache).
 // The memory back end keeps the decompressed bytes in 102400-byte
-// blocks, all allocated at the first decoded piece, from which the persistent manager reads the files in
-// place; a file joins the directory only once all its bytes are decoded.
+// blocks, each allocated when the decoded data reaches it (never for what the body only claims), from
+// which the persistent manager reads the files in place; a file joins the directory only once all its
+// bytes are decoded.
 //
 // Refusals (the first error sticks; every text is a constant):
 //   * fewer than 13 body bytes, bad properties, or a decompressed size past 32 bits (the encoder's
 //     "unknown" included), refused before anything is allocated: "Invalid Quelt Web File (Couldn't
 //     Decode Properties).";
+//   * a decompressed size past the setting QUELT_WEB_STREAM_MAX_BYTES (the environment, in bytes;
+//     kDefaultMaxTotalSize when unset or not a number), refused before anything is allocated:
+//     kTooLargeError;
 //   * a decoder error: "Invalid Quelt Web File (Decompression Failure).";
 //   * a directory that runs past its data, an entry whose offset + size wraps or lies past the total
 //     size, or a name IsBundleFileNameAllowed refuses: "Invalid Quelt Web File (Can't read Directory).";
@@ -46,6 +50,15 @@ public:
     static constexpr size_t kOutputBufferSize = 262144;
     static constexpr const char* kBlockAllocationError =
         "Invalid Quelt Web File (Out of memory for its data).";
+    static constexpr const char* kTooLargeError =
+        "Invalid Quelt Web File (Its data is larger than the setting QUELT_WEB_STREAM_MAX_BYTES allows).";
+    static constexpr uint32_t kDefaultMaxTotalSize = 268435456;
+
+    // The largest decompressed size a stream may have: the setting, read at each call.
+    static uint32_t GetMaxTotalSize();
+    // Whether a body whose first `length` bytes are given claims a decompressed size past that (false
+    // while its 13 header bytes are not all in).
+    static bool ClaimsTooMuch(const uint8_t* body, size_t length);
 
     struct Data
     {
@@ -82,9 +95,6 @@ public:
     const Files& GetFiles() const { return m_Files; }
     Files::const_iterator begin() const { return m_Files.begin(); }
     Files::const_iterator end() const { return m_Files.end(); }
-    // The published files' names in the order the directory lists them (GetFiles is sorted by name;
-    // a bundle's first file decides what the bundle is).
-    std::vector<std::string> GetFileNamesInOrder() const;
 
 protected:
     // A decoded piece of `count` bytes, in the output buffer.
@@ -96,9 +106,7 @@ protected:
     void ClearError() { m_Error.store(nullptr, std::memory_order_release); }
     const uint8_t* GetOutputBuffer() const { return m_Output; }
 
-    Files m_Files;
-    // Every name of the directory once, in its order.
-    std::vector<std::string> m_FileOrder;
+    Files m_Files; // by name: the order in which bundles take them
 
 private:
     bool Init(const uint8_t*& data, size_t& length);
@@ -141,8 +149,8 @@ private:
 
 // Writes a stream's files into "Temp/<GUID>" below the platform cache path, holding "__lock" there (with
 // an exclusive lock, so the folder reads as in use) while it runs, and at Finish moves the folder into
-// the current cache as URLToPath (URL, version), with the bundle information file, and counts it there.
-// The directory must lie within the first decoded piece. Refusals (the first error sticks):
+// the current cache as BundleFolderName (URL, version), with the bundle information file, and counts
+// it there. The directory must lie within the first decoded piece. Refusals (the first error sticks):
 // "Not enough space in cache to write file." (nothing fits after evicting), "Couldn't write to cache
 // file!" (a file could not be made; its bytes are skipped), "Couldn't write cache header file.",
 // "Couldn't remove existing cached file.", "Couldn't move cache data into place.". A stream destroyed

@@ -33,6 +33,7 @@
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/DynamicsRegistration.h"
 #include "Runtime/Export/Generated/ApplicationHooks.h"
+#include "Runtime/Export/Generated/NetworkScripting.h"
 #include "Runtime/Export/Generated/ScriptingApiRegistration.h"
 #include "Runtime/Filters/Mesh/MeshRegistration.h"
 #include "Runtime/Filters/Misc/Font.h"
@@ -63,6 +64,7 @@
 #include "Runtime/Misc/AudioHooks.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/DeviceInfo.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
@@ -82,6 +84,7 @@
 #include "Runtime/Mono/ScriptRuntimeLoadingHooks.h"
 #include "Runtime/Mono/ScriptingApiHooks.h"
 #include "Runtime/Network/NetworkRegistration.h"
+#include "Runtime/Network/NetworkScriptHooks.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Pass.h"
@@ -113,13 +116,6 @@ bool sInitialized = false;
 const int kPreloadedSlots[] = {ManagerContext::kPlayerSettings, ManagerContext::kInputManager,
                                ManagerContext::kBuildSettings, ManagerContext::kRenderManager,
                                ManagerContext::kQualitySettings};
-
-constexpr int kGameManagerClassID = 9;
-constexpr int kGlobalGameManagerClassID = 6;
-constexpr int kGameObjectClassID = 1;
-constexpr int kMonoBehaviourClassID = 114;
-constexpr int kAssetBundleClassID = 142;
-constexpr int kMaterialClassID = 21;
 
 // The managed library's mouse-message pass (QueltEngine.SendMouseEvents), when scripts run.
 void SendMouseEventsToScripts()
@@ -382,7 +378,7 @@ std::string PlayerLoadGlobalManagers(const std::string& path)
         const int expected = context.m_ManagerClassIDs[slot];
         if (expected == -1)
             continue;
-        if (storedClass != -1 && Object::IsDerivedFromClassID(storedClass, kGlobalGameManagerClassID))
+        if (storedClass != -1 && Object::IsDerivedFromClassID(storedClass, ClassID(GlobalGameManager)))
         {
             Object* object = LoadFromMainData(path, slot + 1);
             if (object == nullptr || !object->IsDerivedFrom(expected))
@@ -539,6 +535,9 @@ void InstallPlayerHooks()
     // scripting API's entries of the host's table (the internal calls, collision records).
     InstallScriptRuntimeLoadingHooks();
     InstallScriptingApiHooks();
+    // The script side of networking: calls by name, OnNetworkInstantiate, a script's state stream and
+    // the host's announcement of RPC methods.
+    InstallNetworkScriptHooks();
     // Every GUI event runs the scripts' OnGUI, and repaints set up the device for each clip.
     InstallGUIPass();
     InstallGUIClipDevice();
@@ -592,6 +591,11 @@ std::vector<std::string> EmptyPlayerHookEntries()
     check(GetPlayerLoopHooks().updateCaptureScreenshot, "PlayerLoopHooks::updateCaptureScreenshot");
     check(GetDestroyHooks().deferImmediateDestroy, "DestroyHooks::deferImmediateDestroy");
     check(MonoScript::ms_RegisterMonoRPC != nullptr, "MonoScript::ms_RegisterMonoRPC");
+    const NetworkScriptHooks& networkScripts = GetNetworkScriptHooks();
+    check(networkScripts.packRPCParameters, "NetworkScriptHooks::packRPCParameters");
+    check(networkScripts.unpackAndInvokeRPCMethod, "NetworkScriptHooks::unpackAndInvokeRPCMethod");
+    check(networkScripts.invokeOnNetworkInstantiate, "NetworkScriptHooks::invokeOnNetworkInstantiate");
+    check(networkScripts.serializeScriptState, "NetworkScriptHooks::serializeScriptState");
     check(GetRendererAnimationHooks().setVisibleInternal, "RendererAnimationHooks::setVisibleInternal");
     check(GetRendererAnimationHooks().checkRendererVisibleState,
           "RendererAnimationHooks::checkRendererVisibleState");
@@ -755,7 +759,7 @@ void CleanupAllObjects(bool keepDontSave)
     for (SInt32 id : ids)
     {
         Object* object = Object::IDToPointer(id);
-        if (object != nullptr && object->GetClassID() == kGameObjectClassID && !object->IsPersistent() &&
+        if (object != nullptr && object->GetClassID() == ClassID(GameObject) && !object->IsPersistent() &&
             !IsDontSave(*object))
             DestroyObjectHighLevel(object);
     }
@@ -763,7 +767,7 @@ void CleanupAllObjects(bool keepDontSave)
     for (SInt32 id : ids)
     {
         Object* object = Object::IDToPointer(id);
-        if (object != nullptr && object->GetClassID() == kGameObjectClassID && !object->IsPersistent())
+        if (object != nullptr && object->GetClassID() == ClassID(GameObject) && !object->IsPersistent())
             DestroyObjectHighLevel(object);
     }
 
@@ -776,19 +780,19 @@ void CleanupAllObjects(bool keepDontSave)
     for (SInt32 id : ids)
     {
         Object* object = Object::IDToPointer(id);
-        if (object != nullptr && !object->IsDerivedFrom(kGameManagerClassID) && !IsDontSave(*object))
+        if (object != nullptr && !object->IsDerivedFrom(ClassID(GameManager)) && !IsDontSave(*object))
             delete_object_internal(object);
     }
     CollectAll(ids);
     for (SInt32 id : ids)
     {
         Object* object = Object::IDToPointer(id);
-        if (object == nullptr || object->IsDerivedFrom(kGameManagerClassID))
+        if (object == nullptr || object->IsDerivedFrom(ClassID(GameManager)))
             continue;
         if (keepDontSave && IsDontSave(*object))
         {
             const int classID = object->GetClassID();
-            if (classID == kMonoBehaviourClassID || classID == kAssetBundleClassID)
+            if (classID == ClassID(MonoBehaviour) || classID == ClassID(AssetBundle))
                 delete_object_internal(object);
         }
         else
@@ -816,7 +820,7 @@ void CleanupAllObjects(bool keepDontSave)
     }
 
     std::vector<Object*> materials;
-    Object::FindObjectsOfType(kMaterialClassID, &materials);
+    Object::FindObjectsOfType(ClassID(Material), &materials);
     for (Object* material : materials)
         static_cast<Quelt::Material*>(material)->ClearProperties();
     UnlockObjectCreation();
@@ -852,5 +856,7 @@ bool PlayerCleanup(bool cleanupEverything, bool forceQuit)
     }
     InputShutdown();
     delete GetPersistentManager();
+    // The caches' index threads stop with them.
+    GetCachingManager().Dispose();
     return true;
 }

@@ -261,8 +261,11 @@ void QueltWebStream::RunDecompression()
             size_t length = buffer.size;
             if (!m_HeaderParsed.load(std::memory_order_relaxed))
             {
-                // The whole header must lie in the first buffer.
-                if (ParseStreamHeader(m_Header, data, data + length) != kStreamHeaderComplete)
+                // The whole header must lie in the first buffer. A level needing no bytes would be
+                // published before anything is decoded (with no files): such a table is refused.
+                if (ParseStreamHeader(m_Header, data, data + length) != kStreamHeaderComplete ||
+                    std::any_of(m_Header.levels.begin(), m_Header.levels.end(),
+                                [](const std::pair<uint32_t, uint32_t>& level) { return level.second == 0; }))
                 {
                     Pool().DeallocateBuffer(buffer.data);
                     SetError(kHeaderError);

@@ -10,8 +10,9 @@
 // stored, decompressed bytes needed), and with a stream version of 2 or more one more stored u32.
 //
 // Errors (constant texts; the first sticks): "Invalid Quelt Web File (Can't parse header)." when the
-// first buffer does not hold the whole header, "Bad file length." when the download ended before the
-// total size was decoded, and the file stream's.
+// first buffer does not hold the whole header or its level table holds a level of 0 decompressed bytes
+// (it would be published before anything is decoded), "Bad file length." when the download ended before
+// the total size was decoded, and the file stream's.
 //
 // Threads: the main thread feeds, publishes and destroys; the decompression thread decodes, and waits
 // (without polling) while no full buffer, no end of the download and no quit is there. The buffer list

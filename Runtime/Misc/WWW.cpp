@@ -2,8 +2,10 @@
 
 #include "Platform/Web/WebTransfer.h"
 #include "Runtime/Misc/AssetBundle.h"
+#include "Runtime/Misc/AsyncCachedQueltWebStream.h"
 #include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QueltWebStream.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -87,6 +89,15 @@ public:
     }
     Type GetType() override { return kPlainRequest; }
 
+    // Makes this the cached request's download into the cache: a stream in its body gets the disk-cache
+    // back end under the URL and version. Before any data arrives (it arrives in the frame loop).
+    void WriteIntoCache(const std::string& url, int version)
+    {
+        m_CacheDownload = true;
+        m_CacheUrl = url;
+        m_CacheVersion = version;
+    }
+
 private:
     void OnResponse(const std::string& headerBlock, int64_t expectedLength) override
     {
@@ -99,21 +110,29 @@ private:
     {
         m_Data.insert(m_Data.end(), data, data + size);
         m_Eta = CalculateEta(m_Data.size(), static_cast<uint64_t>(m_EstimatedSize), m_StartTime);
-        FeedQueltWebStream(false);
+        if (const char* refusal = FeedQueltWebStream(false))
+        {
+            m_StopReason = refusal;
+            return false;
+        }
         return true;
     }
 
     void OnFinished() override
     {
         m_Transfer = nullptr;
+        if (const char* refusal = FeedQueltWebStream(true))
+        {
+            OnFailed(refusal);
+            return;
+        }
         m_Finished = true;
-        FeedQueltWebStream(true);
     }
 
     void OnFailed(const std::string& error) override
     {
         m_Transfer = nullptr;
-        m_Error = error;
+        m_Error = m_StopReason.empty() ? error : m_StopReason;
         m_HasError = true;
         m_Finished = true;
         // The stream's decompression ends (with "Bad file length.") instead of waiting for more.
@@ -122,6 +141,7 @@ private:
     }
 
     WebTransfer* m_Transfer = nullptr;
+    std::string m_StopReason; // why OnData stopped the transfer
     std::string m_Url;
     std::vector<uint8_t> m_Data;
     std::string m_Error;
@@ -136,37 +156,47 @@ private:
 const char* const kCachedSource = "Runtime/Misc/WWWCached";
 
 // The download cache's request for an asset bundle. This platform routes no download through the
-// cache: the player's requests fail at construction ("Caching is not supported on this platform.").
-// Made `throughCache` (in-process tests only), it takes the cached bundle when the cache has it, else
-// downloads into the cache, then takes the bundle from there; a download the cache could not take is
-// fetched again plainly and its bundle extracted from memory. The cache loads run on the main thread,
-// within IsDone. The bytes are never readable (the bindings say so).
+// cache: the player's requests fail at construction ("Caching is not supported on this platform.") and
+// never reach the cache or the network. Started through the cache (in-process tests only), it takes the
+// bundle from the current cache when it holds it (loaded on the loading thread,
+// AsyncCachedQueltWebStream), else downloads it into the cache (when the cache is ready; otherwise
+// plainly), then loads it from there. A download the cache could not take is fetched again plainly and
+// its bundle extracted from memory. A cache load refused for a file of the same name ends the request
+// with its error; any other failed load downloads again. The bytes are never readable (the bindings say
+// so).
 class WWWCached final : public WWW
 {
 public:
-    WWWCached(const char* url, int version, bool throughCache)
+    enum class Start
+    {
+        kRefusedOnThisPlatform, // the player's request
+        kThroughCache           // the cache's own flow (CreateCachedThroughCache)
+    };
+
+    WWWCached(const char* url, int version, Start start)
         : m_FullUrl(url != nullptr ? url : ""), m_Version(version)
     {
         ++s_WWWCount;
         std::string user;
         std::string password;
         m_Url = SplitUrlCredentials(m_FullUrl, &user, &password);
-        if (!throughCache)
+        m_CacheVersion = version;
+        if (start == Start::kRefusedOnThisPlatform)
         {
             m_Error = "Caching is not supported on this platform.";
             m_Done = true;
             return;
         }
-        // Made here, on the main thread, before any stream's thread asks for it.
         CachingManager& caching = GetCachingManager();
-        m_CacheLoadPending = caching.HoldsBundle(m_FullUrl, m_Version);
-        if (!m_CacheLoadPending)
+        if (caching.HoldsBundle(m_FullUrl, m_Version))
+            m_CacheLoad = caching.LoadCached(m_FullUrl, m_Version);
+        else
             StartDownload(caching.GetCurrentCache().IsReady());
     }
     ~WWWCached() override
     {
-        if (m_Inner != nullptr)
-            m_Inner->Release();
+        ReleaseInner();
+        ReleaseCacheLoad();
         --s_WWWCount;
     }
 
@@ -174,7 +204,12 @@ public:
     const uint8_t* GetPartialData() override { return nullptr; }
     size_t GetSize() override { return 0; }
     size_t GetPartialSize() override { return 0; }
-    float GetETA() override { return m_LoadingFromCache || m_Inner == nullptr ? 0.0f : m_Inner->GetETA(); }
+    float GetETA() override
+    {
+        if (m_LoadingFromCache || CacheLoadSucceeded() || m_Inner == nullptr)
+            return 0.0f;
+        return m_Inner->GetETA();
+    }
     void LockPartialData() override {}
     void UnlockPartialData() override {}
 
@@ -182,11 +217,18 @@ public:
     {
         if (m_Inner != nullptr)
             m_Inner->Cancel();
-        if (m_BundleID != 0 && !m_BundleHandedOut)
+        if (m_CacheLoad != nullptr && !m_BundleHandedOut)
         {
-            if (Object* bundle = Object::IDToPointer(m_BundleID))
-                UnloadAssetBundleFiles(static_cast<AssetBundle&>(*bundle), true);
-            m_BundleID = 0;
+            // A bundle nobody was given goes with the request.
+            while (!m_CacheLoad->IsDone())
+            {
+                GetPreloadManager().UpdatePreloading();
+                if (!m_CacheLoad->IsDone())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (m_CacheLoad->DidSucceed())
+                if (Object* bundle = Object::IDToPointer(m_CacheLoad->GetBundleInstanceID()))
+                    UnloadAssetBundleFiles(static_cast<AssetBundle&>(*bundle), true);
         }
         m_Done = true;
     }
@@ -197,8 +239,19 @@ public:
             return true;
         if (m_Inner == nullptr)
         {
-            if (m_CacheLoadPending)
-                LoadFromCache();
+            if (m_CacheLoad == nullptr || !m_CacheLoad->IsDone())
+                return false;
+            // The load stays for GetCachedAssetBundle.
+            if (m_CacheLoad->DidSucceed())
+                return true;
+            if (m_CacheLoad->HasNameConflict())
+            {
+                m_Error = m_CacheLoad->GetError();
+                m_Done = true;
+            }
+            else
+                StartDownload(!m_LoadingFromCache && GetCachingManager().GetCurrentCache().IsReady());
+            ReleaseCacheLoad();
             return m_Done;
         }
         if (!m_Inner->IsDone())
@@ -225,12 +278,13 @@ public:
             {
                 m_LoadingFromCache = true;
                 printf_console("loading from cache: %s\n", m_Url.c_str());
-                LoadFromCache();
+                m_CacheLoad = GetCachingManager().LoadCached(m_FullUrl, m_Version);
             }
             else
                 StartDownload(false);
-            return m_Done;
+            return false;
         }
+        // The cache could not take the stream (no space, say): fetched again plainly.
         if (stream != nullptr && stream->GetError() != nullptr)
             StartDownload(false);
         else
@@ -249,7 +303,9 @@ public:
             return nullptr;
         if (m_Inner != nullptr && !m_Inner->IsCachedDownload())
             return ExtractAssetBundle(*m_Inner);
-        Object* bundle = m_BundleID != 0 ? Object::IDToPointer(m_BundleID) : nullptr;
+        if (!CacheLoadSucceeded())
+            return nullptr;
+        Object* bundle = Object::IDToPointer(m_CacheLoad->GetBundleInstanceID());
         if (bundle == nullptr || !bundle->IsDerivedFrom(ClassID(AssetBundle)))
             return nullptr;
         m_BundleHandedOut = true;
@@ -258,7 +314,7 @@ public:
 
     float GetProgress() override
     {
-        if (m_LoadingFromCache || m_BundleID != 0)
+        if (m_LoadingFromCache || CacheLoadSucceeded())
             return 1.0f;
         return m_Inner != nullptr ? m_Inner->GetProgress() : 0.0f;
     }
@@ -283,15 +339,22 @@ public:
         }
         return m_Inner != nullptr ? m_Inner->HasDownloadedOrMayBlock() : true;
     }
-    // Waits only for what runs by itself (a stream's thread); a transfer moves on in the frame loop, so a
-    // download still running is not waited for.
+    // Waits for what runs by itself (a stream's thread, the loading thread); a transfer moves on in the
+    // frame loop, so a download still running is not waited for.
     void BlockUntilDone() override
     {
         while (!IsDone())
         {
-            if (m_Inner == nullptr || !m_Inner->HasDownloadedOrMayBlock())
+            if (m_Inner != nullptr)
+            {
+                if (!m_Inner->HasDownloadedOrMayBlock())
+                    return;
+                m_Inner->BlockUntilDone();
+            }
+            else if (m_CacheLoad != nullptr)
+                GetPreloadManager().UpdatePreloading();
+            else
                 return;
-            m_Inner->BlockUntilDone();
             if (!IsDone())
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -304,6 +367,8 @@ public:
     }
 
 private:
+    bool CacheLoadSucceeded() { return m_CacheLoad != nullptr && m_CacheLoad->DidSucceed(); }
+
     void ReleaseInner()
     {
         if (m_Inner != nullptr)
@@ -311,50 +376,38 @@ private:
         m_Inner = nullptr;
     }
 
+    void ReleaseCacheLoad()
+    {
+        if (m_CacheLoad != nullptr)
+            m_CacheLoad->Release();
+        m_CacheLoad = nullptr;
+    }
+
+    // `cache`: the download is written into the cache (WWW::Create would ignore the flag).
     void StartDownload(bool cache)
     {
         ReleaseInner();
         printf_console("starting www download: %s\n", m_Url.c_str());
-        m_Inner = WWW::Create(m_FullUrl.c_str(), nullptr, 0, Headers(), cache, m_Version);
+        if (cache)
+        {
+            iPhoneWWW* download = new iPhoneWWW(m_FullUrl.c_str(), nullptr, 0, Headers());
+            download->WriteIntoCache(m_FullUrl, m_Version);
+            m_Inner = download;
+        }
+        else
+            m_Inner = WWW::Create(m_FullUrl.c_str(), nullptr, 0, Headers());
         m_Inner->Retain();
         m_Inner->SetThreadPriority(GetThreadPriority());
-    }
-
-    void LoadFromCache()
-    {
-        m_CacheLoadPending = false;
-        Cache& cache = GetCachingManager().GetCurrentCache();
-        const std::string folder = cache.GetFolder(Cache::URLToPath(m_FullUrl, m_Version), false);
-        std::string error;
-        bool conflict = false;
-        AssetBundle* bundle = nullptr;
-        if (folder.empty())
-            error = "Cannot find cache folder for " + m_Url;
-        else
-            bundle = LoadCachedAssetBundle(folder, &error, &conflict);
-        if (bundle != nullptr)
-        {
-            m_BundleID = bundle->GetInstanceID();
-            m_Done = true;
-        }
-        else if (conflict)
-        {
-            m_Error = error;
-            m_Done = true;
-        }
-        else
-            StartDownload(!m_LoadingFromCache && cache.IsReady());
     }
 
     std::string m_FullUrl; // with its credentials, for the download only
     std::string m_Url;
     int m_Version = 0;
-    bool m_CacheLoadPending = false;
     bool m_LoadingFromCache = false;
     bool m_Done = false;
     WWW* m_Inner = nullptr; // holds one reference
     std::string m_Error;
-    SInt32 m_BundleID = 0;
+    AsyncCachedQueltWebStream* m_CacheLoad = nullptr; // holds the creator's reference
     bool m_BundleHandedOut = false;
 };
 
@@ -364,11 +417,16 @@ struct WWWDelayCall
     WWW::DoneFunction* function = nullptr;
     void* userData = nullptr;
     WWW::CleanupFunction* cleanup = nullptr;
+    // The wait's identity: a record freed while its function runs may give its address to a new one.
+    uint64_t serial = 0;
 };
 
+uint64_t s_LastDelayCallSerial = 0;
+
+// Matches the wait whose serial `matchData` points at.
 bool MatchesPayload(void* callUserData, void* matchData)
 {
-    return callUserData == matchData;
+    return static_cast<WWWDelayCall*>(callUserData)->serial == *static_cast<const uint64_t*>(matchData);
 }
 
 void CleanupDelayCall(void* payload)
@@ -399,22 +457,20 @@ void WWW::Release()
     delete this;
 }
 
-WWW* WWW::Create(const char* url, const char* postData, int postLength, const Headers& headers, bool cached,
-                 int cacheVersion)
+WWW* WWW::Create(const char* url, const char* postData, int postLength, const Headers& headers,
+                 bool /*cached*/, int /*cacheVersion*/)
 {
-    iPhoneWWW* request = new iPhoneWWW(url, postData, postLength, headers);
-    if (cached)
-    {
-        request->m_CacheDownload = true;
-        request->m_CacheUrl = url != nullptr ? url : "";
-        request->m_CacheVersion = cacheVersion;
-    }
-    return request;
+    return new iPhoneWWW(url, postData, postLength, headers);
 }
 
-WWW* WWW::CreateCached(const char* url, int version, bool throughCache)
+WWW* WWW::CreateCached(const char* url, int version)
 {
-    return new WWWCached(url, version, throughCache);
+    return new WWWCached(url, version, WWWCached::Start::kRefusedOnThisPlatform);
+}
+
+WWW* WWW::CreateCachedThroughCache(const char* url, int version)
+{
+    return new WWWCached(url, version, WWWCached::Start::kThroughCache);
 }
 
 void WWW::CallWhenDone(DoneFunction* function, Object* object, void* userData, CleanupFunction* cleanup)
@@ -425,6 +481,7 @@ void WWW::CallWhenDone(DoneFunction* function, Object* object, void* userData, C
     call->function = function;
     call->userData = userData;
     call->cleanup = cleanup;
+    call->serial = ++s_LastDelayCallSerial;
     CallDelayed(&WWW::DelayCallback, PPtr<Object>(object), 0.0f, call, -1.0f, &CleanupDelayCall,
                 kRunDynamicFrameRate | kWaitForNextFrame);
 }
@@ -434,24 +491,25 @@ void WWW::DelayCallback(Object* object, void* payload)
     WWWDelayCall* call = static_cast<WWWDelayCall*>(payload);
     if (call->request != nullptr && !call->request->IsDone())
         return;
+    // Taken before the call: the function may destroy the object, and the record with it.
+    const PPtr<Object> target(object);
+    uint64_t serial = call->serial;
     call->function(object, call->userData);
-    // The function may have destroyed the object; the cancel then finds nothing and the manager
-    // drops the call with its cleanup.
-    CancelCallDelayed(PPtr<Object>(object), &WWW::DelayCallback, &MatchesPayload, call);
+    // A wait already cancelled (its object gone, its coroutines stopped) is not found again.
+    CancelCallDelayed(target, &WWW::DelayCallback, &MatchesPayload, &serial);
 }
 
 std::string SplitUrlCredentials(const std::string& url, std::string* user, std::string* password)
 {
     user->clear();
     password->clear();
-    const size_t at = url.find('@');
-    if (at == std::string::npos)
-        return url;
     const size_t scheme = url.find("://");
-    const size_t start = scheme != std::string::npos && scheme < at ? scheme + 3 : 0;
-    // Only an "@" before the path, query or fragment separates credentials.
-    const size_t authorityEnd = url.find_first_of("/?#", start);
-    if (authorityEnd != std::string::npos && authorityEnd < at)
+    const size_t start = scheme != std::string::npos ? scheme + 3 : 0;
+    // The authority ends at the path, query or fragment; credentials end at its last "@", so that a raw
+    // "@" inside the password stays with the password (the host never holds one).
+    const size_t authorityEnd = std::min(url.find_first_of("/?#", start), url.size());
+    const size_t at = url.rfind('@', authorityEnd == 0 ? 0 : authorityEnd - 1);
+    if (at == std::string::npos || at < start || authorityEnd == start)
         return url;
     const std::string credentials = url.substr(start, at - start);
     const size_t colon = credentials.find(':');
@@ -471,7 +529,7 @@ float CalculateEta(uint64_t received, uint64_t expected, double startTime)
     return left / rate;
 }
 
-void WWW::FeedQueltWebStream(bool last)
+const char* WWW::FeedQueltWebStream(bool last)
 {
     if (!m_HeaderDecided)
     {
@@ -486,20 +544,33 @@ void WWW::FeedQueltWebStream(bool last)
             m_Stream->SetThreadPriority(m_ThreadPriority);
             m_Stream->Retain();
             m_HeaderDecided = true;
+            m_BodyOffset = header.headerSize;
         }
         else if (result == kNotAStream || last)
         {
             m_HeaderDecided = true;
         }
     }
-    if (m_Stream != nullptr)
+    if (m_Stream == nullptr)
+        return nullptr;
+    LockPartialData();
+    const size_t size = GetPartialSize();
+    if (!m_ClaimChecked && size >= m_BodyOffset + 13)
     {
-        LockPartialData();
-        const size_t size = GetPartialSize();
-        m_Stream->FeedDownloadData(GetPartialData() + m_BytesFed, size - m_BytesFed, last);
-        m_BytesFed = size;
-        UnlockPartialData();
+        m_ClaimChecked = true;
+        if (CompressedFileStream::ClaimsTooMuch(GetPartialData() + m_BodyOffset, size - m_BodyOffset))
+        {
+            // The stream's thread refuses the same claim; it ends now instead of waiting for more.
+            m_Stream->FeedDownloadData(GetPartialData() + m_BytesFed, size - m_BytesFed, true);
+            m_BytesFed = size;
+            UnlockPartialData();
+            return CompressedFileStream::kTooLargeError;
+        }
     }
+    m_Stream->FeedDownloadData(GetPartialData() + m_BytesFed, size - m_BytesFed, last);
+    m_BytesFed = size;
+    UnlockPartialData();
+    return nullptr;
 }
 
 void WWW::SetThreadPriority(int priority)
@@ -513,6 +584,7 @@ void UpdateWebRequests()
 {
     PerformWebTransfers();
     QueltWebStream::UpdateAllQueltWebStreams();
+    UnloadPendingBundleFiles();
 }
 
 int GetWWWCount()

@@ -16,6 +16,9 @@
 // layer's text. Neither the URL kept for `GetUrl` nor any error holds the URL's user or password; those
 // go to the transfer only as credentials for the server's challenge.
 //
+// A compressed web stream in the body whose claimed decompressed size is past the setting
+// QUELT_WEB_STREAM_MAX_BYTES ends the request at once with CompressedFileStream::kTooLargeError as error.
+//
 // Progress is whole-number: 0 until all expected bytes are in, then 1 (0 while the length is unknown).
 // Main thread only, except Retain and Release, which are guarded.
 #pragma once
@@ -42,18 +45,23 @@ public:
     };
 
     // A plain request: POST when `postData` is given with a length above 0 (the headers apply then
-    // only), else GET. `postLength` is -1 without post data. With `cached`, a compressed web stream in
-    // the body is written into the download cache under the URL and `cacheVersion` (its files are not
-    // published; the cached request loads them from the cache).
+    // only), else GET. `postLength` is -1 without post data. This platform ignores the cache flag and
+    // version: no request of the player writes into the download cache.
     static WWW* Create(const char* url, const char* postData, int postLength, const Headers& headers,
                        bool cached = false, int cacheVersion = 0);
-    // A request for an asset bundle through the download cache (WWWCached). This platform has no
-    // cached downloads: it is done at once with the error "Caching is not supported on this
-    // platform.", its asset bundle none. `throughCache` (set only by in-process tests, never by the
-    // player) runs the cache's own behaviour instead: the bundle of the URL and version from the cache
-    // when it is there, else downloaded into the cache and loaded from there (a download the cache
-    // cannot take is used as it is). Only its asset bundle is readable.
-    static WWW* CreateCached(const char* url, int version, bool throughCache = false);
+    // The scripts' request for an asset bundle through the download cache (WWWCached). This platform
+    // routes no download through the cache: the request is done at once with the error "Caching is not
+    // supported on this platform.", reading its bundle logs that error and gives none, and it never
+    // touches the cache or the network. Only its asset bundle is readable.
+    static WWW* CreateCached(const char* url, int version);
+    // The same request started without that refusal, running the cache's own flow: in-process tests only
+    // (the player and the bindings never make it). The bundle of the URL and version comes from the
+    // current cache when it holds it (loaded on the loading thread), else it is downloaded into the cache
+    // ("starting www download: URL") and loaded from there ("loading from cache: URL"); while the cache is
+    // not ready, or when it cannot take the download, the download is used as it is. Done once its bundle
+    // is loaded or its download (not through the cache) has finished; it waits on the preload manager's
+    // frame step.
+    static WWW* CreateCachedThroughCache(const char* url, int version);
 
     void Retain();
     // The last reference deletes the request (an unfinished one's destructor stops its transfer).
@@ -78,7 +86,8 @@ public:
     virtual int GetSecurityPolicy() { return 1; }
     virtual Type GetType() = 0;
     virtual QueltWebStream* GetQueltWebStream() { return m_Stream; }
-    // Whether the download goes into the download cache (Create's `cached`).
+    // Whether the download goes into the download cache (only the inner download of a request made
+    // through CreateCachedThroughCache).
     bool IsCachedDownload() const { return m_CacheDownload; }
     // A cached request's bundle (once done; null on failure); null for a plain request.
     virtual AssetBundle* GetCachedAssetBundle() { return nullptr; }
@@ -100,13 +109,17 @@ protected:
     virtual ~WWW() = default;
     // After every data delivery and at the end: once the data shows a complete stream header, a
     // QueltWebStream is made and fed every byte from then on; data of another kind never gets one.
-    void FeedQueltWebStream(bool last);
+    // Answers the refusal that must end the request, or null: a stream body that claims a decompressed
+    // size past the setting's limit (CompressedFileStream::kTooLargeError), seen as soon as its size is in.
+    const char* FeedQueltWebStream(bool last);
 
     QueltWebStream* m_Stream = nullptr; // holds one reference
     bool m_CacheDownload = false;
     std::string m_CacheUrl;
     int m_CacheVersion = 0;
     bool m_HeaderDecided = false;
+    size_t m_BodyOffset = 0;     // where the stream's body begins in the data
+    bool m_ClaimChecked = false; // the body's claimed size was read
     size_t m_BytesFed = 0;
     int m_ThreadPriority = 2;
     std::string m_ResponseHeaders;
@@ -117,7 +130,8 @@ private:
 };
 
 // Removes "user:password@" after "://" (or from the start when there is none) and reads them (at most
-// 255 characters each); answers the URL without them.
+// 255 characters each); answers the URL without them. The credentials end at the last "@" before the
+// path, query or fragment, so a raw "@" in the password leaves none of it in the URL.
 std::string SplitUrlCredentials(const std::string& url, std::string* user, std::string* password);
 
 // Estimated seconds left: elapsed at least 0.1 s; infinite with nothing received.

@@ -98,7 +98,8 @@ public:
     const std::vector<void*>& GetMethodPointers() const { return m_MethodPointers; }
     const MethodMap& GetMethodMap() const { return m_MethodMap; }
 
-    // Set by networking to learn the RPC methods of each built class.
+    // Set by the scripting API library's networking installer to learn the RPC methods of each built
+    // class.
     static void (*ms_RegisterMonoRPC)(const char* methodName);
     // Set by the script component: called first by the destructor, to release the instances of the
     // script components that use this asset.
@@ -126,10 +127,10 @@ template <class TransferFunction> void MonoScript::Transfer(TransferFunction& tr
     // The text-asset fields are not serialized for a script asset: NamedObject's name only.
     NamedObject::Transfer(transfer);
     TransferSetVersion(transfer, 3);
-    transfer.Transfer(m_ClassName, "m_ClassName", 16);
-    transfer.Transfer(m_Namespace, "m_Namespace", 16);
-    transfer.Transfer(m_AssemblyName, "m_AssemblyName", 16);
-    transfer.Transfer(m_IsEditorScript, "m_IsEditorScript", kHideInEditorMask);
+    transfer.Transfer(m_ClassName, "m_ClassName", kHintBit4);
+    transfer.Transfer(m_Namespace, "m_Namespace", kHintBit4);
+    transfer.Transfer(m_AssemblyName, "m_AssemblyName", kHintBit4);
+    transfer.Transfer(m_IsEditorScript, "m_IsEditorScript", kHintBit0);
 }
 
 MonoScript* CreateMonoScriptFromMonoClass(MonoClass* klass);

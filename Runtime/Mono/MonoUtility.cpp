@@ -1,5 +1,6 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/MonoException.h"
+#include "Runtime/Threads/Thread.h"
 
 #include <cstring>
 #include <vector>
@@ -182,13 +183,58 @@ int mono_array_length_safe(MonoArray* array)
     return array ? static_cast<int>(mono_array_length(array)) : 0;
 }
 
+namespace
+{
+struct ArrayClassEntry
+{
+    MonoClass* elementClass = nullptr;
+    MonoDomain* domain = nullptr;
+    MonoVTable* arrayVTable = nullptr;
+};
+constexpr size_t kArrayClassCacheSize = 64;
+ArrayClassEntry gArrayClassCache[kArrayClassCacheSize];
+
+size_t ArrayClassSlot(const MonoClass* elementClass)
+{
+    const uintptr_t bits = reinterpret_cast<uintptr_t>(elementClass);
+    return static_cast<size_t>((bits >> 4) ^ (bits >> 11)) & (kArrayClassCacheSize - 1);
+}
+} // namespace
+
+MonoArray* NewMonoArray(MonoClass* elementClass, uintptr_t count)
+{
+    if (elementClass == nullptr)
+        return nullptr;
+    MonoDomain* domain = mono_domain_get();
+    if (!Thread::CurrentThreadIsMainThread())
+        return mono_array_new(domain, elementClass, count);
+    ArrayClassEntry& entry = gArrayClassCache[ArrayClassSlot(elementClass)];
+    if (entry.elementClass != elementClass || entry.domain != domain)
+    {
+        MonoClass* arrayClass = mono_array_class_get(elementClass, 1);
+        MonoVTable* vtable = arrayClass ? mono_class_vtable(domain, arrayClass) : nullptr;
+        if (vtable == nullptr)
+            return mono_array_new(domain, elementClass, count);
+        entry.elementClass = elementClass;
+        entry.domain = domain;
+        entry.arrayVTable = vtable;
+    }
+    return mono_array_new_specific(entry.arrayVTable, count);
+}
+
+void ResetMonoArrayClassCache()
+{
+    for (ArrayClassEntry& entry : gArrayClassCache)
+        entry = ArrayClassEntry();
+}
+
 MonoArray* CreateStructArray(const void* source, int count, MonoClass* elementClass)
 {
     if (elementClass == nullptr)
         return nullptr;
     if (source == nullptr || count < 0)
         count = 0;
-    MonoArray* array = mono_array_new(mono_domain_get(), elementClass, static_cast<uintptr_t>(count));
+    MonoArray* array = NewMonoArray(elementClass, static_cast<uintptr_t>(count));
     if (array && count > 0)
     {
         const int32_t elementSize =

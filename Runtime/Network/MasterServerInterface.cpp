@@ -4,13 +4,11 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkPing.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
-#include <arpa/inet.h>
 #include <cstring>
-#include <ifaddrs.h>
-#include <netinet/in.h>
 
 IMPLEMENT_CLASS(MasterServerInterface)
 IMPLEMENT_OBJECT_SERIALIZE(MasterServerInterface)
@@ -37,26 +35,12 @@ void SendToScripts(const MessageIdentifier& message, int argument)
     SendMessageToEveryone(message, data);
 }
 
-// This machine's IPv4 addresses, each as text in a 16-byte slot, up to 10.
+// This machine's IPv4 addresses as the row carries them: each as text in a 16-byte slot, up to 10.
 std::string LocalAddressSlots()
 {
-    std::string slots;
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0)
-        return slots;
-    for (ifaddrs* entry = list; entry && slots.size() < kIPSlotSize * kMaximumIPSlots;
-         entry = entry->ifa_next)
-    {
-        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET)
-            continue;
-        char text[INET_ADDRSTRLEN] = {};
-        inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(entry->ifa_addr)->sin_addr, text, sizeof(text));
-        std::string slot(text);
-        slot.resize(kIPSlotSize, '\0');
-        slots += slot;
-    }
-    freeifaddrs(list);
-    return slots;
+    char slots[kMaximumIPSlots][kIPSlotSize];
+    const int count = GetIPs(slots);
+    return std::string(&slots[0][0], size_t(count) * kIPSlotSize);
 }
 
 DatabaseCell NumericCell(const char* column, int value)
@@ -123,9 +107,10 @@ std::string MasterServerInterface::GetIPAddress() const
 
 void MasterServerInterface::SetIPAddress(const std::string& address)
 {
+    // A port in the text replaces the stored one; without one the stored port stays.
     SystemAddress parsed;
     if (parsed.FromString(address, m_MasterServerAddress.port))
-        m_MasterServerAddress.binaryAddress = parsed.binaryAddress;
+        m_MasterServerAddress = parsed;
     else
         ErrorString(Format("The master server address '%s' is not a dotted IPv4 address.", address.c_str()));
 }
@@ -493,55 +478,73 @@ void MasterServerInterface::ReadHostList(BitStream& stream)
     NetworkManager* manager = GetNetworkManagerPtr();
     if (manager && manager->GetDebugLevel() > 0)
         LogString("Incoming host list query response from master server.");
-    DatabaseTable table;
     m_HostList.clear();
-    if (!ReadDatabaseTable(stream, table))
+    // Row by row: only the hosts taken are kept, and where the malformed rows were, so that a table in a
+    // packet costs about the hosts it lists, whatever else its rows hold.
+    const size_t guidColumn = kMasterServerColumns + kHostColumns;
+    std::vector<DatabaseTable::Column> columns;
+    std::vector<HostData> hosts;
+    std::vector<size_t> malformedRows;
+    std::vector<int> addressErrors; // per host: the size of its malformed address data, or -1
+    size_t rows = 0;
+    const bool read = ReadDatabaseTableRows(
+        stream, columns,
+        [&](const std::vector<DatabaseTable::Value>& row)
+        {
+            const size_t index = rows++;
+            if (row.size() <= guidColumn)
+                return;
+            const DatabaseTable::Value& name = row[kMasterServerColumns + 1];
+            const DatabaseTable::Value& ips = row[kMasterServerColumns + 5];
+            const DatabaseTable::Value& port = row[kMasterServerColumns + 6];
+            const DatabaseTable::Value& guid = row[guidColumn];
+            if (!name.present || !ips.present || ips.bytes.empty() || !guid.present || !port.present ||
+                port.number == 0)
+            {
+                malformedRows.push_back(index);
+                return;
+            }
+            HostData host;
+            host.useNat = row[kMasterServerColumns + 0].number;
+            host.gameType = m_GameType;
+            host.gameName = name.bytes;
+            host.connectedPlayers = row[kMasterServerColumns + 2].number;
+            host.playerLimit = row[kMasterServerColumns + 3].number;
+            host.passwordProtected = row[kMasterServerColumns + 4].number != 0;
+            host.port = port.number;
+            host.comment = row[kMasterServerColumns + 7].bytes;
+            host.guid = guid.bytes;
+            // Listed without addresses; the error is told in the table's order below.
+            addressErrors.push_back(ips.bytes.size() % kIPSlotSize != 0 ? int(ips.bytes.size()) : -1);
+            if (addressErrors.back() < 0)
+                for (size_t slot = 0; slot < ips.bytes.size(); slot += kIPSlotSize)
+                {
+                    const std::string text = ips.bytes.substr(slot, kIPSlotSize).c_str();
+                    if (text.empty())
+                        break;
+                    host.ip.push_back(text.substr(0, 15));
+                }
+            hosts.push_back(std::move(host));
+        });
+    if (!read || (columns.size() <= guidColumn && rows > 0))
     {
         ErrorString("Received malformed data in the host list from the master server\n");
         return;
     }
-    const size_t guidColumn = kMasterServerColumns + kHostColumns;
-    if (table.columns.size() <= guidColumn)
+    // In the table's order: each malformed row's error, each host's entry and event.
+    size_t nextMalformed = 0;
+    for (size_t index = 0, host = 0; index < rows; ++index)
     {
-        if (!table.rows.empty())
-            ErrorString("Received malformed data in the host list from the master server\n");
-        return;
-    }
-    for (const std::vector<DatabaseTable::Value>& row : table.rows)
-    {
-        const auto value = [&row](size_t column) -> const DatabaseTable::Value& { return row[column]; };
-        const DatabaseTable::Value& name = value(kMasterServerColumns + 1);
-        const DatabaseTable::Value& ips = value(kMasterServerColumns + 5);
-        const DatabaseTable::Value& port = value(kMasterServerColumns + 6);
-        const DatabaseTable::Value& guid = value(guidColumn);
-        if (!name.present || !ips.present || ips.bytes.empty() || !guid.present || !port.present ||
-            port.number == 0)
+        if (nextMalformed < malformedRows.size() && malformedRows[nextMalformed] == index)
         {
+            ++nextMalformed;
             ErrorString("Received malformed data in the host list from the master server\n");
             continue;
         }
-        HostData host;
-        host.useNat = value(kMasterServerColumns + 0).number;
-        host.gameType = m_GameType;
-        host.gameName = name.bytes;
-        host.connectedPlayers = value(kMasterServerColumns + 2).number;
-        host.playerLimit = value(kMasterServerColumns + 3).number;
-        host.passwordProtected = value(kMasterServerColumns + 4).number != 0;
-        host.port = port.number;
-        host.comment = value(kMasterServerColumns + 7).bytes;
-        host.guid = guid.bytes;
-        if (ips.bytes.size() % kIPSlotSize != 0)
+        if (addressErrors[host] >= 0)
             ErrorString(
-                Format("Malformed data inside IP information packet. Size was %d", int(ips.bytes.size())));
-        else
-            for (size_t slot = 0; slot < ips.bytes.size(); slot += kIPSlotSize)
-            {
-                const std::string text = ips.bytes.substr(slot, kIPSlotSize).c_str();
-                if (text.empty())
-                    break;
-                host.ip.push_back(text.substr(0, 15));
-            }
-        m_HostList.push_back(host);
+                Format("Malformed data inside IP information packet. Size was %d", addressErrors[host]));
+        m_HostList.push_back(std::move(hosts[host++]));
         SendToScripts(kMasterServerEvent, 4);
     }
 }

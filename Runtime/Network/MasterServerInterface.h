@@ -8,9 +8,14 @@
 // `OnDisconnectedFromMasterServer`.
 //
 // The master server's address is a setting (no name is resolved: address 0, the built-in endpoint,
-// reports the resolution error). Only the master server connected to may answer: its messages (78-80,
-// 200-202) from anyone else are refused with an error naming the sender; counts in host tables and
-// texts are bounded by the packet, and malformed rows are skipped with an error.
+// reports the resolution error; a text "a.b.c.d:port" sets the port too). Only the master server
+// connected to may answer: its messages (78-80, 200-202) from anyone else are refused with an error
+// naming the sender; counts in host tables and texts are bounded by the packet, a table is read row by
+// row keeping only the hosts it lists, and malformed rows are skipped with an error.
+//
+// On the game's peer (the network manager's dispatch): a failed connection ends the registration that
+// waited for it, a lost one is made again with the host resent, and a redirect closes the old link and
+// announces the host to the new master server.
 // Main thread only.
 #pragma once
 #include "Platform/Network/HostDatabase.h"
@@ -67,6 +72,10 @@ public:
     // A packet from the master server, on either peer (the network manager hands over its own).
     void ProcessPacket(const TransportPacket& packet);
     bool IsMasterServer(const SystemAddress& address) const { return address == m_MasterServerAddress; }
+    SystemAddress GetAddress() const { return m_MasterServerAddress; }
+    void SetAddress(const SystemAddress& address) { m_MasterServerAddress = address; }
+    // A host registered (or being registered) with a game name: what a reconnection announces again.
+    bool HasHostRegistration() const { return !m_GameName.empty(); }
 
     std::string GetIPAddress() const;
     void SetIPAddress(const std::string& address);

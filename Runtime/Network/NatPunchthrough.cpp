@@ -51,13 +51,19 @@ int NetworkManager::Connect(const TransportGUID& guid, int listenPort, const std
     return kConnectionOK;
 }
 
-void NetworkManager::ConnectToFacilitator()
+SystemAddress NetworkManager::GetFacilitatorAddress(bool resolve) const
 {
-    if (m_FacilitatorID.binaryAddress == 0)
+    if (resolve && m_FacilitatorID.binaryAddress == 0)
         NetworkError(
             "Cannot resolve facilitator address, make sure you are connected to the internet before "
             "attempting operations which require access to the facilitator (like connection testing) or "
             "set the address to something accessible to you.");
+    return m_FacilitatorID;
+}
+
+void NetworkManager::ConnectToFacilitator()
+{
+    GetFacilitatorAddress(true);
     if (m_FacilitatorID.binaryAddress == 0 ||
         m_Peer->Connect(m_FacilitatorID.ToString(false), m_FacilitatorID.port, std::string()) !=
             ConnectResult::Started)
@@ -134,7 +140,6 @@ void NetworkManager::HandleFacilitatorMessage(const TransportPacket& packet)
 {
     BitStream stream(packet.data.data(), packet.data.size());
     const uint8_t id = stream.ReadUInt8();
-    const std::string facilitator = packet.systemAddress.ToString();
     if (!m_UseNat || id < kMsgNatTargetUnknown || id > kMsgNatPunchIncoming)
     {
         RefuseFromSender(Format("message %d from the NAT facilitator", int(id)).c_str(), packet);
@@ -168,50 +173,105 @@ void NetworkManager::HandleFacilitatorMessage(const TransportPacket& packet)
         RefuseFromSender(Format("NAT message %d for a server", int(id)).c_str(), packet);
         return;
     }
+    // The facilitator's answer as the punch-through result it stands for, handled as any result.
     switch (id)
     {
     case kMsgNatTargetUnknown:
-        NetworkError(Format("NAT target %s not connected to NAT facilitator %s\n", guid.ToString().c_str(),
-                            facilitator.c_str()));
+        HandleNatResult(MakeNatResult(kNatTargetNotConnected, guid, true, packet.systemAddress));
+        return;
+    case kMsgNatTargetLost:
+        HandleNatResult(MakeNatResult(kNatTargetConnectionLost, guid, true, packet.systemAddress));
+        return;
+    case kMsgNatPunchFailed:
+        HandleNatResult(MakeNatResult(kNatPunchthroughFailed, guid, initiated, packet.systemAddress));
+        return;
+    case kMsgNatPunchReady:
+    case kMsgNatPunchIncoming:
+        // The punched side speaks for itself: the result comes from its address.
+        HandleNatResult(MakeNatResult(kNatPunchthroughSucceeded, guid, id == kMsgNatPunchReady, address));
+        return;
+    default:
+        return;
+    }
+}
+
+void NetworkManager::HandleNatResult(const TransportPacket& result)
+{
+    BitStream stream(result.data.data(), result.data.size());
+    const uint8_t id = stream.ReadUInt8();
+    switch (id)
+    {
+    case kNatTargetNotConnected:
+    {
+        TransportGUID target;
+        target.value = stream.ReadUInt64();
+        NetworkError(Format("NAT target %s not connected to NAT facilitator %s\n", target.ToString().c_str(),
+                            result.systemAddress.ToString().c_str()));
         m_NATTarget = TransportGUID::Unassigned();
         SendToAllNetworkViews(kConnectionAttemptFailed, kNatTargetNotConnected);
         return;
-    case kMsgNatTargetLost:
-        NetworkError(Format("Connection to target %s lost\n", guid.ToString().c_str()));
+    }
+    case kNatTargetConnectionLost:
+    {
+        TransportGUID target;
+        target.value = stream.ReadUInt64();
+        NetworkError(Format("Connection to target %s lost\n", target.ToString().c_str()));
         m_NATTarget = TransportGUID::Unassigned();
         SendToAllNetworkViews(kConnectionAttemptFailed, kNatTargetConnectionLost);
         return;
-    case kMsgNatPunchFailed:
-        if (initiated)
+    }
+    case kNatPunchthroughFailed:
+        if (stream.ReadBit())
         {
-            NetworkError(
-                Format("Initiating NAT punchthrough attempt to target %s failed\n", guid.ToString().c_str()));
+            NetworkError(Format("Initiating NAT punchthrough attempt to target %s failed\n",
+                                result.guid.ToString().c_str()));
             m_NATTarget = TransportGUID::Unassigned();
             SendToAllNetworkViews(kConnectionAttemptFailed, kNatPunchthroughFailed);
         }
         else
             NetworkError(Format("Receiving NAT punchthrough attempt from target %s failed\n",
-                                guid.ToString().c_str()));
+                                result.guid.ToString().c_str()));
         return;
-    case kMsgNatPunchReady:
+    case kNatPunchthroughSucceeded:
     {
-        NetworkInfo(Format("Successfully performed NAT punchthrough to %s\n", address.ToString().c_str()));
+        const SystemAddress& punched = result.systemAddress;
+        if (stream.ReadUInt8() == 0)
+        {
+            NetworkInfo(Format("Successfully accepted NAT punchthrough connection from %s\n",
+                               punched.ToString().c_str()));
+            return;
+        }
+        NetworkInfo(Format("Successfully performed NAT punchthrough to %s\n", punched.ToString().c_str()));
         m_NATTarget = TransportGUID::Unassigned();
-        m_ServerAddress = address;
+        m_ServerAddress = punched;
         // The connection to the server goes on without NAT: the facilitator's part is done.
         const std::string password = m_ServerPassword;
-        if (ConnectStarted(address.ToString(false), address.port, password) != kConnectionOK)
+        if (ConnectStarted(punched.ToString(false), punched.port, password) != kConnectionOK)
             NetworkError(
                 "Failed to connect. This is caused by an incorrect parameters, internal error or too many "
                 "existing connections.");
         m_ServerPassword = password;
         return;
     }
-    case kMsgNatPunchIncoming:
-        NetworkInfo(Format("Successfully accepted NAT punchthrough connection from %s\n",
-                           address.ToString().c_str()));
-        return;
     default:
         return;
     }
+}
+
+TransportPacket MakeNatResult(uint8_t resultID, const TransportGUID& guid, bool initiated,
+                              const SystemAddress& from)
+{
+    BitStream stream;
+    stream.WriteUInt8(resultID);
+    if (resultID == kNatTargetNotConnected || resultID == kNatTargetConnectionLost)
+        stream.WriteUInt64(guid.value);
+    else if (resultID == kNatPunchthroughFailed)
+        stream.WriteBit(initiated);
+    else if (resultID == kNatPunchthroughSucceeded)
+        stream.WriteUInt8(initiated ? 1 : 0);
+    TransportPacket result;
+    result.systemAddress = from;
+    result.guid = guid;
+    result.data.assign(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
+    return result;
 }

@@ -17,6 +17,8 @@
 // answers about the GUID it asked; anything else from the facilitator is refused with an error naming
 // the sender. Cut messages are refused likewise.
 #pragma once
+#include "Platform/Network/TransportPeer.h"
+
 #include <cstdint>
 
 enum NatFacilitatorMessageID : uint8_t
@@ -29,7 +31,13 @@ enum NatFacilitatorMessageID : uint8_t
     kMsgNatPunchIncoming = 245,
 };
 
-// The results, as the connection-failed message carries them.
+// The results, as the connection-failed message carries them. The network manager's NAT client turns
+// the facilitator's messages into result packets of these IDs, which the manager handles as the
+// punch-through's own results (after the ID byte, integers in network byte order):
+//   69 [u64 target GUID]              from the facilitator
+//   71 [u64 target GUID]              from the facilitator
+//   73 [1 bit: this peer initiated]   from the facilitator, with the other side's GUID
+//   74 [u8 1: this peer initiated]    from the punched side's address, with its GUID
 enum NatResultID : uint8_t
 {
     kNatTargetNotConnected = 69,
@@ -37,5 +45,9 @@ enum NatResultID : uint8_t
     kNatPunchthroughFailed = 73,
     kNatPunchthroughSucceeded = 74,
 };
+
+// One result packet in the layout above.
+TransportPacket MakeNatResult(uint8_t resultID, const TransportGUID& guid, bool initiated,
+                              const SystemAddress& from);
 
 const uint16_t kDefaultFacilitatorPort = 50005;

@@ -5,7 +5,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
-#include "Runtime/Network/NetworkRPC.h"
+#include "Runtime/Network/NetworkScriptHooks.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Serialize/CloneObject.h"
@@ -43,7 +43,7 @@ void CollectScriptIDs(Transform& transform, std::vector<int>& ids)
     Quelt::GameObject* gameObject = transform.GetGameObjectPtr();
     if (gameObject)
         for (int i = 0; i < gameObject->GetComponentCount(); ++i)
-            if (gameObject->GetComponentClassIDAtIndex(i) == 114)
+            if (gameObject->GetComponentClassIDAtIndex(i) == ClassID(MonoBehaviour))
                 ids.push_back(gameObject->GetComponentAtIndex(i).GetInstanceID());
     for (int i = 0; i < transform.GetChildrenCount(); ++i)
         CollectScriptIDs(transform.GetChild(i), ids);
@@ -83,12 +83,9 @@ Object* NetworkManager::Instantiate(Object& prefab, const Vector3f& position, co
             Format("The prefab '%s' reference must be a component or game object.", prefab.GetName()));
         return nullptr;
     }
-    const QueltGUID* asset = nullptr;
-    for (const auto& entry : m_AssetToPrefab)
-        if (entry.second.GetInstanceID() == gameObject->GetInstanceID())
-            asset = &entry.first;
+    const auto asset = m_PrefabToAsset.find(PPtr<Quelt::GameObject>(gameObject));
     Transform* root = gameObject->QueryComponent<Transform>();
-    if (!asset || !root)
+    if (asset == m_PrefabToAsset.end() || !root)
     {
         NetworkError(Format("The object %s must be a prefab in the project view.", gameObject->GetName()));
         return nullptr;
@@ -104,7 +101,7 @@ Object* NetworkManager::Instantiate(Object& prefab, const Vector3f& position, co
     BitstreamPacker packer(stream, false);
     uint32_t groupValue = group;
     packer.Serialize(groupValue);
-    for (uint32_t word : asset->data)
+    for (uint32_t word : asset->second.data)
         packer.Serialize(word);
     uint8_t index =
         componentIndex >= 0 && componentIndex < kNoComponent ? uint8_t(componentIndex) : kNoComponent;
@@ -209,7 +206,7 @@ Object* NetworkManager::NetworkInstantiateImpl(BitStream& stream, const SystemAd
         info.sender = sender == m_Peer->GetInternalID() ? m_PlayerID : GetIndexFromSystemAddress(sender);
         info.viewID = ids.empty() ? NetworkViewID() : ids[0];
         for (int id : scripts)
-            InvokeOnNetworkInstantiate(id, info);
+            NetworkScripts::InvokeOnNetworkInstantiate(id, info);
     }
     return Object::IDToPointer(cloneID);
 }
@@ -241,20 +238,26 @@ void NetworkManager::RPCNetworkInstantiate(const RPCParameters& parameters)
         packer.Serialize(rotation, 0.0f);
         uint32_t count = 0;
         packer.Serialize(count);
-        bool allowed = packer.IsReadOK() && count <= check.GetBitsLeft() / kSmallestViewIDBits &&
-                       IsBelowBufferCap(sender);
+        bool allowed = packer.IsReadOK() && count <= check.GetBitsLeft() / kSmallestViewIDBits;
         for (uint32_t i = 0; allowed && i < count; ++i)
         {
             NetworkViewID id;
             packer.Serialize(id);
             allowed = packer.IsReadOK() && id.m_Type == NetworkViewID::kAllocatedID &&
-                      GetNetworkViewIDOwner(id) == sender && !ViewIDToNetworkView(id);
+                      WasViewIdAllocatedByPlayer(id, sender) && !FindNetworkView(id);
         }
         if (!allowed)
         {
-            NetworkError(Format("Refused a Network.Instantiate from %s: view IDs not its own or in use, a "
-                                "malformed payload, or too many buffered calls.",
+            NetworkError(Format("Refused a Network.Instantiate from %s: view IDs not its own or in use, or a "
+                                "malformed payload.",
                                 parameters.sender.ToString().c_str()));
+            return;
+        }
+        std::string reason;
+        if (!IsBelowBufferCaps(parameters.sender.binaryAddress, check.GetNumberOfBytesUsed(), &reason))
+        {
+            NetworkError(Format("Refused a Network.Instantiate from %s: %s.",
+                                parameters.sender.ToString().c_str(), reason.c_str()));
             return;
         }
     }
@@ -342,14 +345,16 @@ void NetworkManager::DestroyPlayerObjects(int playerID)
         return;
     }
     NetworkInfo(Format("Destroying objects belonging to player %d", playerID));
-    // IDs first: each destruction changes the lists.
+    // IDs first: each destruction changes the lists. Only views in the game are walked (active and
+    // enabled), never a prefab asset's or an inactive object's.
     std::vector<NetworkViewID> owned;
-    for (ListNode<NetworkView>& node : m_AllNetworkViews)
-    {
-        const NetworkViewID& id = node.GetData()->GetViewID();
-        if (id.m_Type == NetworkViewID::kAllocatedID && GetNetworkViewIDOwner(id) == playerID)
-            owned.push_back(id);
-    }
+    for (List<ListNode<NetworkView>>* list : {&m_NetworkViews, &m_NonSyncNetworkViews})
+        for (ListNode<NetworkView>& node : *list)
+        {
+            const NetworkViewID& id = node.GetData()->GetViewID();
+            if (id.m_Type == NetworkViewID::kAllocatedID && WasViewIdAllocatedByPlayer(id, playerID))
+                owned.push_back(id);
+        }
     for (const NetworkViewID& id : owned)
         DestroyDelayed(id);
     if (owned.empty())
@@ -403,6 +408,16 @@ void NetworkManager::RPCRequestViewIDBatch(const RPCParameters& parameters)
                             parameters.sender.ToString().c_str(), m_MaximumBatchesPerPlayer));
         return;
     }
+    // Batches are never given back: a client that reconnects does not get a fresh allowance.
+    int& requested = m_RequestedBatchesByAddress[parameters.sender.binaryAddress];
+    if (requested >= m_MaximumBatchesPerAddress)
+    {
+        NetworkError(
+            Format("Refused a view-ID batch request from %s: its address was given %d batches already.",
+                   parameters.sender.ToString().c_str(), requested));
+        return;
+    }
+    ++requested;
     const uint32_t batch = m_NetworkViewIDAllocator.AllocateBatch(player);
     BitStream stream;
     stream.WriteUInt32(batch);

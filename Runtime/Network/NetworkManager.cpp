@@ -77,6 +77,14 @@ NetworkManager::~NetworkManager()
     m_Peer->Shutdown(0);
 }
 
+void NetworkManager::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    m_PrefabToAsset.clear();
+    for (const auto& entry : m_AssetToPrefab)
+        m_PrefabToAsset[entry.second] = entry.first;
+}
+
 void NetworkManager::NetworkOnApplicationQuit()
 {
     StopPings();
@@ -223,8 +231,9 @@ int NetworkManager::Connect(const std::vector<std::string>& ipList, int remotePo
 
 void NetworkManager::Disconnect(int blockMilliseconds, bool resetSecurityAndPassword)
 {
-    if (m_PeerType == kServer || m_PeerType == kClient)
-        SendToAllNetworkViews(kDisconnectedFromServer, kIDDisconnectionNotification);
+    // Scripts hear of it once this peer is disconnected: one that disconnects, connects or hosts again
+    // from the message then starts from the disconnected state instead of recursing into this one.
+    const bool wasInGame = m_PeerType == kServer || m_PeerType == kClient;
     // A host is announced only while it runs.
     if (MasterServerInterface* masterServer = GetMasterServerInterfacePtr())
     {
@@ -257,8 +266,13 @@ void NetworkManager::Disconnect(int blockMilliseconds, bool resetSecurityAndPass
     m_UsedInitIndices.clear();
     m_InitializedConnections.clear();
     m_RPCBuffer.clear();
+    m_RPCBufferBytes = 0;
+    m_RequestedBatchesByAddress.clear();
+    m_OldMasterServerID = SystemAddress::Unassigned();
     for (ListNode<NetworkView>& node : m_AllNetworkViews)
         node.GetData()->ClearInitStateAndOwner();
+    if (wasInGame)
+        SendToAllNetworkViews(kDisconnectedFromServer, kIDDisconnectionNotification);
 }
 
 void NetworkManager::CloseConnection(int player, bool sendNotification)
@@ -397,8 +411,10 @@ void NetworkManager::Dispatch(TransportPacket& packet)
     MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
     if (masterServer && masterServer->IsMasterServer(packet.systemAddress))
     {
-        if ((id >= kIDDatabaseQueryReply && id <= kIDDatabaseIncorrectPassword) ||
-            (id >= kIDMasterServerRowID && id <= kIDMasterServerText))
+        if (id == kIDMasterServerRedirect)
+            MsgMasterServerRedirect(packet);
+        else if ((id >= kIDDatabaseQueryReply && id <= kIDDatabaseIncorrectPassword) ||
+                 (id >= kIDMasterServerRowID && id <= kIDMasterServerText))
             masterServer->ProcessPacket(packet);
         else
             RefuseFromSender(Format("message %d from the master server", int(id)).c_str(), packet);
@@ -465,11 +481,44 @@ void NetworkManager::HandleReport(TransportPacket& packet)
 {
     const SystemAddress& sender = packet.systemAddress;
     const std::string senderText = sender.ToString();
+    const uint8_t reported = packet.data[0];
+    const bool linkGone = reported == kIDDisconnectionNotification || reported == kIDConnectionLost;
+    // A redirect closed the old master server's link: what it says of that link now changes nothing.
+    if (linkGone && IsServer() && !m_OldMasterServerID.IsUnassigned() && sender == m_OldMasterServerID)
+        return;
     MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
     if (masterServer && masterServer->IsMasterServer(sender) && sender != m_ServerAddress &&
         sender != m_ConnectingAddress && !GetPlayerEntry(sender))
     {
-        masterServer->ProcessPacket(packet);
+        if (reported == kIDConnectionAttemptFailed)
+        {
+            // The registration that waited for this connection is over: the next one tries again.
+            masterServer->ResetHostState();
+            if (IsServer())
+            {
+                NetworkError(
+                    Format("The connection request to master server at %s failed. Are you sure it can "
+                           "be connected to?",
+                           senderText.c_str()));
+                SendToAllNetworkViews(kMasterServerConnectionAttemptFailed, kIDConnectionAttemptFailed);
+            }
+            else
+            {
+                NetworkError(Format(
+                    "The connection request to %s failed. Are you sure the server can be connected to?",
+                    senderText.c_str()));
+                SendToAllNetworkViews(kConnectionAttemptFailed, kIDConnectionAttemptFailed);
+            }
+        }
+        else if (linkGone)
+        {
+            NetworkInfo("Lost connection to master server, reconnecting and resending host info");
+            masterServer->ResetHostState();
+            if (masterServer->HasHostRegistration())
+                masterServer->SendHostUpdate();
+        }
+        else
+            masterServer->ProcessPacket(packet);
         return;
     }
     if (HandleFacilitatorReport(packet))
@@ -583,6 +632,34 @@ void NetworkManager::HandleReport(TransportPacket& packet)
     default:
         return;
     }
+}
+
+void NetworkManager::MsgMasterServerRedirect(const TransportPacket& packet)
+{
+    MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
+    BitStream stream(packet.data.data(), packet.data.size());
+    stream.ReadUInt8();
+    SystemAddress master, facilitator;
+    master.binaryAddress = stream.ReadUInt32();
+    master.port = stream.ReadUInt16();
+    facilitator.binaryAddress = stream.ReadUInt32();
+    facilitator.port = stream.ReadUInt16();
+    if (!masterServer || stream.Failed() || master.binaryAddress == 0 || master.port == 0)
+    {
+        RefuseFromSender("a malformed redirect", packet);
+        return;
+    }
+    SwapFacilitatorID(facilitator);
+    // The old master server's link goes, and with it what it would say of the link later.
+    m_OldMasterServerID = masterServer->GetAddress();
+    masterServer->SetAddress(master);
+    m_Peer->CloseConnection(m_OldMasterServerID, true);
+    masterServer->ResetHostState();
+    NetworkInfo(Format("Redirecting master server host updates to %s", master.ToString().c_str()));
+    NetworkInfo(Format("Changing facilitator location to %s", facilitator.ToString().c_str()));
+    // The host is announced to the new master server.
+    if (masterServer->HasHostRegistration())
+        masterServer->SendHostUpdate();
 }
 
 // ---- handshake ------------------------------------------------------------------------------------
@@ -764,17 +841,65 @@ int NetworkManager::GetValidInitIndex()
 
 // ---- views ----------------------------------------------------------------------------------------
 
-NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& id)
+NetworkView* NetworkManager::FindNetworkView(const NetworkViewID& id)
 {
-    for (ListNode<NetworkView>& node : m_AllNetworkViews)
+    for (ListNode<NetworkView>& node : m_NetworkViews)
+        if (node.GetData()->GetViewID() == id)
+            return node.GetData();
+    for (ListNode<NetworkView>& node : m_NonSyncNetworkViews)
         if (node.GetData()->GetViewID() == id)
             return node.GetData();
     return nullptr;
 }
 
+NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& id)
+{
+    NetworkView* view = FindNetworkView(id);
+    if (!view)
+        ErrorString(
+            Format("View ID %s not found during lookup. Strange behaviour may occur", id.ToString().c_str()));
+    return view;
+}
+
+NetworkViewID NetworkManager::NetworkViewToViewID(const NetworkView* view) const
+{
+    return view ? view->GetViewID() : NetworkViewID();
+}
+
+NetworkViewID NetworkManager::AllocateSceneViewID()
+{
+    uint32_t highest = 0;
+    for (ListNode<NetworkView>& node : m_AllNetworkViews)
+    {
+        const NetworkViewID& id = node.GetData()->GetViewID();
+        if (id.m_Type == NetworkViewID::kSceneID && id.m_ID > highest)
+            highest = id.m_ID;
+    }
+    NetworkViewID id;
+    id.SetSceneID(highest + 1);
+    return id;
+}
+
+NetworkViewID NetworkManager::ValidateSceneViewID(const NetworkView& view, const NetworkViewID& id)
+{
+    bool valid = id.m_Type == NetworkViewID::kSceneID && id.m_ID != 0;
+    for (List<ListNode<NetworkView>>* list : {&m_NetworkViews, &m_NonSyncNetworkViews})
+        for (ListNode<NetworkView>& node : *list)
+            valid = valid && (node.GetData() == &view || node.GetData()->GetViewID() != id);
+    if (valid)
+        return id;
+    LogString(Format("Fixing invalid scene view ID %s", id.ToString().c_str()));
+    return AllocateSceneViewID();
+}
+
 bool NetworkManager::WasViewIdAllocatedByMe(const NetworkViewID& id) const
 {
     return m_PlayerID != -1 && m_NetworkViewIDAllocator.FindOwner(id) == m_PlayerID;
+}
+
+bool NetworkManager::WasViewIdAllocatedByPlayer(const NetworkViewID& id, int playerID) const
+{
+    return m_NetworkViewIDAllocator.FindOwner(id) == playerID;
 }
 
 int NetworkManager::GetNetworkViewIDOwner(const NetworkViewID& id) const
@@ -892,12 +1017,8 @@ void NetworkManager::PerformRPC(const std::string& name, int mode, const BitStre
     }
     if (!IsServer())
         return;
-    // A server's call to the server ran here already; the clients are not its receivers.
-    if ((mode & 3) != kRPCTargetServer)
-    {
-        BroadcastRPC(name, stream, PacketPriority::High, SystemAddress::Unassigned(), timestamp, group);
-        NetworkInfo(Format("Sent RPC call '%s' to all connected clients\n", name.c_str()));
-    }
+    BroadcastRPC(name, stream, PacketPriority::High, SystemAddress::Unassigned(), timestamp, group);
+    NetworkInfo(Format("Sent RPC call '%s' to all connected clients\n", name.c_str()));
     if (mode & kRPCBuffered)
         AddRPC(name, m_PlayerID, viewID, group, stream);
 }
@@ -960,9 +1081,14 @@ void NetworkManager::AddRPC(const std::string& name, int sender, const NetworkVi
     RPCMsg message;
     message.name = name;
     message.sender = sender;
+    // This server's own calls count against no remote address.
+    const SystemAddress address =
+        sender == m_PlayerID ? SystemAddress::Unassigned() : GetSystemAddressFromIndex(sender);
+    message.senderAddress = address.IsUnassigned() ? 0 : address.binaryAddress;
     message.viewID = viewID;
     message.group = group;
     message.stream = BitStream(stream.GetData(), stream.GetNumberOfBytesUsed());
+    m_RPCBufferBytes += message.stream.GetNumberOfBytesUsed();
     m_RPCBuffer.push_back(std::move(message));
     NetworkInfo(Format("Added RPC '%s' to buffer.", name.c_str()));
 }
@@ -1001,6 +1127,7 @@ void NetworkManager::RemoveRPCs(int playerID, const NetworkViewID& viewID, uint3
             NetworkInfo(Format("RPC %s with %s, player ID %d and group %d, removed from RPC buffer.",
                                message.name.c_str(), message.viewID.ToString().c_str(), message.sender,
                                int(message.group)));
+            m_RPCBufferBytes -= message.stream.GetNumberOfBytesUsed();
             m_RPCBuffer.erase(m_RPCBuffer.begin() + long(i));
             ++removed;
         }
@@ -1040,19 +1167,36 @@ void NetworkManager::MsgRemoveRPCs(const TransportPacket& packet)
     RemoveRPCs(playerID, viewID, groupMask);
 }
 
-bool NetworkManager::IsBelowBufferCap(int player) const
+bool NetworkManager::IsBelowBufferCaps(uint32_t address, size_t bytes, std::string* reason) const
 {
-    const long kept = std::count_if(m_RPCBuffer.begin(), m_RPCBuffer.end(),
-                                    [player](const RPCMsg& message) { return message.sender == player; });
-    return kept < long(m_MaximumBufferedCallsPerPlayer);
+    int calls = 0;
+    size_t kept = 0;
+    for (const RPCMsg& message : m_RPCBuffer)
+        if (message.senderAddress == address)
+        {
+            ++calls;
+            kept += message.stream.GetNumberOfBytesUsed();
+        }
+    std::string refusal;
+    if (calls >= m_MaximumBufferedCallsPerAddress || kept + bytes > m_MaximumBufferedBytesPerAddress)
+        refusal = Format("its address keeps %d buffered calls of %zu bytes already", calls, kept);
+    else if (int(m_RPCBuffer.size()) >= m_MaximumBufferedCalls ||
+             m_RPCBufferBytes + bytes > m_MaximumBufferedBytes)
+        refusal = Format("the buffer holds %d calls of %zu bytes already", int(m_RPCBuffer.size()),
+                         m_RPCBufferBytes);
+    if (reason)
+        *reason = refusal;
+    return refusal.empty();
 }
 
-bool NetworkManager::MayRunArrivingRPC(const std::string& name, int mode, const SystemAddress& sender)
+bool NetworkManager::MayRunArrivingRPC(const std::string& name, int mode, const SystemAddress& sender,
+                                       size_t bytes)
 {
-    if (!IsServer() || !(mode & kRPCBuffered) || IsBelowBufferCap(GetIndexFromSystemAddress(sender)))
+    std::string reason;
+    if (!IsServer() || !(mode & kRPCBuffered) || IsBelowBufferCaps(sender.binaryAddress, bytes, &reason))
         return true;
-    NetworkError(Format("Refused the buffered call '%s' from %s: it keeps %d buffered calls already.",
-                        name.c_str(), sender.ToString().c_str(), m_MaximumBufferedCallsPerPlayer));
+    NetworkError(Format("Refused the buffered call '%s' from %s: %s.", name.c_str(),
+                        sender.ToString().c_str(), reason.c_str()));
     return false;
 }
 

@@ -13,11 +13,13 @@
 // - data starting (after any time stamp) with an ID the transport itself reports is dropped;
 // - calls by name (11) only from a connected player on a server, or from the server on a client;
 // - 130 only on a server, and only for the sender's own buffered calls (player -1 narrowed to it);
-// - a call that asks to be buffered is refused whole (not run, relayed or buffered) once its sender
-//   has the maximum of buffered calls (a setting);
+// - a call that asks to be buffered is refused whole (not run, relayed or buffered) once the calls kept
+//   from its sender's address (over all the connections it made, left ones included: kept calls outlive
+//   their sender) or the whole buffer reach their maximum count or bytes (settings), with one line;
 // - a client's "__RPCNetworkInstantiate" only with unused view IDs allocated to it, its
 //   "__RPCNetworkDestroy" only for its own views, "__RPCRequestViewIDBatch" only on a server and up
-//   to a cap of batches per player, "__RPCReceiveViewIDBatch" only from the server, with a valid batch;
+//   to a cap of batches per player and per address (over its connections), "__RPCReceiveViewIDBatch"
+//   only from the server, with a valid batch;
 // - 131 only on a server, once per connection; 129 only on a connecting client, from where it
 //   connected, with a batch size above 0, batches inside the allocated range and as many batch
 //   numbers as the packet holds (a refused first reply closes the connection and reports 15).
@@ -111,14 +113,23 @@ public:
         kRPCTargetPlayer = 3,
         kRPCBuffered = 4,
     };
-    static const int kDefaultMaximumBufferedCallsPerPlayer = 1000;
+    // What one remote address may keep in the buffer over all its connections, and the whole buffer.
+    static const int kDefaultMaximumBufferedCallsPerAddress = 1000;
+    static const size_t kDefaultMaximumBufferedBytesPerAddress = 4u << 20;
+    static const int kDefaultMaximumBufferedCalls = 10000;
+    static const size_t kDefaultMaximumBufferedBytes = 32u << 20;
+    // View-ID batches a client may ask for beyond its init reply's: per player, and per address over
+    // all its connections.
     static const int kDefaultMaximumBatchesPerPlayer = 64;
+    static const int kDefaultMaximumBatchesPerAddress = 256;
 
     // One call kept on the server for players that join later.
     struct RPCMsg
     {
         std::string name;
         int sender = 0;
+        // The IPv4 address the call came from (the caps count by it).
+        uint32_t senderAddress = 0;
         NetworkViewID viewID;
         uint32_t group = 0;
         BitStream stream;
@@ -141,6 +152,8 @@ public:
     static void InitializeClass() {}
     static void CleanupClass() {}
 
+    // Rebuilds the prefab-to-asset map from the serialized table.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
     bool ShouldIgnoreInGarbageDependencyTracking() override { return true; }
     void NetworkUpdate() override;
     void NetworkOnApplicationQuit() override;
@@ -178,7 +191,9 @@ public:
     // Connects to a server known by its GUID through the facilitator (return codes above).
     int Connect(const TransportGUID& guid, int listenPort, const std::string& password);
     void SetUseNat(bool useNat) { m_UseNat = useNat; }
-    SystemAddress GetFacilitatorAddress() const { return m_FacilitatorID; }
+    // With `resolve`, address 0 (the built-in endpoint, never resolved by name here) reports that it
+    // cannot be resolved; the stored address either way.
+    SystemAddress GetFacilitatorAddress(bool resolve = false) const;
     void SetFacilitatorAddress(const SystemAddress& address) { m_FacilitatorID = address; }
     // Moves to another facilitator (a master-server redirect): the link to the old one is closed and
     // the new one connected only when the old one was; the old one's disconnection is then ignored.
@@ -217,6 +232,8 @@ public:
     int GetIndexFromSystemAddress(const SystemAddress& address) const;
     SystemAddress GetSystemAddressFromIndex(int player) const;
     std::vector<PlayerTable> GetPlayerAddresses() const { return m_Players; }
+    // The table itself, for a walk that changes nothing and calls no script (a view's send pass).
+    const std::vector<PlayerTable>& GetPlayers() const { return m_Players; }
     int GetConnections(int* out) const;
     int GetConnectionCount() const { return int(m_Players.size()); }
     std::string GetIPAddress(int player) const;
@@ -243,8 +260,19 @@ public:
     void AddNetworkView(ListNode<NetworkView>& node) { m_NetworkViews.push_back(node); }
     void AddNonSyncNetworkView(ListNode<NetworkView>& node) { m_NonSyncNetworkViews.push_back(node); }
     void AddAllNetworkView(ListNode<NetworkView>& node) { m_AllNetworkViews.push_back(node); }
+    // The first view with that ID of the synced views, then of the others (only views active and
+    // enabled are there); null with the error "View ID %s not found during lookup..." when none.
     NetworkView* ViewIDToNetworkView(const NetworkViewID& id);
+    // The same walk without a word, where finding none is an answer (a peer's new IDs, a view looked up
+    // again after a script ran).
+    NetworkView* FindNetworkView(const NetworkViewID& id);
+    NetworkViewID NetworkViewToViewID(const NetworkView* view) const;
+    // Scene view IDs: one above the highest of every view's, and an ID checked for a view as it sets up
+    // (a scene ID other than 0 that no other view has is kept; any other is logged and replaced).
+    NetworkViewID AllocateSceneViewID();
+    NetworkViewID ValidateSceneViewID(const NetworkView& view, const NetworkViewID& id);
     bool WasViewIdAllocatedByMe(const NetworkViewID& id) const;
+    bool WasViewIdAllocatedByPlayer(const NetworkViewID& id, int playerID) const;
     int GetNetworkViewIDOwner(const NetworkViewID& id) const;
     size_t GetInitIndexCount() const { return m_UsedInitIndices.size(); }
 
@@ -265,9 +293,14 @@ public:
     void SendRPCBuffer(PlayerTable& player);
     void RemoveRPCs(int playerID, const NetworkViewID& viewID, uint32_t groupMask);
     size_t GetRPCBufferSize() const { return m_RPCBuffer.size(); }
-    // The per-sender checks of an arriving call; false refused it (logged).
-    bool MayRunArrivingRPC(const std::string& name, int mode, const SystemAddress& sender);
-    void SetMaximumBufferedCallsPerPlayer(int maximum) { m_MaximumBufferedCallsPerPlayer = maximum; }
+    // The caps on an arriving call of `bytes` payload bytes that asks to be buffered; false refused it
+    // (one line).
+    bool MayRunArrivingRPC(const std::string& name, int mode, const SystemAddress& sender, size_t bytes);
+    // The buffer's caps: per remote address over its connections, and in all (count and payload bytes).
+    void SetMaximumBufferedCallsPerAddress(int maximum) { m_MaximumBufferedCallsPerAddress = maximum; }
+    void SetMaximumBufferedBytesPerAddress(size_t maximum) { m_MaximumBufferedBytesPerAddress = maximum; }
+    void SetMaximumBufferedCalls(int maximum) { m_MaximumBufferedCalls = maximum; }
+    void SetMaximumBufferedBytes(size_t maximum) { m_MaximumBufferedBytes = maximum; }
 
     // ---- instantiation, destruction and the view-ID supply (NetworkInstantiate.cpp) ----
     // Creates the prefab (a game object or a component of one, listed in the prefab table) here and on
@@ -279,9 +312,13 @@ public:
     void DestroyPlayerObjects(int playerID);
     NetworkViewID AllocateViewID();
     void SetMaximumBatchesPerPlayer(int maximum) { m_MaximumBatchesPerPlayer = maximum; }
-    // The prefab table as the data builder writes it: asset GUID to prefab root.
+    void SetMaximumBatchesPerAddress(int maximum) { m_MaximumBatchesPerAddress = maximum; }
+    // The prefab table as the data builder writes it: asset GUID to prefab root; its inverse is rebuilt
+    // at every load (AwakeFromLoad).
     typedef std::map<QueltGUID, PPtr<Quelt::GameObject>> AssetToPrefab;
+    typedef std::map<PPtr<Quelt::GameObject>, QueltGUID> PrefabToAsset;
     AssetToPrefab& GetAssetToPrefab() { return m_AssetToPrefab; }
+    const PrefabToAsset& GetPrefabToAsset() const { return m_PrefabToAsset; }
 
     // ---- pings ----
     // Takes a reference for the ping thread and runs the ping there now, or after those queued.
@@ -314,6 +351,11 @@ private:
     void ConnectToFacilitator();
     bool HandleFacilitatorReport(const TransportPacket& packet);
     void HandleFacilitatorMessage(const TransportPacket& packet);
+    // The NAT punch-through results (69, 71, 73, 74 in their layouts, NatPunchthrough.h).
+    void HandleNatResult(const TransportPacket& result);
+    // The master server's redirect (201) on this peer: the old link closed (its notices ignored), the
+    // host announced to the new one.
+    void MsgMasterServerRedirect(const TransportPacket& packet);
     void HandleReport(TransportPacket& packet);
     void RefuseFromSender(const char* what, const TransportPacket& packet) const;
     void ClientSendInit(const SystemAddress& server);
@@ -344,8 +386,9 @@ private:
     void RPCNetworkDestroy(const RPCParameters& parameters);
     void RPCRequestViewIDBatch(const RPCParameters& parameters);
     void RPCReceiveViewIDBatch(const RPCParameters& parameters);
-    // How many buffered calls `player` keeps; a call past the cap is refused whole.
-    bool IsBelowBufferCap(int player) const;
+    // Whether one more buffered call of `bytes` from that IPv4 address stays within the caps; otherwise
+    // the reason, for the one line of its refusal.
+    bool IsBelowBufferCaps(uint32_t address, size_t bytes, std::string* reason) const;
     bool SendRPCTo(const std::string& name, const BitStream& stream, PacketPriority priority,
                    const SystemAddress& target, uint64_t timestamp);
     // Through the proxy where the target is reached that way; no time stamp when `timestamp` is null.
@@ -377,6 +420,8 @@ private:
     SystemAddress m_FacilitatorID = SystemAddress(0, 50005);
     TransportGUID m_NATTarget;
     SystemAddress m_OldFacilitatorID;
+    // The master server left on a redirect: its notices are ignored on a server.
+    SystemAddress m_OldMasterServerID;
     std::unique_ptr<ConnectionTester> m_ConnTester;
     int m_ConnStatus = -1;
     SystemAddress m_ConnTesterAddress = SystemAddress(0, 10737);
@@ -400,9 +445,18 @@ private:
     List<ListNode<NetworkView>> m_NonSyncNetworkViews;
     List<ListNode<NetworkView>> m_AllNetworkViews;
     std::vector<RPCMsg> m_RPCBuffer;
-    int m_MaximumBufferedCallsPerPlayer = kDefaultMaximumBufferedCallsPerPlayer;
+    size_t m_RPCBufferBytes = 0;
+    int m_MaximumBufferedCallsPerAddress = kDefaultMaximumBufferedCallsPerAddress;
+    size_t m_MaximumBufferedBytesPerAddress = kDefaultMaximumBufferedBytesPerAddress;
+    int m_MaximumBufferedCalls = kDefaultMaximumBufferedCalls;
+    size_t m_MaximumBufferedBytes = kDefaultMaximumBufferedBytes;
     int m_MaximumBatchesPerPlayer = kDefaultMaximumBatchesPerPlayer;
+    int m_MaximumBatchesPerAddress = kDefaultMaximumBatchesPerAddress;
+    // Requested batches (beyond init replies) by the IPv4 address of the players they went to: a
+    // reconnecting client does not start afresh.
+    std::map<uint32_t, int> m_RequestedBatchesByAddress;
     AssetToPrefab m_AssetToPrefab;
+    PrefabToAsset m_PrefabToAsset;
     // One ping at a time on its own thread; the rest wait here with their references.
     void StartPing(Ping* ping);
     void StopPings();

@@ -10,24 +10,22 @@
 // Only methods carrying the `RPC` attribute take part. The script host announces their names while it
 // builds a script's method table; each name is registered on the transport with the handler below.
 //
+// This file routes; the arguments are packed and unpacked, and the methods run, by the scripting API
+// library through the network's script hooks (NetworkScriptHooks.h).
 // Outgoing: a refused call (arguments that do not fit the declaration, no such method) sends nothing.
-// Incoming: the checks of the network manager (who may send, per-player caps) run first; arguments that
+// A server's call to the server (mode 0) runs on the server and is sent to nobody: routed as a call to
+// everyone it would run on every client and never on its target.
+// Incoming: the checks of the network manager (who may send, per-address caps) run first; arguments that
 // do not fit the receiver's declaration, or a byte-array count past the payload, invoke nothing. A script
-// may destroy anything during the call: components are looked up again by instance ID after each one.
+// may destroy anything during the call: the view is looked up again by its ID after each one.
 // Main thread only.
 #pragma once
 #include "Platform/Network/TransportPeer.h"
 
 #include <string>
 
-// The script host's hook: called with each method name that carries the RPC attribute.
-void RegisterScriptRPC(const char* methodName);
 class NetworkManager;
-struct NetworkMessageInfo;
 
 // The transport's handler for every registered name, on the manager whose transport received the call.
 void NetworkViewRPCCallScript(NetworkManager& manager, const std::string& name,
                               const RPCParameters& parameters);
-// Calls OnNetworkInstantiate of the script component with that instance ID, when it has one, with
-// only the message info; a component without its script reports the error.
-void InvokeOnNetworkInstantiate(int scriptInstanceID, const NetworkMessageInfo& info);

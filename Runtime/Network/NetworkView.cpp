@@ -4,10 +4,10 @@
 #include "Platform/Network/TransportMessageIDs.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/BaseClasses/WorldPlaying.h"
 #include "Runtime/Dynamics/Rigidbody.h"
-#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Network/NetworkManager.h"
-#include "Runtime/Network/NetworkScriptState.h"
+#include "Runtime/Network/NetworkScriptHooks.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -67,7 +67,7 @@ bool SerializeAnimation(Animation& animation, BitstreamPacker& packer)
 }
 } // namespace
 
-IMPLEMENT_CLASS_HAS_INIT(NetworkView)
+IMPLEMENT_CLASS(NetworkView)
 IMPLEMENT_OBJECT_SERIALIZE(NetworkView)
 
 NetworkView::NetworkView(BaseAllocator* allocator, ObjectCreationMode mode)
@@ -88,8 +88,23 @@ void NetworkView::AwakeFromLoad(AwakeFromLoadMode mode)
     if (!manager)
         return;
     manager->AddAllNetworkView(m_AllViewsNode);
+    // Scene IDs are given and repaired while the world is not playing (the player always plays).
+    if (IsActive() && !IsWorldPlaying())
+    {
+        if (m_ViewID.IsEmpty())
+        {
+            if (manager->GetDebugLevel() > 0)
+                LogString("Allocating scene view ID to new object");
+            m_ViewID = manager->AllocateSceneViewID();
+        }
+        else
+            m_ViewID = manager->ValidateSceneViewID(*this, m_ViewID);
+    }
     if ((mode & kDidLoadFromDisk) && m_ViewID.m_Type == NetworkViewID::kSceneID)
         m_ViewID.ReplaceLevelPrefix(manager->GetLevelPrefix());
+    // A prefab asset's views have no identity of their own: each copy gets its IDs.
+    if (IsDataTemplate())
+        m_ViewID = NetworkViewID();
     m_Scope.resize(manager->GetInitIndexCount(), true);
 }
 
@@ -105,7 +120,7 @@ void NetworkView::AddToManager()
     NetworkManager* manager = GetNetworkManagerPtr();
     if (!manager)
         return;
-    if (m_StateSynchronization != kNoStateSynch)
+    if (m_StateSynchronization != kOff)
         manager->AddNetworkView(m_ManagerNode);
     else
         manager->AddNonSyncNetworkView(m_ManagerNode);
@@ -230,12 +245,12 @@ bool NetworkView::Pack(BitStream& stream, std::vector<uint8_t>* newState, const 
         return PackTransform(*transform, packer);
     if (Animation* animation = dynamic_pptr_cast<Animation*>(observed))
         return SerializeAnimation(*animation, packer);
-    if (MonoBehaviour* script = dynamic_pptr_cast<MonoBehaviour*>(observed))
+    if (observed->IsDerivedFrom(ClassID(MonoBehaviour)))
     {
+        // This peer packs its own state: no time stamp and no sender.
         NetworkMessageInfo info;
-        info.sender = manager ? manager->GetPlayerID() : -1;
         info.viewID = m_ViewID;
-        return SerializeMono(*script, packer, info);
+        return NetworkScripts::SerializeScriptState(*observed, packer, info);
     }
     ErrorString(
         Format("Network View synchronization of  %s is not supported. Pack the state manually from a script.",
@@ -243,38 +258,77 @@ bool NetworkView::Pack(BitStream& stream, std::vector<uint8_t>* newState, const 
     return false;
 }
 
+namespace
+{
+// What one view's send works in, kept from view to view so that a warm pass allocates nothing of its
+// own. A send begun while another one's script packs takes a fresh one.
+struct SendScratch
+{
+    BitStream stream;
+    std::vector<SystemAddress> updates;
+    std::vector<SystemAddress> initial;
+    std::vector<uint8_t> state;
+    std::vector<uint8_t> previous;
+    bool inUse = false;
+};
+SendScratch s_SendScratch;
+
+class SendScratchLease
+{
+public:
+    SendScratchLease() : m_Scratch(s_SendScratch.inUse ? &m_Own : &s_SendScratch)
+    {
+        m_Scratch->inUse = true;
+        m_Scratch->updates.clear();
+        m_Scratch->initial.clear();
+    }
+    ~SendScratchLease() { m_Scratch->inUse = false; }
+    SendScratchLease(const SendScratchLease&) = delete;
+    SendScratchLease& operator=(const SendScratchLease&) = delete;
+    SendScratch& operator*() { return *m_Scratch; }
+
+private:
+    SendScratch m_Own;
+    SendScratch* m_Scratch;
+};
+} // namespace
+
 void NetworkView::Send(const SystemAddress& address, bool broadcast)
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     if (!manager)
         return;
-    std::vector<SystemAddress> updates, initial;
-    for (const NetworkManager::PlayerTable& entry : manager->GetPlayerAddresses())
+    SendScratchLease lease;
+    SendScratch& scratch = *lease;
+    // The table itself: this walk changes nothing of it and runs no script.
+    const bool client = manager->IsClient();
+    const uint32_t groupBit = m_Group < 32 ? 1u << m_Group : 0u;
+    for (const NetworkManager::PlayerTable& entry : manager->GetPlayers())
     {
         const bool matches = broadcast ? entry.playerAddress != address : entry.playerAddress == address;
-        const bool allowed =
-            (matches && manager->MaySendToPlayer(entry.playerAddress, int(m_Group))) || manager->IsClient();
+        const bool allowed = (matches && (entry.maySendGroups & groupBit) != 0) || client;
         if (!allowed || entry.isDisconnected || !CheckScope(entry.initIndex))
             continue;
         if (GetInitStateStatus(entry.initIndex))
-            updates.push_back(entry.playerAddress);
+            scratch.updates.push_back(entry.playerAddress);
         else
         {
-            initial.push_back(entry.playerAddress);
+            scratch.initial.push_back(entry.playerAddress);
             SetInitState(entry.initIndex, true);
         }
     }
     const bool delta = m_StateSynchronization == kReliableDeltaCompressed;
     // A script observed may destroy this view while it packs.
     const int selfID = GetInstanceID();
-    BitStream stream;
-    if (!updates.empty())
+    BitStream& stream = scratch.stream;
+    std::vector<uint8_t>& state = scratch.state;
+    if (!scratch.updates.empty())
     {
-        std::vector<uint8_t> state;
+        state.clear();
         state.reserve(m_LastSentState.size());
         // The packer compares with the last state while the script runs: held here, not in this view,
         // which the script may destroy between two values.
-        std::vector<uint8_t> previous;
+        std::vector<uint8_t>& previous = scratch.previous;
         previous.swap(m_LastSentState);
         const bool wrote = Pack(stream, delta ? &state : nullptr, previous.data(), previous.size(),
                                 NetworkManager::kMsgStateUpdate);
@@ -283,28 +337,30 @@ void NetworkView::Send(const SystemAddress& address, bool broadcast)
         m_LastSentState.swap(previous);
         if (wrote)
         {
-            for (const SystemAddress& target : updates)
+            for (const SystemAddress& target : scratch.updates)
                 if (!manager->SendToPlayer(stream,
                                            delta ? PacketReliability::ReliableOrdered
                                                  : PacketReliability::UnreliableSequenced,
                                            target))
                     manager->NetworkError("Failed to send state update");
-            manager->NetworkLog(Format("Sending generic state update, broadcast %s, view ID '%s'\n",
-                                       broadcast ? "on" : "off", m_ViewID.ToString().c_str()));
+            if (manager->GetDebugLevel() >= 2)
+                manager->NetworkLog(Format("Sending generic state update, broadcast %s, view ID '%s'\n",
+                                           broadcast ? "on" : "off", m_ViewID.ToString().c_str()));
             m_LastSentState.swap(state);
         }
     }
-    if (!initial.empty())
+    if (!scratch.initial.empty())
     {
-        std::vector<uint8_t> state;
+        state.clear();
         Pack(stream, delta ? &state : nullptr, nullptr, 0, NetworkManager::kMsgStateUpdateInitial);
         if (Object::IDToPointer(selfID) != this)
             return;
-        for (const SystemAddress& target : initial)
+        for (const SystemAddress& target : scratch.initial)
             if (!manager->SendToPlayer(stream, PacketReliability::ReliableOrdered, target))
                 manager->NetworkError("Failed to send initial update");
-        manager->NetworkLog(Format("Sending generic initial state update, broadcast %s, view ID '%s'\n",
-                                   broadcast ? "on" : "off", m_ViewID.ToString().c_str()));
+        if (manager->GetDebugLevel() >= 2)
+            manager->NetworkLog(Format("Sending generic initial state update, broadcast %s, view ID '%s'\n",
+                                       broadcast ? "on" : "off", m_ViewID.ToString().c_str()));
         m_LastSentState.swap(state);
     }
 }
@@ -342,9 +398,9 @@ void NetworkView::Unpack(BitStream& stream, const NetworkMessageInfo& info, uint
         UnpackTransform(*transform, packer);
     else if (Animation* animation = dynamic_pptr_cast<Animation*>(observed))
         SerializeAnimation(*animation, packer);
-    else if (MonoBehaviour* script = dynamic_pptr_cast<MonoBehaviour*>(observed))
+    else if (observed->IsDerivedFrom(ClassID(MonoBehaviour)))
     {
-        SerializeMono(*script, packer, info);
+        NetworkScripts::SerializeScriptState(*observed, packer, info);
         // The script may have destroyed this view.
         if (Object::IDToPointer(selfID) != this)
             return;
@@ -353,7 +409,7 @@ void NetworkView::Unpack(BitStream& stream, const NetworkMessageInfo& info, uint
         ErrorString(
             "Network View synchronization error. Received packet but the observed class is not supported as "
             "a synchronization type");
-    if (manager)
+    if (manager && manager->GetDebugLevel() >= 2)
         manager->NetworkLog(Format("Received state update for view ID %s\n", m_ViewID.ToString().c_str()));
     m_LastReceivedState.swap(state);
 }

@@ -7,9 +7,9 @@
 //
 // Observed kinds, tested in this order: `Rigidbody` (position, rotation, velocity, angular velocity),
 // `Transform` (local position, rotation, scale), `Animation` (each state's enabled flag, weight, time)
-// and a script (its `OnSerializeNetworkView`, NetworkScriptState.h). Other kinds report the unsupported
-// error on each pass and send nothing. A script observed may destroy the view while it packs or unpacks:
-// the view touches nothing of itself after that.
+// and a script (its `OnSerializeNetworkView`, through the network's script hooks, NetworkScriptHooks.h).
+// Other kinds report the unsupported error on each pass and send nothing. A script observed may destroy the
+// view while it packs or unpacks: the view touches nothing of itself after that.
 #pragma once
 #include "Platform/Network/NetworkAddress.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -41,15 +41,14 @@ class NetworkView : public Behaviour
 public:
     enum StateSynchronization
     {
-        kNoStateSynch = 0,
+        kOff = 0,
         kReliableDeltaCompressed = 1,
-        kUnreliableBruteForce = 2,
+        kUnreliable = 2,
     };
 
     NetworkView(BaseAllocator* allocator, ObjectCreationMode mode);
     ~NetworkView() override;
-    // Gives the script host the hook that announces RPC methods (NetworkRPC.cpp).
-    static void InitializeClass();
+    static void InitializeClass() {}
     static void CleanupClass() {}
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;

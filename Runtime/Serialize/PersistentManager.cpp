@@ -249,6 +249,7 @@ PersistentManager::~PersistentManager()
     for (ThreadedAwakeData& data : m_ThreadedObjectActivationQueue)
         UnloadObject(data.object);
     m_ThreadedObjectActivationQueue.clear();
+    m_ActivationQueueLength.store(0, std::memory_order_release);
     m_OnDemandThreadLoadedObjects.clear();
 }
 
@@ -650,6 +651,14 @@ bool PersistentManager::RefusePlaceholderClass(int classID, SInt32 instanceID, i
 {
     if (!Object::IsPlaceholderClass(classID))
         return false;
+    // Reported once: the file remembers the object as refused.
+    SerializedObjectIdentifier identifier;
+    if (SerializedFile* file = FindObjectFileInternal(instanceID, identifier))
+    {
+        if (file->IsRefused(identifier.localIdentifierInFile))
+            return true;
+        file->RefuseObject(identifier.localIdentifierInFile);
+    }
     QUELT_LOG("The object " + std::to_string(instanceID) + " in '" + PathIDToPathNameInternal(fileIndex) +
                   "' is of the class " + Object::ClassIDToString(classID) + " (" + std::to_string(classID) +
                   "), which this player can not load; it stays unloaded.",
@@ -664,7 +673,8 @@ bool PersistentManager::IsObjectAvailable(SInt32 instanceID)
         return true;
     SerializedObjectIdentifier identifier;
     SerializedFile* file = FindObjectFileInternal(instanceID, identifier);
-    if (file == nullptr || !file->IsAvailable(identifier.localIdentifierInFile))
+    if (file == nullptr || !file->IsAvailable(identifier.localIdentifierInFile) ||
+        file->IsRefused(identifier.localIdentifierInFile))
         return false;
     const int classID = file->GetClassID(identifier.localIdentifierInFile);
     const Object::RTTI* rtti = Object::ClassIDToRTTI(classID);
@@ -835,6 +845,7 @@ ThreadedAwakeData* PersistentManager::CreateThreadActivationQueueEntry(SInt32 in
 {
     Mutex::AutoLock lock(m_IntegrationMutex);
     m_ThreadedObjectActivationQueue.emplace_back(instanceID);
+    m_ActivationQueueLength.fetch_add(1, std::memory_order_release);
     return &m_ThreadedObjectActivationQueue.back();
 }
 
@@ -869,6 +880,7 @@ Object* PersistentManager::LoadFromActivationQueue(SInt32 instanceID)
         }
         object = found->object;
         m_ThreadedObjectActivationQueue.erase(found);
+        m_ActivationQueueLength.fetch_sub(1, std::memory_order_release);
         if (object != nullptr)
             Object::RegisterInstanceID(object);
     }
@@ -904,6 +916,5 @@ Object* PersistentManager::GetFromActivationQueue(SInt32 instanceID)
 
 bool PersistentManager::HasThreadedObjectsToIntegrate()
 {
-    Mutex::AutoLock lock(m_IntegrationMutex);
-    return !m_ThreadedObjectActivationQueue.empty();
+    return m_ActivationQueueLength.load(std::memory_order_acquire) != 0;
 }

@@ -374,7 +374,7 @@ bool SerializedFile::ReadObject(SInt32 fileID, int instanceID, ObjectCreationMod
                                 TypeTree**, bool* didChangeTypeTree, Object*& object)
 {
     const ObjectInfo* found = FindObject(fileID);
-    if (found == nullptr || found->isDestroyed != 0 || !m_Store)
+    if (found == nullptr || found->isDestroyed != 0 || !m_Store || IsRefused(fileID))
         return false;
     const ObjectInfo info = *found;
     if (m_ByteSwapped != 0)
@@ -383,6 +383,7 @@ bool SerializedFile::ReadObject(SInt32 fileID, int instanceID, ObjectCreationMod
         // object that looks loaded but holds defaults.
         ErrorString("The serialized file '" + m_PathName +
                     "' is big-endian; its objects can not be read without a byte-swapping reader.");
+        RefuseObject(fileID);
         return false;
     }
 
@@ -393,6 +394,7 @@ bool SerializedFile::ReadObject(SInt32 fileID, int instanceID, ObjectCreationMod
         if (object == nullptr)
         {
             ErrorString("Could not produce class with ID " + std::to_string(info.classID));
+            RefuseObject(fileID);
             return false;
         }
         produced = true;
@@ -418,12 +420,14 @@ bool SerializedFile::ReadObject(SInt32 fileID, int instanceID, ObjectCreationMod
 
     if (!whole)
     {
-        // The reader has logged the corruption; a half-read object must not pass for a loaded one.
+        // The reader has logged the corruption; a half-read object must not pass for a loaded one, and
+        // later lookups neither read nor report it again.
         if (produced)
         {
             UnloadObject(object);
             object = nullptr;
         }
+        RefuseObject(fileID);
         return false;
     }
     if (position - start != static_cast<size_t>(info.byteSize))

@@ -18,7 +18,9 @@
 // the checks of the format, this reader refuses big-endian metadata (no byte-swapping reader exists),
 // object tables that are not strictly ascending or hold file ID 0 or IDs of 2^31 and above, and any
 // count larger than the metadata bytes left. ReadObject produces and fills one object; an object whose
-// data ends early (the cached reader reports an out-of-bounds read) is never handed out as whole.
+// data ends early (the cached reader reports an out-of-bounds read) is never handed out as whole. An
+// object that failed to read (or that its reader refused, RefuseObject) is remembered as refused for
+// the life of this file: it is not read or reported again.
 //
 // Writing (the data builder; the player never writes): InitializeWrite, then WriteObject per object,
 // AddExternalRef for the files the references point into, then WriteToMemory or WriteFile. Written
@@ -34,6 +36,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,13 +98,16 @@ public:
     // filled. Answers true when the object was read whole. An unlisted or destroyed ID does nothing
     // (false). A class that cannot be produced logs "Could not produce class with ID <n>" (false). When
     // the data ends early, an object produced here is unloaded again and `object` becomes null; a given
-    // object is left to the caller (false either way). `typeTree` is not touched; `didChangeTypeTree`
-    // (may be null) becomes false.
+    // object is left to the caller (false either way); either failure refuses the ID. A refused ID
+    // answers false at once. `typeTree` is not touched; `didChangeTypeTree` (may be null) becomes false.
     bool ReadObject(SInt32 fileID, int instanceID, ObjectCreationMode mode, bool isPersistent,
                     TypeTree** typeTree, bool* didChangeTypeTree, Object*& object);
 
-    // True when the ID is listed and not destroyed.
+    // True when the ID is listed and not destroyed (refused or not: its class stays known).
     bool IsAvailable(SInt32 fileID) const;
+    // Marks the ID refused: ReadObject answers false for it without reading or logging.
+    void RefuseObject(SInt32 fileID) { m_Refused.insert(fileID); }
+    bool IsRefused(SInt32 fileID) const { return m_Refused.count(fileID) != 0; }
     // The class ID of a listed ID; -1 for an unlisted one.
     int GetClassID(SInt32 fileID) const;
     // The largest listed file ID; 0 when the table is empty.
@@ -154,6 +160,7 @@ private:
     std::string m_EngineVersion;
     std::string m_TrailingString;
     ObjectMap m_Objects;
+    std::set<SInt32> m_Refused; // IDs whose objects failed to read: never read again
     UInt8 m_ByteSwapped = 0;
     UInt8 m_Dirty = 0;
     UInt8 m_MemoryBlocks = 0;

@@ -7,7 +7,7 @@ namespace QueltEngine
 // null-reference exception.
 public sealed partial class BitStream
 {
-    internal IntPtr m_Ptr;
+    internal IntPtr m_NativeRecord;
 
     const float kDefaultError = 0.00001f;
 

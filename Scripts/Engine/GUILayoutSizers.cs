@@ -213,7 +213,8 @@ internal sealed class GUIGridSizer : GUILayoutEntry
         this.xCount = xCount;
         ApplyStyleSettings(buttonStyle);
         ApplyOptions(options);
-        if (xCount == 0 || contents.Length == 0)
+        // No columns (or a negative count, which would give negative rows and sizes): the options' sizes.
+        if (xCount <= 0 || contents.Length == 0)
             return;
         int hSpacing = Mathf.Max(buttonStyle.margin.left, buttonStyle.margin.right) * (xCount - 1);
         int vSpacing = Mathf.Max(buttonStyle.margin.top, buttonStyle.margin.bottom) * (rows - 1);

@@ -3,7 +3,8 @@ namespace QueltEngine
 // Text fields over the on-screen keyboard. Nothing is typed into the control itself: a touch on the
 // field opens the keyboard with the field's text, every repaint while it is open copies the keyboard's
 // text into the field, and the repaint that sees the keyboard done sets `changed` once, closes the
-// field's hold on the keyboard and gives the hot control back. The per-control state is a TextEditor
+// field's hold on the keyboard and gives the hot control back (as does a repaint of its script that no
+// longer declares the field, or its script painting no more). The per-control state is a TextEditor
 // (its keyboard, content, rectangle, style and line mode; key events are not fed to it). Focus changes
 // are not passed to the editor: OnFocus and OnLostFocus are the script's to call.
 public partial class GUI
@@ -12,6 +13,70 @@ public partial class GUI
     internal const char kDefaultPasswordMask = '*';
 
     static readonly GUIContent s_MaskedContent = new GUIContent();
+
+    // ---- the field that holds the hot control while its keyboard is open ----
+    // A field no longer declared in its script's repaint pass, or whose script no longer paints at all,
+    // gives the hot control back: otherwise it would stay on a dead ID, and no window could be dragged.
+    static int s_HeldFieldID;        // 0: no field holds it
+    static int s_HeldFieldScript;    // the script whose pass declares the field
+    static bool s_HeldFieldDeclared; // declared in the holder's current pass
+    static int s_RepaintSerial;      // repaint passes begun
+    static int s_HolderLastRepaint;  // the serial of the holder's last repaint pass
+    // While a field holds it: the serial of each other script's last repaint pass.
+    static readonly System.Collections.Generic.Dictionary<int, int> s_LastRepaintOfScript =
+        new System.Collections.Generic.Dictionary<int, int>();
+
+    static void HoldHotControl(int id)
+    {
+        GUIUtility.hotControl = id;
+        s_HeldFieldID = id;
+        s_HeldFieldScript = GUIUtility.s_ScriptInstanceID;
+        s_HeldFieldDeclared = true;
+        s_HolderLastRepaint = s_RepaintSerial;
+        s_LastRepaintOfScript.Clear();
+    }
+
+    static void ReleaseHotControl(int id)
+    {
+        if (GUIUtility.hotControl == id)
+            GUIUtility.hotControl = 0;
+        if (s_HeldFieldID == id)
+        {
+            s_HeldFieldID = 0;
+            s_LastRepaintOfScript.Clear();
+        }
+    }
+
+    // GUIUtility.BeginGUI: a repaint pass of a script begins. When another script paints a second time
+    // while the holder did not paint in between, the holder's script is gone.
+    internal static void BeginTextFieldPass(int scriptInstanceID, EventType type)
+    {
+        if (type != EventType.Repaint)
+            return;
+        ++s_RepaintSerial;
+        if (s_HeldFieldID == 0)
+            return;
+        if (scriptInstanceID == s_HeldFieldScript)
+        {
+            s_HolderLastRepaint = s_RepaintSerial;
+            s_HeldFieldDeclared = false;
+            return;
+        }
+        int previous;
+        if (s_LastRepaintOfScript.TryGetValue(scriptInstanceID, out previous) &&
+            s_HolderLastRepaint < previous)
+            ReleaseHotControl(s_HeldFieldID);
+        else
+            s_LastRepaintOfScript[scriptInstanceID] = s_RepaintSerial;
+    }
+
+    // GUIUtility.EndGUI, after the pass's windows: the holder's repaint pass ends.
+    internal static void EndTextFieldPass(int scriptInstanceID, EventType type)
+    {
+        if (type == EventType.Repaint && s_HeldFieldID != 0 && scriptInstanceID == s_HeldFieldScript &&
+            !s_HeldFieldDeclared)
+            ReleaseHotControl(s_HeldFieldID);
+    }
 
     // ---- TextField (the form with a max length and a style is multi-line) ----
     public static string TextField(Rect position, string text)
@@ -136,6 +201,8 @@ public partial class GUI
         editor.multiline = multiline;
         editor.controlID = id;
         editor.ClampPos();
+        if (id == s_HeldFieldID && GUIUtility.s_ScriptInstanceID == s_HeldFieldScript)
+            s_HeldFieldDeclared = true;
 
         Event evt = Event.s_Current;
         switch (evt.type)
@@ -143,7 +210,7 @@ public partial class GUI
         case EventType.MouseDown:
             if (position.Contains(evt.mousePosition))
             {
-                GUIUtility.hotControl = id;
+                HoldHotControl(id);
                 if (GUIUtility.keyboardControl != id)
                     GUIUtility.keyboardControl = id;
                 editor.onScreenKeyboard = iPhoneKeyboard.Open(secure ? secureText : content.text,
@@ -162,8 +229,7 @@ public partial class GUI
                     editor.onScreenKeyboard = null;
                     changed = true;
                     // The touch took the hot control; nothing else gives it back.
-                    if (GUIUtility.hotControl == id)
-                        GUIUtility.hotControl = 0;
+                    ReleaseHotControl(id);
                 }
             }
             if (secure)

@@ -297,6 +297,7 @@ public partial class GUIUtility
         if (useGUILayout != 0)
             GUILayoutUtility.Begin(instanceID);
         GUI.changed = false;
+        GUI.BeginTextFieldPass(instanceID, evt.type);
     }
 
     internal static void EndGUI(int layoutType, int endWindows, IDList idList)
@@ -308,6 +309,7 @@ public partial class GUIUtility
                 GUILayoutUtility.End();
             if (endWindows != 0)
                 GUI.EndWindows(GetInGameWindowsIDList());
+            GUI.EndTextFieldPass(s_ScriptInstanceID, Event.s_Current.type);
             SelectIDList(idList, s_ScriptInstanceID, false, false, true);
             GUIClip.End(Event.s_Current.type);
         }

@@ -7,7 +7,6 @@ public enum NetworkConnectionError
     EmptyAddressList = -4,
     IncorrectParameters = -3,
     PeerStartFailed = -2,
-    AlreadyInSession = -1,
     NoError = 0,
     ConnectAttemptFailed = 15,
     ServerFull = 18,
@@ -39,6 +38,6 @@ public enum NetworkLogLevel
 {
     Off = 0,
     Informational = 1,
-    Full = 3,
+    Full = 2,
 }
 }

@@ -6,7 +6,7 @@ namespace QueltEngine
 // when nothing answered within a second); after DestroyPing `isDone` is false, `time` -1 and `ip` "".
 public sealed partial class Ping
 {
-    internal IntPtr m_Ptr;
+    internal IntPtr m_NativeRecord;
 
     ~Ping() { DestroyPing(); }
 }

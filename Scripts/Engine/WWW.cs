@@ -52,6 +52,13 @@ public sealed partial class WWW : IDisposable
         return new WWW(url, version);
     }
 
+    // A new request's texture, read at once without waiting: a download that has not finished gives the
+    // native getter's placeholder.
+    public static Texture2D GetTextureFromURL(string url)
+    {
+        return new WWW(url).texture;
+    }
+
     public static string EscapeURL(string s)
     {
         return EscapeURL(s, Encoding.UTF8);

@@ -4,6 +4,9 @@ using QueltEngine;
 // craft's place every castInterval seconds (a trail to place collectables along).
 public class CollectableCaster : MonoBehaviour
 {
+    // The editor icon of the caster, and of the label display (GUIHud).
+    internal const string kIconName = "collectable-caster-icon.png";
+
     public Object collectablePrefab;
     public PlovexPlayer craft;
     public float castInterval = 0.5f;
@@ -25,5 +28,11 @@ public class CollectableCaster : MonoBehaviour
         Object copy = Object.Instantiate(collectablePrefab, craft.transform.position, Quaternion.identity);
         ((GameObject)copy).active = false;
         castTimer = castInterval;
+    }
+
+    // An editor aid (the player never calls it): the caster's icon at its place.
+    void OnDrawGizmos()
+    {
+        Gizmos.DrawIcon(transform.position, kIconName);
     }
 }

@@ -17,4 +17,10 @@ public class GUIHud : MonoBehaviour
         GUI.Label(new Rect(Screen.width - 210, 20, 200, labelHeight),
                   kStarsText + PlayerPrefs.GetInt(PrefKeys.RunStars) + kOfText + LevelAttributes2D.starTotal);
     }
+
+    // An editor aid (the player never calls it): the collectable caster's icon at the display's place.
+    void OnDrawGizmos()
+    {
+        Gizmos.DrawIcon(transform.position, CollectableCaster.kIconName);
+    }
 }

@@ -3,9 +3,11 @@
 // stepped 300 times through the physics manager's fixed step (simulation, pose write-back to the
 // transforms, event delivery). Each iteration builds the scene afresh (untimed); the fastest run of the
 // engine and of bare Bullet are kept. Counters: "ms_per_step" (engine), "bare_ms_per_step" and "x_bare"
-// (target: within 1.3x); "awake_body_steps" (the bodies awake after each step, summed: the pile's work,
-// the same in both) with "us_per_awake_body_step" and "bare_us_per_awake_body_step" (flat while the cost
-// grows with the work); reported, never enforced.
+// (target: within 1.3x); for how the cost grows, "us_per_body_step" and "bare_us_per_body_step", past
+// 100 boxes "growth_per_body" and "bare_growth_per_body", each against the 100-box run's (1.0 while
+// linear), and the pile's work, "awake_body_steps" (the bodies awake after each step, summed; the same in
+// both), with "us_per_awake_body_step" and "bare_us_per_awake_body_step" (flat while the cost grows with
+// the work); reported, never enforced.
 #include <benchmark/benchmark.h>
 
 #include "Platform/Physics/PhysicsKit.h"
@@ -30,6 +32,8 @@ extern btScalar gDeactivationTime;
 namespace
 {
 using namespace BareFallingBoxes;
+
+constexpr int kFirstBoxCount = 100;
 
 PhysicsManager& StartEngine()
 {
@@ -130,11 +134,26 @@ void FallingBoxesThroughTheEngine(benchmark::State& state)
     state.counters["awake_body_steps"] = static_cast<double>(awakeBodySteps);
     state.counters["us_per_awake_body_step"] = engineBest * 1e6 / static_cast<double>(awakeBodySteps);
     state.counters["bare_us_per_awake_body_step"] = bareBest * 1e6 / static_cast<double>(awakeBodySteps);
+    static double s_EngineAtFirst = 0.0, s_BareAtFirst = 0.0;
+    const double enginePerBody = engineBest * 1e6 / kSteps / boxes;
+    const double barePerBody = bareBest * 1e6 / kSteps / boxes;
+    state.counters["us_per_body_step"] = enginePerBody;
+    state.counters["bare_us_per_body_step"] = barePerBody;
+    if (boxes == kFirstBoxCount)
+    {
+        s_EngineAtFirst = enginePerBody;
+        s_BareAtFirst = barePerBody;
+    }
+    else if (s_EngineAtFirst > 0.0 && s_BareAtFirst > 0.0)
+    {
+        state.counters["growth_per_body"] = enginePerBody / s_EngineAtFirst;
+        state.counters["bare_growth_per_body"] = barePerBody / s_BareAtFirst;
+    }
 }
 
 BENCHMARK(FallingBoxesThroughTheEngine)
     ->ArgName("boxes")
-    ->Arg(100)
+    ->Arg(kFirstBoxCount)
     ->Arg(500)
     ->Arg(2000)
     ->Arg(8000)

@@ -1,8 +1,12 @@
-// One state send pass of the network manager: 100 views of moving transforms (reliable delta) to 8
-// clients over 127.0.0.1, time per pass (`pass_us`: packing and queueing; the socket thread sends).
-// BM_BareEnetSameBytes sends the same number of packets of the same size straight through ENet (one
-// host, 8 connected peers) and flushes; the engine's benchmark reports its ratio to that as `x_bare`,
-// measured in the same run. What the clients receive is drained outside the timing.
+// State sending of the network manager over 127.0.0.1: 100 views of moving transforms (reliable delta)
+// from a server to its clients, time per send pass (`pass_us`: packing and queueing on the server's
+// thread; the transport's socket thread sends). BM_BareEnetSameBytes/N sends the same number of packets
+// of the same size straight through ENet (one host, N connected peers) and flushes; the engine's
+// benchmarks report their ratio to it as `x_bare`, measured in the same run.
+// - BM_SendPassOfMovingTransforms: the pass to 8 clients (the target: at most 1.5 times bare ENet).
+// - BM_StateSync/N: the same pass to 1, 8 and 32 clients, showing how the server's cost grows:
+//   `per_client_us` per client, `per_client_over_one` against one client.
+// What the clients receive is drained outside the timing.
 #include "Platform/Network/TransportMessageIDs.h"
 #include "Platform/Network/TransportPeer.h"
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
@@ -15,10 +19,12 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <enet/enet.h>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -26,9 +32,11 @@
 namespace
 {
 constexpr int kViews = 100;
-constexpr int kClients = 8;
+constexpr int kTargetClients = 8;
 
-double s_BareSecondsPerPass = 0.0;
+// Bare ENet's time per pass by client count, and the engine's per-client time with one client.
+std::map<int, double> s_BareSecondsPerPass;
+double s_OneClientSecondsPerClient = 0.0;
 size_t s_MessageSize = 0;
 
 struct EngineScene
@@ -38,7 +46,94 @@ struct EngineScene
     std::vector<Transform*> transforms;
 };
 
-EngineScene& Scene()
+// Takes what the clients received; answers the bytes and the number of the state updates among it
+// (the first client's).
+size_t DrainClients(EngineScene& scene, size_t* updates = nullptr)
+{
+    size_t bytes = 0;
+    for (auto& client : scene.clients)
+    {
+        TransportPacket packet;
+        while (client->Receive(packet))
+            if (updates && client == scene.clients.front() && !packet.isReport && packet.data.size() > 9 &&
+                packet.data[9] == NetworkManager::kMsgStateUpdate)
+            {
+                bytes += packet.data.size();
+                ++*updates;
+            }
+    }
+    return bytes;
+}
+
+void MoveAll(EngineScene& scene, float step)
+{
+    for (Transform* transform : scene.transforms)
+        transform->SetLocalTRS(Vector3f(step, 0.5f * step, 1.0f), transform->GetLocalRotation(),
+                               transform->GetLocalScale());
+}
+
+// Starts the server again with `count` clients, joined a few at a time (the transport bounds the
+// half-open connections of one address); false when they did not all join. Bounded.
+bool ConnectClients(EngineScene& scene, int count)
+{
+    scene.clients.clear();
+    scene.manager->Disconnect(0, false);
+    if (scene.manager->InitializeServer(count, 0, false) != 0)
+        return false;
+    const uint16_t port = uint16_t(scene.manager->GetPort());
+    const uint8_t request[] = {NetworkManager::kMsgClientInit, 0, 0, 0, 1};
+    for (int first = 0; first < count; first += int(TransportPeer::kHalfOpenPerAddress))
+    {
+        const int last = std::min(count, first + int(TransportPeer::kHalfOpenPerAddress));
+        for (int i = first; i < last; ++i)
+        {
+            auto client = std::make_unique<TransportPeer>();
+            client->Startup(1, 0, "127.0.0.1");
+            client->Connect("127.0.0.1", port, "");
+            scene.clients.push_back(std::move(client));
+        }
+        // Each client through the transport's and the manager's handshake.
+        std::vector<bool> asked(size_t(last), false);
+        for (int waited = 0; waited < 10000 && scene.manager->GetConnectionCount() < last; ++waited)
+        {
+            scene.manager->NetworkUpdate();
+            for (int i = first; i < last; ++i)
+            {
+                TransportPacket packet;
+                while (scene.clients[size_t(i)]->Receive(packet))
+                    if (packet.isReport && packet.data[0] == kIDConnectionRequestAccepted &&
+                        !asked[size_t(i)])
+                        asked[size_t(i)] = scene.clients[size_t(i)]->Send(
+                            request, sizeof(request), PacketPriority::High,
+                            PacketReliability::ReliableOrdered, 0, packet.systemAddress, false);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (scene.manager->GetConnectionCount() < last)
+            return false;
+    }
+    // The initial full states, then one update, so that every timed pass sends updates; the update
+    // messages' mean size (view IDs take more bytes as they grow) is what bare ENet sends.
+    MoveAll(scene, 0.0f);
+    scene.manager->SendStatesNow();
+    MoveAll(scene, 0.5f);
+    scene.manager->SendStatesNow();
+    size_t bytes = 0, updates = 0;
+    for (int waited = 0; waited < 5000 && updates < size_t(kViews); ++waited)
+    {
+        bytes += DrainClients(scene, &updates);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    DrainClients(scene);
+    if (updates < size_t(kViews))
+        return false;
+    if (s_MessageSize == 0)
+        s_MessageSize = (bytes + updates / 2) / updates;
+    return true;
+}
+
+// The scene with `count` connected clients; null when they could not all connect.
+EngineScene* Scene(int count)
 {
     static EngineScene* s_Scene = []
     {
@@ -58,32 +153,6 @@ EngineScene& Scene()
         auto* scene = new EngineScene;
         scene->manager = static_cast<NetworkManager*>(Object::Produce(ClassID(NetworkManager)));
         SetManagerPtrInContext(ManagerContext::kNetworkManager, scene->manager);
-        scene->manager->InitializeServer(kClients, 0, false);
-        const uint16_t port = uint16_t(scene->manager->GetPort());
-        for (int i = 0; i < kClients; ++i)
-        {
-            auto client = std::make_unique<TransportPeer>();
-            client->Startup(1, 0, "127.0.0.1");
-            client->Connect("127.0.0.1", port, "");
-            scene->clients.push_back(std::move(client));
-        }
-        // Bounded: each client through the transport's and the manager's handshake.
-        const uint8_t request[] = {NetworkManager::kMsgClientInit, 0, 0, 0, 1};
-        std::vector<bool> asked(kClients, false);
-        for (int waited = 0; waited < 10000 && scene->manager->GetConnectionCount() < kClients; ++waited)
-        {
-            scene->manager->NetworkUpdate();
-            for (int i = 0; i < kClients; ++i)
-            {
-                TransportPacket packet;
-                while (scene->clients[i]->Receive(packet))
-                    if (packet.isReport && packet.data[0] == kIDConnectionRequestAccepted && !asked[i])
-                        asked[i] = scene->clients[i]->Send(request, sizeof(request), PacketPriority::High,
-                                                           PacketReliability::ReliableOrdered, 0,
-                                                           packet.systemAddress, false);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
         for (int i = 0; i < kViews; ++i)
         {
             auto* gameObject = static_cast<Quelt::GameObject*>(Object::Produce(ClassID(GameObject)));
@@ -103,54 +172,28 @@ EngineScene& Scene()
         }
         return scene;
     }();
-    return *s_Scene;
-}
-
-void MoveAll(EngineScene& scene, float step)
-{
-    for (Transform* transform : scene.transforms)
-        transform->SetLocalTRS(Vector3f(step, 0.5f * step, 1.0f), transform->GetLocalRotation(),
-                               transform->GetLocalScale());
-}
-
-void DrainClients(EngineScene& scene)
-{
-    for (auto& client : scene.clients)
-    {
-        TransportPacket packet;
-        while (client->Receive(packet))
-            if (!packet.isReport && packet.data.size() > 9 &&
-                packet.data[9] == NetworkManager::kMsgStateUpdate)
-                s_MessageSize = packet.data.size();
-    }
+    if (int(s_Scene->clients.size()) != count || s_Scene->manager->GetConnectionCount() != count)
+        if (!ConnectClients(*s_Scene, count))
+            return nullptr;
+    return s_Scene;
 }
 
 // The size of one view's update message as the clients receive it (after the initial states).
 size_t MessageSize()
 {
-    EngineScene& scene = Scene();
-    if (s_MessageSize == 0 && scene.manager->GetConnectionCount() == kClients)
-    {
-        MoveAll(scene, 0.0f);
-        scene.manager->SendStatesNow();
-        MoveAll(scene, 0.5f);
-        scene.manager->SendStatesNow();
-        for (int waited = 0; waited < 5000 && s_MessageSize == 0; ++waited)
-        {
-            DrainClients(scene);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
+    if (s_MessageSize == 0)
+        Scene(kTargetClients);
     return s_MessageSize;
 }
 
-void BM_SendPassOfMovingTransforms(benchmark::State& state)
+// Times send passes of the engine to `clients` clients; answers the seconds per pass (0 on failure).
+double TimeSendPasses(benchmark::State& state, int clients)
 {
-    EngineScene& scene = Scene();
-    if (MessageSize() == 0)
+    EngineScene* scene = Scene(clients);
+    if (!scene)
     {
         state.SkipWithError("the clients did not all connect");
-        return;
+        return 0.0;
     }
     float step = 1.0f;
     double seconds = 0.0;
@@ -158,32 +201,57 @@ void BM_SendPassOfMovingTransforms(benchmark::State& state)
     for (auto _ : state)
     {
         step += 0.01f;
-        MoveAll(scene, step);
+        MoveAll(*scene, step);
         const auto start = std::chrono::steady_clock::now();
-        scene.manager->SendStatesNow();
+        scene->manager->SendStatesNow();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ++passes;
         state.PauseTiming();
-        DrainClients(scene);
+        DrainClients(*scene);
         state.ResumeTiming();
     }
     const double perPass = passes > 0 ? seconds / double(passes) : 0.0;
     state.counters["pass_us"] = perPass * 1e6;
-    if (s_BareSecondsPerPass > 0.0)
-        state.counters["x_bare"] = perPass / s_BareSecondsPerPass;
+    if (s_BareSecondsPerPass[clients] > 0.0)
+        state.counters["x_bare"] = perPass / s_BareSecondsPerPass[clients];
+    return perPass;
+}
+
+void BM_SendPassOfMovingTransforms(benchmark::State& state)
+{
+    TimeSendPasses(state, kTargetClients);
+}
+
+void BM_StateSync(benchmark::State& state)
+{
+    const int clients = int(state.range(0));
+    const double perPass = TimeSendPasses(state, clients);
+    const double perClient = perPass / clients;
+    if (clients == 1)
+        s_OneClientSecondsPerClient = perClient;
+    state.counters["per_client_us"] = perClient * 1e6;
+    if (s_OneClientSecondsPerClient > 0.0)
+        state.counters["per_client_over_one"] = perClient / s_OneClientSecondsPerClient;
 }
 
 void BM_BareEnetSameBytes(benchmark::State& state)
 {
+    const int clientCount = int(state.range(0));
+    const size_t size = MessageSize() + 1; // with the transport's frame byte
+    if (size == 1)
+    {
+        state.SkipWithError("the engine's clients did not connect");
+        return;
+    }
     enet_initialize();
     ENetAddress address;
     enet_address_set_host_ip(&address, "127.0.0.1");
     address.port = 0;
-    ENetHost* server = enet_host_create(&address, kClients, 3, 0, 0);
+    ENetHost* server = enet_host_create(&address, size_t(clientCount), 3, 0, 0);
     enet_socket_get_address(server->socket, &server->address);
     std::vector<ENetHost*> clients;
     std::vector<ENetPeer*> peers;
-    for (int i = 0; i < kClients; ++i)
+    for (int i = 0; i < clientCount; ++i)
     {
         ENetHost* client = enet_host_create(nullptr, 1, 3, 0, 0);
         ENetAddress target = server->address;
@@ -192,7 +260,7 @@ void BM_BareEnetSameBytes(benchmark::State& state)
         clients.push_back(client);
     }
     ENetEvent event;
-    for (int waited = 0; waited < 5000 && int(peers.size()) < kClients; ++waited)
+    for (int waited = 0; waited < 5000 && int(peers.size()) < clientCount; ++waited)
     {
         while (enet_host_service(server, &event, 0) > 0)
             if (event.type == ENET_EVENT_TYPE_CONNECT)
@@ -201,12 +269,11 @@ void BM_BareEnetSameBytes(benchmark::State& state)
             enet_host_service(client, &event, 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (int(peers.size()) < kClients)
+    if (int(peers.size()) < clientCount)
     {
         state.SkipWithError("bare ENet peers did not connect");
         return;
     }
-    const size_t size = MessageSize() + 1; // with the transport's frame byte
     std::vector<uint8_t> bytes(size, 0x7F);
     double seconds = 0.0;
     int64_t passes = 0;
@@ -232,8 +299,8 @@ void BM_BareEnetSameBytes(benchmark::State& state)
                     enet_packet_destroy(event.packet);
         state.ResumeTiming();
     }
-    s_BareSecondsPerPass = passes > 0 ? seconds / double(passes) : 0.0;
-    state.counters["pass_us"] = s_BareSecondsPerPass * 1e6;
+    s_BareSecondsPerPass[clientCount] = passes > 0 ? seconds / double(passes) : 0.0;
+    state.counters["pass_us"] = s_BareSecondsPerPass[clientCount] * 1e6;
     state.counters["bytes"] = double(size);
     for (ENetHost* client : clients)
         enet_host_destroy(client);
@@ -241,5 +308,6 @@ void BM_BareEnetSameBytes(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_BareEnetSameBytes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareEnetSameBytes)->Arg(1)->Arg(kTargetClients)->Arg(32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SendPassOfMovingTransforms)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StateSync)->Arg(1)->Arg(kTargetClients)->Arg(32)->Unit(benchmark::kMicrosecond);

@@ -208,6 +208,29 @@ TEST_F(ControlTest, EachTextFieldFormOpensTheKeyboardWithItsTextLineModeAndSecur
     }
 }
 
+// A field whose keyboard stays open takes the hot control with its press; once the field is no longer
+// drawn it holds it no more, so a window can be dragged again.
+TEST_F(ControlTest, ATextFieldNoLongerDrawnLeavesNoHotControlBehind)
+{
+    bool draw = true;
+    CallStatic("HeldFieldProbe", "DrawField", {&draw});
+    AddProbe("held field", "HeldFieldProbe");
+    Send(kDown, 10, 10);
+    Send(kUp, 10, 10);
+    GetGUIManager().Repaint();
+    draw = false;
+    CallStatic("HeldFieldProbe", "DrawField", {&draw});
+    GetGUIManager().Repaint();
+    Send(kDown, 310, 210);
+    Send(kDrag, 340, 210);
+    Send(kUp, 340, 210);
+    MonoObject* x = CallStatic("HeldFieldProbe", "WindowX");
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(*static_cast<float*>(mono_object_unbox(x)), 330.0f);
+    draw = true;
+    CallStatic("HeldFieldProbe", "DrawField", {&draw});
+}
+
 TEST(ManagedClip, SettingTheClipRectangleFromManagedCodeReachesTheStyleDrawersClipRectangle)
 {
     const Rectf saved = GUIStyle::GetGUIClipRect();

@@ -76,6 +76,9 @@ TEST_F(LayoutTest, RowsAndColumnsPlaceTheirChildrenWithMarginsStretchAndOptions)
         {"toolbar2", "0,0,69,20"},
         // first 30 (3|5), middle 40 (2|7) twice, last 25 (4|1): 4 x 40 + 3 + 5 + 7 + 7 + 1.
         {"toolbar4", "0,0,183,20"},
+        // A selection grid of 3 in 2 columns: 2 x 30 wide, 2 rows of 20. A negative column count is no
+        // columns: the grid keeps the sizes of its options (none), never negative ones.
+        {"grid", "0,0,60,40,0,40,0,0"},
     };
     for (const Case& c : cases)
     {

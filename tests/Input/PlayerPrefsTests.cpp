@@ -11,6 +11,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -374,24 +375,31 @@ TEST(PreferencesFileFormat, MalformedTextIsRefusedWhole)
     EXPECT_EQ(entries["x"].floatValue, 0.25f);
 }
 
-// A player starting while another replaces the same file must not take away the other's temporary
-// file (its write would fail); only temporaries left for a minute or more are removed.
-TEST(PreferencesTemporaries, OnlyTemporariesLeftForAMinuteAreRemoved)
+// A player starting while another replaces the same file must not take away the other's temporary file
+// (its write would fail): a writer holds its temporary locked until it is renamed. What a crash left is
+// removed at once, however young; a locked one stays, however old.
+TEST(PreferencesTemporaries, OnlyTemporariesNoLiveProcessHoldsAreRemoved)
 {
     TemporaryFolder folder;
     const std::string path = folder.Path() + "/playerprefs.txt";
-    const std::string fresh = path + ".tmp.fresh1";
-    const std::string old = path + ".tmp.old001";
-    for (const std::string& name : {fresh, old})
+    const std::string left = path + ".tmp.left01";
+    const std::string held = path + ".tmp.held01";
+    for (const std::string& name : {left, held})
     {
         FILE* file = std::fopen(name.c_str(), "w");
         ASSERT_NE(file, nullptr);
         std::fclose(file);
     }
-    const timespec times[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, old.c_str(), times, 0), 0);
+    const timespec times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, held.c_str(), times, 0), 0);
+    const int lock = ::open(held.c_str(), O_RDONLY);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
 
     EXPECT_EQ(RemoveStalePreferencesTemporaries(path), 1);
-    EXPECT_EQ(::access(fresh.c_str(), F_OK), 0);
-    EXPECT_NE(::access(old.c_str(), F_OK), 0);
+    EXPECT_NE(::access(left.c_str(), F_OK), 0);
+    EXPECT_EQ(::access(held.c_str(), F_OK), 0);
+    ::close(lock);
+    EXPECT_EQ(RemoveStalePreferencesTemporaries(path), 1);
+    EXPECT_NE(::access(held.c_str(), F_OK), 0);
 }

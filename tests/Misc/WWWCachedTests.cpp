@@ -1,29 +1,30 @@
-// The cached asset-bundle request. As the player makes it, it fails at once; made through the cache
-// (the flag only tests set), it downloads a bundle's stream from a local server into a test folder's
-// cache, loads the bundle from there, keeps the folder in use while the bundle lives, refuses a second
-// bundle of the same files, and takes the bundle from the cache the next time without a request.
+// The cached asset-bundle request. As the player makes it, it is refused at once and reaches neither the
+// cache nor the network. Started through the cache (the cache's own flow), it downloads a bundle's stream
+// from a local server into a test folder's cache, loads the bundle from there on the loading thread,
+// keeps the folder in use while the bundle lives, refuses a second bundle of the same files, takes the
+// bundle from the cache the next time without a request, and downloads again when the cached files
+// cannot be loaded.
 #include "MiscTestSupport.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/CachingManager.h"
+#include "Runtime/Misc/CompressedFileStream.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QueltWebStream.h"
 #include "Runtime/Misc/WWW.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Utilities/File.h"
 #include "Tools/DataBuilder/WebStreamWriter.h"
+#include "tests/Support/ConsoleCapture.h"
+#include "tests/Support/LoopbackWebServer.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <atomic>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
-#include <map>
-#include <mutex>
-#include <netinet/in.h>
+#include <fstream>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -31,88 +32,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// Answers GETs on 127.0.0.1 with the body registered for the path (404 otherwise), one request per
-// connection, and counts the requests per path.
-class CachedBundleServer
-{
-public:
-    explicit CachedBundleServer(std::map<std::string, std::vector<uint8_t>> bodies)
-        : m_Bodies(std::move(bodies))
-    {
-        m_Socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (::bind(m_Socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-            ::listen(m_Socket, 8) != 0 ||
-            ::getsockname(m_Socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        m_Port = ntohs(address.sin_port);
-        m_Thread = std::thread([this] { Serve(); });
-    }
-    ~CachedBundleServer()
-    {
-        m_Stop = true;
-        ::shutdown(m_Socket, SHUT_RDWR);
-        ::close(m_Socket);
-        if (m_Thread.joinable())
-            m_Thread.join();
-    }
-    std::string Base() const { return "http://127.0.0.1:" + std::to_string(m_Port); }
-    int Requests(const std::string& path)
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        return m_Requests[path];
-    }
-
-private:
-    void Serve()
-    {
-        while (!m_Stop)
-        {
-            const int client = ::accept(m_Socket, nullptr, nullptr);
-            if (client < 0)
-                return;
-            std::string request;
-            char piece[4096];
-            while (request.find("\r\n\r\n") == std::string::npos)
-            {
-                const ssize_t got = ::recv(client, piece, sizeof(piece), 0);
-                if (got <= 0)
-                    break;
-                request.append(piece, static_cast<size_t>(got));
-            }
-            const size_t start = request.find(' ') + 1;
-            const std::string path = request.substr(start, request.find(' ', start) - start);
-            std::vector<uint8_t> body;
-            bool found = false;
-            {
-                std::lock_guard<std::mutex> lock(m_Mutex);
-                ++m_Requests[path];
-                auto it = m_Bodies.find(path);
-                found = it != m_Bodies.end();
-                if (found)
-                    body = it->second;
-            }
-            const std::string head = std::string(found ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found") +
-                                     "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                                     std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
-            (void)::send(client, head.data(), head.size(), MSG_NOSIGNAL);
-            (void)::send(client, body.data(), body.size(), MSG_NOSIGNAL);
-            ::close(client);
-        }
-    }
-
-    std::map<std::string, std::vector<uint8_t>> m_Bodies;
-    std::map<std::string, int> m_Requests;
-    std::mutex m_Mutex;
-    int m_Socket = -1;
-    int m_Port = 0;
-    std::atomic<bool> m_Stop{false};
-    std::thread m_Thread;
-};
-
 class WWWCachedTest : public MiscTest::ManagersTest
 {
 protected:
@@ -128,9 +47,10 @@ protected:
     }
     void TearDown() override
     {
+        ReleasePreloadManager();
         delete m_OwnManager;
         CachingManager::SetPlatformCachePath("");
-        GetCachingManager().GetCurrentCache().CleanCache();
+        GetCachingManager().Dispose();
         fs::remove_all(m_Root);
         ManagersTest::TearDown();
     }
@@ -154,16 +74,20 @@ protected:
         return stream;
     }
 
-    // Moves the web requests on, as the frame loop does, until the request is done (ten seconds at most).
-    static bool RunUntilDone(WWW& request)
+    // Moves the web requests and the loading on, as the frame loop does, until the request is done (ten
+    // seconds at most); answers the frames it took.
+    static int RunUntilDone(WWW& request)
     {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        int frames = 0;
         while (!request.IsDone() && std::chrono::steady_clock::now() < limit)
         {
             UpdateWebRequests();
+            GetPreloadManager().UpdatePreloading();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ++frames;
         }
-        return request.IsDone();
+        return request.IsDone() ? frames : -1;
     }
 
     fs::path CacheFolder() const { return m_Root / GetCachingManager().GetCurrentCache().GetName(); }
@@ -177,48 +101,94 @@ const char kReadAfterError[] =
     "downloading.\n";
 } // namespace
 
-TEST_F(WWWCachedTest, ThePlayersRequestFailsAtOnceWithNoBundle)
+// This platform's answers, with the cache holding the URL's bundle and counting it: the player's request
+// is done at once with its error and no bundle, makes no download and no cache load; the caching API says
+// "not cached", "<unsupported>", and cleaning the cache by name changes nothing; a plain request asked to
+// write into the cache keeps its stream in memory.
+TEST_F(WWWCachedTest, ThePlayersRequestIsRefusedAtOnceAndTheCachingAnswersAreThePlatforms)
 {
-    WWW* request = WWW::CreateCached("http://alice:s3cret@127.0.0.1:1/ships", 1);
+    LoopbackWebServer server({{"/ships", BundleStream()}});
+    const std::string url = server.Base() + "/ships";
+    const fs::path folder = CacheFolder() / Cache::BundleFolderName(url, 2);
+    fs::create_directories(folder);
+    std::ofstream(folder / "CAB-cached", std::ios::binary) << std::string(100, 'c');
+    ASSERT_GT(CachingManager::WriteInfoFile(folder.string(), {"CAB-cached"}), 0u);
+    CachingManager& caching = GetCachingManager();
+    caching.Reset(); // the next use indexes the folder
+    Cache& cache = caching.GetCurrentCache();
+    cache.WaitUntilReady();
+    const int64_t used = cache.GetBytesUsed();
+    ASSERT_GT(used, 100);
+    ASSERT_TRUE(caching.HoldsBundle(url, 2));
+
+    EXPECT_FALSE(caching.IsCached(url, 2));
+    EXPECT_EQ(Cache::URLToPath(url, 2), "<unsupported>");
+    EXPECT_TRUE(caching.CleanCache(cache.GetName()));
+    EXPECT_EQ(cache.GetBytesUsed(), used);
+    EXPECT_EQ(cache.GetCachedFiles().size(), 1u);
+
+    ConsoleCapture console;
+    const int requestsBefore = GetWWWCount();
+    WWW* request = WWW::CreateCached(url.c_str(), 2);
     request->Retain();
     EXPECT_TRUE(request->IsDone());
     EXPECT_STREQ(request->GetError(), "Caching is not supported on this platform.");
-    EXPECT_EQ(request->GetType(), WWW::kCachedRequest);
-    EXPECT_EQ(request->GetUrl(), "http://127.0.0.1:1/ships");
+    EXPECT_EQ(request->GetProgress(), 0.0f);
+    EXPECT_EQ(GetWWWCount(), requestsBefore + 1) << "no inner download";
     {
         LogCapture log;
         EXPECT_FALSE(request->HasDownloadedOrMayBlock());
         EXPECT_EQ(ExtractAssetBundle(*request), nullptr);
         EXPECT_EQ(log.Count(std::string(kReadAfterError) + "Caching is not supported on this platform."), 2);
     }
+    UpdateWebRequests();
+    GetPreloadManager().UpdatePreloading();
+    EXPECT_EQ(console.Text().find("starting www download"), std::string::npos);
+    EXPECT_EQ(console.Text().find("loading from cache"), std::string::npos);
+    EXPECT_FALSE(GetPersistentManager()->IsStreamLoaded("CAB-cached"));
     request->Release();
-    // Nothing was asked of the cache: no folder made.
-    EXPECT_FALSE(fs::exists(CacheFolder()));
-    EXPECT_FALSE(GetCachingManager().IsCached("http://127.0.0.1:1/ships", 1));
+    EXPECT_EQ(GetWWWCount(), requestsBefore);
+
+    WWW* plain = WWW::Create(url.c_str(), nullptr, -1, WWW::Headers(), true, 3);
+    plain->Retain();
+    ASSERT_GE(RunUntilDone(*plain), 0);
+    EXPECT_EQ(server.Requests("/ships"), 1) << "only the plain request asked";
+    EXPECT_FALSE(plain->IsCachedDownload());
+    ASSERT_NE(plain->GetQueltWebStream(), nullptr);
+    EXPECT_EQ(plain->GetQueltWebStream()->GetFileStream().GetType(), CompressedFileStream::kMemory);
+    plain->GetQueltWebStream()->WaitForThreadDecompression();
+    EXPECT_FALSE(caching.HoldsBundle(url, 3));
+    plain->Release();
 }
 
-TEST_F(WWWCachedTest, ThroughTheCacheABundleIsDownloadedOnceAndLoadedFromTheCache)
+TEST_F(WWWCachedTest, ABundleIsDownloadedIntoTheCacheOnceAndLoadedFromItOnTheLoadingThread)
 {
-    CachedBundleServer server({{"/ships", BundleStream()}});
+    LoopbackWebServer server({{"/ships", BundleStream()}});
     const std::string plain = server.Base() + "/ships";
     const std::string withCredentials = "http://alice:s3cret@" + plain.substr(7);
 
     // Not cached: downloaded into the cache (its folder named without the credentials), then loaded.
-    WWW* first = WWW::CreateCached(withCredentials.c_str(), 3, true);
+    ConsoleCapture console;
+    WWW* first = WWW::CreateCachedThroughCache(withCredentials.c_str(), 3);
     first->Retain();
-    ASSERT_TRUE(RunUntilDone(*first));
+    EXPECT_FALSE(first->IsDone());
+    ASSERT_GE(RunUntilDone(*first), 0);
     ASSERT_EQ(first->GetError(), nullptr) << first->GetError();
     EXPECT_EQ(first->GetUrl(), plain);
     EXPECT_EQ(first->GetProgress(), 1.0f);
     AssetBundle* bundle = ExtractAssetBundle(*first);
     ASSERT_NE(bundle, nullptr);
     EXPECT_EQ(ExtractAssetBundle(*first), bundle);
+    EXPECT_EQ(bundle->GetCachedFiles(), std::vector<std::string>{"CAB-cached"});
     EXPECT_EQ(server.Requests("/ships"), 1);
-    const fs::path folder = CacheFolder() / Cache::URLToPath(plain, 3);
+    EXPECT_NE(console.Text().find("starting www download: " + plain + "\n"), std::string::npos);
+    EXPECT_NE(console.Text().find("loading from cache: " + plain + "\n"), std::string::npos);
+    EXPECT_EQ(console.Text().find("s3cret"), std::string::npos);
+    const fs::path folder = CacheFolder() / Cache::BundleFolderName(plain, 3);
     EXPECT_TRUE(fs::exists(folder / "CAB-cached"));
     EXPECT_TRUE(GetCachingManager().HoldsBundle(plain, 3));
+    EXPECT_TRUE(GetCachingManager().HoldsBundle(withCredentials, 3));
     EXPECT_FALSE(GetCachingManager().HoldsBundle(plain, 4));
-    EXPECT_FALSE(GetCachingManager().IsCached(plain, 3));
     for (const auto& entry : fs::directory_iterator(CacheFolder()))
         EXPECT_EQ(entry.path().filename().string().find("s3cret"), std::string::npos) << entry.path();
 
@@ -226,9 +196,9 @@ TEST_F(WWWCachedTest, ThroughTheCacheABundleIsDownloadedOnceAndLoadedFromTheCach
     EXPECT_TRUE(IsFileOrDirectoryInUse(folder.string()));
 
     // A second bundle of the same files while the first is loaded: refused with its error.
-    WWW* second = WWW::CreateCached(plain.c_str(), 3, true);
+    WWW* second = WWW::CreateCachedThroughCache(plain.c_str(), 3);
     second->Retain();
-    ASSERT_TRUE(RunUntilDone(*second));
+    ASSERT_GE(RunUntilDone(*second), 0);
     EXPECT_STREQ(second->GetError(),
                  "Cannot load cached AssetBundle. A file of the same name is already loaded "
                  "from another AssetBundle.");
@@ -241,14 +211,16 @@ TEST_F(WWWCachedTest, ThroughTheCacheABundleIsDownloadedOnceAndLoadedFromTheCach
     first->Release();
     EXPECT_NE(Object::IDToPointer(bundle->GetInstanceID()), nullptr) << "handed out: the request leaves it";
 
-    // Once the bundle is gone its folder is free, and the next request takes it from the cache at its
-    // first check, with no request to the server.
+    // Once the bundle is gone its folder is free, and the next request takes it from the cache, on the
+    // loading thread, with no request to the server.
     DestroySingleObject(bundle);
     EXPECT_FALSE(IsFileOrDirectoryInUse(folder.string()));
-    WWW* third = WWW::CreateCached(plain.c_str(), 3, true);
+    WWW* third = WWW::CreateCachedThroughCache(plain.c_str(), 3);
     third->Retain();
-    EXPECT_TRUE(third->IsDone());
+    EXPECT_FALSE(third->IsDone());
+    ASSERT_GE(RunUntilDone(*third), 0);
     EXPECT_EQ(third->GetError(), nullptr);
+    EXPECT_EQ(third->GetProgress(), 1.0f);
     AssetBundle* again = ExtractAssetBundle(*third);
     EXPECT_NE(again, nullptr);
     EXPECT_EQ(server.Requests("/ships"), 1);
@@ -257,9 +229,9 @@ TEST_F(WWWCachedTest, ThroughTheCacheABundleIsDownloadedOnceAndLoadedFromTheCach
     DestroySingleObject(again);
 
     // Cancelled after its cache load, its bundle never handed out: the bundle is unloaded with it.
-    WWW* cancelled = WWW::CreateCached(plain.c_str(), 3, true);
+    WWW* cancelled = WWW::CreateCachedThroughCache(plain.c_str(), 3);
     cancelled->Retain();
-    EXPECT_TRUE(cancelled->IsDone());
+    ASSERT_GE(RunUntilDone(*cancelled), 0);
     EXPECT_TRUE(IsFileOrDirectoryInUse(folder.string()));
     cancelled->Cancel();
     EXPECT_FALSE(IsFileOrDirectoryInUse(folder.string()));
@@ -267,15 +239,43 @@ TEST_F(WWWCachedTest, ThroughTheCacheABundleIsDownloadedOnceAndLoadedFromTheCach
     cancelled->Release();
 }
 
-TEST_F(WWWCachedTest, ThroughTheCacheWhatIsNoStreamIsFetchedAgainPlainlyAndAnErrorEndsIt)
+// Cached files that no longer load (damaged on disk) are downloaded again into the cache, replacing the
+// damaged copy, and the bundle comes from the repaired cache.
+TEST_F(WWWCachedTest, ACachedBundleThatNoLongerLoadsIsDownloadedAgain)
+{
+    LoopbackWebServer server({{"/ships", BundleStream()}});
+    const std::string url = server.Base() + "/ships";
+    WWW* first = WWW::CreateCachedThroughCache(url.c_str(), 1);
+    first->Retain();
+    ASSERT_GE(RunUntilDone(*first), 0);
+    AssetBundle* bundle = ExtractAssetBundle(*first);
+    ASSERT_NE(bundle, nullptr);
+    first->Release();
+    DestroySingleObject(bundle);
+
+    const fs::path folder = CacheFolder() / Cache::BundleFolderName(url, 1);
+    std::ofstream(folder / "CAB-cached", std::ios::binary | std::ios::trunc) << "no serialized file";
+    WWW* second = WWW::CreateCachedThroughCache(url.c_str(), 1);
+    second->Retain();
+    ASSERT_GE(RunUntilDone(*second), 0);
+    EXPECT_EQ(second->GetError(), nullptr);
+    EXPECT_EQ(server.Requests("/ships"), 2);
+    AssetBundle* downloaded = ExtractAssetBundle(*second);
+    ASSERT_NE(downloaded, nullptr);
+    EXPECT_EQ(downloaded->GetCachedFiles(), std::vector<std::string>{"CAB-cached"});
+    second->Release();
+    DestroySingleObject(downloaded);
+}
+
+TEST_F(WWWCachedTest, WhatIsNoStreamIsFetchedAgainPlainlyAndAnErrorEndsIt)
 {
     const std::string text = "no stream at all";
-    CachedBundleServer server({{"/text", std::vector<uint8_t>(text.begin(), text.end())}});
+    LoopbackWebServer server({{"/text", std::vector<uint8_t>(text.begin(), text.end())}});
 
     // Data the cache cannot take: fetched a second time without the cache; it is no bundle.
-    WWW* plain = WWW::CreateCached((server.Base() + "/text").c_str(), 1, true);
+    WWW* plain = WWW::CreateCachedThroughCache((server.Base() + "/text").c_str(), 1);
     plain->Retain();
-    ASSERT_TRUE(RunUntilDone(*plain));
+    ASSERT_GE(RunUntilDone(*plain), 0);
     EXPECT_EQ(plain->GetError(), nullptr);
     EXPECT_EQ(server.Requests("/text"), 2);
     EXPECT_EQ(ExtractAssetBundle(*plain), nullptr);
@@ -283,9 +283,9 @@ TEST_F(WWWCachedTest, ThroughTheCacheWhatIsNoStreamIsFetchedAgainPlainlyAndAnErr
     plain->Release();
 
     // A failed download ends the request with its error.
-    WWW* missing = WWW::CreateCached((server.Base() + "/missing").c_str(), 1, true);
+    WWW* missing = WWW::CreateCachedThroughCache((server.Base() + "/missing").c_str(), 1);
     missing->Retain();
-    ASSERT_TRUE(RunUntilDone(*missing));
+    ASSERT_GE(RunUntilDone(*missing), 0);
     ASSERT_NE(missing->GetError(), nullptr);
     EXPECT_NE(std::string(missing->GetError()).find("404"), std::string::npos) << missing->GetError();
     EXPECT_EQ(server.Requests("/missing"), 1);

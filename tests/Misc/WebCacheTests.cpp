@@ -2,6 +2,7 @@
 // versions, expired bundles and caches deleted, "Temp" never a cache), eviction around a bundle in use,
 // and the disk-cache back end decoding a stream into the cache.
 #include "Runtime/Misc/AssetBundle.h"
+#include "Runtime/Misc/AsyncCachedQueltWebStream.h"
 #include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Misc/CompressedFileStream.h"
 #include "Runtime/Misc/QueltWebStream.h"
@@ -34,7 +35,7 @@ protected:
     void TearDown() override
     {
         CachingManager::SetPlatformCachePath("");
-        GetCachingManager().GetCurrentCache().CleanCache();
+        GetCachingManager().Dispose();
         fs::remove_all(m_Root);
     }
 
@@ -131,6 +132,9 @@ TEST_F(WebCacheTest, IndexingCountsLiveBundlesWithTheirVersionsAndDeletesExpired
     ASSERT_EQ(caches.size(), 1u);
     Cache& cache = *caches[0];
     EXPECT_EQ(cache.GetName(), "Kept");
+    // Indexed on the cache's own thread: ready once it has listed the folder.
+    cache.WaitUntilReady();
+    EXPECT_TRUE(cache.IsReady());
     const std::vector<Cache::CachedFile> files = cache.GetCachedFiles();
     ASSERT_EQ(files.size(), 2u);
     // Least recently used first.
@@ -152,6 +156,31 @@ TEST_F(WebCacheTest, IndexingCountsLiveBundlesWithTheirVersionsAndDeletesExpired
         delete c;
 }
 
+// The current cache and the index of caches are read once and kept; Reset (and Dispose) destroys them,
+// and the next use reads the disk afresh.
+TEST_F(WebCacheTest, ResetDropsTheCachesAndTheNextUseReadsTheDiskAgain)
+{
+    CachingManager& caching = GetCachingManager();
+    Cache& first = caching.GetCurrentCache();
+    EXPECT_TRUE(first.IsReady());
+    EXPECT_EQ(first.GetBytesUsed(), 0);
+    const fs::path folder = m_Root / first.GetName();
+    MakeBundle(folder / "later@1", 500, Now());
+    const std::vector<CacheIndexEntry> index = caching.GetCacheIndices();
+    ASSERT_EQ(index.size(), 1u);
+    const int64_t indexed = index[0].bytesUsed;
+    EXPECT_GT(indexed, 500);
+    MakeBundle(folder / "later@2", 500, Now());
+    EXPECT_EQ(caching.GetCacheIndices()[0].bytesUsed, indexed);
+    EXPECT_EQ(caching.GetCurrentCache().GetBytesUsed(), 0);
+
+    caching.Reset();
+    Cache& second = caching.GetCurrentCache();
+    second.WaitUntilReady();
+    EXPECT_EQ(second.GetCachedFiles().size(), 2u);
+    EXPECT_GT(caching.GetCacheIndices()[0].bytesUsed, indexed);
+}
+
 TEST_F(WebCacheTest, FreeSpaceEvictsTheOldestBundlesThatAreNotInUse)
 {
     Cache cache("Small", 250);
@@ -160,6 +189,7 @@ TEST_F(WebCacheTest, FreeSpaceEvictsTheOldestBundlesThatAreNotInUse)
     MakeBundle(folder / "older", 100, Now() - 200);
     MakeBundle(folder / "newest", 40, Now() - 100);
     ASSERT_TRUE(cache.ReadCacheIndex("Small", true));
+    cache.WaitUntilReady();
     const int64_t used = cache.GetBytesUsed();
     ASSERT_GT(used, 240);
     // The oldest is in use: a reader holds a lock on its file.
@@ -234,7 +264,7 @@ TEST_F(WebCacheTest, TheDiskBackEndDecodesAStreamIntoTheCurrentCache)
         cached = stream.GetCachedFolder();
         EXPECT_FALSE(fs::exists(temp));
     }
-    EXPECT_EQ(fs::path(cached).filename(), Cache::URLToPath("http://127.0.0.1/ships.stream", 3));
+    EXPECT_EQ(fs::path(cached).filename(), Cache::BundleFolderName("http://127.0.0.1/ships.stream", 3));
     EXPECT_EQ(fs::path(cached).parent_path(), m_Root / cache.GetName());
     EXPECT_EQ(fs::path(cached).filename().string().find("alice"), std::string::npos);
     for (const WebStreamFile& file : files)
@@ -249,11 +279,10 @@ TEST_F(WebCacheTest, TheDiskBackEndDecodesAStreamIntoTheCurrentCache)
     ASSERT_EQ(indexed.size(), 1u);
     EXPECT_EQ(indexed[0].version, 3);
     // Held under the URL with or without its credentials, for that version only, while its information
-    // file reads; the scripts' answer of this platform stays "not cached".
+    // file reads.
     EXPECT_TRUE(GetCachingManager().HoldsBundle("http://127.0.0.1/ships.stream", 3));
     EXPECT_TRUE(GetCachingManager().HoldsBundle("http://bob:other@127.0.0.1/ships.stream", 3));
     EXPECT_FALSE(GetCachingManager().HoldsBundle("http://127.0.0.1/ships.stream", 4));
-    EXPECT_FALSE(GetCachingManager().IsCached("http://127.0.0.1/ships.stream", 3));
     fs::remove(fs::path(cached) / "__info");
     EXPECT_FALSE(GetCachingManager().HoldsBundle("http://127.0.0.1/ships.stream", 3));
 }
@@ -262,18 +291,21 @@ TEST_F(WebCacheTest, TheDiskBackEndDecodesAStreamIntoTheCurrentCache)
 // shipped data file, refuses the whole bundle before any file is registered.
 TEST_F(WebCacheTest, ACachedBundleWithAnUnsafeNameIsRefused)
 {
-    const fs::path folder = m_Root / "bundle";
+    const std::string url = "http://127.0.0.1/unsafe";
+    const fs::path folder =
+        m_Root / GetCachingManager().GetCurrentCache().GetName() / Cache::BundleFolderName(url, 1);
     fs::create_directories(folder);
     const std::vector<std::vector<std::string>> cases{
         {"CAB-one", "../outside"}, {"CAB-one", "sub/file"}, {"mainData"}, {"quelt default resources"}, {}};
     for (const std::vector<std::string>& names : cases)
     {
         ASSERT_GT(CachingManager::WriteInfoFile(folder.string(), names), 0u);
-        std::string error;
-        bool conflict = true;
-        EXPECT_EQ(LoadCachedAssetBundle(folder.string(), &error, &conflict), nullptr) << names.size();
-        EXPECT_EQ(error, "Could not read __info file.");
-        EXPECT_FALSE(conflict);
+        // The loading thread's step, run here: refused before any file is registered.
+        AsyncCachedQueltWebStream load(url, 1);
+        load.Perform();
+        EXPECT_EQ(load.GetError(), "Could not read __info file.") << names.size();
+        EXPECT_FALSE(load.HasNameConflict());
+        EXPECT_FALSE(load.DidSucceed());
     }
 }
 

@@ -146,22 +146,34 @@ TEST(WebStream, AFileIsListedOnlyOnceItsBytesAreDecoded)
     ASSERT_TRUE(memory.LoadFiles(false));
     EXPECT_EQ(memory.GetFiles().count("CAB-first"), 1u);
     EXPECT_EQ(memory.GetFiles().count("CAB-second"), 0u);
-    EXPECT_EQ(memory.GetFileNamesInOrder(), std::vector<std::string>{"CAB-first"});
     memory.Feed(body.data() + fed, body.size() - fed);
     EXPECT_EQ(memory.GetDecompressed(), memory.GetTotalSize());
     ASSERT_TRUE(memory.LoadFiles(false));
     EXPECT_EQ(memory.GetFiles().size(), 3u);
 }
 
-// A bundle's first file decides what it is: names come back in the directory's order, not sorted.
-TEST(WebStream, FileNamesKeepTheOrderOfTheDirectory)
+// The data a body claims is not allocated: blocks come as the decoded bytes reach them, so a body that
+// claims 100 MB and carries a few hundred bytes holds a few blocks when it fails.
+TEST(WebStream, ABodyClaimingMoreThanItCarriesAllocatesOnlyWhatIsDecoded)
 {
-    const std::vector<WebStreamFile> files = {
-        {"CustomAssetBundle-x", Pattern(300, 3)}, {"CAB-b", Pattern(200, 4)}, {"BuildPlayer-a", {}}};
-    QueltWebStream* stream = Decode(Stream(files), 4096);
-    ASSERT_EQ(stream->GetError(), nullptr) << stream->GetError();
-    EXPECT_EQ(stream->GetFileStream().GetFileNamesInOrder(),
-              (std::vector<std::string>{"CustomAssetBundle-x", "CAB-b", "BuildPlayer-a"}));
+    std::vector<uint8_t> download = Stream(SampleFiles());
+    QueltWebStreamHeader header;
+    ASSERT_EQ(ParseStreamHeader(header, download.data(), download.data() + download.size()),
+              kStreamHeaderComplete);
+    const uint32_t claimed = 100000000;
+    for (int i = 0; i < 4; ++i)
+        download[header.headerSize + 5 + i] = static_cast<uint8_t>(claimed >> (8 * i));
+    download.resize(header.headerSize + 13 + 300);
+    QueltWebStream* stream = Decode(download, 4096);
+    EXPECT_STREQ(stream->GetError(), "Bad file length.");
+    const CompressedFileStreamMemory& memory =
+        static_cast<CompressedFileStreamMemory&>(stream->GetFileStream());
+    ASSERT_EQ(memory.GetTotalSize(), claimed);
+    size_t allocated = 0;
+    for (size_t i = 0; i < memory.GetBlockCount(); ++i)
+        allocated += memory.GetBlocks()[i] != nullptr ? 1 : 0;
+    EXPECT_GE(allocated, 1u);
+    EXPECT_LE(allocated, 3u) << "blocks for what was decoded, not for the claim";
     stream->Release();
 }
 
@@ -209,6 +221,24 @@ TEST(WebStream, DamagedStreamsFailWithTheirConstantText)
     PutU32(unterminated, 1);
     unterminated.insert(unterminated.end(), 40, 'x');
 
+    std::vector<uint8_t> zeroLevel;
+    {
+        const std::vector<uint8_t> directoryOnly = []
+        {
+            std::vector<uint8_t> body;
+            PutU32(body, 0);
+            return body;
+        }();
+        std::string error;
+        EXPECT_TRUE(WriteWebStreamFromBody(directoryOnly, {0, 4}, zeroLevel, error)) << error;
+    }
+    std::vector<uint8_t> pastLimit = good;
+    {
+        const uint32_t claimed = CompressedFileStream::kDefaultMaxTotalSize + 1;
+        for (int i = 0; i < 4; ++i)
+            pastLimit[body + 5 + i] = static_cast<uint8_t>(claimed >> (8 * i));
+    }
+
     const char* properties = "Invalid Quelt Web File (Couldn't Decode Properties).";
     const char* directory = "Invalid Quelt Web File (Can't read Directory).";
     struct Case
@@ -223,6 +253,10 @@ TEST(WebStream, DamagedStreamsFailWithTheirConstantText)
         {"unknown size", unknownSize, properties},
         {"size past 32 bits", largeSize, properties},
         {"header past the first buffer", largeHeader, "Invalid Quelt Web File (Can't parse header)."},
+        // A level needing no bytes would be published before anything is decoded, with no files.
+        {"a level of 0 bytes", zeroLevel, "Invalid Quelt Web File (Can't parse header)."},
+        // Past the setting's limit (here its default): refused before anything is allocated.
+        {"a claim past the limit", pastLimit, CompressedFileStream::kTooLargeError},
         {"entry wrapping", StreamFromBody(wrapping), directory},
         {"entry past the data", StreamFromBody(pastEnd), directory},
         {"name without its end", StreamFromBody(unterminated), directory},

@@ -5,6 +5,7 @@
 #include "Runtime/Mono/AssemblyFileCheck.h"
 #include "Runtime/Mono/ManagedAssemblyFile.h"
 #include "Runtime/Utilities/File.h"
+#include "tests/Support/AotImageBytes.h"
 #include "tests/Support/ManagedAssemblyBytes.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,39 @@ TEST(AssemblyFiles, EveryTruncationIsRefusedAndNoChangedByteReadsOutsideTheFile)
     EXPECT_FALSE(ReadAotImage(cut, recorded, problem));
     EXPECT_EQ(problem, "it is no ELF shared object");
     DeleteFileOrDirectory(cut);
+}
+
+// One entry of a table that the loader or the runtime follows, damaged in a copy of a real image: each is
+// refused before the runtime would map the image, with the table named.
+TEST(AssemblyFiles, DamagedSymbolAndRelocationTablesOfAnImageAreRefused)
+{
+    using AotImageBytes::Damage;
+    const std::string image = Bytes(kScripts + ".so");
+    ASSERT_FALSE(image.empty());
+    const struct
+    {
+        Damage damage;
+        const char* problem;
+    } cases[] = {
+        {Damage::kRelocationOffset, "its relocation table is damaged (entry 0 of section "},
+        {Damage::kRelocationSymbol, "its relocation table is damaged (entry 0 of section "},
+        {Damage::kRelativeAddend, "its relocation table is damaged (entry 0 of section "},
+        {Damage::kDynamicSymbolName, "its symbol table is damaged (symbol "},
+        {Damage::kSymbolSection, "its symbol table is damaged (symbol "},
+        {Damage::kSymbolEntrySize, "its dynamic section is damaged (its symbol table)"},
+    };
+    const std::string damaged = std::string(QUELT_TEST_DATA_DIR) + "/damaged-image.so";
+    for (const auto& c : cases)
+    {
+        std::string bytes = image;
+        ASSERT_TRUE(AotImageBytes::Apply(bytes, c.damage)) << c.problem;
+        ASSERT_TRUE(WriteBytesToFile(bytes.data(), static_cast<int>(bytes.size()), damaged));
+        std::string recorded;
+        std::string problem;
+        EXPECT_FALSE(ReadAotImage(damaged, recorded, problem)) << c.problem;
+        EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << problem;
+    }
+    DeleteFileOrDirectory(damaged);
 }
 
 // Damage that passes the bounds of every heap and table but that the runtime follows into a crash: a type

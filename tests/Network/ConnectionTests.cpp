@@ -406,7 +406,10 @@ TEST_F(ClientTest, APongFromAnAddressNotPingedIsIgnored)
     ASSERT_EQ(
         sendto(hostile, pong.data(), pong.size(), 0, reinterpret_cast<sockaddr*>(&manager), sizeof(manager)),
         ssize_t(pong.size()));
-    ASSERT_TRUE(PumpUntil([&] { return log.Contains("Received pong from 127.0.0.1"); }));
+    // The transport drops it (it answers no ping of ours) and says so in a count.
+    ASSERT_TRUE(
+        PumpUntil([&] { return log.Contains("unsolicited pongs: 1 dropped (the last from 127.0.0.1"); }));
+    EXPECT_FALSE(log.Contains("Received pong from"));
     PumpUntil([] { return false; }, 200);
     // No connection attempt reached the sender.
     uint8_t datagram[64];
@@ -439,4 +442,41 @@ TEST_F(ServerTest, ASecuredServerReportsATamperedPacketKeepsThePlayerAndDisconne
 
     m_Manager->Disconnect(0, true);
     EXPECT_FALSE(m_Manager->IsSecure());
+}
+
+// A script that disconnects, connects or hosts again from OnDisconnectedFromServer hears the message once,
+// and what it started stands: the manager is disconnected before scripts hear of it.
+TEST_F(ServerTest, ACallFromOnDisconnectedFromServerRunsOnceAndWhatItStartedStands)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(NetworkManager&)> again;
+        int peerType;
+        bool active;
+    } cases[] = {
+        {"disconnects", [](NetworkManager& manager) { manager.Disconnect(200, true); },
+         NetworkManager::kDisconnected, false},
+        {"connects", [](NetworkManager& manager) { manager.Connect("127.0.0.1", 1, 0, ""); },
+         NetworkManager::kDisconnected, true},
+        {"hosts", [](NetworkManager& manager) { manager.InitializeServer(4, 0, false); },
+         NetworkManager::kServer, true},
+    };
+    for (const auto& c : cases)
+    {
+        StartServer();
+        int heard = 0;
+        m_Manager->SetMessageObserver(
+            [&](const MessageIdentifier& message, int)
+            {
+                if (std::string(message.messageName) == "OnDisconnectedFromServer" && ++heard == 1)
+                    c.again(*m_Manager);
+            });
+        m_Manager->Disconnect(200, true);
+        EXPECT_EQ(heard, 1) << c.what;
+        EXPECT_EQ(m_Manager->GetPeerType(), c.peerType) << c.what;
+        EXPECT_EQ(m_Manager->GetPeer().IsActive(), c.active) << c.what;
+        m_Manager->SetMessageObserver(nullptr);
+        m_Manager->Disconnect(0, true);
+    }
 }

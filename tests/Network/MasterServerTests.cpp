@@ -3,6 +3,7 @@
 #include "Platform/Network/HostDatabase.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "tests/Network/NetworkTestSupport.h"
+#include "tests/Support/AllocationProbe.h"
 #include "tests/Support/LogCapture.h"
 
 #include <string>
@@ -103,6 +104,36 @@ TEST_F(MasterServerTest, AHostListKeepsTheGoodRowsAndSaysWhatWasWrongWithTheOthe
     EXPECT_TRUE(log.Contains("Malformed data inside IP information packet. Size was 40"));
 }
 
+// A host table costs about the hosts it lists, whatever else its rows hold: here every row carries 200
+// columns the host list never reads (a table read whole took 40 bytes a value, absent or not).
+TEST_F(MasterServerTest, AHostTableTakesAboutTheHostsItListsInMemory)
+{
+    if (!AllocationProbe::Available())
+        GTEST_SKIP() << "heap use is measured only under AddressSanitizer";
+    DatabaseTable table = HostTable();
+    const size_t columns = table.columns.size() + 200;
+    while (table.columns.size() < columns)
+        table.columns.push_back({"unread", DatabaseCell::kNumeric});
+    for (int r = 0; r < 1000; ++r)
+    {
+        std::vector<DatabaseTable::Value> row = HostRow("host", "", 25000);
+        row.resize(columns, DatabaseTable::Value{false, 0, ""});
+        table.rows.push_back(row);
+    }
+    BitStream answer;
+    answer.WriteUInt8(kIDDatabaseQueryReply);
+    WriteDatabaseTable(answer, table);
+    const TransportPacket packet = MasterPacket(answer);
+    size_t peak = 0;
+    {
+        AllocationProbe probe;
+        m_Master->ProcessPacket(packet);
+        peak = probe.GetPeakBytes();
+    }
+    EXPECT_EQ(m_Master->PollHostList().size(), 1000u);
+    EXPECT_LT(peak, 4 * packet.data.size()) << "packet " << packet.data.size();
+}
+
 TEST_F(MasterServerTest, HostileMessagesAreRefusedAndLeaveTheListAsItWas)
 {
     DatabaseTable table = HostTable();
@@ -199,4 +230,117 @@ TEST_F(MasterServerTest, ARedirectMovesTheMasterServer)
     LogCapture log;
     m_Master->ProcessPacket(MasterPacket(text));
     EXPECT_TRUE(log.Contains("not the master server"));
+}
+
+// A master server of the test's own on 127.0.0.1 that takes the manager's registration (a raw peer).
+class HostingTest : public MasterServerTest
+{
+protected:
+    void SetUp() override
+    {
+        MasterServerTest::SetUp();
+        SetManagerPtrInContext(ManagerContext::kMasterServerInterface, m_Master);
+        for (TransportPeer* peer : {&m_Old, &m_New})
+        {
+            StartRawPeer(*peer, 4);
+            peer->SetMaximumIncomingConnections(4);
+        }
+        m_Master->SetAddress(m_Old.GetInternalID());
+        ASSERT_EQ(m_Manager->InitializeServer(4, 0, false), 0);
+        m_Manager->SetDebugLevel(1);
+    }
+
+    void TearDown() override
+    {
+        SetManagerPtrInContext(ManagerContext::kMasterServerInterface, nullptr);
+        MasterServerTest::TearDown();
+    }
+
+    // Registers and waits for the row at the old master server.
+    void Register()
+    {
+        m_Master->RegisterHost("plovex-check", "Hosted", "");
+        TransportPacket row;
+        ASSERT_TRUE(RawReceive(m_Old, kIDDatabaseRowUpdate, row));
+    }
+
+    TransportPacket Report(uint8_t id, const SystemAddress& from)
+    {
+        TransportPacket report;
+        report.isReport = true;
+        report.systemAddress = from;
+        report.data = {id};
+        return report;
+    }
+
+    TransportPeer m_Old, m_New;
+};
+
+// After a redirect the host is announced to the new master server, the old one's link is closed and what
+// it says of that link changes nothing.
+TEST_F(HostingTest, ARedirectAnnouncesTheHostToTheNewMasterServerAndLeavesTheOldOne)
+{
+    Register();
+    const SystemAddress server(0x7F000001u, uint16_t(m_Manager->GetPort()));
+    BitStream redirect;
+    redirect.WriteUInt8(kIDMasterServerRedirect);
+    redirect.WriteUInt32(m_New.GetInternalID().binaryAddress);
+    redirect.WriteUInt16(m_New.GetInternalID().port);
+    redirect.WriteUInt32(0x7F000001u);
+    redirect.WriteUInt16(1); // a facilitator this server never used
+    ASSERT_TRUE(
+        m_Old.Send(redirect, PacketPriority::High, PacketReliability::ReliableOrdered, 0, server, false));
+    TransportPacket seen;
+    EXPECT_TRUE(RawReceive(m_New, kIDDatabaseRowUpdate, seen));
+    EXPECT_TRUE(RawReceive(m_Old, kIDDisconnectionNotification, seen));
+    EXPECT_EQ(m_Master->GetAddress(), m_New.GetInternalID());
+
+    LogCapture log;
+    for (uint8_t gone : {kIDDisconnectionNotification, kIDConnectionLost})
+    {
+        TransportPacket notice = Report(gone, m_Old.GetInternalID());
+        m_Manager->HandlePacket(notice);
+    }
+    EXPECT_EQ(log.Size(), 0u) << log.Messages()[0];
+}
+
+// A lost link to the master server is made again and the host announced anew.
+TEST_F(HostingTest, ALostMasterServerIsReconnectedAndTheHostResent)
+{
+    Register();
+    m_Manager->GetPeer().CloseConnection(m_Old.GetInternalID(), true);
+    TransportPacket closed;
+    ASSERT_TRUE(RawReceive(m_Old, kIDDisconnectionNotification, closed));
+    LogCapture log;
+    TransportPacket lost = Report(kIDConnectionLost, m_Old.GetInternalID());
+    m_Manager->HandlePacket(lost);
+    EXPECT_TRUE(log.Contains("Lost connection to master server, reconnecting and resending host info"));
+    TransportPacket row;
+    EXPECT_TRUE(RawReceive(m_Old, kIDDatabaseRowUpdate, row));
+    EXPECT_EQ(CountMessages("OnDisconnectedFromMasterServer"), 0);
+}
+
+// A failed connection to the master server ends the registration that waited for it: the next one tries
+// again (and reaches a master server that answers).
+TEST_F(HostingTest, AFailedMasterServerConnectionLetsTheNextRegistrationTryAgain)
+{
+    const SystemAddress unanswered(0x7F000001u, 1); // nobody listens: the attempt times out
+    m_Master->SetAddress(unanswered);
+    m_Master->RegisterHost("plovex-check", "Hosted", "");
+    LogCapture log;
+    ASSERT_TRUE(PumpUntilMessage("OnFailedToConnectToMasterServer"));
+    EXPECT_EQ(LastArgument("OnFailedToConnectToMasterServer"), kIDConnectionAttemptFailed);
+    EXPECT_TRUE(
+        log.Contains("The connection request to master server at 127.0.0.1:1 failed. Are you sure it can "
+                     "be connected to?"));
+    m_Master->SetAddress(m_Old.GetInternalID());
+    Register();
+}
+
+TEST_F(MasterServerTest, AnAddressKeepsThePortItsTextGives)
+{
+    m_Master->SetIPAddress("127.0.0.2");
+    EXPECT_EQ(m_Master->GetAddress(), SystemAddress(0x7F000002u, kMaster.port));
+    m_Master->SetIPAddress("127.0.0.3:6001");
+    EXPECT_EQ(m_Master->GetAddress(), SystemAddress(0x7F000003u, 6001));
 }

@@ -160,3 +160,32 @@ TEST_F(ManagerTest, ARedirectMovesAConnectedServerToTheNewFacilitatorAndIgnoresT
     m_Manager->SwapFacilitatorID(oldAddress);
     EXPECT_FALSE(RawReceive(oldFacilitator, kIDNewIncomingConnection, seen, 500));
 }
+
+// The results the NAT client hands the manager, in their layouts: 69 and 71 a GUID from the
+// facilitator, 73 one bit, 74 one byte from the punched side with its GUID.
+TEST(NatResults, EachResultKeepsItsLayout)
+{
+    TransportGUID guid;
+    guid.value = 0x0102030405060708ull;
+    const SystemAddress from(0x7F000001u, 9);
+    const struct
+    {
+        uint8_t id;
+        bool initiated;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {kNatTargetNotConnected, true, WithGUID(kNatTargetNotConnected, guid.value)},
+        {kNatTargetConnectionLost, true, WithGUID(kNatTargetConnectionLost, guid.value)},
+        {kNatPunchthroughFailed, true, {kNatPunchthroughFailed, 0x80}},
+        {kNatPunchthroughFailed, false, {kNatPunchthroughFailed, 0x00}},
+        {kNatPunchthroughSucceeded, true, {kNatPunchthroughSucceeded, 1}},
+        {kNatPunchthroughSucceeded, false, {kNatPunchthroughSucceeded, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        const TransportPacket result = MakeNatResult(c.id, guid, c.initiated, from);
+        EXPECT_EQ(result.data, c.bytes) << int(c.id) << " " << c.initiated;
+        EXPECT_EQ(result.guid, guid);
+        EXPECT_EQ(result.systemAddress, from);
+    }
+}

@@ -5,7 +5,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Network/NetworkRegistration.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <chrono>
@@ -34,6 +36,34 @@ void EnsureClassesRegistered()
     (void)s_Registered;
 }
 } // namespace
+
+NetworkViewID SceneViewID(uint32_t id)
+{
+    NetworkViewID viewID;
+    viewID.SetSceneID(id);
+    return viewID;
+}
+
+TestView::TestView(const NetworkViewID& id, bool active)
+{
+    gameObject = static_cast<Quelt::GameObject*>(Object::Produce(ClassID(GameObject)));
+    gameObject->Reset();
+    transform = static_cast<Transform*>(Object::Produce(ClassID(Transform)));
+    transform->Reset();
+    gameObject->AddComponent(*transform);
+    view = static_cast<NetworkView*>(Object::Produce(ClassID(NetworkView)));
+    gameObject->AddComponent(*view);
+    view->Reset(); // observes the transform
+    view->SetViewID(id);
+    view->AwakeFromLoad(kDefaultAwakeFromLoad);
+    if (active)
+        gameObject->Activate();
+}
+
+TestView::~TestView()
+{
+    DestroyObjectHighLevel(gameObject);
+}
 
 void ManagerTest::SetUp()
 {

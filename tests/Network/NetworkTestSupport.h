@@ -11,8 +11,32 @@
 #include <string>
 #include <vector>
 
+class NetworkView;
+class Transform;
+namespace Quelt
+{
+class GameObject;
+}
+
 namespace NetworkTest
 {
+NetworkViewID SceneViewID(uint32_t id);
+
+// A game object with a transform and a network view of `id` (observing the transform), awakened. An
+// inactive one never joins the manager's lists of views in the game, as a prefab asset's or an inactive
+// object's views do not.
+struct TestView
+{
+    Quelt::GameObject* gameObject = nullptr;
+    Transform* transform = nullptr;
+    NetworkView* view = nullptr;
+
+    explicit TestView(const NetworkViewID& id, bool active = true);
+    ~TestView();
+    TestView(const TestView&) = delete;
+    TestView& operator=(const TestView&) = delete;
+};
+
 struct SentMessage
 {
     std::string name;

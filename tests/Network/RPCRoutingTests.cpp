@@ -3,7 +3,6 @@
 // is still served the calls that stayed in the buffer.
 #include "Platform/Network/TransportMessageIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Network/NetworkView.h"
 #include "tests/Network/NetworkTestSupport.h"
 #include "tests/Support/LogCapture.h"
@@ -12,37 +11,11 @@
 #include <vector>
 
 using NetworkTest::ManagerTest;
+using NetworkTest::SceneViewID;
+using NetworkTest::TestView;
 
 namespace
 {
-// A game object with only a network view of a scene ID: calls reach it but run no script.
-struct CallTargetView
-{
-    Quelt::GameObject* gameObject = nullptr;
-    NetworkView* view = nullptr;
-
-    explicit CallTargetView(uint32_t sceneID)
-    {
-        gameObject = static_cast<Quelt::GameObject*>(Object::Produce(ClassID(GameObject)));
-        gameObject->Reset();
-        view = static_cast<NetworkView*>(Object::Produce(ClassID(NetworkView)));
-        gameObject->AddComponent(*view);
-        NetworkViewID id;
-        id.SetSceneID(sceneID);
-        view->SetViewID(id);
-        view->AwakeFromLoad(kDefaultAwakeFromLoad);
-        gameObject->Activate();
-    }
-    ~CallTargetView() { DestroyObjectHighLevel(gameObject); }
-};
-
-NetworkViewID SceneID(uint32_t id)
-{
-    NetworkViewID viewID;
-    viewID.SetSceneID(id);
-    return viewID;
-}
-
 // The payload's head: view ID and mode.
 BitStream CallHead(const NetworkViewID& id, uint32_t mode)
 {
@@ -97,26 +70,26 @@ protected:
 
 TEST_F(CallRoutingTest, AHostilePlayersCallsAreRefusedAndALateJoinerGetsWhatStayedBuffered)
 {
-    CallTargetView target(3);
+    TestView target(SceneViewID(3));
     NetworkManager::RegisterRPC("Probe");
     ASSERT_EQ(m_Manager->InitializeServer(4, 0, false), 0);
-    m_Manager->SetMaximumBufferedCallsPerPlayer(2);
+    m_Manager->SetMaximumBufferedCallsPerAddress(2);
     const SystemAddress server(0x7F000001u, uint16_t(m_Manager->GetPort()));
     TransportPeer hostile;
     JoinServer(hostile, server);
 
     // The server keeps one call of its own.
     m_Manager->PerformRPC("Probe", NetworkManager::kRPCTargetOthers | NetworkManager::kRPCBuffered,
-                          CallHead(SceneID(3), 5), SceneID(3), 0);
+                          CallHead(SceneViewID(3), 5), SceneViewID(3), 0);
     ASSERT_EQ(m_Manager->GetRPCBufferSize(), 1u);
 
     LogCapture log;
     BitStream truncated;
     truncated.Write1();
-    BitStream relayed = CallHead(SceneID(3), NetworkManager::kRPCTargetPlayer);
+    BitStream relayed = CallHead(SceneViewID(3), NetworkManager::kRPCTargetPlayer);
     relayed.Write1();
     relayed.WriteInt32(99);
-    BitStream relayCut = CallHead(SceneID(3), NetworkManager::kRPCTargetPlayer);
+    BitStream relayCut = CallHead(SceneViewID(3), NetworkManager::kRPCTargetPlayer);
     relayCut.Write1();
     const uint32_t kept = NetworkManager::kRPCTargetOthers | NetworkManager::kRPCBuffered;
     struct Case
@@ -129,12 +102,12 @@ TEST_F(CallRoutingTest, AHostilePlayersCallsAreRefusedAndALateJoinerGetsWhatStay
         {"a cut view ID", CallBytes("Probe", truncated), "Refused a truncated call 'Probe'"},
         {"a relay to nobody", CallBytes("Probe", relayed), "the player 99 is not connected"},
         {"a relay without its player", CallBytes("Probe", relayCut), "to pass on to another player"},
-        {"an unknown name", CallBytes("Nope", CallHead(SceneID(3), 0)), "'Nope'"},
-        {"a view that is not there", CallBytes("Probe", CallHead(SceneID(9), 0)), "doesn't exist"},
-        {"kept call one", CallBytes("Probe", CallHead(SceneID(3), kept)), "Added RPC 'Probe'"},
-        {"kept call two", CallBytes("Probe", CallHead(SceneID(3), kept)), "Added RPC 'Probe'"},
-        {"kept call past the cap", CallBytes("Probe", CallHead(SceneID(3), kept)),
-         "2 buffered calls already"},
+        {"an unknown name", CallBytes("Nope", CallHead(SceneViewID(3), 0)), "'Nope'"},
+        {"a view that is not there", CallBytes("Probe", CallHead(SceneViewID(9), 0)), "doesn't exist"},
+        {"kept call one", CallBytes("Probe", CallHead(SceneViewID(3), kept)), "Added RPC 'Probe'"},
+        {"kept call two", CallBytes("Probe", CallHead(SceneViewID(3), kept)), "Added RPC 'Probe'"},
+        {"kept call past the cap", CallBytes("Probe", CallHead(SceneViewID(3), kept)),
+         "its address keeps 2 buffered calls"},
         {"a cut removal", {NetworkManager::kMsgRemoveRPCs, 0, 0}, "a truncated remove-calls request"},
         {"removing the server's calls", RemoveCallsBytes(0, NetworkViewID(), 0xFFFFFFFFu),
          "remove the calls of player 0"},
@@ -166,11 +139,11 @@ TEST_F(CallRoutingTest, AHostilePlayersCallsAreRefusedAndALateJoinerGetsWhatStay
 TEST_F(CallRoutingTest, RemovingCallsMatchesPlayerViewAndGroupTogether)
 {
     ASSERT_EQ(m_Manager->InitializeServer(4, 0, false), 0);
-    const BitStream payload = CallHead(SceneID(3), 5);
+    const BitStream payload = CallHead(SceneViewID(3), 5);
     // sender, view, group
-    m_Manager->AddRPC("A", 1, SceneID(3), 3, payload);
-    m_Manager->AddRPC("B", 1, SceneID(4), 0, payload);
-    m_Manager->AddRPC("C", 2, SceneID(3), 0, payload);
+    m_Manager->AddRPC("A", 1, SceneViewID(3), 3, payload);
+    m_Manager->AddRPC("B", 1, SceneViewID(4), 0, payload);
+    m_Manager->AddRPC("C", 2, SceneViewID(3), 0, payload);
     struct Case
     {
         int player;
@@ -180,7 +153,7 @@ TEST_F(CallRoutingTest, RemovingCallsMatchesPlayerViewAndGroupTogether)
     };
     const Case cases[] = {
         {1, NetworkViewID(), 1u << 0, 2}, // only B: A is group 3
-        {-1, SceneID(3), 1u << 3, 1},     // then A
+        {-1, SceneViewID(3), 1u << 3, 1}, // then A
         {-1, NetworkViewID(), ~0u, 0},    // everything
     };
     for (const Case& c : cases)
@@ -192,7 +165,7 @@ TEST_F(CallRoutingTest, RemovingCallsMatchesPlayerViewAndGroupTogether)
 
 TEST_F(CallRoutingTest, TheEnginesOwnCallsFromAHostilePlayerAreRefusedWhole)
 {
-    CallTargetView target(3); // the server's scene view
+    TestView target(SceneViewID(3)); // the server's scene view
     ASSERT_EQ(m_Manager->InitializeServer(4, 0, false), 0);
     // The init reply gave the player its batches; one more is its cap.
     const int batchesGiven = m_Manager->GetMinimumAllocatableViewIDs() / 50;
@@ -219,7 +192,7 @@ TEST_F(CallRoutingTest, TheEnginesOwnCallsFromAHostilePlayerAreRefusedWhole)
     NetworkViewID serversID;
     serversID.SetAllocatedID(1); // batch 0 is the server's
     BitStream destroyScene, destroyCut, empty, batch;
-    SceneID(3).Write(destroyScene);
+    SceneViewID(3).Write(destroyScene);
     destroyCut.Write1();
     batch.WriteUInt32(7);
     LogCapture log;
@@ -234,7 +207,7 @@ TEST_F(CallRoutingTest, TheEnginesOwnCallsFromAHostilePlayerAreRefusedWhole)
          "Refused a Network.Instantiate"},
         {"a huge view-ID count", instantiate(0xFFFFFFFFu, {}), "Refused a Network.Instantiate"},
         {"another player's view ID", instantiate(1, {serversID}), "Refused a Network.Instantiate"},
-        {"a scene view ID", instantiate(1, {SceneID(40)}), "Refused a Network.Instantiate"},
+        {"a scene view ID", instantiate(1, {SceneViewID(40)}), "Refused a Network.Instantiate"},
         {"destroying the server's view", CallBytes("__RPCNetworkDestroy", destroyScene),
          "which does not own it"},
         {"a destruction cut short", CallBytes("__RPCNetworkDestroy", destroyCut),
@@ -258,7 +231,90 @@ TEST_F(CallRoutingTest, TheEnginesOwnCallsFromAHostilePlayerAreRefusedWhole)
     }
     // Nothing was made, buffered or destroyed, and the player got only the one batch it was allowed.
     EXPECT_EQ(m_Manager->GetRPCBufferSize(), 0u);
-    EXPECT_NE(m_Manager->ViewIDToNetworkView(SceneID(3)), nullptr);
+    EXPECT_NE(m_Manager->ViewIDToNetworkView(SceneViewID(3)), nullptr);
     EXPECT_EQ(m_Manager->GetViewIDAllocator().CountBatchesOwnedBy(1), batchesBefore + 1);
     EXPECT_TRUE(hostile.IsConnected(server));
+}
+
+// A client that comes back on another connection gets no fresh allowance: the calls its address keeps
+// and the batches it was given count over all its connections (kept calls outlive their sender), the
+// bytes its calls keep are bounded too, and so is the whole buffer.
+TEST_F(CallRoutingTest, AClientThatReconnectsKeepsNoMoreThanItsAddressMayAndTheBufferIsBounded)
+{
+    TestView target(SceneViewID(3));
+    NetworkManager::RegisterRPC("Probe");
+    ASSERT_EQ(m_Manager->InitializeServer(4, 0, false), 0);
+    m_Manager->SetMaximumBufferedCallsPerAddress(2);
+    m_Manager->SetMaximumBatchesPerAddress(1);
+    const SystemAddress server(0x7F000001u, uint16_t(m_Manager->GetPort()));
+    const uint32_t kept = NetworkManager::kRPCTargetOthers | NetworkManager::kRPCBuffered;
+    const std::vector<uint8_t> keptCall = CallBytes("Probe", CallHead(SceneViewID(3), kept)); // 3 bytes kept
+    const std::vector<uint8_t> batchRequest = CallBytes("__RPCRequestViewIDBatch", BitStream());
+    {
+        TransportPeer first;
+        JoinServer(first, server);
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(SendTo(first, keptCall, server));
+        ASSERT_TRUE(PumpUntil([&] { return m_Manager->GetRPCBufferSize() == 2u; }));
+        ASSERT_TRUE(SendTo(first, batchRequest, server));
+        TransportPacket batch;
+        ASSERT_TRUE(RawReceive(first, kIDRemoteProcedureCall, batch));
+        first.Shutdown(100);
+        ASSERT_TRUE(PumpUntil([&] { return m_Manager->GetConnectionCount() == 0; }));
+    }
+    TransportPeer second;
+    JoinServer(second, server);
+    const std::vector<uint8_t> bigCall = [&]
+    {
+        BitStream payload = CallHead(SceneViewID(3), kept);
+        const std::vector<uint8_t> filler(40, 7);
+        payload.WriteBytes(filler.data(), filler.size());
+        return CallBytes("Probe", payload);
+    }();
+    struct Step
+    {
+        const char* what;
+        std::function<void()> settings;
+        const std::vector<uint8_t>& bytes;
+        const char* logged;
+    };
+    const Step steps[] = {
+        {"a call past the address's count", [] {}, keptCall,
+         "its address keeps 2 buffered calls of 6 bytes already"},
+        {"a batch past the address's", [] {}, batchRequest, "its address was given 1 batches already"},
+        {"a call past the address's bytes",
+         [&]
+         {
+             m_Manager->SetMaximumBufferedCallsPerAddress(100);
+             m_Manager->SetMaximumBufferedBytesPerAddress(40);
+         },
+         bigCall, "its address keeps 2 buffered calls of 6 bytes already"},
+        {"a call past the whole buffer's count",
+         [&]
+         {
+             m_Manager->SetMaximumBufferedBytesPerAddress(1 << 20);
+             m_Manager->SetMaximumBufferedCalls(2);
+         },
+         keptCall, "the buffer holds 2 calls of 6 bytes already"},
+        {"a call past the whole buffer's bytes",
+         [&]
+         {
+             m_Manager->SetMaximumBufferedCalls(100);
+             m_Manager->SetMaximumBufferedBytes(40);
+         },
+         bigCall, "the buffer holds 2 calls of 6 bytes already"},
+    };
+    for (const Step& step : steps)
+    {
+        step.settings();
+        LogCapture log;
+        ASSERT_TRUE(SendTo(second, step.bytes, server)) << step.what;
+        EXPECT_TRUE(PumpUntil([&] { return log.Contains(step.logged); })) << step.what;
+        EXPECT_EQ(log.Size(), 1u) << step.what; // one line a refusal
+    }
+    EXPECT_EQ(m_Manager->GetRPCBufferSize(), 2u);
+    // Within every bound the call is kept.
+    m_Manager->SetMaximumBufferedBytes(1 << 20);
+    ASSERT_TRUE(SendTo(second, keptCall, server));
+    EXPECT_TRUE(PumpUntil([&] { return m_Manager->GetRPCBufferSize() == 3u; }));
 }

@@ -2,7 +2,6 @@
 // queries and group masks on what is not there.
 #include "Platform/Network/TransportMessageIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Transform/Transform.h"
@@ -15,31 +14,6 @@ using NetworkTest::ManagerTest;
 
 namespace
 {
-struct SceneView
-{
-    Quelt::GameObject* gameObject = nullptr;
-    Transform* transform = nullptr;
-    NetworkView* view = nullptr;
-
-    explicit SceneView(uint32_t sceneID)
-    {
-        gameObject = static_cast<Quelt::GameObject*>(Object::Produce(ClassID(GameObject)));
-        gameObject->Reset();
-        transform = static_cast<Transform*>(Object::Produce(ClassID(Transform)));
-        transform->Reset();
-        gameObject->AddComponent(*transform);
-        view = static_cast<NetworkView*>(Object::Produce(ClassID(NetworkView)));
-        gameObject->AddComponent(*view);
-        view->Reset(); // observes the transform
-        NetworkViewID id;
-        id.SetSceneID(sceneID);
-        view->SetViewID(id);
-        view->AwakeFromLoad(kDefaultAwakeFromLoad);
-        gameObject->Activate();
-    }
-    ~SceneView() { DestroyObjectHighLevel(gameObject); }
-};
-
 // A full state message (128) for the view, moving its transform to x.
 std::vector<uint8_t> StateMessage(const NetworkViewID& id, float x)
 {
@@ -60,7 +34,7 @@ std::vector<uint8_t> StateMessage(const NetworkViewID& id, float x)
 
 TEST_F(ManagerTest, AServerTakesStateOnlyFromAViewsOwnerAndItsClientsGetIt)
 {
-    SceneView scene(1);
+    NetworkTest::TestView scene(NetworkTest::SceneViewID(1));
     ASSERT_EQ(m_Manager->InitializeServer(4, 0, false), 0);
     const SystemAddress server(0x7F000001u, uint16_t(m_Manager->GetPort()));
     TransportPeer client;
@@ -111,7 +85,7 @@ TEST_F(ManagerTest, AServerTakesStateOnlyFromAViewsOwnerAndItsClientsGetIt)
 // sends nothing while it lasts; the state moved meanwhile arrives with the next send after it.
 TEST_F(ManagerTest, ScopeAndSendingGroupsStopStateUpdates)
 {
-    SceneView scene(1);
+    NetworkTest::TestView scene(NetworkTest::SceneViewID(1));
     ASSERT_EQ(m_Manager->InitializeServer(4, 0, false), 0);
     const SystemAddress server(0x7F000001u, uint16_t(m_Manager->GetPort()));
     TransportPeer client;

@@ -36,11 +36,13 @@ const std::string kProxyPassword = "proxy words";
 
 // A master server of the test's own on 127.0.0.1: it keeps one row per registered host and game type,
 // gives each its identifier (200) and answers queries with the table (78), its own four columns first
-// and the host's GUID last, or 79 for a game type nobody registered.
+// and the host's GUID last, or 79 for a game type nobody registered. One made with another's port moves
+// everyone elsewhere instead: a registered host (after its identifier) and every query are redirected
+// (201) there, and it counts the hosts that leave it.
 class MasterServerStandIn
 {
 public:
-    MasterServerStandIn()
+    explicit MasterServerStandIn(int redirectPort = 0) : m_RedirectPort(redirectPort)
     {
         m_Peer.Startup(8, 0, "127.0.0.1");
         m_Peer.SetMaximumIncomingConnections(8);
@@ -53,6 +55,8 @@ public:
         m_Peer.Shutdown(0);
     }
     int Port() const { return m_Peer.GetInternalID().port; }
+    int Redirected() const { return m_Redirected.load(); }
+    int LinksClosed() const { return m_LinksClosed.load(); }
 
 private:
     struct Row
@@ -68,8 +72,13 @@ private:
         {
             TransportPacket packet;
             while (m_Peer.Receive(packet))
+            {
                 if (!packet.isReport && !packet.data.empty())
                     Handle(packet);
+                else if (packet.isReport && !packet.data.empty() &&
+                         packet.data[0] == kIDDisconnectionNotification)
+                    ++m_LinksClosed;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
@@ -77,6 +86,18 @@ private:
     void Reply(const BitStream& stream, const SystemAddress& to)
     {
         m_Peer.Send(stream, PacketPriority::High, PacketReliability::ReliableOrdered, 0, to, false);
+    }
+
+    void Redirect(const SystemAddress& to)
+    {
+        BitStream redirect;
+        redirect.WriteUInt8(kIDMasterServerRedirect);
+        redirect.WriteUInt32(0x7F000001u);
+        redirect.WriteUInt16(uint16_t(m_RedirectPort));
+        redirect.WriteUInt32(0x7F000001u);
+        redirect.WriteUInt16(1); // a facilitator nobody uses
+        Reply(redirect, to);
+        ++m_Redirected;
     }
 
     void Handle(const TransportPacket& packet)
@@ -103,12 +124,19 @@ private:
             answer.WriteUInt8(kIDMasterServerRowID);
             answer.WriteUInt32(row->id);
             Reply(answer, packet.systemAddress);
+            if (m_RedirectPort > 0)
+                Redirect(packet.systemAddress);
         }
         else if (id == kIDDatabaseQuery)
         {
             std::string name;
             if (!ReadTableQuery(stream, name))
                 return;
+            if (m_RedirectPort > 0)
+            {
+                Redirect(packet.systemAddress);
+                return;
+            }
             BitStream answer;
             auto found = m_Tables.find(name);
             if (found == m_Tables.end() || found->second.empty())
@@ -138,11 +166,58 @@ private:
         }
     }
 
+    const int m_RedirectPort;
+    std::atomic<int> m_Redirected{0};
+    std::atomic<int> m_LinksClosed{0};
     TransportPeer m_Peer;
     std::thread m_Thread;
     std::atomic<bool> m_Stop{false};
     std::map<std::string, std::vector<Row>> m_Tables;
     uint32_t m_NextRowID = 1;
+};
+
+// A master server that takes no one: a bare ENet host of the test's own on 127.0.0.1 that drops every
+// connection as it comes, before the transport's handshake, so that the attempt fails at once.
+class RefusingMasterServer
+{
+public:
+    RefusingMasterServer()
+    {
+        enet_initialize();
+        ENetAddress address;
+        enet_address_set_host_ip(&address, "127.0.0.1");
+        address.port = 0;
+        m_Host = enet_host_create(&address, 4, 3, 0, 0);
+        enet_socket_get_address(m_Host->socket, &m_Host->address);
+        m_Thread = std::thread(
+            [this]
+            {
+                ENetEvent event;
+                while (!m_Stop)
+                    while (enet_host_service(m_Host, &event, 1) > 0)
+                        if (event.type == ENET_EVENT_TYPE_CONNECT)
+                        {
+                            enet_peer_disconnect(event.peer, 0);
+                            ++m_Refused;
+                        }
+                        else if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                            enet_packet_destroy(event.packet);
+            });
+    }
+    ~RefusingMasterServer()
+    {
+        m_Stop = true;
+        m_Thread.join();
+        enet_host_destroy(m_Host);
+    }
+    int Port() const { return m_Host->address.port; }
+    int Refused() const { return m_Refused.load(); }
+
+private:
+    ENetHost* m_Host = nullptr;
+    std::atomic<bool> m_Stop{false};
+    std::atomic<int> m_Refused{0};
+    std::thread m_Thread;
 };
 
 // The connection-tester stand-in, answered on a thread of its own while the players run.
@@ -406,20 +481,21 @@ private:
 std::future<ProcessResult> StartPlayer(const std::string& role, int port, const std::string& password,
                                        int clients = 0, int masterPort = 0, int testerPort = 0,
                                        int facilitatorPort = 0, const std::string& guid = "",
-                                       int proxyPort = 0)
+                                       int proxyPort = 0, int refusingMasterPort = 0)
 {
-    std::vector<std::string> environment = {"QUELT_NET_ROLE=" + role,
-                                            "QUELT_NET_PORT=" + std::to_string(port),
-                                            "QUELT_NET_PASSWORD=" + password,
-                                            "QUELT_NET_CLIENTS=" + std::to_string(clients),
-                                            "QUELT_NET_MASTER_PORT=" + std::to_string(masterPort),
-                                            "QUELT_NET_TESTER_PORT=" + std::to_string(testerPort),
-                                            "QUELT_NET_FACILITATOR_PORT=" + std::to_string(facilitatorPort),
-                                            "QUELT_NET_GUID=" + guid,
-                                            "QUELT_NET_PROXY_PORT=" + std::to_string(proxyPort),
-                                            "QUELT_NET_PROXY_PASSWORD=" + kProxyPassword,
-                                            std::string("QUELT_NET_SECURE=") +
-                                                (role == "server" ? "1" : "0")};
+    std::vector<std::string> environment = {
+        "QUELT_NET_ROLE=" + role,
+        "QUELT_NET_PORT=" + std::to_string(port),
+        "QUELT_NET_PASSWORD=" + password,
+        "QUELT_NET_CLIENTS=" + std::to_string(clients),
+        "QUELT_NET_MASTER_PORT=" + std::to_string(masterPort),
+        "QUELT_NET_TESTER_PORT=" + std::to_string(testerPort),
+        "QUELT_NET_FACILITATOR_PORT=" + std::to_string(facilitatorPort),
+        "QUELT_NET_GUID=" + guid,
+        "QUELT_NET_PROXY_PORT=" + std::to_string(proxyPort),
+        "QUELT_NET_PROXY_PASSWORD=" + kProxyPassword,
+        "QUELT_NET_REFUSING_MASTER_PORT=" + std::to_string(refusingMasterPort),
+        std::string("QUELT_NET_SECURE=") + (role == "server" ? "1" : "0")};
     return std::async(std::launch::async,
                       [environment]
                       {
@@ -477,7 +553,9 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
 {
     // The refused client goes first: the server shuts down once the two others have joined.
     const int port = FreeLoopbackUdpPort();
-    MasterServerStandIn master;
+    // Everyone is sent from the master server the players are given to the one it redirects to.
+    MasterServerStandIn redirected;
+    MasterServerStandIn master(redirected.Port());
     ThreadedConnectionTester tester(4);
     // The second client reaches the server through the relay, which tampers with one sealed frame.
     TamperingRelay relay(port);
@@ -534,6 +612,9 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
     EXPECT_TRUE(Has(host, "TestConnectionNAT -1")) << serverRun.output;
     EXPECT_TRUE(Has(host, "TestConnection 6 BehindNatType4")) << serverRun.output;
     EXPECT_TRUE(Has(host, "logLevel 1 sendRate 20")) << serverRun.output;
+    EXPECT_TRUE(Has(host, "full log level 2")) << serverRun.output;
+    EXPECT_TRUE(Has(host, "connection errors -5,-4,-3,-2,0,15,18,21,22,23,69,71,73")) << serverRun.output;
+    EXPECT_TRUE(Has(host, "master at 127.0.0.1 True")) << serverRun.output;
     // Level 1 adds the informational lines.
     EXPECT_NE(serverRun.output.find("Running as server. Player ID is 0."), std::string::npos);
     // Initialized when the proxy answered, as player -2 at the proxy's address and relay port.
@@ -548,6 +629,11 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
     EXPECT_EQ(std::count_if(host.begin(), host.end(),
                             [](const std::string& l) { return l.rfind("OnPlayerConnected", 0) == 0; }),
               2); // the refused client never became a player
+    // Heard once, disconnected already: the Network.Disconnect in its handler tells nobody again.
+    EXPECT_EQ(std::count(host.begin(), host.end(), "OnDisconnectedFromServer 19"), 1) << serverRun.output;
+    EXPECT_TRUE(Has(host, "disconnected again 0")) << serverRun.output;
+    // Packing its own state the server has no sender and no time stamp.
+    EXPECT_TRUE(Has(host, "writing with sender -1 time -1 view True")) << serverRun.output;
 
     std::vector<std::string> joined;
     for (const ProcessResult* run : {&firstRun, &secondRun})
@@ -573,8 +659,9 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
               (std::vector<std::string>{"OnConnectedToServer 1 True 1", "OnConnectedToServer 2 True 1"}));
 
     // Calls by name. The server ran its call to all at once, with itself as the sender, and the method
-    // that destroyed its own object there left nothing behind.
+    // that destroyed its own object there left nothing behind. Its call to the server ran there alone.
     EXPECT_TRUE(Has(host, "Everyone from the server sender 0")) << serverRun.output;
+    EXPECT_TRUE(Has(host, "ToServer 3 sender 0 on 0")) << serverRun.output;
     EXPECT_TRUE(Has(host, "Vanish from 0"));
     EXPECT_TRUE(Has(host, "after Vanish True"));
     // The first client's call kept for the others ran on the server (one of the others) too.
@@ -599,6 +686,7 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
         EXPECT_EQ(Has(lines, "Dropped 8"), isFirst) << run->output;
         EXPECT_TRUE(Has(lines, "Everyone from the server sender 0")) << run->output;
         EXPECT_TRUE(Has(lines, "Vanish from 0")) << run->output;
+        EXPECT_EQ(run->output.find("net: ToServer"), std::string::npos) << run->output;
         // The other observed kinds: a script's own stream of every kind (a character's low byte only,
         // over the high byte the client had), a rigid body's velocities, an animation state.
         EXPECT_TRUE(
@@ -637,7 +725,7 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
                 return line.substr(line.find(" at "));
         return std::string("none");
     };
-    for (const char* at : {"10", "20"})
+    for (const char* at : {"10", "20", "40"})
     {
         const std::string onServer = instantiated(host, at);
         EXPECT_EQ(std::count(onServer.begin(), onServer.end(), 'A'), 3)
@@ -645,7 +733,10 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
         for (const ProcessResult* run : {&firstRun, &secondRun})
             EXPECT_EQ(instantiated(MarkedLines(run->output, "net: "), at), onServer) << run->output;
     }
-    EXPECT_TRUE(Has(host, "instances 1")) << serverRun.output;
+    // The server's destruction of the empty view ID and of its own objects left the prefab asset alone,
+    // there and on the clients, and it made the copy at x 40.
+    EXPECT_TRUE(Has(host, "prefab kept True")) << serverRun.output;
+    EXPECT_TRUE(Has(host, "instances 2")) << serverRun.output;
     // Callbacks that destroy their own object: OnNetworkInstantiate on every peer, OnSerializeNetworkView
     // on the clients (reading); nothing is touched after them (the asan preset runs this under ASan).
     EXPECT_TRUE(Has(host, "vanishing copy answered True")) << serverRun.output;
@@ -657,22 +748,31 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
         EXPECT_TRUE(Has(lines, "state vanish read 41")) << run->output;
     }
     for (const ProcessResult* run : {&firstRun, &secondRun})
-        EXPECT_TRUE(Has(MarkedLines(run->output, "net: "), "instances 1")) << run->output;
+    {
+        EXPECT_TRUE(Has(MarkedLines(run->output, "net: "), "instances 2")) << run->output;
+        EXPECT_TRUE(Has(MarkedLines(run->output, "net: "), "prefab kept True")) << run->output;
+    }
     EXPECT_TRUE(firstRun.output.find("refused: the object is not this player's") != std::string::npos ||
                 secondRun.output.find("refused: the object is not this player's") != std::string::npos);
 
-    // The server announced itself on the master server (event 3) and both clients found it there: itself
-    // and its two clients of 8 connections and itself.
+    // The server announced itself on the master server (event 3), which sent it on to another: there it
+    // announced itself again (and left the first), and both clients, sent there too, found it: itself
+    // and its two clients of 8 connections and itself, at its addresses (not loopback). A machine without
+    // an address but loopback has no row to list.
     EXPECT_TRUE(Has(host, "master event 3")) << serverRun.output;
-    for (const ProcessResult* run : {&firstRun, &secondRun})
-    {
-        const std::vector<std::string> lines = MarkedLines(run->output, "net: ");
-        EXPECT_TRUE(Has(lines,
-                        "hosts 1 plovex-check Network Check 3 of 9 nat False password True port True ips "
-                        "True guid True [two clients]"))
-            << run->output;
-        EXPECT_TRUE(Has(lines, "master event 4")) << run->output;
-    }
+    EXPECT_GE(master.Redirected(), 3); // the host and each client's query
+    EXPECT_GE(master.LinksClosed(), 1);
+    if (serverRun.output.find("Could not retreive internal IP address") == std::string::npos)
+        for (const ProcessResult* run : {&firstRun, &secondRun})
+        {
+            const std::vector<std::string> lines = MarkedLines(run->output, "net: ");
+            EXPECT_TRUE(Has(lines,
+                            "hosts 1 plovex-check Network Check 3 of 9 nat False password True port True ips "
+                            "True guid True [two clients]"))
+                << run->output;
+            EXPECT_TRUE(Has(lines, "loopback listed False")) << run->output;
+            EXPECT_TRUE(Has(lines, "master event 4")) << run->output;
+        }
 
     // The first client played all of the above through the proxy, which carried both ways.
     EXPECT_TRUE(Has(MarkedLines(firstRun.output, "net: "), "proxy True 127.0.0.1 True")) << firstRun.output;
@@ -706,14 +806,31 @@ TEST(NetworkPlayer, AClientJoinsByGUIDThroughTheFacilitatorAndLosesAVanishedHost
 {
     const int port = FreeLoopbackUdpPort();
     FacilitatorStandIn facilitator;
-    auto host = StartPlayer("dropper", port, "", 1, 0, 0, facilitator.Port());
+    // The host first registers with a master server that drops its connection, then with one that takes it.
+    MasterServerStandIn master;
+    RefusingMasterServer refusing;
+    auto host =
+        StartPlayer("dropper", port, "", 1, master.Port(), 0, facilitator.Port(), "", 0, refusing.Port());
     const std::string guid = facilitator.WaitForFirstGUID();
     ASSERT_FALSE(guid.empty());
     const ProcessResult clientRun = StartPlayer("client", port, "", 0, 0, 0, facilitator.Port(), guid).get();
     const ProcessResult hostRun = host.get();
     ASSERT_EQ(hostRun.status, 0) << hostRun.output;
     ASSERT_EQ(clientRun.status, 0) << clientRun.output;
-    EXPECT_TRUE(Has(MarkedLines(hostRun.output, "net: "), "dropped 1")) << hostRun.output;
+    const std::vector<std::string> hosted = MarkedLines(hostRun.output, "net: ");
+    EXPECT_TRUE(Has(hosted, "dropped 1")) << hostRun.output;
+    // The closed player leaves the host's game too (no ghost in the player table).
+    EXPECT_TRUE(Has(hosted, "OnPlayerDisconnected 1")) << hostRun.output;
+    EXPECT_TRUE(Has(hosted, "master failed 15")) << hostRun.output;
+    EXPECT_NE(hostRun.output.find(
+                  "The connection request to master server at 127.0.0.1:" + std::to_string(refusing.Port()) +
+                  " failed. Are you sure it can be connected to?"),
+              std::string::npos)
+        << hostRun.output;
+    EXPECT_EQ(refusing.Refused(), 1);
+    EXPECT_TRUE(Has(hosted, "master event 3")) << hostRun.output;
+    EXPECT_TRUE(Has(hosted, "facilitator 127.0.0.1:" + std::to_string(facilitator.Port()) + " True"))
+        << hostRun.output;
     const std::vector<std::string> lines = MarkedLines(clientRun.output, "net: ");
     EXPECT_TRUE(Has(lines, "OnConnectedToServer 1 True 1")) << clientRun.output;
     EXPECT_TRUE(Has(lines, "OnDisconnectedFromServer 20")) << clientRun.output;

@@ -1,103 +1,10 @@
-// Peers of one process talking over 127.0.0.1. Waits are bounded loops that fail the test instead of
-// hanging; no assertion depends on how long anything took.
-#include "Platform/Network/TransportMessageIDs.h"
-#include "Platform/Network/TransportPeer.h"
+// Peers of one process talking over 127.0.0.1: handshakes, refusals, the ends of connections, data,
+// time stamps, calls by name and unconnected pings.
+#include "tests/NetworkTransport/LoopbackPeers.h"
 
-#include <gtest/gtest.h>
-
-#include <chrono>
 #include <enet/enet.h>
-#include <functional>
-#include <thread>
 
-namespace
-{
-const char* kLoopback = "127.0.0.1";
-
-// Takes packets until one satisfies `wanted` (returned in `out`); others are collected in `skipped`.
-bool WaitFor(TransportPeer& peer, const std::function<bool(const TransportPacket&)>& wanted,
-             TransportPacket& out, int maximumMilliseconds = 8000,
-             std::vector<TransportPacket>* skipped = nullptr)
-{
-    for (int waited = 0; waited < maximumMilliseconds; ++waited)
-    {
-        TransportPacket packet;
-        while (peer.Receive(packet))
-        {
-            if (wanted(packet))
-            {
-                out = std::move(packet);
-                return true;
-            }
-            if (skipped)
-                skipped->push_back(std::move(packet));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
-
-bool WaitForID(TransportPeer& peer, uint8_t id, TransportPacket& out, int maximumMilliseconds = 8000)
-{
-    return WaitFor(
-        peer, [id](const TransportPacket& p) { return !p.data.empty() && p.data[0] == id; }, out,
-        maximumMilliseconds);
-}
-
-// Drains for a while and tells whether any packet with that first byte arrived.
-bool ArrivesWithin(TransportPeer& peer, uint8_t id, int milliseconds)
-{
-    TransportPacket packet;
-    return WaitForID(peer, id, packet, milliseconds);
-}
-
-TransportSettings TestSettings(uint32_t timeout = 2000)
-{
-    TransportSettings settings;
-    settings.timeoutMilliseconds = timeout;
-    return settings;
-}
-
-struct Server
-{
-    TransportPeer peer;
-    uint16_t port = 0;
-
-    explicit Server(unsigned maximumIncoming = 4, const std::string& password = "")
-    {
-        peer.SetSettings(TestSettings());
-        EXPECT_EQ(peer.Startup(maximumIncoming, 0, kLoopback), StartupResult::Started);
-        peer.SetMaximumIncomingConnections(maximumIncoming);
-        peer.SetIncomingPassword(password);
-        port = peer.GetInternalID().port;
-    }
-};
-
-struct Client
-{
-    TransportPeer peer;
-
-    Client()
-    {
-        peer.SetSettings(TestSettings());
-        EXPECT_EQ(peer.Startup(1, 0, kLoopback), StartupResult::Started);
-    }
-};
-
-// Connects both sides; both have reported the connection when it returns true.
-bool Join(Server& server, Client& client, const std::string& password = "")
-{
-    TransportPacket packet;
-    return client.peer.Connect(kLoopback, server.port, password) == ConnectResult::Started &&
-           WaitForID(client.peer, kIDConnectionRequestAccepted, packet) &&
-           WaitForID(server.peer, kIDNewIncomingConnection, packet);
-}
-
-SystemAddress ServerAddress(const Server& server)
-{
-    return SystemAddress(0x7F000001u, server.port);
-}
-} // namespace
+using namespace loopback;
 
 TEST(TransportPeer, HandshakeReportsBothSidesWithGUIDsAndAddresses)
 {
@@ -246,18 +153,51 @@ TEST(TransportPeer, EndsOfConnectionsAreReportedByCause)
         EXPECT_EQ(notice.systemAddress, ServerAddress(server));
         EXPECT_FALSE(client.peer.IsConnected(ServerAddress(server)));
     }
-    // A side that vanishes without a word is lost after the time-out; closing locally reports nothing.
+}
+
+TEST(TransportPeer, ClosingAConnectionReportsItsEndOnBothSides)
+{
+    // The closing side reports 19 at once (a server's player table learns of it, no ghost stays); the
+    // other side hears 19 when told, else loses the link by its time-out. Data sent before a notified
+    // close still arrives first.
+    struct Case
+    {
+        bool notify;
+        uint8_t remoteEnd;
+    };
+    const Case cases[] = {{true, kIDDisconnectionNotification}, {false, kIDConnectionLost}};
+    for (const Case& c : cases)
     {
         Server server;
         Client client;
         ASSERT_TRUE(Join(server, client));
-        SystemAddress clientAddress = client.peer.GetInternalID();
-        client.peer.CloseConnection(ServerAddress(server), false);
-        EXPECT_TRUE(client.peer.GetConnectionList().empty());
-        TransportPacket lost;
-        ASSERT_TRUE(WaitForID(server.peer, kIDConnectionLost, lost, 15000));
-        EXPECT_EQ(lost.systemAddress, clientAddress);
-        EXPECT_FALSE(ArrivesWithin(client.peer, kIDConnectionLost, 50));
+        const SystemAddress clientAddress = client.peer.GetInternalID();
+        const uint8_t last[] = {146};
+        ASSERT_TRUE(server.peer.Send(last, sizeof(last), PacketPriority::High,
+                                     PacketReliability::ReliableOrdered, 0, clientAddress, false));
+        server.peer.CloseConnection(clientAddress, c.notify);
+        EXPECT_TRUE(server.peer.GetConnectionList().empty()) << c.notify;
+        EXPECT_FALSE(server.peer.Send(last, sizeof(last), PacketPriority::High,
+                                      PacketReliability::ReliableOrdered, 0, clientAddress, false));
+        TransportPacket closed;
+        ASSERT_TRUE(server.peer.Receive(closed)) << c.notify;
+        EXPECT_EQ(closed.data, std::vector<uint8_t>{kIDDisconnectionNotification});
+        EXPECT_TRUE(closed.isReport);
+        EXPECT_EQ(closed.systemAddress, clientAddress);
+        EXPECT_EQ(closed.guid, client.peer.GetGUID());
+
+        std::vector<TransportPacket> before;
+        TransportPacket end;
+        ASSERT_TRUE(WaitForID(client.peer, c.remoteEnd, end, 15000, &before)) << c.notify;
+        EXPECT_EQ(end.systemAddress, ServerAddress(server));
+        if (c.notify)
+        {
+            ASSERT_EQ(before.size(), 1u);
+            EXPECT_EQ(before[0].data, std::vector<uint8_t>{146});
+        }
+        // Once each.
+        EXPECT_FALSE(ArrivesWithin(server.peer, kIDDisconnectionNotification, 50)) << c.notify;
+        EXPECT_FALSE(ArrivesWithin(server.peer, kIDConnectionLost, 0)) << c.notify;
     }
 }
 

@@ -1,16 +1,11 @@
 // Secured links between peers of one process over 127.0.0.1: the server's security decides, the
 // password travels sealed, frames are sealed both ways, a flipped byte is reported and dropped with the
-// link kept, a replayed frame is dropped. Waits are bounded loops.
-#include "Platform/Network/TransportMessageIDs.h"
-#include "Platform/Network/TransportPeer.h"
+// link kept, a replayed frame is dropped, and a link ends by its sealed farewell. Waits are bounded.
+#include "tests/NetworkTransport/LoopbackPeers.h"
 
-#include <gtest/gtest.h>
-
-#include <chrono>
 #include <enet/enet.h>
-#include <string>
-#include <thread>
-#include <vector>
+
+using namespace loopback;
 
 namespace
 {
@@ -18,31 +13,13 @@ const char* kSecureLoopback = "127.0.0.1";
 
 TransportSettings SecureTestSettings()
 {
-    TransportSettings settings;
-    settings.timeoutMilliseconds = 2000;
-    return settings;
+    return TestSettings(2000);
 }
 
-// Takes packets until one starts with `id` (reports and data alike); the others are kept in `skipped`.
 bool WaitForSecureID(TransportPeer& peer, uint8_t id, TransportPacket& out,
                      std::vector<TransportPacket>* skipped, int maximumMilliseconds = 8000)
 {
-    for (int waited = 0; waited < maximumMilliseconds; ++waited)
-    {
-        TransportPacket packet;
-        while (peer.Receive(packet))
-        {
-            if (!packet.data.empty() && packet.data[0] == id)
-            {
-                out = std::move(packet);
-                return true;
-            }
-            if (skipped)
-                skipped->push_back(std::move(packet));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    return WaitForID(peer, id, out, maximumMilliseconds, skipped);
 }
 
 struct SecurePair
@@ -210,4 +187,21 @@ TEST(TransportSecurity, ABarePeerSkippingTheKeysIsRefusedAndItsSealedLookingFram
     TransportPacket packet;
     EXPECT_FALSE(server.Receive(packet)) << int(packet.data.empty() ? 0 : packet.data[0]); // nothing reported
     enet_host_destroy(host);
+}
+
+TEST(TransportSecurity, ASecuredLinkEndsByItsSealedFarewellOnEitherSide)
+{
+    // The server closes with a notice; then a client leaves by shutting down.
+    SecurePair pair;
+    ASSERT_TRUE(pair.Join());
+    pair.server.CloseConnection(pair.ClientAddress(), true);
+    TransportPacket packet;
+    ASSERT_TRUE(WaitForSecureID(pair.client, kIDDisconnectionNotification, packet, nullptr));
+    EXPECT_EQ(packet.systemAddress, pair.ServerAddress());
+    EXPECT_FALSE(pair.client.IsConnected(pair.ServerAddress()));
+
+    ASSERT_TRUE(pair.Join());
+    pair.client.Shutdown(500);
+    ASSERT_TRUE(WaitForSecureID(pair.server, kIDDisconnectionNotification, packet, nullptr));
+    EXPECT_FALSE(pair.server.IsConnected(packet.systemAddress));
 }

@@ -100,6 +100,9 @@ TEST(PeripheryPlayer, GetAndPostGiveTheirBodiesAndHeaders)
         "form text=a=b+c&n=42 type=application/x-www-form-urlencoded",
         "multipart same=True custom=custom value multipart=True png=True",
         "streams error=null cut error=null sizes differ=True",
+        // A body claiming nearly 4 GiB ends the request at once, past the setting's limit.
+        ("stream too large error=Invalid Quelt Web File (Its data is larger than the setting "
+         "QUELT_WEB_STREAM_MAX_BYTES allows)."),
     };
     for (const char* line : expected)
         EXPECT_TRUE(Has(line)) << line << "\n" << PlayedOnce().output;
@@ -125,9 +128,10 @@ TEST(PeripheryPlayer, FailuresEndTheRequestWithAnError)
         "ftp direct failed=True",
         // A header holding CR LF is never sent.
         "line break failed=True bytes=0",
-        "cached done=True error=Caching is not supported on this platform. bundle null=True cached=False",
         "texture size=3x2 top-left=255,0,0,255 bottom-right=128,128,128,128 into=3x2 0,255,0,255 "
         "placeholder=8x8 distinct=True",
+        // GetTextureFromURL reads the texture at once: the download has not finished, the placeholder.
+        "texture from url size=8x8",
         // The cache the scripts see: made on first use, with the setting's space (periphery run: 1000000),
         // counting the bundle an earlier run left (its 1000 bytes and its 28-byte information file).
         "caching enabled=False,True ready=True cached=False version=-1 delete=False named=True used=1028",
@@ -162,6 +166,13 @@ TEST(PeripheryPlayer, CredentialsAnswerOneChallengeAndStayWithTheirHost)
         << PlayedOnce().output;
     EXPECT_NE(LineOf("closed with credentials error=Failed to connect"), "") << PlayedOnce().output;
     EXPECT_EQ(PlayedOnce().output.find("s3cret"), std::string::npos) << PlayedOnce().output;
+    // A raw "@" in the password stays with the password: no part of it in the url or anywhere else.
+    EXPECT_TRUE(Has("raw at url=" + server.base + "/private-at")) << PlayedOnce().output;
+    EXPECT_TRUE(Has("raw at done=True later=True error=null text=welcome alice")) << PlayedOnce().output;
+    EXPECT_EQ(PlayedOnce().output.find("cr3t"), std::string::npos) << PlayedOnce().output;
+    // Without credentials in the URL, a challenge is answered with an empty user and password.
+    EXPECT_TRUE(Has("no credentials done=True later=True error=null text=welcome nobody"))
+        << PlayedOnce().output;
 }
 
 // The escaping and form encodings, computed in the player's runtime.
@@ -251,6 +262,8 @@ TEST(PeripheryPlayer, AssetBundlesLoadTheirAssetsAndUnload)
     const char* expected[] = {
         // Refused at its second file; the first, registered already, is taken back (the next loads).
         "bundle broken null=True",
+        // Judged by its first file in name order ("Atlas"), not the one its directory lists first.
+        "bundle misnamed null=True",
         "bundle contains=True,False mesh=True as material=True all=4 meshes=1 main=Lander same=True",
         "bundle instantiated=Lander(Clone)",
         "bundle second null=True",
@@ -282,20 +295,37 @@ TEST(PeripheryPlayer, AssetBundlesLoadTheirAssetsAndUnload)
     EXPECT_NE(output.find("The quelt3d file is not a valid asset bundle."), std::string::npos) << output;
 }
 
-// This platform routes no download through the cache: the cached request (above) is refused at once,
-// reading its bundle logs why, and nothing but the earlier run's bundle is in the cache, the expired one
-// having been deleted when the cache was made.
+// This platform routes no download through the download cache: a cached request for a URL that serves a
+// whole bundle is done at once with its error and no bundle, its coroutine resumes, and the second is the
+// same; nothing is downloaded or loaded from the cache, which holds only the earlier run's bundle, the
+// expired one having been deleted when the cache was made.
 TEST(PeripheryPlayer, CachedRequestsAreRefusedAndTheCacheIsIndexedWhenMade)
 {
-    const TestWebServer& server = GetTestWebServer();
     const std::string& output = PlayedOnce().output;
-    EXPECT_NE(output.find("You are trying to load data from a www stream which had the following error when "
-                          "downloading.\nCaching is not supported on this platform."),
-              std::string::npos)
+    EXPECT_TRUE(Has("cache first at once=True resumed=True error=Caching is not supported on this platform. "
+                    "progress=0 bundle null=True bytes null=True cached=False"))
         << output;
+    EXPECT_TRUE(Has("cache second at once=True error=Caching is not supported on this platform. bundle "
+                    "null=True cached=False"))
+        << output;
+    const auto count = [&output](const std::string& part)
+    {
+        size_t n = 0;
+        for (size_t at = output.find(part); at != std::string::npos; at = output.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    // Reading each request's bundle logs its error; reading the bytes says only the bundle is readable.
+    EXPECT_EQ(count("You are trying to load data from a www stream which had the following error when "
+                    "downloading.\nCaching is not supported on this platform."),
+              2u)
+        << output;
+    EXPECT_EQ(count("WWWCached data can only be accessed using the assetBundle property!"), 1u) << output;
+    EXPECT_EQ(count("starting www download: "), 0u) << output;
+    EXPECT_EQ(count("loading from cache: "), 0u) << output;
     std::vector<std::string> bundles;
     std::error_code error;
-    for (auto it = std::filesystem::directory_iterator(CacheFolderOf(server), error);
+    for (auto it = std::filesystem::directory_iterator(CacheFolderOf(GetTestWebServer()), error);
          !error && it != std::filesystem::directory_iterator(); it.increment(error))
         if (it->is_directory())
             bundles.push_back(it->path().filename().string());

@@ -67,22 +67,31 @@ TestWebServer Start()
         out.write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
     }
     // The bundle's own file followed by one that is no serialized file, served as /ships-broken: the
-    // second fails to register after the first has.
+    // second (in name order) fails to register after the first has. And the bundle's file listed first
+    // beside a file whose name comes before it, served as /ships-misnamed: judged by that file, no bundle.
     {
         std::ifstream in(QUELT_SHIPS_BUNDLE_FILE, std::ios::binary);
         std::vector<uint8_t> bundleFile((std::istreambuf_iterator<char>(in)),
                                         std::istreambuf_iterator<char>());
-        std::vector<WebStreamFile> files = {{"CustomAssetBundle-ships", bundleFile},
-                                            {"CAB-broken", std::vector<uint8_t>(200, 'z')}};
-        std::vector<uint8_t> stream;
-        std::string error;
-        if (bundleFile.empty() || !WriteWebStream(files, {2}, stream, error))
+        const std::pair<const char*, std::vector<WebStreamFile>> streams[] = {
+            {"ships-broken",
+             {{"CustomAssetBundle-ships", bundleFile},
+              {"CustomAssetBundle-ships.broken", std::vector<uint8_t>(200, 'z')}}},
+            {"ships-misnamed",
+             {{"CustomAssetBundle-ships", bundleFile}, {"Atlas", std::vector<uint8_t>(200, 'z')}}}};
+        for (const auto& [name, files] : streams)
         {
-            server.failure = "no broken bundle stream: " + error;
-            return server;
+            std::vector<uint8_t> stream;
+            std::string error;
+            if (bundleFile.empty() || !WriteWebStream(files, {2}, stream, error))
+            {
+                server.failure = std::string("no stream ") + name + ": " + error;
+                return server;
+            }
+            std::ofstream out(s_Scratch + "/" + name + ".stream", std::ios::binary);
+            out.write(reinterpret_cast<const char*>(stream.data()),
+                      static_cast<std::streamsize>(stream.size()));
         }
-        std::ofstream out(s_Scratch + "/ships-broken.stream", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
     }
     // The data builder's asset bundle, served as /ships (and its variants).
     std::system(("cp '" + std::string(QUELT_SHIPS_STREAM) + "' '" + s_Scratch + "/ships.stream'").c_str());

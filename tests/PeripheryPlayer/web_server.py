@@ -101,9 +101,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
             elif path == "/ships-corrupt":
                 body[-120:-60] = b"\xff" * 60
             self.reply(200, bytes(body), [("Content-Type", "application/octet-stream")])
-        elif path == "/ships-broken":
-            with open(os.path.join(Handler.scratch, "ships-broken.stream"), "rb") as stream:
+        elif path in ("/ships-broken", "/ships-misnamed"):
+            with open(os.path.join(Handler.scratch, path[1:] + ".stream"), "rb") as stream:
                 self.reply(200, stream.read(), [("Content-Type", "application/octet-stream")])
+        elif path == "/stream-too-large":
+            # The sample stream's header and the first bytes of its body, whose decompressed size claims
+            # nearly 4 GiB.
+            with open(os.path.join(Handler.scratch, "sample.stream"), "rb") as stream:
+                body = bytearray(stream.read())
+            header_size = struct.unpack(">I", bytes(body[23:27]))[0]
+            body[header_size + 5:header_size + 9] = struct.pack("<I", 0xF0000000)
+            self.reply(200, bytes(body[:header_size + 13 + 64]), [("Content-Type", "application/octet-stream")])
         elif path == "/harbor":
             with open(os.path.join(Handler.scratch, "harbor.stream"), "rb") as stream:
                 self.reply(200, stream.read(), [("Content-Type", "application/octet-stream")])
@@ -133,6 +141,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
             expected = "Basic " + base64.b64encode(b"alice:s3cret").decode()
             if authorization == expected:
                 self.reply(200, b"welcome alice")
+            else:
+                self.reply(401, b"who are you", [("WWW-Authenticate", 'Basic realm="test"')])
+        elif path == "/private-at":
+            # A password holding a raw "@".
+            expected = "Basic " + base64.b64encode(b"alice:se@cr3t").decode()
+            if authorization == expected:
+                self.reply(200, b"welcome alice")
+            else:
+                self.reply(401, b"who are you", [("WWW-Authenticate", 'Basic realm="test"')])
+        elif path == "/private-empty":
+            # Protected, and satisfied by an empty user and password.
+            if authorization == "Basic " + base64.b64encode(b":").decode():
+                self.reply(200, b"welcome nobody")
             else:
                 self.reply(401, b"who are you", [("WWW-Authenticate", 'Basic realm="test"')])
         elif path == "/seen-request":
@@ -167,10 +188,11 @@ def main():
     serve(other)
     ports = {"base": "http://127.0.0.1:%d" % plain.server_address[1], "other": Handler.other_base}
 
+    # Bound and never listening, and held for the server's life: no other program (nor the servers
+    # below) can take the port meanwhile, and connections to it are refused.
     closed = socket.socket()
     closed.bind(("127.0.0.1", 0))
     ports["closed"] = "http://127.0.0.1:%d" % closed.getsockname()[1]
-    closed.close()
 
     key = os.path.join(scratch, "key.pem")
     cert = os.path.join(scratch, "cert.pem")

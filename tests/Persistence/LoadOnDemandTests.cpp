@@ -223,8 +223,12 @@ TEST_F(LoadOnDemandTest, APlaceholderClassIsNeverReadFromAFile)
 
     EXPECT_FALSE(Manager().IsObjectAvailable(id));
     ScopedLogCapture log;
-    EXPECT_EQ(Load<Object>(id), nullptr);
-    EXPECT_EQ(Object::IDToPointer(id), nullptr);
+    // Reported at the first lookup only.
+    for (int lookup = 0; lookup < 5; ++lookup)
+    {
+        EXPECT_EQ(Load<Object>(id), nullptr);
+        EXPECT_EQ(Object::IDToPointer(id), nullptr);
+    }
     EXPECT_EQ(log.Count("AudioSource"), 1);
     // The class stays visible to callers that only ask.
     EXPECT_EQ(Manager().GetClassIDFromPathAndFileID(path, 1), placeholderClass);
@@ -339,6 +343,40 @@ TEST_F(LoadOnDemandTest, AFileThatFailsToOpenIsReportedOnceAndThenRefused)
     Manager().UnloadStream(m_Shared);
     WriteBytes(m_Shared, original);
     EXPECT_NE(Load<PersistTestAsset>(m_SharedID), nullptr);
+}
+
+// One damaged object of a file that a level keeps referring to is read and reported at its first lookup
+// only; later lookups and availability checks answer "not there" without reading it again, and the
+// file's other objects still load. Unloading the path forgets the refusal, so a repaired file loads.
+TEST_F(LoadOnDemandTest, AnObjectThatFailsToReadIsReportedOnceAndThenRefused)
+{
+    WriteScene();
+    const std::vector<UInt8> original = ReadBytes(m_Level);
+    const SInt32 assetStart = ObjectStart(m_Level, 3);
+    const size_t dataCountAt =
+        static_cast<size_t>(assetStart) + 4 + ((std::strlen("level asset") + 3) & ~size_t(3));
+    std::vector<UInt8> damaged = original;
+    const SInt32 huge = 0x7fffffff;
+    std::memcpy(&damaged[dataCountAt], &huge, 4);
+    Manager().UnloadStream(m_Level);
+    WriteBytes(m_Level, damaged);
+
+    ScopedLogCapture log;
+    EXPECT_EQ(Load<PersistTestAsset>(m_AssetID), nullptr);
+    const size_t reported = log.Messages().size();
+    EXPECT_GE(reported, 1u);
+    for (int lookup = 0; lookup < 50; ++lookup)
+    {
+        EXPECT_EQ(Load<PersistTestAsset>(m_AssetID), nullptr);
+        EXPECT_FALSE(Manager().IsObjectAvailable(m_AssetID));
+    }
+    EXPECT_EQ(log.Messages().size(), reported);
+    EXPECT_NE(Load<Quelt::GameObject>(m_GameObjectID), nullptr);
+    EXPECT_EQ(log.Messages().size(), reported);
+
+    Manager().UnloadStream(m_Level);
+    WriteBytes(m_Level, original);
+    EXPECT_NE(Load<PersistTestAsset>(m_AssetID), nullptr);
 }
 
 TEST_F(LoadOnDemandTest, WritingRefusesObjectsThatBelongToAnotherFile)

@@ -8,6 +8,7 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/WWW.h"
 #include "Runtime/Misc/WebViewController.h"
+#include "tests/Support/ClosedTcpPort.h"
 
 #include <gtest/gtest.h>
 
@@ -67,22 +68,6 @@ private:
     std::thread m_Thread;
 };
 
-// A loopback port nothing listens on: bound once by the system's choice, then closed.
-int ClosedLoopbackPort()
-{
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    int port = 0;
-    if (::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(probe);
-    return port;
-}
-
 // Moves the web requests on (as the frame loop's web-stream step does) until the panel has its page,
 // for at most ten seconds.
 bool LoadInto(WebViewController& panel)
@@ -114,7 +99,8 @@ TEST(WebViewController, KeepsThePageOrTheErrorPageAndResumesThePlayerWhenClosed)
     EXPECT_EQ(panel.GetPage(), "<html>a page</html>\r\n");
 
     // A refused connection: the error page shows the failure.
-    const std::string closed = "http://127.0.0.1:" + std::to_string(ClosedLoopbackPort()) + "/again";
+    const ClosedTcpPort closedPort;
+    const std::string closed = "http://127.0.0.1:" + std::to_string(closedPort.Port()) + "/again";
     panel.Load(closed);
     ASSERT_TRUE(LoadInto(panel));
     const std::string page = panel.GetPage();

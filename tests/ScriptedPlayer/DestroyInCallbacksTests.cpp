@@ -14,12 +14,15 @@
 #include "Platform/Network/TransportPeer.h"
 #include "PlovexRun.h"
 #include "tests/Support/FreeUdpPort.h"
+#include "tests/Support/LoopbackWebServer.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -52,6 +55,12 @@ const char* const kCallbacks[] = {
     "Coroutine.seconds",
     "Coroutine.fixed",
     "Coroutine.endOfFrame",
+    // coroutines the engine resumes from its own waits: a web request (the test's server), an on-screen
+    // keyboard, an additive level load and a bundle's background load
+    "Coroutine.www",
+    "Coroutine.keyboard",
+    "Coroutine.asyncLoad",
+    "Coroutine.bundleRequest",
     // the engine's log callback, at a line it logs while walking a game object for a message
     "LogCallback",
     // visibility (moved away, renderer disabled, game object deactivated, particles gone, skinned)
@@ -164,7 +173,7 @@ std::vector<std::string> Cases()
 class DestroyRunPeers
 {
 public:
-    DestroyRunPeers() : m_ServerPort(FreeLoopbackUdpPort())
+    DestroyRunPeers()
     {
         TransportSettings settings;
         settings.timeoutMilliseconds = 2000;
@@ -173,6 +182,8 @@ public:
             peer->SetSettings(settings);
             peer->Startup(4, 0, "127.0.0.1");
         }
+        // Chosen after the peers have their ports, so that none of them takes the one the player hosts on.
+        m_ServerPort = FreeLoopbackUdpPort();
         m_Full.SetMaximumIncomingConnections(0);
         m_Taking.SetMaximumIncomingConnections(4);
         m_Thread = std::thread([this] { Run(); });
@@ -291,7 +302,7 @@ private:
         }
     }
 
-    const int m_ServerPort;
+    int m_ServerPort = 0;
     TransportPeer m_Full;
     TransportPeer m_Taking;
     TransportPeer m_Joiner;
@@ -318,8 +329,15 @@ const DestroyRun& PlayedRun()
         for (const std::string& entry : Cases())
             list += (list.empty() ? "" : ",") + entry;
         DestroyRunPeers peers;
+        // The web requests' server: a plain body, and the data builder's asset bundle as a stream.
+        std::ifstream ships(QUELT_DESTROY_SHIPS_STREAM, std::ios::binary);
+        LoopbackWebServer web({{"/plain", {'o', 'k'}},
+                               {"/ships", std::vector<uint8_t>(std::istreambuf_iterator<char>(ships),
+                                                               std::istreambuf_iterator<char>())}});
         std::vector<std::string> environment = peers.Environment();
         environment.push_back("QUELT_DESTROY_CASES=" + list);
+        environment.push_back("QUELT_DESTROY_WEB_BASE=" + web.Base());
+        environment.push_back("no_proxy=*");
         DestroyRun played;
         played.result =
             RunPlovex(QUELT_DESTROY_BUNDLE, kFrames, {"--input", QUELT_DESTROY_INPUT}, environment);
@@ -395,4 +413,14 @@ TEST(DestroyInCallbacks, AnImmediateDestructionFromTheLogCallbackWaitsForTheFram
         EXPECT_TRUE(Has(lines, entry + " whole after the line")) << entry;
         EXPECT_TRUE(Has(lines, entry + " gone by the next frames")) << entry;
     }
+}
+
+// A coroutine resumed from a request or a keyboard that stops its object's coroutines (cancelling the wait
+// it was resumed from) and starts another that waits the same way: the new wait is resumed, not cancelled
+// in the old one's place.
+TEST(DestroyInCallbacks, AWaitStartedWhileTheResumedOneIsCancelledIsStillResumed)
+{
+    const std::vector<std::string> lines = Lines();
+    EXPECT_TRUE(Has(lines, "restart www resumed")) << PlayedOnce().output;
+    EXPECT_TRUE(Has(lines, "restart keyboard resumed")) << PlayedOnce().output;
 }

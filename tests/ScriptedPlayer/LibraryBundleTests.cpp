@@ -1,9 +1,11 @@
 // plovex plays the bundle that tests/ScriptedPlayer/libraries.json describes: a script that uses the class
 // libraries and throws on a thread of its own. Copies of that bundle with one file damaged, missing or
-// patched each stop the player with status 1 and a line naming the file; a level patched to reference a
+// patched (an ahead-of-time image's relocation or symbol table among them) each stop the player with
+// status 1 and a line naming the file; a level patched to reference a
 // file outside the data folder plays with that reference missing, and a script method naming a type the
 // engine assembly lacks is left out.
 #include "PlovexRun.h"
+#include "tests/Support/AotImageBytes.h"
 #include "tests/Support/ManagedAssemblyBytes.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +88,13 @@ void FlipBit(const fs::path& path, const std::function<size_t(const std::string&
     ASSERT_GT(at, 0u);
     ASSERT_LT(at, bytes.size());
     bytes[at] = static_cast<char>(bytes[at] ^ bit);
+    WriteBytes(path, bytes);
+}
+
+void DamageImage(const fs::path& path, AotImageBytes::Damage damage)
+{
+    std::string bytes = ReadBytes(path);
+    ASSERT_TRUE(AotImageBytes::Apply(bytes, damage));
     WriteBytes(path, bytes);
 }
 
@@ -176,6 +185,19 @@ TEST(DamagedBundles, EachDamagedOrMissingManagedFileStopsThePlayerWithStatusOneA
          "is damaged"},
         {"truncated-image", [](const fs::path& b) { Truncate(OwnCopy(b, "Assembly-CSharp.dll.so"), 0.6); },
          "The ahead-of-time compiled image Managed/Assembly-CSharp.dll.so is damaged"},
+        // Entries the loader and the runtime follow, flipped: a relocation that would write outside the
+        // image, and the name of the symbol the runtime looks the image's tables up by.
+        {"image-relocation-outside",
+         [](const fs::path& b)
+         { DamageImage(OwnCopy(b, "Assembly-CSharp.dll.so"), AotImageBytes::Damage::kRelocationOffset); },
+         "The ahead-of-time compiled image Managed/Assembly-CSharp.dll.so is damaged: its relocation table "
+         "is "
+         "damaged"},
+        {"image-symbol-name",
+         [](const fs::path& b)
+         { DamageImage(OwnCopy(b, "Assembly-CSharp.dll.so"), AotImageBytes::Damage::kDynamicSymbolName); },
+         "The ahead-of-time compiled image Managed/Assembly-CSharp.dll.so is damaged: its symbol table is "
+         "damaged"},
         {"image-of-another-assembly",
          [](const fs::path& b)
          {

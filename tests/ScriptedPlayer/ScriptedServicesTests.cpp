@@ -194,7 +194,8 @@ TEST(ScriptedServices, LevelsLoadByIndexAndByNameAndTheScriptQuitsThePlayer)
 }
 
 // The first run also finds what earlier runs killed between writing a replacement and renaming it
-// left beside the file a while ago: those temporary files go, everything else in the folder stays.
+// left beside the file just now (no process holds them): those temporary files go, everything else in
+// the folder stays.
 TEST(ScriptedServices, PreferencesRoundTripAndSurviveARestart)
 {
     DataFolder folder;
@@ -204,13 +205,8 @@ TEST(ScriptedServices, PreferencesRoundTripAndSurviveARestart)
     const std::vector<std::string> stale = {"playerprefs.txt.tmp.Ab3xY9", "playerprefs.txt.tmp.000000"};
     const std::vector<std::string> kept = {"playerprefs.txt.tmp.short", "playerprefs.txt.tmp.Ab3xY9z",
                                            "playerprefs.txt.tmp.Ab-xY9", "other.txt.tmp.Ab3xY9"};
-    // Left two minutes ago: a younger temporary may be another player's write in progress.
-    const auto leftAt = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2);
     for (const std::string& name : stale)
-    {
         std::ofstream(prefs + "/" + name) << "half a replacement";
-        std::filesystem::last_write_time(prefs + "/" + name, leftAt);
-    }
     for (const std::string& name : kept)
         std::ofstream(prefs + "/" + name) << "not ours";
     ASSERT_TRUE(std::filesystem::create_directory(prefs + "/playerprefs.txt.tmp.Folder"));

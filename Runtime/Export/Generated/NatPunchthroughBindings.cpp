@@ -40,9 +40,10 @@ void Network_Set_Custom_PropUseNat(MonoBoolean value)
 MonoString* Network_Get_Custom_PropNatFacilitatorIP()
 {
     NetworkManager* manager = GetNetworkManagerPtr();
-    const SystemAddress address = manager ? manager->GetFacilitatorAddress() : SystemAddress(0, 0);
-    // Address 0 is the built-in endpoint, which has no dotted form here.
-    return MonoStringNew(address.binaryAddress == 0 ? std::string() : address.ToString(false));
+    // Read with resolving: address 0, the built-in endpoint, reports that it cannot be resolved.
+    const SystemAddress address =
+        manager ? manager->GetFacilitatorAddress(true) : SystemAddress(0, kDefaultFacilitatorPort);
+    return MonoStringNew(address.ToString(true));
 }
 
 void Network_Set_Custom_PropNatFacilitatorIP(MonoString* value)
@@ -58,14 +59,15 @@ void Network_Set_Custom_PropNatFacilitatorIP(MonoString* value)
         ErrorString(Format("The NAT facilitator address '%s' is not a dotted IPv4 address.", text.c_str()));
         return;
     }
-    address.binaryAddress = parsed.binaryAddress;
+    // A port in the text replaces the stored one; without one the stored port stays.
+    address = parsed;
     manager->SetFacilitatorAddress(address);
 }
 
 SInt32 Network_Get_Custom_PropNatFacilitatorPort()
 {
     NetworkManager* manager = GetNetworkManagerPtr();
-    return manager ? manager->GetFacilitatorAddress().port : kDefaultFacilitatorPort;
+    return manager ? manager->GetFacilitatorAddress(true).port : kDefaultFacilitatorPort;
 }
 
 void Network_Set_Custom_PropNatFacilitatorPort(SInt32 value)

@@ -9,11 +9,11 @@
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkPing.h"
-#include "Runtime/Network/NetworkScriptState.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/StatePacker.h"
 
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
+#include "Runtime/Export/Generated/NetworkScripting.h"
 
 #include <string>
 #include <vector>
@@ -600,7 +600,7 @@ namespace
 {
 MonoClassField* PingField(MonoObject* self)
 {
-    return mono_class_get_field_from_name(mono_object_get_class(self), "m_Ptr");
+    return mono_class_get_field_from_name(mono_object_get_class(self), "m_NativeRecord");
 }
 
 Ping* PingOf(MonoObject* self)

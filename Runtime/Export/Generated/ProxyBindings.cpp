@@ -41,7 +41,8 @@ void Network_Set_Custom_PropProxyIP(MonoString* value)
         ErrorString(Format("The proxy address '%s' is not a dotted IPv4 address.", text.c_str()));
         return;
     }
-    address.binaryAddress = parsed.binaryAddress;
+    // A port in the text replaces the stored one; without one the stored port stays.
+    address = parsed;
     manager->SetProxyAddress(address);
 }
 

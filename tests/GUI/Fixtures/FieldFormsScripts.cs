@@ -52,3 +52,26 @@ public static class ClipRectChecks
     }
 }
 }
+
+namespace QueltGUITest
+{
+// A text field at (0, 0, 200, 25) that can stop being drawn while its keyboard is open, and a window
+// without frame at (300, 200), 100 x 50, that a press inside it drags. WindowX answers the window's x.
+public class HeldFieldProbe : MonoBehaviour
+{
+    static readonly GUIStyle s_Style = new GUIStyle();
+    static bool s_DrawField = true;
+    static Rect s_Window = new Rect(300, 200, 100, 50);
+    public static void DrawField(bool draw) { s_DrawField = draw; }
+    public static float WindowX() { return s_Window.x; }
+
+    static void Drag(int id) { GUI.DragWindow(); }
+
+    void OnGUI()
+    {
+        if (s_DrawField)
+            GUI.TextField(new Rect(0, 0, 200, 25), "held", s_Style);
+        s_Window = GUI.Window(3, s_Window, Drag, "w", GUIStyle.none);
+    }
+}
+}

@@ -122,6 +122,19 @@ public class LayoutProbe : MonoBehaviour
             Record(GUILayoutUtility.GetLastRect());
             break;
         }
+        case "grid":
+        {
+            // Three fixed 30 x 20 buttons in 2 columns, then in -2 (as many as none).
+            GUIStyle button = ToolbarPart("cell", 0, 0, 30);
+            string[] cells = new string[] { "a", "b", "c" };
+            GUILayout.BeginVertical();
+            GUILayout.SelectionGrid(0, cells, 2, button);
+            Record(GUILayoutUtility.GetLastRect());
+            GUILayout.SelectionGrid(0, cells, -2, button);
+            Record(GUILayoutUtility.GetLastRect());
+            GUILayout.EndVertical();
+            break;
+        }
         case "overflow":
             Record(GUILayoutUtility.GetRect(10, 10, s_Plain));
             if (Event.current.type != EventType.Layout)

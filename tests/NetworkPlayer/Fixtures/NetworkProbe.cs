@@ -33,6 +33,8 @@ public class NetworkProbe : MonoBehaviour
     int dropFrame = -1;
     bool testingConnection;
     string natGuid = "";
+    int refusingMasterPort;
+    bool masterDone;
 
     static readonly Vector3 kReliablePosition = new Vector3(1.25f, -2.5f, 3.0000076f);
     static readonly Quaternion kReliableRotation = Quaternion.Euler(10, 20, 30);
@@ -48,18 +50,21 @@ public class NetworkProbe : MonoBehaviour
         password = Environment.GetEnvironmentVariable("QUELT_NET_PASSWORD") ?? "";
         // A master-server stand-in of the test, when it runs one.
         masterPort = int.Parse(Environment.GetEnvironmentVariable("QUELT_NET_MASTER_PORT") ?? "0");
+        // Every address setting takes its port from the text.
         if (masterPort > 0)
         {
-            MasterServer.ipAddress = "127.0.0.1";
-            MasterServer.port = masterPort;
+            MasterServer.ipAddress = "127.0.0.1:" + masterPort;
+            Log("master at " + MasterServer.ipAddress + " " + (MasterServer.port == masterPort));
         }
+        // The vanishing host first registers with a master server that drops its connection.
+        refusingMasterPort = int.Parse(Environment.GetEnvironmentVariable("QUELT_NET_REFUSING_MASTER_PORT") ?? "0");
         // A NAT facilitator stand-in of the test: the server keeps a link to it, a client connects by
         // the server's GUID (first by one nobody has).
         int facilitatorPort = int.Parse(Environment.GetEnvironmentVariable("QUELT_NET_FACILITATOR_PORT") ?? "0");
         if (facilitatorPort > 0)
         {
-            Network.natFacilitatorIP = "127.0.0.1";
-            Network.natFacilitatorPort = facilitatorPort;
+            Network.natFacilitatorIP = "127.0.0.1:" + facilitatorPort;
+            Log("facilitator " + Network.natFacilitatorIP + " " + (Network.natFacilitatorPort == facilitatorPort));
             natGuid = Environment.GetEnvironmentVariable("QUELT_NET_GUID") ?? "";
         }
         // A relay-proxy stand-in of the test: the server serves through it, a client joins through it.
@@ -67,8 +72,7 @@ public class NetworkProbe : MonoBehaviour
         if (proxyPort > 0)
         {
             Network.useProxy = true;
-            Network.proxyIP = "127.0.0.1";
-            Network.proxyPort = proxyPort;
+            Network.proxyIP = "127.0.0.1:" + proxyPort;
             Network.proxyPassword = Environment.GetEnvironmentVariable("QUELT_NET_PROXY_PASSWORD") ?? "";
             Log("proxy " + Network.useProxy + " " + Network.proxyIP + " " + (Network.proxyPort == proxyPort));
         }
@@ -91,8 +95,7 @@ public class NetworkProbe : MonoBehaviour
             int testerPort = int.Parse(Environment.GetEnvironmentVariable("QUELT_NET_TESTER_PORT") ?? "0");
             if (testerPort > 0)
             {
-                Network.connectionTesterIP = "127.0.0.1";
-                Network.connectionTesterPort = testerPort;
+                Network.connectionTesterIP = "127.0.0.1:" + testerPort;
                 Log("tester at " + Network.connectionTesterIP + " " + (Network.connectionTesterPort == testerPort));
                 Log("TestConnectionNAT " + (int)Network.TestConnectionNAT());
                 testingConnection = true;
@@ -101,6 +104,20 @@ public class NetworkProbe : MonoBehaviour
             Log("socket policy " + Security.PrefetchSocketPolicy("127.0.0.1", 843));
             // The data builder wrote the manager's settings into mainData.
             Log("logLevel " + (int)Network.logLevel + " sendRate " + Network.sendRate);
+            Network.logLevel = NetworkLogLevel.Full;
+            Log("full log level " + (int)Network.logLevel);
+            Network.logLevel = NetworkLogLevel.Informational;
+            string codes = "";
+            int[] values = (int[])Enum.GetValues(typeof(NetworkConnectionError));
+            Array.Sort(values);
+            foreach (int code in values)
+                codes += (codes.Length > 0 ? "," : "") + code;
+            Log("connection errors " + codes);
+            if (refusingMasterPort > 0)
+            {
+                MasterServer.ipAddress = "127.0.0.1:" + refusingMasterPort;
+                MasterServer.RegisterHost("plovex-check", "Vanishing", "");
+            }
         }
         else if (natGuid.Length > 0)
             Log("Connect unknown GUID " + (int)Network.Connect("12345", password) + " useNat " + Network.useNat);
@@ -146,11 +163,13 @@ public class NetworkProbe : MonoBehaviour
                     " of " + host.playerLimit + " nat " + host.useNat + " password " + host.passwordProtected +
                     " port " + (host.port > 0) + " ips " + (host.ip.Length > 0) + " guid " + (host.guid.Length > 0) +
                     " [" + host.comment + "]");
+                Log("loopback listed " + (Array.IndexOf(host.ip, "127.0.0.1") >= 0));
             }
             else
                 MasterServer.RequestHostList("plovex-check");
         }
-        if (shutdownFrame >= 0 && Time.frameCount > shutdownFrame)
+        // The vanishing host stays until the master server it came to after the refusing one confirmed it.
+        if (shutdownFrame >= 0 && Time.frameCount > shutdownFrame && (refusingMasterPort == 0 || masterDone))
         {
             shutdownFrame = -1;
             Network.Disconnect();
@@ -191,7 +210,23 @@ public class NetworkProbe : MonoBehaviour
         return true;
     }
 
-    void OnMasterServerEvent(MasterServerEvent happened) { Log("master event " + (int)happened); }
+    void OnMasterServerEvent(MasterServerEvent happened)
+    {
+        Log("master event " + (int)happened);
+        masterDone = masterDone || happened == MasterServerEvent.RegistrationConfirmed;
+    }
+
+    // The refusing master server: the registration that waited for it is over, and the next one, with
+    // the master server that answers, goes out.
+    void OnFailedToConnectToMasterServer(NetworkConnectionError error)
+    {
+        Log("master failed " + (int)error);
+        if (refusingMasterPort > 0 && masterPort > 0)
+        {
+            MasterServer.ipAddress = "127.0.0.1:" + masterPort;
+            MasterServer.RegisterHost("plovex-check", "Vanishing", "");
+        }
+    }
 
     void OnPlayerConnected(NetworkPlayer player)
     {
@@ -230,6 +265,14 @@ public class NetworkProbe : MonoBehaviour
             Network.Destroy(serverThing);
             GameObject.Find("Doomed").networkView.RPC("Vanish", RPCMode.All);
             Log("after Vanish " + (GameObject.Find("Doomed") == null));
+            // A call to the server runs here only.
+            networkView.RPC("ToServer", RPCMode.Server, 3);
+            // Neither the empty view ID nor this server's own objects name the prefab asset: it stays here and
+            // on the clients, and makes one more copy everywhere.
+            Network.Destroy(NetworkViewID.unassigned);
+            Network.DestroyPlayerObjects(Network.player);
+            Log("prefab kept " + (Prefab() != null));
+            Network.Instantiate(Prefab(), new Vector3(40, 0, 0), Quaternion.identity, 0);
             shutdownFrame = Time.frameCount + 500;
             if (masterPort > 0)
                 MasterServer.RegisterHost("plovex-check", "Network Check", "two clients");
@@ -329,6 +372,12 @@ public class NetworkProbe : MonoBehaviour
     [RPC]
     void Direct(string text, NetworkMessageInfo info) { Log("Direct " + text + " sender " + info.sender); }
 
+    [RPC]
+    void ToServer(int value, NetworkMessageInfo info)
+    {
+        Log("ToServer " + value + " sender " + info.sender + " on " + Network.player);
+    }
+
     static bool Near(Vector3 a, Vector3 b, float error)
     {
         return Mathf.Abs(a.x - b.x) <= error && Mathf.Abs(a.y - b.y) <= error && Mathf.Abs(a.z - b.z) <= error;
@@ -352,9 +401,17 @@ public class NetworkProbe : MonoBehaviour
             Log("unreliable synced " + Near(unreliable.localPosition, kUnreliablePosition, 0.00001f));
         }
         Log("instances " + InstanceProbe.live);
+        if (role == "client")
+            Log("prefab kept " + (Prefab() != null));
         if (emptyPing != null)
             Log("empty ping done " + emptyPing.isDone + " " + emptyPing.time);
         Log("OnDisconnectedFromServer " + (int)reason);
+        // Heard once this peer is disconnected: disconnecting again tells nobody.
+        if (role == "server")
+        {
+            Network.Disconnect();
+            Log("disconnected again " + Network.peerType);
+        }
         Application.Quit();
     }
 }

@@ -22,6 +22,7 @@ public class StateProbe : MonoBehaviour
     string text = "";
     BitStream kept;
     int reads;
+    bool writerLogged;
 
     static void Log(string line) { Debug.Log("net: " + line); }
 
@@ -64,6 +65,12 @@ public class StateProbe : MonoBehaviour
 
     void OnSerializeNetworkView(BitStream stream, NetworkMessageInfo info)
     {
+        // Packing its own state, this peer has no time stamp and no sender for it.
+        if (stream.isWriting && !writerLogged)
+        {
+            writerLogged = true;
+            Log("writing with sender " + info.sender + " time " + info.timestamp + " view " + (info.networkView == networkView));
+        }
         if (stream.isReading)
         {
             kept = stream;

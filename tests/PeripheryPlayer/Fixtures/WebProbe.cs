@@ -128,6 +128,12 @@ public class WebProbe : MonoBehaviour
         WWW loop = new WWW(m_Base + "/loop");
         yield return loop;
         Log("loop error=" + loop.error);
+        // A raw "@" in the password: the credentials end at the last "@" before the host.
+        WWW atSign = new WWW(m_Base.Replace("http://", "http://alice:se@cr3t@") + "/private-at");
+        Log("raw at url=" + atSign.url);
+        yield return StartCoroutine(Fetch("raw at", atSign));
+        // No credentials in the URL: the challenge is answered with an empty user and password.
+        yield return StartCoroutine(Fetch("no credentials", new WWW(m_Base + "/private-empty")));
         WWW hidden = new WWW(m_Closed.Replace("http://", "http://alice:s3cret@") + "/private");
         yield return hidden;
         Log("closed with credentials error=" + hidden.error + " url=" + hidden.url);
@@ -158,15 +164,15 @@ public class WebProbe : MonoBehaviour
             (stream.bytes.Length > streamCut.bytes.Length));
         stream.Dispose();
         streamCut.Dispose();
+        // A body that claims nearly 4 GiB: the request ends at once with its error, nothing allocated.
+        WWW tooLarge = new WWW(m_Base + "/stream-too-large");
+        yield return tooLarge;
+        Log("stream too large error=" + Plain(tooLarge.error));
+        tooLarge.Dispose();
 
         yield return StartCoroutine(CheckBundles());
         yield return StartCoroutine(CheckStreamedScene());
 
-        // This platform routes no download through the cache: refused at once, with no bundle.
-        WWW cached = WWW.LoadFromCacheOrDownload(m_Base + "/latin1", 1);
-        Log("cached done=" + cached.isDone + " error=" + cached.error + " bundle null=" +
-            (cached.assetBundle == null) + " cached=" + Caching.IsVersionCached(m_Base + "/latin1", 1));
-        cached.Dispose();
         // A PNG picture as a new texture and loaded into one; bytes that are no picture give the 8 x 8
         // placeholder. File rows are top to bottom, texture rows bottom to top.
         WWW picture = new WWW(m_Base + "/picture");
@@ -181,12 +187,19 @@ public class WebProbe : MonoBehaviour
             " bottom-right=" + Rgba(texture.GetPixel(2, 0)) + " into=" + into.width + "x" + into.height + " " +
             Rgba(into.GetPixel(1, 1)) + " placeholder=" + placeholder.width + "x" + placeholder.height +
             " distinct=" + (picture.texture != texture));
+        // At once, without yielding: the download has not finished, so the placeholder.
+        Texture2D fromUrl = WWW.GetTextureFromURL(m_Base + "/picture");
+        Log("texture from url size=" + fromUrl.width + "x" + fromUrl.height);
+        Destroy(fromUrl);
         Destroy(texture);
         Destroy(into);
         Destroy(placeholder);
         yield return StartCoroutine(CheckAudioClips());
 
-        // The scripts' cache: off at start, nothing cached, the delay clamped to 150 days.
+        // The scripts' cache: off at start, nothing cached, the delay clamped to 150 days. It is made on
+        // first use and indexed on its own thread: its sizes are known once it is ready.
+        while (!Caching.ready)
+            yield return null;
         bool enabledAtStart = Caching.enabled;
         Caching.enabled = true;
         Log("caching enabled=" + enabledAtStart + "," + Caching.enabled + " ready=" + Caching.ready +
@@ -200,6 +213,7 @@ public class WebProbe : MonoBehaviour
             Caching.spaceAvailable + " caches=" + caches.Length + " " + caches[0].name + " " + caches[0].bytesUsed +
             " expires later=" + (caches[0].expires > 12960000));
         Caching.enabled = false;
+        yield return StartCoroutine(CheckCachedBundle());
         Log("geturl=[" + WWW.GetURL(m_Base + "/latin1") + "]");
 
         // Dispose of a running request: later members raise, error says it was cancelled.
@@ -236,6 +250,11 @@ public class WebProbe : MonoBehaviour
         yield return broken;
         Log("bundle broken null=" + (broken.assetBundle == null));
         broken.Dispose();
+        // The bundle's file listed first, but another file comes first by name: no bundle.
+        WWW misnamed = new WWW(m_Base + "/ships-misnamed");
+        yield return misnamed;
+        Log("bundle misnamed null=" + (misnamed.assetBundle == null));
+        misnamed.Dispose();
         WWW ships = new WWW(m_Base + "/ships");
         yield return ships;
         AssetBundle bundle = ships.assetBundle;
@@ -302,6 +321,29 @@ public class WebProbe : MonoBehaviour
         fourth.Dispose();
         if (last != null)
             last.Unload(true);
+    }
+
+    // A bundle through the download cache: this platform routes no download through it. The request for
+    // a URL that serves a whole bundle is done at once with its error, has no bundle (reading it logs the
+    // error) and no bytes, and a second request for it is the same: nothing was downloaded or cached. A
+    // yielding coroutine still resumes.
+    IEnumerator CheckCachedBundle()
+    {
+        while (!Caching.ready)
+            yield return null;
+        string url = m_Base + "/ships";
+        WWW first = WWW.LoadFromCacheOrDownload(url, 2);
+        bool doneAtOnce = first.isDone;
+        int startFrame = Time.frameCount;
+        yield return first;
+        Log("cache first at once=" + doneAtOnce + " resumed=" + (Time.frameCount > startFrame) + " error=" +
+            Plain(first.error) + " progress=" + first.progress + " bundle null=" + (first.assetBundle == null) +
+            " bytes null=" + (first.bytes == null) + " cached=" + Caching.IsVersionCached(url, 2));
+        first.Dispose();
+        WWW second = WWW.LoadFromCacheOrDownload(url, 2);
+        Log("cache second at once=" + second.isDone + " error=" + Plain(second.error) + " bundle null=" +
+            (second.assetBundle == null) + " cached=" + Caching.IsVersionCached(url, 2));
+        second.Dispose();
     }
 
     // A downloaded WAV as a clip: not ready before the download is done, then loaded, played on a

@@ -116,7 +116,10 @@ public class DestroyInInvoke : Destroyer
 }
 public class DestroyInCoroutine : Destroyer
 {
-    // What the coroutine waits for before the callback: "" (a frame), "seconds", "fixed", "endOfFrame".
+    // What the coroutine waits for before the callback: "" (a frame), "seconds", "fixed", "endOfFrame",
+    // "www" (a request to the test's server, QUELT_DESTROY_WEB_BASE), "keyboard" (an on-screen keyboard,
+    // resumed once it is active), "asyncLoad" (an additive level load) or "bundleRequest" (a background
+    // load of a downloaded bundle's entry).
     public string wait = "";
     void Start() { StartCoroutine(Run()); }
     IEnumerator Run()
@@ -127,11 +130,108 @@ public class DestroyInCoroutine : Destroyer
             yield return new WaitForFixedUpdate();
         else if (wait == "endOfFrame")
             yield return new WaitForEndOfFrame();
+        else if (wait == "www")
+            yield return new WWW(DestroyWaits.WebBase() + "/plain");
+        else if (wait == "keyboard")
+        {
+            // One keyboard at a time: opening one closes the one before, which would never be active again.
+            int turn = DestroyWaits.TakeKeyboardTurn();
+            while (!DestroyWaits.IsKeyboardTurn(turn))
+                yield return null;
+            iPhoneKeyboard keyboard = iPhoneKeyboard.Open(caseName);
+            yield return keyboard;
+            DestroyWaits.EndKeyboardTurn();
+        }
+        else if (wait == "asyncLoad")
+        {
+            yield return Application.LoadLevelAdditiveAsync(1);
+            DestroyWaits.RemoveLoadedCameras();
+        }
+        else if (wait == "bundleRequest")
+        {
+            while (DestroyWaits.Bundle() == null)
+                yield return null;
+            yield return DestroyWaits.Bundle().LoadAsync("ships/lander", typeof(GameObject));
+        }
         else
             yield return null;
         Hit();
         yield return null;
         Log(caseName + " resumed after");
+    }
+}
+
+// What the engine's own waits need: the test's web server, one keyboard at a time, the bundle downloaded
+// once for every bundle request, and the additively loaded level's cameras taken away again.
+public static class DestroyWaits
+{
+    static int s_KeyboardTurns;
+    static int s_KeyboardTurn;
+    static WWW s_BundleDownload;
+    static AssetBundle s_Bundle;
+
+    public static string WebBase() { return System.Environment.GetEnvironmentVariable("QUELT_DESTROY_WEB_BASE") ?? ""; }
+
+    public static int TakeKeyboardTurn() { return s_KeyboardTurns++; }
+    public static bool IsKeyboardTurn(int turn) { return s_KeyboardTurn == turn; }
+    public static void EndKeyboardTurn() { ++s_KeyboardTurn; }
+
+    public static AssetBundle Bundle()
+    {
+        if (s_BundleDownload == null)
+            s_BundleDownload = new WWW(WebBase() + "/ships");
+        if (s_Bundle == null && s_BundleDownload.isDone)
+            s_Bundle = s_BundleDownload.assetBundle;
+        return s_Bundle;
+    }
+
+    public static void RemoveLoadedCameras()
+    {
+        foreach (QueltEngine.Object found in QueltEngine.Object.FindObjectsOfType(typeof(Camera)))
+        {
+            Camera camera = (Camera)found;
+            if (camera != null && camera.name == "Level Camera")
+                QueltEngine.Object.DestroyImmediate(camera.gameObject);
+        }
+    }
+}
+
+// A coroutine resumed from a wait that stops its object's coroutines (which cancels that wait) and
+// starts another that waits the same way: the engine must resume the new wait, whatever address its
+// record takes.
+public class RestartingWaiter : MonoBehaviour
+{
+    public string wait;
+    WWW m_Next;
+    iPhoneKeyboard m_Keyboard;
+    void Start() { StartCoroutine(First()); }
+    // The waits are yielded from the resumed coroutine's own body (a nested enumerator would not be the
+    // engine's wait); the second wait is made ready before the stop, so that its record is the first
+    // made after the cancelled one is freed.
+    IEnumerator First()
+    {
+        if (wait == "www")
+            yield return new WWW(DestroyWaits.WebBase() + "/plain");
+        else
+        {
+            int turn = DestroyWaits.TakeKeyboardTurn();
+            while (!DestroyWaits.IsKeyboardTurn(turn))
+                yield return null;
+            m_Keyboard = iPhoneKeyboard.Open("restart");
+            yield return m_Keyboard;
+            DestroyWaits.EndKeyboardTurn();
+        }
+        m_Next = new WWW(DestroyWaits.WebBase() + "/plain");
+        StopAllCoroutines();
+        StartCoroutine(Second());
+    }
+    IEnumerator Second()
+    {
+        if (wait == "www")
+            yield return m_Next;
+        else
+            yield return m_Keyboard;
+        Destroyer.Log("restart " + wait + " resumed");
     }
 }
 public class DestroyInBecameVisible : Destroyer { void OnBecameVisible() { Hit(); } }
@@ -356,6 +456,9 @@ public class DestroyDriver : MonoBehaviour
         foreach (string entry in unknown)
             Destroyer.Log("no rig for " + entry);
         Destroyer.Log("built " + count);
+        // The waits that restart after their own cancel (a request, and a keyboard after the rigs' ones).
+        foreach (string wait in new string[] { "www", "keyboard" })
+            ((RestartingWaiter)Make("Restart " + wait, RemoteSpot(), true).AddComponent(typeof(RestartingWaiter))).wait = wait;
     }
 
     void Update()
@@ -445,6 +548,10 @@ public class DestroyDriver : MonoBehaviour
         { "Coroutine.seconds", typeof(DestroyInCoroutine) },
         { "Coroutine.fixed", typeof(DestroyInCoroutine) },
         { "Coroutine.endOfFrame", typeof(DestroyInCoroutine) },
+        { "Coroutine.www", typeof(DestroyInCoroutine) },
+        { "Coroutine.keyboard", typeof(DestroyInCoroutine) },
+        { "Coroutine.asyncLoad", typeof(DestroyInCoroutine) },
+        { "Coroutine.bundleRequest", typeof(DestroyInCoroutine) },
     };
 
     static readonly Dictionary<string, Type> kPhysics = new Dictionary<string, Type> {

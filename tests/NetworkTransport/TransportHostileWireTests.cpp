@@ -1,0 +1,369 @@
+// A hostile peer on the wire, against transport peers over 127.0.0.1: ENet disconnections spoofed from
+// a client's address or made by flipping one bit of ENet's framing on the way, floods of fake
+// connection requests, unsolicited pongs and floods of pings. The attacker is a raw UDP socket, or a
+// relay on the path between client and server. Waits are bounded; no assertion is on speed.
+#include "Platform/Network/EnetDatagram.h"
+#include "tests/NetworkTransport/LoopbackPeers.h"
+#include "tests/Support/LogCapture.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <enet/protocol.h>
+#include <memory>
+
+using namespace loopback;
+
+namespace
+{
+void AppendBigEndian(std::vector<uint8_t>& out, uint64_t value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out.push_back(uint8_t(value >> (8 * i)));
+}
+
+// ENet's DISCONNECT as one datagram: the header (peer ID and session, no sent time) and the 8-byte command.
+std::vector<uint8_t> EnetDisconnect(uint16_t peerID, uint8_t session)
+{
+    std::vector<uint8_t> datagram;
+    AppendBigEndian(datagram, uint16_t(session << ENET_PROTOCOL_HEADER_SESSION_SHIFT | peerID), 2);
+    datagram.push_back(ENET_PROTOCOL_COMMAND_DISCONNECT);
+    datagram.push_back(0xFF); // no channel
+    AppendBigEndian(datagram, 0, 2);
+    AppendBigEndian(datagram, kIDDisconnectionNotification, 4);
+    return datagram;
+}
+
+// ENet's connection request as one datagram, as a client that will never answer the server sends it.
+std::vector<uint8_t> EnetConnectionRequest(uint32_t connectID)
+{
+    std::vector<uint8_t> datagram;
+    AppendBigEndian(datagram, EnetDatagramReader::kNoPeer, 2);
+    datagram.push_back(uint8_t(ENET_PROTOCOL_COMMAND_CONNECT) |
+                       uint8_t(ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE));
+    datagram.push_back(0xFF);
+    AppendBigEndian(datagram, 1, 2);
+    AppendBigEndian(datagram, 0, 2);     // outgoing peer ID
+    datagram.push_back(0xFF);            // incoming session
+    datagram.push_back(0xFF);            // outgoing session
+    AppendBigEndian(datagram, 1400, 4);  // MTU
+    AppendBigEndian(datagram, 32768, 4); // window size
+    AppendBigEndian(datagram, 3, 4);     // channels
+    AppendBigEndian(datagram, 0, 4);     // bandwidths
+    AppendBigEndian(datagram, 0, 4);
+    AppendBigEndian(datagram, 5000, 4); // throttle interval, acceleration, deceleration
+    AppendBigEndian(datagram, 2, 4);
+    AppendBigEndian(datagram, 2, 4);
+    AppendBigEndian(datagram, connectID, 4);
+    AppendBigEndian(datagram, 0, 4);
+    return datagram;
+}
+
+// The transport's unconnected ping and pong datagrams: magic, time, and for a pong the answerer's GUID.
+std::vector<uint8_t> PingDatagram(uint64_t time)
+{
+    std::vector<uint8_t> datagram = {'Q', 'U', 'E', 'L', 'T', 'P', 'I', 1};
+    AppendBigEndian(datagram, time, 8);
+    return datagram;
+}
+
+std::vector<uint8_t> PongDatagram(uint64_t echoedTime)
+{
+    std::vector<uint8_t> datagram = {'Q', 'U', 'E', 'L', 'T', 'P', 'O', 1};
+    AppendBigEndian(datagram, echoedTime, 8);
+    AppendBigEndian(datagram, 77, 8);
+    return datagram;
+}
+
+// Whether `text` is logged within a bounded wait (the transport tells its counts from its own thread).
+bool LoggedWithin(const LogCapture& log, const std::string& text, int maximumMilliseconds = 3000)
+{
+    for (int waited = 0; waited < maximumMilliseconds && !log.Contains(text); waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return log.Contains(text);
+}
+
+// A relay on the path between a client and a server. The client connects to the relay's client side;
+// the server knows the relay's server side as the client's address and port, so what the relay sends
+// from there is, to the server, from the client.
+class OnPathRelay
+{
+public:
+    explicit OnPathRelay(uint16_t serverPort) : m_ServerPort(serverPort)
+    {
+        m_Thread = std::thread([this] { Run(); });
+    }
+    ~OnPathRelay()
+    {
+        m_Stop = true;
+        m_Thread.join();
+    }
+
+    uint16_t GetClientSidePort() const { return m_ClientSide.GetAddress().port; }
+    // The client as the server sees it.
+    SystemAddress GetClientAddressAtServer() const { return m_ServerSide.GetAddress(); }
+    void SendToServer(const std::vector<uint8_t>& datagram) const
+    {
+        m_ServerSide.SendTo(m_ServerPort, datagram);
+    }
+    // The next datagram from the client that holds a reliable send goes on with that command turned
+    // into a DISCONNECT: one bit of ENet's framing.
+    void FlipNextReliableSend() { m_FlipArmed = true; }
+    bool HasFlipped() const { return m_Flipped; }
+
+private:
+    void Run()
+    {
+        std::vector<uint8_t> datagram;
+        SystemAddress from;
+        while (!m_Stop)
+        {
+            bool any = false;
+            while (m_ClientSide.TryReceive(datagram, &from))
+            {
+                any = true;
+                m_ClientPort = from.port; // one client only
+                if (m_FlipArmed)
+                    Flip(datagram);
+                m_ServerSide.SendTo(m_ServerPort, datagram);
+            }
+            while (m_ServerSide.TryReceive(datagram))
+            {
+                any = true;
+                if (m_ClientPort)
+                    m_ClientSide.SendTo(m_ClientPort, datagram);
+            }
+            if (!any)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    void Flip(std::vector<uint8_t>& datagram)
+    {
+        EnetDatagramReader reader(datagram.data(), datagram.size());
+        while (reader.Next())
+            if (reader.GetCommand() == ENET_PROTOCOL_COMMAND_SEND_RELIABLE)
+            {
+                datagram[reader.GetCommandOffset()] ^=
+                    uint8_t(ENET_PROTOCOL_COMMAND_SEND_RELIABLE) ^ uint8_t(ENET_PROTOCOL_COMMAND_DISCONNECT);
+                m_FlipArmed = false;
+                m_Flipped = true;
+                return;
+            }
+    }
+
+    const uint16_t m_ServerPort;
+    RawSocket m_ServerSide, m_ClientSide;
+    uint16_t m_ClientPort = 0; // the relay thread's own
+    std::atomic<bool> m_Stop{false}, m_FlipArmed{false}, m_Flipped{false};
+    std::thread m_Thread;
+};
+} // namespace
+
+TEST(TransportHostileWire, ASecuredLinkOutlivesSpoofedAndAlteredDisconnectionsAnUnsecuredOneCannot)
+{
+    // A spoof: ENet's DISCONNECT from the client's address and port, to every slot and session of the
+    // server (an attacker does not know which ones the client has). An alteration: one bit of a
+    // reliable send on its way to the server turns it into a DISCONNECT. A secured link keeps going
+    // (ENet's framing is not sealed, the farewell is); an unsecured one ends, which ENet cannot tell
+    // from the client's own leaving.
+    enum class Attack
+    {
+        Spoof,
+        Flip,
+    };
+    struct Case
+    {
+        bool secured;
+        Attack attack;
+        bool ends;
+    };
+    const Case cases[] = {{true, Attack::Spoof, false},
+                          {true, Attack::Flip, false},
+                          {false, Attack::Spoof, true},
+                          {false, Attack::Flip, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.secured ? "secured, " : "unsecured, ") +
+                     (c.attack == Attack::Spoof ? "spoofed" : "flipped"));
+        LogCapture log;
+        Server server(4, "", c.secured);
+        OnPathRelay relay(server.port);
+        Client client;
+        ASSERT_TRUE(JoinAt(client.peer, relay.GetClientSidePort(), &server.peer));
+        const SystemAddress clientAtServer = relay.GetClientAddressAtServer();
+        const SystemAddress serverAtClient = LoopbackAddress(relay.GetClientSidePort());
+        const uint8_t filler[] = {'A'}, marker[] = {150};
+        if (c.attack == Attack::Spoof)
+        {
+            for (uint16_t slot = 0; slot < 6; ++slot)
+                for (uint8_t session = 0; session < 4; ++session)
+                    relay.SendToServer(EnetDisconnect(slot, session));
+        }
+        else
+        {
+            relay.FlipNextReliableSend();
+            for (int sent = 0; sent < 2000 && !relay.HasFlipped(); ++sent)
+            {
+                client.peer.Send(filler, sizeof(filler), PacketPriority::High,
+                                 PacketReliability::ReliableOrdered, 0, serverAtClient, false);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ASSERT_TRUE(relay.HasFlipped());
+        }
+        client.peer.Send(marker, sizeof(marker), PacketPriority::High, PacketReliability::ReliableOrdered, 0,
+                         serverAtClient, false);
+        TransportPacket seen;
+        ASSERT_TRUE(WaitFor(
+            server.peer,
+            [](const TransportPacket& p) {
+                return p.data[0] == 150 || p.data[0] == kIDDisconnectionNotification ||
+                       p.data[0] == kIDConnectionLost;
+            },
+            seen));
+        if (c.ends)
+        {
+            EXPECT_TRUE(seen.isReport);
+            EXPECT_EQ(seen.systemAddress, clientAtServer);
+            EXPECT_FALSE(server.peer.IsConnected(clientAtServer));
+            continue;
+        }
+        EXPECT_EQ(seen.data, std::vector<uint8_t>{150});
+        EXPECT_TRUE(server.peer.IsConnected(clientAtServer));
+        EXPECT_TRUE(client.peer.IsConnected(serverAtClient));
+        EXPECT_FALSE(ArrivesWithin(server.peer, kIDDisconnectionNotification, 100));
+        EXPECT_FALSE(ArrivesWithin(server.peer, kIDConnectionLost, 0));
+        EXPECT_TRUE(LoggedWithin(log, "unsealed disconnections of secured links: "));
+    }
+}
+
+TEST(TransportHostileWire, FakeConnectionRequestsNeverKeepAnHonestClientOut)
+{
+    // Requests that never finish ENet's handshake (the server's answers reach sockets that never
+    // reply): first a burst from one address, then a steady trickle from many while honest clients
+    // join. Without bounds they would hold every slot of the server for ENet's 30 s.
+    LogCapture log;
+    Server server(8);
+    RawSocket burst("127.0.0.2");
+    for (uint32_t i = 1; i <= 40; ++i)
+        burst.SendTo(server.port, EnetConnectionRequest(i));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Client first;
+    EXPECT_TRUE(Join(server, first));
+
+    std::atomic<bool> stop{false};
+    std::thread trickle(
+        [&]
+        {
+            std::vector<std::unique_ptr<RawSocket>> sources;
+            for (int i = 3; i < 11; ++i)
+                sources.push_back(std::make_unique<RawSocket>(("127.0.0." + std::to_string(i)).c_str()));
+            for (uint32_t id = 1000; !stop; ++id)
+            {
+                sources[id % sources.size()]->SendTo(server.port, EnetConnectionRequest(id));
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Client second, third;
+    EXPECT_TRUE(Join(server, second));
+    EXPECT_TRUE(Join(server, third));
+    stop = true;
+    trickle.join();
+    EXPECT_EQ(server.peer.GetConnectionList().size(), 3u);
+    EXPECT_TRUE(LoggedWithin(log, "half-open connections displaced by newer requests: "));
+}
+
+namespace
+{
+// The counts that the transport's lines give for `what`, and how many lines said so.
+uint64_t LoggedDropCount(const LogCapture& log, const std::string& what, int& lines)
+{
+    uint64_t total = 0;
+    lines = 0;
+    const std::string key = what + ": ";
+    for (const std::string& message : log.MessagesOf(LogType_Warning))
+    {
+        const size_t at = message.find(key);
+        if (at == std::string::npos)
+            continue;
+        ++lines;
+        total += std::strtoull(message.c_str() + at + key.size(), nullptr, 10);
+    }
+    return total;
+}
+} // namespace
+
+TEST(TransportHostileWire, PongsNobodyAskedForAreDroppedAndPingsAreAnsweredAtABoundedRate)
+{
+    LogCapture log;
+    Client client;
+    const uint16_t port = client.peer.GetInternalID().port;
+    RawSocket pinged, elsewhere;
+    std::vector<uint8_t> datagram;
+
+    // One ping of the client's gets one answer handed on: from the address pinged, echoing its time.
+    ASSERT_TRUE(client.peer.Ping(kLoopback, pinged.GetAddress().port));
+    SystemAddress from;
+    for (int waited = 0; waited < 8000 && !pinged.TryReceive(datagram, &from); ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(datagram.size(), 16u);
+    uint64_t sentTime = 0;
+    for (int i = 8; i < 16; ++i)
+        sentTime = sentTime << 8 | datagram[size_t(i)];
+    struct Case
+    {
+        const char* what;
+        const RawSocket& sender;
+        uint64_t echoed;
+    };
+    const Case cases[] = {{"another address", elsewhere, sentTime},
+                          {"a time not sent", pinged, sentTime + 1},
+                          {"the answer", pinged, sentTime},
+                          {"the answer again", pinged, sentTime}};
+    for (const Case& c : cases)
+        ASSERT_TRUE(c.sender.SendTo(port, PongDatagram(c.echoed))) << c.what;
+    TransportPacket pong;
+    ASSERT_TRUE(WaitForID(client.peer, kIDPong, pong));
+    EXPECT_EQ(pong.systemAddress, pinged.GetAddress());
+    EXPECT_FALSE(ArrivesWithin(client.peer, kIDPong, 100));
+
+    // A flood of pongs nobody asked for, and of pings (as a reflector would be used): neither is
+    // handed on or answered one by one, and the log says how many, not a line each.
+    const int kFlood = 1000;
+    int answers = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kFlood; ++i)
+    {
+        elsewhere.SendTo(port, PongDatagram(uint64_t(i)));
+        elsewhere.SendTo(port, PingDatagram(uint64_t(i)));
+        if (i % 50 == 49)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1)); // no flood of the test's own sockets
+        while (elsewhere.TryReceive(datagram))
+            ++answers;
+    }
+    for (int waited = 0; waited < 200; ++waited)
+    {
+        while (elsewhere.TryReceive(datagram))
+            ++answers;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(answers, 1);
+    EXPECT_LE(answers, int(TransportPeer::kPingAnswersPerSecond * (1.0 + seconds)) + 1);
+    EXPECT_FALSE(ArrivesWithin(client.peer, kIDPong, 0));
+
+    // The counts are told at most once a second: wait until they add up to most of the flood.
+    int pongLines = 0, pingLines = 0;
+    for (int waited = 0; waited < 3000; waited += 10)
+    {
+        if (LoggedDropCount(log, "unsolicited pongs", pongLines) >= uint64_t(kFlood) / 2 &&
+            LoggedDropCount(log, "unconnected pings above the answering rate", pingLines) >=
+                uint64_t(kFlood) / 2)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GE(LoggedDropCount(log, "unsolicited pongs", pongLines), uint64_t(kFlood) / 2);
+    EXPECT_GE(LoggedDropCount(log, "unconnected pings above the answering rate", pingLines),
+              uint64_t(kFlood) / 2);
+    EXPECT_LE(pongLines, 4);
+    EXPECT_LE(pingLines, 4);
+}
