@@ -885,7 +885,8 @@ void SetJointBreakReport(Scene& scene, JointBreakReport* report);
 // A wheel shape is no volume: it adds no mass, takes no part in contacts, triggers or queries, and
 // acts only on its dynamic actor. Before every step it casts a ray from its origin down its Y axis
 // over the radius plus the suspension travel, through solid shapes of other actors whose groups
-// collide with its own (never triggers or its own actor's shapes). On a hit:
+// collide with its own (never triggers, kShapeDisableRaycasting shapes or its own actor's shapes,
+// which it never casts against). On a hit:
 //   - suspension: compression c = travel + radius - hit distance (at most the travel); the force
 //     spring * (c - targetValue * travel) + damper * compression speed, never pulling, pushes the
 //     actor up the wheel's Y at the contact point (and the ground the other way when it is dynamic);
