@@ -7,6 +7,7 @@
 
 // Plays `bundle` for `frames` frames of fixed length.
 ProcessResult RunPlovex(const std::string& bundle, int frames);
-// The same with more options for plovex and NAME=VALUE settings for its environment.
+// The same with more options for plovex and NAME=VALUE settings for its environment; `onLine` hears
+// each line plovex prints as it prints it.
 ProcessResult RunPlovex(const std::string& bundle, int frames, const std::vector<std::string>& options,
-                        const std::vector<std::string>& environment);
+                        const std::vector<std::string>& environment, const OutputLineHandler& onLine = {});
