@@ -33,6 +33,7 @@ play: build-default
 	echo "Screenshot written to $(CURDIR)/build/app/screenshot.png"; fi
 
 test-default: build-default
+	@python3 tools/check_layers.py build/default
 	@ctest --preset default
 
 test-asan: build-asan

@@ -19,11 +19,21 @@ CRAFT_LAYER = 8
 AMMO_LAYER = 9
 
 
+# The sea's layer (the engine's built-in "Water", level_pieces.WATER_LAYER).
+WATER_LAYER = 4
+
+
 def layer_collision_matrix():
-    # Every layer collides with every other except the craft's with its ammunition's.
+    # Every layer collides with every other except the craft's with its ammunition's, and the sea's
+    # with anything but those two: the craft crashes in it and its bullets sink, while victims, crates
+    # and rescue zones float in it by their own buoyancy.
     rows = [0xFFFFFFFF] * 32
     rows[CRAFT_LAYER] &= ~(1 << AMMO_LAYER) & 0xFFFFFFFF
     rows[AMMO_LAYER] &= ~(1 << CRAFT_LAYER) & 0xFFFFFFFF
+    for layer in range(32):
+        if layer not in (CRAFT_LAYER, AMMO_LAYER, WATER_LAYER):
+            rows[layer] &= ~(1 << WATER_LAYER) & 0xFFFFFFFF
+    rows[WATER_LAYER] = (1 << CRAFT_LAYER) | (1 << AMMO_LAYER)
     return rows
 
 
@@ -47,6 +57,14 @@ def ammo_prefabs(scene, mats, explosion):
     bullet.component("Rigidbody", "Body", {"m_Mass": 0.5, "m_CollisionDetection": 1})
     bullet.component("SphereCollider", "Sphere", {"m_Radius": 0.25, "m_Center": [0, -0.5, 0]})
     bullet.script("BasicBullet", "Script", {"destroyOnCollision": True})
+    # A brass bullet, nose down: the craft drops it (it falls from where it appears).
+    for part, mesh, material, position, scale in [
+            ("bulletCase", "Capsule", "brass", [0, -0.35, 0], [0.34, 0.3, 0.34]),
+            ("bulletNose", "Sphere", "lead", [0, -0.66, 0], [0.34, 0.42, 0.34])]:
+        piece = scene.game_object(part, name=part, position=position, scale=scale, parent="bullet", file=s)
+        piece.fields.pop("m_Tag")
+        piece.fields["m_Layer"] = AMMO_LAYER
+        piece.mesh(mesh, mats[material])
     scene.preload += ["bomb", "bullet"]
     return scene.shared_ref("bomb"), scene.shared_ref("bullet")
 

@@ -377,9 +377,18 @@ PICTURE_SETTINGS = {"m_FilterMode": 1, "m_WrapMode": 1, "m_Aniso": 1, "m_MipBias
 
 # The skins' fonts: (key, face, size) for the 960x640 skins and the half-size ones.
 FONTS_HIGH = {"title": ("titleFontHigh", "truetype/dejavu/DejaVuSans-Bold.ttf", 28),
-              "body": ("bodyFontHigh", "truetype/dejavu/DejaVuSans.ttf", 22)}
+              "body": ("bodyFontHigh", "truetype/dejavu/DejaVuSans.ttf", 22),
+              "display": ("displayFontHigh", "truetype/dejavu/DejaVuSans-Bold.ttf", 22)}
 FONTS_LOW = {"title": ("titleFontLow", "truetype/dejavu/DejaVuSans-Bold.ttf", 14),
-             "body": ("bodyFontLow", "truetype/dejavu/DejaVuSans.ttf", 11)}
+             "body": ("bodyFontLow", "truetype/dejavu/DejaVuSans.ttf", 11),
+             "display": ("displayFontLow", "truetype/dejavu/DejaVuSans-Bold.ttf", 11)}
+# The in-level display's text messages (the pad's goal texts, the achievements' titles): amber, so
+# that they read over the sky and its white clouds alike.
+DISPLAY_TEXT = {"r": 1.0, "g": 0.776, "b": 0.29, "a": 1}
+# The height of the display's text strip at the screen's bottom: its line sits under the race clock
+# (128 to 68 pixels from the bottom) and between the ammunition box and the fuel gauge, which leave
+# 459 pixels at 960x640 (the pad's goal texts are at most 426 wide).
+MESSAGE_HEIGHT = 52
 
 PARTICLE_SHADER = ('Shader "Plovex/Particles" { Properties { _MainTex ("Particle", 2D) = "white" {} } '
                    'SubShader { Tags { "Queue" = "Transparent" } Pass { '
@@ -392,7 +401,7 @@ SKY_SHADER = ('Shader "Plovex/Sky" { Properties { _MainTex ("Sky", 2D) = "white"
               'SetTexture [_MainTex] { combine texture } } } }')
 # The terrain's pictures repeat across the blocks.
 TILED_SETTINGS = {"m_FilterMode": 1, "m_WrapMode": 0, "m_Aniso": 1, "m_MipBias": 0}
-TILED_PICTURES = {("LevelScenery", "rock"), ("LevelScenery", "groundTop")}
+TILED_PICTURES = {("LevelScenery", "rock"), ("LevelScenery", "groundTop"), ("LevelScenery", "water")}
 
 
 def pictures_available():
@@ -447,9 +456,13 @@ class SharedAssets:
                 "m_Floats": [], "m_Colors": []}})
         self.file.add("Shader", "skyShader", {"m_Name": "Plovex/Sky", "m_Script": SKY_SHADER})
         self.sky_shader = self.ref("skyShader")
+        self.file.add("Shader", "signShader", {"m_Name": "Plovex/Sign", "m_Script": level_pieces.SIGN_SHADER})
+        self.sign_shader = self.ref("signShader")
         self.particle_material = self.ref("particleMaterial")
         self.skins_high = self.skins("High", FONTS_HIGH)
         self.skins_low = self.skins("Low", FONTS_LOW)
+        self.display_skins_high = [self.display_skin("High", FONTS_HIGH)] + self.skins_high[1:]
+        self.display_skins_low = [self.display_skin("Low", FONTS_LOW)] + self.skins_low[1:]
 
     def ref(self, key):
         return self.file.name + ":" + key
@@ -498,6 +511,18 @@ class SharedAssets:
             self.file.add("MonoBehaviour", key, fields)
             made.append(ref(self.ref(key)))
         return made
+
+    def display_skin(self, suffix, fonts):
+        # The in-level display's skin 0: the main skin's frameless picture buttons (the pause button),
+        # with the display's smaller lettering for its text messages.
+        main = next(o for o in self.file.objects if o["key"] == "skin%s0" % suffix)
+        fields = copy.deepcopy(main["fields"])
+        fields["m_Name"] = "Display" + suffix
+        fields["m_Font"] = self.font(*fonts["display"])
+        fields["m_label"]["m_Normal"]["m_TextColor"] = DISPLAY_TEXT
+        key = "displaySkin" + suffix
+        self.file.add("MonoBehaviour", key, fields)
+        return ref(self.ref(key))
 
     def picture_fields(self, owner):
         # The owner's picture fields: arrays up to the highest index the inventory gives (the indices
@@ -667,6 +692,8 @@ def level_assets(scene, shared):
         "cannon": scene.material("cannonGrey", "Cannon", [0.3, 0.32, 0.35, 1]),
         "shot": scene.material("shotOrange", "Cannon Shot", [1, 0.5, 0.1, 1]),
         "balloon": scene.material("balloonPink", "Balloon", [0.9, 0.3, 0.6, 1]),
+        "brass": scene.material("bulletBrass", "Bullet Case", [0.85, 0.65, 0.3, 1]),
+        "lead": scene.material("bulletLead", "Bullet Nose", [0.55, 0.58, 0.62, 1]),
     }
     mats["rock"] = scene.material("rockTiled", "Rock Tiled", [1, 1, 1, 1], texture=shared.scenery_picture("rock"))
     for key, name, sound in [("music", "music", "music"), ("click", "click", "click"),
@@ -731,6 +758,9 @@ def scenery_box(scene, key, spec, kind, materials, tag="Untagged"):
     return handle
 
 
+# The height of the landing pad's velocity checker above the pad.
+CHECKER_HEIGHT = 1.0
+
 # The sky's quad: a child of the level camera this far in front of it, large enough to fill the view.
 SKY_DISTANCE = 800.0
 
@@ -756,14 +786,18 @@ def level_scene(project, shared, name, layout, scene_level, goal_type):
     bx, by, bw, bh = layout["bounds"]
     level = scene.game_object("level", position=[0, 0, 0])
     level.component("AudioSource", "Audio")
-    fields = {"skinsHigh": shared.skins_high, "skinsLow": shared.skins_low,
-              "goalType": goal_type, "sceneLevel": scene_level,
+    fields = {"skinsHigh": shared.display_skins_high, "skinsLow": shared.display_skins_low,
+              "messageHeight": MESSAGE_HEIGHT, "goalType": goal_type, "sceneLevel": scene_level,
               "bounds": {"x": bx, "y": by, "width": bw, "height": bh}, "levelPrefab": ref(local("levelPrefab")),
               "musicClips": [ref(local("music"))], "clickSound": ref(local("click"))}
     fields.update(shared.picture_fields("LevelAttributes2D"))
     level.script("LevelAttributes2D", "Script", fields)
     controller = scene.game_object("controller", position=[0, 0, 0])
-    controller.script("GameController", "Script", shared.picture_fields("GameController"))
+    controller_fields = shared.picture_fields("GameController")
+    if goal_type == project.catalogue.statics["GoalTypes"]["RescueVictims"]:
+        # A rescue level's craft carries bullets: the ammunition box shows them.
+        controller_fields.update(shared.picture_fields("RescueDisplay"))
+    controller.script("GameController", "Script", controller_fields)
     # The plain label display of fuel and stars (GUIHud), in the levels whose layout asks for it with
     # "labelDisplay": its labels take the first skin given, the body font's.
     if layout.get("labelDisplay"):
@@ -784,9 +818,11 @@ def level_scene(project, shared, name, layout, scene_level, goal_type):
     pad.script("LandingPad", "Script", {"fireworkPrefab": ref(local("firework"))})
     px, py = pad_spec["position"]
     pw, ph = pad_spec["size"]
-    # The checker sits just above the pad, so the craft's entry velocity is kept before it touches.
-    checker = scene.game_object("checker", tag="Zone", position=[px, py + ph / 2 + 1.5, 0])
-    checker.component("BoxCollider", "Box", {"m_Size": [pw, 3, 6], "m_IsTrigger": True})
+    # The checker is the last unit above the pad: the pad judges the velocity the craft had on entering
+    # it, so that is nearly the touch-down's, and still taken a physics step before the craft touches
+    # at up to 50 units a second (the fastest fall with the engine idle).
+    checker = scene.game_object("checker", tag="Zone", position=[px, py + ph / 2 + CHECKER_HEIGHT / 2, 0])
+    checker.component("BoxCollider", "Box", {"m_Size": [pw, CHECKER_HEIGHT, 6], "m_IsTrigger": True})
     checker.script("VelocityChecker", "Script")
     shield = scene.game_object("shield", position=[3000, 0, 90])
     shield.script("VelocityShield", "Script")
@@ -798,7 +834,7 @@ def level_scene(project, shared, name, layout, scene_level, goal_type):
         star.component("AudioSource", "Audio")
         star.script("Star", "Script", {"collectSound": ref(local("starCollect")),
                                        "twinkleSound": ref(local("starTwinkle"))})
-    level_pieces.add_pieces(scene, layout, lambda name: name, ref(local("firework")))
+    level_pieces.add_pieces(scene, layout, lambda name: name, ref(local("firework")), shared)
     bomb_level.level_objects(scene, layout, mats, local("explosion"))
     bomb, bullet = bomb_level.ammo_prefabs(scene, mats, local("explosion"))
     craft = scene.game_object("craft", tag="Player", position=[sx, sy, 0])

@@ -25,77 +25,74 @@ if(QUELT_BATCHED_BUILD)
                       $<$<COMPILE_LANG_AND_ID:CXX,Clang>:-Wno-unused-private-field>)
 endif()
 
-# Relative to the source root, or to the build folder for generated sources.
+# Relative to the source root, or to the build folder for generated sources; each with the reason it
+# cannot share a batch (tools/check_layers.py refuses a name without one).
 set(QUELT_UNBATCHED_SOURCES
-  Platform/Audio/AudioKitDSP.cpp
-  Platform/Audio/AudioKitMixer.cpp
-  Platform/Physics/KitQueries.cpp
-  Runtime/Animation/AnimationClip.cpp
-  Runtime/Animation/AnimationState.cpp
-  Runtime/Animation/CurveUtility.cpp
-  Runtime/Audio/AudioSource.cpp
-  Runtime/Camera/RenderBufferManager.cpp
-  Runtime/Camera/RenderTexture.cpp
-  Runtime/Camera/ScreenCapture.cpp
-  Runtime/Camera/TextureReadback.cpp
-  Runtime/Dynamics/Collider.cpp
-  Runtime/Dynamics/PhysicsManager.cpp
-  Runtime/Dynamics/PrimitiveColliders.cpp
-  Runtime/Dynamics/Rigidbody.cpp
-  Runtime/Export/Generated/MeshBindings.cpp
-  Runtime/Export/Generated/ObjectServicesBindings.cpp
-  Runtime/Export/Generated/PhysicsBindings.cpp
-  Runtime/GUI/GUIPass.cpp
-  Runtime/GUI/GUIStyleTextField.cpp
-  Runtime/GameCode/GameObjectUtility.cpp
-  Runtime/GameCode/RenderingServiceHooks.cpp
-  Runtime/GfxDevice/opengles/GfxDeviceGLES.cpp
-  Runtime/GfxDevice/opengles/RenderTextureGLES.cpp
-  Runtime/GfxDevice/opengles/TextureUploadGLES.cpp
-  Runtime/Graphics/Image/ImageOperations.cpp
-  Runtime/Graphics/MatrixStack.cpp
-  Runtime/Graphics/Texture.cpp
-  Runtime/Graphics/Texture2D.cpp
-  Runtime/Graphics/Texture2DPixels.cpp
-  Runtime/Input/PlayerPrefs.cpp
-  Runtime/Misc/PlayerLoop.cpp
-  Runtime/Misc/PlayerSettings.cpp
-  Runtime/Mono/MonoBehaviour.cpp
-  Runtime/Mono/MonoBehaviourGUI.cpp
-  Runtime/Mono/MonoManager.cpp
-  Runtime/Mono/ScriptingServices.cpp
-  Runtime/Serialize/ThreadedLoading.cpp
-  Runtime/Shaders/Pass.cpp
-  Runtime/Shaders/PropertySheet.cpp
-  Runtime/Shaders/TexEnv.cpp
-  Tools/DataBuilder/PrimitiveMeshes.cpp
-  bench/PhysicsKit/JointBench.cpp
-  tests/AnimationCurves/CurveUtilityTests.cpp
-  tests/Camera/CameraSettingsTests.cpp
-  tests/Camera/RenderManagerTests.cpp
-  tests/Camera/RenderTextureTests.cpp
-  tests/GUI/GUIControlsPlayerTests.cpp
-  tests/Game/BombTests.cpp
-  tests/Game/ResultScreenTests.cpp
-  tests/Game/ScrollListTests.cpp
-  tests/Loading/PreloadManagerTests.cpp
-  tests/Loading/ThreadedLoadingTests.cpp
-  tests/MathScripts/MathfTests.cpp
-  tests/MathScripts/VectorTests.cpp
-  tests/Mono/ConstructorRowTests.cpp
-  tests/Mono/bindings/Libraries/RegisterInternalCalls.cpp
-  tests/MonoFields/ScriptFieldValueTests.cpp
-  tests/Network/ViewIDTests.cpp
-  tests/Particles/ParticleTestSupport.cpp
-  tests/Player/PlovexProcessTests.cpp
-  tests/Player/SkinnedMeshBundleTests.cpp
-  tests/ScriptedPlayer/DestroyInCallbacksTests.cpp
-  tests/ScriptedPlayer/LibraryBundleTests.cpp
-  tests/ScriptedPlayer/ScriptedAnimationTests.cpp
-  tests/ScriptedPlayer/ScriptedLevelTests.cpp
-  tests/ScriptedPlayer/ScriptedServicesTests.cpp
-  tests/Shell/ShellSurfaceTests.cpp
-  tests/Utilities/MemoryPoolTests.cpp
+  Platform/Physics/KitQueries.cpp  # its InMask() is also KitController.cpp's
+  Runtime/Animation/AnimationClip.cpp  # its StartsWith() is also AnimationBinder.cpp's
+  Runtime/Animation/AnimationState.cpp  # its CurrentTime() is also Animation.cpp's
+  Runtime/Animation/CurveUtility.cpp  # its RoundHalfUp() is also AnimationCurve.cpp's
+  Runtime/Audio/AudioSource.cpp  # its kSource and ToKit() are also AudioManager.cpp's
+  Runtime/Camera/RenderBufferManager.cpp  # its own kSourceFile (the log's source name)
+  Runtime/Camera/RenderTexture.cpp  # its own kSourceFile (the log's source name)
+  Runtime/Camera/ScreenCapture.cpp  # its own kSourceFile (the log's source name)
+  Runtime/Camera/TextureReadback.cpp  # its own kSourceFile (the log's source name)
+  Runtime/Dynamics/Collider.cpp  # its own IsFiniteVector() (as CharacterController.cpp has)
+  Runtime/Dynamics/PhysicsManager.cpp  # its own IsFiniteVector() and ResolveCollider() (as CharacterController.cpp has)
+  Runtime/Dynamics/PrimitiveColliders.cpp  # its own IsFiniteVector() (as CharacterController.cpp has)
+  Runtime/Dynamics/Rigidbody.cpp  # its own IsFiniteVector() (as CharacterController.cpp has)
+  Runtime/Export/Generated/MeshBindings.cpp  # its EngineValueClass() and FieldOffset() are also other bindings'
+  Runtime/Export/Generated/ObjectServicesBindings.cpp  # its GetGameObjectThrow() is also GameObjectBindings.cpp's
+  Runtime/Export/Generated/PhysicsBindings.cpp  # its Manager() is the physics manager, NetworkBindings.cpp's the network's
+  Runtime/GUI/GUIPass.cpp  # GUIManager.h's List meets ManagedAssemblyFile.cpp's List()
+  Runtime/GUI/GUIStyleTextField.cpp  # its Multiply() is also GUIStyle.cpp's
+  Runtime/GameCode/GameObjectUtility.cpp  # its TransformOf() is also DestroyHold.cpp's
+  Runtime/GameCode/RenderingServiceHooks.cpp  # its ZeroBox() is also GameObjectBounds.cpp's
+  Runtime/GfxDevice/opengles/RenderTextureGLES.cpp  # its own kSourceFile (the log's source name)
+  Runtime/GfxDevice/opengles/TextureUploadGLES.cpp  # its own kSourceFile (the log's source name)
+  Runtime/Graphics/Image/ImageOperations.cpp  # its own kSourceFile (the log's source name)
+  Runtime/Graphics/MatrixStack.cpp  # its own kSourceFile (the log's source name)
+  Runtime/Graphics/Texture.cpp  # its own kSourceFile (the log's source name)
+  Runtime/Graphics/Texture2D.cpp  # its own kSourceFile (the log's source name)
+  Runtime/Graphics/Texture2DPixels.cpp  # its own kSourceFile (the log's source name)
+  Runtime/Input/PlayerPrefs.cpp  # its own kFileName (as DeviceIdentifier.cpp has)
+  Runtime/Misc/PlayerLoop.cpp  # calls render-loop functions that PlayerLoopServices' like-named ones make ambiguous
+  Runtime/Misc/PlayerSettings.cpp  # its hook table s_Hooks (as PlayerLoopHooks.cpp has)
+  Runtime/Mono/MonoBehaviour.cpp  # GUIManager.h's List meets ManagedAssemblyFile.cpp's List()
+  Runtime/Mono/MonoBehaviourGUI.cpp  # GUIManager.h's List meets ManagedAssemblyFile.cpp's List()
+  Runtime/Mono/MonoManager.cpp  # its DerivesFrom() is also AnimationEventFiring.cpp's
+  Runtime/Mono/ScriptingServices.cpp  # its kTypeAttributeInterface and Formatted() are also other host files'
+  Runtime/Serialize/ThreadedLoading.cpp  # its own kPersistentManagerSource (as PersistentManager.cpp has)
+  Runtime/Shaders/Pass.cpp  # its own kSourceFile (the log's source name)
+  Runtime/Shaders/PropertySheet.cpp  # its own kSourceFile (the log's source name)
+  Runtime/Shaders/TexEnv.cpp  # its own kSourceFile (the log's source name)
+  Tools/DataBuilder/PrimitiveMeshes.cpp  # its Plane() meets the engine's Plane type that other builder files see
+  tests/AnimationCurves/CurveUtilityTests.cpp  # its kInf and Key() are also AnimationCurveTests.cpp's
+  tests/Camera/CameraSettingsTests.cpp  # its kFull and kRed are also CameraRenderingTests.cpp's
+  tests/Camera/RenderManagerTests.cpp  # its kFull, kRed and kGreen are also CameraRenderingTests.cpp's
+  tests/Camera/RenderTextureTests.cpp  # its kRed and kGreen are also CameraRenderingTests.cpp's
+  tests/GUI/GUIControlsPlayerTests.cpp  # its CountStarting() is also GUIPlayerTests.cpp's
+  tests/Game/BombTests.cpp  # its Call() is also SettingsTests.cpp's
+  tests/Game/ResultScreenTests.cpp  # its Call() is also SettingsTests.cpp's
+  tests/Game/ScrollListTests.cpp  # its Count() is also ScreenTests.cpp's
+  tests/Loading/PreloadManagerTests.cpp  # its CallbackCounts and Count...() are also LevelLoadingTests.cpp's
+  tests/Loading/ThreadedLoadingTests.cpp  # its kShared is also LevelLoadingTests.cpp's
+  tests/MathScripts/MathfTests.cpp  # its kNaN is also GeometryTests.cpp's
+  tests/MathScripts/VectorTests.cpp  # its kNaN is also GeometryTests.cpp's
+  tests/Mono/ConstructorRowTests.cpp  # includes the Mono headers, whose names MonoIncludes.h restates
+  tests/Mono/bindings/Libraries/RegisterInternalCalls.cpp  # includes the Mono headers, whose names MonoIncludes.h restates
+  tests/MonoFields/ScriptFieldValueTests.cpp  # its NewInstance() is also ScriptFieldSelectionTests.cpp's
+  tests/Network/ViewIDTests.cpp  # its Scene() meets the engine's Scene type
+  tests/Particles/ParticleTestSupport.cpp  # sees the engine's Collider, which ColliderTests.cpp's own Collider meets
+  tests/Player/PlovexProcessTests.cpp  # its Contains() is also GameBundleTests.cpp's
+  tests/Player/SkinnedMeshBundleTests.cpp  # its kProject is also RenderTextureBundleTests.cpp's
+  tests/ScriptedPlayer/DestroyInCallbacksTests.cpp  # its kFrames and PlayedOnce() are also ScriptedPlayerTests.cpp's
+  tests/ScriptedPlayer/LibraryBundleTests.cpp  # its kFrames and PlayedOnce() are also ScriptedPlayerTests.cpp's
+  tests/ScriptedPlayer/ScriptedAnimationTests.cpp  # its kFrames and PlayedOnce() are also ScriptedPlayerTests.cpp's
+  tests/ScriptedPlayer/ScriptedLevelTests.cpp  # its kFrames and PlayedOnce() are also ScriptedPlayerTests.cpp's
+  tests/ScriptedPlayer/ScriptedServicesTests.cpp  # its kFrames and PlayedOnce() are also ScriptedPlayerTests.cpp's
+  tests/Shell/ShellSurfaceTests.cpp  # clang: its fixture ShellTest meets the namespace ShellTest of the others
+  tests/Utilities/MemoryPoolTests.cpp  # its IsAligned() is also AllocatorTests.cpp's
 )
 
 # At the end of the top-level CMakeLists.txt, once every target exists.

@@ -80,3 +80,38 @@ def sky_quad(w, h):
 # A cloud's puffs: (x, y, z, radius), a flat-bottomed heap about 14 x 6 units.
 CLOUD_PUFFS = [(-4.5, 0.2, 0, 2.4), (-1.5, 1.3, 0.5, 3.2), (2.0, 1.0, -0.3, 3.0), (5.0, 0.0, 0.2, 2.2),
                (0.5, -0.4, -1.0, 2.6)]
+
+
+# World units per repeat of the sea's wave picture along the shore.
+WAVE_TILE = 8.0
+
+
+def sea_block(w, h, d):
+    # The sea seen from the side: its face (the wave picture repeating every WAVE_TILE units along it and
+    # once from the bottom to the surface) and its surface (the picture repeating across it).
+    # Sub-mesh 0 the face, 1 the surface.
+    m = _builder()
+    for part in ("front", "top"):
+        m.part()
+        for face, corners, normal in _faces(w, h, d):
+            if face != part:
+                continue
+            if face == "front":
+                uvs = [[round(p[0] / WAVE_TILE, 4), round(p[1] / h + 0.5, 4)] for p in corners]
+            else:
+                uvs = [[round(p[0] / WAVE_TILE, 4), round(p[2] / WAVE_TILE, 4)] for p in corners]
+            _face(m, corners, normal, uvs)
+    return _description(m, "Sea")
+
+
+def arrow_mesh(length, shaft_radius, head_radius, head_length):
+    # A round arrow along +y, centred on its length: sub-mesh 0 the shaft, 1 the head. The race's
+    # indicator rolls it about its own axis, so it reads the same from every side.
+    from craft import MeshBuilder as Builder
+    m = Builder()
+    low, neck, tip = -length / 2, length / 2 - head_length, length / 2
+    m.part()
+    m.lathe([(low, shaft_radius), (neck, shaft_radius)], caps=(0,))
+    m.part()
+    m.lathe([(neck, head_radius), (tip, 0.0)], caps=(0,))
+    return m.description("Race Arrow")

@@ -236,27 +236,38 @@ def padlock_args(w, h, cx, cy, s, **colours):
 
 # ---- picture kinds ----------------------------------------------------------------------------------
 
-def button(w, h, text, arrow=0, primary=True):
-    """A rounded picture button with its caption; arrow -1 / +1 adds a pointer on the left / right."""
+# A button's arrow (previous, next): its half height as a share of the button's height.
+BUTTON_ARROW = 0.16
+
+
+def button_room(w, h, arrow):
+    """The caption's room on a button (less beside an arrow) and the caption's shift away from the arrow."""
+    if not arrow:
+        return w - 24, 0
+    a = h * BUTTON_ARROW
+    return w - 24 - int(2 * a + 6), int(a + 4) * (1 if arrow < 0 else -1)
+
+
+def button(w, h, text, arrow=0, primary=True, size=None):
+    """A rounded picture button with its caption; arrow -1 / +1 adds a pointer on the left / right.
+    `size` sets the caption's point size (the buttons shown side by side share one); else it fits."""
     r = int(h * 0.3)
     top, low, edge, ink, ink_shadow = ((AMBER_LIGHT, ORANGE, BROWN, "#ffffff", "#6b2e08") if primary else
                                        (NAVY_LIGHT, NAVY, AMBER, AMBER_LIGHT, "#050a20"))
     args = [*canvas(w, h), *draw("fill rgba(0,0,0,0.35)", f"roundrectangle 3,5 {w - 2},{h - 1} {r},{r}")]
     args += tiled(w, h, top, low, f"stroke {edge}", "stroke-width 3", f"roundrectangle 2,2 {w - 4},{h - 5} {r},{r}")
     args += draw("stroke none", "fill rgba(255,255,255,0.22)", f"roundrectangle 8,6 {w - 10},{int(h * 0.42)} {r * 0.7:.0f},{r * 0.7:.0f}")
-    room, shift = w - 24, 0
+    room, shift = button_room(w, h, arrow)
     if arrow:
-        a = h * 0.22
+        a = h * BUTTON_ARROW
         ax = 22 if arrow < 0 else w - 24
         tip = ax - a if arrow < 0 else ax + a
         back = ax + a * 0.6 if arrow < 0 else ax - a * 0.6
         cy = (h - 3) / 2
         args += draw(f"fill {ink}", f"stroke {ink_shadow}", "stroke-width 2",
                      f"polygon {tip:.1f},{cy:.1f} {back:.1f},{cy - a:.1f} {back:.1f},{cy + a:.1f}")
-        room -= int(2 * a + 6)
-        shift = int(a + 4) * (1 if arrow < 0 else -1)
-    size = fit(text, room, h * 0.42)
-    args += label(text, size, ink, x=shift, y=-2, shadow=ink_shadow)
+    size = size or fit(text, room, h * 0.42, CONDENSED)
+    args += label(text, size, ink, x=shift, y=-2, shadow=ink_shadow, font=CONDENSED)
     return args
 
 
@@ -293,9 +304,14 @@ def caption(w, h, text):
 
 
 def message(w, h, text, colour):
+    # The display centres these at the bottom, between the ammunition box and the fuel gauge (each
+    # 120 wide at 0.45 and 0.85 of the 300-pixel panels from the screen's edges): the plate keeps to
+    # the picture's middle 400 of 512 pixels, clear of both.
     r = (h - 8) // 2
-    args = [*canvas(w, h), *draw(f"fill {SHADE}", f"stroke {colour}", "stroke-width 3", f"roundrectangle 4,4 {w - 5},{h - 5} {r},{r}")]
-    args += label(text, fit(text, w - 80, h * 0.5), colour, y=-1, outline="#050a20", width=3)
+    inset = w * 7 // 64
+    args = [*canvas(w, h), *draw(f"fill {SHADE}", f"stroke {colour}", "stroke-width 3",
+                                 f"roundrectangle {inset},4 {w - 1 - inset},{h - 5} {r},{r}")]
+    args += label(text, fit(text, w - 2 * inset - 60, h * 0.5), colour, y=-1, outline="#050a20", width=3)
     return args
 
 
@@ -378,6 +394,23 @@ def ammo(w, h, count):
     return args + label(str(count), fit(str(count), 52, h * 0.36), RED if count == 0 else "#ffffff", x=24, y=int(50 - h / 2), outline="#050a20", width=4)
 
 
+def bullet_icon(cx, cy, s):
+    """A bullet seen from the side, nose down (the craft drops it), centred at (cx, cy); s = 1 is 40 tall."""
+    return ["stroke #2a1a06", f"stroke-width {max(1.0, 2 * s):.1f}", "fill #c9a070",
+            f"roundrectangle {cx - 7 * s:.1f},{cy - 20 * s:.1f} {cx + 7 * s:.1f},{cy + 4 * s:.1f} {3 * s:.1f},{3 * s:.1f}",
+            "fill #8a929e", f"path 'M {cx - 7 * s:.1f},{cy + 4 * s:.1f} L {cx + 7 * s:.1f},{cy + 4 * s:.1f} "
+            f"Q {cx + 7 * s:.1f},{cy + 18 * s:.1f} {cx:.1f},{cy + 22 * s:.1f} Q {cx - 7 * s:.1f},{cy + 18 * s:.1f} "
+            f"{cx - 7 * s:.1f},{cy + 4 * s:.1f} Z'",
+            "stroke none", "fill rgba(255,255,255,0.35)", f"rectangle {cx - 4 * s:.1f},{cy - 17 * s:.1f} {cx - 1 * s:.1f},{cy + 2 * s:.1f}"]
+
+
+def bullets(w, h, count):
+    """The rescue levels' ammunition: the craft's bullets, as the bomb levels' picture shows its bombs."""
+    args = [*canvas(w, h), *gauge_plate(w, h, RED if count == 0 else AMBER)]
+    args += draw(*bullet_icon(36, 46, 1.3))
+    return args + label(str(count), fit(str(count), 52, h * 0.36), RED if count == 0 else "#ffffff", x=24, y=int(50 - h / 2), outline="#050a20", width=4)
+
+
 def panel(w, h, left):
     if left:
         shape = f"roundrectangle -60,24 {w - 24},{h + 60} 70,70"
@@ -450,8 +483,9 @@ def medal(w, h, index):
     return args
 
 
-def backdrop(w, h, top, low, seed, far, near, glow, planet=None):
-    """A sky with stars and a two-layer horizon, optionally with a ringed planet."""
+def backdrop(w, h, top, low, seed, far, near, glow, planet=None, horizon=(0.74, 0.86)):
+    """A sky with stars and a two-layer horizon, optionally with a ringed planet; `horizon` gives the
+    two ridges' heights as shares of the picture's height."""
     args = [*gradient(w, h, top, low)]
     shapes = scatter_stars(w, h, int(w * h / 3000), seed, max_y=h * 0.8)
     if planet:
@@ -461,8 +495,8 @@ def backdrop(w, h, top, low, seed, far, near, glow, planet=None):
                    f"fill {colour}", f"ellipse {px - pr * 0.12:.0f},{py - pr * 0.1:.0f} {pr * 0.72:.0f},{pr * 0.7:.0f} 0,360",
                    "fill none", "stroke rgba(255,200,120,0.7)", "stroke-width 5",
                    f"ellipse {px},{py} {pr * 1.7:.0f},{pr * 0.35:.0f} -20,200", "stroke none"]
-    back = ridge(w, h, h * 0.74, h * 0.10, seed + 1, step=max(8, w // 60))
-    front = ridge(w, h, h * 0.86, h * 0.05, seed + 2, step=max(8, w // 60))
+    back = ridge(w, h, h * horizon[0], h * 0.10, seed + 1, step=max(8, w // 60))
+    front = ridge(w, h, h * horizon[1], h * 0.05, seed + 2, step=max(8, w // 60))
     shapes += ground(w, h, back, far) + ground(w, h, front, near) + rim(front, glow)
     return args + draw(*shapes)
 
@@ -538,7 +572,8 @@ def level_preview(w, h, index, text):
                 *draw(*scatter_stars(w, h, 70, 51), "stroke none", "fill #7a58c0", circle(290, 200, 70),
                       "fill rgba(255,255,255,0.12)", circle(270, 180, 40),
                       *gate(90, 110, 36, 70), *gate(220, 80, 36, 70), *lander(150, 160, 1.1, flame=True))]
-    return frame_up(w, h, args + with_caption(w, h, text))
+    # No caption: the level selection names the level above its preview, and several levels share one.
+    return frame_up(w, h, args)
 
 
 def instruction(w, h, index, text):
@@ -575,12 +610,16 @@ def instruction(w, h, index, text):
                      *lander(0, 0, 1.3), "pop graphic-context",
                      "fill none", f"stroke {RED}", "stroke-width 8", "stroke-linecap round", "line 242,46 274,78", "line 274,46 242,78")
     else:
-        # The weapons page: a bomb falls from the lander onto a target, a bullet flies at another.
-        args += draw(*lander(120, 50, 1.2), "stroke none", "fill #c9d2e0", circle(120, 110, 8),
-                     "fill rgba(201,210,224,0.5)", circle(120, 86, 2), circle(120, 95, 2),
-                     *target(120, 176, 30), f"fill {AMBER}", "rectangle 200,56 224,62",
-                     "fill none", "stroke rgba(255,176,32,0.5)", "stroke-width 3", "line 150,59 194,59", "stroke none",
-                     *target(290, 60, 28))
+        # The weapons page: both fall straight down from the lander, a bomb onto a target, a bullet
+        # towards the sea.
+        args += draw(*lander(100, 50, 1.2), "stroke none", "fill #c9d2e0", circle(100, 110, 8),
+                     "fill rgba(201,210,224,0.5)", circle(100, 86, 2), circle(100, 95, 2),
+                     *target(100, 176, 30),
+                     *lander(270, 50, 1.2), *bullet_icon(270, 112, 0.7),
+                     "fill rgba(201,210,224,0.5)", circle(270, 86, 2), circle(270, 95, 2),
+                     "stroke none", "fill #2a78c8", f"rectangle 200,170 {w},{h}",
+                     "fill none", "stroke rgba(190,230,255,0.6)", "stroke-width 3",
+                     "path 'M 214,184 Q 236,176 258,184'", "path 'M 290,196 Q 312,188 334,196'")
     return frame_up(w, h, args + with_caption(w, h, text))
 
 
@@ -638,7 +677,69 @@ def scenery(w, h, field):
             "fill #2a3046", f"rectangle {w * 0.1:.0f},{h * 0.6:.0f} {w * 0.9:.0f},{h * 0.66:.0f}")]
     if field == "glow":
         return ["-size", f"{w}x{h}", "radial-gradient:white-none"]
+    if field.startswith("gateNumber"):
+        # A race gate's number plate; the gate tints it (its material colour): green once passed.
+        return [*canvas(w, h), *draw("fill #ffffff", "stroke #1a1a1a", "stroke-width 8",
+                                     f"roundrectangle 6,6 {w - 7},{h - 7} 22,22"),
+                *label(field[len("gateNumber"):], int(h * 0.72), "#1a1a1a", y=2)]
+    if field == "gateArrow":
+        # The direction a gate is crossed in, pointing right (the gate turns the board): a white arrow on
+        # a dark disc.
+        c = w / 2
+        return [*canvas(w, h), *draw("fill rgba(20,24,36,0.85)", "stroke #ffffff", "stroke-width 5", circle(c, c, c - 5),
+                                     "stroke none", "fill #ffffff",
+                                     f"polygon {c - 34},{c - 11} {c + 6},{c - 11} {c + 6},{c - 30} {c + 40},{c} "
+                                     f"{c + 6},{c + 30} {c + 6},{c + 11} {c - 34},{c + 11}")]
+    if field == "gateLine":
+        # The line a gate is crossed at: white dashes, four along the picture.
+        dashes = [f"rectangle 8,{k * h / 4 + 4:.0f} {w - 9},{(k + 0.55) * h / 4 + 4:.0f}" for k in range(4)]
+        return [*canvas(w, h), *draw("stroke none", "fill rgba(255,255,255,0.9)", *dashes)]
+    if field == "water":
+        # The sea's face: deep blue with lighter wave crests, seamless in both directions.
+        crests = []
+        rnd = random.Random(77)
+        for row in range(6):
+            y = row * h / 6 + 12
+            for k in range(3):
+                x = rnd.uniform(0, w)
+                for dx in (-w, 0, w):
+                    crests.append(f"path 'M {x + dx - 30:.0f},{y:.0f} Q {x + dx:.0f},{y - 9:.0f} {x + dx + 30:.0f},{y:.0f}'")
+        return [*gradient(w, h, "#2a78c8", "#185aa8"),
+                *draw("fill none", "stroke rgba(190,230,255,0.55)", "stroke-width 4", "stroke-linecap round", *crests)]
+    if field == "rescueSign":
+        # Hung over a rescue zone: where the people in the sea are to be brought.
+        ring = ["fill none", "stroke #ffffff", "stroke-width 18", circle(62, h / 2, 36),
+                "stroke #e0402a", "stroke-dasharray 28,28", circle(62, h / 2, 36), "stroke-dasharray none"]
+        return [*canvas(w, h), *draw("fill #1a7a3a", "stroke #ffffff", "stroke-width 6",
+                                     f"roundrectangle 4,4 {w - 5},{h - 5} 20,20", *ring),
+                *label("RESCUE", fit("RESCUE", w - 140, h * 0.42), "#ffffff", x=52, outline="#0a3a1a", width=4)]
     raise ValueError(f"no drawing for LevelScenery.{field}")
+
+
+def button_arrow(entry):
+    return {6: -1, 7: 1}.get(entry["index"], 0) if entry["owner"] == "MenuBaseAssets" else 0
+
+
+def is_button(entry):
+    owner, field, index = entry["owner"], entry["field"], entry["index"] or 0
+    return ((owner, field) == ("MenuBaseAssets", "buttons") or
+            ((owner, field) == ("About", "linkPictures") and index >= 3) or
+            ((owner, field) == ("LevelAttributes2D", "menuTextures") and index not in (4, 7)))
+
+
+_caption_sizes = {}
+
+
+def caption_size(entry):
+    """The point size of a button's caption: the largest at which every caption of its picture array
+    fits its own button, so that buttons shown side by side ("Previous", "Menu", "Next"; "Resume" and
+    "Quit") are lettered alike."""
+    group = (entry["owner"], entry["field"])
+    if group not in _caption_sizes:
+        sizes = [fit(e["text"], button_room(*e["size"], button_arrow(e))[0], e["size"][1] * 0.42, CONDENSED)
+                 for e in load_inventory() if (e["owner"], e["field"]) == group and is_button(e)]
+        _caption_sizes[group] = min(sizes)
+    return _caption_sizes[group]
 
 
 def picture_args(entry):
@@ -646,12 +747,12 @@ def picture_args(entry):
     owner, field, index, text = entry["owner"], entry["field"], entry["index"], entry["text"]
     w, h = entry["size"]
     key = (owner, field)
-    if key in (("MenuBaseAssets", "buttons"), ("About", "linkPictures")) and (index or 0) >= (3 if owner == "About" else 0):
-        return button(w, h, text, arrow={6: -1, 7: 1}.get(index, 0) if owner == "MenuBaseAssets" else 0)
+    if is_button(entry):
+        return button(w, h, text, arrow=button_arrow(entry), size=caption_size(entry))
     if key == ("About", "linkPictures"):
         return tile(w, h, text)
     if key == ("LevelAttributes2D", "menuTextures"):
-        return title(w, h, text) if index in (4, 7) else button(w, h, text)
+        return title(w, h, text)
     if key == ("MenuBaseAssets", "menuButtons"):
         return menu_button(w, h, text, primary=index in (0, 5))
     if key == ("MenuBaseAssets", "pictures"):
@@ -666,7 +767,10 @@ def picture_args(entry):
         return hud_icon(w, h, 0)
     if key == ("MenuBaseAssets", "background"):
         sky = GROUP_SKIES[0]
-        return backdrop(w, h, *sky[:2], 101, *sky[2:5], planet=(720, 72, 46, "#e8883a", "#8a3a2a"))
+        # The horizon sits low: the loading page's goal line (centred in the screen's lowest third,
+        # about 0.83 of the height down) stays on the hills, above the front ridge's glowing rim.
+        return backdrop(w, h, *sky[:2], 101, *sky[2:5], planet=(720, 72, 46, "#e8883a", "#8a3a2a"),
+                        horizon=(0.80, 0.94))
     if key == ("SelectLevel", "groupBackgrounds"):
         sky = GROUP_SKIES[index]
         return backdrop(w, h, *sky[:2], 201 + index, *sky[2:5], planet=sky[5])
@@ -701,6 +805,8 @@ def picture_args(entry):
         return fuel(w, h, index)
     if key == ("GameController", "ammoPictures"):
         return ammo(w, h, index)
+    if key == ("RescueDisplay", "ammoPictures"):
+        return bullets(w, h, index)
     raise ValueError(f"no drawing for {owner}.{field}")
 
 

@@ -1,3 +1,18 @@
+// External/vorlex/ShaderParser.cpp
+// The grammar of the shader language (ShaderParser.h): one recursive descent, ShaderGrammar, whose
+// productions read top to bottom as the language nests. Index of sections:
+//   the parser's globals and its state stack  the globals, yyerror, Push/PopShaderState, channel names
+//   limits, helpers and the grammar           nesting limits, AddError, TruncateToInt,
+//                                             FreeCurrentPrograms, IsSubProgramIgnored, ShaderGrammar
+//   tokens                                    Peek, Accept, Expect..., SyntaxError, Parse
+//   the shader, ... sub-shaders and passes    Shader, Properties and each property, the items,
+//                                             Category, SubShader, Pass, GrabPass, Fallback,
+//                                             Dependency, Tags
+//   render state                              the state commands, Material and Fog blocks,
+//                                             BindChannels, Blend
+//   programs and sub-programs                 Program, SubProgram and its items
+//   texture stages, combiners, values ...     SetTexture, combine and its sources, values, colours
+//   the entry point                           yyparse
 #include "External/vorlex/ShaderParser.h"
 
 #include "External/vorlex/ShaderErrors.h"
@@ -9,6 +24,8 @@
 
 #include <climits>
 #include <cmath>
+
+// ---- the parser's globals and its state stack ---------------------------------------------------
 
 ParserShader* g_ParserCurrentShader = nullptr;
 ShaderErrors* g_ParserCurrentErrors = nullptr;
@@ -57,6 +74,8 @@ int GetParserChannelFromName(const std::string& name)
     }
     return -1;
 }
+
+// ---- limits, helpers and the grammar ------------------------------------------------------------
 
 namespace
 {
@@ -189,6 +208,8 @@ private:
     int m_CategoryDepth = 0;
 };
 
+// ---- tokens -------------------------------------------------------------------------------------
+
 int ShaderGrammar::Peek()
 {
     if (!m_HasLookahead)
@@ -256,6 +277,8 @@ int ShaderGrammar::Parse()
         m_Result = 1;
     return m_Result;
 }
+
+// ---- the shader, its properties, categories, sub-shaders and passes -----------------------------
 
 bool ShaderGrammar::ParseShader()
 {
@@ -628,6 +651,8 @@ bool ShaderGrammar::ParseTags(ParserTagMap& tags)
     }
 }
 
+// ---- render state: state commands, Material and Fog blocks, channels, blending ------------------
+
 bool ShaderGrammar::IsStateCommand(int token)
 {
     switch (token)
@@ -910,6 +935,8 @@ bool ShaderGrammar::ParseBlend()
     return true;
 }
 
+// ---- programs and sub-programs ------------------------------------------------------------------
+
 bool ShaderGrammar::ParseProgram()
 {
     Consume();
@@ -1081,6 +1108,8 @@ bool ShaderGrammar::ParseSubProgramItem(ParserSubProgram* subProgram)
         return SyntaxError();
     }
 }
+
+// ---- texture stages, combiners, values and colours ----------------------------------------------
 
 bool ShaderGrammar::ParseTextureStage(std::vector<ParserSetTexture>& stages)
 {
@@ -1271,6 +1300,8 @@ bool ShaderGrammar::ParseColor(ParserVectorValue& color)
     return true;
 }
 } // namespace
+
+// ---- the entry point ----------------------------------------------------------------------------
 
 int yyparse()
 {

@@ -2,14 +2,10 @@
 // The 3-D maths of one channel: distance rolloff (or the system's rolloff callback), the cone, the pan
 // with its spread, and the Doppler pitch, from the channel's and the listener's attributes.
 #include "Platform/Audio/AudioKitInternal.h"
+#include "Runtime/Math/FloatConversion.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace
-{
-constexpr float kPi = 3.14159265358979f;
-} // namespace
 
 // The 3-D gain, pan and Doppler pitch of one channel. Runs on the caller's (main) thread; the
 // rolloff callback may read the channel's user data back through the kit.
@@ -46,7 +42,7 @@ void AudioKitSystemState::Recompute3D(uint32_t index)
     if (oLength > 1e-6f && distance > 1e-6f && slot.coneInside < 360.0f)
     {
         float cosAngle = -(o.x * d.x + o.y * d.y + o.z * d.z) / (oLength * distance);
-        float angle = 2.0f * std::acos(std::clamp(cosAngle, -1.0f, 1.0f)) * 180.0f / kPi;
+        float angle = 2.0f * std::acos(std::clamp(cosAngle, -1.0f, 1.0f)) * 180.0f / kPI;
         float cone = 1.0f;
         if (angle > slot.coneOutside)
             cone = slot.coneOutsideVolume;
@@ -67,7 +63,7 @@ void AudioKitSystemState::Recompute3D(uint32_t index)
     float rightLength = std::sqrt(right.x * right.x + right.y * right.y + right.z * right.z);
     if (distance > 1e-6f && rightLength > 1e-6f)
         pan = (d.x * right.x + d.y * right.y + d.z * right.z) / (distance * rightLength);
-    pan *= std::cos(slot.spread * 0.5f * kPi / 180.0f);
+    pan *= std::cos(slot.spread * 0.5f * kPI / 180.0f);
     slot.pan3D = std::clamp(pan, -1.0f, 1.0f);
 
     // Doppler: f' = f (c - DF vls) / (c - DF vss), velocities along the source-to-listener line.

@@ -1,5 +1,6 @@
 // Platform/Audio/AudioKitDSP.cpp
 #include "Platform/Audio/AudioKitDSP.h"
+#include "Runtime/Math/FloatConversion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,6 @@
 
 namespace
 {
-constexpr float kPi = 3.14159265358979f;
 constexpr int kMaxChannels = 8;
 
 float MillibelsToGain(float millibels)
@@ -35,7 +35,7 @@ float AudioKitOnePoleCoefficient(float gain, float frequency, float sampleRate)
     gain = std::clamp(gain, 0.0001f, 1.0f);
     if (gain >= 0.9999f)
         return 0.0f;
-    float w = 2.0f * kPi * std::min(frequency, sampleRate * 0.49f) / sampleRate;
+    float w = 2.0f * kPI * std::min(frequency, sampleRate * 0.49f) / sampleRate;
     float cosW = std::cos(w);
     float g2 = gain * gain;
     float root = 2.0f * g2 * (1.0f - cosW) - g2 * g2 * (1.0f - cosW * cosW);
@@ -126,7 +126,7 @@ private:
     void ParametersChanged() override
     {
         float cutoff = std::min(m_Values[0], m_SampleRate * 0.45f);
-        float w0 = 2.0f * kPi * cutoff / m_SampleRate;
+        float w0 = 2.0f * kPI * cutoff / m_SampleRate;
         float cosW = std::cos(w0);
         float alpha = std::sin(w0) / (2.0f * m_Values[1]);
         float a0 = 1.0f + alpha;
@@ -322,7 +322,7 @@ public:
         FitDelayLine(m_Line, m_Write, capacity, channels);
         float dry = m_Values[0];
         float delaySamples = m_Values[4] * 0.001f * m_SampleRate;
-        float phaseStep = 2.0f * kPi * m_Values[5] / m_SampleRate;
+        float phaseStep = 2.0f * kPI * m_Values[5] / m_SampleRate;
         float depth = m_Values[6], feedback = m_Values[7];
         for (int f = 0; f < frames; ++f)
         {
@@ -333,7 +333,7 @@ public:
                 float wet = 0.0f;
                 for (int t = 0; t < 3; ++t)
                 {
-                    float sweep = std::sin(m_Phase + float(t) * 2.0f * kPi / 3.0f);
+                    float sweep = std::sin(m_Phase + float(t) * 2.0f * kPI / 3.0f);
                     float d = std::clamp(delaySamples * (1.0f + depth * sweep), 1.0f, float(capacity - 2));
                     float position = float(m_Write) + float(capacity) - d;
                     size_t i0 = size_t(position) % capacity;
@@ -347,8 +347,8 @@ public:
             }
             m_Write = (m_Write + 1) % capacity;
             m_Phase += phaseStep;
-            if (m_Phase > 2.0f * kPi)
-                m_Phase -= 2.0f * kPi;
+            if (m_Phase > 2.0f * kPI)
+                m_Phase -= 2.0f * kPI;
         }
     }
 

@@ -5,17 +5,16 @@
 // from `RenderLoopback`.
 #include "Platform/Audio/AudioDecoder.h"
 #include "Platform/Audio/AudioKitInternal.h"
+#include "Runtime/Math/FloatConversion.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr float kPi = 3.14159265358979f;
-
 void ConstantPowerPan(float pan, float* left, float* right)
 {
-    float angle = (std::clamp(pan, -1.0f, 1.0f) + 1.0f) * kPi * 0.25f;
+    float angle = (std::clamp(pan, -1.0f, 1.0f) + 1.0f) * kPI * 0.25f;
     *left = std::cos(angle);
     *right = std::sin(angle);
 }

@@ -20,3 +20,11 @@ enum TransportMessageID : uint8_t
     kIDTimestamp = 27,
     kIDPong = 28,
 };
+
+// Whether packets starting with `id` are reports of the transport's kind: its connection events and
+// pong (14 to 28), NAT punch-through results (69 to 74) and a connection test's NAT type (108). Data a
+// remote peer sends starting with one is never taken for the report: the layers above refuse it.
+inline bool IsTransportReportID(uint8_t id)
+{
+    return (id >= 14 && id <= 28) || (id >= 69 && id <= 74) || id == 108;
+}

@@ -210,6 +210,9 @@ public:
     static uint64_t GetTime();
 
 private:
+    // The sources: TransportPeer.cpp, TransportHandshake.cpp (HandleControl, SendHelloLocked),
+    // TransportDatagrams.cpp (the half-open links, InterceptLocked, pings, drop counts) and
+    // TransportRPC.cpp (calls by name). A link's record is in TransportLink.h, which they share.
     struct Connection;
     struct OutgoingMessage;
     // A connected link as `Send` and the queries see it, without the socket thread's lock.

@@ -123,6 +123,7 @@ public:
     {
         QueryHit hit;
         btVector3 up;
+        btMatrix3x3 basis; // the wheel's world axes
     };
     // The suspension ray; false in the air.
     bool Probe(ProbeResult& result) const;
@@ -621,6 +622,11 @@ public:
                     uint32_t groupMask) const override;
     void RaycastAll(const Vector3f& origin, const Vector3f& direction, float maxDistance, uint32_t groupMask,
                     std::vector<QueryHit>& hits) const override;
+    // The closest hit of a ray among the shapes a prober (a wheel) may collide with: solid shapes of
+    // other actors with collision, rays passing kShapeDisableRaycasting shapes; of hits equally close,
+    // the first in Bullet's order; no triangle named. What it skips is never cast against.
+    bool RaycastFor(const ShapeObject& prober, const Vector3f& origin, const Vector3f& direction,
+                    float maxDistance, QueryHit& hit) const;
     size_t SweepCapsule(const Capsule& capsule, const Vector3f& motion, uint32_t sweepFlags,
                         uint32_t groupMask, QueryHit* hits, size_t maxHits) const override;
     bool CheckSphere(const Sphere& sphere, uint32_t groupMask) const override;
@@ -757,6 +763,10 @@ private:
     std::vector<std::unique_ptr<JointObject>> m_Joints;
     JointBreakReport* m_JointBreakReport = nullptr;
     int m_WheelCount = 0;
+    // The wheel stage's lists for one actor at a time, kept across steps.
+    std::vector<WheelObject*> m_StepWheels;
+    std::vector<WheelObject::ProbeResult> m_StepProbes;
+    std::vector<char> m_StepGrounded;
     int m_CompoundCount = 0;
     int m_ActorsInGroup[kGroupCount] = {};
     bool m_FiltersChanged = false;

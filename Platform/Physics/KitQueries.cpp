@@ -53,28 +53,52 @@ bool ObjectPasses(const btCollisionObject* object, uint32_t groupMask, bool rays
     return ShapePasses(shape, groupMask, rays);
 }
 
+// Whether a shape may stand in the way of a prober's ray (a wheel's): a solid shape it may collide
+// with, of an actor with collision.
+bool MayMeet(const ShapeObject& prober, const ShapeObject& shape)
+{
+    return !shape.IsTrigger() && !shape.Owner().ReadFlag(kActorDisableCollision) &&
+           prober.Owner().Owner().ShapesMayCollide(prober, shape);
+}
+
 struct RayCallback : btCollisionWorld::RayResultCallback
 {
     enum Mode
     {
         kClosest,
         kAny,
-        kAll
+        kAll,
+        // The first of the closest hits in Bullet's order, with Bullet's ray never shortened: each
+        // object's hit is then found as an every-hit query finds it, and the answer is the one a pick
+        // from its hits would give.
+        kFirstClosest
     };
 
-    RayCallback(Mode mode, uint32_t mask) : mode(mode), mask(mask) {}
+    RayCallback(Mode mode, uint32_t mask, const ShapeObject* prober = nullptr)
+        : mode(mode), mask(mask), prober(prober)
+    {
+    }
 
+    // Objects whose hits the query would drop are never cast against (a prober's own actor first).
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
-        return ObjectPasses(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, true, nullptr,
-                            0);
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!ObjectPasses(object, mask, true, prober ? &prober->Owner() : nullptr, 0))
+            return false;
+        if (!prober)
+            return true;
+        if (TriggerShapeOf(object))
+            return false;
+        const ActorObject* actor = OwnerOf(object);
+        const ShapeObject* direct = actor->DirectShape();
+        return direct ? MayMeet(*prober, *direct) : !actor->ReadFlag(kActorDisableCollision);
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
     {
         int triangle = -1;
         ShapeObject* shape = ShapeAtHit(result.m_collisionObject, result.m_localShapeInfo, triangle);
-        if (!ShapePasses(shape, mask, true))
+        if (!ShapePasses(shape, mask, true) || (prober && !MayMeet(*prober, *shape)))
             return m_closestHitFraction;
         QueryHit hit;
         hit.distance = result.m_hitFraction * length;
@@ -85,31 +109,49 @@ struct RayCallback : btCollisionWorld::RayResultCallback
                                           : result.m_collisionObject->getWorldTransform().getBasis() *
                                                 result.m_hitNormalLocal);
         hit.shape = shape;
-        if (triangle >= 0)
-            shape->DescribeTriangleHit(triangle, hit);
         m_collisionObject = result.m_collisionObject;
+        // A triangle is described only in the hits handed out (the closest one once the ray is done);
+        // a prober's hit names none.
         switch (mode)
         {
         case kClosest:
             closest = hit;
+            closestTriangle = triangle;
             m_closestHitFraction = result.m_hitFraction;
             return result.m_hitFraction;
         case kAny:
-            closest = hit;
             m_closestHitFraction = 0.0f;
             return 0.0f;
         case kAll:
+            if (triangle >= 0)
+                shape->DescribeTriangleHit(triangle, hit);
             all.push_back(hit);
+            return m_closestHitFraction;
+        case kFirstClosest:
+            if (!found || hit.distance < closest.distance)
+                closest = hit;
+            found = true;
             return m_closestHitFraction;
         }
         return m_closestHitFraction;
     }
 
+    const QueryHit& DescribedClosest()
+    {
+        if (closestTriangle >= 0)
+            static_cast<ShapeObject*>(closest.shape)->DescribeTriangleHit(closestTriangle, closest);
+        closestTriangle = -1;
+        return closest;
+    }
+
     Mode mode;
     uint32_t mask;
+    const ShapeObject* prober;
+    bool found = false;
     btVector3 from, direction;
     float length = 0.0f, requested = 0.0f;
     QueryHit closest;
+    int closestTriangle = -1;
     std::vector<QueryHit> all;
 };
 
@@ -295,7 +337,7 @@ bool SceneObject::RaycastClosest(const Vector3f& origin, const Vector3f& directi
     RayCallback callback(RayCallback::kClosest, groupMask);
     if (!CastRay(*this, callback, origin, direction, maxDistance))
         return false;
-    hit = callback.closest;
+    hit = callback.DescribedClosest();
     return true;
 }
 
@@ -312,6 +354,16 @@ void SceneObject::RaycastAll(const Vector3f& origin, const Vector3f& direction, 
     RayCallback callback(RayCallback::kAll, groupMask);
     CastRay(*this, callback, origin, direction, maxDistance);
     hits = std::move(callback.all);
+}
+
+bool SceneObject::RaycastFor(const ShapeObject& prober, const Vector3f& origin, const Vector3f& direction,
+                             float maxDistance, QueryHit& hit) const
+{
+    RayCallback callback(RayCallback::kFirstClosest, 0xFFFFFFFFu, &prober);
+    if (!CastRay(*this, callback, origin, direction, maxDistance))
+        return false;
+    hit = callback.closest;
+    return true;
 }
 
 size_t SceneObject::SweepCapsule(const Capsule& capsule, const Vector3f& motion, uint32_t sweepFlags,

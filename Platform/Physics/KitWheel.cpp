@@ -218,30 +218,17 @@ void WheelObject::ForgetActor(const ActorObject& actor)
 
 bool WheelObject::Probe(ProbeResult& result) const
 {
-    ActorObject& actor = m_Shape.Owner();
-    SceneObject& scene = actor.Owner();
     const btTransform world = m_Shape.WorldTransform();
     const btVector3 origin = world.getOrigin();
     const btVector3 down = -(world.getBasis().getColumn(1));
     const float reach = m_Shape.GetRadius() + m_Description.suspensionTravel;
-    std::vector<QueryHit> hits;
-    scene.RaycastAll(FromBullet(origin), FromBullet(down), reach, 0xFFFFFFFFu, hits);
-    const QueryHit* best = nullptr;
-    for (const QueryHit& hit : hits)
-    {
-        auto* other = static_cast<ShapeObject*>(hit.shape);
-        if (!other || other->IsTrigger() || &other->Owner() == &actor ||
-            other->Owner().ReadFlag(kActorDisableCollision) || !scene.ShapesMayCollide(m_Shape, *other))
-            continue;
-        if (!best || hit.distance < best->distance)
-            best = &hit;
-    }
-    if (!best)
+    if (!m_Shape.Owner().Owner().RaycastFor(m_Shape, FromBullet(origin), FromBullet(down), reach, result.hit))
         return false;
-    result.hit = *best;
-    if (static_cast<ShapeObject*>(best->shape)->GetType() == kShapeBox)
-        RefineBoxHit(*static_cast<ShapeObject*>(best->shape), origin, down, result.hit);
+    const auto* ground = static_cast<const ShapeObject*>(result.hit.shape);
+    if (ground->GetType() == kShapeBox)
+        RefineBoxHit(*ground, origin, down, result.hit);
     result.up = -down;
+    result.basis = world.getBasis();
     return true;
 }
 
@@ -289,8 +276,7 @@ void WheelObject::BeforeStep(float dt, int groundedWheels, const ProbeResult* pr
     const float force = std::max(0.0f, d.spring * (compression - d.targetValue * d.suspensionTravel) +
                                            d.damper * compressionSpeed);
 
-    const btTransform wheelWorld = m_Shape.WorldTransform();
-    const btMatrix3x3& basis = wheelWorld.getBasis();
+    const btMatrix3x3& basis = probe.basis;
     const btVector3 axleAxis = btVector3(basis.getColumn(0)).rotate(up, d.steerAngle);
     btVector3 forward = axleAxis.cross(normal);
     if (forward.length2() < 1e-12f)
@@ -355,27 +341,28 @@ void SceneObject::WheelsBeforeStep(float dt)
 {
     if (m_WheelCount == 0)
         return;
-    for (const auto& actor : m_Actors)
+    for (const DynamicActor& entry : m_DynamicActors)
     {
-        if (!actor->IsDynamic() || actor->IsSleeping())
+        if (entry.body->getActivationState() == ISLAND_SLEEPING)
             continue;
-        std::vector<WheelObject*> wheels;
-        for (const SlotPool<ShapeObject>::Pointer& shape : actor->Shapes())
+        m_StepWheels.clear();
+        for (const SlotPool<ShapeObject>::Pointer& shape : entry.actor->Shapes())
             if (WheelObject* wheel = shape->WheelState())
-                wheels.push_back(wheel);
-        if (wheels.empty())
+                m_StepWheels.push_back(wheel);
+        if (m_StepWheels.empty())
             continue;
         // Every ray first, so each wheel knows its share of the body among the grounded ones.
-        std::vector<WheelObject::ProbeResult> probes(wheels.size());
-        std::vector<char> hit(wheels.size());
+        const size_t count = m_StepWheels.size();
+        m_StepProbes.resize(std::max(m_StepProbes.size(), count));
+        m_StepGrounded.assign(count, 0);
         int grounded = 0;
-        for (size_t i = 0; i < wheels.size(); ++i)
+        for (size_t i = 0; i < count; ++i)
         {
-            hit[i] = wheels[i]->Probe(probes[i]);
-            grounded += hit[i] ? 1 : 0;
+            m_StepGrounded[i] = m_StepWheels[i]->Probe(m_StepProbes[i]);
+            grounded += m_StepGrounded[i] ? 1 : 0;
         }
-        for (size_t i = 0; i < wheels.size(); ++i)
-            wheels[i]->BeforeStep(dt, grounded, hit[i] ? &probes[i] : nullptr);
+        for (size_t i = 0; i < count; ++i)
+            m_StepWheels[i]->BeforeStep(dt, grounded, m_StepGrounded[i] ? &m_StepProbes[i] : nullptr);
     }
 }
 

@@ -3,8 +3,12 @@
 // queries that the engine's physics area calls, implemented over Bullet. Nothing here names a Bullet
 // type; the engine builds on this header alone.
 //
-// Sections: units and frames - ownership - threading - approximations - value types - reports -
-// Shape - Actor - Scene - SDK - character controllers - joints.
+// Sections: in this comment, units and frames - ownership - threading - refusals - approximations;
+// below, by their `// ---` markers, value types - reports - Shape - Actor - Scene - SDK - character
+// controllers - joints - wheels - cooking. Sources: KitScene.cpp (the SDK, scenes, materials, groups),
+// KitActor.cpp, KitShape.cpp, KitStep.cpp (the step and its reports), KitQueries.cpp,
+// KitController.cpp, KitJoint.cpp, KitWheel.cpp, KitCooking.cpp and KitSkeleton.cpp (continuous
+// collision), over the private objects of KitObjects.h.
 //
 // Units: metres, kilograms, seconds, radians; forces in newtons, impulses in newton-seconds, torques
 // in newton-metres. Rotations are unit quaternions (x, y, z, w); a pose is a position plus a rotation
@@ -881,7 +885,8 @@ void SetJointBreakReport(Scene& scene, JointBreakReport* report);
 // A wheel shape is no volume: it adds no mass, takes no part in contacts, triggers or queries, and
 // acts only on its dynamic actor. Before every step it casts a ray from its origin down its Y axis
 // over the radius plus the suspension travel, through solid shapes of other actors whose groups
-// collide with its own (never triggers or its own actor's shapes). On a hit:
+// collide with its own (never triggers, kShapeDisableRaycasting shapes or its own actor's shapes,
+// which it never casts against). On a hit:
 //   - suspension: compression c = travel + radius - hit distance (at most the travel); the force
 //     spring * (c - targetValue * travel) + damper * compression speed, never pulling, pushes the
 //     actor up the wheel's Y at the contact point (and the ground the other way when it is dynamic);

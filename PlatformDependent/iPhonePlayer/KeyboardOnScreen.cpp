@@ -165,7 +165,7 @@ void KeyboardOnScreen::setText(const std::string& text)
         s_Keyboard.text = text;
 }
 
-std::string KeyboardOnScreen::getText() const
+const std::string& KeyboardOnScreen::getText() const
 {
     return s_Keyboard.owner == this ? s_Keyboard.text : m_Text;
 }

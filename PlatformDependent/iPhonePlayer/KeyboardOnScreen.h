@@ -45,7 +45,8 @@ public:
     // True: opens this keyboard again with its options and its text; false: closes it when it is open.
     void setActive(bool active);
     void setText(const std::string& text);
-    std::string getText() const;
+    // The open keyboard's text is the shared one; the reference lasts until the next change.
+    const std::string& getText() const;
     bool isActive() const;
     bool isDone() const;
     const std::string& GetPlaceholder() const { return m_Placeholder; }

@@ -7,7 +7,9 @@
 // then adds the additive states and tells the animated transforms they changed.
 //
 // Contents: serialized fields · clips and states · playback (Play, CrossFade, Blend, queueing, Stop,
-// Rewind, SyncLayer, Sample) · update and sampling · blending.
+// Rewind, SyncLayer, Sample) · update and sampling · blending. Animation.cpp holds the life cycle, the
+// clips and states and playback; AnimationSampling.cpp the update, sampling, blending and
+// SampleAnimation.
 //
 // Event handlers may add or remove clips: states removed during the component's update walk vanish
 // from lookups at once and are destroyed when the walk ends.

@@ -14,12 +14,6 @@
 
 namespace
 {
-constexpr int kTransformClassID = 4;
-constexpr int kMaterialClassID = 21;
-constexpr int kRendererClassID = 25;
-constexpr int kScriptClassID = 114;
-constexpr UInt32 kBooleanByteFlag = 0x100;
-
 bool StartsWith(const std::string& text, const char* prefix)
 {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
@@ -136,7 +130,7 @@ unsigned AnimationBinder::GetAnimatableBindType(const TypeTree& node)
         return kBindFloat;
     if (node.m_Type == "bool")
         return kBindFloatToBool;
-    if (node.m_Type == "UInt8" && (node.m_MetaFlag & kBooleanByteFlag) != 0)
+    if (node.m_Type == "UInt8" && (node.m_MetaFlag & kBooleanValueFlag) != 0)
         return kBindFloatToBool;
     return kUnbound;
 }
@@ -162,7 +156,7 @@ bool AnimationBinder::CalculateTargetPtr(int classID, Object* target, const std:
 {
     if (target == nullptr)
         return false;
-    if (classID == kTransformClassID)
+    if (classID == ClassID(Transform))
     {
         Transform& transform = *static_cast<Transform*>(target);
         if (attribute == "m_LocalPosition")
@@ -184,10 +178,10 @@ bool AnimationBinder::CalculateTargetPtr(int classID, Object* target, const std:
             return true;
         }
     }
-    else if (classID == kMaterialClassID)
+    else if (classID == ClassID(Material))
         return MaterialTarget(attribute, ptr, type);
 
-    const bool isScript = classID == kScriptClassID;
+    const bool isScript = classID == ClassID(MonoBehaviour);
     TypeTree* tree = nullptr;
     std::unique_ptr<TypeTree> scriptTree;
     auto cached = m_TypeTreeCache.find(classID);
@@ -224,10 +218,10 @@ Object* AnimationBinder::FindTarget(const CurveID& id, Transform& root, Transfor
     Quelt::GameObject* gameObject = transform->GetGameObjectPtr();
     if (gameObject == nullptr)
         return nullptr;
-    const int classID = id.classID == kMaterialClassID ? kRendererClassID : id.classID;
-    if (classID == kTransformClassID)
+    const int classID = id.classID == ClassID(Material) ? ClassID(Renderer) : id.classID;
+    if (classID == ClassID(Transform))
         return transform;
-    if (classID == kScriptClassID)
+    if (classID == ClassID(MonoBehaviour))
         return GetComponentWithScript(*gameObject, classID, reinterpret_cast<Object*>(id.script));
     return gameObject->QueryComponentImplementation(classID);
 }
@@ -270,7 +264,7 @@ void AnimationBinder::BindCurves(CurveIDLookup& lookup, Transform& root, BoundCu
             erased = true;
             continue;
         }
-        if (id.classID == kTransformClassID)
+        if (id.classID == ClassID(Transform))
         {
             MarkAnimated(*transform);
             if (StartsWith(id.attribute, "m_LocalRotation"))

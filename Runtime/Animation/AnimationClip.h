@@ -154,7 +154,7 @@ template <class TransferFunction> void AnimationClip::Transfer(TransferFunction&
 {
     Super::Transfer(transfer);
     TransferSetVersion(transfer, 3);
-    transfer.Transfer(m_Compressed, "m_Compressed", 16);
+    transfer.Transfer(m_Compressed, "m_Compressed", kHintBit4);
     transfer.Align();
 
     // Both rotation lists are always in the stream; the flag says which one holds the curves. The
@@ -173,8 +173,8 @@ template <class TransferFunction> void AnimationClip::Transfer(TransferFunction&
     else if (TransferIsReading(transfer))
     {
         QuaternionCurves plain;
-        transfer.Transfer(plain, "m_RotationCurves", kHideInEditorMask);
-        transfer.Transfer(compressed, "m_CompressedRotationCurves", kHideInEditorMask);
+        transfer.Transfer(plain, "m_RotationCurves", kHintBit0);
+        transfer.Transfer(compressed, "m_CompressedRotationCurves", kHintBit0);
         if (m_Compressed && !kAuthoring)
             DecompressCurves(compressed);
         else
@@ -184,18 +184,18 @@ template <class TransferFunction> void AnimationClip::Transfer(TransferFunction&
     {
         QuaternionCurves none;
         CompressCurves(compressed);
-        transfer.Transfer(none, "m_RotationCurves", kHideInEditorMask);
-        transfer.Transfer(compressed, "m_CompressedRotationCurves", kHideInEditorMask);
+        transfer.Transfer(none, "m_RotationCurves", kHintBit0);
+        transfer.Transfer(compressed, "m_CompressedRotationCurves", kHintBit0);
     }
     else
     {
-        transfer.Transfer(m_RotationCurves, "m_RotationCurves", kHideInEditorMask);
-        transfer.Transfer(compressed, "m_CompressedRotationCurves", kHideInEditorMask);
+        transfer.Transfer(m_RotationCurves, "m_RotationCurves", kHintBit0);
+        transfer.Transfer(compressed, "m_CompressedRotationCurves", kHintBit0);
     }
-    transfer.Transfer(m_PositionCurves, "m_PositionCurves", kHideInEditorMask);
-    transfer.Transfer(m_ScaleCurves, "m_ScaleCurves", kHideInEditorMask);
-    transfer.Transfer(m_FloatCurves, "m_FloatCurves", kHideInEditorMask);
+    transfer.Transfer(m_PositionCurves, "m_PositionCurves", kHintBit0);
+    transfer.Transfer(m_ScaleCurves, "m_ScaleCurves", kHintBit0);
+    transfer.Transfer(m_FloatCurves, "m_FloatCurves", kHintBit0);
     transfer.Transfer(m_SampleRate, "m_SampleRate");
     transfer.Transfer(m_WrapMode, "m_WrapMode");
-    transfer.Transfer(m_Events, "m_Events", kHideInEditorMask);
+    transfer.Transfer(m_Events, "m_Events", kHintBit0);
 }

@@ -23,6 +23,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 
 #include <cmath>
 #include <limits>
@@ -240,9 +241,9 @@ template <class TransferFunction>
 void AnimationCurveTpl<T>::Transfer(TransferFunction& transfer)
 {
     TransferSetVersion(transfer, 2);
-    transfer.Transfer(m_Curve, "m_Curve", kHideInEditorMask);
-    transfer.Transfer(m_PreInfinity, "m_PreInfinity", kHideInEditorMask);
-    transfer.Transfer(m_PostInfinity, "m_PostInfinity", kHideInEditorMask);
+    transfer.Transfer(m_Curve, "m_Curve", kHintBit0);
+    transfer.Transfer(m_PreInfinity, "m_PreInfinity", kHintBit0);
+    transfer.Transfer(m_PostInfinity, "m_PostInfinity", kHintBit0);
     if (TransferIsReading(transfer))
         InvalidateCache();
 }

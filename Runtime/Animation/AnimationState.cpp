@@ -97,7 +97,7 @@ void AnimationState::Init(const std::string& name, AnimationClip* clip, double g
     m_Weight = 0.0f;
     m_FadeOutLength = 0.0f;
     m_WrappedTime = 0.0f;
-    SetWrapMode(wrapMode);
+    SetWrapMode(static_cast<AnimationWrapMode>(wrapMode));
     SetTime(0.0);
     m_DirtyMask = 3;
 }
@@ -109,7 +109,7 @@ void AnimationState::SetTime(double t)
     m_AnimationEventIndex = kEventIndexUnknown;
 }
 
-void AnimationState::SetWrapMode(int mode)
+void AnimationState::SetWrapMode(AnimationWrapMode mode)
 {
     m_WrapMode = mode;
     m_WrappedTime = WrapTime(static_cast<float>(m_Time), m_ClipRange, m_WrapMode);

@@ -59,7 +59,7 @@ public:
     void SetTime(double t);
     double GetTime() const { return m_Time; }
     float GetWrappedTime() const { return m_WrappedTime; }
-    void SetWrapMode(int mode);
+    void SetWrapMode(AnimationWrapMode mode);
     int GetWrapMode() const { return m_WrapMode; }
     void SetSpeed(float speed);
     float GetSpeed() const { return m_Speed; }

@@ -166,13 +166,13 @@ template <class TransferFunction> void AudioClip::Transfer(TransferFunction& tra
 {
     Super::Transfer(transfer);
     TransferSetVersion(transfer, 3);
-    transfer.Transfer(m_Format, "m_Format", 0x10);
-    transfer.Transfer(m_Type, "m_Type", 0x10);
-    transfer.Transfer(m_3D, "m_3D", 0x10);
-    transfer.Transfer(m_UseHardware, "m_UseHardware", 0x10);
+    transfer.Transfer(m_Format, "m_Format", kHintBit4);
+    transfer.Transfer(m_Type, "m_Type", kHintBit4);
+    transfer.Transfer(m_3D, "m_3D", kHintBit4);
+    transfer.Transfer(m_UseHardware, "m_UseHardware", kHintBit4);
     if constexpr (requires { transfer.Align(); })
         transfer.Align();
-    transfer.Transfer(m_Stream, "m_Stream", 0x10);
+    transfer.Transfer(m_Stream, "m_Stream", kHintBit4);
     // A streamed clip read from a file with a streaming resource image keeps only where its bytes lie.
     if constexpr (requires { transfer.GetCachedReader().SetActiveResourceImage(kStreamingResourceImage); })
     {

@@ -216,7 +216,7 @@ template <class TransferFunction> void AudioSource::Transfer(TransferFunction& t
 {
     Super::Transfer(transfer);
     TransferSetVersion(transfer, 2);
-    transfer.Transfer(m_AudioClip, "m_audioClip", 2);
+    transfer.Transfer(m_AudioClip, "m_audioClip", KeepReferenceFlag);
     transfer.Transfer(m_PlayOnAwake, "m_PlayOnAwake", kSimpleFieldFlag);
     if constexpr (requires { transfer.Align(); })
         transfer.Align();

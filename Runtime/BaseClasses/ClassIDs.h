@@ -124,6 +124,10 @@ enum ClassIDType
     CLASS_Tree = 193,
 };
 
+// A class ID that no class of this system has, for which the loader's awake queue still keeps its
+// own place (AwakeFromLoadQueue): its queue stays empty.
+constexpr int kQueuedUnregisteredClassID = 156;
+
 // One row of the class table.
 struct ClassTableRow
 {

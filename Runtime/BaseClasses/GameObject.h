@@ -266,7 +266,7 @@ template <class TransferFunction> void GameObject::Transfer(TransferFunction& tr
     transfer.Transfer(m_Layer, "m_Layer", kNoTransferFlags);
     transfer.Transfer(m_Name, "m_Name", kNoTransferFlags);
     transfer.Transfer(m_Tag, "m_Tag", kNoTransferFlags);
-    transfer.Transfer(m_IsActive, "m_IsActive", kHideInEditorMask);
+    transfer.Transfer(m_IsActive, "m_IsActive", kHintBit0);
 }
 
 template <class TransferFunction> void Component::Transfer(TransferFunction& transfer)

@@ -1,6 +1,6 @@
 // Runtime/BaseClasses/NamedObject.h
 // The base of assets that carry their own name (textures, meshes, materials, text assets ...).
-// Serialized after the base fields: "m_Name" (string, kHideInEditorMask).
+// Serialized after the base fields: "m_Name" (string, kHintBit0).
 #pragma once
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include <string>
@@ -23,5 +23,5 @@ protected:
 template <class TransferFunction> void NamedObject::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_Name, "m_Name", kHideInEditorMask);
+    transfer.Transfer(m_Name, "m_Name", kHintBit0);
 }

@@ -1,8 +1,8 @@
 // Runtime/BaseClasses/ObjectDefines.h
 // What every engine class declaration needs: the creation and awake modes, the script runtime's
-// opaque object type, the transfer kinds (declared only; the serialization layer defines them), the
-// meta flags the core's classes use, and the macros that give a class its class ID, factory,
-// registration and transfer redirects.
+// opaque object type, the transfer kinds (declared only; the serialization layer defines them, and
+// the meta flags in Runtime/Serialize/TransferFunctions/TransferBase.h), and the macros that give a
+// class its class ID, factory, registration and transfer redirects.
 //
 // Declaring a class:
 //
@@ -72,17 +72,6 @@ class SafeBinaryRead;
 template <bool kSwap> class StreamedBinaryRead;
 template <bool kSwap> class StreamedBinaryWrite;
 class RemapPPtrTransfer;
-
-// Meta flags that the core's own fields declare (see the serialization layer for their effect).
-enum TransferMetaFlagsCore
-{
-    kNoTransferFlags = 0,
-    kHideInEditorMask = 0x1,
-    kStrongPPtrMask = 0x40,
-    kComponentReferenceFlags = 0x10061, // m_Component and m_GameObject
-    kTagManagerTagsFlags = 0x800,
-    kTagManagerBuiltinLayerFlags = 0x810
-};
 
 // Optional operations of a transfer kind: a kind without them skips them.
 template <class TransferFunction> inline void TransferSetVersion(TransferFunction& transfer, int version)

@@ -74,11 +74,11 @@ template <class TransferFunction> void TagManager::Transfer(TransferFunction& tr
     for (int layer = 0; layer < 32; ++layer)
         layers[layer] = LayerToString(static_cast<UInt32>(layer));
 
-    transfer.Transfer(tags, "tags", kTagManagerTagsFlags);
+    transfer.Transfer(tags, "tags", kSimpleFieldFlag);
     for (int layer = 0; layer < 8; ++layer)
-        transfer.Transfer(layers[layer], GetLayerFieldName(layer), kTagManagerBuiltinLayerFlags);
+        transfer.Transfer(layers[layer], GetLayerFieldName(layer), kSimpleFieldFlag | kHintBit4);
     for (int layer = 8; layer < 32; ++layer)
-        transfer.Transfer(layers[layer], GetLayerFieldName(layer), kTagManagerTagsFlags);
+        transfer.Transfer(layers[layer], GetLayerFieldName(layer), kSimpleFieldFlag);
 
     if (reading)
         RegisterReadTagsAndLayers(tags, layers);

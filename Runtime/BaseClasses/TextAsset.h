@@ -1,6 +1,6 @@
 // Runtime/BaseClasses/TextAsset.h
 // A text (or raw bytes) with its path; the base of shaders, shader programs and script assets.
-// Serialized after m_Name: "m_Script", then "m_PathName" (both strings, kHideInEditorMask).
+// Serialized after m_Name: "m_Script", then "m_PathName" (both strings, kHintBit0).
 #pragma once
 #include "Runtime/BaseClasses/NamedObject.h"
 #include <string>
@@ -33,6 +33,6 @@ protected:
 template <class TransferFunction> void TextAsset::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_Script, "m_Script", kHideInEditorMask);
-    transfer.Transfer(m_PathName, "m_PathName", kHideInEditorMask);
+    transfer.Transfer(m_Script, "m_Script", kHintBit0);
+    transfer.Transfer(m_PathName, "m_PathName", kHintBit0);
 }

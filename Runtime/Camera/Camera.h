@@ -17,7 +17,8 @@
 //
 // The culler, the render loop, render textures, image filters, skybox and GUI layer are reached
 // through CameraHooks.h; an invalid camera (IsValidToRender) is silently neither culled nor
-// rendered. Main thread only.
+// rendered. Main thread only. Camera.cpp holds the life cycle, settings, matrices, rectangles and point
+// conversions; CameraRendering.cpp the culling and rendering.
 #pragma once
 #include "Runtime/BaseClasses/BitField.h"
 #include "Runtime/BaseClasses/PPtr.h"

@@ -75,6 +75,13 @@ Rectf GetParentViewSize()
     return manager != nullptr ? manager->GetWindowRect() : Rectf();
 }
 
+Matrix4x4f MakeScale(float x, float y, float z)
+{
+    Matrix4x4f matrix;
+    matrix.SetScale(Vector3f(x, y, z));
+    return matrix;
+}
+
 void CalcPixelMatrix(const Rectf& rect, Matrix4x4f& matrix)
 {
     matrix.SetOrtho(rect.x, rect.x + rect.width, rect.y, rect.y + rect.height, -1.0f, 100.0f);

@@ -34,6 +34,9 @@ bool IsRenderTextureActive();
 // The render manager's window rectangle (empty while none exists).
 Rectf GetParentViewSize();
 
+// The matrix that scales by x, y and z (a camera flips one axis with it).
+Matrix4x4f MakeScale(float x, float y, float z);
+
 // An orthographic matrix mapping the rectangle's pixels to clip space, depth -1 to 100.
 void CalcPixelMatrix(const Rectf& rect, Matrix4x4f& matrix);
 // The half-texel shift of a device that needs one (x 0.5; y 0.5 into a render texture, -0.5 on the

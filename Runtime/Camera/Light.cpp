@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/LightAttenuation.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include <algorithm>
@@ -139,7 +140,7 @@ void Light::CheckConsistency()
 
 void Light::Precalc()
 {
-    const float half = m_SpotAngle * 0.5f * 3.14159265358979f / 180.0f;
+    const float half = m_SpotAngle * 0.5f * kPI / 180.0f;
     m_CotanHalfSpotAngle = std::cos(half) / std::sin(half);
     SetupHalo();
     SetupFlare();

@@ -138,14 +138,14 @@ private:
 template <class TransferFunction> void Renderer::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_Enabled, "m_Enabled", 1);
+    transfer.Transfer(m_Enabled, "m_Enabled", kHintBit0);
     transfer.Transfer(m_CastShadows, "m_CastShadows", 0);
     transfer.Transfer(m_ReceiveShadows, "m_ReceiveShadows", 0);
-    transfer.Transfer(m_LightmapIndex, "m_LightmapIndex", 1);
+    transfer.Transfer(m_LightmapIndex, "m_LightmapIndex", kHintBit0);
     if constexpr (requires { transfer.Align(); })
         transfer.Align();
-    transfer.Transfer(m_LightmapTilingOffset, "m_LightmapTilingOffset", 1);
-    transfer.Transfer(m_Materials, "m_Materials", 2);
-    transfer.Transfer(m_SubsetIndices, "m_SubsetIndices", 1);
-    transfer.Transfer(m_StaticBatchRoot, "m_StaticBatchRoot", 1);
+    transfer.Transfer(m_LightmapTilingOffset, "m_LightmapTilingOffset", kHintBit0);
+    transfer.Transfer(m_Materials, "m_Materials", KeepReferenceFlag);
+    transfer.Transfer(m_SubsetIndices, "m_SubsetIndices", kHintBit0);
+    transfer.Transfer(m_StaticBatchRoot, "m_StaticBatchRoot", kHintBit0);
 }

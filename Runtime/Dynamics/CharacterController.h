@@ -116,11 +116,11 @@ template <class TransferFunction> void CharacterController::Transfer(TransferFun
     TransferSetVersion(transfer, 2);
     if constexpr (requires { transfer.Align(); })
         transfer.Align();
-    transfer.Transfer(m_Height, "m_Height", 0x800);
-    transfer.Transfer(m_Radius, "m_Radius", 0x800);
-    transfer.Transfer(m_SlopeLimit, "m_SlopeLimit", 0x800);
-    transfer.Transfer(m_StepOffset, "m_StepOffset", 0x800);
-    transfer.Transfer(m_SkinWidth, "m_SkinWidth", 0x800);
+    transfer.Transfer(m_Height, "m_Height", kSimpleFieldFlag);
+    transfer.Transfer(m_Radius, "m_Radius", kSimpleFieldFlag);
+    transfer.Transfer(m_SlopeLimit, "m_SlopeLimit", kSimpleFieldFlag);
+    transfer.Transfer(m_StepOffset, "m_StepOffset", kSimpleFieldFlag);
+    transfer.Transfer(m_SkinWidth, "m_SkinWidth", kSimpleFieldFlag);
     transfer.Transfer(m_MinMoveDistance, "m_MinMoveDistance", kNoTransferFlags);
     transfer.Transfer(m_Center, "m_Center", kNoTransferFlags);
 }

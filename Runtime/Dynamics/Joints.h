@@ -401,32 +401,32 @@ template <class TransferFunction> void SoftJointLimit::Transfer(TransferFunction
 
 template <class TransferFunction> void JointSpring::Transfer(TransferFunction& transfer)
 {
-    transfer.Transfer(spring, "spring", 0x800);
-    transfer.Transfer(damper, "damper", 0x800);
-    transfer.Transfer(targetPosition, "targetPosition", 0x800);
+    transfer.Transfer(spring, "spring", kSimpleFieldFlag);
+    transfer.Transfer(damper, "damper", kSimpleFieldFlag);
+    transfer.Transfer(targetPosition, "targetPosition", kSimpleFieldFlag);
 }
 
 template <class TransferFunction> void JointMotor::Transfer(TransferFunction& transfer)
 {
-    transfer.Transfer(targetVelocity, "targetVelocity", 0x800);
+    transfer.Transfer(targetVelocity, "targetVelocity", kSimpleFieldFlag);
     transfer.Transfer(force, "force", kNoTransferFlags);
-    transfer.Transfer(freeSpin, "freeSpin", 0x100);
+    transfer.Transfer(freeSpin, "freeSpin", kBooleanValueFlag);
 }
 
 template <class TransferFunction> void JointLimits::Transfer(TransferFunction& transfer)
 {
-    transfer.Transfer(min, "min", 0x800);
-    transfer.Transfer(max, "max", 0x800);
-    transfer.Transfer(minBounce, "minBounce", 0x800);
-    transfer.Transfer(maxBounce, "maxBounce", 0x800);
+    transfer.Transfer(min, "min", kSimpleFieldFlag);
+    transfer.Transfer(max, "max", kSimpleFieldFlag);
+    transfer.Transfer(minBounce, "minBounce", kSimpleFieldFlag);
+    transfer.Transfer(maxBounce, "maxBounce", kSimpleFieldFlag);
 }
 
 template <class TransferFunction> void Joint::JointTransferPre(TransferFunction& transfer)
 {
     Component::Transfer(transfer);
-    transfer.Transfer(m_ConnectedBody, "m_ConnectedBody", 0x800);
-    transfer.Transfer(m_Anchor, "m_Anchor", 0x800);
-    transfer.Transfer(m_Axis, "m_Axis", 0x800);
+    transfer.Transfer(m_ConnectedBody, "m_ConnectedBody", kSimpleFieldFlag);
+    transfer.Transfer(m_Anchor, "m_Anchor", kSimpleFieldFlag);
+    transfer.Transfer(m_Axis, "m_Axis", kSimpleFieldFlag);
 }
 
 template <class TransferFunction> void Joint::JointTransferPost(TransferFunction& transfer)
@@ -444,7 +444,7 @@ template <class TransferFunction> void Joint::Transfer(TransferFunction& transfe
 template <class TransferFunction> void FixedJoint::Transfer(TransferFunction& transfer)
 {
     Component::Transfer(transfer);
-    transfer.Transfer(m_ConnectedBody, "m_ConnectedBody", 0x800);
+    transfer.Transfer(m_ConnectedBody, "m_ConnectedBody", kSimpleFieldFlag);
     JointTransferPost(transfer);
 }
 
@@ -468,12 +468,12 @@ template <class TransferFunction> void HingeJoint::Transfer(TransferFunction& tr
 template <class TransferFunction> void SpringJoint::Transfer(TransferFunction& transfer)
 {
     Component::Transfer(transfer);
-    transfer.Transfer(m_ConnectedBody, "m_ConnectedBody", 0x800);
-    transfer.Transfer(m_Anchor, "m_Anchor", 0x800);
-    transfer.Transfer(m_Spring, "m_Spring", 0x800);
-    transfer.Transfer(m_Damper, "m_Damper", 0x800);
-    transfer.Transfer(m_MinDistance, "m_MinDistance", 0x800);
-    transfer.Transfer(m_MaxDistance, "m_MaxDistance", 0x800);
+    transfer.Transfer(m_ConnectedBody, "m_ConnectedBody", kSimpleFieldFlag);
+    transfer.Transfer(m_Anchor, "m_Anchor", kSimpleFieldFlag);
+    transfer.Transfer(m_Spring, "m_Spring", kSimpleFieldFlag);
+    transfer.Transfer(m_Damper, "m_Damper", kSimpleFieldFlag);
+    transfer.Transfer(m_MinDistance, "m_MinDistance", kSimpleFieldFlag);
+    transfer.Transfer(m_MaxDistance, "m_MaxDistance", kSimpleFieldFlag);
     JointTransferPost(transfer);
 }
 template <class TransferFunction> void CharacterJoint::Transfer(TransferFunction& transfer)

@@ -205,6 +205,14 @@ Quaternionf AngularVelocityToQuaternion(const Vector3f& angularVelocity, float d
     return NormalizeSafe(
         Quaternionf(angularVelocity.x * s, angularVelocity.y * s, angularVelocity.z * s, std::cos(half)));
 }
+
+// A body's pose in one read of the kit: its position and its rotation read apart would each make the
+// whole pose. The origin and no turn without a kit actor, as the position and rotation getters answer.
+PhysicsKit::Pose BodyPose(const Rigidbody& body)
+{
+    const PhysicsKit::Actor* actor = body.GetActor();
+    return actor ? actor->GetGlobalPose() : PhysicsKit::Pose();
+}
 } // namespace
 
 PhysicsKit::SDK* GetDynamicsSDK()
@@ -557,8 +565,9 @@ void PhysicsManager::PhysicsFixedUpdate()
         info.disabled = 0;
         if (info.body->GetInterpolation() == Rigidbody::kInterpolate)
         {
-            info.position = info.body->GetPosition();
-            info.rotation = info.body->GetRotation();
+            const PhysicsKit::Pose pose = BodyPose(*info.body);
+            info.position = pose.position;
+            info.rotation = pose.rotation;
         }
     }
 
@@ -566,23 +575,26 @@ void PhysicsManager::PhysicsFixedUpdate()
     const float step = time ? time->GetFixedDeltaTime() : 0.02f;
     gPhysicsScene->Simulate(step);
 
-    SetTransformMessageEnabled(false);
-    // Sleeping bodies keep their poses: with none awake there is nothing to write back.
-    const int depthsToWalk = gPhysicsScene->GetAwakeBodyCountAfterSimulate() == 0 ? 0 : kSortedDepthCount;
-    for (int depth = 0; depth < depthsToWalk; ++depth)
+    // Sleeping bodies keep their poses: with none awake there is nothing to write back, and the
+    // colliders' transform messages are not switched off and on for nothing.
+    if (gPhysicsScene->GetAwakeBodyCountAfterSimulate() != 0)
     {
-        for (SortedBodyNode& node : m_SortedBodies[depth])
+        SetTransformMessageEnabled(false);
+        for (int depth = 0; depth < kSortedDepthCount; ++depth)
         {
-            Rigidbody& body = *node.GetData();
-            PhysicsKit::Actor* actor = body.GetActor();
-            if (!actor || actor->IsSleeping() || body.GetPoseFromTransform())
-                continue;
-            const PhysicsKit::Pose pose = actor->GetGlobalPose();
-            if (Transform* transform = body.QueryComponent<Transform>())
-                transform->SetPositionAndRotationSafe(pose.position, pose.rotation);
+            for (SortedBodyNode& node : m_SortedBodies[depth])
+            {
+                Rigidbody& body = *node.GetData();
+                PhysicsKit::Actor* actor = body.GetActor();
+                if (!actor || actor->IsSleeping() || body.GetPoseFromTransform())
+                    continue;
+                const PhysicsKit::Pose pose = actor->GetGlobalPose();
+                if (Transform* transform = body.QueryComponent<Transform>())
+                    transform->SetPositionAndRotationSafe(pose.position, pose.rotation);
+            }
         }
+        SetTransformMessageEnabled(true);
     }
-    SetTransformMessageEnabled(true);
 
     ProcessRecordedReports();
 }
@@ -710,6 +722,12 @@ void PhysicsManager::PhysicsDynamicUpdate()
     TimeManager* time = GetTimeManager();
     if (!time)
         return;
+    // Sleeping and just teleported bodies are not drawn between steps: with nothing else listed the
+    // colliders' transform messages are not switched off and on for nothing.
+    const auto drawnBetweenSteps = [](const InterpolationInfo& info)
+    { return !info.disabled && !info.body->IsSleeping(); };
+    if (std::none_of(m_InterpolatedBodies.begin(), m_InterpolatedBodies.end(), drawnBetweenSteps))
+        return;
     SetTransformMessageEnabled(false);
     // In double: a float of the game time loses the fraction after a few hours of play.
     const double elapsed = time->GetDynamicRecord().currentTime - time->GetFixedRecord().currentTime;
@@ -718,7 +736,7 @@ void PhysicsManager::PhysicsDynamicUpdate()
     for (InterpolationInfo& info : m_InterpolatedBodies)
     {
         Rigidbody& body = *info.body;
-        if (info.disabled || body.IsSleeping())
+        if (!drawnBetweenSteps(info))
             continue;
         Transform* transform = body.QueryComponent<Transform>();
         if (!transform)
@@ -727,15 +745,17 @@ void PhysicsManager::PhysicsDynamicUpdate()
         if (mode == Rigidbody::kInterpolate)
         {
             const float a = static_cast<float>(fraction);
-            transform->SetPositionAndRotationSafe(Lerp(info.position, body.GetPosition(), a),
-                                                  Slerp(info.rotation, body.GetRotation(), a));
+            const PhysicsKit::Pose pose = BodyPose(body);
+            transform->SetPositionAndRotationSafe(Lerp(info.position, pose.position, a),
+                                                  Slerp(info.rotation, pose.rotation, a));
         }
         else if (mode == Rigidbody::kExtrapolate)
         {
             const float t = static_cast<float>(elapsed);
-            transform->SetPositionAndRotationSafe(body.GetPosition() + body.GetVelocity() * t,
+            const PhysicsKit::Pose pose = BodyPose(body);
+            transform->SetPositionAndRotationSafe(pose.position + body.GetVelocity() * t,
                                                   AngularVelocityToQuaternion(body.GetAngularVelocity(), t) *
-                                                      body.GetRotation());
+                                                      pose.rotation);
         }
     }
     SetTransformMessageEnabled(true);
@@ -749,7 +769,10 @@ void PhysicsManager::PhysicsResetInterpolatedTransformPosition()
         if (body.IsSleeping())
             continue;
         if (Transform* transform = body.QueryComponent<Transform>())
-            transform->SetPositionAndRotationSafeWithoutNotification(body.GetPosition(), body.GetRotation());
+        {
+            const PhysicsKit::Pose pose = BodyPose(body);
+            transform->SetPositionAndRotationSafeWithoutNotification(pose.position, pose.rotation);
+        }
     }
 }
 

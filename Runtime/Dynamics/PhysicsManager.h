@@ -252,5 +252,5 @@ template <class TransferFunction> void PhysicsManager::Transfer(TransferFunction
     transfer.Transfer(m_RaycastsHitTriggers, "m_RaycastsHitTriggers", kNoTransferFlags);
     if constexpr (requires { transfer.Align(); })
         transfer.Align();
-    transfer.Transfer(m_LayerCollisionMatrix, "m_LayerCollisionMatrix", kHideInEditorMask);
+    transfer.Transfer(m_LayerCollisionMatrix, "m_LayerCollisionMatrix", kHintBit0);
 }

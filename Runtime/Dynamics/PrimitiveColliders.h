@@ -184,6 +184,6 @@ template <class TransferFunction> void RaycastCollider::Transfer(TransferFunctio
     Super::Transfer(transfer);
     if constexpr (requires { transfer.Align(); })
         transfer.Align();
-    transfer.Transfer(m_Center, "m_Center", 0x800);
-    transfer.Transfer(m_Length, "m_Length", 0x800);
+    transfer.Transfer(m_Center, "m_Center", kSimpleFieldFlag);
+    transfer.Transfer(m_Length, "m_Length", kSimpleFieldFlag);
 }

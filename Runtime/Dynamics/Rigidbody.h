@@ -178,6 +178,6 @@ template <class TransferFunction> void Rigidbody::Transfer(TransferFunction& tra
     transfer.Transfer(m_Interpolate, "m_Interpolate", kNoTransferFlags);
     if constexpr (requires { transfer.Align(); })
         transfer.Align();
-    transfer.Transfer(m_Constraints, "m_Constraints", kHideInEditorMask);
+    transfer.Transfer(m_Constraints, "m_Constraints", kHintBit0);
     transfer.Transfer(m_CollisionDetection, "m_CollisionDetection", kNoTransferFlags);
 }

@@ -31,11 +31,11 @@ struct WheelFrictionCurve
     static const char* GetTypeString() { return "WheelFrictionCurve"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
-        transfer.Transfer(extremumSlip, "extremumSlip", 0x800);
-        transfer.Transfer(extremumValue, "extremumValue", 0x800);
-        transfer.Transfer(asymptoteSlip, "asymptoteSlip", 0x800);
-        transfer.Transfer(asymptoteValue, "asymptoteValue", 0x800);
-        transfer.Transfer(stiffness, "stiffnessFactor", 0x800);
+        transfer.Transfer(extremumSlip, "extremumSlip", kSimpleFieldFlag);
+        transfer.Transfer(extremumValue, "extremumValue", kSimpleFieldFlag);
+        transfer.Transfer(asymptoteSlip, "asymptoteSlip", kSimpleFieldFlag);
+        transfer.Transfer(asymptoteValue, "asymptoteValue", kSimpleFieldFlag);
+        transfer.Transfer(stiffness, "stiffnessFactor", kSimpleFieldFlag);
     }
 };
 
@@ -122,10 +122,10 @@ template <class TransferFunction> void WheelCollider::Transfer(TransferFunction&
     // Only the component's fields: a wheel stores neither a material nor a trigger flag.
     Quelt::Component::Transfer(transfer);
     transfer.Transfer(m_Center, "m_Center", kNoTransferFlags);
-    transfer.Transfer(m_Radius, "m_Radius", 0x800);
-    transfer.Transfer(m_SuspensionDistance, "m_SuspensionDistance", 0x800);
-    transfer.Transfer(m_SuspensionSpring, "m_SuspensionSpring", 0x800);
-    transfer.Transfer(m_Mass, "m_Mass", 0x800);
+    transfer.Transfer(m_Radius, "m_Radius", kSimpleFieldFlag);
+    transfer.Transfer(m_SuspensionDistance, "m_SuspensionDistance", kSimpleFieldFlag);
+    transfer.Transfer(m_SuspensionSpring, "m_SuspensionSpring", kSimpleFieldFlag);
+    transfer.Transfer(m_Mass, "m_Mass", kSimpleFieldFlag);
     transfer.Transfer(m_ForwardFriction, "m_ForwardFriction", kNoTransferFlags);
     transfer.Transfer(m_SidewaysFriction, "m_SidewaysFriction", kNoTransferFlags);
 }

@@ -16,6 +16,7 @@
 #include "Runtime/Utilities/UTF8.h"
 
 #include <cmath>
+#include <vector>
 
 IMPLEMENT_CLASS_HAS_INIT(GUIText)
 IMPLEMENT_OBJECT_SERIALIZE(GUIText)
@@ -27,16 +28,65 @@ constexpr float kGUITextUnitScale = 0.05f;
 // Position and first texture coordinate, no colour.
 constexpr UInt32 kGUITextChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0);
 
-void GUITextPlacement(const Quelt::Component& component, Vector3f& position, Vector3f& scale)
+// The transform's world position, and its world scale when `scale` is asked for (a pixel-correct text
+// has no use for it).
+void GUITextPlacement(const Quelt::Component& component, Vector3f& position, Vector3f* scale)
 {
     position = Vector3f(0.0f, 0.0f, 0.0f);
-    scale = Vector3f(1.0f, 1.0f, 1.0f);
+    if (scale != nullptr)
+        *scale = Vector3f(1.0f, 1.0f, 1.0f);
     if (const Transform* transform = component.QueryComponent<Transform>())
     {
         position = transform->GetPosition();
-        scale = transform->GetWorldScaleLossy();
+        if (scale != nullptr)
+            *scale = transform->GetWorldScaleLossy();
     }
 }
+
+// UTF-8 to UTF-16 as ConvertUTF8toUTF16 converts it, with a direct path for a text all of ASCII (each
+// byte is its unit), the usual GUI text, which is converted again at every draw.
+void ConvertToUnits(const std::string& text, std::vector<uint16_t>& units)
+{
+    units.resize(text.size());
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (bytes[i] >= 0x80)
+        {
+            ConvertUTF8toUTF16(text, units);
+            return;
+        }
+        units[i] = bytes[i];
+    }
+}
+
+// The UTF-16 units of the text being laid out, lent to each draw's and each measure's generator so that
+// they allocate nothing; a very long text's storage is let go after its use.
+class LentUnits
+{
+public:
+    explicit LentUnits(TextMeshGenerator& generator) : m_Generator(generator)
+    {
+        m_Generator.m_Text.swap(Kept());
+    }
+    ~LentUnits()
+    {
+        constexpr size_t kKeptUnits = 64 * 1024;
+        m_Generator.m_Text.swap(Kept());
+        if (Kept().capacity() > kKeptUnits)
+            std::vector<uint16_t>().swap(Kept());
+    }
+    LentUnits(const LentUnits&) = delete;
+    LentUnits& operator=(const LentUnits&) = delete;
+
+private:
+    static std::vector<uint16_t>& Kept()
+    {
+        static std::vector<uint16_t> s_Units;
+        return s_Units;
+    }
+    TextMeshGenerator& m_Generator;
+};
 
 // The pixel the anchor point of a pixel-correct text sits on, in a viewport of that size.
 Vector2f GUITextPixelPosition(const Vector3f& position, const Vector2f& offset, float width, float height)
@@ -112,7 +162,7 @@ void GUIText::Configure(TextMeshGenerator& generator, Font* font)
     // Converted here rather than by the generator, so that a long text is reported once, not on
     // every draw.
     generator.m_Text.clear();
-    ConvertUTF8toUTF16(m_Text, generator.m_Text);
+    ConvertToUnits(m_Text, generator.m_Text);
     if (generator.m_Text.size() > static_cast<size_t>(TextMeshGenerator::kMaxCharacters))
     {
         generator.m_Text.resize(TextMeshGenerator::kMaxCharacters);
@@ -153,6 +203,7 @@ void GUIText::RenderGUIElement()
         return;
 
     TextMeshGenerator generator;
+    const LentUnits lent(generator);
     Configure(generator, font);
     const size_t units = generator.m_Text.size();
     if (units == 0)
@@ -163,16 +214,15 @@ void GUIText::RenderGUIElement()
                        DynamicVBO::kDrawIndexedTriangles, &vertexMemory, &indexMemory))
         return;
     int vertexCount = 0, indexCount = 0;
-    AABB bounds;
-    generator.Generate(static_cast<TextMeshGenerator::Vertex*>(vertexMemory),
-                       static_cast<UInt16*>(indexMemory), vertexCount, indexCount, bounds);
+    generator.GenerateQuads(static_cast<TextMeshGenerator::Vertex*>(vertexMemory),
+                            static_cast<UInt16*>(indexMemory), vertexCount, indexCount);
     vbo->ReleaseChunk(static_cast<UInt32>(vertexCount), static_cast<UInt32>(indexCount));
     if (indexCount == 0)
         return;
 
     const Rectf viewport = camera->GetScreenViewportRect();
     Vector3f position, scale;
-    GUITextPlacement(*this, position, scale);
+    GUITextPlacement(*this, position, m_PixelCorrect ? nullptr : &scale);
     DeviceMVPMatricesState saved;
     Matrix4x4f view;
     if (!m_PixelCorrect)
@@ -214,6 +264,7 @@ Rectf GUIText::GetScreenRect(const Camera* camera)
     if (font == nullptr)
         return Rectf();
     TextMeshGenerator generator;
+    const LentUnits lent(generator);
     Configure(generator, font);
     AABB box;
     generator.CalculateBoundingBox(box);
@@ -230,7 +281,7 @@ Rectf GUIText::GetScreenRect(const Camera* camera)
     const float height = viewport.height;
 
     Vector3f position, scale;
-    GUITextPlacement(*this, position, scale);
+    GUITextPlacement(*this, position, m_PixelCorrect ? nullptr : &scale);
     if (!m_PixelCorrect)
     {
         const float kx = kGUITextUnitScale * scale.x;

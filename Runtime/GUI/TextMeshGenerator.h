@@ -49,6 +49,9 @@ public:
     void CalculateBoundingBox(AABB& box);
     // Needs room for 4 vertices and 6 indices per unit of the text.
     void Generate(Vertex* vertices, uint16_t* indices, int& vertexCount, int& indexCount, AABB& box);
+    // The same quads without the box, for a caller that draws them only: the block is measured only
+    // where its size places them.
+    void GenerateQuads(Vertex* vertices, uint16_t* indices, int& vertexCount, int& indexCount);
     // With the flag, x and y rounded to whole units; z unchanged.
     static Vector3f RoundVertex(const Vector3f& vertex, bool round);
 
@@ -72,6 +75,11 @@ private:
         float y0 = 0.0f;
     };
     Block MeasureBlock() const;
+    void WriteQuads(const Block& block, Vertex* vertices, uint16_t* indices, int& vertexCount,
+                    int& indexCount) const;
+    template <bool kStored, bool kRound>
+    void WriteQuadsOf(const Block& block, const Font& font, Vertex* vertices, uint16_t* indices,
+                      int& vertexCount, int& indexCount) const;
     void PrimeFont();
     float Advance(unsigned character) const;
 

@@ -58,9 +58,6 @@ TextMeshGenerator2& TextMeshGenerator2::Get(const UTF16String& text, Font* font,
             g.m_Text == text)
         {
             g.m_LastUsedFrame = CurrentFrame();
-            // A script can find the hidden glyph mesh and destroy it: the entry lays its text out again.
-            if (static_cast<Mesh*>(g.m_Mesh) == nullptr)
-                g.Generate();
             return g;
         }
     }
@@ -92,9 +89,17 @@ Font* TextMeshGenerator2::GetFont() const
     return font ? font : GetDefaultTextFont();
 }
 
-Mesh* TextMeshGenerator2::GetMesh() const
+Mesh* TextMeshGenerator2::GetMesh()
 {
-    return m_Mesh;
+    // A script can find the hidden glyph mesh and destroy it: the entry lays its text out again when
+    // its quads are next needed (measuring reads only the extent and the cursor positions).
+    Mesh* mesh = m_Mesh;
+    if (mesh == nullptr)
+    {
+        Generate();
+        mesh = m_Mesh;
+    }
+    return mesh;
 }
 
 void TextMeshGenerator2::MarkUsed()
@@ -105,7 +110,7 @@ void TextMeshGenerator2::MarkUsed()
 void TextMeshGenerator2::RenderRaw(const Vorlex::ChannelAssigns& channels)
 {
     MarkUsed();
-    if (Mesh* mesh = m_Mesh)
+    if (Mesh* mesh = GetMesh())
         DrawUtil::DrawMeshRaw(channels, *mesh, 0);
 }
 

@@ -55,7 +55,8 @@ public:
     Font* GetFont() const;
     const Rectf& GetExtent() const { return m_Extent; }
     const std::vector<Vector2f>& GetCursorPositions() const { return m_CursorPositions; }
-    Mesh* GetMesh() const;
+    // The glyph mesh, made again first when a script destroyed it.
+    Mesh* GetMesh();
     int GetLastUsedFrame() const { return m_LastUsedFrame; }
     int GetAnchor() const { return m_Anchor; }
 

@@ -66,7 +66,7 @@ int RegisterClass_Behaviour();
 template <class TransferFunction> void Behaviour::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_Enabled, "m_Enabled", 0x101);
+    transfer.Transfer(m_Enabled, "m_Enabled", kBooleanValueFlag | kHintBit0);
     if constexpr (requires { transfer.Align(); })
         transfer.Align();
 }

@@ -26,9 +26,50 @@ size_t BaseBehaviourManager::CountBehaviours() const
     return count;
 }
 
+namespace
+{
+struct WalkState
+{
+    BaseBehaviourManager::BehaviourList* walking = nullptr;
+    BaseBehaviourManager::BehaviourList* live = nullptr;
+    void (Behaviour::*operation)() = nullptr;
+    Behaviour* called = nullptr;
+};
+WalkState* gWalk = nullptr;
+} // namespace
+
+namespace BehaviourWalk
+{
+Behaviour* GetCalled()
+{
+    return gWalk != nullptr ? gWalk->called : nullptr;
+}
+
+Behaviour* PeekNext(void (Behaviour::** operation)())
+{
+    if (gWalk == nullptr || gWalk->walking == nullptr || gWalk->walking->empty())
+        return nullptr;
+    *operation = gWalk->operation;
+    return gWalk->walking->front().GetData();
+}
+
+void TakeNext()
+{
+    if (gWalk == nullptr || gWalk->walking == nullptr || gWalk->walking->empty())
+        return;
+    BehaviourListNode& node = gWalk->walking->front();
+    gWalk->live->push_back(node);
+    gWalk->called = node.GetData();
+}
+} // namespace BehaviourWalk
+
 void BaseBehaviourManager::CommonUpdate(void (Behaviour::*operation)())
 {
     IntegrateLists();
+    WalkState walk;
+    walk.operation = operation;
+    WalkState* const outer = gWalk;
+    gWalk = &walk;
     // Keys added by a callback are inserted without invalidating the iterator; their lists are still
     // pending, so they hold nothing to call in this update.
     for (auto& entry : m_Lists)
@@ -36,13 +77,19 @@ void BaseBehaviourManager::CommonUpdate(void (Behaviour::*operation)())
         BehaviourList& live = entry.second.first;
         BehaviourList walking;
         walking.swap(live);
+        walk.walking = &walking;
+        walk.live = &live;
         while (!walking.empty())
         {
             BehaviourListNode& node = walking.front();
             live.push_back(node);
+            walk.called = node.GetData();
             (node.GetData()->*operation)();
         }
+        walk.walking = nullptr;
+        walk.live = nullptr;
     }
+    gWalk = outer;
 }
 
 void BehaviourManager::Update()

@@ -18,6 +18,22 @@
 #include <map>
 #include <utility>
 
+// The walk in progress, for a behaviour's call that goes on with the walk's next behaviours itself
+// (the scripting host calls a run of script components in one entry into managed code): taking a
+// behaviour here is the walk's own step (its node back at the end of the live list), so what a call
+// removes or adds behaves as in the walk. Main thread. A walk that starts inside a call (a nested
+// update) is the one in progress until it ends; then the outer one is again.
+namespace BehaviourWalk
+{
+// The behaviour the walk in progress called or handed out last; null without a walk.
+Behaviour* GetCalled();
+// The walk's next behaviour in its current key and the call it is walked for, the walk left where it
+// is; null at the key's end or without a walk.
+Behaviour* PeekNext(void (Behaviour::** operation)());
+// Moves the walk past the behaviour PeekNext answered, which becomes GetCalled's; the caller calls it.
+void TakeNext();
+} // namespace BehaviourWalk
+
 class BaseBehaviourManager
 {
 public:

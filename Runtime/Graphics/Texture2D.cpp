@@ -7,6 +7,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <limits>
@@ -29,6 +30,10 @@ const char* const kSourceFile = "Runtime/Graphics/Texture2D";
 
 Mutex g_UploadMutex;
 std::vector<Texture2D*> g_TexturesToUploadOnMainThread;
+// The queue's length, written with it under the upload lock: the main thread looks here between the
+// steps of a load and takes the lock only when a picture waits (taking it every step stalled the
+// loading thread queuing its pictures).
+std::atomic<size_t> g_QueuedUploadCount{0};
 bool s_LastIntegrationHeldLock = false;
 
 int Log2OfPowerOfTwo(int value)
@@ -82,6 +87,7 @@ Texture2D::~Texture2D()
     g_TexturesToUploadOnMainThread.erase(
         std::remove(g_TexturesToUploadOnMainThread.begin(), g_TexturesToUploadOnMainThread.end(), this),
         g_TexturesToUploadOnMainThread.end());
+    g_QueuedUploadCount.store(g_TexturesToUploadOnMainThread.size(), std::memory_order_release);
     g_UploadMutex.Unlock();
     DestroyTexture();
 }
@@ -441,15 +447,22 @@ void Texture2D::AwakeFromLoadThreaded()
 {
     g_UploadMutex.Lock();
     g_TexturesToUploadOnMainThread.push_back(this);
+    g_QueuedUploadCount.store(g_TexturesToUploadOnMainThread.size(), std::memory_order_release);
     g_UploadMutex.Unlock();
     SleepAfterQueuingPicture();
 }
 
 void Texture2D::IntegrateLoadedImmediately()
 {
+    if (g_QueuedUploadCount.load(std::memory_order_acquire) == 0)
+    {
+        s_LastIntegrationHeldLock = false;
+        return;
+    }
     g_UploadMutex.Lock();
     std::vector<Texture2D*> textures;
     textures.swap(g_TexturesToUploadOnMainThread);
+    g_QueuedUploadCount.store(0, std::memory_order_release);
     uint64_t total = 0;
     for (Texture2D* texture : textures)
         total += (uint64_t)std::max(texture->m_CompleteImageSize, 0);

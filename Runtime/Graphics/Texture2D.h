@@ -209,7 +209,7 @@ template <class TransferFunction> void Texture2D::TransferImageData(TransferFunc
     unsigned byteCount = (unsigned)m_CompleteImageSize * (unsigned)m_ImageCount;
     if (!m_ImageData)
         byteCount = 0;
-    transfer.TransferTypeless(&byteCount, "image data", kHideInEditorMask);
+    transfer.TransferTypeless(&byteCount, "image data", kHintBit0);
     if (TransferIsReading(transfer))
     {
         // A count no buffer can hold leaves the texture without pixels.

@@ -28,6 +28,6 @@ private:
 template <class TransferFunction> void CGProgram::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_ProgramText, "m_ProgramText", kHideInEditorMask);
-    transfer.Transfer(m_ProgramClassName, "m_ProgramClassName", kHideInEditorMask);
+    transfer.Transfer(m_ProgramText, "m_ProgramText", kHintBit0);
+    transfer.Transfer(m_ProgramClassName, "m_ProgramClassName", kHintBit0);
 }

@@ -165,7 +165,7 @@ template <class TransferFunction> void Material::Transfer(TransferFunction& tran
 {
     Super::Transfer(transfer);
     TransferSetVersion(transfer, 3);
-    transfer.Transfer(m_Shader, "m_Shader", 2);
+    transfer.Transfer(m_Shader, "m_Shader", KeepReferenceFlag);
     transfer.Transfer(m_SavedProperties, "m_SavedProperties");
 }
 

@@ -1,8 +1,12 @@
-// Scalar helpers shared by the vector, quaternion and matrix code: angle units, the safe
-// reciprocal, clamped steps and the repair of non-finite values. All pure and inline.
+// Scalar helpers shared by the vector, quaternion and matrix code: pi and angle units, the safe
+// reciprocal, clamped steps, and the finiteness test and repair of values. All pure and inline. The
+// one home of pi and of a vector's finiteness: code of every area uses these instead of a copy.
 #pragma once
+#include "Runtime/Math/Vector3.h"
+
 #include <cmath>
 
+// Pi in single precision (the float nearest to it).
 constexpr float kPI = 3.1415927f;
 
 // Degrees to radians, evaluated as ((x / 360) * 2) * pi in single precision (this order is
@@ -24,6 +28,12 @@ inline float InverseSafe(float x)
     if (std::fabs(x) > 1e-5f)
         return 1.0f / x;
     return 0.0f;
+}
+
+// True when no component is NaN or infinite.
+inline bool IsFinite(const Vector3f& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 // Turns NaN and infinities into 0; finite values (including -0) stay unchanged.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 Matrix3x3f::Matrix3x3f(float m00, float m01, float m02, float m10, float m11, float m12, float m20, float m21,
@@ -163,7 +164,7 @@ void MakePositive(Vector3f& euler)
 {
     constexpr float kNegativeFlip = -0.0001f;
     constexpr float kPositiveFlip = 6.2830853f; // 2 pi - 1e-4
-    constexpr float kTwoPi = 6.2831855f;
+    constexpr float kTwoPi = 2.0f * kPI;
     for (int i = 0; i < 3; ++i)
     {
         if (euler[i] < kNegativeFlip)
@@ -175,7 +176,7 @@ void MakePositive(Vector3f& euler)
 
 bool MatrixToEuler(const Matrix3x3f& m, Vector3f& v)
 {
-    constexpr float kHalfPi = 1.5707964f;
+    constexpr float kHalfPi = 0.5f * kPI;
     const float m12 = m.Get(1, 2);
     if (m12 < 0.999f && m12 > -0.999f)
     {

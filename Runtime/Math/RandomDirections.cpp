@@ -1,15 +1,12 @@
 #include "Runtime/Math/RandomDirections.h"
 
-#include <cmath>
+#include "Runtime/Math/FloatConversion.h"
 
-namespace
-{
-constexpr float kTwoPi = 6.2831855f;
-} // namespace
+#include <cmath>
 
 Vector2f RandomUnitVector2(Rand& rand)
 {
-    const float angle = RangedRandom(rand, 0.0f, kTwoPi);
+    const float angle = RangedRandom(rand, 0.0f, 2.0f * kPI);
     return Vector2f(std::cos(angle), std::sin(angle));
 }
 
@@ -23,7 +20,7 @@ Vector2f RandomPointInsideUnitCircle(Rand& rand)
 Vector3f RandomUnitVector(Rand& rand)
 {
     const float z = RangedRandom(rand, -1.0f, 1.0f);
-    const float angle = RangedRandom(rand, 0.0f, kTwoPi);
+    const float angle = RangedRandom(rand, 0.0f, 2.0f * kPI);
     const float radius = std::sqrt(1.0f - z * z);
     return Vector3f(radius * std::cos(angle), radius * std::sin(angle), z);
 }

@@ -35,7 +35,7 @@ void AsyncCachedQueltWebStream::Perform()
     std::string user, password;
     const std::string shownUrl = SplitUrlCredentials(m_Url, &user, &password);
     const std::string folder =
-        GetCachingManager().GetCurrentCache().GetFolder(Cache::URLToPath(m_Url, m_Version), false);
+        GetCachingManager().GetCurrentCache().GetFolder(Cache::BundleFolderName(m_Url, m_Version), false);
     if (folder.empty())
     {
         m_Error = "Cannot find cache folder for " + shownUrl;

@@ -1,12 +1,13 @@
 // Runtime/Misc/AsyncCachedQueltWebStream.h
 // The load of a bundle from the download cache (CachingManager::LoadCached): a preload operation whose
-// Perform runs on the loading thread and reads the bundle's folder in the current cache (URLToPath of
-// the URL and version): its information file's names (each a plain name IsBundleFileNameAllowed
-// accepts), rewritten to refresh its last use, are registered with the persistent manager as cached
-// files, then the bundle object (file ID 1 of the first file when it is an AssetBundle, else a new one,
-// for a bundle of streamed scenes) gets the cached-file record and a shared lock on its first file, so
-// the cache's eviction skips its folder while the bundle lives. The main-thread step integrates the
-// loaded objects and wakes the bundle (kDidLoadFromCachedAssetBundle); then the load is done.
+// Perform runs on the loading thread and reads the bundle's folder in the current cache
+// (BundleFolderName of the URL and version): its information file's names (each a plain name
+// IsBundleFileNameAllowed accepts), rewritten to refresh its last use, are registered with the
+// persistent manager as cached files, then the bundle object (file ID 1 of the first file when it is an
+// AssetBundle, else a new one, for a bundle of streamed scenes) gets the cached-file record and a shared
+// lock on its first file, so the cache's eviction skips its folder while the bundle lives. The
+// main-thread step integrates the loaded objects and wakes the bundle (kDidLoadFromCachedAssetBundle);
+// then the load is done.
 //
 // Failures (the load's error; DidSucceed is false): "Cannot find cache folder for " + the URL (no
 // persistent data path), "Could not read __info file.", "Cannot load cached AssetBundle." (a file would

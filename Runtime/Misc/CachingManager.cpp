@@ -278,7 +278,12 @@ std::vector<Cache::CachedFile> Cache::GetCachedFiles() const
     return std::vector<CachedFile>(m_Files.begin(), m_Files.end());
 }
 
-std::string Cache::URLToPath(const std::string& url, int version)
+std::string Cache::URLToPath(const std::string&, int)
+{
+    return "<unsupported>";
+}
+
+std::string Cache::BundleFolderName(const std::string& url, int version)
 {
     std::string user, password;
     const std::string plain = SplitUrlCredentials(url, &user, &password);
@@ -318,9 +323,14 @@ CachingManager::~CachingManager()
     Dispose();
 }
 
-bool CachingManager::IsCached(const std::string& url, int version)
+bool CachingManager::IsCached(const std::string&, int)
 {
-    const std::string folder = GetCurrentCache().GetFolder(Cache::URLToPath(url, version), false);
+    return false;
+}
+
+bool CachingManager::HoldsBundle(const std::string& url, int version)
+{
+    const std::string folder = GetCurrentCache().GetFolder(Cache::BundleFolderName(url, version), false);
     int lastUse = 0;
     return !folder.empty() && IsDirectoryCreated(folder) && ReadInfoFile(folder, &lastUse, nullptr);
 }

@@ -1,29 +1,36 @@
 // Runtime/Misc/CachingManager.h
-// The download cache of asset bundles. The scripts' side: WWW.LoadFromCacheOrDownload makes a cached
-// request (WWW::CreateCached), which takes the bundle of the URL and version from the current cache when
-// it is there (CachingManager::LoadCached, on the loading thread), and otherwise downloads it into the
-// cache and then loads it from there. IsCached answers whether the current cache holds the bundle. The
-// caching manager keeps the enabled flag (false at start; it gates nothing) and one current cache, made
-// on first use (and indexed then when its folder exists, so that earlier runs' bundles count and expired
-// ones are deleted): our name, the bytes it may use from the setting QUELT_CACHE_MAX_SPACE (the
-// environment, in bytes; 52428800 when unset or not a number), expiring after the delay (at most 12960000
-// s, 150 days; longer is clamped with the error "Cache expiration may not be higher then 12960000").
+// The download cache of asset bundles. The scripts' side: this platform routes no download through it.
+// WWW.LoadFromCacheOrDownload (WWW::CreateCached) is done at once with the error "Caching is not
+// supported on this platform." and no bundle; IsCached (Caching.IsVersionCached) answers false,
+// CleanCache by name succeeds without doing anything, URLToPath yields "<unsupported>", and WWW::Create
+// ignores its cache flag. The caching manager keeps the enabled flag (false at start; it gates nothing)
+// and one current cache, made on first use (and indexed then when its folder exists, so that earlier
+// runs' bundles count and expired ones are deleted): our name, the bytes it may use from the setting
+// QUELT_CACHE_MAX_SPACE (the environment, in bytes; 52428800 when unset or not a number), expiring after
+// the delay (at most 12960000 s, 150 days; longer is clamped with the error "Cache expiration may not be
+// higher then 12960000"); the scripts read its state (ready, sizes, delay, index) through it.
+//
+// The cache's own flow, which only a cached request started through the cache runs
+// (WWW::CreateCachedThroughCache, in-process tests): HoldsBundle is the real answer to whether the
+// current cache holds a bundle, LoadCached loads one on the loading thread (AsyncCachedQueltWebStream),
+// and a download into the cache decodes into it (CompressedFileStreamDiskCache), in the bundle folder
+// BundleFolderName gives.
 //
 // The cache itself, on disk below the platform cache path (the persistent data path joined with
 // "Quelt", or the folder SetPlatformCachePath gives): one folder per cache holding its information file
 // "__info" (expiration time, format version 1, oldest last use: "%u\n%d\n%u\n") and one folder per
-// cached bundle ("<URLToPath>", the version after a final "@"), each holding the bundle's files and its
-// information file "__info" ("-1", the last-use time, the file count, the names in name order, one per
-// line); downloads in progress write into "Temp/<GUID>" (CompressedFileStreamDiskCache). Indexing a
+// cached bundle ("<BundleFolderName>", the version after a final "@"), each holding the bundle's files
+// and its information file "__info" ("-1", the last-use time, the file count, the names in name order,
+// one per line); downloads in progress write into "Temp/<GUID>" (CompressedFileStreamDiskCache). Indexing a
 // cache sums its bundles' folder sizes, deleting bundles unused for longer than the delay; FreeSpace
 // evicts the least recently used bundles that are not in use (IsFileOrDirectoryInUse).
 //
 // Threads: indexing runs on an index thread of the cache's own (ReadCacheIndexThreaded); the cache is
-// ready (IsReady, release/acquire) once it has listed its folder, and until then a cached request
-// downloads without writing into it. The lock guards bytes used and the bundle set (the index thread
-// and the disk back end's decompression thread call AddToCache and FreeSpace). Destroying a cache stops
-// and joins its index thread. Everything else is main-thread only, except the loading thread's reads of
-// the current cache's folder (AsyncCachedQueltWebStream, made on the main thread first).
+// ready (IsReady, release/acquire) once it has listed its folder, and until then a cached request of the
+// cache's own flow downloads without writing into it. The lock guards bytes used and the bundle set (the
+// index thread and the disk back end's decompression thread call AddToCache and FreeSpace). Destroying a
+// cache stops and joins its index thread. Everything else is main-thread only, except the loading thread's
+// reads of the current cache's folder (AsyncCachedQueltWebStream, made on the main thread first).
 #pragma once
 #include "Runtime/Threads/Thread.h"
 
@@ -87,9 +94,13 @@ public:
     bool ReadCacheInfoFile(int* expiration, int* oldest) const;
     std::vector<CachedFile> GetCachedFiles() const;
 
-    // The bundle folder's name of a URL and version: the URL without user and password, every byte but
-    // letters, digits, '-' and '_' as %XX, then "@" and the version (never empty, "." or "..").
+    // This platform's answer for any URL and version: "<unsupported>" (no download goes through the
+    // cache, so no URL has a folder in it).
     static std::string URLToPath(const std::string& url, int version);
+    // The bundle folder's name of a URL and version in the cache's own flow: the URL without user and
+    // password, every byte but letters, digits, '-' and '_' as %XX, then "@" and the version (never
+    // empty, "." or "..").
+    static std::string BundleFolderName(const std::string& url, int version);
 
 private:
     static void* RunIndexThread(void* cache);
@@ -126,13 +137,15 @@ public:
     bool GetEnabled() const { return m_Enabled; }
     void SetEnabled(bool enabled) { m_Enabled = enabled; }
     Cache& GetCurrentCache();
-    // Whether the current cache holds the bundle of the URL (credentials left out) and version: its
-    // folder with a readable information file.
+    // This platform's answers (no download goes through the cache): never cached; cleaning a named cache
+    // does nothing and succeeds.
     bool IsCached(const std::string& url, int version);
-    // Cleaning a named cache does nothing and succeeds.
     bool CleanCache(const std::string& name);
-    // The load of the cached bundle of the URL and version on the loading thread (queued; the caller
-    // holds the creator's reference). Main thread.
+    // The cache's own flow: whether the current cache holds the bundle of the URL (credentials left out)
+    // and version, its folder with a readable information file.
+    bool HoldsBundle(const std::string& url, int version);
+    // The cache's own flow: the load of the cached bundle of the URL and version on the loading thread
+    // (queued; the caller holds the creator's reference). Main thread.
     AsyncCachedQueltWebStream* LoadCached(const std::string& url, int version);
     // The scripts' index: every cache on disk (ReadCacheIndices, rebuilding), read on the first call and
     // kept until Dispose; each once its index thread has listed it.

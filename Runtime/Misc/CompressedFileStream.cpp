@@ -523,7 +523,7 @@ void CompressedFileStreamDiskCache::Finish()
         return;
     }
     m_BytesWritten += infoSize;
-    const std::string target = cache.GetFolder(Cache::URLToPath(m_Url, m_Version), false);
+    const std::string target = cache.GetFolder(Cache::BundleFolderName(m_Url, m_Version), false);
     if (IsDirectoryCreated(target) && !DeleteFileOrDirectory(target))
     {
         SetError("Couldn't remove existing cached file.");

@@ -7,7 +7,8 @@
 //
 // The disk-cache back end (CompressedFileStreamDiskCache) writes the files into a temporary folder of the
 // download cache (CachingManager.h) and moves it into the current cache once complete; the stream of a
-// download through the cache (WWW::Create with `cached`, which the cached request makes) uses it.
+// download into the cache uses it, which only a cached request started through the cache makes
+// (WWW::CreateCachedThroughCache, in-process tests: no download of the player goes through the cache).
 // The memory back end keeps the decompressed bytes in 102400-byte
 // blocks, each allocated when the decoded data reaches it (never for what the body only claims), from
 // which the persistent manager reads the files in place; a file joins the directory only once all its
@@ -148,8 +149,8 @@ private:
 
 // Writes a stream's files into "Temp/<GUID>" below the platform cache path, holding "__lock" there (with
 // an exclusive lock, so the folder reads as in use) while it runs, and at Finish moves the folder into
-// the current cache as URLToPath (URL, version), with the bundle information file, and counts it there.
-// The directory must lie within the first decoded piece. Refusals (the first error sticks):
+// the current cache as BundleFolderName (URL, version), with the bundle information file, and counts
+// it there. The directory must lie within the first decoded piece. Refusals (the first error sticks):
 // "Not enough space in cache to write file." (nothing fits after evicting), "Couldn't write to cache
 // file!" (a file could not be made; its bytes are skipped), "Couldn't write cache header file.",
 // "Couldn't remove existing cached file.", "Couldn't move cache data into place.". A stream destroyed

@@ -117,13 +117,6 @@ const int kPreloadedSlots[] = {ManagerContext::kPlayerSettings, ManagerContext::
                                ManagerContext::kBuildSettings, ManagerContext::kRenderManager,
                                ManagerContext::kQualitySettings};
 
-constexpr int kGameManagerClassID = 9;
-constexpr int kGlobalGameManagerClassID = 6;
-constexpr int kGameObjectClassID = 1;
-constexpr int kMonoBehaviourClassID = 114;
-constexpr int kAssetBundleClassID = 142;
-constexpr int kMaterialClassID = 21;
-
 // The managed library's mouse-message pass (QueltEngine.SendMouseEvents), when scripts run.
 void SendMouseEventsToScripts()
 {
@@ -385,7 +378,7 @@ std::string PlayerLoadGlobalManagers(const std::string& path)
         const int expected = context.m_ManagerClassIDs[slot];
         if (expected == -1)
             continue;
-        if (storedClass != -1 && Object::IsDerivedFromClassID(storedClass, kGlobalGameManagerClassID))
+        if (storedClass != -1 && Object::IsDerivedFromClassID(storedClass, ClassID(GlobalGameManager)))
         {
             Object* object = LoadFromMainData(path, slot + 1);
             if (object == nullptr || !object->IsDerivedFrom(expected))
@@ -766,7 +759,7 @@ void CleanupAllObjects(bool keepDontSave)
     for (SInt32 id : ids)
     {
         Object* object = Object::IDToPointer(id);
-        if (object != nullptr && object->GetClassID() == kGameObjectClassID && !object->IsPersistent() &&
+        if (object != nullptr && object->GetClassID() == ClassID(GameObject) && !object->IsPersistent() &&
             !IsDontSave(*object))
             DestroyObjectHighLevel(object);
     }
@@ -774,7 +767,7 @@ void CleanupAllObjects(bool keepDontSave)
     for (SInt32 id : ids)
     {
         Object* object = Object::IDToPointer(id);
-        if (object != nullptr && object->GetClassID() == kGameObjectClassID && !object->IsPersistent())
+        if (object != nullptr && object->GetClassID() == ClassID(GameObject) && !object->IsPersistent())
             DestroyObjectHighLevel(object);
     }
 
@@ -787,19 +780,19 @@ void CleanupAllObjects(bool keepDontSave)
     for (SInt32 id : ids)
     {
         Object* object = Object::IDToPointer(id);
-        if (object != nullptr && !object->IsDerivedFrom(kGameManagerClassID) && !IsDontSave(*object))
+        if (object != nullptr && !object->IsDerivedFrom(ClassID(GameManager)) && !IsDontSave(*object))
             delete_object_internal(object);
     }
     CollectAll(ids);
     for (SInt32 id : ids)
     {
         Object* object = Object::IDToPointer(id);
-        if (object == nullptr || object->IsDerivedFrom(kGameManagerClassID))
+        if (object == nullptr || object->IsDerivedFrom(ClassID(GameManager)))
             continue;
         if (keepDontSave && IsDontSave(*object))
         {
             const int classID = object->GetClassID();
-            if (classID == kMonoBehaviourClassID || classID == kAssetBundleClassID)
+            if (classID == ClassID(MonoBehaviour) || classID == ClassID(AssetBundle))
                 delete_object_internal(object);
         }
         else
@@ -827,7 +820,7 @@ void CleanupAllObjects(bool keepDontSave)
     }
 
     std::vector<Object*> materials;
-    Object::FindObjectsOfType(kMaterialClassID, &materials);
+    Object::FindObjectsOfType(ClassID(Material), &materials);
     for (Object* material : materials)
         static_cast<Quelt::Material*>(material)->ClearProperties();
     UnlockObjectCreation();

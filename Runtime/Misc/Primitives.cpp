@@ -19,11 +19,6 @@ constexpr PrimitiveRow kPrimitives[] = {{"Sphere", "SphereCollider", "New-Sphere
                                         {"Cube", "BoxCollider", "Cube.fbx"},
                                         {"Plane", "MeshCollider", "New-Plane.fbx"}};
 
-constexpr int kMeshClassID = 43;
-constexpr int kMaterialClassID = 21;
-constexpr int kMeshFilterClassID = 33;
-constexpr int kColliderClassID = 56;
-constexpr int kRendererClassID = 25;
 } // namespace
 
 Quelt::GameObject* CreatePrimitive(int type)
@@ -35,14 +30,14 @@ Quelt::GameObject* CreatePrimitive(int type)
         CreateGameObject(row.name, "MeshFilter", row.colliderClass, "MeshRenderer", nullptr);
     BuiltinResourceManager& resources = GetBuiltinResourceManager();
 
-    if (Quelt::Component* meshFilter = gameObject->QueryComponentImplementation(kMeshFilterClassID))
+    if (Quelt::Component* meshFilter = gameObject->QueryComponentImplementation(ClassID(MeshFilter)))
         RenderingServices::SetMeshFilterSharedMesh(*meshFilter,
-                                                   resources.GetResource(kMeshClassID, row.meshName));
+                                                   resources.GetResource(ClassID(Mesh), row.meshName));
     // The collider was added before the mesh was known: fit it to the bounds now.
-    if (Quelt::Component* collider = gameObject->QueryComponentImplementation(kColliderClassID))
+    if (Quelt::Component* collider = gameObject->QueryComponentImplementation(ClassID(Collider)))
         SmartResetObject(*collider);
-    if (Quelt::Component* renderer = gameObject->QueryComponentImplementation(kRendererClassID))
+    if (Quelt::Component* renderer = gameObject->QueryComponentImplementation(ClassID(Renderer)))
         RenderingServices::SetRendererMaterial(
-            *renderer, resources.GetResource(kMaterialClassID, "Default-Diffuse.mat"), 0);
+            *renderer, resources.GetResource(ClassID(Material), "Default-Diffuse.mat"), 0);
     return gameObject;
 }

@@ -89,6 +89,15 @@ public:
     }
     Type GetType() override { return kPlainRequest; }
 
+    // Makes this the cached request's download into the cache: a stream in its body gets the disk-cache
+    // back end under the URL and version. Before any data arrives (it arrives in the frame loop).
+    void WriteIntoCache(const std::string& url, int version)
+    {
+        m_CacheDownload = true;
+        m_CacheUrl = url;
+        m_CacheVersion = version;
+    }
+
 private:
     void OnResponse(const std::string& headerBlock, int64_t expectedLength) override
     {
@@ -146,24 +155,40 @@ private:
 
 const char* const kCachedSource = "Runtime/Misc/WWWCached";
 
-// The download cache's request for an asset bundle: the bundle from the current cache when it holds it
-// (loaded on the loading thread, AsyncCachedQueltWebStream), else downloaded into the cache (when the
-// cache is ready; otherwise plainly), then loaded from there. A download the cache could not take is
-// fetched again plainly and its bundle extracted from memory. A cache load refused for a file of the
-// same name ends the request with its error; any other failed load downloads again. The bytes are never
-// readable (the bindings say so).
+// The download cache's request for an asset bundle. This platform routes no download through the
+// cache: the player's requests fail at construction ("Caching is not supported on this platform.") and
+// never reach the cache or the network. Started through the cache (in-process tests only), it takes the
+// bundle from the current cache when it holds it (loaded on the loading thread,
+// AsyncCachedQueltWebStream), else downloads it into the cache (when the cache is ready; otherwise
+// plainly), then loads it from there. A download the cache could not take is fetched again plainly and
+// its bundle extracted from memory. A cache load refused for a file of the same name ends the request
+// with its error; any other failed load downloads again. The bytes are never readable (the bindings say
+// so).
 class WWWCached final : public WWW
 {
 public:
-    WWWCached(const char* url, int version) : m_FullUrl(url != nullptr ? url : ""), m_Version(version)
+    enum class Start
+    {
+        kRefusedOnThisPlatform, // the player's request
+        kThroughCache           // the cache's own flow (CreateCachedThroughCache)
+    };
+
+    WWWCached(const char* url, int version, Start start)
+        : m_FullUrl(url != nullptr ? url : ""), m_Version(version)
     {
         ++s_WWWCount;
         std::string user;
         std::string password;
         m_Url = SplitUrlCredentials(m_FullUrl, &user, &password);
         m_CacheVersion = version;
+        if (start == Start::kRefusedOnThisPlatform)
+        {
+            m_Error = "Caching is not supported on this platform.";
+            m_Done = true;
+            return;
+        }
         CachingManager& caching = GetCachingManager();
-        if (caching.IsCached(m_FullUrl, m_Version))
+        if (caching.HoldsBundle(m_FullUrl, m_Version))
             m_CacheLoad = caching.LoadCached(m_FullUrl, m_Version);
         else
             StartDownload(caching.GetCurrentCache().IsReady());
@@ -358,11 +383,19 @@ private:
         m_CacheLoad = nullptr;
     }
 
+    // `cache`: the download is written into the cache (WWW::Create would ignore the flag).
     void StartDownload(bool cache)
     {
         ReleaseInner();
         printf_console("starting www download: %s\n", m_Url.c_str());
-        m_Inner = WWW::Create(m_FullUrl.c_str(), nullptr, 0, Headers(), cache, m_Version);
+        if (cache)
+        {
+            iPhoneWWW* download = new iPhoneWWW(m_FullUrl.c_str(), nullptr, 0, Headers());
+            download->WriteIntoCache(m_FullUrl, m_Version);
+            m_Inner = download;
+        }
+        else
+            m_Inner = WWW::Create(m_FullUrl.c_str(), nullptr, 0, Headers());
         m_Inner->Retain();
         m_Inner->SetThreadPriority(GetThreadPriority());
     }
@@ -424,22 +457,20 @@ void WWW::Release()
     delete this;
 }
 
-WWW* WWW::Create(const char* url, const char* postData, int postLength, const Headers& headers, bool cached,
-                 int cacheVersion)
+WWW* WWW::Create(const char* url, const char* postData, int postLength, const Headers& headers,
+                 bool /*cached*/, int /*cacheVersion*/)
 {
-    iPhoneWWW* request = new iPhoneWWW(url, postData, postLength, headers);
-    if (cached)
-    {
-        request->m_CacheDownload = true;
-        request->m_CacheUrl = url != nullptr ? url : "";
-        request->m_CacheVersion = cacheVersion;
-    }
-    return request;
+    return new iPhoneWWW(url, postData, postLength, headers);
 }
 
 WWW* WWW::CreateCached(const char* url, int version)
 {
-    return new WWWCached(url, version);
+    return new WWWCached(url, version, WWWCached::Start::kRefusedOnThisPlatform);
+}
+
+WWW* WWW::CreateCachedThroughCache(const char* url, int version)
+{
+    return new WWWCached(url, version, WWWCached::Start::kThroughCache);
 }
 
 void WWW::CallWhenDone(DoneFunction* function, Object* object, void* userData, CleanupFunction* cleanup)

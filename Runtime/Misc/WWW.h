@@ -45,18 +45,23 @@ public:
     };
 
     // A plain request: POST when `postData` is given with a length above 0 (the headers apply then
-    // only), else GET. `postLength` is -1 without post data. With `cached`, a compressed web stream in
-    // the body is written into the download cache under the URL and `cacheVersion` (its files are not
-    // published; the cached request loads them from the cache).
+    // only), else GET. `postLength` is -1 without post data. This platform ignores the cache flag and
+    // version: no request of the player writes into the download cache.
     static WWW* Create(const char* url, const char* postData, int postLength, const Headers& headers,
                        bool cached = false, int cacheVersion = 0);
-    // A request for an asset bundle through the download cache (WWWCached): the bundle of the URL and
-    // version from the current cache when it holds it (loaded on the loading thread), else downloaded
-    // into the cache ("starting www download: URL") and loaded from there ("loading from cache: URL");
-    // while the cache is not ready, or when it cannot take the download, the download is used as it is.
-    // Only its asset bundle is readable. Done once its bundle is loaded or its download (not through the
-    // cache) has finished; it waits on the preload manager's frame step.
+    // The scripts' request for an asset bundle through the download cache (WWWCached). This platform
+    // routes no download through the cache: the request is done at once with the error "Caching is not
+    // supported on this platform.", reading its bundle logs that error and gives none, and it never
+    // touches the cache or the network. Only its asset bundle is readable.
     static WWW* CreateCached(const char* url, int version);
+    // The same request started without that refusal, running the cache's own flow: in-process tests only
+    // (the player and the bindings never make it). The bundle of the URL and version comes from the
+    // current cache when it holds it (loaded on the loading thread), else it is downloaded into the cache
+    // ("starting www download: URL") and loaded from there ("loading from cache: URL"); while the cache is
+    // not ready, or when it cannot take the download, the download is used as it is. Done once its bundle
+    // is loaded or its download (not through the cache) has finished; it waits on the preload manager's
+    // frame step.
+    static WWW* CreateCachedThroughCache(const char* url, int version);
 
     void Retain();
     // The last reference deletes the request (an unfinished one's destructor stops its transfer).
@@ -81,7 +86,8 @@ public:
     virtual int GetSecurityPolicy() { return 1; }
     virtual Type GetType() = 0;
     virtual QueltWebStream* GetQueltWebStream() { return m_Stream; }
-    // Whether the download goes into the download cache (Create's `cached`).
+    // Whether the download goes into the download cache (only the inner download of a request made
+    // through CreateCachedThroughCache).
     bool IsCachedDownload() const { return m_CacheDownload; }
     // A cached request's bundle (once done; null on failure); null for a plain request.
     virtual AssetBundle* GetCachedAssetBundle() { return nullptr; }

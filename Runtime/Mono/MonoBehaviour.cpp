@@ -432,9 +432,7 @@ void MonoBehaviour::CallFrameMethod(int slot)
     {
         if (!IsActive())
             return;
-        const int instanceID = GetInstanceID();
-        if (MonoObject* exception = ScriptCallDispatch::Call(boundSlot))
-            LogException(exception, instanceID);
+        CallBoundFrameMethod(boundSlot);
         return;
     }
     MonoMethod* method = GetMethod(slot);
@@ -455,9 +453,47 @@ void MonoBehaviour::CallFrameMethod(int slot)
         CallMethod(method, (*m_MethodPointers)[static_cast<size_t>(slot)]);
         return;
     }
-    const int instanceID = GetInstanceID();
-    if (MonoObject* exception = ScriptCallDispatch::Call(bound))
-        LogException(exception, instanceID);
+    CallBoundFrameMethod(bound);
+}
+
+void MonoBehaviour::CallBoundFrameMethod(int boundSlot)
+{
+    // Called by the walk in progress itself: the dispatcher may go on with the walk's next script
+    // components (TakeNextWalkedFrameSlot) before it returns here.
+    const ScriptCallDispatch::Run outer =
+        ScriptCallDispatch::BeginRun(BehaviourWalk::GetCalled() == this, GetInstanceID());
+    MonoObject* exception = ScriptCallDispatch::Call(boundSlot);
+    // The component whose method threw: the last one the run called.
+    const SInt32 thrower = ScriptCallDispatch::EndRun(outer);
+    if (exception != nullptr)
+        LogException(exception, thrower);
+}
+
+int MonoBehaviour::TakeNextWalkedFrameSlot()
+{
+    if (!ScriptCallDispatch::RunContinues())
+        return -1;
+    void (Behaviour::*operation)() = nullptr;
+    Behaviour* next = BehaviourWalk::PeekNext(&operation);
+    // Script components are of exactly the engine class nearly always: that test comes first.
+    if (next == nullptr ||
+        (next->GetClassID() != ClassID(MonoBehaviour) && !next->IsDerivedFrom(ClassID(MonoBehaviour))))
+        return -1;
+    const int slot = operation == &Behaviour::Update        ? kUpdate
+                     : operation == &Behaviour::LateUpdate  ? kLateUpdate
+                     : operation == &Behaviour::FixedUpdate ? kFixedUpdate
+                                                            : -1;
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(next);
+    // Only what the walk's own call would do at once: a started, bound, active component's method.
+    // Everything else (a pending Start, a first bind, the runtime invoke) the walk calls itself.
+    if (slot < 0 || !behaviour->m_DidStart || !behaviour->IsInstanceValid())
+        return -1;
+    const int boundSlot = behaviour->m_FrameMethodSlots[slot];
+    if (boundSlot < 0 || !behaviour->IsActive())
+        return -1;
+    BehaviourWalk::TakeNext();
+    ScriptCallDispatch::SetRunInstance(behaviour->GetInstanceID());
+    return boundSlot;
 }
 
 void MonoBehaviour::UnbindFrameMethods()

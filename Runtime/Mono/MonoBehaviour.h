@@ -166,6 +166,12 @@ public:
     static void DelayedAwakeCall(Object* object, void* userData);
     static void DelayedStartCall(Object* object, void* userData);
 
+    // The script call dispatcher's next slot while it runs the behaviour walk in progress: the walk's
+    // next behaviour, taken from the walk, when it is a started, active script component whose walked
+    // method (Update, LateUpdate, FixedUpdate) is bound; -1 otherwise, and outside a run that the
+    // walk itself started (the walk then calls that behaviour itself).
+    static int TakeNextWalkedFrameSlot();
+
     // The engine fields as serialized ("m_GameObject", "m_Enabled", "m_Script", "m_Name"); answers the
     // script reference as transferred (a copy: the component's own reference is not changed here).
     template <class TransferFunction> PPtr<MonoScript> TransferEngineData(TransferFunction& transfer);
@@ -177,6 +183,8 @@ private:
     // Calls the per-frame method in `slot` through its dispatch slot, bound on the first call (the
     // runtime invoke when it cannot be bound).
     void CallFrameMethod(int slot);
+    // Calls a bound slot and reports what it threw against the component whose method threw.
+    void CallBoundFrameMethod(int boundSlot);
     void UnbindFrameMethods();
     // Cuts the managed IDList off its native state (its calls then throw) and frees the handle.
     void ReleaseGUIIDList();
@@ -210,8 +218,8 @@ PPtr<MonoScript> MonoBehaviour::TransferEngineData(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     PPtr<MonoScript> script = m_Script;
-    transfer.Transfer(script, "m_Script", 0x22);
-    transfer.Transfer(m_Name, "m_Name", 0x1);
+    transfer.Transfer(script, "m_Script", kHintBit5 | KeepReferenceFlag);
+    transfer.Transfer(m_Name, "m_Name", kHintBit0);
     return script;
 }
 

@@ -91,8 +91,9 @@ bool ExtractLineAndPath(const std::string& stackTrace, size_t& position, int& li
 // Relative, or below the current directory.
 bool IsScriptAssetPath(const std::string& path);
 
-// The log preprocessor: fills the stack traces, file and line of messages that scripts log through
-// Debug (main thread, with a script manager). Installed by the script manager, removed by it and by
-// CleanupMono.
+// A log preprocessor that fills the stack traces, file and line of messages that scripts log through
+// Debug (main thread, with a script manager). The player installs none: the engine's logging writes a
+// script's line as it is passed in, without a stack trace under it (the script manager and CleanupMono
+// still remove any installed one); tests install it to read a line's trace and source.
 void ScriptingLogPreprocessor(std::string& message, std::string& strippedStackTrace, std::string& stackTrace,
                               int errorNumber, std::string& file, int* line, int mode, int objectInstanceID);

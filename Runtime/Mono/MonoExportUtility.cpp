@@ -157,7 +157,7 @@ MonoArray* MakeWrapperArray(const Container& objects, int classID, Resolve resol
     MonoClass* elementClass = MonoManager::ClassIDToMonoClass(classID);
     if (elementClass == nullptr)
         return nullptr;
-    MonoArray* array = mono_array_new(mono_domain_get(), elementClass, objects.size());
+    MonoArray* array = NewMonoArray(elementClass, objects.size());
     for (size_t i = 0; i < objects.size(); ++i)
     {
         // mono_array_setref goes through the write barrier.

@@ -346,7 +346,6 @@ int MonoManager::ReloadAssembly(const dynamic_bitset& mask)
     ResetScriptingTypeCaches();
     if (!ScriptCallDispatch::Install(m_ScriptImages[0]))
         ScriptCallDispatch::Uninstall();
-    RegisterLogPreprocessor(&ScriptingLogPreprocessor);
 
     std::vector<Object*> scripts;
     Object::FindObjectsOfType(ClassID(MonoScript), &scripts);
@@ -727,6 +726,16 @@ MonoMethod* MonoManager::GetStaticMonoMethodDontRequireHack(const char* classNam
 {
     MonoClass* klass = GetMonoClass(className, kEngineNameSpace);
     return klass ? mono_class_get_method_from_name(klass, methodName, -1) : nullptr;
+}
+
+MonoClass* GetEngineValueClass(MonoClass* CommonMonoClasses::*which, const char* name, MonoObject* beside)
+{
+    if (const MonoManager* manager = GetMonoManagerPtr())
+        if (MonoClass* kept = manager->GetCommonClasses().*which)
+            return kept;
+    if (beside == nullptr)
+        return nullptr;
+    return mono_class_from_name(mono_class_get_image(mono_object_get_class(beside)), kEngineNameSpace, name);
 }
 
 int GetClassIDFromMonoClass(MonoClass* klass)

@@ -229,6 +229,12 @@ extern MonoClass** gClassIDToClass;
 extern MonoVTable** gClassIDToVTable;
 extern int gClassIDTableSize;
 
+// A value class of the engine assembly that the script manager keeps (`which`, e.g.
+// &CommonMonoClasses::vector3), so that a binding asked every frame finds it without a lookup by
+// name; without a manager (bindings registered alone in tests) the class named `name` beside
+// `beside`'s own class, null when neither is there.
+MonoClass* GetEngineValueClass(MonoClass* CommonMonoClasses::*which, const char* name, MonoObject* beside);
+
 // The engine class ID of a managed class: the first class in its base chain that is in namespace
 // QueltEngine and names a registered engine class ("ScriptableObject" reads as "MonoBehaviour");
 // -1 when none.

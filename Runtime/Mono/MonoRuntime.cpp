@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 std::vector<std::string> gMonoPaths;
 std::string gQueltEngineDLL;
@@ -35,6 +36,20 @@ void RuntimeLogHandler(const char* domain, const char* level, const char* messag
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(1);
+}
+
+// The runtime's plain output (its g_print). The root domain asks for "v2.0.50727", which Debian's
+// runtime lacks: it says so in two lines and uses its 4.x profile. The player's console is not to carry
+// that notice, so those two lines are left out; everything else the runtime prints goes on as it was.
+void RuntimePrintHandler(const char* text, mono_bool)
+{
+    static const char* const kVersionNotice[] = {"WARNING: The requested runtime version ",
+                                                 "Using default runtime: "};
+    for (const char* notice : kVersionNotice)
+        if (std::strncmp(text, notice, std::strlen(notice)) == 0)
+            return;
+    std::fputs(text, stdout);
+    std::fflush(stdout);
 }
 
 // The first problem of the core library that the runtime will load from the search folders, or empty.
@@ -130,6 +145,7 @@ bool InitializeMonoFromMain(const std::vector<std::string>& monoPaths, const std
         return false;
     }
 
+    mono_trace_set_print_handler(&RuntimePrintHandler);
     MonoDomain* domain = mono_jit_init_version("Quelt Root Domain", "v2.0.50727");
     if (domain == nullptr)
         return false;

@@ -10,7 +10,8 @@
 // frame catches on a thread the runtime created ends that thread, not the process; Mono 6.8 takes it
 // from configuration text), checks the core library and its image as AssemblyFileCheck.h does (a
 // problem is printed and answers false: the runtime would abort on them), creates the one root domain
-// "Quelt Root Domain" ("v2.0.50727": the runtime warns on stdout and uses its 4.x profile), marks the
+// "Quelt Root Domain" ("v2.0.50727": the runtime uses its 4.x profile; its two-line notice of that is
+// kept off the console, the rest of its plain output passes), marks the
 // calling thread as the runtime's main thread, fills the engine core's scripting hooks and registers
 // every internal call. It answers false when the domain cannot be created; nothing after that step
 // happens then. From then on a fatal runtime error (an image the runtime cannot load, for one) ends the

@@ -127,10 +127,10 @@ template <class TransferFunction> void MonoScript::Transfer(TransferFunction& tr
     // The text-asset fields are not serialized for a script asset: NamedObject's name only.
     NamedObject::Transfer(transfer);
     TransferSetVersion(transfer, 3);
-    transfer.Transfer(m_ClassName, "m_ClassName", 16);
-    transfer.Transfer(m_Namespace, "m_Namespace", 16);
-    transfer.Transfer(m_AssemblyName, "m_AssemblyName", 16);
-    transfer.Transfer(m_IsEditorScript, "m_IsEditorScript", kHideInEditorMask);
+    transfer.Transfer(m_ClassName, "m_ClassName", kHintBit4);
+    transfer.Transfer(m_Namespace, "m_Namespace", kHintBit4);
+    transfer.Transfer(m_AssemblyName, "m_AssemblyName", kHintBit4);
+    transfer.Transfer(m_IsEditorScript, "m_IsEditorScript", kHintBit0);
 }
 
 MonoScript* CreateMonoScriptFromMonoClass(MonoClass* klass);

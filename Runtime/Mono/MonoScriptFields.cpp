@@ -29,7 +29,7 @@ template <class T> constexpr bool kIsWrite = std::is_same_v<T, StreamedBinaryWri
 template <class T> constexpr bool kIsProxy = std::is_same_v<T, ProxyTransfer>;
 template <class T> constexpr bool kIsRemap = std::is_same_v<T, RemapPPtrTransfer>;
 
-constexpr TransferMetaFlags kScriptBoolFlags = kSimpleFieldFlag | 0x100;
+constexpr TransferMetaFlags kScriptBoolFlags = kSimpleFieldFlag | kBooleanValueFlag;
 
 // ECMA-335 FieldAttributes and TypeAttributes.
 constexpr uint32_t kFieldAccessMask = 0x7;

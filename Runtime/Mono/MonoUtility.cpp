@@ -1,5 +1,6 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/MonoException.h"
+#include "Runtime/Threads/Thread.h"
 
 #include <cstring>
 #include <vector>
@@ -62,30 +63,39 @@ std::u16string ConvertUtf8ToUtf16Replacing(const char* text, size_t length)
 
 void ConvertUtf8ToUtf16Replacing(const char* text, size_t length, std::u16string& out)
 {
-    out.clear();
-    out.reserve(length);
+    // A text never has more UTF-16 units than UTF-8 bytes: the units are written in place and the
+    // string cut to them afterwards.
+    out.resize(length);
+    char16_t* units = out.data();
+    size_t written = 0;
     const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
     size_t i = 0;
     while (i < length)
     {
+        if (s[i] < 0x80)
+        {
+            units[written++] = static_cast<char16_t>(s[i++]);
+            continue;
+        }
         char32_t code = 0;
         const size_t n = WellFormedSequenceLength(s + i, length - i, code);
         if (n == 0)
         {
-            out.push_back(u'\uFFFD');
+            units[written++] = u'\uFFFD';
             ++i;
             continue;
         }
         if (code >= 0x10000)
         {
             code -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+            units[written++] = static_cast<char16_t>(0xD800 + (code >> 10));
+            units[written++] = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
         }
         else
-            out.push_back(static_cast<char16_t>(code));
+            units[written++] = static_cast<char16_t>(code);
         i += n;
     }
+    out.resize(written);
 }
 
 bool IsValidUtf8(const char* text)
@@ -182,13 +192,58 @@ int mono_array_length_safe(MonoArray* array)
     return array ? static_cast<int>(mono_array_length(array)) : 0;
 }
 
+namespace
+{
+struct ArrayClassEntry
+{
+    MonoClass* elementClass = nullptr;
+    MonoDomain* domain = nullptr;
+    MonoVTable* arrayVTable = nullptr;
+};
+constexpr size_t kArrayClassCacheSize = 64;
+ArrayClassEntry gArrayClassCache[kArrayClassCacheSize];
+
+size_t ArrayClassSlot(const MonoClass* elementClass)
+{
+    const uintptr_t bits = reinterpret_cast<uintptr_t>(elementClass);
+    return static_cast<size_t>((bits >> 4) ^ (bits >> 11)) & (kArrayClassCacheSize - 1);
+}
+} // namespace
+
+MonoArray* NewMonoArray(MonoClass* elementClass, uintptr_t count)
+{
+    if (elementClass == nullptr)
+        return nullptr;
+    MonoDomain* domain = mono_domain_get();
+    if (!Thread::CurrentThreadIsMainThread())
+        return mono_array_new(domain, elementClass, count);
+    ArrayClassEntry& entry = gArrayClassCache[ArrayClassSlot(elementClass)];
+    if (entry.elementClass != elementClass || entry.domain != domain)
+    {
+        MonoClass* arrayClass = mono_array_class_get(elementClass, 1);
+        MonoVTable* vtable = arrayClass ? mono_class_vtable(domain, arrayClass) : nullptr;
+        if (vtable == nullptr)
+            return mono_array_new(domain, elementClass, count);
+        entry.elementClass = elementClass;
+        entry.domain = domain;
+        entry.arrayVTable = vtable;
+    }
+    return mono_array_new_specific(entry.arrayVTable, count);
+}
+
+void ResetMonoArrayClassCache()
+{
+    for (ArrayClassEntry& entry : gArrayClassCache)
+        entry = ArrayClassEntry();
+}
+
 MonoArray* CreateStructArray(const void* source, int count, MonoClass* elementClass)
 {
     if (elementClass == nullptr)
         return nullptr;
     if (source == nullptr || count < 0)
         count = 0;
-    MonoArray* array = mono_array_new(mono_domain_get(), elementClass, static_cast<uintptr_t>(count));
+    MonoArray* array = NewMonoArray(elementClass, static_cast<uintptr_t>(count));
     if (array && count > 0)
     {
         const int32_t elementSize =

@@ -35,6 +35,13 @@ bool IsValidUtf8(const char* text);
 int mono_array_length_safe(MonoArray* array);
 // An array of `count` elements of the value class copied from `source`; 0 elements for a null source.
 MonoArray* CreateStructArray(const void* source, int count, MonoClass* elementClass);
+// A new one-dimensional array of `count` elements of `elementClass` (null for a null class), as
+// mono_array_new makes it. On the main thread the array class's vtable is kept per element class:
+// the runtime's own call looks the array class up under its locks every time (about 400
+// instructions, a fifth of a script combining meshes from their channel arrays).
+MonoArray* NewMonoArray(MonoClass* elementClass, uintptr_t count);
+// Forgets the kept array vtables (the assemblies or the domain are going away).
+void ResetMonoArrayClassCache();
 
 // True for a non-null boxed boolean whose value is not 0.
 bool MonoObjectToBool(MonoObject* object);

@@ -129,6 +129,7 @@ void Unbind(int slot)
 namespace Detail
 {
 int (*gEntry)(int slot) = nullptr;
+Run gRun;
 
 MonoObject* TakeThrown()
 {

@@ -34,9 +34,45 @@ inline bool IsInstalled()
 }
 
 // Calls the slot's method (a bound slot: the dispatcher is installed); answers the exception the
-// method threw, null when it returned. Inline: it is the per-frame call itself.
+// method threw, null when it returned. Inline: it is the per-frame call itself. Inside a run that
+// continues, the dispatcher goes on calling the slots that MonoBehaviour::TakeNextWalkedFrameSlot
+// hands out (the behaviour walk's next script components) until it answers -1 or a method throws.
 inline MonoObject* Call(int slot)
 {
     return Detail::gEntry(slot) == 0 ? nullptr : Detail::TakeThrown();
+}
+
+// A run of calls: whether Call may go on with the walk's next script components, and the instance
+// ID of the component it called last.
+struct Run
+{
+    bool continues = false;
+    SInt32 instanceID = 0;
+};
+namespace Detail
+{
+extern Run gRun;
+} // namespace Detail
+// Starts a run for the component `instanceID`; answers the run it replaces, for EndRun.
+inline Run BeginRun(bool continues, SInt32 instanceID)
+{
+    const Run outer = Detail::gRun;
+    Detail::gRun = {continues, instanceID};
+    return outer;
+}
+// Ends the run, putting `outer` back; answers the instance ID of the component called last.
+inline SInt32 EndRun(const Run& outer)
+{
+    const SInt32 last = Detail::gRun.instanceID;
+    Detail::gRun = outer;
+    return last;
+}
+inline bool RunContinues()
+{
+    return Detail::gRun.continues;
+}
+inline void SetRunInstance(SInt32 instanceID)
+{
+    Detail::gRun.instanceID = instanceID;
 }
 } // namespace ScriptCallDispatch

@@ -321,6 +321,7 @@ int LookUpEngineClassID(MonoClass* klass, bool& isScriptClass)
 
 void ResetScriptingTypeCaches()
 {
+    ResetMonoArrayClassCache();
     gRuntimeTypeLayout = RuntimeTypeLayout();
     for (VTableClassEntry& entry : gVTableClassCache)
         entry = VTableClassEntry();
@@ -471,8 +472,11 @@ MonoObject* MonoGetComponentImplementation(GameObject& gameObject, MonoReflectio
                              : ObjectToMonoObjectImpl(gameObject.QueryComponentImplementation(classID));
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
-        // Script components are exactly of the engine class nearly always: that test comes first.
+        // Script components are exactly of the engine class nearly always: that test comes first; the
+        // transform, nearly always the first component, is never one and skips the class table.
         const int componentClassID = gameObject.GetComponentClassIDAtIndex(i);
+        if (componentClassID == ClassID(Transform))
+            continue;
         if (componentClassID != ClassID(MonoBehaviour) &&
             !Object::IsDerivedFromClassID(componentClassID, ClassID(MonoBehaviour)))
             continue;
@@ -539,7 +543,7 @@ MonoArray* MonoGetComponentsImplementation(GameObject& gameObject, MonoReflectio
     MonoClass* elementClass = typedArray ? klass : MonoManager::ClassIDToMonoClass(ClassID(Component));
     if (elementClass == nullptr)
         return nullptr;
-    MonoArray* array = mono_array_new(mono_domain_get(), elementClass, found.size());
+    MonoArray* array = NewMonoArray(elementClass, found.size());
     for (size_t i = 0; i < found.size(); ++i)
         mono_array_setref(array, i, ObjectToMonoObjectImpl(found[i]));
     return array;
@@ -789,7 +793,7 @@ MonoArray* MonoFindObjectsOfType(MonoReflectionType* type, int findMode)
             continue;
         kept[count++] = object;
     }
-    MonoArray* array = mono_array_new(mono_domain_get(), klass, count);
+    MonoArray* array = NewMonoArray(klass, count);
     for (size_t i = 0; i < count; ++i)
         mono_array_setref(array, i, ObjectToMonoObjectImpl(kept[i]));
     return array;

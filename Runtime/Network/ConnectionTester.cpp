@@ -15,12 +15,6 @@ double TesterNowSeconds()
 {
     return double(TransportPeer::GetTime()) / 1000.0;
 }
-
-// IDs the transport reports itself; data a remote peer starts with one is never taken.
-bool IsTesterTransportReportID(uint8_t id)
-{
-    return (id >= 14 && id <= 28) || (id >= 69 && id <= 74) || id == 108;
-}
 } // namespace
 
 ConnectionTester::ConnectionTester(NetworkManager& manager, const SystemAddress& address)
@@ -235,7 +229,7 @@ void ConnectionTester::HandlePacket(const TransportPacket& packet, bool& stop)
         stop = true;
         return;
     }
-    if (IsTesterTransportReportID(id))
+    if (IsTransportReportID(id))
     {
         m_Manager.NetworkError(
             Format("The connection tester refused message %d from %s, which only the transport reports.",

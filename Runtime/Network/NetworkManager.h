@@ -226,7 +226,7 @@ public:
     std::string GetIncomingPassword() const { return m_IncomingPassword; }
     bool IsPasswordProtected() const { return !m_IncomingPassword.empty(); }
 
-    // ---- players ----
+    // ---- players (NetworkPlayers.cpp, with the handshake) ----
     PlayerTable* GetPlayerEntry(int player);
     PlayerTable* GetPlayerEntry(const SystemAddress& address);
     int GetIndexFromSystemAddress(const SystemAddress& address) const;
@@ -247,7 +247,7 @@ public:
     int GetLastPing(int player) const;
     int GetAveragePing(int player) const { return GetLastPing(player); }
 
-    // ---- groups ----
+    // ---- groups (NetworkPlayers.cpp) ----
     void SetSendingGroupEnabled(int group, bool enabled);
     bool MaySend(int group) const;
     void SetSendingGroupEnabled(int player, int group, bool enabled);
@@ -255,7 +255,7 @@ public:
     bool MaySendToPlayer(const SystemAddress& address, int group);
     bool MayReceiveFromPlayer(const SystemAddress& address, int group);
 
-    // ---- views ----
+    // ---- views (NetworkViewLookup.cpp) ----
     // The view's node joins the named list (the view removes itself).
     void AddNetworkView(ListNode<NetworkView>& node) { m_NetworkViews.push_back(node); }
     void AddNonSyncNetworkView(ListNode<NetworkView>& node) { m_NonSyncNetworkViews.push_back(node); }
@@ -276,7 +276,7 @@ public:
     int GetNetworkViewIDOwner(const NetworkViewID& id) const;
     size_t GetInitIndexCount() const { return m_UsedInitIndices.size(); }
 
-    // ---- calls by name: routing and the buffer ----
+    // ---- calls by name: routing and the buffer (NetworkRPCRouting.cpp) ----
     // Every manager's transport runs calls of the names registered (now or later) with the view's handler.
     static void RegisterRPC(const std::string& name);
     void PerformRPC(const std::string& name, int mode, const BitStream& stream, const NetworkViewID& viewID,
@@ -343,6 +343,9 @@ public:
     void NetworkLog(const std::string& text) const;
 
 private:
+    // Every group enabled: the sending mask of a server that starts and of a client that connected.
+    static constexpr uint32_t kAllGroups = 0xFFFFFFFFu;
+
     bool StartPeer(unsigned connections, int listenPort);
     int ConnectStarted(const std::string& ip, int remotePort, const std::string& password);
     void Dispatch(TransportPacket& packet);

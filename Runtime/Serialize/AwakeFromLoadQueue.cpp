@@ -2,24 +2,15 @@
 
 #include <algorithm>
 
-namespace
-{
-constexpr int kRigidbodyClassID = 54;
-constexpr int kClass156 = 156;
-constexpr int kScriptClassID = 114;
-constexpr int kGameObjectClassID = 1;
-constexpr int kComponentClassID = 2;
-} // namespace
-
 AwakeFromLoadQueue::QueueKind AwakeFromLoadQueue::QueueForClass(int classID)
 {
-    if (classID == kScriptClassID)
+    if (classID == ClassID(MonoBehaviour))
         return kScriptQueue;
-    if (classID == kClass156)
+    if (classID == kQueuedUnregisteredClassID)
         return kClass156Queue;
-    if (classID == kRigidbodyClassID)
+    if (classID == ClassID(Rigidbody))
         return kRigidbodyQueue;
-    if (classID == kGameObjectClassID || Object::IsDerivedFromClassID(classID, kComponentClassID))
+    if (classID == ClassID(GameObject) || Object::IsDerivedFromClassID(classID, ClassID(Component)))
         return kGameObjectAndComponentQueue;
     return kOtherQueue;
 }

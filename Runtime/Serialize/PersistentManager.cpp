@@ -249,6 +249,7 @@ PersistentManager::~PersistentManager()
     for (ThreadedAwakeData& data : m_ThreadedObjectActivationQueue)
         UnloadObject(data.object);
     m_ThreadedObjectActivationQueue.clear();
+    m_ActivationQueueLength.store(0, std::memory_order_release);
     m_OnDemandThreadLoadedObjects.clear();
 }
 
@@ -844,6 +845,7 @@ ThreadedAwakeData* PersistentManager::CreateThreadActivationQueueEntry(SInt32 in
 {
     Mutex::AutoLock lock(m_IntegrationMutex);
     m_ThreadedObjectActivationQueue.emplace_back(instanceID);
+    m_ActivationQueueLength.fetch_add(1, std::memory_order_release);
     return &m_ThreadedObjectActivationQueue.back();
 }
 
@@ -878,6 +880,7 @@ Object* PersistentManager::LoadFromActivationQueue(SInt32 instanceID)
         }
         object = found->object;
         m_ThreadedObjectActivationQueue.erase(found);
+        m_ActivationQueueLength.fetch_sub(1, std::memory_order_release);
         if (object != nullptr)
             Object::RegisterInstanceID(object);
     }
@@ -913,6 +916,5 @@ Object* PersistentManager::GetFromActivationQueue(SInt32 instanceID)
 
 bool PersistentManager::HasThreadedObjectsToIntegrate()
 {
-    Mutex::AutoLock lock(m_IntegrationMutex);
-    return !m_ThreadedObjectActivationQueue.empty();
+    return m_ActivationQueueLength.load(std::memory_order_acquire) != 0;
 }

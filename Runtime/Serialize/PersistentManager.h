@@ -413,6 +413,10 @@ protected:
     std::atomic<bool> m_AllowIntegration{false};
     IntegrationClock m_IntegrationClock = nullptr;
     std::list<ThreadedAwakeData, PoolNodeAllocator<ThreadedAwakeData>> m_ThreadedObjectActivationQueue;
+    // The queue's length, written with it under the integration mutex and read without it: the main
+    // thread asks whether anything waits between every step of a load, and taking the mutex for that
+    // stalled the loading thread's appends, one per object read.
+    std::atomic<size_t> m_ActivationQueueLength{0};
     std::set<SInt32> m_OnDemandThreadLoadedObjects;
 
     // While WriteFile runs: the file being written and its index (external references go there).

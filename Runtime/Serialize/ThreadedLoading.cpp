@@ -250,6 +250,7 @@ void PersistentManager::IntegrateThreadedObjects(float budgetSeconds)
         }
         Object* object = data.object;
         m_ThreadedObjectActivationQueue.pop_front();
+        m_ActivationQueueLength.fetch_sub(1, std::memory_order_release);
         if (object != nullptr)
             Object::RegisterInstanceID(object);
         // The loading thread may append entries while the object wakes.
@@ -290,6 +291,7 @@ void PersistentManager::IntegrateAllThreadedObjects()
             queue.Add(*data.object, data.oldType, data.didTypeTreeChange);
         }
         m_ThreadedObjectActivationQueue.pop_front();
+        m_ActivationQueueLength.fetch_sub(1, std::memory_order_release);
     }
     UnlockObjectCreation();
     queue.PersistentManagerAwakeFromLoad(kDidLoadThreaded);

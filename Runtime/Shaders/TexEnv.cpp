@@ -3,6 +3,7 @@
 #include "External/vorlex/ParserRecords.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderRuntimeHooks.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -193,7 +194,7 @@ void TexEnv::CalculateFullMatrix()
     float s = 0.0f;
     if (m_Rotation != 0.0f)
     {
-        const float radians = m_Rotation / 360.0f * 2.0f * 3.14159265358979f;
+        const float radians = m_Rotation / 360.0f * 2.0f * kPI;
         c = std::cos(radians);
         s = std::sin(radians);
     }

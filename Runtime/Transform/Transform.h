@@ -224,7 +224,7 @@ template <class TransferFunction> void Transform::Transfer(TransferFunction& tra
     transfer.Transfer(m_LocalRotation, "m_LocalRotation", kSimpleFieldFlag);
     transfer.Transfer(m_LocalPosition, "m_LocalPosition", kSimpleFieldFlag);
     transfer.Transfer(m_LocalScale, "m_LocalScale", kSimpleFieldFlag);
-    transfer.Transfer(m_Children, "m_Children", 0x10061);
-    transfer.Transfer(m_Father, "m_Father", 0x10081);
+    transfer.Transfer(m_Children, "m_Children", kHintBit16 | StrongReferenceFlag | kHintBit5 | kHintBit0);
+    transfer.Transfer(m_Father, "m_Father", kHintBit16 | NullIfNotRemappedFlag | kHintBit0);
     RecalculateTransformType();
 }

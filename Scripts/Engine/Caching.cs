@@ -2,8 +2,8 @@ using System;
 
 namespace QueltEngine
 {
-// The download cache of asset bundles as scripts see it (static members only); WWW.LoadFromCacheOrDownload
-// fills it, and IsVersionCached answers whether it holds a bundle's version.
+// The download cache of asset bundles as scripts see it (static members only). This platform routes no
+// download through it (WWW.LoadFromCacheOrDownload is refused at once), so IsVersionCached answers false.
 public sealed partial class Caching
 {
 }

@@ -1,29 +1,5 @@
 namespace QueltEngine
 {
-// How one of a ConfigurableJoint's six motions moves.
-public enum ConfigurableJointMotion
-{
-    Locked = 0,
-    Limited = 1,
-    Free = 2
-}
-
-// Which drives turn a ConfigurableJoint: the X and YZ drives, or the slerp drive.
-public enum RotationDriveMode
-{
-    XYAndZ = 0,
-    Slerp = 1
-}
-
-// What of a ConfigurableJoint is put back when it drifts past its projection distance (and angle): the
-// values are the physics kit's (1 the anchor and the turn, 2 the anchor only).
-public enum JointProjectionMode
-{
-    None = 0,
-    AnchorAndTurn = 1,
-    AnchorOnly = 2
-}
-
 // A joint with every linear and angular motion locked, limited or free, soft limits, position and
 // velocity drives toward targets, and frames that may be set in world space.
 public partial class ConfigurableJoint : Joint

@@ -1,16 +1,5 @@
 namespace QueltEngine
 {
-// The six faces of a cube texture, in the order of its images.
-public enum CubemapFace
-{
-    PlusX = 0,
-    MinusX = 1,
-    PlusY = 2,
-    MinusY = 3,
-    PlusZ = 4,
-    MinusZ = 5
-}
-
 // A cube texture: six square faces; the constructor creates the native cubemap.
 public partial class Cubemap : Texture
 {

@@ -72,10 +72,10 @@ public partial class Event
             if (!GUI.enabled)
                 return m_Type == (int)EventType.Repaint || m_Type == (int)EventType.Layout || m_Type == (int)EventType.Used
                     ? (EventType)m_Type : EventType.Ignore;
-            if (GUIClip.enabled)
-                return (EventType)m_Type;
+            // Only presses and releases (and the drag-and-drop kinds) depend on the clip; the others are
+            // answered without asking it.
             if (m_Type == 0 || m_Type == 1 || m_Type == 9 || m_Type == 10)
-                return EventType.Ignore;
+                return GUIClip.enabled ? (EventType)m_Type : EventType.Ignore;
             return (EventType)m_Type;
         }
         set { m_Type = (int)value; }

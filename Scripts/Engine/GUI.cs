@@ -417,14 +417,11 @@ public partial class GUI
     {
         if (style == null)
             style = skin.button;
-        string baseName = style.name;
-        midStyle = skin.FindStyle(baseName + mid);
+        skin.FindSuffixedStyles(style, mid, first, last, out midStyle, out firstStyle, out lastStyle);
         if (midStyle == null)
             midStyle = style;
-        firstStyle = skin.FindStyle(baseName + first);
         if (firstStyle == null)
             firstStyle = midStyle;
-        lastStyle = skin.FindStyle(baseName + last);
         if (lastStyle == null)
             lastStyle = midStyle;
     }

@@ -77,11 +77,14 @@ public partial class GUILayout
     public static int Toolbar(int selected, Texture[] images, GUIStyle style, params GUILayoutOption[] options) { return Toolbar(selected, GUIContent.Temp(images), style, options); }
 
     // The row is as wide as its widest element times the count plus the collapsed margins between
-    // the elements' first, middle and last styles.
+    // the elements' first, middle and last styles. Only the layout event reads the size: the other
+    // events take the rect recorded then, so they measure nothing.
     public static int Toolbar(int selected, GUIContent[] contents, GUIStyle style, params GUILayoutOption[] options)
     {
         GUIStyle firstStyle, midStyle, lastStyle;
         GUI.FindStyles(ref style, out firstStyle, out midStyle, out lastStyle, GUI.kFirstSuffix, GUI.kMiddleSuffix, GUI.kLastSuffix);
+        if (Event.s_Current.type != EventType.Layout)
+            return GUI.Toolbar(GUILayoutUtility.GetRect(0, 0, style, options), selected, contents, style);
         int count = contents.Length;
         Vector2 size = Vector2.zero;
         for (int i = 0; i < count; i++)

@@ -146,8 +146,9 @@ internal class GUILayoutGroup : GUILayoutEntry
         GUIStyle spaceStyle = GUILayoutUtility.spaceStyle;
         if (isVertical)
         {
-            foreach (GUILayoutEntry child in entries)
+            for (int i = 0; i < entries.Count; i++)
             {
+                GUILayoutEntry child = entries[i];
                 child.CalcWidth();
                 RectOffset m = child.margin;
                 if (child.style != spaceStyle)
@@ -174,8 +175,9 @@ internal class GUILayoutGroup : GUILayoutEntry
         else
         {
             int last = 0;
-            foreach (GUILayoutEntry child in entries)
+            for (int i = 0; i < entries.Count; i++)
             {
+                GUILayoutEntry child = entries[i];
                 child.CalcWidth();
                 RectOffset m = child.margin;
                 if (child.style != spaceStyle)
@@ -240,8 +242,9 @@ internal class GUILayoutGroup : GUILayoutEntry
         {
             if (style != GUIStyle.none)
             {
-                foreach (GUILayoutEntry child in entries)
+                for (int i = 0; i < entries.Count; i++)
                 {
+                    GUILayoutEntry child = entries[i];
                     float offLeft = Mathf.Max(child.margin.left, padding.left);
                     float childX = x + offLeft;
                     float childWidth = width - Mathf.Max(child.margin.right, padding.right) - offLeft;
@@ -252,8 +255,11 @@ internal class GUILayoutGroup : GUILayoutEntry
             {
                 float x0 = x - margin.left;
                 float w0 = width + margin.horizontal;
-                foreach (GUILayoutEntry child in entries)
+                for (int i = 0; i < entries.Count; i++)
+                {
+                    GUILayoutEntry child = entries[i];
                     PlaceAcross(child, x0 + child.margin.left, w0 - child.margin.horizontal, true);
+                }
             }
             return;
         }
@@ -278,8 +284,9 @@ internal class GUILayoutGroup : GUILayoutEntry
         int last = 0;
         bool first = true;
         GUIStyle spaceStyle = GUILayoutUtility.spaceStyle;
-        foreach (GUILayoutEntry child in entries)
+        for (int i = 0; i < entries.Count; i++)
         {
+            GUILayoutEntry child = entries[i];
             float w = Mathf.Lerp(child.minWidth, child.maxWidth, t) + perStretch * child.stretchWidth;
             if (child.style != spaceStyle)
             {
@@ -334,8 +341,9 @@ internal class GUILayoutGroup : GUILayoutEntry
         if (isVertical)
         {
             int last = 0;
-            foreach (GUILayoutEntry child in entries)
+            for (int i = 0; i < entries.Count; i++)
             {
+                GUILayoutEntry child = entries[i];
                 child.CalcHeight();
                 RectOffset m = child.margin;
                 if (child.style != spaceStyle)
@@ -364,8 +372,9 @@ internal class GUILayoutGroup : GUILayoutEntry
         }
         else
         {
-            foreach (GUILayoutEntry child in entries)
+            for (int i = 0; i < entries.Count; i++)
             {
+                GUILayoutEntry child = entries[i];
                 child.CalcHeight();
                 RectOffset m = child.margin;
                 if (child.style != spaceStyle)
@@ -427,8 +436,9 @@ internal class GUILayoutGroup : GUILayoutEntry
         {
             if (style != GUIStyle.none)
             {
-                foreach (GUILayoutEntry child in entries)
+                for (int i = 0; i < entries.Count; i++)
                 {
+                    GUILayoutEntry child = entries[i];
                     float offTop = Mathf.Max(child.margin.top, padding.top);
                     float childY = y + offTop;
                     float childHeight = height - Mathf.Max(child.margin.bottom, padding.bottom) - offTop;
@@ -439,8 +449,11 @@ internal class GUILayoutGroup : GUILayoutEntry
             {
                 float y0 = y - margin.top;
                 float h0 = height + margin.vertical;
-                foreach (GUILayoutEntry child in entries)
+                for (int i = 0; i < entries.Count; i++)
+                {
+                    GUILayoutEntry child = entries[i];
                     PlaceAcross(child, y0 + child.margin.top, h0 - child.margin.vertical, false);
+                }
             }
             return;
         }
@@ -462,8 +475,9 @@ internal class GUILayoutGroup : GUILayoutEntry
         int last = 0;
         bool first = true;
         GUIStyle spaceStyle = GUILayoutUtility.spaceStyle;
-        foreach (GUILayoutEntry child in entries)
+        for (int i = 0; i < entries.Count; i++)
         {
+            GUILayoutEntry child = entries[i];
             float h = Mathf.Lerp(child.minHeight, child.maxHeight, t) + perStretch * child.stretchHeight;
             if (child.style != spaceStyle)
             {

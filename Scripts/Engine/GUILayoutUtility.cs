@@ -361,7 +361,9 @@ public class GUILayoutUtility
         {
             if (s_SpaceStyle == null)
                 s_SpaceStyle = new GUIStyle();
-            s_SpaceStyle.stretchWidth = false;
+            // Every setter pushes the whole style to its native record: only a changed value is set.
+            if (s_SpaceStyle.stretchWidth)
+                s_SpaceStyle.stretchWidth = false;
             return s_SpaceStyle;
         }
     }

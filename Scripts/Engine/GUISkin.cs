@@ -175,6 +175,70 @@ public sealed partial class GUISkin : ScriptableObject
         return (GUIStyle)m_Styles[styleName];
     }
 
+    // The styles named after `style` with each of three suffixes, as FindStyle finds them (null where
+    // there is none). Toolbars and scrollbars ask for them in every event: the answers are kept for a
+    // few base styles, and they hold while this skin's table (every change builds a new one) and the
+    // base style's name are the ones they were found under.
+    internal void FindSuffixedStyles(GUIStyle style, string suffix1, string suffix2, string suffix3,
+                                     out GUIStyle found1, out GUIStyle found2, out GUIStyle found3)
+    {
+        if (this != null && m_Styles == null)
+            BuildStyleCache();
+        string baseName = style.name;
+        SuffixedStyles kept = null;
+        if (this != null)
+        {
+            for (int i = 0; i < s_SuffixedStyles.Length; i++)
+            {
+                SuffixedStyles entry = s_SuffixedStyles[i];
+                if (entry != null && (object)entry.table == m_Styles && (object)entry.style == style &&
+                    (object)entry.baseName == baseName && (object)entry.suffix1 == suffix1 &&
+                    (object)entry.suffix2 == suffix2 && (object)entry.suffix3 == suffix3)
+                {
+                    kept = entry;
+                    break;
+                }
+            }
+        }
+        if (kept == null)
+        {
+            found1 = FindStyle(baseName + suffix1);
+            found2 = FindStyle(baseName + suffix2);
+            found3 = FindStyle(baseName + suffix3);
+            if (this == null)
+                return;
+            kept = s_SuffixedStyles[s_NextSuffixedStyles];
+            if (kept == null)
+                s_SuffixedStyles[s_NextSuffixedStyles] = kept = new SuffixedStyles();
+            s_NextSuffixedStyles = (s_NextSuffixedStyles + 1) % s_SuffixedStyles.Length;
+            kept.table = m_Styles;
+            kept.style = style;
+            kept.baseName = baseName;
+            kept.suffix1 = suffix1;
+            kept.suffix2 = suffix2;
+            kept.suffix3 = suffix3;
+            kept.found1 = found1;
+            kept.found2 = found2;
+            kept.found3 = found3;
+            return;
+        }
+        found1 = kept.found1;
+        found2 = kept.found2;
+        found3 = kept.found3;
+    }
+
+    // One kept answer of FindSuffixedStyles; the table it was found in names the skin and its build.
+    sealed class SuffixedStyles
+    {
+        internal Hashtable table;
+        internal GUIStyle style;
+        internal string baseName, suffix1, suffix2, suffix3;
+        internal GUIStyle found1, found2, found3;
+    }
+
+    static readonly SuffixedStyles[] s_SuffixedStyles = new SuffixedStyles[8];
+    static int s_NextSuffixedStyles;
+
     public GUIStyle GetStyle(string styleName)
     {
         GUIStyle style = FindStyle(styleName);

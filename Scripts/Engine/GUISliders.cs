@@ -58,9 +58,9 @@ public partial class GUI
     public static float HorizontalScrollbar(Rect position, float value, float size, float leftValue, float rightValue,
                                             GUIStyle style)
     {
-        return Scroller(position, value, size, leftValue, rightValue, style, skin.GetStyle(style.name + kThumbSuffix),
-                        skin.GetStyle(style.name + kLeftButtonSuffix), skin.GetStyle(style.name + kRightButtonSuffix),
-                        true);
+        GUIStyle thumb, leftButton, rightButton;
+        FindScrollbarStyles(style, kLeftButtonSuffix, kRightButtonSuffix, out thumb, out leftButton, out rightButton);
+        return Scroller(position, value, size, leftValue, rightValue, style, thumb, leftButton, rightButton, true);
     }
 
     public static float VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue)
@@ -73,9 +73,27 @@ public partial class GUI
     public static float VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue,
                                           GUIStyle style)
     {
-        return Scroller(position, value, size, topValue, bottomValue, style, skin.GetStyle(style.name + kThumbSuffix),
-                        skin.GetStyle(style.name + kUpButtonSuffix), skin.GetStyle(style.name + kDownButtonSuffix),
-                        false);
+        GUIStyle thumb, upButton, downButton;
+        FindScrollbarStyles(style, kUpButtonSuffix, kDownButtonSuffix, out thumb, out upButton, out downButton);
+        return Scroller(position, value, size, topValue, bottomValue, style, thumb, upButton, downButton, false);
+    }
+
+    // The skin's thumb and button styles named after a scrollbar's style, as GetStyle gives them: a
+    // name the skin lacks is warned about and drawn with the error style.
+    static void FindScrollbarStyles(GUIStyle style, string firstButtonSuffix, string secondButtonSuffix,
+                                    out GUIStyle thumb, out GUIStyle firstButton, out GUIStyle secondButton)
+    {
+        GUISkin current = skin;
+        thumb = firstButton = secondButton = null;
+        if (current != null) // a destroyed skin says so at each lookup
+            current.FindSuffixedStyles(style, kThumbSuffix, firstButtonSuffix, secondButtonSuffix, out thumb,
+                                       out firstButton, out secondButton);
+        if (thumb == null)
+            thumb = current.GetStyle(style.name + kThumbSuffix);
+        if (firstButton == null)
+            firstButton = current.GetStyle(style.name + firstButtonSuffix);
+        if (secondButton == null)
+            secondButton = current.GetStyle(style.name + secondButtonSuffix);
     }
 
     internal static bool ScrollerRepeatButton(int scrollerID, Rect rect, GUIStyle style)

@@ -1,10 +1,5 @@
 namespace QueltEngine
 {
-// A flare asset: the images that lights and lens flares draw; it has no members of its own.
-public sealed class Flare : Object
-{
-}
-
 // A lens flare on its object: the flare drawn where the object is, in its colour and brightness.
 public sealed partial class LensFlare : Behaviour
 {

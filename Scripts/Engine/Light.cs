@@ -28,25 +28,4 @@ public partial class Light : Behaviour
         set { }
     }
 }
-
-public enum LightType
-{
-    Spot = 0,
-    Directional = 1,
-    Point = 2
-}
-
-public enum LightRenderMode
-{
-    Auto = 0,
-    Important = 1,
-    NotImportant = 2
-}
-
-public enum LightShadows
-{
-    None = 0,
-    Hard = 1,
-    Soft = 2
-}
 }

@@ -2,37 +2,6 @@ using System;
 
 namespace QueltEngine
 {
-// One lightmap: its far (also just "lightmap") and near textures.
-public sealed class LightmapData
-{
-    internal Texture2D m_Lightmap;
-    internal Texture2D m_IndirectLightmap;
-
-    public Texture2D lightmapFar
-    {
-        get { return m_Lightmap; }
-        set { m_Lightmap = value; }
-    }
-
-    public Texture2D lightmap
-    {
-        get { return m_Lightmap; }
-        set { m_Lightmap = value; }
-    }
-
-    public Texture2D lightmapNear
-    {
-        get { return m_IndirectLightmap; }
-        set { m_IndirectLightmap = value; }
-    }
-}
-
-public enum LightmapsMode
-{
-    Single = 0,
-    Double = 1
-}
-
 // The lightmaps of the current level, by the index renderers store. Reading gives new objects every
 // time; setting with a null array or a null element raises and changes nothing.
 public sealed partial class LightmapSettings

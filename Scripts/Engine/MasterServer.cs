@@ -6,14 +6,4 @@ public sealed partial class MasterServer
 {
     public static void RegisterHost(string gameTypeName, string gameName) { RegisterHost(gameTypeName, gameName, ""); }
 }
-
-// What OnMasterServerEvent reports.
-public enum MasterServerEvent
-{
-    RegistrationRefusedNoGameType = 0,
-    RegistrationRefusedNoGameName = 1,
-    RegistrationRefusedServerNotRunning = 2,
-    RegistrationConfirmed = 3,
-    HostListed = 4,
-}
 }

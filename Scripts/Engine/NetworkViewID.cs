@@ -24,11 +24,4 @@ public partial struct NetworkViewID
     public static bool operator ==(NetworkViewID lhs, NetworkViewID rhs) { return lhs.Equals(rhs); }
     public static bool operator !=(NetworkViewID lhs, NetworkViewID rhs) { return !lhs.Equals(rhs); }
 }
-
-public enum NetworkStateSynchronization
-{
-    Off = 0,
-    ReliableDeltaCompressed = 1,
-    Unreliable = 2,
-}
 }

@@ -4,14 +4,4 @@ namespace QueltEngine
 public sealed partial class QualitySettings
 {
 }
-
-public enum QualityLevel
-{
-    Fastest = 0,
-    Fast = 1,
-    Simple = 2,
-    Good = 3,
-    Beautiful = 4,
-    Fantastic = 5
-}
 }

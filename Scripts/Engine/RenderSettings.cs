@@ -16,11 +16,4 @@ public sealed partial class RenderSettings
         set { INTERNAL_set_ambientLight(ref value); }
     }
 }
-
-public enum FogMode
-{
-    Linear = 1,
-    Exponential = 2,
-    ExponentialSquared = 3
-}
 }

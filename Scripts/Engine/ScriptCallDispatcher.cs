@@ -17,8 +17,11 @@ internal sealed class MonoPInvokeCallbackAttribute : Attribute
 // The engine's per-frame calls into scripts. The engine binds each script method it calls every frame
 // to a slot once (a delegate on the instance) and then calls the slot through the native entry of
 // Call, which costs a fraction of a runtime invoke and works ahead of time, where the runtime's
-// unmanaged thunks do not. An exception never leaves Call: it is kept for the engine to report.
-internal static class ScriptCallDispatcher
+// unmanaged thunks do not. Called by the behaviour walk, Call goes on with the slots of the walk's
+// next script components that the engine hands out (NextFrameSlot, -1 when the walk must call the
+// next behaviour itself): one entry into managed code for a run of them. An exception never leaves
+// Call: it is kept for the engine to report and ends the run.
+internal static partial class ScriptCallDispatcher
 {
     [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
     internal delegate int CallFunction(int slot);
@@ -33,7 +36,9 @@ internal static class ScriptCallDispatcher
     {
         try
         {
-            s_Calls[slot]();
+            do
+                s_Calls[slot]();
+            while ((slot = NextFrameSlot()) >= 0);
             return 0;
         }
         catch (Exception exception)

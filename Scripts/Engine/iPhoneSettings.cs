@@ -14,19 +14,4 @@ public sealed partial class iPhoneSettings
         StartLocationServiceUpdates(10.0f, 10.0f);
     }
 }
-
-public enum LocationServiceStatus
-{
-    Stopped = 0,
-    Initializing = 1,
-    Running = 2,
-    Failed = 3
-}
-
-public enum iPhoneInternetReachability
-{
-    NotReachable = 0,
-    ThroughCarrierNetwork = 1,
-    ThroughLocalNetwork = 2
-}
 }

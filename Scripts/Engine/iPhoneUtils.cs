@@ -35,23 +35,4 @@ public sealed partial class iPhoneUtils
         PlayMovieURL(url, bgColor, iPhoneMovieControlMode.Controls, iPhoneMovieScalingMode.AspectFit);
     }
 }
-
-// What the viewer of a movie may do: the player's controls, only its volume, nothing but stop it with a
-// touch (after its first half second), or nothing.
-public enum iPhoneMovieControlMode
-{
-    Controls = 0,
-    VolumeOnly = 1,
-    TouchToStop = 2,
-    NoControls = 3
-}
-
-// How a movie fills the screen.
-public enum iPhoneMovieScalingMode
-{
-    None = 0,
-    AspectFit = 1,
-    AspectFill = 2,
-    Fill = 3
-}
 }

@@ -28,7 +28,7 @@ public class BaseScreen : MonoBehaviour
     public const int kLandingMedal = 2;
     public const int kPerfectRunMedal = 9;
 
-    const string kPercentSuffix = "% of the stars";
+    const string kPercentSuffix = "% stars"; // short: three captions and two buttons share one row
     const string kBullseyeText = "Bullseye landing";
     const string kGoodLandingText = "Good landing";
     const string kRoughLandingText = "Rough landing";

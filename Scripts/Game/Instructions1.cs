@@ -36,7 +36,7 @@ public class Instructions1 : BaseScreen
             new InstructionData(3, 1, "Fuel",
                                 "When the tank is empty the run is over. Short bursts take you further than one long burn."),
             new InstructionData(4, 2, "Bombs and bullets",
-                                "On some levels a tap (in a window: a click) on the left half of the screen drops a bomb or fires a bullet at the targets."),
+                                "A tap (in a window: a click) on the left half of the screen drops what the craft carries, straight down: a bomb onto the targets of a bomb level, a bullet on a rescue level, which knocks aside what it lands on and sinks in the sea."),
             new InstructionData(5, 3, "Landing",
                                 "Land upright and slowly. A landing in the middle of the pad, every star and a quick time earn the best medals."),
         };

@@ -4,8 +4,9 @@ using QueltEngine;
 using Object = QueltEngine.Object;
 using Random = QueltEngine.Random;
 
-// The level's landing pad. Once the level's goal is met, a touch-down of the craft is judged by its
-// vertical speed (recorded by the velocity checker above the pad) and its attitude: too fast or not
+// The level's landing pad. Once the level's goal is met, a touch-down of the craft on the pad's top is
+// judged by its vertical speed (recorded by the velocity checker as the craft enters the last unit
+// above the pad) and its attitude: too fast or not
 // upright destroys the craft; otherwise the distance from the pad's centre is scored, the run is rated
 // and stored, the craft parks and the result screen follows after a delay. A bomb level whose targets
 // remain ends in death as soon as anything touches the pad while the craft has no bombs left.
@@ -23,9 +24,9 @@ public class LandingPad : MonoBehaviour
     // The achievement for a landing right on the pad's centre.
     public const int kBullseyeAchievement = 3;
 
-    const string kTargetsLeftText = "Destroy every target before you land";
-    const string kGatesLeftText = "Fly through every gate before you land";
-    const string kVictimsLeftText = "Rescue everybody before you land";
+    const string kTargetsLeftText = "Destroy every target, then land";
+    const string kGatesLeftText = "Fly through every gate, then land";
+    const string kVictimsLeftText = "Rescue everybody, then land";
 
     void Awake()
     {
@@ -62,6 +63,9 @@ public class LandingPad : MonoBehaviour
         // A contact reported without points has no place on the pad to score; it is not judged.
         if (collision.gameObject != craft.gameObject || landed || collision.contacts.Length == 0)
             return;
+        // Nor is a craft flown into the pad's side: only a contact on its top is a touch-down.
+        if (!IsOnTop(collision.contacts[0]))
+            return;
 
         float vy = velocityChecker.GetImpactVelocity().y;
         if (vy <= maxDescentSpeed)
@@ -91,6 +95,15 @@ public class LandingPad : MonoBehaviour
         craft.LandedAtFinish();
         StartCoroutine("EndLevel");
     }
+
+    // A contact whose normal leans less than 45 degrees from the vertical is on the pad's top; one on
+    // its side has a horizontal normal.
+    public static bool IsOnTop(ContactPoint contact)
+    {
+        return Mathf.Abs(contact.normal.y) >= kTopNormal;
+    }
+
+    const float kTopNormal = 0.7071f;
 
     // Upright while the rotation quaternion's z stays strictly inside the tolerance.
     public bool IsUpright(Transform t)

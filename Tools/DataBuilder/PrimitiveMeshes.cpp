@@ -1,12 +1,12 @@
 #include "Tools/DataBuilder/PrimitiveMeshes.h"
 
 #include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Math/FloatConversion.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr float kPi = 3.14159265358979f;
 constexpr int kSegments = 24;
 
 class ShapeBuilder
@@ -49,7 +49,7 @@ public:
         for (const Row& row : rows)
             for (int s = 0; s <= kSegments; ++s)
             {
-                const float phi = 2 * kPi * s / kSegments;
+                const float phi = 2 * kPI * s / kSegments;
                 const float c = std::cos(phi), sn = std::sin(phi);
                 Add(Vector3f(row.radius * c, row.y, row.radius * sn),
                     Vector3f(row.normalRadial * c, row.normalY, row.normalRadial * sn),
@@ -71,7 +71,7 @@ public:
         const UInt32 first = static_cast<UInt32>(positions.size());
         for (int s = 0; s <= kSegments; ++s)
         {
-            const float phi = 2 * kPi * s / kSegments;
+            const float phi = 2 * kPI * s / kSegments;
             Add(Vector3f(0.5f * std::cos(phi), y, 0.5f * std::sin(phi)), Vector3f(0, up, 0),
                 Vector2f(0.5f + 0.5f * std::cos(phi), 0.5f + 0.5f * std::sin(phi)));
         }
@@ -157,13 +157,13 @@ bool BuildPrimitiveMesh(const std::string& name, Mesh& mesh)
         Plane(shape);
     else if (name == "Sphere")
     {
-        SphereRows(rows, 0, 0, kPi, 16, 0, 1);
+        SphereRows(rows, 0, 0, kPI, 16, 0, 1);
         shape.Lathe(rows);
     }
     else if (name == "Capsule")
     {
-        SphereRows(rows, -0.5f, 0, kPi / 2, 8, 0, 0.25f);
-        SphereRows(rows, 0.5f, kPi / 2, kPi, 8, 0.75f, 1);
+        SphereRows(rows, -0.5f, 0, kPI / 2, 8, 0, 0.25f);
+        SphereRows(rows, 0.5f, kPI / 2, kPI, 8, 0.75f, 1);
         shape.Lathe(rows);
     }
     else if (name == "Cylinder")

@@ -1,9 +1,13 @@
 // The scene of bench/PhysicsKit/BareFallingBoxes.h built from game objects: a ground object with a box
-// collider and 100, 500 or 2,000 objects (the argument) with a box collider and a rigid body each, stepped
-// 300 times through the physics manager's fixed step (simulation, pose write-back to the transforms, event
-// delivery). Each iteration builds the scene afresh (untimed); the fastest run of the engine and of bare
-// Bullet are kept. Counters: "ms_per_step" (engine), "bare_ms_per_step" and "x_bare" (target: within 1.3x);
-// reported, never enforced.
+// collider and 100, 500, 2,000 or 8,000 objects (the argument) with a box collider and a rigid body each,
+// stepped 300 times through the physics manager's fixed step (simulation, pose write-back to the
+// transforms, event delivery). Each iteration builds the scene afresh (untimed); the fastest run of the
+// engine and of bare Bullet are kept. Counters: "ms_per_step" (engine), "bare_ms_per_step" and "x_bare"
+// (target: within 1.3x); for how the cost grows, "us_per_body_step" and "bare_us_per_body_step", past
+// 100 boxes "growth_per_body" and "bare_growth_per_body", each against the 100-box run's (1.0 while
+// linear), and the pile's work, "awake_body_steps" (the bodies awake after each step, summed; the same in
+// both), with "us_per_awake_body_step" and "bare_us_per_awake_body_step" (flat while the cost grows with
+// the work); reported, never enforced.
 #include <benchmark/benchmark.h>
 
 #include "Platform/Physics/PhysicsKit.h"
@@ -28,6 +32,8 @@ extern btScalar gDeactivationTime;
 namespace
 {
 using namespace BareFallingBoxes;
+
+constexpr int kFirstBoxCount = 100;
 
 PhysicsManager& StartEngine()
 {
@@ -66,7 +72,13 @@ Quelt::GameObject& Box(const Vector3f& position, const Vector3f& size)
     return object;
 }
 
-double EngineRun(int boxes)
+struct EngineTimes
+{
+    double seconds = 0.0;
+    long awakeBodySteps = 0;
+};
+
+EngineTimes EngineRun(int boxes)
 {
     PhysicsManager& physics = StartEngine();
     // The baseline's material (every scene starts with the engine's default), combined as Bullet
@@ -85,14 +97,20 @@ double EngineRun(int boxes)
         body.SetAngularDrag(0.0f);
         objects.push_back(&box);
     }
+    EngineTimes times;
+    PhysicsKit::Scene& scene = *GetDynamicsScene();
     const auto start = std::chrono::steady_clock::now();
     for (int step = 0; step < kSteps; ++step)
+    {
         physics.PhysicsFixedUpdate();
+        times.awakeBodySteps += scene.GetAwakeBodyCountAfterSimulate();
+    }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     for (Quelt::GameObject* object : objects)
         DestroyObjectHighLevel(object);
     physics.PhysicsRecreateScene();
-    return elapsed.count();
+    times.seconds = elapsed.count();
+    return times;
 }
 
 void FallingBoxesThroughTheEngine(benchmark::State& state)
@@ -100,24 +118,45 @@ void FallingBoxesThroughTheEngine(benchmark::State& state)
     gDeactivationTime = 0.4f;
     const int boxes = static_cast<int>(state.range(0));
     double engineBest = 1e30, bareBest = 1e30;
+    long awakeBodySteps = 0;
     for (auto _ : state)
     {
-        const double engine = EngineRun(boxes);
+        const EngineTimes engine = EngineRun(boxes);
         const double bare = BareFallingBoxes::Run(boxes);
-        engineBest = std::min(engineBest, engine);
+        engineBest = std::min(engineBest, engine.seconds);
         bareBest = std::min(bareBest, bare);
-        state.SetIterationTime(engine);
+        awakeBodySteps = engine.awakeBodySteps;
+        state.SetIterationTime(engine.seconds);
     }
     state.counters["ms_per_step"] = engineBest * 1000.0 / kSteps;
     state.counters["bare_ms_per_step"] = bareBest * 1000.0 / kSteps;
     state.counters["x_bare"] = engineBest / bareBest;
+    state.counters["awake_body_steps"] = static_cast<double>(awakeBodySteps);
+    state.counters["us_per_awake_body_step"] = engineBest * 1e6 / static_cast<double>(awakeBodySteps);
+    state.counters["bare_us_per_awake_body_step"] = bareBest * 1e6 / static_cast<double>(awakeBodySteps);
+    static double s_EngineAtFirst = 0.0, s_BareAtFirst = 0.0;
+    const double enginePerBody = engineBest * 1e6 / kSteps / boxes;
+    const double barePerBody = bareBest * 1e6 / kSteps / boxes;
+    state.counters["us_per_body_step"] = enginePerBody;
+    state.counters["bare_us_per_body_step"] = barePerBody;
+    if (boxes == kFirstBoxCount)
+    {
+        s_EngineAtFirst = enginePerBody;
+        s_BareAtFirst = barePerBody;
+    }
+    else if (s_EngineAtFirst > 0.0 && s_BareAtFirst > 0.0)
+    {
+        state.counters["growth_per_body"] = enginePerBody / s_EngineAtFirst;
+        state.counters["bare_growth_per_body"] = barePerBody / s_BareAtFirst;
+    }
 }
 
 BENCHMARK(FallingBoxesThroughTheEngine)
     ->ArgName("boxes")
-    ->Arg(100)
+    ->Arg(kFirstBoxCount)
     ->Arg(500)
     ->Arg(2000)
+    ->Arg(8000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);

@@ -9,7 +9,11 @@
 // GUILayout column, one frame per iteration (its layout and repaint passes), against the same controls
 // with the same styles placed at fixed rectangles through GUI by a script without automatic layout
 // (its frame is the repaint alone) in the same iteration. Counters: layout_us and fixed_us per frame,
-// x_bare their ratio.
+// x_bare their ratio; layout_event_us, the column's layout pass alone. The floor in the same
+// iteration: fixed_layout_event_us, the fixed controls declared once more in a layout event (as every
+// control of a script with automatic layout is, before its real event), and two_pass_floor, the
+// ratio x_bare would have if the automatic layout cost nothing beyond that second declaration
+// ((fixed_us + fixed_layout_event_us) / fixed_us).
 //
 // BM_TextFieldRepaint: a GUI.TextField of 200 characters whose on-screen keyboard is open, one repaint
 // per iteration, against a bare GUI.Label of the same text and style repainted in the same iteration
@@ -190,24 +194,35 @@ void BM_MixedColumn(benchmark::State& state)
         Pass(gMixedLayout, InputEvent::kRepaint);
         FixedPass(gMixedFixed, InputEvent::kRepaint);
     }
-    Clock::duration layout{}, fixed{};
+    Clock::duration layout{}, fixed{}, layoutEvent{}, fixedLayoutEvent{};
     long frames = 0;
     for (auto _ : state)
     {
         const Clock::time_point start = Clock::now();
         Pass(gMixedLayout, InputEvent::kLayout);
+        const Clock::time_point afterLayout = Clock::now();
         Pass(gMixedLayout, InputEvent::kRepaint);
         const Clock::time_point between = Clock::now();
         FixedPass(gMixedFixed, InputEvent::kRepaint);
-        fixed += Clock::now() - between;
+        const Clock::time_point afterFixed = Clock::now();
+        FixedPass(gMixedFixed, InputEvent::kLayout);
+        fixedLayoutEvent += Clock::now() - afterFixed;
+        fixed += afterFixed - between;
         layout += between - start;
+        layoutEvent += afterLayout - start;
         ++frames;
     }
     const double layoutUs = std::chrono::duration<double, std::micro>(layout).count() / std::max(frames, 1L);
     const double fixedUs = std::chrono::duration<double, std::micro>(fixed).count() / std::max(frames, 1L);
+    const double secondDeclarationUs =
+        std::chrono::duration<double, std::micro>(fixedLayoutEvent).count() / std::max(frames, 1L);
     state.counters["layout_us"] = layoutUs;
     state.counters["fixed_us"] = fixedUs;
     state.counters["x_bare"] = fixedUs > 0.0 ? layoutUs / fixedUs : 0.0;
+    state.counters["layout_event_us"] =
+        std::chrono::duration<double, std::micro>(layoutEvent).count() / std::max(frames, 1L);
+    state.counters["fixed_layout_event_us"] = secondDeclarationUs;
+    state.counters["two_pass_floor"] = fixedUs > 0.0 ? (fixedUs + secondDeclarationUs) / fixedUs : 0.0;
 }
 BENCHMARK(BM_MixedColumn)->Unit(benchmark::kMicrosecond);
 

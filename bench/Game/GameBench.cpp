@@ -10,9 +10,20 @@
 //   startup_ms       the process's start of the player (QueltInitApplication) until the end of scene
 //                    0's first frame loop, measured once; startup_texture_share the part of it spent
 //                    uploading textures (Texture2D::UploadTexture: scaling, padding, the device's upload)
+//   startup_wait_ms  of startup_ms, the specified waits on its critical path (the loading thread's
+//                    reading): the loading thread asleep (its 1 ms after each picture, its 0.1 s
+//                    integration poll), or the main thread asleep (its 0.02 s sleeps while the first
+//                    data loads) while the loading thread waits for its step or has finished;
+//                    startup_work_ms the rest. startup_main_sleep_ms,
+//                    startup_loading_sleep_ms, startup_loading_step_wait_ms: each side's sleeps and the
+//                    loading thread's waits for the main thread, summed whether or not they overlap;
+//                    startup_loading_sleep_asked_ms what the loading thread's sleeps asked for (the
+//                    rest of its sleeps is the machine's late wake-ups)
 //   load_ms          Application.LoadLevel(10) issued in scene 0 until the end of the level's first
 //                    frame loop (the load completes inside that frame); load_worst_ms the largest:
-//                    the first run's scene 0 is the start-up's, the later ones came back from level 1
+//                    the first run's scene 0 is the start-up's, the later ones came back from level 1;
+//                    load_wait_ms, load_work_ms and the load's sleeps as for the start-up, of the
+//                    fastest load
 //   menu_load_ms     the way back between runs: Application.LoadLevel(0) in level 1 until the end of
 //                    scene 0's first frame loop (only measured from the second run on)
 //   frame_ms         one whole frame of the flight: input, frame loop and rendering, wall clock
@@ -49,12 +60,29 @@
 // BM_BusiestLevelInFlight: level 18 (scene 27), the level with the most bodies and buoyancy calls
 // (three floating crates and the person in the water, each lifted by the buoyancy step every physics
 // step, besides the craft and its spinning stars), flown by the game checks' own replay of it
-// (tests/Game/level18-land.txt) for its first kBusyFrames frames, through the push of the person. Then
+// (tests/Game/level18-land.txt) for kBusyFrames frames, through the push of the person, as plovex plays
+// it in the checks' copy (the recording's frame N in the level's frame N - 1). Then
 // the same scene loaded again with every script of the game's assembly disabled after its first frame
 // and played for as many frames: the engine alone drawing and stepping the same objects. Counters
 // (smallest of the runs): frame_ms, scripts_ms, gui_ms, render_ms, physics_ms as above, bodies (the
 // scene's rigid bodies at the flight's start), bare_frame_ms and bare_physics_ms (the scripts
-// disabled), x_bare = frame_ms / bare_frame_ms.
+// disabled), x_bare = frame_ms / bare_frame_ms, x_bare_without_gui the same with gui_ms taken off the
+// flight's frame; managed_bytes, native_allocs, driver_allocs and
+// allocating_frames (of the flight's kBusyFrames) as for level 1, the native ones counted in the last
+// run, whose timings are left out.
+//
+// Every flight starts from what the checks' flights start from, whatever ran before it in the process
+// (level 1's flights, the menus, the other runs): the device at rest, no finger down (level 18's flight
+// ends after a lift), and the level in the checks' place of the physics' step pattern. The 0.02 s
+// steps fall within the frames of 1/30 s as 1, 2, 2 steps in turn; where a level starts in that
+// pattern follows the frames run since start-up, which no level load resets, and the recorded flights
+// replay as recorded only from the place they were made in: their level's second to fourth frames
+// take 1, 2 and 2 steps (the run fails otherwise). So each load from scene 0 is issued after a frame
+// of one step and a frame of two. Without this the busiest level's flight met other contacts (and
+// crashed) after level 1 had run than alone, and its later runs flew otherwise than its first. What
+// still differs between runs is the person's lift, a repeating call due in 32-bit seconds of game time
+// since start-up: as that time grows it falls a physics step earlier or later, so a run flies one of
+// two nearly equal flights (14 or 15 contact messages), whatever ran before it.
 //
 // BM_LevelLoads: every level scene (10 to 30) loaded from scene 0 as the selection does, against the
 // benchmark bundle's empty scene (the last of its build settings, only a camera) loaded the same
@@ -63,7 +91,9 @@
 #include "Classes/EAGLView.h"
 #include "Classes/InputRecording.h"
 #include "Classes/ShellGlobals.h"
+#include "PlatformDependent/iPhonePlayer/InputEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/QueltPlayer.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -77,6 +107,8 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Threads/Semaphore.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <benchmark/benchmark.h>
@@ -100,6 +132,8 @@
 #include <link.h>
 #include <map>
 #include <pthread.h>
+#include <semaphore.h>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -296,13 +330,168 @@ constexpr int kLevelScene = 10;
 constexpr int kPlayerTag = 6;
 constexpr int kMaxLoadFrames = 300; // a load that takes longer has failed
 constexpr int kBusiestScene = 27;   // level 18
-constexpr int kBusyFrames = 240;    // the replay's climb, the push of the person and the way on
+constexpr int kBusyFrames = 240;    // the replay's climb, the push of the person, on to a finger's lift
+// The level's second frame, the flight's first, plays the busiest level's recording's frame 3: the
+// recording counts frames as the checks' copy plays it, whose level first runs in frame 2.
+constexpr int kBusyFirstRecordedFrame = 3;
+// The physics steps of the level's second to fourth frames in the checks' copy.
+constexpr unsigned kRecordedSteps[3] = {1, 2, 2};
 constexpr int kFirstLevelScene = 10, kLastLevelScene = 30;
 constexpr const char* kGameAssembly = "Assembly-CSharp.dll";
 constexpr int kMenuWarmFrames = 5; // scene 0's frames after its load before the idle menu is counted
 constexpr int kMenuFrames = 30;
 
 using Clock = std::chrono::steady_clock;
+
+// ---- the specified waits of the start-up and the level load -----------------------------------------
+// The engine waits as specified only in Thread::Sleep (the loading thread's 1 ms after each picture and
+// its 0.1 s integration poll, the main thread's 0.02 s while a load completes) and, on the loading
+// thread, in the semaphore wait for the main thread's step of an operation. The benchmark's own
+// nanosleep and sem_wait record those calls (told apart from every other caller by their return
+// address lying in Thread::Sleep or Semaphore::WaitForSignal) while tracking is on. The loading
+// thread's reading is the critical path of a load: a stretch of time is a wait of it while the loading
+// thread sleeps, or while the main thread sleeps and the loading thread waits for the main thread's
+// step or has finished (after its last recorded wait); the rest is work.
+struct WaitRecord
+{
+    bool mainThread;
+    bool sleep;         // a Thread::Sleep (else a wait for the main thread's step)
+    double requestedMs; // a sleep's asked-for length
+    Clock::time_point begin, end;
+};
+constexpr int kMaxWaitRecords = 8192;
+WaitRecord s_WaitRecords[kMaxWaitRecords];
+std::atomic<int> s_WaitRecordCount{0};
+std::atomic<bool> s_TrackWaits{false};
+pthread_t s_MainThread;
+
+// Whether `address` lies within the first bytes of `function` (its body: both are short).
+bool WithinFunction(void* address, const void* function)
+{
+    const uintptr_t at = reinterpret_cast<uintptr_t>(address);
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(function);
+    return at >= begin && at < begin + 256;
+}
+
+const void* SemaphoreWaitAddress()
+{
+    // A non-virtual member function's pointer holds its address first (the Itanium C++ ABI).
+    void (Semaphore::*wait)() = &Semaphore::WaitForSignal;
+    const void* address = nullptr;
+    std::memcpy(&address, &wait, sizeof address);
+    return address;
+}
+
+void RecordWait(bool sleep, double requestedMs, Clock::time_point begin)
+{
+    const int index = s_WaitRecordCount.fetch_add(1, std::memory_order_relaxed);
+    if (index < kMaxWaitRecords)
+        s_WaitRecords[index] = {pthread_equal(pthread_self(), s_MainThread) != 0, sleep, requestedMs, begin,
+                                Clock::now()};
+}
+
+void StartTrackingWaits()
+{
+    s_MainThread = pthread_self();
+    s_WaitRecordCount = 0;
+    s_TrackWaits = true;
+}
+
+// The waits recorded since StartTrackingWaits, within [begin, end]: the critical path's (the main
+// thread asleep while the others wait too) and each side's sleeps, in milliseconds.
+struct WaitSums
+{
+    double critical = 0, mainSleeps = 0, loadingSleeps = 0, loadingStepWaits = 0;
+    // What the loading thread's sleeps asked for: the specified part of loadingSleeps.
+    double loadingSleepsAsked = 0;
+};
+
+WaitSums StopTrackingWaits(Clock::time_point begin, Clock::time_point end)
+{
+    s_TrackWaits = false;
+    const int count = std::min(s_WaitRecordCount.load(), kMaxWaitRecords);
+    WaitSums sums;
+    for (int i = 0; i < count; ++i)
+    {
+        const WaitRecord& r = s_WaitRecords[i];
+        const Clock::time_point from = std::max(r.begin, begin), to = std::min(r.end, end);
+        if (to <= from)
+            continue;
+        const double ms = std::chrono::duration<double, std::milli>(to - from).count();
+        if (r.mainThread)
+            sums.mainSleeps += r.sleep ? ms : 0.0;
+        else
+            (r.sleep ? sums.loadingSleeps : sums.loadingStepWaits) += ms;
+        if (!r.mainThread && r.sleep)
+            sums.loadingSleepsAsked += r.requestedMs;
+    }
+    std::vector<Clock::time_point> points = {begin, end};
+    Clock::time_point loadingDone = begin;
+    for (int i = 0; i < count; ++i)
+    {
+        points.push_back(std::clamp(s_WaitRecords[i].begin, begin, end));
+        points.push_back(std::clamp(s_WaitRecords[i].end, begin, end));
+        if (!s_WaitRecords[i].mainThread)
+            loadingDone = std::max(loadingDone, std::min(s_WaitRecords[i].end, end));
+    }
+    std::sort(points.begin(), points.end());
+    auto within = [&](Clock::time_point t, bool mainThread, int kind)
+    {
+        // kind 1: sleeps only; kind 2: waits for the main thread's step only.
+        for (int i = 0; i < count; ++i)
+        {
+            const WaitRecord& r = s_WaitRecords[i];
+            if (r.mainThread == mainThread && (kind == 0 || r.sleep == (kind == 1)) && r.begin <= t &&
+                t < r.end)
+                return true;
+        }
+        return false;
+    };
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+    {
+        if (points[i + 1] <= points[i])
+            continue;
+        const Clock::time_point middle = points[i] + (points[i + 1] - points[i]) / 2;
+        const bool loadingSleeps = within(middle, false, 1);
+        const bool mainSleeps = within(middle, true, 1);
+        const bool loadingWaitsOrDone = within(middle, false, 2) || middle >= loadingDone;
+        if (loadingSleeps || (mainSleeps && loadingWaitsOrDone))
+            sums.critical += std::chrono::duration<double, std::milli>(points[i + 1] - points[i]).count();
+    }
+    return sums;
+}
+} // namespace
+
+extern "C" int nanosleep(const timespec* request, timespec* remaining)
+{
+    using Real = int (*)(const timespec*, timespec*);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "nanosleep"));
+    if (!s_TrackWaits.load(std::memory_order_relaxed) ||
+        !WithinFunction(__builtin_return_address(0), reinterpret_cast<const void*>(&Thread::Sleep)))
+        return real(request, remaining);
+    const Clock::time_point begin = Clock::now();
+    const double requestedMs = request ? request->tv_sec * 1e3 + request->tv_nsec * 1e-6 : 0.0;
+    const int result = real(request, remaining);
+    RecordWait(true, requestedMs, begin);
+    return result;
+}
+
+extern "C" int sem_wait(sem_t* semaphore)
+{
+    using Real = int (*)(sem_t*);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "sem_wait"));
+    static const void* const waitForSignal = SemaphoreWaitAddress();
+    if (!s_TrackWaits.load(std::memory_order_relaxed) || pthread_equal(pthread_self(), s_MainThread) ||
+        !WithinFunction(__builtin_return_address(0), waitForSignal))
+        return real(semaphore);
+    const Clock::time_point begin = Clock::now();
+    const int result = real(semaphore);
+    RecordWait(false, 0.0, begin);
+    return result;
+}
+
+namespace
+{
 
 struct Managed
 {
@@ -317,9 +506,11 @@ Managed s_Managed;
 InputRecording s_Flight;
 int s_FlightFrames = 0;
 InputRecording s_BusyFlight;
-int s_EmptyScene = 0; // the benchmark bundle's last scene
+unsigned s_StepsOfLastFrames[2] = {}; // the physics steps of the frame before the last and of the last
+int s_EmptyScene = 0;                 // the benchmark bundle's last scene
 std::string s_Failure;
 double s_StartupMilliseconds = 0.0;
+WaitSums s_StartupWaits;
 double s_StartupTextureShare = 0.0;
 
 // The trace of managed allocations: class and the innermost managed callers, while frames are counted.
@@ -468,6 +659,18 @@ void RunFrame(int flightFrame, InputRecording& flight = s_Flight)
     }
     QueltInputProcess();
     QueltPlayerLoop();
+    s_StepsOfLastFrames[0] = s_StepsOfLastFrames[1];
+    s_StepsOfLastFrames[1] = GetFrameStats().fixedUpdateCount;
+}
+
+// What a flight's level is loaded from: the device at rest, and scene 0 run on until its last two
+// frames took one physics step and then two, so that the level (whose load completes in the frame
+// after it is issued) runs its second to fourth frames with one, two and two steps.
+void PrepareLevelLoad()
+{
+    QueltDidAccelerate(0.0f, 0.0f, -1.0f, static_cast<double>(GetSystemTicks()) * GetSystemTicksToSeconds());
+    for (int frame = 0; frame < 3 && !(s_StepsOfLastFrames[0] == 1 && s_StepsOfLastFrames[1] == 2); ++frame)
+        RunFrame(0);
 }
 
 // Issues Application.LoadLevel(scene) and runs frames until the level's first frame has run; the
@@ -519,6 +722,7 @@ void BM_LevelOneInFlight(benchmark::State& state)
     double loadWorst = 0.0, rise = 0.0, worstFrame = 0.0, worstLater = 0.0;
     double nativeAllocs = 0.0, driverAllocs = 0.0, menuNativeAllocs = 0.0, menuDriverAllocs = 0.0;
     int allocatingFrames = 0, menuAllocatingFrames = 0; // of the counted run
+    WaitSums fastestLoadWaits;
     const int64_t runs = state.max_iterations;
     int64_t run = 0;
     for (auto _ : state)
@@ -571,8 +775,10 @@ void BM_LevelOneInFlight(benchmark::State& state)
             }
         }
 
+        PrepareLevelLoad();
         int scene = kLevelScene;
         mono_field_static_set_value(s_Managed.settings, s_Managed.currentScene, &scene);
+        StartTrackingWaits();
         const Clock::time_point loadStart = Clock::now();
         const double uploadBefore = Texture2D::GetUploadSeconds();
         if (LoadScene(kLevelScene) == 0)
@@ -580,7 +786,11 @@ void BM_LevelOneInFlight(benchmark::State& state)
             state.SkipWithError("scene 10 did not load");
             return;
         }
-        const double loadMilliseconds = Milliseconds(Clock::now() - loadStart);
+        const Clock::time_point loadEnd = Clock::now();
+        const WaitSums loadWaits = StopTrackingWaits(loadStart, loadEnd);
+        const double loadMilliseconds = Milliseconds(loadEnd - loadStart);
+        if (loadMilliseconds < load.value)
+            fastestLoadWaits = loadWaits;
         load.Take(loadMilliseconds);
         loadTextureShare.Take((Texture2D::GetUploadSeconds() - uploadBefore) * 1e3 / loadMilliseconds);
         loadWorst = std::max(loadWorst, loadMilliseconds);
@@ -655,7 +865,19 @@ void BM_LevelOneInFlight(benchmark::State& state)
     }
     state.counters["startup_ms"] = s_StartupMilliseconds;
     state.counters["startup_texture_share"] = s_StartupTextureShare;
+    state.counters["startup_wait_ms"] = s_StartupWaits.critical;
+    state.counters["startup_work_ms"] = s_StartupMilliseconds - s_StartupWaits.critical;
+    state.counters["startup_main_sleep_ms"] = s_StartupWaits.mainSleeps;
+    state.counters["startup_loading_sleep_ms"] = s_StartupWaits.loadingSleeps;
+    state.counters["startup_loading_step_wait_ms"] = s_StartupWaits.loadingStepWaits;
+    state.counters["startup_loading_sleep_asked_ms"] = s_StartupWaits.loadingSleepsAsked;
     state.counters["load_ms"] = load.value;
+    state.counters["load_wait_ms"] = fastestLoadWaits.critical;
+    state.counters["load_work_ms"] = load.value - fastestLoadWaits.critical;
+    state.counters["load_main_sleep_ms"] = fastestLoadWaits.mainSleeps;
+    state.counters["load_loading_sleep_ms"] = fastestLoadWaits.loadingSleeps;
+    state.counters["load_loading_step_wait_ms"] = fastestLoadWaits.loadingStepWaits;
+    state.counters["load_loading_sleep_asked_ms"] = fastestLoadWaits.loadingSleepsAsked;
     state.counters["load_texture_share"] = loadTextureShare.value;
     state.counters["load_worst_ms"] = loadWorst;
     if (menuLoad.value < 1e300)
@@ -705,6 +927,7 @@ double LoadFromSceneZero(int scene)
     if (gLoadLevel.GetLoadedLevel() != 0 && LoadScene(0) == 0)
         return -1.0;
     RunFrame(0);
+    PrepareLevelLoad();
     int current = scene;
     mono_field_static_set_value(s_Managed.settings, s_Managed.currentScene, &current);
     const Clock::time_point start = Clock::now();
@@ -713,37 +936,78 @@ double LoadFromSceneZero(int scene)
     return Milliseconds(Clock::now() - start);
 }
 
-// Sums of the frame loop's phases over a run of frames, in milliseconds per frame.
+// Sums of the frame loop's phases over a run of frames, in milliseconds per frame; with allocations
+// counted, the managed bytes and engine and driver heap blocks per frame and the frames that allocated.
 struct FrameSums
 {
     double frame = 0, scripts = 0, gui = 0, render = 0, physics = 0;
+    double managedBytes = 0, nativeAllocs = 0, driverAllocs = 0;
+    int allocatingFrames = 0;
+    unsigned firstSteps[3] = {}; // the physics steps of the first three frames
 };
 
-FrameSums PlayFrames(int frames, InputRecording* flight)
+// Plays `frames` frames, the first with the frame `firstRecordedFrame` of `flight` (none: no input).
+FrameSums PlayFrames(int frames, InputRecording* flight, bool countNative = false, int firstRecordedFrame = 1)
 {
+    FrameSums sums;
     uint64_t scriptTicks = 0, guiTicks = 0, renderTicks = 0, physicsTicks = 0;
     Clock::duration wall{};
+    long long managed = 0;
+    int allocatingFrames = 0;
+    if (countNative)
+        s_CountAllocations = true;
+    const AllocationCounts nativeBefore = ReadAllocationCounts();
     for (int f = 1; f <= frames; ++f)
     {
+        const long long before = AllocatedBytes();
+        const long engineBefore = ReadAllocationCounts().counts[kOwnerEngine];
         const Clock::time_point start = Clock::now();
         if (flight != nullptr)
-            RunFrame(f, *flight);
+            RunFrame(firstRecordedFrame + f - 1, *flight);
         else
             RunFrame(0);
         wall += Clock::now() - start;
+        if (f <= 3)
+            sums.firstSteps[f - 1] = s_StepsOfLastFrames[1];
+        const long long frameBytes = AllocatedBytes() - before - s_Managed.counterCost;
+        managed += frameBytes;
+        if (countNative && (frameBytes > 0 || ReadAllocationCounts().counts[kOwnerEngine] != engineBefore))
+            ++allocatingFrames;
         const FrameStats& stats = GetFrameStats();
         scriptTicks += stats.fixedBehaviourTime + stats.behaviourTime + stats.delayedCallTime;
         guiTicks += stats.guiEventTime + stats.guiRepaintTime;
         renderTicks += stats.renderTime - stats.guiRepaintTime;
         physicsTicks += stats.physicsFixedTime;
     }
-    FrameSums sums;
+    s_CountAllocations = false;
+    const AllocationCounts nativeAfter = ReadAllocationCounts();
+    sums.managedBytes = static_cast<double>(managed) / frames;
+    if (countNative)
+    {
+        sums.nativeAllocs =
+            static_cast<double>(nativeAfter.counts[kOwnerEngine] - nativeBefore.counts[kOwnerEngine]) /
+            frames;
+        sums.driverAllocs =
+            static_cast<double>(nativeAfter.counts[kOwnerDriver] - nativeBefore.counts[kOwnerDriver]) /
+            frames;
+        sums.allocatingFrames = allocatingFrames;
+    }
     sums.frame = Milliseconds(wall) / frames;
     sums.scripts = TicksToMilliseconds(scriptTicks) / frames;
     sums.gui = TicksToMilliseconds(guiTicks) / frames;
     sums.render = TicksToMilliseconds(renderTicks) / frames;
     sums.physics = TicksToMilliseconds(physicsTicks) / frames;
     return sums;
+}
+
+// The two sides of the busiest level apart, for profilers (callgrind's --toggle-collect takes each).
+__attribute__((noinline)) FrameSums PlayFlownFrames(int frames, InputRecording* flight, bool countNative)
+{
+    return PlayFrames(frames, flight, countNative, kBusyFirstRecordedFrame);
+}
+__attribute__((noinline)) FrameSums PlayBareFrames(int frames)
+{
+    return PlayFrames(frames, nullptr);
 }
 
 bool CraftPosition(Vector3f* position)
@@ -763,10 +1027,17 @@ void BM_BusiestLevelInFlight(benchmark::State& state)
         state.SkipWithError(s_Failure.c_str());
         return;
     }
-    Best frame, scripts, gui, render, physics, bareFrame, barePhysics;
+    Best frame, scripts, gui, render, physics, bareFrame, barePhysics, bareRender, managedBytes;
+    double nativeAllocs = 0.0, driverAllocs = 0.0;
+    int allocatingFrames = 0;
     int bodies = 0;
+    const int64_t runs = state.max_iterations;
+    int64_t run = 0;
     for (auto _ : state)
     {
+        ++run;
+        // The last run counts native allocations (each walks its stack): its timings are left out.
+        const bool countNative = run == runs && runs > 1;
         if (LoadFromSceneZero(kBusiestScene) < 0)
         {
             state.SkipWithError("level 18 did not load");
@@ -779,13 +1050,29 @@ void BM_BusiestLevelInFlight(benchmark::State& state)
             state.SkipWithError("level 18 has no craft (no game object tagged Player)");
             return;
         }
-        const FrameSums flown = PlayFrames(kBusyFrames, &s_BusyFlight);
+        const FrameSums flown = PlayFlownFrames(kBusyFrames, &s_BusyFlight, countNative);
+        if (!std::equal(std::begin(kRecordedSteps), std::end(kRecordedSteps), flown.firstSteps))
+        {
+            state.SkipWithError(
+                "level 18 did not run in the place of the physics' step pattern its flight was "
+                "recorded in");
+            return;
+        }
         if (gLoadLevel.GetLoadedLevel() != kBusiestScene || PlayerDead() || !CraftPosition(&end) ||
             end.x - start.x < 10.0f)
         {
             state.SkipWithError("the flight did not carry the craft across level 18 (it crashed or the level "
                                 "ended)");
             return;
+        }
+        managedBytes.Take(flown.managedBytes);
+        if (countNative)
+        {
+            nativeAllocs = flown.nativeAllocs;
+            driverAllocs = flown.driverAllocs;
+            allocatingFrames = flown.allocatingFrames;
+            PrintAllocationTrace("busiest level's flight", kBusyFrames);
+            continue;
         }
         frame.Take(flown.frame);
         scripts.Take(flown.scripts);
@@ -799,9 +1086,10 @@ void BM_BusiestLevelInFlight(benchmark::State& state)
             state.SkipWithError("level 18 did not load again, or held no script of the game");
             return;
         }
-        const FrameSums bare = PlayFrames(kBusyFrames, nullptr);
+        const FrameSums bare = PlayBareFrames(kBusyFrames);
         bareFrame.Take(bare.frame);
         barePhysics.Take(bare.physics);
+        bareRender.Take(bare.render);
     }
     state.counters["frame_ms"] = frame.value;
     state.counters["scripts_ms"] = scripts.value;
@@ -809,11 +1097,18 @@ void BM_BusiestLevelInFlight(benchmark::State& state)
     state.counters["render_ms"] = render.value;
     state.counters["physics_ms"] = physics.value;
     state.counters["bodies"] = bodies;
+    state.counters["managed_bytes"] = managedBytes.value;
+    state.counters["native_allocs"] = nativeAllocs;
+    state.counters["driver_allocs"] = driverAllocs;
+    state.counters["allocating_frames"] = allocatingFrames;
     state.counters["bare_frame_ms"] = bareFrame.value;
     state.counters["bare_physics_ms"] = barePhysics.value;
+    state.counters["bare_render_ms"] = bareRender.value;
     state.counters["x_bare"] = frame.value / bareFrame.value;
+    // The same without the GUI passes that the game's scripts ask for (their share is the GUI's).
+    state.counters["x_bare_without_gui"] = (frame.value - gui.value) / bareFrame.value;
 }
-BENCHMARK(BM_BusiestLevelInFlight)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusiestLevelInFlight)->Iterations(4)->Unit(benchmark::kMillisecond);
 
 void BM_LevelLoads(benchmark::State& state)
 {
@@ -862,6 +1157,23 @@ void BM_LevelLoads(benchmark::State& state)
 }
 BENCHMARK(BM_LevelLoads)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// Whether a finger of `recording` is still down once its frames up to `last` have been delivered.
+bool FingerDownAfter(const InputRecording& recording, int last)
+{
+    std::set<int> down;
+    for (const auto& [frame, events] : recording.GetFrames())
+    {
+        if (frame > last)
+            break;
+        for (const RecordedInputEvent& event : events)
+            if (event.kind == InputRecordKind::kTouch && event.phase >= kTouchEnded)
+                down.erase(event.finger);
+            else if (event.kind == InputRecordKind::kTouch)
+                down.insert(event.finger);
+    }
+    return !down.empty();
+}
+
 // The game's data folder holder: QUELT_BENCH_BUNDLE, else the benchmark's own bundle.
 std::string BundlePath()
 {
@@ -883,6 +1195,13 @@ bool StartGame(const fs::path& dataHome)
         s_Failure = "the busiest level's flight input did not read";
         return false;
     }
+    // A finger the cut flight leaves down would stay down into the next run (no load lifts it).
+    if (FingerDownAfter(s_BusyFlight, kBusyFirstRecordedFrame + kBusyFrames - 1) ||
+        FingerDownAfter(s_Flight, s_FlightFrames))
+    {
+        s_Failure = "a flight ends with a finger down";
+        return false;
+    }
     // The preferences live in a folder of the benchmark's own; the GL driver is the software one.
     setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
     setenv("GALLIUM_DRIVER", "llvmpipe", 0);
@@ -896,6 +1215,7 @@ bool StartGame(const fs::path& dataHome)
     SetShellConfig(config);
     InstallQueltPlayerEntryPoints();
     const std::string bundle = fs::absolute(BundlePath()).lexically_normal().string();
+    StartTrackingWaits();
     const Clock::time_point start = Clock::now();
     if (!QueltInitApplication(bundle.c_str()))
     {
@@ -913,7 +1233,9 @@ bool StartGame(const fs::path& dataHome)
         s_EmptyScene = static_cast<int>(settings->GetLevelCount()) - 1;
     // Scene 0's first frames, as the shell runs two at launch; the first ends the start-up.
     RunFrame(0);
-    s_StartupMilliseconds = Milliseconds(Clock::now() - start);
+    const Clock::time_point started = Clock::now();
+    s_StartupWaits = StopTrackingWaits(start, started);
+    s_StartupMilliseconds = Milliseconds(started - start);
     s_StartupTextureShare = Texture2D::GetUploadSeconds() * 1e3 / s_StartupMilliseconds;
     RunFrame(0);
     PrepareAllocationCounting();

@@ -2,15 +2,22 @@
 // in the same run:
 //   * internal calls from script code: the engine binding Object.hideFlags against a trivial internal
 //     call registered straight with mono_add_internal_call, N calls in a managed loop per iteration;
-//   * the per-frame Update: 1,000 script components driven by the behaviour manager against the
-//     fastest bare native call of the same Update method on the same 1,000 instances under full AOT
+//   * the per-frame Update: 1,000 script components driven by the behaviour manager (one entry into
+//     managed code for the run of them) against the fastest bare native call of the same Update
+//     method on the same 1,000 instances under full AOT
 //     (the lesser of mono_runtime_invoke and a native entry compiled ahead of time that calls Update
 //     directly; both are reported);
-//   * a script frame: 1,000 script components each moving its transform (read, add, write) and looking
-//     up one component by type, against the same work done natively on the same 1,000 game objects.
+//   * a script frame: 1,000 (and, for how it grows, 10,000) script components each moving its transform
+//     (read, add, write) and looking up one component by type, against the same work done natively on
+//     the same game objects.
 // The engine path's counter "x_bare" is its time per call over the bare path's (targets: internal
-// calls within 1.5x, Update within 1.2x, the script frame within 4x native); it is reported, never
-// enforced. The runtime starts once, in main, before any benchmark.
+// calls within 1.5x, Update within 1.2x, the script frame within 3x native); it is reported, never
+// enforced. The script frame also reports the runtime's floor measured in the same run: the four bare
+// internal calls (BM_InternalCall_Bare) a script makes on top of the native work, over the native
+// work ("floor_x_bare"; the behaviour manager enters managed code once for a run of script
+// components, so the bare native entry, "bare_entry_ns", is no longer paid per script), and its cost
+// per script against the 1,000-script frame's ("ns_per_script", "growth_per_script": 1.0 while it
+// grows linearly). The runtime starts once, in main, before any benchmark.
 #include "Libraries/RegisterMonoModules.h"
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -40,9 +47,13 @@ namespace
 {
 constexpr int kCallsPerLoop = 1000;
 constexpr int kComponentCount = 1000;
+// The frame movers: the script frame runs on the first 1,000 or on all of them.
+constexpr int kMoverCount = 10000;
+// Internal calls a FrameMover.Update makes: transform, position read and write, GetComponent.
+constexpr int kInternalCallsPerMover = 4;
 constexpr double kTargetRatio = 1.5;
 constexpr double kUpdateTargetRatio = 1.2;
-constexpr double kScriptFrameTargetRatio = 4.0;
+constexpr double kScriptFrameTargetRatio = 3.0;
 
 MonoManager* gManager = nullptr;
 MonoMethod* gEngineLoop = nullptr;
@@ -63,7 +74,9 @@ double gBareInvokeNs = 0.0;
 double gBareEntryNs = 0.0;
 typedef void (*BareUpdateEntry)(int index);
 BareUpdateEntry gBareUpdateEntry = nullptr;
-double gNativeFrameUs = 0.0;
+// The native script frame's time per object, by mover count, from its latest run.
+double gNativeFrameNs[2] = {0.0, 0.0};
+double gScriptNsAtFirstSize = 0.0;
 
 uint64_t FakeTicks()
 {
@@ -196,7 +209,7 @@ bool StartRuntime()
     }
     // The frame movers wait disabled (out of the behaviour manager) until their benchmark runs.
     MonoScript* moverScript = CreateMonoScriptFromMonoClass(mover);
-    for (int i = 0; i < kComponentCount; ++i)
+    for (int i = 0; i < kMoverCount; ++i)
     {
         Quelt::GameObject* gameObject =
             CreateGameObject(("Mover" + std::to_string(i)).c_str(), "Transform", nullptr);
@@ -373,30 +386,36 @@ int ReadMoverFinds()
     return value;
 }
 
-// Only one set of script components is in the behaviour manager at a time.
-void EnableOnly(std::vector<MonoBehaviour*>& on, std::vector<MonoBehaviour*>& off)
+// Only one set of script components is in the behaviour manager at a time: the first `count` of `on`.
+void EnableOnly(std::vector<MonoBehaviour*>& on, size_t count, std::vector<MonoBehaviour*>& off)
 {
     for (MonoBehaviour* behaviour : off)
         behaviour->SetEnabled(false);
-    for (MonoBehaviour* behaviour : on)
-        behaviour->SetEnabled(true);
+    for (size_t i = 0; i < on.size(); ++i)
+        on[i]->SetEnabled(i < count);
 }
 
-double UsPerFrame(std::chrono::steady_clock::duration elapsed, int64_t frames)
+double NsPerObject(std::chrono::steady_clock::duration elapsed, int64_t frames, int objects)
 {
-    return frames > 0
-               ? std::chrono::duration<double, std::micro>(elapsed).count() / static_cast<double>(frames)
-               : 0.0;
+    return frames > 0 ? std::chrono::duration<double, std::nano>(elapsed).count() /
+                            (static_cast<double>(frames) * static_cast<double>(objects))
+                      : 0.0;
+}
+
+int SizeIndex(int movers)
+{
+    return movers == kComponentCount ? 0 : 1;
 }
 
 // The same work as FrameMover.Update, natively: the transform read-modify-write and the lookup of the
-// script component on each of the 1,000 game objects.
-int NativeFrame()
+// script component on each of the first `count` movers' game objects.
+int NativeFrame(int count)
 {
     const Vector3f step(0.001f, 0.0f, -0.001f);
     int found = 0;
-    for (MonoBehaviour* mover : gMovers)
+    for (int i = 0; i < count; ++i)
     {
+        MonoBehaviour* mover = gMovers[static_cast<size_t>(i)];
         Quelt::GameObject& gameObject = mover->GetGameObject();
         Transform* transform = gameObject.QueryComponent<Transform>();
         transform->SetPosition(transform->GetPosition() + step);
@@ -406,53 +425,66 @@ int NativeFrame()
     return found;
 }
 
-void SetPerFrameCounter(benchmark::State& state, double usPerFrame)
-{
-    state.counters["us_per_frame"] = usPerFrame;
-}
-
 void BM_ScriptFrame_Native(benchmark::State& state)
 {
+    const int movers = static_cast<int>(state.range(0));
     int found = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
-        found += NativeFrame();
-    gNativeFrameUs = UsPerFrame(std::chrono::steady_clock::now() - start, state.iterations());
-    SetPerFrameCounter(state, gNativeFrameUs);
-    if (found != static_cast<int>(state.iterations() * kComponentCount))
+        found += NativeFrame(movers);
+    const double nsPerObject =
+        NsPerObject(std::chrono::steady_clock::now() - start, state.iterations(), movers);
+    gNativeFrameNs[SizeIndex(movers)] = nsPerObject;
+    state.counters["us_per_frame"] = nsPerObject * movers / 1000.0;
+    state.counters["ns_per_object"] = nsPerObject;
+    if (found != static_cast<int>(state.iterations() * movers))
         state.SkipWithError("a native lookup missed its component");
 }
 
 void BM_ScriptFrame_Scripts(benchmark::State& state)
 {
-    EnableOnly(gMovers, gComponents);
+    const int movers = static_cast<int>(state.range(0));
+    EnableOnly(gMovers, static_cast<size_t>(movers), gComponents);
     BehaviourManager& manager = GetBehaviourManager();
     const int before = ReadMoverFinds();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         manager.Update();
-    const double scriptUs = UsPerFrame(std::chrono::steady_clock::now() - start, state.iterations());
+    const double scriptNs = NsPerObject(std::chrono::steady_clock::now() - start, state.iterations(), movers);
     const int finds = ReadMoverFinds() - before;
-    EnableOnly(gComponents, gMovers);
-    SetPerFrameCounter(state, scriptUs);
-    if (finds != static_cast<int>(state.iterations() * kComponentCount))
+    EnableOnly(gComponents, gComponents.size(), gMovers);
+    state.counters["us_per_frame"] = scriptNs * movers / 1000.0;
+    state.counters["ns_per_script"] = scriptNs;
+    if (finds != static_cast<int>(state.iterations() * movers))
     {
         state.SkipWithError("not every script found its component");
         return;
     }
-    double nativeUs = gNativeFrameUs;
-    if (nativeUs <= 0.0)
+    double nativeNs = gNativeFrameNs[SizeIndex(movers)];
+    if (nativeNs <= 0.0)
     {
-        const int repeats = 200;
-        NativeFrame();
+        const int repeats = 50;
+        NativeFrame(movers);
         const auto nativeStart = std::chrono::steady_clock::now();
         for (int i = 0; i < repeats; ++i)
-            NativeFrame();
-        nativeUs = UsPerFrame(std::chrono::steady_clock::now() - nativeStart, repeats);
+            NativeFrame(movers);
+        nativeNs = NsPerObject(std::chrono::steady_clock::now() - nativeStart, repeats, movers);
     }
-    state.counters["native_us_per_frame"] = nativeUs;
-    const double ratio = nativeUs > 0.0 ? scriptUs / nativeUs : 0.0;
+    state.counters["native_ns_per_object"] = nativeNs;
+    const double ratio = nativeNs > 0.0 ? scriptNs / nativeNs : 0.0;
     state.counters["x_bare"] = ratio;
+    // The runtime's own share: four bare internal calls per script.
+    const double entryNs = gBareEntryNs > 0.0 ? gBareEntryNs : MeasureBare(&BareEntryAll, kComponentCount);
+    const double icallNs =
+        gBareIcallNs > 0.0 ? gBareIcallNs : MeasureBare([] { RunLoop(gBareLoop); }, kCallsPerLoop);
+    state.counters["bare_entry_ns"] = entryNs;
+    state.counters["bare_icall_ns"] = icallNs;
+    if (nativeNs > 0.0)
+        state.counters["floor_x_bare"] = (kInternalCallsPerMover * icallNs + nativeNs) / nativeNs;
+    if (movers == kComponentCount)
+        gScriptNsAtFirstSize = scriptNs;
+    else if (gScriptNsAtFirstSize > 0.0)
+        state.counters["growth_per_script"] = scriptNs / gScriptNsAtFirstSize;
     char label[96];
     std::snprintf(label, sizeof label, "%.2fx native (target <= %.1fx: %s)", ratio, kScriptFrameTargetRatio,
                   ratio <= kScriptFrameTargetRatio ? "met" : "missed");
@@ -465,8 +497,8 @@ BENCHMARK(BM_InternalCall_EngineBinding);
 BENCHMARK(BM_Update_BareRuntimeInvoke);
 BENCHMARK(BM_Update_BareNativeEntry);
 BENCHMARK(BM_Update_BehaviourManager);
-BENCHMARK(BM_ScriptFrame_Native);
-BENCHMARK(BM_ScriptFrame_Scripts);
+BENCHMARK(BM_ScriptFrame_Native)->ArgName("scripts")->Arg(kComponentCount)->Arg(kMoverCount);
+BENCHMARK(BM_ScriptFrame_Scripts)->ArgName("scripts")->Arg(kComponentCount)->Arg(kMoverCount);
 } // namespace
 
 int main(int argc, char** argv)

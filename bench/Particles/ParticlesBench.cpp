@@ -1,5 +1,6 @@
 // 20 particle systems (ellipsoid emitter, animator, renderer; sorted billboards for half of them, every
-// particle turned) at 480x320 headless, with 100, 1,000 or 10,000 particles in all (the argument).
+// particle turned) at 480x320 headless, with 100, 1,000, 10,000 or 100,000 particles in all (the
+// argument).
 // BM_ParticleUpdate times one update of every system (the animator's step), BM_ParticleQuads the
 // renderers building and submitting their quads for one camera, and BM_BareQuads does the same work
 // without the engine: the same number of camera-facing, turned quads in the engine's vertex layout, the
@@ -8,7 +9,10 @@
 // the particles of every system are shuffled (untimed, the same shuffle for both), so each sort starts
 // from an unsorted array. Both report the fastest microseconds per frame in wall time less the wall time
 // of their draw calls (llvmpipe transforms the vertices inside them), `with_draws_us` keeping it;
-// BM_ParticleQuads adds `x_bare`, its fastest frame over the bare one at the same count.
+// BM_ParticleQuads adds `x_bare`, its fastest frame over the bare one at the same count. Every series
+// reports `ns_per_particle` and, past 1,000 particles, `growth_per_particle`: that figure over the
+// 1,000-particle run's of the same benchmark (1.0 while the cost grows linearly; 100 particles are
+// mostly each system's fixed cost).
 #include "External/vorlex/VorlexRuntime.h"
 #include "Platform/HeadlessGLES.h"
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
@@ -177,6 +181,19 @@ BenchScene& GetScene()
 }
 
 std::map<int, double> gFastestBare; // by particle total
+constexpr int kGrowthBase = 1000;
+
+// The fastest frame per particle, and against the same benchmark's 1,000-particle run (kept by name).
+void ReportPerParticle(benchmark::State& state, const char* series, int total, double fastestSeconds)
+{
+    static std::map<std::string, double> perParticleAtBase;
+    const double perParticle = fastestSeconds * 1e9 / total;
+    state.counters["ns_per_particle"] = perParticle;
+    if (total == kGrowthBase)
+        perParticleAtBase[series] = perParticle;
+    else if (total > kGrowthBase && perParticleAtBase.count(series) && perParticleAtBase[series] > 0.0)
+        state.counters["growth_per_particle"] = perParticle / perParticleAtBase[series];
+}
 
 void BM_ParticleUpdate(benchmark::State& state)
 {
@@ -196,6 +213,7 @@ void BM_ParticleUpdate(benchmark::State& state)
         fastest = std::min(fastest, ThreadSeconds() - start);
     }
     state.counters["us_per_frame"] = fastest * 1e6;
+    ReportPerParticle(state, "update", static_cast<int>(state.range(0)), fastest);
 }
 
 void BM_BareQuads(benchmark::State& state)
@@ -308,6 +326,7 @@ void BM_BareQuads(benchmark::State& state)
     gFastestBare[total] = fastest;
     state.counters["us_per_frame"] = fastest * 1e6;
     state.counters["with_draws_us"] = fastestTotal * 1e6;
+    ReportPerParticle(state, "bare", total, fastest);
 }
 
 void BM_ParticleQuads(benchmark::State& state)
@@ -350,23 +369,32 @@ void BM_ParticleQuads(benchmark::State& state)
     }
     state.counters["us_per_frame"] = fastest * 1e6;
     state.counters["with_draws_us"] = fastestTotal * 1e6;
+    ReportPerParticle(state, "quads", total, fastest);
     if (gFastestBare[total] > 0.0)
         state.counters["x_bare"] = fastest / gFastestBare[total];
 }
 } // namespace
 
-BENCHMARK(BM_ParticleUpdate)->Unit(benchmark::kMicrosecond)->Iterations(50)->Arg(10000)->ArgName("particles");
+BENCHMARK(BM_ParticleUpdate)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(50)
+    ->ArgName("particles")
+    ->Arg(kGrowthBase)
+    ->Arg(10000)
+    ->Arg(100000);
 BENCHMARK(BM_BareQuads)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(50)
     ->ArgName("particles")
     ->Arg(100)
-    ->Arg(1000)
-    ->Arg(10000);
+    ->Arg(kGrowthBase)
+    ->Arg(10000)
+    ->Arg(100000);
 BENCHMARK(BM_ParticleQuads)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(50)
     ->ArgName("particles")
     ->Arg(100)
-    ->Arg(1000)
-    ->Arg(10000);
+    ->Arg(kGrowthBase)
+    ->Arg(10000)
+    ->Arg(100000);

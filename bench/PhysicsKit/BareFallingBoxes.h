@@ -1,10 +1,10 @@
 // bench/PhysicsKit/BareFallingBoxes.h
 // The baseline of the physics benchmarks: unit boxes dropped in layers onto a static ground box (top at
-// y = 0): 100 as one layer of 10 x 10, 500 as five, 2,000 as five layers of 20 x 20 (any count: five
-// layers of the smallest square side that holds them, or one of 10 x 10 up to 100); 300 steps of 0.02 s
-// in bare Bullet with the kit's settings (6 solver iterations, friction 0.5 along both directions of a
-// surface, no damping, the kit's sleep thresholds; the caller sets Bullet's wake time). Shared by the kit's
-// and the engine's benchmarks so both compare with the same scene.
+// y = 0): 100 as one layer of 10 x 10, 500 as five, 2,000 as five layers of 20 x 20, 8,000 as five of
+// 40 x 40 (any count: five layers of the smallest square side that holds them, or one of 10 x 10 up to
+// 100); 300 steps of 0.02 s in bare Bullet with the kit's settings (6 solver iterations, friction 0.5
+// along both directions of a surface, no damping, the kit's sleep thresholds; the caller sets Bullet's
+// wake time). Shared by the kit's and the engine's benchmarks so both compare with the same scene.
 #pragma once
 #include <btBulletDynamicsCommon.h>
 

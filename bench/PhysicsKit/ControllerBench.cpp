@@ -86,13 +86,8 @@ double KitWalk(bool field)
         for (const btVector3& p : wedge.points)
             points.push_back(Vector3f(p.x(), p.y(), p.z()));
         const std::vector<uint32_t> indices(wedge.triangles.begin(), wedge.triangles.end());
-        CookingMesh cooking;
-        cooking.pointCount = static_cast<uint32_t>(points.size());
-        cooking.triangleCount = static_cast<uint32_t>(indices.size() / 3);
-        cooking.points = points.data();
-        cooking.triangles = indices.data();
         KitCookingBytes bytes;
-        CookTriangleMesh(cooking, bytes);
+        CookTriangleMesh(KitCookingMesh(points, indices), bytes);
         ramp = CreateTriangleMesh(bytes);
         ActorDescription actor;
         ShapeDescription shape;

@@ -4,9 +4,13 @@
 // same floor (a tree of the same triangles), chassis boxes of the same mass, four wheels each at the
 // same places with the same radius, travel, spring and damper, the same motor push, stepped in a world
 // of their own (one ray per wheel and step, the suspension, tyre friction and the bodies' step; the
-// kit's tyre model is its own, Bullet's is its own friction-slip rule).
-// Counters: "ms" and "bare_ms" (cooking), "us_per_wheel_step" and "bare_us_per_wheel_step" (wheels),
-// and "x_bare" for each; reported, never enforced.
+// kit's tyre model is its own, Bullet's is its own friction-slip rule). A kit wheel's ray never looks
+// at its own body; Bullet's default vehicle ray casts against the chassis too (the ray starts on its
+// bottom face and finds nothing there), so the baseline's rays skip their own chassis as the kit's do,
+// and Bullet's default ray is timed beside it.
+// Counters: "ms" and "bare_ms" (cooking), "us_per_wheel_step" and "bare_us_per_wheel_step" (wheels;
+// "default_bare_us_per_wheel_step" with Bullet's default ray), and "x_bare" for each; reported, never
+// enforced.
 #include "tests/PhysicsKit/KitCookingBytes.h"
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -23,38 +27,6 @@ namespace
 {
 using namespace PhysicsKit;
 
-struct GridMesh
-{
-    std::vector<Vector3f> points;
-    std::vector<uint32_t> triangles;
-};
-
-GridMesh Grid(int cells, float size)
-{
-    GridMesh grid;
-    const float cell = size / static_cast<float>(cells);
-    for (int z = 0; z <= cells; ++z)
-        for (int x = 0; x <= cells; ++x)
-            grid.points.push_back(Vector3f(cell * x - 0.5f * size, 0.0f, cell * z - 0.5f * size));
-    for (int z = 0; z < cells; ++z)
-        for (int x = 0; x < cells; ++x)
-        {
-            const uint32_t a = z * (cells + 1) + x, b = a + 1, c = a + cells + 2, d = a + cells + 1;
-            grid.triangles.insert(grid.triangles.end(), {a, c, b, a, d, c});
-        }
-    return grid;
-}
-
-CookingMesh AsCooking(const GridMesh& grid)
-{
-    CookingMesh mesh;
-    mesh.pointCount = static_cast<uint32_t>(grid.points.size());
-    mesh.triangleCount = static_cast<uint32_t>(grid.triangles.size() / 3);
-    mesh.points = grid.points.data();
-    mesh.triangles = grid.triangles.data();
-    return mesh;
-}
-
 double Seconds(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -62,13 +34,13 @@ double Seconds(std::chrono::steady_clock::time_point start)
 
 void CookTwentyThousandTriangles(benchmark::State& state)
 {
-    const GridMesh grid = Grid(100, 100.0f);
+    const KitGrid grid(100, 100.0f);
     double kitBest = 1e30, bareBest = 1e30;
     for (auto _ : state)
     {
         auto start = std::chrono::steady_clock::now();
         KitCookingBytes bytes;
-        CookTriangleMesh(AsCooking(grid), bytes);
+        CookTriangleMesh(grid.Cooking(), bytes);
         TriangleMesh* mesh = CreateTriangleMesh(bytes);
         const double kit = Seconds(start);
         ReleaseTriangleMesh(*mesh);
@@ -94,13 +66,13 @@ void CookTwentyThousandTriangles(benchmark::State& state)
 constexpr int kCars = 10;
 constexpr int kWheelSteps = 200;
 
-double KitWheels(const GridMesh& grid)
+double KitWheels(const KitGrid& grid)
 {
     std::unique_ptr<SDK> sdk = CreateSDK();
     Scene& scene = *sdk->CreateScene();
     scene.SetGravity(Vector3f(0.0f, -9.81f, 0.0f));
     KitCookingBytes bytes;
-    CookTriangleMesh(AsCooking(grid), bytes);
+    CookTriangleMesh(grid.Cooking(), bytes);
     TriangleMesh* mesh = CreateTriangleMesh(bytes);
     ActorDescription floor;
     ShapeDescription floorShape;
@@ -146,7 +118,45 @@ double KitWheels(const GridMesh& grid)
     return elapsed;
 }
 
-double BareCars(const GridMesh& grid)
+// Bullet's closest-hit vehicle ray, passing its own chassis by.
+struct ChassisSkippingRaycaster : btVehicleRaycaster
+{
+    struct Callback : btCollisionWorld::ClosestRayResultCallback
+    {
+        Callback(const btVector3& from, const btVector3& to, const btCollisionObject* chassis)
+            : ClosestRayResultCallback(from, to), chassis(chassis)
+        {
+        }
+        bool needsCollision(btBroadphaseProxy* proxy) const override
+        {
+            return proxy->m_clientObject != chassis && ClosestRayResultCallback::needsCollision(proxy);
+        }
+        const btCollisionObject* chassis;
+    };
+
+    ChassisSkippingRaycaster(btDynamicsWorld& world, const btCollisionObject& chassis)
+        : world(world), chassis(chassis)
+    {
+    }
+
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override
+    {
+        Callback callback(from, to, &chassis);
+        world.rayTest(from, to, callback);
+        const btRigidBody* body = btRigidBody::upcast(callback.m_collisionObject);
+        if (!callback.hasHit() || !body || !body->hasContactResponse())
+            return nullptr;
+        result.m_hitPointInWorld = callback.m_hitPointWorld;
+        result.m_hitNormalInWorld = callback.m_hitNormalWorld.normalized();
+        result.m_distFraction = callback.m_closestHitFraction;
+        return const_cast<btRigidBody*>(body);
+    }
+
+    btDynamicsWorld& world;
+    const btCollisionObject& chassis;
+};
+
+double BareCars(const KitGrid& grid, bool skipChassis)
 {
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher(&configuration);
@@ -164,7 +174,8 @@ double BareCars(const GridMesh& grid)
     btBoxShape chassisShape(btVector3(1.0f, 0.25f, 2.0f));
     btVector3 inertia;
     chassisShape.calculateLocalInertia(100.0f, inertia);
-    btDefaultVehicleRaycaster raycaster(&world);
+    btDefaultVehicleRaycaster defaultRaycaster(&world);
+    std::vector<std::unique_ptr<ChassisSkippingRaycaster>> raycasters;
     btRaycastVehicle::btVehicleTuning tuning;
     // Bullet's suspension is per unit of the chassis mass: the kit's 8000 N/m and 800 N s/m on 100 kg.
     tuning.m_suspensionStiffness = 80.0f;
@@ -182,7 +193,11 @@ double BareCars(const GridMesh& grid)
             btTransform(btQuaternion::getIdentity(), btVector3(-40.0f + 8.0f * i, 0.7f, 0.0f)));
         body.setActivationState(DISABLE_DEACTIVATION); // driving: the cars never sleep
         world.addRigidBody(&body);
-        vehicles.push_back(std::make_unique<btRaycastVehicle>(tuning, &body, &raycaster));
+        raycasters.push_back(std::make_unique<ChassisSkippingRaycaster>(world, body));
+        btVehicleRaycaster* raycaster = &defaultRaycaster;
+        if (skipChassis)
+            raycaster = raycasters.back().get();
+        vehicles.push_back(std::make_unique<btRaycastVehicle>(tuning, &body, raycaster));
         btRaycastVehicle& vehicle = *vehicles.back();
         vehicle.setCoordinateSystem(0, 1, 2);
         for (float x : {-0.9f, 0.9f})
@@ -208,19 +223,22 @@ double BareCars(const GridMesh& grid)
 
 void CarsOnAMeshFloor(benchmark::State& state)
 {
-    const GridMesh grid = Grid(50, 100.0f);
-    double kitBest = 1e30, bareBest = 1e30;
+    const KitGrid grid(50, 100.0f);
+    double kitBest = 1e30, bareBest = 1e30, defaultBest = 1e30;
     for (auto _ : state)
     {
         const double kit = KitWheels(grid);
-        const double bare = BareCars(grid);
+        const double bare = BareCars(grid, true);
+        const double bareDefault = BareCars(grid, false);
         kitBest = std::min(kitBest, kit);
         bareBest = std::min(bareBest, bare);
+        defaultBest = std::min(defaultBest, bareDefault);
         state.SetIterationTime(kit);
     }
     const double rays = static_cast<double>(kWheelSteps) * 4 * kCars;
     state.counters["us_per_wheel_step"] = kitBest * 1e6 / rays;
     state.counters["bare_us_per_wheel_step"] = bareBest * 1e6 / rays;
+    state.counters["default_bare_us_per_wheel_step"] = defaultBest * 1e6 / rays;
     state.counters["x_bare"] = kitBest / bareBest;
 }
 

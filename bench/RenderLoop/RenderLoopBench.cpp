@@ -1,4 +1,4 @@
-// The render loop on 2,000 or 10,000 mesh renderers (the argument; the scene holds 10,000 and
+// The render loop on 2,000, 10,000 or 50,000 mesh renderers (the argument; the scene holds 50,000 and
 // activates as many) with 20 materials at 480x320 headless, against the same
 // draws issued straight to the device in the same run. BM_RenderLoop runs a camera's frame (renderer
 // update, cull, render) and reports the main thread's CPU milliseconds per frame split into cull,
@@ -6,7 +6,8 @@
 // each material's pass once and draws its meshes one by one with their world matrices. BM_RenderLoop
 // reports `x_bare`, the ratio of its fastest frame to the fastest direct frame. Both report
 // `us_per_renderer`, the fastest frame over the renderer count, which stays flat while a series grows
-// linearly. The quads are small, so the loop's dynamic batching joins them where the direct path draws each.
+// linearly, and `growth_per_renderer`, that figure over the 2,000-renderer run's (1.0 while linear). The
+// quads are small, so the loop's dynamic batching joins them where the direct path draws each.
 #include "External/vorlex/VorlexRuntime.h"
 #include "Platform/HeadlessGLES.h"
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
@@ -49,7 +50,8 @@
 
 namespace
 {
-constexpr int kRendererCount = 10000;
+constexpr int kRendererCount = 50000;
+constexpr int kFirstCount = 2000;
 constexpr int kMaterialCount = 20;
 constexpr int kWidth = 480, kHeight = 320;
 
@@ -163,6 +165,15 @@ BenchScene& GetScene()
 }
 
 std::map<int, double> gFastestDirect; // by renderer count
+std::map<int, double> gFastestLoop;   // by renderer count
+
+// The time per renderer against the smallest series' (the first run of each benchmark).
+void ReportGrowth(benchmark::State& state, const std::map<int, double>& fastest, int count)
+{
+    const auto first = fastest.find(kFirstCount);
+    if (count != kFirstCount && first != fastest.end() && first->second > 0.0)
+        state.counters["growth_per_renderer"] = (fastest.at(count) / count) / (first->second / kFirstCount);
+}
 
 void BM_DirectDraws(benchmark::State& state)
 {
@@ -196,6 +207,7 @@ void BM_DirectDraws(benchmark::State& state)
     gFastestDirect[count] = fastest;
     state.counters["ms_per_frame"] = fastest * 1000.0;
     state.counters["us_per_renderer"] = fastest * 1e6 / count;
+    ReportGrowth(state, gFastestDirect, count);
 }
 
 void BM_RenderLoop(benchmark::State& state)
@@ -226,8 +238,10 @@ void BM_RenderLoop(benchmark::State& state)
             submit = scene.camera->GetRenderLoop()->GetSubmitTicks() * 1e-9;
         }
     }
+    gFastestLoop[count] = fastest;
     state.counters["ms_per_frame"] = fastest * 1000.0;
     state.counters["us_per_renderer"] = fastest * 1e6 / count;
+    ReportGrowth(state, gFastestLoop, count);
     state.counters["cull_ms"] = cull * 1000.0;
     state.counters["sort_ms"] = sort * 1000.0;
     state.counters["submit_ms"] = submit * 1000.0;
@@ -241,11 +255,13 @@ BENCHMARK(BM_DirectDraws)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(30)
     ->ArgName("renderers")
-    ->Arg(2000)
-    ->Arg(10000);
+    ->Arg(kFirstCount)
+    ->Arg(10000)
+    ->Arg(50000);
 BENCHMARK(BM_RenderLoop)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(30)
     ->ArgName("renderers")
-    ->Arg(2000)
-    ->Arg(10000);
+    ->Arg(kFirstCount)
+    ->Arg(10000)
+    ->Arg(50000);

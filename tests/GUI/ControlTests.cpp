@@ -208,6 +208,23 @@ TEST_F(ControlTest, EachTextFieldFormOpensTheKeyboardWithItsTextLineModeAndSecur
     }
 }
 
+// An open field copies its keyboard's text on every repaint: an unchanged text comes back as the same
+// string (nothing converted or allocated again), a typed character at once as the new text, and a
+// secure keyboard's text likewise.
+TEST(KeyboardText, AnUnchangedTextIsTheSameStringAndATypedOneIsReadAtOnce)
+{
+    for (MonoBoolean secure : {MonoBoolean(0), MonoBoolean(1)})
+    {
+        const std::string kept = secure ? " new" : " same";
+        EXPECT_EQ(CallStaticString("KeyboardTextChecks", "Open", {MonoStringNew("ab"), &secure}), "ab new");
+        EXPECT_EQ(CallStaticString("KeyboardTextChecks", "Read"), "ab" + kept) << int(secure);
+        KeyboardOnScreen::ShellTypeText("c\xC3\xA9");
+        EXPECT_EQ(CallStaticString("KeyboardTextChecks", "Read"), "abc\xC3\xA9 new") << int(secure);
+        EXPECT_EQ(CallStaticString("KeyboardTextChecks", "Read"), "abc\xC3\xA9" + kept) << int(secure);
+        KeyboardOnScreen::ShellFinish();
+    }
+}
+
 // A field whose keyboard stays open takes the hot control with its press; once the field is no longer
 // drawn it holds it no more, so a window can be dragged again.
 TEST_F(ControlTest, ATextFieldNoLongerDrawnLeavesNoHotControlBehind)

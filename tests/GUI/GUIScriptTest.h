@@ -8,6 +8,8 @@
 #include "Runtime/GUI/GUIManager.h"
 #include "Runtime/GUI/GUIPass.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "tests/MonoLifecycle/LifecycleTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +34,16 @@ protected:
         CleanupGUIManager();
         ReleaseGUIClipGlobals();
         ReleaseScreenManager();
+    }
+
+    // Scripts that make skins of their own need the skin class's script.
+    static void RegisterSkinScript()
+    {
+        MonoManager& manager = *GetMonoManagerPtr();
+        if (MonoClass* skin = manager.GetMonoClass("GUISkin", "QueltEngine"))
+            if (manager.FindRuntimeScript(skin) == nullptr)
+                if (MonoScript* script = CreateMonoScriptFromMonoClass(skin))
+                    manager.RegisterRuntimeScript(*script);
     }
 
     // The test's object: a new game object named `name` with the script `className`.

@@ -1,8 +1,6 @@
 // The automatic layout through the real GUI pass: a script's OnGUI declares rows, columns, spaces,
 // areas and options; the layout event records the tree and the following event gets the rects the
 // layout computed (screen 480 x 320).
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "tests/GUI/GUIScriptTest.h"
 
@@ -19,12 +17,7 @@ protected:
     void SetUp() override
     {
         GUIScriptTest::SetUp();
-        // The toolbar cases make a skin of their own, which needs the skin class's script.
-        MonoManager& manager = *GetMonoManagerPtr();
-        if (MonoClass* skin = manager.GetMonoClass("GUISkin", "QueltEngine"))
-            if (manager.FindRuntimeScript(skin) == nullptr)
-                if (MonoScript* script = CreateMonoScriptFromMonoClass(skin))
-                    manager.RegisterRuntimeScript(*script);
+        RegisterSkinScript(); // the toolbar cases make a skin of their own
         AddProbe("layout", "LayoutProbe");
         TakeTrace();
     }
@@ -76,6 +69,11 @@ TEST_F(LayoutTest, RowsAndColumnsPlaceTheirChildrenWithMarginsStretchAndOptions)
         {"toolbar2", "0,0,69,20"},
         // first 30 (3|5), middle 40 (2|7) twice, last 25 (4|1): 4 x 40 + 3 + 5 + 7 + 7 + 1.
         {"toolbar4", "0,0,183,20"},
+        // The same two elements once the skin holds a first style 50 wide: 2 x 50 + 3 + 5 + 1; and with
+        // the base style renamed, so that it draws all three: 2 x 30 + 2 + 9 + 9.
+        {"toolbar2rebuilt", "0,0,109,20"},
+        {"toolbar2renamed", "0,0,80,20"},
+        {"toolbar2", "0,0,69,20"},
         // A selection grid of 3 in 2 columns: 2 x 30 wide, 2 rows of 20. A negative column count is no
         // columns: the grid keeps the sizes of its options (none), never negative ones.
         {"grid", "0,0,60,40,0,40,0,0"},

@@ -2,6 +2,7 @@
 // finger, and a scroll view left open by ExitGUI does not outlive its pass.
 #include "Runtime/Mono/MonoUtility.h"
 #include "tests/GUI/GUIScriptTest.h"
+#include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -20,6 +21,7 @@ protected:
         CallStatic("SliderProbe", "Reset", {&start});
         bool exit = false;
         CallStatic("SliderProbe", "ExitInsideScrollView", {&exit});
+        CallStatic("SliderProbe", "UseStyledScrollbar", {&exit});
         AddProbe("slider", "SliderProbe");
         TakeTrace();
     }
@@ -45,5 +47,23 @@ TEST_F(SliderTest, AScrollViewLeftOpenByExitGUIIsClosedForTheNextPass)
     // Outside the slider: the scroll view has no scrollbars, so both scroll positions come back as 0.
     EXPECT_EQ(Send(InputEvent::kMouseDown, 300, 300), "open=False,MouseDown=0,scrolled=0,0");
     EXPECT_EQ(Send(InputEvent::kMouseDown, 300, 300), "open=False,MouseDown=0,scrolled=0,0");
+}
+
+// A scrollbar with a style of its own takes its thumb and buttons from the skin's styles named after
+// it, in every event as in the first: a press and a release on its left button, 20 wide, step it back
+// by 10. Its right button the skin lacks: that is warned about at each call (a layout and a real
+// event each) and drawn with the error style, which has no width.
+TEST_F(SliderTest, AStyledScrollbarFindsItsPartsByNameAndWarnsOfAMissingPartAtEachCall)
+{
+    RegisterSkinScript();
+    bool use = true;
+    CallStatic("SliderProbe", "UseStyledScrollbar", {&use});
+    LogCapture log;
+    EXPECT_EQ(Send(InputEvent::kMouseDown, 10, 260), "open=False,MouseDown=0,scrolled=0,0,bar=50");
+    EXPECT_EQ(Send(InputEvent::kMouseUp, 10, 260), "open=False,MouseUp=0,scrolled=0,0,bar=40");
+    EXPECT_EQ(log.Count("barrightbutton"), 4);
+    // The right end holds no button: a press there lands on the trough and pages the thumb up by 0.9 of
+    // its size at once (a button would step it only at the release).
+    EXPECT_EQ(Send(InputEvent::kMouseDown, 195, 260), "open=False,MouseDown=0,scrolled=0,0,bar=49");
 }
 } // namespace

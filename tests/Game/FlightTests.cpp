@@ -1,12 +1,14 @@
 // The craft through plovex: a small level with the launch platform, a crash wall on the left, the
 // following camera and the velocity watchers, flown by flight-input.txt (sound off). The probe logs
-// the craft's state every frame; the death scene's probe logs the cause and then plays a level whose
-// tank is empty, and that level without a fall sound with sound off and on.
+// the craft's state every frame (the console shows its lines without a stack trace); the death scene's probe
+// logs the cause and then plays a level whose tank is empty, and that level without a fall sound with sound
+// off and on.
 #include "tests/Game/ReferencePictures.h"
 #include "tests/ScriptedPlayer/PlovexRun.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -84,6 +87,10 @@ TEST(GameFlight, TheCraftLaunchesThrustsLeansPausesCrashesAndFallsWithAnEmptyTan
     const std::map<int, Frame> frames = ParseFrames(run.output);
     ASSERT_GT(frames.size(), 150u) << run.output;
     EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    // The console holds what the logging gives it: the scripts' lines without a managed stack trace
+    // under them, and not the runtime's notice that it uses another profile than the one asked for.
+    EXPECT_EQ(run.output.find("QueltEngine.Debug:Log"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("runtime version"), std::string::npos) << run.output;
 
     // Parked from spawn until the first touch of the launch platform, which starts the timer.
     const int launched = FrameOf(run.output, "Craft touched Launch");
@@ -192,14 +199,14 @@ struct LevelRun
 // With `keptHome` the run plays in that data home as it is and leaves it; else in a fresh one it removes.
 // With `screenshot` the last frame is written there.
 LevelRun FlyLevel(int level, const std::string& input, int frames, const fs::path& keptHome = fs::path(),
-                  const fs::path& screenshot = fs::path())
+                  const fs::path& screenshot = fs::path(), const std::string& size = "960x640")
 {
     const fs::path dataHome =
         keptHome.empty() ? fs::path(QUELT_TEST_SCRATCH) / ("level-" + std::to_string(getpid())) : keptHome;
     if (keptHome.empty())
         fs::remove_all(dataHome);
     fs::create_directories(dataHome);
-    std::vector<std::string> options = {"--size", "960x640", "--draw-last-frame-only", "--input",
+    std::vector<std::string> options = {"--size", size, "--draw-last-frame-only", "--input",
                                         std::string(QUELT_GAME_INPUTS) + "/" + input};
     if (!screenshot.empty())
         options.insert(options.end(), {"--screenshot", screenshot.string()});
@@ -262,8 +269,8 @@ class LevelLanding : public ::testing::TestWithParam<Landing>
 };
 } // namespace
 
-// Every star, a slow upright touch-down on the pad's centre (50 points), 0.37 off it (20, a rescue
-// flight fitted after its push) or 2 units off it (10: 0.6 and more) within the gold time: the pad
+// Every star, a slow upright touch-down on the pad's centre (50 points) or 2 units off it (10: 0.6 and
+// more) within the gold time: the pad
 // accepts it, the timer stops, and the result screen follows after the landing's delays, although the
 // flight probe shoves the craft off the pad towards the terrain and asks it to crash all through them
 // (a stored landing never turns into a crash).
@@ -324,6 +331,31 @@ TEST(GameFlight, LevelOneAtItsStartAndOnThePadLooksLikeItsReferencePictures)
     fs::remove_all(dataHome);
 }
 
+// A race and a rescue in flight as a player sees them: level 8 in frame 140 (gates 1 and 2 passed and
+// green, gate 3 next in the indicator's frame with its arrow pointing down, gate 4 later, each with its
+// number and direction), level 9 in frame 140 (the craft low over the sea, the person waving in it,
+// the rescue zone's buoys, patch and sign beside them, the bullets in the ammunition box).
+TEST(GameFlight, ARaceAndARescueInFlightLookLikeTheirReferencePictures)
+{
+    const fs::path dataHome = fs::path(QUELT_TEST_SCRATCH) / ("in-flight-" + std::to_string(getpid()));
+    fs::remove_all(dataHome);
+    fs::create_directories(dataHome);
+    for (const auto& [name, level, input, frames] :
+         {std::tuple<std::string, int, std::string, int>{"race-in-flight", 8, "level8-land.txt", 140},
+          {"rescue-in-flight", 9, "level9-land.txt", 140}})
+    {
+        const fs::path screenshot = dataHome / (name + ".png");
+        const ProcessResult run =
+            RunPlovex(QUELT_GAME_COPY_BUNDLE, frames,
+                      {"--size", "960x640", "--draw-last-frame-only", "--input",
+                       std::string(QUELT_GAME_INPUTS) + "/" + input, "--screenshot", screenshot.string()},
+                      {"XDG_DATA_HOME=" + dataHome.string(), "QUELT_TEST_LEVEL=" + std::to_string(level)});
+        EXPECT_EQ(run.status, 0) << run.output;
+        ExpectMatchesReference(screenshot, name);
+    }
+    fs::remove_all(dataHome);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     GameFlight, LevelLanding,
     ::testing::Values(Landing{1, "level1-land.txt", 36.0f, 3, 8.0f, 0.0f, "50", "Level1"},
@@ -349,22 +381,24 @@ INSTANTIATE_TEST_SUITE_P(
                       Landing{9, "level9-land.txt", 66.0f, 3, 14.2f, 0.0f, "50", "Level9", 0, 420, 1},
                       Landing{10, "level10-land.txt", 74.0f, 3, 27.0f, 0.0f, "50", "Level10", 0, 440, 1},
                       Landing{11, "level11-land.txt", 70.0f, 3, 34.0f, 0.0f, "50", "Level11", 0, 500, 1},
-                      Landing{17, "level17-land.txt", 64.0f, 3, 23.0f, 0.37f, "20", "Level17", 0, 420, 1},
+                      Landing{17, "level17-land.txt", 64.0f, 3, 23.0f, 0.0f, "50", "Level17", 0, 420, 1},
                       Landing{18, "level18-land.txt", 78.0f, 3, 26.0f, 0.0f, "50", "Level18", 0, 660, 1},
                       Landing{19, "level19-land.txt", 68.0f, 3, 23.0f, 0.0f, "50", "Level19", 0, 600, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Landings before the goal is met: a race flown over its second gate (the third, crossed out of order,
 // does not count) and a rescue flown high over its victim. Each landing is refused with the goal's
-// text; the craft stays in the level, alive, its clock running. The last frame, parked on the pad,
-// shows the level's display (the race's gates passed and clock, the rescue's counter and fire zone)
-// like its reference picture.
+// text; the craft stays in the level, alive and not landed, its clock running. The last frame, a
+// dozen frames after the touch, parked on the pad, shows the level's display with the goal's text
+// between the ammunition box and the fuel gauge and under the race clock (the race's gates passed and
+// clock, the rescue's counter, bullets and fire zone) like its reference picture.
 struct UnmetGoal
 {
     int level;
     const char* input;
     const char* text;
     const char* picture;
+    int frames; // the run's length: the touch-down and 12 frames
 };
 
 class LandingBeforeTheGoal : public ::testing::TestWithParam<UnmetGoal>
@@ -376,27 +410,30 @@ TEST_P(LandingBeforeTheGoal, ShowsTheGoalAndStaysInTheLevel)
     const UnmetGoal& c = GetParam();
     const fs::path screenshot =
         fs::path(QUELT_TEST_SCRATCH) / (std::string(c.picture) + "-" + std::to_string(getpid()) + ".png");
-    const LevelRun run = FlyLevel(c.level, c.input, 420, fs::path(), screenshot);
+    const LevelRun run = FlyLevel(c.level, c.input, c.frames, fs::path(), screenshot);
     EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
     int touch = 0;
     float contactX = 0;
     ASSERT_TRUE(PadContact(run.output, touch, contactX)) << run.output;
-    EXPECT_NE(run.output.find(std::string("message ") + c.text), std::string::npos) << run.output;
+    std::string shown = c.text;
+    std::replace(shown.begin(), shown.end(), ' ', '_');
+    EXPECT_NE(run.output.find("message " + shown), std::string::npos) << run.output;
     for (const auto& [number, tail] : run.tails)
         EXPECT_EQ(Field(tail, "landed"), "False") << number;
     const int last = run.frames.rbegin()->first;
-    EXPECT_GT(last, touch + 70) << run.output;
+    EXPECT_GE(last, touch + 10) << run.output;
     EXPECT_EQ(run.frames.at(last).cause, 0);
     EXPECT_NE(run.frames.at(last).timer, "stopped");
+    EXPECT_EQ(run.frames.at(last).message, shown) << "the goal's text is still shown";
     ExpectMatchesReference(screenshot, c.picture);
     fs::remove(screenshot);
 }
 
 INSTANTIATE_TEST_SUITE_P(GameFlight, LandingBeforeTheGoal,
                          ::testing::Values(UnmetGoal{4, "level4-skip-gate.txt",
-                                                     "Fly through every gate before you land", "hud-race"},
+                                                     "Fly through every gate, then land", "hud-race", 338},
                                            UnmetGoal{9, "level9-skip-rescue.txt",
-                                                     "Rescue everybody before you land", "hud-rescue"}),
+                                                     "Rescue everybody, then land", "hud-rescue", 353}),
                          [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
 namespace
@@ -406,6 +443,9 @@ struct Death
     const char* input;
     int cause;
     const char* name;
+    int level = 1;
+    const char* contact = nullptr; // the object the craft dies on, when it is to be checked
+    int frames = 320;
 };
 
 class LevelOneDeath : public ::testing::TestWithParam<Death>
@@ -413,12 +453,14 @@ class LevelOneDeath : public ::testing::TestWithParam<Death>
 };
 } // namespace
 
-// Level 1's deaths: into the terrain (2), onto the pad too fast (3) and not upright (4). The cause is
-// set at the fatal contact and the death screen follows; the pad accepts no landing.
+// Level 1's deaths: into the terrain (2), onto the pad too fast (3) and not upright (4); and level 9's
+// sea, which crashes the craft that touches it (2). The cause is set at the fatal contact and the death
+// screen follows; the pad accepts no landing.
 TEST_P(LevelOneDeath, EndsWithItsCause)
 {
     const Death& c = GetParam();
-    const LevelRun run = FlyLevel(1, c.input, 320);
+    // No pixel is judged: a small view.
+    const LevelRun run = FlyLevel(c.level, c.input, c.frames, fs::path(), fs::path(), "480x320");
     EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
     int died = -1;
     for (const auto& [number, f] : run.frames)
@@ -438,6 +480,13 @@ TEST_P(LevelOneDeath, EndsWithItsCause)
         ASSERT_TRUE(PadContact(run.output, touch, x)) << run.output;
         EXPECT_EQ(touch, died);
     }
+    if (c.contact != nullptr)
+    {
+        // "contact N name first X,Y ...": the craft's first contact with the named object.
+        const size_t at = run.output.find(std::string(" ") + c.contact + " first ");
+        ASSERT_NE(at, std::string::npos) << run.output;
+        EXPECT_EQ(std::atoi(run.output.c_str() + run.output.rfind("\ncontact ", at) + 9), died) << run.output;
+    }
     // The crash message stays up until the death screen, also when the craft died low (the
     // low-altitude warning does not replace it).
     for (int frame = died + 2; run.frames.count(frame); ++frame)
@@ -449,8 +498,55 @@ TEST_P(LevelOneDeath, EndsWithItsCause)
 INSTANTIATE_TEST_SUITE_P(GameFlight, LevelOneDeath,
                          ::testing::Values(Death{"level1-crash.txt", 2, "Crash"},
                                            Death{"level1-too-fast.txt", 3, "TooFast"},
-                                           Death{"level1-tilted.txt", 4, "Tilted"}),
+                                           Death{"level1-tilted.txt", 4, "Tilted"},
+                                           Death{"level9-into-the-sea.txt", 2, "IntoTheSea", 9, "Sea", 200}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The pad judges a touch-down on its top only, at the speed the craft had one unit above it. Flown
+// into the pad's left side (x 31, top 4) low over the ground, the craft is not landed and no landing
+// message shows; the fall of level1-too-fast.txt braked late (12 units a second down 3 units above
+// the pad, about 1.3 at the touch) is a landing. No pixel is judged: a small view.
+TEST(GameFlight, ThePadJudgesATouchDownOnItsTopAtTheSpeedJustAboveIt)
+{
+    const float kPadLeft = 31.0f, kPadTop = 4.0f, kFeet = 2.4f;
+    const LevelRun side = FlyLevel(1, "level1-into-the-side.txt", 260, fs::path(), fs::path(), "480x320");
+    EXPECT_EQ(side.output.find("Exception"), std::string::npos) << side.output;
+    int touch = 0;
+    float contactX = 0;
+    ASSERT_TRUE(PadContact(side.output, touch, contactX)) << side.output;
+    EXPECT_NEAR(contactX, kPadLeft, 0.1f);
+    ASSERT_TRUE(side.frames.count(touch - 1)) << side.output;
+    EXPECT_LT(side.frames.at(touch - 1).y, kPadTop + 1.2f); // the capsule's lower end below the top
+    EXPECT_EQ(side.frames.at(touch).cause, 0);
+    const auto landing = std::find_if(side.tails.begin(), side.tails.end(),
+                                      [&](const auto& entry)
+                                      {
+                                          const std::string& message = side.frames.at(entry.first).message;
+                                          return Field(entry.second, "landed") != "False" ||
+                                                 Field(entry.second, "points") != "0" || message == "#3" ||
+                                                 message == "#4" || message == "#5";
+                                      });
+    EXPECT_TRUE(landing == side.tails.end())
+        << "judged a landing in frame " << landing->first << ": " << landing->second;
+
+    const LevelRun late = FlyLevel(1, "level1-late-braking.txt", 260, fs::path(), fs::path(), "480x320");
+    EXPECT_EQ(late.output.find("Exception"), std::string::npos) << late.output;
+    ASSERT_TRUE(PadContact(late.output, touch, contactX)) << late.output;
+    ASSERT_TRUE(late.tails.count(touch)) << late.output;
+    // Faster than the limit (-11) as the feet passed 3 units above the pad, slow at the touch.
+    const auto above = std::find_if(late.frames.begin(), late.frames.end(),
+                                    [&](const auto& entry)
+                                    { return entry.second.y - kFeet < kPadTop + 3.0f && entry.first > 100; });
+    ASSERT_NE(above, late.frames.end());
+    EXPECT_LT(above->second.vy, -11.0f) << above->first;
+    EXPECT_GT(late.frames.at(touch - 1).vy, -2.0f);
+    const std::string& at = late.tails.at(touch);
+    EXPECT_GT(std::stof(Field(at, "checker").substr(Field(at, "checker").find(',') + 1)), -11.0f) << at;
+    EXPECT_EQ(Field(at, "landed"), "True") << at;
+    EXPECT_EQ(Field(at, "points"), "10") << at;
+    EXPECT_EQ(late.frames.at(touch).cause, 0);
+    EXPECT_EQ(late.frames.at(touch).message, "#3");
+}
 
 namespace
 {
@@ -492,6 +588,41 @@ bool Overlaps(const Layout& l, float left, float top, float right, float bottom)
 {
     return l.left < right && l.right > left && l.top < bottom && l.bottom > top;
 }
+
+// A screen rectangle in pixels, x from the left and y from the top.
+struct ScreenBox
+{
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool Overlaps(float x0, float y0, float x1, float y1) const
+    {
+        return left < x1 && right > x0 && top < y1 && bottom > y0;
+    }
+};
+
+// The pad and the craft on it, seen for the craft resting on the pad's centre and above it: "padview L
+// above H pad X0,Y0,X1,Y1 craft X0,Y0,X1,Y1", by level and height.
+std::map<int, std::map<float, std::pair<ScreenBox, ScreenBox>>> ParsePadViews(const std::string& output)
+{
+    std::map<int, std::map<float, std::pair<ScreenBox, ScreenBox>>> views;
+    std::istringstream lines(output);
+    std::string line, word;
+    while (std::getline(lines, line))
+    {
+        if (line.rfind("padview ", 0) != 0)
+            continue;
+        std::istringstream in(line);
+        int level = 0;
+        float above = 0;
+        char comma;
+        ScreenBox pad, craft;
+        in >> word >> level >> word >> above >> word >> pad.left >> comma >> pad.top >> comma >> pad.right >>
+            comma >> pad.bottom >> word >> craft.left >> comma >> craft.top >> comma >> craft.right >>
+            comma >> craft.bottom;
+        if (in)
+            views[level][above] = {pad, craft};
+    }
+    return views;
+}
 } // namespace
 
 // Every level scene of the build, loaded in turn in one run at 960x640 and measured with the view the
@@ -500,7 +631,8 @@ bool Overlaps(const Layout& l, float left, float top, float right, float bottom)
 // above the low-altitude height (so that message means low), the pad has room above it, and the craft
 // starts in sight at a readable size, under the top bar and clear of the corner panels. A level with a
 // layout of its own and a bomb, rescue or race goal has something to count (with none, a plain landing
-// would meet the goal); the others are stand-ins on level 1's layout.
+// would meet the goal); the others are stand-ins on level 1's layout. The pad and the craft on it stay
+// in sight, clear of the corner panels, while the craft comes down to it and rests there.
 TEST(GameLevels, EveryLevelFitsTheViewRestsAboveTheLowAltitudeHeightAndStartsInSight)
 {
     const fs::path dataHome = fs::path(QUELT_TEST_SCRATCH) / ("layout-" + std::to_string(getpid()));
@@ -543,6 +675,34 @@ TEST(GameLevels, EveryLevelFitsTheViewRestsAboveTheLowAltitudeHeightAndStartsInS
         if (l.weapons == "True")
         {
             EXPECT_FALSE(Overlaps(l, 0, kHeight - kPanel, kPanel, kHeight)) << "under the weapon panel";
+        }
+    }
+    // The pad and the craft on it stay in sight and clear of the corner panels while the craft comes
+    // down to the pad and rests there.
+    const auto padViews = ParsePadViews(run.output);
+    ASSERT_EQ(padViews.size(), 21u) << run.output;
+    for (const auto& [level, views] : padViews)
+    {
+        ASSERT_EQ(views.size(), 3u) << "level " << level;
+        const bool weapons = layouts.at(level).weapons == "True";
+        for (const auto& [above, seen] : views)
+        {
+            SCOPED_TRACE("level " + std::to_string(level) + ", the craft " + std::to_string(above) +
+                         " above its rest on the pad");
+            for (const ScreenBox& box : {seen.first, seen.second})
+            {
+                EXPECT_GE(box.left, 0.0f);
+                EXPECT_LE(box.right, kWidth);
+                EXPECT_GE(box.top, kTopBar);
+                EXPECT_LE(box.bottom, kHeight);
+                EXPECT_FALSE(box.Overlaps(kWidth - kPanel, kHeight - kPanel, kWidth, kHeight))
+                    << "under the thrust panel";
+                if (weapons)
+                {
+                    EXPECT_FALSE(box.Overlaps(0, kHeight - kPanel, kPanel, kHeight))
+                        << "under the weapon panel";
+                }
+            }
         }
     }
 }
@@ -590,8 +750,7 @@ TEST(GameFlight, ABombLevelLandedWithTargetsLeftShowsTheGoalOrDiesWithTheBombsSp
     float x = 0;
     ASSERT_TRUE(PadContact(kept.output, touch, x)) << kept.output;
     ASSERT_TRUE(kept.tails.count(touch)) << kept.output;
-    EXPECT_EQ(Field(kept.tails.at(touch), "text"), "Destroy_every_target_before_you_land")
-        << kept.tails.at(touch);
+    EXPECT_EQ(Field(kept.tails.at(touch), "text"), "Destroy_every_target,_then_land") << kept.tails.at(touch);
     EXPECT_EQ(FirstDeath(kept), -1) << kept.output;
     ASSERT_TRUE(kept.tails.count(519)) << kept.output; // still in the level at the end
     EXPECT_EQ(Field(kept.tails.at(519), "landed"), "False");

@@ -344,6 +344,54 @@ TEST(GamePlayThrough, ThePauseButtonAndThreeFingersPauseAndQuitAsksFirst)
     ExpectMatchesReference(pausePage, "pause-page");
 }
 
+namespace
+{
+// The right end of the picture buttons (their orange body) in row y of a screenshot; -1 without one.
+int ButtonRowRightEnd(const Picture& picture, int y)
+{
+    int end = -1;
+    for (int x = 0; x < picture.width; ++x)
+    {
+        const unsigned char* p = &picture.rgba[4 * (static_cast<size_t>(y) * picture.width + x)];
+        if (p[0] > 200 && p[1] > 90 && p[1] < 210 && p[2] < 100)
+            end = x;
+    }
+    return end;
+}
+} // namespace
+
+// The loading page of level 1 on the first launch (frame 40: the selection's play was pressed, the
+// level not loaded yet), its goal line on the hills above the ridge's glowing rim; and the level
+// selection of a saved game with level 21's three medals, whose captions leave the play button whole
+// inside the screen (it was pushed off the right edge).
+TEST(GamePlayThrough, TheLoadingPageAndASelectionWithMedalsKeepTheirLettersAndButtonsClear)
+{
+    const DataHome home("loading");
+    const fs::path loading = fs::path(QUELT_TEST_SCRATCH) / "play-loading.png";
+    const Played first = Play("menu-first-launch.txt", home, loading.string(), 40);
+    ASSERT_EQ(first.status, 0) << first.output;
+    ASSERT_EQ(Joined(first.log.Scenes()), "0 9 5") << first.output;
+    ASSERT_FALSE(first.log.Of("SelectLevel").empty());
+    EXPECT_EQ(first.log.Of("SelectLevel").back().Get("chosenLevel"), "1");
+    ExpectMatchesReference(loading, "loading-page");
+
+    const DataHome saved("selection-medals");
+    const fs::path selection = fs::path(QUELT_TEST_SCRATCH) / "play-selection-medals.png";
+    const Played run = Play("menu-selection-medals.txt", saved, selection.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    ASSERT_EQ(Joined(run.log.Scenes()), "0 5") << run.output;
+    ASSERT_FALSE(run.log.Of("SelectLevel").empty());
+    EXPECT_EQ(run.log.Of("SelectLevel").back().Get("selectedLevel"), "21");
+    Picture shown;
+    ASSERT_TRUE(ReadPicture(selection.string(), shown));
+    // The bottom row's play button ends a few pixels short of the right edge.
+    const int end = ButtonRowRightEnd(shown, 580);
+    EXPECT_GT(end, 880);
+    EXPECT_LT(end, shown.width - 3);
+    ExpectMatchesReference(selection, "select-medals");
+}
+
 // From a saved game: the settings page switches sound off and on and the sensitivity to low and high,
 // each stored at once; the reset question's "yes" erases every saved value (sound reads off), the
 // page stores its default sensitivity again, and the main menu turns sound back on.
@@ -719,7 +767,7 @@ TEST(GamePlayThrough, EveryLevelPlaysInOrderOnOneSaveThroughTheGroupsToTheGameFi
         {7, 4, "4", "50", 27.0f},  {8, 3, "0", "50", 36.2f},  {9, 3, "1", "50", 14.2f},
         {10, 3, "1", "50", 27.0f}, {11, 3, "1", "50", 34.0f}, {12, 3, "0", "50", 52.0f},
         {13, 3, "3", "50", 14.0f}, {14, 4, "4", "50", 28.0f}, {15, 6, "5", "50", 40.0f},
-        {16, 3, "0", "50", 35.0f}, {17, 3, "1", "20", 23.0f}, {18, 3, "1", "50", 26.0f},
+        {16, 3, "0", "50", 35.0f}, {17, 3, "1", "50", 23.0f}, {18, 3, "1", "50", 26.0f},
         {19, 3, "1", "50", 23.0f}, {20, 3, "0", "50", 50.0f}, {21, 3, "0", "50", 1000.0f},
     };
     for (const Stored& level : levels)

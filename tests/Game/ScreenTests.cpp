@@ -38,12 +38,11 @@ TEST_F(MenuScreens, MedalGradingFollowsTheLevelsTimesAndTheThresholds)
 {
     // Perfect at exactly gold; a time above gold breaks it; 0.8 is the third grade, 0.81 the second;
     // 20 points the second landing grade and 10 the third; 0.7f captions as 69; a zero time is gold.
-    EXPECT_EQ(CallScreens("MedalGrading"),
-              "9(00:08.00) | 6(100% of the stars) 1(00:08.01) 8(Bullseye landing) | "
-              "0(80% of the stars) 4(00:09.00) 5(Good landing) | "
-              "3(81% of the stars) 1(00:11.00) 2(Rough landing) | "
-              "0(69% of the stars) 7(00:08.80) 2(Rough landing) | "
-              "0(50% of the stars) 7(00:00.00) 8(Bullseye landing)");
+    EXPECT_EQ(CallScreens("MedalGrading"), "9(00:08.00) | 6(100% stars) 1(00:08.01) 8(Bullseye landing) | "
+                                           "0(80% stars) 4(00:09.00) 5(Good landing) | "
+                                           "3(81% stars) 1(00:11.00) 2(Rough landing) | "
+                                           "0(69% stars) 7(00:08.80) 2(Rough landing) | "
+                                           "0(50% stars) 7(00:00.00) 8(Bullseye landing)");
 }
 
 TEST_F(MenuScreens, LoadingPageHasAGoalTextForTheFourGoalsOnly)

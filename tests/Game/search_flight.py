@@ -62,10 +62,17 @@ def reached(s, point):
     return (abs(s.x - x) < DROP_OFFSET and DROP_HEIGHT[0] < s.y - y < DROP_HEIGHT[1]
             and abs(s.vx) < DROP_SPEED)
 
+# The sea's surface (Assets/level_pieces.py): a level with "water" crashes the craft that touches it.
+SEA_LEVEL = 8.7
+
+
 def obstacles(lay):
-    # What crashes the craft: the terrain, cannons (1 x 1) and destructibles.
+    # What crashes the craft: the terrain, cannons (1 x 1), destructibles and the sea.
     boxes = list(lay["terrain"]) + list(lay.get("destructibles", []))
     boxes += [{"position": c["position"], "size": [1.4, 1.4]} for c in lay.get("cannons", [])]
+    if lay.get("water"):
+        bx, by, bw, bh = lay["bounds"]
+        boxes.append({"position": [bx + bw / 2, (SEA_LEVEL + by) / 2], "size": [bw, SEA_LEVEL - by]})
     return boxes
 
 # Points of the capsule's outline (and its centre) in the craft's frame.

@@ -68,6 +68,23 @@ TEST(MakeValidFloat, ReplacesOnlyNonFiniteValues)
     EXPECT_EQ(finite, 3.5f);
 }
 
+TEST(IsFinite, RefusesANonFiniteValueInAnyComponent)
+{
+    for (int component = 0; component < 3; ++component)
+    {
+        for (float bad : {kNaN, kInf, -kInf})
+        {
+            Vector3f v(1, 2, 3);
+            v[component] = bad;
+            EXPECT_FALSE(IsFinite(v)) << "component " << component << " = " << bad;
+        }
+    }
+    const float largest = std::numeric_limits<float>::max();
+    const float tiniest = std::numeric_limits<float>::denorm_min();
+    EXPECT_TRUE(IsFinite(Vector3f(largest, -largest, tiniest)));
+    EXPECT_TRUE(IsFinite(Vector3f(-0.0f, 0.0f, -tiniest)));
+}
+
 TEST(ClampedMove, StepsByAtMostTheDelta)
 {
     struct Case

@@ -1,11 +1,14 @@
-// The cached asset-bundle request, as the player makes it: it downloads a bundle's stream from a local
-// server into a test folder's cache, loads the bundle from there on the loading thread, keeps the folder
-// in use while the bundle lives, refuses a second bundle of the same files, takes the bundle from the
-// cache the next time without a request, and downloads again when the cached files cannot be loaded.
+// The cached asset-bundle request. As the player makes it, it is refused at once and reaches neither the
+// cache nor the network. Started through the cache (the cache's own flow), it downloads a bundle's stream
+// from a local server into a test folder's cache, loads the bundle from there on the loading thread,
+// keeps the folder in use while the bundle lives, refuses a second bundle of the same files, takes the
+// bundle from the cache the next time without a request, and downloads again when the cached files
+// cannot be loaded.
 #include "MiscTestSupport.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/CachingManager.h"
+#include "Runtime/Misc/CompressedFileStream.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QueltWebStream.h"
 #include "Runtime/Misc/WWW.h"
@@ -98,6 +101,66 @@ const char kReadAfterError[] =
     "downloading.\n";
 } // namespace
 
+// This platform's answers, with the cache holding the URL's bundle and counting it: the player's request
+// is done at once with its error and no bundle, makes no download and no cache load; the caching API says
+// "not cached", "<unsupported>", and cleaning the cache by name changes nothing; a plain request asked to
+// write into the cache keeps its stream in memory.
+TEST_F(WWWCachedTest, ThePlayersRequestIsRefusedAtOnceAndTheCachingAnswersAreThePlatforms)
+{
+    LoopbackWebServer server({{"/ships", BundleStream()}});
+    const std::string url = server.Base() + "/ships";
+    const fs::path folder = CacheFolder() / Cache::BundleFolderName(url, 2);
+    fs::create_directories(folder);
+    std::ofstream(folder / "CAB-cached", std::ios::binary) << std::string(100, 'c');
+    ASSERT_GT(CachingManager::WriteInfoFile(folder.string(), {"CAB-cached"}), 0u);
+    CachingManager& caching = GetCachingManager();
+    caching.Reset(); // the next use indexes the folder
+    Cache& cache = caching.GetCurrentCache();
+    cache.WaitUntilReady();
+    const int64_t used = cache.GetBytesUsed();
+    ASSERT_GT(used, 100);
+    ASSERT_TRUE(caching.HoldsBundle(url, 2));
+
+    EXPECT_FALSE(caching.IsCached(url, 2));
+    EXPECT_EQ(Cache::URLToPath(url, 2), "<unsupported>");
+    EXPECT_TRUE(caching.CleanCache(cache.GetName()));
+    EXPECT_EQ(cache.GetBytesUsed(), used);
+    EXPECT_EQ(cache.GetCachedFiles().size(), 1u);
+
+    ConsoleCapture console;
+    const int requestsBefore = GetWWWCount();
+    WWW* request = WWW::CreateCached(url.c_str(), 2);
+    request->Retain();
+    EXPECT_TRUE(request->IsDone());
+    EXPECT_STREQ(request->GetError(), "Caching is not supported on this platform.");
+    EXPECT_EQ(request->GetProgress(), 0.0f);
+    EXPECT_EQ(GetWWWCount(), requestsBefore + 1) << "no inner download";
+    {
+        LogCapture log;
+        EXPECT_FALSE(request->HasDownloadedOrMayBlock());
+        EXPECT_EQ(ExtractAssetBundle(*request), nullptr);
+        EXPECT_EQ(log.Count(std::string(kReadAfterError) + "Caching is not supported on this platform."), 2);
+    }
+    UpdateWebRequests();
+    GetPreloadManager().UpdatePreloading();
+    EXPECT_EQ(console.Text().find("starting www download"), std::string::npos);
+    EXPECT_EQ(console.Text().find("loading from cache"), std::string::npos);
+    EXPECT_FALSE(GetPersistentManager()->IsStreamLoaded("CAB-cached"));
+    request->Release();
+    EXPECT_EQ(GetWWWCount(), requestsBefore);
+
+    WWW* plain = WWW::Create(url.c_str(), nullptr, -1, WWW::Headers(), true, 3);
+    plain->Retain();
+    ASSERT_GE(RunUntilDone(*plain), 0);
+    EXPECT_EQ(server.Requests("/ships"), 1) << "only the plain request asked";
+    EXPECT_FALSE(plain->IsCachedDownload());
+    ASSERT_NE(plain->GetQueltWebStream(), nullptr);
+    EXPECT_EQ(plain->GetQueltWebStream()->GetFileStream().GetType(), CompressedFileStream::kMemory);
+    plain->GetQueltWebStream()->WaitForThreadDecompression();
+    EXPECT_FALSE(caching.HoldsBundle(url, 3));
+    plain->Release();
+}
+
 TEST_F(WWWCachedTest, ABundleIsDownloadedIntoTheCacheOnceAndLoadedFromItOnTheLoadingThread)
 {
     LoopbackWebServer server({{"/ships", BundleStream()}});
@@ -106,7 +169,7 @@ TEST_F(WWWCachedTest, ABundleIsDownloadedIntoTheCacheOnceAndLoadedFromItOnTheLoa
 
     // Not cached: downloaded into the cache (its folder named without the credentials), then loaded.
     ConsoleCapture console;
-    WWW* first = WWW::CreateCached(withCredentials.c_str(), 3);
+    WWW* first = WWW::CreateCachedThroughCache(withCredentials.c_str(), 3);
     first->Retain();
     EXPECT_FALSE(first->IsDone());
     ASSERT_GE(RunUntilDone(*first), 0);
@@ -121,11 +184,11 @@ TEST_F(WWWCachedTest, ABundleIsDownloadedIntoTheCacheOnceAndLoadedFromItOnTheLoa
     EXPECT_NE(console.Text().find("starting www download: " + plain + "\n"), std::string::npos);
     EXPECT_NE(console.Text().find("loading from cache: " + plain + "\n"), std::string::npos);
     EXPECT_EQ(console.Text().find("s3cret"), std::string::npos);
-    const fs::path folder = CacheFolder() / Cache::URLToPath(plain, 3);
+    const fs::path folder = CacheFolder() / Cache::BundleFolderName(plain, 3);
     EXPECT_TRUE(fs::exists(folder / "CAB-cached"));
-    EXPECT_TRUE(GetCachingManager().IsCached(plain, 3));
-    EXPECT_TRUE(GetCachingManager().IsCached(withCredentials, 3));
-    EXPECT_FALSE(GetCachingManager().IsCached(plain, 4));
+    EXPECT_TRUE(GetCachingManager().HoldsBundle(plain, 3));
+    EXPECT_TRUE(GetCachingManager().HoldsBundle(withCredentials, 3));
+    EXPECT_FALSE(GetCachingManager().HoldsBundle(plain, 4));
     for (const auto& entry : fs::directory_iterator(CacheFolder()))
         EXPECT_EQ(entry.path().filename().string().find("s3cret"), std::string::npos) << entry.path();
 
@@ -133,7 +196,7 @@ TEST_F(WWWCachedTest, ABundleIsDownloadedIntoTheCacheOnceAndLoadedFromItOnTheLoa
     EXPECT_TRUE(IsFileOrDirectoryInUse(folder.string()));
 
     // A second bundle of the same files while the first is loaded: refused with its error.
-    WWW* second = WWW::CreateCached(plain.c_str(), 3);
+    WWW* second = WWW::CreateCachedThroughCache(plain.c_str(), 3);
     second->Retain();
     ASSERT_GE(RunUntilDone(*second), 0);
     EXPECT_STREQ(second->GetError(),
@@ -152,7 +215,7 @@ TEST_F(WWWCachedTest, ABundleIsDownloadedIntoTheCacheOnceAndLoadedFromItOnTheLoa
     // loading thread, with no request to the server.
     DestroySingleObject(bundle);
     EXPECT_FALSE(IsFileOrDirectoryInUse(folder.string()));
-    WWW* third = WWW::CreateCached(plain.c_str(), 3);
+    WWW* third = WWW::CreateCachedThroughCache(plain.c_str(), 3);
     third->Retain();
     EXPECT_FALSE(third->IsDone());
     ASSERT_GE(RunUntilDone(*third), 0);
@@ -166,7 +229,7 @@ TEST_F(WWWCachedTest, ABundleIsDownloadedIntoTheCacheOnceAndLoadedFromItOnTheLoa
     DestroySingleObject(again);
 
     // Cancelled after its cache load, its bundle never handed out: the bundle is unloaded with it.
-    WWW* cancelled = WWW::CreateCached(plain.c_str(), 3);
+    WWW* cancelled = WWW::CreateCachedThroughCache(plain.c_str(), 3);
     cancelled->Retain();
     ASSERT_GE(RunUntilDone(*cancelled), 0);
     EXPECT_TRUE(IsFileOrDirectoryInUse(folder.string()));
@@ -182,7 +245,7 @@ TEST_F(WWWCachedTest, ACachedBundleThatNoLongerLoadsIsDownloadedAgain)
 {
     LoopbackWebServer server({{"/ships", BundleStream()}});
     const std::string url = server.Base() + "/ships";
-    WWW* first = WWW::CreateCached(url.c_str(), 1);
+    WWW* first = WWW::CreateCachedThroughCache(url.c_str(), 1);
     first->Retain();
     ASSERT_GE(RunUntilDone(*first), 0);
     AssetBundle* bundle = ExtractAssetBundle(*first);
@@ -190,9 +253,9 @@ TEST_F(WWWCachedTest, ACachedBundleThatNoLongerLoadsIsDownloadedAgain)
     first->Release();
     DestroySingleObject(bundle);
 
-    const fs::path folder = CacheFolder() / Cache::URLToPath(url, 1);
+    const fs::path folder = CacheFolder() / Cache::BundleFolderName(url, 1);
     std::ofstream(folder / "CAB-cached", std::ios::binary | std::ios::trunc) << "no serialized file";
-    WWW* second = WWW::CreateCached(url.c_str(), 1);
+    WWW* second = WWW::CreateCachedThroughCache(url.c_str(), 1);
     second->Retain();
     ASSERT_GE(RunUntilDone(*second), 0);
     EXPECT_EQ(second->GetError(), nullptr);
@@ -210,17 +273,17 @@ TEST_F(WWWCachedTest, WhatIsNoStreamIsFetchedAgainPlainlyAndAnErrorEndsIt)
     LoopbackWebServer server({{"/text", std::vector<uint8_t>(text.begin(), text.end())}});
 
     // Data the cache cannot take: fetched a second time without the cache; it is no bundle.
-    WWW* plain = WWW::CreateCached((server.Base() + "/text").c_str(), 1);
+    WWW* plain = WWW::CreateCachedThroughCache((server.Base() + "/text").c_str(), 1);
     plain->Retain();
     ASSERT_GE(RunUntilDone(*plain), 0);
     EXPECT_EQ(plain->GetError(), nullptr);
     EXPECT_EQ(server.Requests("/text"), 2);
     EXPECT_EQ(ExtractAssetBundle(*plain), nullptr);
-    EXPECT_FALSE(GetCachingManager().IsCached(server.Base() + "/text", 1));
+    EXPECT_FALSE(GetCachingManager().HoldsBundle(server.Base() + "/text", 1));
     plain->Release();
 
     // A failed download ends the request with its error.
-    WWW* missing = WWW::CreateCached((server.Base() + "/missing").c_str(), 1);
+    WWW* missing = WWW::CreateCachedThroughCache((server.Base() + "/missing").c_str(), 1);
     missing->Retain();
     ASSERT_GE(RunUntilDone(*missing), 0);
     ASSERT_NE(missing->GetError(), nullptr);

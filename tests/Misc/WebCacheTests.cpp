@@ -264,7 +264,7 @@ TEST_F(WebCacheTest, TheDiskBackEndDecodesAStreamIntoTheCurrentCache)
         cached = stream.GetCachedFolder();
         EXPECT_FALSE(fs::exists(temp));
     }
-    EXPECT_EQ(fs::path(cached).filename(), Cache::URLToPath("http://127.0.0.1/ships.stream", 3));
+    EXPECT_EQ(fs::path(cached).filename(), Cache::BundleFolderName("http://127.0.0.1/ships.stream", 3));
     EXPECT_EQ(fs::path(cached).parent_path(), m_Root / cache.GetName());
     EXPECT_EQ(fs::path(cached).filename().string().find("alice"), std::string::npos);
     for (const WebStreamFile& file : files)
@@ -280,11 +280,11 @@ TEST_F(WebCacheTest, TheDiskBackEndDecodesAStreamIntoTheCurrentCache)
     EXPECT_EQ(indexed[0].version, 3);
     // Held under the URL with or without its credentials, for that version only, while its information
     // file reads.
-    EXPECT_TRUE(GetCachingManager().IsCached("http://127.0.0.1/ships.stream", 3));
-    EXPECT_TRUE(GetCachingManager().IsCached("http://bob:other@127.0.0.1/ships.stream", 3));
-    EXPECT_FALSE(GetCachingManager().IsCached("http://127.0.0.1/ships.stream", 4));
+    EXPECT_TRUE(GetCachingManager().HoldsBundle("http://127.0.0.1/ships.stream", 3));
+    EXPECT_TRUE(GetCachingManager().HoldsBundle("http://bob:other@127.0.0.1/ships.stream", 3));
+    EXPECT_FALSE(GetCachingManager().HoldsBundle("http://127.0.0.1/ships.stream", 4));
     fs::remove(fs::path(cached) / "__info");
-    EXPECT_FALSE(GetCachingManager().IsCached("http://127.0.0.1/ships.stream", 3));
+    EXPECT_FALSE(GetCachingManager().HoldsBundle("http://127.0.0.1/ships.stream", 3));
 }
 
 // The names of a cached bundle come from a file on disk: one that would leave its folder, or name a
@@ -293,7 +293,7 @@ TEST_F(WebCacheTest, ACachedBundleWithAnUnsafeNameIsRefused)
 {
     const std::string url = "http://127.0.0.1/unsafe";
     const fs::path folder =
-        m_Root / GetCachingManager().GetCurrentCache().GetName() / Cache::URLToPath(url, 1);
+        m_Root / GetCachingManager().GetCurrentCache().GetName() / Cache::BundleFolderName(url, 1);
     fs::create_directories(folder);
     const std::vector<std::vector<std::string>> cases{
         {"CAB-one", "../outside"}, {"CAB-one", "sub/file"}, {"mainData"}, {"quelt default resources"}, {}};

@@ -152,6 +152,53 @@ TEST(TextMeshGenerator, PixelCorrectRoundsPositionsAndThePen)
     EXPECT_EQ(layout.vertices[0].position.y, std::floor(-16.0f * 0.55f + 0.5f));
 }
 
+// A GUI text draws its quads without the box, measuring the block only where its size places them:
+// they are Generate's quads for every anchor, alignment, rounding and scale (glyphs, kerning, a glyph
+// the font lacks, whitespace, lines), and a size the font reports as an override is reported as often.
+TEST(TextMeshGenerator, QuadsDrawnWithoutTheBoxAreGeneratesQuads)
+{
+    const struct
+    {
+        const char* text;
+        int anchor, alignment;
+        bool pixelCorrect;
+        float scale;
+        int fontSize;
+    } cases[] = {
+        {"AV B", 0, 0, false, 1.0f, 0},     {"AB\nC", 4, 1, false, 1.0f, 0},
+        {"AB\nC", 8, 2, true, 0.55f, 0},    {"A\tB  \nCF", 2, 0, true, 1.0f, 0},
+        {"AB\nCD\n", 3, 0, false, 0.1f, 0}, {"A\xD0\x96V", 0, 0, true, 1.0f, 0},
+        {"AV\nB", 0, 1, true, 1.0f, 12},    {"AV\nB", 7, 0, false, 1.0f, 12},
+    };
+    for (const auto& c : cases)
+    {
+        TextMeshGenerator generator = Generator(c.text, c.anchor, c.alignment);
+        generator.m_PixelCorrect = c.pixelCorrect;
+        generator.m_CharacterSize = c.scale;
+        generator.m_FontSize = c.fontSize;
+        LogCapture generateLog;
+        const Layout full = Generate(generator);
+        const size_t generateReports = generateLog.Size();
+        LogCapture quadsLog;
+        Layout quads;
+        quads.vertices.resize(generator.m_Text.size() * 4);
+        quads.indices.resize(generator.m_Text.size() * 6);
+        int vertexCount = -1, indexCount = -1;
+        generator.GenerateQuads(quads.vertices.data(), quads.indices.data(), vertexCount, indexCount);
+        ASSERT_EQ(static_cast<size_t>(vertexCount), full.vertices.size()) << c.text;
+        ASSERT_EQ(static_cast<size_t>(indexCount), full.indices.size()) << c.text;
+        for (int k = 0; k < vertexCount; ++k)
+        {
+            EXPECT_EQ(quads.vertices[k].position, full.vertices[k].position) << c.text << " vertex " << k;
+            EXPECT_EQ(quads.vertices[k].uv, full.vertices[k].uv) << c.text << " vertex " << k;
+        }
+        quads.indices.resize(static_cast<size_t>(indexCount));
+        EXPECT_EQ(quads.indices, full.indices) << c.text;
+        EXPECT_EQ(quadsLog.Size(), generateReports) << c.text;
+        EXPECT_EQ(generateReports != 0, c.fontSize != 0) << c.text;
+    }
+}
+
 TEST(TextMeshGenerator, ATextTooLongForSixteenBitIndicesIsClippedWithOneLine)
 {
     LogCapture log;

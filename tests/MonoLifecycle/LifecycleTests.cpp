@@ -200,6 +200,67 @@ TEST(MonoLifecycle, PerFrameCallsReachTheirOwnInstanceAcrossDestroyAndNewCompone
     EXPECT_EQ(TakeTrace(), "");
 }
 
+// The behaviour walk hands a run of bound script components to one entry into managed code; what a
+// member does to the later ones must still act as in a walk that calls each itself: a component
+// disabled or destroyed before its turn is not called, one added waits for the next frame, and an
+// exception ends only the thrower's Update.
+TEST(MonoLifecycle, ARunOfUpdatesKeepsTheWalksRulesForWhatItsMembersDo)
+{
+    struct Case
+    {
+        const char* member;
+        const char* action;
+        const char* frame;     // the Update trace of the frame that acts
+        const char* nextFrame; // and of the frame after it
+        size_t exceptions;
+    };
+    const Case cases[] = {
+        {"A", "", "U:A,U:B,U:C,U:D", "U:A,U:B,U:C,U:D", 0},
+        {"A", "disable:C", "U:A,U:B,U:D", "U:A,U:B,U:D", 0},
+        {"B", "destroy:D", "U:A,U:B,U:C", "U:A,U:B,U:C", 0},
+        {"C", "destroy:A", "U:A,U:B,U:C,U:D", "U:B,U:C,U:D", 0},
+        {"B", "throw", "U:A,U:B,U:C,U:D", "U:A,U:B,U:C,U:D", 1},
+        {"A", "add:E", "U:A,U:B,U:C,U:D", "U:A,U:B,U:C,U:D,U:E", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.member) + " " + c.action);
+        std::vector<Quelt::GameObject*> objects;
+        for (const char* name : {"A", "B", "C", "D"})
+        {
+            objects.push_back(&NewGameObject(name));
+            ASSERT_NE(AddScript(*objects.back(), "WalkMember"), nullptr);
+        }
+        objects.push_back(&NewGameObject("E"));
+        Frame(); // Start and the first bind go the walk's own way
+        TakeTrace();
+        if (c.action[0] != '\0')
+        {
+            MonoString* member = mono_string_new(mono_domain_get(), c.member);
+            MonoString* action = mono_string_new(mono_domain_get(), c.action);
+            CallStatic("WalkMember", "SetAction", {member, action});
+        }
+        std::vector<ReceivedMessage> entries;
+        {
+            LogCapture log;
+            Frame();
+            entries = log.Received();
+        }
+        EXPECT_EQ(TakeTrace(), c.frame);
+        ASSERT_EQ(entries.size(), c.exceptions);
+        if (c.exceptions > 0)
+        {
+            EXPECT_EQ(entries[0].text, "InvalidOperationException: walk member B failed");
+        }
+        Frame();
+        EXPECT_EQ(TakeTrace(), c.nextFrame);
+        for (Quelt::GameObject* gameObject : objects)
+            DestroyObjectHighLevel(gameObject);
+        Frame();
+        TakeTrace();
+    }
+}
+
 TEST(MonoLifecycle, GetComponentByTypeAnswersTheSameForEveryKindOfTypeWhenAskedAgain)
 {
     Quelt::GameObject& gameObject = NewGameObject("Lookups");
@@ -219,7 +280,7 @@ TEST(MonoLifecycle, LogFromUpdateCarriesTheScriptsTraceOnly)
     AddScript(gameObject, "LogsInUpdate");
     std::vector<ReceivedMessage> entries;
     {
-        LogCapture log;
+        LogCapture log(&ScriptingLogPreprocessor); // the player installs no preprocessor
         Frame();
         entries = log.Received();
     }

@@ -1,136 +1,33 @@
 // plovex plays the bundle of tests/MoviePlayer/movies.json: its script (Fixtures/MovieProbe.cs) plays a
-// table of movies made with the ffmpeg command, from the bundle and from a URL this test serves, then
-// one that a touch stops. The player reports the pixels of every movie frame and the mix of every frame,
+// table of movies made with the ffmpeg command from the bundle, one that a touch stops, then one from a
+// URL this test serves. The player reports the pixels of every movie frame and the mix of every frame,
 // rendered through the loopback device on the player's fixed clock.
+#include "tests/Support/ClosedTcpPort.h"
+#include "tests/Support/LoopbackWebServer.h"
 #include "tests/Support/ProcessRun.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
-#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <netinet/in.h>
-#include <poll.h>
 #include <string>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
-// The script quits once its last movie is done; the frame bound is far.
-constexpr int kFrames = 5000;
+// The script quits once its last movie is done; the frame bound only ends a hang. The downloads come
+// last and last as many frames as the test's server takes to answer, which on a loaded machine can be
+// many (frames do not wait for the clock): the bound lies far beyond any answer.
+constexpr int kFrames = 50000;
 
-// Serves the regular files of one folder by name over HTTP/1.0 on 127.0.0.1 (404 for anything else),
-// one connection at a time, until it is destroyed.
-class FolderServer
+// The bytes of one of the bundle's movies, for the test's server to send.
+std::vector<uint8_t> BundleMovie(const std::string& name)
 {
-public:
-    explicit FolderServer(std::string folder) : m_Folder(std::move(folder))
-    {
-        m_Socket = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (m_Socket < 0 || bind(m_Socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-            listen(m_Socket, 8) != 0 ||
-            getsockname(m_Socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        m_Port = ntohs(address.sin_port);
-        m_Thread = std::thread([this] { Serve(); });
-    }
-    ~FolderServer()
-    {
-        m_Stop = true;
-        if (m_Thread.joinable())
-            m_Thread.join();
-        if (m_Socket >= 0)
-            close(m_Socket);
-    }
-    int Port() const { return m_Port; }
-
-private:
-    void Serve()
-    {
-        while (!m_Stop)
-        {
-            pollfd waiting{m_Socket, POLLIN, 0};
-            if (poll(&waiting, 1, 50) <= 0)
-                continue;
-            const int connection = accept(m_Socket, nullptr, nullptr);
-            if (connection < 0)
-                continue;
-            Answer(connection);
-            close(connection);
-        }
-    }
-
-    void Answer(int connection)
-    {
-        std::string request;
-        char buffer[1024];
-        while (request.find("\r\n\r\n") == std::string::npos && request.size() < 8192)
-        {
-            const ssize_t got = recv(connection, buffer, sizeof(buffer), 0);
-            if (got <= 0)
-                return;
-            request.append(buffer, static_cast<size_t>(got));
-        }
-        // "GET /name HTTP/1.1": a plain file name of the folder.
-        const size_t end = request.find(' ', 5);
-        const std::string name =
-            request.compare(0, 5, "GET /") == 0 && end != std::string::npos ? request.substr(5, end - 5) : "";
-        const bool plain =
-            !name.empty() &&
-            name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789._-") == std::string::npos &&
-            name[0] != '.';
-        std::string body, status = "404 Not Found";
-        if (plain && std::filesystem::is_regular_file(m_Folder + "/" + name))
-        {
-            std::ifstream in(m_Folder + "/" + name, std::ios::binary);
-            body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            status = "200 OK";
-        }
-        const std::string reply = "HTTP/1.0 " + status +
-                                  "\r\nContent-Length: " + std::to_string(body.size()) +
-                                  "\r\nConnection: close\r\n\r\n" + body;
-        for (size_t sent = 0; sent < reply.size();)
-        {
-            const ssize_t put = send(connection, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
-            if (put <= 0)
-                return;
-            sent += static_cast<size_t>(put);
-        }
-    }
-
-    std::string m_Folder;
-    int m_Socket = -1;
-    int m_Port = 0;
-    std::atomic<bool> m_Stop{false};
-    std::thread m_Thread;
-};
-
-// A loopback port nothing listens on.
-int ClosedPort()
-{
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    int port = 9;
-    if (probe >= 0 && bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    if (probe >= 0)
-        close(probe);
-    return port;
+    std::ifstream in(std::string(QUELT_MOVIE_BUNDLE) + "/Data/Raw/" + name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string Base(int port)
@@ -150,9 +47,10 @@ const MoviePlayerRun& PlayedRun()
     static const MoviePlayerRun run = []
     {
         MoviePlayerRun played;
-        FolderServer server(std::string(QUELT_MOVIE_BUNDLE) + "/Data/Raw");
+        LoopbackWebServer server({{"/pattern.mp4", BundleMovie("pattern.mp4")}});
+        const ClosedTcpPort closed;
         played.base = Base(server.Port());
-        played.closed = Base(ClosedPort());
+        played.closed = Base(closed.Port());
         played.result = RunRuntimeHost(QUELT_PLOVEX,
                                        {"--headless", "--fixed-dt", "--size", "96x144", "--frames",
                                         std::to_string(kFrames), "--bundle", QUELT_MOVIE_BUNDLE, "--input",
@@ -311,11 +209,6 @@ TEST(MoviePlayer, MoviesShowTheirPictureAtItsTimeWhileTheGamePauses)
         "ended", // damaged
         "green/black/green",
         "ended", // cut short
-        "red/lime/red",
-        "blue/lime/blue",
-        "ended", // from the URL
-        "ended",
-        "ended", // a 404 and a closed port
         "hidden",
         "red/magenta/red",
         "blue/magenta/blue",
@@ -328,26 +221,31 @@ TEST(MoviePlayer, MoviesShowTheirPictureAtItsTimeWhileTheGamePauses)
         "ended", // a missing file in the older variant
         "green/yellow/green",
         "ended", // stopped by a touch
+        "red/lime/red",
+        "blue/lime/blue",
+        "ended", // from the URL
+        "ended",
+        "ended", // a 404 and a closed port
     };
     ASSERT_EQ(states, expected) << output;
     // 1 s of pictures, the last (blue) ending at 1 s, the sound a little after it: the movie ends in the
     // 32nd frame. The clock's steps of 33333333 ns put the change to blue just after the 16th frame.
-    for (size_t red : {0, 3, 6, 9, 12, 23, 29, 33})
+    for (size_t red : {0, 3, 6, 9, 12, 24, 28, 35})
     {
         EXPECT_EQ(runs[red].count, 16) << red << " " << runs[red].state;
         EXPECT_EQ(runs[red + 1].count, 15) << red << " " << runs[red + 1].state;
         EXPECT_EQ(runs[red + 2].first, runs[red + 1].first + 15) << red;
     }
     // From the end of the one before to the first frame shown: at least 0.85 s.
-    for (size_t older : {29, 33})
+    for (size_t older : {24, 28})
     {
         const int gap = runs[older].first - runs[older - 2].first;
         EXPECT_GE(gap, 26) << runs[older].state;
         EXPECT_LE(gap, 27) << runs[older].state;
     }
     // Cued at frame 410: the touch ending at frame 419 (0.3 s in) is too early, the one at 434 stops it.
-    EXPECT_EQ(runs[38].first, 411) << output;
-    EXPECT_EQ(runs[39].first, 434) << output;
+    EXPECT_EQ(runs[33].first, 411) << output;
+    EXPECT_EQ(runs[34].first, 434) << output;
     EXPECT_EQ(CountOf(output, "-> moviePlayBackCancelled()\n"), 1u) << output;
     EXPECT_EQ(CountOf(output, "-> moviePreloadDidFinish()\n"), 3u) << output;
     EXPECT_EQ(CountOf(output, "-> moviePlayBackDidFinish()\n"), 2u) << output;
@@ -370,7 +268,7 @@ TEST(MoviePlayer, MoviesShowTheirPictureAtItsTimeWhileTheGamePauses)
           std::string("'../../../etc/hostname': no such file in the application bundle"),
           std::string("'missing-older.mov': no such file in the application bundle"),
           std::string("'notes.mov': no movie the player can read ("),
-          "'" + served.base + "/missing.mp4': HTTP/1.0 404 Not Found",
+          "'" + served.base + "/missing.mp4': HTTP/1.1 404 Not Found",
           "'" + served.closed + "/pattern.mp4': Failed to connect"})
         EXPECT_EQ(CountOf(output, "Could not play the movie " + error), 1u) << error << "\n" << output;
     // The URL's credentials are never shown.

@@ -9,8 +9,8 @@
 #include "Runtime/Network/NatPunchthrough.h"
 #include "tests/Network/ConnectionTesterStandIn.h"
 #include "tests/Network/ProxyStandIn.h"
-#include "tests/Support/FreeUdpPort.h"
 #include "tests/Support/ProcessRun.h"
+#include "tests/Support/ReportedPort.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -33,6 +33,8 @@ namespace
 {
 const int kFrames = 20000;
 const std::string kProxyPassword = "proxy words";
+// A host is told port 0 and prints the port the system gave it (Fixtures/NetworkProbe.cs).
+const std::string kHostingMark = "net: hosting on port ";
 
 // A master server of the test's own on 127.0.0.1: it keeps one row per registered host and game type,
 // gives each its identifier (200) and answers queries with the table (78), its own four columns first
@@ -478,10 +480,12 @@ private:
     std::thread m_Thread;
 };
 
+// `hosted`, for a host, learns the port it hosts on while it runs.
 std::future<ProcessResult> StartPlayer(const std::string& role, int port, const std::string& password,
                                        int clients = 0, int masterPort = 0, int testerPort = 0,
                                        int facilitatorPort = 0, const std::string& guid = "",
-                                       int proxyPort = 0, int refusingMasterPort = 0)
+                                       int proxyPort = 0, int refusingMasterPort = 0,
+                                       ReportedPort* hosted = nullptr)
 {
     std::vector<std::string> environment = {
         "QUELT_NET_ROLE=" + role,
@@ -497,12 +501,21 @@ std::future<ProcessResult> StartPlayer(const std::string& role, int port, const 
         "QUELT_NET_REFUSING_MASTER_PORT=" + std::to_string(refusingMasterPort),
         std::string("QUELT_NET_SECURE=") + (role == "server" ? "1" : "0")};
     return std::async(std::launch::async,
-                      [environment]
+                      [environment, hosted]
                       {
-                          return RunRuntimeHost(QUELT_PLOVEX,
-                                                {"--headless", "--frames", std::to_string(kFrames),
-                                                 "--fixed-dt", "--bundle", QUELT_NETWORK_BUNDLE},
-                                                environment);
+                          ProcessResult run =
+                              RunRuntimeHost(QUELT_PLOVEX,
+                                             {"--headless", "--frames", std::to_string(kFrames), "--fixed-dt",
+                                              "--bundle", QUELT_NETWORK_BUNDLE},
+                                             environment,
+                                             [hosted](const std::string& line)
+                                             {
+                                                 if (hosted)
+                                                     hosted->Read(line);
+                                             });
+                          if (hosted)
+                              hosted->End();
+                          return run;
                       });
 }
 
@@ -551,18 +564,22 @@ std::vector<HostileCase> HostileCases(const std::string& sender)
 // relay of the test's that tampers with one sealed frame.
 TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTransforms)
 {
-    // The refused client goes first: the server shuts down once the two others have joined.
-    const int port = FreeLoopbackUdpPort();
     // Everyone is sent from the master server the players are given to the one it redirects to.
     MasterServerStandIn redirected;
     MasterServerStandIn master(redirected.Port());
     ThreadedConnectionTester tester(4);
-    // The second client reaches the server through the relay, which tampers with one sealed frame.
-    TamperingRelay relay(port);
     // The server also serves through the relay proxy, and the first client joins through it.
     NetworkTest::ProxyStandIn proxy(kProxyPassword);
     const int proxyPort = proxy.Address().port;
-    auto server = StartPlayer("server", port, "secret", 2, master.Port(), tester.Port(), 0, "", proxyPort);
+    // The server hosts on a port of the system's choice; the others start once it has said which.
+    ReportedPort hosting(kHostingMark);
+    auto server =
+        StartPlayer("server", 0, "secret", 2, master.Port(), tester.Port(), 0, "", proxyPort, 0, &hosting);
+    const int port = hosting.Wait();
+    ASSERT_NE(port, 0) << server.get().output;
+    // The second client reaches the server through the relay, which tampers with one sealed frame.
+    TamperingRelay relay(port);
+    // The refused client goes first: the server shuts down once the two others have joined.
     const ProcessResult refusedRun = StartPlayer("client", port, "guess").get();
     for (int waited = 0; waited < 20000 && proxy.FirstRelayPort() == 0; ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -804,13 +821,15 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
 // The client reaches the host by its GUID through the facilitator (after a GUID nobody has fails with 69).
 TEST(NetworkPlayer, AClientJoinsByGUIDThroughTheFacilitatorAndLosesAVanishedHostByTheTimeOut)
 {
-    const int port = FreeLoopbackUdpPort();
     FacilitatorStandIn facilitator;
     // The host first registers with a master server that drops its connection, then with one that takes it.
     MasterServerStandIn master;
     RefusingMasterServer refusing;
-    auto host =
-        StartPlayer("dropper", port, "", 1, master.Port(), 0, facilitator.Port(), "", 0, refusing.Port());
+    ReportedPort hosting(kHostingMark);
+    auto host = StartPlayer("dropper", 0, "", 1, master.Port(), 0, facilitator.Port(), "", 0, refusing.Port(),
+                            &hosting);
+    const int port = hosting.Wait();
+    ASSERT_NE(port, 0) << host.get().output;
     const std::string guid = facilitator.WaitForFirstGUID();
     ASSERT_FALSE(guid.empty());
     const ProcessResult clientRun = StartPlayer("client", port, "", 0, 0, 0, facilitator.Port(), guid).get();

@@ -128,8 +128,6 @@ TEST(PeripheryPlayer, FailuresEndTheRequestWithAnError)
         "ftp direct failed=True",
         // A header holding CR LF is never sent.
         "line break failed=True bytes=0",
-        // Through the cache, data that is no stream is fetched again plainly: no bundle, nothing cached.
-        "cached at once=False done=True error=null bundle null=True cached=False",
         "texture size=3x2 top-left=255,0,0,255 bottom-right=128,128,128,128 into=3x2 0,255,0,255 "
         "placeholder=8x8 distinct=True",
         // GetTextureFromURL reads the texture at once: the download has not finished, the placeholder.
@@ -297,16 +295,19 @@ TEST(PeripheryPlayer, AssetBundlesLoadTheirAssetsAndUnload)
     EXPECT_NE(output.find("The quelt3d file is not a valid asset bundle."), std::string::npos) << output;
 }
 
-// Bundles through the download cache: the first request downloads the bundle into the cache and loads it
-// from there, the second (once the first is unloaded) takes it from the cache without a download; the
-// cache holds it beside the earlier run's bundle, the expired one having been deleted when the cache was
-// made.
-TEST(PeripheryPlayer, CachedRequestsGoThroughTheCacheWhichIsIndexedWhenMade)
+// This platform routes no download through the download cache: a cached request for a URL that serves a
+// whole bundle is done at once with its error and no bundle, its coroutine resumes, and the second is the
+// same; nothing is downloaded or loaded from the cache, which holds only the earlier run's bundle, the
+// expired one having been deleted when the cache was made.
+TEST(PeripheryPlayer, CachedRequestsAreRefusedAndTheCacheIsIndexedWhenMade)
 {
-    const TestWebServer& server = GetTestWebServer();
     const std::string& output = PlayedOnce().output;
-    EXPECT_TRUE(Has("cache first error=null progress=1 bundle=True hull=True cached=True,False")) << output;
-    EXPECT_TRUE(Has("cache second at once=False error=null bundle=True main=Lander")) << output;
+    EXPECT_TRUE(Has("cache first at once=True resumed=True error=Caching is not supported on this platform. "
+                    "progress=0 bundle null=True bytes null=True cached=False"))
+        << output;
+    EXPECT_TRUE(Has("cache second at once=True error=Caching is not supported on this platform. bundle "
+                    "null=True cached=False"))
+        << output;
     const auto count = [&output](const std::string& part)
     {
         size_t n = 0;
@@ -314,18 +315,21 @@ TEST(PeripheryPlayer, CachedRequestsGoThroughTheCacheWhichIsIndexedWhenMade)
             ++n;
         return n;
     };
-    EXPECT_EQ(count("starting www download: " + server.base + "/ships-cached\n"), 1u) << output;
-    EXPECT_EQ(count("loading from cache: " + server.base + "/ships-cached\n"), 1u) << output;
+    // Reading each request's bundle logs its error; reading the bytes says only the bundle is readable.
+    EXPECT_EQ(count("You are trying to load data from a www stream which had the following error when "
+                    "downloading.\nCaching is not supported on this platform."),
+              2u)
+        << output;
+    EXPECT_EQ(count("WWWCached data can only be accessed using the assetBundle property!"), 1u) << output;
+    EXPECT_EQ(count("starting www download: "), 0u) << output;
+    EXPECT_EQ(count("loading from cache: "), 0u) << output;
     std::vector<std::string> bundles;
     std::error_code error;
-    for (auto it = std::filesystem::directory_iterator(CacheFolderOf(server), error);
+    for (auto it = std::filesystem::directory_iterator(CacheFolderOf(GetTestWebServer()), error);
          !error && it != std::filesystem::directory_iterator(); it.increment(error))
         if (it->is_directory())
             bundles.push_back(it->path().filename().string());
-    std::sort(bundles.begin(), bundles.end());
-    ASSERT_EQ(bundles.size(), 2u) << output;
-    EXPECT_EQ(bundles[0], "earlier@1");
-    EXPECT_NE(bundles[1].find("ships-cached@2"), std::string::npos) << bundles[1];
+    EXPECT_EQ(bundles, std::vector<std::string>{"earlier@1"}) << output;
 }
 
 // The pointer's messages to the object under it, one line per frame in the order they came, repeated

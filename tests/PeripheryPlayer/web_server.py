@@ -104,10 +104,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif path in ("/ships-broken", "/ships-misnamed"):
             with open(os.path.join(Handler.scratch, path[1:] + ".stream"), "rb") as stream:
                 self.reply(200, stream.read(), [("Content-Type", "application/octet-stream")])
-        elif path == "/ships-cached":
-            # The bundle as the cached requests fetch it (once into the cache, then from there).
-            with open(os.path.join(Handler.scratch, "ships.stream"), "rb") as stream:
-                self.reply(200, stream.read(), [("Content-Type", "application/octet-stream")])
         elif path == "/stream-too-large":
             # The sample stream's header and the first bytes of its body, whose decompressed size claims
             # nearly 4 GiB.
@@ -192,10 +188,11 @@ def main():
     serve(other)
     ports = {"base": "http://127.0.0.1:%d" % plain.server_address[1], "other": Handler.other_base}
 
+    # Bound and never listening, and held for the server's life: no other program (nor the servers
+    # below) can take the port meanwhile, and connections to it are refused.
     closed = socket.socket()
     closed.bind(("127.0.0.1", 0))
     ports["closed"] = "http://127.0.0.1:%d" % closed.getsockname()[1]
-    closed.close()
 
     key = os.path.join(scratch, "key.pem")
     cert = os.path.join(scratch, "cert.pem")

@@ -184,13 +184,8 @@ TEST(KitController, StandsOnAWalkableSlopeAndIsGroundedOnEveryStepOfAWalk)
                 p = p + Vector3f(20.0f, 0.0f, 0.0f);
             for (const std::vector<Vector3f>* corners : {&ramp, &floor})
             {
-                CookingMesh cook;
-                cook.pointCount = static_cast<uint32_t>(corners->size());
-                cook.triangleCount = static_cast<uint32_t>(triangles.size() / 3);
-                cook.points = corners->data();
-                cook.triangles = triangles.data();
                 KitCookingBytes bytes;
-                ASSERT_TRUE(CookTriangleMesh(cook, bytes));
+                ASSERT_TRUE(CookTriangleMesh(KitCookingMesh(*corners, triangles), bytes));
                 s.meshes.push_back(CreateTriangleMesh(bytes));
                 ShapeDescription shape;
                 shape.type = kShapeMesh;

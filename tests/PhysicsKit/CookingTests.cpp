@@ -18,16 +18,6 @@ const std::vector<Vector3f> kQuad = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vecto
                                      Vector3f(0, 0, 1)};
 const std::vector<uint32_t> kQuadTriangles = {0, 2, 1, 0, 3, 2};
 
-CookingMesh Cooking(const std::vector<Vector3f>& points, const std::vector<uint32_t>& triangles)
-{
-    CookingMesh mesh;
-    mesh.pointCount = static_cast<uint32_t>(points.size());
-    mesh.triangleCount = static_cast<uint32_t>(triangles.size() / 3);
-    mesh.points = points.data();
-    mesh.triangles = triangles.data();
-    return mesh;
-}
-
 std::vector<uint32_t> Indices(const TriangleMesh& mesh)
 {
     return std::vector<uint32_t>(mesh.GetTriangles(), mesh.GetTriangles() + 3 * mesh.GetTriangleCount());
@@ -37,7 +27,7 @@ TEST(KitCooking, ATriangleMeshComesBackAsCookedAndFlippedWhenAsked)
 {
     for (bool flip : {false, true})
     {
-        CookingMesh mesh = Cooking(kQuad, kQuadTriangles);
+        CookingMesh mesh = KitCookingMesh(kQuad, kQuadTriangles);
         mesh.flipNormals = flip;
         KitCookingBytes bytes;
         ASSERT_TRUE(CookTriangleMesh(mesh, bytes));
@@ -56,7 +46,7 @@ TEST(KitCooking, ASingleTriangleIsCookedTwice)
 {
     const std::vector<uint32_t> one = {0, 2, 1};
     KitCookingBytes bytes;
-    ASSERT_TRUE(CookTriangleMesh(Cooking(kQuad, one), bytes));
+    ASSERT_TRUE(CookTriangleMesh(KitCookingMesh(kQuad, one), bytes));
     TriangleMesh* loaded = CreateTriangleMesh(bytes);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(Indices(*loaded), (std::vector<uint32_t>{0, 2, 1, 0, 2, 1}));
@@ -70,7 +60,7 @@ TEST(KitCooking, AConvexHullKeepsOnlyTheCornersOfItsPoints)
         points.push_back(Vector3f(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f));
     points.push_back(Vector3f(0.1f, 0.2f, 0.3f)); // inside
     const std::vector<uint32_t> triangle = {0, 1, 2};
-    CookingMesh mesh = Cooking(points, triangle);
+    CookingMesh mesh = KitCookingMesh(points, triangle);
     mesh.flipNormals = true;
     KitCookingBytes bytes;
     ASSERT_TRUE(CookConvexMesh(mesh, bytes));
@@ -96,10 +86,10 @@ TEST(KitCooking, RefusesMeshesItCannotCookAndBytesItCannotLoad)
     const std::vector<uint32_t> none;
     const std::vector<uint32_t> one = {0, 1, 2};
     const Case cases[] = {
-        {"no points", Cooking({}, kQuadTriangles)},
-        {"no triangles", Cooking(kQuad, none)},
-        {"an index past the points", Cooking(kQuad, past)},
-        {"a point not finite", Cooking(withNaN, one)},
+        {"no points", KitCookingMesh({}, kQuadTriangles)},
+        {"no triangles", KitCookingMesh(kQuad, none)},
+        {"an index past the points", KitCookingMesh(kQuad, past)},
+        {"a point not finite", KitCookingMesh(withNaN, one)},
     };
     for (const Case& c : cases)
     {
@@ -110,7 +100,7 @@ TEST(KitCooking, RefusesMeshesItCannotCookAndBytesItCannotLoad)
     }
 
     KitCookingBytes cooked;
-    ASSERT_TRUE(CookTriangleMesh(Cooking(kQuad, kQuadTriangles), cooked));
+    ASSERT_TRUE(CookTriangleMesh(KitCookingMesh(kQuad, kQuadTriangles), cooked));
     KitCookingBytes wrongKind = cooked;
     EXPECT_EQ(CreateConvexMesh(wrongKind), nullptr) << "triangle-mesh bytes as a hull";
     KitCookingBytes cut = cooked;
@@ -129,7 +119,7 @@ TEST(KitCooking, AConvexHullShapeHasItsVolumeRestsOnItsFaceAndIsHitByRays)
         points.push_back(Vector3f(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f));
     const std::vector<uint32_t> triangle = {0, 1, 2};
     KitCookingBytes bytes;
-    ASSERT_TRUE(CookConvexMesh(Cooking(points, triangle), bytes));
+    ASSERT_TRUE(CookConvexMesh(KitCookingMesh(points, triangle), bytes));
     ConvexMesh* hull = CreateConvexMesh(bytes);
     ASSERT_NE(hull, nullptr);
     {
@@ -172,7 +162,7 @@ TEST(KitCooking, ATriangleMeshFloorHoldsABoxAndNamesTheTrianglesRaysHit)
     for (bool single : {false, true})
     {
         KitCookingBytes bytes;
-        ASSERT_TRUE(CookTriangleMesh(Cooking(floor, single ? one : two), bytes));
+        ASSERT_TRUE(CookTriangleMesh(KitCookingMesh(floor, single ? one : two), bytes));
         TriangleMesh* mesh = CreateTriangleMesh(bytes);
         ASSERT_NE(mesh, nullptr);
         {
@@ -232,7 +222,7 @@ float WorstBump(bool smooth, bool ballFirst)
             triangles.insert(triangles.end(), {a, c, b, a, d, c});
         }
     KitCookingBytes bytes;
-    EXPECT_TRUE(CookTriangleMesh(Cooking(points, triangles), bytes));
+    EXPECT_TRUE(CookTriangleMesh(KitCookingMesh(points, triangles), bytes));
     TriangleMesh* mesh = CreateTriangleMesh(bytes);
     float worst = 0.0f;
     {
@@ -281,7 +271,7 @@ namespace
 TriangleMesh* LoadedMesh(const std::vector<Vector3f>& points, const std::vector<uint32_t>& triangles)
 {
     KitCookingBytes bytes;
-    EXPECT_TRUE(CookTriangleMesh(Cooking(points, triangles), bytes));
+    EXPECT_TRUE(CookTriangleMesh(KitCookingMesh(points, triangles), bytes));
     return CreateTriangleMesh(bytes);
 }
 
@@ -431,7 +421,7 @@ TEST(KitCooking, BodiesRestOnATessellatedFloorAndRampAsOnABox)
     for (int i = 0; i < 8; ++i)
         corners.push_back(Vector3f(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f));
     KitCookingBytes hullBytes;
-    ASSERT_TRUE(CookConvexMesh(Cooking(corners, {0, 1, 2}), hullBytes));
+    ASSERT_TRUE(CookConvexMesh(KitCookingMesh(corners, {0, 1, 2}), hullBytes));
     ConvexMesh* hull = CreateConvexMesh(hullBytes);
     ASSERT_NE(hull, nullptr);
     ShapeDescription box = PhysicsKitTest::KitScene::Box(Vector3f(0.5f, 0.5f, 0.5f));

@@ -1,7 +1,5 @@
 // Determinism: one scene built twice in one process steps to the same poses and the same event order,
 // and a hash of its poses after a fixed number of steps is pinned (x86-64 only).
-#include <cstring>
-
 #include "KitTestScene.h"
 
 namespace PhysicsKitTest
@@ -14,17 +12,6 @@ struct SceneRun
     std::vector<Pose> poses;
     uint64_t hash = 1469598103934665603ull;
 };
-
-void HashFloat(uint64_t& hash, float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    for (int i = 0; i < 4; ++i)
-    {
-        hash ^= (bits >> (8 * i)) & 0xFF;
-        hash *= 1099511628211ull;
-    }
-}
 
 // A pile of boxes, balls and a two-box compound on a ground, with a trigger zone and a kinematic sweeper.
 SceneRun Simulate(int steps)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -152,6 +153,18 @@ private:
     std::unique_ptr<SDK> m_SDK;
     Scene* m_Scene;
 };
+
+// Folds a float's bits into an FNV-1a hash, for the pinned hashes of stepped scenes.
+inline void HashFloat(uint64_t& hash, float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    for (int i = 0; i < 4; ++i)
+    {
+        hash ^= (bits >> (8 * i)) & 0xFF;
+        hash *= 1099511628211ull;
+    }
+}
 
 inline void ExpectNear(const Vector3f& actual, const Vector3f& expected, float tolerance)
 {

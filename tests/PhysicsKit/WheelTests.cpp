@@ -1,6 +1,8 @@
 // Wheel shapes: a four-wheeled box on a floor, at rest, driven, braked, steered and in the air.
 #include <cmath>
+#include <set>
 
+#include "tests/PhysicsKit/KitCookingBytes.h"
 #include "tests/PhysicsKit/KitTestScene.h"
 
 namespace PhysicsKitTest
@@ -262,6 +264,164 @@ TEST(WheelTests, ADrivenCarStepsAlikeInTwoFreshScenes)
     const std::vector<float> first = DriveOnce(), second = DriveOnce();
     EXPECT_EQ(first, second);
     EXPECT_GT(std::fabs(first[0]), 1.0f) << "it turned off its straight line";
+}
+
+} // namespace PhysicsKitTest
+
+namespace PhysicsKitTest
+{
+namespace
+{
+// A mesh floor (x below 0) meeting a box floor (x above 0) at the same height, so rays at the seam
+// meet both at one distance.
+struct Course
+{
+    Course()
+    {
+        KitCookingBytes bytes;
+        EXPECT_TRUE(CookTriangleMesh(KitGrid(30, 30.0f).Cooking(), bytes));
+        mesh = CreateTriangleMesh(bytes);
+        kit = std::make_unique<KitScene>();
+        ShapeDescription floor;
+        floor.type = kShapeMesh;
+        floor.triangleMesh = mesh;
+        floor.userData = KitScene::Box(Vector3f(), "mesh floor").userData;
+        kit->Static(floor, Vector3f(-15.0f, 0.0f, 0.0f), "mesh floor");
+        kit->Static(KitScene::Box(Vector3f(30.0f, 0.5f, 15.0f), "box floor"), Vector3f(30.0f, -0.5f, 0.0f),
+                    "box floor");
+    }
+    ~Course()
+    {
+        kit.reset();
+        ReleaseTriangleMesh(*mesh);
+    }
+
+    TriangleMesh* mesh = nullptr;
+    std::unique_ptr<KitScene> kit;
+};
+
+// Four cars over everything a wheel's ray may meet: a compound chassis with a trigger of its own
+// under a wheel on the mesh floor, a car whose front wheels stand on a loose plank, a car over a box
+// rays pass, a box of a group its wheels do not collide with, a box whose pair with a wheel is ignored
+// and an actor without collision, and a car turned to drive across the seam. Every step's contacts and
+// axle speeds and the last poses go into the hash.
+struct CourseRun
+{
+    uint64_t hash = 1469598103934665603ull;
+    std::set<std::string> grounds[4]; // what each car's wheels stood on
+    Vector3f positions[4];
+};
+
+CourseRun DriveTheCourse()
+{
+    Course course;
+    KitScene& kit = *course.kit;
+    CourseRun run;
+    std::vector<Actor*> cars;
+    const auto car = [&](const Vector3f& position, const Quaternionf& rotation, bool compound)
+    {
+        std::vector<ShapeDescription> shapes{KitScene::Box(Vector3f(1.0f, 0.25f, 2.0f), "chassis")};
+        for (float x : {-0.9f, 0.9f})
+            for (float z : {-1.5f, 1.5f})
+                shapes.push_back(WheelShape(Vector3f(x, -0.25f, z)));
+        if (compound)
+        {
+            ShapeDescription roof = KitScene::Box(Vector3f(0.8f, 0.2f, 0.8f), "roof");
+            roof.localPose.position = Vector3f(0.0f, 0.45f, -0.3f);
+            shapes.push_back(roof);
+            ShapeDescription sensor = KitScene::Box(Vector3f(0.05f, 0.05f, 0.05f), "sensor");
+            sensor.flags = kShapeTrigger;
+            sensor.localPose.position = Vector3f(-0.9f, -0.45f, -1.5f);
+            shapes.push_back(sensor);
+        }
+        Actor* body = kit.Dynamic(shapes, position, kCarMass, "car");
+        EXPECT_NE(body, nullptr);
+        body->SetGlobalRotation(rotation);
+        cars.push_back(body);
+        return body;
+    };
+    const Quaternionf straight(0.0f, 0.0f, 0.0f, 1.0f);
+    Actor* meshCar = car(Vector3f(-20.0f, 0.7f, -8.0f), straight, true);
+    Actor* plankCar = car(Vector3f(8.0f, 0.75f, -5.0f), straight, false);
+    kit.Dynamic({KitScene::Box(Vector3f(1.5f, 0.05f, 0.4f), "plank")}, Vector3f(8.0f, 0.05f, -3.5f), 5.0f,
+                "plank");
+    Actor* filterCar = car(Vector3f(14.0f, 0.7f, 0.0f), straight, false);
+    const float half = std::sqrt(0.5f);
+    Actor* seamCar = car(Vector3f(-4.0f, 0.7f, 4.0f), Quaternionf(0.0f, half, 0.0f, half), false);
+
+    // Under the filter car's wheels (x -0.9 / 0.9, z -1.5 / 1.5, in creation order).
+    const Vector3f base(14.0f, 0.05f, 0.0f);
+    const ShapeDescription bump = KitScene::Box(Vector3f(0.3f, 0.05f, 0.3f), "bump");
+    ShapeDescription unseen = bump;
+    unseen.flags = kShapeDisableRaycasting;
+    kit.Static(unseen, base + Vector3f(-0.9f, 0.0f, -1.5f), "unseen");
+    ShapeDescription apart = bump;
+    apart.group = 5;
+    kit.Static(apart, base + Vector3f(-0.9f, 0.0f, 1.5f), "apart");
+    kit.scene().SetGroupCollision(0, 5, false);
+    Actor* ignored = kit.Static(bump, base + Vector3f(0.9f, 0.0f, -1.5f), "ignored");
+    kit.scene().SetShapePairIgnored(*filterCar->GetShape(3), *ignored->GetShape(0), true);
+    Actor* ghost = kit.Static(bump, base + Vector3f(0.9f, 0.0f, 1.5f), "ghost");
+    ghost->RaiseFlag(kActorDisableCollision);
+
+    for (Actor* body : {meshCar, plankCar, seamCar})
+        for (size_t i = 1; i <= 4; ++i)
+            body->GetShape(i)->GetWheel()->SetMotorTorque(8.0f);
+    meshCar->GetShape(2)->GetWheel()->SetSteerAngle(0.2f);
+    meshCar->GetShape(4)->GetWheel()->SetSteerAngle(0.2f);
+    for (int step = 0; step < 250; ++step)
+    {
+        kit.Step();
+        for (size_t c = 0; c < cars.size(); ++c)
+            for (size_t i = 1; i <= 4; ++i)
+            {
+                const Wheel& wheel = *cars[c]->GetShape(i)->GetWheel();
+                const WheelContact contact = wheel.GetContact();
+                const std::string ground = contact.otherShape ? NameOf(*contact.otherShape) : "air";
+                if (step > 0)
+                    run.grounds[c].insert(ground);
+                for (char letter : ground)
+                    HashFloat(run.hash, letter);
+                for (const Vector3f& v :
+                     {contact.point, contact.normal, contact.longitudinalDirection, contact.lateralDirection})
+                    for (float value : {v.x, v.y, v.z})
+                        HashFloat(run.hash, value);
+                for (float value : {contact.contactForce, contact.longitudinalSlip, contact.lateralSlip,
+                                    wheel.GetAxleSpeed()})
+                    HashFloat(run.hash, value);
+            }
+    }
+    for (size_t a = 0; a < cars.size(); ++a)
+    {
+        const Pose pose = cars[a]->GetGlobalPose();
+        run.positions[a] = pose.position;
+        for (float value : {pose.position.x, pose.position.y, pose.position.z, pose.rotation.x,
+                            pose.rotation.y, pose.rotation.z, pose.rotation.w})
+            HashFloat(run.hash, value);
+    }
+    return run;
+}
+} // namespace
+
+// What each wheel's ray finds on the course, step by step: the filter car's wheels pass the box rays
+// pass, the other group's box, the ignored pair and the actor without collision, down to the floor.
+TEST(WheelTests, EveryWheelOfTheCourseFindsItsGroundAndStepsToPinnedValues)
+{
+    const CourseRun run = DriveTheCourse();
+    using Names = std::set<std::string>;
+    EXPECT_EQ(run.grounds[0], Names({"mesh floor"}));
+    EXPECT_EQ(run.grounds[1].count("plank"), 1u); // the plank jolts it off the ground for a moment
+    EXPECT_EQ(run.grounds[1].count("box floor"), 1u);
+    EXPECT_EQ(run.grounds[2], Names({"box floor"}));
+    EXPECT_EQ(run.grounds[3], Names({"box floor", "mesh floor"}));
+    // The driven cars moved on: the seam car from the mesh onto the box floor.
+    EXPECT_GT(run.positions[0].z, -6.0f);
+    EXPECT_GT(run.positions[1].z, 0.0f);
+    EXPECT_GT(run.positions[3].x, 1.5f);
+#if defined(__x86_64__)
+    // Regenerate on purpose when the wheels' stepping changes: print the hash below and paste it in.
+    EXPECT_EQ(run.hash, 0xa6b23ce508b52a48ull) << std::hex << "hash 0x" << run.hash;
+#endif
 }
 
 } // namespace PhysicsKitTest

@@ -8,81 +8,19 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/WWW.h"
 #include "Runtime/Misc/WebViewController.h"
+#include "tests/Support/ClosedTcpPort.h"
+#include "tests/Support/LoopbackWebServer.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <cstdlib>
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include <string>
 #include <thread>
-#include <unistd.h>
+#include <vector>
 
 namespace
 {
-// Answers one HTTP request on 127.0.0.1 with a small page, then closes.
-class OnePageServer
-{
-public:
-    OnePageServer()
-    {
-        m_Socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (::bind(m_Socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-            ::listen(m_Socket, 1) != 0 ||
-            ::getsockname(m_Socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        m_Port = ntohs(address.sin_port);
-        m_Thread = std::thread(
-            [this]
-            {
-                const int client = ::accept(m_Socket, nullptr, nullptr);
-                if (client < 0)
-                    return;
-                char request[4096];
-                (void)::recv(client, request, sizeof(request), 0);
-                const std::string reply =
-                    "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 21\r\n"
-                    "Connection: close\r\n\r\n<html>a page</html>\r\n";
-                (void)::send(client, reply.data(), reply.size(), 0);
-                ::close(client);
-            });
-    }
-    ~OnePageServer()
-    {
-        ::shutdown(m_Socket, SHUT_RDWR);
-        ::close(m_Socket);
-        if (m_Thread.joinable())
-            m_Thread.join();
-    }
-    int GetPort() const { return m_Port; }
-
-private:
-    int m_Socket = -1;
-    int m_Port = 0;
-    std::thread m_Thread;
-};
-
-// A loopback port nothing listens on: bound once by the system's choice, then closed.
-int ClosedLoopbackPort()
-{
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    int port = 0;
-    if (::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(probe);
-    return port;
-}
-
 // Moves the web requests on (as the frame loop's web-stream step does) until the panel has its page,
 // for at most ten seconds.
 bool LoadInto(WebViewController& panel)
@@ -103,18 +41,21 @@ TEST(WebViewController, KeepsThePageOrTheErrorPageAndResumesThePlayerWhenClosed)
     // The loopback never goes through a proxy of the environment.
     setenv("no_proxy", "*", 1);
     setenv("NO_PROXY", "*", 1);
-    OnePageServer server;
-    ASSERT_NE(server.GetPort(), 0);
+    const std::string served = "<html>a page</html>\r\n";
+    LoopbackWebServer server({{"/page", std::vector<uint8_t>(served.begin(), served.end())}});
+    ASSERT_NE(server.Port(), 0);
     WebViewController panel;
     EXPECT_FALSE(panel.IsShown());
     EXPECT_STREQ(panel.GetCloseButtonTitle(), "Close");
-    panel.Load("http://127.0.0.1:" + std::to_string(server.GetPort()) + "/page");
+    panel.Load(server.Base() + "/page");
     EXPECT_TRUE(panel.IsShown());
     ASSERT_TRUE(LoadInto(panel));
-    EXPECT_EQ(panel.GetPage(), "<html>a page</html>\r\n");
+    EXPECT_EQ(panel.GetPage(), served);
+    EXPECT_EQ(server.Requests("/page"), 1);
 
     // A refused connection: the error page shows the failure.
-    const std::string closed = "http://127.0.0.1:" + std::to_string(ClosedLoopbackPort()) + "/again";
+    const ClosedTcpPort closedPort;
+    const std::string closed = "http://127.0.0.1:" + std::to_string(closedPort.Port()) + "/again";
     panel.Load(closed);
     ASSERT_TRUE(LoadInto(panel));
     const std::string page = panel.GetPage();

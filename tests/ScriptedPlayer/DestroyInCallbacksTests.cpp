@@ -13,21 +13,17 @@
 #include "Platform/Network/TransportMessageIDs.h"
 #include "Platform/Network/TransportPeer.h"
 #include "PlovexRun.h"
-#include "tests/Support/FreeUdpPort.h"
 #include "tests/Support/LoopbackWebServer.h"
+#include "tests/Support/ReportedPort.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -152,9 +148,11 @@ const char* const kCallbacks[] = {
 
 const char* const kForms[] = {"object", "component", "walked", "later", "deactivate"};
 
-// Past the pause (frames 16 and 17 of destroy-input.txt), the level load at frame 22, the last
-// logged frame (Fixtures/DestroyInCallbacks.cs), the pointer's frames 28 to 58 and the movie after them.
-constexpr int kFrames = 68;
+// Only a bound on a hung run: the script quits the player itself once the network cases, which come after
+// the pause (frames 16 and 17 of destroy-input.txt), the level load at frame 22, the last logged frame
+// (Fixtures/DestroyInCallbacks.cs), the pointer's frames 28 to 58 and the movie after them, are done. They
+// take as many frames as the peers below take to answer.
+constexpr int kFrames = 20000;
 
 std::vector<std::string> Cases()
 {
@@ -166,22 +164,18 @@ std::vector<std::string> Cases()
 }
 
 // The other peers of the player's network messages, on a thread of the test process while plovex
-// plays: a joiner that joins the game the player hosts on QUELT_DESTROY_SERVER_PORT as soon as it is
-// up and leaves when the player calls "LeaveNow" on it (after some of its send passes); a full server that
-// refuses every connection; and a taking server that answers the player's init request with a player ID and a
-// view-ID batch.
+// plays; each step follows a line the player prints or a message it sends, never a time: a joiner that
+// joins the game the player hosts once the player has printed its port ("destroy: hosting on port N"),
+// calls "Boom" back when asked by "Echo", and leaves when the player calls "LeaveNow" on it; a full server
+// that refuses every connection; and a taking server that answers the player's init request with a player
+// ID and a view-ID batch. The player's waits for them have no time limit but the run's.
 class DestroyRunPeers
 {
 public:
-    DestroyRunPeers() : m_ServerPort(FreeLoopbackUdpPort())
+    DestroyRunPeers()
     {
-        TransportSettings settings;
-        settings.timeoutMilliseconds = 2000;
         for (TransportPeer* peer : {&m_Full, &m_Taking, &m_Joiner})
-        {
-            peer->SetSettings(settings);
             peer->Startup(4, 0, "127.0.0.1");
-        }
         m_Full.SetMaximumIncomingConnections(0);
         m_Taking.SetMaximumIncomingConnections(4);
         m_Thread = std::thread([this] { Run(); });
@@ -193,12 +187,15 @@ public:
         for (TransportPeer* peer : {&m_Full, &m_Taking, &m_Joiner})
             peer->Shutdown(100);
     }
+    // The servers' ports, held by them from their start-up to the end of the run.
     std::vector<std::string> Environment() const
     {
-        return {"QUELT_DESTROY_SERVER_PORT=" + std::to_string(m_ServerPort),
-                "QUELT_DESTROY_FULL_PORT=" + std::to_string(m_Full.GetInternalID().port),
+        return {"QUELT_DESTROY_FULL_PORT=" + std::to_string(m_Full.GetInternalID().port),
                 "QUELT_DESTROY_TAKING_PORT=" + std::to_string(m_Taking.GetInternalID().port)};
     }
+    // Every line the player prints, as it prints it; the run's end.
+    void Read(const std::string& line) { m_HostPort.Read(line); }
+    void RunEnded() { m_HostPort.End(); }
     bool JoinerLeft() const { return m_JoinerLeft; }
     bool TakingServerAnswered() const { return m_TakingAnswered; }
 
@@ -229,14 +226,13 @@ private:
 
     void Run()
     {
-        using Clock = std::chrono::steady_clock;
-        Clock::time_point attempt{};
+        // A failed attempt (the transport's own time-out) is made again, a few times.
+        constexpr int kAttempts = 5;
+        int attempts = 0;
         bool attempting = false;
         bool joined = false;
         const std::string kLeave = "LeaveNow";
         m_Joiner.RegisterRPC(kEcho, [this](const RPCParameters& call) { m_EchoCall = call; });
-        SystemAddress server;
-        server.FromString("127.0.0.1", uint16_t(m_ServerPort));
         TransportPacket packet;
         while (!m_Stop)
         {
@@ -282,25 +278,20 @@ private:
                     m_JoinerLeft = true;
                 }
             }
-            // The player's server comes up some frames into the run: an attempt that has no answer soon
-            // is dropped for a new one, rather than waiting for the transport's resends.
-            if (!joined && attempting && !m_Joiner.IsConnected(server) &&
-                Clock::now() - attempt > std::chrono::milliseconds(250))
+            // The player is hosting once it has printed its port.
+            const int serverPort = m_HostPort.Port();
+            if (serverPort != 0 && !joined && !attempting && attempts < kAttempts)
             {
-                m_Joiner.CloseConnection(server, false);
-                attempting = false;
-            }
-            if (!joined && !attempting)
-            {
+                ++attempts;
                 attempting =
-                    m_Joiner.Connect("127.0.0.1", uint16_t(m_ServerPort), "") == ConnectResult::Started;
-                attempt = Clock::now();
+                    m_Joiner.Connect("127.0.0.1", uint16_t(serverPort), "") == ConnectResult::Started;
             }
+            // Polled: the transport offers no wait for its next packet.
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
 
-    const int m_ServerPort;
+    ReportedPort m_HostPort{"destroy: hosting on port "};
     TransportPeer m_Full;
     TransportPeer m_Taking;
     TransportPeer m_Joiner;
@@ -337,8 +328,9 @@ const DestroyRun& PlayedRun()
         environment.push_back("QUELT_DESTROY_WEB_BASE=" + web.Base());
         environment.push_back("no_proxy=*");
         DestroyRun played;
-        played.result =
-            RunPlovex(QUELT_DESTROY_BUNDLE, kFrames, {"--input", QUELT_DESTROY_INPUT}, environment);
+        played.result = RunPlovex(QUELT_DESTROY_BUNDLE, kFrames, {"--input", QUELT_DESTROY_INPUT},
+                                  environment, [&peers](const std::string& line) { peers.Read(line); });
+        peers.RunEnded();
         played.joinerLeft = peers.JoinerLeft();
         played.takingServerAnswered = peers.TakingServerAnswered();
         return played;

@@ -8,9 +8,14 @@
 #   truncated.mp4  green.mp4 cut after 60 % of its bytes
 #   damaged.mp4    green.mp4 with 200 bytes at 60 % of it overwritten with text
 #   notes.mov      a text file
+# Each lands under its own name whole (made aside, then renamed), so that a player or test server
+# reading the folder while the build makes them again never meets half a file.
 set -euo pipefail
 out=$1
 mkdir -p "$out"
+final=$out
+out=$(mktemp -d "$final/.making.XXXXXX")
+trap 'rm -rf "$out"' EXIT
 encode=(-c:v libx264 -preset ultrafast -g 30 -pix_fmt yuv420p -c:a aac -b:a 64k -movflags +faststart)
 ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 
@@ -26,3 +31,4 @@ head -c $((size * 60 / 100)) "$out/green.mp4" > "$out/truncated.mp4"
 cp "$out/green.mp4" "$out/damaged.mp4"
 head -c 200 < <(yes damage) | dd of="$out/damaged.mp4" bs=1 seek=$((size * 60 / 100)) conv=notrunc status=none
 echo "A stand-in for a movie: no container holds these bytes." > "$out/notes.mov"
+mv -f "$out"/* "$final"/

@@ -253,7 +253,7 @@ SInt32 AnimationState_GetWrapMode(MonoObject* self)
 
 void AnimationState_SetWrapMode(MonoObject* self, SInt32 value)
 {
-    StateOf(self).SetWrapMode(value);
+    StateOf(self).SetWrapMode(static_cast<AnimationWrapMode>(value));
 }
 
 float AnimationState_GetTime(MonoObject* self)

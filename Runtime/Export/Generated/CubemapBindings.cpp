@@ -3,6 +3,7 @@
 // with a message before any pixel is touched (a level shifts the face's side).
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Mono/MonoExportUtility.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
@@ -14,12 +15,6 @@
 namespace
 {
 constexpr int kMaxMipLevel = 31;
-
-MonoClass* ColorClass(MonoObject* object)
-{
-    MonoImage* image = mono_class_get_image(mono_object_get_class(object));
-    return mono_class_from_name(image, "QueltEngine", "Color");
-}
 
 bool CheckFaceAndLevel(const Cubemap& cubemap, int face, int mipLevel, const char* call)
 {
@@ -72,7 +67,8 @@ void Cubemap_CUSTOM_GetPixel(Reference<Cubemap> self, SInt32 face, SInt32 x, SIn
 MonoArray* Cubemap_CUSTOM_GetPixels(Reference<Cubemap> self, SInt32 face, SInt32 mipLevel)
 {
     Cubemap& cubemap = self.GetReference();
-    MonoClass* colorClass = ColorClass(self.GetScriptingObject());
+    MonoClass* colorClass =
+        GetEngineValueClass(&CommonMonoClasses::color, "Color", self.GetScriptingObject());
     if (!CheckFaceAndLevel(cubemap, face, mipLevel, "GetPixels"))
         return CreateStructArray(nullptr, 0, colorClass);
     const int side = std::max(cubemap.GetDataWidth() >> mipLevel, 1);

@@ -7,6 +7,7 @@
 #include "Runtime/Mono/MainThreadReleaseQueue.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Threads/Thread.h"
 
 MonoBoolean iPhoneKeyboard_Get_Custom_PropAutorotateToPortrait()
 {
@@ -99,10 +100,43 @@ void iPhoneKeyboard_CUSTOM_Destroy(MonoObject* self)
     QueueMainThreadRelease(&DeleteKeyboard, keyboard);
 }
 
+namespace
+{
+// The managed string last made of a keyboard's text, and the text it was made of: an open text field
+// reads its keyboard's text on every repaint, and that text changes only when the user types. Strings
+// are immutable, so handing out the same one for the same text is safe. Kept for reads on the main
+// thread (the keyboard's own thread); a secure keyboard's text is never kept.
+struct KeptKeyboardText
+{
+    std::string text;
+    uint32_t handle = 0; // strong GC handle of the managed string, 0 for none
+};
+
+KeptKeyboardText& GetKeptKeyboardText()
+{
+    static KeptKeyboardText s_Kept;
+    return s_Kept;
+}
+} // namespace
+
 MonoString* iPhoneKeyboard_Get_Custom_PropText(MonoObject* self)
 {
     KeyboardOnScreen* keyboard = KeyboardOf(self);
-    return MonoStringNew(keyboard != nullptr ? keyboard->getText() : std::string());
+    if (keyboard == nullptr)
+        return MonoStringNew("");
+    const std::string& text = keyboard->getText();
+    if (keyboard->IsSecure() || !Thread::CurrentThreadIsMainThread())
+        return MonoStringNew(text);
+    KeptKeyboardText& kept = GetKeptKeyboardText();
+    if (kept.handle != 0 && kept.text == text)
+        if (MonoObject* made = mono_gchandle_get_target(kept.handle))
+            return reinterpret_cast<MonoString*>(made);
+    MonoString* made = MonoStringNew(text);
+    if (kept.handle != 0)
+        mono_gchandle_free(kept.handle);
+    kept.handle = mono_gchandle_new(reinterpret_cast<MonoObject*>(made), false);
+    kept.text = text;
+    return made;
 }
 
 void iPhoneKeyboard_Set_Custom_PropText(MonoObject* self, MonoString* value)

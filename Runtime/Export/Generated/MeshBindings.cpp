@@ -4,6 +4,7 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshCombiner.h"
 #include "Runtime/Mono/MonoExportUtility.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
@@ -12,13 +13,6 @@
 
 namespace
 {
-// A value type of the engine assembly, found beside the mesh's own managed class.
-MonoClass* EngineValueClass(MonoObject* mesh, const char* name)
-{
-    MonoImage* image = mono_class_get_image(mono_object_get_class(mesh));
-    return mono_class_from_name(image, "QueltEngine", name);
-}
-
 template <class T> const T* ArrayData(MonoArray* array)
 {
     return array && mono_array_length(array) > 0
@@ -26,13 +20,14 @@ template <class T> const T* ArrayData(MonoArray* array)
                : nullptr;
 }
 
+// The element class is the script manager's kept one: a lookup by name on every call was a fifth of
+// a script combining meshes.
 template <class Array>
-MonoArray* ChannelArray(Reference<Mesh> self, const Array& channel, const char* className)
+MonoArray* ChannelArray(Reference<Mesh> self, const Array& channel, MonoClass* CommonMonoClasses::*element,
+                        const char* className)
 {
-    Mesh& mesh = self.GetReference();
-    (void)mesh;
     return CreateStructArray(channel.empty() ? nullptr : channel.data(), static_cast<int>(channel.size()),
-                             EngineValueClass(self.GetScriptingObject(), className));
+                             GetEngineValueClass(element, className, self.GetScriptingObject()));
 }
 
 MonoArray* IntArray(const std::vector<UInt32>& values)
@@ -121,7 +116,7 @@ void Mesh_Optimize(Reference<Mesh> self)
 
 MonoArray* Mesh_Get_Custom_PropVertices(Reference<Mesh> self)
 {
-    return ChannelArray(self, self.GetReference().GetVertices(), "Vector3");
+    return ChannelArray(self, self.GetReference().GetVertices(), &CommonMonoClasses::vector3, "Vector3");
 }
 
 void Mesh_Set_Custom_PropVertices(Reference<Mesh> self, MonoArray* value)
@@ -134,7 +129,7 @@ void Mesh_Set_Custom_PropVertices(Reference<Mesh> self, MonoArray* value)
 
 MonoArray* Mesh_Get_Custom_PropNormals(Reference<Mesh> self)
 {
-    return ChannelArray(self, self.GetReference().GetNormals(), "Vector3");
+    return ChannelArray(self, self.GetReference().GetNormals(), &CommonMonoClasses::vector3, "Vector3");
 }
 
 void Mesh_Set_Custom_PropNormals(Reference<Mesh> self, MonoArray* value)
@@ -144,7 +139,7 @@ void Mesh_Set_Custom_PropNormals(Reference<Mesh> self, MonoArray* value)
 
 MonoArray* Mesh_Get_Custom_PropTangents(Reference<Mesh> self)
 {
-    return ChannelArray(self, self.GetReference().GetTangents(), "Vector4");
+    return ChannelArray(self, self.GetReference().GetTangents(), &CommonMonoClasses::vector4, "Vector4");
 }
 
 void Mesh_Set_Custom_PropTangents(Reference<Mesh> self, MonoArray* value)
@@ -156,7 +151,7 @@ void Mesh_Set_Custom_PropTangents(Reference<Mesh> self, MonoArray* value)
 
 MonoArray* Mesh_Get_Custom_PropUv(Reference<Mesh> self)
 {
-    return ChannelArray(self, self.GetReference().GetUV(), "Vector2");
+    return ChannelArray(self, self.GetReference().GetUV(), &CommonMonoClasses::vector2, "Vector2");
 }
 
 void Mesh_Set_Custom_PropUv(Reference<Mesh> self, MonoArray* value)
@@ -166,7 +161,7 @@ void Mesh_Set_Custom_PropUv(Reference<Mesh> self, MonoArray* value)
 
 MonoArray* Mesh_Get_Custom_PropUv2(Reference<Mesh> self)
 {
-    return ChannelArray(self, self.GetReference().GetUV1(), "Vector2");
+    return ChannelArray(self, self.GetReference().GetUV1(), &CommonMonoClasses::vector2, "Vector2");
 }
 
 void Mesh_Set_Custom_PropUv2(Reference<Mesh> self, MonoArray* value)
@@ -178,8 +173,9 @@ MonoArray* Mesh_Get_Custom_PropColors(Reference<Mesh> self)
 {
     const Mesh::Colors& stored = self.GetReference().GetColors();
     const std::vector<ColorRGBAf> colors(stored.begin(), stored.end());
-    return CreateStructArray(colors.empty() ? nullptr : colors.data(), static_cast<int>(colors.size()),
-                             EngineValueClass(self.GetScriptingObject(), "Color"));
+    return CreateStructArray(
+        colors.empty() ? nullptr : colors.data(), static_cast<int>(colors.size()),
+        GetEngineValueClass(&CommonMonoClasses::color, "Color", self.GetScriptingObject()));
 }
 
 void Mesh_Set_Custom_PropColors(Reference<Mesh> self, MonoArray* value)
@@ -189,7 +185,7 @@ void Mesh_Set_Custom_PropColors(Reference<Mesh> self, MonoArray* value)
 
 MonoArray* Mesh_Get_Custom_PropBoneWeights(Reference<Mesh> self)
 {
-    return ChannelArray(self, self.GetReference().GetSkin(), "BoneWeight");
+    return ChannelArray(self, self.GetReference().GetSkin(), &CommonMonoClasses::boneWeight, "BoneWeight");
 }
 
 void Mesh_Set_Custom_PropBoneWeights(Reference<Mesh> self, MonoArray* value)
@@ -199,7 +195,7 @@ void Mesh_Set_Custom_PropBoneWeights(Reference<Mesh> self, MonoArray* value)
 
 MonoArray* Mesh_Get_Custom_PropBindposes(Reference<Mesh> self)
 {
-    return ChannelArray(self, self.GetReference().GetBindposes(), "Matrix4x4");
+    return ChannelArray(self, self.GetReference().GetBindposes(), &CommonMonoClasses::matrix4x4, "Matrix4x4");
 }
 
 void Mesh_Set_Custom_PropBindposes(Reference<Mesh> self, MonoArray* value)

@@ -23,7 +23,6 @@
 
 namespace
 {
-const int kScriptComponentClassID = 114;
 const size_t kMaximumRPCStringBytes = 4095;
 // Arguments of one arriving call live on the stack, where the collector sees them.
 const size_t kMaximumRPCParameters = 32;
@@ -147,7 +146,7 @@ std::vector<int> ScriptComponentIDs(Quelt::GameObject& gameObject)
 {
     std::vector<int> ids;
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-        if (gameObject.GetComponentClassIDAtIndex(i) == kScriptComponentClassID)
+        if (gameObject.GetComponentClassIDAtIndex(i) == ClassID(MonoBehaviour))
             ids.push_back(gameObject.GetComponentAtIndex(i).GetInstanceID());
     return ids;
 }

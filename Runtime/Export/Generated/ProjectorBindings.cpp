@@ -6,22 +6,55 @@
 
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
 
-#define QUELT_PROJECTOR_FIELD(Name, Type, field)                                                             \
-    Type Projector_Get##Name(Reference<Projector> self)                                                      \
-    {                                                                                                        \
-        return self.GetReference().field;                                                                    \
-    }                                                                                                        \
-    void Projector_Set##Name(Reference<Projector> self, Type value)                                          \
-    {                                                                                                        \
-        self.GetReference().field = value;                                                                   \
-    }
+float Projector_GetNearClipPlane(Reference<Projector> self)
+{
+    return self.GetReference().m_NearClipPlane;
+}
 
-QUELT_PROJECTOR_FIELD(NearClipPlane, float, m_NearClipPlane)
-QUELT_PROJECTOR_FIELD(FarClipPlane, float, m_FarClipPlane)
-QUELT_PROJECTOR_FIELD(FieldOfView, float, m_FieldOfView)
-QUELT_PROJECTOR_FIELD(AspectRatio, float, m_AspectRatio)
-QUELT_PROJECTOR_FIELD(OrthographicSize, float, m_OrthographicSize)
-#undef QUELT_PROJECTOR_FIELD
+void Projector_SetNearClipPlane(Reference<Projector> self, float value)
+{
+    self.GetReference().m_NearClipPlane = value;
+}
+
+float Projector_GetFarClipPlane(Reference<Projector> self)
+{
+    return self.GetReference().m_FarClipPlane;
+}
+
+void Projector_SetFarClipPlane(Reference<Projector> self, float value)
+{
+    self.GetReference().m_FarClipPlane = value;
+}
+
+float Projector_GetFieldOfView(Reference<Projector> self)
+{
+    return self.GetReference().m_FieldOfView;
+}
+
+void Projector_SetFieldOfView(Reference<Projector> self, float value)
+{
+    self.GetReference().m_FieldOfView = value;
+}
+
+float Projector_GetAspectRatio(Reference<Projector> self)
+{
+    return self.GetReference().m_AspectRatio;
+}
+
+void Projector_SetAspectRatio(Reference<Projector> self, float value)
+{
+    self.GetReference().m_AspectRatio = value;
+}
+
+float Projector_GetOrthographicSize(Reference<Projector> self)
+{
+    return self.GetReference().m_OrthographicSize;
+}
+
+void Projector_SetOrthographicSize(Reference<Projector> self, float value)
+{
+    self.GetReference().m_OrthographicSize = value;
+}
 
 MonoBoolean Projector_GetOrthographic(Reference<Projector> self)
 {

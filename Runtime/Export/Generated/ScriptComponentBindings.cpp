@@ -1,12 +1,19 @@
-// Native bodies of the QueltEngine.MonoBehaviour, Behaviour, Coroutine and ScriptableObject internal
-// calls (tables: MonoBehaviour.bindings, Behaviour.bindings, Coroutine.bindings,
-// ScriptableObject.bindings).
+// Native bodies of the QueltEngine.MonoBehaviour, Behaviour, Coroutine, ScriptableObject and
+// ScriptCallDispatcher internal calls (tables: MonoBehaviour.bindings, Behaviour.bindings,
+// Coroutine.bindings, ScriptableObject.bindings, ScriptCallDispatcher.bindings).
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MainThreadReleaseQueue.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingServices.h"
 
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
+
+// ---- ScriptCallDispatcher ----
+
+SInt32 ScriptCallDispatcher_CUSTOM_NextFrameSlot()
+{
+    return MonoBehaviour::TakeNextWalkedFrameSlot();
+}
 
 // ---- MonoBehaviour ----
 

@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureAtlas.h"
 #include "Runtime/Mono/MonoExportUtility.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
@@ -34,13 +35,6 @@ Texture2D& ReadableAndReadAllowedTexture(Reference<Texture2D> self)
     if (!texture.GetReadAllowed())
         RaiseSecurityException("No read access to the texture data: %s", texture.GetName());
     return texture;
-}
-
-// A value type of the engine assembly, found beside the texture's own managed class.
-MonoClass* EngineValueClass(MonoObject* object, const char* name)
-{
-    MonoImage* image = mono_class_get_image(mono_object_get_class(object));
-    return mono_class_from_name(image, "QueltEngine", name);
 }
 
 // Script floats into pixel coordinates: toward zero, saturating at the int range, NaN as 0.
@@ -101,7 +95,8 @@ MonoArray* Texture2D_CUSTOM_GetPixels(Reference<Texture2D> self, SInt32 x, SInt3
                                       SInt32 blockHeight, SInt32 mipLevel)
 {
     Texture2D& texture = ReadableAndReadAllowedTexture(self);
-    MonoClass* colorClass = EngineValueClass(self.GetScriptingObject(), "Color");
+    MonoClass* colorClass =
+        GetEngineValueClass(&CommonMonoClasses::color, "Color", self.GetScriptingObject());
     // A negative side would pass the product test (-2 x 3 = -6): the native call gives its message.
     if (blockWidth < 0 || blockHeight < 0)
     {
@@ -211,7 +206,7 @@ MonoArray* Texture2D_CUSTOM_PackTextures(Reference<Texture2D> self, MonoArray* t
 {
     Texture2D& atlas = self.GetReference();
     const int count = mono_array_length_safe(textures);
-    MonoClass* rectClass = EngineValueClass(self.GetScriptingObject(), "Rect");
+    MonoClass* rectClass = GetEngineValueClass(&CommonMonoClasses::rect, "Rect", self.GetScriptingObject());
     std::vector<Texture2D*> sources((size_t)count, nullptr);
     for (int i = 0; i < count; ++i)
     {

@@ -106,5 +106,5 @@ template <class TransferFunction> void SkinnedMeshRenderer::Transfer(TransferFun
     if constexpr (requires { transfer.Align(); })
         transfer.Align();
     transfer.Transfer(m_Mesh, "m_Mesh", 0);
-    transfer.Transfer(m_Bones, "m_Bones", 1);
+    transfer.Transfer(m_Bones, "m_Bones", kHintBit0);
 }

@@ -1,3 +1,13 @@
+// Runtime/Filters/Deformation/VectorSkinning.cpp
+// The fast vertex routines (VectorSkinning.h). Index, top to bottom:
+//   SkinRun, StridedRun                the portable loops, file-local
+//   namespace PortableVectorRoutines   the twelve skinning routines and the strided transforms over them
+//   #if QUELT_SKINNING_SSE             the x86-64 forms: SSE columns and blends (SseBlendState,
+//                                      SseSkinVertex); the AVX2 and FMA3 pairs (Fma...); the AVX-512
+//                                      quads (Wide...); the runs that choose among them (FmaSkinRun,
+//                                      SseSkinRun, FmaSkinWithBox)
+//   namespace SseVectorRoutines        SkinGrowingBox, LimitVectorWidth and the twelve SSE routines
+//   TransformVerticesStrided...        the strided transform's reference loop and its dispatcher
 #include "Runtime/Filters/Deformation/VectorSkinning.h"
 
 #include "Runtime/Filters/Deformation/SkinMatrixBlend.h"

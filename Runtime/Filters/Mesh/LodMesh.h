@@ -339,14 +339,14 @@ Mesh* ProduceHiddenMesh();
 
 template <class TransferFunction> void Mesh::TransferGeometry(TransferFunction& transfer)
 {
-    transfer.Transfer(m_IndexBuffer, "m_IndexBuffer", kHideInEditorMask);
-    transfer.Transfer(m_Vertices, "m_Vertices", kHideInEditorMask);
-    transfer.Transfer(m_Skin, "m_Skin", kHideInEditorMask);
-    transfer.Transfer(m_BindPose, "m_BindPose", kHideInEditorMask);
-    transfer.Transfer(m_UV, "m_UV", kHideInEditorMask);
-    transfer.Transfer(m_UV1, "m_UV1", kHideInEditorMask);
-    transfer.Transfer(m_Tangents, "m_Tangents", kHideInEditorMask);
-    transfer.Transfer(m_Normals, "m_Normals", kHideInEditorMask);
+    transfer.Transfer(m_IndexBuffer, "m_IndexBuffer", kHintBit0);
+    transfer.Transfer(m_Vertices, "m_Vertices", kHintBit0);
+    transfer.Transfer(m_Skin, "m_Skin", kHintBit0);
+    transfer.Transfer(m_BindPose, "m_BindPose", kHintBit0);
+    transfer.Transfer(m_UV, "m_UV", kHintBit0);
+    transfer.Transfer(m_UV1, "m_UV1", kHintBit0);
+    transfer.Transfer(m_Tangents, "m_Tangents", kHintBit0);
+    transfer.Transfer(m_Normals, "m_Normals", kHintBit0);
     transfer.Align();
 }
 
@@ -360,14 +360,14 @@ template <class TransferFunction> void Mesh::TransferCompressedGeometry(Transfer
     UVs uv1{UVs::allocator_type(GetMemoryAllocator())};
     Tangents tangents{Tangents::allocator_type(GetMemoryAllocator())};
     Vertices normals{Vertices::allocator_type(GetMemoryAllocator())};
-    transfer.Transfer(indices, "m_IndexBuffer", kHideInEditorMask);
-    transfer.Transfer(vertices, "m_Vertices", kHideInEditorMask);
-    transfer.Transfer(skin, "m_Skin", kHideInEditorMask);
-    transfer.Transfer(m_BindPose, "m_BindPose", kHideInEditorMask);
-    transfer.Transfer(uv, "m_UV", kHideInEditorMask);
-    transfer.Transfer(uv1, "m_UV1", kHideInEditorMask);
-    transfer.Transfer(tangents, "m_Tangents", kHideInEditorMask);
-    transfer.Transfer(normals, "m_Normals", kHideInEditorMask);
+    transfer.Transfer(indices, "m_IndexBuffer", kHintBit0);
+    transfer.Transfer(vertices, "m_Vertices", kHintBit0);
+    transfer.Transfer(skin, "m_Skin", kHintBit0);
+    transfer.Transfer(m_BindPose, "m_BindPose", kHintBit0);
+    transfer.Transfer(uv, "m_UV", kHintBit0);
+    transfer.Transfer(uv1, "m_UV1", kHintBit0);
+    transfer.Transfer(tangents, "m_Tangents", kHintBit0);
+    transfer.Transfer(normals, "m_Normals", kHintBit0);
     transfer.Align();
 }
 
@@ -375,8 +375,8 @@ template <class TransferFunction> void Mesh::Transfer(TransferFunction& transfer
 {
     Super::Transfer(transfer);
     TransferSetVersion(transfer, 5);
-    transfer.Transfer(m_Use16BitIndices, "m_Use16BitIndices", kHideInEditorMask);
-    transfer.Transfer(m_SubMeshes, "m_SubMeshes", kHideInEditorMask);
+    transfer.Transfer(m_Use16BitIndices, "m_Use16BitIndices", kHintBit0);
+    transfer.Transfer(m_SubMeshes, "m_SubMeshes", kHintBit0);
     transfer.Transfer(m_MeshCompression, "m_MeshCompression");
     transfer.Align();
 
@@ -389,14 +389,14 @@ template <class TransferFunction> void Mesh::Transfer(TransferFunction& transfer
             TransferCompressedGeometry(transfer);
             if (!TransferIsReading(transfer))
                 compressed.Compress(*this, m_MeshCompression);
-            transfer.Transfer(compressed, "m_CompressedMesh", kHideInEditorMask);
+            transfer.Transfer(compressed, "m_CompressedMesh", kHintBit0);
             if (TransferIsReading(transfer) && !compressed.Decompress(*this, decodeError))
                 decodeError = "its compressed geometry is malformed (" + decodeError + ")";
         }
         else
         {
             TransferGeometry(transfer);
-            transfer.Transfer(compressed, "m_CompressedMesh", kHideInEditorMask);
+            transfer.Transfer(compressed, "m_CompressedMesh", kHintBit0);
         }
     }
     else
@@ -406,15 +406,15 @@ template <class TransferFunction> void Mesh::Transfer(TransferFunction& transfer
         if constexpr (requires { transfer.SetVersion(5); })
         {
             CompressedMesh compressed;
-            transfer.Transfer(compressed, "m_CompressedMesh", kHideInEditorMask);
+            transfer.Transfer(compressed, "m_CompressedMesh", kHintBit0);
         }
     }
 
-    transfer.Transfer(m_LocalAABB, "m_LocalAABB", kHideInEditorMask);
-    transfer.Transfer(m_Colors, "m_Colors", kHideInEditorMask);
-    transfer.Transfer(m_CollisionTriangles, "m_CollisionTriangles", kHideInEditorMask);
-    transfer.Transfer(m_CollisionVertexCount, "m_CollisionVertexCount", kHideInEditorMask);
-    transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags", kHideInEditorMask);
+    transfer.Transfer(m_LocalAABB, "m_LocalAABB", kHintBit0);
+    transfer.Transfer(m_Colors, "m_Colors", kHintBit0);
+    transfer.Transfer(m_CollisionTriangles, "m_CollisionTriangles", kHintBit0);
+    transfer.Transfer(m_CollisionVertexCount, "m_CollisionVertexCount", kHintBit0);
+    transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags", kHintBit0);
 
     if constexpr (MeshTransferDetail::kIsBinaryStream<TransferFunction>)
     {

@@ -142,20 +142,6 @@ void Font::SetFontNames(const std::vector<std::string>& names)
     ResetCachedTexture();
 }
 
-unsigned Font::GetGlyphNo(unsigned character) const
-{
-    if (m_ConvertCase == 1 || m_ConvertCase == 2)
-    {
-        int c = static_cast<int8_t>(character & 0xFF);
-        if (m_ConvertCase == 1 && c >= 'a' && c <= 'z')
-            c &= ~0x20;
-        else if (m_ConvertCase == 2 && c >= 'A' && c <= 'Z')
-            c |= 0x20;
-        return static_cast<unsigned>(c) - static_cast<unsigned>(m_AsciiStartOffset);
-    }
-    return character - static_cast<unsigned>(m_AsciiStartOffset);
-}
-
 const Font::CharacterInfo* Font::FindGlyph(unsigned character, int size, unsigned style) const
 {
     if (size == m_FontSize)
@@ -222,6 +208,18 @@ float Font::GetCharacterWidth(unsigned character, int size, unsigned style) cons
     }
     const CharacterInfo* info = FindGlyph(character, size, style);
     return info ? info->width * m_Kerning : 0.0f;
+}
+
+void Font::GetCharacterLayout(unsigned character, int size, unsigned style, Rectf& vert, Rectf& uv,
+                              bool& flipped, float& width) const
+{
+    if (m_GridFont)
+    {
+        GetCharacterRenderInfo(character, size, style, vert, uv, flipped);
+        width = GetCharacterWidth(character, size, style);
+        return;
+    }
+    LayoutOf(FindGlyph(character, size, style), vert, uv, flipped, width);
 }
 
 float Font::GetTabWidth() const

@@ -88,10 +88,40 @@ public:
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
 
     // ---- glyph queries (size 0 and style 0 ask for the font as stored) ----
-    unsigned GetGlyphNo(unsigned character) const;
+    unsigned GetGlyphNo(unsigned character) const
+    {
+        if (m_ConvertCase == 1 || m_ConvertCase == 2)
+        {
+            int c = static_cast<int8_t>(character & 0xFF);
+            if (m_ConvertCase == 1 && c >= 'a' && c <= 'z')
+                c &= ~0x20;
+            else if (m_ConvertCase == 2 && c >= 'A' && c <= 'Z')
+                c |= 0x20;
+            return static_cast<unsigned>(c) - static_cast<unsigned>(m_AsciiStartOffset);
+        }
+        return character - static_cast<unsigned>(m_AsciiStartOffset);
+    }
     void GetCharacterRenderInfo(unsigned character, int size, unsigned style, Rectf& vert, Rectf& uv,
                                 bool& flipped) const;
     float GetCharacterWidth(unsigned character, int size = 0, unsigned style = 0) const;
+    // GetCharacterRenderInfo and GetCharacterWidth in one glyph lookup (one override report).
+    void GetCharacterLayout(unsigned character, int size, unsigned style, Rectf& vert, Rectf& uv,
+                            bool& flipped, float& width) const;
+    // The same for a font that is not a grid font, asked as stored (size 0, style 0, nothing to report):
+    // inline, for the text layouts' inner loop.
+    void GetStoredCharacterLayout(unsigned character, Rectf& vert, Rectf& uv, bool& flipped,
+                                  float& width) const
+    {
+        const unsigned glyph = GetGlyphNo(character);
+        LayoutOf(glyph < kDirectGlyphCount ? &m_DirectGlyphs[glyph] : FindGlyph(character, 0, 0), vert, uv,
+                 flipped, width);
+    }
+    // Whether glyph lookups with this size and style report an override: a font that is neither a grid
+    // font nor dynamic reports every size but 0 and its own, and every style but 0, at each lookup.
+    bool ReportsOverride(int size, unsigned style) const
+    {
+        return !m_GridFont && !IsDynamic() && ((size != 0 && size != m_FontSize) || style != 0);
+    }
     float GetTabWidth() const;
     float GetLineSpacing(int size = 0) const;
     // Grid fonts: one over the cell width in pixels (1 with an error when no texture is found).
@@ -137,6 +167,22 @@ private:
     // Normalises size and style for fonts that are not grid fonts (logging overrides on static fonts)
     // and finds the glyph record; null when the glyph is missing.
     const CharacterInfo* FindGlyph(unsigned character, int size, unsigned style) const;
+    // A glyph record's rectangles and advance; all zero for a missing glyph.
+    void LayoutOf(const CharacterInfo* info, Rectf& vert, Rectf& uv, bool& flipped, float& width) const
+    {
+        if (info == nullptr)
+        {
+            vert = Rectf();
+            uv = Rectf();
+            flipped = false;
+            width = 0.0f;
+            return;
+        }
+        vert = info->vert;
+        uv = info->uv;
+        flipped = info->flipped;
+        width = info->width * m_Kerning;
+    }
     void CacheRects();
     void AddRectToCache(const CharacterInfo& info);
     bool ResetCachedTexture();

@@ -57,7 +57,7 @@ template <class TransferFunction> void ParticleAnimator::Transfer(TransferFuncti
     transfer.Transfer(m_RndForce, "rndForce", kSimpleFieldFlag);
     transfer.Transfer(m_Force, "force", kSimpleFieldFlag);
     transfer.Transfer(m_Damping, "damping", kSimpleFieldFlag);
-    transfer.Transfer(m_StopSimulation, "stopSimulation", 1);
+    transfer.Transfer(m_StopSimulation, "stopSimulation", kHintBit0);
     bool autodestruct = m_Autodestruct != 0;
     transfer.Transfer(autodestruct, "autodestruct", 0);
     if (TransferIsReading(transfer))

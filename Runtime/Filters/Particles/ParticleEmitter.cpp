@@ -4,6 +4,7 @@
 #include "Runtime/Filters/Particles/ParticleAnimator.h"
 #include "Runtime/Filters/Particles/ParticleRenderer.h"
 #include "Runtime/Filters/Particles/WorldParticleCollider.h"
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/RandomDirections.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -25,9 +26,8 @@ List<ListNode<ParticleEmitter>>& ActiveEmitters()
 }
 
 constexpr float kMaxEnergyClamp = 1e20f;
-constexpr float kDegreesToRadians = 2.0f * 3.14159265358979f / 360.0f;
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kRadiansToDegrees = 0.5f / 3.14159265358979f * 360.0f;
+constexpr float kDegreesToRadians = 2.0f * kPI / 360.0f;
+constexpr float kRadiansToDegrees = 0.5f / kPI * 360.0f;
 
 float ClampEnergy(float energy)
 {
@@ -289,7 +289,7 @@ void ParticleEmitter::AddRandomMotion(Rand& rand, Particle& p, const Matrix3x3f&
     const Vector3f inBall = RandomPointInsideUnitSphere(rand);
     p.velocity += rotation.MultiplyVector3(
         Vector3f(inBall.x * m_RndVelocity.x, inBall.y * m_RndVelocity.y, inBall.z * m_RndVelocity.z));
-    p.rotation = m_RndRotation ? RangedRandom(rand, 0.0f, kTwoPi) : 0.0f;
+    p.rotation = m_RndRotation ? RangedRandom(rand, 0.0f, 2.0f * kPI) : 0.0f;
     p.angularVelocity =
         (RangedRandom(rand, -m_RndAngularVelocity, m_RndAngularVelocity) + m_AngularVelocity) *
         kDegreesToRadians;

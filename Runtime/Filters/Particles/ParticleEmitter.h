@@ -114,7 +114,7 @@ template <class TransferFunction> void ParticleEmitter::Transfer(TransferFunctio
 {
     Super::Transfer(transfer);
     TransferSetVersion(transfer, 2);
-    transfer.Transfer(m_Enabled, "m_Enabled", 1);
+    transfer.Transfer(m_Enabled, "m_Enabled", kHintBit0);
     transfer.Transfer(m_Emit, "m_Emit", kSimpleFieldFlag);
     if constexpr (requires { transfer.Align(); })
         transfer.Align();

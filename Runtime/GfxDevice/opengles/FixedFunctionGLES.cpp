@@ -15,8 +15,6 @@
 
 namespace
 {
-const char* const kSourceFile = "Runtime/GfxDevice/opengles/GfxDeviceGLES";
-
 const GLenum s_GLWrapModes[] = {GL_REPEAT, GL_CLAMP_TO_EDGE};
 const GLenum s_GLMinFilters[] = {GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST,
                                  GL_LINEAR_MIPMAP_LINEAR};
@@ -51,11 +49,6 @@ void Forget4(float* cache)
     cache[0] = cache[1] = cache[2] = cache[3] = -1.0f;
 }
 
-int UnitCount()
-{
-    return std::clamp(gGraphicsCaps.maxTexUnits, 1, (int)kMaxSupportedTextureUnits);
-}
-
 bool ValidUnit(int unit)
 {
     return unit >= 0 && unit < kMaxSupportedTextureUnits;
@@ -80,7 +73,7 @@ void GfxDevice::SetFFLighting(bool on, bool, ColorMaterialMode colorMaterial)
         return;
     if (colorMaterial != kColorMatDisabled && colorMaterial != kColorMatAmbientAndDiffuse)
         QUELT_LOG("Unsupported color material mode (only AmbientAndDiffuse is supported by OpenGLES)!",
-                  kSourceFile, kLogModeError);
+                  kGfxDeviceLogSource, kLogModeError);
     if (colorMaterial != kColorMatDisabled)
         gGL.Enable(GL_COLOR_MATERIAL);
     else
@@ -323,7 +316,7 @@ void GfxDevice::SetTextureParams(TextureID texture, TextureDimension dimension, 
     if (wrapIndex >= 0 && wrapIndex < 2)
         glWrap = s_GLWrapModes[wrapIndex];
     else
-        QUELT_LOG("Wrap mode not supported by OpenGLES!", kSourceFile, kLogModeError);
+        QUELT_LOG("Wrap mode not supported by OpenGLES!", kGfxDeviceLogSource, kLogModeError);
     gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, glWrap);
     gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, glWrap);
 
@@ -396,7 +389,7 @@ void GfxDevice::BeforeDrawCall(bool)
 {
     LoadPendingViewMatrix();
     DeviceStateGLES& s = *m_State;
-    const int units = UnitCount();
+    const int units = DeviceTextureUnitCount();
     bool textureMode = false;
     for (int unit = 0; unit < units; ++unit)
     {
@@ -446,7 +439,7 @@ void GfxDevice::BeforeDrawCall(bool)
         else
         {
             gGL.LoadIdentity();
-            QUELT_LOG("TexGen cube modes are not supported by OpenGLES!", kSourceFile, kLogModeError);
+            QUELT_LOG("TexGen cube modes are not supported by OpenGLES!", kGfxDeviceLogSource, kLogModeError);
         }
     }
     if (textureMode)
@@ -484,7 +477,7 @@ void GfxDevice::SetTextureCombiners(TextureCombinersHandle combiners, const Vorl
         s.lastCombiners = object;
         s.lastProperties = props;
         const int stageCount = object ? object->GetStageCount() : 0;
-        const int units = UnitCount();
+        const int units = DeviceTextureUnitCount();
         for (int unit = 0; unit < units; ++unit)
         {
             if (unit >= stageCount)

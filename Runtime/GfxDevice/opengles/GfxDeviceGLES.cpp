@@ -17,8 +17,6 @@ GfxDevice* device = nullptr;
 
 namespace
 {
-const char* const kSourceFile = "Runtime/GfxDevice/opengles/GfxDeviceGLES";
-
 const GLenum kNoGLValue = (GLenum)-1;
 
 const GLenum s_GLCmpFunc[kFuncCount] = {GL_ALWAYS,  GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
@@ -75,12 +73,12 @@ bool ActiveTargetHasColor()
 {
     return GfxDeviceServices::IsActiveRenderTargetWithColor();
 }
+} // namespace
 
-int UnitCount()
+int DeviceTextureUnitCount()
 {
     return std::clamp(gGraphicsCaps.maxTexUnits, 1, (int)kMaxSupportedTextureUnits);
 }
-} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // State records
@@ -224,7 +222,7 @@ void GfxDevice::InvalidateState()
 
     // The shared framebuffer keeps its name: dropping it would leak the object and leave a later
     // render-texture target binding framebuffer 0 instead.
-    const int units = UnitCount();
+    const int units = DeviceTextureUnitCount();
     for (int i = 0; i < units; ++i)
     {
         gGL.ActiveTexture(GL_TEXTURE0 + i);
@@ -367,13 +365,13 @@ void GfxDevice::SetBlendState(const DeviceBlendState* state, float alphaRef)
     if (src == kNoGLValue || dst == kNoGLValue)
     {
         if (desc.srcBlend > kBlendOneMinusSrcAlpha || desc.dstBlend > kBlendOneMinusSrcAlpha)
-            QUELT_LOG("Blend mode with constant color/alpha are not supported by OpenGLES!", kSourceFile,
-                      kLogModeError);
+            QUELT_LOG("Blend mode with constant color/alpha are not supported by OpenGLES!",
+                      kGfxDeviceLogSource, kLogModeError);
         else if (dst == kNoGLValue)
-            QUELT_LOG("Blend mode not supported by OpenGLES! Check destination factor", kSourceFile,
+            QUELT_LOG("Blend mode not supported by OpenGLES! Check destination factor", kGfxDeviceLogSource,
                       kLogModeError);
         else
-            QUELT_LOG("Blend mode not supported by OpenGLES! Check source factor", kSourceFile,
+            QUELT_LOG("Blend mode not supported by OpenGLES! Check source factor", kGfxDeviceLogSource,
                       kLogModeError);
         SetBlending(false);
     }
@@ -746,7 +744,7 @@ void GfxDevice::ImmediateTexCoord(int unit, float s, float t, float)
 {
     if (unit < 0 || unit >= kImmediateTexCoordUnits)
     {
-        QUELT_LOG("Invalid unit for texcoord", kSourceFile, kLogModeError);
+        QUELT_LOG("Invalid unit for texcoord", kGfxDeviceLogSource, kLogModeError);
         return;
     }
     m_State->immediate.current.texCoords[unit][0] = s;
@@ -767,7 +765,7 @@ void GfxDevice::ImmediateEnd()
     ImmediateModeGLES& im = m_State->immediate;
     if (im.vertices.empty())
         return;
-    const int units = UnitCount();
+    const int units = DeviceTextureUnitCount();
     gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
     gGL.EnableClientState(GL_VERTEX_ARRAY);
     gGL.EnableClientState(GL_NORMAL_ARRAY);
@@ -887,7 +885,7 @@ VBO* GfxDevice::CreateVBO()
 {
     VBO* vbo = GfxDeviceServices::CreateVBO();
     if (!vbo)
-        QUELT_LOG("No vertex buffer implementation is installed", kSourceFile, kLogModeError);
+        QUELT_LOG("No vertex buffer implementation is installed", kGfxDeviceLogSource, kLogModeError);
     return vbo;
 }
 

@@ -9,10 +9,16 @@
 // GfxDeviceGLES") and drawing goes on.
 //
 // Index:
-//   TextureUnitStateGLES, ImmediateModeGLES, device state objects, DeviceStateGLES
+//   TextureCombinersHandle, TextureUnitStateGLES, ImmediateModeGLES, device state objects,
+//   DeviceStateGLES
 //   GfxDevice: frame, render-state objects, viewport/scissor/clear, matrices, immediate mode,
-//              textures, vertex buffers, fixed-function lighting/fog/texture units, combiners
-//   Free functions: CalculateDeviceProjectionMatrix
+//              textures, render surfaces, vertex buffers, fixed-function lighting and material, fog,
+//              texture units, combiners, properties of the device
+//   Free: device, kGfxDeviceLogSource, DeviceTextureUnitCount, CalculateDeviceProjectionMatrix
+// Sources: GfxDeviceGLES.cpp (state records, construction and invalidation, render-state objects,
+// viewport to immediate mode, textures, render surfaces), FixedFunctionGLES.cpp (lighting, material,
+// fog, texture units, combiners), TextureUploadGLES.cpp (upload and readback), RenderTextureGLES.cpp
+// (the surfaces themselves) and VBOGLES.cpp (the vertex buffers).
 #pragma once
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -402,6 +408,13 @@ private:
 
 // The device of the run; created at start-up.
 extern GfxDevice* device;
+
+// The source name of the device's log lines, which its sources (this module, FixedFunctionGLES.cpp)
+// share.
+inline constexpr const char* kGfxDeviceLogSource = "Runtime/GfxDevice/opengles/GfxDeviceGLES";
+
+// The texture units the device drives: the reported count held to 1 .. kMaxSupportedTextureUnits.
+int DeviceTextureUnitCount();
 
 // With OpenGL conventions the matrix is left unchanged; otherwise an optional Y flip and clip
 // depth remapped from [-1, 1] to [0, 1]. On this device the first flag is always true.

@@ -72,11 +72,6 @@ const GLESDispatch* VertexArrays()
     return gGL.HasVertexArrayObject() ? &gGL : nullptr;
 }
 
-int TextureUnitCount()
-{
-    return std::clamp(gGraphicsCaps.maxTexUnits, 1, 8);
-}
-
 uint32_t ChannelMaskOf(const VertexBufferData& data)
 {
     uint32_t mask = 0;
@@ -170,7 +165,7 @@ template <class T> bool GrowBuffer(T*& buffer, size_t& capacity, uint64_t bytes)
 void SetupVertexInput(const ChannelAssigns& assigns, void* const* channels, const uint16_t* strides,
                       uint32_t unavailable)
 {
-    const int units = TextureUnitCount();
+    const int units = DeviceTextureUnitCount();
     uint32_t targets = assigns.GetTargetMap();
     if (unavailable & VERTEX_FORMAT_VERTEX)
         targets &= ~kTargetVertex;
@@ -281,7 +276,7 @@ void InvalidateVertexInputCacheGLES()
     gGL.DisableClientState(GL_VERTEX_ARRAY);
     gGL.DisableClientState(GL_COLOR_ARRAY);
     gGL.DisableClientState(GL_NORMAL_ARRAY);
-    const int units = TextureUnitCount();
+    const int units = DeviceTextureUnitCount();
     for (int unit = 0; unit < units; ++unit)
     {
         gGL.ClientActiveTexture(GL_TEXTURE0 + unit);

@@ -103,7 +103,7 @@ template <class Reference> void ProxyTransfer::TransferPPtr(Reference&)
     SInt32 fileID = 0;
     SInt32 pathID = 0;
     ++m_NoStorageDepth;
-    TransferWithTypeString(fileID, "m_FileID", "SInt32", 1);
-    TransferWithTypeString(pathID, "m_PathID", "SInt32", 1);
+    TransferWithTypeString(fileID, "m_FileID", "SInt32", kHintBit0);
+    TransferWithTypeString(pathID, "m_PathID", "SInt32", kHintBit0);
     --m_NoStorageDepth;
 }

@@ -10,14 +10,11 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include <cstdint>
 
-// Meta flags of one field declaration (32 bits). Field declarations pass integer literals or these
-// names; the ones not named here (0x1, 0x10, 0x20, 0x100, 0x10000, 0x40000) are presentation hints
-// that are recorded in type trees and change nothing else.
+// Meta flags of one field declaration (32 bits). Field declarations pass these names, never numbers.
 typedef UInt32 TransferMetaFlags;
 
-// The presentation hint most plain fields carry (script fields, the transform's, the camera's, the
-// time and input settings'); recorded in type trees only.
-constexpr TransferMetaFlags kSimpleFieldFlag = 0x800;
+// The default: no flag.
+constexpr TransferMetaFlags kNoTransferFlags = 0;
 // The remap functor returns such a reference unchanged.
 constexpr TransferMetaFlags KeepReferenceFlag = 0x2;
 // The remap functor nulls such a reference when its own options hold 4 (cloning).
@@ -34,6 +31,22 @@ constexpr TransferMetaFlags kValueTypeNodeFlag = 0x2000;
 constexpr TransferMetaFlags AlignAfterFlag = 0x4000;
 // Set by ProxyTransfer on every node below which some field aligns.
 constexpr TransferMetaFlags ChildAlignsFlag = 0x8000;
+// The integer field holds a boolean (a bool, or a UInt8 or int used as one; script byte fields carry
+// it too): the animation binder animates such a UInt8 as a bool.
+constexpr TransferMetaFlags kBooleanValueFlag = 0x100;
+
+// Presentation hints: recorded in type trees, and nothing else reads them. Nothing in this system
+// gives them a meaning, so they are named by their bit, but for the one most plain fields carry
+// (script fields, the transform's, the camera's, the time and input settings').
+constexpr TransferMetaFlags kHintBit0 = 0x1;
+constexpr TransferMetaFlags kHintBit4 = 0x10;
+constexpr TransferMetaFlags kHintBit5 = 0x20;
+constexpr TransferMetaFlags kSimpleFieldFlag = 0x800;
+constexpr TransferMetaFlags kHintBit16 = 0x10000;
+
+// A game object's list of components and a component's reference to its game object.
+constexpr TransferMetaFlags kComponentReferenceFlags =
+    kHintBit16 | StrongReferenceFlag | kHintBit5 | kHintBit0;
 
 // Bits of the options word of one transfer.
 enum TransferOptions : UInt32

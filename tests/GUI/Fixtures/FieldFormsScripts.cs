@@ -75,3 +75,29 @@ public class HeldFieldProbe : MonoBehaviour
     }
 }
 }
+
+namespace QueltGUITest
+{
+// One keyboard's text read as an open field reads it on each repaint: Read answers the text and
+// whether it is the very string of the read before ("same") or a string made anew ("new").
+public static class KeyboardTextChecks
+{
+    static iPhoneKeyboard s_Keyboard;
+    static string s_Last;
+
+    public static string Open(string text, bool secure)
+    {
+        s_Keyboard = iPhoneKeyboard.Open(text, iPhoneKeyboardType.Default, false, false, secure);
+        s_Last = null;
+        return Read();
+    }
+
+    public static string Read()
+    {
+        string text = s_Keyboard.text;
+        bool same = (object)text == (object)s_Last;
+        s_Last = text;
+        return text + (same ? " same" : " new");
+    }
+}
+}

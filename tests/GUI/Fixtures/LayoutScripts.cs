@@ -122,6 +122,26 @@ public class LayoutProbe : MonoBehaviour
             Record(GUILayoutUtility.GetLastRect());
             break;
         }
+        // The toolbar of "toolbar2" again, after the styles it found were replaced: its skin's custom
+        // styles set anew with a wider first style, or its base style renamed, so that none of its
+        // variants is found and the base style is all three.
+        case "toolbar2rebuilt":
+        case "toolbar2renamed":
+        {
+            GUIStyle style = ToolbarStyle();
+            GUIStyle[] kept = s_ToolbarSkin.customStyles;
+            string keptName = style.name;
+            if (s_Case == "toolbar2rebuilt")
+                s_ToolbarSkin.customStyles = new GUIStyle[] { style, ToolbarPart("ltbleft", 3, 5, 50), kept[2], kept[3] };
+            else
+                style.name = "renamed";
+            GUILayout.Toolbar(0, new string[] { "t0", "t1" }, style);
+            Record(GUILayoutUtility.GetLastRect());
+            style.name = keptName;
+            if (s_Case == "toolbar2rebuilt")
+                s_ToolbarSkin.customStyles = kept;
+            break;
+        }
         case "grid":
         {
             // Three fixed 30 x 20 buttons in 2 columns, then in -2 (as many as none).

@@ -16,6 +16,40 @@ public class SliderProbe : MonoBehaviour
     public static void Reset(float value) { s_Value = value; }
     public static void ExitInsideScrollView(bool exit) { s_ExitInsideScrollView = exit; }
 
+    // With UseStyledScrollbar: a skin of the probe's own holding a scrollbar style "bar", its thumb
+    // "barthumb" 20 wide and its left button "barleftbutton" 20 wide but no right button; a horizontal
+    // scrollbar at (0, 250, 200, 20) drawn with "bar" (value 50 of 0 to 100, size 10) traces its value.
+    static bool s_StyledScrollbar;
+    static float s_BarValue;
+    static GUISkin s_BarSkin;
+    public static void UseStyledScrollbar(bool use)
+    {
+        s_StyledScrollbar = use;
+        s_BarValue = 50;
+    }
+
+    static GUIStyle Part(string name, float width)
+    {
+        GUIStyle style = new GUIStyle();
+        style.name = name;
+        style.fixedWidth = width;
+        return style;
+    }
+
+    static void StyledScrollbar()
+    {
+        if (s_BarSkin == null)
+        {
+            s_BarSkin = (GUISkin)ScriptableObject.CreateInstance(typeof(GUISkin));
+            s_BarSkin.customStyles = new GUIStyle[] { Part("bar", 0), Part("barthumb", 20), Part("barleftbutton", 20) };
+        }
+        GUI.skin = s_BarSkin;
+        EventType type = Event.current.type;
+        s_BarValue = GUI.HorizontalScrollbar(new Rect(0, 250, 200, 20), s_BarValue, 10, 0, 100, s_BarSkin.FindStyle("bar"));
+        if (type != EventType.Layout)
+            Trace.Add("bar=" + Mathf.Round(s_BarValue));
+    }
+
     static bool ScrollViewOpen()
     {
         MethodInfo top = typeof(GUI).GetMethod("GetTopScrollView", BindingFlags.NonPublic | BindingFlags.Static);
@@ -48,6 +82,8 @@ public class SliderProbe : MonoBehaviour
         if (s_ExitInsideScrollView && e.type != EventType.Layout)
             GUIUtility.ExitGUI();
         GUI.EndScrollView();
+        if (s_StyledScrollbar)
+            StyledScrollbar();
     }
 }
 }

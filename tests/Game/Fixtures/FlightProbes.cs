@@ -61,7 +61,8 @@ public class FlightProbe : MonoBehaviour
             roll -= 360;
         Vector3 c = Camera.main.transform.position;
         GameObject shield = GameObject.Find("shield");
-        string message = level.messageVisible ? (level.messageIndex >= 0 ? "#" + level.messageIndex : level.messageText) : "-";
+        // One word: a text message with its spaces as underscores.
+        string message = level.messageVisible ? (level.messageIndex >= 0 ? "#" + level.messageIndex : level.messageText.Replace(' ', '_')) : "-";
         Debug.Log("flight " + Time.frameCount + " pos " + F(p.x) + "," + F(p.y) + " roll " + F(roll) + " vel " + F(v.x) +
                   "," + F(v.y) + " fuel " + F(PlovexPlayer.fuel) + " parked " + craft.parked + " walking " + craft.walking +
                   " timer " + (level.timerStopped ? "stopped" : F(Time.timeSinceLevelLoad - level.timerStart)) +

@@ -12,7 +12,10 @@ namespace QueltGameTest
 // that much room; feet: the craft's centre above its collider's lowest point; craft: its drawn hull in
 // screen pixels (x from the left, y from the top, as the display's panels are placed); weapons: whether
 // the level shows the weapon panel (the bottom-left one); goal and required: the level's goal and how
-// many targets, victims or gates it counts.
+// many targets, victims or gates it counts. Then three lines per level:
+//   padview L above H pad X0,Y0,X1,Y1 craft X0,Y0,X1,Y1
+// the pad's drawn box and the craft's hull in screen pixels with the view the camera eases towards
+// for the craft on the pad's centre, resting (H 0) and H units above that.
 public class LayoutProbe : MonoBehaviour
 {
     public static bool touring = false;
@@ -24,6 +27,23 @@ public class LayoutProbe : MonoBehaviour
     static string F(float v)
     {
         return v.ToString("0.00");
+    }
+
+    // A box's screen rectangle in pixels (x from the left, y from the top): its eight corners seen.
+    static string ScreenBox(Camera view, Bounds box)
+    {
+        float x0 = float.MaxValue, y0 = float.MaxValue, x1 = float.MinValue, y1 = float.MinValue;
+        for (int i = 0; i < 8; i++)
+        {
+            Vector3 corner = new Vector3((i & 1) == 0 ? box.min.x : box.max.x, (i & 2) == 0 ? box.min.y : box.max.y,
+                                         (i & 4) == 0 ? box.min.z : box.max.z);
+            Vector3 seen = view.WorldToScreenPoint(corner);
+            x0 = Mathf.Min(x0, seen.x);
+            x1 = Mathf.Max(x1, seen.x);
+            y0 = Mathf.Min(y0, Screen.height - seen.y);
+            y1 = Mathf.Max(y1, Screen.height - seen.y);
+        }
+        return F(x0) + "," + F(y0) + "," + F(x1) + "," + F(y1);
     }
 
     static float Top(Component c)
@@ -79,6 +99,17 @@ public class LayoutProbe : MonoBehaviour
                   F(feet) + " craft " + F(s0.x) + "," + F(Screen.height - s1.y) + "," + F(s1.x) + "," +
                   F(Screen.height - s0.y) + " weapons " + level.gameController.showWeaponPanel + " goal " +
                   level.goalType + " required " + level.requiredCount);
+        // The pad and the craft on it, seen with the view the camera eases towards while the craft
+        // rests on the pad's centre and while it comes down to it from 4 and 10 units higher.
+        Renderer padDrawn = pad.renderer;
+        float rest = padBox.max.y + feet;
+        foreach (float above in new float[] { 0, 4, 10 })
+        {
+            craft.transform.position = new Vector3(padBox.center.x, rest + above, 0);
+            view.transform.position = follow.GetGoalPosition();
+            Debug.Log("padview " + level.sceneLevel + " above " + F(above) + " pad " + ScreenBox(view, padDrawn.bounds) +
+                      " craft " + ScreenBox(view, hull.bounds));
+        }
         craft.transform.position = craftAt;
         view.transform.position = saved;
 

@@ -7,7 +7,8 @@ namespace QueltGameTest
 // logs, per level, what the game's scripts need of it: the level object's configured level and goal
 // against the level table, gravity, the display's picture arrays, stars, and per goal the gates
 // (numbered 1..n, trigger boxes, renderers with a material) with the race arrow, the targets (fewer
-// than the bombs) or the victims (floating, tagged) with as many rescue zones. Each line ends "ok" or
+// than the bombs) or the victims (floating, tagged) with as many rescue zones and the sea that crashes
+// the craft. Each line ends "ok" or
 // lists what is wrong.
 public class LevelSceneCheck : MonoBehaviour
 {
@@ -131,6 +132,14 @@ public class LevelSceneCheck : MonoBehaviour
         }
         if (victims.Length < 1 || zones.Length < victims.Length)
             wrong += " victims " + victims.Length + " zones " + zones.Length;
+        // The sea the victims float in: a solid collider that crashes the craft, its top their water.
+        bool sea = false;
+        foreach (GameObject crash in GameObject.FindGameObjectsWithTag(Tags.Crash))
+            if (crash.collider != null && !crash.collider.isTrigger &&
+                Mathf.Abs(crash.collider.bounds.max.y - Victim.SeaLevel) < 0.01f)
+                sea = true;
+        if (!sea)
+            wrong += " no sea";
         return wrong;
     }
 }

@@ -63,6 +63,33 @@ public class NamedUpdater : MonoBehaviour
     void LateUpdate() { Trace.Add("L:" + gameObject.name); }
 }
 
+// Members of one run of Update calls: each traces its Update, then does once what the test set for
+// its game object's name ("disable:X", "destroy:X" for X's member, "add:X" a member to X, "throw").
+public class WalkMember : MonoBehaviour
+{
+    static Dictionary<string, string> s_Actions = new Dictionary<string, string>();
+
+    public static void SetAction(string member, string action) { s_Actions[member] = action; }
+
+    void Update()
+    {
+        Trace.Add("U:" + gameObject.name);
+        string action;
+        if (!s_Actions.TryGetValue(gameObject.name, out action))
+            return;
+        s_Actions.Remove(gameObject.name);
+        if (action == "throw")
+            throw new InvalidOperationException("walk member " + gameObject.name + " failed");
+        GameObject target = GameObject.Find(action.Substring(action.IndexOf(':') + 1));
+        if (action.StartsWith("disable:"))
+            ((Behaviour)target.GetComponent(typeof(WalkMember))).enabled = false;
+        else if (action.StartsWith("destroy:"))
+            Destroy(target.GetComponent(typeof(WalkMember)));
+        else if (action.StartsWith("add:"))
+            target.AddComponent(typeof(WalkMember));
+    }
+}
+
 // Update declared by a base class and overridden: the override runs.
 public class UpdaterBase : MonoBehaviour
 {

@@ -4,10 +4,10 @@ using QueltEngine;
 
 // The movie script of the movie check (tests/MoviePlayer): page records of movies-input.txt cue it (at
 // known shell frames, so that the file's touches fall at known moments of a movie). The first cue plays
-// a table of movies one after another, the second one that a touch stops, and then the run ends. Each
-// case logs what the game saw across its movie: frames run, game time, real time and the pause
-// messages. The player reports each shell frame of a movie (plovex --report-movies) and the mix of every
-// frame (--audio-loopback); the test compares those.
+// a table of movies one after another, the second one that a touch stops and then the downloaded ones,
+// and then the run ends. Each case logs what the game saw across its movie: frames run, game time, real
+// time and the pause messages. The player reports each shell frame of a movie (plovex --report-movies)
+// and the mix of every frame (--audio-loopback); the test compares those.
 namespace QueltMoviePlayerTest
 {
 public class MovieProbe : MonoBehaviour
@@ -55,8 +55,6 @@ public class MovieProbe : MonoBehaviour
 
     IEnumerator Table()
     {
-        string web = Environment.GetEnvironmentVariable("QUELT_WEB_BASE");
-        string closed = Environment.GetEnvironmentVariable("QUELT_WEB_CLOSED");
         // The newer variant: the view from the first shell frame. Fitted whole (the default scaling), the
         // movie leaves bands of the background colour above and below it.
         m_PlayWhenPaused = true;
@@ -81,12 +79,6 @@ public class MovieProbe : MonoBehaviour
         // Damaged and cut short: they play up to the damage, then end with one line.
         yield return StartCoroutine(Case("damaged", () => iPhoneUtils.PlayMovie("damaged.mp4", Color.black)));
         yield return StartCoroutine(Case("truncated", () => iPhoneUtils.PlayMovie("truncated.mp4", Color.black)));
-        // Through the web requests, shown from the request on; a failed download is the preload error.
-        yield return StartCoroutine(Case("url", () => iPhoneUtils.PlayMovieURL(web + "/pattern.mp4", new Color(0, 1, 0, 1),
-            iPhoneMovieControlMode.VolumeOnly)));
-        yield return StartCoroutine(Case("url missing", () => iPhoneUtils.PlayMovieURL(web + "/missing.mp4", Color.white)));
-        yield return StartCoroutine(Case("url closed", () => iPhoneUtils.PlayMovieURL(
-            closed.Replace("http://", "http://alice:s3cret@") + "/pattern.mp4", Color.white)));
 
         // The older variant, picked by its setting: two movies in a row keep their gap.
         Environment.SetEnvironmentVariable("QUELT_MOVIE_PLAYER", "older");
@@ -114,8 +106,24 @@ public class MovieProbe : MonoBehaviour
         yield return StartCoroutine(Case("touch to stop", () => iPhoneUtils.PlayMovie("green.mp4", new Color(1, 1, 0, 1),
             iPhoneMovieControlMode.TouchToStop)));
         Log("game touches=" + m_TouchFrames);
+        yield return StartCoroutine(Downloads());
         Log("end");
         Application.Quit();
+    }
+
+    // Through the web requests, shown from the request on; a failed download is the preload error. They
+    // come last: a download lasts as many shell frames as the test's server takes to answer, which no
+    // clock of the player's fixes, and every movie played before the input file's last touch must start
+    // at the same frame in every run.
+    IEnumerator Downloads()
+    {
+        string web = Environment.GetEnvironmentVariable("QUELT_WEB_BASE");
+        string closed = Environment.GetEnvironmentVariable("QUELT_WEB_CLOSED");
+        yield return StartCoroutine(Case("url", () => iPhoneUtils.PlayMovieURL(web + "/pattern.mp4", new Color(0, 1, 0, 1),
+            iPhoneMovieControlMode.VolumeOnly)));
+        yield return StartCoroutine(Case("url missing", () => iPhoneUtils.PlayMovieURL(web + "/missing.mp4", Color.white)));
+        yield return StartCoroutine(Case("url closed", () => iPhoneUtils.PlayMovieURL(
+            closed.Replace("http://", "http://alice:s3cret@") + "/pattern.mp4", Color.white)));
     }
 }
 }

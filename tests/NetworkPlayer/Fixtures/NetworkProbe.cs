@@ -2,7 +2,8 @@ using System;
 using QueltEngine;
 
 // The script of the two-player check (tests/NetworkPlayer/network.json). Its role and the server's port
-// come from the environment (QUELT_NET_ROLE, QUELT_NET_PORT, QUELT_NET_PASSWORD); it logs every
+// come from the environment (QUELT_NET_ROLE, QUELT_NET_PORT, QUELT_NET_PASSWORD); a server logs the
+// port it hosts on ("net: hosting on port N"); it logs every
 // network message it hears as "net: <message> <argument>" and quits the player when its part is done.
 // The server moves the scene's two network views (one reliable delta, one unreliable) once the expected
 // clients have joined and shuts down a while later; a client waits for that and then says whether
@@ -90,6 +91,8 @@ public class NetworkProbe : MonoBehaviour
             if (Environment.GetEnvironmentVariable("QUELT_NET_SECURE") == "1")
                 Network.InitializeSecurity();
             Log("InitializeServer " + (int)Network.InitializeServer(8, port, facilitatorPort > 0));
+            // Told port 0, the server hosts on one of the system's choice: the test reads it here.
+            Log("hosting on port " + Network.player.port);
             // A connection-tester stand-in of the test, when it runs one: a forced NAT test, then
             // polled each frame until the tester decides.
             int testerPort = int.Parse(Environment.GetEnvironmentVariable("QUELT_NET_TESTER_PORT") ?? "0");

@@ -173,14 +173,6 @@ public class WebProbe : MonoBehaviour
         yield return StartCoroutine(CheckBundles());
         yield return StartCoroutine(CheckStreamedScene());
 
-        // Data that is no stream through the cache: the cache cannot take it, so it is fetched again
-        // plainly; it is no bundle.
-        WWW cached = WWW.LoadFromCacheOrDownload(m_Base + "/latin1", 1);
-        bool cachedAtOnce = cached.isDone;
-        yield return cached;
-        Log("cached at once=" + cachedAtOnce + " done=" + cached.isDone + " error=" + Plain(cached.error) +
-            " bundle null=" + (cached.assetBundle == null) + " cached=" + Caching.IsVersionCached(m_Base + "/latin1", 1));
-        cached.Dispose();
         // A PNG picture as a new texture and loaded into one; bytes that are no picture give the 8 x 8
         // placeholder. File rows are top to bottom, texture rows bottom to top.
         WWW picture = new WWW(m_Base + "/picture");
@@ -204,8 +196,8 @@ public class WebProbe : MonoBehaviour
         Destroy(placeholder);
         yield return StartCoroutine(CheckAudioClips());
 
-        // The scripts' cache: off at start, nothing cached, the delay clamped to 150 days. It was made by
-        // the cached request above and is indexed on its own thread: its sizes are known once it is ready.
+        // The scripts' cache: off at start, nothing cached, the delay clamped to 150 days. It is made on
+        // first use and indexed on its own thread: its sizes are known once it is ready.
         while (!Caching.ready)
             yield return null;
         bool enabledAtStart = Caching.enabled;
@@ -331,31 +323,27 @@ public class WebProbe : MonoBehaviour
             last.Unload(true);
     }
 
-    // A bundle through the download cache: the first request downloads it into the cache and loads it
-    // from there; once it is unloaded, the second takes it from the cache, without a download.
+    // A bundle through the download cache: this platform routes no download through it. The request for
+    // a URL that serves a whole bundle is done at once with its error, has no bundle (reading it logs the
+    // error) and no bytes, and a second request for it is the same: nothing was downloaded or cached. A
+    // yielding coroutine still resumes.
     IEnumerator CheckCachedBundle()
     {
         while (!Caching.ready)
             yield return null;
-        string url = m_Base + "/ships-cached";
+        string url = m_Base + "/ships";
         WWW first = WWW.LoadFromCacheOrDownload(url, 2);
+        bool doneAtOnce = first.isDone;
+        int startFrame = Time.frameCount;
         yield return first;
-        AssetBundle bundle = first.assetBundle;
-        Log("cache first error=" + Plain(first.error) + " progress=" + first.progress + " bundle=" + (bundle != null) +
-            " hull=" + (bundle != null && bundle.Contains("ships/hull")) + " cached=" + Caching.IsVersionCached(url, 2) +
-            "," + Caching.IsVersionCached(url, 3));
+        Log("cache first at once=" + doneAtOnce + " resumed=" + (Time.frameCount > startFrame) + " error=" +
+            Plain(first.error) + " progress=" + first.progress + " bundle null=" + (first.assetBundle == null) +
+            " bytes null=" + (first.bytes == null) + " cached=" + Caching.IsVersionCached(url, 2));
         first.Dispose();
-        if (bundle != null)
-            bundle.Unload(true);
         WWW second = WWW.LoadFromCacheOrDownload(url, 2);
-        bool doneAtOnce = second.isDone;
-        yield return second;
-        AssetBundle again = second.assetBundle;
-        Log("cache second at once=" + doneAtOnce + " error=" + Plain(second.error) + " bundle=" + (again != null) +
-            " main=" + (again != null ? again.mainAsset.name : "none"));
+        Log("cache second at once=" + second.isDone + " error=" + Plain(second.error) + " bundle null=" +
+            (second.assetBundle == null) + " cached=" + Caching.IsVersionCached(url, 2));
         second.Dispose();
-        if (again != null)
-            again.Unload(true);
     }
 
     // A downloaded WAV as a clip: not ready before the download is done, then loaded, played on a

@@ -35,6 +35,10 @@ public class Destroyer : MonoBehaviour
     // log callback.
     public static List<string> heldLines;
 
+    // Every case whose callback has come, for the driver's network steps that wait for them.
+    static readonly Dictionary<string, bool> s_Called = new Dictionary<string, bool>();
+    public static bool WasCalled(string caseName) { return s_Called.ContainsKey(caseName); }
+
     public static void Log(string text)
     {
         if (heldLines != null)
@@ -55,6 +59,7 @@ public class Destroyer : MonoBehaviour
             return;
         fired = true;
         string name = caseName;
+        s_Called[name] = true;
         Log(name + " called");
         if (form == "object")
             DestroyImmediate(gameObject);
@@ -202,6 +207,8 @@ public static class DestroyWaits
 public class RestartingWaiter : MonoBehaviour
 {
     public string wait;
+    // How many waiters' second waits have been resumed (the driver waits for them all).
+    public static int resumed;
     WWW m_Next;
     iPhoneKeyboard m_Keyboard;
     void Start() { StartCoroutine(First()); }
@@ -232,6 +239,7 @@ public class RestartingWaiter : MonoBehaviour
         else
             yield return m_Keyboard;
         Destroyer.Log("restart " + wait + " resumed");
+        ++resumed;
     }
 }
 public class DestroyInBecameVisible : Destroyer { void OnBecameVisible() { Hit(); } }
@@ -411,7 +419,9 @@ public class RenderObjectBystander : MonoBehaviour { void OnRenderObject() {} }
 public class GUIBystander : MonoBehaviour { void OnGUI() {} }
 
 // Builds the rigs of QUELT_DESTROY_CASES, brings their callbacks about frame by frame and logs
-// "destroy: frame N" at the frames below, the last one after the level load.
+// "destroy: frame N" at the frames below, the last one after the level load. The network cases come
+// last (kNetworkFrame on), each step once what it follows has happened, and the driver quits the player
+// when they are done.
 public class DestroyDriver : MonoBehaviour
 {
     public GameObject fountain;
@@ -433,6 +443,9 @@ public class DestroyDriver : MonoBehaviour
     const int kLastFrame = 26;
     // After the pointer's frames, so that nothing else hears the movie's pause.
     const int kMovieFrame = 58;
+    // After the movie has played: from here on only the network cases run, for as many frames as their
+    // peers take (the test's --frames only bounds a hang).
+    const int kNetworkFrame = 68;
     readonly List<Step> steps = new List<Step>();
     int visibleSlot;
     int remoteSlot;
@@ -456,9 +469,15 @@ public class DestroyDriver : MonoBehaviour
         foreach (string entry in unknown)
             Destroyer.Log("no rig for " + entry);
         Destroyer.Log("built " + count);
-        // The waits that restart after their own cancel (a request, and a keyboard after the rigs' ones).
+        // The waits that restart after their own cancel (a request, and a keyboard after the rigs' ones),
+        // kept through the level load like the waited rigs.
         foreach (string wait in new string[] { "www", "keyboard" })
-            ((RestartingWaiter)Make("Restart " + wait, RemoteSpot(), true).AddComponent(typeof(RestartingWaiter))).wait = wait;
+        {
+            GameObject waiter = Make("Restart " + wait, RemoteSpot(), true);
+            DontDestroyOnLoad(waiter);
+            ((RestartingWaiter)waiter.AddComponent(typeof(RestartingWaiter))).wait = wait;
+            ++restartWaiters;
+        }
     }
 
     void Update()
@@ -473,9 +492,8 @@ public class DestroyDriver : MonoBehaviour
             Destroyer.Log("frame " + frame);
         StopHostingWhenDue(frame);
         JoinWhenDue(frame);
-        AskJoinerToLeaveWhenDue(frame);
-        if (AwaitingPeers())
-            System.Threading.Thread.Sleep(100);
+        AskJoinerToLeaveWhenDue();
+        QuitWhenDone(frame);
         if (frame == kLevelFrame && loadLevel)
             Application.LoadLevel(1);
         AimPointer();
@@ -487,6 +505,16 @@ public class DestroyDriver : MonoBehaviour
         step.frame = frame;
         step.action = action;
         steps.Add(step);
+    }
+
+    // A rig of a waited case: far below everything, and kept through the level load, which its callback
+    // may come after.
+    GameObject WaitedRig(string caseName)
+    {
+        GameObject rig = Make(caseName, RemoteSpot(), true);
+        DontDestroyOnLoad(rig);
+        waitedCases.Add(caseName);
+        return rig;
     }
 
     // In front of the main camera (at the origin, looking along +z), one spot per rig.
@@ -592,7 +620,7 @@ public class DestroyDriver : MonoBehaviour
         if (registering)
             return;
         registering = true;
-        At(kTriggerFrame, () => MasterServer.RegisterHost("", "no game type"));
+        At(kNetworkFrame, () => MasterServer.RegisterHost("", "no game type"));
     }
 
     bool hosting;
@@ -603,25 +631,25 @@ public class DestroyDriver : MonoBehaviour
     // The master server's connection messages: a query to the broadcast address is refused at once (a
     // failed connect);
     // then this player's own game server stands in for a master server, taking the query's connection,
-    // and hosting stops only once that connection is up (at most until the frame before the level load),
-    // which ends it with a notice (a disconnection).
+    // and hosting stops only once that connection is up, which ends it with a notice (a disconnection).
     void AskHostServerOnce()
     {
         if (askingHostServer)
             return;
         askingHostServer = true;
         HostOnce();
-        Application.RegisterLogCallback((text, trace, type) =>
+        At(kNetworkFrame, () =>
         {
-            if (text.StartsWith("Connected to master server at"))
-                hostServerConnected = true;
-        });
-        At(kTriggerFrame, () =>
-        {
+            // Registered here, after the log-callback rigs' own callbacks of the trigger frame.
+            Application.RegisterLogCallback((text, trace, type) =>
+            {
+                if (text.StartsWith("Connected to master server at"))
+                    hostServerConnected = true;
+            });
             MasterServer.ipAddress = "255.255.255.255";
             MasterServer.RequestHostList("refused at once");
         });
-        At(kTriggerFrame + 1, () =>
+        At(kNetworkFrame + 1, () =>
         {
             MasterServer.ipAddress = "127.0.0.1";
             MasterServer.port = Network.player.port;
@@ -629,14 +657,13 @@ public class DestroyDriver : MonoBehaviour
         });
     }
 
-    // Hosting stops at the exit frame, or later while the master server's connection is awaited.
+    // Hosting stops once the steps of its first two frames have run, the master server's connection is
+    // up and the joined peer has left.
     void StopHostingWhenDue(int frame)
     {
-        if (!hosting || stopped || frame < kExitFrame)
+        if (!hosting || stopped || frame < kNetworkFrame + 2)
             return;
-        if (askingHostServer && !hostServerConnected && frame < kLevelFrame - 1)
-            return;
-        if (awaitingJoiner && frame < kLevelFrame - 1)
+        if ((askingHostServer && !hostServerConnected) || awaitingJoiner)
             return;
         stopped = true;
         stoppedFrame = frame;
@@ -696,12 +723,17 @@ public class DestroyDriver : MonoBehaviour
             pointerCamera.transform.position = new Vector3(5000 + 10 * (Time.frameCount + 1 - firstPressFrame), 0, 0);
     }
 
+    // On a port of the system's choice, which the test's joining peer reads from the line logged here.
     void HostOnce()
     {
         if (hosting)
             return;
         hosting = true;
-        At(kTriggerFrame, () => Network.InitializeServer(4, PortSetting("QUELT_DESTROY_SERVER_PORT")));
+        At(kNetworkFrame, () =>
+        {
+            Network.InitializeServer(4, 0);
+            Destroyer.Log("hosting on port " + Network.player.port);
+        });
     }
 
     static int PortSetting(string name)
@@ -711,30 +743,47 @@ public class DestroyDriver : MonoBehaviour
     }
 
     // The second peers are the test process's (DestroyInCallbacksTests.cpp): while this player hosts, a
-    // peer joins on QUELT_DESTROY_SERVER_PORT and leaves when asked (OnPlayerConnected,
-    // OnPlayerDisconnected, and OnSerializeNetworkView between them);
+    // peer joins on the port logged and leaves when asked (OnPlayerConnected, OnPlayerDisconnected, and
+    // OnSerializeNetworkView and the remote calls between them);
     // once hosting has stopped, this player connects to a full server (OnFailedToConnect) and then to
-    // one that takes it (OnConnectedToServer), and leaves. The driver sleeps a little each frame while
-    // it awaits a peer, so that the few frames left leave the peers time to answer.
+    // one that takes it (OnConnectedToServer), and leaves. Each step waits for the message it follows,
+    // however many frames it takes to come.
     bool awaitingJoiner;
     bool joining;
     int stoppedFrame;
     int joinStep; // 0 not yet, 1 connecting to the full server, 2 failed there, 3 connecting to the
                   // taking one, 4 connected, 5 left
 
-    int leaveFrame = -1;
+    bool joinerConnected;
+    bool echoed;
+    bool leaveAsked;
     NetworkView leaveView;
     readonly List<NetworkView> echoViews = new List<NetworkView>();
+    // The cases that need the peer joined: it is asked to leave once they have all been called.
+    readonly List<string> joinerCases = new List<string>();
+    // The cases whose callback follows work outside the frames (the test's peers and web server, a
+    // loading thread, the movie), each heard whenever that work is done: the player quits once they have
+    // all been called and the network steps are done, or, should something hang, after kHangSeconds of
+    // waiting.
+    readonly List<string> waitedCases = new List<string>();
+    int restartWaiters;
+    const double kHangSeconds = 120;
+    readonly System.Diagnostics.Stopwatch waiting = new System.Diagnostics.Stopwatch();
+    bool quitting;
 
-    // The joined peer stays for a few send passes (the views' states), then is asked to leave.
-    void OnPlayerConnected(NetworkPlayer player) { leaveFrame = Time.frameCount + 4; }
+    // The joined peer is asked to call back on the remote rigs' views, and to leave once they have heard
+    // it and the observed rigs have written their states (send passes while it is joined).
+    void OnPlayerConnected(NetworkPlayer player) { joinerConnected = true; }
     void OnPlayerDisconnected(NetworkPlayer player) { awaitingJoiner = false; }
     [RPC]
     void LeaveNow() {}
-    void AskJoinerToLeaveWhenDue(int frame)
+    void AskJoinerToLeaveWhenDue()
     {
-        if (frame == leaveFrame - 2)
+        if (!joinerConnected || leaveAsked)
+            return;
+        if (!echoed)
         {
+            echoed = true;
             foreach (NetworkView view in echoViews)
             {
                 if (view == null)
@@ -743,14 +792,45 @@ public class DestroyDriver : MonoBehaviour
                 view.RPC("Echo", RPCMode.Others);
             }
         }
-        if (frame != leaveFrame)
+        if (!AllCalled(joinerCases))
             return;
+        leaveAsked = true;
         if (leaveView == null)
         {
             leaveView = (NetworkView)gameObject.AddComponent(typeof(NetworkView));
             leaveView.stateSynchronization = NetworkStateSynchronization.Off;
         }
         leaveView.RPC("LeaveNow", RPCMode.Others);
+    }
+
+    static bool AllCalled(List<string> cases)
+    {
+        foreach (string caseName in cases)
+            if (!Destroyer.WasCalled(caseName))
+                return false;
+        return true;
+    }
+
+    // From the network frame on, once hosting and joining are over, every waited case has been called (a
+    // message may come some frames after the step that causes it) and the restarted waits resumed.
+    void QuitWhenDone(int frame)
+    {
+        if (quitting || frame < kNetworkFrame)
+            return;
+        waiting.Start();
+        bool networkDone = !hosting || (stopped && (!joining || joinStep == 5));
+        if (!networkDone || !AllCalled(waitedCases) || RestartingWaiter.resumed < restartWaiters)
+        {
+            if (waiting.Elapsed.TotalSeconds < kHangSeconds)
+                return;
+            string missing = "network steps " + networkDone + ", restarted waits " + RestartingWaiter.resumed;
+            foreach (string caseName in waitedCases)
+                if (!Destroyer.WasCalled(caseName))
+                    missing += ", " + caseName;
+            Destroyer.Log("gave up waiting: " + missing);
+        }
+        quitting = true;
+        Application.Quit();
     }
     void OnFailedToConnect(NetworkConnectionError error)
     {
@@ -761,11 +841,6 @@ public class DestroyDriver : MonoBehaviour
     {
         if (joinStep == 3)
             joinStep = 4;
-    }
-
-    bool AwaitingPeers()
-    {
-        return (hosting && !stopped && awaitingJoiner) || (joining && joinStep < 5);
     }
 
     void JoinWhenDue(int frame)
@@ -804,6 +879,7 @@ public class DestroyDriver : MonoBehaviour
                 iPhoneUtils.PlayMovie("short.mp4", Color.black);
             });
         }
+        waitedCases.Add(caseName);
         movieRigs.Add(() =>
         {
             GameObject rig = Make(caseName, RemoteSpot(), true);
@@ -817,11 +893,14 @@ public class DestroyDriver : MonoBehaviour
         Type type;
         if (kSimple.TryGetValue(callback, out type))
         {
-            GameObject rig = Make(caseName, RemoteSpot(), true);
-            Destroyer destroyer = Add(rig, type, caseName, form, Listen(rig, caseName, "bystander"));
             int dot = callback.IndexOf('.');
-            if (destroyer is DestroyInCoroutine && dot > 0)
-                ((DestroyInCoroutine)destroyer).wait = callback.Substring(dot + 1);
+            string wait = dot > 0 ? callback.Substring(dot + 1) : "";
+            // The waits for work outside the frames; the others are counted in frames of the player's clock.
+            bool outside = wait == "www" || wait == "keyboard" || wait == "asyncLoad" || wait == "bundleRequest";
+            GameObject rig = outside ? WaitedRig(caseName) : Make(caseName, RemoteSpot(), true);
+            Destroyer destroyer = Add(rig, type, caseName, form, Listen(rig, caseName, "bystander"));
+            if (destroyer is DestroyInCoroutine)
+                ((DestroyInCoroutine)destroyer).wait = wait;
             return true;
         }
         if (kEveryone.TryGetValue(callback, out type))
@@ -832,23 +911,28 @@ public class DestroyDriver : MonoBehaviour
             Add(rig, type, caseName, form, Listen(rig, caseName, "bystander"));
             if (callback == "OnLevelWasLoaded")
                 loadLevel = true;
-            // The network messages: this player hosts a game on the test's port, then stops it.
+            // The network messages: this player hosts a game, then stops it.
+            bool network = true;
             if (callback.StartsWith("OnServerInitialized") || callback.StartsWith("OnDisconnectedFromServer"))
                 HostOnce();
-            if (callback.StartsWith("OnPlayer"))
+            else if (callback.StartsWith("OnPlayer"))
             {
                 HostOnce();
                 awaitingJoiner = true;
             }
-            if (callback == "OnConnectedToServer" || callback == "OnFailedToConnect")
+            else if (callback == "OnConnectedToServer" || callback == "OnFailedToConnect")
             {
                 HostOnce();
                 joining = true;
             }
-            if (callback == "OnMasterServerEvent")
+            else if (callback == "OnMasterServerEvent")
                 RegisterOnce();
-            if (callback.EndsWith("MasterServer"))
+            else if (callback.EndsWith("MasterServer"))
                 AskHostServerOnce();
+            else
+                network = false;
+            if (network)
+                waitedCases.Add(caseName);
             return true;
         }
         if (callback == "OnApplicationPause.movie" || callback == "OnApplicationPause.movieEnd")
@@ -924,17 +1008,17 @@ public class DestroyDriver : MonoBehaviour
         case "RPC":
         {
             // A call by name to all runs on the hosting player first, before it is kept in the buffer.
-            GameObject rig = Make(caseName, RemoteSpot(), true);
+            GameObject rig = WaitedRig(caseName);
             rig.AddComponent(typeof(NetworkView));
             Add(rig, typeof(DestroyInRPC), caseName, form, Listen(rig, caseName, "bystander"));
             HostOnce();
-            At(kTriggerFrame + 1, () => { if (rig != null) rig.networkView.RPC("Boom", RPCMode.BufferedAll); });
+            At(kNetworkFrame + 1, () => { if (rig != null) rig.networkView.RPC("Boom", RPCMode.BufferedAll); });
             return true;
         }
         case "OnSerializeNetworkView":
         {
-            // Sent while the test process's peer is joined to this player's game (AwaitingPeers).
-            GameObject rig = Make(caseName, RemoteSpot(), true);
+            // Sent while the test process's peer is joined to this player's game.
+            GameObject rig = WaitedRig(caseName);
             NetworkView view = (NetworkView)rig.AddComponent(typeof(NetworkView));
             Destroyer destroyer = Add(rig, typeof(DestroyInSerializeNetworkView), caseName, form, view);
             Listen(rig, caseName, "bystander");
@@ -942,26 +1026,29 @@ public class DestroyDriver : MonoBehaviour
             view.observed = destroyer;
             HostOnce();
             awaitingJoiner = true;
+            joinerCases.Add(caseName);
             return true;
         }
         case "RPC.remote":
         {
             // The same call arriving from the joined peer: the rig's view asks it by "Echo" and it
             // calls "Boom" back on that view (DestroyInCallbacksTests.cpp).
-            GameObject rig = Make(caseName, RemoteSpot(), true);
+            GameObject rig = WaitedRig(caseName);
             NetworkView view = (NetworkView)rig.AddComponent(typeof(NetworkView));
             view.stateSynchronization = NetworkStateSynchronization.Off;
             Add(rig, typeof(DestroyInRPC), caseName, form, Listen(rig, caseName, "bystander"));
             echoViews.Add(view);
             HostOnce();
             awaitingJoiner = true;
+            joinerCases.Add(caseName);
             return true;
         }
         case "OnNetworkInstantiate":
         {
             // The hosting player makes the copy itself; its destroyer hears the callback inside the call.
             HostOnce();
-            At(kTriggerFrame + 1, () =>
+            waitedCases.Add(caseName);
+            At(kNetworkFrame + 1, () =>
             {
                 Destroyer.pendingCase = caseName;
                 Destroyer.pendingForm = form;

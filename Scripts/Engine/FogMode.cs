@@ -1,0 +1,9 @@
+namespace QueltEngine
+{
+public enum FogMode
+{
+    Linear = 1,
+    Exponential = 2,
+    ExponentialSquared = 3
+}
+}

@@ -1,0 +1,8 @@
+namespace QueltEngine
+{
+public enum LightmapsMode
+{
+    Single = 0,
+    Double = 1
+}
+}

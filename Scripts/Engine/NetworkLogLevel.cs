@@ -1,0 +1,9 @@
+namespace QueltEngine
+{
+public enum NetworkLogLevel
+{
+    Off = 0,
+    Informational = 1,
+    Full = 2,
+}
+}

@@ -1,0 +1,9 @@
+namespace QueltEngine
+{
+// When a queued clip starts.
+public enum QueueMode
+{
+    AfterOthers = 0,
+    AtOnce = 2
+}
+}
