@@ -43,7 +43,7 @@ def declared_libraries():
 
 def readme_rows():
     rows = []
-    for line in (ROOT / "README.md").read_text().splitlines():
+    for line in (ROOT / "docs" / "DeveloperGuide.md").read_text().splitlines():
         match = re.match(r"\s*\| `([A-Za-z]+)`[^|]*\|[^|]*\|(.*)\|\s*$", line)
         if not match:
             continue
@@ -109,7 +109,7 @@ def folder_problems(sources):
     from the CMake file API)."""
     problems = []
     cells = {}
-    for line in (ROOT / "README.md").read_text().splitlines():
+    for line in (ROOT / "docs" / "DeveloperGuide.md").read_text().splitlines():
         match = re.match(r"\s*\| `([A-Za-z]+)`[^|]*\|([^|]*)\|", line)
         if match:
             cells[match.group(1)] = match.group(2)
