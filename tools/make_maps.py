@@ -40,7 +40,9 @@ PACKAGE_NAMES = {
 
 
 def tracked(*patterns):
-    listed = subprocess.run(["git", "ls-files", *patterns], cwd=ROOT, capture_output=True, text=True,
+    # Files git tracks and new ones it does not ignore.
+    listed = subprocess.run(["git", "ls-files", "--cached", "--others", "--exclude-standard", *patterns], cwd=ROOT,
+                            capture_output=True, text=True,
                             check=True).stdout.split()
     return [path for path in listed if (ROOT / path).is_file()]
 
@@ -255,10 +257,120 @@ def tests_map():
     return "\n".join(rows), problems
 
 
+# ---- hook tables ---------------------------------------------------------------------------------
+
+PLAYER_TABLES = "Runtime/Misc/PlayerHookTables.cpp"
+LIST_DEFINE = re.compile(r"^#define (QUELT_\w+_ENTRIES)\(ENTRY, T\)((?:[^\n]*\\\n)*[^\n]*)$", re.M)
+STRINGS = re.compile(r'"((?:\\.|[^"\\])*)"')
+
+
+def macro_calls(body, name):
+    """The argument lists of `name(...)` in a macro body: words, with adjacent string literals joined."""
+    body = body.replace("\\\n", " ")
+    calls = []
+    for match in re.finditer(r"\b" + name + r"\s*\(", body):
+        depth, i, args, current = 1, match.end(), [], ""
+        while depth:
+            c = body[i]
+            if c == '"':
+                j = i + 1
+                while body[j] != '"':
+                    j += 2 if body[j] == "\\" else 1
+                current += body[i : j + 1]
+                i = j + 1
+                continue
+            if c in "([":
+                depth += 1
+            elif c in ")]":
+                depth -= 1
+            if c == "," and depth == 1:
+                args.append(current.strip())
+                current = ""
+            elif depth:
+                current += c
+            i += 1
+        args.append(current.strip())
+        calls.append([("".join(STRINGS.findall(a)) if a.startswith('"') else a) for a in args])
+    return calls
+
+
+def hook_lists():
+    """List macro -> (file, [(entry, fill, absent)]) of every QUELT_..._ENTRIES(ENTRY, T) of the tree."""
+    lists = {}
+    for path in tracked("*.h", "*.cpp"):
+        if OUTSIDE & set(pathlib.PurePosixPath(path).parts):
+            continue
+        text = (ROOT / path).read_text()
+        for match in LIST_DEFINE.finditer(text):
+            entries = [tuple(args[1:4]) for args in macro_calls(match.group(2), "ENTRY")]
+            lists[match.group(1)] = (path, entries)
+    return lists
+
+
+def hook_tables_of_tree():
+    """Table name -> header of every hook table: a struct of function pointers only whose header
+    declares its setter (void Set...(const <table>&))."""
+    tables = {}
+    for path in tracked("*.h"):
+        if OUTSIDE & set(pathlib.PurePosixPath(path).parts):
+            continue
+        text = re.sub(r"//[^\n]*", "", (ROOT / path).read_text())
+        for struct in re.finditer(r"^struct (\w+)\n\{\n(.*?)^\};", text, re.M | re.S):
+            name, body = struct.group(1), struct.group(2)
+            members = [m.strip() for m in body.split(";") if m.strip()]
+            if not members or not all(re.search(r"\(\*\w+\)", m) and m.endswith("nullptr") for m in members):
+                continue
+            if re.search(r"\bvoid Set\w+\(const " + name + r"& \w+\);", text):
+                tables[name] = path
+    return tables
+
+
+def hooks_map():
+    problems = []
+    lists = hook_lists()
+    player = (ROOT / PLAYER_TABLES).read_text()
+    tables_define = re.search(r"^#define QUELT_PLAYER_HOOK_TABLES\(TABLE\)((?:[^\n]*\\\n)*[^\n]*)$", player, re.M)
+    singles_define = re.search(r"^#define QUELT_PLAYER_SINGLE_HOOKS\(SINGLE\)((?:[^\n]*\\\n)*[^\n]*)$", player, re.M)
+    if not tables_define or not singles_define:
+        return "", [f"{PLAYER_TABLES}: no QUELT_PLAYER_HOOK_TABLES or QUELT_PLAYER_SINGLE_HOOKS list"]
+    walked = [(args[0].split("::")[-1], args[2]) for args in macro_calls(tables_define.group(1), "TABLE")]
+    singles = macro_calls(singles_define.group(1), "SINGLE")
+    tree = hook_tables_of_tree()
+    for name in sorted(set(tree) - {table for table, _ in walked}):
+        problems.append(f"hook map: {tree[name]} declares the hook table {name}, which {PLAYER_TABLES}'s "
+                        f"QUELT_PLAYER_HOOK_TABLES does not list")
+    fills = {"Player": "yes", "Optional": "no"}
+    summary = ["| table | declared in | entries | the player fills |", "|---|---|---|---|"]
+    sections = []
+    for table, macro in sorted(walked, key=lambda row: row[0].lower()):
+        if macro not in lists:
+            problems.append(f"hook map: {PLAYER_TABLES} walks {table} through {macro}, which no file defines")
+            continue
+        path, entries = lists[macro]
+        header = tree.get(table, path)
+        filled = sum(1 for _, fill, _ in entries if fill == "Player")
+        summary.append(f"| [`{table}`](#{table.lower()}) | `{header}` | {len(entries)} | {filled} |")
+        where = f"`{header}`" + (f"; its list in `{path}`" if path != header else "")
+        rows = [f"### {table}", "", where, "", "| entry | the player fills it | absent, it answers |",
+                "|---|---|---|"]
+        for entry, fill, absent in entries:
+            if fill not in fills:
+                problems.append(f"hook map: {path}: {table}::{entry} is neither Player nor Optional")
+            rows.append(f"| `{entry}` | {fills.get(fill, fill)} | {absent} |")
+        sections.append("\n".join(rows))
+    single_rows = ["| hook | the player fills it | absent, it answers |", "|---|---|---|"]
+    for name, _, fill, absent in singles:
+        single_rows.append(f"| `{name}` | {fills.get(fill, fill)} | {absent} |")
+    body = "\n".join(summary) + "\n\n" + "\n\n".join(sections)
+    body += "\n\n### Single hooks\n\n`" + PLAYER_TABLES + "`\n\n" + "\n".join(single_rows)
+    return body, problems
+
+
 # ---- writing and checking ------------------------------------------------------------------------
 
 MAPS = {
     "libraries": ("docs/DeveloperGuide.md", lambda: (libraries_map(), [])),
+    "hooks": ("docs/Hooks.md", hooks_map),
     "tests": ("tests/README.md", tests_map),
 }
 

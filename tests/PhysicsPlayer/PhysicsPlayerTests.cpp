@@ -446,7 +446,8 @@ TEST(PhysicsPlayer, ConfigurableJointsLimitAndDriveTheirMotions)
     EXPECT_LT(ValueOf(hook, "other"), 2.0f) << "about world X, not the hook's own: " << hook;
     EXPECT_LT(ValueOf(hook, "gap"), 0.01f) << hook;
     // Configured in world space on a block turned a quarter about Y, the position drive takes it to its
-    // target along world X: the joint's own body stays the kit's first actor (see Runtime/Dynamics/README.md).
+    // target along world X: the joint's own body stays the kit's first actor (see
+    // Runtime/Dynamics/README.md).
     const std::string worldDriven = FirstStarting(lines, "configurable world driven ");
     EXPECT_NEAR(ValueOf(worldDriven, "x"), 1.0f, 0.01f) << worldDriven;
     EXPECT_LT(ValueOf(worldDriven, "across"), 0.01f) << worldDriven;

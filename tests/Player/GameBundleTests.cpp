@@ -170,13 +170,9 @@ TEST(Plovex, ReadsTheSharedAssetsOfLevelZeroAtStartUp)
 }
 
 // The player's start-up connects every seam it owns: plovex on the game's bundle reports no empty
-// entry among the tables it must fill (the device's shell entries and the shader passes', the shader
-// runtime's texture and name entries, the screen, quality, level-loading, preload and collection
-// tables, the scripting host's tables, the persistent manager's, the built-in material loader and the
-// texture reload, and the areas' entries of the camera, rendering-service, device, audio and frame-loop
-// tables). Entries that wait for areas not built yet are not asked (the meshes' physics cooking, the
-// frame loop's web streams and screenshots). The first level's load drained
-// the texture upload queue, and a material lookup finds the built-in "Default-Diffuse.mat".
+// entry among those it must fill, walked through every hook table's own list of entries and the single
+// hooks (Runtime/Misc/PlayerHookTables.cpp; docs/Hooks.md is the map of them). The first level's load
+// drained the texture upload queue, and a material lookup finds the built-in "Default-Diffuse.mat".
 TEST(Plovex, StartUpFillsEveryHookThePlayerOwns)
 {
     const ProcessResult run =
