@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "tests/Support/TextSearch.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -31,19 +32,6 @@ fs::path GameData()
 std::string GameBundle()
 {
     return GameData().parent_path().string();
-}
-
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-size_t Occurrences(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
 }
 
 // A scratch bundle that reads the game's own files, with level 0's shared-asset file replaced by
