@@ -5,11 +5,8 @@
 // one script assembly.
 #pragma once
 #include "Libraries/RegisterMonoModules.h"
-#include "Runtime/BaseClasses/BaseClassesRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/PlaceholderClasses.h"
-#include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Export/Generated/ScriptingApiRegistration.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Misc/DelayedCallManager.h"
@@ -17,25 +14,10 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Utilities/File.h"
+#include "tests/Support/EngineStartup.h"
 
 #include <cstdint>
 #include <string>
-
-// Registers the base classes, then the program's own (`registerClasses`), then the placeholders, and
-// runs the classes' start-up steps.
-template <class RegisterClasses> void StartEngineClasses(RegisterClasses registerClasses)
-{
-    Object::SetMaximumClassID(Object::kDefaultMaxClassID);
-    RegisterBaseClassesClasses();
-    registerClasses();
-    RegisterPlaceholderClasses();
-    Object::InitializeAllClasses();
-    Quelt::GameObject::InitializeMessageIdentifiers();
-    ManagerContext::InitializeClasses();
-    RegisterDefaultTagsAndLayerMasks();
-    Object::CallInitializeClass();
-    Quelt::GameObject::InitializeMessageHandlers();
-}
 
 // A time manager (fixed step 0.02 s) and a delayed-call manager on the clock `ticks`, with the core's
 // delayed-call hook going to them.
