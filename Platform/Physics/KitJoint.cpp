@@ -223,7 +223,7 @@ btTransform ConeFrame(const btTransform& frame, float twist)
     return cone;
 }
 
-constexpr float kWidestSwing = 0.95f * SIMD_PI;
+constexpr float kWidestSwing = 0.95f * kPI;
 
 bool IsSoft(D6Motion motion, const JointLimit& limit)
 {
@@ -255,8 +255,8 @@ bool SwingsMixed(const JointDescription& d)
 // centre.
 void TwistRange(const JointDescription& d, float& low, float& high)
 {
-    low = std::clamp(std::min(d.low.value, d.high.value), -SIMD_PI, SIMD_PI);
-    high = std::clamp(std::max(d.low.value, d.high.value), -SIMD_PI, SIMD_PI);
+    low = std::clamp(std::min(d.low.value, d.high.value), -kPI, kPI);
+    high = std::clamp(std::max(d.low.value, d.high.value), -kPI, kPI);
     if (IsSoft(d.twistMotion, LowerTwist(d)))
         low = -kWidestSwing;
     if (IsSoft(d.twistMotion, UpperTwist(d)))
@@ -304,7 +304,7 @@ void ConeSpans(const JointDescription& d, float& swing1, float& swing2, float& t
     if (d.twistMotion == kD6Locked)
         twist = 0.0f;
     else if (d.twistMotion == kD6Free)
-        twist = 2.0f * SIMD_PI; // never reached: the twist angle stays within -pi..pi
+        twist = 2.0f * kPI; // never reached: the twist angle stays within -pi..pi
     else
     {
         float low, high;
@@ -680,8 +680,8 @@ void JointObject::MapFrames()
         six.setLinearUpperLimit(upper);
         float twistLow, twistHigh;
         TwistRange(d, twistLow, twistHigh);
-        const float swing1 = std::min(d.swing1.value, 0.49f * SIMD_PI),
-                    swing2 = std::min(d.swing2.value, 0.95f * SIMD_PI);
+        const float swing1 = std::min(d.swing1.value, 0.49f * kPI),
+                    swing2 = std::min(d.swing2.value, 0.95f * kPI);
         range(d.twistMotion, twistLow, twistHigh, lower[0], upper[0]);
         range(held(d.swing1Motion, d.swing1), -swing1, swing1, lower[1], upper[1]);
         range(held(d.swing2Motion, d.swing2), -swing2, swing2, lower[2], upper[2]);
@@ -1274,8 +1274,8 @@ void JointObject::Project()
     const btQuaternion allowedRotation = RelativeRotation(allowedTwist, allowedSwing);
     const btQuaternion turn = allowedRotation * relative.getRotation().inverse();
     float turnAngle = turn.getAngle();
-    if (turnAngle > SIMD_PI)
-        turnAngle = 2.0f * SIMD_PI - turnAngle;
+    if (turnAngle > kPI)
+        turnAngle = 2.0f * kPI - turnAngle;
     const bool turns = d.projectionMode == kProjectionAnchorAndTurn && turnAngle > d.projectionAngle;
     const btVector3 shift = allowedPosition - r.position;
     const bool shifts = shift.length() > d.projectionDistance;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "Platform/Physics/PhysicsKit.h"
+#include "Runtime/Math/FloatConversion.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -79,7 +80,7 @@ inline Pose FromBullet(const btTransform& t)
 }
 
 bool IsFinite(float value);
-bool IsFinite(const Vector3f& v);
+using ::IsFinite; // a vector's and a quaternion's (Runtime/Math)
 // Finite with a length that can be normalized.
 bool IsUsableRotation(const Quaternionf& q);
 bool IsUsablePose(const Pose& pose);

@@ -2,7 +2,9 @@
 
 #include "Platform/Physics/PhysicsKit.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/Dynamics/LoadedValues.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -201,12 +203,9 @@ void PhysicMaterial::SetBounceCombine(int mode)
 
 void PhysicMaterial::SetFrictionDirection2(const Vector3f& direction)
 {
-    if (!std::isfinite(direction.x) || !std::isfinite(direction.y) || !std::isfinite(direction.z))
-    {
-        QUELT_LOG("PhysicMaterial.frictionDirection2 refused: the value is not finite.", kMaterialSource,
-                  kLogModeError, GetInstanceID());
+    if (RefusedNotFinite(!IsFinite(direction), "PhysicMaterial.frictionDirection2", kMaterialSource,
+                         GetInstanceID()))
         return;
-    }
     frictionDirection2 = direction;
     UpdateFrictionDirection2();
     ChangedMaterial();
