@@ -532,7 +532,15 @@ public:
 
 private:
     void Bind();
+    // Gives the constraint and the kit's own limit row the current frames and limits.
     void MapFrames();
+    // The kinds' parts: KitJointD6.cpp, KitJointDistance.cpp and KitJointRevolute.cpp.
+    void MapSixDofFrames(const btTransform& frameA, const btTransform& frameB);
+    void MapConeFrames(const btTransform& frameA, const btTransform& frameB);
+    void MapDistanceFrames(const btTransform& frameA, const btTransform& frameB);
+    void D6BeforeStep(float dt);
+    // The hinge's limit (never overshot), motor and spring for the coming step.
+    void RevoluteBeforeStep(float dt);
     void DistancePull(float dt);
     // A D6 joint's drives as impulses on its bodies for the coming step.
     void Drive(float dt);
@@ -832,6 +840,11 @@ private:
 
 // Kit objects behind Bullet objects and shapes; null for anything else.
 ActorObject* ActorOf(const btCollisionObject* object);
+// The kit object of one of the kit's actors (null for null).
+inline ActorObject* ActorOf(Actor* actor)
+{
+    return static_cast<ActorObject*>(actor);
+}
 ShapeObject* TriggerShapeOf(const btCollisionObject* object);
 ShapeObject* ShapeOf(const btCollisionShape* shape);
 // The actor an object belongs to (a trigger volume's actor included).
