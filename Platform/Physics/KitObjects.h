@@ -174,6 +174,8 @@ public:
     void SetUserData(void* userData) override { m_UserData = userData; }
     uint16_t GetGroup() const override { return m_Group; }
     bool SetGroup(uint16_t group) override;
+    // Whether a query's or a controller's group mask takes this shape's group.
+    bool InGroupMask(uint32_t groupMask) const { return (groupMask >> m_Group) & 1u; }
     uint32_t GetFlags() const override { return m_Flags; }
     void SetFlag(uint32_t flags, bool value) override;
     uint16_t GetMaterial() const override { return m_Material; }
