@@ -138,6 +138,14 @@ public:
 
 private:
     bool Apply(const WheelDescription& description, const char* operation);
+    // Apply of the description with one member changed.
+    template <class Value>
+    bool ApplyOne(Value WheelDescription::*member, const Value& value, const char* operation)
+    {
+        WheelDescription d = m_Description;
+        d.*member = value;
+        return Apply(d, operation);
+    }
 
     ShapeObject& m_Shape;
     WheelDescription m_Description;

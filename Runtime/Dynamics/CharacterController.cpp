@@ -356,14 +356,9 @@ void CharacterController::SetSlopeLimit(float degrees)
 
 void CharacterController::SetStepOffset(float offset)
 {
-    if (Refused(!std::isfinite(offset), "CharacterController.stepOffset"))
+    if (Refused(!std::isfinite(offset), "CharacterController.stepOffset") ||
+        RefusedNegative(offset < 0.0f, "CharacterController.stepOffset", kControllerSource, GetInstanceID()))
         return;
-    if (offset < 0.0f)
-    {
-        QUELT_LOG("CharacterController.stepOffset refused: the value is negative.", kControllerSource,
-                  kLogModeError, GetInstanceID());
-        return;
-    }
     m_StepOffset = offset;
     if (m_Controller)
         m_Controller->SetStepOffset(offset);

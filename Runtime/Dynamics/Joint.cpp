@@ -6,6 +6,7 @@
 
 #include "Runtime/Dynamics/JointSettings.h"
 
+#include "Runtime/Dynamics/LoadedValues.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/GameCode/GameObjectBounds.h"
@@ -55,10 +56,7 @@ Joint::~Joint()
 
 bool Joint::Refused(bool bad, const char* what) const
 {
-    if (bad)
-        QUELT_LOG(std::string(what) + " refused: the value is not finite.", kJointSource, kLogModeError,
-                  GetInstanceID());
-    return bad;
+    return RefusedNotFinite(bad, what, kJointSource, GetInstanceID());
 }
 
 bool Joint::RefusedLimit(const SoftJointLimit& limit, const char* what) const
@@ -139,21 +137,18 @@ void Joint::SetConnectedBody(PPtr<Rigidbody> body)
         Create();
 }
 
+// Infinity is taken (an unbreakable joint); NaN is not, nor a negative limit, which the kit takes
+// neither: kept, it would leave the live joint at the old one and the next creation with no joint.
+bool Joint::RefusedBreakLimit(float value, const char* what) const
+{
+    return Refused(std::isnan(value), what) ||
+           RefusedNegative(value < 0.0f, what, kJointSource, GetInstanceID());
+}
+
 void Joint::SetBreakForce(float force)
 {
-    if (std::isnan(force))
-    {
-        Refused(true, "Joint.breakForce");
+    if (RefusedBreakLimit(force, "Joint.breakForce"))
         return;
-    }
-    // The kit takes no negative limit: kept, it would leave the live joint at the old one and the next
-    // creation with no joint at all.
-    if (force < 0.0f)
-    {
-        QUELT_LOG("Joint.breakForce refused: the value is negative.", kJointSource, kLogModeError,
-                  GetInstanceID());
-        return;
-    }
     m_BreakForce = force;
     if (m_NxJoint)
         m_NxJoint->SetBreakable(KitBreakLimit(m_BreakForce), KitBreakLimit(m_BreakTorque));
@@ -161,19 +156,8 @@ void Joint::SetBreakForce(float force)
 
 void Joint::SetBreakTorque(float torque)
 {
-    if (std::isnan(torque))
-    {
-        Refused(true, "Joint.breakTorque");
+    if (RefusedBreakLimit(torque, "Joint.breakTorque"))
         return;
-    }
-    // The kit takes no negative limit: kept, it would leave the live joint at the old one and the next
-    // creation with no joint at all.
-    if (torque < 0.0f)
-    {
-        QUELT_LOG("Joint.breakTorque refused: the value is negative.", kJointSource, kLogModeError,
-                  GetInstanceID());
-        return;
-    }
     m_BreakTorque = torque;
     if (m_NxJoint)
         m_NxJoint->SetBreakable(KitBreakLimit(m_BreakForce), KitBreakLimit(m_BreakTorque));

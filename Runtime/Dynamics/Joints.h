@@ -140,6 +140,8 @@ protected:
     void EditFrames(int mode);
     // A refused non-finite value: one log line, true.
     bool Refused(bool bad, const char* what) const;
+    // A break force or torque the kit cannot take: one log line, true.
+    bool RefusedBreakLimit(float value, const char* what) const;
     // A soft limit with a value that is not finite: refused with one log line.
     bool RefusedLimit(const SoftJointLimit& limit, const char* what) const;
     // A drive the kit cannot take (a spring or damper not finite, a force limit not a number, any of

@@ -66,3 +66,10 @@ bool RefusedNotFinite(bool bad, const char* what, const char* source, int instan
                   instanceID);
     return bad;
 }
+
+bool RefusedNegative(bool bad, const char* what, const char* source, int instanceID)
+{
+    if (bad)
+        QUELT_LOG(std::string(what) + " refused: the value is negative.", source, kLogModeError, instanceID);
+    return bad;
+}

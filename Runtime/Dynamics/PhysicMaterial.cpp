@@ -17,15 +17,6 @@ IMPLEMENT_OBJECT_SERIALIZE(PhysicMaterial)
 namespace
 {
 const char* const kMaterialSource = "Runtime/Dynamics/PhysicMaterial";
-
-bool RefuseNonFinite(float value, const char* what, int instanceID)
-{
-    if (std::isfinite(value))
-        return false;
-    QUELT_LOG(std::string("PhysicMaterial.") + what + " refused: the value is not finite.", kMaterialSource,
-              kLogModeError, instanceID);
-    return true;
-}
 } // namespace
 
 PhysicMaterial::PhysicMaterial(BaseAllocator* allocator, ObjectCreationMode mode)
@@ -146,7 +137,8 @@ void PhysicMaterial::ChangedMaterial()
 
 void PhysicMaterial::SetDynamicFriction(float value)
 {
-    if (RefuseNonFinite(value, "dynamicFriction", GetInstanceID()))
+    if (RefusedNotFinite(!std::isfinite(value), "PhysicMaterial.dynamicFriction", kMaterialSource,
+                         GetInstanceID()))
         return;
     dynamicFriction = value;
     ChangeKitMaterial([&](PhysicsKit::MaterialDescription& d) { d.dynamicFriction = value; });
@@ -154,7 +146,8 @@ void PhysicMaterial::SetDynamicFriction(float value)
 
 void PhysicMaterial::SetStaticFriction(float value)
 {
-    if (RefuseNonFinite(value, "staticFriction", GetInstanceID()))
+    if (RefusedNotFinite(!std::isfinite(value), "PhysicMaterial.staticFriction", kMaterialSource,
+                         GetInstanceID()))
         return;
     staticFriction = value;
     ChangeKitMaterial([&](PhysicsKit::MaterialDescription& d) { d.staticFriction = value; });
@@ -162,7 +155,8 @@ void PhysicMaterial::SetStaticFriction(float value)
 
 void PhysicMaterial::SetBounciness(float value)
 {
-    if (RefuseNonFinite(value, "bounciness", GetInstanceID()))
+    if (RefusedNotFinite(!std::isfinite(value), "PhysicMaterial.bounciness", kMaterialSource,
+                         GetInstanceID()))
         return;
     bounciness = value;
     ChangeKitMaterial([&](PhysicsKit::MaterialDescription& d) { d.restitution = value; });
@@ -171,7 +165,8 @@ void PhysicMaterial::SetBounciness(float value)
 
 void PhysicMaterial::SetDynamicFriction2(float value)
 {
-    if (RefuseNonFinite(value, "dynamicFriction2", GetInstanceID()))
+    if (RefusedNotFinite(!std::isfinite(value), "PhysicMaterial.dynamicFriction2", kMaterialSource,
+                         GetInstanceID()))
         return;
     dynamicFriction2 = value;
     ChangeKitMaterial([&](PhysicsKit::MaterialDescription& d) { d.dynamicFriction2 = value; });
@@ -180,7 +175,8 @@ void PhysicMaterial::SetDynamicFriction2(float value)
 
 void PhysicMaterial::SetStaticFriction2(float value)
 {
-    if (RefuseNonFinite(value, "staticFriction2", GetInstanceID()))
+    if (RefusedNotFinite(!std::isfinite(value), "PhysicMaterial.staticFriction2", kMaterialSource,
+                         GetInstanceID()))
         return;
     staticFriction2 = value;
     ChangeKitMaterial([&](PhysicsKit::MaterialDescription& d) { d.staticFriction2 = value; });

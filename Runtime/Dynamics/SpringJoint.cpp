@@ -4,6 +4,8 @@
 
 #include "Runtime/Dynamics/JointSettings.h"
 
+#include "Runtime/Dynamics/LoadedValues.h"
+
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -52,12 +54,8 @@ void SpringJoint::Apply()
 
 bool SpringJoint::RefusedValue(float value, const char* what) const
 {
-    if (Refused(!std::isfinite(value), what))
-        return true;
-    if (value < 0.0f)
-        QUELT_LOG(std::string(what) + " refused: the value is negative.", kJointSource, kLogModeError,
-                  GetInstanceID());
-    return value < 0.0f;
+    return Refused(!std::isfinite(value), what) ||
+           RefusedNegative(value < 0.0f, what, kJointSource, GetInstanceID());
 }
 
 void SpringJoint::SetSpring(float spring)
