@@ -92,7 +92,7 @@ void ConfigurableJoint::WriteSettings(PhysicsKit::JointDescription& d) const
     d.twistMotion = KitMotion(m_AngularXMotion);
     d.swing1Motion = KitMotion(m_AngularYMotion);
     d.swing2Motion = KitMotion(m_AngularZMotion);
-    d.linearLimit = KitSoftLimit(m_LinearLimit, 1.0f);
+    d.linearLimit = KitSoftLimit(m_LinearLimit, m_LinearLimit.limit);
     d.low = KitAngle(m_LowAngularXLimit);
     d.high = KitAngle(m_HighAngularXLimit);
     if (d.low.value > d.high.value)
@@ -109,7 +109,7 @@ void ConfigurableJoint::WriteSettings(PhysicsKit::JointDescription& d) const
     // Modes the kit does not know project nothing; a tolerance below 0 acts as 0.
     d.projectionMode = static_cast<uint32_t>(m_ProjectionMode);
     d.projectionDistance = std::max(0.0f, m_ProjectionDistance);
-    d.projectionAngle = std::max(0.0f, m_ProjectionAngle * kDegreesToRadians);
+    d.projectionAngle = std::max(0.0f, Deg2Rad(m_ProjectionAngle));
     d.drivePosition = m_TargetPosition;
     d.driveLinearVelocity = m_TargetVelocity;
     d.driveAngularVelocity = m_TargetAngularVelocity;

@@ -22,18 +22,18 @@ HingeJoint::HingeJoint(BaseAllocator* allocator, ObjectCreationMode mode)
 
 void HingeJoint::WriteSettings(PhysicsKit::JointDescription& d) const
 {
-    d.low.value = m_Limits.min * kDegreesToRadians;
+    d.low.value = Deg2Rad(m_Limits.min);
     d.low.restitution = m_Limits.minBounce;
     d.low.hardness = m_Limits.minHardness;
-    d.high.value = m_Limits.max * kDegreesToRadians;
+    d.high.value = Deg2Rad(m_Limits.max);
     d.high.restitution = m_Limits.maxBounce;
     d.high.hardness = m_Limits.maxHardness;
     if (d.low.value > d.high.value)
         std::swap(d.low, d.high);
     d.spring = m_Spring.spring;
     d.damper = m_Spring.damper;
-    d.springTarget = m_Spring.targetPosition * kDegreesToRadians;
-    d.motorVelocity = m_Motor.targetVelocity * kDegreesToRadians;
+    d.springTarget = Deg2Rad(m_Spring.targetPosition);
+    d.motorVelocity = Deg2Rad(m_Motor.targetVelocity);
     d.motorForce = m_Motor.force;
     d.motorFreeSpin = m_Motor.freeSpin != 0;
     d.revoluteFlags = (m_UseLimits ? PhysicsKit::kRevoluteLimit : 0u) |
@@ -114,12 +114,12 @@ void HingeJoint::SetUseSpring(bool use)
 
 float HingeJoint::GetAngle() const
 {
-    return m_NxJoint ? m_NxJoint->GetAngle() / kDegreesToRadians : 0.0f;
+    return m_NxJoint ? Rad2Deg(m_NxJoint->GetAngle()) : 0.0f;
 }
 
 float HingeJoint::GetVelocity() const
 {
-    return m_NxJoint ? m_NxJoint->GetVelocity() / kDegreesToRadians : 0.0f;
+    return m_NxJoint ? Rad2Deg(m_NxJoint->GetVelocity()) : 0.0f;
 }
 
 } // namespace Quelt

@@ -15,22 +15,22 @@ namespace Quelt
 {
 inline constexpr const char* kJointSource = "Runtime/Dynamics/Joints";
 
-// A soft limit for the kit, its value times `scale`: soft when its spring is above 0, else hard (a
-// spring, damper or bounciness below 0 acts as 0).
-inline PhysicsKit::JointLimit KitSoftLimit(const SoftJointLimit& limit, float scale)
+// A soft limit for the kit with its value in the kit's unit: soft when its spring is above 0, else hard
+// (a spring, damper or bounciness below 0 acts as 0).
+inline PhysicsKit::JointLimit KitSoftLimit(const SoftJointLimit& limit, float value)
 {
     PhysicsKit::JointLimit kit;
-    kit.value = limit.limit * scale;
+    kit.value = value;
     kit.restitution = std::max(0.0f, limit.bounciness);
     kit.spring = std::max(0.0f, limit.spring);
     kit.damping = std::max(0.0f, limit.damper);
     return kit;
 }
 
-// An angular soft limit (degrees) for the kit (radians, by one multiplication: the pinned form).
+// An angular soft limit (degrees) for the kit (radians).
 inline PhysicsKit::JointLimit KitAngle(const SoftJointLimit& limit)
 {
-    return KitSoftLimit(limit, kDegreesToRadians);
+    return KitSoftLimit(limit, Deg2Rad(limit.limit));
 }
 
 template <class Settings> void Joint::CreateOrUpdate(int type, Settings settings)
