@@ -12,10 +12,9 @@
 // Pi in single precision (the float nearest to it).
 constexpr float kPI = 3.1415927f;
 
-// Angle factors for code that converts by one multiplication (x * factor), which rounds differently
-// from Deg2Rad and Rad2Deg below in the last bit for many angles: code that compares its results keeps
-// to the one it was pinned with. Their bits are pinned here, since the physics hashes and replays
-// depend on them.
+// Angle factors for code that converts by one multiplication (x * factor), such as the particles'
+// rotations. That rounds differently from Deg2Rad and Rad2Deg below in the last bit for about half of
+// all angles: code keeps to the form its results were pinned with. The bits are pinned here too.
 constexpr float kDegreesToRadians = kPI / 180.0f; // the float nearest to pi / 180
 constexpr float kRadiansToDegrees = 180.0f / kPI;
 static_assert(std::bit_cast<uint32_t>(kPI) == 0x40490FDBu);
