@@ -3,8 +3,8 @@
 // the rotation drive and targets it keeps for scripts.
 #include "Runtime/Dynamics/Joints.h"
 
+#include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Dynamics/JointSettings.h"
-
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Transform/Transform.h"
 

@@ -3,8 +3,8 @@
 // projection setting of its own.
 #include "Runtime/Dynamics/Joints.h"
 
+#include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Dynamics/JointSettings.h"
-
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 // `FixedJoint` (Joints.h): a kit fixed joint with no settings of its own.
 #include "Runtime/Dynamics/Joints.h"
 
+#include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Dynamics/JointSettings.h"
 
 namespace Quelt

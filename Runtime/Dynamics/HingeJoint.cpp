@@ -3,8 +3,8 @@
 // radians in the kit), and the angle and speed it reports.
 #include "Runtime/Dynamics/Joints.h"
 
+#include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Dynamics/JointSettings.h"
-
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>

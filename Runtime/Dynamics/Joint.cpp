@@ -4,8 +4,8 @@
 // HingeJoint.cpp, SpringJoint.cpp, CharacterJoint.cpp, ConfigurableJoint.cpp).
 #include "Runtime/Dynamics/Joints.h"
 
+#include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Dynamics/JointSettings.h"
-
 #include "Runtime/Dynamics/LoadedValues.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"

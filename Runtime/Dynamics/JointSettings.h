@@ -7,6 +7,7 @@
 #include "Platform/Physics/PhysicsKit.h"
 #include "Runtime/Dynamics/Joints.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h" // the connected body's transfer needs the type
 #include "Runtime/Math/FloatConversion.h"
 
 #include <algorithm>

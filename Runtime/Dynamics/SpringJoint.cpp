@@ -2,10 +2,9 @@
 // `SpringJoint` (Joints.h): a kit distance joint whose band and spring the component sets.
 #include "Runtime/Dynamics/Joints.h"
 
+#include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Dynamics/JointSettings.h"
-
 #include "Runtime/Dynamics/LoadedValues.h"
-
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
