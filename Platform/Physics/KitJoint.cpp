@@ -11,7 +11,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "Platform/Physics/KitJointParts.h"
+#include "Platform/Physics/KitJointShared.h"
 
 namespace PhysicsKit
 {

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <utility>
 
-#include "Platform/Physics/KitJointParts.h"
+#include "Platform/Physics/KitJointShared.h"
 
 namespace PhysicsKit
 {

@@ -3,7 +3,7 @@
 // within its band, and the spring that pulls it back from outside.
 #include <algorithm>
 
-#include "Platform/Physics/KitJointParts.h"
+#include "Platform/Physics/KitJointShared.h"
 
 namespace PhysicsKit
 {

@@ -6,7 +6,7 @@
 #include <cfloat>
 #include <iterator>
 
-#include "Platform/Physics/KitJointParts.h"
+#include "Platform/Physics/KitJointShared.h"
 
 namespace PhysicsKit
 {

@@ -3,7 +3,7 @@
 // overshot, the kit's own spring and free-spinning motor, and the angle and speed it reports.
 #include <algorithm>
 
-#include "Platform/Physics/KitJointParts.h"
+#include "Platform/Physics/KitJointShared.h"
 
 namespace PhysicsKit
 {

@@ -1,4 +1,4 @@
-// Platform/Physics/KitJointParts.h
+// Platform/Physics/KitJointShared.h
 // What the kit's joint files share (KitJoint.cpp and the kinds' files beside it), included by them
 // only: the makers of the limit rows of the kit's own (their classes stay in their kinds' files) and
 // the D6 kind's rules and measures, which binding and projection use too.
