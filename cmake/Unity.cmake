@@ -27,17 +27,12 @@ endif()
 # Relative to the source root, or to the build folder for generated sources; each with the reason it
 # cannot share a batch (tools/check_layers.py refuses a name without one).
 set(QUELT_UNITY_SEPARATE
-  Platform/Physics/KitQueries.cpp  # its InMask() is also KitController.cpp's
   Runtime/Animation/CurveUtility.cpp  # its RoundHalfUp() is also AnimationCurve.cpp's
   Runtime/Audio/AudioSource.cpp  # its kSource and ToKit() are also AudioManager.cpp's
   Runtime/Camera/RenderBufferManager.cpp  # its own kSourceFile (the log's source name)
   Runtime/Camera/RenderTexture.cpp  # its own kSourceFile (the log's source name)
   Runtime/Camera/ScreenCapture.cpp  # its own kSourceFile (the log's source name)
   Runtime/Camera/TextureReadback.cpp  # its own kSourceFile (the log's source name)
-  Runtime/Dynamics/Collider.cpp  # its own IsFiniteVector() (as CharacterController.cpp has)
-  Runtime/Dynamics/PhysicsManager.cpp  # its own IsFiniteVector() and ResolveCollider() (as CharacterController.cpp has)
-  Runtime/Dynamics/PrimitiveColliders.cpp  # its own IsFiniteVector() (as CharacterController.cpp has)
-  Runtime/Dynamics/Rigidbody.cpp  # its own IsFiniteVector() (as CharacterController.cpp has)
   Runtime/Export/Generated/MeshBindings.cpp  # its EngineValueClass() and FieldOffset() are also other bindings'
   Runtime/Export/Generated/ObjectServicesBindings.cpp  # its GetGameObjectThrow() is also GameObjectBindings.cpp's
   Runtime/Export/Generated/PhysicsBindings.cpp  # its Manager() is the physics manager, NetworkBindings.cpp's the network's
