@@ -1,9 +1,10 @@
 # The whole set-up in two commands: `make play` and `make test`.
 JOBS ?= $(shell nproc)
 # In CI (which sets CI) every compiler warning is an error; other builds keep warnings as warnings, so
-# that a compiler point release that adds one does not stop a player's `make play`.
-WERROR ?= $(if $(CI),ON,OFF)
-CMAKE_OPTIONS = -DQUELT_WARNINGS_AS_ERRORS=$(WERROR)
+# that a compiler point release that adds one does not stop a player's `make play`. The build folders
+# are the same either way: every compile keeps its warnings beside its object (cmake/record_warnings.sh)
+# and CI checks them after each build, so switching between the two rebuilds nothing.
+CHECK_WARNINGS = $(if $(CI),sh tools/check_warnings.sh,true)
 
 .PHONY: setup build-default build build-asan play test test-default test-asan test-tsan fuzz bench format format-check clean
 
@@ -12,18 +13,21 @@ setup:
 
 # What the tests need: the default build folder's `all`, which leaves out the benchmarks.
 build-default: setup
-	@cmake --preset default $(CMAKE_OPTIONS) >/dev/null
+	@cmake --preset default >/dev/null
 	@cmake --build --preset default -j $(JOBS)
+	@$(CHECK_WARNINGS) build/default
 
 build: build-default
 	@cmake --build --preset default -j $(JOBS) --target benchmarks
+	@$(CHECK_WARNINGS) build/default
 
 build-asan: setup
-	@cmake --preset asan $(CMAKE_OPTIONS) >/dev/null
+	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
+	@$(CHECK_WARNINGS) build/asan
 
 # The player: in a window when there is a display, otherwise 150 headless frames and a screenshot.
-play: build
+play: build-default
 	@if [ -n "$$DISPLAY" ]; then ./build/app/plovex --size 960x640; \
 	else ./build/app/plovex --size 960x640 --headless --frames 150 --fixed-dt --screenshot build/app/screenshot.png && \
 	echo "Screenshot written to $(CURDIR)/build/app/screenshot.png"; fi
@@ -36,29 +40,33 @@ test-asan: build-asan
 	@ctest --preset asan
 
 # Bounded runs of the fuzzers (clang, ASan+UBSan), each for a fixed time on its seed corpus, all at
-# once (each is one process). A finding fails the run with the crashing input saved in build/fuzz/fuzz.
+# once (each is one process). A finding fails the run with the crashing input saved in build/asan/fuzz.
+# The fuzzers are targets of the asan build folder, whose libraries carry the coverage instrumentation
+# they need: one sanitizer build of the engine serves the fuzzers and the ASan suite.
 FUZZERS = serialized_file_fuzzer level_file_fuzzer shader_language_fuzzer texture_decoder_fuzzer \
           preferences_file_fuzzer input_recording_fuzzer audio_decoder_fuzzer mesh_asset_fuzzer \
           animation_clip_fuzzer font_asset_fuzzer image_file_fuzzer \
           web_stream_fuzzer network_dispatch_fuzzer
 FUZZ_SECONDS ?= 20
 fuzz: setup
-	@cmake --preset fuzz $(CMAKE_OPTIONS) >/dev/null
-	@cmake --build --preset fuzz --target $(FUZZERS) -j $(JOBS)
-	@cd build/fuzz/fuzz && for f in $(FUZZERS); do \
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan --target $(FUZZERS) -j $(JOBS)
+	@$(CHECK_WARNINGS) build/asan
+	@cd build/asan/fuzz && for f in $(FUZZERS); do \
 	  ( ASAN_OPTIONS=quarantine_size_mb=16 ./$$f -max_total_time=$(FUZZ_SECONDS) -close_fd_mask=2 \
 	    -print_final_stats=1 $${f}_corpus > $$f.log 2>&1; echo $$? > $$f.status ) & \
 	done; wait; failed=0; for f in $(FUZZERS); do \
 	  echo "fuzz: $$f for $(FUZZ_SECONDS) s"; tail -n 12 $$f.log; \
-	  if [ "$$(cat $$f.status)" != 0 ]; then echo "fuzz: $$f FAILED (build/fuzz/fuzz/$$f.log)"; failed=1; fi; \
+	  if [ "$$(cat $$f.status)" != 0 ]; then echo "fuzz: $$f FAILED (build/asan/fuzz/$$f.log)"; failed=1; fi; \
 	done; exit $$failed
 
 # The threaded-loading tests under ThreadSanitizer (the scripting runtime is not part of them), the
 # collision cooking that loading runs on its thread, and the network transport's peers with their
 # socket threads (once: they mostly wait on time-outs).
 test-tsan: setup
-	@cmake --preset tsan $(CMAKE_OPTIONS) >/dev/null
+	@cmake --preset tsan >/dev/null
 	@cmake --build --preset tsan --target test_loading test_misc test_networktransport test_dynamics -j $(JOBS)
+	@$(CHECK_WARNINGS) build/tsan
 	@TSAN_OPTIONS="halt_on_error=1" timeout 600 build/tsan/tests/Loading/test_loading --gtest_repeat=3 --gtest_brief=1
 	@cd tests/Misc && TSAN_OPTIONS="halt_on_error=1" timeout 300 ../../build/tsan/tests/Misc/test_misc --gtest_filter='WebStream*' --gtest_repeat=3 --gtest_brief=1
 	@TSAN_OPTIONS="halt_on_error=1" timeout 120 build/tsan/tests/Dynamics/test_dynamics --gtest_filter='ThreadedCooking*' --gtest_repeat=3 --gtest_brief=1

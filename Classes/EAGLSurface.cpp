@@ -245,6 +245,66 @@ void DestroySurface(MyEAGLSurface* surface)
     DestroySurfaceMultisampleBuffers(surface);
 }
 
+namespace
+{
+// The surface's framebuffer the engine draws the screen into: the multisample one when it has one.
+unsigned SurfaceScreen(const MyEAGLSurface& surface)
+{
+    return surface.msaaSamples >= 2 && surface.msaaFramebuffer != 0 ? surface.msaaFramebuffer
+                                                                    : surface.framebuffer;
+}
+
+bool CreateUnshadedScreen()
+{
+    const MyEAGLSurface& surface = s_State.surface;
+    GLint previousTexture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+    glGenTextures(1, &s_State.unshadedColorTexture);
+    glBindTexture(GL_TEXTURE_2D, s_State.unshadedColorTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 1, 1, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, nullptr);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
+    s_GL.genFramebuffers(1, &s_State.unshadedFramebuffer);
+    s_GL.bindFramebuffer(GL_FRAMEBUFFER_OES, s_State.unshadedFramebuffer);
+    s_GL.framebufferTexture2D(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D,
+                              s_State.unshadedColorTexture, 0);
+    if (surface.depthFormat != 0)
+    {
+        s_GL.genRenderbuffers(1, &s_State.unshadedDepthbuffer);
+        s_GL.bindRenderbuffer(GL_RENDERBUFFER_OES, s_State.unshadedDepthbuffer);
+        s_GL.renderbufferStorage(GL_RENDERBUFFER_OES, surface.depthFormat, 1, 1);
+        s_GL.framebufferRenderbuffer(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES,
+                                     s_State.unshadedDepthbuffer);
+    }
+    return IsComplete(s_State.unshadedFramebuffer, "unshaded screen");
+}
+
+void DestroyUnshadedScreen()
+{
+    if (s_State.unshadedColorTexture != 0)
+        glDeleteTextures(1, &s_State.unshadedColorTexture);
+    if (s_State.unshadedDepthbuffer != 0 && s_GL.deleteRenderbuffers != nullptr)
+        s_GL.deleteRenderbuffers(1, &s_State.unshadedDepthbuffer);
+    if (s_State.unshadedFramebuffer != 0 && s_GL.deleteFramebuffers != nullptr)
+        s_GL.deleteFramebuffers(1, &s_State.unshadedFramebuffer);
+    s_State.unshadedColorTexture = s_State.unshadedDepthbuffer = s_State.unshadedFramebuffer = 0;
+}
+} // namespace
+
+void ShadeSurface(bool shaded)
+{
+    if (shaded == s_State.shaded || !MakeContextCurrent() || s_State.surface.framebuffer == 0)
+        return;
+    if (!shaded && s_State.unshadedFramebuffer == 0 && !CreateUnshadedScreen())
+    {
+        DestroyUnshadedScreen();
+        s_GL.bindFramebuffer(GL_FRAMEBUFFER_OES, gDefaultFBO);
+        return;
+    }
+    s_State.shaded = shaded;
+    gDefaultFBO = shaded ? SurfaceScreen(s_State.surface) : s_State.unshadedFramebuffer;
+    s_GL.bindFramebuffer(GL_FRAMEBUFFER_OES, gDefaultFBO);
+}
+
 void PresentSurface(MyEAGLSurface* surface)
 {
     if (!MakeContextCurrent() || surface->framebuffer == 0)
@@ -289,6 +349,12 @@ void PresentSurface(MyEAGLSurface* surface)
             s_GL.bindFramebuffer(GL_FRAMEBUFFER_OES, surface->msaaFramebuffer);
             gDefaultFBO = surface->msaaFramebuffer;
         }
+    }
+    // The discard above bound the surface's own framebuffer: an unshaded frame draws into its pixel.
+    if (!s_State.shaded && surface == &s_State.surface)
+    {
+        gDefaultFBO = s_State.unshadedFramebuffer;
+        s_GL.bindFramebuffer(GL_FRAMEBUFFER_OES, gDefaultFBO);
     }
 }
 
@@ -380,6 +446,8 @@ void CloseShellWindow()
 {
     if (s_State.view == nullptr)
         return;
+    DestroyUnshadedScreen();
+    s_State.shaded = true;
     DestroySurface(&s_State.surface);
     s_State.surface = MyEAGLSurface();
     delete s_State.view;

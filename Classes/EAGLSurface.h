@@ -67,7 +67,18 @@ struct ShellSurfaceState
     MyEAGLSurface surface;
     bool supportsDiscard = false;
     bool supportsMSAA = false;
+    // The one-pixel screen of frames that are not shaded (ShadeSurface), made on first use.
+    bool shaded = true;
+    unsigned unshadedFramebuffer = 0;
+    unsigned unshadedColorTexture = 0;
+    unsigned unshadedDepthbuffer = 0;
 };
 ShellSurfaceState& GetShellSurfaceState();
+// Whether the engine's frames are shaded into the surface (the default). Unshaded, the screen the
+// engine draws into (gDefaultFBO) is a framebuffer of one pixel in the surface's formats: every draw
+// call of a frame is made, flushed and presented as before, the view keeps its size, and the driver
+// shades nothing, since everything falls outside that pixel. For runs whose pixels nobody reads (plovex
+// --draw-last-frame-only); a frame shaded again starts from whatever the surface held.
+void ShadeSurface(bool shaded);
 // The window and context are closed and the surface destroyed (the delegate's teardown).
 void CloseShellWindow();

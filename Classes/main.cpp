@@ -16,6 +16,11 @@
 //                       paced to real time, so that --fixed-dt --input FILE replays the run frame for
 //                       frame
 //   --screenshot FILE   the last frame's image as a PNG
+//   --draw-last-frame-only  with --frames N: frames 1 to N - 1 are drawn into a screen of one pixel
+//                       (Classes/EAGLSurface.h, ShadeSurface): every draw call is made and flushed, the
+//                       view keeps its size, and the driver shades nothing; frame N is drawn into the
+//                       surface. For checks that read the log and at most the last frame's pixels
+//                       (a run whose scripts read the screen before then reads that pixel)
 //   --size WxH          the view size in points (default 320x480)
 //   --bundle DIR        the folder holding Data/ (default: the executable's folder)
 //   --report-hooks      after the first frame, prints each hook entry the start-up must fill and left
@@ -105,6 +110,7 @@ struct PlovexOptions
     bool reportDraws = false;
     bool reportMovies = false;
     bool audioLoopback = false;
+    bool drawLastFrameOnly = false;
 };
 
 PlovexOptions s_Options;
@@ -121,7 +127,7 @@ void PrintUsage()
     std::fprintf(stderr,
                  "usage: plovex [--headless] [--frames N] [--fixed-dt] [--input FILE] [--record FILE] "
                  "[--screenshot FILE] [--size WxH] [--bundle DIR] [--report-hooks] [--report-audio] "
-                 "[--report-draws] [--report-movies] [--audio-loopback]\n");
+                 "[--report-draws] [--report-movies] [--audio-loopback] [--draw-last-frame-only]\n");
 }
 
 bool ParsePositive(const char* text, int& value)
@@ -154,6 +160,8 @@ bool ParseOptions(int argc, char** argv, PlovexOptions& options)
             options.reportMovies = true;
         else if (arg == "--audio-loopback")
             options.audioLoopback = true;
+        else if (arg == "--draw-last-frame-only")
+            options.drawLastFrameOnly = true;
         else if (arg == "--frames" && hasValue)
         {
             if (!ParsePositive(argv[++i], options.frames))
@@ -179,7 +187,8 @@ bool ParseOptions(int argc, char** argv, PlovexOptions& options)
         else
             return false;
     }
-    return true;
+    // Which frame is the last is known only from a frame count.
+    return !options.drawLastFrameOnly || options.frames > 0;
 }
 
 double CurrentSeconds()
@@ -434,6 +443,8 @@ void ReportAudio()
 bool PlayerLoop()
 {
     ++s_Frame;
+    if (s_Options.drawLastFrameOnly)
+        ShadeSurface(s_Frame >= s_Options.frames);
     if (s_Options.fixedDt || s_Recorder != nullptr)
         s_FixedTicks += kFixedFrameNanoseconds;
     bool keepRunning = s_Player.playerLoop == nullptr || s_Player.playerLoop();

@@ -38,7 +38,14 @@ public:
     {
         return m_Context != EGL_NO_CONTEXT && eglGetCurrentContext() == m_Context;
     }
-    bool PresentTexture(unsigned) override { return true; }
+    // Nothing is shown, but the frame is finished as a window's swap finishes it: the driver takes
+    // the frame's commands now. Unflushed, llvmpipe kept queueing them (the player grew to 1.6 GB over
+    // 6,000 frames of the main menu); flushed, the memory stays flat (bench/Soak).
+    bool PresentTexture(unsigned) override
+    {
+        glFlush();
+        return true;
+    }
     bool PollEvent(GLESWindowEvent*) override { return false; }
     int GetWidth() const override { return m_Width; }
     int GetHeight() const override { return m_Height; }

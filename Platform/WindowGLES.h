@@ -86,8 +86,9 @@ public:
     virtual bool MakeCurrent() = 0;
     virtual bool IsCurrent() const = 0;
     // Shows the RGB texture (a texture object of the engine's context, width x height texels) in the
-    // window, scaled to the window, then swaps. Headless: nothing. The engine's context is current
-    // again afterwards. False when presenting failed.
+    // window, scaled to the window, then swaps. Headless: shows nothing but flushes the frame to the
+    // driver, as a swap does. The engine's context is current again afterwards. False when presenting
+    // failed.
     virtual bool PresentTexture(unsigned texture) = 0;
     // The next pending event; false when there is none.
     virtual bool PollEvent(GLESWindowEvent* event) = 0;

@@ -146,6 +146,10 @@ endfunction()
 # suite's time starting processes (the sanitizers, the GL driver and the scripting runtime each start
 # once per process); a handful of shards per program still lets ctest spread the programs over the
 # cores. A failing shard prints GoogleTest's list of the failed cases.
+# Every shard draws with one llvmpipe thread (LP_NUM_THREADS): by default the driver starts one per
+# core, whose hand-offs cost more CPU time than they save when ctest already runs several shards at
+# once (the game's level 1 flight at 960x640: 7.1 to 7.7 CPU-seconds with 15 threads, 6.4 to 6.6 with
+# one), and the pictures do not depend on it; the suite then draws alike on any machine.
 set(QUELT_TEST_SHARDS 2 CACHE STRING "ctest shards per GoogleTest program")
 function(quelt_add_gtest target)
   cmake_parse_arguments(ARG "" "WORKING_DIRECTORY;SHARDS" "ENVIRONMENT" ${ARGN})
@@ -162,7 +166,7 @@ function(quelt_add_gtest target)
     add_test(NAME ${test} COMMAND ${target} WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY})
     set_tests_properties(${test} PROPERTIES
       TIMEOUT 1200
-      ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index};${ARG_ENVIRONMENT}")
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index};LP_NUM_THREADS=1;${ARG_ENVIRONMENT}")
   endforeach()
 endfunction()
 
@@ -211,7 +215,7 @@ set(QUELT_PRECOMPILED_STD_HEADERS
 # The sanitizer build compiles without optimization, which suits stepping through the engine; a few
 # sources run over whole pictures or whole tables on every start, and unoptimized they took most of
 # each test player's start. They stay instrumented, only optimized (so without the shared precompiled
-# header, which is made unoptimized, and outside the unity batches).
+# header, which is made unoptimized, and outside the batches).
 function(quelt_optimize_under_sanitizers)
   if(QUELT_SANITIZE)
     set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -O2 SKIP_PRECOMPILE_HEADERS ON

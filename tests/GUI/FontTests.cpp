@@ -109,6 +109,17 @@ TEST(Font, GridCountsOfZeroFromAFileAreKeptAtOne)
     EXPECT_TRUE(log.Contains("Unable to find texture for font"));
 }
 
+TEST(Font, GridCountsWhoseProductPassesThirtyTwoBitsStillHoldTheirCharacters)
+{
+    Font& source = NewFont();
+    source.m_FontCountX = 65536;
+    source.m_FontCountY = 65536;
+    FileRoundTrip files;
+    Font* font = files.Load(source);
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(font->HasCharacter('A'));
+}
+
 // Codes and offsets are whole ints from the file: a glyph number is their difference in unsigned
 // arithmetic (wrapping), never an int that overflows.
 TEST(Font, GlyphNumbersOfExtremeOffsetsWrapInsteadOfOverflowing)

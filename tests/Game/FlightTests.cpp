@@ -206,7 +206,7 @@ LevelRun FlyLevel(int level, const std::string& input, int frames, const fs::pat
     if (keptHome.empty())
         fs::remove_all(dataHome);
     fs::create_directories(dataHome);
-    std::vector<std::string> options = {"--size", size, "--input",
+    std::vector<std::string> options = {"--size", size, "--draw-last-frame-only", "--input",
                                         std::string(QUELT_GAME_INPUTS) + "/" + input};
     if (!screenshot.empty())
         options.insert(options.end(), {"--screenshot", screenshot.string()});
@@ -320,11 +320,11 @@ TEST(GameFlight, LevelOneAtItsStartAndOnThePadLooksLikeItsReferencePictures)
     for (const auto& [name, frames] : {std::pair<std::string, int>{"level1-start", 4}, {"level1-pad", 236}})
     {
         const fs::path screenshot = dataHome / (name + ".png");
-        const ProcessResult run =
-            RunPlovex(QUELT_GAME_COPY_BUNDLE, frames,
-                      {"--size", "960x640", "--input", std::string(QUELT_GAME_INPUTS) + "/level1-land.txt",
-                       "--screenshot", screenshot.string()},
-                      {"XDG_DATA_HOME=" + dataHome.string(), "QUELT_TEST_LEVEL=1"});
+        const ProcessResult run = RunPlovex(QUELT_GAME_COPY_BUNDLE, frames,
+                                            {"--size", "960x640", "--draw-last-frame-only", "--input",
+                                             std::string(QUELT_GAME_INPUTS) + "/level1-land.txt",
+                                             "--screenshot", screenshot.string()},
+                                            {"XDG_DATA_HOME=" + dataHome.string(), "QUELT_TEST_LEVEL=1"});
         EXPECT_EQ(run.status, 0) << run.output;
         ExpectMatchesReference(screenshot, name);
     }
@@ -347,8 +347,8 @@ TEST(GameFlight, ARaceAndARescueInFlightLookLikeTheirReferencePictures)
         const fs::path screenshot = dataHome / (name + ".png");
         const ProcessResult run =
             RunPlovex(QUELT_GAME_COPY_BUNDLE, frames,
-                      {"--size", "960x640", "--input", std::string(QUELT_GAME_INPUTS) + "/" + input,
-                       "--screenshot", screenshot.string()},
+                      {"--size", "960x640", "--draw-last-frame-only", "--input",
+                       std::string(QUELT_GAME_INPUTS) + "/" + input, "--screenshot", screenshot.string()},
                       {"XDG_DATA_HOME=" + dataHome.string(), "QUELT_TEST_LEVEL=" + std::to_string(level)});
         EXPECT_EQ(run.status, 0) << run.output;
         ExpectMatchesReference(screenshot, name);
@@ -638,8 +638,9 @@ TEST(GameLevels, EveryLevelFitsTheViewRestsAboveTheLowAltitudeHeightAndStartsInS
     const fs::path dataHome = fs::path(QUELT_TEST_SCRATCH) / ("layout-" + std::to_string(getpid()));
     fs::remove_all(dataHome);
     fs::create_directories(dataHome);
-    const ProcessResult run = RunPlovex(QUELT_GAME_COPY_BUNDLE, 400, {"--size", "960x640"},
-                                        {"XDG_DATA_HOME=" + dataHome.string(), "QUELT_TEST_LEVEL=layout"});
+    const ProcessResult run =
+        RunPlovex(QUELT_GAME_COPY_BUNDLE, 400, {"--size", "960x640", "--draw-last-frame-only"},
+                  {"XDG_DATA_HOME=" + dataHome.string(), "QUELT_TEST_LEVEL=layout"});
     fs::remove_all(dataHome);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;

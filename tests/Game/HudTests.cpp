@@ -34,7 +34,8 @@ TEST(GameHud, TouchDownsAreJudgedScoredStoredAndEndTheLevel)
     fs::remove_all(dataHome);
     fs::create_directories(dataHome);
     const ProcessResult run =
-        RunPlovex(QUELT_LANDING_BUNDLE, 600, {"--size", "960x640"}, {"XDG_DATA_HOME=" + dataHome.string()});
+        RunPlovex(QUELT_LANDING_BUNDLE, 600, {"--size", "960x640", "--draw-last-frame-only"},
+                  {"XDG_DATA_HOME=" + dataHome.string()});
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
     const auto has = [&](const std::string& line) { return run.output.find(line) != std::string::npos; };

@@ -62,8 +62,9 @@ TEST(GameLevel, EveryBuiltLevelSceneHoldsWhatItsGoalNeeds)
     const fs::path dataHome = fs::path(QUELT_TEST_SCRATCH) / ("scenes-" + std::to_string(getpid()));
     fs::remove_all(dataHome);
     fs::create_directories(dataHome);
-    const ProcessResult run = RunPlovex(QUELT_GAME_COPY_BUNDLE, 400, {"--size", "960x640"},
-                                        {"XDG_DATA_HOME=" + dataHome.string(), "QUELT_TEST_LEVEL=scenes"});
+    const ProcessResult run =
+        RunPlovex(QUELT_GAME_COPY_BUNDLE, 400, {"--size", "960x640", "--draw-last-frame-only"},
+                  {"XDG_DATA_HOME=" + dataHome.string(), "QUELT_TEST_LEVEL=scenes"});
     fs::remove_all(dataHome);
     ASSERT_EQ(run.status, 0) << run.output;
     // Level: its goal, the goal objects the level counts, its stars.

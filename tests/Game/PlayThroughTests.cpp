@@ -256,7 +256,8 @@ Played Play(const std::string& name, const DataHome& home, const std::string& sc
     }
     if (!replay.prefs.empty())
         home.Seed(replay.prefs);
-    std::vector<std::string> options = {"--size", "960x640", "--input", replay.path.string()};
+    std::vector<std::string> options = {"--size", "960x640", "--draw-last-frame-only", "--input",
+                                        replay.path.string()};
     if (!screenshot.empty())
         options.insert(options.end(), {"--screenshot", screenshot});
     const ProcessResult run = RunPlovex(QUELT_GAME_PLAY_BUNDLE, frames > 0 ? frames : replay.frames, options,

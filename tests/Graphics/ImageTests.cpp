@@ -72,6 +72,10 @@ TEST(TextureFormatTest, LevelSizesFollowTheFormatRules)
         {1835363909, 1, kTexFormatRGB565, 2147483647},
         {65536, 65536, kTexFormatARGB32, 2147483647},
         {2147483647, 2147483647, kTexFormatDXT5, 2147483647},
+        {2147483647, 2147483647, kTexFormatPVRTC_RGB4, 2147483647},
+        {2147483647, 2147483647, kTexFormatPVRTC_RGBA2, 2147483647},
+        {1024, 1024, kTexFormatPVRTC_RGBA4, 524288},
+        {1024, 1023, kTexFormatPVRTC_RGB2, 261888},
     };
     for (const Case& c : cases)
     {

@@ -16,6 +16,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -171,6 +174,45 @@ TEST(Plovex, StartUpFillsEveryHookThePlayerOwns)
     EXPECT_TRUE(Contains(run.output, "plovex: texture upload queue 0\n")) << run.output;
     EXPECT_TRUE(Contains(run.output, "plovex: built-in material Default-Diffuse.mat found\n")) << run.output;
     EXPECT_FALSE(Contains(run.output, "could not be loaded from the resource file")) << run.output;
+}
+
+// --draw-last-frame-only (for checks that judge only the log and the last frame): the game's first
+// frames make the same draw calls as without it, and the last frame is the same picture; the frames
+// before it go to a screen of one pixel. Without a frame count there is no last frame to know of.
+TEST(Plovex, DrawingOnlyTheLastFrameMakesTheSameDrawCallsAndTheSameLastFrame)
+{
+    const fs::path scratch = fs::path(QUELT_TEST_SCRATCH) / ("last-frame-" + std::to_string(getpid()));
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    std::string draws[2], pictures[2];
+    for (int run = 0; run < 2; ++run)
+    {
+        const fs::path screenshot = scratch / (run == 0 ? "every-frame.png" : "last-frame.png");
+        std::vector<std::string> arguments = {"--headless",     "--frames",     "12",
+                                              "--fixed-dt",     "--size",       "240x160",
+                                              "--report-draws", "--screenshot", screenshot.string(),
+                                              "--bundle",       GameBundle()};
+        if (run == 1)
+            arguments.push_back("--draw-last-frame-only");
+        const ProcessResult played =
+            RunPlovex(arguments, {"XDG_DATA_HOME=" + (scratch / ("home-" + std::to_string(run))).string()});
+        ASSERT_EQ(played.status, 0) << played.output;
+        for (const std::string& line : MarkedLines(played.output, "plovex: frame "))
+            draws[run] += line + "\n";
+        std::ifstream in(screenshot, std::ios::binary);
+        pictures[run].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    EXPECT_TRUE(Contains(draws[0], "\n12 draws ")) << draws[0];
+    EXPECT_EQ(draws[1], draws[0]);
+    ASSERT_FALSE(pictures[0].empty());
+    EXPECT_TRUE(pictures[1] == pictures[0]) << "the last frames differ";
+
+    const ProcessResult refused =
+        RunPlovex({"--headless", "--draw-last-frame-only", "--bundle", GameBundle()});
+    EXPECT_EQ(refused.status, 2) << refused.output;
+    EXPECT_TRUE(Contains(refused.output, "usage: plovex")) << refused.output;
+    if (!HasFailure())
+        fs::remove_all(scratch);
 }
 
 // ---- a real window -------------------------------------------------------------------------------------

@@ -260,7 +260,8 @@ float Font::GetPixelScale() const
 bool Font::HasCharacterInTexture(unsigned character, int size, unsigned style) const
 {
     if (m_GridFont)
-        return GetGlyphNo(character) < static_cast<unsigned>(CountX()) * static_cast<unsigned>(CountY());
+        // The grid's cell count in 64 bits: two stored counts of 65,536 would wrap an unsigned product.
+        return GetGlyphNo(character) < static_cast<uint64_t>(CountX()) * static_cast<uint64_t>(CountY());
     const CharacterInfo* info = FindGlyph(character, size, style);
     if (info == nullptr)
         return false;

@@ -14,6 +14,21 @@ int Saturated(int64_t value)
 {
     return (int)std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
 }
+
+// a * b for factors of at least 0, saturated instead of overflowing: two sides of 2^31 - 1 and a factor of
+// four pass 2^64.
+int64_t SaturatedProduct(int64_t a, int64_t b)
+{
+    int64_t product = 0;
+    return __builtin_mul_overflow(a, b, &product) ? std::numeric_limits<int64_t>::max() : product;
+}
+
+// The whole bytes of `width` x `height` pixels of `bitsPerPixel` bits.
+int PackedBytes(int64_t width, int64_t height, int bitsPerPixel)
+{
+    const int64_t bits = SaturatedProduct(SaturatedProduct(width, bitsPerPixel), height);
+    return Saturated(bits / 8 + (bits % 8 != 0 ? 1 : 0));
+}
 } // namespace
 
 int GetBytesFromTextureFormat(TextureFormat format)
@@ -55,10 +70,10 @@ int CalculateImageSize(int width, int height, TextureFormat format)
         return Saturated(blocksX * blocksY * 16);
     case kTexFormatPVRTC_RGB4:
     case kTexFormatPVRTC_RGBA4:
-        return Saturated((std::max<int64_t>(w, 8) * 4 * std::max<int64_t>(h, 8) + 7) / 8);
+        return PackedBytes(std::max<int64_t>(w, 8), std::max<int64_t>(h, 8), 4);
     case kTexFormatPVRTC_RGB2:
     case kTexFormatPVRTC_RGBA2:
-        return Saturated((std::max<int64_t>(w, 16) * 2 * std::max<int64_t>(h, 8) + 7) / 8);
+        return PackedBytes(std::max<int64_t>(w, 16), std::max<int64_t>(h, 8), 2);
     case kTexFormatETC_RGB4:
         // Whole 8-byte blocks, as the decoder reads them: four bits a pixel would come short of that
         // for sides that are not multiples of 4 (a 6x6 level holds four blocks, 32 bytes, not 18).

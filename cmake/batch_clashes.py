@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""Lists the sources that cannot share a unity batch with the other files of their target.
+"""Lists the sources that cannot share a batch with the other files of their target.
 
-Usage: python3 cmake/unity_clashes.py <build folder>   (a configured and built build folder)
+Usage: python3 cmake/batch_clashes.py <build folder>   (a configured and built build folder)
 
 Each target's files are checked as one translation unit (all of them, not only today's batches); the
 first file after which they stop compiling is left out, and so on. The files printed are the ones to
-add to QUELT_UNITY_SEPARATE (cmake/Unity.cmake), beside the ones already there.
+add to QUELT_UNBATCHED_SOURCES (cmake/Batches.cmake), beside the ones already there.
 """
 import concurrent.futures
 import json

@@ -1,32 +1,33 @@
-# Unity builds: each target compiles its sources in batches, each batch one translation unit that
-# includes them. A test file parses its headers (GoogleTest's, the engine's) once per batch instead of
-# once per file, and the engine's inline code is compiled once per batch: each build folder's build
-# took about two fifths less CPU time (the README's cost line has the measures).
+# Batched builds: each target compiles its sources in batches, each batch one translation unit that
+# includes them (made by CMake's UNITY_BUILD property). A test file parses its headers (GoogleTest's,
+# the engine's) once per batch instead of once per file, and the engine's inline code is compiled once
+# per batch: each build folder's build took about two fifths less CPU time (the README's cost line
+# has the measures).
 #
 # Files of one batch share one anonymous namespace and see one another's file-level names, so two
 # files of a target that define the same file-local helper cannot share a batch. Such files are
-# compiled on their own (QUELT_UNITY_SEPARATE below) rather than renamed. The list is worked out for
+# compiled on their own (QUELT_UNBATCHED_SOURCES below) rather than renamed. The list is worked out for
 # the whole target at once, not for the batches of today, so that a file added to a folder (which
 # moves the batch boundaries) does not bring two of them together. A build error such as
 # "redefinition of '{anonymous}::Foo'" or "reference to 'Foo' is ambiguous" in a Unity/unity_N_cxx.cxx
-# names a file to add here (or a helper to give a name of its own); `python3 cmake/unity_clashes.py
+# names a file to add here (or a helper to give a name of its own); `python3 cmake/batch_clashes.py
 # build/default` lists every such file of a configured build folder.
-option(QUELT_UNITY_BUILD "Compile each target's sources in batches (unity build)" ON)
-set(QUELT_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch")
-set(CMAKE_UNITY_BUILD ${QUELT_UNITY_BUILD})
-set(CMAKE_UNITY_BUILD_BATCH_SIZE ${QUELT_UNITY_BATCH_SIZE})
+option(QUELT_BATCHED_BUILD "Compile each target's sources in batches" ON)
+set(QUELT_BATCH_SIZE 16 CACHE STRING "Sources per batch")
+set(CMAKE_UNITY_BUILD ${QUELT_BATCHED_BUILD})
+set(CMAKE_UNITY_BUILD_BATCH_SIZE ${QUELT_BATCH_SIZE})
 # GCC warns of a class that uses a file-local type in any file but the main one; in a batch every
 # source is included, so the test fixtures of anonymous namespaces would all be reported.
 # Clang reports an unused private field only where one translation unit defines every member of its
 # class, which a batch does far more often than a file (BaseObject's padding bits).
-if(QUELT_UNITY_BUILD)
+if(QUELT_BATCHED_BUILD)
   add_compile_options($<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>
                       $<$<COMPILE_LANG_AND_ID:CXX,Clang>:-Wno-unused-private-field>)
 endif()
 
 # Relative to the source root, or to the build folder for generated sources; each with the reason it
 # cannot share a batch (tools/check_layers.py refuses a name without one).
-set(QUELT_UNITY_SEPARATE
+set(QUELT_UNBATCHED_SOURCES
   Runtime/Animation/CurveUtility.cpp  # its RoundHalfUp() is also AnimationCurve.cpp's
   Runtime/Audio/AudioSource.cpp  # its kSource and ToKit() are also AudioManager.cpp's
   Runtime/Camera/RenderBufferManager.cpp  # its own kSourceFile (the log's source name)
@@ -78,9 +79,9 @@ set(QUELT_UNITY_SEPARATE
 )
 
 # At the end of the top-level CMakeLists.txt, once every target exists.
-function(quelt_apply_unity_exceptions)
+function(quelt_apply_batch_exceptions)
   set(separate)
-  foreach(file IN LISTS QUELT_UNITY_SEPARATE)
+  foreach(file IN LISTS QUELT_UNBATCHED_SOURCES)
     list(APPEND separate ${CMAKE_SOURCE_DIR}/${file} ${CMAKE_BINARY_DIR}/${file})
   endforeach()
   _quelt_all_targets(${CMAKE_SOURCE_DIR} targets)
