@@ -523,14 +523,14 @@ endfunction()
 set(QUELT_RUNTIME_ASAN_OPTIONS "detect_stack_use_after_return=0:detect_leaks=0")
 
 # Registers a test program that hosts the runtime (run in the test's source folder), with those
-# options under the sanitizers.
-#   quelt_discover_runtime_tests(<target>)
+# options under the sanitizers; SHARDS and COST as for quelt_add_gtest.
+#   quelt_discover_runtime_tests(<target> [SHARDS <n>] [COST <seconds>])
 function(quelt_discover_runtime_tests target)
   set(env)
   if(QUELT_SANITIZE)
     set(env ENVIRONMENT "ASAN_OPTIONS=${QUELT_RUNTIME_ASAN_OPTIONS}")
   endif()
-  quelt_add_gtest(${target} ${env})
+  quelt_add_gtest(${target} ${ARGN} ${env})
 endfunction()
 
 # A test program of the calling folder's .cpp files that runs the folder's C# fixtures (Fixtures/,

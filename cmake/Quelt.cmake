@@ -140,19 +140,24 @@ function(_quelt_give_rest name)
   _quelt_give(${name} ${rest})
 endfunction()
 
-# quelt_add_gtest(<target> [WORKING_DIRECTORY <dir>] [SHARDS <n>] [ENVIRONMENT <var=value>...])
-# Registers a GoogleTest program with ctest as a few shards: each shard is one process that runs its
-# share of the cases through GoogleTest's own sharding. One process per case spent most of the
-# suite's time starting processes (the sanitizers, the GL driver and the scripting runtime each start
-# once per process); a handful of shards per program still lets ctest spread the programs over the
-# cores. A failing shard prints GoogleTest's list of the failed cases.
+# quelt_add_gtest(<target> [WORKING_DIRECTORY <dir>] [SHARDS <n>] [COST <seconds>]
+#                 [ENVIRONMENT <var=value>...])
+# Registers a GoogleTest program with ctest as one process, or as SHARDS processes that each run their
+# share of the cases through GoogleTest's own sharding. One process per case spent most of the suite's
+# time starting processes (the sanitizers, the GL driver and the scripting runtime each start once per
+# process), and every further shard starts them again and repeats the player runs that a program's
+# checks share: a second shard for every program cost the default suite 143.7 CPU-seconds against
+# 118.4 with one, the ASan suite 435.1 against 378.6. The programs are enough to spread over the cores;
+# only a program that would be the suite's longest alone takes more shards. COST (about its seconds)
+# starts it first where ctest has no times of an earlier run yet, as in a fresh clone, instead of last
+# and alone. A failing shard prints GoogleTest's list of the failed cases.
 # Every shard draws with one llvmpipe thread (LP_NUM_THREADS): by default the driver starts one per
 # core, whose hand-offs cost more CPU time than they save when ctest already runs several shards at
 # once (the game's level 1 flight at 960x640: 7.1 to 7.7 CPU-seconds with 15 threads, 6.4 to 6.6 with
 # one), and the pictures do not depend on it; the suite then draws alike on any machine.
-set(QUELT_TEST_SHARDS 2 CACHE STRING "ctest shards per GoogleTest program")
+set(QUELT_TEST_SHARDS 1 CACHE STRING "ctest shards of a GoogleTest program that names none")
 function(quelt_add_gtest target)
-  cmake_parse_arguments(ARG "" "WORKING_DIRECTORY;SHARDS" "ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "WORKING_DIRECTORY;SHARDS;COST" "ENVIRONMENT" ${ARGN})
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS ${QUELT_TEST_SHARDS})
   endif()
@@ -167,6 +172,9 @@ function(quelt_add_gtest target)
     set_tests_properties(${test} PROPERTIES
       TIMEOUT 1200
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index};LP_NUM_THREADS=1;${ARG_ENVIRONMENT}")
+    if(ARG_COST)
+      set_tests_properties(${test} PROPERTIES COST ${ARG_COST})
+    endif()
   endforeach()
 endfunction()
 
