@@ -27,7 +27,7 @@ build-asan: setup
 	@$(CHECK_WARNINGS) build/asan
 
 # The player: in a window when there is a display, otherwise 150 headless frames and a screenshot.
-play: build-default
+play: build
 	@if [ -n "$$DISPLAY" ]; then ./build/app/plovex --size 960x640; \
 	else ./build/app/plovex --size 960x640 --headless --frames 150 --fixed-dt --screenshot build/app/screenshot.png && \
 	echo "Screenshot written to $(CURDIR)/build/app/screenshot.png"; fi

@@ -10,6 +10,7 @@
 //     shell then finishes the frame, stops its frame timer, calls cleanup and returns status 0.
 #pragma once
 #include "PlatformDependent/iPhonePlayer/PlatformDevice.h"
+#include "Runtime/Utilities/HookTable.h"
 
 struct ShellPlayerEntryPoints
 {
@@ -46,3 +47,23 @@ struct ShellPlayerEntryPoints
 // Copies the table.
 void SetShellPlayerEntryPoints(const ShellPlayerEntryPoints& entryPoints);
 const ShellPlayerEntryPoints& GetShellPlayerEntryPoints();
+// The table's entries: whether the player fills each, and what an absent one answers (HookTable.h).
+#define QUELT_SHELL_PLAYER_ENTRIES(ENTRY, T)                                                                 \
+    ENTRY(T, initApplication, Player, "no start-up: the shell runs its frames without a player")             \
+    ENTRY(T, inputProcess, Player, "nothing")                                                                \
+    ENTRY(T, playerLoop, Player, "keeps running")                                                            \
+    ENTRY(T, pause, Player, "nothing (the player is never paused)")                                          \
+    ENTRY(T, cleanup, Player, "nothing")                                                                     \
+    ENTRY(T, sendTouchesBegin, Player, "the touches are dropped")                                            \
+    ENTRY(T, sendTouchesMoved, Player, "the touches are dropped")                                            \
+    ENTRY(T, sendTouchesEnded, Player, "the touches are dropped")                                            \
+    ENTRY(T, sendTouchesCancelled, Player, "the touches are dropped")                                        \
+    ENTRY(T, didAccelerate, Player, "the sample is dropped")                                                 \
+    ENTRY(T, setKeyState, Player, "the key is dropped")                                                      \
+    ENTRY(T, getTargetResolution, Player, "0 (full resolution)")                                             \
+    ENTRY(T, isRenderingAPISupported, Player, "only 1 (OpenGL ES 1.x)")                                      \
+    ENTRY(T, hasRenderingAPIExtension, Player, "the shell reads the GL extension string itself")             \
+    ENTRY(T, getDesiredMSAASampleCount, Player, "the default passed (0: no multisampling)")                  \
+    ENTRY(T, setInputScaleFactor, Player, "nothing (input stays in surface pixels)")                         \
+    ENTRY(T, initOnScreenKeyboard, Player, "the on-screen keyboard is not set up")
+QUELT_HOOK_TABLE_COVERS(ShellPlayerEntryPoints, QUELT_SHELL_PLAYER_ENTRIES);

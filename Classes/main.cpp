@@ -70,6 +70,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerHookTables.h"
 #include "Runtime/Misc/TimeManager.h"
 
 #include <GLES/gl.h>

@@ -28,19 +28,12 @@ endif()
 # Relative to the source root, or to the build folder for generated sources; each with the reason it
 # cannot share a batch (tools/check_layers.py refuses a name without one).
 set(QUELT_UNBATCHED_SOURCES
-  Platform/Physics/KitQueries.cpp  # its InMask() is also KitController.cpp's
-  Runtime/Animation/AnimationClip.cpp  # its StartsWith() is also AnimationBinder.cpp's
-  Runtime/Animation/AnimationState.cpp  # its CurrentTime() is also Animation.cpp's
   Runtime/Animation/CurveUtility.cpp  # its RoundHalfUp() is also AnimationCurve.cpp's
   Runtime/Audio/AudioSource.cpp  # its kSource and ToKit() are also AudioManager.cpp's
   Runtime/Camera/RenderBufferManager.cpp  # its own kSourceFile (the log's source name)
   Runtime/Camera/RenderTexture.cpp  # its own kSourceFile (the log's source name)
   Runtime/Camera/ScreenCapture.cpp  # its own kSourceFile (the log's source name)
   Runtime/Camera/TextureReadback.cpp  # its own kSourceFile (the log's source name)
-  Runtime/Dynamics/Collider.cpp  # its own IsFiniteVector() (as CharacterController.cpp has)
-  Runtime/Dynamics/PhysicsManager.cpp  # its own IsFiniteVector() and ResolveCollider() (as CharacterController.cpp has)
-  Runtime/Dynamics/PrimitiveColliders.cpp  # its own IsFiniteVector() (as CharacterController.cpp has)
-  Runtime/Dynamics/Rigidbody.cpp  # its own IsFiniteVector() (as CharacterController.cpp has)
   Runtime/Export/Generated/MeshBindings.cpp  # its EngineValueClass() and FieldOffset() are also other bindings'
   Runtime/Export/Generated/ObjectServicesBindings.cpp  # its GetGameObjectThrow() is also GameObjectBindings.cpp's
   Runtime/Export/Generated/PhysicsBindings.cpp  # its Manager() is the physics manager, NetworkBindings.cpp's the network's
@@ -67,30 +60,20 @@ set(QUELT_UNBATCHED_SOURCES
   Runtime/Shaders/PropertySheet.cpp  # its own kSourceFile (the log's source name)
   Runtime/Shaders/TexEnv.cpp  # its own kSourceFile (the log's source name)
   Tools/DataBuilder/PrimitiveMeshes.cpp  # its Plane() meets the engine's Plane type that other builder files see
-  tests/AnimationCurves/CurveUtilityTests.cpp  # its kInf and Key() are also AnimationCurveTests.cpp's
+  tests/AnimationCurves/CurveUtilityTests.cpp  # its Key() is also AnimationCurveTests.cpp's
   tests/Camera/CameraSettingsTests.cpp  # its kFull and kRed are also CameraRenderingTests.cpp's
   tests/Camera/RenderManagerTests.cpp  # its kFull, kRed and kGreen are also CameraRenderingTests.cpp's
   tests/Camera/RenderTextureTests.cpp  # its kRed and kGreen are also CameraRenderingTests.cpp's
-  tests/GUI/GUIControlsPlayerTests.cpp  # its CountStarting() is also GUIPlayerTests.cpp's
   tests/Game/BombTests.cpp  # its Call() is also SettingsTests.cpp's
   tests/Game/ResultScreenTests.cpp  # its Call() is also SettingsTests.cpp's
-  tests/Game/ScrollListTests.cpp  # its Count() is also ScreenTests.cpp's
   tests/Loading/PreloadManagerTests.cpp  # its CallbackCounts and Count...() are also LevelLoadingTests.cpp's
   tests/Loading/ThreadedLoadingTests.cpp  # its kShared is also LevelLoadingTests.cpp's
-  tests/MathScripts/MathfTests.cpp  # its kNaN is also GeometryTests.cpp's
-  tests/MathScripts/VectorTests.cpp  # its kNaN is also GeometryTests.cpp's
   tests/Mono/ConstructorRowTests.cpp  # includes the Mono headers, whose names MonoIncludes.h restates
   tests/Mono/bindings/Libraries/RegisterInternalCalls.cpp  # includes the Mono headers, whose names MonoIncludes.h restates
   tests/MonoFields/ScriptFieldValueTests.cpp  # its NewInstance() is also ScriptFieldSelectionTests.cpp's
   tests/Network/ViewIDTests.cpp  # its Scene() meets the engine's Scene type
   tests/Particles/ParticleTestSupport.cpp  # sees the engine's Collider, which ColliderTests.cpp's own Collider meets
-  tests/Player/PlovexProcessTests.cpp  # its Contains() is also GameBundleTests.cpp's
   tests/Player/SkinnedMeshBundleTests.cpp  # its kProject is also RenderTextureBundleTests.cpp's
-  tests/ScriptedPlayer/DestroyInCallbacksTests.cpp  # its kFrames and PlayedOnce() are also ScriptedPlayerTests.cpp's
-  tests/ScriptedPlayer/LibraryBundleTests.cpp  # its kFrames and PlayedOnce() are also ScriptedPlayerTests.cpp's
-  tests/ScriptedPlayer/ScriptedAnimationTests.cpp  # its kFrames and PlayedOnce() are also ScriptedPlayerTests.cpp's
-  tests/ScriptedPlayer/ScriptedLevelTests.cpp  # its kFrames and PlayedOnce() are also ScriptedPlayerTests.cpp's
-  tests/ScriptedPlayer/ScriptedServicesTests.cpp  # its kFrames and PlayedOnce() are also ScriptedPlayerTests.cpp's
   tests/Shell/ShellSurfaceTests.cpp  # clang: its fixture ShellTest meets the namespace ShellTest of the others
   tests/Utilities/MemoryPoolTests.cpp  # its IsAligned() is also AllocatorTests.cpp's
 )

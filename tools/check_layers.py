@@ -14,9 +14,9 @@ The rules:
   named values       No transfer meta flag is written as a number (0, no flags, may be): the names are
                      in Runtime/Serialize/TransferFunctions/TransferBase.h. No class ID is restated as a
                      constant: ClassID(X) and the other constants of Runtime/BaseClasses/ClassIDs.h.
-  library table      The README's library table has one row per library, with the folders of its
-                     sources (and exactly the files of a folder where the row lists only file names in
-                     parentheses) and its links in link order (tools/check_library_table.py).
+  library map        The library map that tools/make_maps.py writes from the CMakeLists.txt files
+                     (docs/DeveloperGuide.md) gives each library the folders CMake compiles for it, and
+                     exactly the files CMake compiles of a folder where it names files.
   batches            Every file that cmake/ compiles outside the batches has a one-line reason beside
                      its name.
 
@@ -36,7 +36,7 @@ import re
 import subprocess
 import sys
 
-import check_library_table
+import make_maps
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 QUERY_CLIENT = "client-quelt-layers"
@@ -146,7 +146,7 @@ def declared_dependencies(calls):
             continue
         section, names = None, []
         for word in words[1:]:
-            if word in check_library_table.KEYWORDS:
+            if word in make_maps.KEYWORDS:
                 section = word
             elif section in ("DEPS", "PRIVATE_DEPS") and (word.startswith("Quelt") or word == "Vorlex"):
                 names.append(word)
@@ -417,10 +417,9 @@ def check_named_values(files, problems):
                                 f"use ClassID(X) or the constants of {CLASS_IDS}")
 
 
-def check_library_table_rows(libraries, problems):
-    problems.extend(check_library_table.link_problems())
+def check_library_map(libraries, problems):
     sources = {name: library.sources for name, library in libraries.items()}
-    problems.extend(check_library_table.folder_problems(sources))
+    problems.extend(make_maps.folder_problems(sources))
 
 
 def check_batch_exceptions(problems):
@@ -509,7 +508,7 @@ def main():
     check_scripting_runtime(libraries, files_of, problems)
     check_dependencies(libraries, deps, ownership, files_of, build, problems)
     check_named_values(files, problems)
-    check_library_table_rows(libraries, problems)
+    check_library_map(libraries, problems)
     check_batch_exceptions(problems)
     for problem in problems:
         print(problem)

@@ -29,11 +29,6 @@ enum Pass
     kPassDown,
 };
 
-bool InMask(const ShapeObject& shape, uint32_t groupMask)
-{
-    return (groupMask >> shape.GetGroup()) & 1u;
-}
-
 // The closest solid shape in the way that the motion runs into (not away from).
 struct ControllerSweep : btCollisionWorld::ClosestConvexResultCallback
 {
@@ -51,7 +46,7 @@ struct ControllerSweep : btCollisionWorld::ClosestConvexResultCallback
         if (!actor || actor == &own || actor->ReadFlag(kActorDisableCollision))
             return false;
         if (const ShapeObject* shape = actor->DirectShape())
-            return InMask(*shape, mask);
+            return shape->InGroupMask(mask);
         return actor->IsCompound();
     }
 
@@ -59,7 +54,7 @@ struct ControllerSweep : btCollisionWorld::ClosestConvexResultCallback
     {
         int triangle = -1;
         ShapeObject* hitShape = ShapeAtHit(result.m_hitCollisionObject, result.m_localShapeInfo, triangle);
-        if (!hitShape || hitShape->IsTrigger() || !InMask(*hitShape, mask))
+        if (!hitShape || hitShape->IsTrigger() || !hitShape->InGroupMask(mask))
             return m_closestHitFraction;
         const btVector3 normal =
             normalInWorldSpace

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "Platform/Physics/PhysicsKit.h"
+#include "Runtime/Math/FloatConversion.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -79,7 +80,7 @@ inline Pose FromBullet(const btTransform& t)
 }
 
 bool IsFinite(float value);
-bool IsFinite(const Vector3f& v);
+using ::IsFinite; // a vector's and a quaternion's (Runtime/Math)
 // Finite with a length that can be normalized.
 bool IsUsableRotation(const Quaternionf& q);
 bool IsUsablePose(const Pose& pose);
@@ -137,6 +138,14 @@ public:
 
 private:
     bool Apply(const WheelDescription& description, const char* operation);
+    // Apply of the description with one member changed.
+    template <class Value>
+    bool ApplyOne(Value WheelDescription::*member, const Value& value, const char* operation)
+    {
+        WheelDescription d = m_Description;
+        d.*member = value;
+        return Apply(d, operation);
+    }
 
     ShapeObject& m_Shape;
     WheelDescription m_Description;
@@ -173,6 +182,8 @@ public:
     void SetUserData(void* userData) override { m_UserData = userData; }
     uint16_t GetGroup() const override { return m_Group; }
     bool SetGroup(uint16_t group) override;
+    // Whether a query's or a controller's group mask takes this shape's group.
+    bool InGroupMask(uint32_t groupMask) const { return (groupMask >> m_Group) & 1u; }
     uint32_t GetFlags() const override { return m_Flags; }
     void SetFlag(uint32_t flags, bool value) override;
     uint16_t GetMaterial() const override { return m_Material; }
@@ -531,7 +542,15 @@ public:
 
 private:
     void Bind();
+    // Gives the constraint and the kit's own limit row the current frames and limits.
     void MapFrames();
+    // The kinds' parts: KitJointD6.cpp, KitJointDistance.cpp and KitJointRevolute.cpp.
+    void MapSixDofFrames(const btTransform& frameA, const btTransform& frameB);
+    void MapConeFrames(const btTransform& frameA, const btTransform& frameB);
+    void MapDistanceFrames(const btTransform& frameA, const btTransform& frameB);
+    void D6BeforeStep(float dt);
+    // The hinge's limit (never overshot), motor and spring for the coming step.
+    void RevoluteBeforeStep(float dt);
     void DistancePull(float dt);
     // A D6 joint's drives as impulses on its bodies for the coming step.
     void Drive(float dt);
@@ -831,6 +850,11 @@ private:
 
 // Kit objects behind Bullet objects and shapes; null for anything else.
 ActorObject* ActorOf(const btCollisionObject* object);
+// The kit object of one of the kit's actors (null for null).
+inline ActorObject* ActorOf(Actor* actor)
+{
+    return static_cast<ActorObject*>(actor);
+}
 ShapeObject* TriggerShapeOf(const btCollisionObject* object);
 ShapeObject* ShapeOf(const btCollisionShape* shape);
 // The actor an object belongs to (a trigger volume's actor included).

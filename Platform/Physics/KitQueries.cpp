@@ -12,11 +12,6 @@ namespace PhysicsKit
 {
 namespace
 {
-bool InMask(const ShapeObject& shape, uint32_t groupMask)
-{
-    return (groupMask >> shape.GetGroup()) & 1u;
-}
-
 // Normalizes a query direction; false for a zero or non-finite one.
 bool UnitDirection(const Vector3f& direction, btVector3& unit)
 {
@@ -34,7 +29,7 @@ bool UnitDirection(const Vector3f& direction, btVector3& unit)
 // compounds decide per child in the hit callbacks.
 bool ShapePasses(const ShapeObject* shape, uint32_t groupMask, bool rays)
 {
-    return shape && InMask(*shape, groupMask) && !(rays && (shape->GetFlags() & kShapeDisableRaycasting));
+    return shape && shape->InGroupMask(groupMask) && !(rays && (shape->GetFlags() & kShapeDisableRaycasting));
 }
 
 bool ObjectPasses(const btCollisionObject* object, uint32_t groupMask, bool rays, const ActorObject* excluded,

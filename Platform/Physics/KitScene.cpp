@@ -21,14 +21,9 @@ bool IsFinite(float value)
     return std::isfinite(value);
 }
 
-bool IsFinite(const Vector3f& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 bool IsUsableRotation(const Quaternionf& q)
 {
-    if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) || !std::isfinite(q.w))
+    if (!IsFinite(q))
         return false;
     const float length = SqrMagnitude(q);
     return length > 1e-12f && std::isfinite(length);

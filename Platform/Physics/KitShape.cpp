@@ -13,7 +13,6 @@ namespace
 {
 // Bullet's usual margin; boxes thinner than five margins get a fifth of their smallest half size.
 constexpr float kDefaultMargin = 0.04f;
-constexpr float kPi = 3.14159265358979f;
 // A hull keeps its points; Bullet's margin lies outside them, so it is kept small.
 constexpr float kHullMargin = 0.005f;
 
@@ -361,9 +360,9 @@ float ShapeObject::Volume() const
     switch (m_Type)
     {
     case kShapeSphere:
-        return 4.0f / 3.0f * kPi * m_Radius * m_Radius * m_Radius;
+        return 4.0f / 3.0f * kPI * m_Radius * m_Radius * m_Radius;
     case kShapeCapsule:
-        return kPi * m_Radius * m_Radius * m_Height + 4.0f / 3.0f * kPi * m_Radius * m_Radius * m_Radius;
+        return kPI * m_Radius * m_Radius * m_Height + 4.0f / 3.0f * kPI * m_Radius * m_Radius * m_Radius;
     case kShapeConvex:
         return ConvexVolume(*m_ConvexMesh);
     case kShapeMesh:
@@ -393,8 +392,8 @@ btVector3 ShapeObject::LocalInertia(float mass) const
         const float r = m_Radius, h = m_Height;
         const float volume = Volume();
         const float density = volume > 0.0f ? mass / volume : 0.0f;
-        const float cylinder = density * kPi * r * r * h;
-        const float cap = density * 2.0f / 3.0f * kPi * r * r * r;
+        const float cylinder = density * kPI * r * r * h;
+        const float cap = density * 2.0f / 3.0f * kPI * r * r * r;
         const float axial = cylinder * r * r * 0.5f + 2.0f * (0.4f * cap * r * r);
         const float across = cylinder * (h * h / 12.0f + r * r / 4.0f) +
                              2.0f * cap * (0.4f * r * r + h * h / 4.0f + 3.0f * h * r / 8.0f);

@@ -143,9 +143,7 @@ bool WheelObject::Apply(const WheelDescription& description, const char* operati
 
 bool WheelObject::SetSuspensionTravel(float travel)
 {
-    WheelDescription d = m_Description;
-    d.suspensionTravel = travel;
-    return Apply(d, "Wheel::SetSuspensionTravel");
+    return ApplyOne(&WheelDescription::suspensionTravel, travel, "Wheel::SetSuspensionTravel");
 }
 
 bool WheelObject::SetSuspension(float spring, float damper, float targetValue)
@@ -159,44 +157,32 @@ bool WheelObject::SetSuspension(float spring, float damper, float targetValue)
 
 bool WheelObject::SetLongitudinalTireFunction(const TireFunction& function)
 {
-    WheelDescription d = m_Description;
-    d.longitudinal = function;
-    return Apply(d, "Wheel::SetLongitudinalTireFunction");
+    return ApplyOne(&WheelDescription::longitudinal, function, "Wheel::SetLongitudinalTireFunction");
 }
 
 bool WheelObject::SetLateralTireFunction(const TireFunction& function)
 {
-    WheelDescription d = m_Description;
-    d.lateral = function;
-    return Apply(d, "Wheel::SetLateralTireFunction");
+    return ApplyOne(&WheelDescription::lateral, function, "Wheel::SetLateralTireFunction");
 }
 
 bool WheelObject::SetInverseWheelMass(float inverseMass)
 {
-    WheelDescription d = m_Description;
-    d.inverseWheelMass = inverseMass;
-    return Apply(d, "Wheel::SetInverseWheelMass");
+    return ApplyOne(&WheelDescription::inverseWheelMass, inverseMass, "Wheel::SetInverseWheelMass");
 }
 
 bool WheelObject::SetMotorTorque(float torque)
 {
-    WheelDescription d = m_Description;
-    d.motorTorque = torque;
-    return Apply(d, "Wheel::SetMotorTorque");
+    return ApplyOne(&WheelDescription::motorTorque, torque, "Wheel::SetMotorTorque");
 }
 
 bool WheelObject::SetBrakeTorque(float torque)
 {
-    WheelDescription d = m_Description;
-    d.brakeTorque = torque;
-    return Apply(d, "Wheel::SetBrakeTorque");
+    return ApplyOne(&WheelDescription::brakeTorque, torque, "Wheel::SetBrakeTorque");
 }
 
 bool WheelObject::SetSteerAngle(float radians)
 {
-    WheelDescription d = m_Description;
-    d.steerAngle = radians;
-    return Apply(d, "Wheel::SetSteerAngle");
+    return ApplyOne(&WheelDescription::steerAngle, radians, "Wheel::SetSteerAngle");
 }
 
 void WheelObject::Forget(const ShapeObject& shape)

@@ -7,8 +7,9 @@
 // below, by their `// ---` markers, value types - reports - Shape - Actor - Scene - SDK - character
 // controllers - joints - wheels - cooking. Sources: KitScene.cpp (the SDK, scenes, materials, groups),
 // KitActor.cpp, KitShape.cpp, KitStep.cpp (the step and its reports), KitQueries.cpp,
-// KitController.cpp, KitJoint.cpp, KitWheel.cpp, KitCooking.cpp and KitSkeleton.cpp (continuous
-// collision), over the private objects of KitObjects.h.
+// KitController.cpp, KitJoint.cpp (with a file a kind, KitJointRevolute.cpp, KitJointDistance.cpp and
+// KitJointD6.cpp, and KitJointProjection.cpp), KitWheel.cpp, KitCooking.cpp and KitSkeleton.cpp
+// (continuous collision), over the private objects of KitObjects.h.
 //
 // Units: metres, kilograms, seconds, radians; forces in newtons, impulses in newton-seconds, torques
 // in newton-metres. Rotations are unit quaternions (x, y, z, w); a pose is a position plus a rotation

@@ -25,12 +25,6 @@ IMPLEMENT_OBJECT_SERIALIZE(Animation)
 namespace
 {
 constexpr float kFadeThreshold = 0.001f;
-
-double CurrentTime()
-{
-    TimeManager* time = GetTimeManager();
-    return time ? time->GetTime() : 0.0;
-}
 } // namespace
 
 Animation::Animation(BaseAllocator* allocator, ObjectCreationMode mode)
@@ -125,7 +119,7 @@ void Animation::SetVisibleInternal(bool visible)
     const bool wasListed = m_AnimationManagerNode.IsInList();
     AddToManager();
     if (!wasListed && m_AnimationManagerNode.IsInList())
-        UpdateAnimation(CurrentTime());
+        UpdateAnimation(GetTimeOrZero());
 }
 
 void Animation::ClearContainedRenderers()
@@ -199,7 +193,7 @@ AnimationState* Animation::NewState(AnimationClip& clip, const std::string& name
 {
     AnimationState* state = new AnimationState();
     const int wrapMode = clip.GetWrapMode() != 0 ? clip.GetWrapMode() : m_WrapMode;
-    state->Init(name, &clip, CurrentTime(), wrapMode, false);
+    state->Init(name, &clip, GetTimeOrZero(), wrapMode, false);
     return state;
 }
 
@@ -531,7 +525,7 @@ AnimationState* Animation::CloneAnimation(AnimationState* source)
     if (source == nullptr || GetState(source) == nullptr)
         return nullptr;
     AnimationState* clone = new AnimationState();
-    clone->Init(source->GetName() + " - Queued Clone", source->GetClip(), CurrentTime(),
+    clone->Init(source->GetName() + " - Queued Clone", source->GetClip(), GetTimeOrZero(),
                 source->GetWrapMode(), true);
     clone->SetParentName(source->GetName());
     clone->SetLayer(source->GetLayer());

@@ -7,6 +7,7 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/StringUtilities.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -14,11 +15,6 @@
 
 namespace
 {
-bool StartsWith(const std::string& text, const char* prefix)
-{
-    return text.compare(0, std::strlen(prefix), prefix) == 0;
-}
-
 bool MaterialTarget(const std::string& attribute, void*& ptr, unsigned& type)
 {
     std::string property = attribute;
@@ -267,11 +263,11 @@ void AnimationBinder::BindCurves(CurveIDLookup& lookup, Transform& root, BoundCu
         if (id.classID == ClassID(Transform))
         {
             MarkAnimated(*transform);
-            if (StartsWith(id.attribute, "m_LocalRotation"))
+            if (BeginsWith(id.attribute, "m_LocalRotation"))
                 transformMask |= 2;
-            if (StartsWith(id.attribute, "m_LocalPosition"))
+            if (BeginsWith(id.attribute, "m_LocalPosition"))
                 transformMask |= 1;
-            if (StartsWith(id.attribute, "m_LocalScale"))
+            if (BeginsWith(id.attribute, "m_LocalScale"))
                 transformMask |= 8;
         }
         bound.targetPtr = ptr;

@@ -15,13 +15,7 @@ IMPLEMENT_OBJECT_SERIALIZE(AnimationClip)
 
 namespace
 {
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
 AnimationClip::DidModifyClipCallback* gDidModifyClipCallback = nullptr;
-
-bool StartsWith(const std::string& text, const char* prefix)
-{
-    return text.compare(0, std::strlen(prefix), prefix) == 0;
-}
 
 template <class T> void Widen(std::pair<float, float>& range, const AnimationCurveTpl<T>& curve)
 {
@@ -113,18 +107,19 @@ void AnimationClip::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void AnimationClip::ClipWasModified()
 {
-    m_CachedRange = {kInfinity, -kInfinity};
+    m_CachedRange = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
     if (gDidModifyClipCallback != nullptr)
         gDidModifyClipCallback(this, m_ClipUsers);
 }
 
 std::pair<float, float> AnimationClip::GetRange()
 {
-    if (m_CachedRange.first != kInfinity)
+    if (m_CachedRange.first != std::numeric_limits<float>::infinity())
         return m_CachedRange;
-    if (m_CachedRange.second != -kInfinity)
+    if (m_CachedRange.second != -std::numeric_limits<float>::infinity())
         return m_CachedRange;
-    std::pair<float, float> range{kInfinity, -kInfinity};
+    std::pair<float, float> range{std::numeric_limits<float>::infinity(),
+                                  -std::numeric_limits<float>::infinity()};
     for (const QuaternionCurve& c : m_RotationCurves)
         Widen(range, c.curve);
     for (const Vector3Curve& c : m_PositionCurves)
@@ -138,7 +133,8 @@ std::pair<float, float> AnimationClip::GetRange()
         range.first = std::min(range.first, m_Events.front().time);
         range.second = std::max(range.second, m_Events.back().time);
     }
-    if (range.first == kInfinity && range.second == -kInfinity)
+    if (range.first == std::numeric_limits<float>::infinity() &&
+        range.second == -std::numeric_limits<float>::infinity())
         range = {0.0f, 1.0f};
     m_CachedRange = range;
     return range;
@@ -154,21 +150,21 @@ void AnimationClip::SetCurve(const std::string& path, int classID, PPtr<MonoScri
     }
     bool changed = false;
     if (classID == ClassID(Transform) &&
-        (StartsWith(property, "m_LocalRotation") || StartsWith(property, "localRotation")))
+        (BeginsWith(property, "m_LocalRotation") || BeginsWith(property, "localRotation")))
         changed = SetTransformCurve(
             m_RotationCurves, path, property, curve, "m_LocalRotation", "localRotation",
             "Can't remove individual animation rotation curve %s you must remove the entire "
             "animation curve with m_LocalRotation.",
             true);
     else if (classID == ClassID(Transform) &&
-             (StartsWith(property, "m_LocalPosition") || StartsWith(property, "localPosition")))
+             (BeginsWith(property, "m_LocalPosition") || BeginsWith(property, "localPosition")))
         changed = SetTransformCurve(
             m_PositionCurves, path, property, curve, "m_LocalPosition", "localPosition",
             "Can't remove individual position animation curve %s you must remove the entire "
             "animation curve with m_LocalPosition.",
             false);
     else if (classID == ClassID(Transform) &&
-             (StartsWith(property, "m_LocalScale") || StartsWith(property, "localScale")))
+             (BeginsWith(property, "m_LocalScale") || BeginsWith(property, "localScale")))
         changed =
             SetTransformCurve(m_ScaleCurves, path, property, curve, "m_LocalScale", "localScale",
                               "Can't remove individual scale animation curve %s you must remove the entire "

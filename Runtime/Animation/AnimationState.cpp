@@ -12,13 +12,6 @@
 
 namespace
 {
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
-
-double CurrentTime()
-{
-    TimeManager* time = GetTimeManager();
-    return time ? time->GetTime() : 0.0;
-}
 
 // floor of a float quotient, as the ping-pong cycle count takes it.
 int Cycle(double numerator, float span)
@@ -127,7 +120,8 @@ void AnimationState::SetSpeed(float speed)
 void AnimationState::SetupStopTime()
 {
     if (m_WrapMode > kWrapOnce)
-        m_StopTime = m_Speed >= 0.0f ? kInfinity : -kInfinity;
+        m_StopTime = m_Speed >= 0.0f ? std::numeric_limits<float>::infinity()
+                                     : -std::numeric_limits<float>::infinity();
     else
         m_StopTime = m_Speed >= 0.0f ? m_ClipRange.second : m_ClipRange.first;
 }
@@ -136,7 +130,7 @@ void AnimationState::SetEnabled(bool enabled)
 {
     // Time spent disabled is not played.
     if (enabled && !GetEnabled())
-        m_LastGlobalTime = CurrentTime();
+        m_LastGlobalTime = GetTimeOrZero();
     if (enabled)
         m_Flags |= kEnabled;
     else

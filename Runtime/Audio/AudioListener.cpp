@@ -97,8 +97,7 @@ void AudioListener::DoUpdate()
     if (transform == nullptr || manager == nullptr)
         return;
     const Vector3f position = transform->GetPosition();
-    const TimeManager* time = GetTimeManager();
-    const float inverseDelta = time != nullptr ? time->GetInverseDeltaTime() : 0.0f;
+    const float inverseDelta = GetInverseDeltaTimeOrZero();
     const Vector3f velocity = (position - m_LastPosition) * inverseDelta;
     const Vector3f up = NormalizeSafe(transform->TransformDirection(Vector3f(0.0f, 1.0f, 0.0f)));
     const Vector3f forward = NormalizeSafe(transform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f)));

@@ -712,9 +712,7 @@ AudioSource::SourceState AudioSource::ComputeState() const
         state.velocity = velocity;
     else
     {
-        const TimeManager* time = GetTimeManager();
-        state.velocity =
-            (state.position - m_LastPosition) * (time != nullptr ? time->GetInverseDeltaTime() : 0.0f);
+        state.velocity = (state.position - m_LastPosition) * GetInverseDeltaTimeOrZero();
     }
     state.forward = NormalizeSafe(transform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f)));
     return state;

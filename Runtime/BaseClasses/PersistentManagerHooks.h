@@ -5,6 +5,7 @@
 // unpersisting does nothing.
 #pragma once
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Utilities/HookTable.h"
 
 // The pair under which a reference is written in a serialized file.
 struct LocalSerializedObjectIdentifier
@@ -40,3 +41,13 @@ struct PersistentManagerHooks
 // Installs the hooks (copied).
 void SetPersistentManagerHooks(const PersistentManagerHooks& hooks);
 const PersistentManagerHooks& GetPersistentManagerHooks();
+// The table's entries: whether the player fills each, and what an absent one answers (HookTable.h).
+#define QUELT_PERSISTENT_MANAGER_HOOK_ENTRIES(ENTRY, T)                                                      \
+    ENTRY(T, readObject, Player,                                                                             \
+          "null: an ID that is not live resolves to null (nothing loads from a file)")                       \
+    ENTRY(T, readObjectThreaded, Player, "null: the loading thread loads nothing from a file")               \
+    ENTRY(T, isObjectAvailable, Player, "false")                                                             \
+    ENTRY(T, makeObjectUnpersistent, Player, "nothing (the file keeps the object)")                          \
+    ENTRY(T, localSerializedObjectIdentifierToInstanceID, Player, "instance ID 0")                           \
+    ENTRY(T, instanceIDToLocalSerializedObjectIdentifier, Player, "the empty identifier (0, 0)")
+QUELT_HOOK_TABLE_COVERS(PersistentManagerHooks, QUELT_PERSISTENT_MANAGER_HOOK_ENTRIES);

@@ -5,6 +5,7 @@
 // wrappers, every text is accepted, no script component has a script).
 #pragma once
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Utilities/HookTable.h"
 #include <string>
 
 // Validity of a script asset (MonoScript), as the scripting host reports it.
@@ -60,6 +61,22 @@ struct ScriptingHostHooks
 // table when it shuts down.
 void SetScriptingHostHooks(const ScriptingHostHooks& hooks);
 const ScriptingHostHooks& GetScriptingHostHooks();
+// The table's entries: whether the player fills each, and what an absent one answers (HookTable.h).
+#define QUELT_SCRIPTING_HOST_HOOK_ENTRIES(ENTRY, T)                                                          \
+    ENTRY(T, gcHandleNew, Player, "handle 0 (the wrapper is not held)")                                      \
+    ENTRY(T, gcHandleNewWeakRef, Player, "handle 0")                                                         \
+    ENTRY(T, gcHandleGetTarget, Player, "null")                                                              \
+    ENTRY(T, gcHandleFree, Player, "nothing")                                                                \
+    ENTRY(T, clearWrapperNativePointer, Player, "nothing (the wrapper keeps its pointer)")                   \
+    ENTRY(T, isValidScriptString, Player, "every text is accepted")                                          \
+    ENTRY(T, getScriptValidity, Player, "kScriptNotCompiled")                                                \
+    ENTRY(T, isEditorScript, Player, "false")                                                                \
+    ENTRY(T, scriptHasClass, Player, "false")                                                                \
+    ENTRY(T, getScriptName, Player, "the object's name")                                                     \
+    ENTRY(T, getBehaviourScript, Player, "null")                                                             \
+    ENTRY(T, behaviourHasInstance, Player, "false")                                                          \
+    ENTRY(T, getScriptFullClassName, Player, "empty")
+QUELT_HOOK_TABLE_COVERS(ScriptingHostHooks, QUELT_SCRIPTING_HOST_HOOK_ENTRIES);
 
 // The core's null-safe entry points to the hooks.
 namespace ScriptingHost

@@ -17,6 +17,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/HookTable.h"
 #include <string>
 #include <vector>
 
@@ -100,6 +101,30 @@ struct CameraHooks
 // Installs the table (copied). Areas that share it get it first and change only their own entries.
 void SetCameraHooks(const CameraHooks& hooks);
 const CameraHooks& GetCameraHooks();
+// The table's entries: whether the player fills each, and what an absent one answers (HookTable.h).
+#define QUELT_CAMERA_HOOK_ENTRIES(ENTRY, T)                                                                  \
+    ENTRY(T, cull, Player, "nothing is visible")                                                             \
+    ENTRY(T, lockCuller, Player, "nothing")                                                                  \
+    ENTRY(T, unlockCuller, Player, "nothing")                                                                \
+    ENTRY(T, destroyCuller, Player, "nothing")                                                               \
+    ENTRY(T, createRenderLoop, Player, "null: no render loop, nothing is drawn")                             \
+    ENTRY(T, deleteRenderLoop, Player, "nothing")                                                            \
+    ENTRY(T, doRenderLoop, Player, "nothing is drawn")                                                       \
+    ENTRY(T, cleanupAfterRenderLoop, Optional,                                                               \
+          "nothing (the render loop keeps its lists for the next frame)")                                    \
+    ENTRY(T, renderSceneShaderReplacement, Player, "nothing is drawn")                                       \
+    ENTRY(T, getRenderTextureSize, Player, "false (width and height unchanged)")                             \
+    ENTRY(T, isCubemapRenderTexture, Player, "false")                                                        \
+    ENTRY(T, setActiveRenderTexture, Player, "nothing (the screen stays the target)")                        \
+    ENTRY(T, prepareImageFilters, Player, "nothing")                                                         \
+    ENTRY(T, getImageFilterTexture, Player, "null (no filters)")                                             \
+    ENTRY(T, renderImageFilters, Player, "nothing")                                                          \
+    ENTRY(T, getSkyboxComponentMaterial, Player, "null")                                                     \
+    ENTRY(T, getRenderSettingsSkyboxMaterial, Player, "null")                                                \
+    ENTRY(T, renderSkybox, Player, "nothing")                                                                \
+    ENTRY(T, guiLayerPostRender, Player, "nothing (GUI elements are not drawn)")                             \
+    ENTRY(T, invokeOnRenderObject, Player, "nothing")
+QUELT_HOOK_TABLE_COVERS(CameraHooks, QUELT_CAMERA_HOOK_ENTRIES);
 
 // The null-safe entry points; each line says what an absent hook answers.
 namespace CameraServices

@@ -170,8 +170,7 @@ void Camera::Cull(const Vector3f& position, const Matrix4x4f& worldToClip, bool 
         parameters.cullingMask = m_CullingMask.m_Bits;
         parameters.layerCullDistances = relativeDistances;
         parameters.useOcclusion = useOcclusion;
-        TimeManager* time = GetTimeManager();
-        parameters.frame = time != nullptr ? time->GetSceneFrameCount() : 0;
+        parameters.frame = GetSceneFrameCountOrZero();
         CameraServices::Cull(*this, parameters, m_VisibleList);
     }
     CameraServices::UnlockCuller(*this);
@@ -394,8 +393,7 @@ void Camera::Render(int renderFlags, Object* replacement, const std::string& tag
 
     CameraServices::LockCuller(*this);
     const Vector3f position = GetPosition();
-    TimeManager* time = GetTimeManager();
-    m_Velocity = (position - m_LastPosition) * (time != nullptr ? time->GetInverseDeltaTime() : 0.0f);
+    m_Velocity = (position - m_LastPosition) * GetInverseDeltaTimeOrZero();
     m_LastPosition = position;
 
     if (RenderManager* manager = GetRenderManager())

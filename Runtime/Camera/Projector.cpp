@@ -45,13 +45,6 @@ Matrix4x4f ForwardDistanceRow()
     return matrix;
 }
 
-Matrix4x4f ScaleMatrix(float x, float y, float z)
-{
-    Matrix4x4f matrix;
-    matrix.SetScale(Vector3f(x, y, z));
-    return matrix;
-}
-
 Matrix4x4f TranslateMatrix(float x, float y, float z)
 {
     Matrix4x4f matrix;
@@ -204,7 +197,7 @@ void Projector::RenderRenderable()
     const Matrix4x4f worldToLocal =
         transform != nullptr ? transform->GetWorldToLocalMatrixNoScale() : Matrix4x4f::identity;
     const Matrix4x4f projection = CalculateProjectionMatrix();
-    const Matrix4x4f flip = ScaleMatrix(1.0f, 1.0f, -1.0f);
+    const Matrix4x4f flip = MakeScale(1.0f, 1.0f, -1.0f);
     Plane projectorPlanes[6];
     ExtractProjectionPlanes(projection * flip * worldToLocal, projectorPlanes);
 
@@ -216,12 +209,12 @@ void Projector::RenderRenderable()
             cullDistances[i] != 0.0f ? cullDistances[i] - camera->GetFar() : 0.0f;
 
     culler.projectionMatrix =
-        TranslateMatrix(0.5f, 0.5f, 0.0f) * projection * flip * ScaleMatrix(0.5f, 0.5f, 1.0f) * worldToLocal;
+        TranslateMatrix(0.5f, 0.5f, 0.0f) * projection * flip * MakeScale(0.5f, 0.5f, 1.0f) * worldToLocal;
     const float far = m_FarClipPlane, near = m_NearClipPlane;
     culler.distanceMatrix =
-        ForwardDistanceRow() * ScaleMatrix(1.0f / far, 1.0f / far, 1.0f / far) * worldToLocal;
+        ForwardDistanceRow() * MakeScale(1.0f / far, 1.0f / far, 1.0f / far) * worldToLocal;
     const float range = 1.0f / (far - near);
-    culler.clipMatrix = ForwardDistanceRow() * ScaleMatrix(range, range, range) *
+    culler.clipMatrix = ForwardDistanceRow() * MakeScale(range, range, range) *
                         TranslateMatrix(-near, -near, -near) * worldToLocal;
     IsMatrixBuiltinParam("_Projector", &culler.projectorIndex);
     IsMatrixBuiltinParam("_ProjectorDistance", &culler.distanceIndex);
@@ -244,8 +237,7 @@ void Projector::RenderRenderable()
     parameters.layerFarDistances = farDistances;
     parameters.cameraIntermediate = &GetCameraCuller(*camera).GetIntermediateRenderers();
     parameters.useOcclusion = false;
-    TimeManager* time = GetTimeManager();
-    parameters.frame = time != nullptr ? time->GetSceneFrameCount() : 0;
+    parameters.frame = GetSceneFrameCountOrZero();
     scene->Cull(parameters);
     if (device != nullptr)
     {

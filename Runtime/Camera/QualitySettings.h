@@ -11,6 +11,7 @@
 // only.
 #pragma once
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Utilities/HookTable.h"
 
 // One level, fields in memory order (the serialized order differs: see Transfer).
 struct QualitySetting
@@ -41,6 +42,11 @@ struct QualitySettingsHooks
 // Installs the table (copied); the textures fill it (InstallTextureHooks, GraphicsRegistration.h).
 void SetQualitySettingsHooks(const QualitySettingsHooks& hooks);
 const QualitySettingsHooks& GetQualitySettingsHooks();
+// The table's entries: whether the player fills each, and what an absent one answers (HookTable.h).
+#define QUELT_QUALITY_SETTINGS_HOOK_ENTRIES(ENTRY, T)                                                        \
+    ENTRY(T, setAnisoLimit, Player, "nothing")                                                               \
+    ENTRY(T, setMasterTextureLimit, Player, "nothing")
+QUELT_HOOK_TABLE_COVERS(QualitySettingsHooks, QUELT_QUALITY_SETTINGS_HOOK_ENTRIES);
 
 namespace QualitySettingsServices
 {

@@ -19,6 +19,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/HookTable.h"
 #include <vector>
 
 class Renderer;
@@ -35,6 +36,12 @@ struct RendererAnimationHooks
 };
 void SetRendererAnimationHooks(const RendererAnimationHooks& hooks);
 const RendererAnimationHooks& GetRendererAnimationHooks();
+// The table's entries: whether the player fills each, and what an absent one answers (HookTable.h).
+#define QUELT_RENDERER_ANIMATION_HOOK_ENTRIES(ENTRY, T)                                                      \
+    ENTRY(T, setVisibleInternal, Player, "nothing (the animation is not told)")                              \
+    ENTRY(T, checkRendererVisibleState, Player, "nothing (the animation is not told)")                       \
+    ENTRY(T, removeContainedRenderer, Player, "nothing (the animation keeps the renderer in its list)")
+QUELT_HOOK_TABLE_COVERS(RendererAnimationHooks, QUELT_RENDERER_ANIMATION_HOOK_ENTRIES);
 
 class Renderer : public Quelt::Component, public BaseRenderer
 {

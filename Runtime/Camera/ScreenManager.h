@@ -13,6 +13,7 @@
 // only.
 #pragma once
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Utilities/HookTable.h"
 #include <vector>
 
 // 0 not set, 1 portrait, 2 portrait upside down, 3 landscape left, 4 landscape right.
@@ -51,6 +52,11 @@ struct ScreenManagerHooks
 // Installs the table (copied). Areas that share it get it first and change only their own entries.
 void SetScreenManagerHooks(const ScreenManagerHooks& hooks);
 const ScreenManagerHooks& GetScreenManagerHooks();
+// The table's entries: whether the player fills each, and what an absent one answers (HookTable.h).
+#define QUELT_SCREEN_MANAGER_HOOK_ENTRIES(ENTRY, T)                                                          \
+    ENTRY(T, setWindowRect, Player, "nothing")                                                               \
+    ENTRY(T, isFullScreenForbidden, Player, "false")
+QUELT_HOOK_TABLE_COVERS(ScreenManagerHooks, QUELT_SCREEN_MANAGER_HOOK_ENTRIES);
 
 namespace ScreenManagerServices
 {

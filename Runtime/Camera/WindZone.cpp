@@ -113,8 +113,7 @@ void WindManager::Remove(WindZone& zone)
 
 Vector4f WindManager::ComputeWindForce(const AABB& box) const
 {
-    const TimeManager* time = GetTimeManager();
-    const float seconds = time != nullptr ? static_cast<float>(time->GetTimeSinceLevelLoad()) : 0.0f;
+    const float seconds = static_cast<float>(GetTimeSinceLevelLoadOrZero());
     Vector4f sum(0.0f, 0.0f, 0.0f, 0.0f);
     for (const WindZone* zone : m_Zones)
     {

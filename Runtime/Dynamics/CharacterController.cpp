@@ -6,6 +6,7 @@
 #include "Runtime/Dynamics/LoadedValues.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/GameCode/GameObjectBounds.h"
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <string>
 #include <vector>
 
 IMPLEMENT_CLASS(CharacterController)
@@ -23,11 +23,6 @@ namespace
 {
 const char* const kControllerSource = "Runtime/Dynamics/CharacterController";
 constexpr int kGrounded = 0x4;
-
-bool IsFiniteVector(const Vector3f& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 // One shape met during a move, kept by instance ID until the move's delivery resolves it.
 struct RecordedControllerColliderHit
@@ -63,11 +58,6 @@ List<ListNode<CharacterController>> gControllers;
 ControllerHitReport gControllerHitReport;
 CharacterControllerHooks gCharacterControllerHooks;
 
-Collider* ResolveCollider(int instanceID)
-{
-    return instanceID != 0 ? dynamic_pptr_cast<Collider*>(PPtrInstanceIDToObject(instanceID)) : nullptr;
-}
-
 // Where the transform goes so that the capsule centre sits at `centre`.
 Vector3f TransformPositionFor(const Transform& transform, const Vector3f& localCentre, const Vector3f& centre)
 {
@@ -101,10 +91,7 @@ CharacterController::~CharacterController()
 
 bool CharacterController::Refused(bool bad, const char* what) const
 {
-    if (bad)
-        QUELT_LOG(std::string(what) + " refused: the value is not finite.", kControllerSource, kLogModeError,
-                  GetInstanceID());
-    return bad;
+    return RefusedNotFinite(bad, what, kControllerSource, GetInstanceID());
 }
 
 // ---- life cycle -----------------------------------------------------------------------------------------
@@ -187,7 +174,7 @@ void CharacterController::Create(const Rigidbody*)
         return;
     }
     PhysicsKit::ControllerDescription description;
-    description.slopeLimit = std::max(0.0f, std::cos(m_SlopeLimit * 3.14159265358979f / 180.0f));
+    description.slopeLimit = std::max(0.0f, std::cos(m_SlopeLimit * kPI / 180.0f));
     description.skinWidth = m_SkinWidth;
     description.stepOffset = m_StepOffset;
     description.report = &gControllerHitReport;
@@ -252,7 +239,7 @@ int CharacterController::Move(const Vector3f& motion)
 {
     if (!m_Controller)
         return 0;
-    if (Refused(!IsFiniteVector(motion), "CharacterController.Move"))
+    if (Refused(!IsFinite(motion), "CharacterController.Move"))
         return 0;
     const Vector3f before = m_Controller->GetPosition();
     uint32_t mask = ~0u;
@@ -273,7 +260,7 @@ int CharacterController::Move(const Vector3f& motion)
         SetDisableImmediateDestruction(true);
         for (const RecordedControllerColliderHit& record : records)
         {
-            Collider* collider = ResolveCollider(record.collider);
+            Collider* collider = Collider::FromInstanceID(record.collider);
             if (!collider || !GetGameObjectPtr())
                 continue;
             ControllerColliderHitData hit;
@@ -312,7 +299,7 @@ int CharacterController::Move(const Vector3f& motion)
 
 bool CharacterController::SimpleMove(const Vector3f& speed)
 {
-    if (Refused(!IsFiniteVector(speed), "CharacterController.SimpleMove"))
+    if (Refused(!IsFinite(speed), "CharacterController.SimpleMove"))
         return IsGrounded();
     TimeManager* time = GetTimeManager();
     const float dt = time ? time->GetDeltaTime() : 0.0f;
@@ -351,7 +338,7 @@ void CharacterController::SetRadius(float radius)
 
 void CharacterController::SetCenter(const Vector3f& centre)
 {
-    if (Refused(!IsFiniteVector(centre), "CharacterController.center"))
+    if (Refused(!IsFinite(centre), "CharacterController.center"))
         return;
     m_Center = centre;
     if (m_Controller)
@@ -369,14 +356,9 @@ void CharacterController::SetSlopeLimit(float degrees)
 
 void CharacterController::SetStepOffset(float offset)
 {
-    if (Refused(!std::isfinite(offset), "CharacterController.stepOffset"))
+    if (Refused(!std::isfinite(offset), "CharacterController.stepOffset") ||
+        RefusedNegative(offset < 0.0f, "CharacterController.stepOffset", kControllerSource, GetInstanceID()))
         return;
-    if (offset < 0.0f)
-    {
-        QUELT_LOG("CharacterController.stepOffset refused: the value is negative.", kControllerSource,
-                  kLogModeError, GetInstanceID());
-        return;
-    }
     m_StepOffset = offset;
     if (m_Controller)
         m_Controller->SetStepOffset(offset);

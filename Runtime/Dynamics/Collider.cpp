@@ -5,6 +5,7 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -23,16 +24,9 @@ const char* const kCouldNotCreateActor =
     "Could not create actor. Maybe you are using too many colliders or rigidbodies in your scene?";
 const char* const kNotFinite = "Invalid parameter because it was infinity or nan.";
 
-bool IsFiniteVector(const Vector3f& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 bool IsFinitePose(const PhysicsKit::Pose& pose)
 {
-    const Quaternionf& q = pose.rotation;
-    return IsFiniteVector(pose.position) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) &&
-           std::isfinite(q.w);
+    return IsFinite(pose.position) && IsFinite(pose.rotation);
 }
 
 // The kit's validity test of a filled descriptor.
@@ -43,7 +37,7 @@ bool IsValidDescription(const PhysicsKit::ShapeDescription& d)
     switch (d.type)
     {
     case PhysicsKit::kShapeBox:
-        return IsFiniteVector(d.halfExtents) && d.halfExtents.x >= 0.0f && d.halfExtents.y >= 0.0f &&
+        return IsFinite(d.halfExtents) && d.halfExtents.x >= 0.0f && d.halfExtents.y >= 0.0f &&
                d.halfExtents.z >= 0.0f;
     case PhysicsKit::kShapeSphere:
         return std::isfinite(d.radius) && d.radius > 0.0f;
@@ -185,6 +179,11 @@ Rigidbody* Collider::GetRigidbody() const
     return m_Shape ? static_cast<Rigidbody*>(m_Shape->GetActor().GetUserData()) : nullptr;
 }
 
+Collider* Collider::FromInstanceID(int instanceID)
+{
+    return instanceID != 0 ? dynamic_pptr_cast<Collider*>(PPtrInstanceIDToObject(instanceID)) : nullptr;
+}
+
 Rigidbody* Collider::FindNewAttachedRigidbody(const Rigidbody* ignoreRigidbody)
 {
     Rigidbody* own = QueryComponent<Rigidbody>();
@@ -265,10 +264,8 @@ void Collider::FinalizeCreate(PhysicsKit::ShapeDescription& description, bool se
         QUELT_LOG(kCouldNotCreateActor, kColliderSource, kLogModeError, GetInstanceID());
         return;
     }
-    Transform* own = QueryComponent<Transform>();
-    Transform* bodyTransform = body->QueryComponent<Transform>();
     PhysicsKit::Pose local;
-    if (own && bodyTransform && GetRelativeToParentPositionAndRotation(*own, *bodyTransform, local))
+    if (PoseInBody(*body, local))
     {
         description.localPose = local;
         m_Shape = actor->CreateShape(description);
@@ -294,6 +291,16 @@ void Collider::WorldPoseWithCentre(const Vector3f& centre, Vector3f& position, Q
     rotation = transform->GetRotation();
 }
 
+void Collider::SetGlobalPoseIfFinite(const PhysicsKit::Pose& pose)
+{
+    if (!IsFinitePose(pose))
+    {
+        QUELT_LOG(kNotFinite, kColliderSource, kLogModeError);
+        return;
+    }
+    m_Shape->SetGlobalPose(pose);
+}
+
 void Collider::FetchPoseFromTransform()
 {
     if (!m_Shape)
@@ -303,12 +310,7 @@ void Collider::FetchPoseFromTransform()
         return;
     PhysicsKit::Pose pose;
     transform->GetPositionAndRotation(pose.position, pose.rotation);
-    if (!IsFinitePose(pose))
-    {
-        QUELT_LOG(kNotFinite, kColliderSource, kLogModeError);
-        return;
-    }
-    m_Shape->SetGlobalPose(pose);
+    SetGlobalPoseIfFinite(pose);
 }
 
 void Collider::FetchPoseFromTransformUtility(const Vector3f& centre)
@@ -317,12 +319,24 @@ void Collider::FetchPoseFromTransformUtility(const Vector3f& centre)
         return;
     PhysicsKit::Pose pose;
     WorldPoseWithCentre(centre, pose.position, pose.rotation);
-    if (!IsFinitePose(pose))
+    SetGlobalPoseIfFinite(pose);
+}
+
+bool Collider::PoseRelativeToBody(const Vector3f& position, const Quaternionf& rotation, Transform& body,
+                                  PhysicsKit::Pose& local)
+{
+    Vector3f bodyPosition;
+    Quaternionf bodyRotation;
+    body.GetPositionAndRotation(bodyPosition, bodyRotation);
+    const Quaternionf toBody = Inverse(bodyRotation);
+    local.position = toBody * (position - bodyPosition);
+    local.rotation = toBody * rotation;
+    if (!IsFinitePose(local))
     {
         QUELT_LOG(kNotFinite, kColliderSource, kLogModeError);
-        return;
+        return false;
     }
-    m_Shape->SetGlobalPose(pose);
+    return true;
 }
 
 bool Collider::GetRelativeToParentPositionAndRotation(Transform& own, Transform& body,
@@ -336,37 +350,34 @@ bool Collider::GetRelativeToParentPositionAndRotation(Transform& own, Transform&
     Vector3f position;
     Quaternionf rotation;
     own.GetPositionAndRotation(position, rotation);
-    Vector3f bodyPosition;
-    Quaternionf bodyRotation;
-    body.GetPositionAndRotation(bodyPosition, bodyRotation);
-    const Quaternionf toBody = Inverse(bodyRotation);
-    local.position = toBody * (position - bodyPosition);
-    local.rotation = toBody * rotation;
-    if (!IsFinitePose(local))
-    {
-        QUELT_LOG(kNotFinite, kColliderSource, kLogModeError);
-        return false;
-    }
-    return true;
+    return PoseRelativeToBody(position, rotation, body, local);
 }
 
 bool Collider::GetRelativeToParentPositionAndRotationUtility(Transform& own, Transform& body,
                                                              const Vector3f& centre, PhysicsKit::Pose& local)
 {
-    const Vector3f position = own.TransformPoint(centre);
-    const Quaternionf rotation = own.GetRotation();
-    Vector3f bodyPosition;
-    Quaternionf bodyRotation;
-    body.GetPositionAndRotation(bodyPosition, bodyRotation);
-    const Quaternionf toBody = Inverse(bodyRotation);
-    local.position = toBody * (position - bodyPosition);
-    local.rotation = toBody * rotation;
-    if (!IsFinitePose(local))
+    return PoseRelativeToBody(own.TransformPoint(centre), own.GetRotation(), body, local);
+}
+
+bool Collider::PoseInBody(const Rigidbody& body, PhysicsKit::Pose& local)
+{
+    Transform* own = QueryComponent<Transform>();
+    Transform* bodyTransform = body.QueryComponent<Transform>();
+    return own && bodyTransform && GetRelativeToParentPositionAndRotation(*own, *bodyTransform, local);
+}
+
+Rigidbody* Collider::PoseShapeInActor()
+{
+    Rigidbody* body = GetRigidbody();
+    if (!body)
     {
-        QUELT_LOG(kNotFinite, kColliderSource, kLogModeError);
-        return false;
+        FetchPoseFromTransform();
+        return nullptr;
     }
-    return true;
+    PhysicsKit::Pose local;
+    if (PoseInBody(*body, local))
+        m_Shape->SetLocalPose(local);
+    return body;
 }
 
 void Collider::TransformChanged(int mask)
@@ -380,20 +391,18 @@ void Collider::RePoseAfterTransformChange(int mask)
     Collider::TransformChanged(mask);
     if (!m_Shape)
         return;
-    Rigidbody* body = GetRigidbody();
-    if (!body)
-        FetchPoseFromTransform();
-    else
-    {
-        Transform* own = QueryComponent<Transform>();
-        Transform* bodyTransform = body->QueryComponent<Transform>();
-        PhysicsKit::Pose local;
-        if (own && bodyTransform && GetRelativeToParentPositionAndRotation(*own, *bodyTransform, local))
-            m_Shape->SetLocalPose(local);
-        if (body->GetGameObjectPtr() != GetGameObjectPtr() ||
-            (mask & (Transform::kScaleChanged | kOwnPoseChanged)))
-            RigidbodyMassDistributionChanged();
-    }
+    if (Rigidbody* body = PoseShapeInActor(); body && (body->GetGameObjectPtr() != GetGameObjectPtr() ||
+                                                       (mask & (Transform::kScaleChanged | kOwnPoseChanged))))
+        RigidbodyMassDistributionChanged();
+    if (mask & Transform::kScaleChanged)
+        ScaleChanged();
+}
+
+void Collider::RePoseKeepingShape(int mask)
+{
+    if (!m_Shape)
+        return;
+    PoseShapeInActor();
     if (mask & Transform::kScaleChanged)
         ScaleChanged();
 }

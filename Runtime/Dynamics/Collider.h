@@ -74,6 +74,8 @@ public:
     void RecreateCollider(const Rigidbody* ignoreRigidbody);
     // Null without a shape and for a static collider.
     Rigidbody* GetRigidbody() const;
+    // The collider of an instance ID a kit report recorded: null for 0 and for one destroyed since.
+    static Collider* FromInstanceID(int instanceID);
     Rigidbody* FindNewAttachedRigidbody(const Rigidbody* ignoreRigidbody);
 
     // ---- material, trigger, layer ----
@@ -96,11 +98,20 @@ protected:
     void FetchPoseFromTransformUtility(const Vector3f& centre);
     bool GetRelativeToParentPositionAndRotationUtility(Transform& own, Transform& body,
                                                        const Vector3f& centre, PhysicsKit::Pose& local);
-    // The re-posing shared by the box, sphere and capsule colliders after a transform change: a parent
-    // change re-creates; the shape takes its pose again (through the class's own pose functions); the
+    // The live shape's world pose; a pose that is not finite is refused (logged) and changes nothing.
+    void SetGlobalPoseIfFinite(const PhysicsKit::Pose& pose);
+    // A world pose seen from the body's transform (unscaled); false (logged) when it is not finite.
+    static bool PoseRelativeToBody(const Vector3f& position, const Quaternionf& rotation, Transform& body,
+                                   PhysicsKit::Pose& local);
+    // The re-posing after a transform change, in one of two forms; both give the live shape its pose
+    // again (through the class's own pose functions) and push its sizes on a scale change.
+    // This one, of the box, sphere, capsule and mesh colliders: a parent change re-creates, and the
     // body's mass is spread again when the body sits on another game object or the scale or the
-    // collider's own pose changed.
+    // collider's own pose changed (before the sizes are pushed).
     void RePoseAfterTransformChange(int mask);
+    // This one, of the ray and wheel colliders: the shape stays through a parent change and the mass
+    // is never spread again.
+    void RePoseKeepingShape(int mask);
     // Releases the shape (the base's form, also called by the destructor).
     void CleanupShape();
     // World pose of the shape of a collider posed with a centre offset.
@@ -109,6 +120,14 @@ protected:
     PPtr<PhysicMaterial> m_Material;
     PhysicsKit::Shape* m_Shape;
     bool m_IsTrigger;
+
+private:
+    // The shape's pose in the body's frame from the two transforms (the class's own pose function);
+    // false without either transform or when it is not finite.
+    bool PoseInBody(const Rigidbody& body, PhysicsKit::Pose& local);
+    // Gives the live shape its pose in its actor: in the world on a static actor of its own, else in
+    // the body's frame. Answers the body (null for a static collider).
+    Rigidbody* PoseShapeInActor();
 };
 
 // Colliders whose sizes scale: |value x scale|, at least this.

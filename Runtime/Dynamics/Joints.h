@@ -1,8 +1,9 @@
 // Runtime/Dynamics/Joints.h
 // `Quelt::Joint` (abstract, class 57) and its kinds `FixedJoint` (138), `HingeJoint` (59),
-// `SpringJoint` (145) and `CharacterJoint` (144): a
+// `SpringJoint` (145), `CharacterJoint` (144) and `ConfigurableJoint` (153): a
 // component that ties its game object's Rigidbody to a connected body (or the world) through one kit
-// joint (Platform/Physics/PhysicsKit.h, "Joints").
+// joint (Platform/Physics/PhysicsKit.h, "Joints"). The base is in Joint.cpp, each kind in a file of
+// its own name.
 //
 // Frames: the anchor is a point in the own Transform's scaled local space and the axis a local
 // direction; the normal is perpendicular to the axis and to the line from the origin to the anchor.
@@ -128,11 +129,19 @@ protected:
     // frames when new. False when there is no body to joint (nothing made).
     bool FinalizeCreateImpl(PhysicsKit::JointDescription& description);
     // The create-or-update pattern: `settings` writes the kind's values into the description.
+    // (This and ReloadSettings are defined in JointSettings.h, which the joint files include.)
     template <class Settings> void CreateOrUpdate(int type, Settings settings);
+    // A live edit: `settings` rewrites the kit joint's description, which it loads again, keeping its
+    // frames and actors. Nothing on an unbound kit joint (it lost an actor: its saved frame is that
+    // body's local one, which loaded now would tie the body to that point of the world); it stays
+    // unbound until the next creation.
+    template <class Settings> void ReloadSettings(Settings settings);
     // The live edit of an axis (mode 1) or the anchor (mode 2) of an active joint with a kit joint.
     void EditFrames(int mode);
     // A refused non-finite value: one log line, true.
     bool Refused(bool bad, const char* what) const;
+    // A break force or torque the kit cannot take: one log line, true.
+    bool RefusedBreakLimit(float value, const char* what) const;
     // A soft limit with a value that is not finite: refused with one log line.
     bool RefusedLimit(const SoftJointLimit& limit, const char* what) const;
     // A drive the kit cannot take (a spring or damper not finite, a force limit not a number, any of

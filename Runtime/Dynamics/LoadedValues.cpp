@@ -1,5 +1,6 @@
 #include "Runtime/Dynamics/LoadedValues.h"
 
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
@@ -41,7 +42,7 @@ bool CheckLoadedValue(float& value, bool accepted, float replacement, const Obje
 
 bool CheckLoadedVector(Vector3f& value, const Vector3f& replacement, const Object& owner, const char* field)
 {
-    if (std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z))
+    if (IsFinite(value))
         return true;
     Tell(owner, field, Text(value), Text(replacement));
     value = replacement;
@@ -56,4 +57,19 @@ bool ClampLoadedValue(int& value, int lowest, int highest, const Object& owner, 
     Tell(owner, field, std::to_string(value), std::to_string(used));
     value = used;
     return false;
+}
+
+bool RefusedNotFinite(bool bad, const char* what, const char* source, int instanceID)
+{
+    if (bad)
+        QUELT_LOG(std::string(what) + " refused: the value is not finite.", source, kLogModeError,
+                  instanceID);
+    return bad;
+}
+
+bool RefusedNegative(bool bad, const char* what, const char* source, int instanceID)
+{
+    if (bad)
+        QUELT_LOG(std::string(what) + " refused: the value is negative.", source, kLogModeError, instanceID);
+    return bad;
 }

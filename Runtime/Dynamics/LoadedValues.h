@@ -3,6 +3,7 @@
 // could not. A value the setter would refuse is replaced (by the field's default, or the nearest end of
 // the setter's range), with one console line naming the class, the field, the value read and the value
 // used; an accepted value passes silently. Called from the components' and the manager's awakening.
+// Also the setters' own lines for a value that is not finite or negative.
 #pragma once
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Math/Vector3.h"
@@ -13,3 +14,8 @@ bool CheckLoadedValue(float& value, bool accepted, float replacement, const Obje
 bool CheckLoadedVector(Vector3f& value, const Vector3f& replacement, const Object& owner, const char* field);
 // Taken into lowest..highest (as the setter clamps).
 bool ClampLoadedValue(int& value, int lowest, int highest, const Object& owner, const char* field);
+
+// A setter's refusals: when `bad`, logs "<what> refused: the value is not finite." (or "... is
+// negative.") under the setter's source file name. Answers `bad`.
+bool RefusedNotFinite(bool bad, const char* what, const char* source, int instanceID);
+bool RefusedNegative(bool bad, const char* what, const char* source, int instanceID);

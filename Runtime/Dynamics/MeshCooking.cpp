@@ -61,41 +61,6 @@ void MemoryStream::StoreBuffer(const void* source, uint32_t length)
     m_WritePosition += length;
 }
 
-uint8_t MemoryStream::ReadByte()
-{
-    uint8_t value = 0;
-    ReadBuffer(&value, sizeof(value));
-    return value;
-}
-
-uint16_t MemoryStream::ReadWord()
-{
-    uint16_t value = 0;
-    ReadBuffer(&value, sizeof(value));
-    return value;
-}
-
-uint32_t MemoryStream::ReadDword()
-{
-    uint32_t value = 0;
-    ReadBuffer(&value, sizeof(value));
-    return value;
-}
-
-float MemoryStream::ReadFloat()
-{
-    float value = 0.0f;
-    ReadBuffer(&value, sizeof(value));
-    return value;
-}
-
-double MemoryStream::ReadDouble()
-{
-    double value = 0.0;
-    ReadBuffer(&value, sizeof(value));
-    return value;
-}
-
 bool CreateTriangleMeshStream(const Mesh& mesh, bool convex, const Matrix4x4f& scale, TransformType type,
                               MemoryStream& stream)
 {

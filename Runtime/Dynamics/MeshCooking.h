@@ -29,11 +29,11 @@ public:
 
     bool ReadBuffer(void* destination, uint32_t length) override;
     void StoreBuffer(const void* source, uint32_t length) override;
-    uint8_t ReadByte();
-    uint16_t ReadWord();
-    uint32_t ReadDword();
-    float ReadFloat();
-    double ReadDouble();
+    uint8_t ReadByte() { return ReadValue<uint8_t>(); }
+    uint16_t ReadWord() { return ReadValue<uint16_t>(); }
+    uint32_t ReadDword() { return ReadValue<uint32_t>(); }
+    float ReadFloat() { return ReadValue<float>(); }
+    double ReadDouble() { return ReadValue<double>(); }
     void StoreByte(uint8_t value) { StoreBuffer(&value, sizeof(value)); }
     void StoreWord(uint16_t value) { StoreBuffer(&value, sizeof(value)); }
     void StoreDword(uint32_t value) { StoreBuffer(&value, sizeof(value)); }
@@ -46,6 +46,14 @@ public:
     void Rewind() { m_ReadPosition = 0; }
 
 private:
+    // Zero when the bytes written run out.
+    template <class T> T ReadValue()
+    {
+        T value{};
+        ReadBuffer(&value, sizeof(value));
+        return value;
+    }
+
     bool m_OwnsMemory;
     uint32_t m_ReadPosition = 0;
     uint32_t m_WritePosition = 0;

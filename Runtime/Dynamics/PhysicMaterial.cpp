@@ -2,7 +2,9 @@
 
 #include "Platform/Physics/PhysicsKit.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/Dynamics/LoadedValues.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -15,15 +17,6 @@ IMPLEMENT_OBJECT_SERIALIZE(PhysicMaterial)
 namespace
 {
 const char* const kMaterialSource = "Runtime/Dynamics/PhysicMaterial";
-
-bool RefuseNonFinite(float value, const char* what, int instanceID)
-{
-    if (std::isfinite(value))
-        return false;
-    QUELT_LOG(std::string("PhysicMaterial.") + what + " refused: the value is not finite.", kMaterialSource,
-              kLogModeError, instanceID);
-    return true;
-}
 } // namespace
 
 PhysicMaterial::PhysicMaterial(BaseAllocator* allocator, ObjectCreationMode mode)
@@ -144,7 +137,8 @@ void PhysicMaterial::ChangedMaterial()
 
 void PhysicMaterial::SetDynamicFriction(float value)
 {
-    if (RefuseNonFinite(value, "dynamicFriction", GetInstanceID()))
+    if (RefusedNotFinite(!std::isfinite(value), "PhysicMaterial.dynamicFriction", kMaterialSource,
+                         GetInstanceID()))
         return;
     dynamicFriction = value;
     ChangeKitMaterial([&](PhysicsKit::MaterialDescription& d) { d.dynamicFriction = value; });
@@ -152,7 +146,8 @@ void PhysicMaterial::SetDynamicFriction(float value)
 
 void PhysicMaterial::SetStaticFriction(float value)
 {
-    if (RefuseNonFinite(value, "staticFriction", GetInstanceID()))
+    if (RefusedNotFinite(!std::isfinite(value), "PhysicMaterial.staticFriction", kMaterialSource,
+                         GetInstanceID()))
         return;
     staticFriction = value;
     ChangeKitMaterial([&](PhysicsKit::MaterialDescription& d) { d.staticFriction = value; });
@@ -160,7 +155,8 @@ void PhysicMaterial::SetStaticFriction(float value)
 
 void PhysicMaterial::SetBounciness(float value)
 {
-    if (RefuseNonFinite(value, "bounciness", GetInstanceID()))
+    if (RefusedNotFinite(!std::isfinite(value), "PhysicMaterial.bounciness", kMaterialSource,
+                         GetInstanceID()))
         return;
     bounciness = value;
     ChangeKitMaterial([&](PhysicsKit::MaterialDescription& d) { d.restitution = value; });
@@ -169,7 +165,8 @@ void PhysicMaterial::SetBounciness(float value)
 
 void PhysicMaterial::SetDynamicFriction2(float value)
 {
-    if (RefuseNonFinite(value, "dynamicFriction2", GetInstanceID()))
+    if (RefusedNotFinite(!std::isfinite(value), "PhysicMaterial.dynamicFriction2", kMaterialSource,
+                         GetInstanceID()))
         return;
     dynamicFriction2 = value;
     ChangeKitMaterial([&](PhysicsKit::MaterialDescription& d) { d.dynamicFriction2 = value; });
@@ -178,7 +175,8 @@ void PhysicMaterial::SetDynamicFriction2(float value)
 
 void PhysicMaterial::SetStaticFriction2(float value)
 {
-    if (RefuseNonFinite(value, "staticFriction2", GetInstanceID()))
+    if (RefusedNotFinite(!std::isfinite(value), "PhysicMaterial.staticFriction2", kMaterialSource,
+                         GetInstanceID()))
         return;
     staticFriction2 = value;
     ChangeKitMaterial([&](PhysicsKit::MaterialDescription& d) { d.staticFriction2 = value; });
@@ -201,12 +199,9 @@ void PhysicMaterial::SetBounceCombine(int mode)
 
 void PhysicMaterial::SetFrictionDirection2(const Vector3f& direction)
 {
-    if (!std::isfinite(direction.x) || !std::isfinite(direction.y) || !std::isfinite(direction.z))
-    {
-        QUELT_LOG("PhysicMaterial.frictionDirection2 refused: the value is not finite.", kMaterialSource,
-                  kLogModeError, GetInstanceID());
+    if (RefusedNotFinite(!IsFinite(direction), "PhysicMaterial.frictionDirection2", kMaterialSource,
+                         GetInstanceID()))
         return;
-    }
     frictionDirection2 = direction;
     UpdateFrictionDirection2();
     ChangedMaterial();

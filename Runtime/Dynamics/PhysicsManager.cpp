@@ -34,19 +34,12 @@ const char* const kPhysicsSource = "Runtime/Dynamics/PhysicsManager";
 constexpr int kLayerCount = 32;
 constexpr int kSortedDepthCount = 64;
 constexpr float kLargestFloat = std::numeric_limits<float>::max();
-// A sweep of infinite length is taken as this long.
-constexpr float kInfiniteSweepDistance = 1e6f;
 constexpr uint32_t kGroupFlags[3] = {0, PhysicsKit::kContactStarted | PhysicsKit::kContactEnded,
                                      PhysicsKit::kContactAll};
 
 std::unique_ptr<PhysicsKit::SDK> gPhysicsSDK;
 PhysicsKit::Scene* gPhysicsScene = nullptr;
 PhysicsKit::Scene* gInactivePhysicsScene = nullptr;
-
-bool IsFiniteVector(const Vector3f& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 Collider* ShapeCollider(const PhysicsKit::Shape* shape)
 {
@@ -156,11 +149,6 @@ bool IsLayerInRange(int layer)
     return layer >= 0 && layer < kLayerCount;
 }
 
-Collider* ResolveCollider(int instanceID)
-{
-    return instanceID != 0 ? dynamic_pptr_cast<Collider*>(PPtrInstanceIDToObject(instanceID)) : nullptr;
-}
-
 Rigidbody* ResolveRigidbody(int instanceID)
 {
     return instanceID != 0 ? dynamic_pptr_cast<Rigidbody*>(PPtrInstanceIDToObject(instanceID)) : nullptr;
@@ -177,11 +165,6 @@ Quelt::Component* SideReceiver(Rigidbody* body, Collider* collider)
 float RayDistance(float distance)
 {
     return std::isfinite(distance) ? distance : kLargestFloat;
-}
-
-float SweepDistance(float distance)
-{
-    return distance == std::numeric_limits<float>::infinity() ? kInfiniteSweepDistance : distance;
 }
 
 // Scene material 0 without a default material asset.
@@ -235,6 +218,12 @@ PhysicsManager* GetPhysicsManagerIfExists()
     GameManager* manager = GetManagerPtrFromContext(ManagerContext::kPhysicsManager);
     return manager && manager->IsDerivedFrom(ClassID(PhysicsManager)) ? static_cast<PhysicsManager*>(manager)
                                                                       : nullptr;
+}
+
+float SweepDistance(float distance)
+{
+    constexpr float kInfiniteSweepDistance = 1e6f;
+    return distance == std::numeric_limits<float>::infinity() ? kInfiniteSweepDistance : distance;
 }
 
 RaycastHit NxToRaycastHit(const PhysicsKit::QueryHit& hit)
@@ -349,7 +338,7 @@ void PhysicsManager::AwakeFromLoad(AwakeFromLoadMode mode)
         m_LayerCollisionMatrix.resize(kLayerCount, 0xFFFFFFFFu);
     if (!gPhysicsSDK)
         return;
-    if (!IsFiniteVector(m_Gravity))
+    if (!IsFinite(m_Gravity))
     {
         QUELT_LOG("The physics gravity is not finite; using (0, -9.81, 0).", kPhysicsSource, kLogModeError,
                   GetInstanceID());
@@ -379,7 +368,7 @@ void PhysicsManager::Reset()
 
 void PhysicsManager::SetGravity(const Vector3f& gravity)
 {
-    if (!IsFiniteVector(gravity))
+    if (!IsFinite(gravity))
     {
         QUELT_LOG("Physics.gravity refused: the value is not finite.", kPhysicsSource, kLogModeError);
         return;
@@ -619,8 +608,8 @@ void PhysicsManager::ProcessRecordedReports()
     triggers.swap(m_RecordedTriggers);
     for (const RecordedTrigger& record : triggers)
     {
-        Collider* trigger = ResolveCollider(record.triggerCollider);
-        Collider* other = ResolveCollider(record.otherCollider);
+        Collider* trigger = Collider::FromInstanceID(record.triggerCollider);
+        Collider* other = Collider::FromInstanceID(record.otherCollider);
         if (!trigger || !other)
             continue;
         const MessageIdentifier& message = record.status == 1   ? kEnterTrigger
@@ -628,8 +617,8 @@ void PhysicsManager::ProcessRecordedReports()
                                                                 : kStayTrigger;
         trigger->SendMessage(message, static_cast<Object*>(other), ClassID(Collider));
         // The first message may have removed the other side's shape, but both objects live on.
-        other = ResolveCollider(record.otherCollider);
-        trigger = ResolveCollider(record.triggerCollider);
+        other = Collider::FromInstanceID(record.otherCollider);
+        trigger = Collider::FromInstanceID(record.triggerCollider);
         if (!trigger || !other)
             continue;
         Rigidbody* otherBody = other->GetRigidbody();
@@ -655,7 +644,7 @@ void PhysicsManager::ProcessRecordedReports()
         for (int side = 0; side < 2; ++side)
         {
             collision.rigidbodies[side] = ResolveRigidbody(record.rigidbodyIDs[side]);
-            collision.colliders[side] = ResolveCollider(record.colliderIDs[side]);
+            collision.colliders[side] = Collider::FromInstanceID(record.colliderIDs[side]);
             if (record.rigidbodyIDs[side] != 0 && collision.rigidbodies[side] == nullptr)
                 alive = false;
             if (collision.rigidbodies[side] == nullptr && collision.colliders[side] == nullptr)
@@ -665,8 +654,8 @@ void PhysicsManager::ProcessRecordedReports()
             continue;
         for (size_t i = 0; i < collision.contacts.size(); ++i)
         {
-            collision.contacts[i].thisCollider = ResolveCollider(record.pointColliderIDs[i].first);
-            collision.contacts[i].otherCollider = ResolveCollider(record.pointColliderIDs[i].second);
+            collision.contacts[i].thisCollider = Collider::FromInstanceID(record.pointColliderIDs[i].first);
+            collision.contacts[i].otherCollider = Collider::FromInstanceID(record.pointColliderIDs[i].second);
         }
         const MessageIdentifier* messages[3] = {&kEnterContact, &kExitContact, &kStayContact};
         const uint32_t bits[3] = {PhysicsKit::kContactStarted, PhysicsKit::kContactEnded,
@@ -678,7 +667,7 @@ void PhysicsManager::ProcessRecordedReports()
             for (int side = 0; side < 2; ++side)
             {
                 Rigidbody* body = ResolveRigidbody(record.rigidbodyIDs[side]);
-                Collider* collider = ResolveCollider(record.colliderIDs[side]);
+                Collider* collider = Collider::FromInstanceID(record.colliderIDs[side]);
                 Quelt::Component* receiver = SideReceiver(body, collider);
                 if (!receiver)
                     continue;

@@ -69,6 +69,8 @@ PhysicsKit::Scene* GetInactiveDynamicsScene();
 
 // A kit hit as a RaycastHit, with the collider from the shape's user data.
 RaycastHit NxToRaycastHit(const PhysicsKit::QueryHit& hit);
+// The length a sweep runs: an infinite distance is taken as 1e6 (of the manager's and the bodies').
+float SweepDistance(float distance);
 
 class PhysicsManager : public GlobalGameManager
 {

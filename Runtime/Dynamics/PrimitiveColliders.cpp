@@ -7,12 +7,12 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/GameCode/GameObjectBounds.h"
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 IMPLEMENT_CLASS(BoxCollider)
 IMPLEMENT_OBJECT_SERIALIZE(BoxCollider)
@@ -26,19 +26,6 @@ IMPLEMENT_OBJECT_SERIALIZE(RaycastCollider)
 namespace
 {
 const char* const kPrimitiveSource = "Runtime/Dynamics/PrimitiveColliders";
-
-bool IsFiniteVector(const Vector3f& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-bool Refused(bool bad, const char* what, int instanceID)
-{
-    if (bad)
-        QUELT_LOG(std::string(what) + " refused: the value is not finite.", kPrimitiveSource, kLogModeError,
-                  instanceID);
-    return bad;
-}
 
 Vector3f WorldScale(const Quelt::Component& component)
 {
@@ -66,36 +53,6 @@ bool LocalBounds(Quelt::Component& component, AABB& bounds)
 {
     Quelt::GameObject* owner = component.GetGameObjectPtr();
     return owner && CalculateLocalAABB(*owner, bounds);
-}
-// The pose of a shape placed by its collider's own transform (capsules and rays, whose axis the
-// collider turns), refused with the line the other setters give when it is not finite.
-void SetGlobalPoseIfFinite(PhysicsKit::Shape& shape, const PhysicsKit::Pose& pose)
-{
-    if (!IsFiniteVector(pose.position))
-    {
-        QUELT_LOG("Invalid parameter because it was infinity or nan.", kPrimitiveSource, kLogModeError);
-        return;
-    }
-    shape.SetGlobalPose(pose);
-}
-
-// That pose in the frame of the body's transform; false, logged, when it is not finite.
-bool PoseRelativeToBody(const Vector3f& position, const Quaternionf& rotation, Transform& body,
-                        PhysicsKit::Pose& local)
-{
-    Vector3f bodyPosition;
-    Quaternionf bodyRotation;
-    body.GetPositionAndRotation(bodyPosition, bodyRotation);
-    const Quaternionf toBody = Inverse(bodyRotation);
-    local.position = toBody * (position - bodyPosition);
-    local.rotation = toBody * rotation;
-    if (!IsFiniteVector(local.position) || !std::isfinite(local.rotation.x) ||
-        !std::isfinite(local.rotation.w))
-    {
-        QUELT_LOG("Invalid parameter because it was infinity or nan.", kPrimitiveSource, kLogModeError);
-        return false;
-    }
-    return true;
 }
 } // namespace
 
@@ -194,7 +151,8 @@ void BoxCollider::ScaleChanged()
 
 void BoxCollider::SetSize(const Vector3f& size)
 {
-    if (Refused(!IsFiniteVector(size), "BoxCollider.size", GetInstanceID()) || size == m_Size)
+    if (RefusedNotFinite(!IsFinite(size), "BoxCollider.size", kPrimitiveSource, GetInstanceID()) ||
+        size == m_Size)
         return;
     m_Size = size;
     if (m_Shape)
@@ -206,7 +164,8 @@ void BoxCollider::SetSize(const Vector3f& size)
 
 void BoxCollider::SetCenter(const Vector3f& centre)
 {
-    if (Refused(!IsFiniteVector(centre), "BoxCollider.center", GetInstanceID()) || centre == m_Center)
+    if (RefusedNotFinite(!IsFinite(centre), "BoxCollider.center", kPrimitiveSource, GetInstanceID()) ||
+        centre == m_Center)
         return;
     m_Center = centre;
     if (m_Shape)
@@ -309,7 +268,9 @@ void SphereCollider::ScaleChanged()
 
 void SphereCollider::SetRadius(float radius)
 {
-    if (Refused(!std::isfinite(radius), "SphereCollider.radius", GetInstanceID()) || radius == m_Radius)
+    if (RefusedNotFinite(!std::isfinite(radius), "SphereCollider.radius", kPrimitiveSource,
+                         GetInstanceID()) ||
+        radius == m_Radius)
         return;
     m_Radius = radius;
     if (m_Shape)
@@ -321,7 +282,8 @@ void SphereCollider::SetRadius(float radius)
 
 void SphereCollider::SetCenter(const Vector3f& centre)
 {
-    if (Refused(!IsFiniteVector(centre), "SphereCollider.center", GetInstanceID()) || centre == m_Center)
+    if (RefusedNotFinite(!IsFinite(centre), "SphereCollider.center", kPrimitiveSource, GetInstanceID()) ||
+        centre == m_Center)
         return;
     m_Center = centre;
     if (m_Shape)
@@ -447,7 +409,7 @@ void CapsuleCollider::ScaleChanged()
 
 void CapsuleCollider::SetRadius(float radius)
 {
-    if (Refused(!std::isfinite(radius), "CapsuleCollider.radius", GetInstanceID()))
+    if (RefusedNotFinite(!std::isfinite(radius), "CapsuleCollider.radius", kPrimitiveSource, GetInstanceID()))
         return;
     m_Radius = radius;
     if (m_Shape)
@@ -461,7 +423,7 @@ void CapsuleCollider::SetRadius(float radius)
 
 void CapsuleCollider::SetHeight(float height)
 {
-    if (Refused(!std::isfinite(height), "CapsuleCollider.height", GetInstanceID()))
+    if (RefusedNotFinite(!std::isfinite(height), "CapsuleCollider.height", kPrimitiveSource, GetInstanceID()))
         return;
     m_Height = height;
     if (m_Shape)
@@ -482,7 +444,8 @@ void CapsuleCollider::SetDirection(int direction)
 
 void CapsuleCollider::SetCenter(const Vector3f& centre)
 {
-    if (Refused(!IsFiniteVector(centre), "CapsuleCollider.center", GetInstanceID()) || centre == m_Center)
+    if (RefusedNotFinite(!IsFinite(centre), "CapsuleCollider.center", kPrimitiveSource, GetInstanceID()) ||
+        centre == m_Center)
         return;
     m_Center = centre;
     if (m_Shape)
@@ -500,7 +463,7 @@ void CapsuleCollider::FetchPoseFromTransform()
         return;
     PhysicsKit::Pose pose;
     CalculateTransform(pose.position, pose.rotation);
-    SetGlobalPoseIfFinite(*m_Shape, pose);
+    SetGlobalPoseIfFinite(pose);
 }
 
 bool CapsuleCollider::GetRelativeToParentPositionAndRotation(Transform&, Transform& body,
@@ -598,7 +561,7 @@ void RaycastCollider::ScaleChanged()
 
 void RaycastCollider::SetLength(float length)
 {
-    if (Refused(!std::isfinite(length), "RaycastCollider.length", GetInstanceID()))
+    if (RefusedNotFinite(!std::isfinite(length), "RaycastCollider.length", kPrimitiveSource, GetInstanceID()))
         return;
     m_Length = length;
     if (m_Shape)
@@ -610,31 +573,17 @@ void RaycastCollider::SetLength(float length)
 
 void RaycastCollider::SetCenter(const Vector3f& centre)
 {
-    if (Refused(!IsFiniteVector(centre), "RaycastCollider.center", GetInstanceID()) || centre == m_Center)
+    if (RefusedNotFinite(!IsFinite(centre), "RaycastCollider.center", kPrimitiveSource, GetInstanceID()) ||
+        centre == m_Center)
         return;
     m_Center = centre;
     if (m_Shape)
         TransformChanged(kOwnPoseChanged | Transform::kPositionChanged | Transform::kRotationChanged);
 }
 
-// Not the base step: a parent change keeps the shape; re-posed, never a mass update.
 void RaycastCollider::TransformChanged(int mask)
 {
-    if (!m_Shape)
-        return;
-    Rigidbody* body = GetRigidbody();
-    if (!body)
-        FetchPoseFromTransform();
-    else
-    {
-        Transform* own = QueryComponent<Transform>();
-        Transform* bodyTransform = body->QueryComponent<Transform>();
-        PhysicsKit::Pose local;
-        if (own && bodyTransform && GetRelativeToParentPositionAndRotation(*own, *bodyTransform, local))
-            m_Shape->SetLocalPose(local);
-    }
-    if (mask & Transform::kScaleChanged)
-        ScaleChanged();
+    RePoseKeepingShape(mask);
 }
 
 void RaycastCollider::FetchPoseFromTransform()
@@ -643,7 +592,7 @@ void RaycastCollider::FetchPoseFromTransform()
         return;
     PhysicsKit::Pose pose;
     CalculateTransform(pose.position, pose.rotation);
-    SetGlobalPoseIfFinite(*m_Shape, pose);
+    SetGlobalPoseIfFinite(pose);
 }
 
 bool RaycastCollider::GetRelativeToParentPositionAndRotation(Transform&, Transform& body,

@@ -7,6 +7,7 @@
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Math/AABB.h"
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -22,17 +23,6 @@ namespace
 {
 const char* const kRigidbodySource = "Runtime/Dynamics/Rigidbody";
 constexpr float kWakeCounter = 0.4f;
-constexpr float kInfiniteSweepDistance = 1e6f;
-
-bool IsFiniteVector(const Vector3f& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-bool IsFiniteQuaternion(const Quaternionf& q)
-{
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
 
 // Logs the refusal of a script-facing value; answers true when refused.
 bool Refused(bool bad, const char* what, int instanceID)
@@ -485,7 +475,7 @@ Vector3f Rigidbody::GetCenterOfMass() const
 
 void Rigidbody::SetCenterOfMass(const Vector3f& centre)
 {
-    if (!m_Actor || Refused(!IsFiniteVector(centre), "centerOfMass", GetInstanceID()))
+    if (!m_Actor || Refused(!IsFinite(centre), "centerOfMass", GetInstanceID()))
         return;
     m_Actor->SetMassLocalPosition(centre);
     m_ImplicitTensor = false;
@@ -503,7 +493,7 @@ Vector3f Rigidbody::GetInertiaTensor() const
 
 void Rigidbody::SetInertiaTensor(const Vector3f& tensor)
 {
-    if (!m_Actor || Refused(!IsFiniteVector(tensor), "inertiaTensor", GetInstanceID()))
+    if (!m_Actor || Refused(!IsFinite(tensor), "inertiaTensor", GetInstanceID()))
         return;
     m_ImplicitTensor = false;
     m_Actor->SetMassSpaceInertia(tensor);
@@ -516,7 +506,7 @@ Quaternionf Rigidbody::GetInertiaTensorRotation() const
 
 void Rigidbody::SetInertiaTensorRotation(const Quaternionf& rotation)
 {
-    if (!m_Actor || Refused(!IsFiniteQuaternion(rotation), "inertiaTensorRotation", GetInstanceID()))
+    if (!m_Actor || Refused(!IsFinite(rotation), "inertiaTensorRotation", GetInstanceID()))
         return;
     m_ImplicitTensor = false;
     m_Actor->SetMassLocalRotation(NormalizeSafe(rotation));
@@ -665,7 +655,7 @@ Quaternionf Rigidbody::GetRotation() const
 
 void Rigidbody::SetPosition(const Vector3f& position)
 {
-    if (!m_Actor || Refused(!IsFiniteVector(position), "position", GetInstanceID()))
+    if (!m_Actor || Refused(!IsFinite(position), "position", GetInstanceID()))
         return;
     if (IsKinematicActor())
     {
@@ -682,7 +672,7 @@ void Rigidbody::SetPosition(const Vector3f& position)
 
 void Rigidbody::SetRotation(const Quaternionf& rotation)
 {
-    if (!m_Actor || Refused(!IsFiniteQuaternion(rotation), "rotation", GetInstanceID()))
+    if (!m_Actor || Refused(!IsFinite(rotation), "rotation", GetInstanceID()))
         return;
     const Quaternionf unit = NormalizeSafe(rotation);
     if (IsKinematicActor())
@@ -700,7 +690,7 @@ void Rigidbody::SetRotation(const Quaternionf& rotation)
 
 void Rigidbody::MovePosition(const Vector3f& position)
 {
-    if (!m_Actor || Refused(!IsFiniteVector(position), "MovePosition", GetInstanceID()))
+    if (!m_Actor || Refused(!IsFinite(position), "MovePosition", GetInstanceID()))
         return;
     if (IsKinematicActor())
     {
@@ -713,7 +703,7 @@ void Rigidbody::MovePosition(const Vector3f& position)
 
 void Rigidbody::MoveRotation(const Quaternionf& rotation)
 {
-    if (!m_Actor || Refused(!IsFiniteQuaternion(rotation), "MoveRotation", GetInstanceID()))
+    if (!m_Actor || Refused(!IsFinite(rotation), "MoveRotation", GetInstanceID()))
         return;
     const Quaternionf unit = NormalizeSafe(rotation);
     if (IsKinematicActor())
@@ -824,8 +814,7 @@ bool Rigidbody::SweepTest(const Vector3f& direction, float distance, RaycastHit&
 {
     if (!m_Actor)
         return false;
-    const float length =
-        distance == std::numeric_limits<float>::infinity() ? kInfiniteSweepDistance : distance;
+    const float length = SweepDistance(distance);
     PhysicsKit::QueryHit kitHit;
     if (m_Actor->LinearSweep(direction * length, PhysicsKit::kSweepStatic | PhysicsKit::kSweepDynamic,
                              0xFFFFFFFFu, &kitHit, 1) == 0)
@@ -841,8 +830,7 @@ const std::vector<RaycastHit>& Rigidbody::SweepTestAll(const Vector3f& direction
     hits.clear();
     if (!m_Actor)
         return hits;
-    const float length =
-        distance == std::numeric_limits<float>::infinity() ? kInfiniteSweepDistance : distance;
+    const float length = SweepDistance(distance);
     PhysicsKit::QueryHit kitHits[PhysicsKit::kMaxSweepHits];
     const size_t count = m_Actor->LinearSweep(
         direction * length, PhysicsKit::kSweepStatic | PhysicsKit::kSweepDynamic | PhysicsKit::kSweepAllHits,

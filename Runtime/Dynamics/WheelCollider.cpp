@@ -5,6 +5,7 @@
 #include "Runtime/Dynamics/LoadedValues.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/GameCode/GameObjectBounds.h"
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -20,13 +21,7 @@ namespace
 const char* const kWheelSource = "Runtime/Dynamics/WheelCollider";
 constexpr float kWheelMinMass = 0.00001f;
 constexpr float kWheelWakeCounter = 20.0f * 0.02f;
-constexpr float kWheelPi = 3.14159265358979f;
 const WheelFrictionCurve kResetCurve{1.0f, 20000.0f, 2.0f, 10000.0f, 1.0f};
-
-bool WheelFiniteVector(const Vector3f& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 PhysicsKit::TireFunction ToTireFunction(const WheelFrictionCurve& curve)
 {
@@ -180,24 +175,9 @@ void WheelCollider::ScaleChanged()
     WakeBody();
 }
 
-// Not the base step: a parent change keeps the shape; re-posed, never a mass update.
 void WheelCollider::TransformChanged(int mask)
 {
-    if (!m_Shape)
-        return;
-    Rigidbody* body = GetRigidbody();
-    if (!body)
-        FetchPoseFromTransform();
-    else
-    {
-        Transform* own = QueryComponent<Transform>();
-        Transform* bodyTransform = body->QueryComponent<Transform>();
-        PhysicsKit::Pose local;
-        if (own && bodyTransform && GetRelativeToParentPositionAndRotation(*own, *bodyTransform, local))
-            m_Shape->SetLocalPose(local);
-    }
-    if (mask & Transform::kScaleChanged)
-        ScaleChanged();
+    RePoseKeepingShape(mask);
     WakeBody();
 }
 
@@ -234,7 +214,7 @@ bool WheelCollider::RefusedValue(const char* reason, const char* what) const
 
 void WheelCollider::SetCenter(const Vector3f& centre)
 {
-    if (RefusedValue(WheelFiniteVector(centre) ? nullptr : "the value is not finite", "center"))
+    if (RefusedValue(IsFinite(centre) ? nullptr : "the value is not finite", "center"))
         return;
     if (centre == m_Center)
         return;
@@ -362,7 +342,7 @@ void WheelCollider::SetBrakeTorque(float torque)
 float WheelCollider::GetSteerAngle() const
 {
     const PhysicsKit::Wheel* wheel = KitWheel();
-    return wheel ? wheel->GetDescription().steerAngle * 0.5f / kWheelPi * 360.0f : 0.0f;
+    return wheel ? Rad2Deg(wheel->GetDescription().steerAngle) : 0.0f;
 }
 
 void WheelCollider::SetSteerAngle(float degrees)
@@ -371,7 +351,7 @@ void WheelCollider::SetSteerAngle(float degrees)
         return;
     if (PhysicsKit::Wheel* wheel = KitWheel())
     {
-        wheel->SetSteerAngle(degrees / 360.0f * 2.0f * kWheelPi);
+        wheel->SetSteerAngle(Deg2Rad(degrees));
         WakeBody();
     }
 }
@@ -385,7 +365,7 @@ bool WheelCollider::IsGrounded() const
 float WheelCollider::GetRpm() const
 {
     const PhysicsKit::Wheel* wheel = KitWheel();
-    return wheel ? wheel->GetAxleSpeed() / (2.0f * kWheelPi) * 60.0f : 0.0f;
+    return wheel ? wheel->GetAxleSpeed() / (2.0f * kPI) * 60.0f : 0.0f;
 }
 
 bool WheelCollider::GetGroundHit(WheelHit& hit) const

@@ -17,6 +17,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Utilities/HookTable.h"
 #include <vector>
 
 class InputEvent;
@@ -77,6 +78,11 @@ struct GUIClipDeviceHooks
 // Entries that are null leave the device untouched (the repaint then only rewrites mouse values).
 void SetGUIClipDeviceHooks(const GUIClipDeviceHooks& hooks);
 GUIClipDeviceHooks GetGUIClipDeviceHooks();
+// The table's entries: whether the player fills each, and what an absent one answers (HookTable.h).
+#define QUELT_GUI_CLIP_DEVICE_HOOK_ENTRIES(ENTRY, T)                                                         \
+    ENTRY(T, applyRepaint, Player, "nothing (a repaint sets up no viewport, projection or clip texture)")    \
+    ENTRY(T, initializeClipTexture, Player, "nothing (no clip texture)")
+QUELT_HOOK_TABLE_COVERS(GUIClipDeviceHooks, QUELT_GUI_CLIP_DEVICE_HOOK_ENTRIES);
 
 void InitGUIClipGlobals();
 void ReleaseGUIClipGlobals();

@@ -24,17 +24,10 @@ const int kUnusedFramesBeforeRelease = 6;
 std::vector<std::unique_ptr<TextMeshGenerator2>>& s_Generators =
     *new std::vector<std::unique_ptr<TextMeshGenerator2>>();
 
-int CurrentFrame()
-{
-    TimeManager* time = GetTimeManager();
-    return time ? time->GetFrameCount() : 0;
-}
-
 float Round(float v)
 {
     return std::floor(v + 0.5f);
 }
-
 } // namespace
 
 TextMeshGenerator2& TextMeshGenerator2::Get(const UTF16String& text, Font* font, int anchor, float wrapWidth,
@@ -57,7 +50,7 @@ TextMeshGenerator2& TextMeshGenerator2::Get(const UTF16String& text, Font* font,
             g.m_FontSize == fontSize && g.m_FontStyle == fontStyle && (anchor == 9 || g.m_Anchor == anchor) &&
             g.m_Text == text)
         {
-            g.m_LastUsedFrame = CurrentFrame();
+            g.m_LastUsedFrame = GetFrameCountOrZero();
             return g;
         }
     }
@@ -104,7 +97,7 @@ Mesh* TextMeshGenerator2::GetMesh()
 
 void TextMeshGenerator2::MarkUsed()
 {
-    m_LastUsedFrame = CurrentFrame();
+    m_LastUsedFrame = GetFrameCountOrZero();
 }
 
 void TextMeshGenerator2::RenderRaw(const Vorlex::ChannelAssigns& channels)
@@ -121,7 +114,7 @@ void TextMeshGenerator2::Flush()
 
 void TextMeshGenerator2::GarbageCollect()
 {
-    const int frame = CurrentFrame();
+    const int frame = GetFrameCountOrZero();
     for (size_t i = s_Generators.size(); i-- > 0;)
         if (frame - s_Generators[i]->m_LastUsedFrame >= kUnusedFramesBeforeRelease)
             s_Generators.erase(s_Generators.begin() + static_cast<std::ptrdiff_t>(i));

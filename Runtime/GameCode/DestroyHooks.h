@@ -4,6 +4,7 @@
 // destruction over and performs it when the walk ends. The animation area fills the table at start-up;
 // the hook may be left null, and then every destruction happens at once. Main thread only.
 #pragma once
+#include "Runtime/Utilities/HookTable.h"
 
 class Object;
 
@@ -16,6 +17,10 @@ struct DestroyHooks
 // Installs the hooks (copied); a later area sets only its own entries (get, change, set).
 void SetDestroyHooks(const DestroyHooks& hooks);
 const DestroyHooks& GetDestroyHooks();
+// The table's entries: whether the player fills each, and what an absent one answers (HookTable.h).
+#define QUELT_DESTROY_HOOK_ENTRIES(ENTRY, T)                                                                 \
+    ENTRY(T, deferImmediateDestroy, Player, "false (destroyed at once)")
+QUELT_HOOK_TABLE_COVERS(DestroyHooks, QUELT_DESTROY_HOOK_ENTRIES);
 
 namespace DestroyServices
 {

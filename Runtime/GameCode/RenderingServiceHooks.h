@@ -13,6 +13,7 @@
 #pragma once
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/AABB.h"
+#include "Runtime/Utilities/HookTable.h"
 
 class Camera;
 
@@ -50,6 +51,20 @@ struct RenderingServiceHooks
 // Installs the hooks (copied); called again with a default table when the subsystems shut down.
 void SetRenderingServiceHooks(const RenderingServiceHooks& hooks);
 const RenderingServiceHooks& GetRenderingServiceHooks();
+// The table's entries: whether the player fills each, and what an absent one answers (HookTable.h).
+#define QUELT_RENDERING_SERVICE_HOOK_ENTRIES(ENTRY, T)                                                       \
+    ENTRY(T, isRendererVisible, Player, "false")                                                             \
+    ENTRY(T, setRendererVisible, Player, "nothing")                                                          \
+    ENTRY(T, getRendererLocalAABB, Player, "the zero box")                                                   \
+    ENTRY(T, getRendererWorldAABB, Player, "the zero box")                                                   \
+    ENTRY(T, setRendererMaterial, Player, "nothing")                                                         \
+    ENTRY(T, getMeshFilterSharedMesh, Player, "null")                                                        \
+    ENTRY(T, setMeshFilterSharedMesh, Player, "nothing")                                                     \
+    ENTRY(T, getMeshLocalAABB, Player, "the zero box")                                                       \
+    ENTRY(T, flushCuller, Player, "nothing")                                                                 \
+    ENTRY(T, clearIntermediateRenderers, Player, "nothing")                                                  \
+    ENTRY(T, updateAllRenderers, Player, "nothing")
+QUELT_HOOK_TABLE_COVERS(RenderingServiceHooks, QUELT_RENDERING_SERVICE_HOOK_ENTRIES);
 
 namespace RenderingServices
 {

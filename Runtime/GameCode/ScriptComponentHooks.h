@@ -9,6 +9,7 @@
 // ScriptingHostHooks.h.
 #pragma once
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Utilities/HookTable.h"
 #include <string>
 #include <vector>
 
@@ -50,6 +51,21 @@ struct ScriptComponentHooks
 // Installs the hooks (copied); called again with a default table when the scripting host shuts down.
 void SetScriptComponentHooks(const ScriptComponentHooks& hooks);
 const ScriptComponentHooks& GetScriptComponentHooks();
+// The table's entries: whether the player fills each, and what an absent one answers (HookTable.h).
+#define QUELT_SCRIPT_COMPONENT_HOOK_ENTRIES(ENTRY, T)                                                        \
+    ENTRY(T, findRuntimeScriptByName, Player, "null")                                                        \
+    ENTRY(T, findRuntimeScriptByClass, Player, "null")                                                       \
+    ENTRY(T, classIDToMonoClass, Player, "null")                                                             \
+    ENTRY(T, getScriptClass, Player, "null")                                                                 \
+    ENTRY(T, isScriptClassInterface, Player, "false")                                                        \
+    ENTRY(T, isSubclassOf, Player, "false (only equal classes match)")                                       \
+    ENTRY(T, getClassNamespace, Player, "empty")                                                             \
+    ENTRY(T, getClassName, Player, "empty")                                                                  \
+    ENTRY(T, getRequiredComponents, Player, "none")                                                          \
+    ENTRY(T, setBehaviourScript, Player, "nothing")                                                          \
+    ENTRY(T, getBehaviourInstanceClass, Player, "null")                                                      \
+    ENTRY(T, isBehaviourDestructionBegun, Player, "false")
+QUELT_HOOK_TABLE_COVERS(ScriptComponentHooks, QUELT_SCRIPT_COMPONENT_HOOK_ENTRIES);
 
 namespace ScriptComponents
 {

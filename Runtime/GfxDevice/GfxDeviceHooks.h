@@ -5,6 +5,7 @@
 // GfxDeviceServices answer a neutral default for an absent one, so the device runs headless on its own.
 #pragma once
 
+#include "Runtime/Utilities/HookTable.h"
 #include <cstdint>
 
 class GfxDevice;
@@ -73,6 +74,23 @@ struct GfxDeviceHooks
 // Installs the table (copied). Areas that share it get it first and change only their own entries.
 void SetGfxDeviceHooks(const GfxDeviceHooks& hooks);
 const GfxDeviceHooks& GetGfxDeviceHooks();
+// The table's entries: whether the player fills each, and what an absent one answers (HookTable.h).
+#define QUELT_GFX_DEVICE_HOOK_ENTRIES(ENTRY, T)                                                              \
+    ENTRY(T, createUniversalGLESGfxDevice, Player, "null (no device can be created)")                        \
+    ENTRY(T, presentContextGLES, Player, "nothing")                                                          \
+    ENTRY(T, getTimeSinceStartup, Player, "monotonic seconds since the first call")                          \
+    ENTRY(T, getScreenOrientation, Player, "1 (portrait)")                                                   \
+    ENTRY(T, getActiveRenderTexture, Player, "null (the screen)")                                            \
+    ENTRY(T, isActiveRenderTargetWithColor, Player, "true (the screen)")                                     \
+    ENTRY(T, resolveMultisample, Player, "false (the device does not resolve)")                              \
+    ENTRY(T, isInsideRenderLoop, Player, "false")                                                            \
+    ENTRY(T, invalidateVertexInputCache, Optional, "InvalidateVertexInputCacheGLES (the device's own)")      \
+    ENTRY(T, createVBO, Optional, "CreateGLESVBO (the device's own buffers)")                                \
+    ENTRY(T, createDynamicVBO, Optional, "CreateDynamicGLESVBO (the device's own buffers)")                  \
+    ENTRY(T, getTextureStage, Player, "false, the stage's combiner unchanged")                               \
+    ENTRY(T, applyTextureStage, Player, "nothing")                                                           \
+    ENTRY(T, isTextureStageSupported, Player, "true")
+QUELT_HOOK_TABLE_COVERS(GfxDeviceHooks, QUELT_GFX_DEVICE_HOOK_ENTRIES);
 
 // The null-safe entry points; each line says what an absent hook answers.
 namespace GfxDeviceServices

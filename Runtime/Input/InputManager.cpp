@@ -116,12 +116,6 @@ bool IsKeyCode(int key)
 {
     return key >= 0 && key < kKeyCodeCount;
 }
-
-float CurrentDeltaTime()
-{
-    TimeManager* time = GetTimeManager();
-    return time ? time->GetDeltaTime() : 0.0f;
-}
 } // namespace
 
 std::string KeyToString(int key)
@@ -215,7 +209,7 @@ void InputAxis::Update()
     {
     case kKeyOrButton:
     {
-        const float dt = CurrentDeltaTime();
+        const float dt = GetDeltaTimeOrZero();
         const bool pos = input->GetKey(positiveKey) || input->GetKey(altPositiveKey);
         const bool neg = input->GetKey(negativeKey) || input->GetKey(altNegativeKey);
         rawValue = 0.0f;

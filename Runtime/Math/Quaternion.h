@@ -177,6 +177,12 @@ inline float Magnitude(const Quaternionf& q)
     return std::sqrt(Dot(q, q));
 }
 
+// True when no component is NaN or infinite (a vector's test is in FloatConversion.h).
+inline bool IsFinite(const Quaternionf& q)
+{
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
 // x, y and z negated: the inverse rotation of a unit quaternion.
 inline Quaternionf Conjugate(const Quaternionf& q)
 {

@@ -22,11 +22,6 @@ namespace
 {
 const char* const kBundleSource = "Runtime/Misc/AssetBundleUtility";
 
-bool StartsWith(const std::string& text, const char* prefix)
-{
-    return text.compare(0, std::strlen(prefix), prefix) == 0;
-}
-
 // The names of the stream's published files, in name order (byte-wise): the first decides what the
 // bundle is, and they register in that order.
 std::vector<std::string> FileNames(QueltWebStream& stream)
@@ -201,7 +196,7 @@ AssetBundle* ExtractAssetBundle(QueltWebStream* stream, const std::string& url)
         if (existing != nullptr && existing->IsDerivedFrom(ClassID(AssetBundle)))
             return static_cast<AssetBundle*>(existing);
     }
-    if (!StartsWith(names.front(), "BuildPlayer-") && !StartsWith(names.front(), "CustomAssetBundle"))
+    if (!BeginsWith(names.front(), "BuildPlayer-") && !BeginsWith(names.front(), "CustomAssetBundle"))
     {
         QUELT_LOG("The quelt3d file is not a valid asset bundle.", kBundleSource, kLogModeError);
         return nullptr;

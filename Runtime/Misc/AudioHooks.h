@@ -4,6 +4,7 @@
 // calls do nothing, so the player runs without audio.
 #pragma once
 #include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Utilities/HookTable.h"
 
 struct AudioHooks
 {
@@ -19,6 +20,12 @@ struct AudioHooks
 // Installs the hooks (copied); a default-constructed table removes them.
 void SetAudioHooks(const AudioHooks& hooks);
 const AudioHooks& GetAudioHooks();
+// The table's entries: whether the player fills each, and what an absent one answers (HookTable.h).
+#define QUELT_AUDIO_HOOK_ENTRIES(ENTRY, T)                                                                   \
+    ENTRY(T, setPause, Player, "nothing (the sound goes on while the player is paused)")                     \
+    ENTRY(T, fixedUpdate, Player, "nothing")                                                                 \
+    ENTRY(T, update, Player, "nothing (sources, listeners and reverb zones are not updated)")
+QUELT_HOOK_TABLE_COVERS(AudioHooks, QUELT_AUDIO_HOOK_ENTRIES);
 
 // The calls the player makes; each does nothing while its hook is null.
 void AudioManagerSetPause(int playerPause);

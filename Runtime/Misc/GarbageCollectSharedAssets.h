@@ -27,6 +27,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Serialize/RemapPPtrTransfer.h"
 
+#include "Runtime/Utilities/HookTable.h"
 #include <vector>
 
 class Object;
@@ -48,6 +49,12 @@ struct GarbageCollectionScriptHooks
 // Installs the hooks (copied); the player fills them at start-up from the scripting host.
 void SetGarbageCollectionScriptHooks(const GarbageCollectionScriptHooks& hooks);
 const GarbageCollectionScriptHooks& GetGarbageCollectionScriptHooks();
+// The table's entries: whether the player fills each, and what an absent one answers (HookTable.h).
+#define QUELT_GARBAGE_COLLECTION_SCRIPT_HOOK_ENTRIES(ENTRY, T)                                               \
+    ENTRY(T, collectManagedGarbage, Player, "nothing (every wrapper survives)")                              \
+    ENTRY(T, rebuildBehaviourInstance, Player, "nothing")                                                    \
+    ENTRY(T, willUnloadScriptableObject, Player, "true")
+QUELT_HOOK_TABLE_COVERS(GarbageCollectionScriptHooks, QUELT_GARBAGE_COLLECTION_SCRIPT_HOOK_ENTRIES);
 
 // The null-safe entry points; each line says what an absent hook answers.
 namespace GarbageCollectionServices

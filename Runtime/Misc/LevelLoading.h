@@ -17,6 +17,7 @@
 #pragma once
 #include "Runtime/BaseClasses/PPtr.h"
 
+#include "Runtime/Utilities/HookTable.h"
 #include <set>
 #include <string>
 #include <vector>
@@ -46,6 +47,20 @@ struct LevelLoadingHooks
 // Installs the table (copied). Areas that share it get it first and change only their own entries.
 void SetLevelLoadingHooks(const LevelLoadingHooks& hooks);
 const LevelLoadingHooks& GetLevelLoadingHooks();
+// The table's entries: whether the player fills each, and what an absent one answers (HookTable.h).
+#define QUELT_LEVEL_LOADING_HOOK_ENTRIES(ENTRY, T)                                                           \
+    ENTRY(T, hideOnScreenKeyboard, Player, "nothing (the keyboard stays open)")                              \
+    ENTRY(T, resetInput, Player, "nothing")                                                                  \
+    ENTRY(T, applyQualitySettings, Player, "nothing")                                                        \
+    ENTRY(T, flushTextMeshes, Player, "nothing (the step is skipped)")                                       \
+    ENTRY(T, releaseRenderTextures, Player, "nothing (the step is skipped)")                                 \
+    ENTRY(T, invalidateGraphicsState, Player, "nothing (the step is skipped)")                               \
+    ENTRY(T, collectScriptGarbage, Player, "nothing")                                                        \
+    ENTRY(T, updateParticles, Player, "nothing")                                                             \
+    ENTRY(T, getLightmapCount, Player, "0 (no level holds lightmaps)")                                       \
+    ENTRY(T, shiftLightmapIndex, Player, "nothing")                                                          \
+    ENTRY(T, appendLightmaps, Player, "nothing")
+QUELT_HOOK_TABLE_COVERS(LevelLoadingHooks, QUELT_LEVEL_LOADING_HOOK_ENTRIES);
 
 // The null-safe entry points; each line says what an absent hook answers.
 namespace LevelLoadingServices

@@ -53,9 +53,7 @@ void RegisterAllClasses();
 // its entries of the frame loop's table); each fills only its own entries. QueltStartPlayer calls it
 // first.
 void InstallPlayerHooks();
-// The entries of the hook tables that the player's start-up must have filled and that are empty
-// (named "<table>::<entry>"). Entries that wait for areas not built yet are not listed.
-std::vector<std::string> EmptyPlayerHookEntries();
+// The entries it must fill and left empty: EmptyPlayerHookEntries (PlayerHookTables.h).
 
 // The start-up steps; each prints its failure line and answers false on failure.
 bool QueltStartPlayer(const std::string& bundlePath);

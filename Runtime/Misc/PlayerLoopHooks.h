@@ -7,6 +7,7 @@
 //
 // Main thread only.
 #pragma once
+#include "Runtime/Utilities/HookTable.h"
 
 struct PlayerLoopHooks
 {
@@ -30,6 +31,22 @@ struct PlayerLoopHooks
 // Installs the table (copied). Areas that share it get it first and change only their own entries.
 void SetPlayerLoopHooks(const PlayerLoopHooks& hooks);
 const PlayerLoopHooks& GetPlayerLoopHooks();
+// The table's entries: whether the player fills each, and what an absent one answers (HookTable.h).
+#define QUELT_PLAYER_LOOP_HOOK_ENTRIES(ENTRY, T)                                                             \
+    ENTRY(T, isDeviceValid, Optional,                                                                        \
+          "valid whenever a device exists (this edition's device never loses its state)")                    \
+    ENTRY(T, updateWebStreams, Player, "nothing")                                                            \
+    ENTRY(T, releaseInvisibleSceneSlots, Player, "nothing")                                                  \
+    ENTRY(T, garbageCollectRenderBuffers, Player, "nothing")                                                 \
+    ENTRY(T, garbageCollectTextMeshes, Player, "nothing")                                                    \
+    ENTRY(T, updateAnimation, Player, "nothing")                                                             \
+    ENTRY(T, updateParticles, Player, "nothing")                                                             \
+    ENTRY(T, updateSkinnedMeshes, Player, "nothing")                                                         \
+    ENTRY(T, processWebMessages, Player, "nothing")                                                          \
+    ENTRY(T, sendMouseEvents, Player, "nothing")                                                             \
+    ENTRY(T, updateCaptureScreenshot, Player, "nothing")                                                     \
+    ENTRY(T, incrementFontFrameCount, Player, "nothing")
+QUELT_HOOK_TABLE_COVERS(PlayerLoopHooks, QUELT_PLAYER_LOOP_HOOK_ENTRIES);
 
 // The null-safe entry points; each line says what an absent hook answers.
 namespace PlayerLoopServices

@@ -12,6 +12,7 @@
 // Console logging stays silent until the player settings exist (GetPlayerSettingsPtr). Main thread only.
 #pragma once
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Utilities/HookTable.h"
 #include <string>
 
 // The supported aspect ratios. In memory index 0 is "Others", 1 "4:3", 2 "5:4", 3 "16:10", 4 "16:9";
@@ -104,6 +105,9 @@ struct PlayerSettingsHooks
 };
 void SetPlayerSettingsHooks(const PlayerSettingsHooks& hooks);
 const PlayerSettingsHooks& GetPlayerSettingsHooks();
+// The table's entries: whether the player fills each, and what an absent one answers (HookTable.h).
+#define QUELT_PLAYER_SETTINGS_HOOK_ENTRIES(ENTRY, T) ENTRY(T, resumePlayer, Player, "nothing is resumed")
+QUELT_HOOK_TABLE_COVERS(PlayerSettingsHooks, QUELT_PLAYER_SETTINGS_HOOK_ENTRIES);
 
 // Registers BuildSettings, PlayerSettings and ResourceManager. Call before RegisterPlaceholderClasses, so
 // they take their class table rows instead of placeholders.

@@ -26,6 +26,7 @@
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
 
+#include "Runtime/Utilities/HookTable.h"
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -140,6 +141,13 @@ struct PreloadManagerHooks
 // Installs the table (copied).
 void SetPreloadManagerHooks(const PreloadManagerHooks& hooks);
 const PreloadManagerHooks& GetPreloadManagerHooks();
+// The table's entries: whether the player fills each, and what an absent one answers (HookTable.h).
+#define QUELT_PRELOAD_MANAGER_HOOK_ENTRIES(ENTRY, T)                                                         \
+    ENTRY(T, getCurrentScriptDomain, Player, "null")                                                         \
+    ENTRY(T, attachThread, Player, "nothing (the loading thread runs no script code)")                       \
+    ENTRY(T, detachThread, Player, "nothing")                                                                \
+    ENTRY(T, integrateLoadedTextures, Player, "nothing")
+QUELT_HOOK_TABLE_COVERS(PreloadManagerHooks, QUELT_PRELOAD_MANAGER_HOOK_ENTRIES);
 
 // The null-safe entry points; each line says what an absent hook answers.
 namespace PreloadManagerServices

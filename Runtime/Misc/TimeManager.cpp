@@ -291,3 +291,39 @@ void RegisterMiscTimeClasses()
     RegisterClass_TimeManager();
     RegisterClass_DelayedCallManager();
 }
+
+double GetTimeOrZero()
+{
+    const TimeManager* time = GetTimeManager();
+    return time != nullptr ? time->GetTime() : 0.0;
+}
+
+float GetDeltaTimeOrZero()
+{
+    const TimeManager* time = GetTimeManager();
+    return time != nullptr ? time->GetDeltaTime() : 0.0f;
+}
+
+float GetInverseDeltaTimeOrZero()
+{
+    const TimeManager* time = GetTimeManager();
+    return time != nullptr ? time->GetInverseDeltaTime() : 0.0f;
+}
+
+double GetTimeSinceLevelLoadOrZero()
+{
+    const TimeManager* time = GetTimeManager();
+    return time != nullptr ? time->GetTimeSinceLevelLoad() : 0.0;
+}
+
+int GetFrameCountOrZero()
+{
+    const TimeManager* time = GetTimeManager();
+    return time != nullptr ? time->GetFrameCount() : 0;
+}
+
+int GetSceneFrameCountOrZero()
+{
+    const TimeManager* time = GetTimeManager();
+    return time != nullptr ? time->GetSceneFrameCount() : 0;
+}

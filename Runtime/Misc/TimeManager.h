@@ -138,6 +138,15 @@ private:
 
 // The manager of slot 7 is reached with GetTimeManager() (ManagerContext.h).
 
+// The clock's readings where there may be no time manager (a program or test that makes none): each
+// answers 0 without one.
+double GetTimeOrZero();
+float GetDeltaTimeOrZero();
+float GetInverseDeltaTimeOrZero();
+double GetTimeSinceLevelLoadOrZero();
+int GetFrameCountOrZero();
+int GetSceneFrameCountOrZero();
+
 // Records TimeManager (5) and DelayedCallManager (98) with the class registry. Call before
 // Object::InitializeAllClasses (and before the placeholder classes are registered).
 void RegisterMiscTimeClasses();

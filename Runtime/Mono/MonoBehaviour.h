@@ -30,6 +30,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Utilities/HookTable.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -240,3 +241,8 @@ struct MonoBehaviourImageFilterHooks
 // Installs the table (copied).
 void SetMonoBehaviourImageFilterHooks(const MonoBehaviourImageFilterHooks& hooks);
 const MonoBehaviourImageFilterHooks& GetMonoBehaviourImageFilterHooks();
+// The table's entries: whether the player fills each, and what an absent one answers (HookTable.h).
+#define QUELT_MONO_BEHAVIOUR_IMAGE_FILTER_HOOK_ENTRIES(ENTRY, T)                                             \
+    ENTRY(T, addImageFilter, Player, "nothing (the script's OnRenderImage never runs)")                      \
+    ENTRY(T, removeImageFilter, Player, "nothing")
+QUELT_HOOK_TABLE_COVERS(MonoBehaviourImageFilterHooks, QUELT_MONO_BEHAVIOUR_IMAGE_FILTER_HOOK_ENTRIES);

@@ -23,6 +23,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Utilities/HookTable.h"
 #include <set>
 #include <string>
 #include <vector>
@@ -126,6 +127,11 @@ struct ScriptComponentReloadHooks
 };
 void SetScriptComponentReloadHooks(const ScriptComponentReloadHooks& hooks);
 const ScriptComponentReloadHooks& GetScriptComponentReloadHooks();
+// The table's entries: whether the player fills each, and what an absent one answers (HookTable.h).
+#define QUELT_SCRIPT_COMPONENT_RELOAD_HOOK_ENTRIES(ENTRY, T)                                                 \
+    ENTRY(T, releaseMonoInstance, Player, "nothing")                                                         \
+    ENTRY(T, rebuildMonoInstance, Player, "nothing")
+QUELT_HOOK_TABLE_COVERS(ScriptComponentReloadHooks, QUELT_SCRIPT_COMPONENT_RELOAD_HOOK_ENTRIES);
 
 namespace ScriptComponentReloadServices
 {

@@ -177,6 +177,10 @@ template <class Visit> void ForEachTransferredScriptField(const TransferScriptIn
     }
 }
 
+// Whether one element of the level's class puts any byte into the stream: an element of a class whose
+// levels transfer nothing takes none, so the bytes left cannot bound such an array's count.
+bool ScriptLevelWritesBytes(const TransferScriptInstance& info);
+
 // The largest element count of an embedded-class array that a read accepts.
 constexpr SInt32 kMaxScriptArrayCount = 1 << 20;
 

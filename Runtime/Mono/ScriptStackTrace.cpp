@@ -2,6 +2,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Utilities/StringUtilities.h"
 
 #include <charconv>
 #include <cstring>
@@ -66,16 +67,11 @@ struct ScriptTraceWalk
     bool missedLocation = false;
 };
 
-bool StartsWith(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
-
 // The runtime's wrapper through which native code invokes managed code: System.Object's
 // runtime_invoke_* methods. The runtime's own stack trace never shows them.
 bool IsRuntimeInvokeWrapper(MonoMethod* method, MonoClass* klass)
 {
-    return klass == mono_get_object_class() && StartsWith(mono_method_get_name(method), "runtime_invoke");
+    return klass == mono_get_object_class() && BeginsWith(mono_method_get_name(method), "runtime_invoke");
 }
 
 void AppendDecimal(std::string& text, int32_t value)
@@ -163,7 +159,7 @@ bool KeepScriptFrameLocations(const std::string& walked, const std::vector<Scrip
             return false;
         const std::string_view name(walked.data() + nameStart, frame.nameEnd - nameStart);
         const std::string_view line = managed.substr(lineStart, lineEnd - lineStart);
-        if (!StartsWith(line, name))
+        if (!BeginsWith(line, name))
             return false;
         std::string_view rest = line.substr(name.size());
         ScriptFrameLocation location;
@@ -171,7 +167,7 @@ bool KeepScriptFrameLocations(const std::string& walked, const std::vector<Scrip
         {
             constexpr std::string_view kOpener = " (at ";
             const size_t colon = rest.rfind(':');
-            if (!StartsWith(rest, kOpener) || rest.back() != ')' || colon == std::string_view::npos ||
+            if (!BeginsWith(rest, kOpener) || rest.back() != ')' || colon == std::string_view::npos ||
                 colon < kOpener.size())
                 return false;
             const std::string_view digits = rest.substr(colon + 1, rest.size() - colon - 2);
@@ -253,10 +249,10 @@ constexpr std::string_view kSystemPrefixes[] = {"QueltEngine.", "QueltEditor.", 
 
 bool IsSystemScriptFrame(std::string_view line)
 {
-    if (StartsWith(line, kRuntimeFramePrefix))
+    if (BeginsWith(line, kRuntimeFramePrefix))
         line.remove_prefix(kRuntimeFramePrefix.size());
     for (std::string_view prefix : kSystemPrefixes)
-        if (StartsWith(line, prefix))
+        if (BeginsWith(line, prefix))
             return true;
     return false;
 }
@@ -345,9 +341,9 @@ void StripScriptStackTrace(const std::string& trace, std::string& stripped)
         const size_t next = NextScriptTraceLine(text, start);
         if (view.empty())
             continue;
-        if (StartsWith(view, kDroppedMarker))
+        if (BeginsWith(view, kDroppedMarker))
             continue;
-        if (StartsWith(view, kEndMarker))
+        if (BeginsWith(view, kEndMarker))
             break;
         line.assign(view);
         if (next != std::string_view::npos && IsSystemScriptFrame(view))
@@ -365,7 +361,7 @@ void StripScriptStackTrace(const std::string& trace, std::string& stripped)
             continue;
         if (!line.empty() && line.front() == '[' && line.back() == ']')
             continue;
-        if (StartsWith(line, kRuntimeFramePrefix))
+        if (BeginsWith(line, kRuntimeFramePrefix))
             line.erase(0, kRuntimeFramePrefix.size());
         const size_t open = line.find(kAnnotationOpener);
         if (open != std::string::npos)

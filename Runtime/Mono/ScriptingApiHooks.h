@@ -5,6 +5,7 @@
 // runtime starts. Every hook may be left null; each entry point says what an absent hook means.
 #pragma once
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Utilities/HookTable.h"
 
 struct Collision;
 
@@ -19,6 +20,12 @@ struct ScriptingApiHooks
 // Installs the hooks (copied).
 void SetScriptingApiHooks(const ScriptingApiHooks& hooks);
 const ScriptingApiHooks& GetScriptingApiHooks();
+// The table's entries: whether the player fills each, and what an absent one answers (HookTable.h).
+#define QUELT_SCRIPTING_API_HOOK_ENTRIES(ENTRY, T)                                                           \
+    ENTRY(T, registerInternalCalls, Player,                                                                  \
+          "no internal call is registered (a script calling one gets the runtime's missing-method error)")   \
+    ENTRY(T, convertCollision, Player, "null (the message's parameter is null)")
+QUELT_HOOK_TABLE_COVERS(ScriptingApiHooks, QUELT_SCRIPTING_API_HOOK_ENTRIES);
 
 // The host's null-safe entry points to the hooks.
 namespace ScriptingApi

@@ -7,6 +7,7 @@
 // script has a method, nothing of a script is packed or run).
 // Main thread only.
 #pragma once
+#include "Runtime/Utilities/HookTable.h"
 #include <string>
 
 class BitStream;
@@ -44,6 +45,13 @@ struct NetworkScriptHooks
 // Installs the hooks (copied).
 void SetNetworkScriptHooks(const NetworkScriptHooks& hooks);
 const NetworkScriptHooks& GetNetworkScriptHooks();
+// The table's entries: whether the player fills each, and what an absent one answers (HookTable.h).
+#define QUELT_NETWORK_SCRIPT_HOOK_ENTRIES(ENTRY, T)                                                          \
+    ENTRY(T, packRPCParameters, Player, "false with the error that no script has the function")              \
+    ENTRY(T, unpackAndInvokeRPCMethod, Player, "the error that no script has the function; nothing runs")    \
+    ENTRY(T, invokeOnNetworkInstantiate, Player, "nothing runs")                                             \
+    ENTRY(T, serializeScriptState, Player, "nothing is read or written")
+QUELT_HOOK_TABLE_COVERS(NetworkScriptHooks, QUELT_NETWORK_SCRIPT_HOOK_ENTRIES);
 
 // The networking layer's null-safe entry points to the hooks.
 namespace NetworkScripts

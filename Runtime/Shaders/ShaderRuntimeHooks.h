@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Shaders/TexEnv.h"
 
+#include "Runtime/Utilities/HookTable.h"
 #include <string>
 
 class Texture;
@@ -65,6 +66,16 @@ struct ShaderRuntimeHooks
 // Installs the table (copied). Areas that share it get it first and change only their own entries.
 void SetShaderRuntimeHooks(const ShaderRuntimeHooks& hooks);
 const ShaderRuntimeHooks& GetShaderRuntimeHooks();
+// The table's entries: whether the player fills each, and what an absent one answers (HookTable.h).
+#define QUELT_SHADER_RUNTIME_HOOK_ENTRIES(ENTRY, T)                                                          \
+    ENTRY(T, getTextureInfo, Player, "nothing known (ID 0, dimension 0)")                                    \
+    ENTRY(T, getTextureUsers, Player, "null (environments stay unlinked)")                                   \
+    ENTRY(T, getDefaultTexture, Player, "texture ID 0")                                                      \
+    ENTRY(T, findShader, Player, "nothing found")                                                            \
+    ENTRY(T, areRenderTexturesAvailable, Player, "false")                                                    \
+    ENTRY(T, grabScreen, Player, "nothing (no current camera)")                                              \
+    ENTRY(T, forgetGrabTexture, Player, "nothing")
+QUELT_HOOK_TABLE_COVERS(ShaderRuntimeHooks, QUELT_SHADER_RUNTIME_HOOK_ENTRIES);
 
 // The null-safe entry points; each line says what an absent hook answers.
 namespace ShaderRuntimeServices

@@ -194,7 +194,7 @@ void TexEnv::CalculateFullMatrix()
     float s = 0.0f;
     if (m_Rotation != 0.0f)
     {
-        const float radians = m_Rotation / 360.0f * 2.0f * kPI;
+        const float radians = Deg2Rad(m_Rotation);
         c = std::cos(radians);
         s = std::sin(radians);
     }

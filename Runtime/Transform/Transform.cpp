@@ -19,8 +19,9 @@ void RegisterTransformClasses()
 namespace
 {
 constexpr float kTransformTypeEpsilon = 0.0001f;
-constexpr float kDegreesToRadians = 0.017453294f;
-constexpr float kRadiansToDegrees = 57.295776f;
+// The euler angles' degrees-to-radians factor: one bit above the shared kDegreesToRadians
+// (0x3C8EFA36, not ...35), which the transform's euler angles were pinned with.
+constexpr float kEulerDegreesToRadians = 0.017453294f;
 constexpr int kMaxPathNesting = 2000;
 
 // The process-wide nesting counter of relative path lookups (main thread only).
@@ -250,7 +251,7 @@ void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotatio
 
 void Transform::SetLocalEulerAngles(const Vector3f& degrees)
 {
-    SetLocalRotationSafe(EulerToQuaternion(degrees * kDegreesToRadians));
+    SetLocalRotationSafe(EulerToQuaternion(degrees * kEulerDegreesToRadians));
 }
 
 Vector3f Transform::GetLocalEulerAngles() const

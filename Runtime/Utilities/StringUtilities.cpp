@@ -70,14 +70,15 @@ int StrICmp(const char* a, const char* b)
     }
 }
 
-bool BeginsWith(const std::string& text, const std::string& prefix)
+bool BeginsWith(std::string_view text, std::string_view prefix)
 {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
-bool BeginsWith(const char* text, const char* prefix)
+bool EndsWith(std::string_view text, std::string_view suffix)
 {
-    return strncmp(text, prefix, strlen(prefix)) == 0;
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 int StringToInt(const std::string& text)

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdarg>
 #include <string>
+#include <string_view>
 
 // VFormat formats into a 10240-byte buffer: results are at most this many bytes, longer output is cut.
 constexpr size_t kMaxFormattedLength = 10239;
@@ -37,9 +38,9 @@ inline int StrICmp(const std::string& a, const std::string& b)
     return StrICmp(a.c_str(), b.c_str());
 }
 
-// Byte-wise, case-sensitive; true for an empty prefix.
-bool BeginsWith(const std::string& text, const std::string& prefix);
-bool BeginsWith(const char* text, const char* prefix);
+// Byte-wise, case-sensitive; true for an empty prefix or suffix.
+bool BeginsWith(std::string_view text, std::string_view prefix);
+bool EndsWith(std::string_view text, std::string_view suffix);
 
 // The standard library's decimal conversion (atoi): leading blanks, optional sign, digits up to the
 // first non-digit; 0 when there are none.

@@ -95,16 +95,4 @@ public partial class iPhoneKeyboard
         }
     }
 }
-
-public enum iPhoneKeyboardType
-{
-    Default = 0,
-    AsciiOnly = 1,
-    NumbersAndSigns = 2,
-    WebAddress = 3,
-    Digits = 4,
-    PhoneNumber = 5,
-    NameAndPhoneNumber = 6,
-    Email = 7
-}
 }

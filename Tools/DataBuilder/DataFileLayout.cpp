@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Utilities/StringUtilities.h"
 #include "Tools/DataBuilder/BuiltinResourceTable.h"
 
 #include <algorithm>
@@ -29,17 +30,6 @@ bool IsLevelNumber(const std::string& text)
 bool HoldsLevel(DataFileKind kind)
 {
     return kind == DataFileKind::kMainData || kind == DataFileKind::kLevel;
-}
-
-bool StartsWith(const std::string& text, const std::string& prefix)
-{
-    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool EndsWith(const std::string& text, const std::string& suffix)
-{
-    return text.size() >= suffix.size() &&
-           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // The fixed ID of an object (0: none); false with a message when the object cannot be placed.
@@ -134,15 +124,15 @@ bool ClassifyDataFileName(const std::string& name, DataFileKind& kind)
         kind = DataFileKind::kMainData;
     else if (name == kBuiltinResourcesFileName)
         kind = DataFileKind::kBuiltinResources;
-    else if (StartsWith(name, "level") && IsLevelNumber(name.substr(5)))
+    else if (BeginsWith(name, "level") && IsLevelNumber(name.substr(5)))
         kind = DataFileKind::kLevel;
-    else if (StartsWith(name, "sharedassets") && EndsWith(name, ".assets") &&
+    else if (BeginsWith(name, "sharedassets") && EndsWith(name, ".assets") &&
              IsLevelNumber(name.substr(12, name.size() - 12 - 7)))
         kind = DataFileKind::kSharedAssets;
-    else if (StartsWith(name, "CustomAssetBundle") && name.find_first_of("/\\") == std::string::npos)
+    else if (BeginsWith(name, "CustomAssetBundle") && name.find_first_of("/\\") == std::string::npos)
         kind = DataFileKind::kAssetBundle;
     // A scene streamed in a bundle: "BuildPlayer-<scene>" and its "BuildPlayer-<scene>.sharedAssets".
-    else if (StartsWith(name, "BuildPlayer-") && name.find_first_of("/\\") == std::string::npos)
+    else if (BeginsWith(name, "BuildPlayer-") && name.find_first_of("/\\") == std::string::npos)
     {
         const bool shared = EndsWith(name, ".sharedAssets");
         if (name.size() - 12 - (shared ? 13 : 0) == 0)

@@ -43,6 +43,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/File.h"
 #include "tests/GUI/TestFont.h"
+#include "tests/Support/ScriptHostStartup.h"
 
 #include <algorithm>
 #include <atomic>
@@ -86,37 +87,26 @@ MonoBehaviour* AddBenchScript(MonoImage* image, const char* name, const char* cl
 
 bool StartRuntime()
 {
-    Object::SetMaximumClassID(Object::kDefaultMaxClassID);
-    RegisterBaseClassesClasses();
-    RegisterTransformClasses();
-    RegisterMiscTimeClasses();
-    RegisterMonoClasses();
-    RegisterGraphicsClasses();
-    RegisterMaterialsClasses();
-    RegisterMeshClasses();
-    RegisterFontClasses();
-    RegisterPlaceholderClasses();
-    Object::InitializeAllClasses();
-    Quelt::GameObject::InitializeMessageIdentifiers();
-    ManagerContext::InitializeClasses();
-    RegisterDefaultTagsAndLayerMasks();
-    Object::CallInitializeClass();
-    Quelt::GameObject::InitializeMessageHandlers();
+    StartEngineClasses(
+        []
+        {
+            RegisterTransformClasses();
+            RegisterMiscTimeClasses();
+            RegisterMonoClasses();
+            RegisterGraphicsClasses();
+            RegisterMaterialsClasses();
+            RegisterMeshClasses();
+            RegisterFontClasses();
+        });
     InitScreenManager();
     static_cast<ScreenManagerIPhone&>(GetScreenManager()).SetScreenDimensions(480, 320);
     InitGUIManager();
     InitGUIClipGlobals();
 
-    InstallScriptingApiHooks();
-
-    RegisterMonoModules();
-    if (!InitializeMonoFromMain({QUELT_BENCH_MANAGED_DIR}, QUELT_BENCH_MANAGED_DIR, 0, nullptr))
+    MonoManager* manager =
+        StartScriptHost(QUELT_BENCH_MANAGED_DIR, QUELT_BENCH_DATA_DIR, "QueltGUIBenchScripts.dll");
+    if (manager == nullptr)
         return false;
-    File::SetCurrentDirectory(QUELT_BENCH_DATA_DIR);
-    MonoManager* manager = static_cast<MonoManager*>(Object::Produce(ClassID(MonoManager)));
-    manager->GetAssemblyNames() = {"QueltEngine.dll", "NeverLoaded.dll", "QueltGUIBenchScripts.dll"};
-    SetManagerPtrInContext(ManagerContext::kMonoManager, manager);
-    manager->AwakeFromLoad(kDidLoadFromDisk);
     MonoImage* image = manager->GetImage(2);
     GUIStyle::SetDefaultFont(MakeTestFont());
     gScript = AddBenchScript(image, "Buttons", "ButtonColumn");

@@ -25,6 +25,8 @@
 #include "Runtime/Materials/MaterialsRegistration.h"
 #include "Runtime/Materials/Shader.h"
 #include "Runtime/Transform/Transform.h"
+#include "bench/Support/BenchClock.h"
+#include "bench/Support/BenchScene.h"
 #include "tests/GUI/TestFont.h"
 #include "tests/Support/RenderingStartup.h"
 #include <GLES/gl.h>
@@ -42,13 +44,6 @@ constexpr int kTextCount = 100;
 constexpr int kWidth = 480, kHeight = 320;
 const char* const kBenchText = "QueltGUITextBenchmarkLineAbcde"; // 30 characters
 
-double BenchWallSeconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
-}
-
 struct TextBenchScene
 {
     HeadlessGLES surface;
@@ -60,32 +55,21 @@ struct TextBenchScene
 
     TextBenchScene()
     {
-        if (!StartRenderingEngine(surface, kWidth, kHeight,
-                                  []
-                                  {
-                                      RegisterTransformClasses();
-                                      RegisterMiscTimeClasses();
-                                      RegisterInputClasses();
-                                      RegisterGraphicsClasses();
-                                      RegisterMaterialsClasses();
-                                      RegisterCameraClasses();
-                                      RegisterMeshClasses();
-                                      RegisterRenderLoopClasses();
-                                      RegisterFontClasses();
-                                      RegisterGUILayerClasses();
-                                  }))
+        RenderingManagers managers;
+        if (!StartSceneBench(
+                surface, kWidth, kHeight,
+                []
+                {
+                    RegisterFontClasses();
+                    RegisterGUILayerClasses();
+                },
+                &managers))
         {
             error = surface.GetError();
             return;
         }
-        RenderManager* render = InstallRenderingManagers(kWidth, kHeight).render;
-        auto* cameraObject = static_cast<Quelt::GameObject*>(Object::Produce(ClassID(GameObject)));
-        cameraObject->Reset();
-        Attach<Transform>(*cameraObject);
-        camera = &Attach<Camera>(*cameraObject);
-        camera->SetClearFlags(Camera::kSolidColour);
-        cameraObject->Activate();
-        render->SetCurrentCamera(camera);
+        camera = &AddBenchCamera(Vector3f(0, 0, 0));
+        managers.render->SetCurrentCamera(camera);
 
         material = Quelt::Material::CreateMaterial(
             "Shader \"Bench/GUIText\" { SubShader { Pass { Blend SrcAlpha OneMinusSrcAlpha ZWrite Off Cull "
@@ -96,8 +80,7 @@ struct TextBenchScene
         font->SetMaterial(material);
         for (int i = 0; i < kTextCount; ++i)
         {
-            auto* object = static_cast<Quelt::GameObject*>(Object::Produce(ClassID(GameObject)));
-            object->Reset();
+            Quelt::GameObject* object = &NewGameObject();
             Attach<Transform>(*object).SetPosition(Vector3f(0.02f + 0.09f * static_cast<float>(i % 10),
                                                             0.98f - 0.09f * static_cast<float>(i / 10), 0));
             GUIText& text = Attach<GUIText>(*object);
@@ -106,14 +89,6 @@ struct TextBenchScene
             object->Activate();
             texts.push_back(&text);
         }
-    }
-
-    template <class T> static T& Attach(Quelt::GameObject& gameObject)
-    {
-        Object* component = Object::Produce(T::GetClassIDStatic());
-        component->Reset();
-        gameObject.AddComponent(*static_cast<Quelt::Component*>(component));
-        return *static_cast<T*>(component);
     }
 };
 
@@ -132,9 +107,9 @@ struct FastestFrame
     {
         GetTextScene().camera->Setup(Camera::kRenderFlagSetRenderTarget);
         device->GetFrameStats().ResetFrame();
-        const double start = BenchWallSeconds();
+        const double start = WallSeconds();
         frame();
-        const double wall = BenchWallSeconds() - start;
+        const double wall = WallSeconds() - start;
         const double withoutDraws =
             wall - static_cast<double>(device->GetFrameStats().GetDrawStats().drawTime) * 1e-9;
         glFinish();

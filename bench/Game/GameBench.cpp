@@ -110,6 +110,7 @@
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Transform/Transform.h"
+#include "bench/Support/BenchPlayer.h"
 
 #include <benchmark/benchmark.h>
 #include <mono/metadata/appdomain.h>
@@ -580,30 +581,10 @@ double TicksToMilliseconds(uint64_t ticks)
     return static_cast<double>(ticks) * GetSystemTicksToSeconds() * 1e3;
 }
 
-MonoMethod* FindManagedMethod(MonoClass* klass, const char* description)
-{
-    if (klass == nullptr)
-        return nullptr;
-    MonoMethodDesc* desc = mono_method_desc_new(description, true);
-    MonoMethod* method = mono_method_desc_search_in_class(desc, klass);
-    mono_method_desc_free(desc);
-    return method;
-}
-
-// Runs a static managed method; false when it threw.
-bool Invoke(MonoMethod* method, void** args, MonoObject** result = nullptr)
-{
-    MonoObject* exception = nullptr;
-    MonoObject* answer = mono_runtime_invoke(method, nullptr, args, &exception);
-    if (result != nullptr)
-        *result = answer;
-    return exception == nullptr;
-}
-
 long long AllocatedBytes()
 {
     MonoObject* result = nullptr;
-    if (!Invoke(s_Managed.allocatedBytes, nullptr, &result) || result == nullptr)
+    if (!InvokeStatic(s_Managed.allocatedBytes, nullptr, &result) || result == nullptr)
         return 0;
     return *static_cast<long long*>(mono_object_unbox(result));
 }
@@ -679,7 +660,7 @@ int LoadScene(int scene)
 {
     int index = scene;
     void* args[] = {&index};
-    if (!Invoke(s_Managed.loadLevel, args))
+    if (!InvokeStatic(s_Managed.loadLevel, args))
         return 0;
     for (int frame = 1; frame <= kMaxLoadFrames; ++frame)
     {
@@ -1203,17 +1184,7 @@ bool StartGame(const fs::path& dataHome)
         return false;
     }
     // The preferences live in a folder of the benchmark's own; the GL driver is the software one.
-    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-    setenv("GALLIUM_DRIVER", "llvmpipe", 0);
-    (void)&gGlobals; // keeps the shell's process-wide services linked
-
-    ShellConfig config;
-    config.windowMode = GLESWindow::kHeadless;
-    config.viewWidth = 960;
-    config.viewHeight = 640;
-    config.title = "bench_game";
-    SetShellConfig(config);
-    InstallQueltPlayerEntryPoints();
+    PrepareBenchPlayer(dataHome, 960, 640, "bench_game");
     const std::string bundle = fs::absolute(BundlePath()).lexically_normal().string();
     StartTrackingWaits();
     const Clock::time_point start = Clock::now();

@@ -33,6 +33,7 @@
 #include "Runtime/Materials/Shader.h"
 #include "Runtime/Shaders/ShaderRuntimeHooks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "bench/Support/BenchClock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -66,13 +67,6 @@ struct MeshVertex
     float normal[3];
     float uv[2];
 };
-
-double ThreadSeconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
-}
 
 void IgnoreLog(const std::string&, const std::string&, LogType) {}
 

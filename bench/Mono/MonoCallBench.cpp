@@ -35,6 +35,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/File.h"
+#include "tests/Support/ScriptHostStartup.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -118,45 +119,21 @@ int ReadUpdateCalls()
 
 bool StartRuntime()
 {
-    Object::SetMaximumClassID(Object::kDefaultMaxClassID);
-    RegisterBaseClassesClasses();
-    RegisterTransformClasses();
-    RegisterMiscTimeClasses();
-    RegisterMonoClasses();
-    RegisterPlaceholderClasses();
-    Object::InitializeAllClasses();
-    Quelt::GameObject::InitializeMessageIdentifiers();
-    ManagerContext::InitializeClasses();
-    RegisterDefaultTagsAndLayerMasks();
-    Object::CallInitializeClass();
-    Quelt::GameObject::InitializeMessageHandlers();
-
-    SetSystemTickSource(&FakeTicks);
-    TimeManager* time = static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager)));
-    DelayedCallManager* calls =
-        static_cast<DelayedCallManager*>(Object::Produce(ClassID(DelayedCallManager)));
-    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
-    SetManagerPtrInContext(ManagerContext::kDelayedCallManager, calls);
-    time->SetFixedDeltaTime(0.02f);
-    SetCallDelayedHook(
-        [](CoreDelayedCall* call, int instanceID, float delay, void* userData, float repeatRate,
-           CoreCleanupUserData* cleanup, int mode) {
-            CallDelayed(call, PPtr<Object>::FromInstanceID(instanceID), delay, userData, repeatRate, cleanup,
-                        mode);
+    StartEngineClasses(
+        []
+        {
+            RegisterTransformClasses();
+            RegisterMiscTimeClasses();
+            RegisterMonoClasses();
         });
-
-    InstallScriptingApiHooks();
-
-    RegisterMonoModules();
-    if (!InitializeMonoFromMain({QUELT_BENCH_MANAGED_DIR}, QUELT_BENCH_MANAGED_DIR, 0, nullptr))
+    InstallTimeAndDelayedCalls(&FakeTicks);
+    gManager = StartScriptHost(QUELT_BENCH_MANAGED_DIR, QUELT_BENCH_DATA_DIR, "QueltMonoBenchScripts.dll",
+                               [] {
+                                   mono_add_internal_call("QueltMonoBench.CallLoops::BareCall",
+                                                          reinterpret_cast<const void*>(&BareCall));
+                               });
+    if (gManager == nullptr)
         return false;
-    mono_add_internal_call("QueltMonoBench.CallLoops::BareCall", reinterpret_cast<const void*>(&BareCall));
-
-    File::SetCurrentDirectory(QUELT_BENCH_DATA_DIR);
-    gManager = static_cast<MonoManager*>(Object::Produce(ClassID(MonoManager)));
-    gManager->GetAssemblyNames() = {"QueltEngine.dll", "NeverLoaded.dll", "QueltMonoBenchScripts.dll"};
-    SetManagerPtrInContext(ManagerContext::kMonoManager, gManager);
-    gManager->AwakeFromLoad(kDidLoadFromDisk);
 
     MonoImage* image = gManager->GetImage(2);
     MonoClass* loops = image ? mono_class_from_name(image, "QueltMonoBench", "CallLoops") : nullptr;

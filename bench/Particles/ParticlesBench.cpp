@@ -44,6 +44,8 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Shaders/ShaderRuntimeHooks.h"
 #include "Runtime/Transform/Transform.h"
+#include "bench/Support/BenchClock.h"
+#include "bench/Support/BenchScene.h"
 #include "tests/Support/RenderingStartup.h"
 #include <GLES/gl.h>
 #include <algorithm>
@@ -61,28 +63,6 @@ namespace
 constexpr int kSystemCount = 20;
 constexpr int kWidth = 480, kHeight = 320;
 
-double WallSeconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
-}
-
-double ThreadSeconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
-}
-
-template <class T> T& Attach(Quelt::GameObject& gameObject)
-{
-    Object* component = Object::Produce(T::GetClassIDStatic());
-    component->Reset();
-    gameObject.AddComponent(*static_cast<Quelt::Component*>(component));
-    return *static_cast<T*>(component);
-}
-
 struct BenchScene
 {
     HeadlessGLES surface;
@@ -94,33 +74,21 @@ struct BenchScene
 
     BenchScene()
     {
-        if (!StartRenderingEngine(surface, kWidth, kHeight,
-                                  []
-                                  {
-                                      RegisterTransformClasses();
-                                      RegisterMiscTimeClasses();
-                                      RegisterInputClasses();
-                                      RegisterGraphicsClasses();
-                                      RegisterMaterialsClasses();
-                                      RegisterCameraClasses();
-                                      RegisterMeshClasses();
-                                      RegisterRenderLoopClasses();
-                                      RegisterDynamicsClasses();
-                                      RegisterParticleClasses();
-                                  }))
+        RenderingManagers managers;
+        if (!StartSceneBench(
+                surface, kWidth, kHeight,
+                []
+                {
+                    RegisterDynamicsClasses();
+                    RegisterParticleClasses();
+                },
+                &managers))
         {
             error = surface.GetError();
             return;
         }
-        RenderManager* render = InstallRenderingManagers(kWidth, kHeight).render;
-
-        auto* cameraObject = static_cast<Quelt::GameObject*>(Object::Produce(ClassID(GameObject)));
-        cameraObject->Reset();
-        Attach<Transform>(*cameraObject).SetPosition(Vector3f(0, 0, -20));
-        camera = &Attach<Camera>(*cameraObject);
-        camera->SetClearFlags(Camera::kSolidColour);
-        cameraObject->Activate();
-        render->SetCurrentCamera(camera);
+        camera = &AddBenchCamera(Vector3f(0, 0, -20));
+        managers.render->SetCurrentCamera(camera);
 
         material = Quelt::Material::CreateMaterial(
             "Shader \"Bench/Particles\" { SubShader { Tags { \"Queue\" = \"Transparent\" } Pass { Blend "
@@ -129,8 +97,7 @@ struct BenchScene
             0);
         for (int i = 0; i < kSystemCount; ++i)
         {
-            auto* object = static_cast<Quelt::GameObject*>(Object::Produce(ClassID(GameObject)));
-            object->Reset();
+            Quelt::GameObject* object = &NewGameObject();
             Attach<Transform>(*object).SetPosition(Vector3f(static_cast<float>(i % 5) * 4.0f - 8.0f,
                                                             static_cast<float>(i / 5) * 3.0f - 4.5f, 0.0f));
             EllipsoidParticleEmitter& emitter = Attach<EllipsoidParticleEmitter>(*object);

@@ -38,6 +38,8 @@
 #include "Runtime/Shaders/ShaderRuntimeHooks.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "bench/Support/BenchClock.h"
+#include "bench/Support/BenchScene.h"
 #include "tests/Support/RenderingStartup.h"
 #include <GLES/gl.h>
 #include <algorithm>
@@ -55,21 +57,6 @@ constexpr int kFirstCount = 2000;
 constexpr int kMaterialCount = 20;
 constexpr int kWidth = 480, kHeight = 320;
 
-double ThreadSeconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
-}
-
-template <class T> T& Attach(Quelt::GameObject& gameObject, int classID)
-{
-    Object* component = Object::Produce(classID);
-    component->Reset();
-    gameObject.AddComponent(*static_cast<Quelt::Component*>(component));
-    return *static_cast<T*>(component);
-}
-
 struct BenchScene
 {
     HeadlessGLES surface;
@@ -81,30 +68,12 @@ struct BenchScene
 
     BenchScene()
     {
-        if (!StartRenderingEngine(surface, kWidth, kHeight,
-                                  []
-                                  {
-                                      RegisterTransformClasses();
-                                      RegisterMiscTimeClasses();
-                                      RegisterInputClasses();
-                                      RegisterGraphicsClasses();
-                                      RegisterMaterialsClasses();
-                                      RegisterCameraClasses();
-                                      RegisterMeshClasses();
-                                      RegisterRenderLoopClasses();
-                                  }))
+        if (!StartSceneBench(surface, kWidth, kHeight, [] {}))
         {
             error = surface.GetError();
             return;
         }
-        InstallRenderingManagers(kWidth, kHeight);
-
-        auto* cameraObject = static_cast<Quelt::GameObject*>(Object::Produce(ClassID(GameObject)));
-        cameraObject->Reset();
-        Attach<Transform>(*cameraObject, ClassID(Transform)).SetPosition(Vector3f(0, 0, -20));
-        camera = &Attach<Camera>(*cameraObject, ClassID(Camera));
-        camera->SetClearFlags(Camera::kSolidColour);
-        cameraObject->Activate();
+        camera = &AddBenchCamera(Vector3f(0, 0, -20));
 
         for (int m = 0; m < kMaterialCount; ++m)
         {
@@ -122,13 +91,12 @@ struct BenchScene
         srand(7);
         for (int i = 0; i < kRendererCount; ++i)
         {
-            auto* gameObject = static_cast<Quelt::GameObject*>(Object::Produce(ClassID(GameObject)));
-            gameObject->Reset();
+            Quelt::GameObject* gameObject = &NewGameObject();
             const Vector3f position((rand() % 2000) / 100.0f - 10.0f, (rand() % 1400) / 100.0f - 7.0f,
                                     (rand() % 2000) / 100.0f);
-            Attach<Transform>(*gameObject, ClassID(Transform)).SetPosition(position);
-            Attach<MeshFilter>(*gameObject, ClassID(MeshFilter)).SetSharedMesh(PPtr<Mesh>(quad));
-            MeshRenderer& renderer = Attach<MeshRenderer>(*gameObject, ClassID(MeshRenderer));
+            Attach<Transform>(*gameObject).SetPosition(position);
+            Attach<MeshFilter>(*gameObject).SetSharedMesh(PPtr<Mesh>(quad));
+            MeshRenderer& renderer = Attach<MeshRenderer>(*gameObject);
             renderer.SetMaterialCount(1);
             renderer.SetMaterial(PPtr<Quelt::Material>(materials[i % kMaterialCount]), 0);
             gameObject->Activate();

@@ -21,6 +21,8 @@
 #include "Runtime/Materials/MaterialsRegistration.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "bench/Support/BenchClock.h"
+#include "bench/Support/BenchScene.h"
 #include "tests/Support/RenderingStartup.h"
 #include <GLES/gl.h>
 #include <algorithm>
@@ -42,14 +44,6 @@ double ThreadSeconds()
     return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
 }
 
-template <class T> T& Attach(Quelt::GameObject& gameObject, int classID)
-{
-    Object* component = Object::Produce(classID);
-    component->Reset();
-    gameObject.AddComponent(*static_cast<Quelt::Component*>(component));
-    return *static_cast<T*>(component);
-}
-
 struct Box
 {
     Transform* transform;
@@ -69,31 +63,13 @@ struct BenchScene
 
     BenchScene()
     {
-        if (!StartRenderingEngine(surface, kWidth, kHeight,
-                                  []
-                                  {
-                                      RegisterTransformClasses();
-                                      RegisterMiscTimeClasses();
-                                      RegisterInputClasses();
-                                      RegisterGraphicsClasses();
-                                      RegisterMaterialsClasses();
-                                      RegisterCameraClasses();
-                                      RegisterMeshClasses();
-                                      RegisterRenderLoopClasses();
-                                  }))
+        if (!StartSceneBench(surface, kWidth, kHeight, [] {}))
         {
             error = surface.GetError();
             return;
         }
-        InstallRenderingManagers(kWidth, kHeight);
         device->GetFrameStats().SetStatsEnabled(true);
-
-        auto* cameraObject = static_cast<Quelt::GameObject*>(Object::Produce(ClassID(GameObject)));
-        cameraObject->Reset();
-        Attach<Transform>(*cameraObject, ClassID(Transform)).SetPosition(Vector3f(0, 0, -30));
-        camera = &Attach<Camera>(*cameraObject, ClassID(Camera));
-        camera->SetClearFlags(Camera::kSolidColour);
-        cameraObject->Activate();
+        camera = &AddBenchCamera(Vector3f(0, 0, -30));
 
         for (int m = 0; m < kMaterialCount; ++m)
         {
@@ -114,13 +90,12 @@ struct BenchScene
         // A 20 x 20 grid; materials interleaved so that unbatched neighbours differ.
         for (int i = 0; i < kBoxCount; ++i)
         {
-            auto* gameObject = static_cast<Quelt::GameObject*>(Object::Produce(ClassID(GameObject)));
-            gameObject->Reset();
-            Transform& transform = Attach<Transform>(*gameObject, ClassID(Transform));
+            Quelt::GameObject* gameObject = &NewGameObject();
+            Transform& transform = Attach<Transform>(*gameObject);
             transform.SetPosition(Vector3f((i % 20) - 9.5f, (i / 20) * 0.65f - 6.0f, (i % 7) * 0.5f));
-            MeshFilter& filter = Attach<MeshFilter>(*gameObject, ClassID(MeshFilter));
+            MeshFilter& filter = Attach<MeshFilter>(*gameObject);
             filter.SetSharedMesh(PPtr<Mesh>(box));
-            MeshRenderer& renderer = Attach<MeshRenderer>(*gameObject, ClassID(MeshRenderer));
+            MeshRenderer& renderer = Attach<MeshRenderer>(*gameObject);
             renderer.SetMaterialCount(1);
             renderer.SetMaterial(PPtr<Quelt::Material>(materials[i % kMaterialCount]), 0);
             gameObject->Activate();

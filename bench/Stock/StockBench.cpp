@@ -19,6 +19,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "bench/Support/BenchPlayer.h"
 
 #include <benchmark/benchmark.h>
 #include <mono/metadata/appdomain.h>
@@ -45,25 +46,6 @@ MonoMethod* s_UseMotors = nullptr;
 MonoMethod* s_CombineTimes = nullptr;
 std::string s_Failure;
 
-MonoMethod* FindMethod(MonoClass* klass, const char* description)
-{
-    if (klass == nullptr)
-        return nullptr;
-    MonoMethodDesc* desc = mono_method_desc_new(description, true);
-    MonoMethod* method = mono_method_desc_search_in_class(desc, klass);
-    mono_method_desc_free(desc);
-    return method;
-}
-
-bool Invoke(MonoMethod* method, void** args, MonoObject** result = nullptr)
-{
-    MonoObject* exception = nullptr;
-    MonoObject* answer = mono_runtime_invoke(method, nullptr, args, &exception);
-    if (result != nullptr)
-        *result = answer;
-    return exception == nullptr;
-}
-
 // The scripts' time of `frames` frames, in microseconds per frame.
 double ScriptMicrosecondsPerFrame(int frames)
 {
@@ -82,7 +64,7 @@ bool UseMotors(bool motors)
 {
     MonoBoolean value = motors ? 1 : 0;
     void* args[] = {&value};
-    return Invoke(s_UseMotors, args);
+    return InvokeStatic(s_UseMotors, args);
 }
 
 void BM_MotorCrowd(benchmark::State& state)
@@ -133,7 +115,7 @@ void BM_CombineChildren(benchmark::State& state)
         int count = kCombinedChildren;
         void* args[] = {&count};
         MonoObject* result = nullptr;
-        if (!Invoke(s_CombineTimes, args, &result) || result == nullptr)
+        if (!InvokeStatic(s_CombineTimes, args, &result) || result == nullptr)
         {
             state.SkipWithError("the combining threw");
             return;
@@ -157,17 +139,7 @@ BENCHMARK(BM_CombineChildren)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 bool StartPlayer(const fs::path& dataHome)
 {
-    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-    setenv("GALLIUM_DRIVER", "llvmpipe", 0);
-    (void)&gGlobals; // keeps the shell's process-wide services linked
-
-    ShellConfig config;
-    config.windowMode = GLESWindow::kHeadless;
-    config.viewWidth = 320;
-    config.viewHeight = 480;
-    config.title = "bench_stock";
-    SetShellConfig(config);
-    InstallQueltPlayerEntryPoints();
+    PrepareBenchPlayer(dataHome, 320, 480, "bench_stock");
     const std::string bundle = fs::absolute(QUELT_BENCH_BUNDLE_DIR).lexically_normal().string();
     if (!QueltInitApplication(bundle.c_str()))
     {
@@ -180,8 +152,8 @@ bool StartPlayer(const fs::path& dataHome)
     MonoClass* bench = manager != nullptr ? manager->GetMonoClassWithAssemblyName(
                                                 "StockBenchSwitch", "QueltStockBench", "Assembly-CSharp.dll")
                                           : nullptr;
-    s_UseMotors = FindMethod(bench, "QueltStockBench.StockBenchSwitch:UseMotors(bool)");
-    s_CombineTimes = FindMethod(bench, "QueltStockBench.StockBenchSwitch:CombineTimes(int)");
+    s_UseMotors = FindManagedMethod(bench, "QueltStockBench.StockBenchSwitch:UseMotors(bool)");
+    s_CombineTimes = FindManagedMethod(bench, "QueltStockBench.StockBenchSwitch:CombineTimes(int)");
     if (s_UseMotors == nullptr || s_CombineTimes == nullptr)
     {
         s_Failure = "the bench scripts (StockBenchSwitch) were not found";

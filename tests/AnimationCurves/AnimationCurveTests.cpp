@@ -4,6 +4,7 @@
 #include "Runtime/Serialize/FileCache.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/TransferKinds.h"
+#include "tests/Support/FloatValues.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,6 @@
 
 namespace
 {
-constexpr float kInf = std::numeric_limits<float>::infinity();
-
 AnimationCurve::Keyframe Key(float time, float value, float inSlope = 0.0f, float outSlope = 0.0f)
 {
     AnimationCurve::Keyframe key(time, value);

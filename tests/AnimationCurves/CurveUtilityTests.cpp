@@ -1,6 +1,7 @@
 // Curve editing: smooth slopes, moving keys, clipping frame ranges, in-between keys, combining
 // component curves and quaternion continuity.
 #include "Runtime/Animation/CurveUtility.h"
+#include "tests/Support/FloatValues.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,6 @@
 
 namespace
 {
-constexpr float kInf = std::numeric_limits<float>::infinity();
-
 AnimationCurve::Keyframe Key(float time, float value, float inSlope = 0.0f, float outSlope = 0.0f)
 {
     AnimationCurve::Keyframe key(time, value);

@@ -13,6 +13,7 @@
 #include "Runtime/Input/InputRegistration.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "tests/Support/EngineStartup.h"
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -27,22 +28,17 @@ class CameraEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        Object::SetMaximumClassID(Object::kDefaultMaxClassID);
-        RegisterBaseClassesClasses();
-        RegisterTransformClasses();
-        RegisterMiscTimeClasses();
-        RegisterInputClasses();
-        RegisterGraphicsClasses();
-        RegisterMeshClasses();
-        RegisterCameraClasses();
-        RegisterClass_MessageRecorder();
-        RegisterPlaceholderClasses();
-        Object::InitializeAllClasses();
-        Quelt::GameObject::InitializeMessageIdentifiers();
-        ManagerContext::InitializeClasses();
-        RegisterDefaultTagsAndLayerMasks();
-        Object::CallInitializeClass();
-        Quelt::GameObject::InitializeMessageHandlers();
+        StartEngineClasses(
+            []
+            {
+                RegisterTransformClasses();
+                RegisterMiscTimeClasses();
+                RegisterInputClasses();
+                RegisterGraphicsClasses();
+                RegisterMeshClasses();
+                RegisterCameraClasses();
+                RegisterClass_MessageRecorder();
+            });
     }
     void TearDown() override { Object::CleanupAllClasses(); }
 };

@@ -10,6 +10,7 @@
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "tests/Support/EngineStartup.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -213,20 +214,15 @@ class CloningEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        Object::SetMaximumClassID(Object::kDefaultMaxClassID);
-        RegisterBaseClassesClasses();
-        RegisterTransformClasses();
-        RegisterClass_CloneTestTexture();
-        RegisterClass_CloneTestMaterial();
-        RegisterClass_CloneTestRenderer();
-        RegisterClass_CloneTestScript();
-        RegisterPlaceholderClasses();
-        Object::InitializeAllClasses();
-        Quelt::GameObject::InitializeMessageIdentifiers();
-        ManagerContext::InitializeClasses();
-        RegisterDefaultTagsAndLayerMasks();
-        Object::CallInitializeClass();
-        Quelt::GameObject::InitializeMessageHandlers();
+        StartEngineClasses(
+            []
+            {
+                RegisterTransformClasses();
+                RegisterClass_CloneTestTexture();
+                RegisterClass_CloneTestMaterial();
+                RegisterClass_CloneTestRenderer();
+                RegisterClass_CloneTestScript();
+            });
     }
     void TearDown() override { Object::CleanupAllClasses(); }
 };

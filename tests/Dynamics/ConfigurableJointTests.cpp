@@ -8,6 +8,7 @@
 #include "Runtime/Dynamics/Joints.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <cmath>
@@ -110,6 +111,59 @@ TEST_F(ConfigurableJoints, SettingsReachTheLiveKitJoint)
     EXPECT_FLOAT_EQ(d.linearDrives[1].forceLimit, 50.0f);
     EXPECT_EQ(d.d6Flags & PhysicsKit::kD6SlerpDrive, PhysicsKit::kD6SlerpDrive);
     ExpectNear(d.drivePosition, Vector3f(0, 1, 0), "target");
+}
+
+// Angles reach the kit through Deg2Rad and come back through Rad2Deg to the last bit (a multiplication
+// by pi / 180 rounds differently for most angles): the default projection angle of 5 degrees reaches
+// the kit as 0.08726647 radians.
+TEST_F(ConfigurableJoints, AnglesReachTheKitThroughDeg2RadAndComeBackThroughRad2Deg)
+{
+    Quelt::ConfigurableJoint& joint = TurnedJoint();
+    EXPECT_EQ(KitJointSettings(joint).projectionAngle, 0.08726647f) << "the default 5 degrees";
+    Quelt::SoftJointLimit limit;
+    limit.limit = 70.0f;
+    joint.SetAngularYLimit(limit);
+    limit.limit = -20.0f;
+    joint.SetLowAngularXLimit(limit);
+    joint.SetProjectionAngle(10.0f);
+    const PhysicsKit::JointDescription configurable = KitJointSettings(joint);
+    EXPECT_EQ(configurable.swing1.value, Deg2Rad(70.0f));
+    EXPECT_EQ(configurable.low.value, Deg2Rad(-20.0f));
+    EXPECT_EQ(configurable.projectionAngle, Deg2Rad(10.0f));
+
+    // A hinge off its anchor swings down: its angle and speed are the kit's through Rad2Deg.
+    Quelt::GameObject& object = MakeObject("Door", Vector3f(2, 5, 0));
+    AddBox(object, Vector3f(1, 1, 1));
+    AddBody(object);
+    auto& hinge = *static_cast<Quelt::HingeJoint*>(AddComponent(object, ClassID(HingeJoint)));
+    hinge.SetAxis(Vector3f(0, 0, 1));
+    hinge.SetAnchor(Vector3f(-2, 0, 0));
+    Quelt::JointLimits limits;
+    limits.min = -20.0f;
+    limits.max = 70.0f;
+    hinge.SetLimits(limits);
+    Quelt::JointSpring spring;
+    spring.targetPosition = 10.0f;
+    hinge.SetSpring(spring);
+    Quelt::JointMotor motor;
+    motor.targetVelocity = 40.0f;
+    hinge.SetMotor(motor);
+    const PhysicsKit::JointDescription kit = KitJointSettings(hinge);
+    EXPECT_EQ(kit.low.value, Deg2Rad(-20.0f));
+    EXPECT_EQ(kit.high.value, Deg2Rad(70.0f));
+    EXPECT_EQ(kit.springTarget, Deg2Rad(10.0f));
+    EXPECT_EQ(kit.motorVelocity, Deg2Rad(40.0f));
+    int turning = 0;
+    for (int step = 0; step < 10; ++step)
+    {
+        StepPhysics();
+        const PhysicsKit::Joint* kitJoint = hinge.GetKitJoint();
+        ASSERT_NE(kitJoint, nullptr);
+        EXPECT_EQ(hinge.GetAngle(), Rad2Deg(kitJoint->GetAngle())) << "step " << step;
+        EXPECT_EQ(hinge.GetVelocity(), Rad2Deg(kitJoint->GetVelocity())) << "step " << step;
+        turning += kitJoint->GetVelocity() != 0.0f ? 1 : 0;
+    }
+    EXPECT_GT(turning, 5) << "the hinge swings";
 }
 
 TEST_F(ConfigurableJoints, ValuesTheKitCannotTakeAreRefusedAndChangeNothing)

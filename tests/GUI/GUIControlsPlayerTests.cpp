@@ -6,6 +6,7 @@
 #include "tests/ScriptedPlayer/PlovexRun.h"
 
 #include "tests/Support/PictureCompare.h"
+#include "tests/Support/TextSearch.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -58,12 +59,6 @@ Played Play(const std::string& touches)
     return played;
 }
 
-size_t CountStarting(const std::vector<std::string>& lines, const std::string& part)
-{
-    return std::count_if(lines.begin(), lines.end(),
-                         [&](const std::string& l) { return l.find(part) != std::string::npos; });
-}
-
 // Channels may differ by a few steps (rasterisation), and a few pixels may differ more.
 void ExpectMatchesReference(const Played& played, const std::string& name)
 {
@@ -106,15 +101,15 @@ TEST(GUIControlsPlayer, ATapClicksTheButtonOnceATapTurnsTheToggleOnAndAHeldFinge
 {
     const Played played = Play("controls-press");
     ASSERT_EQ(played.run.status, 0) << played.run.output;
-    EXPECT_EQ(CountStarting(played.lines, "clicked"), 1u) << played.run.output;
-    EXPECT_EQ(CountStarting(played.lines, "frame=5 clicked clicks=1"), 1u) << played.run.output;
-    EXPECT_EQ(CountStarting(played.lines, "frame=9 toggle=True"), 1u) << played.run.output;
-    EXPECT_EQ(CountStarting(played.lines, "toggle="), 1u) << played.run.output;
-    EXPECT_EQ(CountStarting(played.lines, "skin GameSkin True True True True True True flash=2 12"), 1u)
+    EXPECT_EQ(LinesContaining(played.lines, "clicked"), 1u) << played.run.output;
+    EXPECT_EQ(LinesContaining(played.lines, "frame=5 clicked clicks=1"), 1u) << played.run.output;
+    EXPECT_EQ(LinesContaining(played.lines, "frame=9 toggle=True"), 1u) << played.run.output;
+    EXPECT_EQ(LinesContaining(played.lines, "toggle="), 1u) << played.run.output;
+    EXPECT_EQ(LinesContaining(played.lines, "skin GameSkin True True True True True True flash=2 12"), 1u)
         << played.run.output;
     // The texts' glyph meshes, destroyed by the script at frame 20, were made again for the frames after
     // (drawn freed, under ASan a use after free): the last frame is the reference.
-    EXPECT_EQ(CountStarting(played.lines, "hidden meshes destroyed True"), 1u) << played.run.output;
+    EXPECT_EQ(LinesContaining(played.lines, "hidden meshes destroyed True"), 1u) << played.run.output;
     ExpectMatchesReference(played, "controls-press");
     // The picture fitted into (220, 60, 60, 30) keeps its square shape in the middle of the rectangle.
     Picture frame;
@@ -130,7 +125,7 @@ TEST(GUIControlsPlayer, ATapClicksTheButtonOnceATapTurnsTheToggleOnAndAHeldFinge
 TEST(GUIControlsPlayer, AfterTheFingerLeftTheButtonItClicksAgainAndDrawsHovered)
 {
     const Played played = Play("controls-hover");
-    EXPECT_EQ(CountStarting(played.lines, "clicked"), 2u) << played.run.output;
+    EXPECT_EQ(LinesContaining(played.lines, "clicked"), 2u) << played.run.output;
     ExpectMatchesReference(played, "controls-hover");
     // A pixel of the button's face away from its text is lighter hovered than pressed.
     Picture frame, pressedReference;

@@ -27,6 +27,7 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "tests/GUI/TestFont.h"
+#include "tests/Support/EngineStartup.h"
 #include "tests/Support/LogCapture.h"
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -68,25 +69,20 @@ class GUILayerEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        Object::SetMaximumClassID(Object::kDefaultMaxClassID);
-        RegisterBaseClassesClasses();
-        RegisterTransformClasses();
-        RegisterMiscTimeClasses();
-        RegisterInputClasses();
-        RegisterGraphicsClasses();
-        RegisterMaterialsClasses();
-        RegisterMeshClasses();
-        RegisterCameraClasses();
-        RegisterFontClasses();
-        RegisterGUILayerClasses();
-        RegisterClass_RectElement();
-        RegisterPlaceholderClasses();
-        Object::InitializeAllClasses();
-        Quelt::GameObject::InitializeMessageIdentifiers();
-        ManagerContext::InitializeClasses();
-        RegisterDefaultTagsAndLayerMasks();
-        Object::CallInitializeClass();
-        Quelt::GameObject::InitializeMessageHandlers();
+        StartEngineClasses(
+            []
+            {
+                RegisterTransformClasses();
+                RegisterMiscTimeClasses();
+                RegisterInputClasses();
+                RegisterGraphicsClasses();
+                RegisterMaterialsClasses();
+                RegisterMeshClasses();
+                RegisterCameraClasses();
+                RegisterFontClasses();
+                RegisterGUILayerClasses();
+                RegisterClass_RectElement();
+            });
     }
     void TearDown() override { Object::CleanupAllClasses(); }
 };

@@ -4,6 +4,7 @@
 #include "Tools/DataBuilder/PictureDecoding.h"
 #include "tests/ScriptedPlayer/PlovexRun.h"
 #include "tests/Support/PictureCompare.h"
+#include "tests/Support/TextSearch.h"
 
 #include <algorithm>
 #include <fstream>
@@ -35,16 +36,6 @@ std::vector<std::string> Lines()
     return MarkedLines(PlayedOnce().output, "gui: ");
 }
 
-bool Has(const std::vector<std::string>& lines, const std::string& line)
-{
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-size_t CountStarting(const std::vector<std::string>& lines, const std::string& start)
-{
-    return std::count_if(lines.begin(), lines.end(),
-                         [&](const std::string& l) { return l.compare(0, start.size(), start) == 0; });
-}
 } // namespace
 
 TEST(GUIPlayer, ATouchPressedAndReleasedOnTheControlClicksItExactlyOnce)
@@ -52,8 +43,8 @@ TEST(GUIPlayer, ATouchPressedAndReleasedOnTheControlClicksItExactlyOnce)
     const ProcessResult& run = PlayedOnce();
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> lines = Lines();
-    EXPECT_EQ(CountStarting(lines, "clicked"), 1u) << run.output;
-    EXPECT_TRUE(Has(lines, "clicked clicks=1")) << run.output;
+    EXPECT_EQ(LinesStartingWith(lines, "clicked"), 1u) << run.output;
+    EXPECT_TRUE(HasLine(lines, "clicked clicks=1")) << run.output;
 }
 
 TEST(GUIPlayer, TheControlKeepsItsIDAndIsHotWhileTheTouchIsHeld)
@@ -77,16 +68,16 @@ TEST(GUIPlayer, TheControlKeepsItsIDAndIsHotWhileTheTouchIsHeld)
     }
     // Pressed in frame 3, released in frame 5: hot in the repaints between. The used press and release
     // tell the scripts' Update that the GUI took the mouse; each repaint clears that again.
-    EXPECT_TRUE(Has(lines, "frame=3 down id=" + id + " at 100,120")) << PlayedOnce().output;
-    EXPECT_TRUE(Has(lines, "frame=3 update mouseUsed=True")) << PlayedOnce().output;
-    EXPECT_TRUE(Has(lines, "frame=3 repaint id=" + id + " hot=True")) << PlayedOnce().output;
-    EXPECT_TRUE(Has(lines, "frame=4 update mouseUsed=False")) << PlayedOnce().output;
-    EXPECT_TRUE(Has(lines, "frame=4 repaint id=" + id + " hot=True")) << PlayedOnce().output;
-    EXPECT_TRUE(Has(lines, "frame=5 up id=" + id + " at 102,122")) << PlayedOnce().output;
-    EXPECT_TRUE(Has(lines, "frame=5 update mouseUsed=True")) << PlayedOnce().output;
-    EXPECT_TRUE(Has(lines, "frame=6 repaint id=" + id + " hot=False")) << PlayedOnce().output;
+    EXPECT_TRUE(HasLine(lines, "frame=3 down id=" + id + " at 100,120")) << PlayedOnce().output;
+    EXPECT_TRUE(HasLine(lines, "frame=3 update mouseUsed=True")) << PlayedOnce().output;
+    EXPECT_TRUE(HasLine(lines, "frame=3 repaint id=" + id + " hot=True")) << PlayedOnce().output;
+    EXPECT_TRUE(HasLine(lines, "frame=4 update mouseUsed=False")) << PlayedOnce().output;
+    EXPECT_TRUE(HasLine(lines, "frame=4 repaint id=" + id + " hot=True")) << PlayedOnce().output;
+    EXPECT_TRUE(HasLine(lines, "frame=5 up id=" + id + " at 102,122")) << PlayedOnce().output;
+    EXPECT_TRUE(HasLine(lines, "frame=5 update mouseUsed=True")) << PlayedOnce().output;
+    EXPECT_TRUE(HasLine(lines, "frame=6 repaint id=" + id + " hot=False")) << PlayedOnce().output;
     // A press outside is used by nothing.
-    EXPECT_TRUE(Has(lines, "frame=10 update mouseUsed=False")) << PlayedOnce().output;
+    EXPECT_TRUE(HasLine(lines, "frame=10 update mouseUsed=False")) << PlayedOnce().output;
 }
 
 TEST(GUIPlayer, AReleaseOutsideOrAPressOutsideDoesNotClick)
@@ -104,7 +95,7 @@ TEST(GUIPlayer, AReleaseOutsideOrAPressOutsideDoesNotClick)
                                        l.find("hot=False") != std::string::npos;
                             }))
         << PlayedOnce().output;
-    EXPECT_EQ(CountStarting(lines, "clicked"), 1u);
+    EXPECT_EQ(LinesStartingWith(lines, "clicked"), 1u);
 }
 
 // The same run's frame: the bundle's camera has a GUI layer, and a GUI texture of a red 2 x 2 picture
@@ -118,7 +109,7 @@ TEST(GUIPlayer, TheGUILayerDrawsTheTextureAndHitTestsItAndAGUIGroupOffsetsAndCli
     for (const char* expected :
          {"hit 160,240 Picture", "hit 140,220 Picture", "hit 180,240 none", "hit 10,10 none"})
     {
-        EXPECT_TRUE(Has(lines, expected)) << expected << "\n" << PlayedOnce().output;
+        EXPECT_TRUE(HasLine(lines, expected)) << expected << "\n" << PlayedOnce().output;
     }
 
     std::string bytes;
@@ -181,13 +172,6 @@ std::vector<std::string> TextLines()
     return MarkedLines(PlayedOnce().output, "guitext: ");
 }
 
-size_t Occurrences(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
 } // namespace
 
 TEST(GUIPlayer, HitTestsOnGUITextsTakeTheDeepestElementNeverLayerTwoAndExcludeTheFarEdges)
@@ -204,7 +188,7 @@ TEST(GUIPlayer, HitTestsOnGUITextsTakeTheDeepestElementNeverLayerTwoAndExcludeTh
              "touch 160,104 layer=null digits=False/False over=False" // the top edge
          })
     {
-        EXPECT_TRUE(Has(lines, expected)) << expected << "\n" << PlayedOnce().output;
+        EXPECT_TRUE(HasLine(lines, expected)) << expected << "\n" << PlayedOnce().output;
     }
 }
 
@@ -227,7 +211,7 @@ TEST(GUIPlayer, ElementScreenRectanglesFollowTheirPlacementForTheCameraAndTheWin
              "rect Ignored (200,80,40,32) (200,80,40,32)",
          })
     {
-        EXPECT_TRUE(Has(lines, expected)) << expected << "\n" << PlayedOnce().output;
+        EXPECT_TRUE(HasLine(lines, expected)) << expected << "\n" << PlayedOnce().output;
     }
 }
 
@@ -264,7 +248,7 @@ TEST(GUIPlayer, TheManagedGUITextAndFontMembersGiveTheirResults)
              "new font raises",
          })
     {
-        EXPECT_TRUE(Has(lines, expected)) << expected << "\n" << PlayedOnce().output;
+        EXPECT_TRUE(HasLine(lines, expected)) << expected << "\n" << PlayedOnce().output;
     }
     // The long text is reported once although it was measured twice; names are only for dynamic fonts.
     EXPECT_EQ(Occurrences(PlayedOnce().output, "GUIText is longer than 16383 characters"), 1u);

@@ -2,6 +2,7 @@
 // bomb targets, a victim, race gates and stars is played for six cases of the level table (the scene
 // index the level screens set), and the probe in each level logs what the level made of it.
 #include "tests/ScriptedPlayer/PlovexRun.h"
+#include "tests/Support/TextSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,6 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-
-namespace
-{
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-} // namespace
 
 TEST(GameLevel, GoalsSuppliesCountsGravityWallsAndServicesFollowTheTableAndTheScene)
 {

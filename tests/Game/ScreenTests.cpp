@@ -5,6 +5,7 @@
 #include "tests/Game/GameDataHome.h"
 #include "tests/Support/ConsoleCapture.h"
 #include "tests/Support/ScriptFixtureRuntime.h"
+#include "tests/Support/TextSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +22,6 @@ namespace
 std::string CallScreens(const char* method)
 {
     return ScriptFixtureRuntime::CallString("ScreenProbes", method);
-}
-
-size_t Count(const std::string& text, const std::string& line)
-{
-    size_t count = 0;
-    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
-        ++count;
-    return count;
 }
 
 using MenuScreens = GameDataHomeTest;
@@ -78,8 +71,8 @@ TEST_F(MenuScreens, TouchListDragsFlicksCoastsAndReportsStillTaps)
               "tap row 2 speed 0 time 2.1 y 0; moved tap row -1 speed 0 time 4.1 y 5; cancelled -1 speed 0; "
               "two fingers row -1 y -31 speed -400");
     const std::string text = console.Text();
-    EXPECT_EQ(Count(text, "Tapped row 2"), 1u) << text;
-    EXPECT_EQ(Count(text, "Tapped row"), 1u) << text;
+    EXPECT_EQ(Occurrences(text, "Tapped row 2"), 1u) << text;
+    EXPECT_EQ(Occurrences(text, "Tapped row"), 1u) << text;
 }
 
 TEST_F(MenuScreens, TouchListAndCreditsTakeNoSpeedFromAStepOfNoTime)

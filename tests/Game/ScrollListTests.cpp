@@ -1,6 +1,7 @@
 // The touch scroll list played in plovex from recorded touches: a still tap reports its row once, a
 // drag scrolls the list by the finger's travel, and a flick lets it coast on after the finger lifts.
 #include "tests/ScriptedPlayer/PlovexRun.h"
+#include "tests/Support/TextSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -36,13 +37,6 @@ std::map<int, ListState> ParseList(const std::string& output)
     return frames;
 }
 
-size_t Count(const std::string& text, const std::string& what)
-{
-    size_t count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++count;
-    return count;
-}
 } // namespace
 
 TEST(GameScrollList, TapReportsItsRowOnceDragScrollsAndFlickCoasts)
@@ -60,8 +54,8 @@ TEST(GameScrollList, TapReportsItsRowOnceDragScrollsAndFlickCoasts)
     ASSERT_TRUE(frames.count(10) && frames.count(30) && frames.count(43) && frames.count(65)) << run.output;
 
     // The tap on row 2: selected while the finger rests, reported once, and nothing scrolled.
-    EXPECT_EQ(Count(run.output, "Tapped row"), 1u) << run.output;
-    EXPECT_EQ(Count(run.output, "Tapped row 2"), 1u) << run.output;
+    EXPECT_EQ(Occurrences(run.output, "Tapped row"), 1u) << run.output;
+    EXPECT_EQ(Occurrences(run.output, "Tapped row 2"), 1u) << run.output;
     EXPECT_EQ(frames.at(10).y, 0.0f);
     EXPECT_EQ(frames.at(10).row, -1);
 

@@ -6,6 +6,7 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "tests/Support/EngineStartup.h"
 
 IMPLEMENT_CLASS(RecordingBehaviour)
 IMPLEMENT_CLASS_HAS_INIT(RecordingComponent)
@@ -20,19 +21,14 @@ class GameCodeEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        Object::SetMaximumClassID(Object::kDefaultMaxClassID);
-        RegisterBaseClassesClasses();
-        RegisterTransformClasses();
-        RegisterClass_RecordingBehaviour();
-        RegisterClass_RecordingComponent();
-        RegisterMiscTimeClasses();
-        RegisterPlaceholderClasses();
-        Object::InitializeAllClasses();
-        Quelt::GameObject::InitializeMessageIdentifiers();
-        ManagerContext::InitializeClasses();
-        RegisterDefaultTagsAndLayerMasks();
-        Object::CallInitializeClass();
-        Quelt::GameObject::InitializeMessageHandlers();
+        StartEngineClasses(
+            []
+            {
+                RegisterTransformClasses();
+                RegisterClass_RecordingBehaviour();
+                RegisterClass_RecordingComponent();
+                RegisterMiscTimeClasses();
+            });
     }
 
     void TearDown() override { Object::CleanupAllClasses(); }

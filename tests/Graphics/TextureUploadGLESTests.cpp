@@ -4,6 +4,7 @@
 
 #include "Runtime/GfxDevice/opengles/TextureUploadGLES.h"
 #include "Runtime/Graphics/Image/Image.h"
+#include "tests/Support/TextSearch.h"
 
 #include <cstdio>
 #include <cstring>
@@ -36,14 +37,6 @@ protected:
             text += buffer;
         std::fclose(file);
         return text;
-    }
-
-    static int Count(const std::string& text, const std::string& line)
-    {
-        int count = 0;
-        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
-            ++count;
-        return count;
     }
 };
 
@@ -125,7 +118,8 @@ TEST_F(TextureUploadTest, ETC1IsAlwaysDecodedInSoftware)
     const std::string console = Console(
         [&]
         { m_Device->UploadTexture2D(texture, kTexDim2D, block, 1, 1, kTexFormatETC_RGB4, 1, true, 0, 0); });
-    EXPECT_EQ(Count(console, "WARNING: ETC texture format is not supported, decompressing texture\n"), 1);
+    EXPECT_EQ(Occurrences(console, "WARNING: ETC texture format is not supported, decompressing texture\n"),
+              1u);
     DrawTexture(texture);
     EXPECT_PIXEL_NEAR(Pixel(32, 32), 0x8A, 0x8A, 0x8A, 1);
 }
@@ -139,7 +133,7 @@ TEST_F(TextureUploadTest, NarrowDecodedLevelsKeepTheirRows)
     gGraphicsCaps.supportsTextureFormat[kTexFormatDXT1] = false;
     const std::string console = Console(
         [&] { m_Device->UploadTexture2D(texture, kTexDim2D, block, 2, 2, kTexFormatDXT1, 1, true, 0, 0); });
-    EXPECT_EQ(Count(console, "swapping DXT channels\n"), 0);
+    EXPECT_EQ(Occurrences(console, "swapping DXT channels\n"), 0u);
     DrawTexture(texture);
     EXPECT_PIXEL_NEAR(Pixel(16, 16), 255, 0, 0, 1);
     EXPECT_PIXEL_NEAR(Pixel(16, 48), 0, 0, 255, 1);
@@ -158,9 +152,10 @@ TEST_F(TextureUploadTest, UnsupportedCompressedFormatsAreDecodedWithAWarning)
     const TextureID texture = m_Device->CreateTextureID();
     const std::string console = Console(
         [&] { m_Device->UploadTexture2D(texture, kTexDim2D, dxt3, 4, 4, kTexFormatDXT3, 1, true, 0, 0); });
-    EXPECT_EQ(Count(console, "WARNING: DXT texture format is not supported, decompressing texture\n"), 1);
+    EXPECT_EQ(Occurrences(console, "WARNING: DXT texture format is not supported, decompressing texture\n"),
+              1u);
     // The channel-swap line is printed for each decoded level, yet red stays red: nothing is reversed.
-    EXPECT_EQ(Count(console, "swapping DXT channels\n"), 1);
+    EXPECT_EQ(Occurrences(console, "swapping DXT channels\n"), 1u);
     DrawTexture(texture);
     EXPECT_PIXEL_NEAR(Pixel(32, 32), 255, 0, 0, 1);
 }

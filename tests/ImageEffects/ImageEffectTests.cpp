@@ -31,6 +31,7 @@
 #include "Runtime/Shaders/ShaderRuntimeHooks.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "tests/Support/EngineStartup.h"
 #include "tests/Support/LogCapture.h"
 
 #include <GLES/gl.h>
@@ -59,21 +60,16 @@ class ImageEffectsEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        Object::SetMaximumClassID(Object::kDefaultMaxClassID);
-        RegisterBaseClassesClasses();
-        RegisterTransformClasses();
-        RegisterMiscTimeClasses();
-        RegisterInputClasses();
-        RegisterGraphicsClasses();
-        RegisterMaterialsClasses();
-        RegisterCameraClasses();
-        RegisterPlaceholderClasses();
-        Object::InitializeAllClasses();
-        Quelt::GameObject::InitializeMessageIdentifiers();
-        ManagerContext::InitializeClasses();
-        RegisterDefaultTagsAndLayerMasks();
-        Object::CallInitializeClass();
-        Quelt::GameObject::InitializeMessageHandlers();
+        StartEngineClasses(
+            []
+            {
+                RegisterTransformClasses();
+                RegisterMiscTimeClasses();
+                RegisterInputClasses();
+                RegisterGraphicsClasses();
+                RegisterMaterialsClasses();
+                RegisterCameraClasses();
+            });
 
         setenv("GALLIUM_DRIVER", "llvmpipe", 1);
         if (!Surface().Create(kSize, kSize))

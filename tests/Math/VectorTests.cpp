@@ -9,12 +9,7 @@
 #include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
-
-namespace
-{
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
-} // namespace
+#include "tests/Support/FloatValues.h"
 
 TEST(VectorConstants, HaveTheirExactValues)
 {

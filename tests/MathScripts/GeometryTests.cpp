@@ -6,6 +6,7 @@
 #include "Runtime/Math/Rect.h"
 #include "tests/Math/MathTestHelpers.h"
 #include "tests/MathScripts/MathTestSupport.h"
+#include "tests/Support/FloatValues.h"
 
 #include <cmath>
 #include <limits>
@@ -14,8 +15,6 @@ using namespace MathTest;
 
 namespace
 {
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
 bool Contains(Rectf r, Vector2f p)
 {
     return CallOn<bool>("QueltEngine.Rect:Contains(Vector2)", r, p);

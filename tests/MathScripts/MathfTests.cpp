@@ -1,6 +1,7 @@
 // Mathf on the real runtime: the managed functions (each evaluated in double and rounded to single on
 // return) and the power-of-two functions and the noise through their internal calls.
 #include "tests/MathScripts/MathTestSupport.h"
+#include "tests/Support/FloatValues.h"
 
 #include <cmath>
 #include <limits>
@@ -9,8 +10,6 @@ using namespace MathTest;
 
 namespace
 {
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
 // The result of the double computation rounded once, as the managed members return it.
 float Single(double value)
 {

@@ -3,6 +3,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "tests/Math/MathTestHelpers.h"
 #include "tests/MathScripts/MathTestSupport.h"
+#include "tests/Support/FloatValues.h"
 
 #include <cmath>
 #include <cstring>
@@ -12,8 +13,6 @@ using namespace MathTest;
 
 namespace
 {
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
 int Bits(float f)
 {
     int bits = 0;

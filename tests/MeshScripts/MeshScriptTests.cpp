@@ -7,6 +7,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "tests/Support/ConsoleCapture.h"
 #include "tests/Support/ScriptFixtureRuntime.h"
+#include "tests/Support/TextSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -32,13 +33,6 @@ Mesh* CallMesh(const char* method)
     return object && object->IsDerivedFrom(ClassID(Mesh)) ? static_cast<Mesh*>(object) : nullptr;
 }
 
-int Occurrences(const std::string& text, const std::string& part)
-{
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
 } // namespace
 
 TEST(MeshScripts, ANewMeshIsAnEngineMeshOfItsOwn)
@@ -69,7 +63,7 @@ TEST(MeshScripts, TrianglesAndSubMeshes)
     EXPECT_EQ(CallString("SubMeshes"),
               "count 3, all 0 1 2 0 2 3 0 1 3 0 1 3 3 1 2, strip 0 1 3 2, strip of a list 0, "
               "out of range 0, after set_triangles 1");
-    EXPECT_EQ(Occurrences(console.Text(), "Failed getting triangles. Submesh index is out of bounds."), 1);
+    EXPECT_EQ(Occurrences(console.Text(), "Failed getting triangles. Submesh index is out of bounds."), 1u);
 }
 
 TEST(MeshScripts, SettingTrianglesWithoutACollisionRebuildKeepsTheOldCollisionTriangles)
@@ -95,7 +89,7 @@ TEST(MeshScripts, RefusedEditsLogTheirMessageAndChangeNothing)
           "Failed setting triangles. Some indices are referencing out of bounds vertices.",
           "Failed setting triangles. Submesh index is out of bounds.",
           "Mesh.subMeshCount can not be negative."})
-        EXPECT_EQ(Occurrences(text, message), 1) << message;
+        EXPECT_EQ(Occurrences(text, message), 1u) << message;
 }
 
 TEST(MeshScripts, NullVerticesAndTangentsRaiseAndOtherNullArraysEmpty)
@@ -115,7 +109,7 @@ TEST(MeshScripts, CombiningMeshesFromScripts)
 {
     ConsoleCapture console;
     EXPECT_EQ(CallString("Combining"), "merged 8 1 12 x 11, apart 2 x 1, into itself 8, null 0");
-    EXPECT_EQ(Occurrences(console.Text(), "Output mesh can't be the same as one of the input meshes!"), 1);
+    EXPECT_EQ(Occurrences(console.Text(), "Output mesh can't be the same as one of the input meshes!"), 1u);
 }
 
 TEST(MeshScripts, BoneWeightsAndBindPosesCrossAsTheyAre)

@@ -1,5 +1,6 @@
 #include "MiscTestSupport.h"
 #include "tests/Support/FileRoundTrip.h"
+#include "tests/Support/FloatValues.h"
 #include <limits>
 #include <map>
 
@@ -7,7 +8,6 @@ using namespace MiscTest;
 
 namespace
 {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 const char* const kTimeScaleMessage = "Time.timeScale is out of range. Needs to be between 0.01 and 100.";
 

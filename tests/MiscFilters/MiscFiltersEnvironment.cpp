@@ -14,6 +14,7 @@
 #include "Runtime/Materials/MaterialsRegistration.h"
 #include "Runtime/Transform/Transform.h"
 #include "tests/MiscFilters/MiscFiltersTestSupport.h"
+#include "tests/Support/EngineStartup.h"
 
 #include <cstdarg>
 
@@ -24,25 +25,20 @@ class MiscFiltersEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        Object::SetMaximumClassID(Object::kDefaultMaxClassID);
-        RegisterBaseClassesClasses();
-        RegisterTransformClasses();
-        RegisterMiscTimeClasses();
-        RegisterInputClasses();
-        RegisterGraphicsClasses();
-        RegisterMaterialsClasses();
-        RegisterCameraClasses();
-        RegisterMeshClasses();
-        RegisterFontClasses();
-        RegisterRenderLoopClasses();
-        RegisterLineAndTextClasses();
-        RegisterPlaceholderClasses();
-        Object::InitializeAllClasses();
-        Quelt::GameObject::InitializeMessageIdentifiers();
-        ManagerContext::InitializeClasses();
-        RegisterDefaultTagsAndLayerMasks();
-        Object::CallInitializeClass();
-        Quelt::GameObject::InitializeMessageHandlers();
+        StartEngineClasses(
+            []
+            {
+                RegisterTransformClasses();
+                RegisterMiscTimeClasses();
+                RegisterInputClasses();
+                RegisterGraphicsClasses();
+                RegisterMaterialsClasses();
+                RegisterCameraClasses();
+                RegisterMeshClasses();
+                RegisterFontClasses();
+                RegisterRenderLoopClasses();
+                RegisterLineAndTextClasses();
+            });
         TimeManager* time = static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager)));
         SetManagerPtrInContext(ManagerContext::kTimeManager, time);
     }

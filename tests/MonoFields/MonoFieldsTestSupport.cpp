@@ -16,6 +16,7 @@
 #include "Runtime/Serialize/TransferFunctions/TransferKinds.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "tests/Support/ScriptHostStartup.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -31,29 +32,15 @@ class MonoFieldsEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        Object::SetMaximumClassID(Object::kDefaultMaxClassID);
-        RegisterBaseClassesClasses();
-        RegisterMonoClasses();
-        if (!Object::HasRecordedClassCallbacks(ClassID(MonoBehaviour)))
-            RegisterClass_MonoBehaviour();
-        RegisterPlaceholderClasses();
-        Object::InitializeAllClasses();
-        Quelt::GameObject::InitializeMessageIdentifiers();
-        ManagerContext::InitializeClasses();
-        RegisterDefaultTagsAndLayerMasks();
-        Object::CallInitializeClass();
-        Quelt::GameObject::InitializeMessageHandlers();
-
-        InstallScriptingApiHooks();
-
-        RegisterMonoModules();
-        ASSERT_TRUE(InitializeMonoFromMain({QUELT_TEST_MANAGED_DIR}, QUELT_TEST_MANAGED_DIR, 0, nullptr));
-
-        File::SetCurrentDirectory(QUELT_TEST_DATA_DIR);
-        gManager = static_cast<MonoManager*>(Object::Produce(ClassID(MonoManager)));
-        gManager->GetAssemblyNames() = {"QueltEngine.dll", "NeverLoaded.dll", "QueltMonoFieldsScripts.dll"};
-        SetManagerPtrInContext(ManagerContext::kMonoManager, gManager);
-        gManager->AwakeFromLoad(kDidLoadFromDisk);
+        StartEngineClasses(
+            []
+            {
+                RegisterMonoClasses();
+                if (!Object::HasRecordedClassCallbacks(ClassID(MonoBehaviour)))
+                    RegisterClass_MonoBehaviour();
+            });
+        gManager = StartScriptHost(QUELT_TEST_MANAGED_DIR, QUELT_TEST_DATA_DIR, "QueltMonoFieldsScripts.dll");
+        ASSERT_NE(gManager, nullptr);
         ASSERT_NE(gManager->GetImage(2), nullptr);
     }
 

@@ -10,6 +10,7 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/File.h"
+#include "tests/Support/ScriptHostStartup.h"
 
 #include <gtest/gtest.h>
 #include <mutex>
@@ -23,28 +24,10 @@ class MonoHostEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        Object::SetMaximumClassID(Object::kDefaultMaxClassID);
-        RegisterBaseClassesClasses();
-        RegisterMonoClasses();
-        RegisterPlaceholderClasses();
-        Object::InitializeAllClasses();
-        Quelt::GameObject::InitializeMessageIdentifiers();
-        ManagerContext::InitializeClasses();
-        RegisterDefaultTagsAndLayerMasks();
-        Object::CallInitializeClass();
-        Quelt::GameObject::InitializeMessageHandlers();
-
-        InstallScriptingApiHooks();
-
-        RegisterMonoModules();
-        ASSERT_TRUE(InitializeMonoFromMain({QUELT_TEST_MANAGED_DIR}, QUELT_TEST_MANAGED_DIR, 0, nullptr));
-
+        StartEngineClasses([] { RegisterMonoClasses(); });
         // The data folder: its Managed folder holds QueltEngine.dll and the script assembly.
-        File::SetCurrentDirectory(QUELT_TEST_DATA_DIR);
-        gManager = static_cast<MonoManager*>(Object::Produce(ClassID(MonoManager)));
-        gManager->GetAssemblyNames() = {"QueltEngine.dll", "NeverLoaded.dll", "QueltMonoHostScripts.dll"};
-        SetManagerPtrInContext(ManagerContext::kMonoManager, gManager);
-        gManager->AwakeFromLoad(kDidLoadFromDisk);
+        gManager = StartScriptHost(QUELT_TEST_MANAGED_DIR, QUELT_TEST_DATA_DIR, "QueltMonoHostScripts.dll");
+        ASSERT_NE(gManager, nullptr);
     }
 
     void TearDown() override { CleanupMono(); }

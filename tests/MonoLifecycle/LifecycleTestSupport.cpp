@@ -18,6 +18,7 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/File.h"
+#include "tests/Support/ScriptHostStartup.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -46,42 +47,16 @@ class LifecycleEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        Object::SetMaximumClassID(Object::kDefaultMaxClassID);
-        RegisterBaseClassesClasses();
-        RegisterTransformClasses();
-        RegisterMiscTimeClasses();
-        RegisterMonoClasses();
-        RegisterPlaceholderClasses();
-        Object::InitializeAllClasses();
-        Quelt::GameObject::InitializeMessageIdentifiers();
-        ManagerContext::InitializeClasses();
-        RegisterDefaultTagsAndLayerMasks();
-        Object::CallInitializeClass();
-        Quelt::GameObject::InitializeMessageHandlers();
-
-        SetSystemTickSource(&FakeTicks);
-        TimeManager* time = static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager)));
-        DelayedCallManager* calls =
-            static_cast<DelayedCallManager*>(Object::Produce(ClassID(DelayedCallManager)));
-        SetManagerPtrInContext(ManagerContext::kTimeManager, time);
-        SetManagerPtrInContext(ManagerContext::kDelayedCallManager, calls);
-        time->SetFixedDeltaTime(0.02f);
-        SetCallDelayedHook(
-            [](CoreDelayedCall* call, int instanceID, float delay, void* userData, float repeatRate,
-               CoreCleanupUserData* cleanup, int mode) {
-                CallDelayed(call, PPtr<Object>::FromInstanceID(instanceID), delay, userData, repeatRate,
-                            cleanup, mode);
+        StartEngineClasses(
+            []
+            {
+                RegisterTransformClasses();
+                RegisterMiscTimeClasses();
+                RegisterMonoClasses();
             });
-
-        InstallScriptingApiHooks();
-
-        RegisterMonoModules();
-        ASSERT_TRUE(InitializeMonoFromMain({QUELT_TEST_MANAGED_DIR}, QUELT_TEST_MANAGED_DIR, 0, nullptr));
-        File::SetCurrentDirectory(QUELT_TEST_DATA_DIR);
-        gManager = static_cast<MonoManager*>(Object::Produce(ClassID(MonoManager)));
-        gManager->GetAssemblyNames() = {"QueltEngine.dll", "NeverLoaded.dll", QUELT_LIFECYCLE_ASSEMBLY};
-        SetManagerPtrInContext(ManagerContext::kMonoManager, gManager);
-        gManager->AwakeFromLoad(kDidLoadFromDisk);
+        InstallTimeAndDelayedCalls(&FakeTicks);
+        gManager = StartScriptHost(QUELT_TEST_MANAGED_DIR, QUELT_TEST_DATA_DIR, QUELT_LIFECYCLE_ASSEMBLY);
+        ASSERT_NE(gManager, nullptr);
         // Past the time manager's start-up steps: every frame from here advances 20 ms.
         LifecycleTest::Frames(3);
         LifecycleTest::TakeTrace();

@@ -5,6 +5,7 @@
 #include "tests/Support/ClosedTcpPort.h"
 #include "tests/Support/LoopbackWebServer.h"
 #include "tests/Support/ProcessRun.h"
+#include "tests/Support/TextSearch.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -141,14 +142,6 @@ std::vector<FrameMix> Mixes()
     return mixes;
 }
 
-size_t CountOf(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
-
 std::vector<std::string> ScriptLines()
 {
     return MarkedLines(PlayedOnce().output, "movie: ");
@@ -246,9 +239,9 @@ TEST(MoviePlayer, MoviesShowTheirPictureAtItsTimeWhileTheGamePauses)
     // Cued at frame 410: the touch ending at frame 419 (0.3 s in) is too early, the one at 434 stops it.
     EXPECT_EQ(runs[33].first, 411) << output;
     EXPECT_EQ(runs[34].first, 434) << output;
-    EXPECT_EQ(CountOf(output, "-> moviePlayBackCancelled()\n"), 1u) << output;
-    EXPECT_EQ(CountOf(output, "-> moviePreloadDidFinish()\n"), 3u) << output;
-    EXPECT_EQ(CountOf(output, "-> moviePlayBackDidFinish()\n"), 2u) << output;
+    EXPECT_EQ(Occurrences(output, "-> moviePlayBackCancelled()\n"), 1u) << output;
+    EXPECT_EQ(Occurrences(output, "-> moviePreloadDidFinish()\n"), 3u) << output;
+    EXPECT_EQ(Occurrences(output, "-> moviePlayBackDidFinish()\n"), 2u) << output;
 
     const std::vector<std::string> lines = ScriptLines();
     auto has = [&lines](const std::string& line)
@@ -270,7 +263,7 @@ TEST(MoviePlayer, MoviesShowTheirPictureAtItsTimeWhileTheGamePauses)
           std::string("'notes.mov': no movie the player can read ("),
           "'" + served.base + "/missing.mp4': HTTP/1.1 404 Not Found",
           "'" + served.closed + "/pattern.mp4': Failed to connect"})
-        EXPECT_EQ(CountOf(output, "Could not play the movie " + error), 1u) << error << "\n" << output;
+        EXPECT_EQ(Occurrences(output, "Could not play the movie " + error), 1u) << error << "\n" << output;
     // The URL's credentials are never shown.
     EXPECT_EQ(output.find("s3cret"), std::string::npos) << output;
 }
@@ -320,13 +313,14 @@ TEST(MoviePlayer, AMovieIsHeardWithItsPicture)
 TEST(MoviePlayer, DamagedOrTruncatedMoviesEndWithOneLine)
 {
     const std::string& output = PlayedOnce().output;
-    EXPECT_EQ(CountOf(output, "Could not play the movie 'damaged.mp4': its sound is damaged ("), 1u)
+    EXPECT_EQ(Occurrences(output, "Could not play the movie 'damaged.mp4': its sound is damaged ("), 1u)
         << output;
     EXPECT_EQ(
-        CountOf(output, "Could not play the movie 'truncated.mp4': the file ends before the movie does"), 1u)
+        Occurrences(output, "Could not play the movie 'truncated.mp4': the file ends before the movie does"),
+        1u)
         << output;
-    EXPECT_EQ(CountOf(output, "damaged.mp4"), 1u) << output;
-    EXPECT_EQ(CountOf(output, "truncated.mp4"), 1u) << output;
+    EXPECT_EQ(Occurrences(output, "damaged.mp4"), 1u) << output;
+    EXPECT_EQ(Occurrences(output, "truncated.mp4"), 1u) << output;
     for (const char* library : {"[h264", "[aac", "[mov,mp4", "[swscale", "[swr"})
         EXPECT_EQ(output.find(library), std::string::npos) << library << "\n" << output;
     // Both were heard while they played.

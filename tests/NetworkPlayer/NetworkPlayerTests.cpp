@@ -11,6 +11,7 @@
 #include "tests/Network/ProxyStandIn.h"
 #include "tests/Support/ProcessRun.h"
 #include "tests/Support/ReportedPort.h"
+#include "tests/Support/TextSearch.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -519,14 +520,6 @@ std::future<ProcessResult> StartPlayer(const std::string& role, int port, const 
                       });
 }
 
-bool Has(const std::vector<std::string>& lines, const std::string& line)
-{
-    for (const std::string& l : lines)
-        if (l == line)
-            return true;
-    return false;
-}
-
 // A peer of the test's that connects to the server with the game's password but never asks to join, and
 // sends it what it must refuse: cut messages of the IDs it handles, a call by name with a huge bit
 // count, IDs only the transport, the proxy or the master server may send, and noise. Each case holds
@@ -613,60 +606,60 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
         ASSERT_EQ(run->status, 0) << run->output;
 
     const std::vector<std::string> host = MarkedLines(serverRun.output, "net: ");
-    EXPECT_TRUE(Has(host, "InitializeServer 0")) << serverRun.output;
+    EXPECT_TRUE(HasLine(host, "InitializeServer 0")) << serverRun.output;
     // The hostile peer was refused case by case; all that follows is the server serving on.
     for (const HostileCase& c : hostileCases)
         EXPECT_NE(serverRun.output.find(c.refusal), std::string::npos) << c.refusal << "\n"
                                                                        << serverRun.output;
-    EXPECT_TRUE(Has(host, "isServer True player 0"));
-    EXPECT_TRUE(Has(host, "socket policy True")) << serverRun.output; // ours: answers without connecting
+    EXPECT_TRUE(HasLine(host, "isServer True player 0"));
+    EXPECT_TRUE(HasLine(host, "socket policy True")) << serverRun.output; // ours: answers without connecting
     EXPECT_EQ(serverRun.output.find("tampered"), std::string::npos) << serverRun.output;
     EXPECT_EQ(serverRun.output.find("You may not be connected when initializing security layer."),
               std::string::npos)
         << serverRun.output;
     // The connection test: undetermined at first, then the tester's NAT type 4 as its result.
-    EXPECT_TRUE(Has(host, "tester at 127.0.0.1 True")) << serverRun.output;
-    EXPECT_TRUE(Has(host, "TestConnectionNAT -1")) << serverRun.output;
-    EXPECT_TRUE(Has(host, "TestConnection 6 BehindNatType4")) << serverRun.output;
-    EXPECT_TRUE(Has(host, "logLevel 1 sendRate 20")) << serverRun.output;
-    EXPECT_TRUE(Has(host, "full log level 2")) << serverRun.output;
-    EXPECT_TRUE(Has(host, "connection errors -5,-4,-3,-2,0,15,18,21,22,23,69,71,73")) << serverRun.output;
-    EXPECT_TRUE(Has(host, "master at 127.0.0.1 True")) << serverRun.output;
+    EXPECT_TRUE(HasLine(host, "tester at 127.0.0.1 True")) << serverRun.output;
+    EXPECT_TRUE(HasLine(host, "TestConnectionNAT -1")) << serverRun.output;
+    EXPECT_TRUE(HasLine(host, "TestConnection 6 BehindNatType4")) << serverRun.output;
+    EXPECT_TRUE(HasLine(host, "logLevel 1 sendRate 20")) << serverRun.output;
+    EXPECT_TRUE(HasLine(host, "full log level 2")) << serverRun.output;
+    EXPECT_TRUE(HasLine(host, "connection errors -5,-4,-3,-2,0,15,18,21,22,23,69,71,73")) << serverRun.output;
+    EXPECT_TRUE(HasLine(host, "master at 127.0.0.1 True")) << serverRun.output;
     // Level 1 adds the informational lines.
     EXPECT_NE(serverRun.output.find("Running as server. Player ID is 0."), std::string::npos);
     // Initialized when the proxy answered, as player -2 at the proxy's address and relay port.
-    EXPECT_TRUE(Has(host, "proxy True 127.0.0.1 True")) << serverRun.output;
-    EXPECT_TRUE(Has(host, "OnServerInitialized -2")) << serverRun.output;
-    EXPECT_TRUE(Has(host, "relayed at 127.0.0.1 port True")) << serverRun.output;
-    EXPECT_TRUE(Has(host, "local address dotted True")) << serverRun.output;
+    EXPECT_TRUE(HasLine(host, "proxy True 127.0.0.1 True")) << serverRun.output;
+    EXPECT_TRUE(HasLine(host, "OnServerInitialized -2")) << serverRun.output;
+    EXPECT_TRUE(HasLine(host, "relayed at 127.0.0.1 port True")) << serverRun.output;
+    EXPECT_TRUE(HasLine(host, "local address dotted True")) << serverRun.output;
     // Players 1 then 2, whichever client came first; each reported with its address and GUID.
-    EXPECT_TRUE(Has(host, "OnPlayerConnected 1 127.0.0.1 True True of 1")) << serverRun.output;
-    EXPECT_TRUE(Has(host, "OnPlayerConnected 2 127.0.0.1 True True of 2")) << serverRun.output;
-    EXPECT_TRUE(Has(host, "OnDisconnectedFromServer 19"));
+    EXPECT_TRUE(HasLine(host, "OnPlayerConnected 1 127.0.0.1 True True of 1")) << serverRun.output;
+    EXPECT_TRUE(HasLine(host, "OnPlayerConnected 2 127.0.0.1 True True of 2")) << serverRun.output;
+    EXPECT_TRUE(HasLine(host, "OnDisconnectedFromServer 19"));
     EXPECT_EQ(std::count_if(host.begin(), host.end(),
                             [](const std::string& l) { return l.rfind("OnPlayerConnected", 0) == 0; }),
               2); // the refused client never became a player
     // Heard once, disconnected already: the Network.Disconnect in its handler tells nobody again.
     EXPECT_EQ(std::count(host.begin(), host.end(), "OnDisconnectedFromServer 19"), 1) << serverRun.output;
-    EXPECT_TRUE(Has(host, "disconnected again 0")) << serverRun.output;
+    EXPECT_TRUE(HasLine(host, "disconnected again 0")) << serverRun.output;
     // Packing its own state the server has no sender and no time stamp.
-    EXPECT_TRUE(Has(host, "writing with sender -1 time -1 view True")) << serverRun.output;
+    EXPECT_TRUE(HasLine(host, "writing with sender -1 time -1 view True")) << serverRun.output;
 
     std::vector<std::string> joined;
     for (const ProcessResult* run : {&firstRun, &secondRun})
     {
         const std::vector<std::string> lines = MarkedLines(run->output, "net: ");
-        EXPECT_TRUE(Has(lines, "Connect 0")) << run->output;
+        EXPECT_TRUE(HasLine(lines, "Connect 0")) << run->output;
         // The server's shutdown reaches its clients as a notice.
-        EXPECT_TRUE(Has(lines, "OnDisconnectedFromServer 19")) << run->output;
+        EXPECT_TRUE(HasLine(lines, "OnDisconnectedFromServer 19")) << run->output;
         // The scene view as the managed API shows it: the server's, not the client's.
-        EXPECT_TRUE(Has(lines,
-                        "view SceneID: 2 Level Prefix: 0 mine False owner 0 mode 2 group 0 equal False "
-                        "unassigned True"))
+        EXPECT_TRUE(HasLine(lines,
+                            "view SceneID: 2 Level Prefix: 0 mine False owner 0 mode 2 group 0 equal False "
+                            "unassigned True"))
             << run->output;
         // The transforms the server moved reached the client within their errors, by both kinds.
-        EXPECT_TRUE(Has(lines, "reliable synced True")) << run->output;
-        EXPECT_TRUE(Has(lines, "unreliable synced True")) << run->output;
+        EXPECT_TRUE(HasLine(lines, "reliable synced True")) << run->output;
+        EXPECT_TRUE(HasLine(lines, "unreliable synced True")) << run->output;
         for (const std::string& line : lines)
             if (line.rfind("OnConnectedToServer", 0) == 0)
                 joined.push_back(line);
@@ -677,15 +670,16 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
 
     // Calls by name. The server ran its call to all at once, with itself as the sender, and the method
     // that destroyed its own object there left nothing behind. Its call to the server ran there alone.
-    EXPECT_TRUE(Has(host, "Everyone from the server sender 0")) << serverRun.output;
-    EXPECT_TRUE(Has(host, "ToServer 3 sender 0 on 0")) << serverRun.output;
-    EXPECT_TRUE(Has(host, "Vanish from 0"));
-    EXPECT_TRUE(Has(host, "after Vanish True"));
+    EXPECT_TRUE(HasLine(host, "Everyone from the server sender 0")) << serverRun.output;
+    EXPECT_TRUE(HasLine(host, "ToServer 3 sender 0 on 0")) << serverRun.output;
+    EXPECT_TRUE(HasLine(host, "Vanish from 0"));
+    EXPECT_TRUE(HasLine(host, "after Vanish True"));
     // The first client's call kept for the others ran on the server (one of the others) too.
-    EXPECT_TRUE(Has(host, "Hello from 1 on 0")) << serverRun.output;
+    EXPECT_TRUE(HasLine(host, "Hello from 1 on 0")) << serverRun.output;
     for (const char* player : {"1", "2"})
-        EXPECT_TRUE(Has(host, std::string("Kinds True -5 1.5 True ") + player +
-                                  " True 1,2,3 0.5,-0.5,0.25,1 3:1,2,255 [] sender " + player + " True True"))
+        EXPECT_TRUE(HasLine(host, std::string("Kinds True -5 1.5 True ") + player +
+                                      " True 1,2,3 0.5,-0.5,0.25,1 3:1,2,255 [] sender " + player +
+                                      " True True"))
             << serverRun.output;
     // Refused calls never reached the server.
     EXPECT_EQ(serverRun.output.find("Typed ran"), std::string::npos);
@@ -696,27 +690,27 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
     for (const ProcessResult* run : {&firstRun, &secondRun})
     {
         const std::vector<std::string> lines = MarkedLines(run->output, "net: ");
-        const bool isFirst = Has(lines, "OnConnectedToServer 1 True 1");
+        const bool isFirst = HasLine(lines, "OnConnectedToServer 1 True 1");
         // The kept call reached both, the first as it was made and the second from the buffer; the call
         // removed from the buffer reached only the first.
-        EXPECT_TRUE(Has(lines, "Kept 7 sender 0")) << run->output;
-        EXPECT_EQ(Has(lines, "Dropped 8"), isFirst) << run->output;
-        EXPECT_TRUE(Has(lines, "Everyone from the server sender 0")) << run->output;
-        EXPECT_TRUE(Has(lines, "Vanish from 0")) << run->output;
+        EXPECT_TRUE(HasLine(lines, "Kept 7 sender 0")) << run->output;
+        EXPECT_EQ(HasLine(lines, "Dropped 8"), isFirst) << run->output;
+        EXPECT_TRUE(HasLine(lines, "Everyone from the server sender 0")) << run->output;
+        EXPECT_TRUE(HasLine(lines, "Vanish from 0")) << run->output;
         EXPECT_EQ(run->output.find("net: ToServer"), std::string::npos) << run->output;
         // The other observed kinds: a script's own stream of every kind (a character's low byte only,
         // over the high byte the client had), a rigid body's velocities, an animation state.
-        EXPECT_TRUE(
-            Has(lines, "script state True 5634 -1234 123456789 2.5 4,5,6 0.6,0.8 True True [state \u00e9]"))
+        EXPECT_TRUE(HasLine(
+            lines, "script state True 5634 -1234 123456789 2.5 4,5,6 0.6,0.8 True True [state \u00e9]"))
             << run->output;
-        EXPECT_TRUE(Has(lines, "kept stream refused True")) << run->output;
-        EXPECT_TRUE(Has(lines, "observed True True")) << run->output;
-        EXPECT_TRUE(Has(lines, "body velocity True angular True")) << run->output;
-        EXPECT_TRUE(Has(lines, "animation True True True")) << run->output;
+        EXPECT_TRUE(HasLine(lines, "kept stream refused True")) << run->output;
+        EXPECT_TRUE(HasLine(lines, "observed True True")) << run->output;
+        EXPECT_TRUE(HasLine(lines, "body velocity True angular True")) << run->output;
+        EXPECT_TRUE(HasLine(lines, "animation True True True")) << run->output;
         if (isFirst)
-            EXPECT_TRUE(Has(lines, "Direct passed on by the server sender 0")) << run->output;
+            EXPECT_TRUE(HasLine(lines, "Direct passed on by the server sender 0")) << run->output;
         else
-            EXPECT_TRUE(Has(lines, "Hello from 1 on 2")) << run->output;
+            EXPECT_TRUE(HasLine(lines, "Hello from 1 on 2")) << run->output;
         for (const char* error :
              {"Sending RPC 'Kinds' failed because the number of supplied parameters doesn't match the rpc "
               "declaration. Expected 11 but got 1 parameters.",
@@ -752,22 +746,22 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
     }
     // The server's destruction of the empty view ID and of its own objects left the prefab asset alone,
     // there and on the clients, and it made the copy at x 40.
-    EXPECT_TRUE(Has(host, "prefab kept True")) << serverRun.output;
-    EXPECT_TRUE(Has(host, "instances 2")) << serverRun.output;
+    EXPECT_TRUE(HasLine(host, "prefab kept True")) << serverRun.output;
+    EXPECT_TRUE(HasLine(host, "instances 2")) << serverRun.output;
     // Callbacks that destroy their own object: OnNetworkInstantiate on every peer, OnSerializeNetworkView
     // on the clients (reading); nothing is touched after them (the asan preset runs this under ASan).
-    EXPECT_TRUE(Has(host, "vanishing copy answered True")) << serverRun.output;
-    EXPECT_TRUE(Has(host, "instance vanished"));
+    EXPECT_TRUE(HasLine(host, "vanishing copy answered True")) << serverRun.output;
+    EXPECT_TRUE(HasLine(host, "instance vanished"));
     for (const ProcessResult* run : {&firstRun, &secondRun})
     {
         const std::vector<std::string> lines = MarkedLines(run->output, "net: ");
-        EXPECT_TRUE(Has(lines, "instance vanished")) << run->output;
-        EXPECT_TRUE(Has(lines, "state vanish read 41")) << run->output;
+        EXPECT_TRUE(HasLine(lines, "instance vanished")) << run->output;
+        EXPECT_TRUE(HasLine(lines, "state vanish read 41")) << run->output;
     }
     for (const ProcessResult* run : {&firstRun, &secondRun})
     {
-        EXPECT_TRUE(Has(MarkedLines(run->output, "net: "), "instances 2")) << run->output;
-        EXPECT_TRUE(Has(MarkedLines(run->output, "net: "), "prefab kept True")) << run->output;
+        EXPECT_TRUE(HasLine(MarkedLines(run->output, "net: "), "instances 2")) << run->output;
+        EXPECT_TRUE(HasLine(MarkedLines(run->output, "net: "), "prefab kept True")) << run->output;
     }
     EXPECT_TRUE(firstRun.output.find("refused: the object is not this player's") != std::string::npos ||
                 secondRun.output.find("refused: the object is not this player's") != std::string::npos);
@@ -776,23 +770,24 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
     // announced itself again (and left the first), and both clients, sent there too, found it: itself
     // and its two clients of 8 connections and itself, at its addresses (not loopback). A machine without
     // an address but loopback has no row to list.
-    EXPECT_TRUE(Has(host, "master event 3")) << serverRun.output;
+    EXPECT_TRUE(HasLine(host, "master event 3")) << serverRun.output;
     EXPECT_GE(master.Redirected(), 3); // the host and each client's query
     EXPECT_GE(master.LinksClosed(), 1);
     if (serverRun.output.find("Could not retreive internal IP address") == std::string::npos)
         for (const ProcessResult* run : {&firstRun, &secondRun})
         {
             const std::vector<std::string> lines = MarkedLines(run->output, "net: ");
-            EXPECT_TRUE(Has(lines,
-                            "hosts 1 plovex-check Network Check 3 of 9 nat False password True port True ips "
-                            "True guid True [two clients]"))
+            EXPECT_TRUE(HasLine(
+                lines, "hosts 1 plovex-check Network Check 3 of 9 nat False password True port True ips "
+                       "True guid True [two clients]"))
                 << run->output;
-            EXPECT_TRUE(Has(lines, "loopback listed False")) << run->output;
-            EXPECT_TRUE(Has(lines, "master event 4")) << run->output;
+            EXPECT_TRUE(HasLine(lines, "loopback listed False")) << run->output;
+            EXPECT_TRUE(HasLine(lines, "master event 4")) << run->output;
         }
 
     // The first client played all of the above through the proxy, which carried both ways.
-    EXPECT_TRUE(Has(MarkedLines(firstRun.output, "net: "), "proxy True 127.0.0.1 True")) << firstRun.output;
+    EXPECT_TRUE(HasLine(MarkedLines(firstRun.output, "net: "), "proxy True 127.0.0.1 True"))
+        << firstRun.output;
     EXPECT_GT(proxy.RelayedToServers(), 0);
     EXPECT_GT(proxy.RelayedToClients(), 0);
     EXPECT_EQ(serverRun.output.find(kProxyPassword), std::string::npos);
@@ -805,17 +800,17 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
     EXPECT_EQ(firstRun.output.find("tampered"), std::string::npos) << firstRun.output;
 
     const std::vector<std::string> refusal = MarkedLines(refusedRun.output, "net: ");
-    EXPECT_TRUE(Has(refusal, "OnFailedToConnect 23")) << refusedRun.output;
+    EXPECT_TRUE(HasLine(refusal, "OnFailedToConnect 23")) << refusedRun.output;
     EXPECT_EQ(refusedRun.output.find("guess"), std::string::npos); // the password is never logged
 
     // A ping with no address never ends; one to 127.0.0.1 ends with a time where the player may open
     // an ICMP socket (an unprivileged datagram one, or a raw one).
-    EXPECT_TRUE(Has(host, "empty ping done False -1")) << serverRun.output;
+    EXPECT_TRUE(HasLine(host, "empty ping done False -1")) << serverRun.output;
     if (serverRun.output.find("Ping: Error creating socket") != std::string::npos)
         GTEST_SKIP() << "the player may not open an ICMP socket here (no unprivileged ICMP for its group, "
                         "no raw sockets): the ping's time is not checked";
-    EXPECT_TRUE(Has(host, "ping done True 127.0.0.1")) << serverRun.output;
-    EXPECT_TRUE(Has(host, "after DestroyPing False -1 []"));
+    EXPECT_TRUE(HasLine(host, "ping done True 127.0.0.1")) << serverRun.output;
+    EXPECT_TRUE(HasLine(host, "after DestroyPing False -1 []"));
 }
 
 // The client reaches the host by its GUID through the facilitator (after a GUID nobody has fails with 69).
@@ -837,25 +832,25 @@ TEST(NetworkPlayer, AClientJoinsByGUIDThroughTheFacilitatorAndLosesAVanishedHost
     ASSERT_EQ(hostRun.status, 0) << hostRun.output;
     ASSERT_EQ(clientRun.status, 0) << clientRun.output;
     const std::vector<std::string> hosted = MarkedLines(hostRun.output, "net: ");
-    EXPECT_TRUE(Has(hosted, "dropped 1")) << hostRun.output;
+    EXPECT_TRUE(HasLine(hosted, "dropped 1")) << hostRun.output;
     // The closed player leaves the host's game too (no ghost in the player table).
-    EXPECT_TRUE(Has(hosted, "OnPlayerDisconnected 1")) << hostRun.output;
-    EXPECT_TRUE(Has(hosted, "master failed 15")) << hostRun.output;
+    EXPECT_TRUE(HasLine(hosted, "OnPlayerDisconnected 1")) << hostRun.output;
+    EXPECT_TRUE(HasLine(hosted, "master failed 15")) << hostRun.output;
     EXPECT_NE(hostRun.output.find(
                   "The connection request to master server at 127.0.0.1:" + std::to_string(refusing.Port()) +
                   " failed. Are you sure it can be connected to?"),
               std::string::npos)
         << hostRun.output;
     EXPECT_EQ(refusing.Refused(), 1);
-    EXPECT_TRUE(Has(hosted, "master event 3")) << hostRun.output;
-    EXPECT_TRUE(Has(hosted, "facilitator 127.0.0.1:" + std::to_string(facilitator.Port()) + " True"))
+    EXPECT_TRUE(HasLine(hosted, "master event 3")) << hostRun.output;
+    EXPECT_TRUE(HasLine(hosted, "facilitator 127.0.0.1:" + std::to_string(facilitator.Port()) + " True"))
         << hostRun.output;
     const std::vector<std::string> lines = MarkedLines(clientRun.output, "net: ");
-    EXPECT_TRUE(Has(lines, "OnConnectedToServer 1 True 1")) << clientRun.output;
-    EXPECT_TRUE(Has(lines, "OnDisconnectedFromServer 20")) << clientRun.output;
-    EXPECT_TRUE(Has(lines, "Connect unknown GUID 0 useNat True")) << clientRun.output;
-    EXPECT_TRUE(Has(lines, "OnFailedToConnect 69")) << clientRun.output;
-    EXPECT_TRUE(Has(lines, "Connect 0")) << clientRun.output;
+    EXPECT_TRUE(HasLine(lines, "OnConnectedToServer 1 True 1")) << clientRun.output;
+    EXPECT_TRUE(HasLine(lines, "OnDisconnectedFromServer 20")) << clientRun.output;
+    EXPECT_TRUE(HasLine(lines, "Connect unknown GUID 0 useNat True")) << clientRun.output;
+    EXPECT_TRUE(HasLine(lines, "OnFailedToConnect 69")) << clientRun.output;
+    EXPECT_TRUE(HasLine(lines, "Connect 0")) << clientRun.output;
     EXPECT_NE(clientRun.output.find("NAT target 12345 not connected to NAT facilitator 127.0.0.1:" +
                                     std::to_string(facilitator.Port())),
               std::string::npos)

@@ -18,6 +18,7 @@
 #include "Runtime/Transform/Transform.h"
 
 #include "tests/Support/RenderingStartup.h"
+#include "tests/Support/SceneObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -57,14 +58,6 @@ public:
 
 [[maybe_unused]] ::testing::Environment* const gEnvironment =
     ::testing::AddGlobalTestEnvironment(new DrawingEnvironment);
-
-template <class T> T& Attach(Quelt::GameObject& gameObject)
-{
-    Object* component = Object::Produce(T::GetClassIDStatic());
-    component->Reset();
-    gameObject.AddComponent(*static_cast<Quelt::Component*>(component));
-    return *static_cast<T*>(component);
-}
 
 class ParticleDrawing : public ::testing::Test
 {

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "tests/Support/EngineStartup.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,17 +64,12 @@ class PersistenceEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        Object::SetMaximumClassID(Object::kDefaultMaxClassID);
-        RegisterBaseClassesClasses();
-        RegisterTransformClasses();
-        RegisterClass_PersistTestAsset();
-        RegisterPlaceholderClasses();
-        Object::InitializeAllClasses();
-        Quelt::GameObject::InitializeMessageIdentifiers();
-        ManagerContext::InitializeClasses();
-        RegisterDefaultTagsAndLayerMasks();
-        Object::CallInitializeClass();
-        Quelt::GameObject::InitializeMessageHandlers();
+        StartEngineClasses(
+            []
+            {
+                RegisterTransformClasses();
+                RegisterClass_PersistTestAsset();
+            });
     }
     void TearDown() override { Object::CleanupAllClasses(); }
 };

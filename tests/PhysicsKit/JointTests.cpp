@@ -2,6 +2,8 @@
 // their report; unbinding when an actor goes.
 #include "tests/PhysicsKit/KitTestScene.h"
 
+#include "Runtime/Math/FloatConversion.h"
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -9,8 +11,6 @@
 namespace
 {
 using namespace PhysicsKitTest;
-
-constexpr float kPi = 3.14159265f;
 
 struct BreakLog : JointBreakReport
 {
@@ -60,8 +60,8 @@ TEST(KitJoint, AHingeHeldPastItsLimitsStaysWithinThemAndMeasuresItsAngle)
     for (float push : {3.0f, -3.0f})
     {
         HingeRig rig(kRevoluteLimit);
-        rig.description.low.value = -30.0f * kPi / 180.0f;
-        rig.description.high.value = 30.0f * kPi / 180.0f;
+        rig.description.low.value = -30.0f * kPI / 180.0f;
+        rig.description.high.value = 30.0f * kPI / 180.0f;
         Joint* joint = rig.Make();
         ASSERT_NE(joint, nullptr);
         float extreme = 0.0f;
@@ -70,10 +70,10 @@ TEST(KitJoint, AHingeHeldPastItsLimitsStaysWithinThemAndMeasuresItsAngle)
             rig.bar->AddTorque(Vector3f(0.0f, 0.0f, push), kForceModeForce);
             rig.kit.Step();
             extreme = std::max(extreme, std::fabs(joint->GetAngle()));
-            EXPECT_NEAR(joint->GetAngle(), rig.MeasuredAngle(), 1.0f * kPi / 180.0f) << i;
+            EXPECT_NEAR(joint->GetAngle(), rig.MeasuredAngle(), 1.0f * kPI / 180.0f) << i;
         }
-        EXPECT_LT(extreme, 31.0f * kPi / 180.0f) << push;
-        EXPECT_NEAR(std::fabs(joint->GetAngle()), 30.0f * kPi / 180.0f, 1.0f * kPi / 180.0f) << push;
+        EXPECT_LT(extreme, 31.0f * kPI / 180.0f) << push;
+        EXPECT_NEAR(std::fabs(joint->GetAngle()), 30.0f * kPI / 180.0f, 1.0f * kPI / 180.0f) << push;
         EXPECT_GT(joint->GetAngle() * push, 0.0f) << "a push about +Z turns the angle its way";
         // The anchor stays at the origin.
         const Pose pose = rig.bar->GetGlobalPose();
@@ -379,19 +379,19 @@ struct BallRig
             frame.normal = Vector3f(0.0f, 1.0f, 0.0f);
         }
         d.twistMotion = d.swing1Motion = d.swing2Motion = kD6Limited;
-        d.low.value = 70.0f * kPi / 180.0f; // given the wrong way round
-        d.high.value = -20.0f * kPi / 180.0f;
-        d.swing1.value = 40.0f * kPi / 180.0f;
+        d.low.value = 70.0f * kPI / 180.0f; // given the wrong way round
+        d.high.value = -20.0f * kPI / 180.0f;
+        d.swing1.value = 40.0f * kPI / 180.0f;
         d.swing2.value = 0.0f;
     }
     // Degrees: the twist about the bar, and how far the bar turned away from X towards Z and towards Y.
     void Measure(float& twist, float& towardsZ, float& towardsY) const
     {
         const Quaternionf q = bar->GetGlobalPose().rotation;
-        twist = 2.0f * std::atan2(q.x, q.w) * 180.0f / kPi;
+        twist = 2.0f * std::atan2(q.x, q.w) * 180.0f / kPI;
         const Vector3f along = q * Vector3f(1.0f, 0.0f, 0.0f);
-        towardsZ = std::atan2(std::fabs(along.z), along.x) * 180.0f / kPi;
-        towardsY = std::atan2(std::fabs(along.y), along.x) * 180.0f / kPi;
+        towardsZ = std::atan2(std::fabs(along.z), along.x) * 180.0f / kPI;
+        towardsY = std::atan2(std::fabs(along.y), along.x) * 180.0f / kPI;
     }
 
     KitScene kit;
@@ -454,7 +454,7 @@ float PastTheEllipse(const Actor& bar, const JointFrame& frame, float limit1, fl
     const float about1 = Dot(turn, n) / sine, about2 = Dot(turn, m) / sine;
     const float radius =
         1.0f / std::sqrt(about1 * about1 / (limit1 * limit1) + about2 * about2 / (limit2 * limit2));
-    return (angle - radius) * 180.0f / kPi;
+    return (angle - radius) * 180.0f / kPI;
 }
 
 // Unequal hard swing limits hold their ellipse within a degree under a steady load: a bar hung out
@@ -501,10 +501,10 @@ TEST(KitJoint, UnequalSwingLimitsHoldTheirEllipseUnderASteadyLoad)
             frame.normal = c.normal;
         }
         d.twistMotion = d.swing1Motion = d.swing2Motion = kD6Limited;
-        d.low.value = -20.0f * kPi / 180.0f;
-        d.high.value = 70.0f * kPi / 180.0f;
-        d.swing1.value = c.limit1 * kPi / 180.0f;
-        d.swing2.value = c.limit2 * kPi / 180.0f;
+        d.low.value = -20.0f * kPI / 180.0f;
+        d.high.value = 70.0f * kPI / 180.0f;
+        d.swing1.value = c.limit1 * kPI / 180.0f;
+        d.swing2.value = c.limit2 * kPI / 180.0f;
         ASSERT_NE(CreateJoint(kit.scene(), d), nullptr);
         float worst = -180.0f;
         for (int i = 0; i < 200; ++i)
@@ -542,8 +542,8 @@ uint64_t HingeChainHash()
         d.frames[0].anchor = Vector3f(-0.5f, 0.0f, 0.0f);
         d.frames[1].anchor = previous ? Vector3f(0.5f, 0.0f, 0.0f) : Vector3f(0.0f, 5.0f, 0.0f);
         d.revoluteFlags = kRevoluteLimit | (i == 0 ? kRevoluteMotor : 0u);
-        d.low.value = -kPi / 4.0f;
-        d.high.value = kPi / 4.0f;
+        d.low.value = -kPI / 4.0f;
+        d.high.value = kPI / 4.0f;
         d.motorVelocity = 1.0f;
         d.motorForce = 5.0f;
         EXPECT_NE(CreateJoint(kit.scene(), d), nullptr);
@@ -803,11 +803,6 @@ TEST(KitJoint, ASixDofJointsAngularLimitsHoldAgainstAHardSpin)
             EXPECT_GT(widest, (axis == 0 ? 0.3f : 0.4f) - 0.05f) << "it reaches the limit";
         }
 }
-} // namespace
-
-namespace
-{
-constexpr float kDegrees = 180.0f / kPi;
 
 // Soft limits: a steady push past a limit with spring k settles at the limit plus push / k (a torque of
 // 2 N m on k = 20 N m per radian: 0.1 rad, 5.73 degrees further); a hard limit holds.
@@ -824,7 +819,7 @@ TEST(KitJoint, SoftLimitsGiveUnderASteadyPushByThePushOverTheSpring)
     };
     const auto soft = [](JointLimit& limit, float degrees)
     {
-        limit.value = degrees / kDegrees;
+        limit.value = degrees / kRadiansToDegrees;
         limit.spring = 20.0f;
         limit.damping = 2.0f;
     };
@@ -837,8 +832,9 @@ TEST(KitJoint, SoftLimitsGiveUnderASteadyPushByThePushOverTheSpring)
         {"hard high twist",
          [](JointDescription& d)
          {
-             d.low.value = -60.0f / kDegrees; // a narrower range settles some 5 degrees past (the cone's own)
-             d.high.value = 10.0f / kDegrees;
+             d.low.value =
+                 -60.0f / kRadiansToDegrees; // a narrower range settles some 5 degrees past (the cone's own)
+             d.high.value = 10.0f / kRadiansToDegrees;
          },
          Vector3f(2, 0, 0), false, 0, 10.0f, 1.0f},
         {"soft swings (the cone)",
@@ -865,8 +861,8 @@ TEST(KitJoint, SoftLimitsGiveUnderASteadyPushByThePushOverTheSpring)
     {
         SCOPED_TRACE(c.name);
         BallRig rig;
-        rig.d.low.value = -20.0f / kDegrees;
-        rig.d.high.value = 70.0f / kDegrees;
+        rig.d.low.value = -20.0f / kRadiansToDegrees;
+        rig.d.high.value = 70.0f / kRadiansToDegrees;
         c.setup(rig.d);
         ASSERT_NE(CreateJoint(rig.kit.scene(), rig.d), nullptr);
         float twist = 0.0f, towardsZ = 0.0f, towardsY = 0.0f, widestY = 0.0f;
@@ -914,9 +910,9 @@ TEST(KitJoint, AHardLimitBouncesBackItsRestitutionOfTheSpeed)
         SCOPED_TRACE(c.name);
         BallRig rig;
         JointDescription& d = rig.d;
-        d.low.value = -10.0f / kDegrees;
-        d.high.value = 10.0f / kDegrees;
-        d.swing1.value = d.swing2.value = 15.0f / kDegrees;
+        d.low.value = -10.0f / kRadiansToDegrees;
+        d.high.value = 10.0f / kRadiansToDegrees;
+        d.swing1.value = d.swing2.value = 15.0f / kRadiansToDegrees;
         for (JointLimit* limit : {&d.low, &d.high, &d.swing1, &d.swing2, &d.linearLimit})
             limit->restitution = c.restitution;
         const float speed = c.form == 2 || c.form == 4 ? 1.0f : 2.0f;
@@ -1016,13 +1012,13 @@ TEST(KitJoint, ProjectionMovesABodyFarOffItsJointBackWithinTheTolerances)
         }
         d.projectionMode = c.mode;
         d.projectionDistance = 0.1f;
-        d.projectionAngle = 5.0f / kDegrees;
+        d.projectionAngle = 5.0f / kRadiansToDegrees;
         ASSERT_NE(CreateJoint(kit.scene(), d), nullptr);
         // Forced off: 2 m along X (1.5 past a 0.5 limit) and 1 m along Z, turned 60 degrees about Z.
         Actor* moved = c.kinematicFirst ? b : a;
         const Vector3f offset(c.kinematicFirst ? -2.0f : 2.0f, 0.0f, 1.0f);
         moved->SetGlobalPose(Pose{moved->GetGlobalPose().position + offset,
-                                  Quaternionf(0.0f, 0.0f, std::sin(kPi / 6.0f), std::cos(kPi / 6.0f))});
+                                  Quaternionf(0.0f, 0.0f, std::sin(kPI / 6.0f), std::cos(kPI / 6.0f))});
         kit.Step();
         const Pose pa = a->GetGlobalPose(), pb = b->GetGlobalPose();
         const Vector3f anchorA = pa.position + pa.rotation * d.frames[0].anchor;
@@ -1033,7 +1029,7 @@ TEST(KitJoint, ProjectionMovesABodyFarOffItsJointBackWithinTheTolerances)
         if (c.sixDof == 2)
             gap = Vector3f(std::max(0.0f, std::sqrt(gap.x * gap.x + gap.z * gap.z) - 0.5f), gap.y, 0.0f);
         const Quaternionf relative = Conjugate(pb.rotation) * pa.rotation;
-        const float turn = 2.0f * std::acos(std::min(1.0f, std::fabs(relative.w))) * kDegrees;
+        const float turn = 2.0f * std::acos(std::min(1.0f, std::fabs(relative.w))) * kRadiansToDegrees;
         EXPECT_LE(Magnitude(gap), c.farthest + 0.01f);
         EXPECT_GE(Magnitude(gap), c.nearest);
         EXPECT_LE(turn, c.mostTurn + 0.5f);

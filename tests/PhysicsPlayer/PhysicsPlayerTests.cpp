@@ -360,7 +360,7 @@ TEST(PhysicsPlayer, ASpringJointWithSwappedDistancesHoldsTheBandBetweenThem)
 // Character joints: the loaded limb's limits come back clamped (twist to -180..180, swings to 0..180);
 // one added at run time has the defaults, with its pose at creation as the target rotation; the
 // chain pushed sideways keeps each joint's swing within the larger swing limit (40) and its sockets
-// together. A harder push takes a chain past its limits (see the README).
+// together. A harder push takes a chain past its limits (see Runtime/Dynamics/README.md).
 TEST(PhysicsPlayer, CharacterJointsKeepTheirLimitsInAChain)
 {
     const std::vector<std::string> lines = Lines();
@@ -436,7 +436,7 @@ TEST(PhysicsPlayer, ConfigurableJointsLimitAndDriveTheirMotions)
     // motion (twist, -20..20) is about world X, the axis a live edit set (written as world Z), although
     // the hook is turned a quarter about Y. Pushed
     // about X and Z, it turns about X only and rests on the limit; arriving at speed it passes the
-    // limit by about one step's turn before the limit puts it back (see the README).
+    // limit by about one step's turn before the limit puts it back (see Runtime/Dynamics/README.md).
     EXPECT_EQ(FirstStarting(lines, "configurable loaded "),
               "configurable loaded axis=0.000,0.000,1.000 motions=000100 twist=-20.000,20.000 "
               "slerp=2,5.000,1.000,100.000 projection=1,0.500 world=True");
@@ -446,7 +446,8 @@ TEST(PhysicsPlayer, ConfigurableJointsLimitAndDriveTheirMotions)
     EXPECT_LT(ValueOf(hook, "other"), 2.0f) << "about world X, not the hook's own: " << hook;
     EXPECT_LT(ValueOf(hook, "gap"), 0.01f) << hook;
     // Configured in world space on a block turned a quarter about Y, the position drive takes it to its
-    // target along world X: the joint's own body stays the kit's first actor (see the README).
+    // target along world X: the joint's own body stays the kit's first actor (see
+    // Runtime/Dynamics/README.md).
     const std::string worldDriven = FirstStarting(lines, "configurable world driven ");
     EXPECT_NEAR(ValueOf(worldDriven, "x"), 1.0f, 0.01f) << worldDriven;
     EXPECT_LT(ValueOf(worldDriven, "across"), 0.01f) << worldDriven;

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "tests/Support/TextSearch.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -34,19 +35,6 @@ fs::path GameData()
 std::string GameBundle()
 {
     return GameData().parent_path().string();
-}
-
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-size_t Occurrences(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
 }
 
 // A scratch bundle that reads the game's own files, with level 0's shared-asset file replaced by
@@ -173,13 +161,9 @@ TEST(Plovex, ReadsTheSharedAssetsOfLevelZeroAtStartUp)
 }
 
 // The player's start-up connects every seam it owns: plovex on the game's bundle reports no empty
-// entry among the tables it must fill (the device's shell entries and the shader passes', the shader
-// runtime's texture and name entries, the screen, quality, level-loading, preload and collection
-// tables, the scripting host's tables, the persistent manager's, the built-in material loader and the
-// texture reload, and the areas' entries of the camera, rendering-service, device, audio and frame-loop
-// tables). Entries that wait for areas not built yet are not asked (the meshes' physics cooking, the
-// frame loop's web streams and screenshots). The first level's load drained
-// the texture upload queue, and a material lookup finds the built-in "Default-Diffuse.mat".
+// entry among those it must fill, walked through every hook table's own list of entries and the single
+// hooks (Runtime/Misc/PlayerHookTables.cpp; docs/Hooks.md is the map of them). The first level's load
+// drained the texture upload queue, and a material lookup finds the built-in "Default-Diffuse.mat".
 TEST(Plovex, StartUpFillsEveryHookThePlayerOwns)
 {
     const ProcessResult run =

@@ -7,11 +7,13 @@
 #include "Runtime/GUI/GUIManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerHookTables.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/TimeManager.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace
@@ -54,6 +56,28 @@ protected:
     }
 };
 } // namespace
+
+// The start-up check walks each table's own list: an entry the player must fill is named while it is
+// empty and no longer once filled; an optional one is never named.
+TEST(PlayerStartup, HookCheckNamesTheEntriesItMustFillThatAreEmpty)
+{
+    auto named = [](const std::string& entry)
+    {
+        const std::vector<std::string> empty = EmptyPlayerHookEntries();
+        return std::find(empty.begin(), empty.end(), entry) != empty.end();
+    };
+    const PlayerLoopHooks saved = GetPlayerLoopHooks();
+    SetPlayerLoopHooks(PlayerLoopHooks());
+    EXPECT_TRUE(named("PlayerLoopHooks::updateAnimation"));
+    EXPECT_TRUE(named("PlayerLoopHooks::incrementFontFrameCount"));
+    EXPECT_FALSE(named("PlayerLoopHooks::isDeviceValid"));
+    PlayerLoopHooks hooks;
+    hooks.updateAnimation = [] {};
+    SetPlayerLoopHooks(hooks);
+    EXPECT_FALSE(named("PlayerLoopHooks::updateAnimation"));
+    EXPECT_TRUE(named("PlayerLoopHooks::incrementFontFrameCount"));
+    SetPlayerLoopHooks(saved);
+}
 
 TEST(PlayerStartup, MapsTheDefaultScreenOrientation)
 {

@@ -1,6 +1,7 @@
 // plovex run as a process on small bundles built by the tests: a full start-up, 60 frames and a
 // screenshot of the camera's background; and start-ups that must stop with status 1 and their lines.
 #include "tests/Player/PlayerTestSupport.h"
+#include "tests/Support/TextSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +40,6 @@ std::string MainDataProject(const std::string& inputManagerSlot)
 
 const char* const kInputManager = R"({ "class": "InputManager", "key": "input" })";
 
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
 } // namespace
 
 TEST(Plovex, RunsSixtyFixedFramesAndWritesTheCameraBackground)

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Transform/Transform.h"
 #include "tests/RenderLoop/RenderLoopTestSupport.h"
+#include "tests/Support/SceneObjects.h"
 
 namespace
 {
@@ -61,14 +62,6 @@ protected:
         return *gameObject;
     }
 
-    template <class T> T& Add(Quelt::GameObject& gameObject, int classID)
-    {
-        T* component = static_cast<T*>(Object::Produce(classID));
-        component->Reset();
-        gameObject.AddComponent(*component);
-        return *component;
-    }
-
     HaloManager* m_Halos = nullptr;
 };
 } // namespace
@@ -110,7 +103,7 @@ TEST_F(HaloTest, AHaloFadesInBetweenOneAndTwoRadiiInFrontOfTheCamera)
 TEST_F(HaloTest, HaloComponentsAndHaloLightsFollowTheirObjectsAndANewLevelsManager)
 {
     Quelt::GameObject& glowObject = NewObjectAt(Vector3f(1, 2, 3));
-    Halo& glow = Add<Halo>(glowObject, ClassID(Halo));
+    Halo& glow = Attach<Halo>(glowObject);
     glowObject.SetLayer(3);
     glowObject.Activate();
     ASSERT_EQ(m_Halos->GetHalos().size(), 1u);
@@ -122,7 +115,7 @@ TEST_F(HaloTest, HaloComponentsAndHaloLightsFollowTheirObjectsAndANewLevelsManag
 
     // A light with a halo: the halo strength (0.5 by default) scales colour and range.
     Quelt::GameObject& lampObject = NewObjectAt(Vector3f(0, 0, 0));
-    Light& lamp = Add<Light>(lampObject, ClassID(Light));
+    Light& lamp = Attach<Light>(lampObject);
     lamp.SetRange(4.0f);
     lamp.SetColor(ColorRGBAf(1, 0.5f, 0, 1));
     lamp.SetDrawHalo(true);

@@ -27,6 +27,7 @@
 #include "Runtime/Shaders/ShaderRuntimeHooks.h"
 #include "Runtime/Transform/Transform.h"
 #include "tests/Support/RenderingStartup.h"
+#include "tests/Support/SceneObjects.h"
 #include <cstdlib>
 
 IMPLEMENT_CLASS_HAS_INIT(VisibilityProbe)
@@ -216,21 +217,13 @@ Quelt::GameObject* NewGameObject(const char* name, std::vector<Quelt::GameObject
     list.push_back(gameObject);
     return gameObject;
 }
-
-template <class T> T& Attach(Quelt::GameObject& gameObject, int classID)
-{
-    Object* component = Object::Produce(classID);
-    component->Reset();
-    gameObject.AddComponent(*static_cast<Quelt::Component*>(component));
-    return *static_cast<T*>(component);
-}
 } // namespace
 
 Camera& RenderLoopTest::MakeCamera(const ColorRGBAf& color)
 {
     Quelt::GameObject* gameObject = NewGameObject("Camera", m_GameObjects);
-    Attach<Transform>(*gameObject, ClassID(Transform)).SetPosition(Vector3f(0, 0, -10));
-    Camera& camera = Attach<Camera>(*gameObject, ClassID(Camera));
+    Attach<Transform>(*gameObject).SetPosition(Vector3f(0, 0, -10));
+    Camera& camera = Attach<Camera>(*gameObject);
     m_Cameras.push_back(&camera);
     camera.SetClearFlags(Camera::kSolidColour);
     camera.SetBackgroundColor(color);
@@ -245,12 +238,12 @@ MeshRenderer& RenderLoopTest::MakeRenderer(const char* label, Mesh* mesh, Quelt:
                                            const Vector3f& position)
 {
     Quelt::GameObject* gameObject = NewGameObject(label, m_GameObjects);
-    Attach<Transform>(*gameObject, ClassID(Transform)).SetPosition(position);
-    Attach<MeshFilter>(*gameObject, ClassID(MeshFilter)).SetSharedMesh(PPtr<Mesh>(mesh));
-    MeshRenderer& renderer = Attach<MeshRenderer>(*gameObject, ClassID(MeshRenderer));
+    Attach<Transform>(*gameObject).SetPosition(position);
+    Attach<MeshFilter>(*gameObject).SetSharedMesh(PPtr<Mesh>(mesh));
+    MeshRenderer& renderer = Attach<MeshRenderer>(*gameObject);
     renderer.SetMaterialCount(1);
     renderer.SetMaterial(PPtr<Quelt::Material>(material), 0);
-    Attach<VisibilityProbe>(*gameObject, ClassID(VisibilityProbe)).m_Label = label;
+    Attach<VisibilityProbe>(*gameObject).m_Label = label;
     gameObject->Activate();
     return renderer;
 }
@@ -259,10 +252,10 @@ Light& RenderLoopTest::MakeLight(int type, const Vector3f& position, const Quate
                                  const ColorRGBAf& color)
 {
     Quelt::GameObject* gameObject = NewGameObject("Light", m_GameObjects);
-    Transform& transform = Attach<Transform>(*gameObject, ClassID(Transform));
+    Transform& transform = Attach<Transform>(*gameObject);
     transform.SetPosition(position);
     transform.SetRotation(rotation);
-    Light& light = Attach<Light>(*gameObject, ClassID(Light));
+    Light& light = Attach<Light>(*gameObject);
     light.SetType(type);
     light.SetColor(color);
     gameObject->Activate();

@@ -3,6 +3,7 @@
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "tests/RenderLoop/RenderLoopTestSupport.h"
 #include "tests/Support/ConsoleCapture.h"
+#include "tests/Support/SceneObjects.h"
 
 namespace
 {
@@ -15,16 +16,9 @@ protected:
         gameObject->Reset();
         gameObject->SetName(name);
         m_GameObjects.push_back(gameObject);
-        Transform& transform = Add<Transform>(*gameObject, ClassID(Transform));
+        Transform& transform = Attach<Transform>(*gameObject);
         transform.SetPosition(position);
         return *gameObject;
-    }
-    template <class T> T& Add(Quelt::GameObject& gameObject, int classID)
-    {
-        Object* component = Object::Produce(classID);
-        component->Reset();
-        gameObject.AddComponent(*static_cast<Quelt::Component*>(component));
-        return *static_cast<T*>(component);
     }
     // A quad of side 2 bound wholly to bone 0, with `bindPoses` identity bind poses.
     Mesh* SkinnedQuad(int bindPoses)
@@ -41,7 +35,7 @@ protected:
     SkinnedMeshRenderer& MakeSkinned(Mesh* mesh, const std::vector<Transform*>& bones)
     {
         Quelt::GameObject& gameObject = NewObject("Skinned", Vector3f(0, 0, 0));
-        SkinnedMeshRenderer& renderer = Add<SkinnedMeshRenderer>(gameObject, ClassID(SkinnedMeshRenderer));
+        SkinnedMeshRenderer& renderer = Attach<SkinnedMeshRenderer>(gameObject);
         renderer.SetQuality(1);
         renderer.SetMaterialCount(1);
         renderer.SetMaterial(PPtr<Quelt::Material>(MakeMaterial(SolidColorShader())), 0);

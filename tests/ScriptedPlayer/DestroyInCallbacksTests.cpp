@@ -15,6 +15,7 @@
 #include "PlovexRun.h"
 #include "tests/Support/LoopbackWebServer.h"
 #include "tests/Support/ReportedPort.h"
+#include "tests/Support/TextSearch.h"
 
 #include <algorithm>
 #include <atomic>
@@ -152,7 +153,7 @@ const char* const kForms[] = {"object", "component", "walked", "later", "deactiv
 // the pause (frames 16 and 17 of destroy-input.txt), the level load at frame 22, the last logged frame
 // (Fixtures/DestroyInCallbacks.cs), the pointer's frames 28 to 58 and the movie after them, are done. They
 // take as many frames as the peers below take to answer.
-constexpr int kFrames = 20000;
+constexpr int kDestroyFrames = 20000;
 
 std::vector<std::string> Cases()
 {
@@ -328,7 +329,7 @@ const DestroyRun& PlayedRun()
         environment.push_back("QUELT_DESTROY_WEB_BASE=" + web.Base());
         environment.push_back("no_proxy=*");
         DestroyRun played;
-        played.result = RunPlovex(QUELT_DESTROY_BUNDLE, kFrames, {"--input", QUELT_DESTROY_INPUT},
+        played.result = RunPlovex(QUELT_DESTROY_BUNDLE, kDestroyFrames, {"--input", QUELT_DESTROY_INPUT},
                                   environment, [&peers](const std::string& line) { peers.Read(line); });
         peers.RunEnded();
         played.joinerLeft = peers.JoinerLeft();
@@ -338,42 +339,38 @@ const DestroyRun& PlayedRun()
     return run;
 }
 
-const ProcessResult& PlayedOnce()
+const ProcessResult& DestroyRun()
 {
     return PlayedRun().result;
 }
 
 std::vector<std::string> Lines()
 {
-    return MarkedLines(PlayedOnce().output, "destroy: ");
+    return MarkedLines(DestroyRun().output, "destroy: ");
 }
 
-bool Has(const std::vector<std::string>& lines, const std::string& line)
-{
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
 } // namespace
 
 TEST(DestroyInCallbacks, EveryCallbackSurvivesEveryFormOfDestruction)
 {
-    const ProcessResult& run = PlayedOnce();
+    const ProcessResult& run = DestroyRun();
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("AddressSanitizer"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("runtime error:"), std::string::npos) << run.output;
     // The engine's own scripts (the pointer's messages) go on past a destroyed receiver without throwing.
     EXPECT_EQ(run.output.find("NullReferenceException"), std::string::npos) << run.output;
     const std::vector<std::string> lines = Lines();
-    EXPECT_TRUE(Has(lines, "built " + std::to_string(Cases().size()))) << run.output;
+    EXPECT_TRUE(HasLine(lines, "built " + std::to_string(Cases().size()))) << run.output;
     EXPECT_FALSE(std::any_of(lines.begin(), lines.end(),
                              [](const std::string& line) { return line.rfind("no rig for ", 0) == 0; }))
         << run.output;
     for (const std::string& entry : Cases())
     {
-        EXPECT_TRUE(Has(lines, entry + " called")) << entry;
-        EXPECT_TRUE(Has(lines, entry + " returned")) << entry;
+        EXPECT_TRUE(HasLine(lines, entry + " called")) << entry;
+        EXPECT_TRUE(HasLine(lines, entry + " returned")) << entry;
     }
     // The frames after the level load still ran.
-    EXPECT_TRUE(Has(lines, "frame 26")) << run.output;
+    EXPECT_TRUE(HasLine(lines, "frame 26")) << run.output;
     // The test's peers played their part: the joiner had its reply, the taking server its request.
     EXPECT_TRUE(PlayedRun().joinerLeft);
     EXPECT_TRUE(PlayedRun().takingServerAnswered);
@@ -384,14 +381,14 @@ TEST(DestroyInCallbacks, MessagesGoOnToTheReceiversAfterTheOneThatDestroyedItsel
     const std::vector<std::string> lines = Lines();
     // Child A of Root destroys itself when it hears the broadcast: B and C, after it, still hear it.
     for (const char* label : {"Root", "A", "B", "C"})
-        EXPECT_TRUE(Has(lines, std::string("BroadcastMessage/object heard ") + label)) << label;
+        EXPECT_TRUE(HasLine(lines, std::string("BroadcastMessage/object heard ") + label)) << label;
     // A destroyed component makes the message skip none after it; a destroyed game object ends it.
-    EXPECT_TRUE(Has(lines, "SendMessage/component heard bystander"));
-    EXPECT_FALSE(Has(lines, "SendMessage/object heard bystander"));
+    EXPECT_TRUE(HasLine(lines, "SendMessage/component heard bystander"));
+    EXPECT_FALSE(HasLine(lines, "SendMessage/object heard bystander"));
     // Going up: the destroyer on the child destroying itself skips neither the child's listener after
     // it nor the parent.
-    EXPECT_TRUE(Has(lines, "SendMessageUpwards/component heard Child"));
-    EXPECT_TRUE(Has(lines, "SendMessageUpwards/component heard Parent"));
+    EXPECT_TRUE(HasLine(lines, "SendMessageUpwards/component heard Child"));
+    EXPECT_TRUE(HasLine(lines, "SendMessageUpwards/component heard Parent"));
 }
 
 TEST(DestroyInCallbacks, AnImmediateDestructionFromTheLogCallbackWaitsForTheFramesDelayedStep)
@@ -400,8 +397,8 @@ TEST(DestroyInCallbacks, AnImmediateDestructionFromTheLogCallbackWaitsForTheFram
     for (const char* form : {"object", "component", "walked"})
     {
         const std::string entry = std::string("LogCallback/") + form;
-        EXPECT_TRUE(Has(lines, entry + " whole after the line")) << entry;
-        EXPECT_TRUE(Has(lines, entry + " gone by the next frames")) << entry;
+        EXPECT_TRUE(HasLine(lines, entry + " whole after the line")) << entry;
+        EXPECT_TRUE(HasLine(lines, entry + " gone by the next frames")) << entry;
     }
 }
 
@@ -411,6 +408,6 @@ TEST(DestroyInCallbacks, AnImmediateDestructionFromTheLogCallbackWaitsForTheFram
 TEST(DestroyInCallbacks, AWaitStartedWhileTheResumedOneIsCancelledIsStillResumed)
 {
     const std::vector<std::string> lines = Lines();
-    EXPECT_TRUE(Has(lines, "restart www resumed")) << PlayedOnce().output;
-    EXPECT_TRUE(Has(lines, "restart keyboard resumed")) << PlayedOnce().output;
+    EXPECT_TRUE(HasLine(lines, "restart www resumed")) << DestroyRun().output;
+    EXPECT_TRUE(HasLine(lines, "restart keyboard resumed")) << DestroyRun().output;
 }

@@ -7,6 +7,7 @@
 #include "PlovexRun.h"
 #include "tests/Support/AotImageBytes.h"
 #include "tests/Support/ManagedAssemblyBytes.h"
+#include "tests/Support/TextSearch.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -26,12 +27,7 @@ namespace fs = std::filesystem;
 
 namespace
 {
-constexpr int kFrames = 3;
-
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
+constexpr int kLibrariesFrames = 3;
 
 std::string ReadBytes(const fs::path& path)
 {
@@ -113,16 +109,16 @@ fs::path OwnCopy(const fs::path& bundle, const std::string& file)
     return path;
 }
 
-const ProcessResult& PlayedOnce()
+const ProcessResult& LibrariesRun()
 {
-    static const ProcessResult run = RunPlovex(QUELT_LIBRARIES_BUNDLE, kFrames);
+    static const ProcessResult run = RunPlovex(QUELT_LIBRARIES_BUNDLE, kLibrariesFrames);
     return run;
 }
 } // namespace
 
 TEST(ClassLibraries, AScriptUsesCollectionsRegexXmlAndLinqAndOutlivesAnExceptionOnItsThread)
 {
-    const ProcessResult& run = PlayedOnce();
+    const ProcessResult& run = LibrariesRun();
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> expected = {
         "queue first 1", "collections 3 a,b 2", "regex 3 a#b#", "xml 1 ada", "linq 3,5,8 17",
@@ -258,7 +254,7 @@ TEST(DamagedBundles, EachDamagedOrMissingManagedFileStopsThePlayerWithStatusOneA
         c.damage(bundle);
         if (HasFatalFailure())
             return;
-        const ProcessResult run = RunPlovex(bundle.string(), kFrames);
+        const ProcessResult run = RunPlovex(bundle.string(), kLibrariesFrames);
         EXPECT_EQ(run.status, 1) << run.output;
         EXPECT_TRUE(Contains(run.output, c.expected)) << run.output;
         EXPECT_TRUE(MarkedLines(run.output, "libraries: ").empty()) << run.output;
@@ -279,7 +275,7 @@ TEST(DamagedBundles, AScriptMethodNamingATypeTheEngineAssemblyLacksIsLeftOut)
           std::string("\0Collisiom\0", 11));
     if (HasFatalFailure())
         return;
-    const ProcessResult run = RunPlovex(bundle.string(), kFrames);
+    const ProcessResult run = RunPlovex(bundle.string(), kLibrariesFrames);
     EXPECT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> lines = MarkedLines(run.output, "libraries: ");
     EXPECT_NE(std::find(lines.begin(), lines.end(), "frame 3"), lines.end()) << run.output;
@@ -303,7 +299,7 @@ TEST(DamagedBundles, AReferenceToAFileOutsideTheDataFolderIsMissing)
     fs::copy_file(bundle / "Data" / shared, outside);
     Patch(bundle / "Data" / "mainData", shared, outside);
 
-    const ProcessResult run = RunPlovex(bundle.string(), kFrames);
+    const ProcessResult run = RunPlovex(bundle.string(), kLibrariesFrames);
     fs::remove(outside);
     EXPECT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> lines = MarkedLines(run.output, "libraries: ");

@@ -13,23 +13,23 @@
 
 namespace
 {
-constexpr int kFrames = 60;
+constexpr int kAnimationFrames = 60;
 
-const ProcessResult& PlayedOnce()
+const ProcessResult& AnimationRun()
 {
-    static const ProcessResult run = RunPlovex(QUELT_ANIMATION_BUNDLE, kFrames);
+    static const ProcessResult run = RunPlovex(QUELT_ANIMATION_BUNDLE, kAnimationFrames);
     return run;
 }
 
 std::vector<std::string> AnimationLines()
 {
-    return MarkedLines(PlayedOnce().output, "anim: ");
+    return MarkedLines(AnimationRun().output, "anim: ");
 }
 } // namespace
 
 TEST(ScriptedAnimation, TheClipMovesTheChildAlongItsCurveAndLoops)
 {
-    const ProcessResult& run = PlayedOnce();
+    const ProcessResult& run = AnimationRun();
     ASSERT_EQ(run.status, 0) << run.output;
     int frames = 0;
     bool wrapped = false;
@@ -50,13 +50,13 @@ TEST(ScriptedAnimation, TheClipMovesTheChildAlongItsCurveAndLoops)
         EXPECT_NEAR(power, 10.0f + 20.0f * (time - std::floor(time)), 2e-3f) << line;
         wrapped = wrapped || time > 1.0f;
     }
-    EXPECT_EQ(frames, kFrames) << run.output;
+    EXPECT_EQ(frames, kAnimationFrames) << run.output;
     EXPECT_TRUE(wrapped);
 }
 
 TEST(ScriptedAnimation, EventsCallTheScriptByNameOncePerPass)
 {
-    const ProcessResult& run = PlayedOnce();
+    const ProcessResult& run = AnimationRun();
     ASSERT_EQ(run.status, 0) << run.output;
     std::vector<float> halfway;
     int counted = 0;
@@ -80,7 +80,7 @@ TEST(ScriptedAnimation, EventsCallTheScriptByNameOncePerPass)
 
 TEST(ScriptedAnimation, EventMethodsReceiveEachParameterKind)
 {
-    const ProcessResult& run = PlayedOnce();
+    const ProcessResult& run = AnimationRun();
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> lines = AnimationLines();
     auto count = [&](const std::string& text) { return std::count(lines.begin(), lines.end(), text); };
@@ -110,7 +110,7 @@ TEST(ScriptedAnimation, EventMethodsReceiveEachParameterKind)
 // events of the same time lie at different places, each at the same place in both passes.
 TEST(ScriptedAnimation, AnEventMethodReceivesTheClipsOwnRecord)
 {
-    const ProcessResult& run = PlayedOnce();
+    const ProcessResult& run = AnimationRun();
     ASSERT_EQ(run.status, 0) << run.output;
     std::vector<std::string> where;
     for (const std::string& line : AnimationLines())
@@ -126,7 +126,7 @@ TEST(ScriptedAnimation, AnEventMethodReceivesTheClipsOwnRecord)
 
 TEST(ScriptedAnimation, ScriptsSeeTheComponentAndItsStates)
 {
-    const ProcessResult& run = PlayedOnce();
+    const ProcessResult& run = AnimationRun();
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> lines = AnimationLines();
     EXPECT_EQ(
@@ -139,7 +139,7 @@ TEST(ScriptedAnimation, ScriptsSeeTheComponentAndItsStates)
 
 TEST(ScriptedAnimation, WhatAnEventMethodDestroysOrRemovesWaitsForTheEndOfTheWalk)
 {
-    const ProcessResult& run = PlayedOnce();
+    const ProcessResult& run = AnimationRun();
     ASSERT_EQ(run.status, 0) << run.output;
     std::vector<std::string> doom;
     for (const std::string& line : AnimationLines())
@@ -164,7 +164,7 @@ TEST(ScriptedAnimation, WhatAnEventMethodDestroysOrRemovesWaitsForTheEndOfTheWal
 
 TEST(ScriptedAnimation, SamplingAClipOntoAHierarchyWithoutAnimationWrapsByTheClipsMode)
 {
-    const ProcessResult& run = PlayedOnce();
+    const ProcessResult& run = AnimationRun();
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> lines = AnimationLines();
     // The arm's curve runs x 0 to 3 over one looping second: 0.5 s gives 1.5, 1.25 s wraps to 0.25.

@@ -13,17 +13,17 @@ namespace
 {
 // An upper bound (the loader's frames last 10 ms each while its load runs): the probe quits once its
 // last step ran, so a slow machine only takes longer.
-constexpr int kFrames = 6000;
+constexpr int kLevelsFrames = 6000;
 
-const ProcessResult& PlayedOnce()
+const ProcessResult& LevelsRun()
 {
-    static const ProcessResult run = RunPlovex(QUELT_LEVELS_BUNDLE, kFrames);
+    static const ProcessResult run = RunPlovex(QUELT_LEVELS_BUNDLE, kLevelsFrames);
     return run;
 }
 
 std::vector<std::string> LoaderLines()
 {
-    return MarkedLines(PlayedOnce().output, "loader: ");
+    return MarkedLines(LevelsRun().output, "loader: ");
 }
 
 // The position of the line, or the line count when it is missing.
@@ -50,7 +50,7 @@ const char* const kNotInBuild = "couldn't be loaded because it has not been adde
 
 TEST(ScriptedLevels, LevelsOutsideTheBuildAreLoggedAndTheAsynchronousFormsAnswerNull)
 {
-    const ProcessResult& run = PlayedOnce();
+    const ProcessResult& run = LevelsRun();
     ASSERT_EQ(run.status, 0) << run.output;
     // By name the index is -1; by index the name is empty. LoadLevel("nowhere") and
     // LoadLevelAdditiveAsync("nowhere") log the first line each.
@@ -67,7 +67,7 @@ TEST(ScriptedLevels, LevelsOutsideTheBuildAreLoggedAndTheAsynchronousFormsAnswer
 
 TEST(ScriptedLevels, CoroutineWaitingOnTheLoadResumesOnceTheNewLevelIsInPlace)
 {
-    const ProcessResult& run = PlayedOnce();
+    const ProcessResult& run = LevelsRun();
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> lines = LoaderLines();
     const size_t requested = IndexOf(lines, "requested isDone=False");
@@ -91,7 +91,7 @@ TEST(ScriptedLevels, CoroutineWaitingOnTheLoadResumesOnceTheNewLevelIsInPlace)
 // collection would keep; without them all 64 objects would still be alive.
 TEST(ScriptedLevels, LevelLoadCollectsTheScriptRuntimesOldGarbage)
 {
-    const ProcessResult& run = PlayedOnce();
+    const ProcessResult& run = LevelsRun();
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> lines = LoaderLines();
     const size_t at = IndexOfStart(lines, "old garbage alive=");
@@ -106,12 +106,12 @@ TEST(ScriptedLevels, LevelLoadClosesTheOpenKeyboard)
 {
     const std::vector<std::string> lines = LoaderLines();
     EXPECT_LT(IndexOf(lines, "keyboard after load active=False done=True text=kept"), lines.size())
-        << PlayedOnce().output;
+        << LevelsRun().output;
 }
 
 TEST(ScriptedLevels, SecondCoroutineYieldingTheLoadIsRefusedAndGoesOnTheNextFrame)
 {
-    const ProcessResult& run = PlayedOnce();
+    const ProcessResult& run = LevelsRun();
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(
         run.output.find("This asynchronous operation is already being yielded from another coroutine. An "
@@ -124,7 +124,7 @@ TEST(ScriptedLevels, SecondCoroutineYieldingTheLoadIsRefusedAndGoesOnTheNextFram
 
 TEST(ScriptedLevels, SynchronousAdditiveLoadByNameAddsTheLevelAgainWithinAFrame)
 {
-    const ProcessResult& run = PlayedOnce();
+    const ProcessResult& run = LevelsRun();
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> lines = LoaderLines();
     const size_t resumed = IndexOfStart(lines, kResumed);

@@ -2,6 +2,7 @@
 // the clock, the touch table and the simulated mouse, draws from a seeded generator, counts its runs in
 // the preferences, loads resources by path, loads levels by index and by name, and quits the player.
 #include "PlovexRun.h"
+#include "tests/Support/TextSearch.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,7 +17,7 @@
 namespace
 {
 // More frames than the script needs: it quits at frame 12 by itself.
-constexpr int kFrames = 60;
+constexpr int kServicesFrames = 60;
 
 // A fresh data folder for one test's runs (the preferences live below it).
 class DataFolder
@@ -41,18 +42,13 @@ private:
 
 ProcessResult Play(const std::string& dataHome)
 {
-    return RunPlovex(QUELT_SERVICES_BUNDLE, kFrames, {"--input", QUELT_SERVICES_INPUT},
+    return RunPlovex(QUELT_SERVICES_BUNDLE, kServicesFrames, {"--input", QUELT_SERVICES_INPUT},
                      {"XDG_DATA_HOME=" + dataHome});
 }
 
 std::vector<std::string> Lines(const ProcessResult& run)
 {
     return MarkedLines(run.output, "services: ");
-}
-
-bool Has(const std::vector<std::string>& lines, const std::string& line)
-{
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
 // One run shared by the tests that only read what it logged.
@@ -62,7 +58,7 @@ const DataFolder& SharedFolder()
     return folder;
 }
 
-const ProcessResult& PlayedOnce()
+const ProcessResult& ServicesRun()
 {
     static const ProcessResult run = Play(SharedFolder().Path());
     return run;
@@ -72,22 +68,22 @@ const ProcessResult& PlayedOnce()
 // The player's render loop answers the scripts' render-texture questions.
 TEST(ScriptedServices, ThePlayerSupportsRenderTextures)
 {
-    const ProcessResult& run = PlayedOnce();
+    const ProcessResult& run = ServicesRun();
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_TRUE(Has(Lines(run), "render textures supported=True format 0=True")) << run.output;
+    EXPECT_TRUE(HasLine(Lines(run), "render textures supported=True format 0=True")) << run.output;
 }
 
 TEST(ScriptedServices, TimeReadsTheFixedStepAndRefusesScalesOutOfRange)
 {
-    const ProcessResult& run = PlayedOnce();
+    const ProcessResult& run = ServicesRun();
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> lines = Lines(run);
-    EXPECT_TRUE(Has(lines, "time frame=4 deltaTime=33 fixedDeltaTime=20 scale=1000")) << run.output;
+    EXPECT_TRUE(HasLine(lines, "time frame=4 deltaTime=33 fixedDeltaTime=20 scale=1000")) << run.output;
     // Below 0 and from 100 up the scale stays; 0.5 is taken.
-    EXPECT_TRUE(Has(lines, "time after -1 scale=1000")) << run.output;
-    EXPECT_TRUE(Has(lines, "time after 150 scale=1000")) << run.output;
-    EXPECT_TRUE(Has(lines, "time after 0.5 scale=500")) << run.output;
-    EXPECT_TRUE(Has(lines, "time maximumDeltaTime=20")) << run.output;
+    EXPECT_TRUE(HasLine(lines, "time after -1 scale=1000")) << run.output;
+    EXPECT_TRUE(HasLine(lines, "time after 150 scale=1000")) << run.output;
+    EXPECT_TRUE(HasLine(lines, "time after 0.5 scale=500")) << run.output;
+    EXPECT_TRUE(HasLine(lines, "time maximumDeltaTime=20")) << run.output;
     size_t refusals = 0;
     for (size_t at = run.output.find("Time.timeScale is out of range. Needs to be between 0.01 and 100.");
          at != std::string::npos;
@@ -98,7 +94,7 @@ TEST(ScriptedServices, TimeReadsTheFixedStepAndRefusesScalesOutOfRange)
 
 TEST(ScriptedServices, RecordedTouchesReachTheScriptsAndSimulateTheMouse)
 {
-    const ProcessResult& run = PlayedOnce();
+    const ProcessResult& run = ServicesRun();
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> lines = Lines(run);
     std::string seen;
@@ -128,36 +124,36 @@ TEST(ScriptedServices, RecordedTouchesReachTheScriptsAndSimulateTheMouse)
 
 TEST(ScriptedServices, VerticalOrientationIsPortraitAndFalseSetsLandscapeLeft)
 {
-    const ProcessResult& run = PlayedOnce();
+    const ProcessResult& run = ServicesRun();
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_TRUE(Has(Lines(run),
-                    "orientation start=1 after vertical false=3 vertical in 4=False after vertical "
-                    "true=1 vertical=True"))
+    EXPECT_TRUE(HasLine(Lines(run),
+                        "orientation start=1 after vertical false=3 vertical in 4=False after vertical "
+                        "true=1 vertical=True"))
         << run.output;
 }
 
 TEST(ScriptedServices, SeededGeneratorGivesItsKnownValues)
 {
-    const ProcessResult& run = PlayedOnce();
+    const ProcessResult& run = ServicesRun();
     ASSERT_EQ(run.status, 0) << run.output;
     // Seed 5: the first unit value, and the first state word is then the second one of the seed.
-    EXPECT_TRUE(Has(Lines(run), "random seed=5 value=0.6595964 seed now=472231674")) << run.output;
+    EXPECT_TRUE(HasLine(Lines(run), "random seed=5 value=0.6595964 seed now=472231674")) << run.output;
 }
 
 TEST(ScriptedServices, ResourcesLoadByPathInAnyCaseAndBelowAFolder)
 {
-    const ProcessResult& run = PlayedOnce();
+    const ProcessResult& run = ServicesRun();
     ASSERT_EQ(run.status, 0) << run.output;
     // "probes" takes its two entries, not the one of "probesextra": the marker (which as an Object also
     // gives its first component) and the script; the empty path takes every game object.
-    EXPECT_TRUE(Has(Lines(run), "resources load=Marker component=True missing=True below probes=3 "
-                                "every game object=2"))
+    EXPECT_TRUE(HasLine(Lines(run), "resources load=Marker component=True missing=True below probes=3 "
+                                    "every game object=2"))
         << run.output;
 }
 
 TEST(ScriptedServices, UnusedAssetsAreCollectedByAnOperationThatACoroutineWaitsFor)
 {
-    const ProcessResult& run = PlayedOnce();
+    const ProcessResult& run = ServicesRun();
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> lines = Lines(run);
     const auto requested = std::find(lines.begin(), lines.end(), "unload requested isDone=False");
@@ -171,7 +167,7 @@ TEST(ScriptedServices, UnusedAssetsAreCollectedByAnOperationThatACoroutineWaitsF
 // A screenshot asked for in frame 5 is written at that frame's end below the persistent data path.
 TEST(ScriptedServices, AScreenshotRequestIsWrittenBelowThePersistentDataPath)
 {
-    const ProcessResult& run = PlayedOnce();
+    const ProcessResult& run = ServicesRun();
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("screen shot"), std::string::npos) << run.output;
     bool written = false;
@@ -182,12 +178,12 @@ TEST(ScriptedServices, AScreenshotRequestIsWrittenBelowThePersistentDataPath)
 
 TEST(ScriptedServices, LevelsLoadByIndexAndByNameAndTheScriptQuitsThePlayer)
 {
-    const ProcessResult& run = PlayedOnce();
+    const ProcessResult& run = ServicesRun();
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> lines = Lines(run);
-    EXPECT_TRUE(Has(lines, "loaded level=1 loadedLevel=1 name=second count=3")) << run.output;
-    EXPECT_TRUE(Has(lines, "loaded level=2 loadedLevel=2 name=third count=3")) << run.output;
-    EXPECT_TRUE(Has(lines, "quitting at frame=12")) << run.output;
+    EXPECT_TRUE(HasLine(lines, "loaded level=1 loadedLevel=1 name=second count=3")) << run.output;
+    EXPECT_TRUE(HasLine(lines, "loaded level=2 loadedLevel=2 name=third count=3")) << run.output;
+    EXPECT_TRUE(HasLine(lines, "quitting at frame=12")) << run.output;
     // The player ends at the end of that frame, through its own quit path.
     for (const std::string& line : lines)
         EXPECT_NE(line.rfind("still running", 0), 0u) << line;
@@ -212,7 +208,7 @@ TEST(ScriptedServices, PreferencesRoundTripAndSurviveARestart)
     ASSERT_TRUE(std::filesystem::create_directory(prefs + "/playerprefs.txt.tmp.Folder"));
     const ProcessResult first = Play(folder.Path());
     ASSERT_EQ(first.status, 0) << first.output;
-    EXPECT_TRUE(Has(Lines(first), "prefs runs before=0 after=1 text=run 1")) << first.output;
+    EXPECT_TRUE(HasLine(Lines(first), "prefs runs before=0 after=1 text=run 1")) << first.output;
     for (const std::string& name : stale)
         EXPECT_FALSE(std::filesystem::exists(prefs + "/" + name)) << name;
     for (const std::string& name : kept)
@@ -220,7 +216,7 @@ TEST(ScriptedServices, PreferencesRoundTripAndSurviveARestart)
     EXPECT_TRUE(std::filesystem::is_directory(prefs + "/playerprefs.txt.tmp.Folder"));
     const ProcessResult second = Play(folder.Path());
     ASSERT_EQ(second.status, 0) << second.output;
-    EXPECT_TRUE(Has(Lines(second), "prefs runs before=1 after=2 text=run 2")) << second.output;
+    EXPECT_TRUE(HasLine(Lines(second), "prefs runs before=1 after=2 text=run 2")) << second.output;
 }
 
 TEST(ScriptedServices, PreferencesThatCannotBeWrittenRaiseInTheScript)
@@ -231,6 +227,7 @@ TEST(ScriptedServices, PreferencesThatCannotBeWrittenRaiseInTheScript)
     std::ofstream(folder.Path() + "/quelt") << "not a folder";
     const ProcessResult run = Play(folder.Path());
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_TRUE(Has(Lines(run), "prefs refused: Could not store preference value has=False")) << run.output;
+    EXPECT_TRUE(HasLine(Lines(run), "prefs refused: Could not store preference value has=False"))
+        << run.output;
     EXPECT_NE(run.output.find("PlayerPrefs: not saved"), std::string::npos) << run.output;
 }

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "tests/Support/EngineStartup.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -138,19 +139,14 @@ class SerializeEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        Object::SetMaximumClassID(Object::kDefaultMaxClassID);
-        RegisterBaseClassesClasses();
-        RegisterClass_TestEveryField();
-        RegisterClass_TestSmallFields();
-        RegisterClass_TestReferrer();
-        RegisterClass_TestShortReader();
-        RegisterPlaceholderClasses();
-        Object::InitializeAllClasses();
-        Quelt::GameObject::InitializeMessageIdentifiers();
-        ManagerContext::InitializeClasses();
-        RegisterDefaultTagsAndLayerMasks();
-        Object::CallInitializeClass();
-        Quelt::GameObject::InitializeMessageHandlers();
+        StartEngineClasses(
+            []
+            {
+                RegisterClass_TestEveryField();
+                RegisterClass_TestSmallFields();
+                RegisterClass_TestReferrer();
+                RegisterClass_TestShortReader();
+            });
     }
     void TearDown() override { Object::CleanupAllClasses(); }
 };

@@ -57,6 +57,15 @@ TEST(BeginsWith, ComparesTheLeadingBytes)
     EXPECT_FALSE(BeginsWith("as", "assets/"));
 }
 
+TEST(EndsWith, ComparesTheTrailingBytes)
+{
+    EXPECT_TRUE(EndsWith("sharedassets1.assets", ".assets"));
+    EXPECT_TRUE(EndsWith(".assets", ".assets"));
+    EXPECT_TRUE(EndsWith("level", ""));
+    EXPECT_FALSE(EndsWith("assets", ".assets"));
+    EXPECT_FALSE(EndsWith("x.Assets", ".assets"));
+}
+
 TEST(Format, CutsOutputAt10239Bytes)
 {
     const std::string expanded =

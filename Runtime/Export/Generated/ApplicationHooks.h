@@ -4,6 +4,7 @@
 // (InstallPlayerCoreHooks). Without them (a tool hosting the runtime) the frame-rate target is kept
 // here and a movie does nothing.
 #pragma once
+#include "Runtime/Utilities/HookTable.h"
 #include <string>
 
 struct ColorRGBA32;
@@ -18,3 +19,9 @@ struct ApplicationHooks
 
 void SetApplicationHooks(const ApplicationHooks& hooks);
 const ApplicationHooks& GetApplicationHooks();
+// The table's entries: whether the player fills each, and what an absent one answers (HookTable.h).
+#define QUELT_APPLICATION_HOOK_ENTRIES(ENTRY, T)                                                             \
+    ENTRY(T, getTargetFrameRate, Player, "the rate the setter stored in the bindings")                       \
+    ENTRY(T, setTargetFrameRate, Player, "the bindings store the rate")                                      \
+    ENTRY(T, playMovie, Player, "nothing (no movie plays)")
+QUELT_HOOK_TABLE_COVERS(ApplicationHooks, QUELT_APPLICATION_HOOK_ENTRIES);

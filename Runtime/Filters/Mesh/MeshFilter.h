@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Utilities/HookTable.h"
 
 // MeshParticleEmitter::GetMesh / SetMesh of the particle area.
 struct MeshEmitterHooks
@@ -16,6 +17,11 @@ struct MeshEmitterHooks
 };
 void SetMeshEmitterHooks(const MeshEmitterHooks& hooks);
 const MeshEmitterHooks& GetMeshEmitterHooks();
+// The table's entries: whether the player fills each, and what an absent one answers (HookTable.h).
+#define QUELT_MESH_EMITTER_HOOK_ENTRIES(ENTRY, T)                                                            \
+    ENTRY(T, getMesh, Player, "a mesh filter hands its mesh to no emitter (both entries are needed)")        \
+    ENTRY(T, setMesh, Player, "a mesh filter hands its mesh to no emitter (both entries are needed)")
+QUELT_HOOK_TABLE_COVERS(MeshEmitterHooks, QUELT_MESH_EMITTER_HOOK_ENTRIES);
 
 class MeshFilter : public Quelt::Component
 {

@@ -5,6 +5,7 @@
 // release). A private table: each area fills only its own entries (get, change, set), and the entry
 // points below say what an absent hook answers. The cooked streams and kit meshes are opaque here.
 #pragma once
+#include "Runtime/Utilities/HookTable.h"
 
 class Mesh;
 class IntermediateRenderer;
@@ -29,6 +30,15 @@ struct MeshHooks
 
 void SetMeshHooks(const MeshHooks& hooks);
 const MeshHooks& GetMeshHooks();
+// The table's entries: whether the player fills each, and what an absent one answers (HookTable.h).
+#define QUELT_MESH_HOOK_ENTRIES(ENTRY, T)                                                                    \
+    ENTRY(T, intermediateMeshDeleted, Player, "nothing")                                                     \
+    ENTRY(T, intermediateMeshBoundsChanged, Player, "nothing")                                               \
+    ENTRY(T, cookCollisionStream, Player, "null (nothing cooked)")                                           \
+    ENTRY(T, createCollisionMesh, Player, "null")                                                            \
+    ENTRY(T, deleteCollisionStream, Player, "nothing")                                                       \
+    ENTRY(T, releaseCollisionMesh, Player, "nothing")
+QUELT_HOOK_TABLE_COVERS(MeshHooks, QUELT_MESH_HOOK_ENTRIES);
 
 namespace MeshServices
 {

@@ -20,12 +20,6 @@ std::vector<Vector3f>& ScratchPoints()
     static std::vector<Vector3f>* s_Points = new std::vector<Vector3f>;
     return *s_Points;
 }
-
-float CurrentTime()
-{
-    TimeManager* time = GetTimeManager();
-    return time != nullptr ? static_cast<float>(time->GetTime()) : 0.0f;
-}
 } // namespace
 
 TrailRenderer::TrailRenderer(BaseAllocator* allocator, ObjectCreationMode mode)
@@ -72,7 +66,7 @@ void TrailRenderer::SetAutodestruct(bool autodestruct)
 void TrailRenderer::UpdateRenderer()
 {
     Super::UpdateRenderer();
-    const float now = CurrentTime();
+    const float now = static_cast<float>(GetTimeOrZero());
     while (!m_Times.empty() && now > m_Times.back() + m_Time)
     {
         m_Times.pop_back();

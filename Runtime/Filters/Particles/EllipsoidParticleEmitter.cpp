@@ -24,8 +24,7 @@ Vector3f RandomPointBetweenEllipsoid(Rand& rand, const Vector3f& extents, float 
 void EllipsoidParticleEmitter::SetupParticles(ParticleArray& particles, const Vector3f& velocityOffset,
                                               const Matrix3x3f& rotation, int firstIndex)
 {
-    TimeManager* time = GetTimeManager();
-    const float deltaTime = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    const float deltaTime = GetDeltaTimeOrZero();
     Rand& rand = gEllipsoidEmitterRand;
     for (size_t i = static_cast<size_t>(firstIndex); i < particles.size(); ++i)
     {

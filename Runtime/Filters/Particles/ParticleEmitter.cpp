@@ -26,8 +26,6 @@ List<ListNode<ParticleEmitter>>& ActiveEmitters()
 }
 
 constexpr float kMaxEnergyClamp = 1e20f;
-constexpr float kDegreesToRadians = 2.0f * kPI / 360.0f;
-constexpr float kRadiansToDegrees = 0.5f / kPI * 360.0f;
 
 float ClampEnergy(float energy)
 {
