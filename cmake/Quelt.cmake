@@ -220,10 +220,10 @@ set(QUELT_PRECOMPILED_STD_HEADERS
   <string> <thread> <type_traits> <unordered_map> <utility> <vector>)
 
 # quelt_optimize_under_sanitizers(<source>...)
-# The sanitizer build compiles without optimization, which suits stepping through the engine; a few
-# sources run over whole pictures or whole tables on every start, and unoptimized they took most of
-# each test player's start. They stay instrumented, only optimized (so without the shared precompiled
-# header, which is made unoptimized, and outside the batches).
+# The sanitizer build compiles the engine at -O1 (the fuzzers' flags, which it shares); a few sources
+# run over whole pictures or whole tables on every start, and without optimization they took most of
+# each test player's start. They stay instrumented, only at -O2 (so without the shared precompiled
+# header, which is made at the build's own level, and outside the batches).
 function(quelt_optimize_under_sanitizers)
   if(QUELT_SANITIZE)
     set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -O2 SKIP_PRECOMPILE_HEADERS ON
