@@ -304,19 +304,18 @@ TEST_F(HostingTest, ARedirectAnnouncesTheHostToTheNewMasterServerAndLeavesTheOld
     EXPECT_EQ(log.Size(), 0u) << log.Messages()[0];
 }
 
-// A lost link to the master server is made again and the host announced anew.
+// A lost link to the master server is made again and the host announced anew. The master server ends
+// the link, as one that restarts does, and the host hears of it from its own transport (a report handed
+// in while the host's side of the link was still closing raced the new link against the old one's end).
 TEST_F(HostingTest, ALostMasterServerIsReconnectedAndTheHostResent)
 {
     Register();
-    m_Manager->GetPeer().CloseConnection(m_Old.GetInternalID(), true);
-    TransportPacket closed;
-    ASSERT_TRUE(RawReceive(m_Old, kIDDisconnectionNotification, closed));
     LogCapture log;
-    TransportPacket lost = Report(kIDConnectionLost, m_Old.GetInternalID());
-    m_Manager->HandlePacket(lost);
-    EXPECT_TRUE(log.Contains("Lost connection to master server, reconnecting and resending host info"));
+    const SystemAddress server(0x7F000001u, uint16_t(m_Manager->GetPort()));
+    m_Old.CloseConnection(server, true);
     TransportPacket row;
     EXPECT_TRUE(RawReceive(m_Old, kIDDatabaseRowUpdate, row));
+    EXPECT_TRUE(log.Contains("Lost connection to master server, reconnecting and resending host info"));
     EXPECT_EQ(CountMessages("OnDisconnectedFromMasterServer"), 0);
 }
 
