@@ -16,6 +16,7 @@ PreloadManagerHooks gPreloadManagerHooks;
 constexpr uint32_t kLoadingThreadStackSize = 0x80000;
 constexpr int kIntegrationSemaphoreCount = 255;
 constexpr double kWaitForCompletionSleepSeconds = 0.02;
+constexpr double kWaitForQueuedObjectSleepSeconds = 0.001;
 constexpr double kLockPreloadingSleepSeconds = 0.004;
 constexpr double kStopSleepSeconds = 0.01;
 constexpr float kLevelReadProgress = 0.9f;
@@ -238,10 +239,18 @@ void PreloadManager::WaitForAllAsyncOperationsToComplete()
 {
     while (IsLoadingOrQueued())
     {
-        UpdatePreloadingSingleStep();
         PersistentManager* persistentManager = GetPersistentManager();
+        const size_t integratedBefore =
+            persistentManager != nullptr ? persistentManager->ThreadedObjectsIntegrated() : 0;
+        UpdatePreloadingSingleStep();
+        persistentManager = GetPersistentManager();
         if (persistentManager == nullptr || !persistentManager->HasThreadedObjectsToIntegrate())
             Thread::Sleep(kWaitForCompletionSleepSeconds);
+        // Queued objects that the step could not integrate (the front one still being read, or
+        // integration not yet allowed) are waited for briefly: going round at once made the whole
+        // load a spin of the main thread against the loading thread's mutexes.
+        else if (persistentManager->ThreadedObjectsIntegrated() == integratedBefore)
+            Thread::Sleep(kWaitForQueuedObjectSleepSeconds);
     }
 }
 

@@ -331,6 +331,9 @@ public:
     // The object of the ID's entry (possibly not complete yet), or null.
     Object* GetFromActivationQueue(SInt32 instanceID);
     bool HasThreadedObjectsToIntegrate();
+    // How many queued objects the per-frame integration has woken so far: a wait can tell a step that
+    // integrated from one that found the queue's front unfinished.
+    size_t ThreadedObjectsIntegrated() const { return m_ThreadedObjectsIntegrated.load(std::memory_order_acquire); }
 
     // ---- threaded loading (ThreadedLoading.cpp) ------------------------------------------------------
     // Loading thread. Objects are read with kCreateObjectFromNonMainThread into the activation queue; the
@@ -417,6 +420,7 @@ protected:
     // thread asks whether anything waits between every step of a load, and taking the mutex for that
     // stalled the loading thread's appends, one per object read.
     std::atomic<size_t> m_ActivationQueueLength{0};
+    std::atomic<size_t> m_ThreadedObjectsIntegrated{0};
     std::set<SInt32> m_OnDemandThreadLoadedObjects;
 
     // While WriteFile runs: the file being written and its index (external references go there).

@@ -251,6 +251,7 @@ void PersistentManager::IntegrateThreadedObjects(float budgetSeconds)
         Object* object = data.object;
         m_ThreadedObjectActivationQueue.pop_front();
         m_ActivationQueueLength.fetch_sub(1, std::memory_order_release);
+        m_ThreadedObjectsIntegrated.fetch_add(1, std::memory_order_release);
         if (object != nullptr)
             Object::RegisterInstanceID(object);
         // The loading thread may append entries while the object wakes.

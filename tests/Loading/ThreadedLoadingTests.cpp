@@ -2,8 +2,10 @@
 // on the main thread, per frame within a budget or all at once.
 #include "tests/Loading/LoadingTestSupport.h"
 
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 
+#include <chrono>
 #include <climits>
 #include <thread>
 
@@ -229,6 +231,69 @@ TEST_F(ThreadedLoadingTest, IncompleteFirstEntryStallsIntegrationEveryFrameUntil
     Manager().IntegrateThreadedObjects(1.0f);
     EXPECT_EQ(WokenIDs(), (std::vector<int>{m_A}));
     EXPECT_FALSE(Manager().HasThreadedObjectsToIntegrate());
+}
+
+namespace
+{
+// On the loading thread: leaves the queue's first entry unfinished for a fifth of a second, then
+// finishes it without an object.
+class FinishEntryLaterOperation : public PreloadManagerOperation
+{
+public:
+    FinishEntryLaterOperation(PersistentManager& manager, ThreadedAwakeData& entry)
+        : m_Manager(manager), m_Entry(entry)
+    {
+    }
+    void Perform() override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        m_Manager.SetupThreadActivationQueueObject(m_Entry, nullptr, false);
+        Finish();
+    }
+
+private:
+    PersistentManager& m_Manager;
+    ThreadedAwakeData& m_Entry;
+};
+
+std::atomic<int> gPreloadSteps{0};
+void CountPreloadStep()
+{
+    ++gPreloadSteps;
+}
+} // namespace
+
+// A wait for every load whose queue holds an entry it cannot integrate yet pauses between its rounds
+// rather than spinning against the loading thread: in 200 ms a round every millisecond or so (a spin
+// went round tens of thousands of times, logging the stall each time).
+TEST_F(ThreadedLoadingTest, WaitingForTheLoadsPausesWhileTheQueuesFirstEntryIsUnfinished)
+{
+    const PreloadManagerHooks saved = GetPreloadManagerHooks();
+    PreloadManagerHooks counting = saved;
+    counting.integrateLoadedTextures = &CountPreloadStep;
+    SetPreloadManagerHooks(counting);
+    gPreloadSteps = 0;
+
+    ThreadedAwakeData* unfinished = Manager().CreateThreadActivationQueueEntry(m_C);
+    Manager().SetAllowIntegration(true);
+    FinishEntryLaterOperation* operation = new FinishEntryLaterOperation(Manager(), *unfinished);
+    PreloadManager& preload = GetPreloadManager();
+    preload.AddToQueue(operation);
+    {
+        LogCapture log;
+        preload.WaitForAllAsyncOperationsToComplete();
+        EXPECT_LT(log.Count("Stalling Integration because ThreadAwake for object is not completed"), 1000);
+    }
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_GT(gPreloadSteps.load(), 0);
+    EXPECT_LT(gPreloadSteps.load(), 1000);
+    // The finished entry goes at the next integration.
+    Manager().IntegrateThreadedObjects(1.0f);
+    EXPECT_FALSE(Manager().HasThreadedObjectsToIntegrate());
+    Manager().SetAllowIntegration(false);
+    preload.UpdatePreloadingSingleStep();
+    operation->Release();
+    SetPreloadManagerHooks(saved);
 }
 
 TEST_F(ThreadedLoadingTest, ReferenceResolvedOnTheMainThreadTakesItsObjectOutOfTheQueue)
