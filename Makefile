@@ -62,7 +62,8 @@ fuzz: setup
 
 # The threaded-loading tests under ThreadSanitizer (the scripting runtime is not part of them), the
 # collision cooking that loading runs on its thread, and the network transport's peers with their
-# socket threads (once: they mostly wait on time-outs).
+# socket threads (once: they mostly wait on time-outs). The preset compiles them unoptimized: a third
+# less CPU time for the whole phase (the build far outweighs the runs, which barely slow down).
 test-tsan: setup
 	@cmake --preset tsan >/dev/null
 	@cmake --build --preset tsan --target test_loading test_misc test_networktransport test_dynamics -j $(JOBS)
