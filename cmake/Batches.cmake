@@ -13,7 +13,10 @@
 # names a file to add here (or a helper to give a name of its own); `python3 cmake/batch_clashes.py
 # build/default` lists every such file of a configured build folder.
 option(QUELT_BATCHED_BUILD "Compile each target's sources in batches" ON)
-set(QUELT_BATCH_SIZE 16 CACHE STRING "Sources per batch")
+# 32 rather than 16: the libraries and test programs of more than 16 files compile as fewer, larger
+# batches, which parse and instantiate their shared headers fewer times (a tenth less CPU time for the
+# default and asan build folders, measured side by side on fresh clones).
+set(QUELT_BATCH_SIZE 32 CACHE STRING "Sources per batch")
 set(CMAKE_UNITY_BUILD ${QUELT_BATCHED_BUILD})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE ${QUELT_BATCH_SIZE})
 # GCC warns of a class that uses a file-local type in any file but the main one; in a batch every
