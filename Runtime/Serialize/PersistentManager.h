@@ -333,7 +333,10 @@ public:
     bool HasThreadedObjectsToIntegrate();
     // How many queued objects the per-frame integration has woken so far: a wait can tell a step that
     // integrated from one that found the queue's front unfinished.
-    size_t ThreadedObjectsIntegrated() const { return m_ThreadedObjectsIntegrated.load(std::memory_order_acquire); }
+    size_t ThreadedObjectsIntegrated() const
+    {
+        return m_ThreadedObjectsIntegrated.load(std::memory_order_acquire);
+    }
 
     // ---- threaded loading (ThreadedLoading.cpp) ------------------------------------------------------
     // Loading thread. Objects are read with kCreateObjectFromNonMainThread into the activation queue; the
