@@ -287,7 +287,7 @@ TEST_F(ThreadedLoadingTest, WaitingForTheLoadsPausesWhileTheQueuesFirstEntryIsUn
     EXPECT_TRUE(operation->IsDone());
     EXPECT_GT(gPreloadSteps.load(), 0);
     EXPECT_LT(gPreloadSteps.load(), 1000);
-    // The finished entry goes at the next integration.
+    // The finished entry is gone by the next integration at the latest.
     Manager().IntegrateThreadedObjects(1.0f);
     EXPECT_FALSE(Manager().HasThreadedObjectsToIntegrate());
     Manager().SetAllowIntegration(false);
