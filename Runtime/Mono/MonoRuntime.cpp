@@ -146,6 +146,11 @@ bool InitializeMonoFromMain(const std::vector<std::string>& monoPaths, const std
     }
 
     mono_trace_set_print_handler(&RuntimePrintHandler);
+    // On a crash in native code the runtime would otherwise fork a debugger from its signal handler:
+    // after a crash inside malloc that fork waits for the allocator's lock for ever (the player hung
+    // until killed), and its report files land in the working folder. Without it the runtime prints
+    // the native stack and the process ends. A MONO_DEBUG of the user's own is kept.
+    setenv("MONO_DEBUG", "no-gdb-backtrace", 0);
     MonoDomain* domain = mono_jit_init_version("Quelt Root Domain", "v2.0.50727");
     if (domain == nullptr)
         return false;

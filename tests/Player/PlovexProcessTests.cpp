@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/types.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -315,6 +318,66 @@ INSTANTIATE_TEST_SUITE_P(
                        "PlayerInitEngineNoGraphics settings: Could not preload global game manager #0",
                        "   engine intialization failed"}),
     [](const ::testing::TestParamInfo<FailingStartup>& info) { return std::string(info.param.name); });
+
+namespace
+{
+// The player process whose environment holds `setting` (NAME=VALUE), or 0.
+pid_t PlayerWithSetting(const std::string& setting)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc"))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit))
+            continue;
+        std::string command;
+        std::getline(std::ifstream(entry.path() / "comm"), command);
+        if (command != "plovex")
+            continue;
+        std::ifstream environ(entry.path() / "environ", std::ios::binary);
+        for (std::string item; std::getline(environ, item, '\0');)
+            if (item == setting)
+                return pid_t(std::stoi(name));
+    }
+    return 0;
+}
+} // namespace
+
+// A crash in native code ends the player: the runtime prints the native stack and does not fork a
+// debugger from its signal handler (after a crash inside malloc that fork never returned) nor leave
+// report files in the working folder.
+TEST(Plovex, ACrashInNativeCodeEndsThePlayerWithoutReportFiles)
+{
+    const std::string bundle = BuildTestBundle("crash", MainDataProject(kInputManager));
+    ASSERT_FALSE(bundle.empty());
+    const auto reportFiles = []
+    {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::current_path()))
+            count += entry.path().filename().string().rfind("mono_crash", 0) == 0;
+        return count;
+    };
+    const int reportsBefore = reportFiles();
+    const std::string marker = "QUELT_CRASH_TEST=" + std::to_string(getpid());
+    bool signalled = false;
+    // The time-out ends a player that hangs instead, and the test fails.
+    const ProcessResult run = RunRuntimeHost("timeout",
+                                             {"120", QUELT_PLOVEX, "--headless", "--frames", "20000",
+                                              "--fixed-dt", "--report-draws", "--bundle", bundle},
+                                             {marker},
+                                             [&](const std::string& line)
+                                             {
+                                                 if (signalled || !Contains(line, "plovex: frame 3 "))
+                                                     return;
+                                                 const pid_t player = PlayerWithSetting(marker);
+                                                 signalled = player != 0 && kill(player, SIGSEGV) == 0;
+                                             });
+    ASSERT_TRUE(signalled) << run.output;
+    EXPECT_NE(run.status, 0) << run.output;
+    EXPECT_FALSE(Contains(run.output, "plovex: frame 20000 ")) << run.output;
+    EXPECT_TRUE(Contains(run.output, "Got a SIGSEGV while executing native code")) << run.output;
+    EXPECT_FALSE(Contains(run.output, "Telemetry Dumper")) << run.output;
+    EXPECT_EQ(reportFiles(), reportsBefore);
+}
 
 // Preferences outlive the process: a key stored by one process is still there for a later process
 // after plovex has started, loaded the store, quit through its own path (which syncs) and exited.
