@@ -87,6 +87,11 @@ TEST_F(AudioTest, ADownloadClipTakesItsFormatFromTheExtensionOfTheURLsPath)
         download->Release();
         // A clip that took the download keeps it; a refused one holds no reference.
         EXPECT_EQ(deleted, c.type == kAudioKitTypeUnknown);
+        // The clip goes here, not at tear-down: its download's deletion writes the flag, which lives
+        // only as long as this pass of the loop.
+        m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), &clip));
+        DestroySingleObject(&clip);
+        EXPECT_TRUE(deleted);
     }
 }
 
