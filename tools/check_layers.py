@@ -13,7 +13,8 @@ The rules:
                      defines.
   named values       No transfer meta flag is written as a number (0, no flags, may be): the names are
                      in Runtime/Serialize/TransferFunctions/TransferBase.h. No class ID is restated as a
-                     constant: ClassID(X) and the other constants of Runtime/BaseClasses/ClassIDs.h.
+                     constant, under a class-ID name or the class's own (kRigidbody = 54): ClassID(X)
+                     and the other constants of Runtime/BaseClasses/ClassIDs.h.
   library map        The library map that tools/make_maps.py writes from the CMakeLists.txt files
                      (docs/DeveloperGuide.md) gives each library the folders CMake compiles for it, and
                      exactly the files CMake compiles of a folder where it names files.
@@ -282,19 +283,31 @@ ENUMERATOR = re.compile(r"(\w+)\s*=\s*(\d+)\b")
 
 
 def class_id_values():
+    """Class name (lower case) -> class ID, from the enum of ClassIDs.h."""
     text = (ROOT / CLASS_IDS).read_text()
-    return {int(value) for value in re.findall(r"\bCLASS_\w+\s*=\s*(\d+)", text)}
+    return {name.lower(): int(value) for name, value in re.findall(r"\bCLASS_(\w+)\s*=\s*(\d+)", text)}
+
+
+def bare_class_name(constant):
+    """A constant's name without the words that mark a class ID: kRigidbodyClassID, kClassRigidbody,
+    RIGIDBODY_ID and kRigidbody all come to "rigidbody"."""
+    name = re.sub(r"^(?:k|g|s)(?=[A-Z_])|_", "", constant).lower()
+    name = re.sub(r"^class", "", name)
+    return re.sub(r"(?:classid|typeid|id|class)$", "", name)
 
 
 def restated_class_ids(code, ids):
-    """(line, text) of every constant that restates a class ID."""
+    """(line, text) of every constant that restates a class ID: one named for a class ID that holds a
+    class ID's value, one named for a class that holds that class's ID, or a bare kClass54."""
     found = []
+    values = set(ids.values())
     candidates = [(m.start(), m.group(1), m.group(2)) for pattern in CONSTANTS for m in pattern.finditer(code)]
     for body in ENUM_BODY.finditer(code):
         candidates += [(body.start(1) + m.start(), m.group(1), m.group(2)) for m in ENUMERATOR.finditer(body.group(1))]
     for start, name, value in sorted(candidates):
-        named_for_id = re.search(r"classid", name, re.I) and int(value) in ids
-        if named_for_id or re.fullmatch(r"k?Class\d+", name):
+        named_for_id = re.search(r"classid", name, re.I) and int(value) in values
+        named_for_class = ids.get(bare_class_name(name)) == int(value)
+        if named_for_id or named_for_class or re.fullmatch(r"k?Class\d+", name):
             found.append((code.count("\n", 0, start) + 1, f"{name} = {value}"))
     return found
 
