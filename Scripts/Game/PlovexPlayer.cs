@@ -16,19 +16,6 @@ public class MovementSettings
     public float fastDrag;
     public float slowDrag;
 
-    public MovementSettings() {}
-
-    public MovementSettings(float speedThreshold, float power, float reversePower, float idleDrag, float fastDrag,
-                            float slowDrag)
-    {
-        this.speedThreshold = speedThreshold;
-        this.power = power;
-        this.reversePower = reversePower;
-        this.idleDrag = idleDrag;
-        this.fastDrag = fastDrag;
-        this.slowDrag = slowDrag;
-    }
-
     public float ComputeDrag(float input, Vector3 velocity)
     {
         if (Mathf.Abs(input) <= 0.01f)
@@ -171,8 +158,12 @@ public class PlovexPlayer : MonoBehaviour
     public void Reset()
     {
         ToggleEmmiters(false);
-        thrustSettings = new MovementSettings(9.0f, 50.0f, 0.0f, 0.2f, 15.0f, 0.01f);
-        turnSettings = new MovementSettings(2.0f, 50.0f, 50.0f, 15.0f, 3.0f, 0.1f);
+        thrustSettings = new MovementSettings {
+            speedThreshold = 9.0f, power = 50.0f, reversePower = 0.0f, idleDrag = 0.2f, fastDrag = 15.0f, slowDrag = 0.01f
+        };
+        turnSettings = new MovementSettings {
+            speedThreshold = 2.0f, power = 50.0f, reversePower = 50.0f, idleDrag = 15.0f, fastDrag = 3.0f, slowDrag = 0.1f
+        };
         thrustDirection = new Vector3(0, 1, 0);
     }
 
