@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Dynamics/JointSettings.h"
+#include "Runtime/Dynamics/LoadedValues.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -59,6 +60,18 @@ void CharacterJoint::CheckConsistency()
     m_HighTwistLimit.limit = std::clamp(m_HighTwistLimit.limit, -180.0f, 180.0f);
     m_Swing1Limit.limit = std::clamp(m_Swing1Limit.limit, 0.0f, 180.0f);
     m_Swing2Limit.limit = std::clamp(m_Swing2Limit.limit, 0.0f, 180.0f);
+}
+
+void CharacterJoint::CheckLoadedValues()
+{
+    Joint::CheckLoadedValues();
+    CheckLoadedVector(m_SwingAxis, Vector3f(0.0f, 1.0f, 0.0f), *this, "swingAxis");
+    CheckLoadedRecord(m_LowTwistLimit, IsFiniteLimit(m_LowTwistLimit), LimitOf(-20.0f), *this,
+                      "lowTwistLimit");
+    CheckLoadedRecord(m_HighTwistLimit, IsFiniteLimit(m_HighTwistLimit), LimitOf(70.0f), *this,
+                      "highTwistLimit");
+    CheckLoadedRecord(m_Swing1Limit, IsFiniteLimit(m_Swing1Limit), LimitOf(40.0f), *this, "swing1Limit");
+    CheckLoadedRecord(m_Swing2Limit, IsFiniteLimit(m_Swing2Limit), LimitOf(0.0f), *this, "swing2Limit");
 }
 
 void CharacterJoint::CalculateGlobalHingeSpace(Vector3f& anchor, Vector3f& axis, Vector3f& normal) const

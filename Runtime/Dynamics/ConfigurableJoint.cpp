@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Dynamics/JointSettings.h"
+#include "Runtime/Dynamics/LoadedValues.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
@@ -61,6 +62,35 @@ void ConfigurableJoint::Reset()
     m_ConfiguredInWorldSpace = false;
     m_TargetPosition = m_TargetVelocity = m_TargetAngularVelocity = Vector3f::zero;
     m_TargetRotation = Quaternionf::identity();
+}
+
+void ConfigurableJoint::CheckLoadedValues()
+{
+    Joint::CheckLoadedValues();
+    const SoftJointLimit noLimit;
+    const JointDrive noDrive;
+    CheckLoadedVector(m_SecondaryAxis, Vector3f(0.0f, 1.0f, 0.0f), *this, "secondaryAxis");
+    CheckLoadedRecord(m_LinearLimit, IsFiniteLimit(m_LinearLimit), noLimit, *this, "linearLimit");
+    CheckLoadedRecord(m_LowAngularXLimit, IsFiniteLimit(m_LowAngularXLimit), noLimit, *this,
+                      "lowAngularXLimit");
+    CheckLoadedRecord(m_HighAngularXLimit, IsFiniteLimit(m_HighAngularXLimit), noLimit, *this,
+                      "highAngularXLimit");
+    CheckLoadedRecord(m_AngularYLimit, IsFiniteLimit(m_AngularYLimit), noLimit, *this, "angularYLimit");
+    CheckLoadedRecord(m_AngularZLimit, IsFiniteLimit(m_AngularZLimit), noLimit, *this, "angularZLimit");
+    CheckLoadedRecord(m_XDrive, IsAcceptedDrive(m_XDrive), noDrive, *this, "xDrive");
+    CheckLoadedRecord(m_YDrive, IsAcceptedDrive(m_YDrive), noDrive, *this, "yDrive");
+    CheckLoadedRecord(m_ZDrive, IsAcceptedDrive(m_ZDrive), noDrive, *this, "zDrive");
+    CheckLoadedRecord(m_AngularXDrive, IsAcceptedDrive(m_AngularXDrive), noDrive, *this, "angularXDrive");
+    CheckLoadedRecord(m_AngularYZDrive, IsAcceptedDrive(m_AngularYZDrive), noDrive, *this, "angularYZDrive");
+    CheckLoadedRecord(m_SlerpDrive, IsAcceptedDrive(m_SlerpDrive), noDrive, *this, "slerpDrive");
+    CheckLoadedVector(m_TargetPosition, Vector3f::zero, *this, "targetPosition");
+    CheckLoadedVector(m_TargetVelocity, Vector3f::zero, *this, "targetVelocity");
+    CheckLoadedVector(m_TargetAngularVelocity, Vector3f::zero, *this, "targetAngularVelocity");
+    CheckLoadedRecord(m_TargetRotation, IsFinite(m_TargetRotation), Quaternionf::identity(), *this,
+                      "targetRotation");
+    CheckLoadedValue(m_ProjectionDistance, std::isfinite(m_ProjectionDistance), 0.1f, *this,
+                     "projectionDistance");
+    CheckLoadedValue(m_ProjectionAngle, std::isfinite(m_ProjectionAngle), 5.0f, *this, "projectionAngle");
 }
 
 void ConfigurableJoint::CalculateGlobalHingeSpace(Vector3f& anchor, Vector3f& axis, Vector3f& normal) const

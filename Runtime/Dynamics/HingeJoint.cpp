@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Dynamics/JointSettings.h"
+#include "Runtime/Dynamics/LoadedValues.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
@@ -18,6 +19,14 @@ IMPLEMENT_OBJECT_SERIALIZE(HingeJoint)
 HingeJoint::HingeJoint(BaseAllocator* allocator, ObjectCreationMode mode)
     : Joint(allocator, mode), m_UseLimits(false), m_UseMotor(false), m_UseSpring(false)
 {
+}
+
+void HingeJoint::CheckLoadedValues()
+{
+    Joint::CheckLoadedValues();
+    CheckLoadedRecord(m_Limits, IsFiniteLimits(m_Limits), JointLimits(), *this, "limits");
+    CheckLoadedRecord(m_Spring, IsAcceptedSpring(m_Spring), JointSpring(), *this, "spring");
+    CheckLoadedRecord(m_Motor, IsAcceptedMotor(m_Motor), JointMotor(), *this, "motor");
 }
 
 void HingeJoint::WriteSettings(PhysicsKit::JointDescription& d) const
@@ -55,11 +64,8 @@ void HingeJoint::Apply()
 
 void HingeJoint::SetLimits(const JointLimits& limits)
 {
-    const float values[] = {limits.min, limits.minBounce, limits.minHardness,
-                            limits.max, limits.maxBounce, limits.maxHardness};
-    for (float value : values)
-        if (Refused(!std::isfinite(value), "HingeJoint.limits"))
-            return;
+    if (Refused(!IsFiniteLimits(limits), "HingeJoint.limits"))
+        return;
     m_Limits = limits;
     Apply();
 }

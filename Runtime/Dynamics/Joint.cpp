@@ -24,6 +24,8 @@ IMPLEMENT_OBJECT_SERIALIZE(Joint)
 
 namespace
 {
+const float kInfinity = std::numeric_limits<float>::infinity();
+
 // +infinity reaches the kit as the largest finite float.
 float KitBreakLimit(float value)
 {
@@ -44,8 +46,7 @@ Rigidbody* ResolvedBody(PPtr<Rigidbody> body)
 
 Joint::Joint(BaseAllocator* allocator, ObjectCreationMode mode)
     : Component(allocator, mode), m_NxJoint(nullptr), m_Anchor(0.0f, 0.0f, 0.0f), m_Axis(1.0f, 0.0f, 0.0f),
-      m_AxesSetUp(false), m_BreakForce(std::numeric_limits<float>::infinity()),
-      m_BreakTorque(std::numeric_limits<float>::infinity())
+      m_AxesSetUp(false), m_BreakForce(kInfinity), m_BreakTorque(kInfinity)
 {
 }
 
@@ -61,9 +62,7 @@ bool Joint::Refused(bool bad, const char* what) const
 
 bool Joint::RefusedLimit(const SoftJointLimit& limit, const char* what) const
 {
-    return Refused(!std::isfinite(limit.limit) || !std::isfinite(limit.bounciness) ||
-                       !std::isfinite(limit.spring) || !std::isfinite(limit.damper),
-                   what);
+    return Refused(!IsFiniteLimit(limit), what);
 }
 
 bool Joint::RefusedDrive(const JointDrive& drive, const char* what) const
@@ -82,9 +81,18 @@ bool Joint::RefusedDrive(const JointDrive& drive, const char* what) const
     return negative;
 }
 
+void Joint::CheckLoadedValues()
+{
+    CheckLoadedVector(m_Anchor, Vector3f::zero, *this, "anchor");
+    CheckLoadedVector(m_Axis, Vector3f(1.0f, 0.0f, 0.0f), *this, "axis");
+    CheckLoadedValue(m_BreakForce, IsAcceptedBreakLimit(m_BreakForce), kInfinity, *this, "breakForce");
+    CheckLoadedValue(m_BreakTorque, IsAcceptedBreakLimit(m_BreakTorque), kInfinity, *this, "breakTorque");
+}
+
 void Joint::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    CheckLoadedValues();
     if (IsActive())
         Create();
     else

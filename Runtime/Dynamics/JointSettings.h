@@ -1,20 +1,89 @@
 // Runtime/Dynamics/JointSettings.h
 // What the joint files share (Joint.cpp and a file a kind: FixedJoint.cpp, HingeJoint.cpp,
 // SpringJoint.cpp, CharacterJoint.cpp, ConfigurableJoint.cpp), included by them only: the log's source
-// name, the soft limits' conversion for the kit, and the base's templates that send a kind's settings
-// to its kit joint.
+// name, the checks the setters and the loaded values share, the soft limits' conversion for the kit, and
+// the base's templates that send a kind's settings to its kit joint.
 #pragma once
 #include "Platform/Physics/PhysicsKit.h"
 #include "Runtime/Dynamics/Joints.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h" // the connected body's transfer needs the type
 #include "Runtime/Math/FloatConversion.h"
+#include "Runtime/Math/Quaternion.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
+
+// The floats of a rotation, for the line of a refused loaded value (LoadedValues.h).
+inline std::vector<float> FloatsOf(const Quaternionf& q)
+{
+    return {q.x, q.y, q.z, q.w};
+}
 
 namespace Quelt
 {
 inline constexpr const char* kJointSource = "Runtime/Dynamics/Joints";
+
+// What the setters take, so that values read from data pass the same checks (Joint::CheckLoadedValues).
+// A break limit: +infinity (unbreakable) or a number not below 0.
+inline bool IsAcceptedBreakLimit(float value)
+{
+    return !std::isnan(value) && value >= 0.0f;
+}
+// Finite and not below 0 (a spring joint's spring, damper and distances).
+inline bool IsFiniteNotNegative(float value)
+{
+    return std::isfinite(value) && value >= 0.0f;
+}
+inline bool IsFiniteLimit(const SoftJointLimit& l)
+{
+    return std::isfinite(l.limit) && std::isfinite(l.bounciness) && std::isfinite(l.spring) &&
+           std::isfinite(l.damper);
+}
+inline bool IsFiniteLimits(const JointLimits& l)
+{
+    return std::isfinite(l.min) && std::isfinite(l.minBounce) && std::isfinite(l.minHardness) &&
+           std::isfinite(l.max) && std::isfinite(l.maxBounce) && std::isfinite(l.maxHardness);
+}
+inline bool IsAcceptedSpring(const JointSpring& s)
+{
+    return std::isfinite(s.spring) && std::isfinite(s.damper) && std::isfinite(s.targetPosition) &&
+           s.spring >= 0.0f && s.damper >= 0.0f;
+}
+inline bool IsAcceptedMotor(const JointMotor& m)
+{
+    return std::isfinite(m.targetVelocity) && std::isfinite(m.force) && m.force >= 0.0f;
+}
+// The force limit may be +infinity; nothing may be negative.
+inline bool IsAcceptedDrive(const JointDrive& d)
+{
+    return std::isfinite(d.positionSpring) && std::isfinite(d.positionDamper) &&
+           !std::isnan(d.maximumForce) && d.positionSpring >= 0.0f && d.positionDamper >= 0.0f &&
+           d.maximumForce >= 0.0f;
+}
+
+// The records' floats, for the line of a refused loaded record (LoadedValues.h).
+inline std::vector<float> FloatsOf(const SoftJointLimit& l)
+{
+    return {l.limit, l.bounciness, l.spring, l.damper};
+}
+inline std::vector<float> FloatsOf(const JointLimits& l)
+{
+    return {l.min, l.minBounce, l.max, l.maxBounce};
+}
+inline std::vector<float> FloatsOf(const JointSpring& s)
+{
+    return {s.spring, s.damper, s.targetPosition};
+}
+inline std::vector<float> FloatsOf(const JointMotor& m)
+{
+    return {m.targetVelocity, m.force};
+}
+inline std::vector<float> FloatsOf(const JointDrive& d)
+{
+    return {d.positionSpring, d.positionDamper, d.maximumForce};
+}
 
 // A soft limit for the kit with its value in the kit's unit: soft when its spring is above 0, else hard
 // (a spring, damper or bounciness below 0 acts as 0).

@@ -147,6 +147,9 @@ protected:
     // A drive the kit cannot take (a spring or damper not finite, a force limit not a number, any of
     // them negative): refused with one log line.
     bool RefusedDrive(const JointDrive& drive, const char* what) const;
+    // Awakening, before the kit joint is made: a value read from data that its setter would refuse
+    // becomes the field's default, with one line (LoadedValues.h). Each kind adds its own fields.
+    virtual void CheckLoadedValues();
 
     PhysicsKit::Joint* m_NxJoint;
     Vector3f m_Anchor;
@@ -191,6 +194,7 @@ public:
     float GetVelocity() const;
 
 private:
+    void CheckLoadedValues() override;
     void WriteSettings(PhysicsKit::JointDescription& description) const;
     void Apply();
 
@@ -225,6 +229,7 @@ public:
     void SetMaxDistance(float distance);
 
 private:
+    void CheckLoadedValues() override;
     void WriteSettings(PhysicsKit::JointDescription& description) const;
     void Apply();
     // Non-finite or negative: one log line, true.
@@ -277,6 +282,7 @@ public:
     void UpdateTargetRotation();
 
 private:
+    void CheckLoadedValues() override;
     // Limits, motions and drives (the slerp flag; the three drives switched off, with the rotation
     // drive's spring, damper and force) and the target spin.
     void WriteSettings(PhysicsKit::JointDescription& description) const;
@@ -367,6 +373,7 @@ public:
     void SetConfiguredInWorldSpace(bool worldSpace);
 
 private:
+    void CheckLoadedValues() override;
     void WriteSettings(PhysicsKit::JointDescription& description) const;
     // Re-applies the settings keeping the kit joint's frames and actors (nothing on a broken joint).
     void ApplyKeepConfigurationSpace();

@@ -18,9 +18,17 @@ std::string Text(float value)
     return out.str();
 }
 
+std::string Text(const std::vector<float>& values)
+{
+    std::string text = "(";
+    for (size_t i = 0; i < values.size(); ++i)
+        text += (i == 0 ? "" : ", ") + Text(values[i]);
+    return text + ")";
+}
+
 std::string Text(const Vector3f& v)
 {
-    return "(" + Text(v.x) + ", " + Text(v.y) + ", " + Text(v.z) + ")";
+    return Text(std::vector<float>{v.x, v.y, v.z});
 }
 
 void Tell(const Object& owner, const char* field, const std::string& read, const std::string& used)
@@ -47,6 +55,12 @@ bool CheckLoadedVector(Vector3f& value, const Vector3f& replacement, const Objec
     Tell(owner, field, Text(value), Text(replacement));
     value = replacement;
     return false;
+}
+
+void TellLoadedRecord(const Object& owner, const char* field, const std::vector<float>& read,
+                      const std::vector<float>& used)
+{
+    Tell(owner, field, Text(read), Text(used));
 }
 
 bool ClampLoadedValue(int& value, int lowest, int highest, const Object& owner, const char* field)

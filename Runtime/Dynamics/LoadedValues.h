@@ -8,12 +8,30 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Math/Vector3.h"
 
+#include <vector>
+
 // `accepted`: what the setter decides for the value. Answers whether the value was kept.
 bool CheckLoadedValue(float& value, bool accepted, float replacement, const Object& owner, const char* field);
 // Every component finite, else the whole vector is replaced.
 bool CheckLoadedVector(Vector3f& value, const Vector3f& replacement, const Object& owner, const char* field);
 // Taken into lowest..highest (as the setter clamps).
 bool ClampLoadedValue(int& value, int lowest, int highest, const Object& owner, const char* field);
+
+// The line for a record whose setter refuses it whole, listing the record's floats as read and as used.
+void TellLoadedRecord(const Object& owner, const char* field, const std::vector<float>& read,
+                      const std::vector<float>& used);
+// A record its setter takes or refuses whole: refused, it becomes `replacement`. `FloatsOf` (the record
+// module's own, found by argument-dependent lookup) lists the record's floats for the line.
+template <class Record>
+bool CheckLoadedRecord(Record& value, bool accepted, const Record& replacement, const Object& owner,
+                       const char* field)
+{
+    if (accepted)
+        return true;
+    TellLoadedRecord(owner, field, FloatsOf(value), FloatsOf(replacement));
+    value = replacement;
+    return false;
+}
 
 // A setter's refusals: when `bad`, logs "<what> refused: the value is not finite." (or "... is
 // negative.") under the setter's source file name. Answers `bad`.

@@ -31,6 +31,15 @@ void SpringJoint::Reset()
     m_MaxDistance = 0.5f;
 }
 
+void SpringJoint::CheckLoadedValues()
+{
+    Joint::CheckLoadedValues();
+    CheckLoadedValue(m_Spring, IsFiniteNotNegative(m_Spring), 2.0f, *this, "spring");
+    CheckLoadedValue(m_Damper, IsFiniteNotNegative(m_Damper), 0.2f, *this, "damper");
+    CheckLoadedValue(m_MinDistance, IsFiniteNotNegative(m_MinDistance), 0.0f, *this, "minDistance");
+    CheckLoadedValue(m_MaxDistance, IsFiniteNotNegative(m_MaxDistance), 0.5f, *this, "maxDistance");
+}
+
 void SpringJoint::WriteSettings(PhysicsKit::JointDescription& d) const
 {
     d.spring = m_Spring;

@@ -107,9 +107,6 @@ public:
     void SetPixel(int image, int x, int y, const ColorRGBAf& color);
     // Rectangles of one mip level, row by row; an empty rectangle does nothing.
     bool GetPixels(int x, int y, int width, int height, int mipLevel, ColorRGBAf* out, int image = 0) const;
-    // Whether the texture keeps pixels, has the level and holds the rectangle within it, so that a
-    // GetPixels of it gets past its checks (logs nothing).
-    bool IsPixelBlockInside(int x, int y, int width, int height, int mipLevel) const;
     void SetPixels(int x, int y, int width, int height, int colorCount, const ColorRGBAf* colors,
                    int mipLevel, int image = 0);
     // Levels 1.. of every image again from level 0.

@@ -109,15 +109,6 @@ bool Texture2D::GetPixels(int x, int y, int width, int height, int mipLevel, Col
                               m_TextureFormat, x, y, width, height, out);
 }
 
-bool Texture2D::IsPixelBlockInside(int x, int y, int width, int height, int mipLevel) const
-{
-    if (m_ImageData == nullptr || mipLevel < 0 || mipLevel >= CountDataMipmaps() || x < 0 || y < 0 ||
-        width < 0 || height < 0)
-        return false;
-    return (int64_t)x + width <= LevelSide(m_Width, mipLevel) &&
-           (int64_t)y + height <= LevelSide(m_Height, mipLevel);
-}
-
 void Texture2D::SetPixels(int x, int y, int width, int height, int colorCount, const ColorRGBAf* colors,
                           int mipLevel, int image)
 {

@@ -6,6 +6,7 @@
 #include "tests/Support/ObjectBytes.h"
 
 #include "Runtime/Dynamics/CharacterController.h"
+#include "Runtime/Dynamics/Joints.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -103,6 +104,120 @@ TEST_F(LoadedValues, ValuesTheSettersRefuseLoadAsTheDefaultsWithOneLineEach)
             EXPECT_NE(static_cast<Rigidbody*>(component)->GetActor(), nullptr) << "the kit took the default";
         else
             EXPECT_NE(static_cast<Collider*>(component)->GetShape(), nullptr) << "the kit took the default";
+    }
+}
+
+// The same for joints: a joint whose bytes carry a limit, spring, drive or frame its setter would refuse
+// loads with the field's default (a record its setter takes whole, whole) and still gets its kit joint.
+TEST_F(LoadedValues, JointValuesTheSettersRefuseLoadAsTheDefaultsWithOneLineEach)
+{
+    using namespace Quelt;
+    struct Case
+    {
+        const char* what;
+        int classID;
+        float marker, bad;
+        std::function<void(Object&, float)> set;
+        std::function<float(Object&)> get;
+        float expected; // the field's default
+    };
+    auto hinge = [](Object& o) -> HingeJoint& { return static_cast<HingeJoint&>(o); };
+    auto spring = [](Object& o) -> SpringJoint& { return static_cast<SpringJoint&>(o); };
+    auto character = [](Object& o) -> CharacterJoint& { return static_cast<CharacterJoint&>(o); };
+    auto configurable = [](Object& o) -> ConfigurableJoint& { return static_cast<ConfigurableJoint&>(o); };
+    auto limit = [](float spring)
+    {
+        SoftJointLimit l;
+        l.spring = spring;
+        return l;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"anchor NaN", ClassID(HingeJoint), 3.25f, kLoadedNaN,
+         [&](Object& o, float v) { hinge(o).SetAnchor(Vector3f(v, 0, 0)); },
+         [&](Object& o) { return hinge(o).GetAnchor().x; }, 0.0f},
+        {"axis -inf", ClassID(HingeJoint), 0.625f, -kLoadedInf,
+         [&](Object& o, float v) { hinge(o).SetAxis(Vector3f(0, v, 1)); },
+         [&](Object& o) { return hinge(o).GetAxis().y; }, 0.0f},
+        {"break force NaN", ClassID(FixedJoint), 1234.5f, kLoadedNaN,
+         [](Object& o, float v) { static_cast<Joint&>(o).SetBreakForce(v); },
+         [](Object& o) { return static_cast<Joint&>(o).GetBreakForce(); }, inf},
+        {"hinge limits NaN", ClassID(HingeJoint), 33.5f, kLoadedNaN,
+         [&](Object& o, float v)
+         {
+             JointLimits l;
+             l.max = v;
+             hinge(o).SetLimits(l);
+         },
+         [&](Object& o) { return hinge(o).GetLimits().max; }, 0.0f},
+        {"hinge spring inf", ClassID(HingeJoint), 7.75f, kLoadedInf,
+         [&](Object& o, float v)
+         {
+             JointSpring s;
+             s.spring = v;
+             hinge(o).SetSpring(s);
+         },
+         [&](Object& o) { return hinge(o).GetSpring().spring; }, 0.0f},
+        {"hinge motor NaN", ClassID(HingeJoint), 45.25f, kLoadedNaN,
+         [&](Object& o, float v)
+         {
+             JointMotor m;
+             m.targetVelocity = v;
+             hinge(o).SetMotor(m);
+         },
+         [&](Object& o) { return hinge(o).GetMotor().targetVelocity; }, 0.0f},
+        {"spring NaN", ClassID(SpringJoint), 3.25f, kLoadedNaN,
+         [&](Object& o, float v) { spring(o).SetSpring(v); },
+         [&](Object& o) { return spring(o).GetSpring(); }, 2.0f},
+        {"max distance inf", ClassID(SpringJoint), 1.75f, kLoadedInf,
+         [&](Object& o, float v) { spring(o).SetMaxDistance(v); },
+         [&](Object& o) { return spring(o).GetMaxDistance(); }, 0.5f},
+        {"swing axis NaN", ClassID(CharacterJoint), 0.875f, kLoadedNaN,
+         [&](Object& o, float v) { character(o).SetSwingAxis(Vector3f(0, v, 0)); },
+         [&](Object& o) { return character(o).GetSwingAxis().y; }, 1.0f},
+        {"low twist limit spring inf", ClassID(CharacterJoint), 9.5f, kLoadedInf,
+         [&](Object& o, float v) { character(o).SetLowTwistLimit(limit(v)); },
+         [&](Object& o) { return character(o).GetLowTwistLimit().limit; }, -20.0f},
+        {"linear limit NaN", ClassID(ConfigurableJoint), 6.5f, kLoadedNaN,
+         [&](Object& o, float v) { configurable(o).SetLinearLimit(limit(v)); },
+         [&](Object& o) { return configurable(o).GetLinearLimit().spring; }, 0.0f},
+        {"slerp drive spring inf", ClassID(ConfigurableJoint), 11.25f, kLoadedInf,
+         [&](Object& o, float v)
+         {
+             JointDrive d;
+             d.positionSpring = v;
+             configurable(o).SetSlerpDrive(d);
+         },
+         [&](Object& o) { return configurable(o).GetSlerpDrive().positionSpring; }, 0.0f},
+        {"target position NaN", ClassID(ConfigurableJoint), 2.125f, kLoadedNaN,
+         [&](Object& o, float v) { configurable(o).SetTargetPosition(Vector3f(0, 0, v)); },
+         [&](Object& o) { return configurable(o).GetTargetPosition().z; }, 0.0f},
+        {"target rotation NaN", ClassID(ConfigurableJoint), 0.8125f, kLoadedNaN,
+         [&](Object& o, float v) { configurable(o).SetTargetRotation(Quaternionf(v, 0, 0, 1)); },
+         [&](Object& o) { return configurable(o).GetTargetRotation().x; }, 0.0f},
+        {"projection distance inf", ClassID(ConfigurableJoint), 0.4375f, kLoadedInf,
+         [&](Object& o, float v) { configurable(o).SetProjectionDistance(v); },
+         [&](Object& o) { return configurable(o).GetProjectionDistance(); }, 0.1f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Object* component = Object::Produce(c.classID);
+        component->Reset();
+        c.set(*component, c.marker);
+        std::vector<UInt8> bytes = WriteObjectToBytes(*component);
+        Patch(bytes, c.marker, c.bad);
+        ASSERT_TRUE(ReadObjectFromBytes(*component, bytes));
+        GameObject& object = MakeObject("Jointed", Vector3f(0, 5, 0));
+        AddBox(object, Vector3f(1, 1, 1));
+        AddBody(object);
+        LogCapture log;
+        object.AddComponent(static_cast<Component&>(*component)); // as loading attaches it
+        EXPECT_EQ(c.get(*component), c.expected);
+        ASSERT_EQ(log.Messages().size(), 1u);
+        EXPECT_NE(log.Messages()[0].find("outside what its setter takes"), std::string::npos)
+            << log.Messages()[0];
+        EXPECT_NE(static_cast<Joint*>(component)->GetKitJoint(), nullptr) << "the kit took the default";
     }
 }
 

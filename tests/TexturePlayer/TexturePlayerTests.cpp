@@ -193,8 +193,9 @@ TEST(TexturePlayer, PixelMembersCheckTheirArguments)
     // a negative side gives the native message and an empty array.
     EXPECT_EQ(Starting(lines, "levels=7"), "levels=7 all=2048 level1=512 huge=True negative=0");
     EXPECT_NE(PlayedOnce().output.find("Width and height must be positive"), std::string::npos);
-    // A rectangle outside the level, or a level the texture lacks: the read's message and no colours.
-    EXPECT_EQ(Starting(lines, "outside=0"), "outside=0 level=0");
+    // A rectangle larger than the texture: the read's message and no colours. A level the texture lacks:
+    // the read's message and the rectangle's colours (one for a 1 x 1 texture's level 3).
+    EXPECT_EQ(Starting(lines, "outside=0"), "outside=0 level=16 tiny-level3=1");
     EXPECT_NE(PlayedOnce().output.find("Texture rectangle is out of bounds (0 + 20000 > 32)"),
               std::string::npos);
     EXPECT_NE(PlayedOnce().output.find("Invalid mip level"), std::string::npos);

@@ -106,9 +106,10 @@ MonoArray* Texture2D_CUSTOM_GetPixels(Reference<Texture2D> self, SInt32 x, SInt3
     const int64_t count = (int64_t)blockWidth * blockHeight;
     if (count > 0x7FFFFFFF)
         return nullptr;
-    // A rectangle the read refuses is refused before its array is made (up to 32 GB of colours):
-    // the read's own message, and an empty array.
-    if (count > 0 && !texture.IsPixelBlockInside(x, y, blockWidth, blockHeight, mipLevel))
+    // A rectangle the read refuses still gets its array of width x height colours, left as made, beside
+    // the read's own message; but one larger than the texture's whole level 0 (so never inside any level;
+    // up to 32 GB of colours) is refused before its array is made: the message, and an empty array.
+    if (count > (int64_t)texture.GetDataWidth() * texture.GetDataHeight())
     {
         texture.GetPixels(x, y, blockWidth, blockHeight, mipLevel, nullptr);
         return CreateStructArray(nullptr, 0, colorClass);

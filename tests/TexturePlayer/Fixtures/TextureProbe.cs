@@ -138,9 +138,12 @@ public class TextureProbe : MonoBehaviour
         Log("api", "levels=" + texture.mipmapCount + " all=" + texture.GetPixels().Length + " level1=" +
                    texture.GetPixels(1).Length + " huge=" + (texture.GetPixels(0, 0, 65536, 65536, 0) == null) +
                    " negative=" + texture.GetPixels(0, 0, -2, 3, 0).Length);
-        // Far outside the texture (6.4 GB of colours were it made): refused before its array.
+        // Far outside the texture (6.4 GB of colours were it made): refused before its array. A level the
+        // texture lacks still gives the rectangle's colours (the read refuses them), the whole-level form
+        // at least one.
         Try("outside", () => Log("api", "outside=" + texture.GetPixels(0, 0, 20000, 20000, 0).Length +
-                                        " level=" + texture.GetPixels(0, 0, 4, 4, 9).Length));
+                                        " level=" + texture.GetPixels(0, 0, 4, 4, 9).Length +
+                                        " tiny-level3=" + new Texture2D(1, 1).GetPixels(3).Length));
         Try("create-wide", () => new Texture2D(10001, 4));
         Try("create-format", () => new Texture2D(4, 4, (TextureFormat)0, false));
         Try("create-empty", () => new Texture2D(0, 4));
