@@ -1,7 +1,7 @@
 // Runtime/Dynamics/CharacterJoint.cpp
-// `CharacterJoint` (Joints.h): a kit D6 joint as a ball and socket with twist and swing limits, and
+// `CharacterJoint` (CharacterJoint.h): a kit D6 joint as a ball and socket with twist and swing limits, and
 // the rotation drive and targets it keeps for scripts.
-#include "Runtime/Dynamics/Joints.h"
+#include "Runtime/Dynamics/CharacterJoint.h"
 
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Dynamics/JointSettings.h"
@@ -137,7 +137,7 @@ void CharacterJoint::SetSwingAxis(const Vector3f& axis)
     if (Refused(!IsFinite(axis), "CharacterJoint.swingAxis"))
         return;
     m_SwingAxis = axis;
-    EditFrames(1);
+    EditFrames(kJointFrameAxes);
 }
 
 void CharacterJoint::SetLowTwistLimit(const SoftJointLimit& limit)

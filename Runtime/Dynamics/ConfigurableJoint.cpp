@@ -1,7 +1,7 @@
 // Runtime/Dynamics/ConfigurableJoint.cpp
-// `ConfigurableJoint` (Joints.h): a kit D6 joint with every motion, limit, drive, target and
+// `ConfigurableJoint` (ConfigurableJoint.h): a kit D6 joint with every motion, limit, drive, target and
 // projection setting of its own.
-#include "Runtime/Dynamics/Joints.h"
+#include "Runtime/Dynamics/ConfigurableJoint.h"
 
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Dynamics/JointSettings.h"
@@ -163,7 +163,7 @@ void ConfigurableJoint::SetSecondaryAxis(const Vector3f& axis)
     if (Refused(!IsFinite(axis), "ConfigurableJoint.secondaryAxis"))
         return;
     m_SecondaryAxis = axis;
-    EditFrames(1);
+    EditFrames(kJointFrameAxes);
 }
 
 void ConfigurableJoint::SetXMotion(int motion)

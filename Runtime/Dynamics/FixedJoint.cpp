@@ -1,6 +1,6 @@
 // Runtime/Dynamics/FixedJoint.cpp
-// `FixedJoint` (Joints.h): a kit fixed joint with no settings of its own.
-#include "Runtime/Dynamics/Joints.h"
+// `FixedJoint` (FixedJoint.h): a kit fixed joint with no settings of its own.
+#include "Runtime/Dynamics/FixedJoint.h"
 
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Dynamics/JointSettings.h"

@@ -1,7 +1,7 @@
 // Runtime/Dynamics/HingeJoint.cpp
-// `HingeJoint` (Joints.h): a kit revolute joint with its limits, spring and motor (degrees here,
+// `HingeJoint` (HingeJoint.h): a kit revolute joint with its limits, spring and motor (degrees here,
 // radians in the kit), and the angle and speed it reports.
-#include "Runtime/Dynamics/Joints.h"
+#include "Runtime/Dynamics/HingeJoint.h"
 
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Dynamics/JointSettings.h"

@@ -1,8 +1,8 @@
 // Runtime/Dynamics/Joint.cpp
-// The joint base (Joints.h): awakening and clean-up, the connected body, break limits, the frames of
+// The joint base (Joint.h): awakening and clean-up, the connected body, break limits, the frames of
 // both sides and the creation every kind shares. The kinds are in a file each (FixedJoint.cpp,
 // HingeJoint.cpp, SpringJoint.cpp, CharacterJoint.cpp, ConfigurableJoint.cpp).
-#include "Runtime/Dynamics/Joints.h"
+#include "Runtime/Dynamics/Joint.h"
 
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Dynamics/JointSettings.h"
@@ -184,7 +184,7 @@ void Joint::CalculateGlobalHingeSpace(Vector3f& anchor, Vector3f& axis, Vector3f
     normal = t ? t->TransformDirection(n) : n;
 }
 
-void Joint::SetupAxes(PhysicsKit::JointDescription& d, int mode) const
+void Joint::SetupAxes(PhysicsKit::JointDescription& d, JointFrameParts parts) const
 {
     Vector3f anchor, axis, normal;
     CalculateGlobalHingeSpace(anchor, axis, normal);
@@ -196,9 +196,9 @@ void Joint::SetupAxes(PhysicsKit::JointDescription& d, int mode) const
     {
         PhysicsKit::JointFrame& frame = d.frames[side];
         Transform* t = transforms[side];
-        if (mode & 2)
+        if (parts & kJointFrameAnchors)
             frame.anchor = t ? GlobalToLocalUnscaledSpace(*t, anchor) : anchor;
-        if (mode & 1)
+        if (parts & kJointFrameAxes)
         {
             frame.axis = t ? t->InverseTransformDirection(axis) : axis;
             frame.normal = t ? t->InverseTransformDirection(normal) : normal;
@@ -244,16 +244,16 @@ bool Joint::FinalizeCreateImpl(PhysicsKit::JointDescription& d)
         Cleanup();
     if (!(m_AxesSetUp && m_NxJoint))
     {
-        SetupAxes(d, 3);
+        SetupAxes(d, kJointFrameAxesAndAnchors);
         m_AxesSetUp = true;
     }
     return d.actors[0] != nullptr;
 }
 
-void Joint::EditFrames(int mode)
+void Joint::EditFrames(JointFrameParts parts)
 {
     if (IsActive())
-        ReloadSettings([this, mode](PhysicsKit::JointDescription& d) { SetupAxes(d, mode); });
+        ReloadSettings([this, parts](PhysicsKit::JointDescription& d) { SetupAxes(d, parts); });
 }
 
 void Joint::SetAxis(const Vector3f& axis)
@@ -261,7 +261,7 @@ void Joint::SetAxis(const Vector3f& axis)
     if (Refused(!IsFinite(axis), "Joint.axis"))
         return;
     m_Axis = axis;
-    EditFrames(1);
+    EditFrames(kJointFrameAxes);
 }
 
 void Joint::SetAnchor(const Vector3f& anchor)
@@ -269,7 +269,7 @@ void Joint::SetAnchor(const Vector3f& anchor)
     if (Refused(!IsFinite(anchor), "Joint.anchor"))
         return;
     m_Anchor = anchor;
-    EditFrames(2);
+    EditFrames(kJointFrameAnchors);
 }
 
 } // namespace Quelt

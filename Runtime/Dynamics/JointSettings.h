@@ -5,7 +5,7 @@
 // the base's templates that send a kind's settings to its kit joint.
 #pragma once
 #include "Platform/Physics/PhysicsKit.h"
-#include "Runtime/Dynamics/Joints.h"
+#include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h" // the connected body's transfer needs the type
 #include "Runtime/Math/FloatConversion.h"

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/Collider.h"
-#include "Runtime/Dynamics/Joints.h"
+#include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/Rigidbody.h"

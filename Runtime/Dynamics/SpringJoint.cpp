@@ -1,6 +1,6 @@
 // Runtime/Dynamics/SpringJoint.cpp
-// `SpringJoint` (Joints.h): a kit distance joint whose band and spring the component sets.
-#include "Runtime/Dynamics/Joints.h"
+// `SpringJoint` (SpringJoint.h): a kit distance joint whose band and spring the component sets.
+#include "Runtime/Dynamics/SpringJoint.h"
 
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Dynamics/JointSettings.h"

@@ -5,7 +5,7 @@
 #include "tests/Support/LogCapture.h"
 
 #include "Platform/Physics/PhysicsKit.h"
-#include "Runtime/Dynamics/Joints.h"
+#include "Runtime/Dynamics/CharacterJoint.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 

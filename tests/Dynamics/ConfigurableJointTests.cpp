@@ -5,7 +5,8 @@
 #include "tests/Support/LogCapture.h"
 
 #include "Platform/Physics/PhysicsKit.h"
-#include "Runtime/Dynamics/Joints.h"
+#include "Runtime/Dynamics/ConfigurableJoint.h"
+#include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Math/FloatConversion.h"

@@ -6,10 +6,14 @@
 #include "tests/Support/ObjectBytes.h"
 
 #include "Runtime/Dynamics/CharacterController.h"
-#include "Runtime/Dynamics/Joints.h"
+#include "Runtime/Dynamics/CharacterJoint.h"
+#include "Runtime/Dynamics/ConfigurableJoint.h"
+#include "Runtime/Dynamics/FixedJoint.h"
+#include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SpringJoint.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 
 #include <climits>

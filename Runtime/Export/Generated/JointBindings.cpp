@@ -1,8 +1,12 @@
 // Native bodies of the joints' internal calls (Joint, HingeJoint, SpringJoint,
 // CharacterJoint and ConfigurableJoint .bindings). The value
 // records cross whole, except the motor: its free-spin flag is one managed byte and an engine integer.
-#include "Runtime/Dynamics/Joints.h"
+#include "Runtime/Dynamics/CharacterJoint.h"
+#include "Runtime/Dynamics/ConfigurableJoint.h"
+#include "Runtime/Dynamics/FixedJoint.h"
+#include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SpringJoint.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoUtility.h"
 
