@@ -10,8 +10,10 @@
 //
 // Table format (one item per line; '#' starts a comment line):
 //   type <ManagedName> <native type>       how a managed type crosses (an engine class: Reference<T>)
-//   record <ManagedName> <NativeStruct>    a managed value type laid out like an engine struct; it
-//                                          crosses by ref or out only, as the math types do
+//   record <ManagedName> <NativeStruct>    a managed value type laid out like an engine struct; an
+//                                          argument crosses by ref or out only, as the math types do,
+//                                          and a result by value (the struct must be trivially
+//                                          copyable, so that it comes back as a C function's would)
 //   class <Namespace.Name> <class|struct> [native <NativeClass>]
 //   <method|get|set|ctor> | <custom|plain> | <native function> | <C# declaration without extern>
 // A ctor row declares the class's constructor, "public Name(string url, int version)" (no result
@@ -24,7 +26,7 @@
 // Families: custom methods are named <Class>_CUSTOM_<member> (INTERNAL_CALL_ dropped, a constructor
 // repeats the class name), custom properties <Class>_Get_Custom_Prop<Name> / _Set_Custom_Prop<Name>,
 // plain accessors <Class>_<anything>. The tool refuses rows that break these rules, duplicate names,
-// and value types returned by value (they go through an out parameter). An instance member of a
+// and math value types returned by value (they go through an out parameter). An instance member of a
 // value type with an engine record (the list below) receives the value by reference: `<Record>& self`.
 //
 // Usage: quelt_bindgen <output dir> <table>...
@@ -282,6 +284,11 @@ bool NativeType(const std::string& managed, const std::string& modifier, bool is
     auto value = gValueTypes.find(managed);
     if (value != gValueTypes.end())
     {
+        if (isResult && modifier.empty() && gRecordStructs.count(value->second))
+        {
+            out = value->second;
+            return true;
+        }
         if (isResult || modifier.empty())
             return false; // value types cross by reference only
         out = value->second + "&";
