@@ -45,6 +45,8 @@
 //   Scope::Function or Function   a static member, or a free function, called as it stands
 //   Accessor()->Member else D     the missing-manager guard: the accessor's object when there is one,
 //                                 else a setter or method does nothing and a getter answers D
+//   field path                    a data member of the engine object (m_Size, m_Animation.cycles):
+//                                 a getter reads it, a setter assigns it
 // and a record row may name the engine struct it copies bit for bit ("record Managed Native copies
 // Engine"): a forward row then converts it with std::bit_cast both ways.
 //
@@ -623,6 +625,10 @@ std::string ForwardBody(const ManagedClass& c, const Member& m, std::string& err
         fallback = Trim(target.substr(otherwise + 6));
         target = Trim(target.substr(0, otherwise));
     }
+    // "field path": the engine object's data member, read or assigned instead of called.
+    const bool field = target.compare(0, 6, "field ") == 0;
+    if (field)
+        target = Trim(target.substr(6));
     std::string accessor, call;
     const size_t arrow = target.find("->");
     if (arrow != std::string::npos)
@@ -671,6 +677,19 @@ std::string ForwardBody(const ManagedClass& c, const Member& m, std::string& err
     {
         error = "an array result cannot be forwarded";
         return std::string();
+    }
+    if (field)
+    {
+        if (!accessor.empty() || !fallback.empty() || (resultType == "void") == args.empty() ||
+            args.size() > 1)
+        {
+            error = "a field forward reads one data member of the engine object, or assigns it one value";
+            return std::string();
+        }
+        if (resultType != "void")
+            return "    " + (store.empty() ? std::string("return ") : store + " = ") +
+                   ForwardResult(resultType, call) + ";\n";
+        return "    " + call + " = " + args[0] + ";\n";
     }
     // "Member(kWhich)": fixed leading arguments, before the forwarded ones.
     if (!call.empty() && call.back() == ')')
