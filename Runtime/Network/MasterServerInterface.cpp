@@ -117,8 +117,8 @@ void MasterServerInterface::SetIPAddress(const std::string& address)
 
 void MasterServerInterface::SetPort(int port)
 {
-    if (port > 0 && port <= 65535)
-        m_MasterServerAddress.port = uint16_t(port);
+    // The low 16 bits are the port (70000 stores 4464), as scripts assign any int.
+    m_MasterServerAddress.port = uint16_t(port);
 }
 
 bool MasterServerInterface::ResolveMasterServerAddress()

@@ -5,7 +5,7 @@ public sealed partial class Network
 {
     public static NetworkConnectionError InitializeServer(int connections, int listenPort)
     {
-        return InitializeServer(connections, listenPort, false);
+        return Internal_InitializeServerDeprecated(connections, listenPort);
     }
 
     public static NetworkConnectionError Connect(string IP, int remotePort)
@@ -30,31 +30,16 @@ public sealed partial class Network
 
     public static void Disconnect() { Disconnect(200); }
 
-    public static void CloseConnection(NetworkPlayer target, bool sendDisconnectionNotification)
-    {
-        Internal_CloseConnection(target.index, sendDisconnectionNotification);
-    }
+    public static NetworkPlayer player { get { return NetworkPlayer.FromIndex(Internal_GetPlayer()); } }
 
-    public static NetworkPlayer[] connections
+    public static double time
     {
         get
         {
-            int[] indices = Internal_GetConnections();
-            NetworkPlayer[] players = new NetworkPlayer[indices.Length];
-            for (int i = 0; i < indices.Length; i++)
-                players[i] = NetworkPlayer.FromIndex(indices[i]);
-            return players;
+            double t;
+            Internal_GetTime(out t);
+            return t;
         }
-    }
-
-    public static NetworkPlayer player { get { return NetworkPlayer.FromIndex(Internal_GetPlayer()); } }
-
-    public static int GetLastPing(NetworkPlayer player) { return Internal_GetLastPing(player.index); }
-    public static int GetAveragePing(NetworkPlayer player) { return Internal_GetAveragePing(player.index); }
-
-    public static void SetReceivingEnabled(NetworkPlayer player, int group, bool enabled)
-    {
-        Internal_SetReceivingEnabled(player.index, group, enabled);
     }
 
     const uint kAllGroups = 0xFFFFFFFF;
@@ -65,7 +50,7 @@ public sealed partial class Network
         return INTERNAL_CALL_Instantiate(prefab, ref position, ref rotation, group);
     }
 
-    public static void Destroy(NetworkViewID viewID) { Internal_Destroy(ref viewID); }
+    public static void Destroy(NetworkViewID viewID) { INTERNAL_CALL_Destroy(ref viewID); }
 
     public static void Destroy(GameObject gameObject)
     {
@@ -80,8 +65,6 @@ public sealed partial class Network
         Destroy(view.viewID);
     }
 
-    public static void DestroyPlayerObjects(NetworkPlayer playerID) { Internal_DestroyPlayerObjects(playerID.index); }
-
     public static NetworkViewID AllocateViewID()
     {
         NetworkViewID viewID;
@@ -92,28 +75,31 @@ public sealed partial class Network
     public static void RemoveRPCs(NetworkPlayer playerToRemove)
     {
         NetworkViewID none = NetworkViewID.unassigned;
-        Internal_RemoveRPCs(playerToRemove.index, ref none, kAllGroups);
+        INTERNAL_CALL_Internal_RemoveRPCs(playerToRemove, ref none, kAllGroups);
     }
 
     public static void RemoveRPCs(NetworkPlayer playerToRemove, int group)
     {
         NetworkViewID none = NetworkViewID.unassigned;
-        Internal_RemoveRPCs(playerToRemove.index, ref none, 1u << (group & 31));
+        INTERNAL_CALL_Internal_RemoveRPCs(playerToRemove, ref none, 1u << (group & 31));
     }
 
     public static void RemoveRPCsInGroup(int group)
     {
         NetworkViewID none = NetworkViewID.unassigned;
-        Internal_RemoveRPCs(-1, ref none, 1u << (group & 31));
+        INTERNAL_CALL_Internal_RemoveRPCs(NetworkPlayer.unassigned, ref none, 1u << (group & 31));
     }
 
-    public static void RemoveRPCs(NetworkViewID viewID) { Internal_RemoveRPCs(-1, ref viewID, kAllGroups); }
+    public static void RemoveRPCs(NetworkViewID viewID)
+    {
+        INTERNAL_CALL_Internal_RemoveRPCs(NetworkPlayer.unassigned, ref viewID, kAllGroups);
+    }
 
     public static void SetSendingEnabled(int group, bool enabled) { Internal_SetSendingGlobal(group, enabled); }
 
     public static void SetSendingEnabled(NetworkPlayer player, int group, bool enabled)
     {
-        Internal_SetSendingSpecific(player.index, group, enabled);
+        Internal_SetSendingSpecific(player, group, enabled);
     }
 }
 }

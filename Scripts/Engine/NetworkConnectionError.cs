@@ -5,7 +5,7 @@ public enum NetworkConnectionError
 {
     NoAddressAnswered = -5,
     EmptyAddressList = -4,
-    IncorrectParameters = -3,
+    ConnectRequestRefused = -3,
     PeerStartFailed = -2,
     NoError = 0,
     ConnectAttemptFailed = 15,

@@ -3,11 +3,11 @@ namespace QueltEngine
 // Connecting to a server known by its GUID, through the NAT facilitator.
 public sealed partial class Network
 {
-    public static NetworkConnectionError Connect(string GUID) { return Internal_ConnectToGuid(GUID, 0, ""); }
+    public static NetworkConnectionError Connect(string GUID) { return Internal_ConnectToGuid(GUID, ""); }
 
     public static NetworkConnectionError Connect(string GUID, string password)
     {
-        return Internal_ConnectToGuid(GUID, 0, password);
+        return Internal_ConnectToGuid(GUID, password);
     }
 
     // A host of the master server's list: by its GUID when it uses NAT, else by its addresses.

@@ -9,22 +9,20 @@ public partial class NetworkView : Behaviour
         get
         {
             NetworkViewID id;
-            INTERNAL_GetViewID(out id);
+            Internal_GetViewID(out id);
             return id;
         }
-        set { INTERNAL_SetViewID(ref value); }
+        set { INTERNAL_CALL_Internal_SetViewID(this, ref value); }
     }
 
     public bool isMine { get { return viewID.isMine; } }
     public NetworkPlayer owner { get { return viewID.owner; } }
 
-    public bool SetScope(NetworkPlayer player, bool relevancy) { return Internal_SetScope(player.index, relevancy); }
-
     public void RPC(string name, RPCMode mode, params object[] args) { Internal_RPC(this, name, mode, args); }
 
     public void RPC(string name, NetworkPlayer target, params object[] args)
     {
-        Internal_RPC_Target(this, name, target.index, args);
+        Internal_RPC_Target(this, name, target, args);
     }
 
     public static NetworkView Find(NetworkViewID viewID) { return INTERNAL_CALL_Find(ref viewID); }

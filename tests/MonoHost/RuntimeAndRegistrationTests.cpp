@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <regex>
+#include <set>
 
 TEST(MonoHostRuntime, StartupKeepsTheSearchPathsAndTheEngineAssemblyPath)
 {
@@ -84,4 +85,104 @@ TEST(MonoHostInternalCalls, BindingFunctionsFollowTheNamingConventions)
         EXPECT_EQ(std::string(registrations[i].nativeName).rfind(klass + "_", 0), 0u)
             << registrations[i].nativeName;
     }
+}
+
+// The networking classes register exactly these members (every one of them answers a script in
+// tests/NetworkPlayer): the deprecated server start and both connection tests, the view-ID equality and
+// its unassigned value, and the bit stream's one-letter kinds among them.
+TEST(MonoHostInternalCalls, TheNetworkingClassesRegisterTheirMembersUnderTheirManagedNames)
+{
+    const std::map<std::string, std::set<std::string>> expected = {
+        {"BitStream",
+         {"INTERNAL_CALL_Serializen", "INTERNAL_CALL_Serializeq", "INTERNAL_CALL_Serializev", "Serialize",
+          "Serializeb", "Serializec", "Serializef", "Serializei", "Serializes", "get_isReading",
+          "get_isWriting"}},
+        {"MasterServer",
+         {"ClearHostList", "PollHostList", "RegisterHost", "RequestHostList", "UnregisterHost",
+          "get_dedicatedServer", "get_ipAddress", "get_port", "get_updateRate", "set_dedicatedServer",
+          "set_ipAddress", "set_port", "set_updateRate"}},
+        {"Network",
+         {"CloseConnection",
+          "DestroyPlayerObjects",
+          "Disconnect",
+          "GetAveragePing",
+          "GetLastPing",
+          "HavePublicAddress",
+          "INTERNAL_CALL_Destroy",
+          "INTERNAL_CALL_Instantiate",
+          "INTERNAL_CALL_Internal_RemoveRPCs",
+          "InitializeSecurity",
+          "InitializeServer",
+          "Internal_AllocateViewID",
+          "Internal_ConnectToGuid",
+          "Internal_ConnectToIPs",
+          "Internal_ConnectToSingleIP",
+          "Internal_GetPlayer",
+          "Internal_GetTime",
+          "Internal_InitializeServerDeprecated",
+          "Internal_SetSendingGlobal",
+          "Internal_SetSendingSpecific",
+          "SetLevelPrefix",
+          "SetReceivingEnabled",
+          "TestConnection",
+          "TestConnectionNAT",
+          "get_connectionTesterIP",
+          "get_connectionTesterPort",
+          "get_connections",
+          "get_incomingPassword",
+          "get_isClient",
+          "get_isMessageQueueRunning",
+          "get_isServer",
+          "get_logLevel",
+          "get_maxConnections",
+          "get_minimumAllocatableViewIDs",
+          "get_natFacilitatorIP",
+          "get_natFacilitatorPort",
+          "get_peerType",
+          "get_proxyIP",
+          "get_proxyPassword",
+          "get_proxyPort",
+          "get_sendRate",
+          "get_useNat",
+          "get_useProxy",
+          "set_connectionTesterIP",
+          "set_connectionTesterPort",
+          "set_incomingPassword",
+          "set_isMessageQueueRunning",
+          "set_logLevel",
+          "set_maxConnections",
+          "set_minimumAllocatableViewIDs",
+          "set_natFacilitatorIP",
+          "set_natFacilitatorPort",
+          "set_proxyIP",
+          "set_proxyPassword",
+          "set_proxyPort",
+          "set_sendRate",
+          "set_useNat",
+          "set_useProxy"}},
+        {"NetworkPlayer",
+         {"Internal_GetExternalIP", "Internal_GetExternalPort", "Internal_GetGUID", "Internal_GetIPAddress",
+          "Internal_GetLocalGUID", "Internal_GetLocalIP", "Internal_GetLocalPort", "Internal_GetPlayerIndex",
+          "Internal_GetPort"}},
+        {"NetworkView",
+         {"INTERNAL_CALL_Find", "INTERNAL_CALL_Internal_SetViewID", "Internal_GetViewID", "Internal_RPC",
+          "Internal_RPC_Target", "SetScope", "get_group", "get_observed", "get_stateSynchronization",
+          "set_group", "set_observed", "set_stateSynchronization"}},
+        {"NetworkViewID",
+         {"INTERNAL_CALL_Internal_Compare", "INTERNAL_CALL_Internal_GetOwner",
+          "INTERNAL_CALL_Internal_GetString", "INTERNAL_CALL_Internal_IsMine", "get_unassigned"}},
+        {"Ping", {".ctor", "DestroyPing", "get_ip", "get_isDone", "get_time"}},
+    };
+    size_t count = 0;
+    const InternalCallRegistration* registrations = GetInternalCallRegistrations(count);
+    std::map<std::string, std::set<std::string>> registered;
+    const std::regex managed(R"(QueltEngine\.([A-Za-z0-9]+)::(.+))");
+    for (size_t i = 0; i < count; ++i)
+    {
+        std::cmatch m;
+        if (std::regex_match(registrations[i].managedName, m, managed) && expected.count(m[1]))
+            registered[m[1]].insert(m[2]);
+    }
+    for (const auto& [klass, members] : expected)
+        EXPECT_EQ(registered[klass], members) << klass;
 }

@@ -861,3 +861,24 @@ TEST(NetworkPlayer, AClientJoinsByGUIDThroughTheFacilitatorAndLosesAVanishedHost
     EXPECT_EQ(facilitator.Unknown(), 1);
     EXPECT_EQ(facilitator.Punched(), 1);
 }
+
+// One player on its own calls every internal call of the networking classes through the managed API and
+// checks each answer (Fixtures/BindingsCheck.cs); the refusals it provokes are the engine's own messages.
+TEST(NetworkPlayer, EveryNetworkingBindingAnswersAScript)
+{
+    const ProcessResult run = StartPlayer("bindings", 0, "").get();
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> lines = MarkedLines(run.output, "net: ");
+    for (const std::string& line : lines)
+        EXPECT_FALSE(Contains(line, " FAIL ")) << line;
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line)
+                            { return Contains(line, "bindings checked ") && Contains(line, " failed 0"); }),
+              1)
+        << run.output;
+    for (const char* refusal :
+         {"Groups must be between 0 and 31.", "Player index -1 not found when setting scope in network view",
+          "Empty game type given in QueryHostList(), aborting query.",
+          "Empty game type given during host registration, aborting"})
+        EXPECT_NE(run.output.find(refusal), std::string::npos) << refusal;
+}

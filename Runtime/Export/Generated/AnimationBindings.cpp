@@ -59,23 +59,6 @@ MonoBoolean Animation_CUSTOM_Play(Reference<Animation> self, MonoString* animati
     return self.GetReference().Play(MonoStringToCpp(animation), static_cast<PlayMode>(mode));
 }
 
-MonoBoolean Animation_CUSTOM_PlayDefaultAnimation(Reference<Animation> self, SInt32 mode)
-{
-    return self.GetReference().Play(static_cast<PlayMode>(mode));
-}
-
-void Animation_CUSTOM_CrossFade(Reference<Animation> self, MonoString* animation, float fadeLength,
-                                SInt32 mode)
-{
-    self.GetReference().CrossFade(MonoStringToCpp(animation), fadeLength, static_cast<PlayMode>(mode));
-}
-
-void Animation_CUSTOM_Blend(Reference<Animation> self, MonoString* animation, float targetWeight,
-                            float fadeLength)
-{
-    self.GetReference().Blend(MonoStringToCpp(animation), targetWeight, fadeLength);
-}
-
 MonoObject* Animation_CUSTOM_CrossFadeQueued(Reference<Animation> self, MonoString* animation,
                                              float fadeLength, SInt32 queue, SInt32 mode)
 {
@@ -90,34 +73,14 @@ MonoObject* Animation_CUSTOM_PlayQueued(Reference<Animation> self, MonoString* a
         MonoStringToCpp(animation), 0.0f, static_cast<QueueMode>(queue), static_cast<PlayMode>(mode)));
 }
 
-MonoBoolean Animation_CUSTOM_IsPlaying(Reference<Animation> self, MonoString* name)
-{
-    return self.GetReference().IsPlaying(MonoStringToCpp(name));
-}
-
-MonoBoolean Animation_IsPlaying(Reference<Animation> self)
-{
-    return self.GetReference().IsPlaying();
-}
-
 void Animation_Stop(MonoObject* self)
 {
     AnimationOf(self).Stop();
 }
 
-void Animation_CUSTOM_Internal_StopByName(Reference<Animation> self, MonoString* name)
-{
-    self.GetReference().Stop(MonoStringToCpp(name));
-}
-
 void Animation_Rewind(MonoObject* self)
 {
     AnimationOf(self).Rewind();
-}
-
-void Animation_CUSTOM_Internal_RewindByName(Reference<Animation> self, MonoString* name)
-{
-    self.GetReference().Rewind(MonoStringToCpp(name));
 }
 
 void Animation_Sample(MonoObject* self)
@@ -133,11 +96,6 @@ void Animation_SyncLayer(MonoObject* self, SInt32 layer)
 MonoObject* Animation_CUSTOM_GetState(Reference<Animation> self, MonoString* name)
 {
     return StateToMono(self.GetReference().GetState(MonoStringToCpp(name)));
-}
-
-SInt32 Animation_CUSTOM_GetStateCount(Reference<Animation> self)
-{
-    return self.GetReference().GetStateCount();
 }
 
 MonoObject* Animation_CUSTOM_GetStateAtIndex(Reference<Animation> self, SInt32 index)
@@ -163,16 +121,6 @@ void Animation_CUSTOM_RemoveClip(Reference<Animation> self, MonoObject* clip)
     animation.RemoveClip(ClipOf(clip));
 }
 
-void Animation_CUSTOM_RemoveClip2(Reference<Animation> self, MonoString* clipName)
-{
-    self.GetReference().RemoveClip(MonoStringToCpp(clipName));
-}
-
-SInt32 Animation_CUSTOM_GetClipCount(Reference<Animation> self)
-{
-    return self.GetReference().GetClipCount();
-}
-
 MonoObject* Animation_GetClip(Reference<Animation> self)
 {
     return ObjectToMonoObject(self.GetReference().GetClip());
@@ -182,46 +130,6 @@ void Animation_SetClip(Reference<Animation> self, MonoObject* value)
 {
     Animation& animation = self.GetReference();
     animation.SetClip(static_cast<AnimationClip*>(ResolveWrapper(value, ClassID(AnimationClip))));
-}
-
-MonoBoolean Animation_GetPlayAutomatically(Reference<Animation> self)
-{
-    return self.GetReference().GetPlayAutomatically();
-}
-
-void Animation_SetPlayAutomatically(Reference<Animation> self, MonoBoolean value)
-{
-    self.GetReference().SetPlayAutomatically(value != 0);
-}
-
-SInt32 Animation_GetWrapMode(Reference<Animation> self)
-{
-    return self.GetReference().GetWrapMode();
-}
-
-void Animation_SetWrapMode(Reference<Animation> self, SInt32 value)
-{
-    self.GetReference().SetWrapMode(static_cast<AnimationWrapMode>(value));
-}
-
-MonoBoolean Animation_GetAnimatePhysics(Reference<Animation> self)
-{
-    return self.GetReference().GetAnimatePhysics();
-}
-
-void Animation_SetAnimatePhysics(Reference<Animation> self, MonoBoolean value)
-{
-    self.GetReference().SetAnimatePhysics(value != 0);
-}
-
-MonoBoolean Animation_GetAnimateOnlyIfVisible(Reference<Animation> self)
-{
-    return self.GetReference().GetAnimateOnlyIfVisible();
-}
-
-void Animation_SetAnimateOnlyIfVisible(Reference<Animation> self, MonoBoolean value)
-{
-    self.GetReference().SetAnimateOnlyIfVisible(value != 0);
 }
 
 // ---- AnimationState -------------------------------------------------------------------------------
@@ -413,21 +321,6 @@ void AnimationClip_EnsureQuaternionContinuity(MonoObject* self)
 float AnimationClip_Get_Custom_PropLength(Reference<AnimationClip> self)
 {
     return self.GetReference().GetRange().second;
-}
-
-float AnimationClip_GetSampleRate(Reference<AnimationClip> self)
-{
-    return self.GetReference().GetSampleRate();
-}
-
-SInt32 AnimationClip_GetWrapMode(Reference<AnimationClip> self)
-{
-    return self.GetReference().GetWrapMode();
-}
-
-void AnimationClip_SetWrapMode(Reference<AnimationClip> self, SInt32 value)
-{
-    self.GetReference().SetWrapMode(value);
 }
 
 // ---- GameObject.SampleAnimation ------------------------------------------------------------------

@@ -25,181 +25,6 @@ float AudioSource_GetVolume(Reference<AudioSource> self)
     return self.GetReference().GetVolume();
 }
 
-void AudioSource_SetVolume(Reference<AudioSource> self, float value)
-{
-    self.GetReference().SetVolume(value);
-}
-
-float AudioSource_GetPitch(Reference<AudioSource> self)
-{
-    return self.GetReference().GetPitch();
-}
-
-void AudioSource_SetPitch(Reference<AudioSource> self, float value)
-{
-    self.GetReference().SetPitch(value);
-}
-
-float AudioSource_GetSecPosition(Reference<AudioSource> self)
-{
-    return self.GetReference().GetSecPosition();
-}
-
-void AudioSource_SetSecPosition(Reference<AudioSource> self, float value)
-{
-    self.GetReference().SetSecPosition(value);
-}
-
-SInt32 AudioSource_GetSamplePosition(Reference<AudioSource> self)
-{
-    return static_cast<SInt32>(self.GetReference().GetSamplePosition());
-}
-
-void AudioSource_SetSamplePosition(Reference<AudioSource> self, SInt32 value)
-{
-    self.GetReference().SetSamplePosition(static_cast<unsigned>(value));
-}
-
-MonoBoolean AudioSource_GetLoop(Reference<AudioSource> self)
-{
-    return self.GetReference().GetLoop();
-}
-
-void AudioSource_SetLoop(Reference<AudioSource> self, MonoBoolean value)
-{
-    self.GetReference().SetLoop(value != 0);
-}
-
-MonoBoolean AudioSource_Get_Custom_PropIgnoreListenerVolume(Reference<AudioSource> self)
-{
-    return self.GetReference().GetIgnoreListenerVolume();
-}
-
-void AudioSource_Set_Custom_PropIgnoreListenerVolume(Reference<AudioSource> self, MonoBoolean value)
-{
-    self.GetReference().SetIgnoreListenerVolume(value != 0);
-}
-
-MonoBoolean AudioSource_GetPlayOnAwake(Reference<AudioSource> self)
-{
-    return self.GetReference().GetPlayOnAwake();
-}
-
-void AudioSource_SetPlayOnAwake(Reference<AudioSource> self, MonoBoolean value)
-{
-    self.GetReference().SetPlayOnAwake(value != 0);
-}
-
-SInt32 AudioSource_GetVelocityUpdateMode(Reference<AudioSource> self)
-{
-    return self.GetReference().GetVelocityUpdateMode();
-}
-
-void AudioSource_SetVelocityUpdateMode(Reference<AudioSource> self, SInt32 value)
-{
-    self.GetReference().SetVelocityUpdateMode(value);
-}
-
-float AudioSource_GetPanLevel(Reference<AudioSource> self)
-{
-    return self.GetReference().GetPanLevel();
-}
-
-void AudioSource_SetPanLevel(Reference<AudioSource> self, float value)
-{
-    self.GetReference().SetPanLevel(value);
-}
-
-MonoBoolean AudioSource_GetBypassEffect(Reference<AudioSource> self)
-{
-    return self.GetReference().GetBypassEffect();
-}
-
-void AudioSource_SetBypassEffect(Reference<AudioSource> self, MonoBoolean value)
-{
-    self.GetReference().SetBypassEffect(value != 0);
-}
-
-float AudioSource_GetDopplerLevel(Reference<AudioSource> self)
-{
-    return self.GetReference().GetDopplerLevel();
-}
-
-void AudioSource_SetDopplerLevel(Reference<AudioSource> self, float value)
-{
-    self.GetReference().SetDopplerLevel(value);
-}
-
-float AudioSource_GetSpread(Reference<AudioSource> self)
-{
-    return self.GetReference().GetSpread();
-}
-
-void AudioSource_SetSpread(Reference<AudioSource> self, float value)
-{
-    self.GetReference().SetSpread(value);
-}
-
-SInt32 AudioSource_GetPriority(Reference<AudioSource> self)
-{
-    return self.GetReference().GetPriority();
-}
-
-void AudioSource_SetPriority(Reference<AudioSource> self, SInt32 value)
-{
-    self.GetReference().SetPriority(value);
-}
-
-MonoBoolean AudioSource_GetMute(Reference<AudioSource> self)
-{
-    return self.GetReference().GetMute();
-}
-
-void AudioSource_SetMute(Reference<AudioSource> self, MonoBoolean value)
-{
-    self.GetReference().SetMute(value != 0);
-}
-
-float AudioSource_GetMinDistance(Reference<AudioSource> self)
-{
-    return self.GetReference().GetMinDistance();
-}
-
-void AudioSource_SetMinDistance(Reference<AudioSource> self, float value)
-{
-    self.GetReference().SetMinDistance(value);
-}
-
-float AudioSource_GetMaxDistance(Reference<AudioSource> self)
-{
-    return self.GetReference().GetMaxDistance();
-}
-
-void AudioSource_SetMaxDistance(Reference<AudioSource> self, float value)
-{
-    self.GetReference().SetMaxDistance(value);
-}
-
-float AudioSource_GetPan(Reference<AudioSource> self)
-{
-    return self.GetReference().GetPan();
-}
-
-void AudioSource_SetPan(Reference<AudioSource> self, float value)
-{
-    self.GetReference().SetPan(value);
-}
-
-SInt32 AudioSource_GetRolloffMode(Reference<AudioSource> self)
-{
-    return self.GetReference().GetRolloffMode();
-}
-
-void AudioSource_SetRolloffMode(Reference<AudioSource> self, SInt32 value)
-{
-    self.GetReference().SetRolloffMode(value);
-}
-
 // No longer supported: logs without resolving the source.
 float AudioSource_Get_Custom_PropRolloffFactor(Reference<AudioSource>)
 {
@@ -242,21 +67,11 @@ void AudioSource_Set_Custom_PropMinVolume(Reference<AudioSource>, float)
               kLogModeError);
 }
 
-MonoObject* AudioSource_GetAudioClip(Reference<AudioSource> self)
-{
-    return ObjectToMonoObject(self.GetReference().GetAudioClip());
-}
-
 void AudioSource_SetAudioClip(Reference<AudioSource> self, Reference<AudioClip> value)
 {
     AudioSource& source = self.GetReference();
     // A null, destroyed or foreign object clears the clip.
     source.SetAudioClip(value.GetPtr());
-}
-
-MonoBoolean AudioSource_IsPlayingScripting(Reference<AudioSource> self)
-{
-    return self.GetReference().IsPlayingScripting();
 }
 
 void AudioSource_CUSTOM_Play(Reference<AudioSource> self, UInt64 delay)
@@ -318,12 +133,6 @@ float AudioListener_Get_Custom_PropVolume()
     return manager != nullptr ? manager->GetVolume() : 0.0f;
 }
 
-void AudioListener_Set_Custom_PropVolume(float value)
-{
-    if (AudioManager* manager = GetAudioManager())
-        manager->SetVolume(value);
-}
-
 MonoBoolean AudioListener_Get_Custom_PropPause()
 {
     AudioManager* manager = GetAudioManager();
@@ -334,16 +143,6 @@ void AudioListener_Set_Custom_PropPause(MonoBoolean value)
 {
     if (AudioManager* manager = GetAudioManager())
         manager->SetPause(value != 0 ? 2 : 0);
-}
-
-SInt32 AudioListener_GetVelocityUpdateMode(Reference<AudioListener> self)
-{
-    return self.GetReference().GetVelocityUpdateMode();
-}
-
-void AudioListener_SetVelocityUpdateMode(Reference<AudioListener> self, SInt32 value)
-{
-    self.GetReference().SetVelocityUpdateMode(value);
 }
 
 namespace
@@ -392,12 +191,6 @@ SInt32 AudioSettings_Get_Custom_PropSpeakerMode()
     return manager != nullptr ? manager->GetSpeakerMode() : 0;
 }
 
-void AudioSettings_Set_Custom_PropSpeakerMode(SInt32 value)
-{
-    if (AudioManager* manager = GetAudioManager())
-        manager->SetSpeakerMode(value);
-}
-
 SInt32 AudioSettings_Get_Custom_PropOutputSampleRate()
 {
     AudioManager* manager = GetAudioManager();
@@ -409,24 +202,4 @@ SInt32 AudioSettings_Get_Custom_PropOutputSampleRate()
 MonoBoolean AudioClip_ReadyToPlay(Reference<AudioClip> self)
 {
     return self.GetReference().ReadyToPlay();
-}
-
-SInt32 AudioClip_GetFrequency(Reference<AudioClip> self)
-{
-    return self.GetReference().GetFrequency();
-}
-
-SInt32 AudioClip_GetChannelCount(Reference<AudioClip> self)
-{
-    return self.GetReference().GetChannelCount();
-}
-
-SInt32 AudioClip_GetSampleCount(Reference<AudioClip> self)
-{
-    return static_cast<SInt32>(self.GetReference().GetSampleCount());
-}
-
-float AudioClip_GetLengthSec(Reference<AudioClip> self)
-{
-    return self.GetReference().GetLengthSec();
 }

@@ -36,74 +36,9 @@ float Camera_GetFov(Reference<Camera> self)
     return self.GetReference().GetFov();
 }
 
-void Camera_SetFov(Reference<Camera> self, float value)
-{
-    self.GetReference().SetFov(value);
-}
-
-float Camera_GetNear(Reference<Camera> self)
-{
-    return self.GetReference().GetNear();
-}
-
-void Camera_SetNear(Reference<Camera> self, float value)
-{
-    self.GetReference().SetNear(value);
-}
-
-float Camera_GetFar(Reference<Camera> self)
-{
-    return self.GetReference().GetFar();
-}
-
-void Camera_SetFar(Reference<Camera> self, float value)
-{
-    self.GetReference().SetFar(value);
-}
-
-float Camera_GetOrthographicSize(Reference<Camera> self)
-{
-    return self.GetReference().GetOrthographicSize();
-}
-
-void Camera_SetOrthographicSize(Reference<Camera> self, float value)
-{
-    self.GetReference().SetOrthographicSize(value);
-}
-
-MonoBoolean Camera_GetOrthographic(Reference<Camera> self)
-{
-    return self.GetReference().GetOrthographic();
-}
-
-void Camera_SetOrthographic(Reference<Camera> self, MonoBoolean value)
-{
-    self.GetReference().SetOrthographic(value != 0);
-}
-
-float Camera_GetAspect(Reference<Camera> self)
-{
-    return self.GetReference().GetAspect();
-}
-
-void Camera_SetAspect(Reference<Camera> self, float value)
-{
-    self.GetReference().SetAspect(value);
-}
-
 void Camera_ResetAspect(MonoObject* self)
 {
     ResolveCamera(self).ResetAspect();
-}
-
-void Camera_GetProjectionMatrix(Reference<Camera> self, Matrix4x4f& value)
-{
-    value = self.GetReference().GetProjectionMatrix();
-}
-
-void Camera_SetProjectionMatrix(Reference<Camera> self, Matrix4x4f& value)
-{
-    self.GetReference().SetProjectionMatrix(value);
 }
 
 void Camera_ResetProjectionMatrix(MonoObject* self)
@@ -118,24 +53,9 @@ void Camera_GetWorldToCameraMatrix(Reference<Camera> self, Matrix4x4f& value)
     value = self.GetReference().GetWorldToCameraMatrix();
 }
 
-void Camera_SetWorldToCameraMatrix(Reference<Camera> self, Matrix4x4f& value)
-{
-    self.GetReference().SetWorldToCameraMatrix(value);
-}
-
 void Camera_ResetWorldToCameraMatrix(MonoObject* self)
 {
     ResolveCamera(self).ResetWorldToCameraMatrix();
-}
-
-void Camera_GetCameraToWorldMatrix(Reference<Camera> self, Matrix4x4f& value)
-{
-    value = self.GetReference().GetCameraToWorldMatrix();
-}
-
-void Camera_GetVelocity(Reference<Camera> self, Vector3f& value)
-{
-    value = self.GetReference().GetVelocity();
 }
 
 // ---- viewport and target ----
@@ -143,21 +63,6 @@ void Camera_GetVelocity(Reference<Camera> self, Vector3f& value)
 void Camera_GetNormalizedViewportRect(Reference<Camera> self, Rectf& value)
 {
     value = self.GetReference().GetNormalizedViewportRect();
-}
-
-void Camera_SetNormalizedViewportRect(Reference<Camera> self, Rectf& value)
-{
-    self.GetReference().SetNormalizedViewportRect(value);
-}
-
-void Camera_GetScreenViewportRect(Reference<Camera> self, Rectf& value)
-{
-    value = self.GetReference().GetScreenViewportRect();
-}
-
-void Camera_SetScreenViewportRect(Reference<Camera> self, Rectf& value)
-{
-    self.GetReference().SetScreenViewportRect(value);
 }
 
 float Camera_Get_Custom_PropPixelWidth(Reference<Camera> self)
@@ -168,11 +73,6 @@ float Camera_Get_Custom_PropPixelWidth(Reference<Camera> self)
 float Camera_Get_Custom_PropPixelHeight(Reference<Camera> self)
 {
     return self.GetReference().GetScreenViewportRect().height;
-}
-
-MonoObject* Camera_GetTargetTexture(Reference<Camera> self)
-{
-    return ObjectToMonoObject(self.GetReference().GetTargetTexture());
 }
 
 void Camera_SetTargetTexture(Reference<Camera> self, Reference<RenderTexture> value)
@@ -200,66 +100,6 @@ SInt32 Camera_GetClearFlags(Reference<Camera> self)
     return static_cast<SInt32>(self.GetReference().GetClearFlags());
 }
 
-void Camera_SetClearFlags(Reference<Camera> self, SInt32 value)
-{
-    self.GetReference().SetClearFlags(value);
-}
-
-void Camera_GetBackgroundColor(Reference<Camera> self, ColorRGBAf& value)
-{
-    value = self.GetReference().GetBackgroundColor();
-}
-
-void Camera_SetBackgroundColor(Reference<Camera> self, ColorRGBAf& value)
-{
-    self.GetReference().SetBackgroundColor(value);
-}
-
-SInt32 Camera_GetCullingMask(Reference<Camera> self)
-{
-    return static_cast<SInt32>(self.GetReference().GetCullingMask());
-}
-
-void Camera_SetCullingMask(Reference<Camera> self, SInt32 value)
-{
-    self.GetReference().SetCullingMask(static_cast<UInt32>(value));
-}
-
-float Camera_GetDepth(Reference<Camera> self)
-{
-    return self.GetReference().GetDepth();
-}
-
-void Camera_SetDepth(Reference<Camera> self, float value)
-{
-    self.GetReference().SetDepth(value);
-}
-
-SInt32 Camera_GetRenderingPath(Reference<Camera> self)
-{
-    return self.GetReference().GetRenderingPath();
-}
-
-void Camera_SetRenderingPath(Reference<Camera> self, SInt32 value)
-{
-    self.GetReference().SetRenderingPath(value);
-}
-
-SInt32 Camera_Get_Custom_PropActualRenderingPath(Reference<Camera> self)
-{
-    return self.GetReference().CalculateRenderingPath();
-}
-
-SInt32 Camera_Get_Custom_PropDepthTextureMode(Reference<Camera> self)
-{
-    return self.GetReference().GetDepthTextureMode();
-}
-
-void Camera_Set_Custom_PropDepthTextureMode(Reference<Camera> self, SInt32 value)
-{
-    self.GetReference().SetDepthTextureMode(value);
-}
-
 MonoArray* Camera_Get_Custom_PropLayerCullDistances(Reference<Camera> self)
 {
     const Camera& camera = self.GetReference();
@@ -277,11 +117,6 @@ void Camera_Set_Custom_PropLayerCullDistances(Reference<Camera> self, MonoArray*
     for (int layer = 0; layer < Camera::kNumLayers; ++layer)
         distances[layer] = mono_array_get(value, float, layer);
     camera.SetLayerCullDistances(distances);
-}
-
-void Camera_CUSTOM_DoClear(Reference<Camera> self)
-{
-    self.GetReference().Clear();
 }
 
 // ---- finding cameras ----

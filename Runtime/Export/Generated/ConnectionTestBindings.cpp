@@ -10,10 +10,16 @@
 
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
 
-SInt32 Network_CUSTOM_Internal_TestConnection(MonoBoolean forceNAT, MonoBoolean forceTest)
+SInt32 Network_CUSTOM_TestConnection(MonoBoolean forceTest)
 {
     NetworkManager* manager = GetNetworkManagerPtr();
-    return manager ? manager->TestConnection(forceNAT != 0, forceTest != 0) : ConnectionTester::kTestFailed;
+    return manager ? manager->TestConnection(false, forceTest != 0) : ConnectionTester::kTestFailed;
+}
+
+SInt32 Network_CUSTOM_TestConnectionNAT()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager ? manager->TestConnection(true, true) : ConnectionTester::kTestFailed;
 }
 
 MonoString* Network_Get_Custom_PropConnectionTesterIP()

@@ -49,11 +49,6 @@ void Cubemap_CUSTOM_Internal_Create(Reference<Cubemap> self, SInt32 size, SInt32
     cubemap->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
 }
 
-SInt32 Cubemap_GetTextureFormat(Reference<Cubemap> self)
-{
-    return self.GetReference().GetTextureFormat();
-}
-
 void Cubemap_CUSTOM_SetPixel(Reference<Cubemap> self, SInt32 face, SInt32 x, SInt32 y, ColorRGBAf& color)
 {
     self.GetReference().SetPixel(face, x, y, color);

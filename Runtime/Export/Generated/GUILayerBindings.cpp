@@ -38,33 +38,3 @@ MonoObject* GUILayer_CUSTOM_HitTest(MonoObject* self, Vector3f& screenPosition)
 {
     return ObjectToMonoObject(Resolve<GUILayer>(self).HitTest(Vector2f(screenPosition.x, screenPosition.y)));
 }
-
-void GUITexture_GetColor(Reference<GUITexture> self, ColorRGBAf& value)
-{
-    value = self.GetReference().GetColor();
-}
-
-void GUITexture_SetColor(Reference<GUITexture> self, ColorRGBAf& value)
-{
-    self.GetReference().SetColor(value);
-}
-
-MonoObject* GUITexture_GetTexture(Reference<GUITexture> self)
-{
-    return ObjectToMonoObject(self.GetReference().GetTexture());
-}
-
-void GUITexture_SetTexture(Reference<GUITexture> self, Reference<Texture> value)
-{
-    self.GetReference().SetTexture(value.GetPtr());
-}
-
-void GUITexture_Get_Custom_PropPixelInset(Reference<GUITexture> self, Rectf& value)
-{
-    value = self.GetReference().GetPixelInset();
-}
-
-void GUITexture_Set_Custom_PropPixelInset(Reference<GUITexture> self, Rectf& value)
-{
-    self.GetReference().SetPixelInset(value);
-}

@@ -48,22 +48,12 @@ void GUIText_Set_Custom_PropMaterial(Reference<GUIText> self, Reference<Quelt::M
     text.SetMaterial(value.GetPtr());
 }
 
-void GUIText_CUSTOM_Internal_GetPixelOffset(Reference<GUIText> self, Vector2f& output)
-{
-    output = self.GetReference().GetPixelOffset();
-}
-
 void GUIText_CUSTOM_Internal_SetPixelOffset(MonoObject* self, Vector2f& p)
 {
     Object* text = self != nullptr ? ResolveWrapper(self, ClassID(GUIText)) : nullptr;
     if (text == nullptr)
         RaiseNullExceptionObject(self);
     static_cast<GUIText*>(text)->SetPixelOffset(p);
-}
-
-MonoObject* GUIText_GetFont(Reference<GUIText> self)
-{
-    return ObjectToMonoObject(self.GetReference().GetFont());
 }
 
 // Stored by instance ID without resolving, so a font loaded later still counts.
@@ -79,61 +69,6 @@ void GUIText_SetFont(Reference<GUIText> self, Reference<Font> value)
 SInt32 GUIText_GetAlignment(Reference<GUIText> self)
 {
     return self.GetReference().GetAlignment();
-}
-
-void GUIText_SetAlignment(Reference<GUIText> self, SInt32 value)
-{
-    self.GetReference().SetAlignment(static_cast<SInt16>(value));
-}
-
-SInt32 GUIText_GetAnchor(Reference<GUIText> self)
-{
-    return self.GetReference().GetAnchor();
-}
-
-void GUIText_SetAnchor(Reference<GUIText> self, SInt32 value)
-{
-    self.GetReference().SetAnchor(static_cast<SInt16>(value));
-}
-
-float GUIText_GetLineSpacing(Reference<GUIText> self)
-{
-    return self.GetReference().GetLineSpacing();
-}
-
-void GUIText_SetLineSpacing(Reference<GUIText> self, float value)
-{
-    self.GetReference().SetLineSpacing(value);
-}
-
-float GUIText_GetTabSize(Reference<GUIText> self)
-{
-    return self.GetReference().GetTabSize();
-}
-
-void GUIText_SetTabSize(Reference<GUIText> self, float value)
-{
-    self.GetReference().SetTabSize(value);
-}
-
-SInt32 GUIText_GetFontSize(Reference<GUIText> self)
-{
-    return self.GetReference().GetFontSize();
-}
-
-void GUIText_SetFontSize(Reference<GUIText> self, SInt32 value)
-{
-    self.GetReference().SetFontSize(value);
-}
-
-SInt32 GUIText_GetFontStyle(Reference<GUIText> self)
-{
-    return self.GetReference().GetFontStyle();
-}
-
-void GUIText_SetFontStyle(Reference<GUIText> self, SInt32 value)
-{
-    self.GetReference().SetFontStyle(value);
 }
 
 // ---- Font ----

@@ -110,11 +110,6 @@ void Graphics_CUSTOM_Internal_DrawMeshNow2(Reference<Mesh> mesh, Matrix4x4f& mat
     DrawUtil::DrawMesh(*channels, mesh.GetReference(), matrix, materialIndex);
 }
 
-void Graphics_CUSTOM_Blit(Reference<Texture> source, Reference<RenderTexture> dest)
-{
-    ImageFilters::Blit(source.GetPtr(), dest.GetPtr());
-}
-
 void Graphics_CUSTOM_Internal_BlitMaterial(Reference<Texture> source, Reference<RenderTexture> dest,
                                            Reference<Quelt::Material> mat, SInt32 pass)
 {

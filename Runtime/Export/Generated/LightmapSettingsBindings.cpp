@@ -47,9 +47,3 @@ SInt32 LightmapSettings_Get_Custom_PropLightmapsMode()
     LightmapSettings* settings = GetLightmapSettings();
     return settings != nullptr ? settings->GetLightmapsMode() : 0;
 }
-
-void LightmapSettings_Set_Custom_PropLightmapsMode(SInt32 value)
-{
-    if (LightmapSettings* settings = GetLightmapSettings())
-        settings->SetLightmapsMode(value);
-}

@@ -25,11 +25,6 @@ const ScriptPassState& GetScriptPassState()
     return s_PassState;
 }
 
-SInt32 Material_GetPassCount(Reference<Quelt::Material> self)
-{
-    return self.GetReference().GetPassCount();
-}
-
 MonoBoolean Material_CUSTOM_SetPass(Reference<Quelt::Material> self, SInt32 pass)
 {
     Quelt::Material& material = self.GetReference();
@@ -46,16 +41,6 @@ MonoBoolean Material_CUSTOM_SetPass(Reference<Quelt::Material> self, SInt32 pass
     s_PassState.shader = material.GetShaderPPtr();
     s_PassState.channels = material.SetPass(pass);
     return s_PassState.channels != nullptr;
-}
-
-MonoObject* Material_GetShader(Reference<Quelt::Material> self)
-{
-    return ObjectToMonoObjectImpl(self.GetReference().GetShader());
-}
-
-void Material_SetShader(Reference<Quelt::Material> self, Reference<Shader> value)
-{
-    self.GetReference().SetShader(value.GetPtr());
 }
 
 // ---- creation: the new managed object is bound to the new material, also when none was made ----
@@ -106,16 +91,6 @@ Vorlex::FastPropertyName PropertyName(MonoString* name)
     return MonoStringToProperty(name);
 }
 } // namespace
-
-SInt32 Material_GetRenderQueue(Reference<Quelt::Material> self)
-{
-    return self.GetReference().GetRenderQueue();
-}
-
-void Material_SetRenderQueue(Reference<Quelt::Material> self, SInt32 value)
-{
-    self.GetReference().SetCustomRenderQueue(value);
-}
 
 MonoString* Material_CUSTOM_GetTag(Reference<Quelt::Material> self, MonoString* tag,
                                    MonoBoolean searchFallbacks, MonoString* defaultValue)

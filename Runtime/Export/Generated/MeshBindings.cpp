@@ -62,16 +62,6 @@ void Mesh_CUSTOM_Internal_Create(Reference<Mesh> self)
     mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
 }
 
-SInt32 Mesh_GetVertexCount(Reference<Mesh> self)
-{
-    return static_cast<SInt32>(self.GetReference().GetVertexCount());
-}
-
-SInt32 Mesh_GetSubMeshCount(Reference<Mesh> self)
-{
-    return static_cast<SInt32>(self.GetReference().GetSubMeshCount());
-}
-
 void Mesh_SetSubMeshCount(Reference<Mesh> self, SInt32 value)
 {
     Mesh& mesh = self.GetReference();
@@ -82,16 +72,6 @@ void Mesh_SetSubMeshCount(Reference<Mesh> self, SInt32 value)
         return;
     }
     mesh.SetSubMeshCount(static_cast<unsigned>(value));
-}
-
-void Mesh_GetBounds(Reference<Mesh> self, AABB& value)
-{
-    value = self.GetReference().GetBounds();
-}
-
-void Mesh_SetBounds(Reference<Mesh> self, AABB& value)
-{
-    self.GetReference().SetBounds(value);
 }
 
 void Mesh_Clear(Reference<Mesh> self)

@@ -10,7 +10,7 @@
 
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
 
-SInt32 Network_CUSTOM_Internal_ConnectToGuid(MonoString* guid, SInt32 localPort, MonoString* password)
+SInt32 Network_CUSTOM_Internal_ConnectToGuid(MonoString* guid, MonoString* password)
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     if (!manager)
@@ -22,7 +22,7 @@ SInt32 Network_CUSTOM_Internal_ConnectToGuid(MonoString* guid, SInt32 localPort,
         ErrorString(Format("'%s' is not a GUID: connecting by GUID needs its decimal text.", text.c_str()));
         return NetworkManager::kConnectRefused;
     }
-    return manager->Connect(target, localPort, MonoStringToCpp(password));
+    return manager->Connect(target, 0, MonoStringToCpp(password));
 }
 
 MonoBoolean Network_Get_Custom_PropUseNat()

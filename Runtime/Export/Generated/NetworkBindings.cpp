@@ -16,6 +16,7 @@
 #include "Runtime/Export/Generated/NetworkScripting.h"
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -42,6 +43,11 @@ SInt32 Network_CUSTOM_InitializeServer(SInt32 connections, SInt32 listenPort, Mo
     NetworkManager* manager = Manager();
     return manager ? manager->InitializeServer(connections, listenPort, useNat != 0)
                    : NetworkManager::kPeerStartFailed;
+}
+
+SInt32 Network_CUSTOM_Internal_InitializeServerDeprecated(SInt32 connections, SInt32 listenPort)
+{
+    return Network_CUSTOM_InitializeServer(connections, listenPort, false);
 }
 
 SInt32 Network_CUSTOM_Internal_ConnectToSingleIP(MonoString* ip, SInt32 remotePort, SInt32 localPort,
@@ -71,7 +77,7 @@ void Network_CUSTOM_Disconnect(SInt32 timeout)
         manager->Disconnect(timeout, true);
 }
 
-void Network_CUSTOM_Internal_CloseConnection(SInt32 target, MonoBoolean sendDisconnectionNotification)
+void Network_CUSTOM_CloseConnection(SInt32 target, MonoBoolean sendDisconnectionNotification)
 {
     if (NetworkManager* manager = Manager())
         manager->CloseConnection(target, sendDisconnectionNotification != 0);
@@ -101,15 +107,17 @@ void Network_Set_Custom_PropLogLevel(SInt32 value)
         manager->SetDebugLevel(value);
 }
 
-MonoArray* Network_CUSTOM_Internal_GetConnections()
+MonoArray* Network_Get_Custom_PropConnections()
 {
     NetworkManager* manager = Manager();
-    std::vector<int> players(manager ? size_t(manager->GetConnectionCount()) : 0);
-    if (manager && !players.empty())
-        manager->GetConnections(players.data());
-    MonoArray* array = mono_array_new(mono_domain_get(), mono_get_int32_class(), players.size());
-    for (size_t i = 0; i < players.size(); ++i)
-        mono_array_set(array, int32_t, i, players[i]);
+    MonoManager* scripts = GetMonoManagerPtr();
+    MonoClass* playerClass = scripts ? scripts->GetCommonClasses().networkPlayer : nullptr;
+    const int count = manager && playerClass ? manager->GetConnectionCount() : 0;
+    MonoArray* array =
+        mono_array_new(mono_domain_get(), playerClass ? playerClass : mono_get_int32_class(), size_t(count));
+    // A player is its 32-bit index, so the array's elements are the manager's list as it is.
+    if (count > 0)
+        manager->GetConnections(mono_array_addr(array, int32_t, 0));
     return array;
 }
 
@@ -143,13 +151,13 @@ void Network_CUSTOM_SetLevelPrefix(SInt32 prefix)
         manager->SetLevelPrefix(prefix);
 }
 
-SInt32 Network_CUSTOM_Internal_GetLastPing(SInt32 player)
+SInt32 Network_CUSTOM_GetLastPing(SInt32 player)
 {
     NetworkManager* manager = Manager();
     return manager ? manager->GetLastPing(player) : -1;
 }
 
-SInt32 Network_CUSTOM_Internal_GetAveragePing(SInt32 player)
+SInt32 Network_CUSTOM_GetAveragePing(SInt32 player)
 {
     NetworkManager* manager = Manager();
     return manager ? manager->GetAveragePing(player) : -1;
@@ -179,7 +187,7 @@ void Network_Set_Custom_PropIsMessageQueueRunning(MonoBoolean value)
         manager->SetMessageQueueRunning(value != 0);
 }
 
-void Network_CUSTOM_Internal_SetReceivingEnabled(SInt32 player, SInt32 group, MonoBoolean enabled)
+void Network_CUSTOM_SetReceivingEnabled(SInt32 player, SInt32 group, MonoBoolean enabled)
 {
     if (NetworkManager* manager = Manager())
         manager->SetReceivingGroupEnabled(player, group, enabled != 0);
@@ -197,10 +205,10 @@ void Network_CUSTOM_Internal_SetSendingSpecific(SInt32 player, SInt32 group, Mon
         manager->SetSendingGroupEnabled(player, group, enabled != 0);
 }
 
-double Network_Get_Custom_PropTime()
+void Network_CUSTOM_Internal_GetTime(double* t)
 {
     NetworkManager* manager = Manager();
-    return manager ? manager->GetTime() : 0.0;
+    *t = manager ? manager->GetTime() : 0.0;
 }
 
 SInt32 Network_Get_Custom_PropMinimumAllocatableViewIDs()
@@ -303,13 +311,13 @@ MonoObject* Network_CUSTOM_Instantiate(Reference<Object> prefab, Vector3f& posit
                    : nullptr;
 }
 
-void Network_CUSTOM_Internal_Destroy(NetworkViewID& viewID)
+void Network_CUSTOM_Destroy(NetworkViewID& viewID)
 {
     if (NetworkManager* manager = Manager())
         manager->DestroyDelayed(viewID);
 }
 
-void Network_CUSTOM_Internal_DestroyPlayerObjects(SInt32 playerID)
+void Network_CUSTOM_DestroyPlayerObjects(SInt32 playerID)
 {
     if (NetworkManager* manager = Manager())
         manager->DestroyPlayerObjects(playerID);
@@ -323,12 +331,12 @@ void Network_CUSTOM_Internal_AllocateViewID(NetworkViewID& viewID)
 
 // ---- NetworkView ----
 
-void NetworkView_CUSTOM_INTERNAL_GetViewID(Reference<NetworkView> self, NetworkViewID& viewID)
+void NetworkView_CUSTOM_Internal_GetViewID(Reference<NetworkView> self, NetworkViewID& viewID)
 {
     viewID = self.GetReference().GetViewID();
 }
 
-void NetworkView_CUSTOM_INTERNAL_SetViewID(Reference<NetworkView> self, NetworkViewID& viewID)
+void NetworkView_CUSTOM_Internal_SetViewID(Reference<NetworkView> self, NetworkViewID& viewID)
 {
     self.GetReference().SetViewID(viewID);
 }
@@ -343,29 +351,28 @@ void NetworkView_Set_Custom_PropStateSynchronization(Reference<NetworkView> self
     self.GetReference().SetStateSynchronization(value);
 }
 
-SInt32 NetworkView_Get_Custom_PropGroup(Reference<NetworkView> self)
+SInt32 NetworkView_GetGroup(Reference<NetworkView> self)
 {
     return SInt32(self.GetReference().GetGroup());
 }
 
-void NetworkView_Set_Custom_PropGroup(Reference<NetworkView> self, SInt32 value)
+void NetworkView_SetGroup(Reference<NetworkView> self, SInt32 value)
 {
     // A negative group is out of range as well: it reaches the check as a large number.
     self.GetReference().SetGroup(uint32_t(value));
 }
 
-MonoObject* NetworkView_Get_Custom_PropObserved(Reference<NetworkView> self)
+MonoObject* NetworkView_GetObserved(Reference<NetworkView> self)
 {
     return ObjectToMonoObjectImpl(self.GetReference().GetObserved());
 }
 
-void NetworkView_Set_Custom_PropObserved(Reference<NetworkView> self, Reference<Quelt::Component> value)
+void NetworkView_SetObserved(Reference<NetworkView> self, Reference<Quelt::Component> value)
 {
     self.GetReference().SetObserved(value.GetPtr());
 }
 
-MonoBoolean NetworkView_CUSTOM_Internal_SetScope(Reference<NetworkView> self, SInt32 player,
-                                                 MonoBoolean relevancy)
+MonoBoolean NetworkView_CUSTOM_SetScope(Reference<NetworkView> self, SInt32 player, MonoBoolean relevancy)
 {
     return self.GetReference().SetPlayerScope(player, relevancy != 0);
 }
@@ -391,19 +398,32 @@ MonoObject* NetworkView_CUSTOM_Find(NetworkViewID& viewID)
 
 // ---- NetworkViewID ----
 
-MonoBoolean NetworkViewID_CUSTOM_IsMine(NetworkViewID& value)
+// Returned by value: the generated declaration relies on the record coming back in registers.
+static_assert(std::is_trivially_copyable_v<NetworkViewID> && sizeof(NetworkViewID) == 12);
+
+NetworkViewID NetworkViewID_Get_Custom_PropUnassigned()
+{
+    return NetworkViewID::GetUnassignedViewID();
+}
+
+MonoBoolean NetworkViewID_CUSTOM_Internal_Compare(NetworkViewID& lhs, NetworkViewID& rhs)
+{
+    return lhs == rhs;
+}
+
+MonoBoolean NetworkViewID_CUSTOM_Internal_IsMine(NetworkViewID& value)
 {
     NetworkManager* manager = Manager();
     return manager && manager->WasViewIdAllocatedByMe(value);
 }
 
-SInt32 NetworkViewID_CUSTOM_GetOwner(NetworkViewID& value)
+void NetworkViewID_CUSTOM_Internal_GetOwner(NetworkViewID& value, SInt32* player)
 {
     NetworkManager* manager = Manager();
-    return manager ? manager->GetNetworkViewIDOwner(value) : -1;
+    *player = manager ? manager->GetNetworkViewIDOwner(value) : -1;
 }
 
-MonoString* NetworkViewID_CUSTOM_GetString(NetworkViewID& value)
+MonoString* NetworkViewID_CUSTOM_Internal_GetString(NetworkViewID& value)
 {
     return MonoStringNew(value.ToString());
 }
@@ -415,7 +435,12 @@ MonoBoolean BitStream_Get_Custom_PropIsReading(MonoObject* self)
     return PackerOf(self).IsReading();
 }
 
-void BitStream_CUSTOM_Internal_SerializeBool(MonoObject* self, SInt32* value)
+MonoBoolean BitStream_Get_Custom_PropIsWriting(MonoObject* self)
+{
+    return !PackerOf(self).IsReading();
+}
+
+void BitStream_CUSTOM_Serializeb(MonoObject* self, SInt32* value)
 {
     BitstreamPacker& packer = PackerOf(self);
     bool bit = *value != 0;
@@ -423,7 +448,7 @@ void BitStream_CUSTOM_Internal_SerializeBool(MonoObject* self, SInt32* value)
     *value = bit ? 1 : 0;
 }
 
-void BitStream_CUSTOM_Internal_SerializeChar(MonoObject* self, UInt16* value)
+void BitStream_CUSTOM_Serializec(MonoObject* self, UInt16* value)
 {
     // Only the low byte travels; reading keeps the high byte.
     BitstreamPacker& packer = PackerOf(self);
@@ -432,26 +457,26 @@ void BitStream_CUSTOM_Internal_SerializeChar(MonoObject* self, UInt16* value)
     *value = UInt16((*value & 0xFF00) | low);
 }
 
-void BitStream_CUSTOM_Internal_SerializeShort(MonoObject* self, SInt16* value)
+void BitStream_CUSTOM_Serializes(MonoObject* self, SInt16* value)
 {
     int16_t copy = *value;
     PackerOf(self).Serialize(copy);
     *value = copy;
 }
 
-void BitStream_CUSTOM_Internal_SerializeInt(MonoObject* self, SInt32* value)
+void BitStream_CUSTOM_Serializei(MonoObject* self, SInt32* value)
 {
     uint32_t copy = uint32_t(*value);
     PackerOf(self).Serialize(copy);
     *value = SInt32(copy);
 }
 
-void BitStream_CUSTOM_Internal_SerializeFloat(MonoObject* self, float* value, float maxDelta)
+void BitStream_CUSTOM_Serializef(MonoObject* self, float* value, float maxDelta)
 {
     PackerOf(self).Serialize(*value, maxDelta);
 }
 
-void BitStream_CUSTOM_Internal_SerializeString(MonoObject* self, MonoString** value)
+void BitStream_CUSTOM_Serialize(MonoObject* self, MonoString** value)
 {
     BitstreamPacker& packer = PackerOf(self);
     std::string text = MonoStringToCpp(*value);
@@ -460,17 +485,17 @@ void BitStream_CUSTOM_Internal_SerializeString(MonoObject* self, MonoString** va
         *value = MonoStringNew(text.c_str());
 }
 
-void BitStream_CUSTOM_SerializeVector3(MonoObject* self, Vector3f& value, float maxDelta)
+void BitStream_CUSTOM_Serializev(MonoObject* self, Vector3f& value, float maxDelta)
 {
     PackerOf(self).Serialize(value, maxDelta);
 }
 
-void BitStream_CUSTOM_SerializeQuaternion(MonoObject* self, Quaternionf& value, float maxDelta)
+void BitStream_CUSTOM_Serializeq(MonoObject* self, Quaternionf& value, float maxDelta)
 {
     PackerOf(self).Serialize(value, maxDelta);
 }
 
-void BitStream_CUSTOM_SerializeViewID(MonoObject* self, NetworkViewID& value)
+void BitStream_CUSTOM_Serializen(MonoObject* self, NetworkViewID& value)
 {
     PackerOf(self).Serialize(value);
 }

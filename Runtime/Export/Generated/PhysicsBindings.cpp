@@ -193,84 +193,6 @@ void Physics_CUSTOM_INTERNAL_get_gravity(Vector3f& value)
     value = manager ? manager->GetGravity() : Vector3f::zero;
 }
 
-void Physics_CUSTOM_INTERNAL_set_gravity(Vector3f& value)
-{
-    if (PhysicsManager* manager = Manager())
-        manager->SetGravity(value);
-}
-
-float Physics_Get_Custom_PropMinPenetrationForPenalty()
-{
-    PhysicsManager* manager = Manager();
-    return manager ? manager->GetMinPenetrationForPenalty() : 0.0f;
-}
-
-void Physics_Set_Custom_PropMinPenetrationForPenalty(float value)
-{
-    if (PhysicsManager* manager = Manager())
-        manager->SetMinPenetrationForPenalty(value);
-}
-
-float Physics_Get_Custom_PropBounceThreshold()
-{
-    PhysicsManager* manager = Manager();
-    return manager ? manager->GetBounceThreshold() : 0.0f;
-}
-
-void Physics_Set_Custom_PropBounceThreshold(float value)
-{
-    if (PhysicsManager* manager = Manager())
-        manager->SetBounceThreshold(value);
-}
-
-float Physics_Get_Custom_PropSleepVelocity()
-{
-    PhysicsManager* manager = Manager();
-    return manager ? manager->GetSleepVelocity() : 0.0f;
-}
-
-void Physics_Set_Custom_PropSleepVelocity(float value)
-{
-    if (PhysicsManager* manager = Manager())
-        manager->SetSleepVelocity(value);
-}
-
-float Physics_Get_Custom_PropSleepAngularVelocity()
-{
-    PhysicsManager* manager = Manager();
-    return manager ? manager->GetSleepAngularVelocity() : 0.0f;
-}
-
-void Physics_Set_Custom_PropSleepAngularVelocity(float value)
-{
-    if (PhysicsManager* manager = Manager())
-        manager->SetSleepAngularVelocity(value);
-}
-
-float Physics_Get_Custom_PropMaxAngularVelocity()
-{
-    PhysicsManager* manager = Manager();
-    return manager ? manager->GetMaxAngularVelocity() : 0.0f;
-}
-
-void Physics_Set_Custom_PropMaxAngularVelocity(float value)
-{
-    if (PhysicsManager* manager = Manager())
-        manager->SetMaxAngularVelocity(value);
-}
-
-SInt32 Physics_Get_Custom_PropSolverIterationCount()
-{
-    PhysicsManager* manager = Manager();
-    return manager ? manager->GetSolverIterationCount() : 0;
-}
-
-void Physics_Set_Custom_PropSolverIterationCount(SInt32 value)
-{
-    if (PhysicsManager* manager = Manager())
-        manager->SetSolverIterationCount(value);
-}
-
 // The kit has no penetration penalty: the setting reads 0 whatever is written.
 float Physics_Get_Custom_PropPenetrationPenaltyForce()
 {
@@ -363,12 +285,6 @@ void Physics_CUSTOM_IgnoreCollision(MonoObject* collider1, MonoObject* collider2
     Collider& second = LiveCollider(collider2);
     if (PhysicsManager* manager = Manager())
         manager->IgnoreCollision(first, second, ignore != 0);
-}
-
-void Physics_CUSTOM_IgnoreLayerCollision(SInt32 layer1, SInt32 layer2, MonoBoolean ignore)
-{
-    if (PhysicsManager* manager = Manager())
-        manager->IgnoreCollision(layer1, layer2, ignore != 0);
 }
 
 MonoBoolean Physics_CUSTOM_GetIgnoreLayerCollision(SInt32 layer1, SInt32 layer2)

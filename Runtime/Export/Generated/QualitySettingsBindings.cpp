@@ -42,22 +42,10 @@ SInt32 QualitySettings_Get_Custom_PropPixelLightCount()
     return settings != nullptr ? settings->GetCurrent().pixelLightCount : 0;
 }
 
-void QualitySettings_Set_Custom_PropPixelLightCount(SInt32 value)
-{
-    if (QualitySettings* settings = GetQualitySettings())
-        settings->SetPixelLightCount(value);
-}
-
 SInt32 QualitySettings_Get_Custom_PropShadowCascades()
 {
     QualitySettings* settings = GetQualitySettings();
     return settings != nullptr ? settings->GetCurrent().shadowCascades : 0;
-}
-
-void QualitySettings_Set_Custom_PropShadowCascades(SInt32 value)
-{
-    if (QualitySettings* settings = GetQualitySettings())
-        settings->SetShadowCascades(value);
 }
 
 float QualitySettings_Get_Custom_PropShadowDistance()
@@ -66,42 +54,10 @@ float QualitySettings_Get_Custom_PropShadowDistance()
     return settings != nullptr ? settings->GetCurrent().shadowDistance : 0.0f;
 }
 
-void QualitySettings_Set_Custom_PropShadowDistance(float value)
-{
-    if (QualitySettings* settings = GetQualitySettings())
-        settings->SetShadowDistance(value);
-}
-
 MonoBoolean QualitySettings_Get_Custom_PropSoftVegetation()
 {
     QualitySettings* settings = GetQualitySettings();
     return settings != nullptr && settings->GetCurrent().softVegetation;
-}
-
-void QualitySettings_Set_Custom_PropSoftVegetation(MonoBoolean value)
-{
-    if (QualitySettings* settings = GetQualitySettings())
-        settings->SetSoftVegetation(value != 0);
-}
-
-SInt32 QualitySettings_Get_Custom_PropAnisotropicFiltering()
-{
-    return Texture::GetAnisoLimit();
-}
-
-void QualitySettings_Set_Custom_PropAnisotropicFiltering(SInt32 value)
-{
-    Texture::SetAnisoLimit(value);
-}
-
-SInt32 QualitySettings_Get_Custom_PropMasterTextureLimit()
-{
-    return Texture::GetMasterTextureLimit();
-}
-
-void QualitySettings_Set_Custom_PropMasterTextureLimit(SInt32 value)
-{
-    Texture::SetMasterTextureLimit(value);
 }
 
 SInt32 QualitySettings_Get_Custom_PropMaxQueuedFrames()

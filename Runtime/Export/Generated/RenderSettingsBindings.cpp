@@ -15,22 +15,10 @@ MonoBoolean RenderSettings_Get_Custom_PropFog()
     return settings != nullptr && settings->GetUseFog();
 }
 
-void RenderSettings_Set_Custom_PropFog(MonoBoolean value)
-{
-    if (RenderSettings* settings = GetRenderSettings())
-        settings->SetUseFog(value != 0);
-}
-
 SInt32 RenderSettings_Get_Custom_PropFogMode()
 {
     RenderSettings* settings = GetRenderSettings();
     return settings != nullptr ? settings->GetFogMode() : 0;
-}
-
-void RenderSettings_Set_Custom_PropFogMode(SInt32 value)
-{
-    if (RenderSettings* settings = GetRenderSettings())
-        settings->SetFogMode(value);
 }
 
 void RenderSettings_CUSTOM_INTERNAL_get_fogColor(ColorRGBAf& value)
@@ -39,22 +27,10 @@ void RenderSettings_CUSTOM_INTERNAL_get_fogColor(ColorRGBAf& value)
     value = settings != nullptr ? settings->GetFogColor() : ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
-void RenderSettings_CUSTOM_INTERNAL_set_fogColor(ColorRGBAf& value)
-{
-    if (RenderSettings* settings = GetRenderSettings())
-        settings->SetFogColor(value);
-}
-
 float RenderSettings_Get_Custom_PropFogDensity()
 {
     RenderSettings* settings = GetRenderSettings();
     return settings != nullptr ? settings->GetFogDensity() : 0.0f;
-}
-
-void RenderSettings_Set_Custom_PropFogDensity(float value)
-{
-    if (RenderSettings* settings = GetRenderSettings())
-        settings->SetFogDensity(value);
 }
 
 float RenderSettings_Get_Custom_PropFogStartDistance()
@@ -63,22 +39,10 @@ float RenderSettings_Get_Custom_PropFogStartDistance()
     return settings != nullptr ? settings->GetLinearFogStart() : 0.0f;
 }
 
-void RenderSettings_Set_Custom_PropFogStartDistance(float value)
-{
-    if (RenderSettings* settings = GetRenderSettings())
-        settings->SetLinearFogStart(value);
-}
-
 float RenderSettings_Get_Custom_PropFogEndDistance()
 {
     RenderSettings* settings = GetRenderSettings();
     return settings != nullptr ? settings->GetLinearFogEnd() : 0.0f;
-}
-
-void RenderSettings_Set_Custom_PropFogEndDistance(float value)
-{
-    if (RenderSettings* settings = GetRenderSettings())
-        settings->SetLinearFogEnd(value);
 }
 
 void RenderSettings_CUSTOM_INTERNAL_get_ambientLight(ColorRGBAf& value)
@@ -87,22 +51,10 @@ void RenderSettings_CUSTOM_INTERNAL_get_ambientLight(ColorRGBAf& value)
     value = settings != nullptr ? settings->GetAmbientLight() : ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
-void RenderSettings_CUSTOM_INTERNAL_set_ambientLight(ColorRGBAf& value)
-{
-    if (RenderSettings* settings = GetRenderSettings())
-        settings->SetAmbientLight(value);
-}
-
 float RenderSettings_Get_Custom_PropHaloStrength()
 {
     RenderSettings* settings = GetRenderSettings();
     return settings != nullptr ? settings->GetHaloStrength() : 0.0f;
-}
-
-void RenderSettings_Set_Custom_PropHaloStrength(float value)
-{
-    if (RenderSettings* settings = GetRenderSettings())
-        settings->SetHaloStrength(value);
 }
 
 float RenderSettings_Get_Custom_PropFlareStrength()
@@ -111,20 +63,8 @@ float RenderSettings_Get_Custom_PropFlareStrength()
     return settings != nullptr ? settings->GetFlareStrength() : 0.0f;
 }
 
-void RenderSettings_Set_Custom_PropFlareStrength(float value)
-{
-    if (RenderSettings* settings = GetRenderSettings())
-        settings->SetFlareStrength(value);
-}
-
 MonoObject* RenderSettings_Get_Custom_PropSkybox()
 {
     RenderSettings* settings = GetRenderSettings();
     return settings != nullptr ? ObjectToMonoObject(settings->GetSkyboxMaterial()) : nullptr;
-}
-
-void RenderSettings_Set_Custom_PropSkybox(Reference<Quelt::Material> value)
-{
-    if (RenderSettings* settings = GetRenderSettings())
-        settings->SetSkyboxMaterial(value.GetPtr());
 }

@@ -55,46 +55,6 @@ void RenderTexture_Set_Custom_PropDepth(Reference<RenderTexture> self, SInt32 va
     self.GetReference().SetDepthFormat(DepthBufferFormatFromBits(value));
 }
 
-SInt32 RenderTexture_Get_Custom_PropFormat(Reference<RenderTexture> self)
-{
-    return self.GetReference().GetColorFormat();
-}
-
-void RenderTexture_Set_Custom_PropFormat(Reference<RenderTexture> self, SInt32 value)
-{
-    self.GetReference().SetColorFormat(value);
-}
-
-MonoBoolean RenderTexture_GetIsPowerOfTwo(Reference<RenderTexture> self)
-{
-    return self.GetReference().GetIsPowerOfTwo();
-}
-
-void RenderTexture_SetIsPowerOfTwo(Reference<RenderTexture> self, MonoBoolean value)
-{
-    self.GetReference().SetIsPowerOfTwo(value);
-}
-
-MonoBoolean RenderTexture_GetIsCubemap(Reference<RenderTexture> self)
-{
-    return self.GetReference().GetIsCubemap();
-}
-
-void RenderTexture_SetIsCubemap(Reference<RenderTexture> self, MonoBoolean value)
-{
-    self.GetReference().SetIsCubemap(value);
-}
-
-MonoBoolean RenderTexture_GetMipMap(Reference<RenderTexture> self)
-{
-    return self.GetReference().GetMipMap();
-}
-
-void RenderTexture_SetMipMap(Reference<RenderTexture> self, MonoBoolean value)
-{
-    self.GetReference().SetMipMap(value);
-}
-
 MonoBoolean RenderTexture_Create(Reference<RenderTexture> self)
 {
     return self.GetReference().Create();
@@ -130,11 +90,6 @@ MonoObject* RenderTexture_CUSTOM_GetTemporary(SInt32 width, SInt32 height, SInt3
         width, height, DepthBufferFormatFromBits(depthBuffer), format, false, false));
 }
 
-void RenderTexture_CUSTOM_ReleaseTemporary(Reference<RenderTexture> temp)
-{
-    GetRenderBufferManager().ReleaseTempBuffer(temp.GetPtr());
-}
-
 MonoObject* RenderTexture_Get_Custom_PropActive()
 {
     return ObjectToMonoObjectImpl(RenderTexture::GetActive());
@@ -143,14 +98,4 @@ MonoObject* RenderTexture_Get_Custom_PropActive()
 void RenderTexture_Set_Custom_PropActive(Reference<RenderTexture> value)
 {
     RenderTexture::SetActive(value.GetPtr(), -1, 0);
-}
-
-MonoBoolean RenderTexture_Get_Custom_PropEnabled()
-{
-    return RenderTexture::IsEnabled();
-}
-
-void RenderTexture_Set_Custom_PropEnabled(MonoBoolean value)
-{
-    RenderTexture::SetEnabled(value);
 }

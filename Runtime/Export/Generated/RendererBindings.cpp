@@ -60,36 +60,6 @@ MonoBoolean Renderer_GetEnabled(Reference<Renderer> self)
     return self.GetReference().GetEnabled();
 }
 
-void Renderer_SetEnabled(Reference<Renderer> self, MonoBoolean value)
-{
-    self.GetReference().SetEnabled(value);
-}
-
-MonoBoolean Renderer_GetCastShadows(Reference<Renderer> self)
-{
-    return self.GetReference().GetCastShadows();
-}
-
-void Renderer_SetCastShadows(Reference<Renderer> self, MonoBoolean value)
-{
-    self.GetReference().SetCastShadows(value);
-}
-
-MonoBoolean Renderer_GetReceiveShadows(Reference<Renderer> self)
-{
-    return self.GetReference().GetReceiveShadows();
-}
-
-void Renderer_SetReceiveShadows(Reference<Renderer> self, MonoBoolean value)
-{
-    self.GetReference().SetReceiveShadows(value);
-}
-
-MonoBoolean Renderer_IsVisibleInScene(Reference<Renderer> self)
-{
-    return self.GetReference().IsVisibleInScene();
-}
-
 // ---- lightmap settings ----
 
 SInt32 Renderer_Get_Custom_PropLightmapIndex(Reference<Renderer> self)
@@ -97,31 +67,11 @@ SInt32 Renderer_Get_Custom_PropLightmapIndex(Reference<Renderer> self)
     return self.GetReference().GetLightmapIndexInt();
 }
 
-void Renderer_Set_Custom_PropLightmapIndex(Reference<Renderer> self, SInt32 value)
-{
-    self.GetReference().SetLightmapIndexInt(value);
-}
-
-void Renderer_Get_Custom_PropLightmapTilingOffset(Reference<Renderer> self, Vector4f& value)
-{
-    value = self.GetReference().GetLightmapTilingOffset();
-}
-
-void Renderer_Set_Custom_PropLightmapTilingOffset(Reference<Renderer> self, Vector4f& value)
-{
-    self.GetReference().SetLightmapTilingOffset(value);
-}
-
 // ---- placement ----
 
 void Renderer_GetLocalToWorldMatrix(Reference<Renderer> self, Matrix4x4f& value)
 {
     value = self.GetReference().GetLocalToWorldMatrix();
-}
-
-void Renderer_GetWorldToLocalMatrix(Reference<Renderer> self, Matrix4x4f& value)
-{
-    value = self.GetReference().GetWorldToLocalMatrix();
 }
 
 void Renderer_Get_Custom_PropBounds(Reference<Renderer> self, AABB& value)
@@ -134,16 +84,6 @@ void Renderer_Get_Custom_PropBounds(Reference<Renderer> self, AABB& value)
 SInt32 Renderer_Get_Custom_PropStaticBatchIndex(Reference<Renderer> self)
 {
     return self.GetReference().GetStaticBatchIndex();
-}
-
-MonoBoolean Renderer_Get_Custom_PropIsPartOfStaticBatch(Reference<Renderer> self)
-{
-    return self.GetReference().GetStaticBatchIndex() != 0;
-}
-
-MonoObject* Renderer_Get_Custom_PropStaticBatchRootTransform(Reference<Renderer> self)
-{
-    return ObjectToMonoObjectImpl(static_cast<Transform*>(self.GetReference().GetStaticBatchRoot()));
 }
 
 void Renderer_Set_Custom_PropStaticBatchRootTransform(Reference<Renderer> self, Reference<Transform> value)

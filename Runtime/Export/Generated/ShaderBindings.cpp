@@ -23,34 +23,9 @@ MonoObject* Shader_CUSTOM_FindBuiltin(MonoString* name)
     return ObjectToMonoObjectImpl(GetBuiltinResource<Shader>(MonoStringToCpp(name)));
 }
 
-MonoBoolean Shader_IsSupported(Reference<Shader> self)
-{
-    return self.GetReference().IsSupported();
-}
-
 SInt32 Shader_CUSTOM_PropertyToID(MonoString* name)
 {
     return MonoStringToProperty(name).index;
-}
-
-SInt32 Shader_GetMaximumLOD(Reference<Shader> self)
-{
-    return self.GetReference().GetMaximumShaderLOD();
-}
-
-void Shader_SetMaximumLOD(Reference<Shader> self, SInt32 value)
-{
-    self.GetReference().SetMaximumShaderLOD(value);
-}
-
-SInt32 Shader_Get_Custom_PropGlobalMaximumLOD()
-{
-    return Shader::GetGlobalMaximumShaderLOD();
-}
-
-void Shader_Set_Custom_PropGlobalMaximumLOD(SInt32 value)
-{
-    Shader::SetGLobalMaximumShaderLOD(value);
 }
 
 SInt32 Shader_GetRenderQueue(Reference<Shader> self)

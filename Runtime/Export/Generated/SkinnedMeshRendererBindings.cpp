@@ -4,36 +4,6 @@
 
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
 
-MonoObject* SkinnedMeshRenderer_GetMesh(Reference<SkinnedMeshRenderer> self)
-{
-    return ObjectToMonoObjectImpl(self.GetReference().GetMesh());
-}
-
-void SkinnedMeshRenderer_SetMesh(Reference<SkinnedMeshRenderer> self, Reference<Mesh> value)
-{
-    self.GetReference().SetMesh(value.GetPtr());
-}
-
-SInt32 SkinnedMeshRenderer_GetQuality(Reference<SkinnedMeshRenderer> self)
-{
-    return self.GetReference().GetQuality();
-}
-
-void SkinnedMeshRenderer_SetQuality(Reference<SkinnedMeshRenderer> self, SInt32 value)
-{
-    self.GetReference().SetQuality(value);
-}
-
-MonoBoolean SkinnedMeshRenderer_GetUpdateWhenOffscreen(Reference<SkinnedMeshRenderer> self)
-{
-    return self.GetReference().GetUpdateWhenOffscreen();
-}
-
-void SkinnedMeshRenderer_SetUpdateWhenOffscreen(Reference<SkinnedMeshRenderer> self, MonoBoolean value)
-{
-    self.GetReference().SetUpdateWhenOffscreen(value);
-}
-
 MonoArray* SkinnedMeshRenderer_Get_Custom_PropBones(Reference<SkinnedMeshRenderer> self)
 {
     const std::vector<PPtr<Transform>>& bones = self.GetReference().GetBones();

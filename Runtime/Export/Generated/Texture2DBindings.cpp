@@ -66,16 +66,6 @@ void Texture2D_CUSTOM_Internal_Create(Reference<Texture2D> self, SInt32 width, S
     texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
 }
 
-SInt32 Texture2D_GetTextureFormat(Reference<Texture2D> self)
-{
-    return self.GetReference().GetTextureFormat();
-}
-
-SInt32 Texture2D_CountDataMipmaps(Reference<Texture2D> self)
-{
-    return self.GetReference().CountDataMipmaps();
-}
-
 void Texture2D_CUSTOM_SetPixel(Reference<Texture2D> self, SInt32 x, SInt32 y, ColorRGBAf& color)
 {
     ReadableTexture(self).SetPixel(0, x, y, color);

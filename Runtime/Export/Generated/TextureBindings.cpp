@@ -29,19 +29,9 @@ SInt32 Texture_GetFilterMode(Reference<Texture> self)
     return self.GetReference().GetSettings().m_FilterMode;
 }
 
-void Texture_SetFilterMode(Reference<Texture> self, SInt32 value)
-{
-    self.GetReference().SetFilterMode(value);
-}
-
 SInt32 Texture_GetAnisoLevel(Reference<Texture> self)
 {
     return self.GetReference().GetSettings().m_Aniso;
-}
-
-void Texture_SetAnisoLevel(Reference<Texture> self, SInt32 value)
-{
-    self.GetReference().SetAnisoLevel(value);
 }
 
 float Texture_GetMipMapBias(Reference<Texture> self)
@@ -49,37 +39,7 @@ float Texture_GetMipMapBias(Reference<Texture> self)
     return self.GetReference().GetSettings().m_MipBias;
 }
 
-void Texture_SetMipMapBias(Reference<Texture> self, float value)
-{
-    self.GetReference().SetMipMapBias(value);
-}
-
 SInt32 Texture_GetWrapMode(Reference<Texture> self)
 {
     return self.GetReference().GetSettings().m_WrapMode;
-}
-
-void Texture_SetWrapMode(Reference<Texture> self, SInt32 value)
-{
-    self.GetReference().SetWrapMode(value);
-}
-
-SInt32 Texture_Get_Custom_PropAnisotropicFiltering()
-{
-    return Texture::GetAnisoLimit();
-}
-
-void Texture_Set_Custom_PropAnisotropicFiltering(SInt32 value)
-{
-    Texture::SetAnisoLimit(value);
-}
-
-SInt32 Texture_Get_Custom_PropMasterTextureLimit()
-{
-    return Texture::GetMasterTextureLimit();
-}
-
-void Texture_Set_Custom_PropMasterTextureLimit(SInt32 value)
-{
-    Texture::SetMasterTextureLimit(value);
 }

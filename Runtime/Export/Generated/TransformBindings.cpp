@@ -15,75 +15,10 @@ void Transform_GetPosition(Reference<Transform> self, Vector3f& value)
     value = self.GetReference().GetPosition();
 }
 
-void Transform_SetPosition(Reference<Transform> self, Vector3f& value)
-{
-    self.GetReference().SetPosition(value);
-}
-
-void Transform_GetLocalPosition(Reference<Transform> self, Vector3f& value)
-{
-    value = self.GetReference().GetLocalPosition();
-}
-
-void Transform_SetLocalPosition(Reference<Transform> self, Vector3f& value)
-{
-    self.GetReference().SetLocalPosition(value);
-}
-
-void Transform_GetLocalEulerAngles(Reference<Transform> self, Vector3f& value)
-{
-    value = self.GetReference().GetLocalEulerAngles();
-}
-
-void Transform_SetLocalEulerAngles(Reference<Transform> self, Vector3f& value)
-{
-    self.GetReference().SetLocalEulerAngles(value);
-}
-
-void Transform_GetRotation(Reference<Transform> self, Quaternionf& value)
-{
-    value = self.GetReference().GetRotation();
-}
-
-void Transform_SetRotationSafe(Reference<Transform> self, Quaternionf& value)
-{
-    self.GetReference().SetRotationSafe(value);
-}
-
 // The stored local rotation exactly, not normalised.
 void Transform_GetLocalRotation(Reference<Transform> self, Quaternionf& value)
 {
     value = self.GetReference().GetLocalRotation();
-}
-
-void Transform_SetLocalRotationSafe(Reference<Transform> self, Quaternionf& value)
-{
-    self.GetReference().SetLocalRotationSafe(value);
-}
-
-void Transform_GetLocalScale(Reference<Transform> self, Vector3f& value)
-{
-    value = self.GetReference().GetLocalScale();
-}
-
-void Transform_SetLocalScale(Reference<Transform> self, Vector3f& value)
-{
-    self.GetReference().SetLocalScale(value);
-}
-
-void Transform_GetWorldScaleLossy(Reference<Transform> self, Vector3f& value)
-{
-    value = self.GetReference().GetWorldScaleLossy();
-}
-
-void Transform_GetWorldToLocalMatrix(Reference<Transform> self, Matrix4x4f& value)
-{
-    value = self.GetReference().GetWorldToLocalMatrix();
-}
-
-void Transform_GetLocalToWorldMatrix(Reference<Transform> self, Matrix4x4f& value)
-{
-    value = self.GetReference().GetLocalToWorldMatrix();
 }
 
 // ---- hierarchy ----
@@ -104,16 +39,6 @@ void Transform_SetParent(Reference<Transform> self, Reference<Transform> value)
 MonoObject* Transform_Get_Custom_PropRoot(Reference<Transform> self)
 {
     return ObjectToMonoObject(&self.GetReference().GetRoot());
-}
-
-SInt32 Transform_Get_Custom_PropChildCount(Reference<Transform> self)
-{
-    return self.GetReference().GetChildrenCount();
-}
-
-SInt32 Transform_CUSTOM_GetChildCount(Reference<Transform> self)
-{
-    return self.GetReference().GetChildrenCount();
 }
 
 MonoObject* Transform_CUSTOM_GetChild(Reference<Transform> self, SInt32 index)

@@ -95,46 +95,6 @@ MonoBoolean WheelCollider_CUSTOM_GetGroundHit(Reference<WheelCollider> self, Scr
     return true;
 }
 
-MonoBoolean WheelCollider_IsGrounded(Reference<WheelCollider> self)
-{
-    return self.GetReference().IsGrounded();
-}
-
-float WheelCollider_GetRpm(Reference<WheelCollider> self)
-{
-    return self.GetReference().GetRpm();
-}
-
-float WheelCollider_GetMotorTorque(Reference<WheelCollider> self)
-{
-    return self.GetReference().GetMotorTorque();
-}
-
-void WheelCollider_SetMotorTorque(Reference<WheelCollider> self, float value)
-{
-    self.GetReference().SetMotorTorque(value);
-}
-
-float WheelCollider_GetBrakeTorque(Reference<WheelCollider> self)
-{
-    return self.GetReference().GetBrakeTorque();
-}
-
-void WheelCollider_SetBrakeTorque(Reference<WheelCollider> self, float value)
-{
-    self.GetReference().SetBrakeTorque(value);
-}
-
-float WheelCollider_GetSteerAngle(Reference<WheelCollider> self)
-{
-    return self.GetReference().GetSteerAngle();
-}
-
-void WheelCollider_SetSteerAngle(Reference<WheelCollider> self, float value)
-{
-    self.GetReference().SetSteerAngle(value);
-}
-
 void WheelCollider_GetForwardFriction(Reference<WheelCollider> self, ScriptWheelFrictionCurve& value)
 {
     value = ToScriptCurve(self.GetReference().GetForwardFriction());
@@ -155,16 +115,6 @@ void WheelCollider_SetSidewaysFriction(Reference<WheelCollider> self, ScriptWhee
     self.GetReference().SetSidewaysFriction(ToEngineCurve(value));
 }
 
-float WheelCollider_GetMass(Reference<WheelCollider> self)
-{
-    return self.GetReference().GetMass();
-}
-
-void WheelCollider_SetMass(Reference<WheelCollider> self, float value)
-{
-    self.GetReference().SetMass(value);
-}
-
 void WheelCollider_GetSuspensionSpring(Reference<WheelCollider> self, ScriptJointSpring& value)
 {
     // The record is the joints' (three floats, declared with their bindings).
@@ -183,34 +133,4 @@ void WheelCollider_SetSuspensionSpring(Reference<WheelCollider> self, ScriptJoin
     spring.damper = fields[1];
     spring.targetPosition = fields[2];
     self.GetReference().SetSuspensionSpring(spring);
-}
-
-float WheelCollider_GetSuspensionDistance(Reference<WheelCollider> self)
-{
-    return self.GetReference().GetSuspensionDistance();
-}
-
-void WheelCollider_SetSuspensionDistance(Reference<WheelCollider> self, float value)
-{
-    self.GetReference().SetSuspensionDistance(value);
-}
-
-float WheelCollider_GetRadius(Reference<WheelCollider> self)
-{
-    return self.GetReference().GetRadius();
-}
-
-void WheelCollider_SetRadius(Reference<WheelCollider> self, float value)
-{
-    self.GetReference().SetRadius(value);
-}
-
-void WheelCollider_GetCenter(Reference<WheelCollider> self, Vector3f& value)
-{
-    value = self.GetReference().GetCenter();
-}
-
-void WheelCollider_SetCenter(Reference<WheelCollider> self, Vector3f& value)
-{
-    self.GetReference().SetCenter(value);
 }

@@ -5,15 +5,21 @@
 //                                                    after declarations of the engine classes they name
 //   <out>/Libraries/RegisterInternalCalls.cpp        one registrar per call, RegisterAllStrippedInternalCalls
 //                                                    and the table of registered names
-// The native bodies are written by hand beside the tables; a body whose signature differs from its
-// table row fails to link, and a row without body fails to link too.
+//   <out>/Runtime/Export/Generated/Forwarding/<Class>.cpp   the bodies of the table's forward rows
+// The other native bodies are written by hand beside the tables; a body whose signature differs from
+// its table row fails to link, and a row without body fails to link too. A body written by hand is
+// therefore one where something happens beyond forwarding.
 //
 // Table format (one item per line; '#' starts a comment line):
 //   type <ManagedName> <native type>       how a managed type crosses (an engine class: Reference<T>)
-//   record <ManagedName> <NativeStruct>    a managed value type laid out like an engine struct; it
-//                                          crosses by ref or out only, as the math types do
+//   record <ManagedName> <NativeStruct>    a managed value type laid out like an engine struct; an
+//                                          argument crosses by ref or out only, as the math types do,
+//                                          and a result by value (the struct must be trivially
+//                                          copyable, so that it comes back as a C function's would)
 //   class <Namespace.Name> <class|struct> [native <NativeClass>]
 //   <method|get|set|ctor> | <custom|plain> | <native function> | <C# declaration without extern>
+//   <method|get|set> | forward | <native function> | <C# declaration> | <target>
+//   include <header>                      a header the table's forward bodies need
 // A ctor row declares the class's constructor, "public Name(string url, int version)" (no result
 // type), registered as "<Namespace>.<Class>::.ctor". The runtime runs it on the object it has just
 // allocated, so the native body receives that object as `MonoObject* self` (there is no engine
@@ -24,8 +30,25 @@
 // Families: custom methods are named <Class>_CUSTOM_<member> (INTERNAL_CALL_ dropped, a constructor
 // repeats the class name), custom properties <Class>_Get_Custom_Prop<Name> / _Set_Custom_Prop<Name>,
 // plain accessors <Class>_<anything>. The tool refuses rows that break these rules, duplicate names,
-// and value types returned by value (they go through an out parameter). An instance member of a
+// and math value types returned by value (they go through an out parameter). An instance member of a
 // value type with an engine record (the list below) receives the value by reference: `<Record>& self`.
+//
+// Forward rows: the tool writes a body that calls one engine member and converts on the way (a bool
+// argument becomes `!= 0`, a string one MonoStringToCpp, a string result MonoStringNew, an engine
+// object result ObjectToMonoObjectImpl, an enum argument EnumValue (it becomes the member's integer or
+// enum parameter), any other plain result a static_cast to its native type; a
+// method whose result is void and whose last parameter is `out` assigns the call's result there).
+// The target says whom it calls (any of them may end in "(leading, arguments)", passed before the
+// forwarded ones: "Set(AudioChorusFilter::kDryMix)"):
+//   Member                        an instance member of the class's engine object: self.GetReference()
+//                                 (the raising resolution) then .Member(...)
+//   Scope::Function or Function   a static member, or a free function, called as it stands
+//   Accessor()->Member else D     the missing-manager guard: the accessor's object when there is one,
+//                                 else a setter or method does nothing and a getter answers D
+//   field path                    a data member of the engine object (m_Size, m_Animation.cycles):
+//                                 a getter reads it, a setter assigns it
+// and a record row may name the engine struct it copies bit for bit ("record Managed Native copies
+// Engine"): a forward row then converts it with std::bit_cast both ways.
 //
 // Usage: quelt_bindgen <output dir> <table>...
 #include <algorithm>
@@ -54,6 +77,7 @@ struct Member
     std::string family; // custom, plain
     std::string native;
     std::string declaration;
+    std::string target; // forward rows: what the generated body calls
     // parsed
     std::vector<std::string> modifiers;
     bool isStatic = false;
@@ -72,6 +96,7 @@ struct ManagedClass
     std::string kind; // class, struct
     std::string native;
     std::string table;
+    std::vector<std::string> includes; // the table's include lines, for its forward bodies
     std::vector<Member> members;
 };
 
@@ -104,6 +129,12 @@ std::map<std::string, std::string> gValueTypes = {{"Vector2", "Vector2f"},     {
 std::set<std::string> gEngineTypes; // filled by "type X Reference<...>" rows
 // The engine structs named by record rows; the generated header declares them.
 std::set<std::string> gRecordStructs;
+// Managed types declared by a type line as an integer (the enums): a forward body passes them on
+// through EnumValue, which converts to the engine member's integer or enum parameter alike.
+const std::set<std::string> gIntegerNatives = {"SInt32", "UInt32", "SInt16", "UInt16", "SInt8", "UInt8"};
+std::set<std::string> gEnumTypes;
+// Record structs that are bit-for-bit copies of an engine struct, and that struct.
+std::map<std::string, std::string> gRecordCopies;
 // The engine classes named by Reference<...> types and native class lines; the generated header
 // declares them, so that it compiles before (or without) the classes' own headers.
 std::set<std::string> gNativeClasses;
@@ -282,6 +313,11 @@ bool NativeType(const std::string& managed, const std::string& modifier, bool is
     auto value = gValueTypes.find(managed);
     if (value != gValueTypes.end())
     {
+        if (isResult && modifier.empty() && gRecordStructs.count(value->second))
+        {
+            out = value->second;
+            return true;
+        }
         if (isResult || modifier.empty())
             return false; // value types cross by reference only
         out = value->second + "&";
@@ -371,6 +407,7 @@ bool ReadTable(const std::string& path, std::vector<ManagedClass>& classes)
     std::string text;
     int line = 0;
     ManagedClass* current = nullptr;
+    std::vector<std::string> includes;
     while (std::getline(in, text))
     {
         ++line;
@@ -388,6 +425,8 @@ bool ReadTable(const std::string& path, std::vector<ManagedClass>& classes)
             std::string native;
             for (size_t i = 2; i < words.size(); ++i)
                 native += (i > 2 ? " " : "") + words[i];
+            if (!gTypes.count(words[1]) && gIntegerNatives.count(native))
+                gEnumTypes.insert(words[1]);
             gTypes[words[1]] = native;
             if (native.compare(0, 10, "Reference<") == 0)
             {
@@ -398,13 +437,23 @@ bool ReadTable(const std::string& path, std::vector<ManagedClass>& classes)
         }
         if (words[0] == "record")
         {
-            if (words.size() != 3)
+            if (words.size() != 3 && !(words.size() == 5 && words[3] == "copies"))
             {
-                Fail(table, line, "record needs a managed and a native struct name");
+                Fail(table, line, "expected: record <ManagedName> <NativeStruct> [copies <EngineStruct>]");
                 continue;
             }
             gValueTypes[words[1]] = words[2];
             gRecordStructs.insert(words[2]);
+            if (words.size() == 5)
+                gRecordCopies[words[2]] = words[4];
+            continue;
+        }
+        if (words[0] == "include")
+        {
+            if (words.size() != 2)
+                Fail(table, line, "include needs one header");
+            else
+                includes.push_back(words[1]);
             continue;
         }
         if (words[0] == "class")
@@ -437,10 +486,12 @@ bool ReadTable(const std::string& path, std::vector<ManagedClass>& classes)
             continue;
         }
         std::vector<std::string> parts = Split(text, '|');
-        if (parts.size() != 4)
+        const bool forward = parts.size() == 5 && parts[1] == "forward";
+        if (parts.size() != 4 && !forward)
         {
             Fail(table, line,
-                 "expected: <method|get|set> | <custom|plain> | <native function> | <declaration>");
+                 "expected: <method|get|set> | <custom|plain> | <native function> | <declaration>, or "
+                 "<method|get|set> | forward | <native function> | <declaration> | <target>");
             continue;
         }
         if (current == nullptr)
@@ -453,24 +504,35 @@ bool ReadTable(const std::string& path, std::vector<ManagedClass>& classes)
         m.family = parts[1];
         m.native = parts[2];
         m.declaration = parts[3];
+        m.target = forward ? parts[4] : "";
         m.table = table;
         m.line = line;
         if (m.kind != "method" && m.kind != "get" && m.kind != "set" && m.kind != "ctor")
             Fail(table, line, "unknown member kind '" + m.kind + "'");
-        else if (m.family != "custom" && m.family != "plain")
+        else if (m.family != "custom" && m.family != "plain" && m.family != "forward")
             Fail(table, line, "unknown family '" + m.family + "'");
+        else if (forward && (m.kind == "ctor" || m.target.empty()))
+            Fail(table, line, "a forward row is a method, get or set with a target");
         else if (!ParseDeclaration(m))
             Fail(table, line, "cannot read the declaration '" + m.declaration + "'");
         else if (m.kind == "ctor" && !ConstructorRowError(*current, m).empty())
             Fail(table, line, ConstructorRowError(*current, m));
         else if (m.family == "custom" && m.native != ExpectedCustomName(*current, m))
             Fail(table, line, "a custom body of this member is named " + ExpectedCustomName(*current, m));
-        else if (m.family == "plain" &&
+        else if (m.family != "custom" &&
                  m.native.compare(0, current->name.size() + 1, current->name + "_") != 0)
-            Fail(table, line, "a plain accessor's name starts with " + current->name + "_");
+            Fail(table, line,
+                 std::string(m.family == "plain" ? "a plain accessor's" : "a forward body's") +
+                     " name starts with " + current->name + "_");
         else
             current->members.push_back(m);
     }
+    for (ManagedClass& c : classes)
+        if (c.table == table)
+            c.includes = includes;
+    if (!includes.empty() &&
+        std::none_of(classes.begin(), classes.end(), [&](const ManagedClass& c) { return c.table == table; }))
+        Fail(table, 0, "include lines without a class");
     return true;
 }
 
@@ -496,6 +558,168 @@ std::string Join(const std::vector<std::string>& words, const std::string& separ
     for (size_t i = 0; i < words.size(); ++i)
         r += (i ? separator : "") + words[i];
     return r;
+}
+
+// ---- Forward bodies ----
+
+bool IsArray(const std::string& managed)
+{
+    return managed.size() > 2 && managed.compare(managed.size() - 2, 2, "[]") == 0;
+}
+
+// The engine struct a record copies, or empty.
+std::string CopiedStruct(const std::string& managed)
+{
+    auto value = gValueTypes.find(managed);
+    if (value == gValueTypes.end())
+        return std::string();
+    auto copy = gRecordCopies.find(value->second);
+    return copy == gRecordCopies.end() ? std::string() : copy->second;
+}
+
+// What a forward body passes on for one argument; empty when the argument cannot be forwarded.
+std::string ForwardArgument(const Param& p)
+{
+    if (p.modifier == "out" || p.modifier == "params" || IsArray(p.type))
+        return std::string();
+    if (p.modifier == "ref")
+    {
+        if (!gValueTypes.count(p.type))
+            return std::string(); // a primitive by reference is not a forward
+        const std::string engine = CopiedStruct(p.type);
+        return engine.empty() ? p.name : "std::bit_cast<" + engine + ">(" + p.name + ")";
+    }
+    if (p.type == "bool")
+        return p.name + " != 0";
+    if (gEnumTypes.count(p.type))
+        return "EnumValue<" + gTypes[p.type] + ">{" + p.name + "}";
+    if (p.type == "string")
+        return "MonoStringToCpp(" + p.name + ")";
+    return p.name;
+}
+
+// The expression a forward body answers (or stores) for the engine's `value` of managed type `managed`.
+std::string ForwardResult(const std::string& managed, const std::string& value)
+{
+    if (managed == "string")
+        return "MonoStringNew(" + value + ")";
+    if (gEngineTypes.count(managed))
+        return "ObjectToMonoObjectImpl(" + value + ")"; // takes an engine pointer or a PPtr
+    if (gValueTypes.count(managed))
+    {
+        const std::string copy = CopiedStruct(managed);
+        return copy.empty() ? value : "std::bit_cast<" + gValueTypes[managed] + ">(" + value + ")";
+    }
+    std::string native;
+    NativeType(managed, "", false, native);
+    return "static_cast<" + native + ">(" + value + ")";
+}
+
+// The body of a forward row (without braces), or empty with `error` set.
+std::string ForwardBody(const ManagedClass& c, const Member& m, std::string& error)
+{
+    std::string target = m.target, fallback;
+    const size_t otherwise = target.find(" else ");
+    if (otherwise != std::string::npos)
+    {
+        fallback = Trim(target.substr(otherwise + 6));
+        target = Trim(target.substr(0, otherwise));
+    }
+    // "field path": the engine object's data member, read or assigned instead of called.
+    const bool field = target.compare(0, 6, "field ") == 0;
+    if (field)
+        target = Trim(target.substr(6));
+    std::string accessor, call;
+    const size_t arrow = target.find("->");
+    if (arrow != std::string::npos)
+    {
+        accessor = target.substr(0, arrow);
+        call = "manager->" + target.substr(arrow + 2);
+    }
+    else if (!m.isStatic)
+    {
+        if (c.native.empty())
+        {
+            error = "an instance forward needs the class's native engine class";
+            return std::string();
+        }
+        call = "self.GetReference()." + target;
+    }
+    else
+        call = target;
+
+    // What is passed, and where the result goes: returned, stored through the last out parameter, or
+    // nowhere.
+    std::vector<Param> params = m.params;
+    std::string resultType = m.kind == "get" ? m.type : m.kind == "set" ? "void" : m.type;
+    if (m.kind == "set")
+        params = {Param{"", m.type, "value"}};
+    std::string store;
+    if (m.kind == "method" && m.type == "void" && !params.empty() && params.back().modifier == "out")
+    {
+        const Param out = params.back();
+        params.pop_back();
+        resultType = out.type;
+        store = gValueTypes.count(out.type) ? out.name : "*" + out.name;
+    }
+    std::vector<std::string> args;
+    for (const Param& p : params)
+    {
+        const std::string arg = ForwardArgument(p);
+        if (arg.empty())
+        {
+            error = "the argument " + p.name + " cannot be forwarded";
+            return std::string();
+        }
+        args.push_back(arg);
+    }
+    if (IsArray(resultType))
+    {
+        error = "an array result cannot be forwarded";
+        return std::string();
+    }
+    if (field)
+    {
+        if (!accessor.empty() || !fallback.empty() || (resultType == "void") == args.empty() ||
+            args.size() > 1)
+        {
+            error = "a field forward reads one data member of the engine object, or assigns it one value";
+            return std::string();
+        }
+        if (resultType != "void")
+            return "    " + (store.empty() ? std::string("return ") : store + " = ") +
+                   ForwardResult(resultType, call) + ";\n";
+        return "    " + call + " = " + args[0] + ";\n";
+    }
+    // "Member(kWhich)": fixed leading arguments, before the forwarded ones.
+    if (!call.empty() && call.back() == ')')
+    {
+        const size_t open = call.find('(');
+        const std::string fixed = Trim(call.substr(open + 1, call.size() - open - 2));
+        call = call.substr(0, open);
+        if (!fixed.empty())
+            args.insert(args.begin(), fixed);
+    }
+    const std::string invoked = call + "(" + Join(args, ", ") + ")";
+    const bool answers = resultType != "void";
+    if (answers && !accessor.empty() && fallback.empty())
+    {
+        error = "a guarded forward that answers names its answer without the manager: '... else <value>'";
+        return std::string();
+    }
+    if (!answers && !fallback.empty())
+    {
+        error = "only a forward that answers has an else value";
+        return std::string();
+    }
+    const std::string converted = answers ? ForwardResult(resultType, invoked) : invoked;
+    const std::string give = store.empty() ? "return " : store + " = ";
+    if (accessor.empty())
+        return "    " + (answers ? give : std::string()) + converted + ";\n";
+    if (!answers)
+        return "    if (auto* manager = " + accessor + ")\n        " + invoked + ";\n";
+    return "    auto* manager = " + accessor + ";\n    " + give + "manager ? " + converted + " : " +
+           fallback + ";\n";
 }
 
 std::string ManagedFile(const ManagedClass& c)
@@ -578,6 +802,20 @@ int main(int argc, char** argv)
             Fail(c.table, 0, "class " + c.name + " has two tables");
         decl << "// " << c.nameSpace << "." << c.name << "\n";
         regAll << "    // " << c.name << "\n";
+        std::ostringstream bodies;
+        bodies << "// Generated by the build from Runtime/Export/Generated/" << c.table
+               << ": the bodies of its forward rows; edit the table, not this file.\n";
+        const bool forwards = std::any_of(c.members.begin(), c.members.end(),
+                                          [](const Member& m) { return m.family == "forward"; });
+        if (forwards)
+        {
+            bodies
+                << "#include \"Runtime/Mono/MonoExportUtility.h\"\n#include \"Runtime/Mono/MonoUtility.h\"\n";
+            for (const std::string& header : c.includes)
+                bodies << "#include \"" << header << "\"\n";
+            bodies << "\n#include \"Runtime/Export/Generated/ForwardBodies.h\"\n"
+                   << "#include \"Runtime/Export/Generated/InternalCallDeclarations.h\"\n\n#include <bit>\n";
+        }
         for (const Member& m : c.members)
         {
             const std::string name = c.nameSpace + "." + c.name + "::" + RegisteredMember(m);
@@ -593,6 +831,14 @@ int main(int argc, char** argv)
                          "' has no native form (declare it with a type line; value types "
                          "cross by ref or out only)");
             decl << signature << ";\n";
+            if (m.family == "forward")
+            {
+                std::string error;
+                const std::string body = ForwardBody(c, m, error);
+                if (body.empty())
+                    Fail(m.table, m.line, error);
+                bodies << "\n" << signature << "\n{\n" << body << "}\n";
+            }
             std::string registrar = "Register_" + c.nameSpace + "_" + c.name + "_" + RegisteredMember(m);
             std::replace(registrar.begin(), registrar.end(), '.', '_');
             reg << "void " << registrar << "()\n{\n    mono_add_internal_call(\"" << name
@@ -603,6 +849,7 @@ int main(int argc, char** argv)
         }
         decl << "\n";
         WriteIfChanged(out / "Scripts/Engine/Generated" / (c.name + ".cs"), ManagedFile(c));
+        WriteIfChanged(out / "Runtime/Export/Generated/Forwarding" / (c.name + ".cpp"), bodies.str());
     }
     regTable << "};\n";
     if (gErrors)

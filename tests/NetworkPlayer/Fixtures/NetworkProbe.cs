@@ -47,6 +47,12 @@ public class NetworkProbe : MonoBehaviour
     void Start()
     {
         role = Environment.GetEnvironmentVariable("QUELT_NET_ROLE") ?? "";
+        if (role == "bindings")
+        {
+            BindingsCheck.Run(networkView);
+            Application.Quit();
+            return;
+        }
         port = int.Parse(Environment.GetEnvironmentVariable("QUELT_NET_PORT") ?? "0");
         password = Environment.GetEnvironmentVariable("QUELT_NET_PASSWORD") ?? "";
         // A master-server stand-in of the test, when it runs one.
