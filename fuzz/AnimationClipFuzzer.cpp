@@ -101,8 +101,8 @@ void UseClip(Object& object)
     EvaluateCurves(clip.GetFloatCurves());
 
     ResetPose();
-    for (int wrapMode :
-         {clip.GetWrapMode(), int(kWrapOnce), int(kWrapLoop), int(kWrapPingPong), int(kWrapClampForever)})
+    for (AnimationWrapMode wrapMode :
+         {clip.GetWrapMode(), kWrapOnce, kWrapLoop, kWrapPingPong, kWrapClampForever})
     {
         for (float time : SampleTimes(range))
             SampleAnimation(*s_Root, clip, time, wrapMode);

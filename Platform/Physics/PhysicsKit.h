@@ -151,7 +151,7 @@ enum BodyFlags : uint32_t
 // How AddForce and its relatives apply their vector. Force and acceleration act over the next step;
 // impulse and velocity change act at once (the velocity reads back changed). Smooth impulse and smooth
 // velocity change spread the same change over the next step.
-enum ForceMode
+enum ForceMode : int
 {
     kForceModeForce = 0,                // N: dv = F / m * dt
     kForceModeImpulse = 1,              // N s: dv = J / m
@@ -161,7 +161,7 @@ enum ForceMode
     kForceModeAcceleration = 5,         // m/s^2: dv = a * dt, whatever the mass
 };
 
-enum CombineMode
+enum CombineMode : int
 {
     kCombineAverage = 0,
     kCombineMinimum = 1,

@@ -206,7 +206,8 @@ void WriteMaterialProperty(Object* target, int slot, unsigned bindWord, float va
 
 // Writes the clip's values at `time` (wrapped by `wrapMode` over the clip's range) straight onto the
 // game object's hierarchy: no component, no blending; curves of one key are left out.
-void SampleAnimation(Quelt::GameObject& gameObject, AnimationClip& clip, float time, int wrapMode);
+void SampleAnimation(Quelt::GameObject& gameObject, AnimationClip& clip, float time,
+                     AnimationWrapMode wrapMode);
 
 template <class TransferFunction> void Animation::Transfer(TransferFunction& transfer)
 {

@@ -287,8 +287,8 @@ void ClipCurves(Curves& list, int first, int last, float rate, bool addLoopFrame
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
-        curve.SetPreInfinity(1);
-        curve.SetPostInfinity(1);
+        curve.SetPreInfinity(kWrapOnce);
+        curve.SetPostInfinity(kWrapOnce);
         if (addLoopFrame)
         {
             AddLoopingFrame(curve, last - first + 1, rate);

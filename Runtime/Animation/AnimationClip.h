@@ -118,8 +118,8 @@ public:
     Events& GetEvents() { return m_Events; }
     float GetSampleRate() const { return m_SampleRate; }
     void SetSampleRate(float rate) { m_SampleRate = rate; }
-    int GetWrapMode() const { return m_WrapMode; }
-    void SetWrapMode(int mode) { m_WrapMode = mode; }
+    AnimationWrapMode GetWrapMode() const { return static_cast<AnimationWrapMode>(m_WrapMode); }
+    void SetWrapMode(AnimationWrapMode mode) { m_WrapMode = mode; }
     bool GetCompressed() const { return m_Compressed; }
     void SetCompressed(bool compressed) { m_Compressed = compressed; }
     AnimationClipUsers& GetClipUsers() { return m_ClipUsers; }

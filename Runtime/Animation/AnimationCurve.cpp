@@ -71,22 +71,22 @@ template <class T> void SetupStepped(T* coeff, const KeyframeTpl<T>& lhs, const 
 }
 } // namespace
 
-int ToInternalInfinity(int wrapMode)
+int ToInternalInfinity(AnimationWrapMode wrapMode)
 {
-    if (wrapMode == 2)
+    if (wrapMode == kWrapLoop)
         return kInternalRepeat;
-    if (wrapMode == 4)
+    if (wrapMode == kWrapPingPong)
         return kInternalPingPong;
     return kInternalClamp;
 }
 
-int FromInternalInfinity(int code)
+AnimationWrapMode FromInternalInfinity(int code)
 {
     if (code == kInternalRepeat)
-        return 2;
+        return kWrapLoop;
     if (code == kInternalPingPong)
-        return 4;
-    return 8;
+        return kWrapPingPong;
+    return kWrapClampForever;
 }
 
 float Repeat(float t, float length)
@@ -162,13 +162,13 @@ template <class T> T EvaluateCache(const typename AnimationCurveTpl<T>::Cache& c
 
 // ---- AnimationCurveTpl ----------------------------------------------------------------------
 
-template <class T> void AnimationCurveTpl<T>::SetPreInfinity(int wrapMode)
+template <class T> void AnimationCurveTpl<T>::SetPreInfinity(AnimationWrapMode wrapMode)
 {
     m_PreInfinity = ToInternalInfinity(wrapMode);
     InvalidateCache();
 }
 
-template <class T> void AnimationCurveTpl<T>::SetPostInfinity(int wrapMode)
+template <class T> void AnimationCurveTpl<T>::SetPostInfinity(AnimationWrapMode wrapMode)
 {
     m_PostInfinity = ToInternalInfinity(wrapMode);
     InvalidateCache();

@@ -96,6 +96,17 @@ template <class T> struct KeyframeCompare
 };
 
 // ---- Wrap codes -------------------------------------------------------------------------------
+// Wrap codes of states, clips and curves (public numbers). Int-based: a script may set any number, which is
+// kept as given.
+enum AnimationWrapMode : int
+{
+    kWrapDefault = 0,
+    kWrapOnce = 1,
+    kWrapLoop = 2,
+    kWrapPingPong = 4,
+    kWrapClampForever = 8
+};
+
 // Callers speak the public wrap modes (0 default, 1 once, 2 loop, 4 ping-pong, 8 clamp forever); a
 // curve stores internal codes (0 ping-pong, 1 repeat, 2 clamp).
 enum InternalWrapCode
@@ -104,8 +115,8 @@ enum InternalWrapCode
     kInternalRepeat = 1,
     kInternalClamp = 2
 };
-int ToInternalInfinity(int wrapMode);
-int FromInternalInfinity(int code);
+int ToInternalInfinity(AnimationWrapMode wrapMode);
+AnimationWrapMode FromInternalInfinity(int code);
 
 // ---- Free helpers ------------------------------------------------------------------------------
 
@@ -158,10 +169,10 @@ public:
         m_ClampCache.Invalidate();
     }
 
-    void SetPreInfinity(int wrapMode);
-    void SetPostInfinity(int wrapMode);
-    int GetPreInfinity() const { return FromInternalInfinity(m_PreInfinity); }
-    int GetPostInfinity() const { return FromInternalInfinity(m_PostInfinity); }
+    void SetPreInfinity(AnimationWrapMode wrapMode);
+    void SetPostInfinity(AnimationWrapMode wrapMode);
+    AnimationWrapMode GetPreInfinity() const { return FromInternalInfinity(m_PreInfinity); }
+    AnimationWrapMode GetPostInfinity() const { return FromInternalInfinity(m_PostInfinity); }
     int GetPreInfinityInternal() const { return m_PreInfinity; }
     int GetPostInfinityInternal() const { return m_PostInfinity; }
 

@@ -416,7 +416,7 @@ bool Animation::RebuildBoundStateMask()
     for (size_t i = 0; i < n; ++i)
     {
         AnimationState* state = m_AnimationStates[i];
-        if (!IsSampled(*state) || state->GetBlendMode() != 0)
+        if (!IsSampled(*state) || state->GetBlendMode() != kBlendModeBlend)
             continue;
         if (count == kMaxOptimizedStates)
             return false;
@@ -556,8 +556,8 @@ void Animation::BlendGeneric()
         for (int s = 0; s < count; ++s)
         {
             AnimationState* state = m_AnimationStates[static_cast<size_t>(s)];
-            contributes[s] =
-                IsSampled(*state) && state->GetBlendMode() == 0 && state->GetCurves()[c] != nullptr;
+            contributes[s] = IsSampled(*state) && state->GetBlendMode() == kBlendModeBlend &&
+                             state->GetCurves()[c] != nullptr;
         }
         CalculateWeights(m_AnimationStates.data(), count, contributes.get(), weights.data());
         bool any = false;
@@ -577,7 +577,7 @@ void Animation::BlendAdditive()
 {
     std::vector<AnimationState*> additive;
     for (AnimationState* state : m_AnimationStates)
-        if (state->GetBlendMode() == 1 && IsSampled(*state))
+        if (state->GetBlendMode() == kBlendModeAdditive && IsSampled(*state))
             additive.push_back(state);
     if (additive.empty())
         return;
@@ -648,7 +648,8 @@ void SampleTransformCurves(Curves& curves, const char* attribute, Transform& roo
 }
 } // namespace
 
-void SampleAnimation(Quelt::GameObject& gameObject, AnimationClip& clip, float time, int wrapMode)
+void SampleAnimation(Quelt::GameObject& gameObject, AnimationClip& clip, float time,
+                     AnimationWrapMode wrapMode)
 {
     Transform* root = gameObject.QueryComponent<Transform>();
     if (root == nullptr)

@@ -21,7 +21,7 @@ int Cycle(double numerator, float span)
 }
 } // namespace
 
-float WrapTime(float t, const std::pair<float, float>& range, int wrapMode)
+float WrapTime(float t, const std::pair<float, float>& range, AnimationWrapMode wrapMode)
 {
     const float start = range.first;
     const float end = range.second;
@@ -64,8 +64,8 @@ AnimationState::~AnimationState()
     m_ClipUserNode.RemoveFromList();
 }
 
-void AnimationState::Init(const std::string& name, AnimationClip* clip, double globalTime, int wrapMode,
-                          bool isClone)
+void AnimationState::Init(const std::string& name, AnimationClip* clip, double globalTime,
+                          AnimationWrapMode wrapMode, bool isClone)
 {
     m_IsClone = isClone;
     m_Clip = clip;
@@ -80,7 +80,7 @@ void AnimationState::Init(const std::string& name, AnimationClip* clip, double g
     }
     m_AnimationEventIndex = kEventIndexUnknown;
     m_Time = 0.0;
-    m_BlendMode = 0;
+    m_BlendMode = kBlendModeBlend;
     m_LastGlobalTime = globalTime;
     m_Speed = m_SyncedSpeed = 1.0f;
     m_Flags &= kOwnsCurves;

@@ -20,15 +20,12 @@
 class Animation;
 class Transform;
 
-// Wrap codes of states and clips (public numbers). Int-based: a script may set any number, which is
-// kept as given.
-enum AnimationWrapMode : int
+// How a state mixes into the others of its layer. Int-based: a script may set any number (kept; only
+// these two are sampled).
+enum AnimationBlendMode : int
 {
-    kWrapDefault = 0,
-    kWrapOnce = 1,
-    kWrapLoop = 2,
-    kWrapPingPong = 4,
-    kWrapClampForever = 8
+    kBlendModeBlend = 0,
+    kBlendModeAdditive = 1
 };
 
 // Event cursor values besides an index.
@@ -36,7 +33,7 @@ constexpr int kEventIndexUnknown = -10;
 constexpr int kEventIndexNone = -20;
 
 // A time wrapped into a clip range by a wrap mode (any other mode leaves it unchanged).
-float WrapTime(float t, const std::pair<float, float>& range, int wrapMode);
+float WrapTime(float t, const std::pair<float, float>& range, AnimationWrapMode wrapMode);
 double RepeatD(double t, double length);
 double RepeatD(double t, double start, double end);
 
@@ -54,13 +51,14 @@ public:
     AnimationState(const AnimationState&) = delete;
     AnimationState& operator=(const AnimationState&) = delete;
 
-    void Init(const std::string& name, AnimationClip* clip, double globalTime, int wrapMode, bool isClone);
+    void Init(const std::string& name, AnimationClip* clip, double globalTime, AnimationWrapMode wrapMode,
+              bool isClone);
 
     void SetTime(double t);
     double GetTime() const { return m_Time; }
     float GetWrappedTime() const { return m_WrappedTime; }
     void SetWrapMode(AnimationWrapMode mode);
-    int GetWrapMode() const { return m_WrapMode; }
+    AnimationWrapMode GetWrapMode() const { return m_WrapMode; }
     void SetSpeed(float speed);
     float GetSpeed() const { return m_Speed; }
     float GetSyncedSpeed() const { return m_SyncedSpeed; }
@@ -107,8 +105,8 @@ public:
         m_Layer = layer;
         m_DirtyMask |= 2;
     }
-    int GetBlendMode() const { return m_BlendMode; }
-    void SetBlendMode(int mode) { m_BlendMode = mode; }
+    AnimationBlendMode GetBlendMode() const { return m_BlendMode; }
+    void SetBlendMode(AnimationBlendMode mode) { m_BlendMode = mode; }
     const std::string& GetName() const { return m_Name; }
     void SetName(const std::string& name) { m_Name = name; }
     const std::string& GetParentName() const { return m_ParentName; }
@@ -164,10 +162,10 @@ private:
     float m_FadeOutLength = 0.0f;
     float m_WeightTarget = 0.0f;
     float m_FadeSpeed = 0.0f;
-    int m_WrapMode = 0;
+    AnimationWrapMode m_WrapMode = kWrapDefault;
     int m_AnimationEventIndex = kEventIndexUnknown;
     int m_DirtyMask = 0;
-    int m_BlendMode = 0;
+    AnimationBlendMode m_BlendMode = kBlendModeBlend;
     float m_SavedWrappedTime = 0.0f;
     float m_SavedWeight = 0.0f;
     std::pair<float, float> m_ClipRange{0.0f, 0.0f};

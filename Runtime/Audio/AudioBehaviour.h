@@ -4,6 +4,15 @@
 #pragma once
 #include "Runtime/GameCode/Behaviour.h"
 
+// Velocity update modes of listeners and sources (an automatic one is resolved by
+// AudioManager::GetAutomaticUpdateMode). Int-based: a script may set any number, kept as given.
+enum AudioVelocityUpdateMode : int
+{
+    kVelocityUpdateAuto = 0,
+    kVelocityUpdateFixed = 1,
+    kVelocityUpdateDynamic = 2
+};
+
 class AudioBehaviour : public Behaviour
 {
     REGISTER_DERIVED_CLASS(AudioBehaviour, Behaviour)

@@ -78,15 +78,13 @@ void AudioListener::Cleanup()
 
 void AudioListener::FixedUpdate()
 {
-    if (AudioManager::IsVelocityUpdatePhase(m_VelocityUpdateMode, GetGameObjectPtr(),
-                                            AudioManager::kVelocityUpdateFixed))
+    if (AudioManager::IsVelocityUpdatePhase(m_VelocityUpdateMode, GetGameObjectPtr(), kVelocityUpdateFixed))
         DoUpdate();
 }
 
 void AudioListener::Update()
 {
-    if (AudioManager::IsVelocityUpdatePhase(m_VelocityUpdateMode, GetGameObjectPtr(),
-                                            AudioManager::kVelocityUpdateDynamic))
+    if (AudioManager::IsVelocityUpdatePhase(m_VelocityUpdateMode, GetGameObjectPtr(), kVelocityUpdateDynamic))
         DoUpdate();
 }
 

@@ -38,7 +38,7 @@ public:
 
     const Vector3f& GetPosition() const { return m_LastPosition; }
     int GetVelocityUpdateMode() const { return m_VelocityUpdateMode; }
-    void SetVelocityUpdateMode(int mode) { m_VelocityUpdateMode = mode; }
+    void SetVelocityUpdateMode(AudioVelocityUpdateMode mode) { m_VelocityUpdateMode = mode; }
     ListNode<AudioListener>& GetManagerNode() { return m_Node; }
 
 private:

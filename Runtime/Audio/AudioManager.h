@@ -41,13 +41,6 @@ class AudioManager : public GlobalGameManager
     DECLARE_OBJECT_SERIALIZE(AudioManager)
 
 public:
-    // Velocity update modes that GetAutomaticUpdateMode answers.
-    enum
-    {
-        kVelocityUpdateFixed = 1,
-        kVelocityUpdateDynamic = 2
-    };
-
     AudioManager(BaseAllocator* allocator, ObjectCreationMode mode);
     // CloseFMOD, releases the kit system and empties the registries.
     ~AudioManager() override;

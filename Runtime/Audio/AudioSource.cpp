@@ -685,15 +685,13 @@ void AudioSource::AssignProps()
 
 void AudioSource::FixedUpdate()
 {
-    if (AudioManager::IsVelocityUpdatePhase(m_VelocityUpdateMode, GetGameObjectPtr(),
-                                            AudioManager::kVelocityUpdateFixed))
+    if (AudioManager::IsVelocityUpdatePhase(m_VelocityUpdateMode, GetGameObjectPtr(), kVelocityUpdateFixed))
         DoUpdate();
 }
 
 void AudioSource::Update()
 {
-    if (AudioManager::IsVelocityUpdatePhase(m_VelocityUpdateMode, GetGameObjectPtr(),
-                                            AudioManager::kVelocityUpdateDynamic))
+    if (AudioManager::IsVelocityUpdatePhase(m_VelocityUpdateMode, GetGameObjectPtr(), kVelocityUpdateDynamic))
         DoUpdate();
 }
 

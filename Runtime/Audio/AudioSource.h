@@ -58,7 +58,7 @@ class AudioSource : public AudioBehaviour
     DECLARE_OBJECT_SERIALIZE(AudioSource)
 
 public:
-    enum RolloffMode
+    enum RolloffMode : int // int-based: a script may set any number
     {
         kRolloffLogarithmic = 0,
         kRolloffLinear = 1,
@@ -129,7 +129,7 @@ public:
     float GetPan() const { return m_Pan; }
     void SetPan(float pan);
     int GetRolloffMode() const { return m_RolloffMode; }
-    void SetRolloffMode(int mode) { m_RolloffMode = mode; }
+    void SetRolloffMode(RolloffMode mode) { m_RolloffMode = mode; }
     AnimationCurve& GetCustomRolloffCurve() { return m_AudioParameters.rolloffCustomCurve; }
     AnimationCurve& GetCustomPanLevelCurve() { return m_AudioParameters.panLevelCustomCurve; }
     AnimationCurve& GetCustomSpreadCurve() { return m_AudioParameters.spreadCustomCurve; }
@@ -144,7 +144,7 @@ public:
     bool GetPlayOnAwake() const { return m_PlayOnAwake; }
     void SetPlayOnAwake(bool playOnAwake) { m_PlayOnAwake = playOnAwake; }
     int GetVelocityUpdateMode() const { return m_VelocityUpdateMode; }
-    void SetVelocityUpdateMode(int mode) { m_VelocityUpdateMode = mode; }
+    void SetVelocityUpdateMode(AudioVelocityUpdateMode mode) { m_VelocityUpdateMode = mode; }
     void SetInsideConeAngle(float angle);
     void SetOutsideConeAngle(float angle);
     void SetOutsideConeVolume(float volume);

@@ -30,7 +30,7 @@ struct PersistentManagerHooks
     // Whether the object of the ID could be loaded from a file.
     bool (*isObjectAvailable)(int instanceID) = nullptr;
     // Detaches the object from its file (UnpersistMode).
-    void (*makeObjectUnpersistent)(int instanceID, int unpersistMode) = nullptr;
+    void (*makeObjectUnpersistent)(int instanceID, UnpersistMode mode) = nullptr;
     // Conversions for the file being read or written.
     void (*localSerializedObjectIdentifierToInstanceID)(const LocalSerializedObjectIdentifier& identifier,
                                                         SInt32& instanceID) = nullptr;

@@ -60,7 +60,7 @@ class Camera : public Behaviour
     DECLARE_OBJECT_SERIALIZE(Camera)
 
 public:
-    enum ClearMode
+    enum ClearMode : int // int-based: a script may set any number
     {
         kSkybox = 1,
         kSolidColour = 2,
@@ -119,7 +119,7 @@ public:
     // ResetAspect when the aspect is implicit.
     void WindowSizeHasChanged();
     ClearMode GetClearFlags() const { return static_cast<ClearMode>(m_ClearFlags); }
-    void SetClearFlags(int flags) { m_ClearFlags = static_cast<unsigned>(flags); }
+    void SetClearFlags(ClearMode mode) { m_ClearFlags = static_cast<unsigned>(mode); }
     const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
     void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
     UInt32 GetCullingMask() const { return m_CullingMask.m_Bits; }

@@ -223,7 +223,7 @@ void ApplyFlareAndHaloStrength()
     }
 }
 
-void Light::SetType(int type)
+void Light::SetType(LightType type)
 {
     m_Type = type;
     m_GfxLightValid = false;
@@ -273,7 +273,7 @@ void Light::SetCookie(Texture* cookie)
     Precalc();
 }
 
-void Light::SetRenderMode(int mode)
+void Light::SetRenderMode(LightRenderMode mode)
 {
     m_RenderMode = mode;
     m_GfxLightValid = false;

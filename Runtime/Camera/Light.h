@@ -25,18 +25,27 @@ struct FlareReferenceTag
     static const char* GetClassStringStatic() { return "Flare"; }
 };
 
-enum LightType
+enum LightType : int // int-based, as data and scripts may hold any number
 {
     kLightSpot = 0,
     kLightDirectional = 1,
     kLightPoint = 2
 };
 
-enum LightRenderMode
+enum LightRenderMode : int
 {
     kLightRenderAuto = 0,
     kLightRenderImportant = 1,
     kLightRenderNotImportant = 2
+};
+
+// A light's shadow type, stored and read back (this player draws no shadows). Int-based: data and scripts
+// may hold any number.
+enum LightShadows : int
+{
+    kShadowNone = 0,
+    kShadowHard = 1,
+    kShadowSoft = 2
 };
 
 struct ShadowSettings
@@ -79,7 +88,7 @@ public:
     void RemoveFromManager() override;
 
     int GetType() const { return m_Type; }
-    void SetType(int type);
+    void SetType(LightType type);
     const ColorRGBAf& GetColor() const { return m_Color; }
     void SetColor(const ColorRGBAf& color);
     float GetIntensity() const { return m_Intensity; }
@@ -101,7 +110,7 @@ public:
     Texture* GetCookie() const;
     void SetCookie(Texture* cookie);
     int GetShadows() const { return m_Shadows.m_Type; }
-    void SetShadows(int type) { m_Shadows.m_Type = type; }
+    void SetShadows(LightShadows type) { m_Shadows.m_Type = type; }
     // Stored and read back for scripts; this player draws no shadows.
     float GetShadowStrength() const { return m_Shadows.m_Strength; }
     void SetShadowStrength(float value) { m_Shadows.m_Strength = value; }
@@ -112,7 +121,7 @@ public:
     float GetShadowSoftnessFade() const { return m_Shadows.m_SoftnessFade; }
     void SetShadowSoftnessFade(float value) { m_Shadows.m_SoftnessFade = value; }
     int GetRenderMode() const { return m_RenderMode; }
-    void SetRenderMode(int mode);
+    void SetRenderMode(LightRenderMode mode);
     UInt32 GetCullingMask() const { return m_CullingMask.m_Bits; }
     void SetCullingMask(UInt32 mask) { m_CullingMask.m_Bits = mask; }
     // m_Lightmapping when the light is baked, else 0 (real time only).

@@ -138,7 +138,7 @@ void RenderSettings::SetUseFog(bool fog)
     ApplyFog();
 }
 
-void RenderSettings::SetFogMode(int mode)
+void RenderSettings::SetFogMode(FogMode mode)
 {
     m_FogMode = mode;
     ApplyFog();

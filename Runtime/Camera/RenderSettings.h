@@ -36,7 +36,7 @@ public:
     bool GetUseFog() const { return m_Fog; }
     void SetUseFog(bool fog);
     int GetFogMode() const { return m_FogMode; }
-    void SetFogMode(int mode);
+    void SetFogMode(FogMode mode);
     const ColorRGBAf& GetFogColor() const { return m_FogColor; }
     void SetFogColor(const ColorRGBAf& color);
     float GetFogDensity() const { return m_FogDensity; }

@@ -322,13 +322,13 @@ void ConfigurableJoint::SetTargetRotation(const Quaternionf& rotation)
     ApplyKeepConfigurationSpace();
 }
 
-void ConfigurableJoint::SetRotationDriveMode(int mode)
+void ConfigurableJoint::SetRotationDriveMode(RotationDriveMode mode)
 {
     m_RotationDriveMode = mode;
     ApplyKeepConfigurationSpace();
 }
 
-void ConfigurableJoint::SetProjectionMode(int mode)
+void ConfigurableJoint::SetProjectionMode(ProjectionMode mode)
 {
     m_ProjectionMode = mode;
     ApplyKeepConfigurationSpace();

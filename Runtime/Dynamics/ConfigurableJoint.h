@@ -17,6 +17,19 @@ class ConfigurableJoint : public Joint
     REGISTER_DERIVED_CLASS(ConfigurableJoint, Joint)
     DECLARE_OBJECT_SERIALIZE(ConfigurableJoint)
 public:
+    // Int-based: data and scripts may hold any number, kept as given.
+    enum RotationDriveMode : int
+    {
+        kRotationDriveXAndYZ = 0,
+        kRotationDriveSlerp = 1, // as is every other number
+    };
+    enum ProjectionMode : int
+    {
+        kProjectionNone = 0,
+        kProjectionPositionAndRotation = 1,
+        kProjectionPositionOnly = 2, // every other number projects nothing
+    };
+
     ConfigurableJoint(BaseAllocator* allocator, ObjectCreationMode mode);
     void Reset() override;
     void Create() override;
@@ -67,9 +80,9 @@ public:
     const Quaternionf& GetTargetRotation() const { return m_TargetRotation; }
     void SetTargetRotation(const Quaternionf& rotation); // stored as given
     int GetRotationDriveMode() const { return m_RotationDriveMode; }
-    void SetRotationDriveMode(int mode);
+    void SetRotationDriveMode(RotationDriveMode mode);
     int GetProjectionMode() const { return m_ProjectionMode; }
-    void SetProjectionMode(int mode);
+    void SetProjectionMode(ProjectionMode mode);
     float GetProjectionDistance() const { return m_ProjectionDistance; }
     void SetProjectionDistance(float distance);
     float GetProjectionAngle() const { return m_ProjectionAngle; }

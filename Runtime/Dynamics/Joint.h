@@ -18,7 +18,7 @@
 #pragma once
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Dynamics/JointRecords.h"
+#include "Runtime/Dynamics/JointValueTypes.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 

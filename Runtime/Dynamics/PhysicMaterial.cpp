@@ -183,14 +183,14 @@ void PhysicMaterial::SetStaticFriction2(float value)
     ChangedMaterial();
 }
 
-void PhysicMaterial::SetFrictionCombine(int mode)
+void PhysicMaterial::SetFrictionCombine(PhysicsKit::CombineMode mode)
 {
     frictionCombine = mode;
     ChangeKitMaterial([&](PhysicsKit::MaterialDescription& d) { d.frictionCombine = mode; });
     ChangedMaterial();
 }
 
-void PhysicMaterial::SetBounceCombine(int mode)
+void PhysicMaterial::SetBounceCombine(PhysicsKit::CombineMode mode)
 {
     bounceCombine = mode;
     ChangeKitMaterial([&](PhysicsKit::MaterialDescription& d) { d.restitutionCombine = mode; });

@@ -14,7 +14,8 @@
 namespace PhysicsKit
 {
 struct MaterialDescription;
-}
+enum CombineMode : int; // PhysicsKit.h
+} // namespace PhysicsKit
 
 class PhysicMaterial : public NamedObject
 {
@@ -37,10 +38,11 @@ public:
     void SetDynamicFriction2(float value);
     float GetStaticFriction2() const { return staticFriction2; }
     void SetStaticFriction2(float value);
+    // The kit's combine modes, passed on unchanged (the kit refuses a description with one outside them).
     int GetFrictionCombine() const { return frictionCombine; }
-    void SetFrictionCombine(int mode);
+    void SetFrictionCombine(PhysicsKit::CombineMode mode);
     int GetBounceCombine() const { return bounceCombine; }
-    void SetBounceCombine(int mode);
+    void SetBounceCombine(PhysicsKit::CombineMode mode);
     const Vector3f& GetFrictionDirection2() const { return frictionDirection2; }
     void SetFrictionDirection2(const Vector3f& direction);
 

@@ -144,7 +144,7 @@ void Rigidbody::AwakeFromLoad(AwakeFromLoadMode mode)
         SetDrag(m_Drag);
         SetAngularDrag(m_AngularDrag);
         SetUseGravity(m_UseGravity);
-        SetCollisionDetectionMode(m_CollisionDetection);
+        SetCollisionDetectionMode(static_cast<CollisionDetection>(m_CollisionDetection));
         SetConstraints(m_Constraints);
     }
     UpdateInterpolationNode();
@@ -180,7 +180,7 @@ void Rigidbody::Reset()
         SetConstraints(0);
         SetIsKinematic(false);
         SetUseGravity(true);
-        SetCollisionDetectionMode(0);
+        SetCollisionDetectionMode(kDiscrete);
     }
     else
     {
@@ -446,7 +446,7 @@ void Rigidbody::SetFreezeRotation(bool freeze)
     SetConstraints(freeze ? (GetConstraints() | kFreezeRotation) : (GetConstraints() & 0x8F));
 }
 
-void Rigidbody::SetCollisionDetectionMode(int mode)
+void Rigidbody::SetCollisionDetectionMode(CollisionDetection mode)
 {
     if (mode == m_AppliedCollisionDetection)
         return;
@@ -725,41 +725,42 @@ bool IsForceMode(int mode)
 }
 } // namespace
 
-void Rigidbody::AddForce(const Vector3f& force, int mode)
+void Rigidbody::AddForce(const Vector3f& force, PhysicsKit::ForceMode mode)
 {
     if (m_Actor && !IsKinematicActor() && !Refused(!IsForceMode(mode), "AddForce mode", GetInstanceID()))
-        m_Actor->AddForce(force, static_cast<PhysicsKit::ForceMode>(mode), true);
+        m_Actor->AddForce(force, mode, true);
 }
 
-void Rigidbody::AddRelativeForce(const Vector3f& force, int mode)
+void Rigidbody::AddRelativeForce(const Vector3f& force, PhysicsKit::ForceMode mode)
 {
     if (m_Actor && !IsKinematicActor() &&
         !Refused(!IsForceMode(mode), "AddRelativeForce mode", GetInstanceID()))
-        m_Actor->AddLocalForce(force, static_cast<PhysicsKit::ForceMode>(mode), true);
+        m_Actor->AddLocalForce(force, mode, true);
 }
 
-void Rigidbody::AddTorque(const Vector3f& torque, int mode)
+void Rigidbody::AddTorque(const Vector3f& torque, PhysicsKit::ForceMode mode)
 {
     if (m_Actor && !IsKinematicActor() && !Refused(!IsForceMode(mode), "AddTorque mode", GetInstanceID()))
-        m_Actor->AddTorque(torque, static_cast<PhysicsKit::ForceMode>(mode), true);
+        m_Actor->AddTorque(torque, mode, true);
 }
 
-void Rigidbody::AddRelativeTorque(const Vector3f& torque, int mode)
+void Rigidbody::AddRelativeTorque(const Vector3f& torque, PhysicsKit::ForceMode mode)
 {
     if (m_Actor && !IsKinematicActor() &&
         !Refused(!IsForceMode(mode), "AddRelativeTorque mode", GetInstanceID()))
-        m_Actor->AddLocalTorque(torque, static_cast<PhysicsKit::ForceMode>(mode), true);
+        m_Actor->AddLocalTorque(torque, mode, true);
 }
 
-void Rigidbody::AddForceAtPosition(const Vector3f& force, const Vector3f& position, int mode)
+void Rigidbody::AddForceAtPosition(const Vector3f& force, const Vector3f& position,
+                                   PhysicsKit::ForceMode mode)
 {
     if (m_Actor && !IsKinematicActor() &&
         !Refused(!IsForceMode(mode), "AddForceAtPosition mode", GetInstanceID()))
-        m_Actor->AddForceAtPosition(force, position, static_cast<PhysicsKit::ForceMode>(mode), true);
+        m_Actor->AddForceAtPosition(force, position, mode, true);
 }
 
 void Rigidbody::AddExplosionForce(float force, const Vector3f& position, float radius, float upwardsModifier,
-                                  int mode)
+                                  PhysicsKit::ForceMode mode)
 {
     if (!m_Actor || IsKinematicActor())
         return;

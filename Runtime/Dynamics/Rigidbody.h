@@ -19,8 +19,10 @@
 
 namespace PhysicsKit
 {
+// Fixed to int (PhysicsKit.h): scripts pass any number, and one outside the modes is refused.
+enum ForceMode : int;
 class Actor;
-}
+} // namespace PhysicsKit
 
 struct InterpolationInfo;
 struct RaycastHit;
@@ -36,7 +38,7 @@ public:
         kInterpolate = 1,
         kExtrapolate = 2
     };
-    enum CollisionDetection
+    enum CollisionDetection : int
     {
         kDiscrete = 0,
         kContinuous = 1,
@@ -87,7 +89,7 @@ public:
     bool GetFreezeRotation() const;
     void SetFreezeRotation(bool freeze);
     int GetCollisionDetectionMode() const { return m_CollisionDetection; }
-    void SetCollisionDetectionMode(int mode);
+    void SetCollisionDetectionMode(CollisionDetection mode);
     int GetInterpolation() const { return m_Interpolate; }
     void SetInterpolation(int interpolation);
     Vector3f GetCenterOfMass() const;
@@ -128,15 +130,15 @@ public:
     void MovePosition(const Vector3f& position);
     void MoveRotation(const Quaternionf& rotation);
 
-    // ---- forces (mode: a `PhysicsKit::ForceMode`, int because scripts pass any number; one outside it
-    // is refused with a log line); a kinematic body ignores them ----
-    void AddForce(const Vector3f& force, int mode);
-    void AddRelativeForce(const Vector3f& force, int mode);
-    void AddTorque(const Vector3f& torque, int mode);
-    void AddRelativeTorque(const Vector3f& torque, int mode);
-    void AddForceAtPosition(const Vector3f& force, const Vector3f& position, int mode);
+    // ---- forces (a mode outside `PhysicsKit::ForceMode`'s is refused with a log line); a kinematic body
+    // ignores them ----
+    void AddForce(const Vector3f& force, PhysicsKit::ForceMode mode);
+    void AddRelativeForce(const Vector3f& force, PhysicsKit::ForceMode mode);
+    void AddTorque(const Vector3f& torque, PhysicsKit::ForceMode mode);
+    void AddRelativeTorque(const Vector3f& torque, PhysicsKit::ForceMode mode);
+    void AddForceAtPosition(const Vector3f& force, const Vector3f& position, PhysicsKit::ForceMode mode);
     void AddExplosionForce(float force, const Vector3f& position, float radius, float upwardsModifier,
-                           int mode);
+                           PhysicsKit::ForceMode mode);
 
     // ---- queries ----
     void ClosestPointOnBounds(const Vector3f& position, Vector3f& point, float& sqrDistance) const;

@@ -7,7 +7,7 @@
 // refused with one log line and change nothing.
 #pragma once
 #include "Runtime/Dynamics/Collider.h"
-#include "Runtime/Dynamics/JointRecords.h"
+#include "Runtime/Dynamics/JointValueTypes.h"
 
 namespace PhysicsKit
 {

@@ -31,8 +31,8 @@ void InitializeClipTexture()
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
             texels[y * 16 + x] = (x == 0 || x == 15 || y == 0 || y == 15) ? 0 : 255;
-    texture->SetFilterMode(0);
-    texture->SetWrapMode(1);
+    texture->SetFilterMode(kTexFilterNearest);
+    texture->SetWrapMode(kTexWrapClamp);
     texture->UpdateImageData();
     const Vorlex::FastPropertyName name("_GUIClipTexture");
     Vorlex::g_GlobalProperties->SetTexture(name, texture);

@@ -115,7 +115,7 @@ enum TexGenMode
     kTexGenCubeNormal = 5
 };
 
-enum TextureFilterMode
+enum TextureFilterMode : int // int-based: a loaded or scripted mode may be any number
 {
     kTexFilterNearest = 0,
     kTexFilterBilinear = 1,
@@ -130,7 +130,7 @@ enum TextureWrapMode : int
     kTexWrapClamp = 1
 };
 
-enum FogMode
+enum FogMode : int // int-based: a loaded or scripted mode may be any number
 {
     kFogDisabled = 0,
     kFogLinear = 1,

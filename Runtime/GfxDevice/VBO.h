@@ -70,7 +70,7 @@ public:
     virtual int GetRuntimeMemorySize() const = 0;
 
     int GetStreamMode() const { return m_StreamMode; }
-    void SetStreamMode(int mode) { m_StreamMode = mode; }
+    void SetStreamMode(VBOStreamMode mode) { m_StreamMode = mode; }
 
 protected:
     bool m_IsMapped = false;

@@ -118,7 +118,7 @@ void Texture::ApplySettings()
     NotifyMipBiasChanged();
 }
 
-void Texture::SetFilterMode(int mode)
+void Texture::SetFilterMode(TextureFilterMode mode)
 {
     if (m_TextureSettings.m_FilterMode == mode)
         return;
@@ -126,7 +126,7 @@ void Texture::SetFilterMode(int mode)
     ApplySettings();
 }
 
-void Texture::SetWrapMode(int mode)
+void Texture::SetWrapMode(TextureWrapMode mode)
 {
     if (m_TextureSettings.m_WrapMode == mode)
         return;

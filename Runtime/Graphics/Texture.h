@@ -74,8 +74,8 @@ public:
     const TextureSettings& GetSettings() const { return m_TextureSettings; }
     TextureSettings& GetSettings() { return m_TextureSettings; }
     // Each stores and applies, unless the value is unchanged.
-    void SetFilterMode(int mode);
-    void SetWrapMode(int mode);
+    void SetFilterMode(TextureFilterMode mode);
+    void SetWrapMode(TextureWrapMode mode);
     void SetAnisoLevel(int level);
     // Always stores and applies.
     void SetMipMapBias(float bias);

@@ -21,7 +21,7 @@ constexpr PrimitiveRow kPrimitives[] = {{"Sphere", "SphereCollider", "New-Sphere
 
 } // namespace
 
-Quelt::GameObject* CreatePrimitive(int type)
+Quelt::GameObject* CreatePrimitive(PrimitiveType type)
 {
     if (type < kPrimitiveSphere || type > kPrimitivePlane)
         return nullptr;

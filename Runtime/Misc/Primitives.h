@@ -5,7 +5,7 @@
 #pragma once
 #include "Runtime/BaseClasses/GameObject.h"
 
-enum PrimitiveType
+enum PrimitiveType : int // int-based: a script may ask for any number
 {
     kPrimitiveSphere = 0,
     kPrimitiveCapsule = 1,
@@ -17,4 +17,4 @@ enum PrimitiveType
 // A new, active game object with, in order, a transform, a mesh filter holding the shape's built-in
 // mesh, a collider fitted to the mesh's bounds and a mesh renderer with "Default-Diffuse.mat" in
 // slot 0; null (nothing made) for a type outside 0-4.
-Quelt::GameObject* CreatePrimitive(int type);
+Quelt::GameObject* CreatePrimitive(PrimitiveType type);

@@ -39,7 +39,7 @@ class NetworkView : public Behaviour
     DECLARE_OBJECT_SERIALIZE(NetworkView)
 
 public:
-    enum StateSynchronization
+    enum StateSynchronization : int // int-based: data and scripts may hold any number
     {
         kOff = 0,
         kReliableDeltaCompressed = 1,
@@ -62,7 +62,7 @@ public:
     Quelt::Component* GetObserved() const;
     void SetObserved(Quelt::Component* component);
     int GetStateSynchronization() const { return m_StateSynchronization; }
-    void SetStateSynchronization(int mode) { m_StateSynchronization = mode; }
+    void SetStateSynchronization(StateSynchronization mode) { m_StateSynchronization = mode; }
     uint32_t GetGroup() const { return m_Group; }
     void SetGroup(uint32_t group);
 

@@ -45,7 +45,7 @@ bool HookIsObjectAvailable(int instanceID)
     return gPersistentManager != nullptr && gPersistentManager->IsObjectAvailable(instanceID);
 }
 
-void HookMakeObjectUnpersistent(int instanceID, int mode)
+void HookMakeObjectUnpersistent(int instanceID, UnpersistMode mode)
 {
     if (gPersistentManager != nullptr)
         gPersistentManager->MakeObjectUnpersistent(instanceID, mode);
@@ -750,7 +750,7 @@ bool PersistentManager::ReloadFromDisk(Object* object)
     return true;
 }
 
-void PersistentManager::MakeObjectUnpersistent(SInt32 instanceID, int unpersistMode)
+void PersistentManager::MakeObjectUnpersistent(SInt32 instanceID, UnpersistMode unpersistMode)
 {
     Object* object = Object::IDToPointerThreadSafe(instanceID);
     if (object != nullptr && !object->IsPersistent())

@@ -304,7 +304,7 @@ public:
     Object* ReadObject(SInt32 instanceID);
     // Main thread: reads the object's fields again from its file, then wakes it (kDidLoadFromDisk).
     bool ReloadFromDisk(Object* object);
-    void MakeObjectUnpersistent(SInt32 instanceID, int unpersistMode);
+    void MakeObjectUnpersistent(SInt32 instanceID, UnpersistMode unpersistMode);
     // Raises the highest memory ID to 10000 and moves the run-time IDs (Object::DoneLoadingManagers).
     void DoneLoadingManagers();
 

@@ -93,7 +93,8 @@ protected:
     }
 
     // A clip moving `path` along x from `from` to `to` over one second.
-    AnimationClip& MoveClip(const char* name, const char* path, float from, float to, int wrapMode = 2)
+    AnimationClip& MoveClip(const char* name, const char* path, float from, float to,
+                            AnimationWrapMode wrapMode = kWrapLoop)
     {
         AnimationClip& clip = MakeClip(name);
         const AnimationCurve x = Line(0, from, 1, to);
@@ -323,8 +324,8 @@ TEST_F(AnimationTest, BlendedRotationsMeetOnOneSideAndAreNormalized)
             a.SetCurve("Arm", ClassID(Transform), PPtr<MonoScript>(), components[k], &first);
             b.SetCurve("Arm", ClassID(Transform), PPtr<MonoScript>(), components[k], &second);
         }
-        a.SetWrapMode(2);
-        b.SetWrapMode(2);
+        a.SetWrapMode(kWrapLoop);
+        b.SetWrapMode(kWrapLoop);
         animation.AddClip(a);
         animation.AddClip(b);
         animation.Blend("still", 1, 0);
@@ -374,8 +375,8 @@ TEST_F(AnimationTest, AQueuedClipStartsWhenTheLayerStopsAndIsRemovedAfterwards)
     Transform& root = Make("Root");
     Transform& arm = Make("Arm", &root);
     Animation& animation = AddAnimation(root);
-    animation.AddClip(MoveClip("once", "Arm", 0, 1, 1));
-    animation.AddClip(MoveClip("next", "Arm", 5, 6, 1));
+    animation.AddClip(MoveClip("once", "Arm", 0, 1, kWrapOnce));
+    animation.AddClip(MoveClip("next", "Arm", 5, 6, kWrapOnce));
     animation.Play("once", kPlayStopLayer);
     AnimationState* clone = animation.QueueCrossFade("next", 0, kQueueAfterOthers, kPlayStopLayer);
     ASSERT_NE(clone, nullptr);
@@ -409,7 +410,7 @@ TEST_F(AnimationTest, AdditiveStatesAddTheirMotionFromTheirFirstKey)
     animation.AddClip(MoveClip("base", "Arm", 3, 3));
     animation.AddClip(MoveClip("nudge", "Arm", 1, 2)); // adds 0 .. 1
     AnimationState& nudge = *animation.GetState("nudge");
-    nudge.SetBlendMode(1);
+    nudge.SetBlendMode(kBlendModeAdditive);
     nudge.SetLayer(5);
     animation.Blend("base", 1, 0);
     animation.Blend("nudge", 2, 0); // weight clamped to 1 for adding
@@ -484,7 +485,7 @@ TEST_F(AnimationTest, AClipOfNoLengthWrapsToItsStart)
     AnimationCurve one;
     one.AddKey(AnimationCurve::Keyframe(0, 1));
     clip.SetCurve("Arm", ClassID(Transform), PPtr<MonoScript>(), "m_LocalPosition.x", &one);
-    clip.SetWrapMode(2);
+    clip.SetWrapMode(kWrapLoop);
     animation.AddClip(clip);
     animation.Play("still", kPlayStopLayer);
     Advance(animation, 0.0);
@@ -516,7 +517,7 @@ TEST_F(AnimationTest, CompressedRotationCurvesRoundTripThroughTheClipsStoredForm
             key.inSlope = key.outSlope = Quaternionf(0.0f, 0.5f, 0.0f, -0.25f);
             curve.AddKey(key);
         }
-        curve.SetPostInfinity(2);
+        curve.SetPostInfinity(kWrapLoop);
         CompressedAnimationCurve record;
         record.CompressQuatCurve("Arm", curve);
         EXPECT_EQ(record.m_Slopes.m_NumItems, 4 * c.times.size()); // equal in and out slopes: stored once

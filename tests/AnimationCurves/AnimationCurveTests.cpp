@@ -56,21 +56,21 @@ TEST(AnimationCurve, EvaluatesBetweenAndClampsOutsideTheKeys)
 TEST(AnimationCurve, WrapModesRepeatAndPingPongOutsideTheKeys)
 {
     AnimationCurve loop = UnitRamp();
-    loop.SetPostInfinity(2);
+    loop.SetPostInfinity(kWrapLoop);
     AnimationCurve fresh = UnitRamp();
     EXPECT_FLOAT_EQ(loop.Evaluate(1.25f), fresh.Evaluate(0.25f));
     EXPECT_FLOAT_EQ(loop.Evaluate(1.0f), 0.0f);
     EXPECT_FLOAT_EQ(loop.Evaluate(3.75f), fresh.Evaluate(0.75f));
 
     AnimationCurve pingPong = UnitRamp();
-    pingPong.SetPostInfinity(4);
+    pingPong.SetPostInfinity(kWrapPingPong);
     EXPECT_FLOAT_EQ(pingPong.Evaluate(1.25f), fresh.Evaluate(0.75f));
     EXPECT_FLOAT_EQ(pingPong.Evaluate(2.25f), fresh.Evaluate(0.25f));
 
     AnimationCurve pre = UnitRamp();
-    pre.SetPreInfinity(2);
+    pre.SetPreInfinity(kWrapLoop);
     EXPECT_FLOAT_EQ(pre.Evaluate(-0.75f), fresh.Evaluate(0.25f));
-    pre.SetPreInfinity(4);
+    pre.SetPreInfinity(kWrapPingPong);
     EXPECT_FLOAT_EQ(pre.Evaluate(-0.25f), fresh.Evaluate(0.25f));
 }
 
@@ -78,10 +78,11 @@ TEST(AnimationCurve, WrapModeNumbersMapToTheStoredCodes)
 {
     const struct
     {
-        int mode;
+        AnimationWrapMode mode;
         int stored;
         int readBack;
-    } cases[] = {{0, 2, 8}, {1, 2, 8}, {2, 1, 2}, {4, 0, 4}, {8, 2, 8}, {77, 2, 8}};
+    } cases[] = {{kWrapDefault, 2, 8},  {kWrapOnce, 2, 8},         {kWrapLoop, 1, 2},
+                 {kWrapPingPong, 0, 4}, {kWrapClampForever, 2, 8}, {AnimationWrapMode(77), 2, 8}};
     for (const auto& c : cases)
     {
         AnimationCurve curve;
@@ -123,7 +124,7 @@ TEST(AnimationCurve, SteppedKeysHoldUntilTheNextKey)
         EXPECT_EQ(curve.EvaluateClamp(t), 1.0f) << t;
     }
     EXPECT_EQ(curve.Evaluate(1.0f), 5.0f);
-    curve.SetPostInfinity(4);
+    curve.SetPostInfinity(kWrapPingPong);
     // The ping-pong path (no cache) steps the same way.
     EXPECT_EQ(curve.Evaluate(3.5f), 1.0f);
     EXPECT_EQ(curve.EvaluateWithoutCache(0.5f), 1.0f);
@@ -268,13 +269,13 @@ TEST(AnimationCurve, CachedEvaluationMatchesAFreshCurveAtEveryTime)
 {
     const AnimationCurve reference = Wavy();
     AnimationCurve forward = Wavy();
-    forward.SetPostInfinity(2);
+    forward.SetPostInfinity(kWrapLoop);
     AnimationCurve clamp = Wavy();
     for (int i = -40; i < 200; ++i)
     {
         const float t = i * 0.037f;
         AnimationCurve freshLoop = Wavy();
-        freshLoop.SetPostInfinity(2);
+        freshLoop.SetPostInfinity(kWrapLoop);
         AnimationCurve freshClamp = reference;
         EXPECT_NEAR(forward.Evaluate(t), freshLoop.Evaluate(t), 1e-4f) << t;
         EXPECT_NEAR(clamp.EvaluateClamp(t), freshClamp.EvaluateClamp(t), 1e-5f) << t;
@@ -370,8 +371,8 @@ TEST(AnimationCurveSerialization, WritesCountKeysAndWrapCodesAsLittleEndianField
 {
     AnimationCurve curve = UnitRamp();
     curve.GetKey(1).inSlope = 2.0f;
-    curve.SetPostInfinity(4);
-    curve.SetPreInfinity(2);
+    curve.SetPostInfinity(kWrapPingPong);
+    curve.SetPreInfinity(kWrapLoop);
     std::vector<UInt8> bytes = WriteCurve(curve);
     ASSERT_EQ(bytes.size(), 4u + 2 * 16u + 8u);
     SInt32 count = 0;

@@ -169,7 +169,7 @@ TEST(CurveUtility, CombineMergesTheKeyTimesOfAllComponents)
     AnimationCurve x;
     x.AddKey(Key(0, 0));
     x.AddKey(Key(0.5f, 1));
-    x.SetPostInfinity(2);
+    x.SetPostInfinity(kWrapLoop);
     AnimationCurve y;
     y.AddKey(Key(0, 10));
     y.AddKey(Key(1, 20));

@@ -305,7 +305,7 @@ TEST_F(AudioTest, ASourceMovingTowardsTheListenerIsHeardHigherByTheDopplerFactor
     m_Manager->FixedUpdate();
     const Mix still = UpdateAndRender(2 * kBlock);
     SetRigidbodyVelocityQuery(nullptr);
-    EXPECT_EQ(source.GetVelocityUpdateMode(), AudioManager::kVelocityUpdateFixed);
+    EXPECT_EQ(source.GetVelocityUpdateMode(), kVelocityUpdateFixed);
     EXPECT_NEAR(ZeroCrossingFrequency(still, 1024, 2 * kBlock), 441.0, 2.0);
     EXPECT_NEAR(ZeroCrossingFrequency(approaching, 1024, 2 * kBlock), 441.0 * 340.0 / (340.0 - 34.0), 3.0);
 }

@@ -72,7 +72,7 @@ TEST_F(AudioTest, RolloffCallbackGivesTheModesValues)
 
     struct Case
     {
-        int mode;
+        AudioSource::RolloffMode mode;
         float minDistance, maxDistance, distance, expected;
     } cases[] = {
         {AudioSource::kRolloffLogarithmic, 1, 500, 4, 0.25f},
@@ -82,7 +82,7 @@ TEST_F(AudioTest, RolloffCallbackGivesTheModesValues)
         {AudioSource::kRolloffLinear, 1, 500, 600, -0.2004008f},
         {AudioSource::kRolloffLinear, 3, 3, 10, 1.0f},
         {AudioSource::kRolloffCustom, 1, 500, 5, 0.0f}, // no keys
-        {7, 1, 500, 5, 1.0f},
+        {AudioSource::RolloffMode(7), 1, 500, 5, 1.0f},
     };
     for (const Case& c : cases)
     {

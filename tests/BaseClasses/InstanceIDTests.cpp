@@ -35,7 +35,7 @@ bool FakeAvailable(int instanceID)
     return std::find(gFake->availableIDs.begin(), gFake->availableIDs.end(), instanceID) !=
            gFake->availableIDs.end();
 }
-void FakeUnpersist(int instanceID, int mode)
+void FakeUnpersist(int instanceID, UnpersistMode mode)
 {
     gFake->unpersistCalls.emplace_back(instanceID, mode);
 }

@@ -59,7 +59,7 @@ TEST_F(CameraTest, ClearFlagsDecideWhetherTheColourIsCleared)
 {
     struct Case
     {
-        int clearFlags;
+        Camera::ClearMode clearFlags;
         bool skyboxExists;
         bool clearsColour;
     };

@@ -271,7 +271,7 @@ protected:
         for (int i = 0; i < size * size; ++i)
             std::memcpy(texture->GetRawImageData() + i * texelBytes, texel, texelBytes);
         texture->SetFilterMode(kTexFilterNearest);
-        texture->SetWrapMode(1);
+        texture->SetWrapMode(kTexWrapClamp);
         texture->UpdateImageData();
         return texture;
     }

@@ -79,7 +79,7 @@ TEST_F(ConfigurableJoints, SettingsReachTheLiveKitJoint)
     twist.spring = -2.0f; // below 0: a hard limit
     twist.damper = -1.0f;
     joint.SetHighAngularXLimit(twist);
-    joint.SetProjectionMode(1);
+    joint.SetProjectionMode(Quelt::ConfigurableJoint::kProjectionPositionAndRotation);
     joint.SetProjectionDistance(0.05f);
     joint.SetProjectionAngle(10.0f);
     Quelt::JointDrive drive;
@@ -88,7 +88,7 @@ TEST_F(ConfigurableJoints, SettingsReachTheLiveKitJoint)
     drive.positionDamper = 2.0f;
     drive.maximumForce = 50.0f;
     joint.SetYDrive(drive);
-    joint.SetRotationDriveMode(1);
+    joint.SetRotationDriveMode(Quelt::ConfigurableJoint::kRotationDriveSlerp);
     joint.SetTargetPosition(Vector3f(0, 1, 0));
     EXPECT_EQ(joint.GetKitJoint(), kit) << "changed in place";
     const PhysicsKit::JointDescription d = KitJointSettings(joint);

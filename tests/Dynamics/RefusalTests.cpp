@@ -45,8 +45,9 @@ TEST_F(Refusals, NonFiniteAndOutOfRangeValuesChangeNothing)
         {"angular drag inf", [&] { body.SetAngularDrag(kInf); }},
         {"velocity NaN", [&] { body.SetVelocity(Vector3f(kNaN, 0.0f, 0.0f)); }},
         {"position inf", [&] { body.SetPosition(Vector3f(0.0f, kInf, 0.0f)); }},
-        {"force NaN", [&] { body.AddForce(Vector3f(kNaN, 0.0f, 0.0f), 2); }},
-        {"force mode 9", [&] { body.AddForce(Vector3f(1.0f, 0.0f, 0.0f), 9); }},
+        {"force NaN",
+         [&] { body.AddForce(Vector3f(kNaN, 0.0f, 0.0f), PhysicsKit::kForceModeVelocityChange); }},
+        {"force mode 9", [&] { body.AddForce(Vector3f(1.0f, 0.0f, 0.0f), PhysicsKit::ForceMode(9)); }},
         {"box size inf", [&] { box.SetSize(Vector3f(kInf, 1.0f, 1.0f)); }},
         {"gravity NaN", [&] { Physics().SetGravity(Vector3f(0.0f, kNaN, 0.0f)); }},
     };

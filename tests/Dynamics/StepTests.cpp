@@ -105,7 +105,7 @@ TEST_F(Step, RelativeForcesActByModeAndMassOnlyWhereTheModeSaysSo)
     Physics().SetGravity(Vector3f(0.0f, 0.0f, 0.0f));
     struct Case
     {
-        int mode;
+        PhysicsKit::ForceMode mode;
         float mass;
         Vector3f
             expected; // velocity after one step of (1, 0, 0) in the body's frame, turned 90 degrees about y
@@ -245,7 +245,7 @@ TEST_F(Step, AFastSmallBodyWithContinuousDetectionStopsAtAThinWall)
         const char* name;
         int classID;
         float scale; // the object's; the collider's own sizes give 0.1 across at scale 1
-        int detection;
+        Rigidbody::CollisionDetection detection;
         uint32_t faces; // the skeleton's, 0: none
         bool stopped;
     };

@@ -98,8 +98,8 @@ Texture2D* BorderedTexture()
             t[2] = !edgeX && !edgeY ? 255 : 0;
             t[3] = 255;
         }
-    texture->SetFilterMode(0);
-    texture->SetWrapMode(1);
+    texture->SetFilterMode(kTexFilterNearest);
+    texture->SetWrapMode(kTexWrapClamp);
     texture->UpdateImageData();
     return texture;
 }

@@ -84,7 +84,7 @@ protected:
 
 TEST_F(VBOGLESTest, DrawsIndexedGeometryInBothStreamModes)
 {
-    for (int mode : {kStreamModeStatic, kStreamModeClient})
+    for (VBOStreamMode mode : {kStreamModeStatic, kStreamModeClient})
     {
         SCOPED_TRACE(mode);
         ClearTo(0, 0, 0);

@@ -133,7 +133,7 @@ TEST_F(RenderLoopTest, LightsAreChosenByMaskRangeAndImportanceWithTheRenderModeB
     // A render mode a script stored outside the table weighs nothing (and reads nothing past it).
     for (int mode : {3, -1, 1000000})
     {
-        bright.SetRenderMode(mode);
+        bright.SetRenderMode(LightRenderMode(mode));
         dim.SetRenderMode(kLightRenderAuto);
         EXPECT_EQ(chosen(1), (std::vector<const Light*>{&bright, &dim})) << mode;
     }

@@ -248,7 +248,7 @@ MeshRenderer& RenderLoopTest::MakeRenderer(const char* label, Mesh* mesh, Quelt:
     return renderer;
 }
 
-Light& RenderLoopTest::MakeLight(int type, const Vector3f& position, const Quaternionf& rotation,
+Light& RenderLoopTest::MakeLight(LightType type, const Vector3f& position, const Quaternionf& rotation,
                                  const ColorRGBAf& color)
 {
     Quelt::GameObject* gameObject = NewGameObject("Light", m_GameObjects);

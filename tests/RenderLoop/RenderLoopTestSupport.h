@@ -84,7 +84,7 @@ protected:
     // with `material`, plus a visibility probe labelled `label`; active.
     MeshRenderer& MakeRenderer(const char* label, Mesh* mesh, Quelt::Material* material,
                                const Vector3f& position);
-    Light& MakeLight(int type, const Vector3f& position, const Quaternionf& rotation,
+    Light& MakeLight(LightType type, const Vector3f& position, const Quaternionf& rotation,
                      const ColorRGBAf& color);
     // A unit quad of side 2 size in the xy plane facing -z, with normals towards -z.
     Mesh* MakeQuadMesh(float size = 1.0f);

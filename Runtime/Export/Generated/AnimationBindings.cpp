@@ -227,7 +227,7 @@ SInt32 AnimationState_GetBlendMode(MonoObject* self)
 
 void AnimationState_SetBlendMode(MonoObject* self, SInt32 value)
 {
-    StateOf(self).SetBlendMode(value);
+    StateOf(self).SetBlendMode(static_cast<AnimationBlendMode>(value));
 }
 
 MonoObject* AnimationState_GetClip(MonoObject* self)

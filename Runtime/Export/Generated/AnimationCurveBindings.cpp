@@ -163,7 +163,7 @@ SInt32 AnimationCurve_Get_Custom_PropPreWrapMode(MonoObject* self)
 
 void AnimationCurve_Set_Custom_PropPreWrapMode(MonoObject* self, SInt32 value)
 {
-    CurveOf(self).SetPreInfinity(value);
+    CurveOf(self).SetPreInfinity(static_cast<AnimationWrapMode>(value));
 }
 
 SInt32 AnimationCurve_Get_Custom_PropPostWrapMode(MonoObject* self)
@@ -173,5 +173,5 @@ SInt32 AnimationCurve_Get_Custom_PropPostWrapMode(MonoObject* self)
 
 void AnimationCurve_Set_Custom_PropPostWrapMode(MonoObject* self, SInt32 value)
 {
-    CurveOf(self).SetPostInfinity(value);
+    CurveOf(self).SetPostInfinity(static_cast<AnimationWrapMode>(value));
 }

@@ -138,7 +138,7 @@ MonoObject* GameObject_CUSTOM_Find(MonoString* name)
 
 MonoObject* GameObject_CUSTOM_CreatePrimitive(SInt32 type)
 {
-    return ObjectToMonoObjectImpl(CreatePrimitive(type));
+    return ObjectToMonoObjectImpl(CreatePrimitive(static_cast<PrimitiveType>(type)));
 }
 
 SInt32 GameObject_GetLayer(Reference<Quelt::GameObject> self)

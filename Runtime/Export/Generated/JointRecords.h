@@ -2,7 +2,7 @@
 // engine's (the binding tables say "copies"); the motor's free-spin flag is one managed byte where the
 // engine keeps an integer.
 #pragma once
-#include "Runtime/Dynamics/Joints.h"
+#include "Runtime/Dynamics/JointValueTypes.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 
 struct ScriptJointSpring

@@ -348,7 +348,7 @@ SInt32 NetworkView_Get_Custom_PropStateSynchronization(Reference<NetworkView> se
 
 void NetworkView_Set_Custom_PropStateSynchronization(Reference<NetworkView> self, SInt32 value)
 {
-    self.GetReference().SetStateSynchronization(value);
+    self.GetReference().SetStateSynchronization(static_cast<NetworkView::StateSynchronization>(value));
 }
 
 SInt32 NetworkView_GetGroup(Reference<NetworkView> self)

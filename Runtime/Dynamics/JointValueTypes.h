@@ -1,4 +1,4 @@
-// Runtime/Dynamics/JointRecords.h
+// Runtime/Dynamics/JointValueTypes.h
 // The value records the joints and the wheel collider share (springs, motors, limits, drives), with
 // their transfers.
 #pragma once
