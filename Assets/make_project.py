@@ -378,17 +378,21 @@ PICTURE_SETTINGS = {"m_FilterMode": 1, "m_WrapMode": 1, "m_Aniso": 1, "m_MipBias
 # The skins' fonts: (key, face, size) for the 960x640 skins and the half-size ones.
 FONTS_HIGH = {"title": ("titleFontHigh", "truetype/dejavu/DejaVuSans-Bold.ttf", 28),
               "body": ("bodyFontHigh", "truetype/dejavu/DejaVuSans.ttf", 22),
-              "display": ("displayFontHigh", "truetype/dejavu/DejaVuSans-Bold.ttf", 22)}
+              "display": ("displayFontHigh", "truetype/dejavu/DejaVuSans-Bold.ttf", 24)}
 FONTS_LOW = {"title": ("titleFontLow", "truetype/dejavu/DejaVuSans-Bold.ttf", 14),
              "body": ("bodyFontLow", "truetype/dejavu/DejaVuSans.ttf", 11),
-             "display": ("displayFontLow", "truetype/dejavu/DejaVuSans-Bold.ttf", 11)}
-# The in-level display's text messages (the pad's goal texts, the achievements' titles): amber, so
-# that they read over the sky and its white clouds alike.
+             "display": ("displayFontLow", "truetype/dejavu/DejaVuSans-Bold.ttf", 12)}
+# The in-level display's text messages (the pad's goal texts, the achievements' titles): amber, bold,
+# on a dark plate, so that they read over rock, sea, sky and clouds alike, as the message pictures do.
 DISPLAY_TEXT = {"r": 1.0, "g": 0.776, "b": 0.29, "a": 1}
-# The height of the display's text strip at the screen's bottom: its line sits under the race clock
-# (128 to 68 pixels from the bottom) and between the ammunition box and the fuel gauge, which leave
-# 459 pixels at 960x640 (the pad's goal texts are at most 426 wide).
-MESSAGE_HEIGHT = 52
+# The height of the display's text strip at the screen's bottom, two lines of the display's lettering:
+# its plate sits under the race clock (128 to 68 pixels from the bottom) and, narrowed by the skin to
+# the middle of the screen, between the corner panels (300 pixels each at 960x640), clear of the
+# ammunition box and the fuel gauge; the text wraps within the plate.
+MESSAGE_HEIGHT = 68
+# The corner panels' side and the text plate's height by skin (the half-size skin's plate keeps to the
+# strip's lower half, as the display's rows are half as high there).
+MESSAGE_PLATE = {"High": (300, 68), "Low": (150, 34)}
 
 PARTICLE_SHADER = ('Shader "Plovex/Particles" { Properties { _MainTex ("Particle", 2D) = "white" {} } '
                    'SubShader { Tags { "Queue" = "Transparent" } Pass { '
@@ -514,12 +518,23 @@ class SharedAssets:
 
     def display_skin(self, suffix, fonts):
         # The in-level display's skin 0: the main skin's frameless picture buttons (the pause button),
-        # with the display's smaller lettering for its text messages.
+        # with the display's lettering on its plate for its text messages.
         main = next(o for o in self.file.objects if o["key"] == "skin%s0" % suffix)
         fields = copy.deepcopy(main["fields"])
         fields["m_Name"] = "Display" + suffix
         fields["m_Font"] = self.font(*fonts["display"])
-        fields["m_label"]["m_Normal"]["m_TextColor"] = DISPLAY_TEXT
+        label = fields["m_label"]
+        label["m_Normal"]["m_TextColor"] = DISPLAY_TEXT
+        strip = self.pictures.get(("DisplaySkin", "messageStrip"), {}).get(None)
+        if strip:
+            label["m_Normal"]["m_Background"] = ref(strip)
+        panel, plate = MESSAGE_PLATE[suffix]
+        above = MESSAGE_HEIGHT - plate
+        label["m_Border"] = {"m_Left": plate // 2, "m_Right": plate // 2, "m_Top": 0, "m_Bottom": 0}
+        label["m_Overflow"] = {"m_Left": -panel, "m_Right": -panel, "m_Top": -above, "m_Bottom": 0}
+        label["m_Padding"] = {"m_Left": panel + plate // 4, "m_Right": panel + plate // 4,
+                              "m_Top": above + plate // 12, "m_Bottom": 0}
+        label["m_WordWrap"] = True
         key = "displaySkin" + suffix
         self.file.add("MonoBehaviour", key, fields)
         return ref(self.ref(key))
@@ -608,6 +623,11 @@ CRAFT_COLLIDER = {"m_Radius": 1.2, "m_Height": craft_model.TOP_Y - craft_model.F
 # readable size and the view (about 69 x 46 units at 960x640) fits inside every level's bounds.
 CAMERA_DISTANCE_SCALE = 0.5
 CAMERA_DISTANCE = 90.0 * CAMERA_DISTANCE_SCALE
+# The camera looks this far below the craft, so the craft flies in the view's upper part with the
+# ground, the pad and the sea below it in sight, and whatever it comes down to stays above the bottom
+# row of the display (the race clock, the messages) and, on the rescue levels at the start, above the
+# thrust panel; the levels' bounds reach far enough below their ground for the view to get there.
+CAMERA_HEIGHT_OFFSET = -10.0
 CAMERA_FIELD_OF_VIEW = 54.0
 VIEW_ASPECT = 960.0 / 640.0
 
@@ -625,7 +645,7 @@ def start_view(layout):
     sx, sy = layout["spawn"]
     w, h = view_size()
     x = min(max(sx, bx + w / 2), bx + bw - w / 2)
-    y = min(max(sy, by + h / 2), by + bh - h / 2)
+    y = min(max(sy + CAMERA_HEIGHT_OFFSET, by + h / 2), by + bh - h / 2)
     return [round(x, 3), round(y, 3), -CAMERA_DISTANCE]
 
 
@@ -676,7 +696,9 @@ def level_assets(scene, shared):
         "suit": scene.material("suit", "Suit", [0.95, 0.5, 0.1, 1]),
         "visor": scene.material("visor", "Visor", [0.1, 0.15, 0.3, 1]),
         "starGold": scene.material("starGold", "Star", [1, 0.85, 0.1, 1]),
-        "cloudWhite": scene.material("cloudWhite", "Cloud", [0.78, 0.82, 0.92, 1]),
+        # Clouds drift behind the display's corners too: a dusky night tone (lit, at most about 150 of
+        # 255), so the counters' white digits read over them.
+        "cloudWhite": scene.material("cloudWhite", "Cloud", [0.16, 0.18, 0.24, 1]),
         "groundTop": scene.material("groundTop", "Ground Top", [0.8, 0.74, 0.68, 1],
                                     texture=shared.scenery_picture("groundTop")),
         "padFront": scene.material("padFront", "Landing Pad Front", [1, 1, 1, 1],
@@ -798,11 +820,6 @@ def level_scene(project, shared, name, layout, scene_level, goal_type):
         # A rescue level's craft carries bullets: the ammunition box shows them.
         controller_fields.update(shared.picture_fields("RescueDisplay"))
     controller.script("GameController", "Script", controller_fields)
-    # The plain label display of fuel and stars (GUIHud), in the levels whose layout asks for it with
-    # "labelDisplay": its labels take the first skin given, the body font's.
-    if layout.get("labelDisplay"):
-        labels = scene.game_object("labels", name="Label Display", position=[0, 0, 0])
-        labels.script("GUIHud", "Script", {"skins": [shared.skins_high[1]]})
     clouds = scene.game_object("clouds", position=[0, 0, 0])
     clouds.script("CloudGenerator", "Script", {"cloudPrefabs": [ref(local("cloud"))],
                                                 "count": layout.get("clouds", 3)})
@@ -846,7 +863,8 @@ def level_scene(project, shared, name, layout, scene_level, goal_type):
         "fallSound": ref(local("fall")), "engineStartSound": ref(local("engineStart")),
         "engineLoopSound": ref(local("engineLoop")), "explosionPrefab": ref(local("explosion")),
         "bombPrefab": ref(bomb), "bulletPrefab": ref(bullet)})
-    craft.script("CameraFollowAttributes", "Camera", {"distanceScale": CAMERA_DISTANCE_SCALE})
+    craft.script("CameraFollowAttributes", "Camera", {"distanceScale": CAMERA_DISTANCE_SCALE,
+                                                     "heightOffset": CAMERA_HEIGHT_OFFSET})
     scene.shared.add("Mesh", "craftMesh", craft_model.craft_mesh())
     hull = scene.game_object("hull", position=[0, 0, 0], parent="craft")
     hull.component("MeshFilter", "Filter", {"m_Mesh": ref(local("craftMesh"))})

@@ -315,6 +315,14 @@ def message(w, h, text, colour):
     return args
 
 
+def message_strip(w, h):
+    # The plate under the display's text messages, in the message pictures' look; the skin stretches
+    # its straight middle and keeps its round ends (as wide as half its height).
+    r = (h - 8) // 2
+    return [*canvas(w, h), *draw(f"fill {SHADE}", f"stroke {AMBER}", "stroke-width 3",
+                                 f"roundrectangle 2,4 {w - 3},{h - 5} {r},{r}")]
+
+
 def option(w, h, text, selected):
     r = (h - 6) // 2
     if selected:
@@ -527,51 +535,135 @@ def with_caption(w, h, text):
             *label(text, fit(text, w - 30, 22), CREAM, gravity="south", y=9)]
 
 
+# The level scenes' look (their sky and rock pictures, the pad, the gates' poles, the bunkers' red, the
+# sea), for the previews that stand for them.
+LEVEL_SKY = ("#070d28", "#3c5aa0")
+ROCK, ROCK_TOP = "#7a5e48", "#b89670"
+SEA, SEA_LIGHT = "#1f4f9a", "rgba(150,200,255,0.45)"
+
+
+def rock(w, h, pts):
+    return [*ground(w, h, pts, ROCK), *rim(pts, ROCK_TOP, 5)]
+
+
+def block(x0, y0, x1, y1):
+    """A block of rock standing on the ground (a hill, a mesa, a cliff, a peak)."""
+    return ["stroke none", f"fill {ROCK}", f"rectangle {x0:.1f},{y0:.1f} {x1:.1f},{y1:.1f}",
+            f"fill {ROCK_TOP}", f"rectangle {x0:.1f},{y0:.1f} {x1:.1f},{y0 + 4:.1f}"]
+
+
+def level_pad(x, y, w):
+    """The landing pad as the levels draw it: a grey slab with its green light; y is its top."""
+    return ["stroke none", "fill #6e7a92", f"rectangle {x - w / 2:.1f},{y:.1f} {x + w / 2:.1f},{y + 4:.1f}",
+            "fill #59657a", f"rectangle {x - w / 2:.1f},{y + 4:.1f} {x + w / 2:.1f},{y + 16:.1f}",
+            f"fill {GREEN}", f"rectangle {x - w * 0.2:.1f},{y + 7:.1f} {x + w * 0.2:.1f},{y + 10:.1f}"]
+
+
+def race_gate(cx, top, bottom, number):
+    """A race gate as the levels draw it: red and white poles above and below the opening, a dashed line
+    across it and the gate's number plate over the upper pole."""
+    p = ["fill none", "stroke rgba(255,255,255,0.7)", "stroke-width 2", "stroke-dasharray 4 4",
+         f"line {cx:.1f},{top:.1f} {cx:.1f},{bottom:.1f}", "stroke-dasharray none", "stroke #1a1a1a", "stroke-width 1"]
+    for y0, y1 in ((top - 22, top), (bottom, bottom + 22)):
+        for k in range(4):
+            p += [f"fill {'#e8322a' if k % 2 == 0 else '#ffffff'}",
+                  f"rectangle {cx - 4:.1f},{y0 + k * (y1 - y0) / 4:.1f} {cx + 4:.1f},{y0 + (k + 1) * (y1 - y0) / 4:.1f}"]
+    p += ["fill #ffffff", "stroke #1a1a1a", "stroke-width 2",
+          f"roundrectangle {cx - 9:.1f},{top - 44:.1f} {cx + 9:.1f},{top - 26:.1f} 4,4", "stroke none"]
+    return p, (cx, top - 35, number)
+
+
+def gate_numbers(plates):
+    # The plates' digits, lettered after everything else is drawn.
+    return [arg for cx, cy, number in plates
+            for arg in label(str(number), 14, "#1a1a1a", x=round(cx - 4.5), y=round(cy - 8), gravity="northwest")]
+
+
+def gates(*specs):
+    shapes, plates = [], []
+    for cx, top, bottom, number in specs:
+        p, plate = race_gate(cx, top, bottom, number)
+        shapes += p
+        plates.append(plate)
+    return shapes, plates
+
+
+def bunker(cx, base, w=34, h=18):
+    """A bomb target: the red bunker with its dark slit."""
+    return ["stroke none", "fill #bf3326", f"rectangle {cx - w / 2:.1f},{base - h:.1f} {cx + w / 2:.1f},{base:.1f}",
+            "fill #5a140e", f"rectangle {cx - w / 2 + 5:.1f},{base - h + 5:.1f} {cx + w / 2 - 5:.1f},{base - h + 9:.1f}"]
+
+
+def collectable(cx, cy):
+    return ["stroke #6b2e08", "stroke-width 1.5", "fill #ffd91a", star_points(cx, cy, 8, 3.4), "stroke none"]
+
+
+def sea(w, h, top):
+    waves = [f"line {x},{top + d} {x + 22},{top + d}" for x, d in ((20, 10), (120, 22), (230, 8), (300, 30), (70, 36))]
+    return ["stroke none", f"fill {SEA}", f"rectangle 0,{top:.1f} {w},{h}",
+            "fill none", f"stroke {SEA_LIGHT}", "stroke-width 2", *waves, "stroke none"]
+
+
+def rescue_zone(cx, top):
+    """The rescue zone: a raft between red and white posts under its green sign."""
+    return ["stroke none", "fill #8a6a3a", f"rectangle {cx - 26:.1f},{top:.1f} {cx + 26:.1f},{top + 6:.1f}",
+            "fill #e8322a", f"rectangle {cx - 26:.1f},{top - 12:.1f} {cx - 21:.1f},{top:.1f}",
+            f"rectangle {cx + 21:.1f},{top - 12:.1f} {cx + 26:.1f},{top:.1f}",
+            "fill #c9d2e0", f"rectangle {cx - 1.5:.1f},{top - 40:.1f} {cx + 1.5:.1f},{top:.1f}",
+            "fill #2a8a4a", "stroke #ffffff", "stroke-width 2",
+            f"roundrectangle {cx - 20:.1f},{top - 58:.1f} {cx + 20:.1f},{top - 38:.1f} 3,3",
+            "stroke none", "fill #ffffff", circle(cx - 10, top - 48, 6), "fill #e8322a", circle(cx - 10, top - 48, 3)]
+
+
 def level_preview(w, h, index, text):
+    """The preview of the levels whose level-table entry names this picture: their sky, their rock or sea
+    and their goal objects (the gates of the race among them, the bunkers, the person and the zone)."""
+    sky = [*gradient(w, h, *LEVEL_SKY)]
+    stars = scatter_stars(w, h, 40, 300 + index, max_y=h * 0.55, bright=0.7)
     if index == 0:
-        hills = ridge(w, h, h * 0.72, 30, 11)
-        args = [*gradient(w, h, "#1d3470", "#5a88d0"),
-                *draw(*scatter_stars(w, h, 20, 3, max_y=h * 0.3, bright=0.6),
-                      *ground(w, h, ridge(w, h, h * 0.62, 40, 12), "#2a6a5a"), *ground(w, h, hills, "#2f8a4a"),
-                      "fill #2f8a4a", f"polygon 180,{h} 206,{h * 0.72 - 22} 324,{h * 0.72 - 22} 350,{h}",
-                      *pad(265, h * 0.72 - 36, 100), *lander(110, 80, 1.1, flame=True))]
+        # First flights and the first race ("Gate Run"): a hill, a mesa, three gates, the pad.
+        base = h * 0.8
+        shapes, plates = gates((120, 92, 150, 1), (200, 70, 128, 2), (280, 92, 150, 3))
+        body = [*rock(w, h, ridge(w, h, base, 4, 11)), *block(180, base - 28, 220, h), *block(300, base - 50, 346, h),
+                *level_pad(323, base - 66, 40), *shapes, *collectable(60, 100), *collectable(160, 120),
+                *lander(50, 150, 0.9, flame=True)]
     elif index == 1:
-        dunes = ridge(w, h, h * 0.74, 16, 21)
-        args = [*gradient(w, h, "#2a1840", "#d0703a"),
-                *draw(*ground(w, h, ridge(w, h, h * 0.66, 24, 22), "#b07030"), *ground(w, h, dunes, "#e0a050"),
-                      *target(90, h * 0.74 - 6, 16), *target(250, h * 0.74 - 4, 16),
-                      *lander(180, 70, 1.1), "fill #2a303c", circle(180, 112, 6), circle(184, 130, 0))]
+        # The bomb levels of the second group and "Canyon Gates": bunkers, a bridge, a gate, the pad.
+        base = h * 0.8
+        shapes, plates = gates((250, 84, 144, 1))
+        body = [*rock(w, h, ridge(w, h, base, 4, 21)), *block(70, base - 60, 160, base - 46),
+                *block(76, base - 46, 86, h), *block(144, base - 46, 154, h),
+                *bunker(40, base), *bunker(118, base), *bunker(196, base), *level_pad(320, base - 2, 46),
+                *shapes, *lander(118, 82, 0.9), "fill #262626", circle(118, 112, 5)]
     elif index == 2:
-        args = [*gradient(w, h, "#1d3470", "#6a9ad8"),
-                *draw(*ground(w, h, ridge(w, h, h * 0.6, 20, 31), "#3a6a4a"),
-                      "fill #2a6ab0", f"rectangle 0,{h * 0.64} {w},{h}",
-                      "fill none", "stroke rgba(255,255,255,0.35)", "stroke-width 2",
-                      *[f"line {x},{h * 0.64 + d} {x + 26},{h * 0.64 + d}" for x, d in ((30, 14), (150, 26), (250, 10), (90, 40), (300, 44))],
-                      "stroke none", "fill #8a4a2a", f"polygon 60,{h * 0.64} 100,{h * 0.64 - 26} 140,{h * 0.64}",
-                      f"polygon 220,{h * 0.64} 262,{h * 0.64 - 30} 304,{h * 0.64}",
-                      *person(100, h * 0.64 - 48, 0.55), *person(262, h * 0.64 - 52, 0.55, shirt="#e04a8a"),
-                      *lander(190, 62, 1.1, flame=True))]
+        # The first rescues and "Long Course": cliffs, the sea between, the person, the zone, a gate.
+        water = h * 0.7
+        shapes, plates = gates((300, 60, 112, 1))
+        body = [*sea(w, h, water), *block(0, water - 40, 46, h), *block(262, water - 40, w, h),
+                *person(130, water - 6, 0.55), *rescue_zone(205, water - 2), *level_pad(320, water - 56, 46),
+                *shapes, *lander(110, 100, 0.9, flame=True)]
     elif index == 3:
-        args = [*gradient(w, h, "#14204a", "#e0884a"),
-                *draw("fill #1a4a80", f"rectangle 0,{h * 0.66} {w},{h}",
-                      "fill #e0c080", f"ellipse 80,{h * 0.67} 60,14 180,360", f"ellipse 270,{h * 0.67} 70,16 180,360",
-                      "fill #3a8a4a", f"ellipse 80,{h * 0.67 - 4} 40,12 180,360", f"ellipse 270,{h * 0.67 - 4} 48,13 180,360",
-                      *person(80, h * 0.67 - 34, 0.5), *person(285, h * 0.67 - 36, 0.5, shirt="#e04a8a"),
-                      *lander(180, 66, 1.1))]
+        # High water and the grand tour: an island, a floating crate, the person, the zone, two gates.
+        water = h * 0.72
+        shapes, plates = gates((140, 64, 116, 1), (200, 52, 104, 2))
+        body = [*sea(w, h, water), *block(0, water - 36, 40, h), *block(290, water - 30, w, h),
+                "fill #9a7432", f"rectangle 166,{water - 10} 184,{water + 4}",
+                *person(90, water - 6, 0.55), *rescue_zone(252, water - 2), *level_pad(330, water - 46, 46),
+                *shapes, *lander(60, 110, 0.9)]
     elif index == 4:
-        base = h * 0.76
-        blocks = ["fill #3a4258", f"rectangle 40,{base - 50} 120,{h}", f"rectangle 130,{base - 80} 190,{h}", f"rectangle 200,{base - 40} 320,{h}"]
-        windows = [f"fill {AMBER}"] + [f"rectangle {x},{y} {x + 6},{y + 6}" for x, y in
-                                       ((56, base - 36), (86, base - 36), (146, base - 66), (166, base - 46), (220, base - 26), (280, base - 26))]
-        args = [*gradient(w, h, "#020410", "#0e1838"),
-                *draw(*scatter_stars(w, h, 60, 41, max_y=h * 0.7), "fill #c9d2e0", circle(300, 50, 16), "fill #0a1028", circle(308, 45, 14),
-                      *ground(w, h, ridge(w, h, base, 8, 42), "#0a1028"), *blocks, *windows,
-                      *target(80, base - 62, 12), *target(260, base - 52, 12), *lander(170, 70, 1.1))]
+        # The third group's bomb levels and "Cave Gates": a peak, bunkers, a low roof over a gate.
+        base = h * 0.82
+        shapes, plates = gates((270, 128, 176, 1))
+        body = [*rock(w, h, ridge(w, h, base, 4, 41)), *block(96, base - 80, 126, h),
+                *block(220, 40, w, 70), *bunker(50, base), *bunker(170, base), *level_pad(330, base - 2, 40),
+                *shapes, *lander(60, 110, 0.9)]
     else:
-        args = [*gradient(w, h, "#02030a", "#0c1030"),
-                *draw(*scatter_stars(w, h, 70, 51), "stroke none", "fill #7a58c0", circle(290, 200, 70),
-                      "fill rgba(255,255,255,0.12)", circle(270, 180, 40),
-                      *gate(90, 110, 36, 70), *gate(220, 80, 36, 70), *lander(150, 160, 1.1, flame=True))]
+        # "Weightless": four gates in a long arc, the craft drifting between them.
+        base = h * 0.84
+        shapes, plates = gates((70, 150, 196, 1), (150, 90, 136, 2), (230, 80, 126, 3), (300, 130, 176, 4))
+        body = [*rock(w, h, ridge(w, h, base, 6, 51)), *level_pad(330, base - 2, 40), *shapes,
+                *lander(190, 160, 0.9)]
+    args = [*sky, *draw(*stars, *body), *gate_numbers(plates)]
     # No caption: the level selection names the level above its preview, and several levels share one.
     return frame_up(w, h, args)
 
@@ -791,6 +883,8 @@ def picture_args(entry):
         return option(w, h, text, selected=index >= 5)
     if key in (("Achievements", "lockedPictures"), ("Achievements", "earnedPictures")):
         return achievement(w, h, text, earned=field == "earnedPictures")
+    if key == ("DisplaySkin", "messageStrip"):
+        return message_strip(w, h)
     if key == ("LevelAttributes2D", "messageTextures"):
         return message(w, h, text, MESSAGE_TONES.get(index, AMBER))
     if key == ("LevelAttributes2D", "hudIcons"):

@@ -623,6 +623,30 @@ std::map<int, std::map<float, std::pair<ScreenBox, ScreenBox>>> ParsePadViews(co
     }
     return views;
 }
+
+// Named screen boxes of the lines "KIND L NAME X0,Y0,X1,Y1" (the display's elements, the goal objects
+// at the start), by level.
+std::map<int, std::vector<std::pair<std::string, ScreenBox>>> ParseNamedBoxes(const std::string& output,
+                                                                              const std::string& kind)
+{
+    std::map<int, std::vector<std::pair<std::string, ScreenBox>>> boxes;
+    std::istringstream lines(output);
+    std::string line, word, name;
+    while (std::getline(lines, line))
+    {
+        if (line.rfind(kind + " ", 0) != 0)
+            continue;
+        std::istringstream in(line);
+        int level = 0;
+        char comma;
+        ScreenBox box;
+        in >> word >> level >> name >> box.left >> comma >> box.top >> comma >> box.right >> comma >>
+            box.bottom;
+        if (in)
+            boxes[level].push_back({name, box});
+    }
+    return boxes;
+}
 } // namespace
 
 // Every level scene of the build, loaded in turn in one run at 960x640 and measured with the view the
@@ -632,7 +656,10 @@ std::map<int, std::map<float, std::pair<ScreenBox, ScreenBox>>> ParsePadViews(co
 // starts in sight at a readable size, under the top bar and clear of the corner panels. A level with a
 // layout of its own and a bomb, rescue or race goal has something to count (with none, a plain landing
 // would meet the goal); the others are stand-ins on level 1's layout. The pad and the craft on it stay
-// in sight, clear of the corner panels, while the craft comes down to it and rests there.
+// in sight, clear of the corner panels, while the craft comes down to it and rests there, and clear
+// of every element of the display (the counters, the race clock, the messages, the gauges and any label
+// display), whose elements keep clear of one another; the goal objects of a rescue start clear of the
+// panels.
 TEST(GameLevels, EveryLevelFitsTheViewRestsAboveTheLowAltitudeHeightAndStartsInSight)
 {
     const fs::path dataHome = fs::path(QUELT_TEST_SCRATCH) / ("layout-" + std::to_string(getpid()));
@@ -677,14 +704,42 @@ TEST(GameLevels, EveryLevelFitsTheViewRestsAboveTheLowAltitudeHeightAndStartsInS
             EXPECT_FALSE(Overlaps(l, 0, kHeight - kPanel, kPanel, kHeight)) << "under the weapon panel";
         }
     }
-    // The pad and the craft on it stay in sight and clear of the corner panels while the craft comes
-    // down to the pad and rests there.
+    // The display's elements keep clear of one another; the text message and a message picture take
+    // the same place, as only one message shows at a time.
+    const auto displays = ParseNamedBoxes(run.output, "display");
+    ASSERT_EQ(displays.size(), 21u) << run.output;
+    for (const auto& [level, elements] : displays)
+        for (size_t i = 0; i < elements.size(); i++)
+            for (size_t j = i + 1; j < elements.size(); j++)
+            {
+                const auto& [first, a] = elements[i];
+                const auto& [second, b] = elements[j];
+                if ((first == "text" && second == "picture") || (first == "picture" && second == "text"))
+                    continue;
+                EXPECT_FALSE(a.Overlaps(b.left, b.top, b.right, b.bottom))
+                    << "level " << level << ": the " << first << " over the " << second;
+            }
+    // The goal objects of a rescue level are in sight at the start, clear of the corner panels.
+    const auto starts = ParseNamedBoxes(run.output, "startview");
+    for (const auto& [level, pieces] : starts)
+        for (const auto& [name, box] : pieces)
+        {
+            SCOPED_TRACE("level " + std::to_string(level) + ", a " + name + " at the start");
+            EXPECT_FALSE(box.Overlaps(kWidth - kPanel, kHeight - kPanel, kWidth, kHeight))
+                << "under the thrust panel";
+            EXPECT_FALSE(box.Overlaps(0, kHeight - kPanel, kPanel, kHeight)) << "under the weapon panel";
+        }
+    for (int level : {9, 10, 11, 17, 18, 19})
+        EXPECT_TRUE(starts.count(level)) << "level " << level << " shows no person or zone at the start";
+    // The pad and the craft on it stay in sight and clear of the corner panels and the display while
+    // the craft comes down to the pad and rests there.
     const auto padViews = ParsePadViews(run.output);
     ASSERT_EQ(padViews.size(), 21u) << run.output;
     for (const auto& [level, views] : padViews)
     {
         ASSERT_EQ(views.size(), 3u) << "level " << level;
         const bool weapons = layouts.at(level).weapons == "True";
+        const auto& elements = displays.at(level);
         for (const auto& [above, seen] : views)
         {
             SCOPED_TRACE("level " + std::to_string(level) + ", the craft " + std::to_string(above) +
@@ -702,9 +757,112 @@ TEST(GameLevels, EveryLevelFitsTheViewRestsAboveTheLowAltitudeHeightAndStartsInS
                     EXPECT_FALSE(box.Overlaps(0, kHeight - kPanel, kPanel, kHeight))
                         << "under the weapon panel";
                 }
+                for (const auto& [name, element] : elements)
+                    EXPECT_FALSE(box.Overlaps(element.left, element.top, element.right, element.bottom))
+                        << "under the " << name;
             }
         }
     }
+}
+
+namespace
+{
+// A 960x640 screenshot of the game's test copy after `frames` frames in the scene QUELT_TEST_LEVEL
+// names, compared with its reference picture when `reference` is set; the run must end cleanly and
+// throw nothing.
+Picture TestCopyScreenshot(const std::string& chosen, int frames, const std::string& name, bool reference)
+{
+    const std::string tag = name + "-" + std::to_string(getpid());
+    const fs::path dataHome = fs::path(QUELT_TEST_SCRATCH) / ("home-" + tag);
+    const fs::path screenshot = fs::path(QUELT_TEST_SCRATCH) / (tag + ".png");
+    fs::remove_all(dataHome);
+    fs::create_directories(dataHome);
+    const ProcessResult run =
+        RunPlovex(QUELT_GAME_COPY_BUNDLE, frames,
+                  {"--size", "960x640", "--draw-last-frame-only", "--screenshot", screenshot.string()},
+                  {"XDG_DATA_HOME=" + dataHome.string(), "QUELT_TEST_LEVEL=" + chosen});
+    fs::remove_all(dataHome);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    Picture picture;
+    EXPECT_TRUE(ReadPicture(screenshot.string(), picture)) << run.output;
+    if (reference)
+        ExpectMatchesReference(screenshot, name);
+    fs::remove(screenshot);
+    return picture;
+}
+
+// The largest channel value, and the mean of all three channels, of the pixels of (x0, y0)-(x1, y1).
+std::pair<int, double> Brightness(const Picture& picture, int x0, int y0, int x1, int y1)
+{
+    int most = 0;
+    double sum = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++)
+            for (int c = 0; c < 3; c++)
+            {
+                const int value = picture.rgba[(size_t(y) * picture.width + x) * 4 + c];
+                most = std::max(most, value);
+                sum += value;
+            }
+    return {most, sum / (3.0 * (x1 - x0) * (y1 - y0))};
+}
+} // namespace
+
+// The plain label display in the test scene that shows it (level 1 with the display added, as no level
+// of the game holds it): "Fuel: 300" at (20, 20) and "Stars: 0 / 3" at (screen width - 210, 20), 200
+// wide and 90 high, over the level's own display. The same frame without it differs only inside the
+// two labels' rectangles, and inside each of them.
+TEST(GameLevels, TheLabelDisplayShowsFuelAndStarsInATestSceneOfItsOwn)
+{
+    const Picture labels = TestCopyScreenshot("labels", 30, "label-display", true);
+    const Picture plain = TestCopyScreenshot("1", 30, "level1-plain", false);
+    ASSERT_EQ(labels.rgba.size(), plain.rgba.size());
+    ASSERT_EQ(labels.width, 960);
+    struct Area
+    {
+        int x0, y0, x1, y1;
+        size_t changed = 0;
+    };
+    Area areas[] = {{20, 20, 220, 110}, {750, 20, 950, 110}};
+    size_t changedOutside = 0;
+    for (int y = 0; y < labels.height; y++)
+        for (int x = 0; x < labels.width; x++)
+        {
+            const size_t at = (size_t(y) * labels.width + x) * 4;
+            if (std::equal(&labels.rgba[at], &labels.rgba[at] + 3, &plain.rgba[at]))
+                continue;
+            bool inside = false;
+            for (Area& area : areas)
+                if (x >= area.x0 && x < area.x1 && y >= area.y0 && y < area.y1)
+                {
+                    area.changed++;
+                    inside = true;
+                }
+            changedOutside += inside ? 0 : 1;
+        }
+    EXPECT_GT(areas[0].changed, 100u) << "no fuel label at (20, 20)";
+    EXPECT_GT(areas[1].changed, 100u) << "no stars label at (W - 210, 20)";
+    EXPECT_EQ(changedOutside, 0u) << "the label display draws outside its two labels";
+}
+
+// A cloud behind the top-right goal counter (level 4, one of its clouds held there): the cloud lies
+// under the counter, and the counter's white digits stand out from it, as the cloud's dusky tone stays
+// well below their white.
+TEST(GameLevels, TheGoalCounterReadsOverACloudBehindIt)
+{
+    const Picture seen = TestCopyScreenshot("cloud", 30, "cloud-behind-counter", true);
+    ASSERT_EQ(seen.width, 960);
+    // Level 4's counter (0 to 3 gates) fills x 800..940, y 20..80; the cloud (its puffs lie left of and
+    // above its root) shows its lit top between the gate icon and the digits, and the sky at the same
+    // height further left is the cloudless measure.
+    const auto [cloudBrightest, cloudMean] = Brightness(seen, 852, 56, 868, 72);
+    const double skyMean = Brightness(seen, 600, 56, 650, 72).second;
+    const int digits = Brightness(seen, 880, 24, 940, 76).first;
+    EXPECT_GT(cloudMean, skyMean + 20) << "no cloud behind the counter";
+    EXPECT_GE(digits, 240) << "no white digits";
+    const int cloud = cloudBrightest;
+    EXPECT_LT(cloud, 170) << "the cloud is nearly as bright as the digits over it";
 }
 
 namespace

@@ -392,6 +392,32 @@ TEST(GamePlayThrough, TheLoadingPageAndASelectionWithMedalsKeepTheirLettersAndBu
     ExpectMatchesReference(selection, "select-medals");
 }
 
+// The level selection on level 4, "Gate Run" (levels 1 to 3 finished): its preview, the picture it
+// shares with the landing levels of its group, shows the race's gates (their red and white poles) over
+// the levels' rock under their night sky.
+TEST(GamePlayThrough, TheSelectionPreviewsGateRunWithItsGates)
+{
+    const DataHome home("selection-gate-run");
+    const fs::path selection = fs::path(QUELT_TEST_SCRATCH) / "play-selection-gate-run.png";
+    const Played run = Play("menu-selection-gate-run.txt", home, selection.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    ASSERT_FALSE(run.log.Of("SelectLevel").empty());
+    EXPECT_EQ(run.log.Of("SelectLevel").back().Get("selectedLevel"), "4");
+    Picture shown;
+    ASSERT_TRUE(ReadPicture(selection.string(), shown));
+    // The gates' red stripes, inside the preview in the middle of the screen.
+    size_t red = 0;
+    for (int y = 100; y < 420; y++)
+        for (int x = 240; x < 720; x++)
+        {
+            const unsigned char* p = &shown.rgba[(size_t(y) * shown.width + x) * 4];
+            red += p[0] > 200 && p[1] < 90 && p[2] < 80;
+        }
+    EXPECT_GT(red, 150u) << "no gates in the preview";
+    ExpectMatchesReference(selection, "select-gate-run");
+}
+
 // From a saved game: the settings page switches sound off and on and the sensitivity to low and high,
 // each stored at once; the reset question's "yes" erases every saved value (sound reads off), the
 // page stores its default sensitivity again, and the main menu turns sound back on.

@@ -33,6 +33,9 @@ public class FlightProbe : MonoBehaviour
         pad = (LandingPad)Object.FindObjectOfType(typeof(LandingPad));
         if (pad != null)
             ((ContactProbe)pad.gameObject.AddComponent(typeof(ContactProbe))).label = "padcontact";
+        // The label display in the body lettering of the level's pause page (its skin 1).
+        if (GameDriver.withLabels && level != null)
+            ((GUIHud)gameObject.AddComponent(typeof(GUIHud))).skins = new GUISkin[] { level.GetSkin(1) };
     }
 
     static string F(float v)
@@ -51,9 +54,30 @@ public class FlightProbe : MonoBehaviour
         return all.ToString();
     }
 
+    // Keeps the first cloud's middle on the lower edge of the goal counter at the top right (so its top
+    // half lies behind the counter and its lower half shows under it), at its own depth, wherever the
+    // camera is.
+    static void HoldCloudBehindCounter(LevelAttributes2D level)
+    {
+        CameraFollow follow = (CameraFollow)Object.FindObjectOfType(typeof(CameraFollow));
+        Camera view = follow != null ? follow.camera : null;
+        foreach (Transform t in Object.FindObjectsOfType(typeof(Transform)))
+        {
+            if (t.name != "Cloud(Clone)" || view == null)
+                continue;
+            float s = level.iconSize;
+            Vector3 screen = new Vector3(Screen.width - 20 - 1.75f * s, Screen.height - 20 - s,
+                                         t.position.z - view.transform.position.z);
+            t.position = view.ScreenToWorldPoint(screen);
+            return;
+        }
+    }
+
     void LateUpdate()
     {
         LevelAttributes2D level = LevelAttributes2D.GetInstance();
+        if (GameDriver.cloudBehindCounter)
+            HoldCloudBehindCounter(level);
         PlovexPlayer craft = level.player;
         Vector3 p = craft.transform.position, v = craft.rigidbody.velocity;
         float roll = craft.transform.eulerAngles.z;
@@ -140,7 +164,12 @@ namespace QueltGameTest
 public class GameDriver : MonoBehaviour
 {
     // QUELT_TEST_LEVEL picks another level of the copy (its flights start the same way); "layout" tours
-    // every level scene with the layout probe.
+    // every level scene with the layout probe; "labels" is level 1 with the plain label display added,
+    // the test scene that shows it (no level of the game holds it); "cloud" is level 4 with one of its
+    // clouds held behind the top-right counter.
+    public static bool withLabels = false;
+    public static bool cloudBehindCounter = false;
+
     void Start()
     {
         // The scripts' generator starts from the clock; the runs' pictures (clouds, fireworks) need the
@@ -153,7 +182,10 @@ public class GameDriver : MonoBehaviour
             return;
         }
         LayoutProbe.touring = chosen == "layout";
-        int level = string.IsNullOrEmpty(chosen) || LayoutProbe.touring ? 1 : int.Parse(chosen);
+        withLabels = chosen == "labels";
+        cloudBehindCounter = chosen == "cloud";
+        int level = cloudBehindCounter ? 4
+                    : string.IsNullOrEmpty(chosen) || LayoutProbe.touring || withLabels ? 1 : int.Parse(chosen);
         Settings.currentScene = level + 9;
         Application.LoadLevel(level + 9);
     }

@@ -15,7 +15,11 @@ namespace QueltGameTest
 // many targets, victims or gates it counts. Then three lines per level:
 //   padview L above H pad X0,Y0,X1,Y1 craft X0,Y0,X1,Y1
 // the pad's drawn box and the craft's hull in screen pixels with the view the camera eases towards
-// for the craft on the pad's centre, resting (H 0) and H units above that.
+// for the craft on the pad's centre, resting (H 0) and H units above that. Then one line per display
+// element the level draws (placed as the in-level display, the panels and any label display place
+// them, for the widest two-digit counts) and per goal object in sight at the start:
+//   display L NAME X0,Y0,X1,Y1
+//   startview L victim|zone X0,Y0,X1,Y1
 public class LayoutProbe : MonoBehaviour
 {
     public static bool touring = false;
@@ -46,6 +50,52 @@ public class LayoutProbe : MonoBehaviour
         return F(x0) + "," + F(y0) + "," + F(x1) + "," + F(y1);
     }
 
+    static string Box(float x0, float y0, float x1, float y1)
+    {
+        return F(x0) + "," + F(y0) + "," + F(x1) + "," + F(y1);
+    }
+
+    static void LogElement(int level, string name, float x, float y, float w, float h)
+    {
+        Debug.Log("display " + level + " " + name + " " + Box(x, y, x + w, y + h));
+    }
+
+    // What the level's display draws at this screen size. The counters take their widest, two digits on
+    // each side of the slash (four half-glyph advances); the text message's strip is its label rectangle
+    // widened or narrowed by the skin's overflow; a message picture's plate keeps to its middle 400 of
+    // 512 pixels (the picture's margins are clear).
+    static void LogDisplay(LevelAttributes2D level)
+    {
+        int n = level.sceneLevel;
+        float W = Screen.width, H = Screen.height, s = level.iconSize;
+        bool high = Settings.IsHighRes();
+        float r = high ? 64 : 32, m = high ? 512 : 256, p = high ? 300 : 150, g = high ? 120 : 60;
+        LogElement(n, "stars", 20, 20, 4 * s, s);
+        LogElement(n, "pause", W / 2 - s / 2, 15, 1.5f * s, 1.5f * s);
+        if (level.goalType != GoalTypes.Land)
+            LogElement(n, "counter", W - 20 - 3.5f * s, 20, 3.5f * s, s);
+        if (level.goalType == GoalTypes.Race || level.goalType == GoalTypes.FinalLevel)
+            LogElement(n, "clock", W / 2 - 2.4f * s, H - 2 * r, 4.2f * s + s, s);
+        Rect strip = level.GetSkin(0).label.overflow.Add(new Rect(0, H - level.messageHeight, W, level.messageHeight));
+        LogElement(n, "text", strip.x, strip.y, strip.width, strip.height);
+        LogElement(n, "picture", W / 2 - m / 2 + m * 56 / 512, H - r, m * 400 / 512, r);
+        LogElement(n, "gauge", W - 0.85f * p, H - 0.8f * g, g, g);
+        if (level.gameController.showWeaponPanel)
+            LogElement(n, "ammo", 0.45f * p, H - 0.8f * g, g, g);
+        foreach (GUIHud labels in Object.FindObjectsOfType(typeof(GUIHud)))
+        {
+            LogElement(n, "labelfuel", 20, 20, 200, labels.labelHeight);
+            LogElement(n, "labelstars", W - 210, 20, 200, labels.labelHeight);
+        }
+    }
+
+    static void LogStartView(int level, Camera view, string name, System.Type type)
+    {
+        foreach (Component piece in Object.FindObjectsOfType(type))
+            foreach (Renderer drawn in piece.GetComponentsInChildren(typeof(MeshRenderer)))
+                Debug.Log("startview " + level + " " + name + " " + ScreenBox(view, drawn.bounds));
+    }
+
     static float Top(Component c)
     {
         return c.collider.bounds.max.y;
@@ -73,11 +123,12 @@ public class LayoutProbe : MonoBehaviour
         float overlapW = Mathf.Max(0, Mathf.Min(high.x, b.x + b.width) - Mathf.Max(low.x, b.x));
         float overlapH = Mathf.Max(0, Mathf.Min(high.y, b.y + b.height) - Mathf.Max(low.y, b.y));
         float inside = overlapW * overlapH / ((high.x - low.x) * (high.y - low.y));
+        LogStartView(level.sceneLevel, view, "victim", typeof(Victim));
+        LogStartView(level.sceneLevel, view, "zone", typeof(RescueZone));
+        LogDisplay(level);
 
         Renderer hull = (Renderer)craft.GetComponentInChildren(typeof(MeshRenderer));
         Bounds drawn = hull.bounds;
-        Vector3 s0 = view.WorldToScreenPoint(drawn.min);
-        Vector3 s1 = view.WorldToScreenPoint(drawn.max);
         float feet = craft.transform.position.y - craft.collider.bounds.min.y;
         float height = drawn.size.y;
 
@@ -96,8 +147,7 @@ public class LayoutProbe : MonoBehaviour
                   F(b.height) + " view " + F(high.x - low.x) + "," + F(high.y - low.y) + " inside " + F(inside) +
                   " launch " + F(Top(launch.transform)) + " pad " + F(Top(pad)) + " padx " + F(padBox.center.x) +
                   " padclear " + clear + " spawn " + F(spawn.position.x) + "," + F(spawn.position.y) + " feet " +
-                  F(feet) + " craft " + F(s0.x) + "," + F(Screen.height - s1.y) + "," + F(s1.x) + "," +
-                  F(Screen.height - s0.y) + " weapons " + level.gameController.showWeaponPanel + " goal " +
+                  F(feet) + " craft " + ScreenBox(view, drawn) + " weapons " + level.gameController.showWeaponPanel + " goal " +
                   level.goalType + " required " + level.requiredCount);
         // The pad and the craft on it, seen with the view the camera eases towards while the craft
         // rests on the pad's centre and while it comes down to it from 4 and 10 units higher.
