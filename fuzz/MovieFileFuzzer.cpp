@@ -8,6 +8,7 @@
 // for; and once the movie is at its end it stays there.
 #include "Platform/Movie/MovieDecoder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -44,8 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (mode & 1)
         movie->IgnoreSound();
+    // The size the picture is handed out at: the stored one, or another one asked for (within the limit).
+    int width = movie->GetWidth(), height = movie->GetHeight();
     if (mode & 8)
-        movie->SetPictureSize(movie->GetWidth() / 2 + 1, movie->GetHeight() + 3);
+    {
+        width = std::min(width / 2 + 1, kMaxMovieSide);
+        height = std::min(height + 3, kMaxMovieSide);
+        movie->SetPictureSize(width, height);
+    }
 
     std::vector<int16_t> samples;
     bool ended = false;
@@ -59,6 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         movie->AdvancePicture(seconds);
         if (const uint8_t* picture = movie->GetPicture())
         {
+            if (movie->GetPictureWidth() != width || movie->GetPictureHeight() != height)
+                std::abort();
             const size_t bytes = size_t(movie->GetPictureWidth()) * size_t(movie->GetPictureHeight()) * 4;
             for (size_t i = 0; i < bytes; i += 61)
                 checksum += picture[i];
