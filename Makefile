@@ -46,7 +46,8 @@ test-asan: build-asan
 FUZZERS = serialized_file_fuzzer level_file_fuzzer shader_language_fuzzer texture_decoder_fuzzer \
           preferences_file_fuzzer input_recording_fuzzer audio_decoder_fuzzer mesh_asset_fuzzer \
           animation_clip_fuzzer font_asset_fuzzer image_file_fuzzer \
-          web_stream_fuzzer network_dispatch_fuzzer
+          web_stream_fuzzer network_dispatch_fuzzer transport_datagram_fuzzer web_response_fuzzer \
+          movie_file_fuzzer
 FUZZ_SECONDS ?= 20
 fuzz: setup
 	@cmake --preset asan >/dev/null

@@ -115,6 +115,7 @@ struct MovieDecoder::State
     Stream sound;
     MovieSoundFormat soundFormat;
     SwrContext* resampler = nullptr;
+    int resamplerChannels = 0, resamplerFormat = -1, resamplerRate = 0; // the sound it is set up for
     bool soundIgnored = false;
     bool soundStarted = false;
     uint64_t produced = 0;
@@ -262,20 +263,7 @@ struct MovieDecoder::State
         }
         if (hasSound)
         {
-            AVChannelLayout in = {};
-            if (sound.codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC ||
-                sound.codec->ch_layout.nb_channels <= 0)
-                av_channel_layout_default(&in, std::max(sound.codec->ch_layout.nb_channels, 1));
-            else
-                av_channel_layout_copy(&in, &sound.codec->ch_layout);
-            AVChannelLayout out = {};
-            av_channel_layout_default(&out, soundFormat.channels);
-            result = swr_alloc_set_opts2(&resampler, &out, AV_SAMPLE_FMT_S16, soundFormat.frequency, &in,
-                                         sound.codec->sample_fmt, sound.codec->sample_rate, 0, nullptr);
-            if (result >= 0)
-                result = swr_init(resampler);
-            av_channel_layout_uninit(&in);
-            av_channel_layout_uninit(&out);
+            result = SetResampler(sound.codec->ch_layout, sound.codec->sample_fmt, sound.codec->sample_rate);
             if (result < 0)
                 return Refuse(failure, "its sound cannot be converted (" + ErrorText(result) + ")");
         }
@@ -458,6 +446,43 @@ struct MovieDecoder::State
         return changed && error.empty();
     }
 
+    // Sets the resampler up for sound in `layout`, `sampleFormat` and `rate`; FFmpeg's result.
+    int SetResampler(const AVChannelLayout& layout, int sampleFormat, int rate)
+    {
+        AVChannelLayout in = {};
+        if (layout.order == AV_CHANNEL_ORDER_UNSPEC || layout.nb_channels <= 0)
+            av_channel_layout_default(&in, std::max(layout.nb_channels, 1));
+        else
+            av_channel_layout_copy(&in, &layout);
+        AVChannelLayout out = {};
+        av_channel_layout_default(&out, soundFormat.channels);
+        int result = swr_alloc_set_opts2(&resampler, &out, AV_SAMPLE_FMT_S16, soundFormat.frequency, &in,
+                                         static_cast<AVSampleFormat>(sampleFormat), rate, 0, nullptr);
+        if (result >= 0)
+            result = swr_init(resampler);
+        resamplerChannels = in.nb_channels;
+        resamplerFormat = sampleFormat;
+        resamplerRate = rate;
+        av_channel_layout_uninit(&in);
+        av_channel_layout_uninit(&out);
+        return result;
+    }
+
+    // A stream may change its sound's channels, sample format or rate part way (a broadcast going from
+    // stereo to mono): the resampler, fed a frame it was not set up for, would read planes that are not
+    // there. What it holds of the old sound goes out first; then it is set up for the new.
+    void FollowSoundChanges(const AVFrame* frame, std::vector<int16_t>& samples)
+    {
+        const int channels = std::max(frame->ch_layout.nb_channels, 1);
+        if (channels == resamplerChannels && frame->format == resamplerFormat &&
+            frame->sample_rate == resamplerRate)
+            return;
+        Append(nullptr, 0, samples);
+        const int result = SetResampler(frame->ch_layout, frame->format, frame->sample_rate);
+        if (result < 0)
+            Fail("its sound cannot be converted (" + ErrorText(result) + ")");
+    }
+
     void Append(const uint8_t** input, int inputSamples, std::vector<int16_t>& samples)
     {
         const int room = swr_get_out_samples(resampler, inputSamples);
@@ -492,7 +517,9 @@ struct MovieDecoder::State
                 samples.insert(samples.end(), silence * soundFormat.channels, int16_t(0));
                 produced += silence;
             }
-            Append(const_cast<const uint8_t**>(scratch->extended_data), scratch->nb_samples, samples);
+            FollowSoundChanges(scratch, samples);
+            if (error.empty())
+                Append(const_cast<const uint8_t**>(scratch->extended_data), scratch->nb_samples, samples);
             av_frame_unref(scratch);
         }
         if (sound.finished && error.empty() && !soundDrained)

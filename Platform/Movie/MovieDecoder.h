@@ -6,7 +6,8 @@
 //
 // Clock: seconds from the movie's start (the earliest stream's first time stamp is 0). The picture for
 // time t is the last frame whose time is at most t (the first frame from t = 0 on); the sound is
-// produced continuously from its first time stamp (earlier gaps filled with silence).
+// produced continuously from its first time stamp (earlier gaps filled with silence), in the format
+// asked for even where the movie's sound changes its channels, sample format or rate part way.
 //
 // Refusals, at Open (the movie does not play; `error` says why, without any path): bytes no container
 // of the list below holds, a file without a picture or sound stream the libraries can decode, a picture

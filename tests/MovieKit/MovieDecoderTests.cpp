@@ -197,3 +197,29 @@ TEST(MovieDecoder, DamagedOrCutMoviesAreRefusedOrEndWithOneLine)
         }
     }
 }
+
+// A movie whose sound changes part way (channels.ts: the tone in stereo for 0.5 s, then in mono) plays
+// its whole second of sound in the format asked for, the tone in both halves, and ends without error.
+TEST(MovieDecoder, SoundThatChangesItsChannelsPlaysOn)
+{
+    for (const int channels : {1, 2})
+    {
+        SCOPED_TRACE(std::to_string(channels) + " channels asked for");
+        MovieSoundFormat format;
+        format.frequency = 44100;
+        format.channels = channels;
+        std::string error;
+        std::unique_ptr<MovieDecoder> movie =
+            MovieDecoder::OpenFile(MoviePath("channels.ts"), format, &error);
+        ASSERT_NE(movie, nullptr) << error;
+        std::vector<int16_t> sound;
+        EXPECT_LE(PlayOut(*movie, 200, &sound), 40);
+        EXPECT_TRUE(movie->IsAtEnd(60.0));
+        EXPECT_EQ(movie->GetError(), "");
+        EXPECT_NEAR(static_cast<double>(movie->GetSoundSamplesProduced()), 44100.0, 4410.0);
+        ASSERT_EQ(sound.size(), channels * movie->GetSoundSamplesProduced());
+        const size_t half = sound.size() / 2, tenth = sound.size() / 10;
+        EXPECT_GT(Rms(sound, tenth, half - tenth), 0.03);
+        EXPECT_GT(Rms(sound, half + tenth, sound.size() - tenth), 0.03);
+    }
+}

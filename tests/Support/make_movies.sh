@@ -8,6 +8,8 @@
 #   truncated.mp4  green.mp4 cut after 60 % of its bytes
 #   damaged.mp4    green.mp4 with 200 bytes at 60 % of it overwritten with text
 #   notes.mov      a text file
+#   channels.ts    MPEG-2 pictures with MP2 sound, a 1000 Hz tone: 0.5 s in stereo, then 0.5 s in mono
+#                  (two transport streams one after the other, as a broadcast changes its sound)
 # Each lands under its own name whole (made aside, then renamed), so that a player or test server
 # reading the folder while the build makes them again never meets half a file.
 set -euo pipefail
@@ -30,5 +32,11 @@ size=$(stat -c %s "$out/green.mp4")
 head -c $((size * 60 / 100)) "$out/green.mp4" > "$out/truncated.mp4"
 cp "$out/green.mp4" "$out/damaged.mp4"
 head -c 200 < <(yes damage) | dd of="$out/damaged.mp4" bs=1 seek=$((size * 60 / 100)) conv=notrunc status=none
+channels() { ff -f lavfi -i "color=c=green:s=64x48:r=25:d=0.5" -f lavfi -i "sine=f=1000:r=44100:d=0.5" \
+                -c:v mpeg2video -c:a mp2 -shortest "$@"; }
+channels -ac 2 -b:a 128k "$out/stereo.ts"
+channels -ac 1 -b:a 64k -output_ts_offset 0.5 "$out/mono.ts"
+cat "$out/stereo.ts" "$out/mono.ts" > "$out/channels.ts"
+rm "$out/stereo.ts" "$out/mono.ts"
 echo "A stand-in for a movie: no container holds these bytes." > "$out/notes.mov"
 mv -f "$out"/* "$final"/
