@@ -2,8 +2,8 @@
 // database's readers on damaged bytes. Packets are handed in directly; nothing goes on the wire.
 #include "Platform/Network/HostDatabase.h"
 #include "Runtime/Network/MasterServerInterface.h"
-#include "tests/Network/NetworkTestSupport.h"
 #include "tests/Support/AllocationProbe.h"
+#include "tests/Network/NetworkTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
 #include <string>
@@ -302,6 +302,31 @@ TEST_F(HostingTest, ARedirectAnnouncesTheHostToTheNewMasterServerAndLeavesTheOld
         m_Manager->HandlePacket(notice);
     }
     EXPECT_EQ(log.Size(), 0u) << log.Messages()[0];
+}
+
+// A redirect to the master server in use keeps its link, and when that link is lost later the host reconnects
+// and registers anew (it once took the link for the old master server's and ignored every later loss of it).
+TEST_F(HostingTest, ARedirectToTheMasterServerInUseKeepsHearingItsLosses)
+{
+    Register();
+    const SystemAddress server(0x7F000001u, uint16_t(m_Manager->GetPort()));
+    BitStream redirect;
+    redirect.WriteUInt8(kIDMasterServerRedirect);
+    redirect.WriteUInt32(m_Old.GetInternalID().binaryAddress);
+    redirect.WriteUInt16(m_Old.GetInternalID().port);
+    redirect.WriteUInt32(0x7F000001u);
+    redirect.WriteUInt16(1);
+    LogCapture redirected;
+    ASSERT_TRUE(
+        m_Old.Send(redirect, PacketPriority::High, PacketReliability::ReliableOrdered, 0, server, false));
+    ASSERT_TRUE(PumpUntil([&] { return redirected.Contains("Redirecting master server host updates"); }));
+    EXPECT_TRUE(m_Manager->GetPeer().IsConnected(m_Old.GetInternalID()));
+
+    LogCapture log;
+    TransportPacket row;
+    m_Old.CloseConnection(server, true);
+    EXPECT_TRUE(RawReceive(m_Old, kIDDatabaseRowUpdate, row));
+    EXPECT_TRUE(log.Contains("Lost connection to master server, reconnecting and resending host info"));
 }
 
 // A lost link to the master server is made again and the host announced anew. The master server ends
