@@ -2,7 +2,7 @@
 // database's readers on damaged bytes. Packets are handed in directly; nothing goes on the wire.
 #include "Platform/Network/HostDatabase.h"
 #include "Runtime/Network/MasterServerInterface.h"
-#include "tests/Support/AllocationProbe.h"
+#include "tests/Network/HeapPeakProbe.h"
 #include "tests/Network/NetworkTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
@@ -108,8 +108,6 @@ TEST_F(MasterServerTest, AHostListKeepsTheGoodRowsAndSaysWhatWasWrongWithTheOthe
 // columns the host list never reads (a table read whole took 40 bytes a value, absent or not).
 TEST_F(MasterServerTest, AHostTableTakesAboutTheHostsItListsInMemory)
 {
-    if (!AllocationProbe::Available())
-        GTEST_SKIP() << "heap use is measured only under AddressSanitizer";
     DatabaseTable table = HostTable();
     const size_t columns = table.columns.size() + 200;
     while (table.columns.size() < columns)
@@ -126,7 +124,7 @@ TEST_F(MasterServerTest, AHostTableTakesAboutTheHostsItListsInMemory)
     const TransportPacket packet = MasterPacket(answer);
     size_t peak = 0;
     {
-        AllocationProbe probe;
+        HeapPeakProbe probe;
         m_Master->ProcessPacket(packet);
         peak = probe.GetPeakBytes();
     }
