@@ -422,12 +422,13 @@ void TransportPeer::PublishLocked()
             m_Published.push_back({connection->address, connection->guid, connection->serial});
 }
 
-unsigned TransportPeer::CountIncomingLocked() const
+unsigned TransportPeer::CountIncomingLocked(const SystemAddress& except) const
 {
     unsigned count = 0;
     for (auto& connection : m_Connections)
-        if (connection->incoming && (connection->state == Connection::State::AwaitingReady ||
-                                     connection->state == Connection::State::Connected))
+        if (connection->incoming && connection->address != except &&
+            (connection->state == Connection::State::AwaitingReady ||
+             connection->state == Connection::State::Connected))
             ++count;
     return count;
 }

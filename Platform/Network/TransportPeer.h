@@ -249,6 +249,9 @@ private:
     // Starts closing a link with `reason`, after what was queued on it (a sealed link says farewell
     // first); a link that ENet ends at once (one still connecting) is forgotten here.
     void CloseLinkLocked(Connection& connection, uint8_t reason);
+    // A new incoming link's handshake is over: an older incoming link from the same address and port
+    // ends first (reported lost when it was up).
+    void EndOlderLinksFromLocked(const Connection& newer);
     void ForgetLocked(_ENetPeer* peer);
     bool SendFrameLocked(_ENetPeer* peer, uint8_t frame, const uint8_t* data, size_t size,
                          PacketReliability reliability);
@@ -256,7 +259,8 @@ private:
                             PacketReliability reliability);
     void SendHelloLocked(Connection& connection);
     Connection* FindConnectedLocked(const SystemAddress& address) const;
-    unsigned CountIncomingLocked() const;
+    // Incoming links through the hello, but those from `except` (a link that comes again replaces them).
+    unsigned CountIncomingLocked(const SystemAddress& except) const;
     // Half-open links: incoming, not yet through the handshake (ENet's or ours).
     bool IsHalfOpenLocked(const _ENetPeer& peer) const;
     // Notes when each half-open link was first seen; with `closeExpired`, closes those whose
