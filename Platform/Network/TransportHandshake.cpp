@@ -143,7 +143,8 @@ void TransportPeer::HandleControl(Connection& connection, BitStream& stream)
             CloseLinkLocked(connection, kIDConnectionAttemptFailed);
             return;
         }
-        if (!passwordMatches || CountIncomingLocked(connection.address) >= m_MaximumIncoming)
+        if (!passwordMatches || CountIncomingLocked(connection.address) >= m_MaximumIncoming ||
+            CountLinkSlotsLocked(connection.peer) >= m_LinkSlots)
         {
             CloseLinkLocked(connection, passwordMatches ? kIDNoFreeIncomingConnections : kIDInvalidPassword);
             return;

@@ -128,8 +128,11 @@ StartupResult TransportPeer::Startup(unsigned maximumConnections, uint16_t port,
             return StartupResult::InvalidArguments;
         address = ToEnet(parsed);
     }
-    // Two spare slots, so that a full server can still take an attempt far enough to refuse it.
-    m_Host = enet_host_create(&address, maximumConnections + 2, kChannelCount, 0, 0);
+    // The half-open links' room beside the links' own (ENet numbers at most its maximum peer ID).
+    m_LinkSlots = maximumConnections + 2;
+    m_Host = enet_host_create(&address,
+                              std::min<size_t>(m_LinkSlots + kHalfOpenInAll, ENET_PROTOCOL_MAXIMUM_PEER_ID),
+                              kChannelCount, 0, 0);
     if (!m_Host)
         return StartupResult::SocketFailed;
     enet_socket_get_address(m_Host->socket, &m_Host->address);
@@ -422,6 +425,18 @@ void TransportPeer::PublishLocked()
             m_Published.push_back({connection->address, connection->guid, connection->serial});
 }
 
+unsigned TransportPeer::CountLinkSlotsLocked(const ENetPeer* except) const
+{
+    unsigned count = 0;
+    for (size_t i = 0; i < m_Host->peerCount; ++i)
+    {
+        const ENetPeer& peer = m_Host->peers[i];
+        if (&peer != except && peer.state != ENET_PEER_STATE_DISCONNECTED && !IsHalfOpenLocked(peer))
+            ++count;
+    }
+    return count;
+}
+
 unsigned TransportPeer::CountIncomingLocked(const SystemAddress& except) const
 {
     unsigned count = 0;
@@ -447,7 +462,9 @@ ConnectResult TransportPeer::Connect(const std::string& host, uint16_t port, con
         if (connection->address == target && connection->state != Connection::State::Closing)
             return ConnectResult::AlreadyConnected;
     ENetAddress address = ToEnet(target);
-    ENetPeer* peer = enet_host_connect(m_Host, &address, kChannelCount, 0);
+    ENetPeer* peer = CountLinkSlotsLocked(nullptr) < m_LinkSlots
+                         ? enet_host_connect(m_Host, &address, kChannelCount, 0)
+                         : nullptr;
     if (!peer)
         return ConnectResult::NoFreeConnection;
     auto record = std::make_unique<Connection>();

@@ -6,8 +6,10 @@
 #include "tests/NetworkTransport/LoopbackPeers.h"
 #include "tests/Support/LogCapture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <deque>
 #include <enet/protocol.h>
 #include <memory>
 
@@ -270,6 +272,156 @@ TEST(TransportHostileWire, FakeConnectionRequestsNeverKeepAnHonestClientOut)
     trickle.join();
     EXPECT_EQ(server.peer.GetConnectionList().size(), 3u);
     EXPECT_TRUE(LoggedWithin(log, "half-open connections displaced by newer requests: "));
+}
+
+namespace
+{
+// A relay of the test's between an honest client and the server that holds every datagram, both ways,
+// for `oneWay` before passing it on: the client is that far away.
+class DelayingRelay
+{
+public:
+    DelayingRelay(uint16_t serverPort, std::chrono::milliseconds oneWay)
+        : m_ServerPort(serverPort), m_OneWay(oneWay)
+    {
+        m_Thread = std::thread([this] { Run(); });
+    }
+    ~DelayingRelay()
+    {
+        m_Stop = true;
+        m_Thread.join();
+    }
+    uint16_t GetClientSidePort() const { return m_ClientSide.GetAddress().port; }
+
+private:
+    struct Held
+    {
+        std::chrono::steady_clock::time_point due;
+        bool toServer;
+        std::vector<uint8_t> datagram;
+    };
+    void Run()
+    {
+        std::deque<Held> held;
+        std::vector<uint8_t> datagram;
+        SystemAddress from;
+        uint16_t clientPort = 0;
+        while (!m_Stop)
+        {
+            const auto now = std::chrono::steady_clock::now();
+            while (m_ClientSide.TryReceive(datagram, &from))
+            {
+                clientPort = from.port; // one client only
+                held.push_back({now + m_OneWay, true, datagram});
+            }
+            while (m_ServerSide.TryReceive(datagram))
+                held.push_back({now + m_OneWay, false, datagram});
+            while (!held.empty() && held.front().due <= now)
+            {
+                if (held.front().toServer)
+                    m_ServerSide.SendTo(m_ServerPort, held.front().datagram);
+                else if (clientPort)
+                    m_ClientSide.SendTo(clientPort, held.front().datagram);
+                held.pop_front();
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+
+    const uint16_t m_ServerPort;
+    const std::chrono::milliseconds m_OneWay;
+    RawSocket m_ServerSide, m_ClientSide;
+    std::atomic<bool> m_Stop{false};
+    std::thread m_Thread;
+};
+
+// Sends fake connection requests at `perSecond` in all from the sockets given, in turn, until stopped:
+// from several threads, as one thread's sends fall short of the largest rate.
+class RequestFlood
+{
+public:
+    RequestFlood(uint16_t serverPort, std::vector<std::unique_ptr<RawSocket>> sources, int perSecond)
+        : m_Sources(std::move(sources))
+    {
+        const size_t threads = std::min<size_t>(kThreads, m_Sources.size());
+        for (size_t t = 0; t < threads; ++t)
+            m_Threads.emplace_back([this, t, threads, serverPort, perSecond]
+                                   { Run(t, threads, serverPort, double(perSecond) / double(threads)); });
+    }
+    ~RequestFlood()
+    {
+        m_Stop = true;
+        for (std::thread& thread : m_Threads)
+            thread.join();
+    }
+    uint64_t GetSent() const { return m_Sent; }
+
+private:
+    static constexpr size_t kThreads = 4;
+    void Run(size_t first, size_t step, uint16_t serverPort, double perSecond)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        uint64_t sent = 0;
+        size_t source = first;
+        uint32_t id = uint32_t(first) << 28;
+        while (!m_Stop)
+        {
+            const double elapsed =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            for (const uint64_t due = uint64_t(elapsed * perSecond); sent < due && !m_Stop; ++sent)
+            {
+                m_Sources[source]->SendTo(serverPort, EnetConnectionRequest(++id));
+                source = source + step < m_Sources.size() ? source + step : first;
+                ++m_Sent;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    std::vector<std::unique_ptr<RawSocket>> m_Sources;
+    std::atomic<bool> m_Stop{false};
+    std::atomic<uint64_t> m_Sent{0};
+    std::vector<std::thread> m_Threads;
+};
+} // namespace
+
+// An honest client 100 ms away (a relay holds its datagrams 50 ms each way) joins within 3 s under a
+// flood of fake connection requests spread over 64 addresses, and under a far larger one from the
+// ports of one other address. Its handshake takes round trips: while fake requests displaced the oldest
+// half-open link, in turn, the honest one was displaced before its first answer came back.
+TEST(TransportHostileWire, AFarClientJoinsUnderFloodsOfFakeConnectionRequests)
+{
+    struct Case
+    {
+        const char* what;
+        int addresses;
+        int socketsPerAddress;
+        int perSecond;
+    };
+    const Case cases[] = {
+        {"1,000 a second over 64 addresses", 64, 1, 1000},
+        {"250,000 a second from the ports of one address", 1, 16, 250000},
+    };
+    for (const Case& c : cases)
+    {
+        Server server(8);
+        std::vector<std::unique_ptr<RawSocket>> sources;
+        for (int a = 0; a < c.addresses; ++a)
+            for (int s = 0; s < c.socketsPerAddress; ++s)
+                sources.push_back(std::make_unique<RawSocket>(("127.0.0." + std::to_string(a + 2)).c_str()));
+        RequestFlood flood(server.port, std::move(sources), c.perSecond);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            // A relay each: what the server sends to one client reaches no other.
+            DelayingRelay relay(server.port, std::chrono::milliseconds(50));
+            Client client;
+            TransportPacket packet;
+            ASSERT_EQ(client.peer.Connect(kLoopback, relay.GetClientSidePort(), ""), ConnectResult::Started);
+            EXPECT_TRUE(WaitForID(client.peer, kIDConnectionRequestAccepted, packet, 3000))
+                << c.what << ", attempt " << attempt << ", " << flood.GetSent() << " requests sent";
+        }
+    }
 }
 
 namespace
