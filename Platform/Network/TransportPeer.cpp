@@ -316,11 +316,40 @@ int TransportPeer::InterceptTrampoline(ENetHost* host, ENetEvent*)
 
 // ---- connections ----------------------------------------------------------------------------------
 
+void TransportPeer::BoundResendTimesLocked()
+{
+    // ENet takes the send time a datagram echoes for a round trip. A replay of a peer's old datagrams
+    // (anyone on the path can send them, from the peer's address, and nothing in ENet's framing dates
+    // them) echoes times seconds old, and ENet's resend time grew past the time-out: one datagram lost
+    // then ended the link at the time-out instead of being sent again. Bounded, a lost datagram is sent
+    // again twice before the time-out, whatever was replayed; a path slower than that is resent early.
+    const uint32_t bound = std::max<uint32_t>(m_Settings.timeoutMilliseconds / 4, 1);
+    for (size_t i = 0; i < m_Host->peerCount; ++i)
+    {
+        ENetPeer& peer = m_Host->peers[i];
+        if (peer.state == ENET_PEER_STATE_DISCONNECTED ||
+            peer.roundTripTime + 4 * peer.roundTripTimeVariance <= bound)
+            continue;
+        peer.roundTripTime = std::min(peer.roundTripTime, bound / 2);
+        peer.roundTripTimeVariance = (bound - peer.roundTripTime) / 4;
+        for (ENetListIterator at = enet_list_begin(&peer.sentReliableCommands);
+             at != enet_list_end(&peer.sentReliableCommands); at = enet_list_next(at))
+        {
+            ENetOutgoingCommand& command = *reinterpret_cast<ENetOutgoingCommand*>(at);
+            command.roundTripTimeout = std::min(command.roundTripTimeout, bound);
+        }
+    }
+}
+
 void TransportPeer::ServiceLocked()
 {
     ENetEvent event;
-    while (enet_host_service(m_Host, &event, 0) > 0)
+    for (;;)
     {
+        const int serviced = enet_host_service(m_Host, &event, 0);
+        BoundResendTimesLocked();
+        if (serviced <= 0)
+            break;
         switch (event.type)
         {
         case ENET_EVENT_TYPE_CONNECT:

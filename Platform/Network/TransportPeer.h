@@ -26,7 +26,9 @@
 // honest client of another address out, however far away it is. ENet's framing is not sealed: on a secured
 // link a disconnection that is not itself sealed (a spoofed or altered ENet DISCONNECT) is dropped, and such
 // a link ends only by a sealed farewell or by its time-out; an unsecured link ends at any ENet DISCONNECT
-// from its peer's address. Datagrams that can be sent from anywhere are answered or handed on at bounded
+// from its peer's address. A replay of a link's old datagrams is taken by ENet for repeats; the long round
+// trips that their old send times seem to show never put ENet's resend time past a quarter of the time-out.
+// Datagrams that can be sent from anywhere are answered or handed on at bounded
 // rates: unconnected pings (answered at most `kPingAnswersPerSecond` a second in all) and pongs (handed on
 // only as the answer to a ping of ours, once). What is dropped this way is logged as a count, at most
 // once a second per kind, never a line per datagram.
@@ -238,6 +240,8 @@ private:
 
     void ThreadMain();
     void ServiceLocked();
+    // Keeps ENet's resend time of every link within a quarter of the time-out.
+    void BoundResendTimesLocked();
     void FlushOutgoingLocked();
     void SendUserPacketLocked(Connection& connection, const OutgoingMessage& message);
     void HandleEventReceive(_ENetPeer* peer, const uint8_t* data, size_t size);

@@ -12,6 +12,7 @@
 #include <deque>
 #include <enet/protocol.h>
 #include <memory>
+#include <mutex>
 
 using namespace loopback;
 
@@ -111,6 +112,15 @@ public:
     // into a DISCONNECT: one bit of ENet's framing.
     void FlipNextReliableSend() { m_FlipArmed = true; }
     bool HasFlipped() const { return m_Flipped; }
+    // The next `count` datagrams each way that hold a reliable send are lost.
+    void LoseNextReliableSends(int count) { m_ToLoseToServer = m_ToLoseToClient = count; }
+    // The client's first datagrams to the server, as they passed.
+    std::vector<std::vector<uint8_t>> GetRecorded() const
+    {
+        std::lock_guard<std::mutex> lock(m_RecordedMutex);
+        return m_Recorded;
+    }
+    static constexpr size_t kRecorded = 50;
 
 private:
     void Run()
@@ -126,17 +136,37 @@ private:
                 m_ClientPort = from.port; // one client only
                 if (m_FlipArmed)
                     Flip(datagram);
+                if (Lose(datagram, m_ToLoseToServer))
+                    continue;
+                {
+                    std::lock_guard<std::mutex> lock(m_RecordedMutex);
+                    if (m_Recorded.size() < kRecorded)
+                        m_Recorded.push_back(datagram);
+                }
                 m_ServerSide.SendTo(m_ServerPort, datagram);
             }
             while (m_ServerSide.TryReceive(datagram))
             {
                 any = true;
-                if (m_ClientPort)
+                if (m_ClientPort && !Lose(datagram, m_ToLoseToClient))
                     m_ClientSide.SendTo(m_ClientPort, datagram);
             }
             if (!any)
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
+    }
+    static bool Lose(const std::vector<uint8_t>& datagram, std::atomic<int>& toLose)
+    {
+        if (toLose <= 0)
+            return false;
+        EnetDatagramReader reader(datagram.data(), datagram.size());
+        while (reader.Next())
+            if (reader.GetCommand() == ENET_PROTOCOL_COMMAND_SEND_RELIABLE)
+            {
+                --toLose;
+                return true;
+            }
+        return false;
     }
     void Flip(std::vector<uint8_t>& datagram)
     {
@@ -155,7 +185,10 @@ private:
     const uint16_t m_ServerPort;
     RawSocket m_ServerSide, m_ClientSide;
     uint16_t m_ClientPort = 0; // the relay thread's own
+    mutable std::mutex m_RecordedMutex;
+    std::vector<std::vector<uint8_t>> m_Recorded;
     std::atomic<bool> m_Stop{false}, m_FlipArmed{false}, m_Flipped{false};
+    std::atomic<int> m_ToLoseToServer{0}, m_ToLoseToClient{0};
     std::thread m_Thread;
 };
 } // namespace
@@ -272,6 +305,98 @@ TEST(TransportHostileWire, FakeConnectionRequestsNeverKeepAnHonestClientOut)
     trickle.join();
     EXPECT_EQ(server.peer.GetConnectionList().size(), 3u);
     EXPECT_TRUE(LoggedWithin(log, "half-open connections displaced by newer requests: "));
+}
+
+// An unsecured client's first 50 datagrams (its handshake, and data of every delivery kind) replayed to
+// the server, seconds later and again and again: from the client's own address and port, from another
+// port of its address and from another address. ENet takes what it has seen for repeats (the request's
+// identifier, reliable sequence numbers, unreliable windows) and what comes from elsewhere for no link's,
+// so nothing old is delivered again and the replayed request makes no second link. But the replayed
+// datagrams echo old send times, which both ends took for round trips of seconds: with ENet's resend
+// time past the time-out, a datagram lost afterwards ended the link instead of being sent again.
+TEST(TransportHostileWire, AReplayOfAnUnsecuredClientsFirstDatagramsNeverEndsItsLink)
+{
+    Server server(4);
+    OnPathRelay relay(server.port);
+    Client client;
+    ASSERT_TRUE(JoinAt(client.peer, relay.GetClientSidePort(), &server.peer));
+    const SystemAddress clientAtServer = relay.GetClientAddressAtServer();
+    const SystemAddress serverAtClient = LoopbackAddress(relay.GetClientSidePort());
+    const PacketReliability kinds[] = {PacketReliability::ReliableOrdered, PacketReliability::Reliable,
+                                       PacketReliability::UnreliableSequenced};
+    for (int sent = 0; sent < 2000 && relay.GetRecorded().size() < OnPathRelay::kRecorded; ++sent)
+    {
+        const uint8_t early[] = {159, uint8_t(sent)};
+        client.peer.Send(early, sizeof(early), PacketPriority::High, kinds[sent % 3], 0, serverAtClient,
+                         false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const std::vector<std::vector<uint8_t>> recorded = relay.GetRecorded();
+    ASSERT_EQ(recorded.size(), OnPathRelay::kRecorded);
+
+    // Each side sends numbered packets in order while the replays come; each counts what it takes.
+    struct Side
+    {
+        TransportPeer& peer;
+        SystemAddress to;
+        uint8_t id;
+        int sent = 0, taken = 0, outOfOrder = 0, ends = 0, early = 0;
+    };
+    Side sides[] = {{client.peer, serverAtClient, 160}, {server.peer, clientAtServer, 161}};
+    const auto exchange = [&](int milliseconds)
+    {
+        for (int waited = 0; waited < milliseconds; waited += 10)
+        {
+            for (Side& side : sides)
+            {
+                const uint8_t data[] = {side.id, uint8_t(side.sent >> 8), uint8_t(side.sent)};
+                side.peer.Send(data, sizeof(data), PacketPriority::High, PacketReliability::ReliableOrdered,
+                               0, side.to, false);
+                ++side.sent;
+                TransportPacket packet;
+                while (side.peer.Receive(packet))
+                {
+                    if (packet.isReport && (packet.data[0] == kIDConnectionLost ||
+                                            packet.data[0] == kIDDisconnectionNotification ||
+                                            packet.data[0] == kIDNewIncomingConnection))
+                        ++side.ends;
+                    else if (packet.data[0] == 159 && &side.peer == &server.peer)
+                        ++side.early;
+                    else if (packet.data.size() == 3 && packet.data[0] == (side.id ^ 1))
+                        side.outOfOrder += (packet.data[1] << 8 | packet.data[2]) != side.taken++;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    exchange(3000); // the recorded send times are seconds old
+    const int serverEarly = sides[1].early;
+    sides[1].early = 0;
+    RawSocket otherPort, otherAddress("127.0.0.2");
+    for (int round = 0; round < 6; ++round)
+    {
+        for (const std::vector<uint8_t>& datagram : recorded)
+        {
+            relay.SendToServer(datagram);
+            otherPort.SendTo(server.port, datagram);
+            otherAddress.SendTo(server.port, datagram);
+        }
+        exchange(200);
+    }
+    // A few datagrams lost on the way: they are sent again within the time-out, and the link goes on.
+    relay.LoseNextReliableSends(2);
+    exchange(1500);
+    EXPECT_GT(serverEarly, 0);
+    for (const Side& side : sides)
+    {
+        SCOPED_TRACE(&side == &sides[0] ? "client" : "server");
+        EXPECT_EQ(side.ends, 0);
+        EXPECT_EQ(side.early, 0);
+        EXPECT_EQ(side.outOfOrder, 0);
+        EXPECT_GT(side.taken, side.sent - 40);
+    }
+    EXPECT_EQ(server.peer.GetConnectionList(), std::vector<SystemAddress>{clientAtServer});
+    EXPECT_TRUE(client.peer.IsConnected(serverAtClient));
 }
 
 namespace
