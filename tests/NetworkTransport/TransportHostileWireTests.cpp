@@ -399,8 +399,26 @@ TEST(TransportHostileWire, AReplayOfAnUnsecuredClientsFirstDatagramsNeverEndsIts
     EXPECT_TRUE(client.peer.IsConnected(serverAtClient));
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QUELT_SANITIZED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QUELT_SANITIZED_BUILD 1
+#endif
+#endif
+
 namespace
 {
+// A server of a sanitizer build reads a fraction of the requests a second that the optimised one does
+// (about 50,000 under AddressSanitizer); a flood faster than it reads fills its socket, which then loses
+// the honest client's datagrams with the rest, whatever the server admits. Such a build floods at that
+// fraction of the largest rate.
+#if defined(QUELT_SANITIZED_BUILD)
+const int kLargestFloodDivisor = 10;
+#else
+const int kLargestFloodDivisor = 1;
+#endif
+
 // A relay of the test's between an honest client and the server that holds every datagram, both ways,
 // for `oneWay` before passing it on: the client is that far away.
 class DelayingRelay
@@ -525,7 +543,7 @@ TEST(TransportHostileWire, AFarClientJoinsUnderFloodsOfFakeConnectionRequests)
     };
     const Case cases[] = {
         {"1,000 a second over 64 addresses", 64, 1, 1000},
-        {"250,000 a second from the ports of one address", 1, 16, 250000},
+        {"250,000 a second from the ports of one address", 1, 16, 250000 / kLargestFloodDivisor},
     };
     for (const Case& c : cases)
     {
