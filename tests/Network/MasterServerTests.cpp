@@ -262,6 +262,20 @@ protected:
         ASSERT_TRUE(RawReceive(m_Old, kIDDatabaseRowUpdate, row));
     }
 
+    // The old master server redirects host updates to `to`, with a facilitator this server never used.
+    bool RedirectTo(const TransportPeer& to)
+    {
+        const SystemAddress server(0x7F000001u, uint16_t(m_Manager->GetPort()));
+        BitStream redirect;
+        redirect.WriteUInt8(kIDMasterServerRedirect);
+        redirect.WriteUInt32(to.GetInternalID().binaryAddress);
+        redirect.WriteUInt16(to.GetInternalID().port);
+        redirect.WriteUInt32(0x7F000001u);
+        redirect.WriteUInt16(1);
+        return m_Old.Send(redirect, PacketPriority::High, PacketReliability::ReliableOrdered, 0, server,
+                          false);
+    }
+
     TransportPacket Report(uint8_t id, const SystemAddress& from)
     {
         TransportPacket report;
@@ -279,15 +293,7 @@ protected:
 TEST_F(HostingTest, ARedirectAnnouncesTheHostToTheNewMasterServerAndLeavesTheOldOne)
 {
     Register();
-    const SystemAddress server(0x7F000001u, uint16_t(m_Manager->GetPort()));
-    BitStream redirect;
-    redirect.WriteUInt8(kIDMasterServerRedirect);
-    redirect.WriteUInt32(m_New.GetInternalID().binaryAddress);
-    redirect.WriteUInt16(m_New.GetInternalID().port);
-    redirect.WriteUInt32(0x7F000001u);
-    redirect.WriteUInt16(1); // a facilitator this server never used
-    ASSERT_TRUE(
-        m_Old.Send(redirect, PacketPriority::High, PacketReliability::ReliableOrdered, 0, server, false));
+    ASSERT_TRUE(RedirectTo(m_New));
     TransportPacket seen;
     EXPECT_TRUE(RawReceive(m_New, kIDDatabaseRowUpdate, seen));
     EXPECT_TRUE(RawReceive(m_Old, kIDDisconnectionNotification, seen));
@@ -308,15 +314,8 @@ TEST_F(HostingTest, ARedirectToTheMasterServerInUseKeepsHearingItsLosses)
 {
     Register();
     const SystemAddress server(0x7F000001u, uint16_t(m_Manager->GetPort()));
-    BitStream redirect;
-    redirect.WriteUInt8(kIDMasterServerRedirect);
-    redirect.WriteUInt32(m_Old.GetInternalID().binaryAddress);
-    redirect.WriteUInt16(m_Old.GetInternalID().port);
-    redirect.WriteUInt32(0x7F000001u);
-    redirect.WriteUInt16(1);
     LogCapture redirected;
-    ASSERT_TRUE(
-        m_Old.Send(redirect, PacketPriority::High, PacketReliability::ReliableOrdered, 0, server, false));
+    ASSERT_TRUE(RedirectTo(m_Old));
     ASSERT_TRUE(PumpUntil([&] { return redirected.Contains("Redirecting master server host updates"); }));
     EXPECT_TRUE(m_Manager->GetPeer().IsConnected(m_Old.GetInternalID()));
 
