@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace
@@ -118,18 +119,16 @@ void TransportPeer::AdmitConnectionRequestLocked(const SystemAddress& from, uint
     if (fromAddress >= kHalfOpenPerAddress)
         displaced = oldestFromAddress;
     else if (halfOpen.size() >= kHalfOpenInAll || !freeSlot)
-        displaced = ChooseDisplacedLocked(halfOpen, address.host);
+        displaced = ChooseDisplacedLocked(std::move(halfOpen), address.host);
     if (!displaced)
         return;
     CountDropLocked(m_DisplacedHalfOpen, FromEnet(displaced->address));
     DropHalfOpenLocked(displaced);
 }
 
-ENetPeer* TransportPeer::ChooseDisplacedLocked(const std::vector<ENetPeer*>& halfOpen,
-                                               uint32_t fromHost) const
+ENetPeer* TransportPeer::ChooseDisplacedLocked(std::vector<ENetPeer*> byAddress, uint32_t fromHost) const
 {
     const auto since = [this](const ENetPeer* peer) { return m_HalfOpenSince[size_t(peer - m_Host->peers)]; };
-    std::vector<ENetPeer*> byAddress = halfOpen;
     std::sort(byAddress.begin(), byAddress.end(),
               [&](const ENetPeer* a, const ENetPeer* b) {
                   return a->address.host != b->address.host ? a->address.host < b->address.host

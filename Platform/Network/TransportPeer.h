@@ -274,7 +274,7 @@ private:
     void ReviewHalfOpenLocked(uint64_t now, bool closeExpired);
     void AdmitConnectionRequestLocked(const SystemAddress& from, uint32_t connectID);
     // The half-open link that a new request from `from` takes the place of when the room is full.
-    _ENetPeer* ChooseDisplacedLocked(const std::vector<_ENetPeer*>& halfOpen, uint32_t fromHost) const;
+    _ENetPeer* ChooseDisplacedLocked(std::vector<_ENetPeer*> halfOpen, uint32_t fromHost) const;
     // ENet slots in use by links other than half-open ones (and `except`).
     unsigned CountLinkSlotsLocked(const _ENetPeer* except) const;
     void DropHalfOpenLocked(_ENetPeer* peer);
