@@ -2,8 +2,8 @@
 // The transport peer's guard in front of ENet (TransportPeer.h): every datagram is looked at before
 // ENet handles it. Unconnected pings are answered at a bounded rate and pongs handed on only as the
 // answer to a ping of ours; a connection request is admitted against the caps on half-open links (the
-// newest displacing the oldest); an unsealed disconnection of a secured link is dropped; and what was
-// dropped is counted for the log's lines.
+// newest displacing the oldest of its own address, or of the busiest one); an unsealed disconnection of
+// a secured link is dropped; and what was dropped is counted for the log's lines.
 #include "Platform/Network/TransportLink.h"
 
 #include "Platform/Network/EnetDatagram.h"
@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -84,14 +86,9 @@ void TransportPeer::AdmitConnectionRequestLocked(const SystemAddress& from, uint
     ReviewHalfOpenLocked(GetTime(), false);
     const ENetAddress address = ToEnet(from);
     ENetPeer* oldestFromAddress = nullptr;
-    ENetPeer* oldest = nullptr;
-    unsigned fromAddress = 0, inAll = 0;
+    unsigned fromAddress = 0;
     bool freeSlot = false;
-    const auto olderThan = [this](const ENetPeer* peer, const ENetPeer* other)
-    {
-        return !other ||
-               m_HalfOpenSince[size_t(peer - m_Host->peers)] < m_HalfOpenSince[size_t(other - m_Host->peers)];
-    };
+    std::vector<ENetPeer*> halfOpen;
     for (size_t i = 0; i < m_Host->peerCount; ++i)
     {
         ENetPeer* peer = &m_Host->peers[i];
@@ -106,27 +103,57 @@ void TransportPeer::AdmitConnectionRequestLocked(const SystemAddress& from, uint
             return;
         if (!IsHalfOpenLocked(*peer))
             continue;
-        ++inAll;
-        if (olderThan(peer, oldest))
-            oldest = peer;
+        halfOpen.push_back(peer);
         if (peer->address.host == address.host)
         {
             ++fromAddress;
-            if (olderThan(peer, oldestFromAddress))
+            if (!oldestFromAddress || m_HalfOpenSince[size_t(peer - m_Host->peers)] <
+                                          m_HalfOpenSince[size_t(oldestFromAddress - m_Host->peers)])
                 oldestFromAddress = peer;
         }
     }
-    // The newest request takes the place of the oldest half-open one: fake requests then displace
-    // each other, and an honest client's short handshake is over before it is the oldest.
+    // Fake requests from one address displace each other; with the room full, those of the busiest
+    // address give way, so that a flood spread over many addresses cannot turn over every slot and an
+    // honest handshake that takes round trips finishes.
     ENetPeer* displaced = nullptr;
     if (fromAddress >= kHalfOpenPerAddress)
         displaced = oldestFromAddress;
-    else if (inAll >= kHalfOpenInAll || !freeSlot)
-        displaced = oldest;
+    else if (halfOpen.size() >= kHalfOpenInAll || !freeSlot)
+        displaced = ChooseDisplacedLocked(std::move(halfOpen), address.host);
     if (!displaced)
         return;
     CountDropLocked(m_DisplacedHalfOpen, FromEnet(displaced->address));
     DropHalfOpenLocked(displaced);
+}
+
+ENetPeer* TransportPeer::ChooseDisplacedLocked(std::vector<ENetPeer*> byAddress, uint32_t fromHost) const
+{
+    const auto since = [this](const ENetPeer* peer) { return m_HalfOpenSince[size_t(peer - m_Host->peers)]; };
+    std::sort(byAddress.begin(), byAddress.end(),
+              [&](const ENetPeer* a, const ENetPeer* b) {
+                  return a->address.host != b->address.host ? a->address.host < b->address.host
+                                                            : since(a) < since(b);
+              });
+    // Each address's oldest link and count; the busiest address gives way, the requester's own among
+    // equals (it only takes its own turn), else the one whose oldest link is oldest.
+    ENetPeer* chosen = nullptr;
+    size_t chosenCount = 0;
+    for (size_t first = 0, next = 0; first < byAddress.size(); first = next)
+    {
+        while (next < byAddress.size() && byAddress[next]->address.host == byAddress[first]->address.host)
+            ++next;
+        ENetPeer* oldest = byAddress[first];
+        const size_t count = next - first;
+        const bool own = oldest->address.host == fromHost;
+        if (!chosen || count > chosenCount ||
+            (count == chosenCount && chosen->address.host != fromHost &&
+             (own || since(oldest) < since(chosen))))
+        {
+            chosen = oldest;
+            chosenCount = count;
+        }
+    }
+    return chosen;
 }
 
 void TransportPeer::DropHalfOpenLocked(ENetPeer* peer)

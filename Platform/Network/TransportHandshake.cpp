@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -44,6 +45,32 @@ void TransportPeer::SendHelloLocked(Connection& connection)
     SendFrameLocked(connection.peer, kFrameControl, hello.GetData(), hello.GetNumberOfBytesUsed(),
                     PacketReliability::ReliableOrdered);
     connection.state = Connection::State::AwaitingAccept;
+}
+
+void TransportPeer::EndOlderLinksFromLocked(const Connection& newer)
+{
+    // One endpoint of the remote holds one link to us, and everything above goes by address: a new
+    // link from an address and port that has an older one means the remote started again there, while
+    // the old link's end was still on the way or lost. The old one ends first, so that the layer above
+    // hears of its end before the new link (and does not take the new one for a repeat of it).
+    std::vector<ENetPeer*> older;
+    for (auto& connection : m_Connections)
+        if (connection.get() != &newer && connection->incoming && connection->address == newer.address &&
+            connection->state != Connection::State::Closing)
+            older.push_back(connection->peer);
+    for (ENetPeer* peer : older)
+    {
+        Connection& connection = *static_cast<Connection*>(peer->data);
+        if (connection.state == Connection::State::Connected)
+        {
+            connection.state = Connection::State::Closing;
+            PublishLocked();
+            ReportLocked(kIDConnectionLost, connection);
+        }
+        // Silently: the remote's old peer is gone or closing, and a notice could reach its new one.
+        enet_peer_reset(peer);
+        ForgetLocked(peer);
+    }
 }
 
 void TransportPeer::HandleControl(Connection& connection, BitStream& stream)
@@ -116,7 +143,8 @@ void TransportPeer::HandleControl(Connection& connection, BitStream& stream)
             CloseLinkLocked(connection, kIDConnectionAttemptFailed);
             return;
         }
-        if (!passwordMatches || CountIncomingLocked() >= m_MaximumIncoming)
+        if (!passwordMatches || CountIncomingLocked(connection.address) >= m_MaximumIncoming ||
+            CountLinkSlotsLocked(connection.peer) >= m_LinkSlots)
         {
             CloseLinkLocked(connection, passwordMatches ? kIDNoFreeIncomingConnections : kIDInvalidPassword);
             return;
@@ -177,6 +205,7 @@ void TransportPeer::HandleControl(Connection& connection, BitStream& stream)
         }
         connection.clockOffset = -offset;
         connection.seenByRemote = seen;
+        EndOlderLinksFromLocked(connection);
         connection.state = State::Connected;
         PublishLocked();
         ReportLocked(kIDNewIncomingConnection, connection);

@@ -128,8 +128,11 @@ StartupResult TransportPeer::Startup(unsigned maximumConnections, uint16_t port,
             return StartupResult::InvalidArguments;
         address = ToEnet(parsed);
     }
-    // Two spare slots, so that a full server can still take an attempt far enough to refuse it.
-    m_Host = enet_host_create(&address, maximumConnections + 2, kChannelCount, 0, 0);
+    // The half-open links' room beside the links' own (ENet numbers at most its maximum peer ID).
+    m_LinkSlots = maximumConnections + 2;
+    m_Host = enet_host_create(&address,
+                              std::min<size_t>(m_LinkSlots + kHalfOpenInAll, ENET_PROTOCOL_MAXIMUM_PEER_ID),
+                              kChannelCount, 0, 0);
     if (!m_Host)
         return StartupResult::SocketFailed;
     enet_socket_get_address(m_Host->socket, &m_Host->address);
@@ -313,11 +316,40 @@ int TransportPeer::InterceptTrampoline(ENetHost* host, ENetEvent*)
 
 // ---- connections ----------------------------------------------------------------------------------
 
+void TransportPeer::BoundResendTimesLocked()
+{
+    // ENet takes the send time a datagram echoes for a round trip. A replay of a peer's old datagrams
+    // (anyone on the path can send them, from the peer's address, and nothing in ENet's framing dates
+    // them) echoes times seconds old, and ENet's resend time grew past the time-out: one datagram lost
+    // then ended the link at the time-out instead of being sent again. Bounded, a lost datagram is sent
+    // again twice before the time-out, whatever was replayed; a path slower than that is resent early.
+    const uint32_t bound = std::max<uint32_t>(m_Settings.timeoutMilliseconds / 4, 1);
+    for (size_t i = 0; i < m_Host->peerCount; ++i)
+    {
+        ENetPeer& peer = m_Host->peers[i];
+        if (peer.state == ENET_PEER_STATE_DISCONNECTED ||
+            peer.roundTripTime + 4 * peer.roundTripTimeVariance <= bound)
+            continue;
+        peer.roundTripTime = std::min(peer.roundTripTime, bound / 2);
+        peer.roundTripTimeVariance = (bound - peer.roundTripTime) / 4;
+        for (ENetListIterator at = enet_list_begin(&peer.sentReliableCommands);
+             at != enet_list_end(&peer.sentReliableCommands); at = enet_list_next(at))
+        {
+            ENetOutgoingCommand& command = *reinterpret_cast<ENetOutgoingCommand*>(at);
+            command.roundTripTimeout = std::min(command.roundTripTimeout, bound);
+        }
+    }
+}
+
 void TransportPeer::ServiceLocked()
 {
     ENetEvent event;
-    while (enet_host_service(m_Host, &event, 0) > 0)
+    for (;;)
     {
+        const int serviced = enet_host_service(m_Host, &event, 0);
+        BoundResendTimesLocked();
+        if (serviced <= 0)
+            break;
         switch (event.type)
         {
         case ENET_EVENT_TYPE_CONNECT:
@@ -422,12 +454,25 @@ void TransportPeer::PublishLocked()
             m_Published.push_back({connection->address, connection->guid, connection->serial});
 }
 
-unsigned TransportPeer::CountIncomingLocked() const
+unsigned TransportPeer::CountLinkSlotsLocked(const ENetPeer* except) const
+{
+    unsigned count = 0;
+    for (size_t i = 0; i < m_Host->peerCount; ++i)
+    {
+        const ENetPeer& peer = m_Host->peers[i];
+        if (&peer != except && peer.state != ENET_PEER_STATE_DISCONNECTED && !IsHalfOpenLocked(peer))
+            ++count;
+    }
+    return count;
+}
+
+unsigned TransportPeer::CountIncomingLocked(const SystemAddress& except) const
 {
     unsigned count = 0;
     for (auto& connection : m_Connections)
-        if (connection->incoming && (connection->state == Connection::State::AwaitingReady ||
-                                     connection->state == Connection::State::Connected))
+        if (connection->incoming && connection->address != except &&
+            (connection->state == Connection::State::AwaitingReady ||
+             connection->state == Connection::State::Connected))
             ++count;
     return count;
 }
@@ -446,7 +491,9 @@ ConnectResult TransportPeer::Connect(const std::string& host, uint16_t port, con
         if (connection->address == target && connection->state != Connection::State::Closing)
             return ConnectResult::AlreadyConnected;
     ENetAddress address = ToEnet(target);
-    ENetPeer* peer = enet_host_connect(m_Host, &address, kChannelCount, 0);
+    ENetPeer* peer = CountLinkSlotsLocked(nullptr) < m_LinkSlots
+                         ? enet_host_connect(m_Host, &address, kChannelCount, 0)
+                         : nullptr;
     if (!peer)
         return ConnectResult::NoFreeConnection;
     auto record = std::make_unique<Connection>();

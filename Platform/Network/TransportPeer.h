@@ -19,13 +19,17 @@
 // once: every connection reported as made is reported as ended.
 //
 // A hostile peer on the wire: half-open connections (a request that never finishes ENet's handshake,
-// or ours) are bounded per source address and in all; a new request past a bound, or finding no
-// free slot, takes the place of the oldest half-open one, so a stream of fake requests cannot keep
-// an honest client out. ENet's framing is not sealed: on a secured link a disconnection that is not
-// itself sealed (a spoofed or altered ENet DISCONNECT) is dropped, and such a link ends only by a
-// sealed farewell or by its time-out; an unsecured link ends at any ENet DISCONNECT from its peer's
-// address. Datagrams that can be sent from anywhere are answered or handed on at bounded rates:
-// unconnected pings (answered at most `kPingAnswersPerSecond` a second in all) and pongs (handed on
+// or ours) have their own room beside the connections and are bounded per source address and in all.
+// A new request past its address's bound takes the place of that address's oldest half-open link; one
+// that finds the room full takes the place of the oldest of the address holding the most, so fake
+// requests from one address, or spread over fewer addresses than the room holds, cannot keep an
+// honest client of another address out, however far away it is. ENet's framing is not sealed: on a secured
+// link a disconnection that is not itself sealed (a spoofed or altered ENet DISCONNECT) is dropped, and such
+// a link ends only by a sealed farewell or by its time-out; an unsecured link ends at any ENet DISCONNECT
+// from its peer's address. A replay of a link's old datagrams is taken by ENet for repeats; the long round
+// trips that their old send times seem to show never put ENet's resend time past a quarter of the time-out.
+// Datagrams that can be sent from anywhere are answered or handed on at bounded
+// rates: unconnected pings (answered at most `kPingAnswersPerSecond` a second in all) and pongs (handed on
 // only as the answer to a ping of ours, once). What is dropped this way is logged as a count, at most
 // once a second per kind, never a line per datagram.
 //
@@ -191,7 +195,7 @@ public:
     // Bounds against a hostile peer on the wire (see the top of this file).
     static constexpr unsigned kPingAnswersPerSecond = 64;
     static constexpr unsigned kHalfOpenPerAddress = 8;
-    static constexpr unsigned kHalfOpenInAll = 16;
+    static constexpr unsigned kHalfOpenInAll = 128;
 
     // Identities and addresses.
     TransportGUID GetGUID() const;
@@ -236,6 +240,8 @@ private:
 
     void ThreadMain();
     void ServiceLocked();
+    // Keeps ENet's resend time of every link within a quarter of the time-out.
+    void BoundResendTimesLocked();
     void FlushOutgoingLocked();
     void SendUserPacketLocked(Connection& connection, const OutgoingMessage& message);
     void HandleEventReceive(_ENetPeer* peer, const uint8_t* data, size_t size);
@@ -249,6 +255,9 @@ private:
     // Starts closing a link with `reason`, after what was queued on it (a sealed link says farewell
     // first); a link that ENet ends at once (one still connecting) is forgotten here.
     void CloseLinkLocked(Connection& connection, uint8_t reason);
+    // A new incoming link's handshake is over: an older incoming link from the same address and port
+    // ends first (reported lost when it was up).
+    void EndOlderLinksFromLocked(const Connection& newer);
     void ForgetLocked(_ENetPeer* peer);
     bool SendFrameLocked(_ENetPeer* peer, uint8_t frame, const uint8_t* data, size_t size,
                          PacketReliability reliability);
@@ -256,13 +265,18 @@ private:
                             PacketReliability reliability);
     void SendHelloLocked(Connection& connection);
     Connection* FindConnectedLocked(const SystemAddress& address) const;
-    unsigned CountIncomingLocked() const;
+    // Incoming links through the hello, but those from `except` (a link that comes again replaces them).
+    unsigned CountIncomingLocked(const SystemAddress& except) const;
     // Half-open links: incoming, not yet through the handshake (ENet's or ours).
     bool IsHalfOpenLocked(const _ENetPeer& peer) const;
     // Notes when each half-open link was first seen; with `closeExpired`, closes those whose
     // handshake ran past the time-out.
     void ReviewHalfOpenLocked(uint64_t now, bool closeExpired);
     void AdmitConnectionRequestLocked(const SystemAddress& from, uint32_t connectID);
+    // The half-open link that a new request from `from` takes the place of when the room is full.
+    _ENetPeer* ChooseDisplacedLocked(std::vector<_ENetPeer*> halfOpen, uint32_t fromHost) const;
+    // ENet slots in use by links other than half-open ones (and `except`).
+    unsigned CountLinkSlotsLocked(const _ENetPeer* except) const;
     void DropHalfOpenLocked(_ENetPeer* peer);
     int InterceptLocked(const uint8_t* data, size_t size, const SystemAddress& from);
     void AnswerPingLocked(const uint8_t* data, const SystemAddress& from);
@@ -286,6 +300,9 @@ private:
     TransportGUID m_GUID;
     std::string m_IncomingPassword;
     unsigned m_MaximumIncoming = 0;
+    // Links of every other kind, in and out, closing ones too: the connections given to `Startup` and two
+    // spare, so that a full server can still take an attempt far enough to refuse it.
+    unsigned m_LinkSlots = 0;
     bool m_Secure = false;
     std::atomic<bool> m_TamperNextSealed{false};
     std::atomic<bool> m_ReplayNextSealed{false};

@@ -72,6 +72,9 @@ void NetworkManager::ConnectToFacilitator()
 
 void NetworkManager::SwapFacilitatorID(const SystemAddress& address)
 {
+    // The facilitator in use stays as it is: its link is kept and its losses heard.
+    if (address == m_FacilitatorID)
+        return;
     // Asked before the close: our transport forgets a closed link at once.
     const bool wasConnected = m_Peer->IsConnected(m_FacilitatorID);
     if (wasConnected)

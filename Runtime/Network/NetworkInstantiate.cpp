@@ -254,7 +254,7 @@ void NetworkManager::RPCNetworkInstantiate(const RPCParameters& parameters)
             return;
         }
         std::string reason;
-        if (!IsBelowBufferCaps(parameters.sender.binaryAddress, check.GetNumberOfBytesUsed(), &reason))
+        if (!MakeRoomInBuffer(parameters.sender.binaryAddress, check.GetNumberOfBytesUsed(), &reason))
         {
             NetworkError(Format("Refused a Network.Instantiate from %s: %s.",
                                 parameters.sender.ToString().c_str(), reason.c_str()));

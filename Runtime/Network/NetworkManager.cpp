@@ -480,9 +480,10 @@ void NetworkManager::HandleReport(TransportPacket& packet)
     const uint8_t reported = packet.data[0];
     const bool linkGone = reported == kIDDisconnectionNotification || reported == kIDConnectionLost;
     // A redirect closed the old master server's link: what it says of that link now changes nothing.
-    if (linkGone && IsServer() && !m_OldMasterServerID.IsUnassigned() && sender == m_OldMasterServerID)
-        return;
     MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
+    if (linkGone && IsServer() && !m_OldMasterServerID.IsUnassigned() && sender == m_OldMasterServerID &&
+        !(masterServer && masterServer->IsMasterServer(sender)))
+        return;
     if (masterServer && masterServer->IsMasterServer(sender) && sender != m_ServerAddress &&
         sender != m_ConnectingAddress && !GetPlayerEntry(sender))
     {
@@ -646,10 +647,14 @@ void NetworkManager::MsgMasterServerRedirect(const TransportPacket& packet)
         return;
     }
     SwapFacilitatorID(facilitator);
-    // The old master server's link goes, and with it what it would say of the link later.
-    m_OldMasterServerID = masterServer->GetAddress();
-    masterServer->SetAddress(master);
-    m_Peer->CloseConnection(m_OldMasterServerID, true);
+    // The old master server's link goes, and with it what it would say of the link later. A redirect
+    // to the master server in use keeps its link, and its later losses are heard as before.
+    if (masterServer->GetAddress() != master)
+    {
+        m_OldMasterServerID = masterServer->GetAddress();
+        masterServer->SetAddress(master);
+        m_Peer->CloseConnection(m_OldMasterServerID, true);
+    }
     masterServer->ResetHostState();
     NetworkInfo(Format("Redirecting master server host updates to %s", master.ToString().c_str()));
     NetworkInfo(Format("Changing facilitator location to %s", facilitator.ToString().c_str()));

@@ -389,9 +389,13 @@ private:
     void RPCNetworkDestroy(const RPCParameters& parameters);
     void RPCRequestViewIDBatch(const RPCParameters& parameters);
     void RPCReceiveViewIDBatch(const RPCParameters& parameters);
-    // Whether one more buffered call of `bytes` from that IPv4 address stays within the caps; otherwise
-    // the reason, for the one line of its refusal.
-    bool IsBelowBufferCaps(uint32_t address, size_t bytes, std::string* reason) const;
+    // Whether one more buffered call of `bytes` from that IPv4 address stays within the caps, once the
+    // calls of departed senders gave way where the whole buffer is full; otherwise the reason, for the
+    // one line of its refusal.
+    bool MakeRoomInBuffer(uint32_t address, size_t bytes, std::string* reason);
+    // Room for `bytes` more in the whole buffer, taking away departed senders' calls (oldest first)
+    // where that makes it; false, with nothing taken, where it cannot.
+    bool FreeBufferOfDepartedSenders(size_t bytes);
     bool SendRPCTo(const std::string& name, const BitStream& stream, PacketPriority priority,
                    const SystemAddress& target, uint64_t timestamp);
     // Through the proxy where the target is reached that way; no time stamp when `timestamp` is null.

@@ -191,7 +191,7 @@ void NetworkManager::MsgRemoveRPCs(const TransportPacket& packet)
     RemoveRPCs(playerID, viewID, groupMask);
 }
 
-bool NetworkManager::IsBelowBufferCaps(uint32_t address, size_t bytes, std::string* reason) const
+bool NetworkManager::MakeRoomInBuffer(uint32_t address, size_t bytes, std::string* reason)
 {
     int calls = 0;
     size_t kept = 0;
@@ -204,8 +204,7 @@ bool NetworkManager::IsBelowBufferCaps(uint32_t address, size_t bytes, std::stri
     std::string refusal;
     if (calls >= m_MaximumBufferedCallsPerAddress || kept + bytes > m_MaximumBufferedBytesPerAddress)
         refusal = Format("its address keeps %d buffered calls of %zu bytes already", calls, kept);
-    else if (int(m_RPCBuffer.size()) >= m_MaximumBufferedCalls ||
-             m_RPCBufferBytes + bytes > m_MaximumBufferedBytes)
+    else if (!FreeBufferOfDepartedSenders(bytes))
         refusal = Format("the buffer holds %d calls of %zu bytes already", int(m_RPCBuffer.size()),
                          m_RPCBufferBytes);
     if (reason)
@@ -213,11 +212,57 @@ bool NetworkManager::IsBelowBufferCaps(uint32_t address, size_t bytes, std::stri
     return refusal.empty();
 }
 
+bool NetworkManager::FreeBufferOfDepartedSenders(size_t bytes)
+{
+    size_t calls = m_RPCBuffer.size();
+    size_t kept = m_RPCBufferBytes;
+    const auto full = [&]
+    { return calls >= size_t(m_MaximumBufferedCalls) || kept + bytes > m_MaximumBufferedBytes; };
+    if (!full())
+        return true;
+    // A full buffer keeps every caller out until a script removes calls: the calls of senders no longer
+    // connected give way first, oldest first, and only when that makes room.
+    std::vector<bool> givesWay(m_RPCBuffer.size(), false);
+    for (size_t i = 0; i < m_RPCBuffer.size() && full(); ++i)
+    {
+        const RPCMsg& message = m_RPCBuffer[i];
+        if (message.sender == m_PlayerID)
+            continue;
+        const PlayerTable* entry = GetPlayerEntry(message.sender);
+        if (entry && !entry->isDisconnected)
+            continue;
+        givesWay[i] = true;
+        --calls;
+        kept -= message.stream.GetNumberOfBytesUsed();
+    }
+    if (full())
+        return false;
+    size_t removed = 0, at = 0;
+    for (size_t i = 0; i < m_RPCBuffer.size(); ++i)
+    {
+        if (givesWay[i])
+        {
+            ++removed;
+            continue;
+        }
+        if (at != i)
+            m_RPCBuffer[at] = std::move(m_RPCBuffer[i]);
+        ++at;
+    }
+    m_RPCBuffer.resize(at);
+    m_RPCBufferBytes = kept;
+    if (removed > 0)
+        NetworkWarning(Format("The buffer of calls for later players was full: %zu buffered calls of players "
+                              "no longer connected gave way to newer ones.",
+                              removed));
+    return true;
+}
+
 bool NetworkManager::MayRunArrivingRPC(const std::string& name, int mode, const SystemAddress& sender,
                                        size_t bytes)
 {
     std::string reason;
-    if (!IsServer() || !(mode & kRPCBuffered) || IsBelowBufferCaps(sender.binaryAddress, bytes, &reason))
+    if (!IsServer() || !(mode & kRPCBuffered) || MakeRoomInBuffer(sender.binaryAddress, bytes, &reason))
         return true;
     NetworkError(Format("Refused the buffered call '%s' from %s: %s.", name.c_str(),
                         sender.ToString().c_str(), reason.c_str()));

@@ -200,6 +200,27 @@ TEST_F(ServerTest, AHostilePeerIsRefusedAndAnHonestOneServedOn)
     EXPECT_TRUE(honest.IsConnected(server));
 }
 
+// A client that leaves and joins again at once from the same port, before the server heard of the old
+// link's end (its notice on the way, or none sent, as when it is lost), comes up every time: the server
+// once took the new link's init request for a repeat of the old one's and never answered it. The player
+// table then holds the new player alone.
+TEST_F(ServerTest, AClientThatConnectsAgainWithinItsOldLinksClosingIsServed)
+{
+    const uint16_t port = StartServer(1);
+    TransportPeer client;
+    Join(client, port);
+    for (int round = 0; round < 40; ++round)
+    {
+        client.CloseConnection(Loopback(port), round % 2 == 0);
+        ASSERT_TRUE(RawConnect(client, port)) << round;
+        ASSERT_TRUE(SendBytes(client, kClientInit, Loopback(port))) << round;
+        TransportPacket reply;
+        ASSERT_TRUE(RawReceive(client, NetworkManager::kMsgServerInit, reply)) << round;
+        EXPECT_EQ(ReadReply(reply).ownID, uint32_t(round + 2)) << round;
+        EXPECT_EQ(m_Manager->GetConnectionCount(), 1) << round;
+    }
+}
+
 class ClientTest : public ManagerTest
 {
 protected:

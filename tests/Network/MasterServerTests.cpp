@@ -2,8 +2,8 @@
 // database's readers on damaged bytes. Packets are handed in directly; nothing goes on the wire.
 #include "Platform/Network/HostDatabase.h"
 #include "Runtime/Network/MasterServerInterface.h"
+#include "tests/Network/HeapPeakProbe.h"
 #include "tests/Network/NetworkTestSupport.h"
-#include "tests/Support/AllocationProbe.h"
 #include "tests/Support/LogCapture.h"
 
 #include <string>
@@ -108,8 +108,6 @@ TEST_F(MasterServerTest, AHostListKeepsTheGoodRowsAndSaysWhatWasWrongWithTheOthe
 // columns the host list never reads (a table read whole took 40 bytes a value, absent or not).
 TEST_F(MasterServerTest, AHostTableTakesAboutTheHostsItListsInMemory)
 {
-    if (!AllocationProbe::Available())
-        GTEST_SKIP() << "heap use is measured only under AddressSanitizer";
     DatabaseTable table = HostTable();
     const size_t columns = table.columns.size() + 200;
     while (table.columns.size() < columns)
@@ -126,7 +124,7 @@ TEST_F(MasterServerTest, AHostTableTakesAboutTheHostsItListsInMemory)
     const TransportPacket packet = MasterPacket(answer);
     size_t peak = 0;
     {
-        AllocationProbe probe;
+        HeapPeakProbe probe;
         m_Master->ProcessPacket(packet);
         peak = probe.GetPeakBytes();
     }
@@ -264,6 +262,20 @@ protected:
         ASSERT_TRUE(RawReceive(m_Old, kIDDatabaseRowUpdate, row));
     }
 
+    // The old master server redirects host updates to `to`, with a facilitator this server never used.
+    bool RedirectTo(const TransportPeer& to)
+    {
+        const SystemAddress server(0x7F000001u, uint16_t(m_Manager->GetPort()));
+        BitStream redirect;
+        redirect.WriteUInt8(kIDMasterServerRedirect);
+        redirect.WriteUInt32(to.GetInternalID().binaryAddress);
+        redirect.WriteUInt16(to.GetInternalID().port);
+        redirect.WriteUInt32(0x7F000001u);
+        redirect.WriteUInt16(1);
+        return m_Old.Send(redirect, PacketPriority::High, PacketReliability::ReliableOrdered, 0, server,
+                          false);
+    }
+
     TransportPacket Report(uint8_t id, const SystemAddress& from)
     {
         TransportPacket report;
@@ -281,15 +293,7 @@ protected:
 TEST_F(HostingTest, ARedirectAnnouncesTheHostToTheNewMasterServerAndLeavesTheOldOne)
 {
     Register();
-    const SystemAddress server(0x7F000001u, uint16_t(m_Manager->GetPort()));
-    BitStream redirect;
-    redirect.WriteUInt8(kIDMasterServerRedirect);
-    redirect.WriteUInt32(m_New.GetInternalID().binaryAddress);
-    redirect.WriteUInt16(m_New.GetInternalID().port);
-    redirect.WriteUInt32(0x7F000001u);
-    redirect.WriteUInt16(1); // a facilitator this server never used
-    ASSERT_TRUE(
-        m_Old.Send(redirect, PacketPriority::High, PacketReliability::ReliableOrdered, 0, server, false));
+    ASSERT_TRUE(RedirectTo(m_New));
     TransportPacket seen;
     EXPECT_TRUE(RawReceive(m_New, kIDDatabaseRowUpdate, seen));
     EXPECT_TRUE(RawReceive(m_Old, kIDDisconnectionNotification, seen));
@@ -302,6 +306,24 @@ TEST_F(HostingTest, ARedirectAnnouncesTheHostToTheNewMasterServerAndLeavesTheOld
         m_Manager->HandlePacket(notice);
     }
     EXPECT_EQ(log.Size(), 0u) << log.Messages()[0];
+}
+
+// A redirect to the master server in use keeps its link, and when that link is lost later the host reconnects
+// and registers anew (it once took the link for the old master server's and ignored every later loss of it).
+TEST_F(HostingTest, ARedirectToTheMasterServerInUseKeepsHearingItsLosses)
+{
+    Register();
+    const SystemAddress server(0x7F000001u, uint16_t(m_Manager->GetPort()));
+    LogCapture redirected;
+    ASSERT_TRUE(RedirectTo(m_Old));
+    ASSERT_TRUE(PumpUntil([&] { return redirected.Contains("Redirecting master server host updates"); }));
+    EXPECT_TRUE(m_Manager->GetPeer().IsConnected(m_Old.GetInternalID()));
+
+    LogCapture log;
+    TransportPacket row;
+    m_Old.CloseConnection(server, true);
+    EXPECT_TRUE(RawReceive(m_Old, kIDDatabaseRowUpdate, row));
+    EXPECT_TRUE(log.Contains("Lost connection to master server, reconnecting and resending host info"));
 }
 
 // A lost link to the master server is made again and the host announced anew. The master server ends

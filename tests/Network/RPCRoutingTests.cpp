@@ -238,7 +238,7 @@ TEST_F(CallRoutingTest, TheEnginesOwnCallsFromAHostilePlayerAreRefusedWhole)
 
 // A client that comes back on another connection gets no fresh allowance: the calls its address keeps
 // and the batches it was given count over all its connections (kept calls outlive their sender), the
-// bytes its calls keep are bounded too, and so is the whole buffer.
+// bytes its calls keep are bounded too (the whole buffer is the next test's).
 TEST_F(CallRoutingTest, AClientThatReconnectsKeepsNoMoreThanItsAddressMayAndTheBufferIsBounded)
 {
     TestView target(SceneViewID(3));
@@ -289,20 +289,6 @@ TEST_F(CallRoutingTest, AClientThatReconnectsKeepsNoMoreThanItsAddressMayAndTheB
              m_Manager->SetMaximumBufferedBytesPerAddress(40);
          },
          bigCall, "its address keeps 2 buffered calls of 6 bytes already"},
-        {"a call past the whole buffer's count",
-         [&]
-         {
-             m_Manager->SetMaximumBufferedBytesPerAddress(1 << 20);
-             m_Manager->SetMaximumBufferedCalls(2);
-         },
-         keptCall, "the buffer holds 2 calls of 6 bytes already"},
-        {"a call past the whole buffer's bytes",
-         [&]
-         {
-             m_Manager->SetMaximumBufferedCalls(100);
-             m_Manager->SetMaximumBufferedBytes(40);
-         },
-         bigCall, "the buffer holds 2 calls of 6 bytes already"},
     };
     for (const Step& step : steps)
     {
@@ -314,7 +300,67 @@ TEST_F(CallRoutingTest, AClientThatReconnectsKeepsNoMoreThanItsAddressMayAndTheB
     }
     EXPECT_EQ(m_Manager->GetRPCBufferSize(), 2u);
     // Within every bound the call is kept.
-    m_Manager->SetMaximumBufferedBytes(1 << 20);
+    m_Manager->SetMaximumBufferedBytesPerAddress(1 << 20);
     ASSERT_TRUE(SendTo(second, keptCall, server));
     EXPECT_TRUE(PumpUntil([&] { return m_Manager->GetRPCBufferSize() == 3u; }));
+}
+
+// A full buffer locks nobody out for good: the calls of players who left give way first, oldest first,
+// with one line saying how many, and only as many as make room; a connected player's call is refused
+// only when connected players alone fill it. Departed players' calls stay while there is room.
+TEST_F(CallRoutingTest, AFullBufferGivesWayToConnectedPlayersBeforeThoseWhoLeft)
+{
+    TestView target(SceneViewID(3));
+    NetworkManager::RegisterRPC("Probe");
+    ASSERT_EQ(m_Manager->InitializeServer(4, 0, false), 0);
+    m_Manager->SetMaximumBufferedCalls(4);
+    const SystemAddress server(0x7F000001u, uint16_t(m_Manager->GetPort()));
+    const uint32_t kept = NetworkManager::kRPCTargetOthers | NetworkManager::kRPCBuffered;
+    const std::vector<uint8_t> keptCall = CallBytes("Probe", CallHead(SceneViewID(3), kept)); // 3 bytes kept
+    BitStream bigPayload = CallHead(SceneViewID(3), kept);
+    const std::vector<uint8_t> filler(40, 7);
+    bigPayload.WriteBytes(filler.data(), filler.size());
+    const std::vector<uint8_t> bigCall = CallBytes("Probe", bigPayload); // 43 bytes kept
+    for (int departed = 0; departed < 2; ++departed)
+    {
+        TransportPeer gone;
+        JoinServer(gone, server);
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(SendTo(gone, keptCall, server));
+        ASSERT_TRUE(PumpUntil([&] { return m_Manager->GetRPCBufferSize() == size_t(2 * departed + 2); }));
+        gone.Shutdown(100);
+        ASSERT_TRUE(PumpUntil([&] { return m_Manager->GetConnectionCount() == 0; }));
+    }
+    EXPECT_EQ(m_Manager->GetRPCBufferSize(), 4u); // they stay while the buffer has room
+
+    TransportPeer stay;
+    JoinServer(stay, server);
+    struct Step
+    {
+        const char* what;
+        int maximumCalls;
+        size_t maximumBytes;
+        const std::vector<uint8_t>& bytes;
+        const char* logged;
+        size_t bufferAfter;
+    };
+    const Step steps[] = {
+        {"the count is full", 4, 1 << 20, keptCall, "1 buffered calls of players no longer connected", 4},
+        // All three departed calls would not make room for 43 bytes: nothing goes, the call is refused.
+        {"the bytes cannot be freed", 100, 12, bigCall, "the buffer holds 4 calls of 12 bytes already", 4},
+        {"the bytes are full", 100, 50, bigCall, "2 buffered calls of players no longer connected", 3},
+        {"the last departed call", 3, 1 << 20, keptCall, "1 buffered calls of players no longer connected",
+         3},
+        {"connected players alone fill it", 3, 1 << 20, keptCall, "the buffer holds 3 calls of 49 bytes", 3},
+    };
+    for (const Step& step : steps)
+    {
+        m_Manager->SetMaximumBufferedCalls(step.maximumCalls);
+        m_Manager->SetMaximumBufferedBytes(step.maximumBytes);
+        LogCapture log;
+        ASSERT_TRUE(SendTo(stay, step.bytes, server)) << step.what;
+        EXPECT_TRUE(PumpUntil([&] { return log.Contains(step.logged); })) << step.what;
+        EXPECT_EQ(log.Count("no longer connected") + log.Count("Refused"), 1) << step.what;
+        EXPECT_EQ(m_Manager->GetRPCBufferSize(), step.bufferAfter) << step.what;
+    }
 }

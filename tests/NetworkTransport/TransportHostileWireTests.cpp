@@ -6,10 +6,13 @@
 #include "tests/NetworkTransport/LoopbackPeers.h"
 #include "tests/Support/LogCapture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <deque>
 #include <enet/protocol.h>
 #include <memory>
+#include <mutex>
 
 using namespace loopback;
 
@@ -109,6 +112,15 @@ public:
     // into a DISCONNECT: one bit of ENet's framing.
     void FlipNextReliableSend() { m_FlipArmed = true; }
     bool HasFlipped() const { return m_Flipped; }
+    // The next `count` datagrams each way that hold a reliable send are lost.
+    void LoseNextReliableSends(int count) { m_ToLoseToServer = m_ToLoseToClient = count; }
+    // The client's first datagrams to the server, as they passed.
+    std::vector<std::vector<uint8_t>> GetRecorded() const
+    {
+        std::lock_guard<std::mutex> lock(m_RecordedMutex);
+        return m_Recorded;
+    }
+    static constexpr size_t kRecorded = 50;
 
 private:
     void Run()
@@ -124,17 +136,37 @@ private:
                 m_ClientPort = from.port; // one client only
                 if (m_FlipArmed)
                     Flip(datagram);
+                if (Lose(datagram, m_ToLoseToServer))
+                    continue;
+                {
+                    std::lock_guard<std::mutex> lock(m_RecordedMutex);
+                    if (m_Recorded.size() < kRecorded)
+                        m_Recorded.push_back(datagram);
+                }
                 m_ServerSide.SendTo(m_ServerPort, datagram);
             }
             while (m_ServerSide.TryReceive(datagram))
             {
                 any = true;
-                if (m_ClientPort)
+                if (m_ClientPort && !Lose(datagram, m_ToLoseToClient))
                     m_ClientSide.SendTo(m_ClientPort, datagram);
             }
             if (!any)
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
+    }
+    static bool Lose(const std::vector<uint8_t>& datagram, std::atomic<int>& toLose)
+    {
+        if (toLose <= 0)
+            return false;
+        EnetDatagramReader reader(datagram.data(), datagram.size());
+        while (reader.Next())
+            if (reader.GetCommand() == ENET_PROTOCOL_COMMAND_SEND_RELIABLE)
+            {
+                --toLose;
+                return true;
+            }
+        return false;
     }
     void Flip(std::vector<uint8_t>& datagram)
     {
@@ -153,7 +185,10 @@ private:
     const uint16_t m_ServerPort;
     RawSocket m_ServerSide, m_ClientSide;
     uint16_t m_ClientPort = 0; // the relay thread's own
+    mutable std::mutex m_RecordedMutex;
+    std::vector<std::vector<uint8_t>> m_Recorded;
     std::atomic<bool> m_Stop{false}, m_FlipArmed{false}, m_Flipped{false};
+    std::atomic<int> m_ToLoseToServer{0}, m_ToLoseToClient{0};
     std::thread m_Thread;
 };
 } // namespace
@@ -270,6 +305,266 @@ TEST(TransportHostileWire, FakeConnectionRequestsNeverKeepAnHonestClientOut)
     trickle.join();
     EXPECT_EQ(server.peer.GetConnectionList().size(), 3u);
     EXPECT_TRUE(LoggedWithin(log, "half-open connections displaced by newer requests: "));
+}
+
+// An unsecured client's first 50 datagrams (its handshake, and data of every delivery kind) replayed to
+// the server, seconds later and again and again: from the client's own address and port, from another
+// port of its address and from another address. ENet takes what it has seen for repeats (the request's
+// identifier, reliable sequence numbers, unreliable windows) and what comes from elsewhere for no link's,
+// so nothing old is delivered again and the replayed request makes no second link. But the replayed
+// datagrams echo old send times, which both ends took for round trips of seconds: with ENet's resend
+// time past the time-out, a datagram lost afterwards ended the link instead of being sent again.
+TEST(TransportHostileWire, AReplayOfAnUnsecuredClientsFirstDatagramsNeverEndsItsLink)
+{
+    Server server(4);
+    OnPathRelay relay(server.port);
+    Client client;
+    ASSERT_TRUE(JoinAt(client.peer, relay.GetClientSidePort(), &server.peer));
+    const SystemAddress clientAtServer = relay.GetClientAddressAtServer();
+    const SystemAddress serverAtClient = LoopbackAddress(relay.GetClientSidePort());
+    const PacketReliability kinds[] = {PacketReliability::ReliableOrdered, PacketReliability::Reliable,
+                                       PacketReliability::UnreliableSequenced};
+    for (int sent = 0; sent < 2000 && relay.GetRecorded().size() < OnPathRelay::kRecorded; ++sent)
+    {
+        const uint8_t early[] = {159, uint8_t(sent)};
+        client.peer.Send(early, sizeof(early), PacketPriority::High, kinds[sent % 3], 0, serverAtClient,
+                         false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const std::vector<std::vector<uint8_t>> recorded = relay.GetRecorded();
+    ASSERT_EQ(recorded.size(), OnPathRelay::kRecorded);
+
+    // Each side sends numbered packets in order while the replays come; each counts what it takes.
+    struct Side
+    {
+        TransportPeer& peer;
+        SystemAddress to;
+        uint8_t id;
+        int sent = 0, taken = 0, outOfOrder = 0, ends = 0, early = 0;
+    };
+    Side sides[] = {{client.peer, serverAtClient, 160}, {server.peer, clientAtServer, 161}};
+    const auto exchange = [&](int milliseconds)
+    {
+        for (int waited = 0; waited < milliseconds; waited += 10)
+        {
+            for (Side& side : sides)
+            {
+                const uint8_t data[] = {side.id, uint8_t(side.sent >> 8), uint8_t(side.sent)};
+                side.peer.Send(data, sizeof(data), PacketPriority::High, PacketReliability::ReliableOrdered,
+                               0, side.to, false);
+                ++side.sent;
+                TransportPacket packet;
+                while (side.peer.Receive(packet))
+                {
+                    if (packet.isReport && (packet.data[0] == kIDConnectionLost ||
+                                            packet.data[0] == kIDDisconnectionNotification ||
+                                            packet.data[0] == kIDNewIncomingConnection))
+                        ++side.ends;
+                    else if (packet.data[0] == 159 && &side.peer == &server.peer)
+                        ++side.early;
+                    else if (packet.data.size() == 3 && packet.data[0] == (side.id ^ 1))
+                        side.outOfOrder += (packet.data[1] << 8 | packet.data[2]) != side.taken++;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    exchange(3000); // the recorded send times are seconds old
+    const int serverEarly = sides[1].early;
+    sides[1].early = 0;
+    RawSocket otherPort, otherAddress("127.0.0.2");
+    for (int round = 0; round < 6; ++round)
+    {
+        for (const std::vector<uint8_t>& datagram : recorded)
+        {
+            relay.SendToServer(datagram);
+            otherPort.SendTo(server.port, datagram);
+            otherAddress.SendTo(server.port, datagram);
+        }
+        exchange(200);
+    }
+    // A few datagrams lost on the way: they are sent again within the time-out, and the link goes on.
+    relay.LoseNextReliableSends(2);
+    exchange(1500);
+    EXPECT_GT(serverEarly, 0);
+    for (const Side& side : sides)
+    {
+        SCOPED_TRACE(&side == &sides[0] ? "client" : "server");
+        EXPECT_EQ(side.ends, 0);
+        EXPECT_EQ(side.early, 0);
+        EXPECT_EQ(side.outOfOrder, 0);
+        EXPECT_GT(side.taken, side.sent - 40);
+    }
+    EXPECT_EQ(server.peer.GetConnectionList(), std::vector<SystemAddress>{clientAtServer});
+    EXPECT_TRUE(client.peer.IsConnected(serverAtClient));
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QUELT_SANITIZED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QUELT_SANITIZED_BUILD 1
+#endif
+#endif
+
+namespace
+{
+// A server of a sanitizer build reads a fraction of the requests a second that the optimised one does
+// (about 50,000 under AddressSanitizer); a flood faster than it reads fills its socket, which then loses
+// the honest client's datagrams with the rest, whatever the server admits. Such a build floods at that
+// fraction of the largest rate.
+#if defined(QUELT_SANITIZED_BUILD)
+const int kLargestFloodDivisor = 10;
+#else
+const int kLargestFloodDivisor = 1;
+#endif
+
+// A relay of the test's between an honest client and the server that holds every datagram, both ways,
+// for `oneWay` before passing it on: the client is that far away.
+class DelayingRelay
+{
+public:
+    DelayingRelay(uint16_t serverPort, std::chrono::milliseconds oneWay)
+        : m_ServerPort(serverPort), m_OneWay(oneWay)
+    {
+        m_Thread = std::thread([this] { Run(); });
+    }
+    ~DelayingRelay()
+    {
+        m_Stop = true;
+        m_Thread.join();
+    }
+    uint16_t GetClientSidePort() const { return m_ClientSide.GetAddress().port; }
+
+private:
+    struct Held
+    {
+        std::chrono::steady_clock::time_point due;
+        bool toServer;
+        std::vector<uint8_t> datagram;
+    };
+    void Run()
+    {
+        std::deque<Held> held;
+        std::vector<uint8_t> datagram;
+        SystemAddress from;
+        uint16_t clientPort = 0;
+        while (!m_Stop)
+        {
+            const auto now = std::chrono::steady_clock::now();
+            while (m_ClientSide.TryReceive(datagram, &from))
+            {
+                clientPort = from.port; // one client only
+                held.push_back({now + m_OneWay, true, datagram});
+            }
+            while (m_ServerSide.TryReceive(datagram))
+                held.push_back({now + m_OneWay, false, datagram});
+            while (!held.empty() && held.front().due <= now)
+            {
+                if (held.front().toServer)
+                    m_ServerSide.SendTo(m_ServerPort, held.front().datagram);
+                else if (clientPort)
+                    m_ClientSide.SendTo(clientPort, held.front().datagram);
+                held.pop_front();
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+
+    const uint16_t m_ServerPort;
+    const std::chrono::milliseconds m_OneWay;
+    RawSocket m_ServerSide, m_ClientSide;
+    std::atomic<bool> m_Stop{false};
+    std::thread m_Thread;
+};
+
+// Sends fake connection requests at `perSecond` in all from the sockets given, in turn, until stopped:
+// from several threads, as one thread's sends fall short of the largest rate.
+class RequestFlood
+{
+public:
+    RequestFlood(uint16_t serverPort, std::vector<std::unique_ptr<RawSocket>> sources, int perSecond)
+        : m_Sources(std::move(sources))
+    {
+        const size_t threads = std::min<size_t>(kThreads, m_Sources.size());
+        for (size_t t = 0; t < threads; ++t)
+            m_Threads.emplace_back([this, t, threads, serverPort, perSecond]
+                                   { Run(t, threads, serverPort, double(perSecond) / double(threads)); });
+    }
+    ~RequestFlood()
+    {
+        m_Stop = true;
+        for (std::thread& thread : m_Threads)
+            thread.join();
+    }
+    uint64_t GetSent() const { return m_Sent; }
+
+private:
+    static constexpr size_t kThreads = 4;
+    void Run(size_t first, size_t step, uint16_t serverPort, double perSecond)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        uint64_t sent = 0;
+        size_t source = first;
+        uint32_t id = uint32_t(first) << 28;
+        while (!m_Stop)
+        {
+            const double elapsed =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            for (const uint64_t due = uint64_t(elapsed * perSecond); sent < due && !m_Stop; ++sent)
+            {
+                m_Sources[source]->SendTo(serverPort, EnetConnectionRequest(++id));
+                source = source + step < m_Sources.size() ? source + step : first;
+                ++m_Sent;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    std::vector<std::unique_ptr<RawSocket>> m_Sources;
+    std::atomic<bool> m_Stop{false};
+    std::atomic<uint64_t> m_Sent{0};
+    std::vector<std::thread> m_Threads;
+};
+} // namespace
+
+// An honest client 100 ms away (a relay holds its datagrams 50 ms each way) joins within 3 s under a
+// flood of fake connection requests spread over 64 addresses, and under a far larger one from the
+// ports of one other address. Its handshake takes round trips: while fake requests displaced the oldest
+// half-open link, in turn, the honest one was displaced before its first answer came back.
+TEST(TransportHostileWire, AFarClientJoinsUnderFloodsOfFakeConnectionRequests)
+{
+    struct Case
+    {
+        const char* what;
+        int addresses;
+        int socketsPerAddress;
+        int perSecond;
+    };
+    const Case cases[] = {
+        {"1,000 a second over 64 addresses", 64, 1, 1000},
+        {"250,000 a second from the ports of one address", 1, 16, 250000 / kLargestFloodDivisor},
+    };
+    for (const Case& c : cases)
+    {
+        Server server(8);
+        std::vector<std::unique_ptr<RawSocket>> sources;
+        for (int a = 0; a < c.addresses; ++a)
+            for (int s = 0; s < c.socketsPerAddress; ++s)
+                sources.push_back(std::make_unique<RawSocket>(("127.0.0." + std::to_string(a + 2)).c_str()));
+        RequestFlood flood(server.port, std::move(sources), c.perSecond);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            // A relay each: what the server sends to one client reaches no other.
+            DelayingRelay relay(server.port, std::chrono::milliseconds(50));
+            Client client;
+            TransportPacket packet;
+            ASSERT_EQ(client.peer.Connect(kLoopback, relay.GetClientSidePort(), ""), ConnectResult::Started);
+            EXPECT_TRUE(WaitForID(client.peer, kIDConnectionRequestAccepted, packet, 3000))
+                << c.what << ", attempt " << attempt << ", " << flood.GetSent() << " requests sent";
+        }
+    }
 }
 
 namespace

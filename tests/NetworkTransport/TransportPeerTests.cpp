@@ -2,6 +2,7 @@
 // time stamps, calls by name and unconnected pings.
 #include "tests/NetworkTransport/LoopbackPeers.h"
 
+#include <algorithm>
 #include <enet/enet.h>
 
 using namespace loopback;
@@ -198,6 +199,45 @@ TEST(TransportPeer, ClosingAConnectionReportsItsEndOnBothSides)
         // Once each.
         EXPECT_FALSE(ArrivesWithin(server.peer, kIDDisconnectionNotification, 50)) << c.notify;
         EXPECT_FALSE(ArrivesWithin(server.peer, kIDConnectionLost, 0)) << c.notify;
+    }
+}
+
+// A client that closes its link and connects again at once from the same port, within the old link's
+// closing: with a notice still on the way, or without one (as when the notice is lost), which the server
+// would otherwise learn of only by its time-out. The server ends the old link first and reports it, then
+// the new one, which takes the old one's room and carries data both ways. Rounds alternate the two.
+TEST(TransportPeer, ALinkMadeAgainFromTheSameEndpointReplacesTheOldOne)
+{
+    Server server(1);
+    Client client;
+    ASSERT_TRUE(Join(server, client));
+    const SystemAddress at = ServerAddress(server);
+    const SystemAddress clientAddress = client.peer.GetInternalID();
+    const uint8_t there[] = {150}, back[] = {151};
+    for (int round = 0; round < 40; ++round)
+    {
+        const bool notify = round % 2 == 0;
+        client.peer.CloseConnection(at, notify);
+        ASSERT_EQ(client.peer.Connect(kLoopback, server.port, ""), ConnectResult::Started) << round;
+        std::vector<TransportPacket> before;
+        TransportPacket packet;
+        ASSERT_TRUE(WaitForID(server.peer, kIDNewIncomingConnection, packet, 8000, &before)) << round;
+        const bool oldEnded = std::any_of(before.begin(), before.end(),
+                                          [&](const TransportPacket& p)
+                                          {
+                                              return p.isReport && p.systemAddress == clientAddress &&
+                                                     (p.data[0] == kIDDisconnectionNotification ||
+                                                      p.data[0] == kIDConnectionLost);
+                                          });
+        EXPECT_TRUE(oldEnded) << round;
+        ASSERT_TRUE(WaitForID(client.peer, kIDConnectionRequestAccepted, packet)) << round;
+        EXPECT_EQ(server.peer.GetConnectionList(), std::vector<SystemAddress>{clientAddress}) << round;
+        ASSERT_TRUE(client.peer.Send(there, sizeof(there), PacketPriority::High,
+                                     PacketReliability::ReliableOrdered, 0, at, false));
+        ASSERT_TRUE(server.peer.Send(back, sizeof(back), PacketPriority::High,
+                                     PacketReliability::ReliableOrdered, 0, clientAddress, false));
+        EXPECT_TRUE(WaitForID(server.peer, there[0], packet)) << round;
+        EXPECT_TRUE(WaitForID(client.peer, back[0], packet)) << round;
     }
 }
 
