@@ -21,6 +21,19 @@ const int kSuggestedTypes[] = {kAudioKitTypeUnknown,    kAudioKitTypeWAV,       
                                kAudioKitTypeAudioQueue, kAudioKitTypeRaw};
 constexpr size_t kHeaderSize = 2;
 constexpr int kRawFrequency = 8000;
+
+// Left out of the coverage instrumentation (fuzz/uninstrumented.txt): a long module's millions of
+// samples each paid comparison callbacks here, most of the fuzzer's time, and teach it nothing. Not
+// inlined, or its loop would be instrumented as part of its caller.
+__attribute__((noinline)) bool AllFinite(const float* samples, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (!std::isfinite(samples[i]))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -46,10 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (decoded.channels <= 0 || !(decoded.frequency > 0.0f) ||
         decoded.samples.size() != decoded.frames * size_t(decoded.channels))
         std::abort();
-    for (float sample : decoded.samples)
-    {
-        if (!std::isfinite(sample))
-            std::abort();
-    }
+    if (!AllFinite(decoded.samples.data(), decoded.samples.size()))
+        std::abort();
     return 0;
 }

@@ -1,7 +1,8 @@
 // libFuzzer target for plovex's recorded-input text: the input is read as a recording, and its first
 // frames are delivered through the shell's input entry points and processed as the player's frames do
-// (touch table, simulated mouse, GUI event queue, accelerometer) on a 320x480 screen. Nothing may
-// crash, read out of bounds, leak or hit undefined behaviour, whatever fingers and numbers it holds.
+// (touch table, simulated mouse, GUI event queue, accelerometer, host-page messages) on a 320x480 screen.
+// Nothing may crash, read out of bounds, leak or hit undefined behaviour, whatever fingers and numbers it
+// holds.
 #include "Classes/InputRecording.h"
 #include "PlatformDependent/iPhonePlayer/InputEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/MouseSimulation.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/PlayerPrefs.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Misc/WebScripting.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tools/DataBuilder/BuilderStartup.h"
 
@@ -71,6 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         recording.Deliver(frame, 10.0 + frame / 30.0);
         InputProcess();
         GetGUIManager().SendQueuedEvents();
+        // The frame's web-message step: page records queue host-page messages, which the player takes
+        // every frame (here no object receives them). Left queued they piled up input after input.
+        WebScripting::Get().ProcessSendMessages();
     }
     // Fingers the recording left down are forgotten, so that the next input starts with none.
     InputShutdown();

@@ -273,6 +273,32 @@ int DecodeMPEG(const uint8_t* data, size_t size, AudioDecodedSound* out)
     return result;
 }
 
+// ---- Sample runs ----------------------------------------------------------------------------------
+// Decoders append a whole buffer at once: one size change per buffer, then plain stores (a vector grown
+// sample by sample paid a capacity check and a call for each sample). The fuzzers' coverage leaves
+// these loops out (fuzz/uninstrumented.txt): they branch on nothing in the data (not inlined, so that
+// their loops stay their own).
+__attribute__((noinline)) void AppendSamples16(const int16_t* samples, size_t count, std::vector<float>& out)
+{
+    const size_t start = out.size();
+    out.resize(start + count);
+    float* target = out.data() + start;
+    for (size_t i = 0; i < count; ++i)
+        target[i] = float(samples[i]) / 32768.0f;
+}
+
+// Channel planes of `frames` samples each, interleaved frame by frame.
+__attribute__((noinline)) void AppendInterleaved(float* const* planes, int channels, size_t frames,
+                                                 std::vector<float>& out)
+{
+    const size_t start = out.size();
+    out.resize(start + frames * size_t(channels));
+    float* target = out.data() + start;
+    for (int c = 0; c < channels; ++c)
+        for (size_t f = 0; f < frames; ++f)
+            target[f * size_t(channels) + size_t(c)] = planes[c][f];
+}
+
 // ---- Ogg Vorbis (vorbisfile over memory) ----------------------------------------------------------
 struct MemoryFile
 {
@@ -333,9 +359,7 @@ int DecodeVorbis(const uint8_t* data, size_t size, AudioDecodedSound* out)
         vorbis_info* current = ov_info(&vorbis, section);
         if (!current || current->channels != channels)
             break; // a chained stream with another layout: keep what matches the first
-        for (long f = 0; f < frames; ++f)
-            for (int c = 0; c < channels; ++c)
-                out->samples.push_back(pcm[c][f]);
+        AppendInterleaved(pcm, channels, size_t(frames), out->samples);
     }
     ov_clear(&vorbis);
     if (out->samples.empty())
@@ -376,12 +400,15 @@ int DecodeModule(const uint8_t* data, size_t size, AudioDecodedSound* out)
     {
         std::vector<int16_t> buffer(4096);
         size_t maxSamples = size_t(kMaxModuleSeconds * kModuleRate) * 2;
+        // The player's own estimate of the length (its scan at load) sizes the samples once: a long
+        // module grown sample by sample was copied again at every doubling and held up to twice its size.
+        xmp_frame_info frame;
+        xmp_get_frame_info(context, &frame);
+        const double estimate = std::clamp(double(frame.total_time) / 1000.0, 0.0, kMaxModuleSeconds);
+        out->samples.reserve(size_t(estimate * kModuleRate) * 2 + buffer.size());
         while (out->samples.size() < maxSamples &&
                xmp_play_buffer(context, buffer.data(), int(buffer.size() * sizeof(int16_t)), 1) == 0)
-        {
-            for (int16_t sample : buffer)
-                out->samples.push_back(float(sample) / 32768.0f);
-        }
+            AppendSamples16(buffer.data(), buffer.size(), out->samples);
         xmp_end_player(context);
         if (!out->samples.empty())
             result = Finish(out, type, kAudioKitFormatPCM16, 2, float(kModuleRate));

@@ -3,9 +3,8 @@
 #include "Platform/Movie/MovieDecoder.h"
 #include "Platform/Web/WebTransfer.h"
 #include "PlatformDependent/iPhonePlayer/InputEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/MovieSound.h"
 #include "Runtime/Audio/AudioClip.h"
-#include "Runtime/Audio/AudioManager.h"
-#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderTexture.h"
 #include "Runtime/Camera/ScreenManager.h"
@@ -34,14 +33,6 @@ constexpr double kOlderVariantExtraDelay = 0.1;
 constexpr double kCancelTouchGuard = 0.5;
 constexpr const char* kErrorSource = "PlatformDependent/iPhonePlayer/iPhoneVideo";
 constexpr int kErrorLine = 195;
-// Sound is decoded this far ahead of the picture: the kit takes the movie clip's PCM in pieces of
-// AudioClip::kMovieReadSamples (0.19 s), and a piece must be queued before the mixer asks for it.
-constexpr double kSoundLead = 0.4;
-// More than 2 s of queued sound means the mixer is not taking it (no output, or behind): the newest is
-// dropped rather than held.
-constexpr size_t kMaxQueuedSoundBytes = 2 * 2 * AudioClip::kMovieFrequency * AudioClip::kMovieChannels;
-// The movie clip is the player's own: hidden, never saved, never collected.
-constexpr int kMovieClipHideFlags = 13;
 // Texture combiner words of a stage that shows its texture's colour and alpha (CombinerGLES.h).
 constexpr unsigned kReplaceWithTextureColor = 0x01010000;
 constexpr unsigned kReplaceWithTextureAlpha = 0x01050004;
@@ -77,84 +68,6 @@ int PowerOfTwoAtLeast(int value, int limit)
         size *= 2;
     return size;
 }
-
-// The movie's sound on its way to the audio kit: a movie clip fed from the decoder, played on a kit
-// channel of its own outside the listener's volume (the platform's player is not the game's audio).
-// The clip is held by instance ID and looked up at each use.
-class MovieSound
-{
-public:
-    ~MovieSound() { Stop(); }
-
-    // Makes the clip; false (the sound is then not wanted) without an audio kit.
-    bool Start(MovieDecoder& decoder)
-    {
-        AudioManager* audio = GetAudioManager();
-        if (audio == nullptr || !audio->IsKitRunning())
-            return false;
-        AudioClip* clip = static_cast<AudioClip*>(Object::Produce(ClassID(AudioClip)));
-        if (clip == nullptr)
-            return false;
-        clip->Reset();
-        clip->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-        clip->SetHideFlags(kMovieClipHideFlags);
-        clip->Set3D(false);
-        m_Clip = clip;
-        if (!clip->InitStream(nullptr, &decoder) || !clip->ReadyToPlay())
-        {
-            Stop();
-            return false;
-        }
-        return true;
-    }
-
-    // Queues the sound up to `seconds` and keeps a channel playing it (the first, or a new one after the
-    // kit was restarted). Without the clip the sound is no longer wanted.
-    void Feed(MovieDecoder& decoder, double seconds)
-    {
-        AudioClip* clip = m_Clip;
-        if (clip == nullptr)
-        {
-            decoder.IgnoreSound();
-            return;
-        }
-        m_Samples.clear();
-        decoder.DecodeSound(seconds + kSoundLead, m_Samples);
-        if (decoder.IsSoundFinished() && !m_Padded)
-        {
-            // The kit takes whole pieces only: the last one is filled up with silence.
-            m_Padded = true;
-            const uint64_t piece = AudioClip::kMovieReadSamples;
-            const uint64_t total = decoder.GetSoundSamplesProduced();
-            m_Samples.resize(m_Samples.size() + ((piece - total % piece) % piece) * AudioClip::kMovieChannels,
-                             0);
-        }
-        if (clip->GetQueuedPCMBytes() < kMaxQueuedSoundBytes)
-            clip->QueuePCM(m_Samples.data(), m_Samples.size());
-        bool playing = false;
-        if (m_Channel.IsPlaying(&playing) == kAudioKitOK && playing)
-            return;
-        m_Channel = clip->CreateChannel();
-        if (AudioManager* audio = GetAudioManager())
-            m_Channel.SetChannelGroup(audio->GetIgnoreVolumeGroup());
-        m_Channel.SetPaused(false);
-    }
-
-    void Stop()
-    {
-        m_Channel.Stop();
-        m_Channel = AudioKitChannel();
-        if (AudioClip* clip = m_Clip)
-            DestroySingleObject(clip);
-        m_Clip = PPtr<AudioClip>();
-    }
-
-private:
-    PPtr<AudioClip> m_Clip;
-    AudioKitChannel m_Channel;
-    std::vector<int16_t> m_Samples;
-    bool m_Padded = false;
-};
 
 // The media player of this edition over the movie kit. It "preloads" its movie (opens the file, or
 // fetches the URL and opens its bytes), then plays it on the player's clock: each shell frame moves the
@@ -252,7 +165,8 @@ public:
     {
         if (m_Decoder == nullptr)
             return false;
-        const double seconds = now - m_Start;
+        // The picture keeps to the sound: while the kit is not taking it, the movie's time stands.
+        const double seconds = m_Sound != nullptr ? m_Sound->MovieTime(now - m_Start) : now - m_Start;
         if (m_Decoder->AdvancePicture(seconds))
             Upload();
         if (m_Sound != nullptr)

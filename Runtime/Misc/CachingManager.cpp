@@ -353,15 +353,21 @@ AsyncCachedQueltWebStream* CachingManager::LoadCached(const std::string& url, in
 
 std::vector<CacheIndexEntry> CachingManager::GetCacheIndices()
 {
+    // The current cache stands for its own folder (ReadCacheIndices leaves that folder to it): a second
+    // cache on it would index it beside the current one's thread, both deleting the same expired
+    // bundles and writing the same "__info", and would show figures the current cache no longer has.
+    Cache& current = GetCurrentCache();
     if (m_CacheIndex == nullptr)
         m_CacheIndex = new std::vector<Cache*>(ReadCacheIndices(true));
     std::vector<CacheIndexEntry> entries;
-    for (Cache* cache : *m_CacheIndex)
-    {
-        cache->WaitUntilReady();
-        entries.push_back(
-            CacheIndexEntry{cache->GetName(), cache->GetBytesUsed(), cache->GetExpirationTime()});
-    }
+    auto add = [&entries](const Cache& cache) {
+        entries.push_back(CacheIndexEntry{cache.GetName(), cache.GetBytesUsed(), cache.GetExpirationTime()});
+    };
+    if (IsFolder(current.GetFolder("", false)))
+        add(current);
+    // Figures as indexed so far: the main thread never waits for an index thread.
+    for (const Cache* cache : *m_CacheIndex)
+        add(*cache);
     return entries;
 }
 
@@ -389,7 +395,8 @@ std::vector<Cache*> CachingManager::ReadCacheIndices(bool rebuild)
     for (const std::string& entry : contents)
     {
         const std::string name = std::filesystem::path(entry).filename().string();
-        if (name == kTempFolderName || !IsFolder(entry))
+        if (name == kTempFolderName || !IsFolder(entry) ||
+            (m_Current != nullptr && name == m_Current->GetName()))
             continue;
         Cache* cache = new Cache(name, BytesAllowedSetting());
         cache->ReadCacheIndex(name, rebuild);

@@ -147,15 +147,18 @@ public:
     // The cache's own flow: the load of the cached bundle of the URL and version on the loading thread
     // (queued; the caller holds the creator's reference). Main thread.
     AsyncCachedQueltWebStream* LoadCached(const std::string& url, int version);
-    // The scripts' index: every cache on disk (ReadCacheIndices, rebuilding), read on the first call and
-    // kept until Dispose; each once its index thread has listed it.
+    // The scripts' index: the current cache when its folder exists (made first; it stands for its own
+    // folder), then every other cache on disk (ReadCacheIndices, rebuilding), read on the first call and
+    // kept until Dispose. Figures as indexed so far: a cache whose index thread still runs (not ready)
+    // shows the bundles listed until then; the main thread does not wait for it.
     std::vector<CacheIndexEntry> GetCacheIndices();
     // Destroys the caches of the index and the current cache (their index threads stop); the next use
     // makes them again. Reset does the same.
     void Dispose();
     void Reset() { Dispose(); }
-    // Every cache folder below the platform cache path but "Temp", indexed; caches whose expiration
-    // time has passed are deleted from disk and left out. The caller owns the caches.
+    // Every cache folder below the platform cache path but "Temp" and the current cache's (which indexes
+    // itself), indexed; caches whose expiration time has passed are deleted from disk and left out. The
+    // caller owns the caches.
     std::vector<Cache*> ReadCacheIndices(bool rebuild);
 
     // A new folder "Temp/<GUID>" below the platform cache path, created ("" when that fails).

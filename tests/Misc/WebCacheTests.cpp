@@ -11,11 +11,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -166,19 +171,95 @@ TEST_F(WebCacheTest, ResetDropsTheCachesAndTheNextUseReadsTheDiskAgain)
     EXPECT_EQ(first.GetBytesUsed(), 0);
     const fs::path folder = m_Root / first.GetName();
     MakeBundle(folder / "later@1", 500, Now());
+    MakeBundle(m_Root / "Other" / "kept@1", 300, Now());
     const std::vector<CacheIndexEntry> index = caching.GetCacheIndices();
-    ASSERT_EQ(index.size(), 1u);
-    const int64_t indexed = index[0].bytesUsed;
-    EXPECT_GT(indexed, 500);
-    MakeBundle(folder / "later@2", 500, Now());
-    EXPECT_EQ(caching.GetCacheIndices()[0].bytesUsed, indexed);
-    EXPECT_EQ(caching.GetCurrentCache().GetBytesUsed(), 0);
+    ASSERT_EQ(index.size(), 2u);
+    // Made before its folder was there, the current cache has not indexed it: it shows its own figures.
+    EXPECT_EQ(index[0].name, first.GetName());
+    EXPECT_EQ(index[0].bytesUsed, 0);
+    EXPECT_EQ(index[1].name, "Other");
+    MakeBundle(m_Root / "Other" / "kept@2", 300, Now());
+    MakeBundle(m_Root / "Newer" / "kept@1", 300, Now());
+    ASSERT_EQ(caching.GetCacheIndices().size(), 2u);
 
     caching.Reset();
     Cache& second = caching.GetCurrentCache();
     second.WaitUntilReady();
-    EXPECT_EQ(second.GetCachedFiles().size(), 2u);
-    EXPECT_GT(caching.GetCacheIndices()[0].bytesUsed, indexed);
+    EXPECT_EQ(second.GetCachedFiles().size(), 1u);
+    const std::vector<CacheIndexEntry> again = caching.GetCacheIndices();
+    ASSERT_EQ(again.size(), 3u);
+    EXPECT_GT(again[0].bytesUsed, 500);
+    EXPECT_EQ(again[0].bytesUsed, second.GetBytesUsed());
+}
+
+// The index's entry of the current cache is the current cache: a bundle it counts afterwards shows in
+// the index, and its folder is indexed by one thread only (a second cache on it would delete the same
+// expired bundle and write the same information file beside it).
+TEST_F(WebCacheTest, IndexShowsTheCurrentCacheItself)
+{
+    const fs::path folder = m_Root / "Quelt Player Cache";
+    MakeBundle(folder / "kept@1", 400, Now());
+    MakeBundle(folder / "stale@1", 400, Now() - 2LL * Cache::kMaxExpirationDelay);
+    MakeBundle(m_Root / "Other" / "kept@1", 200, Now());
+    CachingManager& caching = GetCachingManager();
+    Cache& current = caching.GetCurrentCache();
+    ASSERT_EQ(current.GetName(), folder.filename());
+    current.WaitUntilReady();
+    const int64_t indexed = current.GetBytesUsed();
+    EXPECT_FALSE(fs::exists(folder / "stale@1"));
+
+    auto currentEntry = [&]
+    {
+        const std::vector<CacheIndexEntry> index = caching.GetCacheIndices();
+        EXPECT_EQ(index.size(), 2u);
+        const auto found =
+            std::find_if(index.begin(), index.end(),
+                         [&](const CacheIndexEntry& entry) { return entry.name == current.GetName(); });
+        return found == index.end() ? CacheIndexEntry{} : *found;
+    };
+    EXPECT_EQ(currentEntry().bytesUsed, indexed);
+    MakeBundle(folder / "downloaded@1", 1000, Now());
+    current.AddToCache((folder / "downloaded@1").string(),
+                       CachingManager::GetFolderSizeRecursive((folder / "downloaded@1").string()));
+    EXPECT_GT(current.GetBytesUsed(), indexed + 1000);
+    EXPECT_EQ(currentEntry().bytesUsed, current.GetBytesUsed());
+}
+
+// Reading the index does not wait for the caches' index threads: one stays held on a bundle whose
+// information file is a pipe nobody writes to until the index has been read (or a long while passed).
+TEST_F(WebCacheTest, IndexIsReadWithoutWaitingForIndexThreads)
+{
+    const fs::path held = m_Root / "Held" / "bundle@1";
+    fs::create_directories(held);
+    ASSERT_EQ(::mkfifo((held / "__info").c_str(), 0600), 0);
+    std::mutex lock;
+    std::condition_variable changed;
+    bool read = false;
+    bool releasedFirst = false;
+    std::thread release(
+        [&]
+        {
+            {
+                std::unique_lock<std::mutex> guard(lock);
+                if (!changed.wait_for(guard, std::chrono::seconds(20), [&] { return read; }))
+                    releasedFirst = true;
+            }
+            // Opening the pipe for writing lets the index thread's read end (with nothing read).
+            const int pipe = ::open((held / "__info").c_str(), O_WRONLY);
+            if (pipe >= 0)
+                ::close(pipe);
+        });
+    const std::vector<CacheIndexEntry> index = GetCachingManager().GetCacheIndices();
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        read = true;
+    }
+    changed.notify_one();
+    release.join();
+    EXPECT_FALSE(releasedFirst);
+    ASSERT_EQ(index.size(), 1u);
+    EXPECT_EQ(index[0].name, "Held");
+    EXPECT_EQ(index[0].bytesUsed, 0);
 }
 
 TEST_F(WebCacheTest, FreeSpaceEvictsTheOldestBundlesThatAreNotInUse)

@@ -5,6 +5,8 @@
 #   pattern.mp4    1 s: red for 0.5 s, then blue; a 1000 Hz tone at half scale while red, then silence
 #   short.mp4      0.1 s of green, silent (the table of callbacks that destroy plays it)
 #   green.mp4      2 s of green with a 1000 Hz tone
+#   steps.mp4      4 s: red, blue, lime and yellow for a second each, with tones of 400, 800, 1200 and
+#                  1600 Hz at half scale in the same seconds
 #   truncated.mp4  green.mp4 cut after 60 % of its bytes
 #   damaged.mp4    green.mp4 with 200 bytes at 60 % of it overwritten with text
 #   notes.mov      a text file
@@ -27,6 +29,9 @@ ff -f lavfi -i "color=c=green:s=64x48:r=30:d=0.1" -an -c:v libx264 -preset ultra
    -movflags +faststart "$out/short.mp4"
 ff -f lavfi -i "color=c=green:s=64x48:r=30:d=2" -f lavfi -i "sine=f=1000:r=44100:d=2" "${encode[@]}" -shortest \
    "$out/green.mp4"
+
+ff -f lavfi -i "color=c=red:s=64x48:r=30:d=1[a];color=c=blue:s=64x48:r=30:d=1[b];color=c=lime:s=64x48:r=30:d=1[c];color=c=yellow:s=64x48:r=30:d=1[d];[a][b][c][d]concat=n=4:v=1:a=0" \
+   -f lavfi -i "aevalsrc=0.5*sin(2*PI*400*(1+floor(t))*t):s=44100:d=4" "${encode[@]}" -shortest "$out/steps.mp4"
 
 size=$(stat -c %s "$out/green.mp4")
 head -c $((size * 60 / 100)) "$out/green.mp4" > "$out/truncated.mp4"
