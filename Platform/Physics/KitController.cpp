@@ -216,9 +216,14 @@ btVector3 ControllerObject::SupportNormal(const ShapeObject& shape, const btVect
     QueryHit probe;
     if (!shape.Raycast(FromBullet(origin), Vector3f(0.0f, -1.0f, 0.0f), 8.0f * reach, probe))
         return contactNormal;
+    // The probe met the face beside the contact: its height there, carried back along the face to the
+    // contact (on a slope the probe's point lies higher, by up to a centimetre's rise of the face).
+    const btVector3 face = ToBullet(probe.normal);
     if (height)
-        *height = probe.point.y;
-    return ToBullet(probe.normal);
+        *height = face.y() > 1e-3f
+                      ? probe.point.y + (face.x() * outward.x() + face.z() * outward.z()) / face.y()
+                      : probe.point.y;
+    return face;
 }
 
 void ControllerObject::Record(const SweepHit& sweep, Pass pass, const btVector3& direction, float length)

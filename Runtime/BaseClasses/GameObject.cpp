@@ -294,6 +294,14 @@ void GameObject::CheckConsistency()
                                   ")! Removing it!",
                               GetInstanceID());
             component->SetHideFlags(13);
+            // An owner that does not list the component either is destroyed without it, and the address
+            // kept here would outlive it (the teardown keeps the component for the asset collection, which
+            // walks its references): such a component has no game object.
+            const SInt32 componentID = component->GetInstanceID();
+            if (std::none_of(owner->m_Component.begin(), owner->m_Component.end(),
+                             [componentID](const ComponentPair& entry)
+                             { return entry.second.GetInstanceID() == componentID; }))
+                component->m_GameObject = nullptr;
             EraseComponentEntry(i);
             continue;
         }

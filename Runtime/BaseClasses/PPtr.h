@@ -3,11 +3,11 @@
 //
 // * `PPtr<T>` stores an instance ID. Resolving it answers null for 0, the live object when the table
 //   has the ID, and otherwise asks the persistent manager to load it (only for positive IDs: a
-//   run-time object that no longer exists is never looked up in files). The result is used as a T*
-//   without a class check.
+//   run-time object that no longer exists is never looked up in files). An object whose class does
+//   not derive from T's answers null: damaged data may name any object, and it is never used as a T.
 // * `ImmediatePtr<T>` is one pointer-sized word: an address (bit 0 clear), an unresolved instance ID
 //   with bit 0 set (ID | 1), or 0. The first GetPtr resolves the ID like a PPtr and keeps the result,
-//   null included, so a missing target stays null for good.
+//   null included, so a missing target (or one of another class) stays null for good.
 // * `dynamic_pptr_cast<T*>` answers the object when its class derives from T's class ID, else null.
 //
 // Destruction: delete_object_internal runs the virtual destructor and returns the memory to the
@@ -33,6 +33,16 @@ void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIden
 void InstanceIDToLocalSerializedObjectIdentifier(SInt32 instanceID,
                                                  LocalSerializedObjectIdentifier& identifier);
 
+// The object as T when its class derives from T's class ID, else null.
+template <class TPointer> TPointer dynamic_pptr_cast(Object* object)
+{
+    static_assert(std::is_pointer_v<TPointer>, "dynamic_pptr_cast casts to a pointer type");
+    typedef std::remove_cv_t<std::remove_pointer_t<TPointer>> Target;
+    if (object != nullptr && object->IsDerivedFrom(Target::GetClassIDStatic()))
+        return static_cast<TPointer>(object);
+    return nullptr;
+}
+
 template <class T> class PPtr
 {
 public:
@@ -49,7 +59,7 @@ public:
     void SetInstanceID(int instanceID) { m_InstanceID = instanceID; }
 
     // Resolving may load the object from its file.
-    operator T*() const { return static_cast<T*>(PPtrInstanceIDToObject(m_InstanceID)); }
+    operator T*() const { return dynamic_pptr_cast<T*>(PPtrInstanceIDToObject(m_InstanceID)); }
     T* operator->() const { return *this; }
     T& operator*() const { return *static_cast<T*>(*this); }
 
@@ -79,9 +89,9 @@ public:
     {
         if ((m_Target & 1) == 0)
             return reinterpret_cast<T*>(m_Target);
-        Object* object = PPtrInstanceIDToObject(UnresolvedInstanceID());
+        T* object = dynamic_pptr_cast<T*>(PPtrInstanceIDToObject(UnresolvedInstanceID()));
         m_Target = reinterpret_cast<uintptr_t>(object);
-        return static_cast<T*>(object);
+        return object;
     }
     operator T*() const { return GetPtr(); }
     T* operator->() const { return GetPtr(); }
@@ -122,15 +132,6 @@ private:
     mutable uintptr_t m_Target = 0;
 };
 
-// The object as T when its class derives from T's class ID, else null.
-template <class TPointer> TPointer dynamic_pptr_cast(Object* object)
-{
-    static_assert(std::is_pointer_v<TPointer>, "dynamic_pptr_cast casts to a pointer type");
-    typedef std::remove_cv_t<std::remove_pointer_t<TPointer>> Target;
-    if (object != nullptr && object->IsDerivedFrom(Target::GetClassIDStatic()))
-        return static_cast<TPointer>(object);
-    return nullptr;
-}
 template <class TPointer, class T> TPointer dynamic_pptr_cast(const PPtr<T>& pointer)
 {
     return dynamic_pptr_cast<TPointer>(static_cast<Object*>(static_cast<T*>(pointer)));

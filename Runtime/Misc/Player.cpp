@@ -362,6 +362,16 @@ bool InitializeEngineGraphics(bool)
     Object::CallInitializeClass();
     Quelt::GameObject::InitializeMessageHandlers();
     BuiltinResourceManager::InitializeAllResources();
+    // Without its built-in resources the player has no default shader, fonts or GUI skin, and every
+    // frame would ask for them again: a file that does not open ends the start-up, naming it.
+    PersistentManager* persistent = GetPersistentManager();
+    if (persistent != nullptr &&
+        persistent->GetSerializedFileInternal(BuiltinResourceManager::kResourcePath) == nullptr)
+    {
+        printf_console("The built-in resource file %s could not be loaded, quitting player!\n",
+                       persistent->RemapToAbsolutePath(BuiltinResourceManager::kResourcePath).c_str());
+        return false;
+    }
     builtintex::GenerateBuiltinTextures();
     RenderBufferManager::InitRenderBufferManager();
     Shader::GetDefault();

@@ -180,6 +180,33 @@ TEST_F(InstanceIDs, ImmediatePtrResolvesOnceAndKeepsAMissingTargetNull)
     EXPECT_EQ(cleared.GetRawWord(), 0u);
 }
 
+// Damaged data may name an object of any class where a field expects one: both reference kinds answer
+// null for it, live or loaded on demand, and an ImmediatePtr keeps that null.
+TEST_F(InstanceIDs, ReferencesToAnObjectOfAnotherClassAreNull)
+{
+    Object* component = Object::Produce(ClassID(TestComponentA));
+    EXPECT_EQ(
+        static_cast<Quelt::GameObject*>(PPtr<Quelt::GameObject>::FromInstanceID(component->GetInstanceID())),
+        nullptr);
+    EXPECT_EQ(
+        static_cast<Quelt::Component*>(PPtr<Quelt::Component>::FromInstanceID(component->GetInstanceID())),
+        component);
+    ImmediatePtr<Quelt::GameObject> owner;
+    owner.SetInstanceID(component->GetInstanceID());
+    EXPECT_EQ(owner.GetPtr(), nullptr);
+    EXPECT_EQ(owner.GetRawWord(), 0u);
+    EXPECT_EQ(owner.GetInstanceID(), 0);
+
+    m_Fake.loadableClassByID[6000] = ClassID(TestComponentA);
+    ImmediatePtr<Quelt::GameObject> loaded;
+    loaded.SetInstanceID(6000);
+    EXPECT_EQ(loaded.GetPtr(), nullptr);
+    Object* read = Object::IDToPointer(6000);
+    ASSERT_NE(read, nullptr); // loaded, just not used as a game object
+    DestroySingleObject(read);
+    DestroySingleObject(component);
+}
+
 TEST_F(InstanceIDs, DynamicPPtrCastChecksTheClass)
 {
     Object* gameObject = Object::Produce(ClassID(GameObject));

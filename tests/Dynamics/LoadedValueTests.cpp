@@ -46,19 +46,39 @@ template <class T> void Patch(std::vector<UInt8>& bytes, T marker, T value)
 const float kLoadedNaN = std::numeric_limits<float>::quiet_NaN();
 const float kLoadedInf = std::numeric_limits<float>::infinity();
 
+// A field of a component that loads with a bad value: the marker is given through the setter, turned
+// into the bad value in the written bytes, and the field's default is expected after attaching.
+struct Case
+{
+    const char* what;
+    int classID;
+    float marker, bad;
+    std::function<void(Object&, float)> set;
+    std::function<float(Object&)> get;
+    float expected; // the field's default
+};
+
+// Loads the component with the case's bad value and attaches it to `object` as loading attaches it:
+// the default and one line.
+void AttachWithBadValue(const Case& c, Object& component, Quelt::GameObject& object)
+{
+    component.Reset();
+    c.set(component, c.marker);
+    std::vector<UInt8> bytes = WriteObjectToBytes(component);
+    Patch(bytes, c.marker, c.bad);
+    ASSERT_TRUE(ReadObjectFromBytes(component, bytes));
+    LogCapture log;
+    object.AddComponent(static_cast<Quelt::Component&>(component));
+    EXPECT_EQ(c.get(component), c.expected);
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_NE(log.Messages()[0].find("outside what its setter takes"), std::string::npos)
+        << log.Messages()[0];
+}
+
 // Each component is made, given a marker value through its setter, written, and read back with the
 // marker's bytes turned into the bad value; then attached as loading attaches it.
 TEST_F(LoadedValues, ValuesTheSettersRefuseLoadAsTheDefaultsWithOneLineEach)
 {
-    struct Case
-    {
-        const char* what;
-        int classID;
-        float marker, bad;
-        std::function<void(Object&, float)> set;
-        std::function<float(Object&)> get;
-        float expected; // the field's default
-    };
     auto rigidbody = [](Object& o) -> Rigidbody& { return static_cast<Rigidbody&>(o); };
     const Case cases[] = {
         {"mass NaN", ClassID(Rigidbody), 3.25f, kLoadedNaN,
@@ -90,20 +110,10 @@ TEST_F(LoadedValues, ValuesTheSettersRefuseLoadAsTheDefaultsWithOneLineEach)
     {
         SCOPED_TRACE(c.what);
         Object* component = Object::Produce(c.classID);
-        component->Reset();
-        c.set(*component, c.marker);
-        std::vector<UInt8> bytes = WriteObjectToBytes(*component);
-        Patch(bytes, c.marker, c.bad);
-        ASSERT_TRUE(ReadObjectFromBytes(*component, bytes));
         Quelt::GameObject& object = MakeObject("Loaded", Vector3f(0, 5, 0));
         if (c.classID == ClassID(Rigidbody))
             AddBox(object, Vector3f(1, 1, 1));
-        LogCapture log;
-        object.AddComponent(static_cast<Quelt::Component&>(*component)); // as loading attaches it
-        EXPECT_EQ(c.get(*component), c.expected);
-        ASSERT_EQ(log.Messages().size(), 1u);
-        EXPECT_NE(log.Messages()[0].find("outside what its setter takes"), std::string::npos)
-            << log.Messages()[0];
+        AttachWithBadValue(c, *component, object);
         if (c.classID == ClassID(Rigidbody))
             EXPECT_NE(static_cast<Rigidbody*>(component)->GetActor(), nullptr) << "the kit took the default";
         else
@@ -111,29 +121,30 @@ TEST_F(LoadedValues, ValuesTheSettersRefuseLoadAsTheDefaultsWithOneLineEach)
     }
 }
 
+namespace
+{
+template <class Member> struct MemberOwner;
+template <class Owner, class Field> struct MemberOwner<Field Owner::*>
+{
+    using type = Owner;
+};
+} // namespace
+
 // The same for joints: a joint whose bytes carry a limit, spring, drive or frame its setter would refuse
 // loads with the field's default (a record its setter takes whole, whole) and still gets its kit joint.
 TEST_F(LoadedValues, JointValuesTheSettersRefuseLoadAsTheDefaultsWithOneLineEach)
 {
     using namespace Quelt;
-    struct Case
-    {
-        const char* what;
-        int classID;
-        float marker, bad;
-        std::function<void(Object&, float)> set;
-        std::function<float(Object&)> get;
-        float expected; // the field's default
-    };
     auto hinge = [](Object& o) -> HingeJoint& { return static_cast<HingeJoint&>(o); };
     auto spring = [](Object& o) -> SpringJoint& { return static_cast<SpringJoint&>(o); };
     auto character = [](Object& o) -> CharacterJoint& { return static_cast<CharacterJoint&>(o); };
     auto configurable = [](Object& o) -> ConfigurableJoint& { return static_cast<ConfigurableJoint&>(o); };
-    auto limit = [](float spring)
+    // A record whose one field is v, the others their defaults.
+    auto with = [](auto field, float v)
     {
-        SoftJointLimit l;
-        l.spring = spring;
-        return l;
+        typename MemberOwner<decltype(field)>::type record;
+        record.*field = v;
+        return record;
     };
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
@@ -147,28 +158,13 @@ TEST_F(LoadedValues, JointValuesTheSettersRefuseLoadAsTheDefaultsWithOneLineEach
          [](Object& o, float v) { static_cast<Joint&>(o).SetBreakForce(v); },
          [](Object& o) { return static_cast<Joint&>(o).GetBreakForce(); }, inf},
         {"hinge limits NaN", ClassID(HingeJoint), 33.5f, kLoadedNaN,
-         [&](Object& o, float v)
-         {
-             JointLimits l;
-             l.max = v;
-             hinge(o).SetLimits(l);
-         },
+         [&](Object& o, float v) { hinge(o).SetLimits(with(&JointLimits::max, v)); },
          [&](Object& o) { return hinge(o).GetLimits().max; }, 0.0f},
         {"hinge spring inf", ClassID(HingeJoint), 7.75f, kLoadedInf,
-         [&](Object& o, float v)
-         {
-             JointSpring s;
-             s.spring = v;
-             hinge(o).SetSpring(s);
-         },
+         [&](Object& o, float v) { hinge(o).SetSpring(with(&JointSpring::spring, v)); },
          [&](Object& o) { return hinge(o).GetSpring().spring; }, 0.0f},
         {"hinge motor NaN", ClassID(HingeJoint), 45.25f, kLoadedNaN,
-         [&](Object& o, float v)
-         {
-             JointMotor m;
-             m.targetVelocity = v;
-             hinge(o).SetMotor(m);
-         },
+         [&](Object& o, float v) { hinge(o).SetMotor(with(&JointMotor::targetVelocity, v)); },
          [&](Object& o) { return hinge(o).GetMotor().targetVelocity; }, 0.0f},
         {"spring NaN", ClassID(SpringJoint), 3.25f, kLoadedNaN,
          [&](Object& o, float v) { spring(o).SetSpring(v); },
@@ -180,18 +176,13 @@ TEST_F(LoadedValues, JointValuesTheSettersRefuseLoadAsTheDefaultsWithOneLineEach
          [&](Object& o, float v) { character(o).SetSwingAxis(Vector3f(0, v, 0)); },
          [&](Object& o) { return character(o).GetSwingAxis().y; }, 1.0f},
         {"low twist limit spring inf", ClassID(CharacterJoint), 9.5f, kLoadedInf,
-         [&](Object& o, float v) { character(o).SetLowTwistLimit(limit(v)); },
+         [&](Object& o, float v) { character(o).SetLowTwistLimit(with(&SoftJointLimit::spring, v)); },
          [&](Object& o) { return character(o).GetLowTwistLimit().limit; }, -20.0f},
         {"linear limit NaN", ClassID(ConfigurableJoint), 6.5f, kLoadedNaN,
-         [&](Object& o, float v) { configurable(o).SetLinearLimit(limit(v)); },
+         [&](Object& o, float v) { configurable(o).SetLinearLimit(with(&SoftJointLimit::spring, v)); },
          [&](Object& o) { return configurable(o).GetLinearLimit().spring; }, 0.0f},
         {"slerp drive spring inf", ClassID(ConfigurableJoint), 11.25f, kLoadedInf,
-         [&](Object& o, float v)
-         {
-             JointDrive d;
-             d.positionSpring = v;
-             configurable(o).SetSlerpDrive(d);
-         },
+         [&](Object& o, float v) { configurable(o).SetSlerpDrive(with(&JointDrive::positionSpring, v)); },
          [&](Object& o) { return configurable(o).GetSlerpDrive().positionSpring; }, 0.0f},
         {"target position NaN", ClassID(ConfigurableJoint), 2.125f, kLoadedNaN,
          [&](Object& o, float v) { configurable(o).SetTargetPosition(Vector3f(0, 0, v)); },
@@ -207,20 +198,10 @@ TEST_F(LoadedValues, JointValuesTheSettersRefuseLoadAsTheDefaultsWithOneLineEach
     {
         SCOPED_TRACE(c.what);
         Object* component = Object::Produce(c.classID);
-        component->Reset();
-        c.set(*component, c.marker);
-        std::vector<UInt8> bytes = WriteObjectToBytes(*component);
-        Patch(bytes, c.marker, c.bad);
-        ASSERT_TRUE(ReadObjectFromBytes(*component, bytes));
         GameObject& object = MakeObject("Jointed", Vector3f(0, 5, 0));
         AddBox(object, Vector3f(1, 1, 1));
         AddBody(object);
-        LogCapture log;
-        object.AddComponent(static_cast<Component&>(*component)); // as loading attaches it
-        EXPECT_EQ(c.get(*component), c.expected);
-        ASSERT_EQ(log.Messages().size(), 1u);
-        EXPECT_NE(log.Messages()[0].find("outside what its setter takes"), std::string::npos)
-            << log.Messages()[0];
+        AttachWithBadValue(c, *component, object);
         EXPECT_NE(static_cast<Joint*>(component)->GetKitJoint(), nullptr) << "the kit took the default";
     }
 }

@@ -275,6 +275,29 @@ TEST(Plovex, StopsWithStatusOneWhenAnAssemblyHasNoAheadOfTimeImage)
         fs::remove_all(bundle);
 }
 
+// The game's bundle with a built-in resource file the reader refuses: before, the player went on without
+// its GUI skin, logged that on every GUI pass and its menu scripts threw on the missing skin; now the
+// start-up stops with one line naming the file.
+TEST(Plovex, StopsWithStatusOneAndOneLineWhenTheBuiltinResourceFileIsRefused)
+{
+    const std::string bundle = GameBundleWithSharedAssets("refused-resources", std::string());
+    const fs::path resources = fs::path(bundle) / "Data" / "quelt default resources";
+    fs::remove(resources);
+    std::ofstream(resources, std::ios::binary) << "not a serialized file";
+
+    const ProcessResult run = RunPlovex({"--headless", "--frames", "30", "--fixed-dt", "--bundle", bundle});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(Occurrences(run.output, "The built-in resource file "), 1u) << run.output;
+    EXPECT_EQ(Occurrences(run.output, "Data/quelt default resources could not be loaded, quitting player!"),
+              1u)
+        << run.output;
+    EXPECT_TRUE(Contains(run.output, "   gfx intialization failed")) << run.output;
+    EXPECT_FALSE(Contains(run.output, "GameSkin")) << run.output;
+    EXPECT_FALSE(Contains(run.output, "NullReferenceException")) << run.output;
+    if (!HasFailure())
+        fs::remove_all(bundle);
+}
+
 // The check above counts only because the window cannot fall back silently: with a display that does not
 // answer, the same start-up stops at the graphics device with status 1.
 TEST(PlovexWindow, StopsWithStatusOneWhenTheDisplayDoesNotAnswer)

@@ -186,6 +186,49 @@ TEST(Plovex, AGameObjectWhoseTransformDidNotLoadGetsANewOneAndItsRendererDraws)
     EXPECT_NEAR(image.rgba[centre * 4 + 1], 0, 9);
 }
 
+// A damaged level: the crate lists a mesh renderer whose own game-object reference names the lid, which
+// does not list it. Loading takes it off the crate's list and keeps it for the next load's asset
+// collection; the lid went with the level's teardown and that collection read the destroyed lid (the
+// ASan+UBSan player stopped there). The game's level menu reloads level 0 on a tap of "Main menu".
+TEST(Plovex, AComponentItsGameObjectDoesNotListOutlivesThatGameObjectSafely)
+{
+    std::string project = MainDataProject(kInputManager);
+    const std::string damaged = R"(,
+        { "class": "MonoManager", "key": "scripts",
+          "fields": { "m_Scripts": [ { "ref": "menuScript" } ],
+                      "m_AssemblyNames": [ "QueltEngine.dll", "", "Assembly-CSharp.dll" ] } },
+        { "class": "MonoScript", "key": "menuScript",
+          "fields": { "m_Name": "LevelMenu", "m_ClassName": "LevelMenu", "m_Namespace": "",
+                      "m_AssemblyName": "Assembly-CSharp.dll" } },
+        { "class": "GameObject", "key": "menu", "fields": { "m_Name": "Menu", "m_IsActive": 1,
+            "m_Component": [ [4, { "ref": "menuTransform" }], [114, { "ref": "menuBehaviour" }] ] } },
+        { "class": "Transform", "key": "menuTransform", "fields": { "m_GameObject": { "ref": "menu" } } },
+        { "class": "MonoBehaviour", "key": "menuBehaviour",
+          "fields": { "m_GameObject": { "ref": "menu" }, "m_Enabled": true, "m_Script": { "ref": "menuScript" } } },
+        { "class": "GameObject", "key": "crate", "fields": { "m_Name": "Crate", "m_IsActive": 1,
+            "m_Component": [ [4, { "ref": "crateTransform" }], [23, { "ref": "crateRenderer" }] ] } },
+        { "class": "Transform", "key": "crateTransform", "fields": { "m_GameObject": { "ref": "crate" } } },
+        { "class": "MeshRenderer", "key": "crateRenderer", "fields": { "m_GameObject": { "ref": "lid" }, "m_Enabled": true } },
+        { "class": "GameObject", "key": "lid", "fields": { "m_Name": "Lid", "m_IsActive": 1,
+            "m_Component": [ [4, { "ref": "lidTransform" }] ] } },
+        { "class": "Transform", "key": "lidTransform", "fields": { "m_GameObject": { "ref": "lid" } } })";
+    project.insert(project.rfind("] } ] }"), damaged);
+    DataBuildOptions options;
+    options.managedFolder = std::string(QUELT_DATA_FOLDER) + "/Managed";
+    const std::string bundle = BuildTestBundle("unlisted-component", project, std::string(), options);
+    ASSERT_FALSE(bundle.empty());
+    // The menu's "Main menu" button: 300 x 40 at (10, 320) of the 320 x 480 view.
+    const std::string input = bundle + "/tap.txt";
+    std::ofstream(input) << "frame 5\ntouch began 1 160 340\nframe 7\ntouch ended 1 160 340\n";
+    const ProcessResult run =
+        RunPlovex({"--headless", "--frames", "20", "--fixed-dt", "--input", input, "--bundle", bundle});
+    ASSERT_EQ(run.status, 0) << run.output;
+    // Once per load of the level: the tap did reload it.
+    EXPECT_EQ(Occurrences(run.output, "Failed to load component (MeshRenderer)! Removing it!"), 2u)
+        << run.output;
+    EXPECT_TRUE(Contains(run.output, "-> applicationWillTerminate()")) << run.output;
+}
+
 TEST(Plovex, LoadsTexturesAndMeshesBuiltFromPicturesAndDescriptions)
 {
     // Level 0's shared-asset file preloads a texture made from a picture, a compressed authored mesh and

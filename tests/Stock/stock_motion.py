@@ -44,6 +44,13 @@ def add_motor(project):
     # Slider: set down on a slope of 60 degrees, falling towards +z (the limit is 45).
     project.box("slope", (80, 0, 0), (10, 1, 40), rotation=(60, 0, 0))
     motor_character(project, "Slider", (80, 1.6, 0))
+    # Standers: set down on ramps of 30 and 40 degrees falling towards -x, under their slope limit of 45,
+    # with no input; their controllers have the default size (radius 0.3, skin 0.08).
+    for key, angle, z in (("Stander30", 30, 0), ("Stander40", 40, 30)):
+        project.box(key + "Ramp", (100, 0, z), (40, 1, 10), rotation=(0, 0, angle))
+        stander = project.game_object(key, position=(100, 0.8, z))
+        stander.component("CharacterController", "Controller", {"m_Center": [0, 1.0, 0]})
+        stander.script("CharacterMotor")
     # Rider: stands on a kinematic platform that the probe moves along +x.
     platform = project.game_object("Platform", position=(120, -0.25, 0))
     platform.component("BoxCollider", "Box", {"m_Size": [6, 0.5, 6]})

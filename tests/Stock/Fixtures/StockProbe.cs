@@ -51,6 +51,9 @@ public class StockProbe : MonoBehaviour
     // Slider.
     bool sliderSlid;
     float sliderStartY, sliderTopSpeed;
+    // Standers on ramps of 30 and 40 degrees: settled by step 60, watched for the 40 steps after.
+    CharacterMotor[] standers;
+    Vector3[] standerSettled = new Vector3[2];
     // Rider and platform, from step 50 to 150 at 2 units a second along +x.
     float riderStartX, platformStartX;
     // Turner: the largest change of its yaw between frames.
@@ -83,6 +86,7 @@ public class StockProbe : MonoBehaviour
         jumper = Motor("Jumper");
         ceilingJumper = Motor("CeilingJumper");
         slider = Motor("Slider");
+        standers = new CharacterMotor[] {Motor("Stander30"), Motor("Stander40")};
         rider = Motor("Rider");
         turner = Motor("Turner");
         waller = Motor("Waller");
@@ -151,6 +155,19 @@ public class StockProbe : MonoBehaviour
         sliderFastestFall = Mathf.Max(sliderFastestFall, -slider.movementSettings.currentVelocity.y);
         if (step <= 50)
             sliderTopSpeed = Mathf.Max(sliderTopSpeed, HorizontalSpeed(slider));
+
+        for (int i = 0; i < standers.Length; ++i)
+        {
+            if (step == 60)
+                standerSettled[i] = standers[i].transform.position;
+            if (step == 100)
+            {
+                string name = "stander " + (i == 0 ? "30" : "40");
+                Report.Log(name + " drift", (standers[i].transform.position - standerSettled[i]).magnitude);
+                Report.Log(name + " grounded", standers[i].IsGrounded());
+                Report.Log(name + " sliding", standers[i].IsSliding());
+            }
+        }
 
         if (step == 50)
         {
