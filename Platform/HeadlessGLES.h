@@ -39,8 +39,8 @@ public:
 
     // Ends a frame as a window's swap does: hands the frame's commands to the driver and keeps at most
     // kFramesInFlight frames queued, waiting for the oldest to be drawn. Without the wait llvmpipe let
-    // the main thread run up to dozens of frames ahead of its drawing threads, and the first call that
-    // needed the drawing done (a texture or buffer still read by a queued frame) waited for all of them.
+    // the main thread run dozens of frames ahead of its drawing threads, and when its queue filled, the
+    // next frame's first call (its glClear) waited for all of them to be drawn.
     void FinishFrame();
     static constexpr int kFramesInFlight = 2;
 

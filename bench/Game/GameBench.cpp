@@ -516,9 +516,9 @@ extern "C" void glFlush()
 namespace
 {
 
-// The slowest GL call of the current frame, each call timed through the engine's dispatch table (the
-// calls that wait for the driver's drawing show here: an upload or buffer write to what a queued frame
-// still reads waits for it).
+// The slowest GL call of the current frame, each call timed through the engine's dispatch table: a
+// call that waits for the driver's drawing shows here (when the present queued frames unbounded, the
+// glClear that found the driver's queue full waited for every frame in it).
 struct SlowestGLCall
 {
     const char* name = "";
