@@ -18,6 +18,32 @@ int s_DisplayUsers = 0;
 
 FramebufferEntryPoints s_FB;
 
+// The fence entry points of EGL_KHR_fence_sync, found once for the process's display; null without it.
+struct FenceEntryPoints
+{
+    PFNEGLCREATESYNCKHRPROC create = nullptr;
+    PFNEGLDESTROYSYNCKHRPROC destroy = nullptr;
+    PFNEGLCLIENTWAITSYNCKHRPROC wait = nullptr;
+};
+
+const FenceEntryPoints& Fences(EGLDisplay display)
+{
+    static const FenceEntryPoints entries = [display]
+    {
+        FenceEntryPoints e;
+        const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
+        if (extensions == nullptr || std::strstr(extensions, "EGL_KHR_fence_sync") == nullptr)
+            return e;
+        e.create = (PFNEGLCREATESYNCKHRPROC)eglGetProcAddress("eglCreateSyncKHR");
+        e.destroy = (PFNEGLDESTROYSYNCKHRPROC)eglGetProcAddress("eglDestroySyncKHR");
+        e.wait = (PFNEGLCLIENTWAITSYNCKHRPROC)eglGetProcAddress("eglClientWaitSyncKHR");
+        if (e.create == nullptr || e.destroy == nullptr || e.wait == nullptr)
+            e = FenceEntryPoints();
+        return e;
+    }();
+    return entries;
+}
+
 EGLDisplay AcquireDisplay(std::string& error)
 {
     if (s_DisplayUsers > 0)
@@ -148,9 +174,35 @@ bool HeadlessGLES::Create(int width, int height)
     return true;
 }
 
+void HeadlessGLES::FinishFrame()
+{
+    if (!m_Context)
+        return;
+    glFlush();
+    const EGLDisplay display = (EGLDisplay)m_Display;
+    const FenceEntryPoints& fences = Fences(display);
+    if (fences.create == nullptr)
+        return;
+    if (m_FrameFences[0] != nullptr)
+    {
+        fences.wait(display, (EGLSyncKHR)m_FrameFences[0], 0, EGL_FOREVER_KHR);
+        fences.destroy(display, (EGLSyncKHR)m_FrameFences[0]);
+    }
+    for (int i = 0; i + 1 < kFramesInFlight; ++i)
+        m_FrameFences[i] = m_FrameFences[i + 1];
+    const EGLSyncKHR fence = fences.create(display, EGL_SYNC_FENCE_KHR, nullptr);
+    m_FrameFences[kFramesInFlight - 1] = fence != EGL_NO_SYNC_KHR ? (void*)fence : nullptr;
+}
+
 void HeadlessGLES::Destroy()
 {
     EGLDisplay display = (EGLDisplay)m_Display;
+    for (void*& fence : m_FrameFences)
+    {
+        if (fence != nullptr)
+            Fences(display).destroy(display, (EGLSyncKHR)fence);
+        fence = nullptr;
+    }
     if (m_Context)
     {
         if (eglGetCurrentContext() == (EGLContext)m_Context && m_Framebuffer)

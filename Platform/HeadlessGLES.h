@@ -37,6 +37,13 @@ public:
     unsigned GetFramebuffer() const { return m_Framebuffer; }
     const std::string& GetError() const { return m_Error; }
 
+    // Ends a frame as a window's swap does: hands the frame's commands to the driver and keeps at most
+    // kFramesInFlight frames queued, waiting for the oldest to be drawn. Without the wait llvmpipe let
+    // the main thread run dozens of frames ahead of its drawing threads, and when its queue filled, the
+    // next frame's first call (its glClear) waited for all of them to be drawn.
+    void FinishFrame();
+    static constexpr int kFramesInFlight = 2;
+
     // Reads the whole surface as RGBA bytes, rows bottom to top (GL order). Finishes rendering first.
     std::vector<uint8_t> ReadPixels() const;
     // One pixel as r, g, b, a; x and y from the bottom-left corner. Zeros outside the surface.
@@ -56,5 +63,6 @@ private:
     int m_Width = 0;
     int m_Height = 0;
     bool m_HoldsDisplay = false;
+    void* m_FrameFences[kFramesInFlight] = {}; // the queued frames' fences, oldest first
     std::string m_Error;
 };

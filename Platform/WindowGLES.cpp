@@ -39,11 +39,13 @@ public:
         return m_Context != EGL_NO_CONTEXT && eglGetCurrentContext() == m_Context;
     }
     // Nothing is shown, but the frame is finished as a window's swap finishes it: the driver takes
-    // the frame's commands now. Unflushed, llvmpipe kept queueing them (the player grew to 1.6 GB over
-    // 6,000 frames of the main menu); flushed, the memory stays flat (bench/Soak).
+    // the frame's commands now (unflushed, llvmpipe kept queueing them: the player grew to 1.6 GB over
+    // 6,000 frames of the main menu; flushed, the memory stays flat, bench/Soak), and, as a swap
+    // chain does, no more than a couple of frames wait to be drawn (unbounded, a frame that had to
+    // wait for the drawing waited for every frame queued: 50 ms and more in the first flight).
     bool PresentTexture(unsigned) override
     {
-        glFlush();
+        m_Surface.FinishFrame();
         return true;
     }
     bool PollEvent(GLESWindowEvent*) override { return false; }

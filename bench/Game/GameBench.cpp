@@ -48,7 +48,11 @@
 //                    (a contact and its log line, the flames switched) rather than steady ones
 //   worst_frame_ms   the slowest frame of any run's flight (the frames after the level's first); the
 //                    first run's flight is the process's first; worst_later_ms the same for the runs
-//                    after the first
+//                    after the first; worst_first_ms the first flight's alone, broken down in the
+//                    first_worst_* counters (its frame, main-thread processor time, render, present
+//                    flush, scripts and GUI, physics, the rest, collections). Every flight frame over
+//                    16 ms prints its breakdown to stderr, with the frame's slowest GL call (each call
+//                    is timed through the engine's dispatch table)
 //   QUELT_BENCH_TRACE_ALLOCATIONS=1 prints where the counted frames allocate: each managed
 //                    allocation's class and managed callers, each engine native allocation's stack
 //                    (addresses of this executable, for addr2line)
@@ -98,6 +102,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/FrameStats.h"
@@ -116,6 +121,7 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/debug-helpers.h>
+#include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
 
 #include <mono/metadata/profiler.h>
@@ -136,7 +142,9 @@
 #include <semaphore.h>
 #include <set>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern "C" void* __libc_malloc(size_t);
@@ -491,8 +499,63 @@ extern "C" int sem_wait(sem_t* semaphore)
     return result;
 }
 
+// The headless present's flush, timed: the driver's hand-over of a frame's commands, a part of the next
+// frame's time (the present opens the frame loop).
+std::atomic<int64_t> s_FlushNanoseconds{0};
+extern "C" void glFlush()
+{
+    using Real = void (*)();
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "glFlush"));
+    const Clock::time_point begin = Clock::now();
+    real();
+    s_FlushNanoseconds.fetch_add(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - begin).count(),
+        std::memory_order_relaxed);
+}
+
 namespace
 {
+
+// The slowest GL call of the current frame, each call timed through the engine's dispatch table: a
+// call that waits for the driver's drawing shows here (when the present queued frames unbounded, the
+// glClear that found the driver's queue full waited for every frame in it).
+struct SlowestGLCall
+{
+    const char* name = "";
+    int64_t nanoseconds = 0;
+};
+SlowestGLCall s_SlowestGLCall;
+GLESDispatch s_UntimedGL;
+
+void RecordGLCall(const char* name, Clock::time_point begin)
+{
+    const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - begin).count();
+    if (ns > s_SlowestGLCall.nanoseconds)
+        s_SlowestGLCall = {name, ns};
+}
+
+// After the device is made (its extension entry points fetched): every entry becomes a timing wrapper,
+// a captureless generic lambda converted to the entry's own pointer type.
+void InstallGLTiming()
+{
+    s_UntimedGL = gGL;
+#define BENCH_TIME_ENTRY(name, unused)                                                                       \
+    if (s_UntimedGL.name != nullptr)                                                                         \
+        gGL.name = static_cast<decltype(gGL.name)>(                                                          \
+            [](auto... args)                                                                                 \
+            {                                                                                                \
+                const Clock::time_point begin = Clock::now();                                                \
+                struct Record                                                                                \
+                {                                                                                            \
+                    Clock::time_point begin;                                                                 \
+                    ~Record() { RecordGLCall("gl" #name, begin); }                                           \
+                } record{begin};                                                                             \
+                return s_UntimedGL.name(args...);                                                            \
+            });
+    GLES_CORE_ENTRY_POINTS(BENCH_TIME_ENTRY)
+    GLES_EXTENSION_ENTRY_POINTS(BENCH_TIME_ENTRY)
+#undef BENCH_TIME_ENTRY
+}
 
 struct Managed
 {
@@ -692,6 +755,90 @@ struct Best
     void Take(double v) { value = std::min(value, v); }
 };
 
+// Where one frame's time went, for the frames over the frame budget: the frame loop's sums, the
+// present's flush, the runtime's collections, the thread's page faults and context switches (a
+// preempted frame is the machine's, not the engine's).
+constexpr double kFrameBudgetMs = 16.0;
+struct FrameBreakdown
+{
+    double totalMs = 0, cpuMs = 0, scriptsMs = 0, guiMs = 0, renderMs = 0, physicsMs = 0, animationMs = 0,
+           skinningMs = 0, flushMs = 0;
+    int collections = 0;
+    const char* slowestGLCall = "";
+    double slowestGLCallMs = 0;
+    long minorFaults = 0, majorFaults = 0, voluntarySwitches = 0, involuntarySwitches = 0;
+
+    double OtherMs() const
+    {
+        return totalMs - scriptsMs - guiMs - renderMs - physicsMs - animationMs - skinningMs - flushMs;
+    }
+};
+
+struct FrameProbe
+{
+    int collections = 0;
+    rusage usage{};
+    timespec cpu{};
+    int64_t flushNanoseconds = 0;
+};
+
+int Collections()
+{
+    int sum = 0;
+    for (int g = 0; g <= mono_gc_max_generation(); ++g)
+        sum += mono_gc_collection_count(g);
+    return sum;
+}
+
+FrameProbe ProbeFrame()
+{
+    FrameProbe p;
+    p.collections = Collections();
+    getrusage(RUSAGE_THREAD, &p.usage);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &p.cpu);
+    p.flushNanoseconds = s_FlushNanoseconds.load(std::memory_order_relaxed);
+    return p;
+}
+
+FrameBreakdown BreakDownFrame(const FrameProbe& before, double totalMs)
+{
+    const SlowestGLCall slowest = std::exchange(s_SlowestGLCall, SlowestGLCall());
+    const FrameProbe after = ProbeFrame();
+    const FrameStats& stats = GetFrameStats();
+    FrameBreakdown b;
+    b.totalMs = totalMs;
+    b.cpuMs = static_cast<double>(after.cpu.tv_sec - before.cpu.tv_sec) * 1e3 +
+              static_cast<double>(after.cpu.tv_nsec - before.cpu.tv_nsec) * 1e-6;
+    b.scriptsMs = TicksToMilliseconds(stats.fixedBehaviourTime + stats.behaviourTime + stats.delayedCallTime);
+    b.guiMs = TicksToMilliseconds(stats.guiEventTime + stats.guiRepaintTime);
+    b.renderMs = TicksToMilliseconds(stats.renderTime - stats.guiRepaintTime);
+    b.physicsMs = TicksToMilliseconds(stats.physicsFixedTime);
+    b.animationMs = TicksToMilliseconds(stats.animationTime);
+    b.skinningMs = TicksToMilliseconds(stats.skinningTime);
+    b.flushMs = static_cast<double>(after.flushNanoseconds - before.flushNanoseconds) * 1e-6;
+    b.collections = after.collections - before.collections;
+    b.slowestGLCall = slowest.name;
+    b.slowestGLCallMs = static_cast<double>(slowest.nanoseconds) * 1e-6;
+    b.minorFaults = after.usage.ru_minflt - before.usage.ru_minflt;
+    b.majorFaults = after.usage.ru_majflt - before.usage.ru_majflt;
+    b.voluntarySwitches = after.usage.ru_nvcsw - before.usage.ru_nvcsw;
+    b.involuntarySwitches = after.usage.ru_nivcsw - before.usage.ru_nivcsw;
+    return b;
+}
+
+void PrintFrameBreakdown(const char* flight, int frame, const FrameBreakdown& b)
+{
+    std::fprintf(stderr,
+                 "%s, frame %d: %.2f ms (%.2f on the main thread's processor) = scripts %.2f, gui %.2f, "
+                 "render %.2f, physics %.2f, animation %.2f, "
+                 "skinning %.2f, present flush %.2f, other %.2f (the present's wait for the drawing among "
+                 "it); slowest GL call %s %.2f; %d collections, %ld+%ld page faults, "
+                 "%ld+%ld context switches (voluntary+involuntary)\n",
+                 flight, frame, b.totalMs, b.cpuMs, b.scriptsMs, b.guiMs, b.renderMs, b.physicsMs,
+                 b.animationMs, b.skinningMs, b.flushMs, b.OtherMs(), b.slowestGLCall, b.slowestGLCallMs,
+                 b.collections, b.minorFaults, b.majorFaults, b.voluntarySwitches, b.involuntarySwitches);
+}
+
 void BM_LevelOneInFlight(benchmark::State& state)
 {
     if (!s_Failure.empty())
@@ -704,6 +851,10 @@ void BM_LevelOneInFlight(benchmark::State& state)
     double nativeAllocs = 0.0, driverAllocs = 0.0, menuNativeAllocs = 0.0, menuDriverAllocs = 0.0;
     int allocatingFrames = 0, menuAllocatingFrames = 0; // of the counted run
     WaitSums fastestLoadWaits;
+    FrameBreakdown firstFlightWorst;
+    int firstFlightWorstFrame = 0;
+    double firstFlightWorstCpu = 0.0; // the first flight's most processor time in one frame
+    int firstFlightCollections = 0;
     const int64_t runs = state.max_iterations;
     int64_t run = 0;
     for (auto _ : state)
@@ -770,6 +921,12 @@ void BM_LevelOneInFlight(benchmark::State& state)
         const Clock::time_point loadEnd = Clock::now();
         const WaitSums loadWaits = StopTrackingWaits(loadStart, loadEnd);
         const double loadMilliseconds = Milliseconds(loadEnd - loadStart);
+        // Each load apart: the fastest may be of either kind (its pictures new, or uploaded by an
+        // earlier load, which leaves out the loading thread's 1 ms after each picture).
+        std::fprintf(stderr,
+                     "load %lld: %.1f ms = %.1f ms of waits (%.0f ms of sleeps asked) + %.1f ms of work\n",
+                     static_cast<long long>(run), loadMilliseconds, loadWaits.critical,
+                     loadWaits.loadingSleepsAsked, loadMilliseconds - loadWaits.critical);
         if (loadMilliseconds < load.value)
             fastestLoadWaits = loadWaits;
         load.Take(loadMilliseconds);
@@ -794,11 +951,27 @@ void BM_LevelOneInFlight(benchmark::State& state)
         {
             const long long before = AllocatedBytes();
             const long engineBefore = ReadAllocationCounts().counts[kOwnerEngine];
+            const FrameProbe probe = ProbeFrame();
+            s_SlowestGLCall = SlowestGLCall();
             const Clock::time_point start = Clock::now();
             RunFrame(f);
             const Clock::duration elapsed = Clock::now() - start;
             wall += elapsed;
-            worst = std::max(worst, Milliseconds(elapsed));
+            const double frameMs = Milliseconds(elapsed);
+            const FrameBreakdown breakdown = BreakDownFrame(probe, frameMs);
+            if (frameMs > kFrameBudgetMs)
+                PrintFrameBreakdown(run == 1 ? "first flight" : "later flight", f, breakdown);
+            if (run == 1 && frameMs > worst)
+            {
+                firstFlightWorst = breakdown;
+                firstFlightWorstFrame = f;
+            }
+            if (run == 1)
+            {
+                firstFlightWorstCpu = std::max(firstFlightWorstCpu, breakdown.cpuMs);
+                firstFlightCollections += breakdown.collections;
+            }
+            worst = std::max(worst, frameMs);
             const long long frameBytes = AllocatedBytes() - before - s_Managed.counterCost;
             managedBytes += frameBytes;
             if (countNative &&
@@ -878,6 +1051,19 @@ void BM_LevelOneInFlight(benchmark::State& state)
     state.counters["menu_allocating_frames"] = menuAllocatingFrames;
     state.counters["worst_frame_ms"] = worstFrame;
     state.counters["worst_later_ms"] = worstLater;
+    // The first flight's slowest frame, broken down (the same line goes to stderr for every frame over
+    // the budget).
+    state.counters["worst_first_ms"] = firstFlightWorst.totalMs;
+    state.counters["first_worst_frame"] = firstFlightWorstFrame;
+    state.counters["first_worst_cpu_ms"] = firstFlightWorst.cpuMs;
+    state.counters["first_flight_worst_cpu_ms"] = firstFlightWorstCpu;
+    state.counters["first_flight_collections"] = firstFlightCollections;
+    state.counters["first_worst_render_ms"] = firstFlightWorst.renderMs;
+    state.counters["first_worst_flush_ms"] = firstFlightWorst.flushMs;
+    state.counters["first_worst_scripts_ms"] = firstFlightWorst.scriptsMs + firstFlightWorst.guiMs;
+    state.counters["first_worst_physics_ms"] = firstFlightWorst.physicsMs;
+    state.counters["first_worst_other_ms"] = firstFlightWorst.OtherMs();
+    state.counters["first_worst_collections"] = firstFlightWorst.collections;
     state.counters["craft_rise"] = rise;
 }
 BENCHMARK(BM_LevelOneInFlight)->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -1209,6 +1395,7 @@ bool StartGame(const fs::path& dataHome)
     s_StartupMilliseconds = Milliseconds(started - start);
     s_StartupTextureShare = Texture2D::GetUploadSeconds() * 1e3 / s_StartupMilliseconds;
     RunFrame(0);
+    InstallGLTiming();
     PrepareAllocationCounting();
     return true;
 }
