@@ -41,6 +41,8 @@ test-asan: build-asan
 
 # Bounded runs of the fuzzers (clang, ASan+UBSan), each for a fixed time on its seed corpus, all at
 # once (each is one process). A finding fails the run with the crashing input saved in build/asan/fuzz.
+# What a run finds new goes to <fuzzer>.found, made anew each run, so the seed corpus stays as built and
+# a kept build folder's runs do not slow down as the inputs pile up.
 # The fuzzers are targets of the asan build folder, whose libraries carry the coverage instrumentation
 # they need: one sanitizer build of the engine serves the fuzzers and the ASan suite.
 FUZZERS = serialized_file_fuzzer level_file_fuzzer shader_language_fuzzer texture_decoder_fuzzer \
@@ -54,8 +56,9 @@ fuzz: setup
 	@cmake --build --preset asan --target $(FUZZERS) -j $(JOBS)
 	@$(CHECK_WARNINGS) build/asan
 	@cd build/asan/fuzz && for f in $(FUZZERS); do \
-	  ( ASAN_OPTIONS=quarantine_size_mb=16 ./$$f -max_total_time=$(FUZZ_SECONDS) -close_fd_mask=2 \
-	    -print_final_stats=1 $${f}_corpus > $$f.log 2>&1; echo $$? > $$f.status ) & \
+	  ( rm -rf $$f.found && mkdir $$f.found && \
+	    ASAN_OPTIONS=quarantine_size_mb=16 ./$$f -max_total_time=$(FUZZ_SECONDS) -close_fd_mask=2 \
+	    -print_final_stats=1 $$f.found $${f}_corpus > $$f.log 2>&1; echo $$? > $$f.status ) & \
 	done; wait; failed=0; for f in $(FUZZERS); do \
 	  echo "fuzz: $$f for $(FUZZ_SECONDS) s"; tail -n 12 $$f.log; \
 	  if [ "$$(cat $$f.status)" != 0 ]; then echo "fuzz: $$f FAILED (build/asan/fuzz/$$f.log)"; failed=1; fi; \
