@@ -44,11 +44,14 @@ public:
     bool IsReadOK() const { return m_ReadOK; }
 
 private:
+    static constexpr size_t kMaxFloats = 4;
     float ReadPreviousFloat();
-    void WriteNewFloat(float value);
+    // `count` (at most kMaxFloats) floats in order, each as Serialize(float&) does it.
+    void SerializeFloats(float* values, size_t count, float maximumDelta);
     // Previous-state bytes of the record (zeros past its end; the cursor always moves on).
     void ReadPrevious(void* out, size_t size);
     void WriteNew(const void* data, size_t size);
+    template <class Value> void WriteNewValue(const Value& value);
     template <class Value, class Write, class Read>
     void SerializeChanged(Value& value, Write write, Read read);
 
