@@ -46,7 +46,7 @@ template <class Value> void BitstreamPacker::WriteNewValue(const Value& value)
     m_NewState->insert(m_NewState->end(), bytes, bytes + sizeof(Value));
 }
 
-void BitstreamPacker::SerializeFloats(float* values, size_t count, float maximumDelta)
+template <size_t count> void BitstreamPacker::SerializeFloats(float* values, float maximumDelta)
 {
     if (!m_NewState)
     {
@@ -67,7 +67,7 @@ void BitstreamPacker::SerializeFloats(float* values, size_t count, float maximum
         return;
     }
     // The record's floats of a vector go in with one append (one per float cost as much as the rest).
-    float stored[kMaxFloats];
+    float stored[count];
     for (size_t i = 0; i < count; ++i)
     {
         const float previous = ReadPreviousFloat();
@@ -98,12 +98,12 @@ void BitstreamPacker::SerializeFloats(float* values, size_t count, float maximum
             m_WroteData = true;
         }
     }
-    WriteNew(stored, count * sizeof(float));
+    WriteNewValue(stored);
 }
 
 void BitstreamPacker::Serialize(float& value, float maximumDelta)
 {
-    SerializeFloats(&value, 1, maximumDelta);
+    SerializeFloats<1>(&value, maximumDelta);
 }
 
 template <class Value, class Write, class Read>
@@ -273,14 +273,14 @@ void BitstreamPacker::Serialize(std::string& value)
 void BitstreamPacker::Serialize(Vector3f& value, float maximumDelta)
 {
     float values[] = {value.x, value.y, value.z};
-    SerializeFloats(values, 3, maximumDelta);
+    SerializeFloats<3>(values, maximumDelta);
     value = Vector3f(values[0], values[1], values[2]);
 }
 
 void BitstreamPacker::Serialize(Quaternionf& value, float maximumDelta)
 {
     float values[] = {value.x, value.y, value.z, value.w};
-    SerializeFloats(values, 4, maximumDelta);
+    SerializeFloats<4>(values, maximumDelta);
     value = Quaternionf(values[0], values[1], values[2], values[3]);
 }
 

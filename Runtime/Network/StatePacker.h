@@ -44,10 +44,9 @@ public:
     bool IsReadOK() const { return m_ReadOK; }
 
 private:
-    static constexpr size_t kMaxFloats = 4;
     float ReadPreviousFloat();
-    // `count` (at most kMaxFloats) floats in order, each as Serialize(float&) does it.
-    void SerializeFloats(float* values, size_t count, float maximumDelta);
+    // `count` floats in order, each as Serialize(float&) does it.
+    template <size_t count> void SerializeFloats(float* values, float maximumDelta);
     // Previous-state bytes of the record (zeros past its end; the cursor always moves on).
     void ReadPrevious(void* out, size_t size);
     void WriteNew(const void* data, size_t size);
