@@ -66,7 +66,8 @@ template <size_t count> void BitstreamPacker::SerializeFloats(float* values, flo
             }
         return;
     }
-    // The record's floats of a vector go in with one append (one per float cost as much as the rest).
+    // The record's floats of a vector go in with one append (an append per float cost about as much as
+    // packing the float).
     float stored[count];
     for (size_t i = 0; i < count; ++i)
     {
