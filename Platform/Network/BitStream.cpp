@@ -6,59 +6,27 @@ BitStream::BitStream(const uint8_t* data, size_t size) : m_Data(data, data + siz
 
 void BitStream::Reset()
 {
-    m_Data.clear();
+    // The bytes stay as room for the next message (a view's send reuses one stream for every view).
     m_WriteBits = 0;
     m_ReadBits = 0;
     m_Failed = false;
 }
 
-void BitStream::WriteBit(bool value)
+void BitStream::Grow(size_t size)
 {
-    if (m_WriteBits % 8 == 0)
-        m_Data.push_back(0);
-    if (value)
-        m_Data[m_WriteBits / 8] |= uint8_t(0x80u >> (m_WriteBits % 8));
-    ++m_WriteBits;
-}
-
-void BitStream::WriteBigEndian(uint64_t value, unsigned bitCount)
-{
-    if (m_WriteBits % 8 == 0 && bitCount % 8 == 0)
-    {
-        for (unsigned shift = bitCount; shift > 0; shift -= 8)
-            m_Data.push_back(uint8_t(value >> (shift - 8)));
-        m_WriteBits += bitCount;
+    if (size <= m_Data.size())
         return;
-    }
-    for (unsigned bit = bitCount; bit > 0; --bit)
-        WriteBit((value >> (bit - 1)) & 1);
-}
-
-void BitStream::WriteBitsLittleEndian(uint32_t value, unsigned bitCount)
-{
-    if (bitCount > 32)
-        bitCount = 32;
-    while (bitCount > 0)
-    {
-        unsigned take = bitCount < 8 ? bitCount : 8;
-        WriteBigEndian(value & ((1u << take) - 1), take);
-        value >>= 8;
-        bitCount -= take;
-    }
-}
-
-void BitStream::WriteFloat(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    WriteUInt32(bits);
+    size_t grown = m_Data.size() * 2;
+    m_Data.resize(grown > size ? grown : (size > 64 ? size : 64));
 }
 
 void BitStream::WriteBytes(const uint8_t* data, size_t size)
 {
     if (m_WriteBits % 8 == 0)
     {
-        m_Data.insert(m_Data.end(), data, data + size);
+        Grow(m_WriteBits / 8 + size);
+        if (size > 0)
+            std::memcpy(m_Data.data() + m_WriteBits / 8, data, size);
         m_WriteBits += size * 8;
         return;
     }
@@ -75,8 +43,12 @@ void BitStream::WriteString(const std::string& text)
 
 void BitStream::WriteStream(const BitStream& other)
 {
-    for (size_t bit = 0; bit < other.m_WriteBits; ++bit)
-        WriteBit((other.m_Data[bit / 8] >> (7 - bit % 8)) & 1);
+    const size_t wholeBytes = other.m_WriteBits / 8;
+    for (size_t i = 0; i < wholeBytes; ++i)
+        WriteUInt8(other.m_Data[i]);
+    const unsigned rest = unsigned(other.m_WriteBits % 8);
+    if (rest != 0)
+        WriteBits(other.m_Data[wholeBytes] >> (8 - rest), rest);
 }
 
 void BitStream::AlignWriteToByte()
@@ -107,16 +79,17 @@ uint64_t BitStream::ReadBigEndian(unsigned bitCount)
 {
     if (!Need(bitCount))
         return 0;
+    // A byte's worth (or what is left of the byte) at a time.
     uint64_t value = 0;
-    if (m_ReadBits % 8 == 0 && bitCount % 8 == 0)
+    for (unsigned left = bitCount; left > 0;)
     {
-        for (unsigned i = 0; i < bitCount / 8; ++i)
-            value = (value << 8) | m_Data[m_ReadBits / 8 + i];
-        m_ReadBits += bitCount;
-        return value;
+        const unsigned inByte = 8 - unsigned(m_ReadBits % 8);
+        const unsigned take = left < inByte ? left : inByte;
+        const unsigned bits = unsigned(m_Data[m_ReadBits / 8] >> (inByte - take)) & ((1u << take) - 1);
+        value = (value << take) | bits;
+        m_ReadBits += take;
+        left -= take;
     }
-    for (unsigned i = 0; i < bitCount; ++i)
-        value = (value << 1) | uint64_t(ReadBit());
     return value;
 }
 

@@ -24,60 +24,6 @@ float BitstreamPacker::ReadPreviousFloat()
     return value;
 }
 
-void BitstreamPacker::WriteNewFloat(float value)
-{
-    uint8_t bytes[sizeof(float)];
-    std::memcpy(bytes, &value, sizeof(float));
-    m_NewState->insert(m_NewState->end(), bytes, bytes + sizeof(float));
-}
-
-void BitstreamPacker::Serialize(float& value, float maximumDelta)
-{
-    if (!m_NewState)
-    {
-        if (m_Reading)
-        {
-            const float read = m_Stream.ReadFloat();
-            if (m_Stream.Failed())
-                m_ReadOK = false;
-            else
-                value = read;
-        }
-        else
-        {
-            m_Stream.WriteFloat(value);
-            m_WroteData = true;
-        }
-        return;
-    }
-    const float previous = ReadPreviousFloat();
-    if (m_Reading)
-    {
-        const bool changed = m_Stream.ReadBit();
-        float result = previous;
-        if (changed)
-            result = m_Stream.ReadFloat();
-        if (m_Stream.Failed())
-            m_ReadOK = false;
-        else
-            value = result;
-        WriteNewFloat(m_ReadOK ? value : previous);
-        return;
-    }
-    // Unchanged only when strictly within the error; a NaN always counts as changed. The previous value
-    // stays the reference, so small drifts add up until they reach the error.
-    if (std::fabs(value - previous) < maximumDelta)
-    {
-        m_Stream.Write0();
-        WriteNewFloat(previous);
-        return;
-    }
-    m_Stream.Write1();
-    m_Stream.WriteFloat(value);
-    WriteNewFloat(value);
-    m_WroteData = true;
-}
-
 void BitstreamPacker::ReadPrevious(void* out, size_t size)
 {
     std::memset(out, 0, size);
@@ -90,6 +36,75 @@ void BitstreamPacker::WriteNew(const void* data, size_t size)
 {
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     m_NewState->insert(m_NewState->end(), bytes, bytes + size);
+}
+
+template <class Value> void BitstreamPacker::WriteNewValue(const Value& value)
+{
+    // With the count known here the append is inline (half the instructions of a byte-wise one).
+    uint8_t bytes[sizeof(Value)];
+    std::memcpy(bytes, &value, sizeof(Value));
+    m_NewState->insert(m_NewState->end(), bytes, bytes + sizeof(Value));
+}
+
+template <size_t count> void BitstreamPacker::SerializeFloats(float* values, float maximumDelta)
+{
+    if (!m_NewState)
+    {
+        for (size_t i = 0; i < count; ++i)
+            if (m_Reading)
+            {
+                const float read = m_Stream.ReadFloat();
+                if (m_Stream.Failed())
+                    m_ReadOK = false;
+                else
+                    values[i] = read;
+            }
+            else
+            {
+                m_Stream.WriteFloat(values[i]);
+                m_WroteData = true;
+            }
+        return;
+    }
+    // The record's floats of a vector go in with one append (an append per float cost about as much as
+    // packing the float).
+    float stored[count];
+    for (size_t i = 0; i < count; ++i)
+    {
+        const float previous = ReadPreviousFloat();
+        if (m_Reading)
+        {
+            const bool changed = m_Stream.ReadBit();
+            float result = previous;
+            if (changed)
+                result = m_Stream.ReadFloat();
+            if (m_Stream.Failed())
+                m_ReadOK = false;
+            else
+                values[i] = result;
+            stored[i] = m_ReadOK ? values[i] : previous;
+        }
+        // Unchanged only when strictly within the error; a NaN always counts as changed. The previous
+        // value stays the reference, so small drifts add up until they reach the error.
+        else if (std::fabs(values[i] - previous) < maximumDelta)
+        {
+            m_Stream.Write0();
+            stored[i] = previous;
+        }
+        else
+        {
+            m_Stream.Write1();
+            m_Stream.WriteFloat(values[i]);
+            stored[i] = values[i];
+            m_WroteData = true;
+        }
+    }
+    WriteNewValue(stored);
+}
+
+void BitstreamPacker::Serialize(float& value, float maximumDelta)
+{
+    SerializeFloats<1>(&value, maximumDelta);
 }
 
 template <class Value, class Write, class Read>
@@ -119,18 +134,18 @@ void BitstreamPacker::SerializeChanged(Value& value, Write write, Read read)
             m_ReadOK = false;
         else
             value = result;
-        WriteNew(m_ReadOK ? &value : &previous, sizeof(Value));
+        WriteNewValue(m_ReadOK ? value : previous);
         return;
     }
     if (std::memcmp(&value, &previous, sizeof(Value)) == 0)
     {
         m_Stream.Write0();
-        WriteNew(&previous, sizeof(Value));
+        WriteNewValue(previous);
         return;
     }
     m_Stream.Write1();
     write(value);
-    WriteNew(&value, sizeof(Value));
+    WriteNewValue(value);
     m_WroteData = true;
 }
 
@@ -181,7 +196,7 @@ void BitstreamPacker::Serialize(bool& value)
             const uint8_t stored = value ? 1 : 0;
             uint8_t previous;
             ReadPrevious(&previous, 1);
-            WriteNew(&stored, 1);
+            WriteNewValue(stored);
         }
         return;
     }
@@ -196,7 +211,7 @@ void BitstreamPacker::Serialize(bool& value)
     const uint8_t stored = value ? 1 : 0;
     if (stored != previous)
         m_WroteData = true;
-    WriteNew(&stored, 1);
+    WriteNewValue(stored);
 }
 
 void BitstreamPacker::Serialize(std::string& value)
@@ -258,17 +273,16 @@ void BitstreamPacker::Serialize(std::string& value)
 
 void BitstreamPacker::Serialize(Vector3f& value, float maximumDelta)
 {
-    Serialize(value.x, maximumDelta);
-    Serialize(value.y, maximumDelta);
-    Serialize(value.z, maximumDelta);
+    float values[] = {value.x, value.y, value.z};
+    SerializeFloats<3>(values, maximumDelta);
+    value = Vector3f(values[0], values[1], values[2]);
 }
 
 void BitstreamPacker::Serialize(Quaternionf& value, float maximumDelta)
 {
-    Serialize(value.x, maximumDelta);
-    Serialize(value.y, maximumDelta);
-    Serialize(value.z, maximumDelta);
-    Serialize(value.w, maximumDelta);
+    float values[] = {value.x, value.y, value.z, value.w};
+    SerializeFloats<4>(values, maximumDelta);
+    value = Quaternionf(values[0], values[1], values[2], values[3]);
 }
 
 bool PackTransform(Transform& transform, BitstreamPacker& packer)

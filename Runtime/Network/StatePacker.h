@@ -45,10 +45,12 @@ public:
 
 private:
     float ReadPreviousFloat();
-    void WriteNewFloat(float value);
+    // `count` floats in order, each as Serialize(float&) does it.
+    template <size_t count> void SerializeFloats(float* values, float maximumDelta);
     // Previous-state bytes of the record (zeros past its end; the cursor always moves on).
     void ReadPrevious(void* out, size_t size);
     void WriteNew(const void* data, size_t size);
+    template <class Value> void WriteNewValue(const Value& value);
     template <class Value, class Write, class Read>
     void SerializeChanged(Value& value, Write write, Read read);
 

@@ -6,7 +6,8 @@
 // - BM_SendPassOfMovingTransforms: the pass to 8 clients (the target: at most 1.5 times bare ENet).
 // - BM_StateSync/N: the same pass to 1, 8 and 32 clients, showing how the server's cost grows:
 //   `per_client_us` per client, `per_client_over_one` against one client.
-// What the clients receive is drained outside the timing.
+// Outside the timing, both wait until the clients have received the pass (bare ENet services its
+// hosts for it), so that each pass starts with nothing of the last one queued.
 #include "Platform/Network/TransportMessageIDs.h"
 #include "Platform/Network/TransportPeer.h"
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
@@ -46,23 +47,61 @@ struct EngineScene
     std::vector<Transform*> transforms;
 };
 
-// Takes what the clients received; answers the bytes and the number of the state updates among it
-// (the first client's).
-size_t DrainClients(EngineScene& scene, size_t* updates = nullptr)
+bool IsStateUpdate(const TransportPacket& packet)
 {
+    return !packet.isReport && packet.data.size() > 9 && packet.data[9] == NetworkManager::kMsgStateUpdate;
+}
+
+// Takes what the clients received until each has `expected` state updates: passes follow each other far
+// faster than a send rate, and what one left queued would pile up without end. Answers false when they
+// do not all arrive within a second; `firstBytes` gets the bytes of the first client's updates.
+bool AwaitUpdates(EngineScene& scene, size_t expected, size_t* firstBytes = nullptr)
+{
+    std::vector<size_t> received(scene.clients.size(), 0);
     size_t bytes = 0;
-    for (auto& client : scene.clients)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    for (;;)
     {
-        TransportPacket packet;
-        while (client->Receive(packet))
-            if (updates && client == scene.clients.front() && !packet.isReport && packet.data.size() > 9 &&
-                packet.data[9] == NetworkManager::kMsgStateUpdate)
-            {
-                bytes += packet.data.size();
-                ++*updates;
-            }
+        bool all = true;
+        for (size_t i = 0; i < scene.clients.size(); ++i)
+        {
+            TransportPacket packet;
+            while (scene.clients[i]->Receive(packet))
+                if (IsStateUpdate(packet))
+                {
+                    ++received[i];
+                    if (i == 0)
+                        bytes += packet.data.size();
+                }
+            all = all && received[i] >= expected;
+        }
+        if (all)
+            break;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
     }
-    return bytes;
+    if (firstBytes)
+        *firstBytes = bytes;
+    return true;
+}
+
+// Takes what the clients receive until nothing has come for 20 ms (bounded).
+void DrainUntilQuiet(EngineScene& scene)
+{
+    auto quietSince = std::chrono::steady_clock::now();
+    for (int waited = 0; waited < 5000; ++waited)
+    {
+        for (auto& client : scene.clients)
+        {
+            TransportPacket packet;
+            while (client->Receive(packet))
+                quietSince = std::chrono::steady_clock::now();
+        }
+        if (std::chrono::steady_clock::now() - quietSince > std::chrono::milliseconds(20))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void MoveAll(EngineScene& scene, float step)
@@ -112,23 +151,18 @@ bool ConnectClients(EngineScene& scene, int count)
         if (scene.manager->GetConnectionCount() < last)
             return false;
     }
-    // The initial full states, then one update, so that every timed pass sends updates; the update
-    // messages' mean size (view IDs take more bytes as they grow) is what bare ENet sends.
+    // The initial full states (and updates to those that had them from the handshake's updates), then
+    // one update of what each timed pass changes: its messages' size is what bare ENet sends.
     MoveAll(scene, 0.0f);
     scene.manager->SendStatesNow();
+    DrainUntilQuiet(scene);
     MoveAll(scene, 0.5f);
     scene.manager->SendStatesNow();
-    size_t bytes = 0, updates = 0;
-    for (int waited = 0; waited < 5000 && updates < size_t(kViews); ++waited)
-    {
-        bytes += DrainClients(scene, &updates);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    DrainClients(scene);
-    if (updates < size_t(kViews))
+    size_t bytes = 0;
+    if (!AwaitUpdates(scene, size_t(kViews), &bytes))
         return false;
     if (s_MessageSize == 0)
-        s_MessageSize = (bytes + updates / 2) / updates;
+        s_MessageSize = bytes / size_t(kViews);
     return true;
 }
 
@@ -195,20 +229,26 @@ double TimeSendPasses(benchmark::State& state, int clients)
         state.SkipWithError("the clients did not all connect");
         return 0.0;
     }
-    float step = 1.0f;
+    // Every pass moves every transform on, from one run of the loop to the next too.
+    static float s_Step = 1.0f;
     double seconds = 0.0;
     int64_t passes = 0;
     for (auto _ : state)
     {
-        step += 0.01f;
-        MoveAll(*scene, step);
+        s_Step += 0.01f;
+        MoveAll(*scene, s_Step);
         const auto start = std::chrono::steady_clock::now();
         scene->manager->SendStatesNow();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ++passes;
         state.PauseTiming();
-        DrainClients(*scene);
+        const bool delivered = AwaitUpdates(*scene, size_t(kViews));
         state.ResumeTiming();
+        if (!delivered)
+        {
+            state.SkipWithError("the clients did not receive a pass's updates");
+            return 0.0;
+        }
     }
     const double perPass = passes > 0 ? seconds / double(passes) : 0.0;
     state.counters["pass_us"] = perPass * 1e6;
@@ -287,17 +327,39 @@ void BM_BareEnetSameBytes(benchmark::State& state)
         enet_host_flush(server);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ++passes;
-        // Keep the peers' queues from growing without end, outside the pass's work as the engine's
-        // socket thread does it.
+        // Outside the pass, as the engine's socket threads do it: the pass delivered and acknowledged
+        // before the next one, or the peers' queues grow without end and each flush spends its time
+        // walking what it cannot send yet.
         state.PauseTiming();
+        std::vector<int> received(clients.size(), 0);
+        bool delivered = false;
+        for (int round = 0; round < 100000 && !delivered; ++round)
+        {
+            while (enet_host_service(server, &event, 0) > 0)
+                if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                    enet_packet_destroy(event.packet);
+            delivered = true;
+            for (size_t i = 0; i < clients.size(); ++i)
+            {
+                while (enet_host_service(clients[i], &event, 0) > 0)
+                    if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                    {
+                        ++received[i];
+                        enet_packet_destroy(event.packet);
+                    }
+                delivered = delivered && received[i] >= kViews;
+            }
+        }
+        // The clients' last acknowledgements.
         while (enet_host_service(server, &event, 0) > 0)
             if (event.type == ENET_EVENT_TYPE_RECEIVE)
                 enet_packet_destroy(event.packet);
-        for (ENetHost* client : clients)
-            while (enet_host_service(client, &event, 0) > 0)
-                if (event.type == ENET_EVENT_TYPE_RECEIVE)
-                    enet_packet_destroy(event.packet);
         state.ResumeTiming();
+        if (!delivered)
+        {
+            state.SkipWithError("bare ENet did not deliver a pass");
+            break;
+        }
     }
     s_BareSecondsPerPass[clientCount] = passes > 0 ? seconds / double(passes) : 0.0;
     state.counters["pass_us"] = s_BareSecondsPerPass[clientCount] * 1e6;

@@ -73,6 +73,135 @@ TEST(BitStream, LittleEndianBitFieldsGoLowByteFirstRightAligned)
     }
 }
 
+// Mixed writes at every bit position, in a stream used before (a reset keeps its bytes), give the bytes
+// of writing each value bit by bit, most significant first; reading gives the values back.
+TEST(BitStream, WritesAtAnyBitPositionMatchBitByBitPacking)
+{
+    std::vector<bool> bits;
+    const auto expect = [&bits](uint64_t value, unsigned count)
+    {
+        for (unsigned bit = count; bit > 0; --bit)
+            bits.push_back((value >> (bit - 1)) & 1);
+    };
+    uint32_t seed = 12345;
+    const auto next = [&seed]
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    BitStream stream;
+    for (int round = 0; round < 200; ++round)
+    {
+        // Ones first, so that stale bytes past a shorter message would show.
+        stream.Reset();
+        for (int i = 0; i < 12; ++i)
+            stream.WriteUInt32(0xFFFFFFFFu);
+        stream.Reset();
+        bits.clear();
+        struct Written
+        {
+            int kind;
+            uint64_t value;
+        };
+        std::vector<Written> written;
+        for (int op = 0; op < 10; ++op)
+        {
+            const uint64_t value = (uint64_t(next()) << 32) | next();
+            const int kind = int(next() % 7);
+            written.push_back({kind, value});
+            switch (kind)
+            {
+            case 0:
+                stream.WriteBit(value & 1);
+                expect(value & 1, 1);
+                break;
+            case 1:
+                stream.WriteUInt8(uint8_t(value));
+                expect(uint8_t(value), 8);
+                break;
+            case 2:
+                stream.WriteUInt16(uint16_t(value));
+                expect(uint16_t(value), 16);
+                break;
+            case 3:
+                stream.WriteUInt32(uint32_t(value));
+                expect(uint32_t(value), 32);
+                break;
+            case 4:
+                stream.WriteUInt64(value);
+                expect(value, 64);
+                break;
+            case 5:
+            {
+                const uint8_t bytes[3] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16)};
+                stream.WriteBytes(bytes, 3);
+                expect(bytes[0], 8);
+                expect(bytes[1], 8);
+                expect(bytes[2], 8);
+                break;
+            }
+            case 6:
+                // A view ID's field: low byte first, then the high bits right-aligned.
+                stream.WriteBitsLittleEndian(uint32_t(value), 14);
+                expect(uint8_t(value), 8);
+                expect((value >> 8) & 0x3F, 6);
+                break;
+            }
+        }
+        ASSERT_EQ(stream.GetNumberOfBitsUsed(), bits.size());
+        std::vector<uint8_t> packed((bits.size() + 7) / 8, 0);
+        for (size_t i = 0; i < bits.size(); ++i)
+            if (bits[i])
+                packed[i / 8] |= uint8_t(0x80u >> (i % 8));
+        ASSERT_EQ(Bytes(stream), packed) << "round " << round;
+
+        BitStream reading(stream.GetData(), stream.GetNumberOfBytesUsed());
+        for (const Written& w : written)
+            switch (w.kind)
+            {
+            case 0:
+                EXPECT_EQ(reading.ReadBit(), bool(w.value & 1));
+                break;
+            case 1:
+                EXPECT_EQ(reading.ReadUInt8(), uint8_t(w.value));
+                break;
+            case 2:
+                EXPECT_EQ(reading.ReadUInt16(), uint16_t(w.value));
+                break;
+            case 3:
+                EXPECT_EQ(reading.ReadUInt32(), uint32_t(w.value));
+                break;
+            case 4:
+                EXPECT_EQ(reading.ReadUInt64(), w.value);
+                break;
+            case 5:
+            {
+                uint8_t bytes[3];
+                reading.ReadBytes(bytes, 3);
+                EXPECT_EQ(bytes[2], uint8_t(w.value >> 16));
+                break;
+            }
+            case 6:
+                EXPECT_EQ(reading.ReadBitsLittleEndian(14), uint32_t(w.value) & 0x3FFF);
+                break;
+            }
+        EXPECT_FALSE(reading.Failed());
+    }
+
+    // Another stream appended at an odd position, padding bits and all.
+    BitStream prefix;
+    prefix.Write1();
+    prefix.WriteUInt16(0xA5C3);
+    BitStream joined;
+    joined.WriteBit(false);
+    joined.WriteBit(true);
+    joined.WriteStream(prefix);
+    joined.AlignWriteToByte();
+    joined.WriteUInt8(0x7E);
+    EXPECT_EQ(joined.GetNumberOfBitsUsed(), 32u);
+    EXPECT_EQ(Bytes(joined), (std::vector<uint8_t>{0x74, 0xB8, 0x60, 0x7E}));
+}
+
 TEST(BitStream, ReadsPastTheEndFailForGoodAndYieldZero)
 {
     const uint8_t three[] = {0xAA, 0xBB, 0xCC};
