@@ -13,6 +13,7 @@
 #include <enet/protocol.h>
 #include <memory>
 #include <mutex>
+#include <sched.h>
 
 using namespace loopback;
 
@@ -409,15 +410,21 @@ TEST(TransportHostileWire, AReplayOfAnUnsecuredClientsFirstDatagramsNeverEndsIts
 
 namespace
 {
-// A server of a sanitizer build reads a fraction of the requests a second that the optimised one does
-// (about 50,000 under AddressSanitizer); a flood faster than it reads fills its socket, which then loses
-// the honest client's datagrams with the rest, whatever the server admits. Such a build floods at that
-// fraction of the largest rate.
+// The flood from one address: 250,000 requests a second. A flood faster than the server reads fills
+// its socket, which then loses the honest client's datagrams with the rest, whatever the server admits:
+// that measures the machine, not the admission. A sanitizer build's server reads a tenth of the
+// optimised one's rate (about 50,000 a second under AddressSanitizer), and on fewer than eight cores
+// the flood's four sending threads take the server's share; both flood at a tenth.
+int LargestFloodPerSecond()
+{
 #if defined(QUELT_SANITIZED_BUILD)
-const int kLargestFloodDivisor = 10;
+    return 25000;
 #else
-const int kLargestFloodDivisor = 1;
+    cpu_set_t cores;
+    const bool known = sched_getaffinity(0, sizeof(cores), &cores) == 0;
+    return known && CPU_COUNT(&cores) >= 8 ? 250000 : 25000;
 #endif
+}
 
 // A relay of the test's between an honest client and the server that holds every datagram, both ways,
 // for `oneWay` before passing it on: the client is that far away.
@@ -543,7 +550,7 @@ TEST(TransportHostileWire, AFarClientJoinsUnderFloodsOfFakeConnectionRequests)
     };
     const Case cases[] = {
         {"1,000 a second over 64 addresses", 64, 1, 1000},
-        {"250,000 a second from the ports of one address", 1, 16, 250000 / kLargestFloodDivisor},
+        {"the largest flood from the ports of one address", 1, 16, LargestFloodPerSecond()},
     };
     for (const Case& c : cases)
     {
