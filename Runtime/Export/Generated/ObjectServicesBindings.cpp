@@ -30,11 +30,6 @@ void Object_CUSTOM_DestroyObject(Reference<Object> obj, float t)
     DestroyObjectMono(obj.GetInstanceID(), t);
 }
 
-void Object_CUSTOM_DestroyImmediate(Reference<Object> obj, MonoBoolean allowDestroyingAssets)
-{
-    DestroyObjectMonoImmediate(obj.GetPtr(), allowDestroyingAssets != 0);
-}
-
 MonoArray* Object_CUSTOM_FindObjectsOfType(MonoReflectionType* type)
 {
     return MonoFindObjectsOfType(type, 1);
@@ -113,11 +108,6 @@ void GameObject_CUSTOM_BroadcastMessage(Reference<Quelt::GameObject> self, MonoS
 {
     Quelt::GameObject& gameObject = self.GetReference();
     BroadcastMonoMessage(gameObject, MonoStringToCpp(methodName).c_str(), parameter, options);
-}
-
-MonoBoolean GameObject_Get_Custom_PropActive(Reference<Quelt::GameObject> self)
-{
-    return self.GetReference().IsActive();
 }
 
 void GameObject_Set_Custom_PropActive(Reference<Quelt::GameObject> self, MonoBoolean value)

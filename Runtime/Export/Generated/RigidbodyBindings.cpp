@@ -49,38 +49,3 @@ void ConstantForce_CUSTOM_INTERNAL_get_force(Reference<ConstantForce> self, Vect
 {
     value = self.GetReference().m_Force;
 }
-
-void ConstantForce_CUSTOM_INTERNAL_set_force(Reference<ConstantForce> self, Vector3f& value)
-{
-    self.GetReference().m_Force = value;
-}
-
-void ConstantForce_CUSTOM_INTERNAL_get_relativeForce(Reference<ConstantForce> self, Vector3f& value)
-{
-    value = self.GetReference().m_RelativeForce;
-}
-
-void ConstantForce_CUSTOM_INTERNAL_set_relativeForce(Reference<ConstantForce> self, Vector3f& value)
-{
-    self.GetReference().m_RelativeForce = value;
-}
-
-void ConstantForce_CUSTOM_INTERNAL_get_torque(Reference<ConstantForce> self, Vector3f& value)
-{
-    value = self.GetReference().m_Torque;
-}
-
-void ConstantForce_CUSTOM_INTERNAL_set_torque(Reference<ConstantForce> self, Vector3f& value)
-{
-    self.GetReference().m_Torque = value;
-}
-
-void ConstantForce_CUSTOM_INTERNAL_get_relativeTorque(Reference<ConstantForce> self, Vector3f& value)
-{
-    value = self.GetReference().m_RelativeTorque;
-}
-
-void ConstantForce_CUSTOM_INTERNAL_set_relativeTorque(Reference<ConstantForce> self, Vector3f& value)
-{
-    self.GetReference().m_RelativeTorque = value;
-}
