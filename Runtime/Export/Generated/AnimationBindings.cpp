@@ -54,11 +54,6 @@ AnimationClip& ClipOf(MonoObject* clip)
 
 // ---- Animation ------------------------------------------------------------------------------------
 
-MonoBoolean Animation_CUSTOM_Play(Reference<Animation> self, MonoString* animation, SInt32 mode)
-{
-    return self.GetReference().Play(MonoStringToCpp(animation), static_cast<PlayMode>(mode));
-}
-
 MonoObject* Animation_CUSTOM_CrossFadeQueued(Reference<Animation> self, MonoString* animation,
                                              float fadeLength, SInt32 queue, SInt32 mode)
 {

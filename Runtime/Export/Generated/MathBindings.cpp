@@ -202,11 +202,6 @@ MonoBoolean Bounds_CUSTOM_Internal_IntersectRay(Ray& ray, AABB& bounds, float* d
 
 // --- Mathf ---
 
-float Mathf_CUSTOM_PerlinNoise(float x, float y)
-{
-    return NoiseNormalized(x, y);
-}
-
 // The nearer of the powers of two around the value, compared as unsigned numbers; a tie goes up.
 SInt32 Mathf_CUSTOM_ClosestPowerOfTwo(SInt32 value)
 {
@@ -221,6 +216,11 @@ MonoBoolean Mathf_CUSTOM_IsPowerOfTwo(SInt32 value)
 {
     const UInt32 v = static_cast<UInt32>(value);
     return (v & (v - 1)) == 0;
+}
+
+float Mathf_CUSTOM_PerlinNoise(float x, float y)
+{
+    return NoiseNormalized(x, y);
 }
 
 SInt32 Mathf_CUSTOM_NextPowerOfTwo(SInt32 value)

@@ -38,13 +38,6 @@ BitstreamPacker& PackerOf(MonoObject* self)
 
 // ---- Network ----
 
-SInt32 Network_CUSTOM_InitializeServer(SInt32 connections, SInt32 listenPort, MonoBoolean useNat)
-{
-    NetworkManager* manager = Manager();
-    return manager ? manager->InitializeServer(connections, listenPort, useNat != 0)
-                   : NetworkManager::kPeerStartFailed;
-}
-
 SInt32 Network_CUSTOM_Internal_InitializeServerDeprecated(SInt32 connections, SInt32 listenPort)
 {
     return Network_CUSTOM_InitializeServer(connections, listenPort, false);
@@ -174,16 +167,6 @@ void Network_CUSTOM_Internal_AllocateViewID(NetworkViewID& viewID)
 }
 
 // ---- NetworkView ----
-
-void NetworkView_CUSTOM_Internal_GetViewID(Reference<NetworkView> self, NetworkViewID& viewID)
-{
-    viewID = self.GetReference().GetViewID();
-}
-
-void NetworkView_CUSTOM_Internal_SetViewID(Reference<NetworkView> self, NetworkViewID& viewID)
-{
-    self.GetReference().SetViewID(viewID);
-}
 
 SInt32 NetworkView_GetGroup(Reference<NetworkView> self)
 {

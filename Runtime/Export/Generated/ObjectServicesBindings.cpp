@@ -121,11 +121,6 @@ void GameObject_Set_Custom_PropActive(Reference<Quelt::GameObject> self, MonoBoo
 
 // ---- Component ----
 
-MonoObject* Component_Get_Custom_PropGameObject(Reference<Quelt::Component> self)
-{
-    return ObjectToMonoObjectImpl(self.GetReference().GetGameObjectPtr());
-}
-
 MonoObject* Component_CUSTOM_GetComponent(Reference<Quelt::Component> self, MonoReflectionType* type)
 {
     return MonoGetComponentImplementation(GetGameObjectThrow(self), type);

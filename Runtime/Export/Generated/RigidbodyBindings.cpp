@@ -44,8 +44,3 @@ MonoArray* Rigidbody_CUSTOM_SweepTestAll(Reference<Rigidbody> self, Vector3f& di
 }
 
 // ---- ConstantForce -------------------------------------------------------------------------------------
-
-void ConstantForce_CUSTOM_INTERNAL_get_force(Reference<ConstantForce> self, Vector3f& value)
-{
-    value = self.GetReference().m_Force;
-}

@@ -10,11 +10,6 @@
 
 // ---- ScriptCallDispatcher ----
 
-SInt32 ScriptCallDispatcher_CUSTOM_NextFrameSlot()
-{
-    return MonoBehaviour::TakeNextWalkedFrameSlot();
-}
-
 // ---- MonoBehaviour ----
 
 // Runs inside every script instance's construction. The engine makes script instances itself (the
@@ -81,11 +76,6 @@ void MonoBehaviour_CUSTOM_StopCoroutine(Reference<MonoBehaviour> self, MonoStrin
 }
 
 // ---- Behaviour ----
-
-MonoBoolean Behaviour_GetEnabled(Reference<Behaviour> self)
-{
-    return self.GetReference().GetEnabled();
-}
 
 // ---- Coroutine ----
 

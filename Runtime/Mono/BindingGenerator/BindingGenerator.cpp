@@ -42,7 +42,9 @@
 // forwarded ones: "Set(AudioChorusFilter::kDryMix)"):
 //   Member                        an instance member of the class's engine object: self.GetReference()
 //                                 (the raising resolution) then .Member(...)
-//   Scope::Function or Function   a static member, or a free function, called as it stands
+//   Scope::Function or Function   a static member, or a free function, called as it stands; a static
+//                                 row's target may start from a parameter (self.GetReference().Clear),
+//                                 which is then not passed on
 //   Accessor()->Member else D     the missing-manager guard: the accessor's object when there is one,
 //                                 else a setter or method does nothing and a getter answers D
 //   field path                    a data member of the engine object (m_Size, m_Animation.cycles):
@@ -654,6 +656,13 @@ std::string ForwardBody(const ManagedClass& c, const Member& m, std::string& err
     std::string resultType = m.kind == "get" ? m.type : m.kind == "set" ? "void" : m.type;
     if (m.kind == "set")
         params = {Param{"", m.type, "value"}};
+    // A static target that starts from one of the parameters ("self.GetReference().Clear") calls
+    // through it and does not pass it on.
+    if (m.isStatic && accessor.empty())
+        params.erase(std::remove_if(params.begin(), params.end(),
+                                    [&](const Param& p)
+                                    { return target.compare(0, p.name.size() + 1, p.name + ".") == 0; }),
+                     params.end());
     std::string store;
     if (m.kind == "method" && m.type == "void" && !params.empty() && params.back().modifier == "out")
     {
