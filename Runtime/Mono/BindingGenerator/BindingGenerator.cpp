@@ -628,9 +628,10 @@ std::string ForwardBody(const ManagedClass& c, const Member& m, std::string& err
         target = Trim(target.substr(0, otherwise));
     }
     // "field path": the engine object's data member, read or assigned instead of called.
-    const bool field = target.compare(0, 6, "field ") == 0;
+    const size_t fieldAt = target.compare(0, 6, "field ") == 0 ? 0 : target.find("->field ");
+    const bool field = fieldAt != std::string::npos; // refused below after an accessor
     if (field)
-        target = Trim(target.substr(6));
+        target.erase(fieldAt == 0 ? 0 : fieldAt + 2, 6);
     std::string accessor, call;
     const size_t arrow = target.find("->");
     if (arrow != std::string::npos)
