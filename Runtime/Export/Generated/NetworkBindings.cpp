@@ -11,6 +11,7 @@
 #include "Runtime/Network/NetworkPing.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/StatePacker.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
 #include "Runtime/Export/Generated/NetworkScripting.h"
