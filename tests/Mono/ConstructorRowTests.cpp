@@ -208,6 +208,15 @@ GeneratorRun RunGenerator(const std::string& classLine, const std::string& rows)
     return run;
 }
 
+// The generator refuses the table, naming `error` (its line and message).
+void ExpectRefused(const char* classLine, const char* rows, const char* error)
+{
+    SCOPED_TRACE(rows);
+    const GeneratorRun run = RunGenerator(classLine, rows);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find(error), std::string::npos) << run.output;
+}
+
 TEST(MonoBindingGenerator, RefusesConstructorRowsThatBreakTheRules)
 {
     const char* kClass = "class QueltTest.Bad class";
@@ -237,12 +246,7 @@ TEST(MonoBindingGenerator, RefusesConstructorRowsThatBreakTheRules)
          "Bad.bindings:2: error: a type of"},
     };
     for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.rows);
-        const GeneratorRun run = RunGenerator(c.classLine, c.rows);
-        EXPECT_EQ(run.exitCode, 1) << run.output;
-        EXPECT_NE(run.output.find(c.error), std::string::npos) << run.output;
-    }
+        ExpectRefused(c.classLine, c.rows, c.error);
 
     // The same table with a sound row is accepted, with and without arguments.
     for (const char* row : {"ctor | custom | Bad_CUSTOM_Bad | public Bad()",
@@ -327,10 +331,5 @@ TEST(MonoBindingGenerator, WritesTheBodiesOfForwardRows)
          "Bad.bindings:6: error: a forward body's name"},
     };
     for (const auto& c : refused)
-    {
-        SCOPED_TRACE(c.row);
-        const GeneratorRun run = RunGenerator(kClass, c.row);
-        EXPECT_EQ(run.exitCode, 1) << run.output;
-        EXPECT_NE(run.output.find(c.error), std::string::npos) << run.output;
-    }
+        ExpectRefused(kClass, c.row, c.error);
 }
