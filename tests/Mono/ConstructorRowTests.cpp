@@ -299,6 +299,11 @@ TEST(MonoBindingGenerator, WritesTheBodiesOfForwardRows)
         {"method | forward | Bad_Clear | private static void Clear(Bad self, int keep) | "
          "self.GetReference().Clear",
          "    self.GetReference().Clear(keep);\n"},
+        {"get | forward | Bad_GetWeight | public float weight | StateOf(self).GetWeight",
+         "    return static_cast<float>(StateOf(self).GetWeight());\n"},
+        {"method | forward | Bad_Rewind | private static void Rewind(Bad clip, int frame) | "
+         "ClipOf(clip).Rewind",
+         "    ClipOf(clip).Rewind(frame);\n"},
         {"method | forward | Bad_Count | public static int Count(string name) | Registry::Count",
          "    return static_cast<SInt32>(Registry::Count(MonoStringToCpp(name)));\n"},
     };
@@ -325,6 +330,8 @@ TEST(MonoBindingGenerator, WritesTheBodiesOfForwardRows)
          "Bad.bindings:6: error: the argument into cannot be forwarded"},
         {"get | forward | Bad_GetSize | public static float size | GetManager()->field m_Size else 0",
          "Bad.bindings:6: error: a field forward reads one data member"},
+        {"set | forward | Bad_SetMix | public float mix | Set(Engine::kMix",
+         "Bad.bindings:6: error: the target's parentheses"},
         {"ctor | forward | Bad_Make | public Bad() | Make",
          "Bad.bindings:6: error: a forward row is a method"},
         {"get | forward | Other_GetOn | public bool on | IsOn",

@@ -43,6 +43,9 @@
 // forwarded ones: "Set(AudioChorusFilter::kDryMix)"):
 //   Member                        an instance member of the class's engine object: self.GetReference()
 //                                 (the raising resolution) then .Member(...)
+//   Resolve(self).Member          the same through a resolution of the bindings' own (a class without
+//                                 engine class, such as a tracked reference); a static row may start
+//                                 so from any of its parameters, which is then not passed on
 //   Scope::Function or Function   a static member, or a free function, called as it stands; a static
 //                                 row's target may start from a parameter (self.GetReference().Clear),
 //                                 which is then not passed on
@@ -618,10 +621,24 @@ std::string ForwardResult(const std::string& managed, const std::string& value)
     return "static_cast<" + native + ">(" + value + ")";
 }
 
+// Whether a target starts from the parameter `name`: "name.Member" or "Resolve(name).Member".
+bool NamesParameter(const std::string& target, const std::string& name)
+{
+    if (target.compare(0, name.size() + 1, name + ".") == 0)
+        return true;
+    const size_t open = target.find('(');
+    return open != std::string::npos && target.compare(open, name.size() + 3, "(" + name + ").") == 0;
+}
+
 // The body of a forward row (without braces), or empty with `error` set.
 std::string ForwardBody(const ManagedClass& c, const Member& m, std::string& error)
 {
     std::string target = m.target, fallback;
+    if (std::count(target.begin(), target.end(), '(') != std::count(target.begin(), target.end(), ')'))
+    {
+        error = "the target's parentheses do not pair";
+        return std::string();
+    }
     const size_t otherwise = target.find(" else ");
     if (otherwise != std::string::npos)
     {
@@ -640,6 +657,8 @@ std::string ForwardBody(const ManagedClass& c, const Member& m, std::string& err
         accessor = target.substr(0, arrow);
         call = "manager->" + target.substr(arrow + 2);
     }
+    else if (!m.isStatic && NamesParameter(target, "self"))
+        call = target; // "AnimationStateOf(self).GetWeight": the row says how self resolves
     else if (!m.isStatic)
     {
         if (c.native.empty())
@@ -658,12 +677,11 @@ std::string ForwardBody(const ManagedClass& c, const Member& m, std::string& err
     std::string resultType = m.kind == "get" ? m.type : m.kind == "set" ? "void" : m.type;
     if (m.kind == "set")
         params = {Param{"", m.type, "value"}};
-    // A static target that starts from one of the parameters ("self.GetReference().Clear") calls
-    // through it and does not pass it on.
+    // A static target that starts from one of the parameters ("self.GetReference().Clear",
+    // "ClipOf(clip).Clear") calls through it and does not pass it on.
     if (m.isStatic && accessor.empty())
         params.erase(std::remove_if(params.begin(), params.end(),
-                                    [&](const Param& p)
-                                    { return target.compare(0, p.name.size() + 1, p.name + ".") == 0; }),
+                                    [&](const Param& p) { return NamesParameter(target, p.name); }),
                      params.end());
     std::string store;
     if (m.kind == "method" && m.type == "void" && !params.empty() && params.back().modifier == "out")
@@ -705,7 +723,17 @@ std::string ForwardBody(const ManagedClass& c, const Member& m, std::string& err
     // "Member(kWhich)": fixed leading arguments, before the forwarded ones.
     if (!call.empty() && call.back() == ')')
     {
-        const size_t open = call.find('(');
+        size_t open = call.size() - 1; // the parenthesis that the last one closes
+        for (int depth = 0; open-- > 0;)
+            if (call[open] == ')')
+                ++depth;
+            else if (call[open] == '(' && depth-- == 0)
+                break;
+        if (open == std::string::npos)
+        {
+            error = "the target's parentheses do not pair";
+            return std::string();
+        }
         const std::string fixed = Trim(call.substr(open + 1, call.size() - open - 2));
         call = call.substr(0, open);
         if (!fixed.empty())
