@@ -270,7 +270,7 @@ TEST(MonoBindingGenerator, WritesTheBodiesOfForwardRows)
         const char* body; // the generated body, between the braces
     } cases[] = {
         {"get | forward | Bad_GetOn | public bool on | IsOn",
-         "    return static_cast<MonoBoolean>(self.GetReference().IsOn());\n"},
+         "    return static_cast<bool>(self.GetReference().IsOn());\n"},
         {"set | forward | Bad_SetOn | public bool on | SetOn",
          "    self.GetReference().SetOn(value != 0);\n"},
         {"set | forward | Bad_SetMode | public Mode mode | SetMode",

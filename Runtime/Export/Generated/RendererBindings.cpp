@@ -152,8 +152,3 @@ void Renderer_CUSTOM_Render(Reference<Renderer> self, SInt32 material)
     device->SetViewMatrix(view.GetPtr());
     device->SetWorldMatrix(world.GetPtr());
 }
-
-MonoBoolean Renderer_Get_Custom_PropIsPartOfStaticBatch(Reference<Renderer> self)
-{
-    return self.GetReference().GetStaticBatchIndex() != 0;
-}

@@ -33,14 +33,16 @@
 // and math value types returned by value (they go through an out parameter). An instance member of a
 // value type with an engine record (the list below) receives the value by reference: `<Record>& self`.
 //
-// Forward rows: the tool writes a body that calls one engine member and converts on the way (a bool
-// argument becomes `!= 0`, a string one MonoStringToCpp, an enum one EnumValue from ForwardBodies.h,
-// which becomes the member's integer or enum parameter; a string result MonoStringNew, an engine
-// object result ObjectToMonoObjectImpl, any other plain result a static_cast to its native type; a
-// method whose result is void and whose last parameter is `out` assigns the call's result there).
-// The forward files of one build may share a batch, so they define nothing of their own.
-// The target says whom it calls (any of them may end in "(leading, arguments)", passed before the
-// forwarded ones: "Set(AudioChorusFilter::kDryMix)"):
+// Forward rows: the tool writes a body that calls one engine member and converts on the way: a bool
+// argument becomes `!= 0`, a string one MonoStringToCpp, an enum one EnumValue (ForwardBodies.h: it
+// becomes the member's integer or enum parameter); a string result MonoStringNew, an engine object
+// result ObjectToMonoObjectImpl, a bool result static_cast<bool> (0 or 1 whatever the engine answers),
+// any other plain result a static_cast to its native type. A method whose result is void and whose
+// last parameter is `out` assigns the call's result there. The forward files of one build may share a
+// batch, so they define nothing of their own.
+//
+// The target says whom it calls; any form may end in "(leading, arguments)", passed before the
+// forwarded ones ("Set(AudioChorusFilter::kDryMix)"):
 //   Member                        an instance member of the class's engine object: self.GetReference()
 //                                 (the raising resolution) then .Member(...)
 //   Resolve(self).Member          the same through a resolution of the bindings' own (a class without
@@ -616,6 +618,8 @@ std::string ForwardResult(const std::string& managed, const std::string& value)
         const std::string copy = CopiedStruct(managed);
         return copy.empty() ? value : "std::bit_cast<" + gValueTypes[managed] + ">(" + value + ")";
     }
+    if (managed == "bool")
+        return "static_cast<bool>(" + value + ")"; // 0 or 1, whatever the engine answers it with
     std::string native;
     NativeType(managed, "", false, native);
     return "static_cast<" + native + ">(" + value + ")";
