@@ -172,11 +172,13 @@ TEST(MonoConstructorRows, RegisteredAsDotCtorUnderTheConstructorBodyNames)
     }
 }
 
-// Runs the generator on one table holding `rows` after a class line; its exit code and output.
+// Runs the generator on one table holding `rows` after a class line; its exit code, output and the
+// forward bodies it wrote.
 struct GeneratorRun
 {
     int exitCode = -1;
     std::string output;
+    std::string forwarding;
 };
 
 GeneratorRun RunGenerator(const std::string& classLine, const std::string& rows)
@@ -200,8 +202,19 @@ GeneratorRun RunGenerator(const std::string& classLine, const std::string& rows)
         const int status = pclose(pipe);
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    std::ifstream bodies(dir / "out/Runtime/Export/Generated/Forwarding/Bad.cpp");
+    run.forwarding.assign(std::istreambuf_iterator<char>(bodies), std::istreambuf_iterator<char>());
     std::filesystem::remove_all(dir);
     return run;
+}
+
+// The generator refuses the table, naming `error` (its line and message).
+void ExpectRefused(const char* classLine, const char* rows, const char* error)
+{
+    SCOPED_TRACE(rows);
+    const GeneratorRun run = RunGenerator(classLine, rows);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find(error), std::string::npos) << run.output;
 }
 
 TEST(MonoBindingGenerator, RefusesConstructorRowsThatBreakTheRules)
@@ -233,12 +246,7 @@ TEST(MonoBindingGenerator, RefusesConstructorRowsThatBreakTheRules)
          "Bad.bindings:2: error: a type of"},
     };
     for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.rows);
-        const GeneratorRun run = RunGenerator(c.classLine, c.rows);
-        EXPECT_EQ(run.exitCode, 1) << run.output;
-        EXPECT_NE(run.output.find(c.error), std::string::npos) << run.output;
-    }
+        ExpectRefused(c.classLine, c.rows, c.error);
 
     // The same table with a sound row is accepted, with and without arguments.
     for (const char* row : {"ctor | custom | Bad_CUSTOM_Bad | public Bad()",
@@ -247,4 +255,88 @@ TEST(MonoBindingGenerator, RefusesConstructorRowsThatBreakTheRules)
         const GeneratorRun run = RunGenerator(kClass, row);
         EXPECT_EQ(run.exitCode, 0) << row << "\n" << run.output;
     }
+}
+
+// Forward rows: the generator writes the body each variant names, converting on the way, and refuses
+// rows whose body it cannot write. The bodies' behaviour through the runtime is the script tests'.
+TEST(MonoBindingGenerator, WritesTheBodiesOfForwardRows)
+{
+    const char* kClass = "type Mode SInt32\ntype Thing Reference<Thing>\ntype Bad "
+                         "Reference<Engine::Bad>\nrecord Limits ScriptLimits copies "
+                         "Engine::Limits\nclass QueltTest.Bad class native Engine::Bad";
+    const struct
+    {
+        const char* row;
+        const char* body; // the generated body, between the braces
+    } cases[] = {
+        {"get | forward | Bad_GetOn | public bool on | IsOn",
+         "    return static_cast<bool>(self.GetReference().IsOn());\n"},
+        {"set | forward | Bad_SetOn | public bool on | SetOn",
+         "    self.GetReference().SetOn(value != 0);\n"},
+        {"set | forward | Bad_SetMode | public Mode mode | SetMode",
+         "    self.GetReference().SetMode(EnumValue<SInt32>{value});\n"},
+        {"set | forward | Bad_SetName | public string name | SetName",
+         "    self.GetReference().SetName(MonoStringToCpp(value));\n"},
+        {"get | forward | Bad_GetThing | public Thing thing | GetThing",
+         "    return ObjectToMonoObjectImpl(self.GetReference().GetThing());\n"},
+        {"method | forward | Bad_GetLimits | private void GetLimits(out Limits value) | GetLimits",
+         "    value = std::bit_cast<ScriptLimits>(self.GetReference().GetLimits());\n"},
+        {"method | forward | Bad_SetLimits | private void SetLimits(ref Limits value) | SetLimits",
+         "    self.GetReference().SetLimits(std::bit_cast<Engine::Limits>(value));\n"},
+        {"get | forward | Bad_GetMix | public float mix | Get(Engine::kMix)",
+         "    return static_cast<float>(self.GetReference().Get(Engine::kMix));\n"},
+        {"set | forward | Bad_SetMix | public float mix | Set(Engine::kMix)",
+         "    self.GetReference().Set(Engine::kMix, value);\n"},
+        {"get | forward | Bad_GetSize | public float size | field m_Size.x",
+         "    return static_cast<float>(self.GetReference().m_Size.x);\n"},
+        {"set | forward | Bad_SetSize | public float size | field m_Size.x",
+         "    self.GetReference().m_Size.x = value;\n"},
+        {"get | forward | Bad_GetRate | public static int rate | GetManager()->GetRate else 10",
+         "    auto* manager = GetManager();\n    return manager ? static_cast<SInt32>(manager->GetRate()) : "
+         "10;\n"},
+        {"set | forward | Bad_SetRate | public static int rate | GetManager()->SetRate",
+         "    if (auto* manager = GetManager())\n        manager->SetRate(value);\n"},
+        {"method | forward | Bad_Clear | private static void Clear(Bad self, int keep) | "
+         "self.GetReference().Clear",
+         "    self.GetReference().Clear(keep);\n"},
+        {"get | forward | Bad_GetWeight | public float weight | StateOf(self).GetWeight",
+         "    return static_cast<float>(StateOf(self).GetWeight());\n"},
+        {"method | forward | Bad_Rewind | private static void Rewind(Bad clip, int frame) | "
+         "ClipOf(clip).Rewind",
+         "    ClipOf(clip).Rewind(frame);\n"},
+        {"method | forward | Bad_Count | public static int Count(string name) | Registry::Count",
+         "    return static_cast<SInt32>(Registry::Count(MonoStringToCpp(name)));\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.row);
+        const GeneratorRun run = RunGenerator(kClass, c.row);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.forwarding.find(std::string(")\n{\n") + c.body + "}\n"), std::string::npos)
+            << run.forwarding;
+    }
+
+    const struct
+    {
+        const char* row;
+        const char* error;
+    } refused[] = {
+        {"get | forward | Bad_GetRate | public static int rate | GetManager()->GetRate",
+         "Bad.bindings:6: error: a guarded forward that answers names its answer"},
+        {"set | forward | Bad_SetRate | public static int rate | GetManager()->SetRate else 0",
+         "Bad.bindings:6: error: only a forward that answers"},
+        {"method | forward | Bad_All | public int[] All() | All", "Bad.bindings:6: error: an array result"},
+        {"method | forward | Bad_Fill | public void Fill(int[] into) | Fill",
+         "Bad.bindings:6: error: the argument into cannot be forwarded"},
+        {"get | forward | Bad_GetSize | public static float size | GetManager()->field m_Size else 0",
+         "Bad.bindings:6: error: a field forward reads one data member"},
+        {"set | forward | Bad_SetMix | public float mix | Set(Engine::kMix",
+         "Bad.bindings:6: error: the target's parentheses"},
+        {"ctor | forward | Bad_Make | public Bad() | Make",
+         "Bad.bindings:6: error: a forward row is a method"},
+        {"get | forward | Other_GetOn | public bool on | IsOn",
+         "Bad.bindings:6: error: a forward body's name"},
+    };
+    for (const auto& c : refused)
+        ExpectRefused(kClass, c.row, c.error);
 }

@@ -4,6 +4,7 @@
 // library because they call into it; the scripting host's registration names them. A managed AnimationState
 // is the state's tracked reference: its m_NativeRecord is cleared when the state is destroyed, and every
 // later use raises the null-reference exception.
+#include "Runtime/Export/Generated/AnimationBindings.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -17,20 +18,29 @@
 
 namespace
 {
-AnimationState& StateOf(MonoObject* self)
-{
-    void* record = self ? reinterpret_cast<MonoNativeRecordLayout*>(self)->nativeRecord : nullptr;
-    if (record == nullptr)
-        RaiseNullException("%s", "");
-    return *static_cast<AnimationState*>(static_cast<TrackedReferenceBase*>(record));
-}
-
 MonoObject* StateToMono(AnimationState* state)
 {
     MonoManager* manager = GetMonoManagerPtr();
     if (state == nullptr || manager == nullptr)
         return nullptr;
     return TrackedReferenceBaseToMonoObjectImpl(state, manager->GetCommonClasses().animationState);
+}
+
+AnimationClip& ClipOf(MonoObject* clip)
+{
+    Object* object = ResolveWrapper(clip, ClassID(AnimationClip));
+    if (object == nullptr)
+        RaiseNullExceptionObject(clip);
+    return *static_cast<AnimationClip*>(object);
+}
+} // namespace
+
+AnimationState& AnimationStateOf(MonoObject* self)
+{
+    void* record = self ? reinterpret_cast<MonoNativeRecordLayout*>(self)->nativeRecord : nullptr;
+    if (record == nullptr)
+        RaiseNullException("%s", "");
+    return *static_cast<AnimationState*>(static_cast<TrackedReferenceBase*>(record));
 }
 
 // The static members receive the component as a plain managed object (the shortcut tables name the
@@ -43,21 +53,7 @@ Animation& AnimationOf(MonoObject* self)
     return *static_cast<Animation*>(object);
 }
 
-AnimationClip& ClipOf(MonoObject* clip)
-{
-    Object* object = ResolveWrapper(clip, ClassID(AnimationClip));
-    if (object == nullptr)
-        RaiseNullExceptionObject(clip);
-    return *static_cast<AnimationClip*>(object);
-}
-} // namespace
-
 // ---- Animation ------------------------------------------------------------------------------------
-
-MonoBoolean Animation_CUSTOM_Play(Reference<Animation> self, MonoString* animation, SInt32 mode)
-{
-    return self.GetReference().Play(MonoStringToCpp(animation), static_cast<PlayMode>(mode));
-}
 
 MonoObject* Animation_CUSTOM_CrossFadeQueued(Reference<Animation> self, MonoString* animation,
                                              float fadeLength, SInt32 queue, SInt32 mode)
@@ -71,26 +67,6 @@ MonoObject* Animation_CUSTOM_PlayQueued(Reference<Animation> self, MonoString* a
 {
     return StateToMono(self.GetReference().QueueCrossFade(
         MonoStringToCpp(animation), 0.0f, static_cast<QueueMode>(queue), static_cast<PlayMode>(mode)));
-}
-
-void Animation_Stop(MonoObject* self)
-{
-    AnimationOf(self).Stop();
-}
-
-void Animation_Rewind(MonoObject* self)
-{
-    AnimationOf(self).Rewind();
-}
-
-void Animation_Sample(MonoObject* self)
-{
-    AnimationOf(self).Sample();
-}
-
-void Animation_SyncLayer(MonoObject* self, SInt32 layer)
-{
-    AnimationOf(self).SyncLayer(layer);
 }
 
 MonoObject* Animation_CUSTOM_GetState(Reference<Animation> self, MonoString* name)
@@ -134,121 +110,21 @@ void Animation_SetClip(Reference<Animation> self, MonoObject* value)
 
 // ---- AnimationState -------------------------------------------------------------------------------
 
-MonoBoolean AnimationState_GetEnabled(MonoObject* self)
-{
-    return StateOf(self).GetEnabled();
-}
-
-void AnimationState_SetEnabled(MonoObject* self, MonoBoolean value)
-{
-    StateOf(self).SetEnabled(value != 0);
-}
-
-float AnimationState_GetWeight(MonoObject* self)
-{
-    return StateOf(self).GetWeight();
-}
-
-void AnimationState_SetWeight(MonoObject* self, float value)
-{
-    StateOf(self).SetWeight(value);
-}
-
-SInt32 AnimationState_GetWrapMode(MonoObject* self)
-{
-    return StateOf(self).GetWrapMode();
-}
-
-void AnimationState_SetWrapMode(MonoObject* self, SInt32 value)
-{
-    StateOf(self).SetWrapMode(static_cast<AnimationWrapMode>(value));
-}
-
-float AnimationState_GetTime(MonoObject* self)
-{
-    return static_cast<float>(StateOf(self).GetTime());
-}
-
-void AnimationState_SetTime(MonoObject* self, float value)
-{
-    StateOf(self).SetTime(value);
-}
-
-float AnimationState_GetNormalizedTime(MonoObject* self)
-{
-    return StateOf(self).GetNormalizedTime();
-}
-
 void AnimationState_SetNormalizedTime(MonoObject* self, float value)
 {
-    AnimationState& state = StateOf(self);
+    AnimationState& state = AnimationStateOf(self);
     state.SetTime(static_cast<double>(value) * state.GetLength());
-}
-
-float AnimationState_GetSpeed(MonoObject* self)
-{
-    return StateOf(self).GetSpeed();
-}
-
-void AnimationState_SetSpeed(MonoObject* self, float value)
-{
-    StateOf(self).SetSpeed(value);
-}
-
-float AnimationState_GetNormalizedSpeed(MonoObject* self)
-{
-    return StateOf(self).GetNormalizedSpeed();
-}
-
-void AnimationState_SetNormalizedSpeed(MonoObject* self, float value)
-{
-    StateOf(self).SetNormalizedSpeed(value);
-}
-
-float AnimationState_GetLength(MonoObject* self)
-{
-    return StateOf(self).GetLength();
-}
-
-SInt32 AnimationState_GetLayer(MonoObject* self)
-{
-    return StateOf(self).GetLayer();
-}
-
-void AnimationState_SetLayer(MonoObject* self, SInt32 value)
-{
-    StateOf(self).SetLayer(value);
-}
-
-SInt32 AnimationState_GetBlendMode(MonoObject* self)
-{
-    return StateOf(self).GetBlendMode();
-}
-
-void AnimationState_SetBlendMode(MonoObject* self, SInt32 value)
-{
-    StateOf(self).SetBlendMode(static_cast<AnimationBlendMode>(value));
 }
 
 MonoObject* AnimationState_GetClip(MonoObject* self)
 {
-    return ObjectToMonoObject(StateOf(self).GetClip());
-}
-
-MonoString* AnimationState_Get_Custom_PropName(MonoObject* self)
-{
-    return MonoStringNew(StateOf(self).GetName());
-}
-
-void AnimationState_Set_Custom_PropName(MonoObject* self, MonoString* value)
-{
-    StateOf(self).SetName(MonoStringToCpp(value));
+    return ObjectToMonoObject(AnimationStateOf(self).GetClip());
 }
 
 void AnimationState_CUSTOM_AddMixingTransform(MonoObject* self, Reference<Transform> mix,
                                               MonoBoolean recursive)
 {
-    AnimationState& state = StateOf(self);
+    AnimationState& state = AnimationStateOf(self);
     state.AddMixingTransform(mix.GetReference(), recursive != 0);
 }
 

@@ -49,16 +49,6 @@ MonoString* Application_Get_Custom_PropLoadedLevelName()
     return MonoStringNew(settings ? settings->GetLevelName(gLoadLevel.GetLoadedLevel()) : std::string());
 }
 
-MonoBoolean Application_Get_Custom_PropIsLoadingLevel()
-{
-    return GetPreloadManager().IsLoadingOrQueued();
-}
-
-SInt32 Application_Get_Custom_PropLevelCount()
-{
-    return PlayerGetLevelCount();
-}
-
 // Every level of the build is on the device: fully "streamed".
 float Application_CUSTOM_GetStreamProgressForLevel(SInt32 levelIndex)
 {
@@ -90,11 +80,6 @@ MonoBoolean Application_CUSTOM_CanStreamedLevelBeLoadedByName(MonoString* levelN
     return GetHasLateBoundLevelFromAssetBundle(name);
 }
 
-MonoBoolean Application_Get_Custom_PropIsPlaying()
-{
-    return IsWorldPlaying();
-}
-
 MonoBoolean Application_Get_Custom_PropIsEditor()
 {
     return false;
@@ -116,35 +101,10 @@ void Application_CUSTOM_CaptureScreenshot(MonoString* filename)
     QueueScreenshot(MonoStringToCpp(filename));
 }
 
-MonoBoolean Application_Get_Custom_PropRunInBackground()
-{
-    return GetPlayerRunInBackground();
-}
-
-void Application_Set_Custom_PropRunInBackground(MonoBoolean value)
-{
-    SetPlayerRunInBackground(value != 0);
-}
-
 void Application_CUSTOM_DontDestroyOnLoad(Reference<Object> mono)
 {
     if (Object* object = mono.GetPtr())
         DontDestroyOnLoad(object);
-}
-
-MonoString* Application_Get_Custom_PropDataPath()
-{
-    return MonoStringNew(GetAppDataPath());
-}
-
-MonoString* Application_Get_Custom_PropPersistentDataPath()
-{
-    return MonoStringNew(GetPersistentDataPath());
-}
-
-MonoString* Application_Get_Custom_PropTemporaryCachePath()
-{
-    return MonoStringNew(GetTemporaryCachePath());
 }
 
 MonoString* Application_Get_Custom_PropSrcValue()
@@ -162,17 +122,6 @@ MonoString* Application_Get_Custom_PropAbsoluteURL()
 MonoString* Application_Get_Custom_PropQueltVersion()
 {
     return MonoStringNew(kQueltVersion);
-}
-
-SInt32 Application_CUSTOM_GetBuildQueltVersion()
-{
-    BuildSettings* settings = GetBuildSettingsPtr();
-    return settings ? settings->GetIntVersion() : 0;
-}
-
-SInt32 Application_CUSTOM_GetNumericQueltVersion(MonoString* version)
-{
-    return GetNumericVersion(MonoStringToCpp(version));
 }
 
 MonoBoolean Application_Get_Custom_PropWebSecurityEnabled()
@@ -222,32 +171,11 @@ void Application_Set_Custom_PropTargetFrameRate(SInt32 value)
         s_TargetFrameRate = value;
 }
 
-SInt32 Application_Get_Custom_PropSystemLanguage()
-{
-    return systeminfo::GetSystemLanguage();
-}
-
-SInt32 Application_Get_Custom_PropBackgroundLoadingPriority()
-{
-    return GetPreloadManager().GetThreadPriority();
-}
-
-void Application_Set_Custom_PropBackgroundLoadingPriority(SInt32 value)
-{
-    GetPreloadManager().SetThreadPriority(static_cast<Thread::ThreadPriority>(value));
-}
-
 // The player quits at the end of the frame through its own quit path.
 void Application_CUSTOM_Quit()
 {
     if (InputManager* input = GetInputManager())
         input->QuitApplication();
-}
-
-void Application_CUSTOM_CancelQuit()
-{
-    if (InputManager* input = GetInputManager())
-        input->CancelQuitApplication();
 }
 
 // No web page hosts this player: the call is only written to the log as a plain message.

@@ -20,11 +20,6 @@ constexpr const char* kSource = "Runtime/Audio/AudioSource";
 
 // ---- AudioSource ----
 
-float AudioSource_GetVolume(Reference<AudioSource> self)
-{
-    return self.GetReference().GetVolume();
-}
-
 // No longer supported: logs without resolving the source.
 float AudioSource_Get_Custom_PropRolloffFactor(Reference<AudioSource>)
 {
@@ -85,16 +80,6 @@ void AudioSource_CUSTOM_Play(Reference<AudioSource> self, UInt64 delay)
         delay = static_cast<UInt64>(static_cast<double>(delay) * (static_cast<double>(rate) / 44100.0));
     }
     source.Play(delay);
-}
-
-void AudioSource_Stop(Reference<AudioSource> self)
-{
-    self.GetReference().Stop();
-}
-
-void AudioSource_Pause(Reference<AudioSource> self)
-{
-    self.GetReference().Pause();
 }
 
 void AudioSource_CUSTOM_PlayOneShot(Reference<AudioSource> self, Reference<AudioClip> clip, float volumeScale)
@@ -198,8 +183,3 @@ SInt32 AudioSettings_Get_Custom_PropOutputSampleRate()
 }
 
 // ---- AudioClip ----
-
-MonoBoolean AudioClip_ReadyToPlay(Reference<AudioClip> self)
-{
-    return self.GetReference().ReadyToPlay();
-}

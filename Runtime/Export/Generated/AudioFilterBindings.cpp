@@ -26,31 +26,11 @@ UInt32 WholeMilliseconds(float value)
 
 // ---- AudioLowPassFilter ----
 
-float AudioLowPassFilter_GetCutoffFrequency(Reference<AudioLowPassFilter> self)
-{
-    return self.GetReference().GetCutoffFrequency();
-}
-
 // ---- AudioHighPassFilter ----
-
-float AudioHighPassFilter_GetCutoffFrequency(Reference<AudioHighPassFilter> self)
-{
-    return self.GetReference().GetCutoffFrequency();
-}
 
 // ---- AudioDistortionFilter ----
 
-float AudioDistortionFilter_GetDistortionLevel(Reference<AudioDistortionFilter> self)
-{
-    return self.GetReference().GetDistortionLevel();
-}
-
 // ---- AudioEchoFilter ----
-
-float AudioEchoFilter_GetDelay(Reference<AudioEchoFilter> self)
-{
-    return static_cast<float>(self.GetReference().GetDelay());
-}
 
 void AudioEchoFilter_SetDelay(Reference<AudioEchoFilter> self, float value)
 {
@@ -59,21 +39,6 @@ void AudioEchoFilter_SetDelay(Reference<AudioEchoFilter> self, float value)
 
 // ---- AudioChorusFilter ----
 
-float AudioChorusFilter_GetDryMix(Reference<AudioChorusFilter> self)
-{
-    return self.GetReference().Get(AudioChorusFilter::kDryMix);
-}
-
 // ---- AudioReverbFilter ----
 
-float AudioReverbFilter_GetDryLevel(Reference<AudioReverbFilter> self)
-{
-    return self.GetReference().Get(AudioReverbFilter::kDryLevel);
-}
-
 // ---- AudioReverbZone ----
-
-float AudioReverbZone_GetMinDistance(Reference<AudioReverbZone> self)
-{
-    return self.GetReference().GetMinDistance();
-}

@@ -15,25 +15,10 @@ MonoBoolean Object_CUSTOM_CompareBaseObjects(Reference<Object> lhs, Reference<Ob
     return lhs.GetInstanceID() == rhs.GetInstanceID();
 }
 
-MonoString* Object_Get_Custom_PropName(Reference<Object> self)
-{
-    return MonoStringNew(self.GetReference().GetName());
-}
-
 void Object_Set_Custom_PropName(Reference<Object> self, MonoString* value)
 {
     Object& object = self.GetReference();
     object.SetName(MonoStringToCpp(value).c_str());
-}
-
-SInt32 Object_GetHideFlags(Reference<Object> self)
-{
-    return self.GetReference().GetHideFlags();
-}
-
-void Object_SetHideFlags(Reference<Object> self, SInt32 value)
-{
-    self.GetReference().SetHideFlags(value);
 }
 
 MonoString* Object_CUSTOM_ToString(Reference<Object> self)

@@ -21,39 +21,9 @@ struct MonoCacheIndex
 };
 } // namespace
 
-MonoBoolean Caching_Get_Custom_PropEnabled()
-{
-    return GetCachingManager().GetEnabled();
-}
-
-void Caching_Set_Custom_PropEnabled(MonoBoolean value)
-{
-    GetCachingManager().SetEnabled(value != 0);
-}
-
-MonoBoolean Caching_Get_Custom_PropReady()
-{
-    return Current().IsReady();
-}
-
-SInt32 Caching_Get_Custom_PropExpirationDelay()
-{
-    return Current().GetExpirationDelay();
-}
-
-void Caching_Set_Custom_PropExpirationDelay(SInt32 value)
-{
-    Current().SetExpirationDelay(value);
-}
-
 SInt32 Caching_Get_Custom_PropSpaceUsed()
 {
     return static_cast<SInt32>(static_cast<UInt32>(Current().GetBytesUsed()));
-}
-
-SInt64 Caching_Get_Custom_PropSpaceOccupied()
-{
-    return Current().GetBytesUsed();
 }
 
 SInt64 Caching_Get_Custom_PropSpaceFree()
@@ -87,21 +57,6 @@ MonoArray* Caching_Get_Custom_PropIndex()
                                        reinterpret_cast<MonoObject*>(MonoStringNew(caches[i].name.c_str())));
     }
     return array;
-}
-
-MonoBoolean Caching_CUSTOM_IsVersionCached(MonoString* url, SInt32 version)
-{
-    return GetCachingManager().IsCached(MonoStringToCpp(url), version);
-}
-
-MonoBoolean Caching_CUSTOM_CleanNamedCache(MonoString* name)
-{
-    return GetCachingManager().CleanCache(MonoStringToCpp(name));
-}
-
-MonoBoolean Caching_CUSTOM_CleanCache()
-{
-    return Current().CleanCache();
 }
 
 MonoBoolean Caching_CUSTOM_DeleteFromCache(MonoString*)

@@ -31,11 +31,6 @@ constexpr int kDontRestore = Camera::kRenderFlagDontRestore;
 
 // ---- projection ----
 
-float Camera_GetFov(Reference<Camera> self)
-{
-    return self.GetReference().GetFov();
-}
-
 void Camera_ResetAspect(MonoObject* self)
 {
     ResolveCamera(self).ResetAspect();
@@ -48,22 +43,12 @@ void Camera_ResetProjectionMatrix(MonoObject* self)
 
 // ---- view ----
 
-void Camera_GetWorldToCameraMatrix(Reference<Camera> self, Matrix4x4f& value)
-{
-    value = self.GetReference().GetWorldToCameraMatrix();
-}
-
 void Camera_ResetWorldToCameraMatrix(MonoObject* self)
 {
     ResolveCamera(self).ResetWorldToCameraMatrix();
 }
 
 // ---- viewport and target ----
-
-void Camera_GetNormalizedViewportRect(Reference<Camera> self, Rectf& value)
-{
-    value = self.GetReference().GetNormalizedViewportRect();
-}
 
 float Camera_Get_Custom_PropPixelWidth(Reference<Camera> self)
 {
@@ -94,11 +79,6 @@ float Camera_CUSTOM_GetScreenHeight()
 }
 
 // ---- clearing, culling and ordering ----
-
-SInt32 Camera_GetClearFlags(Reference<Camera> self)
-{
-    return static_cast<SInt32>(self.GetReference().GetClearFlags());
-}
 
 MonoArray* Camera_Get_Custom_PropLayerCullDistances(Reference<Camera> self)
 {
@@ -212,11 +192,6 @@ void Camera_CUSTOM_ViewportPointToRay(MonoObject* self, Vector3f& position, Ray&
 
 // ---- rendering from scripts ----
 
-void Camera_CUSTOM_Render(Reference<Camera> self)
-{
-    self.GetReference().StandaloneRender(kSetRenderTarget, nullptr, std::string());
-}
-
 void Camera_CUSTOM_RenderDontRestore(Reference<Camera> self)
 {
     self.GetReference().StandaloneRender(kSetRenderTarget | kDontRestore, nullptr, std::string());
@@ -297,4 +272,9 @@ MonoBoolean Camera_CUSTOM_Internal_RenderToCubemapTexture(Reference<Camera> self
 MonoBoolean Camera_CUSTOM_IsFiltered(Reference<Camera>, Reference<Quelt::GameObject>)
 {
     return true;
+}
+
+void Camera_CUSTOM_Render(Reference<Camera> self)
+{
+    self.GetReference().StandaloneRender(kSetRenderTarget, nullptr, std::string());
 }

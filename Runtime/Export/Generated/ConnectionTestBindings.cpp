@@ -68,8 +68,3 @@ void Network_Set_Custom_PropConnectionTesterPort(SInt32 value)
     address.port = uint16_t(value);
     manager->SetConnTesterAddress(address);
 }
-
-MonoBoolean Network_CUSTOM_HavePublicAddress()
-{
-    return CheckForPublicAddress();
-}

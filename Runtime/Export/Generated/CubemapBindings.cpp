@@ -49,16 +49,6 @@ void Cubemap_CUSTOM_Internal_Create(Reference<Cubemap> self, SInt32 size, SInt32
     cubemap->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
 }
 
-void Cubemap_CUSTOM_SetPixel(Reference<Cubemap> self, SInt32 face, SInt32 x, SInt32 y, ColorRGBAf& color)
-{
-    self.GetReference().SetPixel(face, x, y, color);
-}
-
-void Cubemap_CUSTOM_GetPixel(Reference<Cubemap> self, SInt32 face, SInt32 x, SInt32 y, ColorRGBAf& color)
-{
-    color = self.GetReference().GetPixel(face, x, y);
-}
-
 MonoArray* Cubemap_CUSTOM_GetPixels(Reference<Cubemap> self, SInt32 face, SInt32 mipLevel)
 {
     Cubemap& cubemap = self.GetReference();

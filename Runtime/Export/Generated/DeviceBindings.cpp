@@ -19,21 +19,6 @@ void iPhoneInput_CUSTOM_GetTouch(SInt32 index, Touch& value)
         RaiseMonoException("Internal error.");
 }
 
-SInt32 iPhoneInput_Get_Custom_PropTouchCount()
-{
-    return static_cast<SInt32>(GetTouchCount());
-}
-
-MonoBoolean iPhoneInput_Get_Custom_PropMultiTouchEnabled()
-{
-    return IsMultiTouchEnabled();
-}
-
-void iPhoneInput_Set_Custom_PropMultiTouchEnabled(MonoBoolean value)
-{
-    SetMultiTouchEnabled(value != 0);
-}
-
 void iPhoneInput_CUSTOM_GetAccelerationEvent(SInt32 index, Acceleration& value)
 {
     if (index < 0 || static_cast<unsigned>(index) >= GetAccelerationCount())
@@ -41,32 +26,11 @@ void iPhoneInput_CUSTOM_GetAccelerationEvent(SInt32 index, Acceleration& value)
     GetAcceleration(static_cast<unsigned long>(index), value);
 }
 
-SInt32 iPhoneInput_Get_Custom_PropAccelerationEventCount()
-{
-    return static_cast<SInt32>(GetAccelerationCount());
-}
-
-void iPhoneInput_CUSTOM_INTERNAL_get_acceleration(Vector3f& value)
-{
-    value = GetAcceleration();
-}
-
-SInt32 iPhoneInput_Get_Custom_PropOrientation()
-{
-    return GetOrientation();
-}
-
 // Without a screen manager (a tool hosting the runtime) the orientation reads 0 and is not set.
 SInt32 iPhoneSettings_Get_Custom_PropScreenOrientation()
 {
     ScreenManager* screen = GetScreenManagerPtr();
     return screen ? screen->GetScreenOrientation() : 0;
-}
-
-void iPhoneSettings_Set_Custom_PropScreenOrientation(SInt32 value)
-{
-    if (ScreenManager* screen = GetScreenManagerPtr())
-        screen->SetScreenOrientation(value);
 }
 
 MonoBoolean iPhoneSettings_Get_Custom_PropVerticalOrientation()
@@ -77,46 +41,6 @@ MonoBoolean iPhoneSettings_Get_Custom_PropVerticalOrientation()
 void iPhoneSettings_Set_Custom_PropVerticalOrientation(MonoBoolean value)
 {
     iPhoneSettings_Set_Custom_PropScreenOrientation(value ? kPortrait : kLandscapeLeft);
-}
-
-MonoBoolean iPhoneSettings_Get_Custom_PropScreenCanDarken()
-{
-    return iphone::IsIdleTimerEnabled();
-}
-
-void iPhoneSettings_Set_Custom_PropScreenCanDarken(MonoBoolean value)
-{
-    iphone::SetIdleTimerEnabled(value != 0);
-}
-
-MonoString* iPhoneSettings_Get_Custom_PropUniqueIdentifier()
-{
-    return MonoStringNew(iphone::GetDeviceUniqueIdentifier());
-}
-
-MonoString* iPhoneSettings_Get_Custom_PropName()
-{
-    return MonoStringNew(iphone::GetDeviceName());
-}
-
-MonoString* iPhoneSettings_Get_Custom_PropModel()
-{
-    return MonoStringNew(iphone::GetDeviceModel());
-}
-
-MonoString* iPhoneSettings_Get_Custom_PropSystemName()
-{
-    return MonoStringNew(iphone::GetDeviceSystemName());
-}
-
-MonoString* iPhoneSettings_Get_Custom_PropSystemVersion()
-{
-    return MonoStringNew(iphone::GetDeviceSystemVersion());
-}
-
-SInt32 iPhoneSettings_Get_Custom_PropGeneration()
-{
-    return iphone::GetDeviceGeneration();
 }
 
 namespace
@@ -146,11 +70,6 @@ void iPhoneUtils_CUSTOM_PlayMovieURL(MonoString* url, ColorRGBAf& bgColor, SInt3
     PlayMovieFromScripts(url, bgColor, controlMode, scalingMode, true);
 }
 
-void iPhoneUtils_CUSTOM_Vibrate()
-{
-    Vibrate();
-}
-
 // ---- the location service and reachability -------------------------------------------------------
 
 void iPhoneInput_CUSTOM_INTERNAL_get_lastLocation(LocationInfo& value)
@@ -161,30 +80,10 @@ void iPhoneInput_CUSTOM_INTERNAL_get_lastLocation(LocationInfo& value)
     value = iphone::LocationService::GetLastLocation();
 }
 
-SInt32 iPhoneSettings_Get_Custom_PropLocationServiceStatus()
-{
-    return iphone::LocationService::GetServiceStatus();
-}
-
-MonoBoolean iPhoneSettings_Get_Custom_PropLocationServiceEnabledByUser()
-{
-    return iphone::LocationService::IsServiceEnabledByUser();
-}
-
 void iPhoneSettings_CUSTOM_StartLocationServiceUpdates(float desiredAccuracyInMeters,
                                                        float updateDistanceInMeters)
 {
     iphone::LocationService::SetDesiredAccuracy(desiredAccuracyInMeters);
     iphone::LocationService::SetDistanceFilter(updateDistanceInMeters);
     iphone::LocationService::StartService();
-}
-
-void iPhoneSettings_CUSTOM_StopLocationServiceUpdates()
-{
-    iphone::LocationService::StopService();
-}
-
-SInt32 iPhoneSettings_Get_Custom_PropInternetReachability()
-{
-    return iphone::GetInternetReachability();
 }

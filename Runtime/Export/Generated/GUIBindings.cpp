@@ -78,19 +78,10 @@ void GUIUtility_CUSTOM_SetKeyboardDirection(SInt32 direction)
 }
 // The managed side ends the pass itself; nothing is left to do natively.
 void GUIUtility_CUSTOM_Internal_ExitGUI() {}
-MonoObject* GUIUtility_CUSTOM_GetInGameWindowsIDList()
-{
-    return GetInGameWindowsIDList();
-}
 MonoBoolean GUIUtility_Get_Custom_PropTextFieldInput()
 {
     InputManager* input = GetInputManager();
     return input && input->GetTextFieldInput();
-}
-void GUIUtility_Set_Custom_PropTextFieldInput(MonoBoolean value)
-{
-    if (InputManager* input = GetInputManager())
-        input->SetTextFieldInput(value);
 }
 MonoString* GUIUtility_Get_Custom_PropCompositionString()
 {
@@ -102,20 +93,6 @@ void GUIUtility_CUSTOM_INTERNAL_get_textFieldCursorPos(Vector2f& value)
     InputManager* input = GetInputManager();
     value = input ? input->GetTextFieldCursorPosition() : Vector2f();
 }
-void GUIUtility_CUSTOM_INTERNAL_set_textFieldCursorPos(Vector2f& value)
-{
-    if (InputManager* input = GetInputManager())
-        input->SetTextFieldCursorPosition(value);
-}
-MonoString* GUIUtility_Get_Custom_PropSystemCopyBuffer()
-{
-    return MonoStringNew(GetCopyBuffer().c_str());
-}
-void GUIUtility_Set_Custom_PropSystemCopyBuffer(MonoString* value)
-{
-    SetCopyBuffer(MonoStringToCpp(value));
-}
-
 // ---- IDList ----
 SInt32 IDList_CUSTOM_CalculateNextFromHintList(MonoObject* self, SInt32 hint)
 {
@@ -144,71 +121,14 @@ void GUIClip_CUSTOM_Begin(MonoObject* evt, SInt32 type)
 {
     GUIClip::Begin(EventRecord(evt), type);
 }
-void GUIClip_CUSTOM_End(SInt32 type)
-{
-    GUIClip::End(type);
-}
-void GUIClip_CUSTOM_EndThroughException()
-{
-    GUIClip::EndThroughException();
-}
 void GUIClip_CUSTOM_Reapply(MonoObject* evt, SInt32 type)
 {
     GUIClip::Reapply(EventRecord(evt), type);
-}
-void GUIClip_CUSTOM_GetMatrix(Matrix4x4f& value)
-{
-    value = GUIClip::GetMatrix();
 }
 void GUIClip_CUSTOM_SetMatrix(MonoObject* evt, SInt32 type, Matrix4x4f& m)
 {
     GUIClip::SetMatrix(EventRecord(evt), type, m);
 }
-void GUIClip_CUSTOM_Clip_Vector2(Vector2f& absolutePos, Vector2f& value)
-{
-    value = GUIClip::Clip(absolutePos);
-}
-void GUIClip_CUSTOM_Unclip_Vector2(Vector2f& pos, Vector2f& value)
-{
-    value = GUIClip::Unclip(pos);
-}
-void GUIClip_CUSTOM_Clip_Rect(Rectf& absoluteRect, Rectf& value)
-{
-    value = GUIClip::Clip(absoluteRect);
-}
-void GUIClip_CUSTOM_Unclip_Rect(Rectf& rect, Rectf& value)
-{
-    value = GUIClip::Unclip(rect);
-}
-void GUIClip_CUSTOM_INTERNAL_get_topmostRect(Rectf& value)
-{
-    value = GUIClip::GetTopMostPhysicalRect();
-}
-void GUIClip_CUSTOM_INTERNAL_get_visibleRect(Rectf& value)
-{
-    value = GUIClip::GetVisibleRect();
-}
-MonoBoolean GUIClip_Get_Custom_PropEnabled()
-{
-    return GUIClip::GetEnabled();
-}
-void GUIClip_Set_Custom_PropEnabled(MonoBoolean value)
-{
-    GUIClip::SetEnabled(value);
-}
-void GUIClip_CUSTOM_INTERNAL_GetAbsoluteMousePosition(Vector2f& value)
-{
-    value = GUIClip::GetAbsoluteMousePosition();
-}
-void GUIClip_CUSTOM_SetAbsoluteMousePosition(Vector2f& pos)
-{
-    GUIClip::SetAbsoluteMousePosition(pos);
-}
-void GUIClip_CUSTOM_SetAbsoluteGUIScroll(Vector2f& scroll)
-{
-    GUIClip::SetAbsoluteGUIScroll(scroll);
-}
-
 // ---- Event ----
 void Event_CUSTOM_CopyInternal(MonoObject* from, MonoObject* to)
 {
@@ -227,10 +147,6 @@ void Event_CUSTOM_ConvertStringToCString(MonoObject* self, MonoString* value)
     else
         record.SetCommandName(MonoStringToCpp(value).c_str());
 }
-void Event_CUSTOM_NoteCurrentTaken()
-{
-    NoteCurrentGUIEventTaken();
-}
 // Runs on the finalizer thread: only frees the record's own text.
 void Event_CUSTOM_Cleanup(MonoObject* self)
 {
@@ -241,10 +157,6 @@ void Event_CUSTOM_Cleanup(MonoObject* self)
 SInt32 GUI_Get_Custom_PropDepth()
 {
     return ReadGUI([](GUIManager& m) { return m.GetCurrentDepth(); });
-}
-void GUI_CUSTOM_InitializeGUIClipTexture()
-{
-    GUIClip::InitializeGUIClipTexture();
 }
 void GUI_Set_Custom_PropDepth(SInt32 depth)
 {

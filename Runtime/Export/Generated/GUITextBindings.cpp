@@ -14,11 +14,6 @@
 
 // ---- GUIText ----
 
-MonoString* GUIText_Get_Custom_PropText(Reference<GUIText> self)
-{
-    return MonoStringNew(self.GetReference().GetText());
-}
-
 void GUIText_Set_Custom_PropText(Reference<GUIText> self, MonoString* value)
 {
     GUIText& text = self.GetReference();
@@ -72,11 +67,6 @@ SInt32 GUIText_GetAlignment(Reference<GUIText> self)
 }
 
 // ---- Font ----
-
-MonoObject* Font_GetMaterial(Reference<Font> self)
-{
-    return ObjectToMonoObject(static_cast<Quelt::Material*>(self.GetReference().GetMaterial()));
-}
 
 // Stored by instance ID without resolving; the glyph tables are not rebuilt.
 void Font_SetMaterial(Reference<Font> self, Reference<Quelt::Material> value)

@@ -141,25 +141,10 @@ MonoObject* GameObject_CUSTOM_CreatePrimitive(SInt32 type)
     return ObjectToMonoObjectImpl(CreatePrimitive(static_cast<PrimitiveType>(type)));
 }
 
-SInt32 GameObject_GetLayer(Reference<Quelt::GameObject> self)
-{
-    return self.GetReference().GetLayer();
-}
-
 // Numbers outside 0 to 31 (negative ones included) are refused with a logged error.
 void GameObject_SetLayer(Reference<Quelt::GameObject> self, SInt32 value)
 {
     self.GetReference().SetLayer(value);
-}
-
-MonoBoolean GameObject_GetIsStatic(Reference<Quelt::GameObject> self)
-{
-    return self.GetReference().GetIsStatic();
-}
-
-void GameObject_SetIsStatic(Reference<Quelt::GameObject> self, MonoBoolean value)
-{
-    self.GetReference().SetIsStatic(value != 0);
 }
 
 // Kept for old scripts: it only tells them what to call instead.

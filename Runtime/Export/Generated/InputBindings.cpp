@@ -98,18 +98,6 @@ MonoBoolean Input_CUSTOM_GetKeyDownString(MonoString* name)
     return TestKeyName(name, kKeyWentDown);
 }
 
-float Input_CUSTOM_GetAxis(MonoString* axisName)
-{
-    const InputManager* input = GetInputManager();
-    return input ? input->GetAxis(MonoStringToCpp(axisName)) : 0.0f;
-}
-
-float Input_CUSTOM_GetAxisRaw(MonoString* axisName)
-{
-    const InputManager* input = GetInputManager();
-    return input ? input->GetAxisRaw(MonoStringToCpp(axisName)) : 0.0f;
-}
-
 MonoBoolean Input_CUSTOM_GetButton(MonoString* buttonName)
 {
     const InputManager* input = GetInputManager();
@@ -179,16 +167,6 @@ void Input_CUSTOM_INTERNAL_get_mousePosition(Vector3f& value)
     value = Vector3f(position.x, position.y, 0.0f);
 }
 
-void Input_CUSTOM_INTERNAL_get_acceleration(Vector3f& value)
-{
-    value = GetAcceleration();
-}
-
-SInt32 Input_Get_Custom_PropTouchCount()
-{
-    return static_cast<SInt32>(GetTouchCount());
-}
-
 void Input_CUSTOM_GetTouch(SInt32 index, Touch& value)
 {
     if (index < 0 || static_cast<unsigned>(index) >= GetTouchCount())
@@ -197,39 +175,9 @@ void Input_CUSTOM_GetTouch(SInt32 index, Touch& value)
         RaiseMonoException("Internal error.");
 }
 
-SInt32 Input_Get_Custom_PropAccelerationEventCount()
-{
-    return static_cast<SInt32>(GetAccelerationCount());
-}
-
 void Input_CUSTOM_GetAccelerationEvent(SInt32 index, Acceleration& value)
 {
     if (index < 0 || static_cast<unsigned>(index) >= GetAccelerationCount())
         RaiseMonoException("Index out of bounds.");
     GetAcceleration(static_cast<unsigned long>(index), value);
-}
-
-MonoBoolean Input_Get_Custom_PropMultiTouchEnabled()
-{
-    return IsMultiTouchEnabled();
-}
-
-void Input_Set_Custom_PropMultiTouchEnabled(MonoBoolean value)
-{
-    SetMultiTouchEnabled(value != 0);
-}
-
-SInt32 Input_Get_Custom_PropDeviceOrientation()
-{
-    return GetOrientation();
-}
-
-void Input_CUSTOM_GetRotation(SInt32 deviceID, Quaternionf& value)
-{
-    value = ::GetRotation(deviceID);
-}
-
-void Input_CUSTOM_GetPosition(SInt32 deviceID, Vector3f& value)
-{
-    value = ::GetPosition(deviceID);
 }

@@ -61,9 +61,3 @@ void HingeJoint_CUSTOM_INTERNAL_set_motor(Reference<Quelt::HingeJoint> self, Scr
 }
 
 // ---- ConfigurableJoint ----------------------------------------------------------------------------------
-
-void ConfigurableJoint_CUSTOM_INTERNAL_get_linearLimit(Reference<Quelt::ConfigurableJoint> self,
-                                                       ScriptSoftJointLimit& value)
-{
-    value = Copy<ScriptSoftJointLimit>(self.GetReference().GetLinearLimit());
-}

@@ -9,46 +9,6 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Threads/Thread.h"
 
-MonoBoolean iPhoneKeyboard_Get_Custom_PropAutorotateToPortrait()
-{
-    return KeyboardOnScreen::GetAutorotateToScreenOrientation(kPortrait);
-}
-
-void iPhoneKeyboard_Set_Custom_PropAutorotateToPortrait(MonoBoolean value)
-{
-    KeyboardOnScreen::SetAutorotateToScreenOrientation(kPortrait, value != 0);
-}
-
-MonoBoolean iPhoneKeyboard_Get_Custom_PropAutorotateToPortraitUpsideDown()
-{
-    return KeyboardOnScreen::GetAutorotateToScreenOrientation(kPortraitUpsideDown);
-}
-
-void iPhoneKeyboard_Set_Custom_PropAutorotateToPortraitUpsideDown(MonoBoolean value)
-{
-    KeyboardOnScreen::SetAutorotateToScreenOrientation(kPortraitUpsideDown, value != 0);
-}
-
-MonoBoolean iPhoneKeyboard_Get_Custom_PropAutorotateToLandscapeLeft()
-{
-    return KeyboardOnScreen::GetAutorotateToScreenOrientation(kLandscapeLeft);
-}
-
-void iPhoneKeyboard_Set_Custom_PropAutorotateToLandscapeLeft(MonoBoolean value)
-{
-    KeyboardOnScreen::SetAutorotateToScreenOrientation(kLandscapeLeft, value != 0);
-}
-
-MonoBoolean iPhoneKeyboard_Get_Custom_PropAutorotateToLandscapeRight()
-{
-    return KeyboardOnScreen::GetAutorotateToScreenOrientation(kLandscapeRight);
-}
-
-void iPhoneKeyboard_Set_Custom_PropAutorotateToLandscapeRight(MonoBoolean value)
-{
-    KeyboardOnScreen::SetAutorotateToScreenOrientation(kLandscapeRight, value != 0);
-}
-
 // The managed constructor's record, laid out as iPhoneKeyboard_InternalConstructorHelperArguments.
 struct KeyboardConstructorArguments
 {
@@ -161,24 +121,4 @@ void iPhoneKeyboard_Set_Custom_PropActive(MonoObject* self, MonoBoolean value)
 {
     if (KeyboardOnScreen* keyboard = KeyboardOf(self))
         keyboard->setActive(value != 0);
-}
-
-MonoBoolean iPhoneKeyboard_Get_Custom_PropHideInput()
-{
-    return KeyboardOnScreen::isInputHidden();
-}
-
-void iPhoneKeyboard_Set_Custom_PropHideInput(MonoBoolean value)
-{
-    KeyboardOnScreen::setInputHidden(value != 0);
-}
-
-MonoBoolean iPhoneKeyboard_Get_Custom_PropVisible()
-{
-    return KeyboardOnScreen::IsVisible();
-}
-
-void iPhoneKeyboard_CUSTOM_INTERNAL_get_area(Rectf& value)
-{
-    value = KeyboardOnScreen::GetRect();
 }

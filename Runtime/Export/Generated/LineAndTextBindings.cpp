@@ -10,32 +10,12 @@
 
 // ---- LineRenderer ----
 
-void LineRenderer_SetWidth(Reference<LineRenderer> self, float start, float end)
-{
-    self.GetReference().SetWidth(start, end);
-}
-
 void LineRenderer_SetColors(Reference<LineRenderer> self, ColorRGBAf& start, ColorRGBAf& end)
 {
     self.GetReference().SetColors(ColorRGBA32(start), ColorRGBA32(end));
 }
 
-void LineRenderer_SetVertexCount(Reference<LineRenderer> self, SInt32 count)
-{
-    self.GetReference().SetVertexCount(count);
-}
-
-void LineRenderer_SetPosition(Reference<LineRenderer> self, SInt32 index, Vector3f& position)
-{
-    self.GetReference().SetPosition(index, position);
-}
-
 // ---- TrailRenderer ----
-
-float TrailRenderer_GetTime(Reference<TrailRenderer> self)
-{
-    return self.GetReference().GetTime();
-}
 
 // A script's true arms the trail afresh: it waits again for the trail to show before destroying.
 void TrailRenderer_SetAutodestruct(Reference<TrailRenderer> self, MonoBoolean value)
@@ -46,11 +26,6 @@ void TrailRenderer_SetAutodestruct(Reference<TrailRenderer> self, MonoBoolean va
 }
 
 // ---- TextMesh ----
-
-MonoString* TextMesh_Get_Custom_PropText(Reference<TextMesh> self)
-{
-    return MonoStringNew(self.GetReference().GetText());
-}
 
 void TextMesh_Set_Custom_PropText(Reference<TextMesh> self, MonoString* value)
 {

@@ -74,12 +74,6 @@ void Vector3_CUSTOM_Slerp(Vector3f& from, Vector3f& to, float t, Vector3f& value
     value = Slerp(from, to, ClampInterpolation(t));
 }
 
-void Vector3_CUSTOM_RotateTowards(Vector3f& current, Vector3f& target, float maxRadiansDelta,
-                                  float maxMagnitudeDelta, Vector3f& value)
-{
-    value = RotateTowards(current, target, maxRadiansDelta, maxMagnitudeDelta);
-}
-
 void Vector3_CUSTOM_Internal_OrthoNormalize2(Vector3f& a, Vector3f& b)
 {
     OrthoNormalize(&a, &b);
@@ -95,16 +89,6 @@ void Vector3_CUSTOM_Internal_OrthoNormalize3(Vector3f& a, Vector3f& b, Vector3f&
 void Quaternion_CUSTOM_AngleAxis(float angle, Vector3f& axis, Quaternionf& value)
 {
     value = AxisAngleToQuaternionSafe(axis, Deg2Rad(angle));
-}
-
-void Quaternion_CUSTOM_AxisAngle(Vector3f& axis, float angle, Quaternionf& value)
-{
-    value = AxisAngleToQuaternionSafe(axis, angle);
-}
-
-void Quaternion_CUSTOM_FromToRotation(Vector3f& fromDirection, Vector3f& toDirection, Quaternionf& value)
-{
-    value = FromToQuaternionSafe(fromDirection, toDirection);
 }
 
 // A forward or up that gives no frame still yields a rotation: the one turning z onto forward when
@@ -132,11 +116,6 @@ void Quaternion_CUSTOM_Slerp(Quaternionf& from, Quaternionf& to, float t, Quater
     value = Slerp(from, to, ClampInterpolation(t));
 }
 
-void Quaternion_CUSTOM_UnclampedSlerp(Quaternionf& from, Quaternionf& to, float t, Quaternionf& value)
-{
-    value = Slerp(from, to, t);
-}
-
 void Quaternion_CUSTOM_Lerp(Quaternionf& from, Quaternionf& to, float t, Quaternionf& value)
 {
     value = Lerp(from, to, ClampInterpolation(t));
@@ -146,11 +125,6 @@ void Quaternion_CUSTOM_Lerp(Quaternionf& from, Quaternionf& to, float t, Quatern
 void Quaternion_CUSTOM_Inverse(Quaternionf& rotation, Quaternionf& value)
 {
     value = Inverse(rotation);
-}
-
-void Quaternion_CUSTOM_Internal_FromEulerRad(Vector3f& euler, Quaternionf& value)
-{
-    value = EulerToQuaternion(euler);
 }
 
 void Quaternion_CUSTOM_Internal_ToEulerRad(Quaternionf& rotation, Vector3f& value)
@@ -228,16 +202,6 @@ MonoBoolean Bounds_CUSTOM_Internal_IntersectRay(Ray& ray, AABB& bounds, float* d
 
 // --- Mathf ---
 
-float Mathf_CUSTOM_PerlinNoise(float x, float y)
-{
-    return NoiseNormalized(x, y);
-}
-
-SInt32 Mathf_CUSTOM_NextPowerOfTwo(SInt32 value)
-{
-    return static_cast<SInt32>(NextPowerOfTwo(static_cast<UInt32>(value)));
-}
-
 // The nearer of the powers of two around the value, compared as unsigned numbers; a tie goes up.
 SInt32 Mathf_CUSTOM_ClosestPowerOfTwo(SInt32 value)
 {
@@ -252,4 +216,19 @@ MonoBoolean Mathf_CUSTOM_IsPowerOfTwo(SInt32 value)
 {
     const UInt32 v = static_cast<UInt32>(value);
     return (v & (v - 1)) == 0;
+}
+
+float Mathf_CUSTOM_PerlinNoise(float x, float y)
+{
+    return NoiseNormalized(x, y);
+}
+
+SInt32 Mathf_CUSTOM_NextPowerOfTwo(SInt32 value)
+{
+    return static_cast<SInt32>(NextPowerOfTwo(static_cast<UInt32>(value)));
+}
+
+void Quaternion_CUSTOM_AxisAngle(Vector3f& axis, float angle, Quaternionf& value)
+{
+    value = AxisAngleToQuaternionSafe(axis, angle);
 }

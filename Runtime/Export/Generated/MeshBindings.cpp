@@ -74,26 +74,6 @@ void Mesh_SetSubMeshCount(Reference<Mesh> self, SInt32 value)
     mesh.SetSubMeshCount(static_cast<unsigned>(value));
 }
 
-void Mesh_Clear(Reference<Mesh> self)
-{
-    self.GetReference().Clear();
-}
-
-void Mesh_RecalculateBounds(Reference<Mesh> self)
-{
-    self.GetReference().RecalculateBounds();
-}
-
-void Mesh_RecalculateNormals(Reference<Mesh> self)
-{
-    self.GetReference().RecalculateNormals();
-}
-
-void Mesh_Optimize(Reference<Mesh> self)
-{
-    self.GetReference().Optimize();
-}
-
 MonoArray* Mesh_Get_Custom_PropVertices(Reference<Mesh> self)
 {
     return ChannelArray(self, self.GetReference().GetVertices(), &CommonMonoClasses::vector3, "Vector3");

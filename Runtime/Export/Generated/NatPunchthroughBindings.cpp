@@ -31,12 +31,6 @@ MonoBoolean Network_Get_Custom_PropUseNat()
     return manager && manager->GetUseNat();
 }
 
-void Network_Set_Custom_PropUseNat(MonoBoolean value)
-{
-    if (NetworkManager* manager = GetNetworkManagerPtr())
-        manager->SetUseNat(value != 0);
-}
-
 MonoString* Network_Get_Custom_PropNatFacilitatorIP()
 {
     NetworkManager* manager = GetNetworkManagerPtr();
@@ -83,10 +77,4 @@ void Network_Set_Custom_PropNatFacilitatorPort(SInt32 value)
     SystemAddress address = manager->GetFacilitatorAddress();
     address.port = uint16_t(value);
     manager->SetFacilitatorAddress(address);
-}
-
-void Network_CUSTOM_InitializeSecurity()
-{
-    if (NetworkManager* manager = GetNetworkManagerPtr())
-        manager->InitializeSecurity();
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Network/NetworkPing.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/StatePacker.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
 #include "Runtime/Export/Generated/NetworkScripting.h"
@@ -37,13 +38,6 @@ BitstreamPacker& PackerOf(MonoObject* self)
 } // namespace
 
 // ---- Network ----
-
-SInt32 Network_CUSTOM_InitializeServer(SInt32 connections, SInt32 listenPort, MonoBoolean useNat)
-{
-    NetworkManager* manager = Manager();
-    return manager ? manager->InitializeServer(connections, listenPort, useNat != 0)
-                   : NetworkManager::kPeerStartFailed;
-}
 
 SInt32 Network_CUSTOM_Internal_InitializeServerDeprecated(SInt32 connections, SInt32 listenPort)
 {
@@ -77,34 +71,10 @@ void Network_CUSTOM_Disconnect(SInt32 timeout)
         manager->Disconnect(timeout, true);
 }
 
-void Network_CUSTOM_CloseConnection(SInt32 target, MonoBoolean sendDisconnectionNotification)
-{
-    if (NetworkManager* manager = Manager())
-        manager->CloseConnection(target, sendDisconnectionNotification != 0);
-}
-
 MonoString* Network_Get_Custom_PropIncomingPassword()
 {
     NetworkManager* manager = Manager();
     return MonoStringNew(manager ? manager->GetIncomingPassword() : std::string());
-}
-
-void Network_Set_Custom_PropIncomingPassword(MonoString* value)
-{
-    if (NetworkManager* manager = Manager())
-        manager->SetIncomingPassword(MonoStringToCpp(value));
-}
-
-SInt32 Network_Get_Custom_PropLogLevel()
-{
-    NetworkManager* manager = Manager();
-    return manager ? manager->GetDebugLevel() : 0;
-}
-
-void Network_Set_Custom_PropLogLevel(SInt32 value)
-{
-    if (NetworkManager* manager = Manager())
-        manager->SetDebugLevel(value);
 }
 
 MonoArray* Network_Get_Custom_PropConnections()
@@ -121,12 +91,6 @@ MonoArray* Network_Get_Custom_PropConnections()
     return array;
 }
 
-SInt32 Network_CUSTOM_Internal_GetPlayer()
-{
-    NetworkManager* manager = Manager();
-    return manager ? manager->GetPlayerID() : -1;
-}
-
 MonoBoolean Network_Get_Custom_PropIsClient()
 {
     NetworkManager* manager = Manager();
@@ -139,100 +103,16 @@ MonoBoolean Network_Get_Custom_PropIsServer()
     return manager && manager->IsServer();
 }
 
-SInt32 Network_Get_Custom_PropPeerType()
-{
-    NetworkManager* manager = Manager();
-    return manager ? manager->GetPeerType() : NetworkManager::kDisconnected;
-}
-
-void Network_CUSTOM_SetLevelPrefix(SInt32 prefix)
-{
-    if (NetworkManager* manager = Manager())
-        manager->SetLevelPrefix(prefix);
-}
-
-SInt32 Network_CUSTOM_GetLastPing(SInt32 player)
-{
-    NetworkManager* manager = Manager();
-    return manager ? manager->GetLastPing(player) : -1;
-}
-
-SInt32 Network_CUSTOM_GetAveragePing(SInt32 player)
-{
-    NetworkManager* manager = Manager();
-    return manager ? manager->GetAveragePing(player) : -1;
-}
-
-float Network_Get_Custom_PropSendRate()
-{
-    NetworkManager* manager = Manager();
-    return manager ? manager->GetSendRate() : 0.0f;
-}
-
-void Network_Set_Custom_PropSendRate(float value)
-{
-    if (NetworkManager* manager = Manager())
-        manager->SetSendRate(value);
-}
-
 MonoBoolean Network_Get_Custom_PropIsMessageQueueRunning()
 {
     NetworkManager* manager = Manager();
     return manager && manager->GetMessageQueueRunning();
 }
 
-void Network_Set_Custom_PropIsMessageQueueRunning(MonoBoolean value)
-{
-    if (NetworkManager* manager = Manager())
-        manager->SetMessageQueueRunning(value != 0);
-}
-
-void Network_CUSTOM_SetReceivingEnabled(SInt32 player, SInt32 group, MonoBoolean enabled)
-{
-    if (NetworkManager* manager = Manager())
-        manager->SetReceivingGroupEnabled(player, group, enabled != 0);
-}
-
-void Network_CUSTOM_Internal_SetSendingGlobal(SInt32 group, MonoBoolean enabled)
-{
-    if (NetworkManager* manager = Manager())
-        manager->SetSendingGroupEnabled(group, enabled != 0);
-}
-
-void Network_CUSTOM_Internal_SetSendingSpecific(SInt32 player, SInt32 group, MonoBoolean enabled)
-{
-    if (NetworkManager* manager = Manager())
-        manager->SetSendingGroupEnabled(player, group, enabled != 0);
-}
-
 void Network_CUSTOM_Internal_GetTime(double* t)
 {
     NetworkManager* manager = Manager();
     *t = manager ? manager->GetTime() : 0.0;
-}
-
-SInt32 Network_Get_Custom_PropMinimumAllocatableViewIDs()
-{
-    NetworkManager* manager = Manager();
-    return manager ? manager->GetMinimumAllocatableViewIDs() : 0;
-}
-
-void Network_Set_Custom_PropMinimumAllocatableViewIDs(SInt32 value)
-{
-    if (NetworkManager* manager = Manager())
-        manager->SetMinimumAllocatableViewIDs(value);
-}
-
-SInt32 Network_Get_Custom_PropMaxConnections()
-{
-    NetworkManager* manager = Manager();
-    return manager ? manager->GetMaxConnections() : 0;
-}
-
-void Network_Set_Custom_PropMaxConnections(SInt32 value)
-{
-    if (NetworkManager* manager = Manager())
-        manager->SetMaxConnections(value);
 }
 
 // ---- NetworkPlayer ----
@@ -243,40 +123,16 @@ MonoString* NetworkPlayer_CUSTOM_Internal_GetIPAddress(SInt32 index)
     return MonoStringNew(manager ? manager->GetIPAddress(index) : std::string());
 }
 
-SInt32 NetworkPlayer_CUSTOM_Internal_GetPort(SInt32 index)
-{
-    NetworkManager* manager = Manager();
-    return manager ? manager->GetPort(index) : 0;
-}
-
 MonoString* NetworkPlayer_CUSTOM_Internal_GetExternalIP()
 {
     NetworkManager* manager = Manager();
     return MonoStringNew(manager ? manager->GetExternalIP() : std::string());
 }
 
-SInt32 NetworkPlayer_CUSTOM_Internal_GetExternalPort()
-{
-    NetworkManager* manager = Manager();
-    return manager ? manager->GetExternalPort() : 0;
-}
-
 // This peer's own address: the machine's primary address as its probe socket finds it.
 MonoString* NetworkPlayer_CUSTOM_Internal_GetLocalIP()
 {
     return MonoStringNew(GetLocalIP());
-}
-
-SInt32 NetworkPlayer_CUSTOM_Internal_GetLocalPort()
-{
-    NetworkManager* manager = Manager();
-    return manager ? manager->GetPort() : 0;
-}
-
-SInt32 NetworkPlayer_CUSTOM_Internal_GetPlayerIndex()
-{
-    NetworkManager* manager = Manager();
-    return manager ? manager->GetPlayerID() : -1;
 }
 
 MonoString* NetworkPlayer_CUSTOM_Internal_GetGUID(SInt32 index)
@@ -289,12 +145,6 @@ MonoString* NetworkPlayer_CUSTOM_Internal_GetLocalGUID()
 {
     NetworkManager* manager = Manager();
     return MonoStringNew(manager ? manager->GetGUID() : std::string());
-}
-
-void Network_CUSTOM_Internal_RemoveRPCs(SInt32 playerIndex, NetworkViewID& viewID, UInt32 channelMask)
-{
-    if (NetworkManager* manager = Manager())
-        manager->RemoveRPCs(playerIndex, viewID, channelMask);
 }
 
 MonoObject* Network_CUSTOM_Instantiate(Reference<Object> prefab, Vector3f& position, Quaternionf& rotation,
@@ -311,18 +161,6 @@ MonoObject* Network_CUSTOM_Instantiate(Reference<Object> prefab, Vector3f& posit
                    : nullptr;
 }
 
-void Network_CUSTOM_Destroy(NetworkViewID& viewID)
-{
-    if (NetworkManager* manager = Manager())
-        manager->DestroyDelayed(viewID);
-}
-
-void Network_CUSTOM_DestroyPlayerObjects(SInt32 playerID)
-{
-    if (NetworkManager* manager = Manager())
-        manager->DestroyPlayerObjects(playerID);
-}
-
 void Network_CUSTOM_Internal_AllocateViewID(NetworkViewID& viewID)
 {
     NetworkManager* manager = Manager();
@@ -330,26 +168,6 @@ void Network_CUSTOM_Internal_AllocateViewID(NetworkViewID& viewID)
 }
 
 // ---- NetworkView ----
-
-void NetworkView_CUSTOM_Internal_GetViewID(Reference<NetworkView> self, NetworkViewID& viewID)
-{
-    viewID = self.GetReference().GetViewID();
-}
-
-void NetworkView_CUSTOM_Internal_SetViewID(Reference<NetworkView> self, NetworkViewID& viewID)
-{
-    self.GetReference().SetViewID(viewID);
-}
-
-SInt32 NetworkView_Get_Custom_PropStateSynchronization(Reference<NetworkView> self)
-{
-    return self.GetReference().GetStateSynchronization();
-}
-
-void NetworkView_Set_Custom_PropStateSynchronization(Reference<NetworkView> self, SInt32 value)
-{
-    self.GetReference().SetStateSynchronization(static_cast<NetworkView::StateSynchronization>(value));
-}
 
 SInt32 NetworkView_GetGroup(Reference<NetworkView> self)
 {
@@ -360,21 +178,6 @@ void NetworkView_SetGroup(Reference<NetworkView> self, SInt32 value)
 {
     // A negative group is out of range as well: it reaches the check as a large number.
     self.GetReference().SetGroup(uint32_t(value));
-}
-
-MonoObject* NetworkView_GetObserved(Reference<NetworkView> self)
-{
-    return ObjectToMonoObjectImpl(self.GetReference().GetObserved());
-}
-
-void NetworkView_SetObserved(Reference<NetworkView> self, Reference<Quelt::Component> value)
-{
-    self.GetReference().SetObserved(value.GetPtr());
-}
-
-MonoBoolean NetworkView_CUSTOM_SetScope(Reference<NetworkView> self, SInt32 player, MonoBoolean relevancy)
-{
-    return self.GetReference().SetPlayerScope(player, relevancy != 0);
 }
 
 void NetworkView_CUSTOM_Internal_RPC(Reference<NetworkView> view, MonoString* name, SInt32 mode,
@@ -400,11 +203,6 @@ MonoObject* NetworkView_CUSTOM_Find(NetworkViewID& viewID)
 
 // Returned by value: the generated declaration relies on the record coming back in registers.
 static_assert(std::is_trivially_copyable_v<NetworkViewID> && sizeof(NetworkViewID) == 12);
-
-NetworkViewID NetworkViewID_Get_Custom_PropUnassigned()
-{
-    return NetworkViewID::GetUnassignedViewID();
-}
 
 MonoBoolean NetworkViewID_CUSTOM_Internal_Compare(NetworkViewID& lhs, NetworkViewID& rhs)
 {
@@ -508,52 +306,10 @@ MonoString* MasterServer_Get_Custom_PropIpAddress()
     return MonoStringNew(master ? master->GetIPAddress() : std::string());
 }
 
-void MasterServer_Set_Custom_PropIpAddress(MonoString* value)
-{
-    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
-        master->SetIPAddress(MonoStringToCpp(value));
-}
-
-SInt32 MasterServer_Get_Custom_PropPort()
-{
-    MasterServerInterface* master = GetMasterServerInterfacePtr();
-    return master ? master->GetPort() : MasterServerInterface::kDefaultPort;
-}
-
-void MasterServer_Set_Custom_PropPort(SInt32 value)
-{
-    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
-        master->SetPort(value);
-}
-
-SInt32 MasterServer_Get_Custom_PropUpdateRate()
-{
-    MasterServerInterface* master = GetMasterServerInterfacePtr();
-    return master ? master->GetUpdateRate() : 10;
-}
-
-void MasterServer_Set_Custom_PropUpdateRate(SInt32 value)
-{
-    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
-        master->SetUpdateRate(value);
-}
-
 MonoBoolean MasterServer_Get_Custom_PropDedicatedServer()
 {
     MasterServerInterface* master = GetMasterServerInterfacePtr();
     return master && master->GetDedicatedServer();
-}
-
-void MasterServer_Set_Custom_PropDedicatedServer(MonoBoolean value)
-{
-    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
-        master->SetDedicatedServer(value != 0);
-}
-
-void MasterServer_CUSTOM_RequestHostList(MonoString* gameTypeName)
-{
-    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
-        master->QueryHostList(MonoStringToCpp(gameTypeName));
 }
 
 namespace
@@ -598,25 +354,6 @@ MonoArray* MasterServer_CUSTOM_PollHostList()
         mono_array_setref(array, i, entry);
     }
     return array;
-}
-
-void MasterServer_CUSTOM_RegisterHost(MonoString* gameTypeName, MonoString* gameName, MonoString* comment)
-{
-    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
-        master->RegisterHost(MonoStringToCpp(gameTypeName), MonoStringToCpp(gameName),
-                             MonoStringToCpp(comment));
-}
-
-void MasterServer_CUSTOM_UnregisterHost()
-{
-    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
-        master->UnregisterHost();
-}
-
-void MasterServer_CUSTOM_ClearHostList()
-{
-    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
-        master->ClearHostList();
 }
 
 // ---- Ping ----

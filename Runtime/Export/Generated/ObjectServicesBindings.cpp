@@ -30,11 +30,6 @@ void Object_CUSTOM_DestroyObject(Reference<Object> obj, float t)
     DestroyObjectMono(obj.GetInstanceID(), t);
 }
 
-void Object_CUSTOM_DestroyImmediate(Reference<Object> obj, MonoBoolean allowDestroyingAssets)
-{
-    DestroyObjectMonoImmediate(obj.GetPtr(), allowDestroyingAssets != 0);
-}
-
 MonoArray* Object_CUSTOM_FindObjectsOfType(MonoReflectionType* type)
 {
     return MonoFindObjectsOfType(type, 1);
@@ -115,11 +110,6 @@ void GameObject_CUSTOM_BroadcastMessage(Reference<Quelt::GameObject> self, MonoS
     BroadcastMonoMessage(gameObject, MonoStringToCpp(methodName).c_str(), parameter, options);
 }
 
-MonoBoolean GameObject_Get_Custom_PropActive(Reference<Quelt::GameObject> self)
-{
-    return self.GetReference().IsActive();
-}
-
 void GameObject_Set_Custom_PropActive(Reference<Quelt::GameObject> self, MonoBoolean value)
 {
     Quelt::GameObject& gameObject = self.GetReference();
@@ -130,11 +120,6 @@ void GameObject_Set_Custom_PropActive(Reference<Quelt::GameObject> self, MonoBoo
 }
 
 // ---- Component ----
-
-MonoObject* Component_Get_Custom_PropGameObject(Reference<Quelt::Component> self)
-{
-    return ObjectToMonoObjectImpl(self.GetReference().GetGameObjectPtr());
-}
 
 MonoObject* Component_CUSTOM_GetComponent(Reference<Quelt::Component> self, MonoReflectionType* type)
 {

@@ -97,11 +97,6 @@ void ParticleEmitter_CUSTOM_Emit3(Reference<ParticleEmitter> self, MonoInternalE
 
 // ---- ParticleAnimator ----------------------------------------------------------------------------------
 
-void ParticleAnimator_GetWorldRotationAxis(Reference<ParticleAnimator> self, Vector3f& value)
-{
-    value = self.GetReference().m_WorldRotationAxis;
-}
-
 MonoArray* ParticleAnimator_Get_Custom_PropColorAnimation(Reference<ParticleAnimator> self)
 {
     ColorRGBAf colors[5];
@@ -119,11 +114,6 @@ void ParticleAnimator_Set_Custom_PropColorAnimation(Reference<ParticleAnimator> 
 }
 
 // ---- ParticleRenderer ----------------------------------------------------------------------------------
-
-SInt32 ParticleRenderer_GetRenderMode(Reference<ParticleRenderer> self)
-{
-    return self.GetReference().m_StretchParticles;
-}
 
 MonoArray* ParticleRenderer_Get_Custom_PropUvTiles(Reference<ParticleRenderer> self)
 {

@@ -14,12 +14,6 @@ MonoBoolean Network_Get_Custom_PropUseProxy()
     return manager && manager->GetUseProxy();
 }
 
-void Network_Set_Custom_PropUseProxy(MonoBoolean value)
-{
-    if (NetworkManager* manager = GetNetworkManagerPtr())
-        manager->SetUseProxy(value != 0);
-}
-
 MonoString* Network_Get_Custom_PropProxyIP()
 {
     NetworkManager* manager = GetNetworkManagerPtr();
@@ -71,10 +65,4 @@ MonoString* Network_Get_Custom_PropProxyPassword()
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     return MonoStringNew(manager ? manager->GetProxyPassword() : std::string());
-}
-
-void Network_Set_Custom_PropProxyPassword(MonoString* value)
-{
-    if (NetworkManager* manager = GetNetworkManagerPtr())
-        manager->SetProxyPassword(MonoStringToCpp(value));
 }

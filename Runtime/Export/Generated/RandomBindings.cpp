@@ -15,34 +15,9 @@ void Random_Set_Custom_PropSeed(SInt32 value)
     gScriptingRand.SetSeed(static_cast<uint32_t>(value));
 }
 
-float Random_CUSTOM_Range(float min, float max)
-{
-    return RangedRandom(gScriptingRand, min, max);
-}
-
-SInt32 Random_CUSTOM_RandomRangeInt(SInt32 min, SInt32 max)
-{
-    return RangedRandom(gScriptingRand, static_cast<int>(min), static_cast<int>(max));
-}
-
 float Random_Get_Custom_PropValue()
 {
     return gScriptingRand.GetFloat();
-}
-
-void Random_CUSTOM_INTERNAL_get_insideUnitSphere(Vector3f& value)
-{
-    value = RandomPointInsideUnitSphere(gScriptingRand);
-}
-
-void Random_CUSTOM_INTERNAL_get_onUnitSphere(Vector3f& value)
-{
-    value = RandomUnitVector(gScriptingRand);
-}
-
-void Random_CUSTOM_INTERNAL_get_rotation(Quaternionf& value)
-{
-    value = RandomQuaternion(gScriptingRand);
 }
 
 void Random_CUSTOM_GetRandomUnitCircle(Vector2f& output)

@@ -24,26 +24,6 @@ void RenderTexture_CUSTOM_Internal_CreateRenderTexture(Reference<RenderTexture> 
     texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
 }
 
-SInt32 RenderTexture_CUSTOM_Internal_GetWidth(Reference<RenderTexture> mono)
-{
-    return mono.GetReference().GetWidth();
-}
-
-void RenderTexture_CUSTOM_Internal_SetWidth(Reference<RenderTexture> mono, SInt32 width)
-{
-    mono.GetReference().SetWidth(width);
-}
-
-SInt32 RenderTexture_CUSTOM_Internal_GetHeight(Reference<RenderTexture> mono)
-{
-    return mono.GetReference().GetHeight();
-}
-
-void RenderTexture_CUSTOM_Internal_SetHeight(Reference<RenderTexture> mono, SInt32 height)
-{
-    mono.GetReference().SetHeight(height);
-}
-
 SInt32 RenderTexture_Get_Custom_PropDepth(Reference<RenderTexture> self)
 {
     const int format = self.GetReference().GetDepthFormat();
@@ -53,21 +33,6 @@ SInt32 RenderTexture_Get_Custom_PropDepth(Reference<RenderTexture> self)
 void RenderTexture_Set_Custom_PropDepth(Reference<RenderTexture> self, SInt32 value)
 {
     self.GetReference().SetDepthFormat(DepthBufferFormatFromBits(value));
-}
-
-MonoBoolean RenderTexture_Create(Reference<RenderTexture> self)
-{
-    return self.GetReference().Create();
-}
-
-void RenderTexture_Release(Reference<RenderTexture> self)
-{
-    self.GetReference().Release();
-}
-
-MonoBoolean RenderTexture_IsCreated(Reference<RenderTexture> self)
-{
-    return self.GetReference().IsCreated();
 }
 
 void RenderTexture_CUSTOM_Internal_GetTexelOffset(Reference<RenderTexture> tex, Vector2f& output)

@@ -55,24 +55,9 @@ void SetMaterialArray(Renderer& renderer, MonoArray* array)
 
 // ---- state ----
 
-MonoBoolean Renderer_GetEnabled(Reference<Renderer> self)
-{
-    return self.GetReference().GetEnabled();
-}
-
 // ---- lightmap settings ----
 
-SInt32 Renderer_Get_Custom_PropLightmapIndex(Reference<Renderer> self)
-{
-    return self.GetReference().GetLightmapIndexInt();
-}
-
 // ---- placement ----
-
-void Renderer_GetLocalToWorldMatrix(Reference<Renderer> self, Matrix4x4f& value)
-{
-    value = self.GetReference().GetLocalToWorldMatrix();
-}
 
 void Renderer_Get_Custom_PropBounds(Reference<Renderer> self, AABB& value)
 {
@@ -81,22 +66,12 @@ void Renderer_Get_Custom_PropBounds(Reference<Renderer> self, AABB& value)
 
 // ---- static batching ----
 
-SInt32 Renderer_Get_Custom_PropStaticBatchIndex(Reference<Renderer> self)
-{
-    return self.GetReference().GetStaticBatchIndex();
-}
-
 void Renderer_Set_Custom_PropStaticBatchRootTransform(Reference<Renderer> self, Reference<Transform> value)
 {
     self.GetReference().SetStaticBatchRoot(UnresolvedReference<Transform>(value.GetScriptingObject()));
 }
 
 // ---- materials ----
-
-MonoObject* Renderer_Get_Custom_PropMaterial(Reference<Renderer> self)
-{
-    return ObjectToMonoObjectImpl(self.GetReference().GetAndAssignInstantiatedMaterial(0, false));
-}
 
 void Renderer_Set_Custom_PropMaterial(Reference<Renderer> self, Reference<Quelt::Material> value)
 {

@@ -111,8 +111,3 @@ MonoObject* Resources_CUSTOM_LoadAssetAtPath(MonoString*, MonoReflectionType*)
 {
     return nullptr;
 }
-
-MonoObject* Resources_CUSTOM_UnloadUnusedAssets()
-{
-    return CreateManagedAsyncOperation(UnloadUnusedAssetsOperation::UnloadUnusedAssets());
-}

@@ -15,22 +15,6 @@ struct ScriptResolution
     SInt32 reserved;
 };
 
-namespace
-{
-// Whether the enabled-orientation bit is set.
-MonoBoolean OrientationEnabled(int bit)
-{
-    const ScreenManager* screen = GetScreenManagerPtr();
-    return screen != nullptr && screen->GetIsOrientationEnabled(bit);
-}
-
-void SetOrientationEnabled(int bit, MonoBoolean value)
-{
-    if (ScreenManager* screen = GetScreenManagerPtr())
-        screen->SetIsOrientationEnabled(bit, value != 0);
-}
-} // namespace
-
 SInt32 Screen_Get_Custom_PropWidth()
 {
     const ScreenManager* screen = GetScreenManagerPtr();
@@ -68,23 +52,10 @@ MonoArray* Screen_Get_Custom_PropResolutions()
                              resolutionClass);
 }
 
-void Screen_CUSTOM_SetResolution(SInt32 width, SInt32 height, MonoBoolean fullscreen,
-                                 SInt32 preferredRefreshRate)
-{
-    if (ScreenManager* screen = GetScreenManagerPtr())
-        screen->RequestResolution(width, height, fullscreen != 0, preferredRefreshRate);
-}
-
 MonoBoolean Screen_Get_Custom_PropFullScreen()
 {
     const ScreenManager* screen = GetScreenManagerPtr();
     return screen != nullptr && screen->IsFullScreen();
-}
-
-void Screen_Set_Custom_PropFullScreen(MonoBoolean value)
-{
-    if (ScreenManager* screen = GetScreenManagerPtr())
-        screen->RequestSetFullscreen(value != 0);
 }
 
 SInt32 Screen_Get_Custom_PropOrientation()
@@ -93,72 +64,14 @@ SInt32 Screen_Get_Custom_PropOrientation()
     return screen != nullptr ? screen->GetScreenOrientation() : 0;
 }
 
-void Screen_Set_Custom_PropOrientation(SInt32 value)
-{
-    if (ScreenManager* screen = GetScreenManagerPtr())
-        screen->SetScreenOrientation(value);
-}
-
-MonoBoolean Screen_Get_Custom_PropAutorotateToPortrait()
-{
-    return OrientationEnabled(kAutorotateToPortrait);
-}
-
-void Screen_Set_Custom_PropAutorotateToPortrait(MonoBoolean value)
-{
-    SetOrientationEnabled(kAutorotateToPortrait, value);
-}
-
-MonoBoolean Screen_Get_Custom_PropAutorotateToPortraitUpsideDown()
-{
-    return OrientationEnabled(kAutorotateToPortraitUpsideDown);
-}
-
-void Screen_Set_Custom_PropAutorotateToPortraitUpsideDown(MonoBoolean value)
-{
-    SetOrientationEnabled(kAutorotateToPortraitUpsideDown, value);
-}
-
-MonoBoolean Screen_Get_Custom_PropAutorotateToLandscapeLeft()
-{
-    return OrientationEnabled(kAutorotateToLandscapeLeft);
-}
-
-void Screen_Set_Custom_PropAutorotateToLandscapeLeft(MonoBoolean value)
-{
-    SetOrientationEnabled(kAutorotateToLandscapeLeft, value);
-}
-
-MonoBoolean Screen_Get_Custom_PropAutorotateToLandscapeRight()
-{
-    return OrientationEnabled(kAutorotateToLandscapeRight);
-}
-
-void Screen_Set_Custom_PropAutorotateToLandscapeRight(MonoBoolean value)
-{
-    SetOrientationEnabled(kAutorotateToLandscapeRight, value);
-}
-
 MonoBoolean Screen_Get_Custom_PropShowCursor()
 {
     const ScreenManager* screen = GetScreenManagerPtr();
     return screen == nullptr || screen->GetShowCursor();
 }
 
-void Screen_Set_Custom_PropShowCursor(MonoBoolean value)
-{
-    if (ScreenManager* screen = GetScreenManagerPtr())
-        screen->SetShowCursor(value != 0);
-}
-
 MonoBoolean Screen_Get_Custom_PropLockCursor()
 {
     const ScreenManager* screen = GetScreenManagerPtr();
     return screen != nullptr && screen->GetLockCursor();
-}
-
-void Screen_Set_Custom_PropLockCursor(MonoBoolean value)
-{
-    if (ScreenManager* screen = GetScreenManagerPtr())
-        screen->SetLockCursor(value != 0);
 }

@@ -10,11 +10,6 @@
 
 // ---- ScriptCallDispatcher ----
 
-SInt32 ScriptCallDispatcher_CUSTOM_NextFrameSlot()
-{
-    return MonoBehaviour::TakeNextWalkedFrameSlot();
-}
-
 // ---- MonoBehaviour ----
 
 // Runs inside every script instance's construction. The engine makes script instances itself (the
@@ -80,32 +75,7 @@ void MonoBehaviour_CUSTOM_StopCoroutine(Reference<MonoBehaviour> self, MonoStrin
     behaviour.StopCoroutine(MonoStringToCpp(methodName).c_str());
 }
 
-void MonoBehaviour_CUSTOM_StopAllCoroutines(Reference<MonoBehaviour> self)
-{
-    self.GetReference().StopAllCoroutines();
-}
-
-MonoBoolean MonoBehaviour_GetUseGUILayout(Reference<MonoBehaviour> self)
-{
-    return self.GetReference().GetUseGUILayout();
-}
-
-void MonoBehaviour_SetUseGUILayout(Reference<MonoBehaviour> self, MonoBoolean value)
-{
-    self.GetReference().SetUseGUILayout(value != 0);
-}
-
 // ---- Behaviour ----
-
-MonoBoolean Behaviour_GetEnabled(Reference<Behaviour> self)
-{
-    return self.GetReference().GetEnabled();
-}
-
-void Behaviour_SetEnabled(Reference<Behaviour> self, MonoBoolean value)
-{
-    self.GetReference().SetEnabled(value != 0);
-}
 
 // ---- Coroutine ----
 

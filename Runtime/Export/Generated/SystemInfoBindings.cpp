@@ -22,26 +22,6 @@ bool RenderTexturesAvailable()
 }
 } // namespace
 
-MonoString* SystemInfo_Get_Custom_PropOperatingSystem()
-{
-    return MonoStringNew(systeminfo::GetOperatingSystem());
-}
-
-MonoString* SystemInfo_Get_Custom_PropProcessorType()
-{
-    return MonoStringNew(systeminfo::GetProcessorType());
-}
-
-SInt32 SystemInfo_Get_Custom_PropProcessorCount()
-{
-    return systeminfo::GetProcessorCount();
-}
-
-SInt32 SystemInfo_Get_Custom_PropSystemMemorySize()
-{
-    return systeminfo::GetPhysicalMemoryMB();
-}
-
 // The record's video memory in megabytes (its float after the shader level), truncated.
 SInt32 SystemInfo_Get_Custom_PropGraphicsMemorySize()
 {
@@ -87,11 +67,6 @@ SInt32 SystemInfo_Get_Custom_PropGraphicsPixelFillrate()
 MonoBoolean SystemInfo_Get_Custom_PropSupportsShadows()
 {
     return RenderTexturesAvailable() && kDeviceHasShadows && gGraphicsCaps.supportsRenderTextureFormat[1];
-}
-
-MonoBoolean SystemInfo_Get_Custom_PropSupportsRenderTextures()
-{
-    return RenderTexturesAvailable();
 }
 
 MonoBoolean SystemInfo_Get_Custom_PropSupportsImageEffects()
@@ -145,9 +120,4 @@ void Profiler_CUSTOM_EndSample() {}
 SInt32 Profiler_Get_Custom_PropUsedHeapSize()
 {
     return 0;
-}
-
-void Reproduction_CUSTOM_CaptureScreenshot()
-{
-    RaiseMonoException("This method only works with internal development builds.");
 }

@@ -150,11 +150,6 @@ MonoBoolean Texture2D_CUSTOM_Internal_ResizeWH(Reference<Texture2D> self, SInt32
     return ReadableTexture(self).Resize(width, height);
 }
 
-void Texture2D_Compress(Reference<Texture2D> self, MonoBoolean highQuality)
-{
-    self.GetReference().Compress(highQuality);
-}
-
 MonoBoolean Texture2D_CUSTOM_LoadImage(Reference<Texture2D> self, MonoArray* data)
 {
     Texture2D& texture = self.GetReference();

@@ -3,16 +3,6 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 
-SInt32 Texture_CUSTOM_Internal_GetWidth(Reference<Texture> mono)
-{
-    return mono.GetReference().GetDataWidth();
-}
-
-SInt32 Texture_CUSTOM_Internal_GetHeight(Reference<Texture> mono)
-{
-    return mono.GetReference().GetDataHeight();
-}
-
 void Texture_CUSTOM_Internal_GetTexelSize(Reference<Texture> mono, Vector2f& output)
 {
     const Texture& texture = mono.GetReference();

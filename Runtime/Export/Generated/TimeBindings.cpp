@@ -40,21 +40,9 @@ float Time_Get_Custom_PropFixedDeltaTime()
     return ReadTime([](TimeManager& t) { return t.GetFixedDeltaTime(); });
 }
 
-void Time_Set_Custom_PropFixedDeltaTime(float value)
-{
-    if (TimeManager* time = GetTimeManager())
-        time->SetFixedDeltaTime(value);
-}
-
 float Time_Get_Custom_PropMaximumDeltaTime()
 {
     return ReadTime([](TimeManager& t) { return t.GetMaximumDeltaTime(); });
-}
-
-void Time_Set_Custom_PropMaximumDeltaTime(float value)
-{
-    if (TimeManager* time = GetTimeManager())
-        time->SetMaximumDeltaTime(value);
 }
 
 float Time_Get_Custom_PropSmoothDeltaTime()
@@ -92,10 +80,4 @@ float Time_Get_Custom_PropRealtimeSinceStartup()
 SInt32 Time_Get_Custom_PropCaptureFramerate()
 {
     return ReadTime([](TimeManager& t) { return static_cast<SInt32>(t.GetCaptureFrameRate()); });
-}
-
-void Time_Set_Custom_PropCaptureFramerate(SInt32 value)
-{
-    if (TimeManager* time = GetTimeManager())
-        time->SetCaptureFrameRate(value);
 }

@@ -10,11 +10,6 @@
 
 // ---- pose ----
 
-void Transform_GetPosition(Reference<Transform> self, Vector3f& value)
-{
-    value = self.GetReference().GetPosition();
-}
-
 // The stored local rotation exactly, not normalised.
 void Transform_GetLocalRotation(Reference<Transform> self, Quaternionf& value)
 {
@@ -22,11 +17,6 @@ void Transform_GetLocalRotation(Reference<Transform> self, Quaternionf& value)
 }
 
 // ---- hierarchy ----
-
-MonoObject* Transform_GetParent(Reference<Transform> self)
-{
-    return ObjectToMonoObject(self.GetReference().GetParent());
-}
 
 // A parent that is gone counts as no parent. The engine refuses the transform itself or one of its
 // descendants without a word; the world pose is kept.
@@ -95,33 +85,8 @@ void Transform_CUSTOM_LookAt(Reference<Transform> self, Vector3f& worldPosition,
     }
 }
 
-void Transform_TransformDirection(Reference<Transform> self, Vector3f& direction, Vector3f& value)
-{
-    value = self.GetReference().TransformDirection(direction);
-}
-
-void Transform_InverseTransformDirection(Reference<Transform> self, Vector3f& direction, Vector3f& value)
-{
-    value = self.GetReference().InverseTransformDirection(direction);
-}
-
-void Transform_TransformPoint(Reference<Transform> self, Vector3f& position, Vector3f& value)
-{
-    value = self.GetReference().TransformPoint(position);
-}
-
-void Transform_InverseTransformPoint(Reference<Transform> self, Vector3f& position, Vector3f& value)
-{
-    value = self.GetReference().InverseTransformPoint(position);
-}
-
 // Radians; an axis too short to give a direction leaves the rotation unchanged.
 void Transform_CUSTOM_RotateAround(Reference<Transform> self, Vector3f& axis, float angle)
 {
     self.GetReference().RotateAroundSafe(axis, angle);
-}
-
-void Transform_CUSTOM_RotateAroundLocal(Reference<Transform> self, Vector3f& axis, float angle)
-{
-    self.GetReference().RotateAroundLocalSafe(axis, angle);
 }

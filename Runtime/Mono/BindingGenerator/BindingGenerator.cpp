@@ -33,16 +33,24 @@
 // and math value types returned by value (they go through an out parameter). An instance member of a
 // value type with an engine record (the list below) receives the value by reference: `<Record>& self`.
 //
-// Forward rows: the tool writes a body that calls one engine member and converts on the way (a bool
-// argument becomes `!= 0`, a string one MonoStringToCpp, a string result MonoStringNew, an engine
-// object result ObjectToMonoObjectImpl, an enum argument EnumValue (it becomes the member's integer or
-// enum parameter), any other plain result a static_cast to its native type; a
-// method whose result is void and whose last parameter is `out` assigns the call's result there).
-// The target says whom it calls (any of them may end in "(leading, arguments)", passed before the
-// forwarded ones: "Set(AudioChorusFilter::kDryMix)"):
+// Forward rows: the tool writes a body that calls one engine member and converts on the way: a bool
+// argument becomes `!= 0`, a string one MonoStringToCpp, an enum one EnumValue (ForwardBodies.h: it
+// becomes the member's integer or enum parameter); a string result MonoStringNew, an engine object
+// result ObjectToMonoObjectImpl, a bool result static_cast<bool> (0 or 1 whatever the engine answers),
+// any other plain result a static_cast to its native type. A method whose result is void and whose
+// last parameter is `out` assigns the call's result there. The forward files of one build may share a
+// batch, so they define nothing of their own.
+//
+// The target says whom it calls; any form may end in "(leading, arguments)", passed before the
+// forwarded ones ("Set(AudioChorusFilter::kDryMix)"):
 //   Member                        an instance member of the class's engine object: self.GetReference()
 //                                 (the raising resolution) then .Member(...)
-//   Scope::Function or Function   a static member, or a free function, called as it stands
+//   Resolve(self).Member          the same through a resolution of the bindings' own (a class without
+//                                 engine class, such as a tracked reference); a static row may start
+//                                 so from any of its parameters, which is then not passed on
+//   Scope::Function or Function   a static member, or a free function, called as it stands; a static
+//                                 row's target may start from a parameter (self.GetReference().Clear),
+//                                 which is then not passed on
 //   Accessor()->Member else D     the missing-manager guard: the accessor's object when there is one,
 //                                 else a setter or method does nothing and a getter answers D
 //   field path                    a data member of the engine object (m_Size, m_Animation.cycles):
@@ -610,15 +618,31 @@ std::string ForwardResult(const std::string& managed, const std::string& value)
         const std::string copy = CopiedStruct(managed);
         return copy.empty() ? value : "std::bit_cast<" + gValueTypes[managed] + ">(" + value + ")";
     }
+    if (managed == "bool")
+        return "static_cast<bool>(" + value + ")"; // 0 or 1, whatever the engine answers it with
     std::string native;
     NativeType(managed, "", false, native);
     return "static_cast<" + native + ">(" + value + ")";
+}
+
+// Whether a target starts from the parameter `name`: "name.Member" or "Resolve(name).Member".
+bool NamesParameter(const std::string& target, const std::string& name)
+{
+    if (target.compare(0, name.size() + 1, name + ".") == 0)
+        return true;
+    const size_t open = target.find('(');
+    return open != std::string::npos && target.compare(open, name.size() + 3, "(" + name + ").") == 0;
 }
 
 // The body of a forward row (without braces), or empty with `error` set.
 std::string ForwardBody(const ManagedClass& c, const Member& m, std::string& error)
 {
     std::string target = m.target, fallback;
+    if (std::count(target.begin(), target.end(), '(') != std::count(target.begin(), target.end(), ')'))
+    {
+        error = "the target's parentheses do not pair";
+        return std::string();
+    }
     const size_t otherwise = target.find(" else ");
     if (otherwise != std::string::npos)
     {
@@ -626,9 +650,10 @@ std::string ForwardBody(const ManagedClass& c, const Member& m, std::string& err
         target = Trim(target.substr(0, otherwise));
     }
     // "field path": the engine object's data member, read or assigned instead of called.
-    const bool field = target.compare(0, 6, "field ") == 0;
+    const size_t fieldAt = target.compare(0, 6, "field ") == 0 ? 0 : target.find("->field ");
+    const bool field = fieldAt != std::string::npos; // refused below after an accessor
     if (field)
-        target = Trim(target.substr(6));
+        target.erase(fieldAt == 0 ? 0 : fieldAt + 2, 6);
     std::string accessor, call;
     const size_t arrow = target.find("->");
     if (arrow != std::string::npos)
@@ -636,6 +661,8 @@ std::string ForwardBody(const ManagedClass& c, const Member& m, std::string& err
         accessor = target.substr(0, arrow);
         call = "manager->" + target.substr(arrow + 2);
     }
+    else if (!m.isStatic && NamesParameter(target, "self"))
+        call = target; // "AnimationStateOf(self).GetWeight": the row says how self resolves
     else if (!m.isStatic)
     {
         if (c.native.empty())
@@ -654,6 +681,12 @@ std::string ForwardBody(const ManagedClass& c, const Member& m, std::string& err
     std::string resultType = m.kind == "get" ? m.type : m.kind == "set" ? "void" : m.type;
     if (m.kind == "set")
         params = {Param{"", m.type, "value"}};
+    // A static target that starts from one of the parameters ("self.GetReference().Clear",
+    // "ClipOf(clip).Clear") calls through it and does not pass it on.
+    if (m.isStatic && accessor.empty())
+        params.erase(std::remove_if(params.begin(), params.end(),
+                                    [&](const Param& p) { return NamesParameter(target, p.name); }),
+                     params.end());
     std::string store;
     if (m.kind == "method" && m.type == "void" && !params.empty() && params.back().modifier == "out")
     {
@@ -694,7 +727,17 @@ std::string ForwardBody(const ManagedClass& c, const Member& m, std::string& err
     // "Member(kWhich)": fixed leading arguments, before the forwarded ones.
     if (!call.empty() && call.back() == ')')
     {
-        const size_t open = call.find('(');
+        size_t open = call.size() - 1; // the parenthesis that the last one closes
+        for (int depth = 0; open-- > 0;)
+            if (call[open] == ')')
+                ++depth;
+            else if (call[open] == '(' && depth-- == 0)
+                break;
+        if (open == std::string::npos)
+        {
+            error = "the target's parentheses do not pair";
+            return std::string();
+        }
         const std::string fixed = Trim(call.substr(open + 1, call.size() - open - 2));
         call = call.substr(0, open);
         if (!fixed.empty())
@@ -783,7 +826,8 @@ int main(int argc, char** argv)
     std::set<std::string> registered, natives, classNames;
     std::ostringstream decl, reg, regAll, regTable;
     decl << "// Generated by the build from the binding tables (Runtime/Export/Generated/*.bindings).\n"
-         << "// The prototypes of every internal call's native body; the bodies are written by hand.\n"
+         << "// The prototypes of every internal call's native body; the forward rows' bodies are generated, "
+            "the others written by hand.\n"
          << "#pragma once\n#include \"Runtime/Mono/MonoExportUtility.h\"\n\n";
     reg << "// Generated by the build from the binding tables (Runtime/Export/Generated/*.bindings).\n"
         << "#include \"Libraries/RegisterMonoModules.h\"\n"
