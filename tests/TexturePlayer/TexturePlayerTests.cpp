@@ -752,6 +752,25 @@ TEST(TexturePlayer, DrawMeshDrawsWhateverTheShadowFlags)
         << PlayedOnce().output;
 }
 
+// The render settings' strengths scale a light's halo and flare as soon as a script sets them: a higher
+// strength draws brighter, none draws nothing.
+TEST(TexturePlayer, HaloAndFlareStrengthsBrightenWhatTheyScale)
+{
+    const std::string line = Starting(Lines("strength"), "halo");
+    int halo[3] = {-1, -1, -1}, flare[3] = {-1, -1, -1};
+    ASSERT_EQ(std::sscanf(line.c_str(), "halo 0.25=%d 1=%d 0=%d flare 0.25=%d 1=%d 0=%d", &halo[0], &halo[1],
+                          &halo[2], &flare[0], &flare[1], &flare[2]),
+              6)
+        << line << "\n"
+        << PlayedOnce().output;
+    for (const int* seen : {halo, flare})
+    {
+        EXPECT_GT(seen[0], 20) << line;
+        EXPECT_GT(seen[1], seen[0] + 40) << line;
+        EXPECT_EQ(seen[2], 0) << line;
+    }
+}
+
 TEST(TexturePlayer, ProjectorOldNamesReachTheSameSettings)
 {
     EXPECT_EQ(Starting(Lines("projector-aliases"), "ortho"), "ortho False,True size 2.5,7")

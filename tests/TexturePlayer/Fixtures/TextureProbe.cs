@@ -160,6 +160,7 @@ public class TextureProbe : MonoBehaviour
         TextureLimitProbe.Run();
         DrawTextureProbe.Run();
         DrawMeshFlagsProbe.Run();
+        StrengthProbe.Run();
         HiddenAssetsProbe.Run();
         GizmoCalls();
         GeometryTests();
