@@ -11,12 +11,7 @@ public static class DrawMeshFlagsProbe
 
     static string Middle(Camera camera)
     {
-        camera.Render();
-        RenderTexture.active = camera.targetTexture;
-        Texture2D read = new Texture2D(1, 1, TextureFormat.RGB24, false);
-        read.ReadPixels(new Rect(16, 16, 1, 1), 0, 0);
-        RenderTexture.active = null;
-        Color c = read.GetPixel(0, 0);
+        Color c = CameraPixel.After(camera, 1, 16, 16);
         return c.r > 0.8f && c.g > 0.8f && c.b < 0.2f ? "drawn" : c.r < 0.2f && c.g < 0.2f && c.b < 0.2f ? "empty" : "?";
     }
 

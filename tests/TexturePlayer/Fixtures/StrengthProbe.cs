@@ -12,13 +12,7 @@ public static class StrengthProbe
     // The brightest channel at the middle of the camera's picture after `renders` renders, 0 to 255.
     static int Middle(Camera camera, int renders)
     {
-        for (int i = 0; i < renders; ++i)
-            camera.Render();
-        RenderTexture.active = camera.targetTexture;
-        Texture2D read = new Texture2D(1, 1, TextureFormat.RGB24, false);
-        read.ReadPixels(new Rect(16, 16, 1, 1), 0, 0);
-        RenderTexture.active = null;
-        Color c = read.GetPixel(0, 0);
+        Color c = CameraPixel.After(camera, renders, 16, 16);
         return (int)(Mathf.Max(c.r, Mathf.Max(c.g, c.b)) * 255 + 0.5f);
     }
 
