@@ -775,4 +775,6 @@ TEST(TexturePlayer, ProjectorOldNamesReachTheSameSettings)
 {
     EXPECT_EQ(Starting(Lines("projector-aliases"), "ortho"), "ortho False,True size 2.5,7")
         << PlayedOnce().output;
+    // And the projector draws what they set: the cubes its frustum reaches are painted green.
+    EXPECT_EQ(Starting(Lines("projector-drawn"), "sizes"), "sizes 1=rgr 3=ggg perspective=rgr");
 }

@@ -161,6 +161,7 @@ public class TextureProbe : MonoBehaviour
         DrawTextureProbe.Run();
         DrawMeshFlagsProbe.Run();
         StrengthProbe.Run();
+        ProjectorDrawingProbe.Run();
         HiddenAssetsProbe.Run();
         GizmoCalls();
         GeometryTests();
