@@ -18,16 +18,7 @@ public static class DrawMeshFlagsProbe
     public static void Run()
     {
         Vector3 place = new Vector3(5000, 5000, 0);
-        GameObject holder = new GameObject("flags camera");
-        holder.transform.position = place - new Vector3(0, 0, 5);
-        Camera camera = (Camera)holder.AddComponent(typeof(Camera));
-        camera.orthographic = true;
-        camera.orthographicSize = 2;
-        camera.clearFlags = CameraClearFlags.SolidColour;
-        camera.backgroundColor = Color.black;
-        camera.enabled = false; // drawn only by the probe's renders
-        RenderTexture target = new RenderTexture(32, 32, 16, RenderTextureFormat.RGBA32);
-        camera.targetTexture = target;
+        Camera camera = CameraPixel.Make("flags camera", place - new Vector3(0, 0, 5), 2);
 
         Mesh square = new Mesh();
         square.vertices = new Vector3[] { new Vector3(-1, -1, 0), new Vector3(-1, 1, 0), new Vector3(1, 1, 0),
@@ -46,9 +37,7 @@ public static class DrawMeshFlagsProbe
             }
         text += " after " + Middle(camera);
         Debug.Log("drawmeshflags: " + text);
-        camera.targetTexture = null;
-        Object.DestroyImmediate(target);
-        Object.DestroyImmediate(holder);
+        CameraPixel.Remove(camera);
         Object.DestroyImmediate(square);
         Object.DestroyImmediate(yellow);
     }

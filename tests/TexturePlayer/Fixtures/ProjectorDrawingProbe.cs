@@ -35,18 +35,7 @@ public static class ProjectorDrawingProbe
             cubes[i].transform.position = place + new Vector3((i - 1) * 2, 0, 0);
             cubes[i].GetComponent<Renderer>().sharedMaterial = red;
         }
-        GameObject viewer = new GameObject("projector viewer");
-        viewer.transform.position = place - new Vector3(0, 0, 10);
-        Camera camera = (Camera)viewer.AddComponent(typeof(Camera));
-        camera.enabled = false;
-        camera.orthographic = true;
-        camera.orthographicSize = 4;
-        camera.clearFlags = CameraClearFlags.SolidColour;
-        camera.backgroundColor = Color.black;
-        camera.nearClipPlane = 0.1f;
-        camera.farClipPlane = 20;
-        RenderTexture target = new RenderTexture(32, 32, 16, RenderTextureFormat.RGBA32);
-        camera.targetTexture = target;
+        Camera camera = CameraPixel.Make("projector viewer", place - new Vector3(0, 0, 10), 4);
 
         GameObject lamp = new GameObject("projector lamp");
         lamp.transform.position = place - new Vector3(0, 0, 5);
@@ -66,9 +55,7 @@ public static class ProjectorDrawingProbe
         text += " perspective=" + Row(camera);
         Debug.Log("projector-drawn: " + text);
 
-        camera.targetTexture = null;
-        Object.DestroyImmediate(target);
-        Object.DestroyImmediate(viewer);
+        CameraPixel.Remove(camera);
         Object.DestroyImmediate(lamp);
         foreach (GameObject cube in cubes)
             Object.DestroyImmediate(cube);
