@@ -770,7 +770,8 @@ namespace
 // A 960x640 screenshot of the game's test copy after `frames` frames in the scene QUELT_TEST_LEVEL
 // names, compared with its reference picture when `reference` is set; the run must end cleanly and
 // throw nothing.
-Picture TestCopyScreenshot(const std::string& chosen, int frames, const std::string& name, bool reference)
+Picture TestCopyScreenshot(const std::string& chosen, int frames, const std::string& name, bool reference,
+                           const std::vector<std::string>& environment = {})
 {
     const std::string tag = name + "-" + std::to_string(getpid());
     const fs::path dataHome = fs::path(QUELT_TEST_SCRATCH) / ("home-" + tag);
@@ -780,7 +781,13 @@ Picture TestCopyScreenshot(const std::string& chosen, int frames, const std::str
     const ProcessResult run =
         RunPlovex(QUELT_GAME_COPY_BUNDLE, frames,
                   {"--size", "960x640", "--draw-last-frame-only", "--screenshot", screenshot.string()},
-                  {"XDG_DATA_HOME=" + dataHome.string(), "QUELT_TEST_LEVEL=" + chosen});
+                  [&]
+                  {
+                      std::vector<std::string> all = {"XDG_DATA_HOME=" + dataHome.string(),
+                                                      "QUELT_TEST_LEVEL=" + chosen};
+                      all.insert(all.end(), environment.begin(), environment.end());
+                      return all;
+                  }());
     fs::remove_all(dataHome);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
@@ -844,6 +851,22 @@ TEST(GameLevels, TheLabelDisplayShowsFuelAndStarsInATestSceneOfItsOwn)
     EXPECT_GT(areas[0].changed, 100u) << "no fuel label at (20, 20)";
     EXPECT_GT(areas[1].changed, 100u) << "no stars label at (W - 210, 20)";
     EXPECT_EQ(changedOutside, 0u) << "the label display draws outside its two labels";
+}
+
+// What the label display's labels say: its frame is, pixel for pixel, the frame of the same scene with
+// "Fuel: 300" (the craft's full tank, as an int) and "Stars: 0 / 3" (the run's stars, none yet, of the
+// level's three) drawn in their places in the same skin instead.
+TEST(GameLevels, TheLabelDisplaysTextsAreTheFuelAndTheRunsStarsOfTheLevelsTotal)
+{
+    const Picture labels = TestCopyScreenshot("labels", 30, "label-display-texts", false);
+    const Picture expected = TestCopyScreenshot("label-texts", 30, "label-texts", false,
+                                                {"QUELT_TEST_LABEL_TEXTS=Fuel: 300|Stars: 0 / 3"});
+    ASSERT_EQ(labels.width, expected.width);
+    ASSERT_EQ(labels.rgba.size(), expected.rgba.size());
+    size_t differing = 0;
+    for (size_t at = 0; at < labels.rgba.size(); at += 4)
+        differing += std::equal(&labels.rgba[at], &labels.rgba[at] + 3, &expected.rgba[at]) ? 0 : 1;
+    EXPECT_EQ(differing, 0u) << "the label display does not show \"Fuel: 300\" and \"Stars: 0 / 3\"";
 }
 
 // A cloud behind the top-right goal counter (level 4, one of its clouds held there): the cloud lies

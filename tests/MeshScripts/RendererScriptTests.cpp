@@ -1,6 +1,10 @@
 // The managed Renderer members run by scripts on the real runtime: shared and instantiated materials,
-// the refused null array, flags, lightmap settings, matrices and bounds, and drawing with a pass the
-// script set up (without a device no shader is supported: the drawing itself is proved by the player).
+// the refused null array, flags, lightmap settings, matrices and bounds, the shadow flags of queued
+// draws, and drawing with a pass the script set up (without a device no shader is supported: the
+// drawing itself is proved by the player).
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderLoopRegistration.h"
 #include "tests/Support/ConsoleCapture.h"
 #include "tests/Support/ScriptFixtureRuntime.h"
@@ -87,4 +91,21 @@ TEST(RendererScripts, CopiesAndTheFilterLookAtTheirArgumentBeforeTheObject)
         << console.Text();
     EXPECT_NE(console.Text().find("Trying to copy properties from null material."), std::string::npos)
         << console.Text();
+}
+
+// The shadow flags of a queued draw reach its one-frame renderer as the script gave them, in both
+// forms; the forms without flags give both true.
+TEST(RendererScripts, QueuedDrawsKeepTheirShadowFlags)
+{
+    Camera* camera = dynamic_cast<Camera*>(
+        Object::IDToPointer(std::stoi(ScriptFixtureRuntime::CallString("QueuedShadowFlags"))));
+    ASSERT_NE(camera, nullptr);
+    std::vector<IntermediateRenderer*>& queued = GetCameraCuller(*camera).GetIntermediateRenderers();
+    std::string seen;
+    for (IntermediateRenderer* renderer : queued)
+        seen += std::to_string(renderer->GetLayer()) + (renderer->GetCastShadows() ? "c" : "-") +
+                (renderer->GetReceiveShadows() ? "r " : "- ");
+    ClearIntermediateRendererList(queued, 0);
+    ScriptFixtureRuntime::Call("ForgetFlagsViewer");
+    EXPECT_EQ(seen, "1-- 2-r 3c- 4-r 5c- 6cr 7cr ");
 }

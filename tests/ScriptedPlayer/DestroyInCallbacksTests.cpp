@@ -411,3 +411,22 @@ TEST(DestroyInCallbacks, AWaitStartedWhileTheResumedOneIsCancelledIsStillResumed
     EXPECT_TRUE(HasLine(lines, "restart www resumed")) << DestroyRun().output;
     EXPECT_TRUE(HasLine(lines, "restart keyboard resumed")) << DestroyRun().output;
 }
+
+// A coroutine whose request or keyboard wait is cancelled never resumes: stopped with all its object's
+// coroutines while it waits, or resumed once (the wait then cancels itself) and never again. A stop by
+// name leaves a request wait alone. A stopped coroutine has no owner: a wait left behind by the stop
+// would try to continue it and be refused with "Coroutine continue failure".
+TEST(DestroyInCallbacks, ACancelledWaitNeverResumesItsCoroutine)
+{
+    const std::vector<std::string> lines = Lines();
+    for (const char* wait : {"www", "keyboard"})
+    {
+        const std::string name = wait;
+        EXPECT_FALSE(HasLine(lines, "stopped " + name + " resumed")) << name << "\n" << DestroyRun().output;
+        EXPECT_TRUE(HasLine(lines, "once " + name + " resumed")) << name << "\n" << DestroyRun().output;
+        EXPECT_FALSE(HasLine(lines, "once " + name + " resumed again")) << name;
+    }
+    EXPECT_TRUE(HasLine(lines, "by name www resumed")) << DestroyRun().output;
+    EXPECT_EQ(DestroyRun().output.find("Coroutine continue failure"), std::string::npos)
+        << DestroyRun().output;
+}

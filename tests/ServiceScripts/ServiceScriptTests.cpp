@@ -1,7 +1,7 @@
 // The scripting services run by scripts on the real runtime: the generator's sequences, the log
 // kinds, the input checks, layer names, the constants of this player, preferences that are written or
-// refused, the device identifier beside the preferences, URL opening, screenshot names, vibration and
-// calls to a hosting page.
+// refused, the device strings and the identifier beside the preferences, URL opening, screenshot names,
+// vibration and calls to a hosting page.
 #include "Runtime/Input/DeviceIdentifier.h"
 #include "Runtime/Input/PlayerPrefs.h"
 #include "Runtime/Misc/SystemServices.h"
@@ -14,6 +14,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/utsname.h>
+#include <unistd.h>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -187,6 +189,27 @@ TEST(ServiceScripts, DeviceIdentifierIsRandomPerInstallAndKeptBesideThePreferenc
     PreferencesFolder other;
     ASSERT_TRUE(other.Valid());
     EXPECT_NE(CallString("Identifier"), first); // another install, another value
+}
+
+// Each string the device API gives scripts is this machine's answer for that member (not another
+// member's), and a second read gives the same text.
+TEST(ServiceScripts, DeviceStringsAreThisMachinesAnswers)
+{
+    PreferencesFolder folder;
+    ASSERT_TRUE(folder.Valid());
+    struct utsname names = {};
+    ASSERT_EQ(uname(&names), 0);
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof(host) - 1), 0);
+    testing::internal::CaptureStdout(); // the generation's one line about an unknown machine
+    const std::string seen = CallString("DeviceStrings");
+    testing::internal::GetCapturedStdout();
+    std::ifstream file(folder.Folder() + "/deviceidentifier.txt");
+    std::string identifier;
+    std::getline(file, identifier);
+    ASSERT_EQ(identifier.size(), 40u);
+    EXPECT_EQ(seen, std::string(host) + "\nPC\n" + names.sysname + "\n" + names.release + "\n" + identifier +
+                        "\n" + names.sysname + " " + names.release + "\n0\n");
 }
 
 TEST(ServiceScripts, OnlyWebAndMailURLsReachTheOpenerAndNoShell)

@@ -703,3 +703,78 @@ TEST(TexturePlayer, ProjectorSettingsAreStoredUnchanged)
     EXPECT_EQ(Starting(Lines("projector"), "defaults=0.1,100,60,1,False,10,0,True"),
               "defaults=0.1,100,60,1,False,10,0,True set=200,-1,True,-1 material-kept=True destroyed=True");
 }
+
+namespace
+{
+// A 32 x 32 map (top row first, rows joined by '/'): black outside the rows and columns given, and the
+// bands of letters inside; each band is (letters, count) across and repeated `rows` times down.
+struct Band
+{
+    std::string row;
+    int rows;
+};
+std::string Map(int top, const std::vector<Band>& bands, int left)
+{
+    std::vector<std::string> rows(32, std::string(32, '.'));
+    int y = top;
+    for (const Band& band : bands)
+        for (int i = 0; i < band.rows; ++i, ++y)
+            rows[y].replace(left, band.row.size(), band.row);
+    std::string map;
+    for (int i = 0; i < 32; ++i)
+        map += rows[i] + (i < 31 ? "/" : "");
+    return map;
+}
+} // namespace
+
+// Only the source rectangle's texels are drawn: its outer two texels are the borders, kept at two
+// pixels while its middle stretches; without borders the rectangle's texels stretch over the quad.
+TEST(TexturePlayer, DrawTextureShowsOnlyTheSourceRectangleWithItsBordersUnstretched)
+{
+    const std::string corner = "rr" + std::string(20, 'g') + "rr",
+                      middle = "gg" + std::string(20, 'b') + "gg";
+    EXPECT_EQ(Starting(Lines("drawtexture"), "bordered"),
+              "bordered " + Map(4, {{corner, 2}, {middle, 16}, {corner, 2}}, 4))
+        << PlayedOnce().output;
+    const std::string plainEdge = "rrrr" + std::string(8, 'g') + "rrrr",
+                      plainMiddle = "gggg" + std::string(8, 'b') + "gggg";
+    EXPECT_EQ(Starting(Lines("drawtexture"), "plain"),
+              "plain " + Map(4, {{plainEdge, 4}, {plainMiddle, 8}, {plainEdge, 4}}, 4));
+}
+
+// A queued mesh is drawn by its camera's next render whatever its shadow flags, in both forms.
+TEST(TexturePlayer, DrawMeshDrawsWhateverTheShadowFlags)
+{
+    EXPECT_EQ(
+        Starting(Lines("drawmeshflags"), "none"),
+        "none empty tr False,False drawn matrix drawn tr False,True drawn matrix drawn tr True,False drawn "
+        "matrix drawn tr True,True drawn matrix drawn after empty")
+        << PlayedOnce().output;
+}
+
+// The render settings' strengths scale a light's halo and flare as soon as a script sets them: a higher
+// strength draws brighter, none draws nothing.
+TEST(TexturePlayer, HaloAndFlareStrengthsBrightenWhatTheyScale)
+{
+    const std::string line = Starting(Lines("strength"), "halo");
+    int halo[3] = {-1, -1, -1}, flare[3] = {-1, -1, -1};
+    ASSERT_EQ(std::sscanf(line.c_str(), "halo 0.25=%d 1=%d 0=%d flare 0.25=%d 1=%d 0=%d", &halo[0], &halo[1],
+                          &halo[2], &flare[0], &flare[1], &flare[2]),
+              6)
+        << line << "\n"
+        << PlayedOnce().output;
+    for (const int* seen : {halo, flare})
+    {
+        EXPECT_GT(seen[0], 20) << line;
+        EXPECT_GT(seen[1], seen[0] + 40) << line;
+        EXPECT_EQ(seen[2], 0) << line;
+    }
+}
+
+TEST(TexturePlayer, ProjectorOldNamesReachTheSameSettings)
+{
+    EXPECT_EQ(Starting(Lines("projector-aliases"), "ortho"), "ortho False,True size 2.5,7")
+        << PlayedOnce().output;
+    // And the projector draws what they set: the cubes its frustum reaches are painted green.
+    EXPECT_EQ(Starting(Lines("projector-drawn"), "sizes"), "sizes 1=rgr 3=ggg perspective=rgr");
+}

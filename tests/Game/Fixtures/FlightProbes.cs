@@ -36,6 +36,13 @@ public class FlightProbe : MonoBehaviour
         // The label display in the body lettering of the level's pause page (its skin 1).
         if (GameDriver.withLabels && level != null)
             ((GUIHud)gameObject.AddComponent(typeof(GUIHud))).skins = new GUISkin[] { level.GetSkin(1) };
+        // In its place, the texts it must show (given by the test) drawn the same way.
+        if (GameDriver.labelTexts != null && level != null)
+        {
+            LabelTextProbe probe = (LabelTextProbe)gameObject.AddComponent(typeof(LabelTextProbe));
+            probe.skin = level.GetSkin(1);
+            probe.texts = GameDriver.labelTexts;
+        }
     }
 
     static string F(float v)
@@ -160,6 +167,21 @@ public class DeathProbe : MonoBehaviour
 
 namespace QueltGameTest
 {
+// Two labels where the label display puts its own, in the same skin: a frame of them is the label
+// display's frame only when the display shows these texts.
+public class LabelTextProbe : MonoBehaviour
+{
+    public GUISkin skin;
+    public string[] texts;
+
+    void OnGUI()
+    {
+        GUI.skin = skin;
+        GUI.Label(new Rect(20, 20, 200, 90), texts.Length > 0 ? texts[0] : "");
+        GUI.Label(new Rect(Screen.width - 210, 20, 200, 90), texts.Length > 1 ? texts[1] : "");
+    }
+}
+
 // Scene 0 of the game's test copy: straight to level 1 (scene 10), as the level selection will.
 public class GameDriver : MonoBehaviour
 {
@@ -168,6 +190,9 @@ public class GameDriver : MonoBehaviour
     // the test scene that shows it (no level of the game holds it); "cloud" is level 4 with one of its
     // clouds held behind the top-right counter.
     public static bool withLabels = false;
+    // "label-texts": level 1 with, instead of the label display, its two texts (QUELT_TEST_LABEL_TEXTS,
+    // split at '|') drawn at its labels' places.
+    public static string[] labelTexts = null;
     public static bool cloudBehindCounter = false;
 
     void Start()
@@ -183,9 +208,13 @@ public class GameDriver : MonoBehaviour
         }
         LayoutProbe.touring = chosen == "layout";
         withLabels = chosen == "labels";
+        if (chosen == "label-texts")
+            labelTexts = (System.Environment.GetEnvironmentVariable("QUELT_TEST_LABEL_TEXTS") ?? "").Split('|');
         cloudBehindCounter = chosen == "cloud";
         int level = cloudBehindCounter ? 4
-                    : string.IsNullOrEmpty(chosen) || LayoutProbe.touring || withLabels ? 1 : int.Parse(chosen);
+                    : string.IsNullOrEmpty(chosen) || LayoutProbe.touring || withLabels || labelTexts != null
+                        ? 1
+                        : int.Parse(chosen);
         Settings.currentScene = level + 9;
         Application.LoadLevel(level + 9);
     }

@@ -197,6 +197,31 @@ public static partial class MeshScripts
         return text;
     }
 
+    static GameObject s_FlagsViewer;
+
+    // Draws queued for a camera of its own, one layer per call: the shadow flags as given, true by the
+    // forms without them. Answers the camera's instance ID.
+    public static string QueuedShadowFlags()
+    {
+        s_FlagsViewer = new GameObject("flags viewer");
+        Camera camera = (Camera)s_FlagsViewer.AddComponent(typeof(Camera));
+        Mesh square = NewSquare();
+        Material solid = new Material(kSolidShader);
+        Graphics.DrawMesh(square, Vector3.zero, Quaternion.identity, solid, 1, camera, 0, null, false, false);
+        Graphics.DrawMesh(square, Vector3.zero, Quaternion.identity, solid, 2, camera, 0, null, false, true);
+        Graphics.DrawMesh(square, Vector3.zero, Quaternion.identity, solid, 3, camera, 0, null, true, false);
+        Graphics.DrawMesh(square, Matrix4x4.identity, solid, 4, camera, 0, null, false, true);
+        Graphics.DrawMesh(square, Matrix4x4.identity, solid, 5, camera, 0, null, true, false);
+        Graphics.DrawMesh(square, Vector3.zero, Quaternion.identity, solid, 6, camera, 0, null);
+        Graphics.DrawMesh(square, Matrix4x4.identity, solid, 7, camera);
+        return camera.GetInstanceID().ToString();
+    }
+
+    public static void ForgetFlagsViewer()
+    {
+        QueltEngine.Object.DestroyImmediate(s_FlagsViewer);
+    }
+
     public static string DrawingRefusals()
     {
         GameObject holder = new GameObject("viewer");

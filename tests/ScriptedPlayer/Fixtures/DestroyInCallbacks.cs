@@ -242,6 +242,69 @@ public class RestartingWaiter : MonoBehaviour
         ++resumed;
     }
 }
+// Waits on a request or a keyboard that end without resuming their coroutine: one stopped with all its
+// object's coroutines while it waits, and one resumed once (the wait cancels itself then) that next
+// waits far longer than the run; and a request wait that a stop by name leaves alone.
+public class CancelledWaiter : MonoBehaviour
+{
+    public string wait;
+    // How many of the waits that must resume have (the driver waits for them all).
+    public static int resumed;
+    IEnumerator Waiting(object on)
+    {
+        yield return on;
+        Destroyer.Log("stopped " + wait + " resumed");
+    }
+    IEnumerator Once(object on)
+    {
+        yield return on;
+        Destroyer.Log("once " + wait + " resumed");
+        ++resumed;
+        if (wait == "keyboard")
+            DestroyWaits.EndKeyboardTurn();
+        yield return new WaitForSeconds(100000);
+        Destroyer.Log("once " + wait + " resumed again");
+    }
+    IEnumerator NotByName()
+    {
+        yield return new WWW(DestroyWaits.WebBase() + "/plain");
+        Destroyer.Log("by name www resumed");
+        ++resumed;
+    }
+    int m_Turn = -1, m_StoppedFrame = -1;
+    void Start()
+    {
+        if (wait == "www")
+        {
+            StartCoroutine(Waiting(new WWW(DestroyWaits.WebBase() + "/plain")));
+            StopAllCoroutines();
+            StartCoroutine(Once(new WWW(DestroyWaits.WebBase() + "/plain")));
+            StartCoroutine("NotByName");
+            StopCoroutine("NotByName");
+        }
+        else
+            m_Turn = DestroyWaits.TakeKeyboardTurn(); // one keyboard at a time: opening one closes the one before
+    }
+    // The stopped keyboard stays open (and active) for some frames before the next one opens. The turn
+    // before is the restarting waiter's, which ends it before its second wait on the same keyboard:
+    // that wait must be resumed before a keyboard is opened here (both restarting waiters resumed).
+    void Update()
+    {
+        if (m_Turn < 0 || !DestroyWaits.IsKeyboardTurn(m_Turn) || RestartingWaiter.resumed < 2)
+            return;
+        if (m_StoppedFrame < 0)
+        {
+            StartCoroutine(Waiting(iPhoneKeyboard.Open("stopped")));
+            StopAllCoroutines();
+            m_StoppedFrame = Time.frameCount;
+        }
+        else if (Time.frameCount == m_StoppedFrame + 5)
+        {
+            StartCoroutine(Once(iPhoneKeyboard.Open("once")));
+            m_Turn = -1;
+        }
+    }
+}
 public class DestroyInBecameVisible : Destroyer { void OnBecameVisible() { Hit(); } }
 public class DestroyInBecameInvisible : Destroyer { void OnBecameInvisible() { Hit(); } }
 public class DestroyInWillRenderObject : Destroyer { void OnWillRenderObject() { Hit(); } }
@@ -477,6 +540,10 @@ public class DestroyDriver : MonoBehaviour
             DontDestroyOnLoad(waiter);
             ((RestartingWaiter)waiter.AddComponent(typeof(RestartingWaiter))).wait = wait;
             ++restartWaiters;
+            GameObject cancelled = Make("Cancelled " + wait, RemoteSpot(), true);
+            DontDestroyOnLoad(cancelled);
+            ((CancelledWaiter)cancelled.AddComponent(typeof(CancelledWaiter))).wait = wait;
+            cancelledResumes += wait == "www" ? 2 : 1;
         }
     }
 
@@ -767,6 +834,7 @@ public class DestroyDriver : MonoBehaviour
     // waiting.
     readonly List<string> waitedCases = new List<string>();
     int restartWaiters;
+    int cancelledResumes;
     const double kHangSeconds = 120;
     readonly System.Diagnostics.Stopwatch waiting = new System.Diagnostics.Stopwatch();
     bool quitting;
@@ -819,11 +887,13 @@ public class DestroyDriver : MonoBehaviour
             return;
         waiting.Start();
         bool networkDone = !hosting || (stopped && (!joining || joinStep == 5));
-        if (!networkDone || !AllCalled(waitedCases) || RestartingWaiter.resumed < restartWaiters)
+        if (!networkDone || !AllCalled(waitedCases) || RestartingWaiter.resumed < restartWaiters ||
+            CancelledWaiter.resumed < cancelledResumes)
         {
             if (waiting.Elapsed.TotalSeconds < kHangSeconds)
                 return;
-            string missing = "network steps " + networkDone + ", restarted waits " + RestartingWaiter.resumed;
+            string missing = "network steps " + networkDone + ", restarted waits " + RestartingWaiter.resumed +
+                             ", waits after cancels " + CancelledWaiter.resumed;
             foreach (string caseName in waitedCases)
                 if (!Destroyer.WasCalled(caseName))
                     missing += ", " + caseName;

@@ -162,6 +162,22 @@ public static class ServiceScripts
         return iPhoneSettings.uniqueIdentifier;
     }
 
+    // The device's strings as scripts read them, one per line, each read twice (the second read is the
+    // cached text).
+    public static string DeviceStrings()
+    {
+        string[] first = {iPhoneSettings.name, iPhoneSettings.model, iPhoneSettings.systemName,
+                          iPhoneSettings.systemVersion, iPhoneSettings.uniqueIdentifier, SystemInfo.operatingSystem,
+                          ((int)iPhoneSettings.generation).ToString()};
+        string[] second = {iPhoneSettings.name, iPhoneSettings.model, iPhoneSettings.systemName,
+                           iPhoneSettings.systemVersion, iPhoneSettings.uniqueIdentifier, SystemInfo.operatingSystem,
+                           ((int)iPhoneSettings.generation).ToString()};
+        string seen = "";
+        for (int i = 0; i < first.Length; ++i)
+            seen += first[i] + (first[i] == second[i] ? "" : " changed to " + second[i]) + "\n";
+        return seen;
+    }
+
     public static void OpenURLs()
     {
         Application.OpenURL("https://example.org/a b?c=1;d");

@@ -13,12 +13,7 @@ public static class FlareOcclusion
     // The red channel at the middle of the camera's picture, 0 to 255.
     static int Middle(Camera camera)
     {
-        camera.Render();
-        RenderTexture.active = camera.targetTexture;
-        Texture2D read = new Texture2D(2, 2, TextureFormat.RGB24, false);
-        read.ReadPixels(new Rect(31, 31, 2, 2), 0, 0);
-        RenderTexture.active = null;
-        return (int)(read.GetPixel(0, 0).r * 255 + 0.5f);
+        return (int)(CameraPixel.After(camera, 1, 31, 31).r * 255 + 0.5f);
     }
 
     static string Renders(Camera camera, int count)

@@ -158,6 +158,10 @@ public class TextureProbe : MonoBehaviour
         CubeRendering.Run();
         FlareOcclusion.Run();
         TextureLimitProbe.Run();
+        DrawTextureProbe.Run();
+        DrawMeshFlagsProbe.Run();
+        StrengthProbe.Run();
+        ProjectorDrawingProbe.Run();
         HiddenAssetsProbe.Run();
         GizmoCalls();
         GeometryTests();
@@ -200,6 +204,18 @@ public class TextureProbe : MonoBehaviour
         text += " set=" + projector.fieldOfView + "," + projector.nearClipPlane + "," + projector.orthographic + "," +
                 projector.ignoreLayers + " material-kept=" + kept + " destroyed=" + ((object)projector.material == null);
         Log("projector", text);
+        // The old names set and read the same native settings as the new ones, both ways.
+#pragma warning disable 618 // the old names are what this checks
+        projector.isOrthoGraphic = false;
+        string aliases = "ortho " + projector.orthographic;
+        projector.orthographic = true;
+        aliases += "," + projector.isOrthoGraphic;
+        projector.orthoGraphicSize = 2.5f;
+        aliases += " size " + projector.orthographicSize;
+        projector.orthographicSize = 7;
+        aliases += "," + projector.orthoGraphicSize;
+#pragma warning restore 618
+        Log("projector-aliases", aliases);
         DestroyImmediate(holder);
 
         // Lens flares and a light's flare: defaults, values kept, null flares.
