@@ -37,25 +37,43 @@ std::string BuildTestBundle(const std::string& name, const std::string& projectT
                             const std::string& projectFolder, const DataBuildOptions& options)
 {
     namespace fs = std::filesystem;
-    StartPlayerTestEngine();
-    const DataBuildResult result = BuildData(projectText, name + ".json", projectFolder, options);
-    if (!result.succeeded)
-    {
-        std::string errors;
-        for (const std::string& error : result.errors)
-            errors += error + "\n";
-        ADD_FAILURE() << "the test data did not build:\n" << errors;
-        return std::string();
-    }
     const fs::path bundle = fs::path(QUELT_TEST_SCRATCH) / name;
     const fs::path data = bundle / "Data";
     fs::remove_all(bundle);
     fs::create_directories(data);
-    for (const BuiltDataFile& file : result.files)
+    if (!options.managedFolder.empty())
     {
-        std::ofstream out(data / file.name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(file.bytes.data()),
-                  static_cast<std::streamsize>(file.bytes.size()));
+        const fs::path project = bundle / (name + ".json");
+        std::ofstream(project) << projectText;
+        std::vector<std::string> arguments{project.string(), data.string(), "--managed",
+                                           options.managedFolder};
+        if (!projectFolder.empty())
+            arguments.insert(arguments.end(), {"--generated", projectFolder});
+        const ProcessResult built = RunRuntimeHost(QUELT_DATABUILDER, arguments);
+        if (built.status != 0)
+        {
+            ADD_FAILURE() << "the test data did not build:\n" << built.output;
+            return std::string();
+        }
+    }
+    else
+    {
+        StartPlayerTestEngine();
+        const DataBuildResult result = BuildData(projectText, name + ".json", projectFolder, options);
+        if (!result.succeeded)
+        {
+            std::string errors;
+            for (const std::string& error : result.errors)
+                errors += error + "\n";
+            ADD_FAILURE() << "the test data did not build:\n" << errors;
+            return std::string();
+        }
+        for (const BuiltDataFile& file : result.files)
+        {
+            std::ofstream out(data / file.name, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(file.bytes.data()),
+                      static_cast<std::streamsize>(file.bytes.size()));
+        }
     }
     const fs::path built(QUELT_DATA_FOLDER);
     fs::create_directory_symlink(built / "Managed", data / "Managed");

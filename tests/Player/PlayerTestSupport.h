@@ -43,7 +43,9 @@ void StartPlayerTestEngine();
 
 // Builds the project into <scratch>/<name>/Data (with the built game's Managed folder and built-in
 // resources linked in) and answers the bundle folder; empty with a test failure when the build fails.
-// Files the description names ("textFile" strings, pictures) are read from `projectFolder`.
+// Files the description names ("textFile" strings, pictures) are read from `projectFolder`. A project
+// with scripts (`options.managedFolder`) is built by the builder program in a process of its own, with
+// its default options: the scripting runtime it hosts is not this program's to host.
 std::string BuildTestBundle(const std::string& name, const std::string& projectText,
                             const std::string& projectFolder = std::string(),
                             const DataBuildOptions& options = DataBuildOptions());
