@@ -23,7 +23,9 @@
 //                    frame loop (the load completes inside that frame); load_worst_ms the largest:
 //                    the first run's scene 0 is the start-up's, the later ones came back from level 1;
 //                    load_wait_ms, load_work_ms and the load's sleeps as for the start-up, of the
-//                    fastest load
+//                    fastest load; load_later_work_ms the smallest work of the loads after the
+//                    process's first (the first's level frame is where the GL driver first compiles
+//                    the level's draw states)
 //   menu_load_ms     the way back between runs: Application.LoadLevel(0) in level 1 until the end of
 //                    scene 0's first frame loop (only measured from the second run on)
 //   frame_ms         one whole frame of the flight: input, frame loop and rendering, wall clock
@@ -846,7 +848,8 @@ void BM_LevelOneInFlight(benchmark::State& state)
         state.SkipWithError(s_Failure.c_str());
         return;
     }
-    Best load, loadTextureShare, menuLoad, frame, scripts, gui, render, physics, bytes, menuBytes;
+    Best load, laterLoadWork, loadTextureShare, menuLoad, frame, scripts, gui, render, physics, bytes,
+        menuBytes;
     double loadWorst = 0.0, rise = 0.0, worstFrame = 0.0, worstLater = 0.0;
     double nativeAllocs = 0.0, driverAllocs = 0.0, menuNativeAllocs = 0.0, menuDriverAllocs = 0.0;
     int allocatingFrames = 0, menuAllocatingFrames = 0; // of the counted run
@@ -929,6 +932,8 @@ void BM_LevelOneInFlight(benchmark::State& state)
                      loadWaits.loadingSleepsAsked, loadMilliseconds - loadWaits.critical);
         if (loadMilliseconds < load.value)
             fastestLoadWaits = loadWaits;
+        if (run > 1)
+            laterLoadWork.Take(loadMilliseconds - loadWaits.critical);
         load.Take(loadMilliseconds);
         loadTextureShare.Take((Texture2D::GetUploadSeconds() - uploadBefore) * 1e3 / loadMilliseconds);
         loadWorst = std::max(loadWorst, loadMilliseconds);
@@ -1028,6 +1033,8 @@ void BM_LevelOneInFlight(benchmark::State& state)
     state.counters["load_ms"] = load.value;
     state.counters["load_wait_ms"] = fastestLoadWaits.critical;
     state.counters["load_work_ms"] = load.value - fastestLoadWaits.critical;
+    if (laterLoadWork.value < 1e300)
+        state.counters["load_later_work_ms"] = laterLoadWork.value;
     state.counters["load_main_sleep_ms"] = fastestLoadWaits.mainSleeps;
     state.counters["load_loading_sleep_ms"] = fastestLoadWaits.loadingSleeps;
     state.counters["load_loading_step_wait_ms"] = fastestLoadWaits.loadingStepWaits;
