@@ -19,6 +19,7 @@
 // op bits 4-5 choose the ENet channel (2: unreliable). Nothing may crash, read out of bounds or hit
 // undefined behaviour; and an established secured link is never ended as a disconnection from its
 // other side unless that side sent a sealed frame (only a sealed farewell may end it so).
+#include "Platform/Network/TransportLink.h"
 #include "Platform/Network/TransportMessageIDs.h"
 #include "Platform/Network/TransportPeer.h"
 
@@ -33,23 +34,7 @@
 
 namespace
 {
-// The transport's wire as its peers see it: frame kinds and control kinds.
-enum : uint8_t
-{
-    kFrameControl = 0,
-    kFrameUser = 1,
-    kFrameSealed = 2,
-};
-enum : uint8_t
-{
-    kControlHello = 1,
-    kControlAccept = 2,
-    kControlReady = 3,
-    kControlSecureOffer = 4,
-    kControlSecureKey = 5,
-    kControlPlain = 6,
-    kControlFarewell = 7,
-};
+// The hello's version byte (TransportHandshake.cpp); the frame and control kinds are the transport's own.
 const uint8_t kHandshakeVersion = 1;
 const char kPassword[] = "quelt";
 const uint32_t kLoopback = 0x7F000001u;
@@ -66,14 +51,6 @@ void WriteBigEndian(uint8_t* out, uint64_t value, int bytes)
 {
     for (int i = bytes - 1; i >= 0; --i, value >>= 8)
         out[i] = uint8_t(value);
-}
-
-uint64_t ReadBigEndian64(const uint8_t* in)
-{
-    uint64_t value = 0;
-    for (int i = 0; i < 8; ++i)
-        value = (value << 8) | in[i];
-    return value;
 }
 
 // This side of one link: a bare ENet host of its own (its own port) and the keys once exchanged.

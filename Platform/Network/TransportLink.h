@@ -2,7 +2,8 @@
 // What the transport peer's sources share (TransportPeer.cpp, TransportHandshake.cpp,
 // TransportDatagrams.cpp): the frame and control bytes every ENet packet of a link starts with, the
 // record of one link, and the conversions of addresses to and from ENet's and of 64-bit numbers to and
-// from big-endian bytes. Private to the transport: only Platform/Network's sources include it.
+// from big-endian bytes. Private to the transport: only Platform/Network's sources include it, and
+// the fuzzer of its datagrams (fuzz/TransportDatagramFuzzer.cpp), which speaks the same wire.
 #pragma once
 #include "Platform/Network/TransportPeer.h"
 
