@@ -26,8 +26,8 @@ public:
     enum ProjectionMode : int
     {
         kProjectionNone = 0,
-        kProjectionPositionAndRotation = 1,
-        kProjectionPositionOnly = 2, // every other number projects nothing
+        kProjectionAnchorAndTurn = 1,
+        kProjectionAnchorOnly = 2, // every other number projects nothing
     };
 
     ConfigurableJoint(BaseAllocator* allocator, ObjectCreationMode mode);

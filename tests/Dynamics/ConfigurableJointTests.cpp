@@ -79,7 +79,7 @@ TEST_F(ConfigurableJoints, SettingsReachTheLiveKitJoint)
     twist.spring = -2.0f; // below 0: a hard limit
     twist.damper = -1.0f;
     joint.SetHighAngularXLimit(twist);
-    joint.SetProjectionMode(Quelt::ConfigurableJoint::kProjectionPositionAndRotation);
+    joint.SetProjectionMode(Quelt::ConfigurableJoint::kProjectionAnchorAndTurn);
     joint.SetProjectionDistance(0.05f);
     joint.SetProjectionAngle(10.0f);
     Quelt::JointDrive drive;
