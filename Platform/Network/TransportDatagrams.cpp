@@ -88,7 +88,8 @@ void TransportPeer::AdmitConnectionRequestLocked(const SystemAddress& from, uint
     ENetPeer* oldestFromAddress = nullptr;
     unsigned fromAddress = 0;
     bool freeSlot = false;
-    std::vector<ENetPeer*> halfOpen;
+    std::vector<ENetPeer*>& halfOpen = m_HalfOpenScratch;
+    halfOpen.clear();
     for (size_t i = 0; i < m_Host->peerCount; ++i)
     {
         ENetPeer* peer = &m_Host->peers[i];
@@ -119,14 +120,14 @@ void TransportPeer::AdmitConnectionRequestLocked(const SystemAddress& from, uint
     if (fromAddress >= kHalfOpenPerAddress)
         displaced = oldestFromAddress;
     else if (halfOpen.size() >= kHalfOpenInAll || !freeSlot)
-        displaced = ChooseDisplacedLocked(std::move(halfOpen), address.host);
+        displaced = ChooseDisplacedLocked(halfOpen, address.host);
     if (!displaced)
         return;
     CountDropLocked(m_DisplacedHalfOpen, FromEnet(displaced->address));
     DropHalfOpenLocked(displaced);
 }
 
-ENetPeer* TransportPeer::ChooseDisplacedLocked(std::vector<ENetPeer*> byAddress, uint32_t fromHost) const
+ENetPeer* TransportPeer::ChooseDisplacedLocked(std::vector<ENetPeer*>& byAddress, uint32_t fromHost) const
 {
     const auto since = [this](const ENetPeer* peer) { return m_HalfOpenSince[size_t(peer - m_Host->peers)]; };
     std::sort(byAddress.begin(), byAddress.end(),

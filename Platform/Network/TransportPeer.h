@@ -273,8 +273,9 @@ private:
     // handshake ran past the time-out.
     void ReviewHalfOpenLocked(uint64_t now, bool closeExpired);
     void AdmitConnectionRequestLocked(const SystemAddress& from, uint32_t connectID);
-    // The half-open link that a new request from `from` takes the place of when the room is full.
-    _ENetPeer* ChooseDisplacedLocked(std::vector<_ENetPeer*> halfOpen, uint32_t fromHost) const;
+    // The half-open link that a new request from `from` takes the place of when the room is full
+    // (`halfOpen` holds the room's links and is reordered).
+    _ENetPeer* ChooseDisplacedLocked(std::vector<_ENetPeer*>& halfOpen, uint32_t fromHost) const;
     // ENet slots in use by links other than half-open ones (and `except`).
     unsigned CountLinkSlotsLocked(const _ENetPeer* except) const;
     void DropHalfOpenLocked(_ENetPeer* peer);
@@ -309,6 +310,8 @@ private:
     TransportSettings m_Settings;
     // Per ENet peer slot: when it was first seen half-open (0: it is not), and its request's identifier.
     std::vector<uint64_t> m_HalfOpenSince;
+    // The half-open links of the request being admitted, kept between requests: a flood allocates nothing.
+    std::vector<_ENetPeer*> m_HalfOpenScratch;
     std::vector<uint32_t> m_HalfOpenConnectID;
     std::deque<PendingPing> m_PendingPings;
     double m_PingTokens = 0.0;
