@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 # and CI checks them after each build, so switching between the two rebuilds nothing.
 CHECK_WARNINGS = $(if $(CI),sh tools/check_warnings.sh,true)
 
-.PHONY: setup build-default build build-asan play test test-default test-asan test-tsan fuzz bench format format-check clean
+.PHONY: setup build-default build build-app build-asan play test test-default test-asan test-tsan fuzz bench format format-check clean
 
 setup:
 	@bash tools/setup.sh
@@ -21,18 +21,26 @@ build: build-default
 	@cmake --build --preset default -j $(JOBS) --target benchmarks
 	@$(CHECK_WARNINGS) build/default
 
+# What the player plays: the player and its bundle (build/app), nothing else.
+build-app: setup
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default -j $(JOBS) --target app
+	@$(CHECK_WARNINGS) build/default
+
 build-asan: setup
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 	@$(CHECK_WARNINGS) build/asan
 
 # The player: in a window when there is a display, otherwise 150 headless frames and a screenshot.
-play: build
+play: build-app
 	@if [ -n "$$DISPLAY" ]; then ./build/app/plovex --size 960x640; \
 	else ./build/app/plovex --size 960x640 --headless --frames 150 --fixed-dt --screenshot build/app/screenshot.png && \
 	echo "Screenshot written to $(CURDIR)/build/app/screenshot.png"; fi
 
-test-default: build-default
+# Every target of the build, the benchmarks included (compiled, not run), so that a change that breaks
+# one fails the test command and CI.
+test-default: build
 	@python3 tools/check_layers.py build/default
 	@ctest --preset default
 

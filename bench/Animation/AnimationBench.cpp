@@ -51,7 +51,7 @@ AnimationCurve Wave(float phase, float amplitude)
         key.inSlope = key.outSlope = amplitude * (i % 2 ? 1.0f : -1.0f);
         curve.AddKey(key);
     }
-    curve.SetPostInfinity(2);
+    curve.SetPostInfinity(kWrapLoop);
     return curve;
 }
 
@@ -72,7 +72,7 @@ AnimationClip* MakeClip(const char* name, float phase)
         clip->SetCurve(path, ClassID(Transform), PPtr<MonoScript>(), "m_LocalRotation.w", &one);
         path += (path.empty() ? "" : "/") + std::string("Bone") + std::to_string(depth + 1);
     }
-    clip->SetWrapMode(2);
+    clip->SetWrapMode(kWrapLoop);
     clip->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     return clip;
 }
