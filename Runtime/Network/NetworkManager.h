@@ -65,6 +65,13 @@ namespace Quelt
 class GameObject;
 }
 
+// A port as a script assigns it: any int, whose low 16 bits are the port (70000 gives 4464, 65537 gives 1,
+// -1 gives 65535). Every port setting of the scripts (master server, facilitator, proxy, tester) takes it so.
+inline uint16_t PortFromScriptValue(int value)
+{
+    return uint16_t(uint32_t(value) & 0xFFFFu);
+}
+
 class NetworkManager : public GlobalGameManager
 {
     REGISTER_DERIVED_CLASS(NetworkManager, GlobalGameManager)
