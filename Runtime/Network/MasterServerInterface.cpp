@@ -117,8 +117,7 @@ void MasterServerInterface::SetIPAddress(const std::string& address)
 
 void MasterServerInterface::SetPort(int port)
 {
-    // The low 16 bits are the port (70000 stores 4464), as scripts assign any int.
-    m_MasterServerAddress.port = uint16_t(port);
+    m_MasterServerAddress.port = PortFromScriptValue(port);
 }
 
 bool MasterServerInterface::ResolveMasterServerAddress()

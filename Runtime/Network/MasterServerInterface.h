@@ -80,6 +80,7 @@ public:
     std::string GetIPAddress() const;
     void SetIPAddress(const std::string& address);
     int GetPort() const { return m_MasterServerAddress.port; }
+    // Stores the low 16 bits of a script's int (PortFromScriptValue, NetworkManager.h).
     void SetPort(int port);
     int GetUpdateRate() const { return m_UpdateRate; }
     void SetUpdateRate(int rate) { m_UpdateRate = rate; }

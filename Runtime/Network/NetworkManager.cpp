@@ -261,6 +261,8 @@ void NetworkManager::Disconnect(int blockMilliseconds, bool resetSecurityAndPass
     m_PingedAddresses.clear();
     m_UsedInitIndices.clear();
     m_InitializedConnections.clear();
+    // What gave way before is told before the buffer goes.
+    ReportCallsThatGaveWay(true);
     m_RPCBuffer.clear();
     m_RPCBufferBytes = 0;
     m_RequestedBatchesByAddress.clear();
@@ -339,6 +341,7 @@ void NetworkManager::NetworkUpdate()
     TransportPacket packet;
     while (m_MessageQueueRunning && m_Peer->Receive(packet))
         Dispatch(packet);
+    ReportCallsThatGaveWay(false);
     if (m_Peer->IsActive())
         SendStates();
 }

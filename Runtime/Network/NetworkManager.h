@@ -65,6 +65,13 @@ namespace Quelt
 class GameObject;
 }
 
+// A port as a script assigns it: any int, whose low 16 bits are the port (70000 gives 4464, 65537 gives 1,
+// -1 gives 65535). Every port setting of the scripts (master server, facilitator, proxy, tester) takes it so.
+inline uint16_t PortFromScriptValue(int value)
+{
+    return uint16_t(uint32_t(value) & 0xFFFFu);
+}
+
 class NetworkManager : public GlobalGameManager
 {
     REGISTER_DERIVED_CLASS(NetworkManager, GlobalGameManager)
@@ -394,8 +401,13 @@ private:
     // one line of its refusal.
     bool MakeRoomInBuffer(uint32_t address, size_t bytes, std::string* reason);
     // Room for `bytes` more in the whole buffer, taking away departed senders' calls (oldest first)
-    // where that makes it; false, with nothing taken, where it cannot.
+    // where that makes it; false, with nothing taken, where it cannot. What gave way is counted for
+    // ReportCallsThatGaveWay.
     bool FreeBufferOfDepartedSenders(size_t bytes);
+    // One warning with the count of departed senders' calls that gave way since the last one: at the end
+    // of each update at most once a second (a burst handled in one update is one line), and `now` at a
+    // disconnection, so no count is lost.
+    void ReportCallsThatGaveWay(bool now);
     bool SendRPCTo(const std::string& name, const BitStream& stream, PacketPriority priority,
                    const SystemAddress& target, uint64_t timestamp);
     // Through the proxy where the target is reached that way; no time stamp when `timestamp` is null.
@@ -453,6 +465,11 @@ private:
     List<ListNode<NetworkView>> m_AllNetworkViews;
     std::vector<RPCMsg> m_RPCBuffer;
     size_t m_RPCBufferBytes = 0;
+    // Departed senders' calls that gave way and are not told yet, and the transport time (milliseconds)
+    // from which the update may tell them.
+    static const uint64_t kGaveWayReportIntervalMilliseconds = 1000;
+    size_t m_CallsThatGaveWay = 0;
+    uint64_t m_NextGaveWayReport = 0;
     int m_MaximumBufferedCallsPerAddress = kDefaultMaximumBufferedCallsPerAddress;
     size_t m_MaximumBufferedBytesPerAddress = kDefaultMaximumBufferedBytesPerAddress;
     int m_MaximumBufferedCalls = kDefaultMaximumBufferedCalls;

@@ -251,11 +251,23 @@ bool NetworkManager::FreeBufferOfDepartedSenders(size_t bytes)
     }
     m_RPCBuffer.resize(at);
     m_RPCBufferBytes = kept;
-    if (removed > 0)
-        NetworkWarning(Format("The buffer of calls for later players was full: %zu buffered calls of players "
-                              "no longer connected gave way to newer ones.",
-                              removed));
+    // A burst displaces calls one arriving call at a time: counted here, told in one line (below).
+    m_CallsThatGaveWay += removed;
     return true;
+}
+
+void NetworkManager::ReportCallsThatGaveWay(bool now)
+{
+    if (m_CallsThatGaveWay == 0)
+        return;
+    const uint64_t time = GetTimestamp();
+    if (!now && time < m_NextGaveWayReport)
+        return;
+    NetworkWarning(Format("The buffer of calls for later players was full: %zu buffered calls of players no "
+                          "longer connected gave way to newer ones.",
+                          m_CallsThatGaveWay));
+    m_CallsThatGaveWay = 0;
+    m_NextGaveWayReport = time + kGaveWayReportIntervalMilliseconds;
 }
 
 bool NetworkManager::MayRunArrivingRPC(const std::string& name, int mode, const SystemAddress& sender,

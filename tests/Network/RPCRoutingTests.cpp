@@ -364,3 +364,90 @@ TEST_F(CallRoutingTest, AFullBufferGivesWayToConnectedPlayersBeforeThoseWhoLeft)
         EXPECT_EQ(m_Manager->GetRPCBufferSize(), step.bufferAfter) << step.what;
     }
 }
+
+namespace
+{
+// The counts of the "gave way" lines, oldest first.
+std::vector<size_t> GaveWayCounts(const LogCapture& log)
+{
+    std::vector<size_t> counts;
+    const std::string head = "was full: ";
+    for (const std::string& message : log.Messages())
+    {
+        const size_t at = message.find(head);
+        if (at != std::string::npos && message.find("gave way") != std::string::npos)
+            counts.push_back(std::stoul(message.substr(at + head.size())));
+    }
+    return counts;
+}
+
+size_t Sum(const std::vector<size_t>& counts)
+{
+    size_t sum = 0;
+    for (size_t count : counts)
+        sum += count;
+    return sum;
+}
+} // namespace
+
+// A burst of calls each displacing a departed sender's call is told with its count, not a line a call:
+// one line for what one update handled, at most one a second for calls over many updates (their counts
+// add up to every call), and what is not told yet is told when the server disconnects.
+TEST_F(CallRoutingTest, CallsThatGaveWayInABurstAreToldInOneLineWithTheirCount)
+{
+    TestView target(SceneViewID(3));
+    NetworkManager::RegisterRPC("Probe");
+    ASSERT_EQ(m_Manager->InitializeServer(4, 0, false), 0);
+    const int kDeparted = 3, kCallsEach = 60;
+    m_Manager->SetMaximumBufferedCalls(kDeparted * kCallsEach);
+    const SystemAddress server(0x7F000001u, uint16_t(m_Manager->GetPort()));
+    const uint32_t kept = NetworkManager::kRPCTargetOthers | NetworkManager::kRPCBuffered;
+    const std::vector<uint8_t> keptCall = CallBytes("Probe", CallHead(SceneViewID(3), kept));
+    for (int departed = 0; departed < kDeparted; ++departed)
+    {
+        TransportPeer gone;
+        JoinServer(gone, server);
+        for (int i = 0; i < kCallsEach; ++i)
+            ASSERT_TRUE(SendTo(gone, keptCall, server));
+        ASSERT_TRUE(
+            PumpUntil([&] { return m_Manager->GetRPCBufferSize() == size_t((departed + 1) * kCallsEach); }));
+        gone.Shutdown(100);
+        ASSERT_TRUE(PumpUntil([&] { return m_Manager->GetConnectionCount() == 0; }));
+    }
+    TransportPeer stay;
+    JoinServer(stay, server);
+    ASSERT_EQ(m_Manager->GetConnectionCount(), 1);
+    const SystemAddress stayAddress = m_Manager->GetPlayerAddresses().front().playerAddress;
+    // Calls handed to the manager as its update hands them, all before the next update.
+    const auto burst = [&](int calls)
+    {
+        for (int i = 0; i < calls; ++i)
+        {
+            TransportPacket packet;
+            packet.systemAddress = stayAddress;
+            packet.data = keptCall;
+            m_Manager->HandlePacket(packet);
+        }
+    };
+    {
+        LogCapture log;
+        burst(100);
+        ASSERT_TRUE(PumpUntil([&] { return !GaveWayCounts(log).empty(); }));
+        EXPECT_EQ(GaveWayCounts(log), std::vector<size_t>{100});
+        EXPECT_EQ(m_Manager->GetRPCBufferSize(), size_t(kDeparted * kCallsEach));
+    }
+    {
+        LogCapture log;
+        for (int i = 0; i < 50; ++i)
+            ASSERT_TRUE(SendTo(stay, keptCall, server));
+        EXPECT_TRUE(PumpUntil([&] { return Sum(GaveWayCounts(log)) >= 50; }));
+        EXPECT_EQ(Sum(GaveWayCounts(log)), 50u);
+        EXPECT_LT(GaveWayCounts(log).size(), 50u);
+    }
+    {
+        LogCapture log;
+        burst(30);
+        m_Manager->Disconnect(0, true);
+        EXPECT_EQ(GaveWayCounts(log), std::vector<size_t>{30});
+    }
+}

@@ -59,12 +59,7 @@ void Network_Set_Custom_PropConnectionTesterPort(SInt32 value)
     NetworkManager* manager = GetNetworkManagerPtr();
     if (!manager)
         return;
-    if (value <= 0 || value > 65535)
-    {
-        ErrorString(Format("The connection tester port %d is not a port.", int(value)));
-        return;
-    }
     SystemAddress address = manager->GetConnTesterAddress();
-    address.port = uint16_t(value);
+    address.port = PortFromScriptValue(value);
     manager->SetConnTesterAddress(address);
 }

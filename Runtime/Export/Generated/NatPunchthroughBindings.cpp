@@ -69,12 +69,7 @@ void Network_Set_Custom_PropNatFacilitatorPort(SInt32 value)
     NetworkManager* manager = GetNetworkManagerPtr();
     if (!manager)
         return;
-    if (value <= 0 || value > 65535)
-    {
-        ErrorString(Format("The NAT facilitator port %d is not a port.", int(value)));
-        return;
-    }
     SystemAddress address = manager->GetFacilitatorAddress();
-    address.port = uint16_t(value);
+    address.port = PortFromScriptValue(value);
     manager->SetFacilitatorAddress(address);
 }

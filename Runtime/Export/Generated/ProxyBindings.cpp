@@ -51,13 +51,8 @@ void Network_Set_Custom_PropProxyPort(SInt32 value)
     NetworkManager* manager = GetNetworkManagerPtr();
     if (!manager)
         return;
-    if (value <= 0 || value > 65535)
-    {
-        ErrorString(Format("The proxy port %d is not a port.", int(value)));
-        return;
-    }
     SystemAddress address = manager->GetProxyAddress();
-    address.port = uint16_t(value);
+    address.port = PortFromScriptValue(value);
     manager->SetProxyAddress(address);
 }
 

@@ -52,6 +52,7 @@ public static class BindingsCheck
         Streams();
         Addresses();
         MasterServers();
+        Ports();
         Pings();
         Connecting();
         Log("bindings checked " + checkedCount + " failed " + failedCount);
@@ -298,6 +299,34 @@ public static class BindingsCheck
         Check("MasterServer::UnregisterHost", true, "");
         MasterServer.ClearHostList();
         Same("MasterServer::ClearHostList", 0, MasterServer.PollHostList().Length);
+    }
+
+    // Every port setting keeps the low 16 bits of whatever int a script gives (0 and negatives too) and
+    // keeps the address beside it.
+    static void Ports()
+    {
+        int[] values = { 70000, 65537, 65535, 0, -1, -65535, 5010 };
+        Network.connectionTesterIP = "127.0.0.6";
+        Network.natFacilitatorIP = "127.0.0.7";
+        Network.proxyIP = "127.0.0.8";
+        MasterServer.ipAddress = "127.0.0.9";
+        foreach (int value in values)
+        {
+            string given = " given " + value;
+            Network.connectionTesterPort = value;
+            Same("Network::set_connectionTesterPort" + given, value & 0xFFFF, Network.connectionTesterPort);
+            Same("Network::set_connectionTesterPort keeps the address" + given, "127.0.0.6", Network.connectionTesterIP);
+            Network.natFacilitatorPort = value;
+            Same("Network::set_natFacilitatorPort" + given, value & 0xFFFF, Network.natFacilitatorPort);
+            Same("Network::set_natFacilitatorPort keeps the address" + given, "127.0.0.7:" + (value & 0xFFFF),
+                 Network.natFacilitatorIP);
+            Network.proxyPort = value;
+            Same("Network::set_proxyPort" + given, value & 0xFFFF, Network.proxyPort);
+            Same("Network::set_proxyPort keeps the address" + given, "127.0.0.8", Network.proxyIP);
+            MasterServer.port = value;
+            Same("MasterServer::set_port" + given, value & 0xFFFF, MasterServer.port);
+            Same("MasterServer::set_port keeps the address" + given, "127.0.0.9", MasterServer.ipAddress);
+        }
     }
 
     static void Pings()
