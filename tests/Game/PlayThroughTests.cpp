@@ -939,3 +939,101 @@ TEST(GamePlayThrough, EveryLevelPlaysInOrderOnOneSaveThroughTheGroupsToTheGameFi
     ExpectMatchesReference(screenshot, "select-after-the-end");
     fs::remove(screenshot);
 }
+
+namespace
+{
+// A part of the game that damaged data removes, and the one line that must name it.
+struct DamagedPart
+{
+    const char* name;
+    std::vector<std::string> damage; // damage_bundle.py's words after the copy
+    std::vector<std::string> lines;  // the lines that name what is missing, each once
+    const char* scenes;              // the scenes the run reaches
+    bool takesOff;                   // the craft, there and logged, climbs off its platform
+};
+
+class DamagedData : public ::testing::TestWithParam<DamagedPart>
+{
+};
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+} // namespace
+
+// The first launch's 130 frames (main menu, intro, level selection, level 1 taking off) on a copy of the
+// play bundle in which the player cannot read one part the game's scripts use: a script component, a
+// component of the craft or a star of level 1, or the built-in file's script of the GUI skins (every
+// skin is then read without its script). The log names what is missing in one line each, no
+// exception is thrown, and the run goes on to its end; with a level's parts missing the level is
+// reached and the craft takes off.
+TEST_P(DamagedData, NamesWhatIsMissingOnceAndPlaysOn)
+{
+    const DamagedPart& c = GetParam();
+    const fs::path copy =
+        fs::path(QUELT_TEST_SCRATCH) / ("damaged-" + std::string(c.name) + "-" + std::to_string(getpid()));
+    std::vector<std::string> arguments = {std::string(QUELT_GAME_TESTS_FOLDER) + "/damage_bundle.py",
+                                          QUELT_GAME_PLAY_BUNDLE, copy.string()};
+    arguments.insert(arguments.end(), c.damage.begin(), c.damage.end());
+    const ProcessResult damaged = RunProgram("python3", arguments);
+    ASSERT_EQ(damaged.status, 0) << damaged.output;
+
+    const DataHome home(std::string("damaged-") + c.name);
+    const ProcessResult run = RunPlovex(copy.string(), 130,
+                                        {"--size", "960x640", "--draw-last-frame-only", "--input",
+                                         std::string(QUELT_GAME_TESTS_FOLDER) + "/menu-first-launch.txt"},
+                                        {"XDG_DATA_HOME=" + home.Path().string()});
+    fs::remove_all(copy);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(Count(run.output, "Exception"), 0u) << run.output;
+    EXPECT_EQ(Count(run.output, "Missing "), c.lines.size()) << run.output;
+    for (const std::string& line : c.lines)
+        EXPECT_EQ(Count(run.output, line + " (its data could not be read)"), 1u) << line << "\n"
+                                                                                 << run.output;
+    const PlayLog log = ParseLog(run.output);
+    EXPECT_EQ(Joined(log.Scenes()), c.scenes) << run.output;
+    if (c.takesOff)
+    {
+        const std::vector<CraftState> flying = log.CraftIn(10);
+        ASSERT_FALSE(flying.empty()) << run.output;
+        EXPECT_GT(flying.back().Second("pos"), 7.0f) << "the craft took off";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GamePlayThrough, DamagedData,
+    ::testing::Values(
+        // the probe logs no craft without the level's attributes; without its collider the craft
+        // falls through its platform
+        DamagedPart{"LevelAttributes",
+                    {"script", "level9", "LevelAttributes2D"},
+                    {"Missing LevelAttributes2D"},
+                    "0 9 5 10",
+                    false},
+        DamagedPart{"GameController",
+                    {"script", "level9", "GameController"},
+                    {"Missing GameController"},
+                    "0 9 5 10",
+                    true},
+        DamagedPart{"CraftAudio",
+                    {"component", "level9", "craft", "82"},
+                    {"Missing craft's AudioSource"},
+                    "0 9 5 10",
+                    true},
+        DamagedPart{"CraftCollider", {"component", "level9", "craft", "136"}, {}, "0 9 5 10", false},
+        DamagedPart{"StarAudio",
+                    {"component", "level9", "star0", "82"},
+                    {"Missing star0's AudioSource"},
+                    "0 9 5 10",
+                    true},
+        // no skin can be drawn: the main menu stays, without buttons to press
+        DamagedPart{"SkinScript",
+                    {"builtin-script", "GUISkin"},
+                    {"Missing menu skin 0", "Missing built-in GUI skin"},
+                    "0",
+                    false}),
+    [](const auto& info) { return std::string(info.param.name); });
