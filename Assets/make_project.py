@@ -382,6 +382,8 @@ FONTS_HIGH = {"title": ("titleFontHigh", "truetype/dejavu/DejaVuSans-Bold.ttf", 
 FONTS_LOW = {"title": ("titleFontLow", "truetype/dejavu/DejaVuSans-Bold.ttf", 14),
              "body": ("bodyFontLow", "truetype/dejavu/DejaVuSans.ttf", 11),
              "display": ("displayFontLow", "truetype/dejavu/DejaVuSans-Bold.ttf", 12)}
+# The headings among body texts (the credits' sections): the amber of the titles' lettering.
+HEADING_TEXT = {"r": 1.0, "g": 0.776, "b": 0.29, "a": 1}
 # The in-level display's text messages (the pad's goal texts, the achievements' titles): amber, bold,
 # on a dark plate, so that they read over rock, sea, sky and clouds alike, as the message pictures do.
 DISPLAY_TEXT = {"r": 1.0, "g": 0.776, "b": 0.29, "a": 1}
@@ -511,6 +513,17 @@ class SharedAssets:
                 button["m_Margin"] = {"m_Left": 2, "m_Right": 2, "m_Top": 2, "m_Bottom": 2}
             if index == 2:
                 fields["m_label"]["m_WordWrap"] = True
+                # The text skin's buttons are the body texts' headings (the credits' sections) and the
+                # picture buttons drawn among body texts (the credits' links, the achievement details'
+                # close): frameless, the headings in the titles' amber lettering, as on the other pages.
+                button = fields["m_button"]
+                for state in ["m_Normal", "m_Hover", "m_Active", "m_Focused", "m_OnNormal", "m_OnHover",
+                              "m_OnActive", "m_OnFocused"]:
+                    button[state] = {"m_TextColor": HEADING_TEXT}
+                button["m_Font"] = title
+                button["m_Border"] = dict(bare)
+                button["m_Padding"] = dict(bare)
+                button["m_Margin"] = {"m_Left": 2, "m_Right": 2, "m_Top": 6, "m_Bottom": 2}
             key = "skin%s%d" % (suffix, index)
             self.file.add("MonoBehaviour", key, fields)
             made.append(ref(self.ref(key)))

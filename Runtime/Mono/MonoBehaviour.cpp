@@ -595,9 +595,12 @@ void MonoBehaviour::WillDestroyComponent()
 
 bool MonoBehaviour::WillUnloadScriptableObject()
 {
+    // Without script or instance there is nothing to call and nothing left to keep: an asset whose
+    // instance the managed collection took must go, so that a later reference reads it from its file
+    // again (kept, it would stay alive without instance, and every reference to it would read null).
     MonoScript* script = m_Script;
     if (script == nullptr || GetCachedMonoObject() == nullptr)
-        return IsInstanceValid();
+        return true;
     const SInt32 self = GetInstanceID();
     if (IsScriptableObject())
     {

@@ -117,7 +117,8 @@ public:
     // The component's index among its game object's components (-1 when not found): the filters'
     // order.
     int GetImageFilterSortIndex() const;
-    // For scriptable objects: OnDisable and OnDisableINTERNAL; answers whether the instance survived.
+    // For scriptable objects: OnDisable and OnDisableINTERNAL; answers whether the object may be
+    // deleted: true without script or managed instance, else whether the instance survived the calls.
     bool WillUnloadScriptableObject();
 
     // ---- calling script methods ----

@@ -65,6 +65,8 @@ public class Achievements : BaseScreen
         GUILayout.FlexibleSpace();
         GUILayout.Label(achievement.title, GUILayout.Height(buttonHeight), GUILayout.ExpandWidth(true));
         GUI.skin = GetSkin(2);
+        // The text under its title, centred as the title is.
+        GUI.skin.label.alignment = TextAnchor.MiddleCentre;
         GUILayout.Label(achievement.text, GUILayout.ExpandHeight(false));
         if (GUILayout.Button(assets.buttons[10], GUILayout.Width(buttonWidth), GUILayout.Height(buttonHeight),
                              GUILayout.ExpandWidth(true)))

@@ -85,9 +85,12 @@ public class BaseScreen : MonoBehaviour
         return rect;
     }
 
+    // A skin that could not be read is reported once; the GUI's built-in one stands in.
     public GUISkin GetSkin(int index)
     {
-        return Settings.IsHighRes() ? assets.skinsHigh[index] : assets.skinsLow[index];
+        bool high = Settings.IsHighRes();
+        GUISkin skin = high ? assets.skinsHigh[index] : assets.skinsLow[index];
+        return MissingParts.SkinOrBuiltIn(skin, "menu skin " + index + (high ? "" : " (low resolution)"), name);
     }
 
     // The skins are shared by every scene, and a style one screen changes stays changed for the next (the

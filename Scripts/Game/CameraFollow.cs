@@ -24,10 +24,22 @@ public class CameraFollow : MonoBehaviour
     void Awake()
     {
         levelAttributes = LevelAttributes2D.GetInstance();
-        bounds = levelAttributes.bounds;
+        // Without the level's bounds the camera follows unbounded; without the craft it stays.
+        if (levelAttributes != null)
+            bounds = levelAttributes.bounds;
+        else
+        {
+            MissingParts.Report("LevelAttributes2D", name);
+            bounds = new Rect(-1e6f, -1e6f, 2e6f, 2e6f);
+        }
         if (craft == null)
         {
             craft = (PlovexPlayer)Object.FindObjectOfType(typeof(PlovexPlayer));
+            if (craft == null)
+            {
+                MissingParts.Report("craft", name);
+                return;
+            }
             if (targets == null || targets.Length == 0)
                 targets = new Transform[1];
             targets[0] = craft.transform;

@@ -46,13 +46,18 @@ public class GameController : MonoBehaviour
         bool high = Settings.IsHighRes();
         float p = high ? 300 : 150, g = high ? 120 : 60;
         GUI.DrawTexture(new Rect(W - p + 2, H - p + 2, p, p), panelTextures[1]);
-        int frame = FuelFrame(PlovexPlayer.fuel, levelAttributes.startFuel);
+        if (levelAttributes == null)
+            MissingParts.Report("LevelAttributes2D", name);
+        int frame = FuelFrame(PlovexPlayer.fuel,
+                              levelAttributes != null ? levelAttributes.startFuel : LevelAttributes2D.kDefaultStartFuel);
         GUI.DrawTexture(new Rect(W - 0.85f * p, H - 0.8f * g, g, g), fuelFrames[frame]);
         if (showWeaponPanel)
         {
             GUI.DrawTexture(new Rect(-2, H - p + 2, p, p), panelTextures[0]);
             GUI.DrawTexture(new Rect(0, H - p, p, p), firePressed ? pressedTextures[0] : buttonTextures[0]);
-            GUI.DrawTexture(new Rect(0.45f * p, H - 0.8f * g, g, g), ammoPictures[levelAttributes.player.ammo]);
+            PlovexPlayer craft = levelAttributes != null ? levelAttributes.player : null;
+            if (craft != null)
+                GUI.DrawTexture(new Rect(0.45f * p, H - 0.8f * g, g, g), ammoPictures[craft.ammo]);
         }
         GUI.DrawTexture(new Rect(W - p, H - p, p, p), thrustPressed ? pressedTextures[1] : buttonTextures[1]);
     }

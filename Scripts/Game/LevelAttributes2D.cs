@@ -22,8 +22,8 @@ public class LevelAttributes2D : MonoBehaviour
     public float wallThickness = 10.0f;
     public int levelNumber = 0;
     public int sceneLevel = 3;
-    public int startFuel = 300;
-    public float fuelBurnRate = 12.0f;
+    public int startFuel = kDefaultStartFuel;
+    public float fuelBurnRate = kDefaultFuelBurnRate;
     public int ammo = 0;
     public int requiredCount = 0;
     public int achievedCount = 0;
@@ -42,6 +42,10 @@ public class LevelAttributes2D : MonoBehaviour
     public static LevelAttributes2D instance;
     public static int goalTypeStatic;
     public static int starTotal;
+
+    // The craft's supplies in a scene that lost its level object.
+    public const int kDefaultStartFuel = 300;
+    public const float kDefaultFuelBurnRate = 12.0f;
 
     // The largest number the digit pictures show; larger counts and clock minutes show it instead.
     public const int kLargestShownNumber = 99;
@@ -80,12 +84,18 @@ public class LevelAttributes2D : MonoBehaviour
         {
             int index = Mathf.Min((int)(Random.value * musicClips.Length), musicClips.Length - 1);
             Debug.Log("Level music " + index);
-            audio.clip = musicClips[index];
-            audio.loop = true;
-            audio.Play();
+            AudioSource source = Sound();
+            if (source != null)
+            {
+                source.clip = musicClips[index];
+                source.loop = true;
+                source.Play();
+            }
         }
         if (gameController == null)
             gameController = (GameController)Object.FindObjectOfType(typeof(GameController));
+        if (gameController == null)
+            MissingParts.Report("GameController", name);
 
         LevelData level = Settings.GetCurrentLevelData();
         goalType = level.goalType;
@@ -100,7 +110,7 @@ public class LevelAttributes2D : MonoBehaviour
         {
         case GoalTypes.DestroyTargets:
             requiredCount = Object.FindSceneObjectsOfType(typeof(BombTarget)).Length;
-            gameController.showWeaponPanel = true;
+            ShowWeaponPanel();
             break;
         case GoalTypes.Race:
         case GoalTypes.FinalLevel:
@@ -108,12 +118,27 @@ public class LevelAttributes2D : MonoBehaviour
             break;
         case GoalTypes.RescueVictims:
             requiredCount = Object.FindSceneObjectsOfType(typeof(Victim)).Length;
-            gameController.showWeaponPanel = true;
+            ShowWeaponPanel();
             break;
         }
 
         if (levelPrefab != null)
             Object.Instantiate(levelPrefab, Vector3.zero, Quaternion.identity);
+    }
+
+    void ShowWeaponPanel()
+    {
+        if (gameController != null)
+            gameController.showWeaponPanel = true;
+    }
+
+    // The level's audio source; null, reported once, when the scene lost it.
+    AudioSource Sound()
+    {
+        AudioSource source = audio;
+        if (source == null)
+            MissingParts.ReportComponent(this, "AudioSource");
+        return source;
     }
 
     void Start()
@@ -159,8 +184,7 @@ public class LevelAttributes2D : MonoBehaviour
 
     public void Pause()
     {
-        if (Settings.GetAudio() > 0)
-            audio.PlayOneShot(clickSound);
+        PlayClick();
         Time.timeScale = 0.0f;
         paused = true;
     }
@@ -327,6 +351,7 @@ public class LevelAttributes2D : MonoBehaviour
         if (paused)
         {
             GUI.skin = GetSkin(1);
+            GUI.skin = MissingParts.SkinOrBuiltIn(GUI.skin, "pause menu skin", name);
             GUI.Window(1, new Rect(0, 0, W, H), menuPage == 1 ? new GUI.WindowFunction(QuitConfirmation)
                                                               : new GUI.WindowFunction(PausePage), "");
             return;
@@ -334,7 +359,9 @@ public class LevelAttributes2D : MonoBehaviour
 
         float s = iconSize;
         float r = Settings.IsHighRes() ? 64 : 32, m = Settings.IsHighRes() ? 512 : 256;
+        // A skin the level lacks gives the GUI's default skin; when that could not be read either, a plain one.
         GUI.skin = GetSkin(0);
+        GUI.skin = MissingParts.SkinOrBuiltIn(GUI.skin, "display skin", name);
         GUI.skin.label.alignment = TextAnchor.UpperCentre;
         if (messageVisible)
         {
@@ -375,8 +402,11 @@ public class LevelAttributes2D : MonoBehaviour
 
     void PlayClick()
     {
-        if (Settings.GetAudio() > 0)
-            audio.PlayOneShot(clickSound);
+        if (Settings.GetAudio() <= 0)
+            return;
+        AudioSource source = Sound();
+        if (source != null)
+            source.PlayOneShot(clickSound);
     }
 
     GUILayoutOption[] MenuButtonSize()

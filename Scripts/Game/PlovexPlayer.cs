@@ -86,14 +86,26 @@ public class PlovexPlayer : MonoBehaviour
         if (levelAttributes == null)
         {
             levelAttributes = (LevelAttributes2D)Object.FindObjectOfType(typeof(LevelAttributes2D));
-            levelAttributes.player = this;
-            fuel = levelAttributes.startFuel;
+            if (levelAttributes != null)
+                levelAttributes.player = this;
+            else
+                MissingParts.Report("LevelAttributes2D", name);
+            fuel = StartFuel;
         }
         if (spawnPoint == null)
-            spawnPoint = GameObject.FindWithTag(Tags.Spawn).transform;
-        if (GetComponent(typeof(Animation)) == null)
         {
+            GameObject spawn = GameObject.FindWithTag(Tags.Spawn);
+            if (spawn != null)
+                spawnPoint = spawn.transform;
+            else
+                MissingParts.Report("spawn point", name);
+        }
+        if (GetComponent(typeof(Animation)) == null)
             pilotAnimation = (Animation)GetComponentInChildren(typeof(Animation));
+        if (pilotAnimation == null)
+            MissingParts.Report("pilot's Animation", name);
+        else if (GetComponent(typeof(Animation)) == null)
+        {
             foreach (AnimationState state in pilotAnimation)
             {
                 if (state.name == WaveAnimation)
@@ -107,6 +119,8 @@ public class PlovexPlayer : MonoBehaviour
             pilotAnimation.Play(IdleAnimation);
         }
         pilot = GameObject.FindWithTag(Tags.Pilot);
+        if (pilot == null)
+            MissingParts.Report("pilot", name);
         emitters = FindEmitters();
         Reset();
         Spawn();
@@ -134,6 +148,9 @@ public class PlovexPlayer : MonoBehaviour
 
     void CollectEmitters(Transform node)
     {
+        // A child whose transform could not be read leaves an empty place in the list.
+        if (node == null)
+            return;
         GameObject owner = node.gameObject;
         // Only an object that holds one is asked for all of its own.
         if (owner.active && owner.GetComponent(typeof(ParticleEmitter)) != null)
@@ -167,26 +184,103 @@ public class PlovexPlayer : MonoBehaviour
         thrustDirection = new Vector3(0, 1, 0);
     }
 
+    // ---- what the craft needs of its scene: each part the data lost is reported once and left out ----
+
+    bool HasLevel()
+    {
+        return levelAttributes != null;
+    }
+
+    float StartFuel
+    {
+        get { return HasLevel() ? levelAttributes.startFuel : LevelAttributes2D.kDefaultStartFuel; }
+    }
+
+    int Goal
+    {
+        get { return HasLevel() ? levelAttributes.goalType : GoalTypes.Land; }
+    }
+
+    void ShowMessage(int n)
+    {
+        if (HasLevel())
+            levelAttributes.ShowMessage(n);
+    }
+
+    // The craft's own components, null (reported once) when the data lost them.
+    AudioSource Sound()
+    {
+        AudioSource source = audio;
+        if (source == null)
+            MissingParts.ReportComponent(this, "AudioSource");
+        return source;
+    }
+
+    Rigidbody Body()
+    {
+        Rigidbody body = rigidbody;
+        if (body == null)
+            MissingParts.ReportComponent(this, "Rigidbody");
+        return body;
+    }
+
+    GameController Controller()
+    {
+        GameController controller = HasLevel() ? levelAttributes.gameController : null;
+        if (HasLevel() && controller == null)
+            MissingParts.Report("GameController", name);
+        return controller;
+    }
+
+    void PlayPilot(string clip)
+    {
+        if (pilotAnimation != null)
+            pilotAnimation.Play(clip);
+    }
+
+    void StopPilot(string clip)
+    {
+        if (pilotAnimation != null)
+            pilotAnimation.Stop(clip);
+    }
+
+    void SpawnFrom(GameObject prefab, string what, Vector3 position)
+    {
+        if (prefab == null)
+            MissingParts.ReportComponent(this, what);
+        else
+            Object.Instantiate(prefab, position, Quaternion.identity);
+    }
+
     public void Spawn()
     {
         parked = true;
-        fuel = levelAttributes.startFuel;
+        fuel = StartFuel;
         impactKill = false;
         fallSoundStarted = false;
         engineStarted = false;
         fallStartTime = -1.0f;
         landedAtFinish = false;
-        ammo = levelAttributes.ammo;
+        ammo = HasLevel() ? levelAttributes.ammo : 0;
         Settings.playerDead = false;
-        audio.Stop();
-        transform.position = spawnPoint.position;
-        transform.rotation = spawnPoint.rotation;
-        rigidbody.gameObject.active = true;
-        rigidbody.velocity = Vector3.zero;
+        AudioSource source = Sound();
+        if (source != null)
+            source.Stop();
+        if (spawnPoint != null)
+        {
+            transform.position = spawnPoint.position;
+            transform.rotation = spawnPoint.rotation;
+        }
+        gameObject.active = true;
+        Rigidbody body = Body();
+        if (body != null)
+            body.velocity = Vector3.zero;
     }
 
     void TurnPilot(Quaternion target, float factor)
     {
+        if (pilot == null)
+            return;
         pilot.transform.rotation = Quaternion.Slerp(pilot.transform.rotation, target, factor);
     }
 
@@ -197,9 +291,13 @@ public class PlovexPlayer : MonoBehaviour
         if (impactKill)
             StartCoroutine("DieFromContact");
         float dt = Time.deltaTime;
-        if (parked || levelAttributes.IsPaused())
+        // Without its body the craft cannot fly: it stays where it is.
+        Rigidbody body = Body();
+        if (body == null)
+            return;
+        if (parked || (HasLevel() && levelAttributes.IsPaused()))
         {
-            rigidbody.rotation = Quaternion.identity;
+            body.rotation = Quaternion.identity;
             TurnPilot(Quaternion.Euler(0, -90, 0), dt * turnRate / 2);
             CheckHeight();
             return;
@@ -207,16 +305,22 @@ public class PlovexPlayer : MonoBehaviour
 
         float tilt = Input.acceleration.y * tiltGain;
         float thrust = 0.0f;
-        GameController controller = levelAttributes.gameController;
+        GameController controller = Controller();
         // The touches one by one: the table holds still within a frame, and Input.touches would answer
         // a new array every frame.
         int touchCount = Input.touchCount;
         if (touchCount == 3)
-            levelAttributes.Pause();
+        {
+            if (HasLevel())
+                levelAttributes.Pause();
+        }
         else if (touchCount == 0)
         {
-            controller.firePressed = false;
-            controller.thrustPressed = false;
+            if (controller != null)
+            {
+                controller.firePressed = false;
+                controller.thrustPressed = false;
+            }
         }
         else
         {
@@ -227,15 +331,16 @@ public class PlovexPlayer : MonoBehaviour
                 if (touch.position.x >= half)
                 {
                     thrust = 1.0f;
-                    controller.thrustPressed = true;
+                    if (controller != null)
+                        controller.thrustPressed = true;
                     StopWalking();
                 }
                 else if (touch.phase == TouchPhase.FingerPlaced &&
-                         (levelAttributes.goalType == GoalTypes.DestroyTargets ||
-                          levelAttributes.goalType == GoalTypes.RescueVictims))
+                         (Goal == GoalTypes.DestroyTargets || Goal == GoalTypes.RescueVictims))
                 {
                     Shoot();
-                    controller.firePressed = true;
+                    if (controller != null)
+                        controller.firePressed = true;
                 }
             }
         }
@@ -244,8 +349,8 @@ public class PlovexPlayer : MonoBehaviour
         {
             RotateInnerCharacter(tilt);
             transform.rotation = Quaternion.Slerp(transform.rotation, Quaternion.Euler(0, 0, tilt), dt * turnRate);
-            rigidbody.drag = thrustSettings.ComputeDrag(thrust, rigidbody.velocity);
-            rigidbody.angularDrag = turnSettings.ComputeDrag(tilt, rigidbody.angularVelocity);
+            body.drag = thrustSettings.ComputeDrag(thrust, body.velocity);
+            body.angularDrag = turnSettings.ComputeDrag(tilt, body.angularVelocity);
             thrust *= thrust > 0.0f ? thrustSettings.power : thrustSettings.reversePower;
         }
         else
@@ -258,52 +363,60 @@ public class PlovexPlayer : MonoBehaviour
             return;
         }
 
+        AudioSource source = Sound();
         if (thrust > 0.0f)
         {
-            audio.volume = engineVolume;
-            if (!engineStarted && !audio.isPlaying && Settings.GetAudio() > 0)
+            if (source != null)
             {
-                PlayOnce(engineStartSound);
-                engineStarted = true;
+                source.volume = engineVolume;
+                if (!engineStarted && !source.isPlaying && Settings.GetAudio() > 0)
+                {
+                    PlayOnce(source, engineStartSound);
+                    engineStarted = true;
+                }
+                else if (!source.isPlaying && Settings.GetAudio() > 0)
+                {
+                    PlayOnce(source, engineLoopSound);
+                    source.pitch = fuel / StartFuel + 0.4f;
+                }
             }
-            else if (!audio.isPlaying && Settings.GetAudio() > 0)
-            {
-                PlayOnce(engineLoopSound);
-                audio.pitch = fuel / levelAttributes.startFuel + 0.4f;
-            }
-            fuel -= levelAttributes.fuelBurnRate * dt;
+            fuel -= (HasLevel() ? levelAttributes.fuelBurnRate : LevelAttributes2D.kDefaultFuelBurnRate) * dt;
             ToggleEmmiters(true);
-            pilotAnimation.Stop(HoverAnimation);
-            pilotAnimation.Blend(ThrustAnimation);
+            if (pilotAnimation != null)
+            {
+                pilotAnimation.Stop(HoverAnimation);
+                pilotAnimation.Blend(ThrustAnimation);
+            }
         }
         else
         {
-            audio.volume -= engineVolume * dt;
+            if (source != null)
+                source.volume -= engineVolume * dt;
             ToggleEmmiters(false);
             if (!walking)
-                pilotAnimation.Play(HoverAnimation);
+                PlayPilot(HoverAnimation);
         }
 
-        rigidbody.AddRelativeForce(thrustDirection * thrust * dt, ForceMode.VelocityChange);
+        body.AddRelativeForce(thrustDirection * thrust * dt, ForceMode.VelocityChange);
         CheckHeight();
     }
 
     // On the source's own channel, so that isPlaying tells when it has ended.
-    void PlayOnce(AudioClip clip)
+    void PlayOnce(AudioSource source, AudioClip clip)
     {
-        audio.clip = clip;
-        audio.loop = false;
-        audio.Play();
+        source.clip = clip;
+        source.loop = false;
+        source.Play();
     }
 
     void Walk(float tilt, float dt)
     {
         if (Mathf.Abs(tilt) < 7.0f)
         {
-            pilotAnimation.Stop(WalkAnimation);
+            StopPilot(WalkAnimation);
             return;
         }
-        pilotAnimation.Play(WalkAnimation);
+        PlayPilot(WalkAnimation);
         float L = pilotAngleLimit;
         float factor = dt * turnRate / 2;
         if (tilt < L)
@@ -325,7 +438,7 @@ public class PlovexPlayer : MonoBehaviour
     void CheckHeight()
     {
         if (transform.position.y <= 5.0f && !Settings.playerDead)
-            levelAttributes.ShowMessage(6);
+            ShowMessage(6);
     }
 
     public void RotateInnerCharacter(float tilt)
@@ -345,11 +458,12 @@ public class PlovexPlayer : MonoBehaviour
     {
         if (ammo < 1)
         {
-            levelAttributes.ShowMessage(11);
+            ShowMessage(11);
             return;
         }
-        GameObject prefab = levelAttributes.goalType == GoalTypes.DestroyTargets ? bombPrefab : bulletPrefab;
-        Object.Instantiate(prefab, transform.position + new Vector3(0, -1.5f, 0), Quaternion.identity);
+        bool bombs = Goal == GoalTypes.DestroyTargets;
+        SpawnFrom(bombs ? bombPrefab : bulletPrefab, bombs ? "bomb prefab" : "bullet prefab",
+                  transform.position + new Vector3(0, -1.5f, 0));
         ammo--;
     }
 
@@ -358,8 +472,10 @@ public class PlovexPlayer : MonoBehaviour
         if (walking)
             return;
         walking = true;
-        rigidbody.freezeRotation = true;
-        pilotAnimation.Play(WalkAnimation);
+        Rigidbody body = Body();
+        if (body != null)
+            body.freezeRotation = true;
+        PlayPilot(WalkAnimation);
     }
 
     public void StopWalking()
@@ -367,8 +483,10 @@ public class PlovexPlayer : MonoBehaviour
         if (!walking)
             return;
         walking = false;
-        rigidbody.freezeRotation = false;
-        pilotAnimation.Stop(WalkAnimation);
+        Rigidbody body = Body();
+        if (body != null)
+            body.freezeRotation = false;
+        StopPilot(WalkAnimation);
     }
 
     public float GetAudioDurationAsPercent(AudioSource source, AudioClip clip)
@@ -388,24 +506,28 @@ public class PlovexPlayer : MonoBehaviour
     public void DieFromHeight()
     {
         fuel = 0.0f;
-        levelAttributes.ShowMessage(10);
+        ShowMessage(10);
         if (fallStartTime < 0.0f)
             fallStartTime = Time.time;
-        bool hasSound = HasFallSound();
+        AudioSource source = Sound();
+        bool hasSound = HasFallSound() && source != null;
         if (!fallSoundStarted && Settings.GetAudio() > 0)
         {
             ToggleEmmiters(false);
-            audio.Stop();
-            audio.pitch = 1.0f;
+            if (source != null)
+            {
+                source.Stop();
+                source.pitch = 1.0f;
+            }
             if (hasSound)
             {
-                audio.clip = fallSound;
-                audio.Play();
+                source.clip = fallSound;
+                source.Play();
             }
             fallSoundStarted = true;
         }
         float elapsed = Time.time - fallStartTime;
-        float progress = hasSound ? Mathf.Max(GetAudioDurationAsPercent(audio, fallSound), elapsed / fallSound.length)
+        float progress = hasSound ? Mathf.Max(GetAudioDurationAsPercent(source, fallSound), elapsed / fallSound.length)
                                   : elapsed / kSilentFallSeconds;
         Physics.gravity = new Vector3(0, -20, 0);
         causeOfDeath = CausesOfDeath.FuelRanOut;
@@ -417,7 +539,7 @@ public class PlovexPlayer : MonoBehaviour
 
     public IEnumerator DieFromContact()
     {
-        levelAttributes.ShowMessage(9);
+        ShowMessage(9);
         if (!Settings.playerDead)
         {
             iPhoneUtils.Vibrate();
@@ -425,7 +547,7 @@ public class PlovexPlayer : MonoBehaviour
                 causeOfDeath = CausesOfDeath.Crashed;
             Settings.playerDead = true;
             impactKill = true;
-            Object.Instantiate(explosionPrefab, transform.position, Quaternion.identity);
+            SpawnFrom(explosionPrefab, "explosion prefab", transform.position);
             transform.position = new Vector3(-5000, transform.position.y, 0);
         }
         yield return new WaitForSeconds(1.0f);
@@ -439,15 +561,18 @@ public class PlovexPlayer : MonoBehaviour
 
     public void LandedAtFinish()
     {
-        pilotAnimation.Play(IdleAnimation);
+        PlayPilot(IdleAnimation);
         ToggleEmmiters(false);
         parked = true;
         landedAtFinish = true;
         impactKill = false;
         // Held where it stands for the end delay.
-        rigidbody.velocity = Vector3.zero;
-        rigidbody.angularVelocity = Vector3.zero;
-        rigidbody.isKinematic = true;
+        Rigidbody body = Body();
+        if (body == null)
+            return;
+        body.velocity = Vector3.zero;
+        body.angularVelocity = Vector3.zero;
+        body.isKinematic = true;
     }
 
     public void OnDeath()
@@ -458,9 +583,16 @@ public class PlovexPlayer : MonoBehaviour
         Application.LoadLevel(Scenes.Death);
     }
 
+    // Where the contact is, seen from the craft; none (no offset) without the craft's collider.
     Vector3 ContactOffset(Collision collision)
     {
-        return collider.ClosestPointOnBounds(collision.transform.position) - transform.position;
+        Collider own = collider;
+        if (own == null)
+        {
+            MissingParts.ReportComponent(this, "Collider");
+            return Vector3.zero;
+        }
+        return own.ClosestPointOnBounds(collision.transform.position) - transform.position;
     }
 
     void OnCollisionEnter(Collision collision)
@@ -479,8 +611,9 @@ public class PlovexPlayer : MonoBehaviour
         else if (other.CompareTag(Tags.Launch) && parked)
         {
             parked = false;
-            pilotAnimation.Play(IdleAnimation);
-            levelAttributes.StartTimer();
+            PlayPilot(IdleAnimation);
+            if (HasLevel())
+                levelAttributes.StartTimer();
         }
         else if (ContactOffset(collision).y < -1.4f && Mathf.Abs(transform.rotation.z) <= 0.2f)
         {

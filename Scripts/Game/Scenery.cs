@@ -16,6 +16,11 @@ public class CloudGenerator : MonoBehaviour
             levelAttributes = (LevelAttributes2D)Object.FindObjectOfType(typeof(LevelAttributes2D));
         if (cloudPrefabs == null || cloudPrefabs.Length == 0)
             return;
+        if (levelAttributes == null)
+        {
+            MissingParts.Report("LevelAttributes2D", name);
+            return;
+        }
         Rect bounds = levelAttributes.bounds;
         for (int i = 0; i < count; i++)
         {

@@ -24,7 +24,13 @@ public class Star : MonoBehaviour
             return;
         }
         if (Settings.GetAudio() > 0 && twinkleSound != null)
-            audio.PlayOneShot(twinkleSound);
+        {
+            AudioSource source = audio;
+            if (source != null)
+                source.PlayOneShot(twinkleSound);
+            else
+                MissingParts.ReportComponent(this, "AudioSource");
+        }
         spunAngle = 0.0f;
         transform.rotation = Quaternion.identity;
         CancelInvoke("Spin");

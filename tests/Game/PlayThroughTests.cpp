@@ -245,7 +245,7 @@ struct Played
 // Plays a composed input in the data home (seeding it first when the input names preferences); with
 // `screenshot`, the last frame is written there; `frames` above 0 ends the run there instead.
 Played Play(const std::string& name, const DataHome& home, const std::string& screenshot = std::string(),
-            int frames = 0)
+            int frames = 0, const std::vector<std::string>& environment = {})
 {
     const Replay replay = ReadReplay(name);
     Played played;
@@ -260,8 +260,10 @@ Played Play(const std::string& name, const DataHome& home, const std::string& sc
                                         replay.path.string()};
     if (!screenshot.empty())
         options.insert(options.end(), {"--screenshot", screenshot});
-    const ProcessResult run = RunPlovex(QUELT_GAME_PLAY_BUNDLE, frames > 0 ? frames : replay.frames, options,
-                                        {"XDG_DATA_HOME=" + home.Path().string()});
+    std::vector<std::string> settings = {"XDG_DATA_HOME=" + home.Path().string()};
+    settings.insert(settings.end(), environment.begin(), environment.end());
+    const ProcessResult run =
+        RunPlovex(QUELT_GAME_PLAY_BUNDLE, frames > 0 ? frames : replay.frames, options, settings);
     played.status = run.status;
     played.output = run.output;
     played.log = ParseLog(run.output);
@@ -343,6 +345,124 @@ TEST(GamePlayThrough, ThePauseButtonAndThreeFingersPauseAndQuitAsksFirst)
     ASSERT_EQ(paused.status, 0) << paused.output;
     ExpectMatchesReference(pausePage, "pause-page");
 }
+
+namespace
+{
+// A rectangle of a 960x640 screenshot.
+struct Area
+{
+    const char* name;
+    int x, y, width, height;
+};
+
+Picture Cropped(const Picture& picture, const Area& area)
+{
+    Picture part;
+    part.width = area.width;
+    part.height = area.height;
+    for (int y = area.y; y < area.y + area.height; ++y)
+    {
+        const unsigned char* row = &picture.rgba[4 * (static_cast<size_t>(y) * picture.width + area.x)];
+        part.rgba.insert(part.rgba.end(), row, row + 4 * area.width);
+    }
+    return part;
+}
+
+// A level reached through the menus, and the same flight started directly in the game's test copy.
+struct ThroughTheMenus
+{
+    int level;
+    const char* replay;  // menu-*.txt: the main menu's continue, the selection's play, the flight
+    const char* flight;  // the flight as the test copy plays it
+    int directFrames;    // the test copy's run: its last frame shows the text
+    const char* text;    // the text message the last frame shows
+    const char* picture; // the reference picture of the menus' last frame
+};
+
+class LevelDisplayThroughTheMenus : public ::testing::TestWithParam<ThroughTheMenus>
+{
+};
+} // namespace
+
+// A level started from the level selection draws its display in the level's own display skin, as the
+// same level started directly does: the pause button without a box, the refused landing's text and the
+// achievement's message on the display's amber plate. The menus' generator is started afresh in each
+// menu scene (no menu draws from it), so the level's clouds fall where the test copy's do and the two
+// last frames show the same scene; the pause button's and the text strip's areas (the race clock above
+// the strip left out: its hundredths round differently after the menus' longer run) hold the same
+// pixels in both.
+TEST_P(LevelDisplayThroughTheMenus, DrawsTheDisplayOfTheSameLevelStartedDirectly)
+{
+    const ThroughTheMenus& c = GetParam();
+    const int scene = c.level + 9;
+    const std::vector<std::string> seeded = {"QUELT_TEST_SEED_MENUS=1"};
+    // Where the replay's level loads: the flight starts there, as it starts in the test copy's frame 2.
+    const DataHome probe(std::string("display-load-") + std::to_string(c.level));
+    const Played early = Play(c.replay, probe, std::string(), 80, seeded);
+    ASSERT_EQ(early.status, 0) << early.output;
+    const int load = early.log.LoadFrame(scene);
+    ASSERT_GT(load, 0) << early.output;
+    constexpr int kTestCopyLevelFrame = 2;
+
+    const fs::path menus =
+        fs::path(QUELT_TEST_SCRATCH) / ("display-menus-" + std::to_string(getpid()) + ".png");
+    const DataHome home(std::string("display-") + std::to_string(c.level));
+    const Played run =
+        Play(c.replay, home, menus.string(), c.directFrames + load - kTestCopyLevelFrame, seeded);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    ASSERT_EQ(Joined(run.log.Scenes()), "0 5 " + std::to_string(scene)) << run.output;
+    ASSERT_FALSE(run.log.craft.empty());
+    EXPECT_EQ(run.log.craft.back().Get("message"), "-1") << "a text message is up";
+
+    const fs::path direct =
+        fs::path(QUELT_TEST_SCRATCH) / ("display-direct-" + std::to_string(getpid()) + ".png");
+    const fs::path directHome = fs::path(QUELT_TEST_SCRATCH) / ("display-direct-" + std::to_string(getpid()));
+    fs::remove_all(directHome);
+    fs::create_directories(directHome);
+    const ProcessResult started =
+        RunPlovex(QUELT_GAME_COPY_BUNDLE, c.directFrames,
+                  {"--size", "960x640", "--draw-last-frame-only", "--input",
+                   std::string(QUELT_GAME_INPUTS) + "/" + c.flight, "--screenshot", direct.string()},
+                  {"XDG_DATA_HOME=" + directHome.string(), "QUELT_TEST_LEVEL=" + std::to_string(c.level)});
+    fs::remove_all(directHome);
+    ASSERT_EQ(started.status, 0) << started.output;
+    std::string shown = c.text;
+    std::replace(shown.begin(), shown.end(), ' ', '_');
+    const std::string last = "flight " + std::to_string(c.directFrames) + " ";
+    const size_t at = started.output.find(last);
+    ASSERT_NE(at, std::string::npos) << started.output;
+    EXPECT_NE(started.output.substr(at, started.output.find('\n', at) - at).find(" text " + shown),
+              std::string::npos)
+        << started.output;
+
+    Picture throughMenus, startedDirectly;
+    ASSERT_TRUE(ReadPicture(menus.string(), throughMenus));
+    ASSERT_TRUE(ReadPicture(direct.string(), startedDirectly));
+    ASSERT_EQ(throughMenus.width, 960);
+    ASSERT_EQ(startedDirectly.width, 960);
+    const Area areas[] = {{"the pause button", 430, 0, 130, 125}, {"the text strip", 290, 574, 380, 66}};
+    for (const Area& area : areas)
+    {
+        const PictureDifference difference =
+            ComparePictures(Cropped(throughMenus, area), Cropped(startedDirectly, area), kPictureTolerance);
+        EXPECT_TRUE(difference.sameSize);
+        EXPECT_EQ(difference.differing, 0u)
+            << area.name << ": " << difference.differing << " values off, largest " << difference.largest
+            << "; through the menus " << menus << ", started directly " << direct;
+    }
+    ExpectMatchesReference(menus, c.picture);
+    fs::remove(menus);
+    fs::remove(direct);
+}
+
+INSTANTIATE_TEST_SUITE_P(GamePlayThrough, LevelDisplayThroughTheMenus,
+                         ::testing::Values(ThroughTheMenus{4, "menu-race-refused.txt", "level4-skip-gate.txt",
+                                                           338, "Fly through every gate, then land",
+                                                           "menus-race-refused"},
+                                           ThroughTheMenus{6, "menu-award.txt", "level6-award-crash.txt", 125,
+                                                           "Achievement: Daredevil", "menus-award"}),
+                         [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
 namespace
 {
@@ -819,3 +939,101 @@ TEST(GamePlayThrough, EveryLevelPlaysInOrderOnOneSaveThroughTheGroupsToTheGameFi
     ExpectMatchesReference(screenshot, "select-after-the-end");
     fs::remove(screenshot);
 }
+
+namespace
+{
+// A part of the game that damaged data removes, and the one line that must name it.
+struct DamagedPart
+{
+    const char* name;
+    std::vector<std::string> damage; // damage_bundle.py's words after the copy
+    std::vector<std::string> lines;  // the lines that name what is missing, each once
+    const char* scenes;              // the scenes the run reaches
+    bool takesOff;                   // the craft, there and logged, climbs off its platform
+};
+
+class DamagedData : public ::testing::TestWithParam<DamagedPart>
+{
+};
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+} // namespace
+
+// The first launch's 130 frames (main menu, intro, level selection, level 1 taking off) on a copy of the
+// play bundle in which the player cannot read one part the game's scripts use: a script component, a
+// component of the craft or a star of level 1, or the built-in file's script of the GUI skins (every
+// skin is then read without its script). The log names what is missing in one line each, no
+// exception is thrown, and the run goes on to its end; with a level's parts missing the level is
+// reached and the craft takes off.
+TEST_P(DamagedData, NamesWhatIsMissingOnceAndPlaysOn)
+{
+    const DamagedPart& c = GetParam();
+    const fs::path copy =
+        fs::path(QUELT_TEST_SCRATCH) / ("damaged-" + std::string(c.name) + "-" + std::to_string(getpid()));
+    std::vector<std::string> arguments = {std::string(QUELT_GAME_TESTS_FOLDER) + "/damage_bundle.py",
+                                          QUELT_GAME_PLAY_BUNDLE, copy.string()};
+    arguments.insert(arguments.end(), c.damage.begin(), c.damage.end());
+    const ProcessResult damaged = RunProgram("python3", arguments);
+    ASSERT_EQ(damaged.status, 0) << damaged.output;
+
+    const DataHome home(std::string("damaged-") + c.name);
+    const ProcessResult run = RunPlovex(copy.string(), 130,
+                                        {"--size", "960x640", "--draw-last-frame-only", "--input",
+                                         std::string(QUELT_GAME_TESTS_FOLDER) + "/menu-first-launch.txt"},
+                                        {"XDG_DATA_HOME=" + home.Path().string()});
+    fs::remove_all(copy);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(Count(run.output, "Exception"), 0u) << run.output;
+    EXPECT_EQ(Count(run.output, "Missing "), c.lines.size()) << run.output;
+    for (const std::string& line : c.lines)
+        EXPECT_EQ(Count(run.output, line + " (its data could not be read)"), 1u) << line << "\n"
+                                                                                 << run.output;
+    const PlayLog log = ParseLog(run.output);
+    EXPECT_EQ(Joined(log.Scenes()), c.scenes) << run.output;
+    if (c.takesOff)
+    {
+        const std::vector<CraftState> flying = log.CraftIn(10);
+        ASSERT_FALSE(flying.empty()) << run.output;
+        EXPECT_GT(flying.back().Second("pos"), 7.0f) << "the craft took off";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GamePlayThrough, DamagedData,
+    ::testing::Values(
+        // the probe logs no craft without the level's attributes; without its collider the craft
+        // falls through its platform
+        DamagedPart{"LevelAttributes",
+                    {"script", "level9", "LevelAttributes2D"},
+                    {"Missing LevelAttributes2D"},
+                    "0 9 5 10",
+                    false},
+        DamagedPart{"GameController",
+                    {"script", "level9", "GameController"},
+                    {"Missing GameController"},
+                    "0 9 5 10",
+                    true},
+        DamagedPart{"CraftAudio",
+                    {"component", "level9", "craft", "82"},
+                    {"Missing craft's AudioSource"},
+                    "0 9 5 10",
+                    true},
+        DamagedPart{"CraftCollider", {"component", "level9", "craft", "136"}, {}, "0 9 5 10", false},
+        DamagedPart{"StarAudio",
+                    {"component", "level9", "star0", "82"},
+                    {"Missing star0's AudioSource"},
+                    "0 9 5 10",
+                    true},
+        // no skin can be drawn: the main menu stays, without buttons to press
+        DamagedPart{"SkinScript",
+                    {"builtin-script", "GUISkin"},
+                    {"Missing menu skin 0", "Missing built-in GUI skin"},
+                    "0",
+                    false}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -224,6 +224,14 @@ FLOWS["selection-medals"] = [("prefs", "i lastLevel 20"), ("prefs", "i levelGrou
                              ("scene", 0), ("tap", "main.play"), ("scene", 5), ("end", 10)]
 FLOWS["selection-gate-run"] = [("prefs", "i lastLevel 3"), ("prefs", "i levelGroup 1"), ("prefs", "i audio 1"),
                                ("scene", 0), ("tap", "main.play"), ("scene", 5), ("end", 10)]
+# the display through the menus, against the same flights started directly (the test copy): level 4's
+# landing before its gates (the refused landing's text), level 6's course past its achievement trigger
+FLOWS["race-refused"] = [("prefs", "i lastLevel 3"), ("prefs", "i levelGroup 1"), ("prefs", "i audio 1"),
+                               ("scene", 0), ("tap", "main.play"), ("scene", 5), ("tap-into", "select.play", 13),
+                               ("flight", "level4-skip-gate.txt"), ("end", 20)]
+FLOWS["award"] = [("prefs", "i lastLevel 5"), ("prefs", "i levelGroup 2"), ("prefs", "i audio 1"),
+                        ("scene", 0), ("tap", "main.play"), ("scene", 5), ("tap-into", "select.play", 15),
+                        ("flight", "level6-award-crash.txt"), ("end", 20)]
 FLOWS["at-details"] = FLOWS["at-achievements"] + [("hold", BUTTONS["achievements.earned5"], 4, 10)]
 # achievements 1 and 5 earned: the screen, 5's details held open and closed, the screen again
 FLOWS["achievements"] = FLOWS["at-details"] + [("wait", 6), ("tap", "details.close"), ("wait", 8), ("end", 4)]
@@ -269,6 +277,10 @@ TITLES["selection-medals"] = ("level 21's best results stored: the main menu's c
                               "with its three medals between the menu and play buttons.")
 TITLES["selection-gate-run"] = ("levels 1 to 3 finished: the main menu's continue, the level selection on level 4, \"Gate Run\",\n"
                                 "its preview with the race's gates.")
+TITLES["race-refused"] = ("levels 1 to 3 finished: the main menu's continue, the level selection's play on level 4,\n"
+                                "its landing before the gates (level4-skip-gate.txt): the refused landing's text.")
+TITLES["award"] = ("levels 1 to 5 finished: the main menu's continue, the level selection's play on level 6,\n"
+                         "its course past the achievement trigger (level6-award-crash.txt): the achievement's message.")
 TITLES["achievements"] = ("achievements 1 and 5 earned before: the main menu's achievements button, the earned\n"
                           "picture of 5 held (its details), their close button, the page of earned and locked pictures.")
 

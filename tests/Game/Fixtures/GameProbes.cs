@@ -54,6 +54,12 @@ public class GameProbe : MonoBehaviour
             QueltEngine.Random.seed = 1;
             seeded = true;
         }
+        // QUELT_TEST_SEED_MENUS: every menu scene starts the generator afresh, so that a level loaded from
+        // one draws the same numbers as the test copy's level, started from a fresh generator (no menu
+        // draws any): the two show the same scene.
+        if (System.Environment.GetEnvironmentVariable("QUELT_TEST_SEED_MENUS") == "1" &&
+            FindObjectOfType(typeof(LevelAttributes2D)) == null)
+            QueltEngine.Random.seed = 1;
         Debug.Log("probe scene " + Application.loadedLevel + " frame " + Time.frameCount + " view " + Screen.width + "x" + Screen.height);
         PlovexPlayer craft = (PlovexPlayer)FindObjectOfType(typeof(PlovexPlayer));
         if (craft != null)
