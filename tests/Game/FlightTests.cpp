@@ -647,6 +647,33 @@ std::map<int, std::vector<std::pair<std::string, ScreenBox>>> ParseNamedBoxes(co
     }
     return boxes;
 }
+
+// What each race gate's sign parts run into: "badge L ORDER PART hits NAME|none", as
+// "ORDER PART hits NAME" by level.
+std::map<int, std::vector<std::string>> ParseBadges(const std::string& output)
+{
+    std::map<int, std::vector<std::string>> badges;
+    std::istringstream lines(output);
+    std::string line, word, order, part, hits, what;
+    while (std::getline(lines, line))
+    {
+        if (line.rfind("badge ", 0) != 0)
+            continue;
+        std::istringstream in(line);
+        int level = 0;
+        in >> word >> level >> order >> part >> hits >> what;
+        if (in)
+            badges[level].push_back(order + " " + part + " hits " + what);
+    }
+    return badges;
+}
+
+// The number in the line "WORD N" of the output; -1 without one.
+int LoggedNumber(const std::string& output, const std::string& word)
+{
+    const size_t at = output.find("\n" + word + " ");
+    return at == std::string::npos ? -1 : std::atoi(output.c_str() + at + word.size() + 2);
+}
 } // namespace
 
 // Every level scene of the build, loaded in turn in one run at 960x640 and measured with the view the
@@ -659,7 +686,9 @@ std::map<int, std::vector<std::pair<std::string, ScreenBox>>> ParseNamedBoxes(co
 // in sight, clear of the corner panels, while the craft comes down to it and rests there, and clear
 // of every element of the display (the counters, the race clock, the messages, the gauges and any label
 // display), whose elements keep clear of one another; the goal objects of a rescue start clear of the
-// panels.
+// panels. In the level's first frame, before the camera has moved, a pad in sight whole is clear of
+// the panels and the display too, and no race gate's number or arrow is drawn inside the level's rock.
+// The tour covers every level of the level table.
 TEST(GameLevels, EveryLevelFitsTheViewRestsAboveTheLowAltitudeHeightAndStartsInSight)
 {
     const fs::path dataHome = fs::path(QUELT_TEST_SCRATCH) / ("layout-" + std::to_string(getpid()));
@@ -676,7 +705,9 @@ TEST(GameLevels, EveryLevelFitsTheViewRestsAboveTheLowAltitudeHeightAndStartsInS
     const float kTopBar = 100.0f;    // the star counter and the pause button
     const float kPanel = 300.0f;     // the corner panels' side at 960x640
     const float kWidth = 960.0f, kHeight = 640.0f;
-    ASSERT_EQ(layouts.size(), 21u) << run.output;
+    const int levelCount = LoggedNumber(run.output, "levels");
+    ASSERT_GT(levelCount, 0) << run.output;
+    ASSERT_EQ(layouts.size(), size_t(levelCount)) << run.output;
     for (const auto& [level, l] : layouts)
     {
         SCOPED_TRACE("level " + std::to_string(level));
@@ -707,7 +738,7 @@ TEST(GameLevels, EveryLevelFitsTheViewRestsAboveTheLowAltitudeHeightAndStartsInS
     // The display's elements keep clear of one another; the text message and a message picture take
     // the same place, as only one message shows at a time.
     const auto displays = ParseNamedBoxes(run.output, "display");
-    ASSERT_EQ(displays.size(), 21u) << run.output;
+    ASSERT_EQ(displays.size(), size_t(levelCount)) << run.output;
     for (const auto& [level, elements] : displays)
         for (size_t i = 0; i < elements.size(); i++)
             for (size_t j = i + 1; j < elements.size(); j++)
@@ -734,7 +765,7 @@ TEST(GameLevels, EveryLevelFitsTheViewRestsAboveTheLowAltitudeHeightAndStartsInS
     // The pad and the craft on it stay in sight and clear of the corner panels and the display while
     // the craft comes down to the pad and rests there.
     const auto padViews = ParsePadViews(run.output);
-    ASSERT_EQ(padViews.size(), 21u) << run.output;
+    ASSERT_EQ(padViews.size(), size_t(levelCount)) << run.output;
     for (const auto& [level, views] : padViews)
     {
         ASSERT_EQ(views.size(), 3u) << "level " << level;
@@ -762,6 +793,40 @@ TEST(GameLevels, EveryLevelFitsTheViewRestsAboveTheLowAltitudeHeightAndStartsInS
                         << "under the " << name;
             }
         }
+    }
+    // The level's first frame: a pad the screen shows whole is clear of the panels and the display (one
+    // that the screen's edge cuts comes into sight as the camera moves).
+    const auto firstViews = ParseNamedBoxes(run.output, "firstview");
+    ASSERT_EQ(firstViews.size(), size_t(levelCount)) << run.output;
+    for (const auto& [level, seen] : firstViews)
+    {
+        SCOPED_TRACE("level " + std::to_string(level) + ", the pad in the first frame");
+        ASSERT_EQ(seen.size(), 1u);
+        const ScreenBox& pad = seen.front().second;
+        if (pad.left < 0 || pad.top < 0 || pad.right > kWidth || pad.bottom > kHeight)
+            continue;
+        EXPECT_FALSE(pad.Overlaps(kWidth - kPanel, kHeight - kPanel, kWidth, kHeight))
+            << "under the thrust panel";
+        if (layouts.at(level).weapons == "True")
+        {
+            EXPECT_FALSE(pad.Overlaps(0, kHeight - kPanel, kPanel, kHeight)) << "under the weapon panel";
+        }
+        for (const auto& [name, element] : displays.at(level))
+            EXPECT_FALSE(pad.Overlaps(element.left, element.top, element.right, element.bottom))
+                << "under the " << name;
+    }
+    // Every gate's number and arrow stand clear of the level's rock, the launch platform and the pad.
+    const auto badges = ParseBadges(run.output);
+    for (const auto& [level, l] : layouts)
+    {
+        if (l.goal != 4 && l.goal != 5)
+            continue;
+        SCOPED_TRACE("level " + std::to_string(level) + "'s gate signs");
+        const auto found = badges.find(level);
+        ASSERT_NE(found, badges.end());
+        EXPECT_EQ(found->second.size(), size_t(2 * l.required));
+        for (const std::string& badge : found->second)
+            EXPECT_EQ(badge.substr(badge.size() - 4), "none") << "gate " << badge;
     }
 }
 
