@@ -18,7 +18,8 @@
 # Picture arrays are as long as the inventory's highest index. The generator refuses, writing nothing
 # and exiting with status 1, a component class the engine lacks, a script class that is missing or
 # abstract, a script field the class does not serialize, a level the table lacks or holds at another
-# place, a goal that is none of GoalTypes', a tag that is neither built in nor the game's, and menu
+# place, a goal that is none of GoalTypes', a level preview (Assets/Pictures/make_pictures.py) that
+# shows what its level's layout lacks, a tag that is neither built in nor the game's, and menu
 # scenes that Scenes does not number 0, 1, 2, ... or that have no screen here; the message names the
 # file and the name.
 #
@@ -607,12 +608,35 @@ def built_levels():
             if os.path.exists(os.path.join(ASSETS, "Levels", "level%d.json" % n))]
 
 
-def read_level(number):
+def level_file(number):
+    # The level's layout file; a level without one of its own stands in with level 1's.
     path = os.path.join(ASSETS, "Levels", "level%d.json" % number)
-    if not os.path.exists(path):
-        path = os.path.join(ASSETS, "Levels", "level1.json")
-    with open(path, encoding="utf-8") as f:
+    return path if os.path.exists(path) else os.path.join(ASSETS, "Levels", "level1.json")
+
+
+def read_level(number):
+    with open(level_file(number), encoding="utf-8") as f:
         return json.load(f)
+
+
+def check_previews(catalogue, numbers):
+    # A level's preview (its level-table entry's pictureIndex; several levels share one) may show only
+    # what the level's layout holds: a picture shared by a landing level and a race shows no gates.
+    if not pictures_available():
+        return
+    sys.path.insert(0, os.path.join(ASSETS, "Pictures"))
+    import make_pictures
+    drawn = {e["index"] for e in read_inventory() if (e["owner"], e["field"]) == ("MenuBaseAssets", "levelPictures")}
+    levels = catalogue.statics["Settings"]["levels"]
+    for number in numbers:
+        index = levels[number]["pictureIndex"]
+        if index not in drawn:
+            continue
+        layout = read_level(number)
+        for kind in sorted(make_pictures.preview_shows(index)):
+            if not layout.get(kind):
+                raise ProjectError("%s: level picture %d shows %s, which level %d (%s) lacks" % (
+                    source_path(make_pictures.__file__), index, kind, number, source_path(level_file(number))))
 
 
 # The craft's collider: a capsule from the feet (its lowest point, under the centre) to the canopy's top.
@@ -902,6 +926,7 @@ def build(catalogue):
         scenes.append(scene)
     numbers = range(1, LEVEL_COUNT + 1)
     goals = project.catalogue.level_goals(numbers)
+    check_previews(project.catalogue, numbers)
     for number in numbers:
         # A level with a layout file of its own (levels 1..3 today) plays it; the others stand in
         # with level 1's.

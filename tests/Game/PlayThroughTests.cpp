@@ -392,30 +392,49 @@ TEST(GamePlayThrough, TheLoadingPageAndASelectionWithMedalsKeepTheirLettersAndBu
     ExpectMatchesReference(selection, "select-medals");
 }
 
-// The level selection on level 4, "Gate Run" (levels 1 to 3 finished): its preview, the picture it
-// shares with the landing levels of its group, shows the race's gates (their red and white poles) over
-// the levels' rock under their night sky.
-TEST(GamePlayThrough, TheSelectionPreviewsGateRunWithItsGates)
+// The level selection from the main menu's continue with every group open, stepped with next from
+// level 4 to 20. Each race there shares its preview with the bomb, landing or rescue levels of its
+// group, and the picture shows what all of them hold (rock, the launch platform, the pad, stars, the
+// craft): no race gate's red and white poles, no bomb target's red, no sea. Level 4's ("Gate Run",
+// the picture of levels 1 to 4) matches its reference picture.
+TEST(GamePlayThrough, TheSelectionsSharedPreviewsShowOnlyWhatAllTheirLevelsHold)
 {
-    const DataHome home("selection-gate-run");
-    const fs::path selection = fs::path(QUELT_TEST_SCRATCH) / "play-selection-gate-run.png";
-    const Played run = Play("menu-selection-gate-run.txt", home, selection.string());
-    ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
-    ASSERT_FALSE(run.log.Of("SelectLevel").empty());
-    EXPECT_EQ(run.log.Of("SelectLevel").back().Get("selectedLevel"), "4");
-    Picture shown;
-    ASSERT_TRUE(ReadPicture(selection.string(), shown));
-    // The gates' red stripes, inside the preview in the middle of the screen.
-    size_t red = 0;
-    for (int y = 100; y < 420; y++)
-        for (int x = 240; x < 720; x++)
-        {
-            const unsigned char* p = &shown.rgba[(size_t(y) * shown.width + x) * 4];
-            red += p[0] > 200 && p[1] < 90 && p[2] < 80;
-        }
-    EXPECT_GT(red, 150u) << "no gates in the preview";
-    ExpectMatchesReference(selection, "select-gate-run");
+    const DataHome home("selection-previews");
+    const Played stepped = Play("menu-selection-previews.txt", home);
+    ASSERT_EQ(stepped.status, 0) << stepped.output;
+    EXPECT_EQ(stepped.output.find("Exception"), std::string::npos) << stepped.output;
+    std::map<std::string, int> shownFrom; // level -> the first frame the selection shows it
+    for (const ScreenState& s : stepped.log.Of("SelectLevel"))
+        shownFrom.emplace(s.Get("selectedLevel"), s.frame);
+    for (int level : {4, 8, 12, 16, 20})
+    {
+        SCOPED_TRACE("level " + std::to_string(level) + "'s preview");
+        ASSERT_TRUE(shownFrom.count(std::to_string(level))) << stepped.output;
+        const DataHome shot("selection-preview-" + std::to_string(level));
+        const fs::path selection =
+            fs::path(QUELT_TEST_SCRATCH) / ("play-selection-preview-" + std::to_string(level) + ".png");
+        const Played run = Play("menu-selection-previews.txt", shot, selection.string(),
+                                shownFrom[std::to_string(level)] + 2);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.log.Of("SelectLevel").back().Get("selectedLevel"), std::to_string(level));
+        Picture shown;
+        ASSERT_TRUE(ReadPicture(selection.string(), shown));
+        // Inside the preview in the middle of the screen: the gates' and the targets' red (the craft's
+        // orange flame has far more green), the sea's blue (the sky has more red at that blue).
+        size_t red = 0, sea = 0;
+        for (int y = 150; y < 395; y++)
+            for (int x = 305; x < 655; x++)
+            {
+                const unsigned char* p = &shown.rgba[(size_t(y) * shown.width + x) * 4];
+                red += p[0] > 150 && p[1] < 0.35f * p[0] && p[2] < 0.35f * p[0];
+                sea += p[0] < 45 && p[1] > 65 && p[2] > 135;
+            }
+        EXPECT_EQ(red, 0u) << "gates or targets in the preview";
+        EXPECT_EQ(sea, 0u) << "the sea in the preview";
+        if (level == 4)
+            ExpectMatchesReference(selection, "select-gate-run");
+        fs::remove(selection);
+    }
 }
 
 // From a saved game: the settings page switches sound off and on and the sensitivity to low and high,

@@ -59,6 +59,9 @@ CASES = [
      "Scripts/Game: the level table Settings.levels has no level 9"),
     ("a level at another place", lambda a: levels(a).pop(7),
      "Scripts/Game: Settings.levels[7] describes level 8 (entry i describes level i)"),
+    ("a level whose picture shows what the level lacks", lambda a: levels(a)[1].update(pictureIndex=5),
+     "Assets/Pictures/make_pictures.py: level picture 5 shows gates, which level 1 (Assets/Levels/level1.json) "
+     "lacks"),
     ("a tag the scenes use that the game no longer has", lambda a: own_tags(a).remove("Zone"),
      "Scripts/Game: no tag Zone in Tags.ownTags or the engine's built-in tags (wanted by checker in level9)"),
     ("a built-in tag the engine no longer has", lambda a: a["builtinTags"].pop("Respawn"),

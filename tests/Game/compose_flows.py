@@ -222,8 +222,11 @@ FLOWS["selection-medals"] = [("prefs", "i lastLevel 20"), ("prefs", "i levelGrou
                              ("prefs", "f levelbest21_time 11.97"), ("prefs", "f levelbest21_starShare 1"),
                              ("prefs", "i levelbest21_landingPoints 50"), ("prefs", "i audio 1"),
                              ("scene", 0), ("tap", "main.play"), ("scene", 5), ("end", 10)]
-FLOWS["selection-gate-run"] = [("prefs", "i lastLevel 3"), ("prefs", "i levelGroup 1"), ("prefs", "i audio 1"),
-                               ("scene", 0), ("tap", "main.play"), ("scene", 5), ("end", 10)]
+# every group open and levels 1 to 3 finished: the selection opens on level 4 and steps on to level 20,
+# past every picture the level table shares between levels
+FLOWS["selection-previews"] = ([("prefs", "i lastLevel 3"), ("prefs", "i levelGroup 3"), ("prefs", "i audio 1"),
+                                ("scene", 0), ("tap", "main.play"), ("scene", 5)]
+                               + [("tap", "select.next", 6)] * 16 + [("end", 10)])
 FLOWS["at-details"] = FLOWS["at-achievements"] + [("hold", BUTTONS["achievements.earned5"], 4, 10)]
 # achievements 1 and 5 earned: the screen, 5's details held open and closed, the screen again
 FLOWS["achievements"] = FLOWS["at-details"] + [("wait", 6), ("tap", "details.close"), ("wait", 8), ("end", 4)]
@@ -267,8 +270,8 @@ TITLES["progression"] = ("every level in order on one save from the main menu's 
                          "next level, the new-group windows after 3 and 12, the game-finished window after 21.")
 TITLES["selection-medals"] = ("level 21's best results stored: the main menu's continue, the level selection on level 21\n"
                               "with its three medals between the menu and play buttons.")
-TITLES["selection-gate-run"] = ("levels 1 to 3 finished: the main menu's continue, the level selection on level 4, \"Gate Run\",\n"
-                                "its preview with the race's gates.")
+TITLES["selection-previews"] = ("every group open, levels 1 to 3 finished: the main menu's continue, the level selection on\n"
+                                "level 4, \"Gate Run\", then next to each level up to 20 and its preview.")
 TITLES["achievements"] = ("achievements 1 and 5 earned before: the main menu's achievements button, the earned\n"
                           "picture of 5 held (its details), their close button, the page of earned and locked pictures.")
 
