@@ -15,13 +15,14 @@
 # table (Settings.levels, after Settings' static constructor ran) with the goals of GoalTypes, the menu
 # scenes' order (Scenes) and the game's own tags (Tags.ownTags); Scripts/Game/Settings.cs is the one
 # place of the levels' goals and times, written by name (GoalTypes.Race), which the C# compiler checks.
+# The table is also the one place of the number of levels: a scene per entry after the default one.
 # Picture arrays are as long as the inventory's highest index. The generator refuses, writing nothing
 # and exiting with status 1, a component class the engine lacks, a script class that is missing or
-# abstract, a script field the class does not serialize, a level the table lacks or holds at another
-# place, a goal that is none of GoalTypes', a level preview (Assets/Pictures/make_pictures.py) that
-# shows what its level's layout lacks, a tag that is neither built in nor the game's, and menu
-# scenes that Scenes does not number 0, 1, 2, ... or that have no screen here; the message names the
-# file and the name.
+# abstract, a script field the class does not serialize, a level the table lacks (a layout file past
+# its end) or holds at another place, a goal that is none of GoalTypes', a level preview
+# (Assets/Pictures/make_pictures.py) that shows what its level's layout lacks, a tag that is neither
+# built in nor the game's, and menu scenes that Scenes does not number 0, 1, 2, ... or that have no
+# screen here; the message names the file and the name.
 #
 # The description's relative paths ("Sounds/click.wav", "Pictures/...") name files that the build
 # makes in OUTDIR; the builder is run with "--generated Assets" so that the sources (Shaders/...) are
@@ -29,7 +30,7 @@
 #
 # Sections: the catalogue (the builder's answer), the description writer (files, game objects,
 # components), the shared assets (sharedassets0: skins, fonts, pictures, sounds), the menu scenes
-# 0..9, the level scenes 10..30, and main().
+# 0..9, the level scenes 10 on, and main().
 import json
 import os
 import subprocess
@@ -170,9 +171,15 @@ class Catalogue:
                 raise ProjectError("%s: class %s has no serialized field %s (wanted by %s)" % (
                     source_path(SCRIPTS), name, field, wanted_by))
 
+    def level_numbers(self):
+        # The levels 1, 2, ... of the level table, which holds a default record at 0 and then one entry
+        # per level: the table is the one place of the game's number of levels.
+        return range(1, len(self.statics["Settings"]["levels"]))
+
     def level_goals(self, numbers):
         # The goal of each of the level `numbers` from the level table (entry i describes level i),
-        # each one of GoalTypes' constants.
+        # each one of GoalTypes' constants. A layout file of a level past the table's end is refused:
+        # that level would not be built.
         where = source_path(SCRIPTS)
         levels = self.statics["Settings"]["levels"]
         goal_types = self.statics["GoalTypes"]
@@ -189,6 +196,12 @@ class Catalogue:
                     where, number, entry["goalType"],
                     ", ".join("%s %d" % item for item in sorted(goal_types.items(), key=lambda i: i[1]))))
             goals[number] = entry["goalType"]
+        for name in sorted(os.listdir(os.path.join(ASSETS, "Levels"))):
+            stem, extension = os.path.splitext(name)
+            if extension == ".json" and stem.startswith("level") and stem[5:].isdigit() and \
+                    int(stem[5:]) >= len(levels):
+                raise ProjectError("%s: the level table Settings.levels has no level %d (%s lays it out)" % (
+                    where, int(stem[5:]), source_path(os.path.join(ASSETS, "Levels", name))))
         return goals
 
 
@@ -590,22 +603,17 @@ def menu_scene(project, name, shared=None):
     screen_fields = {"assets": ref(behaviour)}
     screen_fields.update(shared.picture_fields(name))
     if name == "SelectLevel":
-        screen_fields["builtLevels"] = built_levels()
+        screen_fields["builtLevels"] = built_levels(project.catalogue.level_numbers())
     screen.script(name, "Screen", screen_fields)
     return scene, shared
 
 
 # ---------------------------------------------------------------------------------------------------
-# Level scenes 10..30.
+# Level scenes 10 on, one per level of the level table.
 
-# The levels of the level table (Settings.levels holds a default record at 0, then levels 1 to 21).
-LEVEL_COUNT = 21
-
-
-def built_levels():
+def built_levels(numbers):
     # The levels with a layout file of their own; the others are stand-ins, locked in the selection.
-    return [n for n in range(1, LEVEL_COUNT + 1)
-            if os.path.exists(os.path.join(ASSETS, "Levels", "level%d.json" % n))]
+    return [n for n in numbers if os.path.exists(os.path.join(ASSETS, "Levels", "level%d.json" % n))]
 
 
 def level_file(number):
@@ -924,11 +932,11 @@ def build(catalogue):
     for name in project.catalogue.menu_screens(MENU_SCREENS):
         scene, shared = menu_scene(project, name, shared)
         scenes.append(scene)
-    numbers = range(1, LEVEL_COUNT + 1)
+    numbers = project.catalogue.level_numbers()
     goals = project.catalogue.level_goals(numbers)
     check_previews(project.catalogue, numbers)
     for number in numbers:
-        # A level with a layout file of its own (levels 1..3 today) plays it; the others stand in
+        # A level with a layout file of its own (every level today) plays it; the others stand in
         # with level 1's.
         layout = read_level(number)
         scenes.append(level_scene(project, shared, "Level%d" % number, layout, number, goals[number]))

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -761,8 +762,11 @@ TEST(GamePlayThrough, EveryLevelPlaysInOrderOnOneSaveThroughTheGroupsToTheGameFi
     const Played run = Play("menu-progression.txt", home, screenshot.string());
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    const size_t counted = run.output.find("probe levels ");
+    ASSERT_NE(counted, std::string::npos) << run.output;
+    const int levelCount = std::atoi(run.output.c_str() + counted + 13);
     std::string expected = "0 5 13 7 5";
-    for (int level = 1; level <= 21; ++level)
+    for (int level = 1; level <= levelCount; ++level)
         expected += " " + std::to_string(level + 9) + " 7";
     ASSERT_EQ(Joined(run.log.Scenes()), expected + " 5") << run.output;
 
@@ -787,9 +791,9 @@ TEST(GamePlayThrough, EveryLevelPlaysInOrderOnOneSaveThroughTheGroupsToTheGameFi
     for (auto s = back; s != stepped; ++s)
         EXPECT_EQ(s->Get("chosenLevel"), "0") << s->frame;
 
-    // The windows of the progression: a new group after levels 3 and 12, the end after level 21; none
-    // elsewhere.
-    for (int level = 1; level <= 21; ++level)
+    // The windows of the progression: a new group after levels 3 and 12, the end after the last level;
+    // none elsewhere.
+    for (int level = 1; level <= levelCount; ++level)
     {
         SCOPED_TRACE("level " + std::to_string(level));
         const std::vector<ScreenState> result = ResultAfter(run.log, run.log.LoadFrame(level + 9, firstFour));
@@ -800,9 +804,9 @@ TEST(GamePlayThrough, EveryLevelPlaysInOrderOnOneSaveThroughTheGroupsToTheGameFi
         {
             EXPECT_EQ(result.back().Get("unlockedGroup"), level == 3 ? "2" : "3");
         }
-        EXPECT_EQ(AnyOf(result, "showGameFinished", "True"), level == 21);
+        EXPECT_EQ(AnyOf(result, "showGameFinished", "True"), level == levelCount);
         EXPECT_FALSE(AnyOf(result, "showGroupLocked", "True"));
-        EXPECT_EQ(result.back().Get("chosenLevel"), level == 21 ? "0" : std::to_string(level + 1));
+        EXPECT_EQ(result.back().Get("chosenLevel"), level == levelCount ? "0" : std::to_string(level + 1));
     }
 
     const std::map<std::string, std::string> prefs = ReadPrefs(home.Path());
@@ -815,6 +819,7 @@ TEST(GamePlayThrough, EveryLevelPlaysInOrderOnOneSaveThroughTheGroupsToTheGameFi
         {16, 3, "0", "50", 35.0f}, {17, 3, "1", "50", 23.0f}, {18, 3, "1", "50", 26.0f},
         {19, 3, "1", "50", 23.0f}, {20, 3, "0", "50", 50.0f}, {21, 3, "0", "50", 1000.0f},
     };
+    ASSERT_EQ(std::size(levels), size_t(levelCount)) << "a row for each level of the level table";
     for (const Stored& level : levels)
     {
         const std::string key = "level" + std::to_string(level.level) + "_";
@@ -829,7 +834,7 @@ TEST(GamePlayThrough, EveryLevelPlaysInOrderOnOneSaveThroughTheGroupsToTheGameFi
         EXPECT_GT(time, 0.0f);
         EXPECT_LE(time, level.goldTime);
     }
-    EXPECT_EQ(Value(prefs, "lastLevel"), "21");
+    EXPECT_EQ(Value(prefs, "lastLevel"), std::to_string(levelCount));
     EXPECT_EQ(Value(prefs, "levelGroup"), "3");
     EXPECT_EQ(Value(prefs, "gameFinished"), "1");
     for (const char* key : {"achievement2", "achievement3", "achievement5", "achievement7", "achievement8"})

@@ -54,7 +54,7 @@ CASES = [
      "Scripts/Game: level 21's goal 5 is none of GoalTypes (Land 1, DestroyTargets 2, RescueVictims 3, "
      "Race 4)"),
     ("a level missing from the end of the table", lambda a: levels(a).pop(),
-     "Scripts/Game: the level table Settings.levels has no level 21"),
+     "Scripts/Game: the level table Settings.levels has no level 21 (Assets/Levels/level21.json lays it out)"),
     ("a level left null", lambda a: levels(a).__setitem__(9, None),
      "Scripts/Game: the level table Settings.levels has no level 9"),
     ("a level at another place", lambda a: levels(a).pop(7),

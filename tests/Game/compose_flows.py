@@ -252,19 +252,25 @@ RESULT_PAGES = [("tap", "win.continue"), ("wait", 4)] * 4
 # (after level 3, which completes group 1 as level 4 was finished first, and after level 12), to the
 # game-finished window after level 21 and its way to the selection
 BUTTONS.update({"win.newGroup": (487, 265), "win.levels": (487, 555)})
-PROGRESSION = ([("prefs", "i lastLevel 0"), ("scene", 0), ("tap", "main.play"), ("scene", 5)]
-               + [("tap", "select.next", 3)] * 3 + [("tap-into", "select.play", 13), ("flight", "level4-land.txt"),
-                                                   ("scene", 7)]
-               + RESULT_PAGES + [("tap", "win.next"), ("wait", 4), ("tap", "win.levels"), ("scene", 5),
-                                 ("tap", "select.play", 3), ("wait", 20)]
-               + [("tap", "select.prev", 3)] * 4 + [("tap-into", "select.play", 10), ("flight", "level1-land.txt"),
-                                                   ("scene", 7)] + RESULT_PAGES)
-for level in range(2, 22):
-    if level in (4, 13):
-        PROGRESSION += [("tap", "win.newGroup"), ("wait", 4)]
-    PROGRESSION += [("tap-into", "win.next", level + 9), ("flight", "level%d-land.txt" % level), ("scene", 7)]
-    PROGRESSION += RESULT_PAGES
-FLOWS["progression"] = PROGRESSION + [("tap", "win.levels"), ("scene", 5), ("end", 10)]
+
+
+def progression(level_count):
+    # The flow over the level table's `level_count` levels (the play copy's probe logs the number).
+    steps = ([("prefs", "i lastLevel 0"), ("scene", 0), ("tap", "main.play"), ("scene", 5)]
+             + [("tap", "select.next", 3)] * 3 + [("tap-into", "select.play", 13), ("flight", "level4-land.txt"),
+                                                 ("scene", 7)]
+             + RESULT_PAGES + [("tap", "win.next"), ("wait", 4), ("tap", "win.levels"), ("scene", 5),
+                               ("tap", "select.play", 3), ("wait", 20)]
+             + [("tap", "select.prev", 3)] * 4 + [("tap-into", "select.play", 10), ("flight", "level1-land.txt"),
+                                                 ("scene", 7)] + RESULT_PAGES)
+    for level in range(2, level_count + 1):
+        if level in (4, 13):
+            steps += [("tap", "win.newGroup"), ("wait", 4)]
+        steps += [("tap-into", "win.next", level + 9), ("flight", "level%d-land.txt" % level), ("scene", 7)]
+        steps += RESULT_PAGES
+    return steps + [("tap", "win.levels"), ("scene", 5), ("end", 10)]
+
+
 TITLES["progression"] = ("every level in order on one save from the main menu's continue: level 4 first, whose next\n"
                          "level finds group 2 locked (back to the selection, level 5 locked); then levels 1 to 21 by\n"
                          "next level, the new-group windows after 3 and 12, the game-finished window after 21.")
@@ -278,6 +284,8 @@ TITLES["achievements"] = ("achievements 1 and 5 earned before: the main menu's a
 if __name__ == "__main__":
     plovex, bundle = sys.argv[1], sys.argv[2]
     for name in sys.argv[3:] or sorted(TITLES):  # the others lead find_taps.py to a screen
+        if name == "progression" and name not in FLOWS:
+            FLOWS[name] = progression(playlog.run(plovex, bundle, "", 2).levels)
         composer = Composer(plovex, bundle, FLOWS[name])
         composer.compose()
         text = composer.text(composer.frames or composer.anchor, title="Made by compose_flows.py: " + TITLES[name])
