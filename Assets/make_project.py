@@ -634,7 +634,8 @@ def check_previews(catalogue, numbers):
         return
     sys.path.insert(0, os.path.join(ASSETS, "Pictures"))
     import make_pictures
-    drawn = {e["index"] for e in read_inventory() if (e["owner"], e["field"]) == ("MenuBaseAssets", "levelPictures")}
+    drawn = {e["index"] for e in read_inventory()
+             if (e["owner"], e["field"]) == ("MenuBaseAssets", "levelPictures")}
     levels = catalogue.statics["Settings"]["levels"]
     for number in numbers:
         index = levels[number]["pictureIndex"]

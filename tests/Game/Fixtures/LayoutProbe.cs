@@ -21,12 +21,12 @@ namespace QueltGameTest
 // them, for the widest two-digit counts) and per goal object in sight at the start:
 //   display L NAME X0,Y0,X1,Y1
 //   startview L victim|zone X0,Y0,X1,Y1
-// The pad's drawn box as the camera stands in the level's first frame (before it has eased anywhere):
+// The pad's drawn box as the camera stands in the level's first frame (where the scene placed it):
 //   firstview L pad X0,Y0,X1,Y1
 // and, per race gate, each part of its sign (the number and the direction arrow) against the level's
 // solid geometry (crash terrain, the launch platform, the pad), the first object it runs into or none:
 //   badge L ORDER Number|Way hits NAME|none
-// The first tour's first line gives the number of levels the level table holds: "levels N".
+// The first level scene also logs how many levels the level table holds: "levels N".
 public class LayoutProbe : MonoBehaviour
 {
     public static bool touring = false;
@@ -141,7 +141,7 @@ public class LayoutProbe : MonoBehaviour
             return;
         measured = true;
         if (Application.loadedLevel == kFirstLevelScene)
-            Debug.Log("levels " + (Settings.levels.Length - 1));
+            Debug.Log("levels " + Settings.LevelCount());
         LevelAttributes2D level = LevelAttributes2D.GetInstance();
         PlovexPlayer craft = level.player;
         Camera view = Camera.main;
@@ -202,7 +202,7 @@ public class LayoutProbe : MonoBehaviour
         view.transform.position = saved;
 
         int next = Application.loadedLevel + 1;
-        if (next > Settings.levels.Length - 1 + Scenes.Offset())
+        if (next > Settings.LevelCount() + Scenes.Offset())
             Application.Quit();
         else
         {
