@@ -15,12 +15,14 @@
 # table (Settings.levels, after Settings' static constructor ran) with the goals of GoalTypes, the menu
 # scenes' order (Scenes) and the game's own tags (Tags.ownTags); Scripts/Game/Settings.cs is the one
 # place of the levels' goals and times, written by name (GoalTypes.Race), which the C# compiler checks.
+# The table is also the one place of the number of levels: a scene per entry after the default one.
 # Picture arrays are as long as the inventory's highest index. The generator refuses, writing nothing
 # and exiting with status 1, a component class the engine lacks, a script class that is missing or
-# abstract, a script field the class does not serialize, a level the table lacks or holds at another
-# place, a goal that is none of GoalTypes', a tag that is neither built in nor the game's, and menu
-# scenes that Scenes does not number 0, 1, 2, ... or that have no screen here; the message names the
-# file and the name.
+# abstract, a script field the class does not serialize, a level the table lacks (a layout file past
+# its end) or holds at another place, a goal that is none of GoalTypes', a level preview
+# (Assets/Pictures/make_pictures.py) that shows what its level's layout lacks, a tag that is neither
+# built in nor the game's, and menu scenes that Scenes does not number 0, 1, 2, ... or that have no
+# screen here; the message names the file and the name.
 #
 # The description's relative paths ("Sounds/click.wav", "Pictures/...") name files that the build
 # makes in OUTDIR; the builder is run with "--generated Assets" so that the sources (Shaders/...) are
@@ -28,7 +30,7 @@
 #
 # Sections: the catalogue (the builder's answer), the description writer (files, game objects,
 # components), the shared assets (sharedassets0: skins, fonts, pictures, sounds), the menu scenes
-# 0..9, the level scenes 10..30, and main().
+# 0..9, the level scenes 10 on, and main().
 import json
 import os
 import subprocess
@@ -169,9 +171,15 @@ class Catalogue:
                 raise ProjectError("%s: class %s has no serialized field %s (wanted by %s)" % (
                     source_path(SCRIPTS), name, field, wanted_by))
 
+    def level_numbers(self):
+        # The levels 1, 2, ... of the level table, which holds a default record at 0 and then one entry
+        # per level: the table is the one place of the game's number of levels.
+        return range(1, len(self.statics["Settings"]["levels"]))
+
     def level_goals(self, numbers):
         # The goal of each of the level `numbers` from the level table (entry i describes level i),
-        # each one of GoalTypes' constants.
+        # each one of GoalTypes' constants. A layout file of a level past the table's end is refused:
+        # that level would not be built.
         where = source_path(SCRIPTS)
         levels = self.statics["Settings"]["levels"]
         goal_types = self.statics["GoalTypes"]
@@ -188,6 +196,12 @@ class Catalogue:
                     where, number, entry["goalType"],
                     ", ".join("%s %d" % item for item in sorted(goal_types.items(), key=lambda i: i[1]))))
             goals[number] = entry["goalType"]
+        for name in sorted(os.listdir(os.path.join(ASSETS, "Levels"))):
+            stem, extension = os.path.splitext(name)
+            if extension == ".json" and stem.startswith("level") and stem[5:].isdigit() and \
+                    int(stem[5:]) >= len(levels):
+                raise ProjectError("%s: the level table Settings.levels has no level %d (%s lays it out)" % (
+                    where, int(stem[5:]), source_path(os.path.join(ASSETS, "Levels", name))))
         return goals
 
 
@@ -602,30 +616,49 @@ def menu_scene(project, name, shared=None):
     screen_fields = {"assets": ref(behaviour)}
     screen_fields.update(shared.picture_fields(name))
     if name == "SelectLevel":
-        screen_fields["builtLevels"] = built_levels()
+        screen_fields["builtLevels"] = built_levels(project.catalogue.level_numbers())
     screen.script(name, "Screen", screen_fields)
     return scene, shared
 
 
 # ---------------------------------------------------------------------------------------------------
-# Level scenes 10..30.
+# Level scenes 10 on, one per level of the level table.
 
-# The levels of the level table (Settings.levels holds a default record at 0, then levels 1 to 21).
-LEVEL_COUNT = 21
-
-
-def built_levels():
+def built_levels(numbers):
     # The levels with a layout file of their own; the others are stand-ins, locked in the selection.
-    return [n for n in range(1, LEVEL_COUNT + 1)
-            if os.path.exists(os.path.join(ASSETS, "Levels", "level%d.json" % n))]
+    return [n for n in numbers if os.path.exists(os.path.join(ASSETS, "Levels", "level%d.json" % n))]
+
+
+def level_file(number):
+    # The level's layout file; a level without one of its own stands in with level 1's.
+    path = os.path.join(ASSETS, "Levels", "level%d.json" % number)
+    return path if os.path.exists(path) else os.path.join(ASSETS, "Levels", "level1.json")
 
 
 def read_level(number):
-    path = os.path.join(ASSETS, "Levels", "level%d.json" % number)
-    if not os.path.exists(path):
-        path = os.path.join(ASSETS, "Levels", "level1.json")
-    with open(path, encoding="utf-8") as f:
+    with open(level_file(number), encoding="utf-8") as f:
         return json.load(f)
+
+
+def check_previews(catalogue, numbers):
+    # A level's preview (its level-table entry's pictureIndex; several levels share one) may show only
+    # what the level's layout holds: a picture shared by a landing level and a race shows no gates.
+    if not pictures_available():
+        return
+    sys.path.insert(0, os.path.join(ASSETS, "Pictures"))
+    import make_pictures
+    drawn = {e["index"] for e in read_inventory()
+             if (e["owner"], e["field"]) == ("MenuBaseAssets", "levelPictures")}
+    levels = catalogue.statics["Settings"]["levels"]
+    for number in numbers:
+        index = levels[number]["pictureIndex"]
+        if index not in drawn:
+            continue
+        layout = read_level(number)
+        for kind in sorted(make_pictures.preview_shows(index)):
+            if not layout.get(kind):
+                raise ProjectError("%s: level picture %d shows %s, which level %d (%s) lacks" % (
+                    source_path(make_pictures.__file__), index, kind, number, source_path(level_file(number))))
 
 
 # The craft's collider: a capsule from the feet (its lowest point, under the centre) to the canopy's top.
@@ -913,10 +946,11 @@ def build(catalogue):
     for name in project.catalogue.menu_screens(MENU_SCREENS):
         scene, shared = menu_scene(project, name, shared)
         scenes.append(scene)
-    numbers = range(1, LEVEL_COUNT + 1)
+    numbers = project.catalogue.level_numbers()
     goals = project.catalogue.level_goals(numbers)
+    check_previews(project.catalogue, numbers)
     for number in numbers:
-        # A level with a layout file of its own (levels 1..3 today) plays it; the others stand in
+        # A level with a layout file of its own (every level today) plays it; the others stand in
         # with level 1's.
         layout = read_level(number)
         scenes.append(level_scene(project, shared, "Level%d" % number, layout, number, goals[number]))

@@ -535,11 +535,10 @@ def with_caption(w, h, text):
             *label(text, fit(text, w - 30, 22), CREAM, gravity="south", y=9)]
 
 
-# The level scenes' look (their sky and rock pictures, the pad, the gates' poles, the bunkers' red, the
-# sea), for the previews that stand for them.
+# The level scenes' look (their sky and rock pictures, the launch platform, the pad, the gates' poles),
+# for the previews that stand for them.
 LEVEL_SKY = ("#070d28", "#3c5aa0")
 ROCK, ROCK_TOP = "#7a5e48", "#b89670"
-SEA, SEA_LIGHT = "#1f4f9a", "rgba(150,200,255,0.45)"
 
 
 def rock(w, h, pts):
@@ -588,81 +587,91 @@ def gates(*specs):
     return shapes, plates
 
 
-def bunker(cx, base, w=34, h=18):
-    """A bomb target: the red bunker with its dark slit."""
-    return ["stroke none", "fill #bf3326", f"rectangle {cx - w / 2:.1f},{base - h:.1f} {cx + w / 2:.1f},{base:.1f}",
-            "fill #5a140e", f"rectangle {cx - w / 2 + 5:.1f},{base - h + 5:.1f} {cx + w / 2 - 5:.1f},{base - h + 9:.1f}"]
-
-
 def collectable(cx, cy):
     return ["stroke #6b2e08", "stroke-width 1.5", "fill #ffd91a", star_points(cx, cy, 8, 3.4), "stroke none"]
 
 
-def sea(w, h, top):
-    waves = [f"line {x},{top + d} {x + 22},{top + d}" for x, d in ((20, 10), (120, 22), (230, 8), (300, 30), (70, 36))]
-    return ["stroke none", f"fill {SEA}", f"rectangle 0,{top:.1f} {w},{h}",
-            "fill none", f"stroke {SEA_LIGHT}", "stroke-width 2", *waves, "stroke none"]
+def level_launch(x, y, w):
+    """The launch platform as the levels draw it: a blue-grey block with its yellow and black band; y is
+    its top."""
+    p = ["stroke none", "fill #7c8aa6", f"rectangle {x - w / 2:.1f},{y:.1f} {x + w / 2:.1f},{y + 16:.1f}",
+         "fill #ffd21a", f"rectangle {x - w / 2:.1f},{y + 4:.1f} {x + w / 2:.1f},{y + 9:.1f}", "fill #1a1a1a"]
+    for k in range(int(w // 8)):
+        x0 = x - w / 2 + 2 + k * 8
+        p.append(f"polygon {x0:.1f},{y + 9:.1f} {x0 + 3:.1f},{y + 4:.1f} {x0 + 6:.1f},{y + 4:.1f} {x0 + 3:.1f},{y + 9:.1f}")
+    return p
 
 
-def rescue_zone(cx, top):
-    """The rescue zone: a raft between red and white posts under its green sign."""
-    return ["stroke none", "fill #8a6a3a", f"rectangle {cx - 26:.1f},{top:.1f} {cx + 26:.1f},{top + 6:.1f}",
-            "fill #e8322a", f"rectangle {cx - 26:.1f},{top - 12:.1f} {cx - 21:.1f},{top:.1f}",
-            f"rectangle {cx + 21:.1f},{top - 12:.1f} {cx + 26:.1f},{top:.1f}",
-            "fill #c9d2e0", f"rectangle {cx - 1.5:.1f},{top - 40:.1f} {cx + 1.5:.1f},{top:.1f}",
-            "fill #2a8a4a", "stroke #ffffff", "stroke-width 2",
-            f"roundrectangle {cx - 20:.1f},{top - 58:.1f} {cx + 20:.1f},{top - 38:.1f} 3,3",
-            "stroke none", "fill #ffffff", circle(cx - 10, top - 48, 6), "fill #e8322a", circle(cx - 10, top - 48, 3)]
+def stars_along(*points):
+    return [arg for cx, cy in points for arg in collectable(cx, cy)]
+
+
+def preview_parts(w, h, index):
+    """What the preview `index` draws, in drawing order, as (kind, primitives) pairs, plus the gates'
+    number plates. A kind names the layout key of Assets/Levels/level<N>.json that the part stands for
+    ("terrain", "launch", "pad", "stars", "spawn" for the craft, "gates", "targets", "water", "victims",
+    "zones", "floaters"): the project generator refuses a picture whose level lacks one of its kinds, so
+    a picture that several levels share shows only what all of them hold, never one level's goal."""
+    if index == 0:
+        # Levels 1 to 4 (the first flights and "Gate Run"): a hill between the launch platform and the
+        # pad, the stars in an arc over it, the craft lifting off.
+        base = h * 0.8
+        return [("terrain", [*rock(w, h, ridge(w, h, base, 4, 11)), *block(150, base - 26, 196, h)]),
+                ("launch", level_launch(60, base - 16, 52)), ("pad", level_pad(310, base - 4, 46)),
+                ("stars", stars_along((118, 124), (173, 100), (228, 124))),
+                ("spawn", lander(60, base - 64, 0.9, flame=True))], []
+    if index == 1:
+        # Levels 5 to 8 (the second group's bomb levels and "Canyon Gates"): a plain with two low rocks.
+        base = h * 0.82
+        return [("terrain", [*rock(w, h, ridge(w, h, base, 2, 21)), *block(118, base - 22, 144, h),
+                             *block(232, base - 22, 258, h)]),
+                ("launch", level_launch(48, base - 16, 52)), ("pad", level_pad(320, base - 4, 46)),
+                ("stars", stars_along((100, 140), (188, 112), (276, 140))),
+                ("spawn", lander(150, 96, 0.9))], []
+    if index == 2:
+        # Levels 9 to 12 (the first rescues and "Long Course"): the launch platform and the pad on rock
+        # high on either side, low ground between.
+        top = h * 0.62
+        return [("terrain", [*rock(w, h, ridge(w, h, h * 0.88, 3, 31)), *block(0, top, 92, h),
+                             *block(268, top, w, h)]),
+                ("launch", level_launch(46, top - 16, 52)), ("pad", level_pad(316, top - 4, 46)),
+                ("stars", stars_along((140, 124), (182, 100), (226, 124))),
+                ("spawn", lander(120, 78, 0.9, flame=True))], []
+    if index == 3:
+        # Levels 17 to 20 (high water and "Grand Tour"): a high start, a hill in the middle, the pad on a
+        # far rock.
+        return [("terrain", [*rock(w, h, ridge(w, h, h * 0.86, 5, 61)), *block(0, h * 0.56, 70, h),
+                             *block(162, h * 0.7, 206, h), *block(288, h * 0.6, w, h)]),
+                ("launch", level_launch(36, h * 0.56 - 16, 50)), ("pad", level_pad(324, h * 0.6 - 4, 46)),
+                ("stars", stars_along((110, 128), (184, 92), (250, 128))),
+                ("spawn", lander(100, 80, 0.9))], []
+    if index == 4:
+        # Levels 13 to 16 (the third group's bomb levels and "Cave Gates"): a peak and a low roof.
+        base = h * 0.82
+        return [("terrain", [*rock(w, h, ridge(w, h, base, 4, 41)), *block(108, base - 80, 138, h),
+                             *block(200, 40, w, 70)]),
+                ("launch", level_launch(46, base - 16, 52)), ("pad", level_pad(326, base - 4, 40)),
+                ("stars", stars_along((90, 120), (176, 100), (250, 122))),
+                ("spawn", lander(180, 140, 0.9, flame=True))], []
+    # Level 21, "Weightless", alone: four gates in a long arc, the craft drifting between them.
+    base = h * 0.84
+    shapes, plates = gates((70, 150, 196, 1), (150, 90, 136, 2), (230, 80, 126, 3), (300, 130, 176, 4))
+    return [("terrain", rock(w, h, ridge(w, h, base, 6, 51))), ("pad", level_pad(330, base - 2, 40)),
+            ("gates", shapes), ("spawn", lander(190, 160, 0.9))], plates
+
+
+def preview_shows(index, w=360, h=256):
+    """The layout keys whose objects the preview `index` draws (see preview_parts)."""
+    return {kind for kind, _ in preview_parts(w, h, index)[0]}
 
 
 def level_preview(w, h, index, text):
-    """The preview of the levels whose level-table entry names this picture: their sky, their rock or sea
-    and their goal objects (the gates of the race among them, the bunkers, the person and the zone)."""
+    """The preview of the levels whose level-table entry names this picture: their sky and what those
+    levels hold in common (preview_parts)."""
     sky = [*gradient(w, h, *LEVEL_SKY)]
     stars = scatter_stars(w, h, 40, 300 + index, max_y=h * 0.55, bright=0.7)
-    if index == 0:
-        # First flights and the first race ("Gate Run"): a hill, a mesa, three gates, the pad.
-        base = h * 0.8
-        shapes, plates = gates((120, 92, 150, 1), (200, 70, 128, 2), (280, 92, 150, 3))
-        body = [*rock(w, h, ridge(w, h, base, 4, 11)), *block(180, base - 28, 220, h), *block(300, base - 50, 346, h),
-                *level_pad(323, base - 66, 40), *shapes, *collectable(60, 100), *collectable(160, 120),
-                *lander(50, 150, 0.9, flame=True)]
-    elif index == 1:
-        # The bomb levels of the second group and "Canyon Gates": bunkers, a bridge, a gate, the pad.
-        base = h * 0.8
-        shapes, plates = gates((250, 84, 144, 1))
-        body = [*rock(w, h, ridge(w, h, base, 4, 21)), *block(70, base - 60, 160, base - 46),
-                *block(76, base - 46, 86, h), *block(144, base - 46, 154, h),
-                *bunker(40, base), *bunker(118, base), *bunker(196, base), *level_pad(320, base - 2, 46),
-                *shapes, *lander(118, 82, 0.9), "fill #262626", circle(118, 112, 5)]
-    elif index == 2:
-        # The first rescues and "Long Course": cliffs, the sea between, the person, the zone, a gate.
-        water = h * 0.7
-        shapes, plates = gates((300, 60, 112, 1))
-        body = [*sea(w, h, water), *block(0, water - 40, 46, h), *block(262, water - 40, w, h),
-                *person(130, water - 6, 0.55), *rescue_zone(205, water - 2), *level_pad(320, water - 56, 46),
-                *shapes, *lander(110, 100, 0.9, flame=True)]
-    elif index == 3:
-        # High water and the grand tour: an island, a floating crate, the person, the zone, two gates.
-        water = h * 0.72
-        shapes, plates = gates((140, 64, 116, 1), (200, 52, 104, 2))
-        body = [*sea(w, h, water), *block(0, water - 36, 40, h), *block(290, water - 30, w, h),
-                "fill #9a7432", f"rectangle 166,{water - 10} 184,{water + 4}",
-                *person(90, water - 6, 0.55), *rescue_zone(252, water - 2), *level_pad(330, water - 46, 46),
-                *shapes, *lander(60, 110, 0.9)]
-    elif index == 4:
-        # The third group's bomb levels and "Cave Gates": a peak, bunkers, a low roof over a gate.
-        base = h * 0.82
-        shapes, plates = gates((270, 128, 176, 1))
-        body = [*rock(w, h, ridge(w, h, base, 4, 41)), *block(96, base - 80, 126, h),
-                *block(220, 40, w, 70), *bunker(50, base), *bunker(170, base), *level_pad(330, base - 2, 40),
-                *shapes, *lander(60, 110, 0.9)]
-    else:
-        # "Weightless": four gates in a long arc, the craft drifting between them.
-        base = h * 0.84
-        shapes, plates = gates((70, 150, 196, 1), (150, 90, 136, 2), (230, 80, 126, 3), (300, 130, 176, 4))
-        body = [*rock(w, h, ridge(w, h, base, 6, 51)), *level_pad(330, base - 2, 40), *shapes,
-                *lander(190, 160, 0.9)]
+    parts, plates = preview_parts(w, h, index)
+    body = [arg for _, shapes in parts for arg in shapes]
     args = [*sky, *draw(*stars, *body), *gate_numbers(plates)]
     # No caption: the level selection names the level above its preview, and several levels share one.
     return frame_up(w, h, args)

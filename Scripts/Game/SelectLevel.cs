@@ -25,10 +25,10 @@ public class SelectLevel : BaseScreen
         int last = PlayerPrefs.GetInt(PrefKeys.LastLevel);
         if (last < 1)
             selectedLevel = 1;
-        else if (last + 1 < Settings.levels.Length)
+        else if (last + 1 <= Settings.LevelCount())
             selectedLevel = last + 1;
         else
-            selectedLevel = Settings.levels.Length - 1;
+            selectedLevel = Settings.LevelCount();
         if (PlayerPrefs.HasKey(PrefKeys.Progression))
             unlockedGroup = PlayerPrefs.GetInt(PrefKeys.Progression);
         else
@@ -67,10 +67,10 @@ public class SelectLevel : BaseScreen
     public void Next()
     {
         selectedLevel++;
-        if (selectedLevel >= 21)
+        if (selectedLevel >= Settings.LevelCount())
         {
-            selectedLevel = 21;
-            PlayerPrefs.SetInt(PrefKeys.LevelMenu, 21);
+            selectedLevel = Settings.LevelCount();
+            PlayerPrefs.SetInt(PrefKeys.LevelMenu, Settings.LevelCount());
         }
         PlaySound(1);
     }

@@ -194,31 +194,53 @@ public class Settings
         playerDead = false;
         currentScene = 8;
         deviceGeneration = 0;
-        // The one place of each level's goal, group, supplies and time marks: the build reads this
-        // table from the compiled assembly for the level scenes' goals (Assets/make_project.py).
+        // The one place of each level's goal, group, supplies and time marks, and of how many levels
+        // the game has (LevelCount): the build reads this table from the compiled assembly for the
+        // level scenes and their goals (Assets/make_project.py). Entry i describes level i.
         levels = new LevelData[] {
             new LevelData(),
-            new LevelData(1, "First Flight", GoalTypes.Land, 1, 0, 0, 8.0f, 8.0f),
-            new LevelData(2, "Over the Ridge", GoalTypes.Land, 1, 0, 0, 7.0f, 12.0f),
-            new LevelData(3, "Narrow Landing", GoalTypes.Land, 1, 0, 0, 8.8f, 10.92f),
-            new LevelData(4, "Gate Run", GoalTypes.Race, 1, 0, 0, 21.1f, 26.1f),
-            new LevelData(5, "Target Practice", GoalTypes.DestroyTargets, 2, 10, 1, 20.1f, 24.0f),
-            new LevelData(6, "Bunker Row", GoalTypes.DestroyTargets, 2, 10, 1, 14.9f, 18.1f),
-            new LevelData(7, "Valley Strike", GoalTypes.DestroyTargets, 2, 10, 1, 27.0f, 30.0f),
-            new LevelData(8, "Canyon Gates", GoalTypes.Race, 2, 0, 1, 36.2f, 50.0f),
-            new LevelData(9, "First Rescue", GoalTypes.RescueVictims, 2, 10, 2, 14.2f, 22.9f),
-            new LevelData(10, "Flood Plain", GoalTypes.RescueVictims, 2, 10, 2, 27.0f, 40.0f),
-            new LevelData(11, "Stranded", GoalTypes.RescueVictims, 2, 10, 2, 34.0f, 41.0f),
-            new LevelData(12, "Long Course", GoalTypes.Race, 2, 0, 2, 52.0f, 13.0f),
-            new LevelData(13, "Night Raid", GoalTypes.DestroyTargets, 3, 10, 4, 14.0f, 29.0f),
-            new LevelData(14, "Fortress", GoalTypes.DestroyTargets, 3, 10, 4, 28.0f, 41.0f),
-            new LevelData(15, "Last Stand", GoalTypes.DestroyTargets, 3, 10, 4, 40.0f, 60.0f),
-            new LevelData(16, "Cave Gates", GoalTypes.Race, 3, 0, 4, 35.0f, 40.0f),
-            new LevelData(17, "High Water", GoalTypes.RescueVictims, 3, 6, 3, 23.0f, 28.0f),
-            new LevelData(18, "Island Hop", GoalTypes.RescueVictims, 3, 8, 3, 26.0f, 30.0f),
-            new LevelData(19, "Deep Rescue", GoalTypes.RescueVictims, 3, 8, 3, 23.0f, 29.0f),
-            new LevelData(20, "Grand Tour", GoalTypes.Race, 3, 0, 3, 50.0f, 120.0f),
-            new LevelData(21, "Weightless", GoalTypes.FinalLevel, 3, 0, 5),
+            new LevelData(levelNumber: 1, name: "First Flight", goalType: GoalTypes.Land,
+                          group: 1, ammo: 0, pictureIndex: 0, goldTime: 8.0f, silverTime: 8.0f),
+            new LevelData(levelNumber: 2, name: "Over the Ridge", goalType: GoalTypes.Land,
+                          group: 1, ammo: 0, pictureIndex: 0, goldTime: 7.0f, silverTime: 12.0f),
+            new LevelData(levelNumber: 3, name: "Narrow Landing", goalType: GoalTypes.Land,
+                          group: 1, ammo: 0, pictureIndex: 0, goldTime: 8.8f, silverTime: 10.92f),
+            new LevelData(levelNumber: 4, name: "Gate Run", goalType: GoalTypes.Race,
+                          group: 1, ammo: 0, pictureIndex: 0, goldTime: 21.1f, silverTime: 26.1f),
+            new LevelData(levelNumber: 5, name: "Target Practice", goalType: GoalTypes.DestroyTargets,
+                          group: 2, ammo: 10, pictureIndex: 1, goldTime: 20.1f, silverTime: 24.0f),
+            new LevelData(levelNumber: 6, name: "Bunker Row", goalType: GoalTypes.DestroyTargets,
+                          group: 2, ammo: 10, pictureIndex: 1, goldTime: 14.9f, silverTime: 18.1f),
+            new LevelData(levelNumber: 7, name: "Valley Strike", goalType: GoalTypes.DestroyTargets,
+                          group: 2, ammo: 10, pictureIndex: 1, goldTime: 27.0f, silverTime: 30.0f),
+            new LevelData(levelNumber: 8, name: "Canyon Gates", goalType: GoalTypes.Race,
+                          group: 2, ammo: 0, pictureIndex: 1, goldTime: 36.2f, silverTime: 50.0f),
+            new LevelData(levelNumber: 9, name: "First Rescue", goalType: GoalTypes.RescueVictims,
+                          group: 2, ammo: 10, pictureIndex: 2, goldTime: 14.2f, silverTime: 22.9f),
+            new LevelData(levelNumber: 10, name: "Flood Plain", goalType: GoalTypes.RescueVictims,
+                          group: 2, ammo: 10, pictureIndex: 2, goldTime: 27.0f, silverTime: 40.0f),
+            new LevelData(levelNumber: 11, name: "Stranded", goalType: GoalTypes.RescueVictims,
+                          group: 2, ammo: 10, pictureIndex: 2, goldTime: 34.0f, silverTime: 41.0f),
+            new LevelData(levelNumber: 12, name: "Long Course", goalType: GoalTypes.Race,
+                          group: 2, ammo: 0, pictureIndex: 2, goldTime: 52.0f, silverTime: 13.0f),
+            new LevelData(levelNumber: 13, name: "Night Raid", goalType: GoalTypes.DestroyTargets,
+                          group: 3, ammo: 10, pictureIndex: 4, goldTime: 14.0f, silverTime: 29.0f),
+            new LevelData(levelNumber: 14, name: "Fortress", goalType: GoalTypes.DestroyTargets,
+                          group: 3, ammo: 10, pictureIndex: 4, goldTime: 28.0f, silverTime: 41.0f),
+            new LevelData(levelNumber: 15, name: "Last Stand", goalType: GoalTypes.DestroyTargets,
+                          group: 3, ammo: 10, pictureIndex: 4, goldTime: 40.0f, silverTime: 60.0f),
+            new LevelData(levelNumber: 16, name: "Cave Gates", goalType: GoalTypes.Race,
+                          group: 3, ammo: 0, pictureIndex: 4, goldTime: 35.0f, silverTime: 40.0f),
+            new LevelData(levelNumber: 17, name: "High Water", goalType: GoalTypes.RescueVictims,
+                          group: 3, ammo: 6, pictureIndex: 3, goldTime: 23.0f, silverTime: 28.0f),
+            new LevelData(levelNumber: 18, name: "Island Hop", goalType: GoalTypes.RescueVictims,
+                          group: 3, ammo: 8, pictureIndex: 3, goldTime: 26.0f, silverTime: 30.0f),
+            new LevelData(levelNumber: 19, name: "Deep Rescue", goalType: GoalTypes.RescueVictims,
+                          group: 3, ammo: 8, pictureIndex: 3, goldTime: 23.0f, silverTime: 29.0f),
+            new LevelData(levelNumber: 20, name: "Grand Tour", goalType: GoalTypes.Race,
+                          group: 3, ammo: 0, pictureIndex: 3, goldTime: 50.0f, silverTime: 120.0f),
+            new LevelData(levelNumber: 21, name: "Weightless", goalType: GoalTypes.FinalLevel,
+                          group: 3, ammo: 0, pictureIndex: 5),
         };
         achievements = new AchievementData[] {
             new AchievementData(),
@@ -232,6 +254,12 @@ public class Settings
             new AchievementData(8, "Perfect Run", "Every star, a centre landing and a gold time."),
         };
         keyPrefix = "level";
+    }
+
+    // The number of levels: the table's entries after the default record at 0.
+    public static int LevelCount()
+    {
+        return levels.Length - 1;
     }
 
     public static int GetLevel()

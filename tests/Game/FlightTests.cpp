@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -267,6 +268,35 @@ struct Landing
 class LevelLanding : public ::testing::TestWithParam<Landing>
 {
 };
+
+// A landing row per level of the level table (the layout tour checks that none is missing).
+const Landing kLandings[] = {
+    Landing{1, "level1-land.txt", 36.0f, 3, 8.0f, 0.0f, "50", "Level1"},
+    Landing{1, "level1-land-off-centre.txt", 36.0f, 3, 8.0f, 2.0f, "10", "Level1TwoUnitsOff"},
+    Landing{2, "level2-land.txt", 25.0f, 3, 7.0f, 0.0f, "50", "Level2"},
+    Landing{3, "level3-land.txt", 41.0f, 3, 8.8f, 0.0f, "50", "Level3"},
+    Landing{5, "level5-land.txt", 75.0f, 3, 20.1f, 0.0f, "50", "Level5", 3, 540},
+    Landing{6, "level6-land.txt", 58.0f, 3, 14.9f, 0.0f, "50", "Level6", 3, 520},
+    Landing{7, "level7-land.txt", 105.0f, 4, 27.0f, 0.0f, "50", "Level7", 4, 650},
+    Landing{13, "level13-land.txt", 64.0f, 3, 14.0f, 0.0f, "50", "Level13", 3, 500},
+    Landing{14, "level14-land.txt", 100.0f, 4, 28.0f, 0.0f, "50", "Level14", 4, 650},
+    Landing{15, "level15-land.txt", 112.0f, 6, 40.0f, 0.0f, "50", "Level15", 5, 700},
+    // the races: every gate in order
+    Landing{4, "level4-land.txt", 48.0f, 3, 21.1f, 0.0f, "50", "Level4"},
+    Landing{8, "level8-land.txt", 60.0f, 3, 36.2f, 0.0f, "50", "Level8", 0, 420},
+    Landing{12, "level12-land.txt", 70.0f, 3, 52.0f, 0.0f, "50", "Level12", 0, 400},
+    Landing{16, "level16-land.txt", 60.0f, 3, 35.0f, 0.0f, "50", "Level16"},
+    Landing{20, "level20-land.txt", 74.0f, 3, 50.0f, 0.0f, "50", "Level20", 0, 440},
+    // the final race under low gravity; it has no time marks
+    Landing{21, "level21-land.txt", 60.0f, 3, 1000.0f, 0.0f, "50", "Level21", 0, 470},
+    // the rescues: the victim pushed into the zone on the way
+    Landing{9, "level9-land.txt", 66.0f, 3, 14.2f, 0.0f, "50", "Level9", 0, 420, 1},
+    Landing{10, "level10-land.txt", 74.0f, 3, 27.0f, 0.0f, "50", "Level10", 0, 440, 1},
+    Landing{11, "level11-land.txt", 70.0f, 3, 34.0f, 0.0f, "50", "Level11", 0, 500, 1},
+    Landing{17, "level17-land.txt", 64.0f, 3, 23.0f, 0.0f, "50", "Level17", 0, 420, 1},
+    Landing{18, "level18-land.txt", 78.0f, 3, 26.0f, 0.0f, "50", "Level18", 0, 660, 1},
+    Landing{19, "level19-land.txt", 68.0f, 3, 23.0f, 0.0f, "50", "Level19", 0, 600, 1},
+};
 } // namespace
 
 // Every star, a slow upright touch-down on the pad's centre (50 points) or 2 units off it (10: 0.6 and
@@ -356,35 +386,8 @@ TEST(GameFlight, ARaceAndARescueInFlightLookLikeTheirReferencePictures)
     fs::remove_all(dataHome);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    GameFlight, LevelLanding,
-    ::testing::Values(Landing{1, "level1-land.txt", 36.0f, 3, 8.0f, 0.0f, "50", "Level1"},
-                      Landing{1, "level1-land-off-centre.txt", 36.0f, 3, 8.0f, 2.0f, "10",
-                              "Level1TwoUnitsOff"},
-                      Landing{2, "level2-land.txt", 25.0f, 3, 7.0f, 0.0f, "50", "Level2"},
-                      Landing{3, "level3-land.txt", 41.0f, 3, 8.8f, 0.0f, "50", "Level3"},
-                      Landing{5, "level5-land.txt", 75.0f, 3, 20.1f, 0.0f, "50", "Level5", 3, 540},
-                      Landing{6, "level6-land.txt", 58.0f, 3, 14.9f, 0.0f, "50", "Level6", 3, 520},
-                      Landing{7, "level7-land.txt", 105.0f, 4, 27.0f, 0.0f, "50", "Level7", 4, 650},
-                      Landing{13, "level13-land.txt", 64.0f, 3, 14.0f, 0.0f, "50", "Level13", 3, 500},
-                      Landing{14, "level14-land.txt", 100.0f, 4, 28.0f, 0.0f, "50", "Level14", 4, 650},
-                      Landing{15, "level15-land.txt", 112.0f, 6, 40.0f, 0.0f, "50", "Level15", 5, 700},
-                      // the races: every gate in order
-                      Landing{4, "level4-land.txt", 48.0f, 3, 21.1f, 0.0f, "50", "Level4"},
-                      Landing{8, "level8-land.txt", 60.0f, 3, 36.2f, 0.0f, "50", "Level8", 0, 420},
-                      Landing{12, "level12-land.txt", 70.0f, 3, 52.0f, 0.0f, "50", "Level12", 0, 400},
-                      Landing{16, "level16-land.txt", 60.0f, 3, 35.0f, 0.0f, "50", "Level16"},
-                      Landing{20, "level20-land.txt", 74.0f, 3, 50.0f, 0.0f, "50", "Level20", 0, 440},
-                      // the final race under low gravity; it has no time marks
-                      Landing{21, "level21-land.txt", 60.0f, 3, 1000.0f, 0.0f, "50", "Level21", 0, 470},
-                      // the rescues: the victim pushed into the zone on the way
-                      Landing{9, "level9-land.txt", 66.0f, 3, 14.2f, 0.0f, "50", "Level9", 0, 420, 1},
-                      Landing{10, "level10-land.txt", 74.0f, 3, 27.0f, 0.0f, "50", "Level10", 0, 440, 1},
-                      Landing{11, "level11-land.txt", 70.0f, 3, 34.0f, 0.0f, "50", "Level11", 0, 500, 1},
-                      Landing{17, "level17-land.txt", 64.0f, 3, 23.0f, 0.0f, "50", "Level17", 0, 420, 1},
-                      Landing{18, "level18-land.txt", 78.0f, 3, 26.0f, 0.0f, "50", "Level18", 0, 660, 1},
-                      Landing{19, "level19-land.txt", 68.0f, 3, 23.0f, 0.0f, "50", "Level19", 0, 600, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(GameFlight, LevelLanding, ::testing::ValuesIn(kLandings),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Landings before the goal is met: a race flown over its second gate (the third, crossed out of order,
 // does not count) and a rescue flown high over its victim. Each landing is refused with the goal's
@@ -647,6 +650,33 @@ std::map<int, std::vector<std::pair<std::string, ScreenBox>>> ParseNamedBoxes(co
     }
     return boxes;
 }
+
+// What each race gate's sign parts run into: "badge L ORDER PART hits NAME|none", as
+// "ORDER PART hits NAME" by level.
+std::map<int, std::vector<std::string>> ParseBadges(const std::string& output)
+{
+    std::map<int, std::vector<std::string>> badges;
+    std::istringstream lines(output);
+    std::string line, word, order, part, hits, what;
+    while (std::getline(lines, line))
+    {
+        if (line.rfind("badge ", 0) != 0)
+            continue;
+        std::istringstream in(line);
+        int level = 0;
+        in >> word >> level >> order >> part >> hits >> what;
+        if (in)
+            badges[level].push_back(order + " " + part + " hits " + what);
+    }
+    return badges;
+}
+
+// The number in the line "WORD N" of the output; -1 without one.
+int LoggedNumber(const std::string& output, const std::string& word)
+{
+    const size_t at = output.find("\n" + word + " ");
+    return at == std::string::npos ? -1 : std::atoi(output.c_str() + at + word.size() + 2);
+}
 } // namespace
 
 // Every level scene of the build, loaded in turn in one run at 960x640 and measured with the view the
@@ -659,7 +689,9 @@ std::map<int, std::vector<std::pair<std::string, ScreenBox>>> ParseNamedBoxes(co
 // in sight, clear of the corner panels, while the craft comes down to it and rests there, and clear
 // of every element of the display (the counters, the race clock, the messages, the gauges and any label
 // display), whose elements keep clear of one another; the goal objects of a rescue start clear of the
-// panels.
+// panels. In the level's first frame, before the camera has moved, a pad in sight whole is clear of
+// the panels and the display too, and no race gate's number or arrow is drawn inside the level's rock.
+// The tour covers every level of the level table.
 TEST(GameLevels, EveryLevelFitsTheViewRestsAboveTheLowAltitudeHeightAndStartsInSight)
 {
     const fs::path dataHome = fs::path(QUELT_TEST_SCRATCH) / ("layout-" + std::to_string(getpid()));
@@ -676,7 +708,17 @@ TEST(GameLevels, EveryLevelFitsTheViewRestsAboveTheLowAltitudeHeightAndStartsInS
     const float kTopBar = 100.0f;    // the star counter and the pause button
     const float kPanel = 300.0f;     // the corner panels' side at 960x640
     const float kWidth = 960.0f, kHeight = 640.0f;
-    ASSERT_EQ(layouts.size(), 21u) << run.output;
+    const int levelCount = LoggedNumber(run.output, "levels");
+    ASSERT_GT(levelCount, 0) << run.output;
+    ASSERT_EQ(layouts.size(), size_t(levelCount)) << run.output;
+    // Each level of the table is landed by its searched flight (LevelLanding's rows).
+    for (int level = 1; level <= levelCount; level++)
+    {
+        const std::string input = "level" + std::to_string(level) + "-land.txt";
+        EXPECT_TRUE(std::any_of(std::begin(kLandings), std::end(kLandings),
+                                [&](const Landing& row) { return row.level == level && row.input == input; }))
+            << "no landing row for level " << level;
+    }
     for (const auto& [level, l] : layouts)
     {
         SCOPED_TRACE("level " + std::to_string(level));
@@ -707,7 +749,7 @@ TEST(GameLevels, EveryLevelFitsTheViewRestsAboveTheLowAltitudeHeightAndStartsInS
     // The display's elements keep clear of one another; the text message and a message picture take
     // the same place, as only one message shows at a time.
     const auto displays = ParseNamedBoxes(run.output, "display");
-    ASSERT_EQ(displays.size(), 21u) << run.output;
+    ASSERT_EQ(displays.size(), size_t(levelCount)) << run.output;
     for (const auto& [level, elements] : displays)
         for (size_t i = 0; i < elements.size(); i++)
             for (size_t j = i + 1; j < elements.size(); j++)
@@ -734,7 +776,7 @@ TEST(GameLevels, EveryLevelFitsTheViewRestsAboveTheLowAltitudeHeightAndStartsInS
     // The pad and the craft on it stay in sight and clear of the corner panels and the display while
     // the craft comes down to the pad and rests there.
     const auto padViews = ParsePadViews(run.output);
-    ASSERT_EQ(padViews.size(), 21u) << run.output;
+    ASSERT_EQ(padViews.size(), size_t(levelCount)) << run.output;
     for (const auto& [level, views] : padViews)
     {
         ASSERT_EQ(views.size(), 3u) << "level " << level;
@@ -762,6 +804,40 @@ TEST(GameLevels, EveryLevelFitsTheViewRestsAboveTheLowAltitudeHeightAndStartsInS
                         << "under the " << name;
             }
         }
+    }
+    // The level's first frame: a pad the screen shows whole is clear of the panels and the display (one
+    // that the screen's edge cuts comes into sight as the camera moves).
+    const auto firstViews = ParseNamedBoxes(run.output, "firstview");
+    ASSERT_EQ(firstViews.size(), size_t(levelCount)) << run.output;
+    for (const auto& [level, seen] : firstViews)
+    {
+        SCOPED_TRACE("level " + std::to_string(level) + ", the pad in the first frame");
+        ASSERT_EQ(seen.size(), 1u);
+        const ScreenBox& pad = seen.front().second;
+        if (pad.left < 0 || pad.top < 0 || pad.right > kWidth || pad.bottom > kHeight)
+            continue;
+        EXPECT_FALSE(pad.Overlaps(kWidth - kPanel, kHeight - kPanel, kWidth, kHeight))
+            << "under the thrust panel";
+        if (layouts.at(level).weapons == "True")
+        {
+            EXPECT_FALSE(pad.Overlaps(0, kHeight - kPanel, kPanel, kHeight)) << "under the weapon panel";
+        }
+        for (const auto& [name, element] : displays.at(level))
+            EXPECT_FALSE(pad.Overlaps(element.left, element.top, element.right, element.bottom))
+                << "under the " << name;
+    }
+    // Every gate's number and arrow stand clear of the level's rock, the launch platform and the pad.
+    const auto badges = ParseBadges(run.output);
+    for (const auto& [level, l] : layouts)
+    {
+        if (l.goal != 4 && l.goal != 5)
+            continue;
+        SCOPED_TRACE("level " + std::to_string(level) + "'s gate signs");
+        const auto found = badges.find(level);
+        ASSERT_NE(found, badges.end());
+        EXPECT_EQ(found->second.size(), size_t(2 * l.required));
+        for (const std::string& badge : found->second)
+            EXPECT_EQ(badge.substr(badge.size() - 4), "none") << "gate " << badge;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -83,6 +84,12 @@ TEST(GameLevel, EveryBuiltLevelSceneHoldsWhatItsGoalNeeds)
     };
     for (const char* line : built)
         EXPECT_TRUE(Contains(run.output, std::string("scene check ") + line)) << line << "\n" << run.output;
+    // The check walks the whole level table: a row above for each level it logs.
+    size_t checked = 0;
+    for (size_t at = run.output.find("scene check level "); at != std::string::npos;
+         at = run.output.find("scene check level ", at + 1))
+        checked++;
+    EXPECT_EQ(checked, std::size(built)) << run.output;
     EXPECT_TRUE(Contains(run.output, "scene check done")) << run.output;
     EXPECT_FALSE(Contains(run.output, "Exception")) << run.output;
 }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -512,30 +513,49 @@ TEST(GamePlayThrough, TheLoadingPageAndASelectionWithMedalsKeepTheirLettersAndBu
     ExpectMatchesReference(selection, "select-medals");
 }
 
-// The level selection on level 4, "Gate Run" (levels 1 to 3 finished): its preview, the picture it
-// shares with the landing levels of its group, shows the race's gates (their red and white poles) over
-// the levels' rock under their night sky.
-TEST(GamePlayThrough, TheSelectionPreviewsGateRunWithItsGates)
+// The level selection from the main menu's continue with every group open, stepped with next from
+// level 4 to 20. Each race there shares its preview with the bomb, landing or rescue levels of its
+// group, and the picture shows what all of them hold (rock, the launch platform, the pad, stars, the
+// craft): no race gate's red and white poles, no bomb target's red, no sea. Level 4's ("Gate Run",
+// the picture of levels 1 to 4) matches its reference picture.
+TEST(GamePlayThrough, TheSelectionsSharedPreviewsShowOnlyWhatAllTheirLevelsHold)
 {
-    const DataHome home("selection-gate-run");
-    const fs::path selection = fs::path(QUELT_TEST_SCRATCH) / "play-selection-gate-run.png";
-    const Played run = Play("menu-selection-gate-run.txt", home, selection.string());
-    ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
-    ASSERT_FALSE(run.log.Of("SelectLevel").empty());
-    EXPECT_EQ(run.log.Of("SelectLevel").back().Get("selectedLevel"), "4");
-    Picture shown;
-    ASSERT_TRUE(ReadPicture(selection.string(), shown));
-    // The gates' red stripes, inside the preview in the middle of the screen.
-    size_t red = 0;
-    for (int y = 100; y < 420; y++)
-        for (int x = 240; x < 720; x++)
-        {
-            const unsigned char* p = &shown.rgba[(size_t(y) * shown.width + x) * 4];
-            red += p[0] > 200 && p[1] < 90 && p[2] < 80;
-        }
-    EXPECT_GT(red, 150u) << "no gates in the preview";
-    ExpectMatchesReference(selection, "select-gate-run");
+    const DataHome home("selection-previews");
+    const Played stepped = Play("menu-selection-previews.txt", home);
+    ASSERT_EQ(stepped.status, 0) << stepped.output;
+    EXPECT_EQ(stepped.output.find("Exception"), std::string::npos) << stepped.output;
+    std::map<std::string, int> shownFrom; // level -> the first frame the selection shows it
+    for (const ScreenState& s : stepped.log.Of("SelectLevel"))
+        shownFrom.emplace(s.Get("selectedLevel"), s.frame);
+    for (int level : {4, 8, 12, 16, 20})
+    {
+        SCOPED_TRACE("level " + std::to_string(level) + "'s preview");
+        ASSERT_TRUE(shownFrom.count(std::to_string(level))) << stepped.output;
+        const DataHome shot("selection-preview-" + std::to_string(level));
+        const fs::path selection =
+            fs::path(QUELT_TEST_SCRATCH) / ("play-selection-preview-" + std::to_string(level) + ".png");
+        const Played run = Play("menu-selection-previews.txt", shot, selection.string(),
+                                shownFrom[std::to_string(level)] + 2);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.log.Of("SelectLevel").back().Get("selectedLevel"), std::to_string(level));
+        Picture shown;
+        ASSERT_TRUE(ReadPicture(selection.string(), shown));
+        // Inside the preview in the middle of the screen: the gates' and the targets' red (the craft's
+        // orange flame has far more green), the sea's blue (the sky has more red at that blue).
+        size_t red = 0, sea = 0;
+        for (int y = 150; y < 395; y++)
+            for (int x = 305; x < 655; x++)
+            {
+                const unsigned char* p = &shown.rgba[(size_t(y) * shown.width + x) * 4];
+                red += p[0] > 150 && p[1] < 0.35f * p[0] && p[2] < 0.35f * p[0];
+                sea += p[0] < 45 && p[1] > 65 && p[2] > 135;
+            }
+        EXPECT_EQ(red, 0u) << "gates or targets in the preview";
+        EXPECT_EQ(sea, 0u) << "the sea in the preview";
+        if (level == 4)
+            ExpectMatchesReference(selection, "select-gate-run");
+        fs::remove(selection);
+    }
 }
 
 // From a saved game: the settings page switches sound off and on and the sensitivity to low and high,
@@ -862,8 +882,11 @@ TEST(GamePlayThrough, EveryLevelPlaysInOrderOnOneSaveThroughTheGroupsToTheGameFi
     const Played run = Play("menu-progression.txt", home, screenshot.string());
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    const size_t counted = run.output.find("probe levels ");
+    ASSERT_NE(counted, std::string::npos) << run.output;
+    const int levelCount = std::atoi(run.output.c_str() + counted + 13);
     std::string expected = "0 5 13 7 5";
-    for (int level = 1; level <= 21; ++level)
+    for (int level = 1; level <= levelCount; ++level)
         expected += " " + std::to_string(level + 9) + " 7";
     ASSERT_EQ(Joined(run.log.Scenes()), expected + " 5") << run.output;
 
@@ -888,9 +911,9 @@ TEST(GamePlayThrough, EveryLevelPlaysInOrderOnOneSaveThroughTheGroupsToTheGameFi
     for (auto s = back; s != stepped; ++s)
         EXPECT_EQ(s->Get("chosenLevel"), "0") << s->frame;
 
-    // The windows of the progression: a new group after levels 3 and 12, the end after level 21; none
-    // elsewhere.
-    for (int level = 1; level <= 21; ++level)
+    // The windows of the progression: a new group after levels 3 and 12, the end after the last level;
+    // none elsewhere.
+    for (int level = 1; level <= levelCount; ++level)
     {
         SCOPED_TRACE("level " + std::to_string(level));
         const std::vector<ScreenState> result = ResultAfter(run.log, run.log.LoadFrame(level + 9, firstFour));
@@ -901,9 +924,9 @@ TEST(GamePlayThrough, EveryLevelPlaysInOrderOnOneSaveThroughTheGroupsToTheGameFi
         {
             EXPECT_EQ(result.back().Get("unlockedGroup"), level == 3 ? "2" : "3");
         }
-        EXPECT_EQ(AnyOf(result, "showGameFinished", "True"), level == 21);
+        EXPECT_EQ(AnyOf(result, "showGameFinished", "True"), level == levelCount);
         EXPECT_FALSE(AnyOf(result, "showGroupLocked", "True"));
-        EXPECT_EQ(result.back().Get("chosenLevel"), level == 21 ? "0" : std::to_string(level + 1));
+        EXPECT_EQ(result.back().Get("chosenLevel"), level == levelCount ? "0" : std::to_string(level + 1));
     }
 
     const std::map<std::string, std::string> prefs = ReadPrefs(home.Path());
@@ -916,6 +939,7 @@ TEST(GamePlayThrough, EveryLevelPlaysInOrderOnOneSaveThroughTheGroupsToTheGameFi
         {16, 3, "0", "50", 35.0f}, {17, 3, "1", "50", 23.0f}, {18, 3, "1", "50", 26.0f},
         {19, 3, "1", "50", 23.0f}, {20, 3, "0", "50", 50.0f}, {21, 3, "0", "50", 1000.0f},
     };
+    ASSERT_EQ(std::size(levels), size_t(levelCount)) << "a row for each level of the level table";
     for (const Stored& level : levels)
     {
         const std::string key = "level" + std::to_string(level.level) + "_";
@@ -930,7 +954,7 @@ TEST(GamePlayThrough, EveryLevelPlaysInOrderOnOneSaveThroughTheGroupsToTheGameFi
         EXPECT_GT(time, 0.0f);
         EXPECT_LE(time, level.goldTime);
     }
-    EXPECT_EQ(Value(prefs, "lastLevel"), "21");
+    EXPECT_EQ(Value(prefs, "lastLevel"), std::to_string(levelCount));
     EXPECT_EQ(Value(prefs, "levelGroup"), "3");
     EXPECT_EQ(Value(prefs, "gameFinished"), "1");
     for (const char* key : {"achievement2", "achievement3", "achievement5", "achievement7", "achievement8"})

@@ -54,11 +54,14 @@ CASES = [
      "Scripts/Game: level 21's goal 5 is none of GoalTypes (Land 1, DestroyTargets 2, RescueVictims 3, "
      "Race 4)"),
     ("a level missing from the end of the table", lambda a: levels(a).pop(),
-     "Scripts/Game: the level table Settings.levels has no level 21"),
+     "Scripts/Game: the level table Settings.levels has no level 21 (Assets/Levels/level21.json lays it out)"),
     ("a level left null", lambda a: levels(a).__setitem__(9, None),
      "Scripts/Game: the level table Settings.levels has no level 9"),
     ("a level at another place", lambda a: levels(a).pop(7),
      "Scripts/Game: Settings.levels[7] describes level 8 (entry i describes level i)"),
+    ("a level whose picture shows what the level lacks", lambda a: levels(a)[1].update(pictureIndex=5),
+     "Assets/Pictures/make_pictures.py: level picture 5 shows gates, which level 1 (Assets/Levels/level1.json) "
+     "lacks"),
     ("a tag the scenes use that the game no longer has", lambda a: own_tags(a).remove("Zone"),
      "Scripts/Game: no tag Zone in Tags.ownTags or the engine's built-in tags (wanted by checker in level9)"),
     ("a built-in tag the engine no longer has", lambda a: a["builtinTags"].pop("Respawn"),

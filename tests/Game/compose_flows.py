@@ -222,8 +222,11 @@ FLOWS["selection-medals"] = [("prefs", "i lastLevel 20"), ("prefs", "i levelGrou
                              ("prefs", "f levelbest21_time 11.97"), ("prefs", "f levelbest21_starShare 1"),
                              ("prefs", "i levelbest21_landingPoints 50"), ("prefs", "i audio 1"),
                              ("scene", 0), ("tap", "main.play"), ("scene", 5), ("end", 10)]
-FLOWS["selection-gate-run"] = [("prefs", "i lastLevel 3"), ("prefs", "i levelGroup 1"), ("prefs", "i audio 1"),
-                               ("scene", 0), ("tap", "main.play"), ("scene", 5), ("end", 10)]
+# every group open and levels 1 to 3 finished: the selection opens on level 4 and steps on to level 20,
+# past every picture the level table shares between levels
+FLOWS["selection-previews"] = ([("prefs", "i lastLevel 3"), ("prefs", "i levelGroup 3"), ("prefs", "i audio 1"),
+                                ("scene", 0), ("tap", "main.play"), ("scene", 5)]
+                               + [("tap", "select.next", 6)] * 16 + [("end", 10)])
 # the display through the menus, against the same flights started directly (the test copy): level 4's
 # landing before its gates (the refused landing's text), level 6's course past its achievement trigger
 FLOWS["race-refused"] = [("prefs", "i lastLevel 3"), ("prefs", "i levelGroup 1"), ("prefs", "i audio 1"),
@@ -257,26 +260,32 @@ RESULT_PAGES = [("tap", "win.continue"), ("wait", 4)] * 4
 # (after level 3, which completes group 1 as level 4 was finished first, and after level 12), to the
 # game-finished window after level 21 and its way to the selection
 BUTTONS.update({"win.newGroup": (487, 265), "win.levels": (487, 555)})
-PROGRESSION = ([("prefs", "i lastLevel 0"), ("scene", 0), ("tap", "main.play"), ("scene", 5)]
-               + [("tap", "select.next", 3)] * 3 + [("tap-into", "select.play", 13), ("flight", "level4-land.txt"),
-                                                   ("scene", 7)]
-               + RESULT_PAGES + [("tap", "win.next"), ("wait", 4), ("tap", "win.levels"), ("scene", 5),
-                                 ("tap", "select.play", 3), ("wait", 20)]
-               + [("tap", "select.prev", 3)] * 4 + [("tap-into", "select.play", 10), ("flight", "level1-land.txt"),
-                                                   ("scene", 7)] + RESULT_PAGES)
-for level in range(2, 22):
-    if level in (4, 13):
-        PROGRESSION += [("tap", "win.newGroup"), ("wait", 4)]
-    PROGRESSION += [("tap-into", "win.next", level + 9), ("flight", "level%d-land.txt" % level), ("scene", 7)]
-    PROGRESSION += RESULT_PAGES
-FLOWS["progression"] = PROGRESSION + [("tap", "win.levels"), ("scene", 5), ("end", 10)]
+
+
+def progression(level_count):
+    # The flow over the level table's `level_count` levels (the play copy's probe logs the number).
+    steps = ([("prefs", "i lastLevel 0"), ("scene", 0), ("tap", "main.play"), ("scene", 5)]
+             + [("tap", "select.next", 3)] * 3 + [("tap-into", "select.play", 13), ("flight", "level4-land.txt"),
+                                                 ("scene", 7)]
+             + RESULT_PAGES + [("tap", "win.next"), ("wait", 4), ("tap", "win.levels"), ("scene", 5),
+                               ("tap", "select.play", 3), ("wait", 20)]
+             + [("tap", "select.prev", 3)] * 4 + [("tap-into", "select.play", 10), ("flight", "level1-land.txt"),
+                                                 ("scene", 7)] + RESULT_PAGES)
+    for level in range(2, level_count + 1):
+        if level in (4, 13):
+            steps += [("tap", "win.newGroup"), ("wait", 4)]
+        steps += [("tap-into", "win.next", level + 9), ("flight", "level%d-land.txt" % level), ("scene", 7)]
+        steps += RESULT_PAGES
+    return steps + [("tap", "win.levels"), ("scene", 5), ("end", 10)]
+
+
 TITLES["progression"] = ("every level in order on one save from the main menu's continue: level 4 first, whose next\n"
                          "level finds group 2 locked (back to the selection, level 5 locked); then levels 1 to 21 by\n"
                          "next level, the new-group windows after 3 and 12, the game-finished window after 21.")
 TITLES["selection-medals"] = ("level 21's best results stored: the main menu's continue, the level selection on level 21\n"
                               "with its three medals between the menu and play buttons.")
-TITLES["selection-gate-run"] = ("levels 1 to 3 finished: the main menu's continue, the level selection on level 4, \"Gate Run\",\n"
-                                "its preview with the race's gates.")
+TITLES["selection-previews"] = ("every group open, levels 1 to 3 finished: the main menu's continue, the level selection on\n"
+                                "level 4, \"Gate Run\", then next to each level up to 20 and its preview.")
 TITLES["race-refused"] = ("levels 1 to 3 finished: the main menu's continue, the level selection's play on level 4,\n"
                                 "its landing before the gates (level4-skip-gate.txt): the refused landing's text.")
 TITLES["award"] = ("levels 1 to 5 finished: the main menu's continue, the level selection's play on level 6,\n"
@@ -287,6 +296,8 @@ TITLES["achievements"] = ("achievements 1 and 5 earned before: the main menu's a
 if __name__ == "__main__":
     plovex, bundle = sys.argv[1], sys.argv[2]
     for name in sys.argv[3:] or sorted(TITLES):  # the others lead find_taps.py to a screen
+        if name == "progression" and name not in FLOWS:
+            FLOWS[name] = progression(playlog.run(plovex, bundle, "", 2).levels)
         composer = Composer(plovex, bundle, FLOWS[name])
         composer.compose()
         text = composer.text(composer.frames or composer.anchor, title="Made by compose_flows.py: " + TITLES[name])

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # Writes a test copy of the game's project description: scene 0 gains a driver that starts level 1,
-# levels 1 to 21 gain the flight probe that logs the craft each frame, and every level the layout probe.
+# every level gains the flight probe that logs the craft each frame and the layout probe.
 # The copy's folder links the project's asset folders, so its relative paths read the same files.
 # With --play the copy is the game as a player meets it (no driver: scene 0 is the main menu), with
 # the play probe (GameProbe) in every scene.
@@ -43,10 +43,9 @@ if play:
         scripted(files[scene], "playProbe", "GameProbeScript")
 else:
     scripted(main, "testDriver", "GameDriverScript")
-    for scene in ["level%d" % n for n in range(9, 30)]:  # levels 1 to 21
-        if scene in files:
-            scripted(files[scene], "probe", "FlightProbeScript")
-    for scene in sorted(f for f in files if f.startswith("level") and int(f[5:]) >= 9):  # every level
+    # Every level scene (level file 9 is scene 10, level 1), as many as the level table has.
+    for scene in sorted(f for f in files if f.startswith("level") and int(f[5:]) >= 9):
+        scripted(files[scene], "probe", "FlightProbeScript")
         scripted(files[scene], "layoutProbe", "LayoutProbeScript")
 with open(os.path.join(out_dir, "project.json"), "w") as f:
     json.dump(description, f)

@@ -3,6 +3,7 @@
 # reads back what GameProbe logged (scene loads, menu screen states, the craft each frame).
 import os, re, shutil, subprocess, tempfile
 
+LEVELS = re.compile(r"^probe levels (\d+)", re.M)
 SCENE = re.compile(r"^probe scene (\d+) frame (\d+)", re.M)
 SCREEN = re.compile(r"^screen (\d+) (\d+) (\w+)(.*)$", re.M)
 CRAFT = re.compile(r"^craft (\d+) (\d+) (.*)$", re.M)
@@ -12,6 +13,8 @@ class Run:
     def __init__(self, output, prefs):
         self.output = output
         self.prefs = prefs
+        counted = LEVELS.search(output)
+        self.levels = int(counted.group(1)) if counted else None  # the level table's number of levels
         self.loads = [(int(f), int(s)) for s, f in SCENE.findall(output)]  # (frame, scene)
         self.screens = []  # (frame, scene, class, {field: text})
         for frame, scene, name, rest in SCREEN.findall(output):

@@ -6,7 +6,8 @@ using QueltEngine;
 
 namespace QueltGameTest
 {
-// In every scene of the game's play copy. Logs the scene when it loads ("probe scene S frame F view WxH"), then
+// In every scene of the game's play copy. Logs the level table's number of levels once ("probe levels
+// N") and the scene when it loads ("probe scene S frame F view WxH"), then
 // at the end of each frame either the menu screen's state, when it changed ("screen F S Class
 // field=value ... audio=A sensitivity=S"), or, in a level, the craft ("craft F S pos X,Y vel VX,VY
 // qz Z roll R fuel U paused B page P message M cause C dead B gravity G landed B points N timer T"), and
@@ -53,6 +54,8 @@ public class GameProbe : MonoBehaviour
         {
             QueltEngine.Random.seed = 1;
             seeded = true;
+            // How many levels the level table holds, for the checks that go through all of them.
+            Debug.Log("probe levels " + Settings.LevelCount());
         }
         // QUELT_TEST_SEED_MENUS: every menu scene starts the generator afresh, so that a level loaded from
         // one draws the same numbers as the test copy's level, started from a fresh generator (no menu

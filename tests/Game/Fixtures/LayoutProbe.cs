@@ -1,3 +1,4 @@
+using System.Collections;
 using QueltEngine;
 
 namespace QueltGameTest
@@ -20,11 +21,16 @@ namespace QueltGameTest
 // them, for the widest two-digit counts) and per goal object in sight at the start:
 //   display L NAME X0,Y0,X1,Y1
 //   startview L victim|zone X0,Y0,X1,Y1
+// The pad's drawn box as the camera stands in the level's first frame (where the scene placed it):
+//   firstview L pad X0,Y0,X1,Y1
+// and, per race gate, each part of its sign (the number and the direction arrow) against the level's
+// solid geometry (crash terrain, the launch platform, the pad), the first object it runs into or none:
+//   badge L ORDER Number|Way hits NAME|none
+// The first level scene also logs how many levels the level table holds: "levels N".
 public class LayoutProbe : MonoBehaviour
 {
     public static bool touring = false;
     public const int kFirstLevelScene = 10;
-    public const int kLastLevelScene = 30;
 
     bool measured = false;
 
@@ -101,11 +107,41 @@ public class LayoutProbe : MonoBehaviour
         return c.collider.bounds.max.y;
     }
 
+    // What a gate's sign is drawn into, if anything: the first piece of solid level geometry whose box
+    // its drawn box meets.
+    static void LogBadges(int level)
+    {
+        ArrayList solid = new ArrayList();
+        foreach (string tag in new string[] { Tags.Crash, Tags.Launch })
+            foreach (GameObject piece in GameObject.FindGameObjectsWithTag(tag))
+                if (piece.collider != null && !piece.collider.isTrigger)
+                    solid.Add(piece.collider);
+        foreach (LandingPad pad in Object.FindObjectsOfType(typeof(LandingPad)))
+            solid.Add(pad.collider);
+        foreach (RaceGate gate in Object.FindObjectsOfType(typeof(RaceGate)))
+            foreach (Renderer part in gate.GetComponentsInChildren(typeof(MeshRenderer)))
+            {
+                string name = part.gameObject.name;
+                if (name != "Number" && name != "Way")
+                    continue;
+                string hit = "none";
+                foreach (Collider piece in solid)
+                    if (piece.bounds.Intersects(part.bounds))
+                    {
+                        hit = piece.gameObject.name.Replace(' ', '_');
+                        break;
+                    }
+                Debug.Log("badge " + level + " " + gate.order + " " + name + " hits " + hit);
+            }
+    }
+
     void LateUpdate()
     {
         if (!touring || measured)
             return;
         measured = true;
+        if (Application.loadedLevel == kFirstLevelScene)
+            Debug.Log("levels " + Settings.LevelCount());
         LevelAttributes2D level = LevelAttributes2D.GetInstance();
         PlovexPlayer craft = level.player;
         Camera view = Camera.main;
@@ -114,6 +150,9 @@ public class LayoutProbe : MonoBehaviour
 
         Vector3 saved = view.transform.position;
         Vector3 craftAt = craft.transform.position;
+        LandingPad pad = (LandingPad)Object.FindObjectOfType(typeof(LandingPad));
+        Debug.Log("firstview " + level.sceneLevel + " pad " + ScreenBox(view, pad.renderer.bounds));
+        LogBadges(level.sceneLevel);
         craft.transform.position = spawn.position;
         view.transform.position = follow.GetGoalPosition();
         float depth = view.WorldToViewportPoint(spawn.position).z;
@@ -132,7 +171,6 @@ public class LayoutProbe : MonoBehaviour
         float feet = craft.transform.position.y - craft.collider.bounds.min.y;
         float height = drawn.size.y;
 
-        LandingPad pad = (LandingPad)Object.FindObjectOfType(typeof(LandingPad));
         GameObject launch = GameObject.FindWithTag(Tags.Launch);
         Bounds padBox = pad.collider.bounds;
         Vector3 columnCentre = new Vector3(padBox.center.x, padBox.max.y + height, 0);
@@ -164,7 +202,7 @@ public class LayoutProbe : MonoBehaviour
         view.transform.position = saved;
 
         int next = Application.loadedLevel + 1;
-        if (next > kLastLevelScene)
+        if (next > Settings.LevelCount() + Scenes.Offset())
             Application.Quit();
         else
         {
