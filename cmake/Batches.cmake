@@ -38,7 +38,6 @@ set(QUELT_UNBATCHED_SOURCES
   Runtime/Camera/ScreenCapture.cpp  # its own kSourceFile (the log's source name)
   Runtime/Camera/TextureReadback.cpp  # its own kSourceFile (the log's source name)
   Runtime/Export/Generated/MeshBindings.cpp  # its EngineValueClass() and FieldOffset() are also other bindings'
-  Runtime/Export/Generated/ObjectServicesBindings.cpp  # its GetGameObjectThrow() is also GameObjectBindings.cpp's
   Runtime/Export/Generated/PhysicsBindings.cpp  # its Manager() is the physics manager, NetworkBindings.cpp's the network's
   Runtime/GUI/GUIPass.cpp  # GUIManager.h's List meets ManagedAssemblyFile.cpp's List()
   Runtime/GUI/GUIStyleTextField.cpp  # its Multiply() is also GUIStyle.cpp's

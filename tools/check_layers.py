@@ -13,8 +13,14 @@ The rules:
                      defines.
   named values       No transfer meta flag is written as a number (0, no flags, may be): the names are
                      in Runtime/Serialize/TransferFunctions/TransferBase.h. No class ID is restated as a
-                     constant, under a class-ID name or the class's own (kRigidbody = 54): ClassID(X)
-                     and the other constants of Runtime/BaseClasses/ClassIDs.h.
+                     constant, under a class-ID name or the class's own (kRigidbody = 54), nor passed as
+                     a number where a function takes a class ID (Shortcut(gameObject, 54), in C++ and in
+                     the binding tables' forward targets): ClassID(X) and the other constants of
+                     Runtime/BaseClasses/ClassIDs.h. A function takes a class ID where it declares a
+                     parameter of type ClassIDType, or an integer one named for a class ID (classID,
+                     baseClassID); only a literal that is some class's ID other than 0 (which such
+                     parameters also take for no class) counts, in a call with as many arguments as
+                     such a declaration takes.
   library map        The library map that tools/make_maps.py writes from the CMakeLists.txt files
                      (docs/DeveloperGuide.md) gives each library the folders CMake compiles for it, and
                      exactly the files CMake compiles of a folder where it names files.
@@ -312,6 +318,81 @@ def restated_class_ids(code, ids):
     return found
 
 
+# An integer parameter named for a class ID, or any parameter of the class-ID enumeration.
+CLASS_ID_PARAMETER = re.compile(
+    r"(?:\b(?:const\s+)?" + INTEGER_TYPE + r"\s+\w*[cC]lass_?I[dD]|\bClassIDType\s+\w+)\s*(?:=[^,)]*)?$")
+PARAMETER_HINT = re.compile(r"\b(?:" + INTEGER_TYPE + r"\s+\w*[cC]lass_?I[dD]|ClassIDType\s+\w+)\b")
+# A number, bare or in parentheses or a cast (static_cast<int>(54), (ClassIDType)54).
+LITERAL_ARGUMENT = re.compile(
+    r"^\(*\s*(?:static_cast\s*<\s*\w+\s*>\s*\(|\(\s*\w+\s*\))?\s*\(*\s*(\d+)[uUlL]*\s*\)*$")
+KEYWORDS = {"if", "for", "while", "switch", "return", "sizeof", "decltype", "catch"}
+FORWARD_ROW = re.compile(r"^\s*(?:method|get|set)\s*\|\s*forward\s*\|[^|]*\|[^|]*\|(.*)$", re.M)
+
+
+def opening_parenthesis(code, position):
+    """The '(' that encloses `position` in the same statement, or -1."""
+    depth = 0
+    for i in range(position - 1, -1, -1):
+        c = code[i]
+        if c == ")":
+            depth += 1
+        elif c == "(":
+            if depth == 0:
+                return i
+            depth -= 1
+        elif c in ";{}" and depth == 0:
+            return -1
+    return -1
+
+
+def class_id_parameters(codes):
+    """Function name -> {(index of the class-ID parameter, fewest arguments, most arguments)} from every
+    declaration in the code texts that takes a class ID."""
+    found = collections.defaultdict(set)
+    for code in codes:
+        for hint in PARAMETER_HINT.finditer(code):
+            start = opening_parenthesis(code, hint.start())
+            name = re.search(r"(\w+)\s*$", code[:start]) if start > 0 else None
+            if name is None:
+                continue
+            parameters = arguments(code, start)
+            indices = [i for i, p in enumerate(parameters) if CLASS_ID_PARAMETER.search(p)]
+            if (not indices or name.group(1) in KEYWORDS
+                    or any(not re.search(r"[\w>][\s*&]+\w+\s*(?:=.*)?$", p, re.S) for p in parameters)):
+                continue  # a call or a statement, not a declaration
+            fewest = sum(1 for p in parameters if "=" not in p)
+            for index in indices:
+                found[name.group(1)].add((index, fewest, len(parameters)))
+    return found
+
+
+def literal_class_id_arguments(code, parameters, values):
+    """(line, text) of every call of a function of `parameters` that passes a class ID's number where
+    the function takes a class ID."""
+    if not parameters:
+        return []
+    found = []
+    call_pattern = re.compile(r"\b(" + "|".join(sorted(parameters, key=len, reverse=True)) + r")\s*\(")
+    for call in call_pattern.finditer(code):
+        args = arguments(code, call.end() - 1)
+        for index, fewest, most in parameters[call.group(1)]:
+            if not fewest <= len(args) <= most or index >= len(args):
+                continue
+            literal = LITERAL_ARGUMENT.match(args[index])
+            if literal and int(literal.group(1)) in values:
+                found.append((code.count("\n", 0, call.start()) + 1, f"{call.group(1)}(... {args[index]})"))
+                break
+    return found
+
+
+def forward_targets(text):
+    """A binding table's forward targets, each on its own line (the table's line numbers kept)."""
+    lines = [""] * (text.count("\n") + 1)
+    for row in FORWARD_ROW.finditer(text):
+        lines[text.count("\n", 0, row.start())] = row.group(1)
+    return "\n".join(lines)
+
+
 # ---- The rules ----
 
 
@@ -416,10 +497,19 @@ def check_dependencies(libraries, deps, ownership, files_of, build, problems):
                             f"of {', '.join(owners)}, which it does not link")
 
 
-def check_named_values(files, problems):
+def check_named_values(files, tables, problems):
     ids = class_id_values()
+    values = set(ids.values()) - {0}
+    parameters = class_id_parameters(code_of(path) for path in files)
+    numeric_id = f"use ClassID(X) or the constants of {CLASS_IDS}"
+    for path in tables:
+        for line, text in literal_class_id_arguments(forward_targets((ROOT / path).read_text()), parameters, values):
+            problems.append(f"{path}:{line}: class ID passed as a number ({text}); {numeric_id}")
     for path in files:
         code = code_of(path)
+        if path != CLASS_IDS:
+            for line, text in literal_class_id_arguments(code, parameters, values):
+                problems.append(f"{path}:{line}: class ID passed as a number ({text}); {numeric_id}")
         if path != TRANSFER_BASE:
             for line, text in numeric_flags(code):
                 problems.append(f"{path}:{line}: transfer flags written as a number ({text}); "
@@ -520,7 +610,7 @@ def main():
     problems = []
     check_scripting_runtime(libraries, files_of, problems)
     check_dependencies(libraries, deps, ownership, files_of, build, problems)
-    check_named_values(files, problems)
+    check_named_values(files, tracked_files("*.bindings"), problems)
     check_library_map(libraries, problems)
     check_batch_exceptions(problems)
     for problem in problems:

@@ -252,6 +252,8 @@ def tests_map():
                     continue
                 if words and words[0].startswith("test_") and words[0] not in programs:
                     programs.append(words[0])
+        if not programs:  # a folder of scripted checks only: its tests by name
+            programs = [words[1] for words in cmake_calls(code, "add_test") if words[:1] == ["NAME"]]
         what = first_sentence(" ".join(comment))
         rows.append(f"| `tests/{folder}` | {', '.join(f'`{p}`' for p in programs) or '(helpers)'} | {what} |")
     return "\n".join(rows), problems

@@ -706,7 +706,7 @@ std::unique_ptr<ControllerManager> CreateControllerManager();
 // release it). Releasing one of its actors unbinds a joint: it stays valid and does nothing until
 // LoadFromDescription binds it again. The angle is the turn of actor 0 about the axis relative to actor 1,
 // from the frames at binding: positive by the right hand about actor 0's axis.
-enum JointType
+enum JointType : int // fixed, so that engine headers can declare it
 {
     kJointRevolute = 1,
     kJointDistance = 6,

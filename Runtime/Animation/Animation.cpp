@@ -192,8 +192,7 @@ void Animation::RemoveContainedRenderer(Renderer& renderer)
 AnimationState* Animation::NewState(AnimationClip& clip, const std::string& name)
 {
     AnimationState* state = new AnimationState();
-    const AnimationWrapMode wrapMode =
-        clip.GetWrapMode() != kWrapDefault ? clip.GetWrapMode() : static_cast<AnimationWrapMode>(m_WrapMode);
+    const AnimationWrapMode wrapMode = clip.GetWrapMode() != kWrapDefault ? clip.GetWrapMode() : m_WrapMode;
     state->Init(name, &clip, GetTimeOrZero(), wrapMode, false);
     return state;
 }

@@ -94,7 +94,7 @@ public:
     AnimationState* GetStateAtIndex(int index);
 
     void SetWrapMode(AnimationWrapMode mode);
-    int GetWrapMode() const { return m_WrapMode; }
+    AnimationWrapMode GetWrapMode() const { return m_WrapMode; }
     void SetPlayAutomatically(bool play) { m_PlayAutomatically = play; }
     bool GetPlayAutomatically() const { return m_PlayAutomatically; }
     void SetAnimatePhysics(bool animatePhysics);
@@ -175,7 +175,7 @@ private:
 
     PPtr<AnimationClip> m_Animation;
     Animations m_Animations;
-    SInt32 m_WrapMode = 0;
+    AnimationWrapMode m_WrapMode = kWrapDefault;
     bool m_PlayAutomatically = true;
     bool m_AnimatePhysics = false;
     bool m_AnimateOnlyIfVisible = false;

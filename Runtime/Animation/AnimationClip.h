@@ -118,7 +118,7 @@ public:
     Events& GetEvents() { return m_Events; }
     float GetSampleRate() const { return m_SampleRate; }
     void SetSampleRate(float rate) { m_SampleRate = rate; }
-    AnimationWrapMode GetWrapMode() const { return static_cast<AnimationWrapMode>(m_WrapMode); }
+    AnimationWrapMode GetWrapMode() const { return m_WrapMode; }
     void SetWrapMode(AnimationWrapMode mode) { m_WrapMode = mode; }
     bool GetCompressed() const { return m_Compressed; }
     void SetCompressed(bool compressed) { m_Compressed = compressed; }
@@ -132,7 +132,7 @@ private:
     AnimationClipUsers m_ClipUsers;
     float m_SampleRate = 60.0f;
     bool m_Compressed = false;
-    SInt32 m_WrapMode = 0;
+    AnimationWrapMode m_WrapMode = kWrapDefault;
     QuaternionCurves m_RotationCurves;
     Vector3Curves m_PositionCurves;
     Vector3Curves m_ScaleCurves;

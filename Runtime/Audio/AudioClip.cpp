@@ -286,7 +286,7 @@ AudioKitChannel AudioClip::CreateChannel()
 }
 
 bool AudioClip::SetAudioData(const unsigned char* data, unsigned size, bool threeD, bool useHardware,
-                             int loadMode, bool externalStream, int type, int format)
+                             LoadMode loadMode, bool externalStream, int type, int format)
 {
     m_3D = threeD;
     m_UseHardware = useHardware;

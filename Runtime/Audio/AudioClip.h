@@ -42,8 +42,8 @@ class AudioClip : public NamedObject
     DECLARE_OBJECT_SERIALIZE(AudioClip)
 
 public:
-    // "m_Stream" load modes.
-    enum
+    // "m_Stream" load modes. Int-based: a file may hold any number (any but 1 decodes on load).
+    enum LoadMode : int
     {
         kDecompressOnLoad = 0,
         kCompressedInMemory = 1,
@@ -81,8 +81,8 @@ public:
     // A new paused channel in the clip's 2-D or 3-D mode, or null.
     AudioKitChannel CreateChannel();
     // Stores the flags and a copy of the bytes, then LoadSound.
-    bool SetAudioData(const unsigned char* data, unsigned size, bool threeD, bool useHardware, int loadMode,
-                      bool externalStream, int type, int format);
+    bool SetAudioData(const unsigned char* data, unsigned size, bool threeD, bool useHardware,
+                      LoadMode loadMode, bool externalStream, int type, int format);
 
     // The kit mode word for sounds made from the clip's own bytes.
     unsigned GetMode() const;
@@ -118,7 +118,7 @@ public:
     bool Is3D() const { return m_3D; }
     void Set3D(bool threeD) { m_3D = threeD; }
     bool GetUseHardware() const { return m_UseHardware; }
-    int GetLoadMode() const { return m_Stream; }
+    LoadMode GetLoadMode() const { return m_Stream; }
     int GetType() const { return m_Type; }
     int GetLoadState() const { return m_LoadState; }
     const std::vector<UInt8>& GetAudioData() const { return m_AudioData; }
@@ -145,7 +145,7 @@ private:
     SInt32 m_Type = 0;
     bool m_3D = true;
     bool m_UseHardware = false;
-    int m_Stream = kDecompressOnLoad;
+    LoadMode m_Stream = kDecompressOnLoad;
     std::vector<UInt8> m_AudioData;
 
     AudioKitSound* m_Sound = nullptr;

@@ -37,13 +37,13 @@ public:
     Transform* GetCurrentTransform() const;
 
     const Vector3f& GetPosition() const { return m_LastPosition; }
-    int GetVelocityUpdateMode() const { return m_VelocityUpdateMode; }
+    AudioVelocityUpdateMode GetVelocityUpdateMode() const { return m_VelocityUpdateMode; }
     void SetVelocityUpdateMode(AudioVelocityUpdateMode mode) { m_VelocityUpdateMode = mode; }
     ListNode<AudioListener>& GetManagerNode() { return m_Node; }
 
 private:
     Vector3f m_LastPosition = Vector3f(0.0f, 0.0f, 0.0f);
-    int m_VelocityUpdateMode = 0;
+    AudioVelocityUpdateMode m_VelocityUpdateMode = kVelocityUpdateAuto;
     ListNode<AudioListener> m_Node;
 };
 

@@ -417,7 +417,7 @@ AudioListener* AudioManager::GetAudioListener() const
     return const_cast<List<ListenerNode>&>(m_Listeners).back().GetData();
 }
 
-int AudioManager::GetAutomaticUpdateMode(Quelt::GameObject& gameObject) const
+AudioVelocityUpdateMode AudioManager::GetAutomaticUpdateMode(Quelt::GameObject& gameObject) const
 {
     const Transform* transform = gameObject.QueryComponent<Transform>();
     if (gameObject.QueryComponentImplementation(ClassID(Rigidbody)) != nullptr)
@@ -432,9 +432,10 @@ int AudioManager::GetAutomaticUpdateMode(Quelt::GameObject& gameObject) const
     return kVelocityUpdateDynamic;
 }
 
-bool AudioManager::IsVelocityUpdatePhase(int& mode, Quelt::GameObject* gameObject, int phase)
+bool AudioManager::IsVelocityUpdatePhase(AudioVelocityUpdateMode& mode, Quelt::GameObject* gameObject,
+                                         AudioVelocityUpdateMode phase)
 {
-    if (mode == 0 && gameObject != nullptr)
+    if (mode == kVelocityUpdateAuto && gameObject != nullptr)
         if (AudioManager* manager = GetAudioManager())
             mode = manager->GetAutomaticUpdateMode(*gameObject);
     return mode == phase;

@@ -18,6 +18,7 @@
 // lock only while it reads the clock and arms the scheduled channels.
 #pragma once
 #include "Platform/Audio/AudioKit.h"
+#include "Runtime/Audio/AudioBehaviour.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Math/Vector3.h"
@@ -89,12 +90,14 @@ public:
                         const Vector3f& forward);
     // The newest registered listener, or null.
     AudioListener* GetAudioListener() const;
-    // 1 when the object or an ancestor has a Rigidbody, else 2.
-    int GetAutomaticUpdateMode(Quelt::GameObject& gameObject) const;
+    // Fixed when the object or an ancestor has a Rigidbody, else dynamic.
+    AudioVelocityUpdateMode GetAutomaticUpdateMode(Quelt::GameObject& gameObject) const;
     // Whether a listener or source of velocity update mode `mode` updates in `phase` (kVelocityUpdateFixed
     // from FixedUpdate, kVelocityUpdateDynamic from Update). An automatic mode (0) is first resolved from
-    // the game object and stored; without a game object or an audio manager it stays 0 and never updates.
-    static bool IsVelocityUpdatePhase(int& mode, Quelt::GameObject* gameObject, int phase);
+    // the game object and stored; without a game object or an audio manager it stays automatic and never
+    // updates.
+    static bool IsVelocityUpdatePhase(AudioVelocityUpdateMode& mode, Quelt::GameObject* gameObject,
+                                      AudioVelocityUpdateMode phase);
     void AddAudioSource(AudioSource* source);
     void RemoveAudioSource(AudioSource* source);
     void ScheduleSource(AudioSource* source, uint64_t delay);

@@ -128,7 +128,7 @@ public:
     void SetMaxDistance(float distance);
     float GetPan() const { return m_Pan; }
     void SetPan(float pan);
-    int GetRolloffMode() const { return m_RolloffMode; }
+    RolloffMode GetRolloffMode() const { return m_RolloffMode; }
     void SetRolloffMode(RolloffMode mode) { m_RolloffMode = mode; }
     AnimationCurve& GetCustomRolloffCurve() { return m_AudioParameters.rolloffCustomCurve; }
     AnimationCurve& GetCustomPanLevelCurve() { return m_AudioParameters.panLevelCustomCurve; }
@@ -143,7 +143,7 @@ public:
     void SetIgnoreListenerVolume(bool ignore);
     bool GetPlayOnAwake() const { return m_PlayOnAwake; }
     void SetPlayOnAwake(bool playOnAwake) { m_PlayOnAwake = playOnAwake; }
-    int GetVelocityUpdateMode() const { return m_VelocityUpdateMode; }
+    AudioVelocityUpdateMode GetVelocityUpdateMode() const { return m_VelocityUpdateMode; }
     void SetVelocityUpdateMode(AudioVelocityUpdateMode mode) { m_VelocityUpdateMode = mode; }
     void SetInsideConeAngle(float angle);
     void SetOutsideConeAngle(float angle);
@@ -191,7 +191,7 @@ private:
     float m_MinDistance = 1.0f;
     float m_MaxDistance = 500.0f;
     float m_Pan = 0.0f;
-    SInt32 m_RolloffMode = kRolloffLogarithmic;
+    RolloffMode m_RolloffMode = kRolloffLogarithmic;
     bool m_BypassEffects = false;
     AudioParameters m_AudioParameters;
 
@@ -203,7 +203,7 @@ private:
     AudioKitChannelGroup* m_DryGroup = nullptr;
     AudioKitChannelGroup* m_WetGroup = nullptr;
     bool m_IgnoreListenerVolume = false;
-    SInt32 m_VelocityUpdateMode = 0;
+    AudioVelocityUpdateMode m_VelocityUpdateMode = kVelocityUpdateAuto;
     Vector3f m_LastPosition = Vector3f(0.0f, 0.0f, 0.0f);
     unsigned m_SamplePosition = 0;
     bool m_Paused = true;

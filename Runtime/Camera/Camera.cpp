@@ -71,7 +71,7 @@ void Camera::Reset()
     m_Orthographic = false;
     m_OrthographicSize = 100.0f;
     m_Depth = 0.0f;
-    m_RenderingPath = -1;
+    m_RenderingPath = kRenderingPathPlayerSetting;
     m_TargetTexture = RenderTextureReference();
     m_Aspect = 1.0f;
     SetAllDirty();
@@ -80,7 +80,7 @@ void Camera::Reset()
 void Camera::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_RenderingPath = std::clamp(m_RenderingPath, -1, 2);
+    m_RenderingPath = std::clamp(m_RenderingPath, kRenderingPathPlayerSetting, kRenderingPathDeferred);
     if (!m_Orthographic && m_NearClip < 0.01f)
         m_NearClip = 0.01f;
     if (m_FarClip < m_NearClip + 0.01f)
@@ -220,16 +220,17 @@ void Camera::SetDepth(float depth)
     }
 }
 
-int Camera::CalculateRenderingPath() const
+Camera::RenderingPath Camera::CalculateRenderingPath() const
 {
-    int path = m_RenderingPath;
-    if (path == -1)
+    RenderingPath path = m_RenderingPath;
+    if (path == kRenderingPathPlayerSetting)
     {
         PlayerSettings* settings = GetPlayerSettings();
-        path = settings != nullptr ? settings->m_RenderingPath : 0;
+        path = settings != nullptr ? static_cast<RenderingPath>(settings->m_RenderingPath)
+                                   : kRenderingPathVertexLit;
     }
-    if (path == 1 || path == 2)
-        path = 0;
+    if (path == kRenderingPathForward || path == kRenderingPathDeferred)
+        path = kRenderingPathVertexLit;
     return path;
 }
 

@@ -67,6 +67,14 @@ public:
         kDepthOnly = 3,
         kDontClear = 4
     };
+    // Int-based: a file or script may hold any number (a loaded camera keeps -1 to 2).
+    enum RenderingPath : int
+    {
+        kRenderingPathPlayerSetting = -1, // the player settings' default path
+        kRenderingPathVertexLit = 0,
+        kRenderingPathForward = 1,
+        kRenderingPathDeferred = 2
+    };
     enum RenderFlag
     {
         kRenderFlagStandalone = 1,      // render even when the camera is disabled
@@ -127,11 +135,11 @@ public:
     float GetDepth() const { return m_Depth; }
     // Re-sorts a listed camera.
     void SetDepth(float depth);
-    int GetRenderingPath() const { return m_RenderingPath; }
-    void SetRenderingPath(int path) { m_RenderingPath = path; }
-    // The path to render with: the player settings' default for -1; forward and deferred become
-    // vertex lit (the one path of this platform).
-    int CalculateRenderingPath() const;
+    RenderingPath GetRenderingPath() const { return m_RenderingPath; }
+    void SetRenderingPath(RenderingPath path) { m_RenderingPath = path; }
+    // The path to render with: the player settings' default for kRenderingPathPlayerSetting; forward
+    // and deferred become vertex lit (the one path of this platform).
+    RenderingPath CalculateRenderingPath() const;
     const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
     void SetLayerCullDistances(const float distances[kNumLayers]);
     int GetDepthTextureMode() const { return m_DepthTextureMode; }
@@ -288,7 +296,7 @@ private:
     float m_OrthographicSize;
     float m_Depth;
     BitField m_CullingMask;
-    int m_RenderingPath;
+    RenderingPath m_RenderingPath;
     RenderTextureReference m_TargetTexture;
 
     // Run-time state.

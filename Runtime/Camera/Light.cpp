@@ -3,7 +3,6 @@
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderSettings.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/LightAttenuation.h"
 #include "Runtime/Graphics/Texture.h"
@@ -12,6 +11,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 IMPLEMENT_CLASS_HAS_INIT(Light)
 IMPLEMENT_OBJECT_SERIALIZE(Light)
@@ -55,7 +55,7 @@ void Light::Reset()
     m_DrawHalo = false;
     m_RenderMode = kLightRenderAuto;
     m_CullingMask.m_Bits = ~0u;
-    m_Lightmapping = 1;
+    m_Lightmapping = kLightmappingForObjectsWithoutLightmaps;
     m_GfxLightValid = false;
 }
 
@@ -335,23 +335,4 @@ void Light::SetupVertexLight(int number)
 float Light::AttenuateNormalized(float x)
 {
     return LightAttenuateNormalized(x);
-}
-
-void SetupVertexLights(const std::vector<Light*>& lights)
-{
-    if (device == nullptr)
-        return;
-    ColorRGBAf ambient(0, 0, 0, 1);
-    if (RenderSettings* settings = GetRenderSettings())
-        ambient = settings->GetAmbientLight();
-    const float halved[4] = {ambient.r * 0.5f, ambient.g * 0.5f, ambient.b * 0.5f, ambient.a};
-    device->SetAmbient(halved);
-    int number = 0;
-    for (Light* light : lights)
-    {
-        if (light == nullptr || number >= gGraphicsCaps.maxLights)
-            continue;
-        light->SetupVertexLight(number++);
-    }
-    device->DisableLights(number);
 }

@@ -2,8 +2,9 @@
 // `Light` (class 108): a fixed-function vertex light. While enabled on an active game object it is
 // registered with the light manager of the level's render settings (LightManager.h); the render loop
 // asks the manager which lights touch each object and hands each chosen light to the device as a
-// cached `GfxVertexLight` record, recomputed only after a change. Halos and flares are not part of
-// this edition (their fields are stored and saved only). Main thread only.
+// cached `GfxVertexLight` record, recomputed only after a change. The light may draw a halo (Halo.h)
+// and own a lens flare source (Flare.h), both set up while it is enabled and active; its shadow settings
+// are stored only (no shadows are drawn). Main thread only.
 #pragma once
 #include "Runtime/BaseClasses/BitField.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -12,7 +13,6 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include <vector>
 
 class Texture;
 class Flare;
@@ -48,9 +48,17 @@ enum LightShadows : int
     kShadowSoft = 2
 };
 
+// Whether the light lights objects whose lightmaps hold it (baked lights only; else real time always).
+enum LightmappingMode : int
+{
+    kLightmappingRealtimeOnly = 0,
+    kLightmappingForObjectsWithoutLightmaps = 1,
+    kLightmappingBakedOnly = 2
+};
+
 struct ShadowSettings
 {
-    SInt32 m_Type = 0;
+    LightShadows m_Type = kShadowNone;
     SInt32 m_Resolution = -1;
     float m_Strength = 1.0f;
     SInt32 m_Projection = 1;
@@ -87,7 +95,7 @@ public:
     void AddToManager() override;
     void RemoveFromManager() override;
 
-    int GetType() const { return m_Type; }
+    LightType GetType() const { return m_Type; }
     void SetType(LightType type);
     const ColorRGBAf& GetColor() const { return m_Color; }
     void SetColor(const ColorRGBAf& color);
@@ -109,7 +117,7 @@ public:
     void SetSpotAngle(float angle); // kept within [1, 179]
     Texture* GetCookie() const;
     void SetCookie(Texture* cookie);
-    int GetShadows() const { return m_Shadows.m_Type; }
+    LightShadows GetShadows() const { return m_Shadows.m_Type; }
     void SetShadows(LightShadows type) { m_Shadows.m_Type = type; }
     // Stored and read back for scripts; this player draws no shadows.
     float GetShadowStrength() const { return m_Shadows.m_Strength; }
@@ -120,13 +128,16 @@ public:
     void SetShadowSoftness(float value) { m_Shadows.m_Softness = value; }
     float GetShadowSoftnessFade() const { return m_Shadows.m_SoftnessFade; }
     void SetShadowSoftnessFade(float value) { m_Shadows.m_SoftnessFade = value; }
-    int GetRenderMode() const { return m_RenderMode; }
+    LightRenderMode GetRenderMode() const { return m_RenderMode; }
     void SetRenderMode(LightRenderMode mode);
     UInt32 GetCullingMask() const { return m_CullingMask.m_Bits; }
     void SetCullingMask(UInt32 mask) { m_CullingMask.m_Bits = mask; }
-    // m_Lightmapping when the light is baked, else 0 (real time only).
-    int GetLightmappingForRender() const { return m_ActuallyLightmapped ? m_Lightmapping : 0; }
-    void SetLightmapping(int mode) { m_Lightmapping = mode; }
+    // m_Lightmapping when the light is baked, else real time only.
+    LightmappingMode GetLightmappingForRender() const
+    {
+        return m_ActuallyLightmapped ? m_Lightmapping : kLightmappingRealtimeOnly;
+    }
+    void SetLightmapping(LightmappingMode mode) { m_Lightmapping = mode; }
     void SetActuallyLightmapped(bool baked) { m_ActuallyLightmapped = baked; }
     const ShadowSettings& GetShadowSettings() const { return m_Shadows; }
 
@@ -161,7 +172,7 @@ private:
     void CacheWorldToLocal();
     void Precalc();
 
-    SInt32 m_Type = kLightPoint;
+    LightType m_Type = kLightPoint;
     ColorRGBAf m_Color{1, 1, 1, 1};
     float m_Intensity = 1.0f;
     float m_Range = 10.0f;
@@ -172,9 +183,9 @@ private:
     bool m_DrawHalo = false;
     bool m_ActuallyLightmapped = false;
     PPtr<FlareReferenceTag> m_Flare;
-    SInt32 m_RenderMode = kLightRenderAuto;
+    LightRenderMode m_RenderMode = kLightRenderAuto;
     BitField m_CullingMask{~0u};
-    SInt32 m_Lightmapping = 1;
+    LightmappingMode m_Lightmapping = kLightmappingForObjectsWithoutLightmaps;
 
     Matrix4x4f m_WorldToLocalNoScale;
     float m_CotanHalfSpotAngle = 0.0f;
@@ -185,9 +196,6 @@ private:
     int m_FlareHandle = -1;
 };
 
-// Sets the render settings' ambient (halved) and the lights in order on the device (for scripts that
-// light their own drawing); the device's remaining lights are switched off.
-void SetupVertexLights(const std::vector<Light*>& lights);
 // Every loaded light's halo set up again (after the render settings' halo or flare strength changed).
 void ApplyFlareAndHaloStrength();
 

@@ -15,7 +15,7 @@ namespace
 constexpr float kRenderModeSortBias[3] = {0.0f, 1000.0f, -1000.0f};
 
 // A script may store any render mode: only the three known ones carry a bias.
-float RenderModeBias(int mode)
+float RenderModeBias(LightRenderMode mode)
 {
     return mode >= 0 && mode < 3 ? kRenderModeSortBias[mode] : 0.0f;
 }
@@ -109,12 +109,13 @@ int LightManager::CullLights(const AABB& worldBox, const AABB& localBox, const M
         Light* light = info.m_Light;
         if (light == nullptr)
             continue;
-        const int lightmapping = light->GetLightmappingForRender();
-        if (lightmapping == 2 || (lightmapped && lightmapping == 1))
+        const LightmappingMode lightmapping = light->GetLightmappingForRender();
+        if (lightmapping == kLightmappingBakedOnly ||
+            (lightmapped && lightmapping == kLightmappingForObjectsWithoutLightmaps))
             continue;
         if ((light->GetCullingMask() & layerMask) == 0)
             continue;
-        const int type = light->GetType();
+        const LightType type = light->GetType();
         if (type == kLightSpot)
         {
             if (!BoxesOverlap(worldBox, info.m_AABB))
@@ -155,7 +156,7 @@ int LightManager::CullLights(const AABB& worldBox, const AABB& localBox, const M
         float importance = (0.3f * color.r + 0.59f * color.g + 0.11f * color.b) * light->GetIntensity();
         if (type == kLightDirectional)
         {
-            if (light->GetShadows() != 0)
+            if (light->GetShadows() != kShadowNone)
                 importance *= 16.0f;
         }
         else

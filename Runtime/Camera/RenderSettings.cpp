@@ -45,7 +45,7 @@ void RenderSettings::Reset()
     m_HaloStrength = 0.5f;
     m_FlareStrength = 1.0f;
     m_Fog = false;
-    m_FogMode = 3;
+    m_FogMode = kFogExp2;
     m_FogColor = ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f);
     m_LinearFogStart = 0.0f;
     m_LinearFogEnd = 300.0f;
@@ -98,7 +98,7 @@ void RenderSettings::ApplyFog()
     SetBuiltinVector("quelt_FogEnd", Splat(m_LinearFogEnd));
     SetBuiltinVector("quelt_FogDensity", Splat(m_FogDensity));
     SetBuiltinVector("quelt_FogColor", Vector4f(m_FogColor.r, m_FogColor.g, m_FogColor.b, m_FogColor.a));
-    Vorlex::g_GlobalFogMode = m_Fog ? m_FogMode : 0;
+    Vorlex::g_GlobalFogMode = m_Fog ? m_FogMode : kFogDisabled;
 }
 
 void RenderSettings::ApplyHaloTexture()

@@ -35,7 +35,7 @@ public:
 
     bool GetUseFog() const { return m_Fog; }
     void SetUseFog(bool fog);
-    int GetFogMode() const { return m_FogMode; }
+    FogMode GetFogMode() const { return m_FogMode; }
     void SetFogMode(FogMode mode);
     const ColorRGBAf& GetFogColor() const { return m_FogColor; }
     void SetFogColor(const ColorRGBAf& color);
@@ -63,7 +63,7 @@ private:
     float m_HaloStrength = 0.5f;
     float m_FlareStrength = 1.0f;
     bool m_Fog = false;
-    SInt32 m_FogMode = 3;
+    FogMode m_FogMode = kFogExp2;
     ColorRGBAf m_FogColor{0.5f, 0.5f, 0.5f, 1.0f};
     float m_LinearFogStart = 0.0f;
     float m_LinearFogEnd = 300.0f;

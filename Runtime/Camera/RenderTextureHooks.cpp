@@ -55,7 +55,7 @@ Object* GetActiveRenderTexture()
 // This platform renders only vertex lit, so no camera forces an intermediate texture.
 bool ForcesIntermediateTexture(const Camera& camera)
 {
-    return camera.CalculateRenderingPath() == 2;
+    return camera.CalculateRenderingPath() == Camera::kRenderingPathDeferred;
 }
 
 void PrepareImageFilters(Camera& camera)

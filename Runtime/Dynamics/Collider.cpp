@@ -243,7 +243,7 @@ void Collider::FinalizeCreate(PhysicsKit::ShapeDescription& description, bool se
         return;
     }
 
-    const int detection = body->GetCollisionDetectionMode();
+    const Rigidbody::CollisionDetection detection = body->GetCollisionDetectionMode();
     if (detection != Rigidbody::kDiscrete)
     {
         if (detection == Rigidbody::kContinuousDynamic)

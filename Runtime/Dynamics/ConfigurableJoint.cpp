@@ -30,17 +30,18 @@ PhysicsKit::JointDrive KitDrive(const JointDrive& drive)
     return kit;
 }
 
-PhysicsKit::D6Motion KitMotion(int motion)
+PhysicsKit::D6Motion KitMotion(ConfigurableJoint::Motion motion)
 {
-    return static_cast<PhysicsKit::D6Motion>(std::clamp(motion, 0, 2));
+    return static_cast<PhysicsKit::D6Motion>(std::clamp(static_cast<int>(motion), 0, 2));
 }
 } // namespace
 
 // Every member gets Reset's value: a joint made but not reset would otherwise carry undefined ones.
 ConfigurableJoint::ConfigurableJoint(BaseAllocator* allocator, ObjectCreationMode mode)
-    : Joint(allocator, mode), m_SecondaryAxis(0.0f, 1.0f, 0.0f), m_XMotion(2), m_YMotion(2), m_ZMotion(2),
-      m_AngularXMotion(2), m_AngularYMotion(2), m_AngularZMotion(2), m_ProjectionMode(0),
-      m_ProjectionDistance(0.1f), m_ProjectionAngle(5.0f), m_RotationDriveMode(0),
+    : Joint(allocator, mode), m_SecondaryAxis(0.0f, 1.0f, 0.0f), m_XMotion(kMotionFree),
+      m_YMotion(kMotionFree), m_ZMotion(kMotionFree), m_AngularXMotion(kMotionFree),
+      m_AngularYMotion(kMotionFree), m_AngularZMotion(kMotionFree), m_ProjectionMode(kProjectionNone),
+      m_ProjectionDistance(0.1f), m_ProjectionAngle(5.0f), m_RotationDriveMode(kRotationDriveXAndYZ),
       m_ConfiguredInWorldSpace(false), m_TargetPosition(Vector3f::zero),
       m_TargetRotation(Quaternionf::identity()), m_TargetVelocity(Vector3f::zero),
       m_TargetAngularVelocity(Vector3f::zero)
@@ -51,14 +52,14 @@ void ConfigurableJoint::Reset()
 {
     Super::Reset();
     m_SecondaryAxis = Vector3f(0.0f, 1.0f, 0.0f);
-    m_XMotion = m_YMotion = m_ZMotion = m_AngularXMotion = m_AngularYMotion = m_AngularZMotion = 2;
+    m_XMotion = m_YMotion = m_ZMotion = m_AngularXMotion = m_AngularYMotion = m_AngularZMotion = kMotionFree;
     m_LinearLimit = m_LowAngularXLimit = m_HighAngularXLimit = m_AngularYLimit = m_AngularZLimit =
         SoftJointLimit();
     m_XDrive = m_YDrive = m_ZDrive = m_AngularXDrive = m_AngularYZDrive = m_SlerpDrive = JointDrive();
-    m_ProjectionMode = 0;
+    m_ProjectionMode = kProjectionNone;
     m_ProjectionDistance = 0.1f;
     m_ProjectionAngle = 5.0f;
-    m_RotationDriveMode = 0;
+    m_RotationDriveMode = kRotationDriveXAndYZ;
     m_ConfiguredInWorldSpace = false;
     m_TargetPosition = m_TargetVelocity = m_TargetAngularVelocity = Vector3f::zero;
     m_TargetRotation = Quaternionf::identity();
@@ -135,7 +136,7 @@ void ConfigurableJoint::WriteSettings(PhysicsKit::JointDescription& d) const
     d.twistDrive = KitDrive(m_AngularXDrive);
     d.swingDrive = KitDrive(m_AngularYZDrive);
     d.slerpDrive = KitDrive(m_SlerpDrive);
-    d.d6Flags = m_RotationDriveMode != 0 ? PhysicsKit::kD6SlerpDrive : 0u;
+    d.d6Flags = m_RotationDriveMode != kRotationDriveXAndYZ ? PhysicsKit::kD6SlerpDrive : 0u;
     // Modes the kit does not know project nothing; a tolerance below 0 acts as 0.
     d.projectionMode = static_cast<uint32_t>(m_ProjectionMode);
     d.projectionDistance = std::max(0.0f, m_ProjectionDistance);
@@ -166,37 +167,37 @@ void ConfigurableJoint::SetSecondaryAxis(const Vector3f& axis)
     EditFrames(kJointFrameAxes);
 }
 
-void ConfigurableJoint::SetXMotion(int motion)
+void ConfigurableJoint::SetXMotion(Motion motion)
 {
     m_XMotion = motion;
     ApplyKeepConfigurationSpace();
 }
 
-void ConfigurableJoint::SetYMotion(int motion)
+void ConfigurableJoint::SetYMotion(Motion motion)
 {
     m_YMotion = motion;
     ApplyKeepConfigurationSpace();
 }
 
-void ConfigurableJoint::SetZMotion(int motion)
+void ConfigurableJoint::SetZMotion(Motion motion)
 {
     m_ZMotion = motion;
     ApplyKeepConfigurationSpace();
 }
 
-void ConfigurableJoint::SetAngularXMotion(int motion)
+void ConfigurableJoint::SetAngularXMotion(Motion motion)
 {
     m_AngularXMotion = motion;
     ApplyKeepConfigurationSpace();
 }
 
-void ConfigurableJoint::SetAngularYMotion(int motion)
+void ConfigurableJoint::SetAngularYMotion(Motion motion)
 {
     m_AngularYMotion = motion;
     ApplyKeepConfigurationSpace();
 }
 
-void ConfigurableJoint::SetAngularZMotion(int motion)
+void ConfigurableJoint::SetAngularZMotion(Motion motion)
 {
     m_AngularZMotion = motion;
     ApplyKeepConfigurationSpace();

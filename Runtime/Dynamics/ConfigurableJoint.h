@@ -18,6 +18,12 @@ class ConfigurableJoint : public Joint
     DECLARE_OBJECT_SERIALIZE(ConfigurableJoint)
 public:
     // Int-based: data and scripts may hold any number, kept as given.
+    enum Motion : int
+    {
+        kMotionLocked = 0,
+        kMotionLimited = 1,
+        kMotionFree = 2, // a number above reaches the kit as free, one below 0 as locked
+    };
     enum RotationDriveMode : int
     {
         kRotationDriveXAndYZ = 0,
@@ -37,18 +43,18 @@ public:
 
     const Vector3f& GetSecondaryAxis() const { return m_SecondaryAxis; }
     virtual void SetSecondaryAxis(const Vector3f& axis);
-    int GetXMotion() const { return m_XMotion; }
-    void SetXMotion(int motion);
-    int GetYMotion() const { return m_YMotion; }
-    void SetYMotion(int motion);
-    int GetZMotion() const { return m_ZMotion; }
-    void SetZMotion(int motion);
-    int GetAngularXMotion() const { return m_AngularXMotion; }
-    void SetAngularXMotion(int motion);
-    int GetAngularYMotion() const { return m_AngularYMotion; }
-    void SetAngularYMotion(int motion);
-    int GetAngularZMotion() const { return m_AngularZMotion; }
-    void SetAngularZMotion(int motion);
+    Motion GetXMotion() const { return m_XMotion; }
+    void SetXMotion(Motion motion);
+    Motion GetYMotion() const { return m_YMotion; }
+    void SetYMotion(Motion motion);
+    Motion GetZMotion() const { return m_ZMotion; }
+    void SetZMotion(Motion motion);
+    Motion GetAngularXMotion() const { return m_AngularXMotion; }
+    void SetAngularXMotion(Motion motion);
+    Motion GetAngularYMotion() const { return m_AngularYMotion; }
+    void SetAngularYMotion(Motion motion);
+    Motion GetAngularZMotion() const { return m_AngularZMotion; }
+    void SetAngularZMotion(Motion motion);
     const SoftJointLimit& GetLinearLimit() const { return m_LinearLimit; }
     void SetLinearLimit(const SoftJointLimit& limit);
     const SoftJointLimit& GetLowAngularXLimit() const { return m_LowAngularXLimit; }
@@ -79,9 +85,9 @@ public:
     void SetTargetAngularVelocity(const Vector3f& value);
     const Quaternionf& GetTargetRotation() const { return m_TargetRotation; }
     void SetTargetRotation(const Quaternionf& rotation); // stored as given
-    int GetRotationDriveMode() const { return m_RotationDriveMode; }
+    RotationDriveMode GetRotationDriveMode() const { return m_RotationDriveMode; }
     void SetRotationDriveMode(RotationDriveMode mode);
-    int GetProjectionMode() const { return m_ProjectionMode; }
+    ProjectionMode GetProjectionMode() const { return m_ProjectionMode; }
     void SetProjectionMode(ProjectionMode mode);
     float GetProjectionDistance() const { return m_ProjectionDistance; }
     void SetProjectionDistance(float distance);
@@ -98,12 +104,12 @@ private:
     void ApplyKeepConfigurationSpace();
 
     Vector3f m_SecondaryAxis;
-    int m_XMotion;
-    int m_YMotion;
-    int m_ZMotion;
-    int m_AngularXMotion;
-    int m_AngularYMotion;
-    int m_AngularZMotion;
+    Motion m_XMotion;
+    Motion m_YMotion;
+    Motion m_ZMotion;
+    Motion m_AngularXMotion;
+    Motion m_AngularYMotion;
+    Motion m_AngularZMotion;
     SoftJointLimit m_LinearLimit;
     SoftJointLimit m_LowAngularXLimit;
     SoftJointLimit m_HighAngularXLimit;
@@ -115,10 +121,10 @@ private:
     JointDrive m_AngularXDrive;
     JointDrive m_AngularYZDrive;
     JointDrive m_SlerpDrive;
-    int m_ProjectionMode;
+    ProjectionMode m_ProjectionMode;
     float m_ProjectionDistance;
     float m_ProjectionAngle;
-    int m_RotationDriveMode;
+    RotationDriveMode m_RotationDriveMode;
     bool m_ConfiguredInWorldSpace;
     Vector3f m_TargetPosition;
     Quaternionf m_TargetRotation;

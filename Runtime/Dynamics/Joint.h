@@ -26,6 +26,7 @@ namespace PhysicsKit
 {
 class Joint;
 struct JointDescription;
+enum JointType : int; // PhysicsKit.h
 } // namespace PhysicsKit
 
 class Rigidbody;
@@ -84,7 +85,7 @@ protected:
     bool FinalizeCreateImpl(PhysicsKit::JointDescription& description);
     // The create-or-update pattern: `settings` writes the kind's values into the description.
     // (This and ReloadSettings are defined in JointSettings.h, which the joint files include.)
-    template <class Settings> void CreateOrUpdate(int type, Settings settings);
+    template <class Settings> void CreateOrUpdate(PhysicsKit::JointType type, Settings settings);
     // A live edit: `settings` rewrites the kit joint's description, which it loads again, keeping its
     // frames and actors. Nothing on an unbound kit joint (it lost an actor: its saved frame is that
     // body's local one, which loaded now would tie the body to that point of the world); it stays

@@ -103,13 +103,13 @@ inline PhysicsKit::JointLimit KitAngle(const SoftJointLimit& limit)
     return KitSoftLimit(limit, Deg2Rad(limit.limit));
 }
 
-template <class Settings> void Joint::CreateOrUpdate(int type, Settings settings)
+template <class Settings> void Joint::CreateOrUpdate(PhysicsKit::JointType type, Settings settings)
 {
     PhysicsKit::Scene* scene = GetDynamicsScene();
     if (!scene)
         return;
     PhysicsKit::JointDescription d;
-    d.type = static_cast<PhysicsKit::JointType>(type);
+    d.type = type;
     if (m_NxJoint && m_NxJoint->GetState() == PhysicsKit::kJointSimulating)
         m_NxJoint->SaveToDescription(d);
     else if (m_NxJoint)

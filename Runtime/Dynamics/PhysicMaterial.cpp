@@ -20,8 +20,9 @@ const char* const kMaterialSource = "Runtime/Dynamics/PhysicMaterial";
 } // namespace
 
 PhysicMaterial::PhysicMaterial(BaseAllocator* allocator, ObjectCreationMode mode)
-    : NamedObject(allocator, mode), frictionDirection2(0.0f, 0.0f, 0.0f), frictionCombine(0),
-      bounceCombine(0), dynamicFriction(0.4f), staticFriction(0.4f), bounciness(0.0f), dynamicFriction2(0.0f),
+    : NamedObject(allocator, mode), frictionDirection2(0.0f, 0.0f, 0.0f),
+      frictionCombine(PhysicsKit::kCombineAverage), bounceCombine(PhysicsKit::kCombineAverage),
+      dynamicFriction(0.4f), staticFriction(0.4f), bounciness(0.0f), dynamicFriction2(0.0f),
       staticFriction2(0.0f), m_MaterialIndex(-1), m_Owner(0)
 {
 }
@@ -40,8 +41,8 @@ void PhysicMaterial::Reset()
 {
     Super::Reset();
     frictionDirection2 = Vector3f(0.0f, 0.0f, 0.0f);
-    frictionCombine = 0;
-    bounceCombine = 0;
+    frictionCombine = PhysicsKit::kCombineAverage;
+    bounceCombine = PhysicsKit::kCombineAverage;
     dynamicFriction = 0.4f;
     staticFriction = 0.4f;
     bounciness = 0.0f;

@@ -39,9 +39,9 @@ public:
     float GetStaticFriction2() const { return staticFriction2; }
     void SetStaticFriction2(float value);
     // The kit's combine modes, passed on unchanged (the kit refuses a description with one outside them).
-    int GetFrictionCombine() const { return frictionCombine; }
+    PhysicsKit::CombineMode GetFrictionCombine() const { return frictionCombine; }
     void SetFrictionCombine(PhysicsKit::CombineMode mode);
-    int GetBounceCombine() const { return bounceCombine; }
+    PhysicsKit::CombineMode GetBounceCombine() const { return bounceCombine; }
     void SetBounceCombine(PhysicsKit::CombineMode mode);
     const Vector3f& GetFrictionDirection2() const { return frictionDirection2; }
     void SetFrictionDirection2(const Vector3f& direction);
@@ -64,8 +64,8 @@ private:
     template <class Change> void ChangeKitMaterial(Change change);
 
     Vector3f frictionDirection2;
-    int frictionCombine;
-    int bounceCombine;
+    PhysicsKit::CombineMode frictionCombine;
+    PhysicsKit::CombineMode bounceCombine;
     float dynamicFriction;
     float staticFriction;
     float bounciness;

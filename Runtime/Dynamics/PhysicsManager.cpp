@@ -730,7 +730,7 @@ void PhysicsManager::PhysicsDynamicUpdate()
         Transform* transform = body.QueryComponent<Transform>();
         if (!transform)
             continue;
-        const int mode = body.GetInterpolation();
+        const Rigidbody::Interpolation mode = body.GetInterpolation();
         if (mode == Rigidbody::kInterpolate)
         {
             const float a = static_cast<float>(fraction);

@@ -43,8 +43,9 @@ std::vector<RaycastHit>& SweepHits()
 Rigidbody::Rigidbody(BaseAllocator* allocator, ObjectCreationMode mode)
     : Quelt::Component(allocator, mode), m_SortedNode(this), m_Actor(nullptr), m_Mass(1.0f), m_Drag(0.0f),
       m_AngularDrag(0.05f), m_InSimulatedScene(false), m_ImplicitTensor(true), m_UseGravity(true),
-      m_IsKinematic(false), m_Constraints(0), m_CollisionDetection(0), m_AppliedCollisionDetection(0),
-      m_Interpolate(0), m_PoseFromTransform(0), m_InterpolationInfo(nullptr)
+      m_IsKinematic(false), m_Constraints(0), m_CollisionDetection(kDiscrete),
+      m_AppliedCollisionDetection(kDiscrete), m_Interpolate(kNoInterpolation), m_PoseFromTransform(0),
+      m_InterpolationInfo(nullptr)
 {
 }
 
@@ -144,7 +145,7 @@ void Rigidbody::AwakeFromLoad(AwakeFromLoadMode mode)
         SetDrag(m_Drag);
         SetAngularDrag(m_AngularDrag);
         SetUseGravity(m_UseGravity);
-        SetCollisionDetectionMode(static_cast<CollisionDetection>(m_CollisionDetection));
+        SetCollisionDetectionMode(m_CollisionDetection);
         SetConstraints(m_Constraints);
     }
     UpdateInterpolationNode();
@@ -190,10 +191,10 @@ void Rigidbody::Reset()
         m_AngularDrag = 0.05f;
         m_Drag = 0.0f;
         m_UseGravity = true;
-        m_CollisionDetection = 0;
-        m_AppliedCollisionDetection = 0;
+        m_CollisionDetection = kDiscrete;
+        m_AppliedCollisionDetection = kDiscrete;
     }
-    m_Interpolate = 0;
+    m_Interpolate = kNoInterpolation;
 }
 
 void Rigidbody::UpdateInterpolationNode()
@@ -462,9 +463,9 @@ void Rigidbody::SetCollisionDetectionMode(CollisionDetection mode)
         collider->ReCreate();
 }
 
-void Rigidbody::SetInterpolation(int interpolation)
+void Rigidbody::SetInterpolation(Interpolation interpolation)
 {
-    m_Interpolate = static_cast<UInt8>(interpolation);
+    m_Interpolate = interpolation;
     UpdateInterpolationNode();
 }
 

@@ -32,7 +32,8 @@ class Rigidbody : public Quelt::Component
     REGISTER_DERIVED_CLASS(Rigidbody, Quelt::Component)
     DECLARE_OBJECT_SERIALIZE(Rigidbody)
 public:
-    enum Interpolation
+    // Stored as one byte: the number a script or file gives is kept modulo 256.
+    enum Interpolation : UInt8
     {
         kNoInterpolation = 0,
         kInterpolate = 1,
@@ -88,10 +89,10 @@ public:
     void SetConstraints(int constraints);
     bool GetFreezeRotation() const;
     void SetFreezeRotation(bool freeze);
-    int GetCollisionDetectionMode() const { return m_CollisionDetection; }
+    CollisionDetection GetCollisionDetectionMode() const { return m_CollisionDetection; }
     void SetCollisionDetectionMode(CollisionDetection mode);
-    int GetInterpolation() const { return m_Interpolate; }
-    void SetInterpolation(int interpolation);
+    Interpolation GetInterpolation() const { return m_Interpolate; }
+    void SetInterpolation(Interpolation interpolation);
     Vector3f GetCenterOfMass() const;
     void SetCenterOfMass(const Vector3f& centre);
     Vector3f GetWorldCenterOfMass() const;
@@ -161,9 +162,9 @@ private:
     bool m_UseGravity;
     bool m_IsKinematic;
     int m_Constraints;
-    int m_CollisionDetection;
-    int m_AppliedCollisionDetection;
-    UInt8 m_Interpolate;
+    CollisionDetection m_CollisionDetection;
+    CollisionDetection m_AppliedCollisionDetection;
+    Interpolation m_Interpolate;
     int m_PoseFromTransform;
     InterpolationInfo* m_InterpolationInfo;
 };

@@ -69,13 +69,13 @@ public:
     virtual void UnmapIndexBuffer() = 0;
     virtual int GetRuntimeMemorySize() const = 0;
 
-    int GetStreamMode() const { return m_StreamMode; }
+    VBOStreamMode GetStreamMode() const { return m_StreamMode; }
     void SetStreamMode(VBOStreamMode mode) { m_StreamMode = mode; }
 
 protected:
     bool m_IsMapped = false;
     bool m_Reserved = false; // not read by the device
-    int m_StreamMode = kStreamModeStatic;
+    VBOStreamMode m_StreamMode = kStreamModeStatic;
 
 private:
     friend class VBOList;

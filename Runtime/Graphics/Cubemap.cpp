@@ -42,7 +42,7 @@ void Cubemap::UploadTexture(bool)
                   GetInstanceID());
     device->UploadTextureCube(m_TexID, m_ImageData, m_CompleteImageSize, GetGLWidth(), m_TextureFormat,
                               CountMipmaps());
-    m_TextureSettings.m_WrapMode = 1; // clamp
+    m_TextureSettings.m_WrapMode = kTexWrapClamp;
     ApplySettings();
     m_Uploaded = true;
 }

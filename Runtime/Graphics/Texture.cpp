@@ -67,8 +67,8 @@ void InstallTextureShaderHooks()
 
 void TextureSettings::CheckConsistency()
 {
-    m_FilterMode = std::clamp(m_FilterMode, 0, 2);
-    m_WrapMode = std::clamp(m_WrapMode, 0, 1);
+    m_FilterMode = std::clamp(m_FilterMode, kTexFilterNearest, kTexFilterTrilinear);
+    m_WrapMode = std::clamp(m_WrapMode, kTexWrapRepeat, kTexWrapClamp);
 }
 
 void TextureSettings::Apply(TextureID texture, TextureDimension dimension, bool hasMipMap) const
@@ -84,8 +84,7 @@ void TextureSettings::Apply(TextureID texture, TextureDimension dimension, bool 
         else if (aniso > gUserMaxAniso)
             aniso = gUserMaxAniso;
     }
-    device->SetTextureParams(texture, dimension, (TextureFilterMode)m_FilterMode, (TextureWrapMode)m_WrapMode,
-                             aniso, hasMipMap);
+    device->SetTextureParams(texture, dimension, m_FilterMode, m_WrapMode, aniso, hasMipMap);
 }
 
 void TextureSettings::SetAnisoLimits(int minAniso, int maxAniso)

@@ -16,10 +16,10 @@ class ImageReference;
 
 struct TextureSettings
 {
-    int m_FilterMode = kTexFilterBilinear; // 0 point, 1 bilinear, 2 trilinear
+    TextureFilterMode m_FilterMode = kTexFilterBilinear;
     int m_Aniso = 1;
     float m_MipBias = 0.0f;
-    int m_WrapMode = kTexWrapRepeat; // 0 repeat, 1 clamp
+    TextureWrapMode m_WrapMode = kTexWrapRepeat;
 
     void Reset() { *this = TextureSettings(); }
     // Clamps the filter mode to 0-2 and the wrap mode to 0-1.

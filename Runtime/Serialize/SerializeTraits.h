@@ -9,6 +9,7 @@
 //   maps                    TransferSTLStyleMap                      "map" (entries "pair")
 //   pairs                   "first", then "second"                   "pair"
 //   PPtr / ImmediatePtr     transfer.TransferPPtr(reference)         "PPtr<" + class name + ">"
+//   enumerations            as their underlying integer              that integer's ("int", "UInt8", ...)
 //   everything else         the type's own Transfer template         T::GetTypeString()
 //
 // On this target `int` and the engine's SInt32 are one type; its type name is "int". The explicit
@@ -66,6 +67,26 @@ QUELT_BASIC_SERIALIZE_TRAITS(float, "float")
 
 static_assert(sizeof(int) == 4 && sizeof(unsigned int) == 4 && sizeof(short) == 2 && sizeof(float) == 4,
               "the streamed widths are fixed");
+
+// An enumeration field is its underlying integer in every transfer: the same bytes and type name as an
+// integer field of that type, and any number of that type reads back unchanged, named or not. Give the
+// enumeration a fixed underlying type (`enum Mode : int`), so that its width and type name are the
+// field's own and not the compiler's choice.
+template <class T>
+requires std::is_enum_v<T>
+struct SerializeTraits<T>
+{
+    typedef std::underlying_type_t<T> Stored;
+    static const char* GetTypeString() { return SerializeTraits<Stored>::GetTypeString(); }
+    static constexpr bool kIsBasicType = true;
+    static constexpr size_t kMinStreamSize = sizeof(Stored);
+    template <class TransferFunction> static void Transfer(T& data, TransferFunction& transfer)
+    {
+        Stored value = static_cast<Stored>(data);
+        transfer.TransferBasicData(value);
+        data = static_cast<T>(value);
+    }
+};
 
 // Element types whose vectors are byte vectors (aligned after their bytes).
 template <class T> constexpr bool kIsByteElement = std::is_same_v<T, UInt8> || std::is_same_v<T, char>;

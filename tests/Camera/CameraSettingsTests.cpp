@@ -118,7 +118,7 @@ TEST_F(CameraTest, LoadingRaisesPlanesAndClampsThePath)
     Camera& camera = MakeCamera("A", 0.0f, kFull, kRed);
     camera.SetNear(0.0f);
     camera.SetFar(-3.0f);
-    camera.SetRenderingPath(7);
+    camera.SetRenderingPath(static_cast<Camera::RenderingPath>(7));
     FileRoundTrip files;
     Camera* loaded = files.Load(camera);
     ASSERT_NE(loaded, nullptr);
@@ -200,7 +200,7 @@ TEST_F(CameraTest, SerializedFormKeepsFieldOrderAndAlignment)
     camera.SetOrthographicSize(7.0f);
     camera.SetDepth(-2.0f);
     camera.SetCullingMask(0x00FF00FFu);
-    camera.SetRenderingPath(0);
+    camera.SetRenderingPath(Camera::kRenderingPathVertexLit);
     std::vector<UInt8> bytes = WriteObject(camera);
 
     // game object reference (8), enabled byte + 3, clear flags, colour (16), rect (16), near, far,

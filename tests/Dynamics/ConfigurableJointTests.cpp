@@ -65,9 +65,10 @@ TEST_F(ConfigurableJoints, SettingsReachTheLiveKitJoint)
 {
     Quelt::ConfigurableJoint& joint = TurnedJoint();
     PhysicsKit::Joint* kit = joint.GetKitJoint();
-    joint.SetXMotion(1);
-    joint.SetAngularXMotion(0);
-    joint.SetAngularZMotion(7); // out of range: the kit gets free
+    joint.SetXMotion(Quelt::ConfigurableJoint::kMotionLimited);
+    joint.SetAngularXMotion(Quelt::ConfigurableJoint::kMotionLocked);
+    joint.SetAngularZMotion(
+        static_cast<Quelt::ConfigurableJoint::Motion>(7)); // out of range: the kit gets free
     Quelt::SoftJointLimit limit;
     limit.limit = 0.25f;
     limit.bounciness = 0.5f;
@@ -95,7 +96,7 @@ TEST_F(ConfigurableJoints, SettingsReachTheLiveKitJoint)
     EXPECT_EQ(d.linearMotion[0], PhysicsKit::kD6Limited);
     EXPECT_EQ(d.twistMotion, PhysicsKit::kD6Locked);
     EXPECT_EQ(d.swing2Motion, PhysicsKit::kD6Free);
-    EXPECT_EQ(joint.GetAngularZMotion(), 7) << "stored as given";
+    EXPECT_EQ(static_cast<int>(joint.GetAngularZMotion()), 7) << "stored as given";
     EXPECT_FLOAT_EQ(d.linearLimit.value, 0.25f);
     EXPECT_FLOAT_EQ(d.linearLimit.restitution, 0.5f);
     EXPECT_FLOAT_EQ(d.linearLimit.spring, 30.0f) << "soft";

@@ -181,18 +181,20 @@ struct GeneratorRun
     std::string forwarding;
 };
 
-GeneratorRun RunGenerator(const std::string& classLine, const std::string& rows)
+// The generator run on the given files (name and content: tables, shared type lists).
+GeneratorRun RunGeneratorOn(const std::vector<std::pair<std::string, std::string>>& files)
 {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("quelt-ctor-rows-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
+    std::string command = std::string("'") + QUELT_TEST_BINDGEN + "' '" + (dir / "out").string() + "'";
+    for (const auto& [name, content] : files)
     {
-        std::ofstream table(dir / "Bad.bindings");
-        table << classLine << "\n" << rows << "\n";
+        std::ofstream(dir / name) << content;
+        command += " '" + (dir / name).string() + "'";
     }
+    command += " 2>&1";
     GeneratorRun run;
-    const std::string command = std::string("'") + QUELT_TEST_BINDGEN + "' '" + (dir / "out").string() +
-                                "' '" + (dir / "Bad.bindings").string() + "' 2>&1";
     if (FILE* pipe = popen(command.c_str(), "r"))
     {
         char buffer[512];
@@ -206,6 +208,11 @@ GeneratorRun RunGenerator(const std::string& classLine, const std::string& rows)
     run.forwarding.assign(std::istreambuf_iterator<char>(bodies), std::istreambuf_iterator<char>());
     std::filesystem::remove_all(dir);
     return run;
+}
+
+GeneratorRun RunGenerator(const std::string& classLine, const std::string& rows)
+{
+    return RunGeneratorOn({{"Bad.bindings", classLine + "\n" + rows + "\n"}});
 }
 
 // The generator refuses the table, naming `error` (its line and message).
@@ -339,4 +346,47 @@ TEST(MonoBindingGenerator, WritesTheBodiesOfForwardRows)
     };
     for (const auto& c : refused)
         ExpectRefused(kClass, c.row, c.error);
+}
+
+// A type that two tables name is declared once, in a shared type list: a second declaration, and a table
+// naming a type another table declares, are refused, so that no table's line can change another's.
+TEST(MonoBindingGenerator, ATypeTwoTablesNameIsDeclaredOnceInTheSharedList)
+{
+    const std::pair<std::string, std::string> shared = {"Shared.types", "# shared\ntype Mode SInt32\n"};
+    const std::string useMode =
+        "class QueltTest.A class\nget | plain | A_GetMode | public static Mode mode\n";
+    const std::string useModeInB =
+        "class QueltTest.B class\nset | plain | B_SetMode | public static Mode mode\n";
+    const struct
+    {
+        std::vector<std::pair<std::string, std::string>> files;
+        const char* error;
+    } refused[] = {
+        {{shared, {"A.bindings", "type Mode SInt32\n" + useMode}},
+         "A.bindings:1: error: Mode is in the shared type list"},
+        {{{"A.bindings", "type Mode SInt32\n" + useMode}, {"B.bindings", useModeInB}},
+         "B.bindings:2: error: Mode is declared by A.bindings: a type two tables name goes in the shared"},
+        {{{"A.bindings", "type Mode SInt32\n" + useMode},
+          {"B.bindings", "type Mode MonoObject*\n" + useModeInB}},
+         "B.bindings:1: error: Mode is declared by A.bindings too"},
+        {{{"Shared.types", "type Mode SInt32\nclass QueltTest.A class\n"}, {"A.bindings", useMode}},
+         "Shared.types:2: error: a shared type list holds type and record lines only"},
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE(c.error);
+        const GeneratorRun run = RunGeneratorOn(c.files);
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_NE(run.output.find(c.error), std::string::npos) << run.output;
+    }
+
+    // Both tables name the shared type, whichever order the files come in.
+    for (const auto& files : {std::vector<std::pair<std::string, std::string>>{
+                                  shared, {"A.bindings", useMode}, {"B.bindings", useModeInB}},
+                              std::vector<std::pair<std::string, std::string>>{
+                                  {"B.bindings", useModeInB}, {"A.bindings", useMode}, shared}})
+    {
+        const GeneratorRun run = RunGeneratorOn(files);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+    }
 }

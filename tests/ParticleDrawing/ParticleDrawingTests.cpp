@@ -119,7 +119,7 @@ protected:
         return *object;
     }
     // A particle system at the origin in render mode `mode`, emission off.
-    EllipsoidParticleEmitter& MakeSystem(int mode, ParticleRenderer** rendererOut = nullptr)
+    EllipsoidParticleEmitter& MakeSystem(ParticleRenderMode mode, ParticleRenderer** rendererOut = nullptr)
     {
         Quelt::GameObject& object = NewObject("Particles", Vector3f::zero);
         EllipsoidParticleEmitter& emitter = Attach<EllipsoidParticleEmitter>(object);
@@ -192,7 +192,7 @@ TEST_F(ParticleDrawing, EachRenderModeBuildsItsQuadWhereItsModeSays)
     for (const Case& c : cases)
     {
         ParticleRenderer* renderer = nullptr;
-        EllipsoidParticleEmitter& emitter = MakeSystem(c.mode, &renderer);
+        EllipsoidParticleEmitter& emitter = MakeSystem(static_cast<ParticleRenderMode>(c.mode), &renderer);
         emitter.Emit(Vector3f::zero, c.velocity, 1.0f, 5.0f, ColorRGBA32(255, 255, 255, 255), 0.0f, 0.0f);
         RunFrame();
         for (const auto& [x, y] : c.lit)
@@ -206,7 +206,7 @@ TEST_F(ParticleDrawing, EachRenderModeBuildsItsQuadWhereItsModeSays)
 
 TEST_F(ParticleDrawing, EveryRendererDrawsAllItsQuadsInOneCall)
 {
-    for (int mode : {kBillboard, kSortedBillboard, kStretch})
+    for (ParticleRenderMode mode : {kBillboard, kSortedBillboard, kStretch})
     {
         EllipsoidParticleEmitter& emitter = MakeSystem(mode);
         emitter.m_MinSize = emitter.m_MaxSize = 0.2f;

@@ -42,6 +42,60 @@ template <class T> TypeTree TreeOf(T& value, UInt32 options = 0)
     return tree;
 }
 
+enum TestMode : int
+{
+    kTestModeOff = 0,
+    kTestModeOn = 1
+};
+enum TestSmallMode : UInt8
+{
+    kTestSmallModeOff = 0
+};
+
+// The same fields as enumerations or as the integers under them.
+template <class Mode, class SmallMode> struct ModeFields
+{
+    Mode m_Mode{};
+    SmallMode m_Small{};
+    std::vector<Mode> m_Modes;
+    static const char* GetTypeString() { return "ModeFields"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Mode, "m_Mode");
+        transfer.Transfer(m_Small, "m_Small");
+        transfer.Align();
+        transfer.Transfer(m_Modes, "m_Modes");
+    }
+};
+
+// A mode stored as its enumeration writes and describes exactly what the integer did, so files keep
+// their bytes; numbers the enumeration does not name read back unchanged.
+TEST(TypeTree, AnEnumerationFieldIsItsIntegerInTreesBytesAndReading)
+{
+    ModeFields<TestMode, TestSmallMode> modes;
+    modes.m_Mode = static_cast<TestMode>(-7);
+    modes.m_Small = static_cast<TestSmallMode>(200);
+    modes.m_Modes = {kTestModeOn, static_cast<TestMode>(5)};
+    ModeFields<SInt32, UInt8> integers;
+    integers.m_Mode = -7;
+    integers.m_Small = 200;
+    integers.m_Modes = {1, 5};
+
+    const std::string tree = Describe(TreeOf(modes));
+    EXPECT_EQ(tree, Describe(TreeOf(integers)));
+    EXPECT_NE(tree.find("m_Mode int size=4"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("m_Small UInt8 size=1"), std::string::npos) << tree;
+
+    std::vector<UInt8> bytes = WriteValue(modes);
+    EXPECT_EQ(bytes, WriteValue(integers));
+    ModeFields<TestMode, TestSmallMode> back;
+    const ReadResult result = ReadValue(bytes, back);
+    EXPECT_FALSE(result.outOfBounds);
+    EXPECT_EQ(back.m_Mode, modes.m_Mode);
+    EXPECT_EQ(back.m_Small, modes.m_Small);
+    EXPECT_EQ(back.m_Modes, modes.m_Modes);
+}
+
 TEST(TypeTree, SmallClassSizesIndicesAlignmentAndOffsets)
 {
     TestSmallFields* object = NewObject<TestSmallFields>();

@@ -1,5 +1,6 @@
-// Native bodies of the tag, layer, find-by-name and component-shortcut calls of QueltEngine.GameObject
-// and QueltEngine.Component (tables: GameObject.bindings, Component.bindings).
+// Native bodies of the tag, layer and find-by-name calls of QueltEngine.GameObject and
+// QueltEngine.Component, and of the component shortcuts that are not forward rows (tables:
+// GameObject.bindings, Component.bindings).
 //
 // A managed exception unwinds past these frames without running destructors: a body raises while no
 // native object with a destructor is alive, or through RaiseAfterScope.
@@ -11,9 +12,18 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include "Runtime/Export/Generated/GameObjectBindings.h"
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
 
 #include <vector>
+
+Quelt::GameObject& GetGameObjectThrow(Reference<Quelt::Component> self)
+{
+    Quelt::GameObject* gameObject = self.GetReference().GetGameObjectPtr();
+    if (gameObject == nullptr)
+        RaiseMonoException("The component is not attached to any game object!");
+    return *gameObject;
+}
 
 namespace
 {
@@ -57,16 +67,7 @@ void SetActive(Quelt::GameObject& gameObject, bool value)
         gameObject.Deactivate(Quelt::kNormalDeactivate);
 }
 
-// The component's game object; raises for a destroyed component or one without game object.
-Quelt::GameObject& GetGameObjectThrow(Reference<Quelt::Component> self)
-{
-    Quelt::GameObject* gameObject = self.GetReference().GetGameObjectPtr();
-    if (gameObject == nullptr)
-        RaiseMonoException("The component is not attached to any game object!");
-    return *gameObject;
-}
-
-MonoObject* Shortcut(Quelt::GameObject& gameObject, int classID)
+MonoObject* Shortcut(Quelt::GameObject& gameObject, ClassIDType classID)
 {
     return ObjectToMonoObjectImpl(gameObject.QueryComponentImplementation(classID));
 }
@@ -168,72 +169,32 @@ MonoObject* GameObject_Get_Custom_PropTransform(Reference<Quelt::GameObject> sel
 
 MonoObject* GameObject_Get_Custom_PropRigidbody(Reference<Quelt::GameObject> self)
 {
-    return Shortcut(self.GetReference(), 54);
+    return Shortcut(self.GetReference(), ClassID(Rigidbody));
 }
 
 MonoObject* GameObject_Get_Custom_PropCamera(Reference<Quelt::GameObject> self)
 {
-    return Shortcut(self.GetReference(), 20);
-}
-
-MonoObject* GameObject_Get_Custom_PropLight(Reference<Quelt::GameObject> self)
-{
-    return Shortcut(self.GetReference(), 108);
+    return Shortcut(self.GetReference(), ClassID(Camera));
 }
 
 MonoObject* GameObject_Get_Custom_PropAnimation(Reference<Quelt::GameObject> self)
 {
-    return Shortcut(self.GetReference(), 111);
-}
-
-MonoObject* GameObject_Get_Custom_PropConstantForce(Reference<Quelt::GameObject> self)
-{
-    return Shortcut(self.GetReference(), 75);
-}
-
-MonoObject* GameObject_Get_Custom_PropRenderer(Reference<Quelt::GameObject> self)
-{
-    return Shortcut(self.GetReference(), 25);
-}
-
-MonoObject* GameObject_Get_Custom_PropAudio(Reference<Quelt::GameObject> self)
-{
-    return Shortcut(self.GetReference(), 82);
+    return Shortcut(self.GetReference(), ClassID(Animation));
 }
 
 MonoObject* GameObject_Get_Custom_PropGuiText(Reference<Quelt::GameObject> self)
 {
-    return Shortcut(self.GetReference(), 132);
-}
-
-MonoObject* GameObject_Get_Custom_PropNetworkView(Reference<Quelt::GameObject> self)
-{
-    return Shortcut(self.GetReference(), 148);
+    return Shortcut(self.GetReference(), ClassID(GUIText));
 }
 
 MonoObject* GameObject_Get_Custom_PropGuiElement(Reference<Quelt::GameObject> self)
 {
-    return Shortcut(self.GetReference(), 133);
-}
-
-MonoObject* GameObject_Get_Custom_PropGuiTexture(Reference<Quelt::GameObject> self)
-{
-    return Shortcut(self.GetReference(), 131);
+    return Shortcut(self.GetReference(), ClassID(GUIElement));
 }
 
 MonoObject* GameObject_Get_Custom_PropCollider(Reference<Quelt::GameObject> self)
 {
-    return Shortcut(self.GetReference(), 56);
-}
-
-MonoObject* GameObject_Get_Custom_PropHingeJoint(Reference<Quelt::GameObject> self)
-{
-    return Shortcut(self.GetReference(), 59);
-}
-
-MonoObject* GameObject_Get_Custom_PropParticleEmitter(Reference<Quelt::GameObject> self)
-{
-    return Shortcut(self.GetReference(), 88);
+    return Shortcut(self.GetReference(), ClassID(Collider));
 }
 
 // ---- Component ----
@@ -273,70 +234,30 @@ MonoObject* Component_Get_Custom_PropTransform(Reference<Quelt::Component> self)
 
 MonoObject* Component_Get_Custom_PropRigidbody(Reference<Quelt::Component> self)
 {
-    return Shortcut(GetGameObjectThrow(self), 54);
+    return Shortcut(GetGameObjectThrow(self), ClassID(Rigidbody));
 }
 
 MonoObject* Component_Get_Custom_PropCamera(Reference<Quelt::Component> self)
 {
-    return Shortcut(GetGameObjectThrow(self), 20);
-}
-
-MonoObject* Component_Get_Custom_PropLight(Reference<Quelt::Component> self)
-{
-    return Shortcut(GetGameObjectThrow(self), 108);
+    return Shortcut(GetGameObjectThrow(self), ClassID(Camera));
 }
 
 MonoObject* Component_Get_Custom_PropAnimation(Reference<Quelt::Component> self)
 {
-    return Shortcut(GetGameObjectThrow(self), 111);
-}
-
-MonoObject* Component_Get_Custom_PropConstantForce(Reference<Quelt::Component> self)
-{
-    return Shortcut(GetGameObjectThrow(self), 75);
-}
-
-MonoObject* Component_Get_Custom_PropRenderer(Reference<Quelt::Component> self)
-{
-    return Shortcut(GetGameObjectThrow(self), 25);
-}
-
-MonoObject* Component_Get_Custom_PropAudio(Reference<Quelt::Component> self)
-{
-    return Shortcut(GetGameObjectThrow(self), 82);
+    return Shortcut(GetGameObjectThrow(self), ClassID(Animation));
 }
 
 MonoObject* Component_Get_Custom_PropGuiText(Reference<Quelt::Component> self)
 {
-    return Shortcut(GetGameObjectThrow(self), 132);
-}
-
-MonoObject* Component_Get_Custom_PropNetworkView(Reference<Quelt::Component> self)
-{
-    return Shortcut(GetGameObjectThrow(self), 148);
+    return Shortcut(GetGameObjectThrow(self), ClassID(GUIText));
 }
 
 MonoObject* Component_Get_Custom_PropGuiElement(Reference<Quelt::Component> self)
 {
-    return Shortcut(GetGameObjectThrow(self), 133);
-}
-
-MonoObject* Component_Get_Custom_PropGuiTexture(Reference<Quelt::Component> self)
-{
-    return Shortcut(GetGameObjectThrow(self), 131);
+    return Shortcut(GetGameObjectThrow(self), ClassID(GUIElement));
 }
 
 MonoObject* Component_Get_Custom_PropCollider(Reference<Quelt::Component> self)
 {
-    return Shortcut(GetGameObjectThrow(self), 56);
-}
-
-MonoObject* Component_Get_Custom_PropHingeJoint(Reference<Quelt::Component> self)
-{
-    return Shortcut(GetGameObjectThrow(self), 59);
-}
-
-MonoObject* Component_Get_Custom_PropParticleEmitter(Reference<Quelt::Component> self)
-{
-    return Shortcut(GetGameObjectThrow(self), 88);
+    return Shortcut(GetGameObjectThrow(self), ClassID(Collider));
 }

@@ -4,19 +4,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/ScriptingServices.h"
 
+#include "Runtime/Export/Generated/GameObjectBindings.h"
 #include "Runtime/Export/Generated/InternalCallDeclarations.h"
-
-namespace
-{
-// The component's game object; raises for a destroyed component or one without game object.
-Quelt::GameObject& GetGameObjectThrow(Reference<Quelt::Component> self)
-{
-    Quelt::GameObject* gameObject = self.GetReference().GetGameObjectPtr();
-    if (gameObject == nullptr)
-        RaiseMonoException("The component is not attached to any game object!");
-    return *gameObject;
-}
-} // namespace
 
 // ---- Object ----
 

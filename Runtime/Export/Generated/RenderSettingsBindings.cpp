@@ -18,7 +18,7 @@ MonoBoolean RenderSettings_Get_Custom_PropFog()
 SInt32 RenderSettings_Get_Custom_PropFogMode()
 {
     RenderSettings* settings = GetRenderSettings();
-    return settings != nullptr ? settings->GetFogMode() : 0;
+    return settings != nullptr ? settings->GetFogMode() : kFogDisabled;
 }
 
 void RenderSettings_CUSTOM_INTERNAL_get_fogColor(ColorRGBAf& value)

@@ -553,7 +553,7 @@ void ParticleRenderer::Render(int, const Vorlex::ChannelAssigns& channels)
     if (camera == nullptr)
         return;
     ParticleArray& particles = emitter->GetParticles();
-    const int mode = m_StretchParticles;
+    const ParticleRenderMode mode = m_StretchParticles;
 
     Vector3f right(1.0f, 0.0f, 0.0f), up(0.0f, 0.0f, 1.0f);
     if (mode == kVerticalBillboard)

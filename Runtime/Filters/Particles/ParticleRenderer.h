@@ -11,7 +11,8 @@
 #include "Runtime/Math/Rect.h"
 #include <vector>
 
-enum ParticleRenderMode
+// Int-based: a file or script may hold any number, kept as given (one outside the modes draws billboards).
+enum ParticleRenderMode : int
 {
     kBillboard = 0,
     kForwardStretch = 1,
@@ -76,7 +77,7 @@ public:
     void SetUVFrames(const Rectf* frames, int count);
     const std::vector<Rectf>& GetUVFrames() const { return m_UVFrames; }
 
-    int m_StretchParticles = kBillboard; // the render mode
+    ParticleRenderMode m_StretchParticles = kBillboard; // the render mode
     float m_LengthScale = 2.0f;
     float m_VelocityScale = 0.0f;
     float m_MaxParticleSize = 0.25f; // fraction of the view's width

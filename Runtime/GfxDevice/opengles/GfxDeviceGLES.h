@@ -3,10 +3,12 @@
 // a plain class, one instance of which lives for the whole run behind the global `device`.
 //
 // Its central job is the shadow copy of the GL state (`DeviceStateGLES`): every setter compares
-// with it first and skips GL calls whose value is already in effect. Invalidation writes values
-// that never match a real request, so the next request always reaches GL. GL errors are never
-// queried. Unsupported requests are logged as errors (source "Runtime/GfxDevice/opengles/
-// GfxDeviceGLES") and drawing goes on.
+// with it first and skips GL calls whose value is already in effect, with one exception: SetLight
+// sends a light's position and spot direction on every call (GL takes them through the modelview of
+// the moment, which the cache does not follow) and its colours with them; it caches only whether the
+// light is on, its attenuation and its cone. Invalidation writes values that never match a real
+// request, so the next request always reaches GL. GL errors are never queried. Unsupported requests
+// are logged as errors (source "Runtime/GfxDevice/opengles/GfxDeviceGLES") and drawing goes on.
 //
 // Index:
 //   TextureCombinersHandle, TextureUnitStateGLES, ImmediateModeGLES, device state objects,
@@ -326,6 +328,7 @@ public:
                      const float emissive[4], float shininess);
     void SetColor(const float color[4]);
     void SetAmbient(const float ambient[4]);
+    // Sends position, spot direction and colours every call (see the top of this header).
     void SetLight(int light, const GfxVertexLight& data);
     void DisableLights(int startLight);
 

@@ -20,6 +20,11 @@
 //   <method|get|set|ctor> | <custom|plain> | <native function> | <C# declaration without extern>
 //   <method|get|set> | forward | <native function> | <C# declaration> | <target>
 //   include <header>                      a header the table's forward bodies need
+// A type or record line declares its managed name once for all the tables. A name that more than one
+// table names goes in the shared type list (Runtime/Export/Generated/Shared.types: type, record and
+// comment lines only); a table declares only the names that it alone uses. The tool refuses a name
+// declared twice and a table that names a type declared by another table, so that a table reads
+// alone and two tables cannot give one name two native forms.
 // A ctor row declares the class's constructor, "public Name(string url, int version)" (no result
 // type), registered as "<Namespace>.<Class>::.ctor". The runtime runs it on the object it has just
 // allocated, so the native body receives that object as `MonoObject* self` (there is no engine
@@ -58,7 +63,7 @@
 // and a record row may name the engine struct it copies bit for bit ("record Managed Native copies
 // Engine"): a forward row then converts it with std::bit_cast both ways.
 //
-// Usage: quelt_bindgen <output dir> <table>...
+// Usage: quelt_bindgen <output dir> <shared type list or table>...  (a shared list's name ends in .types)
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -143,6 +148,10 @@ const std::set<std::string> gIntegerNatives = {"SInt32", "UInt32", "SInt16", "UI
 std::set<std::string> gEnumTypes;
 // Record structs that are bit-for-bit copies of an engine struct, and that struct.
 std::map<std::string, std::string> gRecordCopies;
+// Where each managed name of a type or record line is declared: its table, or empty for the shared
+// type list.
+std::map<std::string, std::string> gTypeHome;
+const std::string kSharedListExtension = ".types";
 // The engine classes named by Reference<...> types and native class lines; the generated header
 // declares them, so that it compiles before (or without) the classes' own headers.
 std::set<std::string> gNativeClasses;
@@ -387,6 +396,25 @@ std::string NativeSignature(const ManagedClass& c, const Member& m, bool& ok)
     return result + " " + m.native + "(" + joined + ")";
 }
 
+// Notes where a type or record line declares `name` (`home`: its table, empty for the shared list);
+// false, with the error, when it is declared already.
+bool DeclareName(const std::string& name, const std::string& home, const std::string& table, int line)
+{
+    const auto found = gTypeHome.find(name);
+    if (found == gTypeHome.end())
+    {
+        gTypeHome[name] = home;
+        return true;
+    }
+    if (found->second.empty())
+        Fail(table, line, name + " is in the shared type list; a table does not declare it again");
+    else
+        Fail(table, line,
+             name + " is declared by " + found->second +
+                 " too: a name two tables use goes in the shared type list, once");
+    return false;
+}
+
 // The first rule of a constructor row, beyond its declaration's form, that the row breaks; empty
 // when it keeps them all.
 std::string ConstructorRowError(const ManagedClass& c, const Member& m)
@@ -412,6 +440,7 @@ bool ReadTable(const std::string& path, std::vector<ManagedClass>& classes)
         return false;
     }
     const std::string table = std::filesystem::path(path).filename().string();
+    const bool sharedList = std::filesystem::path(path).extension() == kSharedListExtension;
     std::string text;
     int line = 0;
     ManagedClass* current = nullptr;
@@ -423,6 +452,14 @@ bool ReadTable(const std::string& path, std::vector<ManagedClass>& classes)
         if (text.empty() || text[0] == '#')
             continue;
         std::vector<std::string> words = SplitWords(text);
+        if (sharedList && words[0] != "type" && words[0] != "record")
+        {
+            Fail(table, line, "a shared type list holds type and record lines only");
+            continue;
+        }
+        if ((words[0] == "type" || words[0] == "record") && words.size() > 1 &&
+            !DeclareName(words[1], sharedList ? std::string() : table, table, line))
+            continue;
         if (words[0] == "type")
         {
             if (words.size() < 3)
@@ -544,6 +581,37 @@ bool ReadTable(const std::string& path, std::vector<ManagedClass>& classes)
     return true;
 }
 
+bool IsArray(const std::string& managed)
+{
+    return managed.size() > 2 && managed.compare(managed.size() - 2, 2, "[]") == 0;
+}
+
+// Refuses every row that names a type another table declares: such a type belongs in the shared list.
+void CheckTypeHomes(const std::vector<ManagedClass>& classes)
+{
+    for (const ManagedClass& c : classes)
+        for (const Member& m : c.members)
+        {
+            std::vector<std::string> named = {m.type};
+            for (const Param& p : m.params)
+                named.push_back(p.type);
+            std::set<std::string> reported;
+            for (const std::string& type : named)
+            {
+                const std::string element = IsArray(type) ? type.substr(0, type.size() - 2) : type;
+                for (const std::string& name : {type, element})
+                {
+                    const auto home = gTypeHome.find(name);
+                    if (home != gTypeHome.end() && !home->second.empty() && home->second != m.table &&
+                        reported.insert(name).second)
+                        Fail(m.table, m.line,
+                             name + " is declared by " + home->second +
+                                 ": a type two tables name goes in the shared type list");
+                }
+            }
+        }
+}
+
 // Writes a file only when its content changes, so that nothing downstream rebuilds needlessly.
 void WriteIfChanged(const std::filesystem::path& path, const std::string& content)
 {
@@ -569,11 +637,6 @@ std::string Join(const std::vector<std::string>& words, const std::string& separ
 }
 
 // ---- Forward bodies ----
-
-bool IsArray(const std::string& managed)
-{
-    return managed.size() > 2 && managed.compare(managed.size() - 2, 2, "[]") == 0;
-}
 
 // The engine struct a record copies, or empty.
 std::string CopiedStruct(const std::string& managed)
@@ -817,11 +880,19 @@ int main(int argc, char** argv)
     }
     const std::filesystem::path out = argv[1];
     std::vector<std::string> tables(argv + 2, argv + argc);
-    std::sort(tables.begin(), tables.end());
+    // The shared type lists first, so that a table's own line for one of their names is the second.
+    std::sort(tables.begin(), tables.end(),
+              [](const std::string& a, const std::string& b)
+              {
+                  const bool aShared = std::filesystem::path(a).extension() == kSharedListExtension;
+                  const bool bShared = std::filesystem::path(b).extension() == kSharedListExtension;
+                  return aShared != bShared ? aShared : a < b;
+              });
     std::vector<ManagedClass> classes;
     classes.reserve(256);
     for (const std::string& t : tables)
         ReadTable(t, classes);
+    CheckTypeHomes(classes);
 
     std::set<std::string> registered, natives, classNames;
     std::ostringstream decl, reg, regAll, regTable;
