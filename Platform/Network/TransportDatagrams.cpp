@@ -207,11 +207,8 @@ void TransportPeer::ForgetTokenWaitLocked(size_t index)
     m_TokenWaits.erase(m_TokenWaits.begin() + std::ptrdiff_t(index));
 }
 
-void TransportPeer::HandleTokenAnswerLocked(const uint8_t* data, size_t size, const SystemAddress& from)
+void TransportPeer::HandleTokenAnswerLocked(uint64_t nonce, uint32_t token, const SystemAddress& from)
 {
-    uint64_t nonce = 0;
-    uint32_t token = 0;
-    ReadTokenAnswer(data, size, nonce, token);
     const auto answered =
         std::find_if(m_TokenWaits.begin(), m_TokenWaits.end(),
                      [&](const TokenWait& wait) { return wait.target == from && wait.nonce == nonce; });
@@ -226,11 +223,9 @@ void TransportPeer::HandleTokenAnswerLocked(const uint8_t* data, size_t size, co
     ForgetTokenWaitLocked(index);
 }
 
-void TransportPeer::AnswerTokenRequestLocked(const uint8_t* data, size_t size, const SystemAddress& from)
+void TransportPeer::AnswerTokenRequestLocked(uint64_t nonce, const SystemAddress& from)
 {
     // Nothing is kept: the token is all the memory of the request, and it is the asker's to bring back.
-    uint64_t nonce = 0;
-    ReadTokenRequest(data, size, nonce);
     uint8_t datagram[kTokenDatagramSize];
     WriteTokenAnswer(datagram, nonce, m_Tokens.Issue(from, GetTime()));
     ENetBuffer buffer;
@@ -284,12 +279,12 @@ int TransportPeer::InterceptLocked(const uint8_t* data, size_t size, const Syste
     uint32_t token = 0;
     if (ReadTokenRequest(data, size, nonce))
     {
-        AnswerTokenRequestLocked(data, size, from);
+        AnswerTokenRequestLocked(nonce, from);
         return 1;
     }
     if (ReadTokenAnswer(data, size, nonce, token))
     {
-        HandleTokenAnswerLocked(data, size, from);
+        HandleTokenAnswerLocked(nonce, token, from);
         return 1;
     }
     EnetDatagramReader datagram(data, size);

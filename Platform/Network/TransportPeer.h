@@ -22,28 +22,27 @@
 // other side closed it, or this side did with `CloseConnection`) or `kIDConnectionLost` (time-out),
 // once: every connection reported as made is reported as ended.
 //
-// A hostile peer on the wire: a sender that never receives what is sent to its address (a spoofed one)
-// gets no further than its token request's answer, so no flood from such senders, over any number of
-// addresses, holds anything on the listening side. Half-open connections (a request with its token
-// that never finishes ENet's handshake, or ours) have their own room beside the connections and are
-// bounded per source address and in all.
-// A new request past its address's bound takes the place of that address's oldest half-open link; one
-// that finds the room full takes the place of the oldest of the address holding the most, so fake
-// requests from one address, or spread over fewer addresses than the room holds, cannot keep an
-// honest client of another address out, however far away it is. A new link from the address and port
-// of an older incoming one ends the older one when its handshake is over (the remote started again
-// there; reported lost), secured or not: only a sender that receives at that address gets the token
-// for it, and such a sender could end the link anyway by keeping its datagrams from arriving. ENet's
-// framing is not sealed: on a secured
-// link a disconnection that is not itself sealed (a spoofed or altered ENet DISCONNECT) is dropped, and such
-// a link ends only by a sealed farewell or by its time-out; an unsecured link ends at any ENet DISCONNECT
-// from its peer's address. A replay of a link's old datagrams is taken by ENet for repeats; the long round
-// trips that their old send times seem to show never put ENet's resend time past a quarter of the time-out.
-// Datagrams that can be sent from anywhere are answered or handed on at bounded
-// rates: unconnected pings (answered at most `kPingAnswersPerSecond` a second in all), pongs (handed on
-// only as the answer to a ping of ours, once) and tokens (taken only as the answer to a request of ours,
-// once; token requests are answered each, by an answer of their own size). What is dropped this way is logged
-// as a count, at most once a second per kind, never a line per datagram.
+// A hostile peer on the wire: a sender that never receives what is sent to its address (a spoofed one) gets
+// no further than its token request's answer, so no flood from such senders, over any number of addresses,
+// holds anything on the listening side. Half-open connections (a request with its token that never finishes
+// ENet's handshake, or ours) have their own room beside the connections and are bounded per source address
+// and in all. A new request past its address's bound takes the place of that address's oldest half-open link;
+// one that finds the room full takes the place of the oldest of the address holding the most, so fake
+// requests from one address, or spread over fewer addresses than the room holds, cannot keep an honest client
+// of another address out, however far away it is. A new link from the address and port of an older incoming
+// one ends the older one when its handshake is over (the remote started again there; reported lost), secured
+// or not: only a sender that receives at that address gets the token for it, and one on the path could end
+// the link anyway by holding back its datagrams. ENet's framing is not sealed: on a secured link a
+// disconnection that is not itself sealed (a spoofed or altered ENet DISCONNECT) is dropped, and such a link
+// ends only by a sealed farewell, by its time-out or by such a new link; an unsecured link ends at any ENet
+// DISCONNECT from its peer's address. A replay of a link's old datagrams is taken by ENet for repeats; the
+// long round trips that their old send times seem to show never put ENet's resend time past a quarter of the
+// time-out. Datagrams that can be sent from anywhere are answered or handed on at bounded rates or sizes:
+// unconnected pings (answered at most `kPingAnswersPerSecond` a second in all), pongs (handed on only as the
+// answer to a ping of ours, once), token requests (each answered, by a datagram of the request's own size, so
+// that a peer reflects no more than it was sent) and tokens (taken only as the answer to a request of ours,
+// once). What is dropped this way is logged as a count, at most once a second per kind, never a line per
+// datagram.
 //
 // Packets: what a remote peer sends arrives as sent, with its address and GUID. Data that starts with
 // a time stamp ([kIDTimestamp][u64 ms]) has the stamp moved onto this peer's clock (by the offset the
@@ -309,8 +308,8 @@ private:
     // given up at the time-out, and the link made once its token came.
     void AskForTokenLocked(TokenWait& wait, uint64_t now);
     void ServiceTokenWaitsLocked(uint64_t now);
-    void HandleTokenAnswerLocked(const uint8_t* data, size_t size, const SystemAddress& from);
-    void AnswerTokenRequestLocked(const uint8_t* data, size_t size, const SystemAddress& from);
+    void HandleTokenAnswerLocked(uint64_t nonce, uint32_t token, const SystemAddress& from);
+    void AnswerTokenRequestLocked(uint64_t nonce, const SystemAddress& from);
     void ForgetTokenWaitLocked(size_t index);
     // ENet's connection request with the token; the password moves into the link's record. False when
     // ENet has no free peer (the slot was counted for the attempt, so it has one).
