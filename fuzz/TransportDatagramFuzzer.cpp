@@ -1,9 +1,10 @@
 // libFuzzer target for the network transport's handling of what arrives on the wire (Platform/Network):
-// datagrams before the seal (ENet's connection and the transport's handshake, unsecured) and after it
-// (sealed frames on a secured link, and ENet datagrams that ride on a sealed link's address). Two real
-// transport peers listen on 127.0.0.1, one secured and one not, each with its own socket thread; this
-// fuzzer speaks to them over bare ENet as a remote peer does, with the key exchange's keys of its own
-// side, so that it can seal what it sends (known keys) or send anything unsealed.
+// datagrams before the seal (the token exchange, ENet's connection and the transport's handshake,
+// unsecured) and after it (sealed frames on a secured link, and ENet datagrams that ride on a sealed
+// link's address). Two real transport peers listen on 127.0.0.1, one secured and one not, each with its
+// own socket thread; this fuzzer speaks to them over bare ENet as a remote peer does: each link asks
+// for its token from its own socket first (ConnectionToken.h), and uses the key exchange's keys of its
+// own side, so that it can seal what it sends (known keys) or send anything unsealed.
 //
 // Byte 0: bit 0 the secured server (else the unsecured one), bit 1 before the seal: a fresh link whose
 // handshake the records run (else the records go on an established link, kept from input to input
@@ -12,13 +13,19 @@
 //   1 the bytes as an ENet packet, never sealed (sealed-looking frames with any nonce and box);
 //   2 [u64 nonce][frame]: sealed with that nonce (replays, old and far-ahead nonces);
 //   3 a raw datagram from the link's socket; unless op bit 3, its header names the link's peer and
-//     session (so that ENet takes it as the link's), keeping the datagram's own flags;
+//     session (so that ENet takes it as the link's), keeping the datagram's own flags; with op bit 6,
+//     the link's token is written into every connection request in it;
 //   4 a key offer of this side's own key pair, then the server's answer is waited for (the keys);
 //   5 waiting until the server has handled everything sent;
 //   6 a hello with the right password; 7 a ready;
 // op bits 4-5 choose the ENet channel (2: unreliable). Nothing may crash, read out of bounds or hit
 // undefined behaviour; and an established secured link is never ended as a disconnection from its
-// other side unless that side sent a sealed frame (only a sealed farewell may end it so).
+// other side unless that side sent a sealed frame (only a sealed farewell may end it so), nor lost
+// while both sides serviced it well within the time-out. A report is the established link's by its
+// GUID (each link's hello has its own): an older link from the same port (the system may give a port
+// again) ends when the new one comes up, as a remote started again there.
+#include "Platform/Network/ConnectionToken.h"
+#include "Platform/Network/EnetDatagram.h"
 #include "Platform/Network/TransportLink.h"
 #include "Platform/Network/TransportMessageIDs.h"
 #include "Platform/Network/TransportPeer.h"
@@ -43,6 +50,9 @@ const auto kTimeout = std::chrono::milliseconds(kTimeoutMilliseconds);
 // Room for the links that inputs leave behind until the server's time-out ends them.
 const unsigned kServerSlots = 64;
 const auto kWait = std::chrono::milliseconds(500);
+// A token is asked for again this often, and given up after a few tries (the server may be starved).
+const auto kTokenAskInterval = std::chrono::milliseconds(100);
+const int kTokenAsks = 20;
 const auto kCloseWait = std::chrono::milliseconds(5);
 // An established link is made again before its nonces come near the end of their range.
 const uint64_t kNonceLimit = uint64_t(1) << 62;
@@ -71,6 +81,8 @@ struct Link
     uint8_t receiveKey[crypto_kx_SESSIONKEYBYTES] = {};
     uint8_t sendKey[crypto_kx_SESSIONKEYBYTES] = {};
     uint64_t nonce = 0;
+    uint32_t token = 0;
+    uint64_t guid = 0; // the hello's, this link's own
     // The longest time this side left the link unserviced (its acknowledgements unsent) since it opened.
     std::chrono::steady_clock::time_point lastPump;
     std::chrono::steady_clock::duration longestGap{};
@@ -174,7 +186,7 @@ void SendFrame(Link& link, const uint8_t* frame, size_t size, uint8_t channel)
         SendPacket(link, frame, size, channel);
 }
 
-void SendDatagram(Link& link, const uint8_t* data, size_t size, bool keepHeader)
+void SendDatagram(Link& link, const uint8_t* data, size_t size, bool keepHeader, bool withToken)
 {
     if (!link.peer || size == 0)
         return;
@@ -185,6 +197,15 @@ void SendDatagram(Link& link, const uint8_t* data, size_t size, bool keepHeader)
         const uint16_t header = uint16_t(flags | (link.peer->outgoingSessionID << 12 & 0x3000) |
                                          (link.peer->outgoingPeerID & 0xFFF));
         WriteBigEndian(datagram.data(), header, 2);
+    }
+    if (withToken)
+    {
+        // Read as the server reads it, so the token goes where the server looks for it.
+        EnetDatagramReader reader(datagram.data(), datagram.size());
+        while (reader.Next())
+            if (reader.GetCommand() == ENET_PROTOCOL_COMMAND_CONNECT)
+                WriteBigEndian(&datagram[reader.GetCommandOffset() + offsetof(ENetProtocolConnect, data)],
+                               link.token, 4);
     }
     ENetBuffer buffer;
     buffer.data = datagram.data();
@@ -207,7 +228,9 @@ void SendHello(Link& link)
 {
     uint8_t hello[2 + 1 + 8 + 8 + 2 + sizeof(kPassword) - 1] = {kFrameControl, kControlHello,
                                                                 kHandshakeVersion};
-    WriteBigEndian(hello + 3, 0x51554C54u, 8);
+    static uint64_t s_LastGUID = 0x51554C5400000000ull;
+    link.guid = ++s_LastGUID;
+    WriteBigEndian(hello + 3, link.guid, 8);
     WriteBigEndian(hello + 11, TransportPeer::GetTime(), 8);
     WriteBigEndian(hello + 19, sizeof(kPassword) - 1, 2);
     std::memcpy(hello + 21, kPassword, sizeof(kPassword) - 1);
@@ -247,6 +270,38 @@ void Close(Link& link)
     link.peer = nullptr;
     link.up = link.sealed = link.answered = link.accepted = link.offered = link.sealedByOthers = false;
     link.nonce = 0;
+    link.guid = 0;
+}
+
+// The token for the link's own socket, asked for before ENet has read anything from it; false when
+// none came.
+bool FetchToken(Link& link, const ENetAddress& server)
+{
+    uint8_t request[kTokenDatagramSize];
+    const uint64_t asked = TransportPeer::GetTime();
+    WriteTokenRequest(request, asked);
+    for (int ask = 0; ask < kTokenAsks; ++ask)
+    {
+        ENetBuffer buffer{request, sizeof(request)};
+        enet_socket_send(link.host->socket, &server, &buffer, 1);
+        const auto deadline = std::chrono::steady_clock::now() + kTokenAskInterval;
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+            if (enet_socket_wait(link.host->socket, &condition, 1) != 0 ||
+                !(condition & ENET_SOCKET_WAIT_RECEIVE))
+                continue;
+            uint8_t answer[kTokenDatagramSize + 1];
+            ENetBuffer into{answer, sizeof(answer)};
+            ENetAddress from;
+            const int size = enet_socket_receive(link.host->socket, &from, &into, 1);
+            uint64_t nonce = 0;
+            if (size > 0 && from.host == server.host && from.port == server.port &&
+                ReadTokenAnswer(answer, size_t(size), nonce, link.token) && nonce == asked)
+                return true;
+        }
+    }
+    return false;
 }
 
 // A new ENet link to `port` (the transport's handshake not begun); false when ENet's did not finish.
@@ -267,7 +322,9 @@ bool Open(Link& link, uint16_t port)
     ENetAddress server;
     server.host = htonl(kLoopback);
     server.port = port;
-    link.peer = enet_host_connect(link.host, &server, 3, 0);
+    if (!FetchToken(link, server))
+        return false;
+    link.peer = enet_host_connect(link.host, &server, 3, link.token);
     if (!link.peer)
         std::abort();
     return WaitFor(link, [&] { return link.up; });
@@ -303,19 +360,30 @@ struct Server
     Link fresh;
     uint32_t marker = 0;
     bool sealedSentOnEstablished = false;
+    // How long the server's socket thread may have gone without a round since the established link was
+    // opened, at most: a marker handed on shows a round between its sending and its arrival, so two in
+    // a row bound the time between rounds by the first one's sending and the second one's arrival (a
+    // marker not handed on bounds nothing). A starved server ends its links by the time-out at its
+    // next round, before it reads the answers that came meanwhile.
+    std::chrono::steady_clock::time_point lastMarkerSent;
+    std::chrono::steady_clock::duration longestSilence{};
+    // The established link was reported lost while this side was up and serviced it; judged once the
+    // server's silence around the report is known.
+    bool lostWhileServiced = false;
 };
 
 void Note(Server& server, const TransportPacket& packet)
 {
     const Link& link = server.established;
     if (!server.secured || !packet.isReport || packet.data.empty() || packet.systemAddress != link.address ||
-        server.sealedSentOnEstablished)
+        packet.guid.value != link.guid || server.sealedSentOnEstablished)
         return;
     // A secured link ends as a disconnection only by its other side's sealed farewell, and it is not
-    // lost while that side is up and answers well within the time-out: nothing unsealed ends it.
-    if (packet.data[0] == kIDDisconnectionNotification ||
-        (packet.data[0] == kIDConnectionLost && link.up && link.longestGap < kTimeout / 2))
+    // lost while both sides serviced it well within the time-out: nothing unsealed ends it.
+    if (packet.data[0] == kIDDisconnectionNotification)
         std::abort();
+    if (packet.data[0] == kIDConnectionLost && link.up && link.longestGap < kTimeout / 2)
+        server.lostWhileServiced = true;
 }
 
 // Takes what the server handed on, noting its reports; true once the marker was among it.
@@ -337,6 +405,7 @@ bool Drain(Server& server, const uint8_t* marker)
 // answers it sent. False when the witness link is gone (it is made again).
 bool Sync(Server& server)
 {
+    const auto sent = std::chrono::steady_clock::now();
     uint8_t marker[5] = {kFrameUser, 0xF5};
     WriteBigEndian(marker + 1, ++server.marker, 4);
     SendFrame(server.witness, marker, sizeof(marker), 0);
@@ -359,6 +428,13 @@ bool Sync(Server& server)
     Pump(server.established);
     Pump(server.fresh);
     server.sealedSentOnEstablished = false;
+    server.longestSilence =
+        done ? std::max(server.longestSilence, std::chrono::steady_clock::now() - server.lastMarkerSent)
+             : std::chrono::steady_clock::duration::max();
+    server.lastMarkerSent = sent;
+    if (server.lostWhileServiced && server.longestSilence < kTimeout / 2)
+        std::abort();
+    server.lostWhileServiced = false;
     if (!done)
         Establish(server.witness, server.port);
     return done;
@@ -399,6 +475,8 @@ void KeepEstablished(Server& server)
         Close(link);
         Sync(server);
     }
+    server.lastMarkerSent = std::chrono::steady_clock::now();
+    server.longestSilence = {};
     Establish(link, server.port);
     Sync(server);
 }
@@ -448,7 +526,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 SendPacket(link, bytes, length, channel);
             break;
         case 3:
-            SendDatagram(link, bytes, length, op & 8);
+            SendDatagram(link, bytes, length, op & 8, op & 64);
             break;
         case 4:
             SendOffer(link);

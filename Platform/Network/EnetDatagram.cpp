@@ -91,3 +91,11 @@ uint32_t EnetDatagramReader::GetConnectID() const
         std::memcpy(&id, m_Data + m_CommandOffset + offsetof(ENetProtocolConnect, connectID), sizeof(id));
     return id;
 }
+
+uint32_t EnetDatagramReader::GetConnectData() const
+{
+    if (m_Command != ENET_PROTOCOL_COMMAND_CONNECT)
+        return 0;
+    const uint8_t* at = m_Data + m_CommandOffset + offsetof(ENetProtocolConnect, data);
+    return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3];
+}

@@ -31,6 +31,8 @@ public:
     size_t GetCommandSize() const { return m_CommandSize; }
     // A connection request's identifier as sent (ENet tells repeated requests apart by it).
     uint32_t GetConnectID() const;
+    // A connection request's 32-bit data field, in host byte order (the transport's token rides there).
+    uint32_t GetConnectData() const;
 
 private:
     const uint8_t* m_Data;

@@ -1,9 +1,11 @@
 // Platform/Network/TransportDatagrams.cpp
 // The transport peer's guard in front of ENet (TransportPeer.h): every datagram is looked at before
-// ENet handles it. Unconnected pings are answered at a bounded rate and pongs handed on only as the
-// answer to a ping of ours; a connection request is admitted against the caps on half-open links (the
-// newest displacing the oldest of its own address, or of the busiest one); an unsealed disconnection of
-// a secured link is dropped; and what was dropped is counted for the log's lines.
+// ENet handles it. Token requests are answered without keeping anything and tokens taken only as the
+// answer to a request of ours (ConnectionToken.h); unconnected pings are answered at a bounded rate and
+// pongs handed on only as the answer to a ping of ours; a connection request without its sender's
+// token is dropped, and one with it admitted against the caps on half-open links (the newest displacing
+// the oldest of its own address, or of the busiest one); an unsealed disconnection of a secured link is
+// dropped; and what was dropped is counted for the log's lines.
 #include "Platform/Network/TransportLink.h"
 
 #include "Platform/Network/EnetDatagram.h"
@@ -166,6 +168,73 @@ void TransportPeer::DropHalfOpenLocked(ENetPeer* peer)
     m_HalfOpenSince[size_t(peer - m_Host->peers)] = 0;
 }
 
+// ---- the token exchange before a link -------------------------------------------------------------
+
+void TransportPeer::AskForTokenLocked(TokenWait& wait, uint64_t now)
+{
+    uint8_t datagram[kTokenDatagramSize];
+    WriteTokenRequest(datagram, wait.nonce);
+    ENetBuffer buffer;
+    buffer.data = datagram;
+    buffer.dataLength = sizeof(datagram);
+    ENetAddress address = ToEnet(wait.target);
+    enet_socket_send(m_Host->socket, &address, &buffer, 1);
+    wait.lastAsked = now;
+}
+
+void TransportPeer::ServiceTokenWaitsLocked(uint64_t now)
+{
+    for (size_t i = 0; i < m_TokenWaits.size();)
+    {
+        TokenWait& wait = m_TokenWaits[i];
+        if (now - wait.started > m_Settings.timeoutMilliseconds)
+        {
+            ReportLocked(kIDConnectionAttemptFailed, wait.target, TransportGUID::Unassigned());
+            ForgetTokenWaitLocked(i);
+            continue;
+        }
+        // A request or its answer may be lost like any datagram.
+        if (now - wait.lastAsked >= kTokenRequestInterval)
+            AskForTokenLocked(wait, now);
+        ++i;
+    }
+}
+
+void TransportPeer::ForgetTokenWaitLocked(size_t index)
+{
+    std::string& password = m_TokenWaits[index].password;
+    password.assign(password.size(), '\0');
+    m_TokenWaits.erase(m_TokenWaits.begin() + std::ptrdiff_t(index));
+}
+
+void TransportPeer::HandleTokenAnswerLocked(uint64_t nonce, uint32_t token, const SystemAddress& from)
+{
+    const auto answered =
+        std::find_if(m_TokenWaits.begin(), m_TokenWaits.end(),
+                     [&](const TokenWait& wait) { return wait.target == from && wait.nonce == nonce; });
+    if (answered == m_TokenWaits.end())
+    {
+        CountDropLocked(m_UnsolicitedTokens, from);
+        return;
+    }
+    const size_t index = size_t(answered - m_TokenWaits.begin());
+    if (!StartLinkLocked(from, answered->password, token))
+        ReportLocked(kIDConnectionAttemptFailed, from, TransportGUID::Unassigned());
+    ForgetTokenWaitLocked(index);
+}
+
+void TransportPeer::AnswerTokenRequestLocked(uint64_t nonce, const SystemAddress& from)
+{
+    // Nothing is kept: the token is all the memory of the request, and it is the asker's to bring back.
+    uint8_t datagram[kTokenDatagramSize];
+    WriteTokenAnswer(datagram, nonce, m_Tokens.Issue(from, GetTime()));
+    ENetBuffer buffer;
+    buffer.data = datagram;
+    buffer.dataLength = sizeof(datagram);
+    ENetAddress address = ToEnet(from);
+    enet_socket_send(m_Host->socket, &address, &buffer, 1);
+}
+
 // ---- unconnected pings and what the wire may send -------------------------------------------------
 
 bool TransportPeer::Ping(const std::string& host, uint16_t port)
@@ -206,12 +275,30 @@ int TransportPeer::InterceptLocked(const uint8_t* data, size_t size, const Syste
         HandlePongLocked(data, from);
         return 1;
     }
+    uint64_t nonce = 0;
+    uint32_t token = 0;
+    if (ReadTokenRequest(data, size, nonce))
+    {
+        AnswerTokenRequestLocked(nonce, from);
+        return 1;
+    }
+    if (ReadTokenAnswer(data, size, nonce, token))
+    {
+        HandleTokenAnswerLocked(nonce, token, from);
+        return 1;
+    }
     EnetDatagramReader datagram(data, size);
     const uint16_t peerID = datagram.GetPeerID();
     while (datagram.Next())
     {
         if (datagram.GetCommand() == ENET_PROTOCOL_COMMAND_CONNECT && peerID == EnetDatagramReader::kNoPeer)
         {
+            // ENet would make a half-open link of it: only for a sender that showed it receives here.
+            if (!m_Tokens.Check(from, datagram.GetConnectData(), GetTime()))
+            {
+                CountDropLocked(m_UnprovenRequests, from);
+                return 1;
+            }
             AdmitConnectionRequestLocked(from, datagram.GetConnectID());
             return 0;
         }
@@ -304,6 +391,8 @@ std::vector<std::string> TransportPeer::TakeDropLinesLocked(uint64_t now)
     take(m_UnansweredPings, "unconnected pings above the answering rate");
     take(m_UnsealedDisconnects, "unsealed disconnections of secured links");
     take(m_DisplacedHalfOpen, "half-open connections displaced by newer requests");
+    take(m_UnprovenRequests, "connection requests without their sender's token");
+    take(m_UnsolicitedTokens, "connection tokens not awaited");
     if (!lines.empty())
         m_LastDropLines = now;
     return lines;

@@ -143,9 +143,11 @@ StartupResult TransportPeer::Startup(unsigned maximumConnections, uint16_t port,
     m_HalfOpenConnectID.assign(m_Host->peerCount, 0);
     m_PendingPings.clear();
     const uint64_t now = GetTime();
+    m_Tokens.Start(now);
     m_PingTokens = kPingAnswersPerSecond;
     m_PingTokensTime = now;
     m_UnsolicitedPongs = m_UnansweredPings = m_UnsealedDisconnects = m_DisplacedHalfOpen = DropCount();
+    m_UnprovenRequests = m_UnsolicitedTokens = DropCount();
     m_LastDropLines = 0; // the first drops are told at once
     SystemAddress internal = FromEnet(m_Host->address);
     if (internal.binaryAddress == 0)
@@ -179,6 +181,8 @@ void TransportPeer::Shutdown(uint32_t blockMilliseconds)
         m_Published.clear();
         m_PublishedInternalID = SystemAddress::Unassigned();
     }
+    while (!m_TokenWaits.empty())
+        ForgetTokenWaitLocked(m_TokenWaits.size() - 1);
     std::vector<Connection*> open;
     for (auto& connection : m_Connections)
         if (connection->state != Connection::State::Closing)
@@ -415,7 +419,9 @@ void TransportPeer::ServiceLocked()
             break;
         }
     }
-    ReviewHalfOpenLocked(GetTime(), true);
+    const uint64_t now = GetTime();
+    ReviewHalfOpenLocked(now, true);
+    ServiceTokenWaitsLocked(now);
     enet_host_flush(m_Host);
 }
 
@@ -456,7 +462,7 @@ void TransportPeer::PublishLocked()
 
 unsigned TransportPeer::CountLinkSlotsLocked(const ENetPeer* except) const
 {
-    unsigned count = 0;
+    unsigned count = unsigned(m_TokenWaits.size());
     for (size_t i = 0; i < m_Host->peerCount; ++i)
     {
         const ENetPeer& peer = m_Host->peers[i];
@@ -490,21 +496,37 @@ ConnectResult TransportPeer::Connect(const std::string& host, uint16_t port, con
     for (auto& connection : m_Connections)
         if (connection->address == target && connection->state != Connection::State::Closing)
             return ConnectResult::AlreadyConnected;
-    ENetAddress address = ToEnet(target);
-    ENetPeer* peer = CountLinkSlotsLocked(nullptr) < m_LinkSlots
-                         ? enet_host_connect(m_Host, &address, kChannelCount, 0)
-                         : nullptr;
-    if (!peer)
+    for (const TokenWait& wait : m_TokenWaits)
+        if (wait.target == target)
+            return ConnectResult::AlreadyConnected;
+    if (CountLinkSlotsLocked(nullptr) >= m_LinkSlots)
         return ConnectResult::NoFreeConnection;
+    // The link itself waits for the token (ConnectionToken.h), asked for at once.
+    TokenWait wait;
+    wait.target = target;
+    wait.password = password;
+    randombytes_buf(&wait.nonce, sizeof(wait.nonce));
+    wait.started = GetTime();
+    m_TokenWaits.push_back(std::move(wait));
+    AskForTokenLocked(m_TokenWaits.back(), m_TokenWaits.back().started);
+    return ConnectResult::Started;
+}
+
+bool TransportPeer::StartLinkLocked(const SystemAddress& target, std::string& password, uint32_t token)
+{
+    ENetAddress address = ToEnet(target);
+    ENetPeer* peer = enet_host_connect(m_Host, &address, kChannelCount, token);
+    if (!peer)
+        return false;
     auto record = std::make_unique<Connection>();
     record->peer = peer;
     record->address = target;
-    record->password = password;
+    record->password.swap(password);
     record->serial = m_NextSerial++;
     peer->data = record.get();
     enet_peer_timeout(peer, 0, m_Settings.timeoutMilliseconds, m_Settings.timeoutMilliseconds);
     m_Connections.push_back(std::move(record));
-    return ConnectResult::Started;
+    return true;
 }
 
 void TransportPeer::CloseConnection(const SystemAddress& target, bool sendNotification)
@@ -514,6 +536,12 @@ void TransportPeer::CloseConnection(const SystemAddress& target, bool sendNotifi
         return;
     // What was sent before goes out first.
     FlushOutgoingLocked();
+    for (size_t i = 0; i < m_TokenWaits.size(); ++i)
+        if (m_TokenWaits[i].target == target)
+        {
+            ForgetTokenWaitLocked(i);
+            return;
+        }
     for (auto& record : m_Connections)
     {
         if (record->address != target || record->state == Connection::State::Closing)

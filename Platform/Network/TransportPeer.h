@@ -6,32 +6,43 @@
 // is sent waits in a queue that the socket thread takes at its next round (in sending order, before
 // anything closes), and received packets wait in a queue until `Receive` takes them.
 //
-// Connections: `Connect` starts an attempt or refuses at once (its result says why). Neither side
+// Connections: `Connect` starts an attempt or refuses at once (its result says why). Before anything
+// else the connecting side asks for a token, which the listening side answers keyed to the asker's
+// address and port without keeping anything (ConnectionToken.h); the connection request carries it, and
+// a request without its sender's token is dropped before ENet makes anything of it. Neither side
 // reports a connection before the handshake has run: the client sends its GUID, its clock and the
 // password; the server compares the password with its incoming password in constant time (and never
 // logs or echoes it), refuses a full server, and answers with its GUID and the address it saw. Then
 // the connecting side reports `kIDConnectionRequestAccepted` and the listening side
 // `kIDNewIncomingConnection`. A refused attempt reports `kIDInvalidPassword` or
-// `kIDNoFreeIncomingConnections`; no answer within the time-out reports `kIDConnectionAttemptFailed`.
+// `kIDNoFreeIncomingConnections`; no answer within the time-out (to the token request, asked again every
+// `kTokenRequestInterval` ms, or to ENet's request) reports `kIDConnectionAttemptFailed`.
 // A link that does not finish the handshake within the time-out of its first connection request is
 // closed by the listening side. A connection that ends reports `kIDDisconnectionNotification` (the
 // other side closed it, or this side did with `CloseConnection`) or `kIDConnectionLost` (time-out),
 // once: every connection reported as made is reported as ended.
 //
-// A hostile peer on the wire: half-open connections (a request that never finishes ENet's handshake,
-// or ours) have their own room beside the connections and are bounded per source address and in all.
-// A new request past its address's bound takes the place of that address's oldest half-open link; one
-// that finds the room full takes the place of the oldest of the address holding the most, so fake
-// requests from one address, or spread over fewer addresses than the room holds, cannot keep an
-// honest client of another address out, however far away it is. ENet's framing is not sealed: on a secured
-// link a disconnection that is not itself sealed (a spoofed or altered ENet DISCONNECT) is dropped, and such
-// a link ends only by a sealed farewell or by its time-out; an unsecured link ends at any ENet DISCONNECT
-// from its peer's address. A replay of a link's old datagrams is taken by ENet for repeats; the long round
-// trips that their old send times seem to show never put ENet's resend time past a quarter of the time-out.
-// Datagrams that can be sent from anywhere are answered or handed on at bounded
-// rates: unconnected pings (answered at most `kPingAnswersPerSecond` a second in all) and pongs (handed on
-// only as the answer to a ping of ours, once). What is dropped this way is logged as a count, at most
-// once a second per kind, never a line per datagram.
+// A hostile peer on the wire: a sender that never receives what is sent to its address (a spoofed one) gets
+// no further than its token request's answer, so no flood from such senders, over any number of addresses,
+// holds anything on the listening side. Half-open connections (a request with its token that never finishes
+// ENet's handshake, or ours) have their own room beside the connections and are bounded per source address
+// and in all. A new request past its address's bound takes the place of that address's oldest half-open link;
+// one that finds the room full takes the place of the oldest of the address holding the most, so fake
+// requests from one address, or spread over fewer addresses than the room holds, cannot keep an honest client
+// of another address out, however far away it is. A new link from the address and port of an older incoming
+// one ends the older one when its handshake is over (the remote started again there; reported lost), secured
+// or not: only a sender that receives at that address gets the token for it, and one on the path could end
+// the link anyway by holding back its datagrams. ENet's framing is not sealed: on a secured link a
+// disconnection that is not itself sealed (a spoofed or altered ENet DISCONNECT) is dropped, and such a link
+// ends only by a sealed farewell, by its time-out or by such a new link; an unsecured link ends at any ENet
+// DISCONNECT from its peer's address. A replay of a link's old datagrams is taken by ENet for repeats; the
+// long round trips that their old send times seem to show never put ENet's resend time past a quarter of the
+// time-out. Datagrams that can be sent from anywhere are answered or handed on at bounded rates or sizes:
+// unconnected pings (answered at most `kPingAnswersPerSecond` a second in all), pongs (handed on only as the
+// answer to a ping of ours, once), token requests (each answered, by a datagram of the request's own size, so
+// that a peer reflects no more than it was sent) and tokens (taken only as the answer to a request of ours,
+// once). What is dropped this way is logged as a count, at most once a second per kind, never a line per
+// datagram.
 //
 // Packets: what a remote peer sends arrives as sent, with its address and GUID. Data that starts with
 // a time stamp ([kIDTimestamp][u64 ms]) has the stamp moved onto this peer's clock (by the offset the
@@ -52,6 +63,7 @@
 // (the first answer from the address pinged, within the time-out; others are dropped).
 #pragma once
 #include "Platform/Network/BitStream.h"
+#include "Platform/Network/ConnectionToken.h"
 #include "Platform/Network/NetworkAddress.h"
 
 #include <atomic>
@@ -196,6 +208,8 @@ public:
     static constexpr unsigned kPingAnswersPerSecond = 64;
     static constexpr unsigned kHalfOpenPerAddress = 8;
     static constexpr unsigned kHalfOpenInAll = 128;
+    // How often an attempt asks again for its token while no answer came (milliseconds).
+    static constexpr uint64_t kTokenRequestInterval = 250;
 
     // Identities and addresses.
     TransportGUID GetGUID() const;
@@ -215,7 +229,8 @@ public:
 
 private:
     // The sources: TransportPeer.cpp, TransportHandshake.cpp (HandleControl, SendHelloLocked),
-    // TransportDatagrams.cpp (the half-open links, InterceptLocked, pings, drop counts) and
+    // TransportDatagrams.cpp (the token exchange, the half-open links, InterceptLocked, pings, drop
+    // counts) and
     // TransportRPC.cpp (calls by name). A link's record is in TransportLink.h, which they share.
     struct Connection;
     struct OutgoingMessage;
@@ -230,6 +245,15 @@ private:
     {
         SystemAddress target;
         uint64_t sentTime = 0;
+    };
+    // An attempt of ours waiting for its token (it has no ENet peer yet).
+    struct TokenWait
+    {
+        SystemAddress target;
+        std::string password;
+        uint64_t nonce = 0;
+        uint64_t started = 0;
+        uint64_t lastAsked = 0;
     };
     // What was dropped since the last log line about it, per kind.
     struct DropCount
@@ -276,9 +300,20 @@ private:
     // The half-open link that a new request from `from` takes the place of when the room is full
     // (`halfOpen` holds the room's links and is reordered).
     _ENetPeer* ChooseDisplacedLocked(std::vector<_ENetPeer*>& halfOpen, uint32_t fromHost) const;
-    // ENet slots in use by links other than half-open ones (and `except`).
+    // ENet slots in use by links other than half-open ones (and `except`), and those that attempts
+    // waiting for their token will take.
     unsigned CountLinkSlotsLocked(const _ENetPeer* except) const;
     void DropHalfOpenLocked(_ENetPeer* peer);
+    // The token exchange before a link (ConnectionToken.h): the asking side's requests, asked again and
+    // given up at the time-out, and the link made once its token came.
+    void AskForTokenLocked(TokenWait& wait, uint64_t now);
+    void ServiceTokenWaitsLocked(uint64_t now);
+    void HandleTokenAnswerLocked(uint64_t nonce, uint32_t token, const SystemAddress& from);
+    void AnswerTokenRequestLocked(uint64_t nonce, const SystemAddress& from);
+    void ForgetTokenWaitLocked(size_t index);
+    // ENet's connection request with the token; the password moves into the link's record. False when
+    // ENet has no free peer (the slot was counted for the attempt, so it has one).
+    bool StartLinkLocked(const SystemAddress& target, std::string& password, uint32_t token);
     int InterceptLocked(const uint8_t* data, size_t size, const SystemAddress& from);
     void AnswerPingLocked(const uint8_t* data, const SystemAddress& from);
     void HandlePongLocked(const uint8_t* data, const SystemAddress& from);
@@ -313,10 +348,13 @@ private:
     // The half-open links of the request being admitted, kept between requests: a flood allocates nothing.
     std::vector<_ENetPeer*> m_HalfOpenScratch;
     std::vector<uint32_t> m_HalfOpenConnectID;
+    ConnectionTokens m_Tokens;
+    std::vector<TokenWait> m_TokenWaits;
     std::deque<PendingPing> m_PendingPings;
     double m_PingTokens = 0.0;
     uint64_t m_PingTokensTime = 0;
     DropCount m_UnsolicitedPongs, m_UnansweredPings, m_UnsealedDisconnects, m_DisplacedHalfOpen;
+    DropCount m_UnprovenRequests, m_UnsolicitedTokens;
     uint64_t m_LastDropLines = 0;
 
     // Held only for moments, never while the socket is used: what the owner sends and receives, and

@@ -3,6 +3,7 @@
 // without a word stands for one that died: the client learns of it by the transport's time-out
 // (10 s, the player's setting). Each run is bounded by its frame
 // count (the script sleeps a millisecond a frame) and quits itself when its part is done.
+#include "Platform/Network/ConnectionToken.h"
 #include "Platform/Network/HostDatabase.h"
 #include "Platform/Network/TransportMessageIDs.h"
 #include "Platform/Network/TransportPeer.h"
@@ -180,7 +181,9 @@ private:
 };
 
 // A master server that takes no one: a bare ENet host of the test's own on 127.0.0.1 that drops every
-// connection as it comes, before the transport's handshake, so that the attempt fails at once.
+// connection as it comes, before the transport's handshake, so that the attempt fails at once. It
+// answers the token request that comes first (with any token: it checks none), so that ENet's request
+// follows.
 class RefusingMasterServer
 {
 public:
@@ -192,6 +195,7 @@ public:
         address.port = 0;
         m_Host = enet_host_create(&address, 4, 3, 0, 0);
         enet_socket_get_address(m_Host->socket, &m_Host->address);
+        m_Host->intercept = &AnswerTokenRequest;
         m_Thread = std::thread(
             [this]
             {
@@ -217,6 +221,18 @@ public:
     int Refused() const { return m_Refused.load(); }
 
 private:
+    static int AnswerTokenRequest(ENetHost* host, ENetEvent*)
+    {
+        uint64_t nonce = 0;
+        if (!ReadTokenRequest(host->receivedData, host->receivedDataLength, nonce))
+            return 0;
+        uint8_t answer[kTokenDatagramSize];
+        WriteTokenAnswer(answer, nonce, 0);
+        ENetBuffer buffer{answer, sizeof(answer)};
+        enet_socket_send(host->socket, &host->receivedAddress, &buffer, 1);
+        return 1;
+    }
+
     ENetHost* m_Host = nullptr;
     std::atomic<bool> m_Stop{false};
     std::atomic<int> m_Refused{0};

@@ -1,37 +1,15 @@
 // The master server's host tables as this side reads them: what was written comes back value for value,
-// and a table held in memory takes about its bytes on the wire, never many times them. The heap bytes
-// in use are the allocator's own count: the sanitizers' where one is built in, else glibc's.
+// and a table held in memory takes about its bytes on the wire, never many times them (no other thread
+// runs in these tests while the heap is counted).
 #include "Platform/Network/HostDatabase.h"
+#include "tests/NetworkTransport/HeapBytesInUse.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <malloc.h>
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define QUELT_SANITIZER_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define QUELT_SANITIZER_ALLOCATOR 1
-#endif
-#endif
-#if defined(QUELT_SANITIZER_ALLOCATOR)
-#include <sanitizer/allocator_interface.h>
-#endif
 
 namespace
 {
-// Heap bytes in use by the whole process (no other thread runs in these tests).
-long long HeapBytesInUse()
-{
-#if defined(QUELT_SANITIZER_ALLOCATOR)
-    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
-#else
-    const struct mallinfo2 info = mallinfo2();
-    return static_cast<long long>(info.uordblks + info.hblkhd);
-#endif
-}
-
 DatabaseTable::Value Absent()
 {
     return DatabaseTable::Value{};

@@ -2,6 +2,7 @@
 // loopback address (all of 127.0.0.0/8 is this machine). Waits are bounded loops that fail the test
 // instead of hanging; no assertion depends on how long anything took.
 #pragma once
+#include "Platform/Network/ConnectionToken.h"
 #include "Platform/Network/TransportMessageIDs.h"
 #include "Platform/Network/TransportPeer.h"
 
@@ -9,6 +10,7 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <enet/enet.h>
 #include <functional>
 #include <netinet/in.h>
 #include <string>
@@ -120,6 +122,38 @@ inline bool JoinAt(TransportPeer& client, uint16_t port, TransportPeer* server,
 inline bool Join(Server& server, Client& client, const std::string& password = "")
 {
     return JoinAt(client.peer, server.port, &server.peer, password);
+}
+
+// Bare ENet's connection from `host` to a transport peer on 127.0.0.1: the token asked for from the
+// host's own socket first (ENet has not read it yet), as the transport's own client does. Null when no
+// token came.
+inline ENetPeer* ConnectBare(ENetHost* host, uint16_t port)
+{
+    ENetAddress address;
+    enet_address_set_host_ip(&address, kLoopback);
+    address.port = port;
+    const uint64_t nonce = 0x5145554C54ull;
+    uint8_t request[kTokenDatagramSize], answer[kTokenDatagramSize + 1];
+    WriteTokenRequest(request, nonce);
+    for (int waited = 0; waited < 8000; ++waited)
+    {
+        if (waited % 250 == 0)
+        {
+            ENetBuffer buffer{request, sizeof(request)};
+            enet_socket_send(host->socket, &address, &buffer, 1);
+        }
+        ENetBuffer buffer{answer, sizeof(answer)};
+        ENetAddress from;
+        enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+        if (enet_socket_wait(host->socket, &condition, 1) != 0 || !(condition & ENET_SOCKET_WAIT_RECEIVE))
+            continue;
+        uint64_t echoed = 0;
+        uint32_t token = 0;
+        const int size = enet_socket_receive(host->socket, &from, &buffer, 1);
+        if (size > 0 && ReadTokenAnswer(answer, size_t(size), echoed, token) && echoed == nonce)
+            return enet_host_connect(host, &address, 3, token);
+    }
+    return nullptr;
 }
 
 // A UDP socket bound to a loopback address (any port) that sends and takes raw datagrams.

@@ -1,8 +1,11 @@
 // A hostile peer on the wire, against transport peers over 127.0.0.1: ENet disconnections spoofed from
-// a client's address or made by flipping one bit of ENet's framing on the way, floods of fake
-// connection requests, unsolicited pongs and floods of pings. The attacker is a raw UDP socket, or a
-// relay on the path between client and server. Waits are bounded; no assertion is on speed.
+// a client's address or made by flipping one bit of ENet's framing on the way, connection requests
+// without their sender's token and floods of fake ones (from senders that never answer, as spoofed
+// ones cannot, and from senders that hold their tokens), unsolicited pongs and floods of pings. The
+// attacker is a raw UDP socket, a sender of datagrams from any loopback address, or a relay on the
+// path between client and server. Waits are bounded; no assertion is on speed.
 #include "Platform/Network/EnetDatagram.h"
+#include "tests/NetworkTransport/HeapBytesInUse.h"
 #include "tests/NetworkTransport/LoopbackPeers.h"
 #include "tests/Support/LogCapture.h"
 
@@ -13,6 +16,7 @@
 #include <enet/protocol.h>
 #include <memory>
 #include <mutex>
+#include <netinet/in.h>
 #include <sched.h>
 
 using namespace loopback;
@@ -37,8 +41,9 @@ std::vector<uint8_t> EnetDisconnect(uint16_t peerID, uint8_t session)
     return datagram;
 }
 
-// ENet's connection request as one datagram, as a client that will never answer the server sends it.
-std::vector<uint8_t> EnetConnectionRequest(uint32_t connectID)
+// ENet's connection request as one datagram, as a client that will never answer the server sends it,
+// with `token` in its data field (where the transport's client puts the token it was given).
+std::vector<uint8_t> EnetConnectionRequest(uint32_t connectID, uint32_t token = 0)
 {
     std::vector<uint8_t> datagram;
     AppendBigEndian(datagram, EnetDatagramReader::kNoPeer, 2);
@@ -58,8 +63,102 @@ std::vector<uint8_t> EnetConnectionRequest(uint32_t connectID)
     AppendBigEndian(datagram, 2, 4);
     AppendBigEndian(datagram, 2, 4);
     AppendBigEndian(datagram, connectID, 4);
-    AppendBigEndian(datagram, 0, 4);
+    AppendBigEndian(datagram, token, 4);
     return datagram;
+}
+
+std::vector<uint8_t> TokenRequest(uint64_t nonce)
+{
+    uint8_t request[kTokenDatagramSize];
+    WriteTokenRequest(request, nonce);
+    return std::vector<uint8_t>(request, request + sizeof(request));
+}
+
+// The token `socket` is given by the server at `port` (it asks again while no answer comes).
+bool FetchToken(const RawSocket& socket, uint16_t port, uint32_t& token)
+{
+    std::vector<uint8_t> datagram;
+    for (int waited = 0; waited < 8000; ++waited)
+    {
+        if (waited % 250 == 0)
+            socket.SendTo(port, TokenRequest(uint64_t(waited) + 1));
+        uint64_t nonce = 0;
+        while (socket.TryReceive(datagram))
+            if (ReadTokenAnswer(datagram.data(), datagram.size(), nonce, token))
+                return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// Whether `socket` is sent an ENet datagram holding `command` within a bounded wait.
+bool ReceivesCommandWithin(const RawSocket& socket, uint8_t command, int milliseconds)
+{
+    std::vector<uint8_t> datagram;
+    for (int waited = 0; waited < milliseconds; ++waited)
+    {
+        while (socket.TryReceive(datagram))
+        {
+            EnetDatagramReader reader(datagram.data(), datagram.size());
+            while (reader.Next())
+                if (reader.GetCommand() == command)
+                    return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// Datagrams from any loopback address (all of 127.0.0.0/8 is this machine) through one socket, as a
+// spoofing sender sends them: it names the source of each datagram, and never reads what comes back.
+class SpoofingSender
+{
+public:
+    SpoofingSender()
+    {
+        m_Handle = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in any{};
+        any.sin_family = AF_INET;
+        EXPECT_EQ(bind(m_Handle, reinterpret_cast<sockaddr*>(&any), sizeof(any)), 0);
+    }
+    ~SpoofingSender() { close(m_Handle); }
+    SpoofingSender(const SpoofingSender&) = delete;
+    SpoofingSender& operator=(const SpoofingSender&) = delete;
+
+    // `source` in host byte order.
+    bool SendFrom(uint32_t source, uint16_t port, const uint8_t* data, size_t size) const
+    {
+        sockaddr_in target{};
+        target.sin_family = AF_INET;
+        target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        target.sin_port = htons(port);
+        iovec part{const_cast<uint8_t*>(data), size};
+        alignas(cmsghdr) uint8_t control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+        msghdr message{};
+        message.msg_name = &target;
+        message.msg_namelen = sizeof(target);
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof(control);
+        cmsghdr* header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = IPPROTO_IP;
+        header->cmsg_type = IP_PKTINFO;
+        header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+        in_pktinfo info{};
+        info.ipi_spec_dst.s_addr = htonl(source);
+        std::memcpy(CMSG_DATA(header), &info, sizeof(info));
+        return sendmsg(m_Handle, &message, 0) == ssize_t(size);
+    }
+
+private:
+    int m_Handle = -1;
+};
+
+// The i-th of the flooding addresses, 127.1.0.1 on: apart from the 127.0.0.x of the peers and sockets.
+uint32_t FloodAddress(size_t i)
+{
+    return 0x7F010000u + uint32_t(i / 250) * 256 + uint32_t(i % 250) + 1;
 }
 
 // The transport's unconnected ping and pong datagrams: magic, time, and for a pong the answerer's GUID.
@@ -76,6 +175,23 @@ std::vector<uint8_t> PongDatagram(uint64_t echoedTime)
     AppendBigEndian(datagram, echoedTime, 8);
     AppendBigEndian(datagram, 77, 8);
     return datagram;
+}
+
+// The counts that the transport's lines give for `what`, and how many lines said so.
+uint64_t LoggedDropCount(const LogCapture& log, const std::string& what, int& lines)
+{
+    uint64_t total = 0;
+    lines = 0;
+    const std::string key = what + ": ";
+    for (const std::string& message : log.MessagesOf(LogType_Warning))
+    {
+        const size_t at = message.find(key);
+        if (at == std::string::npos)
+            continue;
+        ++lines;
+        total += std::strtoull(message.c_str() + at + key.size(), nullptr, 10);
+    }
+    return total;
 }
 
 // Whether `text` is logged within a bounded wait (the transport tells its counts from its own thread).
@@ -271,30 +387,101 @@ TEST(TransportHostileWire, ASecuredLinkOutlivesSpoofedAndAlteredDisconnectionsAn
     }
 }
 
+// A connection request is taken only with the token its sender's address and port were given, which
+// the server hands out keeping nothing: from a sender that does not bring it (a spoofed one cannot
+// learn it), or brings another's, it is dropped before ENet answers it. The answer to a token request
+// is no larger than the request, so the server reflects nothing larger at anyone.
+TEST(TransportHostileWire, AConnectionRequestIsAnsweredOnlyWithItsSendersToken)
+{
+    const std::string kUnproven = "connection requests without their sender's token";
+    LogCapture log;
+    Server server(8);
+    RawSocket asker, otherPort, otherAddress("127.0.0.2");
+    uint32_t token = 0;
+    ASSERT_TRUE(FetchToken(asker, server.port, token));
+    struct Case
+    {
+        const char* what;
+        const RawSocket& sender;
+        uint32_t token;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"no token", asker, 0, false},
+        {"a token one off", asker, token ^ 1u, false},
+        {"the asker's token from another port", otherPort, token, false},
+        {"the asker's token from another address", otherAddress, token, false},
+        {"the asker's own", asker, token, true},
+    };
+    uint32_t connectID = 1;
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(c.sender.SendTo(server.port, EnetConnectionRequest(connectID++, c.token))) << c.what;
+        EXPECT_EQ(
+            ReceivesCommandWithin(c.sender, ENET_PROTOCOL_COMMAND_VERIFY_CONNECT, c.answered ? 3000 : 200),
+            c.answered)
+            << c.what;
+    }
+    int lines = 0;
+    for (int waited = 0; waited < 3000 && LoggedDropCount(log, kUnproven, lines) < 4; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(LoggedDropCount(log, kUnproven, lines), 4u);
+
+    // Answered one for one, each no larger than its request, from a sender that never asked before.
+    RawSocket stranger("127.0.0.3");
+    std::vector<uint8_t> answer;
+    for (uint64_t nonce = 1; nonce <= 3; ++nonce)
+    {
+        ASSERT_TRUE(stranger.SendTo(server.port, TokenRequest(nonce)));
+        bool answered = false;
+        for (int waited = 0; waited < 3000 && !answered; ++waited)
+        {
+            answered = stranger.TryReceive(answer);
+            if (!answered)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(answered) << nonce;
+        uint64_t echoed = 0;
+        uint32_t given = 0;
+        ASSERT_TRUE(ReadTokenAnswer(answer.data(), answer.size(), echoed, given));
+        EXPECT_EQ(echoed, nonce);
+        EXPECT_LE(answer.size(), TokenRequest(nonce).size());
+    }
+}
+
 TEST(TransportHostileWire, FakeConnectionRequestsNeverKeepAnHonestClientOut)
 {
-    // Requests that never finish ENet's handshake (the server's answers reach sockets that never
-    // reply): first a burst from one address, then a steady trickle from many while honest clients
-    // join. Without bounds they would hold every slot of the server for ENet's 30 s.
+    // Requests that never finish ENet's handshake, from senders that hold their tokens (they receive
+    // at their addresses, but never reply to ENet's answer): first a burst from one address, then a
+    // steady trickle from many while honest clients join. Without bounds they would hold every slot of
+    // the server for ENet's 30 s.
     LogCapture log;
     Server server(8);
     RawSocket burst("127.0.0.2");
+    uint32_t burstToken = 0;
+    ASSERT_TRUE(FetchToken(burst, server.port, burstToken));
     for (uint32_t i = 1; i <= 40; ++i)
-        burst.SendTo(server.port, EnetConnectionRequest(i));
+        burst.SendTo(server.port, EnetConnectionRequest(i, burstToken));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     Client first;
     EXPECT_TRUE(Join(server, first));
 
+    std::vector<std::unique_ptr<RawSocket>> sources;
+    std::vector<uint32_t> tokens;
+    for (int i = 3; i < 11; ++i)
+    {
+        sources.push_back(std::make_unique<RawSocket>(("127.0.0." + std::to_string(i)).c_str()));
+        tokens.push_back(0);
+        ASSERT_TRUE(FetchToken(*sources.back(), server.port, tokens.back()));
+    }
     std::atomic<bool> stop{false};
     std::thread trickle(
         [&]
         {
-            std::vector<std::unique_ptr<RawSocket>> sources;
-            for (int i = 3; i < 11; ++i)
-                sources.push_back(std::make_unique<RawSocket>(("127.0.0." + std::to_string(i)).c_str()));
             for (uint32_t id = 1000; !stop; ++id)
             {
-                sources[id % sources.size()]->SendTo(server.port, EnetConnectionRequest(id));
+                sources[id % sources.size()]->SendTo(server.port,
+                                                     EnetConnectionRequest(id, tokens[id % sources.size()]));
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
         });
@@ -485,30 +672,33 @@ private:
     std::thread m_Thread;
 };
 
-// Sends fake connection requests at `perSecond` in all from the sockets given, in turn, until stopped:
-// from several threads, as one thread's sends fall short of the largest rate.
+// Sends fake requests at `perSecond` in all, over `sources` senders in turn, until stopped: from several
+// threads, as one thread's sends fall short of the largest rate. `send` sends request number `id` (each
+// has its own) from sender `source`.
 class RequestFlood
 {
 public:
-    RequestFlood(uint16_t serverPort, std::vector<std::unique_ptr<RawSocket>> sources, int perSecond)
-        : m_Sources(std::move(sources))
+    using SendOne = std::function<void(size_t source, uint32_t id)>;
+    RequestFlood(size_t sources, int perSecond, SendOne send) : m_Sources(sources), m_Send(std::move(send))
     {
-        const size_t threads = std::min<size_t>(kThreads, m_Sources.size());
+        const size_t threads = std::min<size_t>(kThreads, m_Sources);
         for (size_t t = 0; t < threads; ++t)
-            m_Threads.emplace_back([this, t, threads, serverPort, perSecond]
-                                   { Run(t, threads, serverPort, double(perSecond) / double(threads)); });
+            m_Threads.emplace_back([this, t, threads, perSecond]
+                                   { Run(t, threads, double(perSecond) / double(threads)); });
     }
-    ~RequestFlood()
+    ~RequestFlood() { Stop(); }
+    void Stop()
     {
         m_Stop = true;
         for (std::thread& thread : m_Threads)
-            thread.join();
+            if (thread.joinable())
+                thread.join();
     }
     uint64_t GetSent() const { return m_Sent; }
 
 private:
     static constexpr size_t kThreads = 4;
-    void Run(size_t first, size_t step, uint16_t serverPort, double perSecond)
+    void Run(size_t first, size_t step, double perSecond)
     {
         const auto start = std::chrono::steady_clock::now();
         uint64_t sent = 0;
@@ -520,46 +710,129 @@ private:
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             for (const uint64_t due = uint64_t(elapsed * perSecond); sent < due && !m_Stop; ++sent)
             {
-                m_Sources[source]->SendTo(serverPort, EnetConnectionRequest(++id));
-                source = source + step < m_Sources.size() ? source + step : first;
+                m_Send(source, ++id);
+                source = source + step < m_Sources ? source + step : first;
                 ++m_Sent;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
 
-    std::vector<std::unique_ptr<RawSocket>> m_Sources;
+    const size_t m_Sources;
+    const SendOne m_Send;
     std::atomic<bool> m_Stop{false};
     std::atomic<uint64_t> m_Sent{0};
     std::vector<std::thread> m_Threads;
 };
+
+// Fake requests from loopback addresses whose senders never answer, as spoofed ones cannot: in turn a
+// token request and a connection request with a token of its own making. Nothing is allocated a
+// request, so that a count of the server's memory sees the server's alone.
+struct UnprovenRequests
+{
+    static constexpr size_t kConnectSize = 2 + sizeof(ENetProtocolConnect);
+
+    explicit UnprovenRequests(uint16_t serverPort) : port(serverPort)
+    {
+        WriteTokenRequest(tokenRequest, 77);
+        const std::vector<uint8_t> made = EnetConnectionRequest(0);
+        EXPECT_EQ(made.size(), kConnectSize);
+        std::memcpy(connect, made.data(), std::min(made.size(), kConnectSize));
+    }
+    // Called from several threads at once.
+    void operator()(size_t source, uint32_t id) const
+    {
+        if (id % 2 == 0)
+        {
+            sender.SendFrom(FloodAddress(source), port, tokenRequest, sizeof(tokenRequest));
+            return;
+        }
+        uint8_t datagram[kConnectSize];
+        std::memcpy(datagram, connect, kConnectSize);
+        const uint32_t guess = id * 2654435761u;
+        for (int i = 0; i < 4; ++i)
+        {
+            datagram[kConnectSize - 8 + size_t(i)] = uint8_t(id >> (24 - 8 * i)); // the connect ID
+            datagram[kConnectSize - 4 + size_t(i)] = uint8_t(guess >> (24 - 8 * i));
+        }
+        sender.SendFrom(FloodAddress(source), port, datagram, sizeof(datagram));
+    }
+
+    const uint16_t port;
+    SpoofingSender sender;
+    uint8_t tokenRequest[kTokenDatagramSize];
+    uint8_t connect[kConnectSize];
+};
+
+// Fake connection requests from sockets that hold their tokens (they receive at their addresses) and
+// never finish ENet's handshake: they take half-open links.
+struct RequestsWithTokens
+{
+    RequestsWithTokens(uint16_t serverPort, int addresses, int socketsPerAddress) : port(serverPort)
+    {
+        for (int a = 0; a < addresses; ++a)
+            for (int s = 0; s < socketsPerAddress; ++s)
+            {
+                sources.push_back(std::make_unique<RawSocket>(("127.0.0." + std::to_string(a + 2)).c_str()));
+                tokens.push_back(0);
+                EXPECT_TRUE(FetchToken(*sources.back(), port, tokens.back()));
+            }
+    }
+    void operator()(size_t source, uint32_t id)
+    {
+        sources[source]->SendTo(port, EnetConnectionRequest(id, tokens[source]));
+    }
+
+    const uint16_t port;
+    std::vector<std::unique_ptr<RawSocket>> sources;
+    std::vector<uint32_t> tokens;
+};
 } // namespace
 
-// An honest client 100 ms away (a relay holds its datagrams 50 ms each way) joins within 3 s under a
-// flood of fake connection requests spread over 64 addresses, and under a far larger one from the
-// ports of one other address. Its handshake takes round trips: while fake requests displaced the oldest
-// half-open link, in turn, the honest one was displaced before its first answer came back.
+// An honest client 100 ms away (a relay holds its datagrams 50 ms each way) joins within 3 s under
+// floods of fake connection requests: 1,000 a second over 200 or 1,000 addresses whose senders never
+// answer (the server keeps nothing for them: a fixed room of half-open links was turned over faster
+// than a handshake of round trips finishes), secured and unsecured; and from senders that hold their
+// tokens, 1,000 a second over 64 addresses and a far larger flood from the ports of one other address
+// (while fake requests displaced the oldest half-open link, in turn, the honest one was displaced
+// before its first answer came back).
 TEST(TransportHostileWire, AFarClientJoinsUnderFloodsOfFakeConnectionRequests)
 {
     struct Case
     {
         const char* what;
+        bool holdingTokens;
         int addresses;
         int socketsPerAddress;
         int perSecond;
+        bool secured;
     };
     const Case cases[] = {
-        {"1,000 a second over 64 addresses", 64, 1, 1000},
-        {"the largest flood from the ports of one address", 1, 16, LargestFloodPerSecond()},
+        {"1,000 a second over 200 addresses that never answer", false, 200, 1, 2000, false},
+        {"1,000 a second over 200 addresses that never answer, secured", false, 200, 1, 2000, true},
+        {"1,000 a second over 1,000 addresses that never answer", false, 1000, 1, 2000, false},
+        {"1,000 a second over 1,000 addresses that never answer, secured", false, 1000, 1, 2000, true},
+        {"1,000 a second over 64 addresses with their tokens", true, 64, 1, 1000, false},
+        {"the largest flood from the ports of one address with their tokens", true, 1, 16,
+         LargestFloodPerSecond(), false},
     };
     for (const Case& c : cases)
     {
-        Server server(8);
-        std::vector<std::unique_ptr<RawSocket>> sources;
-        for (int a = 0; a < c.addresses; ++a)
-            for (int s = 0; s < c.socketsPerAddress; ++s)
-                sources.push_back(std::make_unique<RawSocket>(("127.0.0." + std::to_string(a + 2)).c_str()));
-        RequestFlood flood(server.port, std::move(sources), c.perSecond);
+        Server server(8, "", c.secured);
+        std::function<void(size_t, uint32_t)> send;
+        std::unique_ptr<UnprovenRequests> unproven;
+        std::unique_ptr<RequestsWithTokens> withTokens;
+        if (c.holdingTokens)
+        {
+            withTokens = std::make_unique<RequestsWithTokens>(server.port, c.addresses, c.socketsPerAddress);
+            send = [&](size_t source, uint32_t id) { (*withTokens)(source, id); };
+        }
+        else
+        {
+            unproven = std::make_unique<UnprovenRequests>(server.port);
+            send = [&](size_t source, uint32_t id) { (*unproven)(source, id); };
+        }
+        RequestFlood flood(size_t(c.addresses * c.socketsPerAddress), c.perSecond, send);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         for (int attempt = 0; attempt < 3; ++attempt)
         {
@@ -574,25 +847,30 @@ TEST(TransportHostileWire, AFarClientJoinsUnderFloodsOfFakeConnectionRequests)
     }
 }
 
-namespace
+// The server keeps nothing for senders that never answer: under 1,000 fake requests a second from
+// 1,000 addresses, each sending again and again, the heap the whole process holds grows by the flood's
+// own threads alone (about 5 KB), not with the senders: a record of 16 bytes a sender would pass the
+// bound, and a fixed room of half-open links, as before tokens, held ENet's peers' channels and
+// answers for 128 of them (over 50 KB).
+TEST(TransportHostileWire, AFloodFromSendersThatNeverAnswerKeepsNothingOnTheServer)
 {
-// The counts that the transport's lines give for `what`, and how many lines said so.
-uint64_t LoggedDropCount(const LogCapture& log, const std::string& what, int& lines)
-{
-    uint64_t total = 0;
-    lines = 0;
-    const std::string key = what + ": ";
-    for (const std::string& message : log.MessagesOf(LogType_Warning))
+    const size_t kSenders = 1000;
+    const long long kBound = 16 * 1024;
+    Server server(8);
+    UnprovenRequests requests(server.port);
+    const long long before = HeapBytesInUse();
+    long long most = before;
+    RequestFlood flood(kSenders, 2000, [&](size_t source, uint32_t id) { requests(source, id); });
+    for (int sample = 0; sample < 250; ++sample)
     {
-        const size_t at = message.find(key);
-        if (at == std::string::npos)
-            continue;
-        ++lines;
-        total += std::strtoull(message.c_str() + at + key.size(), nullptr, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        most = std::max(most, HeapBytesInUse());
     }
-    return total;
+    const uint64_t sent = flood.GetSent();
+    flood.Stop();
+    EXPECT_GE(sent, 2 * kSenders); // every sender asked at least twice
+    EXPECT_LT(most - before, kBound) << sent << " requests";
 }
-} // namespace
 
 TEST(TransportHostileWire, PongsNobodyAskedForAreDroppedAndPingsAreAnsweredAtABoundedRate)
 {

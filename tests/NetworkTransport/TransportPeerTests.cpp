@@ -489,11 +489,8 @@ TEST(TransportPeer, LinksThatNeverShakeHandsAreClosedAndFreeTheirSlots)
     {
         ENetHost* host = enet_host_create(nullptr, 1, 3, 0, 0);
         ASSERT_NE(host, nullptr);
-        ENetAddress address;
-        enet_address_set_host_ip(&address, kLoopback);
-        address.port = server.port;
-        enet_host_connect(host, &address, 3, 0);
         silent.push_back(host);
+        ASSERT_NE(ConnectBare(host, server.port), nullptr);
     }
     // The silent links are serviced (they answer pings), so only the handshake's deadline ends them.
     int ended = 0;

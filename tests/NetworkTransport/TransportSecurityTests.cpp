@@ -155,10 +155,8 @@ TEST(TransportSecurity, ABarePeerSkippingTheKeysIsRefusedAndItsSealedLookingFram
     server.SetMaximumIncomingConnections(2);
     ENetHost* host = enet_host_create(nullptr, 1, 3, 0, 0);
     ASSERT_NE(host, nullptr);
-    ENetAddress address;
-    enet_address_set_host_ip(&address, kSecureLoopback);
-    address.port = server.GetInternalID().port;
-    ENetPeer* link = enet_host_connect(host, &address, 3, 0);
+    ENetPeer* link = ConnectBare(host, server.GetInternalID().port);
+    ASSERT_NE(link, nullptr);
     bool connected = false, refused = false;
     for (int waited = 0; waited < 8000 && !refused; ++waited)
     {
