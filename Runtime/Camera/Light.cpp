@@ -3,6 +3,7 @@
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/LightAttenuation.h"
 #include "Runtime/Graphics/Texture.h"
@@ -335,4 +336,25 @@ void Light::SetupVertexLight(int number)
 float Light::AttenuateNormalized(float x)
 {
     return LightAttenuateNormalized(x);
+}
+
+void SetupVertexLights(const std::vector<Light*>& lights)
+{
+    if (device == nullptr)
+        return;
+    ColorRGBAf ambient(0, 0, 0, 1);
+    if (RenderSettings* settings = GetRenderSettings())
+        ambient = settings->GetAmbientLight();
+    const float halved[4] = {ambient.r * 0.5f, ambient.g * 0.5f, ambient.b * 0.5f, ambient.a};
+    device->SetAmbient(halved);
+    // Empty entries take no number: the lights given are numbered from 0 without gaps.
+    int number = 0;
+    for (Light* light : lights)
+    {
+        if (number >= gGraphicsCaps.maxLights)
+            break;
+        if (light != nullptr)
+            light->SetupVertexLight(number++);
+    }
+    device->DisableLights(number);
 }

@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include <vector>
 
 class Texture;
 class Flare;
@@ -196,6 +197,10 @@ private:
     int m_FlareHandle = -1;
 };
 
+// For scripts that light their own drawing: the render settings' ambient with red, green and blue
+// halved (alpha kept), then the non-null lights in order as device lights 0, 1, ... (at most the
+// device's light count; later entries are ignored); the device's remaining lights are switched off.
+void SetupVertexLights(const std::vector<Light*>& lights);
 // Every loaded light's halo set up again (after the render settings' halo or flare strength changed).
 void ApplyFlareAndHaloStrength();
 

@@ -202,7 +202,7 @@ void SetupVertexLights(int count, Light* const* lights)
     const int n = std::min(count, gGraphicsCaps.maxLights);
     for (int i = 0; i < n; ++i)
     {
-        // An empty entry takes its slot with a black light: it adds nothing.
+        // A light destroyed mid-render was emptied by the loop: a black light in its slot adds nothing.
         if (lights[i] != nullptr)
             lights[i]->SetupVertexLight(i);
         else

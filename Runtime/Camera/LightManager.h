@@ -54,8 +54,10 @@ private:
 
 // The render loop's calls (through the current render settings; absent, no lights).
 int FindVertexLightsForObject(const RendererNode& node, bool lightmapped, std::vector<Light*>& out);
-// Sets the first `count` lights on the device (up to its light count) and switches off the rest.
-// Null entries take their slot with a black light.
+// The render loop's form: sets the first `count` lights on the device as lights 0, 1, ... (up to its
+// light count) and switches off the rest; the ambient is left as it is. A null entry (a light that a
+// script destroyed while the camera rendered) takes its slot with a black light. Scripts' drawing uses
+// the list form of Light.h.
 void SetupVertexLights(int count, Light* const* lights);
 // The render settings' ambient colour on the device (black without render settings).
 void ApplyRenderSettingsAmbient();

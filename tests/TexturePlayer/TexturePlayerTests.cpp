@@ -588,7 +588,6 @@ TEST(TexturePlayer, GLModesMatricesAndStacks)
     for (const char* mode : {"gl-begin-0", "gl-begin-2", "gl-begin-6"})
         EXPECT_EQ(Starting(api, mode),
                   std::string(mode) + " QueltEngine.QueltException: Invalid mode for GL.Begin");
-    EXPECT_EQ(Starting(api, "gl-vertex-lights"), "gl-vertex-lights no exception");
     const std::vector<std::string> lines = Lines("gl");
     EXPECT_EQ(Starting(lines, "gpu-projection"), "gpu-projection True,True");
     EXPECT_EQ(Starting(lines, "modelview"),
@@ -607,6 +606,37 @@ TEST(TexturePlayer, GLDrawsAQuadAndALineAfterTheCamera)
 {
     EXPECT_EQ(Starting(Lines("gl"), "drawn"),
               "drawn middle=ffff00 outside=0000ff line-column=0000ff,0000ff,00ff00,0000ff,0000ff,");
+}
+
+// A script lighting its own drawing: Graphics.SetupVertexLights sets the render settings' ambient with
+// red, green and blue halved (0.4, 0.8, 0.4 gives 51,102,51), numbers only the lights of the list from 0
+// (empty and destroyed entries take no number, so eight of them before the lamp leave it light 0), and
+// switches every other light off: a null or empty list after a lit one shows the ambient alone. The lit
+// square's middle pixel; the lamp (0.4, 0, 0.6) adds 102,0,153.
+TEST(TexturePlayer, ScriptVertexLightsNumberTheLightsAfterTheHalvedAmbient)
+{
+    const Colour ambientOnly{51, 102, 51, 255}, lamp{153, 102, 204, 255};
+    const struct
+    {
+        const char* name;
+        Colour expected;
+    } cases[] = {
+        {"pair", lamp}, {"null", ambientOnly}, {"lit-again", lamp}, {"empty", ambientOnly}, {"gaps", lamp}};
+    const std::vector<std::string> lines = Lines("vertexlights");
+    ASSERT_EQ(lines.size(), 1u) << PlayedOnce().output;
+    const std::string line = " " + lines[0];
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Colour seen{0, 0, 0, 255};
+        const std::string key = std::string(" ") + c.name + "=";
+        const size_t at = line.find(key);
+        ASSERT_NE(at, std::string::npos) << line;
+        ASSERT_EQ(std::sscanf(line.c_str() + at + key.size(), "%d,%d,%d", &seen.r, &seen.g, &seen.b), 3)
+            << line;
+        // The screen keeps 5 bits of red and blue, 6 of green.
+        EXPECT_TRUE(Near(seen, c.expected, 5));
+    }
 }
 
 // Screen reads of the GL picture through rectangles whose floats are fractional (toward zero), NaN (0),

@@ -4,7 +4,6 @@
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/Light.h"
-#include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderTexture.h"
 #include "Runtime/Export/Generated/MaterialBindings.h"
 #include "Runtime/Export/Generated/MaterialPropertyBlockBindings.h"
@@ -138,7 +137,8 @@ void Graphics_CUSTOM_Internal_BlitMultiTap(Reference<Texture> source, Reference<
     ImageFilters::BlitMultiTap(source.GetPtr(), dest.GetPtr(), material, count, taps.data());
 }
 
-// Each element resolved without raising (none for null, destroyed or not a light), in array order.
+// Each element resolved without raising (none for null, destroyed or not a light), in array order; a
+// null array is an empty list. The list form numbers only the lights and sets the halved ambient.
 void Graphics_CUSTOM_SetupVertexLights(MonoArray* lights)
 {
     const int count = mono_array_length_safe(lights);
@@ -146,5 +146,5 @@ void Graphics_CUSTOM_SetupVertexLights(MonoArray* lights)
     for (int i = 0; i < count; ++i)
         resolved[static_cast<size_t>(i)] =
             static_cast<Light*>(ResolveWrapper(mono_array_get(lights, MonoObject*, i), ClassID(Light)));
-    SetupVertexLights(count, resolved.data());
+    SetupVertexLights(resolved);
 }

@@ -283,7 +283,7 @@ public class TextureProbe : MonoBehaviour
     }
 
     // GL calls away from a camera's rendering: mode checks, the matrix stacks, modelview and the GPU
-    // projection; vertex lights with empty entries.
+    // projection.
     void GLOutsideRendering()
     {
         foreach (int mode in new int[] { 0, 2, 6 })
@@ -311,13 +311,6 @@ public class TextureProbe : MonoBehaviour
         for (int i = 0; i < 16; ++i)
             GL.PopMatrix();
         Debug.Log("gl: stack-test end");
-        Light lamp = MakeLight("vertexLamp", LightType.Point, -1);
-        Try("gl-vertex-lights", () =>
-        {
-            Graphics.SetupVertexLights(new Light[] { null, lamp });
-            Graphics.SetupVertexLights(null);
-        });
-        DestroyImmediate(lamp.gameObject);
     }
 
     const string kYellow = "Shader \"Probe/Yellow\" { SubShader { Pass { Cull Off ZTest Always Color (1, 1, 0, 1) } } }";
@@ -330,7 +323,7 @@ public class TextureProbe : MonoBehaviour
     }
 
     // On the first frame, after the camera drew: a yellow quad in the middle of the unit square and a
-    // green line along a pixel row near the bottom, read straight back.
+    // green line along a pixel row near the bottom, read straight back; then a script's own lit drawing.
     void OnPostRender()
     {
         if (++postRenders != 1)
@@ -376,6 +369,7 @@ public class TextureProbe : MonoBehaviour
             converted += (seen == fresh ? "untouched" : seen.ToString("x6")) + ",";
         }
         Log("gl", "converted " + converted);
+        VertexLightsProbe.Run();
     }
 
     // A camera's own skybox material reads back; a destroyed one reads as none.
