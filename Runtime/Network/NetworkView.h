@@ -61,7 +61,7 @@ public:
     const SystemAddress& GetOwnerAddress() const { return m_OwnerAddress; }
     Quelt::Component* GetObserved() const;
     void SetObserved(Quelt::Component* component);
-    int GetStateSynchronization() const { return m_StateSynchronization; }
+    StateSynchronization GetStateSynchronization() const { return m_StateSynchronization; }
     void SetStateSynchronization(StateSynchronization mode) { m_StateSynchronization = mode; }
     uint32_t GetGroup() const { return m_Group; }
     void SetGroup(uint32_t group);
@@ -89,7 +89,7 @@ public:
     ListNode<NetworkView>& GetAllViewsNode() { return m_AllViewsNode; }
 
 private:
-    int m_StateSynchronization = kReliableDeltaCompressed;
+    StateSynchronization m_StateSynchronization = kReliableDeltaCompressed;
     PPtr<Quelt::Component> m_Observed;
     NetworkViewID m_ViewID;
     SystemAddress m_OwnerAddress = SystemAddress(0, 0xFFFF);
