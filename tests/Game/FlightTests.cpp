@@ -274,7 +274,7 @@ const Landing kLandings[] = {
     Landing{1, "level1-land.txt", 36.0f, 3, 8.0f, 0.0f, "50", "Level1"},
     Landing{1, "level1-land-off-centre.txt", 36.0f, 3, 8.0f, 2.0f, "10", "Level1TwoUnitsOff"},
     Landing{2, "level2-land.txt", 25.0f, 3, 7.0f, 0.0f, "50", "Level2"},
-    Landing{3, "level3-land.txt", 41.0f, 3, 8.8f, 0.0f, "50", "Level3"},
+    Landing{3, "level3-land.txt", 43.0f, 3, 8.8f, 0.0f, "50", "Level3"},
     Landing{5, "level5-land.txt", 75.0f, 3, 20.1f, 0.0f, "50", "Level5", 3, 540},
     Landing{6, "level6-land.txt", 58.0f, 3, 14.9f, 0.0f, "50", "Level6", 3, 520},
     Landing{7, "level7-land.txt", 105.0f, 4, 27.0f, 0.0f, "50", "Level7", 4, 650},
