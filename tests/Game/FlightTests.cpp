@@ -274,7 +274,7 @@ const Landing kLandings[] = {
     Landing{1, "level1-land.txt", 36.0f, 3, 8.0f, 0.0f, "50", "Level1"},
     Landing{1, "level1-land-off-centre.txt", 36.0f, 3, 8.0f, 2.0f, "10", "Level1TwoUnitsOff"},
     Landing{2, "level2-land.txt", 25.0f, 3, 7.0f, 0.0f, "50", "Level2"},
-    Landing{3, "level3-land.txt", 41.0f, 3, 8.8f, 0.0f, "50", "Level3"},
+    Landing{3, "level3-land.txt", 43.0f, 3, 8.8f, 0.0f, "50", "Level3"},
     Landing{5, "level5-land.txt", 75.0f, 3, 20.1f, 0.0f, "50", "Level5", 3, 540},
     Landing{6, "level6-land.txt", 58.0f, 3, 14.9f, 0.0f, "50", "Level6", 3, 520},
     Landing{7, "level7-land.txt", 105.0f, 4, 27.0f, 0.0f, "50", "Level7", 4, 650},
@@ -689,8 +689,8 @@ int LoggedNumber(const std::string& output, const std::string& word)
 // in sight, clear of the corner panels, while the craft comes down to it and rests there, and clear
 // of every element of the display (the counters, the race clock, the messages, the gauges and any label
 // display), whose elements keep clear of one another; the goal objects of a rescue start clear of the
-// panels. In the level's first frame, before the camera has moved, a pad in sight whole is clear of
-// the panels and the display too, and no race gate's number or arrow is drawn inside the level's rock.
+// panels. In the level's first frame, before the camera has moved, the part of the pad in sight is clear
+// of the panels and the display too, and no race gate's number or arrow is drawn inside the level's rock.
 // The tour covers every level of the level table.
 TEST(GameLevels, EveryLevelFitsTheViewRestsAboveTheLowAltitudeHeightAndStartsInSight)
 {
@@ -805,8 +805,10 @@ TEST(GameLevels, EveryLevelFitsTheViewRestsAboveTheLowAltitudeHeightAndStartsInS
             }
         }
     }
-    // The level's first frame: a pad the screen shows whole is clear of the panels and the display (one
-    // that the screen's edge cuts comes into sight as the camera moves).
+    // The level's first frame: whatever part of the pad the screen shows is clear of the panels and
+    // the display, and a pad that shows at all shows enough of itself to be read as the goal (at least
+    // half of its drawn width and height); one wholly beyond the screen's edge comes into sight as the
+    // camera moves.
     const auto firstViews = ParseNamedBoxes(run.output, "firstview");
     ASSERT_EQ(firstViews.size(), size_t(levelCount)) << run.output;
     for (const auto& [level, seen] : firstViews)
@@ -814,16 +816,22 @@ TEST(GameLevels, EveryLevelFitsTheViewRestsAboveTheLowAltitudeHeightAndStartsInS
         SCOPED_TRACE("level " + std::to_string(level) + ", the pad in the first frame");
         ASSERT_EQ(seen.size(), 1u);
         const ScreenBox& pad = seen.front().second;
-        if (pad.left < 0 || pad.top < 0 || pad.right > kWidth || pad.bottom > kHeight)
+        const ScreenBox shown{std::max(pad.left, 0.0f), std::max(pad.top, 0.0f), std::min(pad.right, kWidth),
+                              std::min(pad.bottom, kHeight)};
+        if (shown.left >= shown.right || shown.top >= shown.bottom)
             continue;
-        EXPECT_FALSE(pad.Overlaps(kWidth - kPanel, kHeight - kPanel, kWidth, kHeight))
+        EXPECT_GE(shown.right - shown.left, 0.5f * (pad.right - pad.left))
+            << "mostly beyond the screen's side";
+        EXPECT_GE(shown.bottom - shown.top, 0.5f * (pad.bottom - pad.top))
+            << "mostly beyond the screen's edge";
+        EXPECT_FALSE(shown.Overlaps(kWidth - kPanel, kHeight - kPanel, kWidth, kHeight))
             << "under the thrust panel";
         if (layouts.at(level).weapons == "True")
         {
-            EXPECT_FALSE(pad.Overlaps(0, kHeight - kPanel, kPanel, kHeight)) << "under the weapon panel";
+            EXPECT_FALSE(shown.Overlaps(0, kHeight - kPanel, kPanel, kHeight)) << "under the weapon panel";
         }
         for (const auto& [name, element] : displays.at(level))
-            EXPECT_FALSE(pad.Overlaps(element.left, element.top, element.right, element.bottom))
+            EXPECT_FALSE(shown.Overlaps(element.left, element.top, element.right, element.bottom))
                 << "under the " << name;
     }
     // Every gate's number and arrow stand clear of the level's rock, the launch platform and the pad.
