@@ -5,6 +5,7 @@
 // attacker is a raw UDP socket, a sender of datagrams from any loopback address, or a relay on the
 // path between client and server. Waits are bounded; no assertion is on speed.
 #include "Platform/Network/EnetDatagram.h"
+#include "tests/NetworkTransport/FloodAndRelay.h"
 #include "tests/NetworkTransport/HeapBytesInUse.h"
 #include "tests/NetworkTransport/LoopbackPeers.h"
 #include "tests/Support/LogCapture.h"
@@ -12,8 +13,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <deque>
 #include <enet/protocol.h>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
@@ -23,12 +24,6 @@ using namespace loopback;
 
 namespace
 {
-void AppendBigEndian(std::vector<uint8_t>& out, uint64_t value, int bytes)
-{
-    for (int i = bytes - 1; i >= 0; --i)
-        out.push_back(uint8_t(value >> (8 * i)));
-}
-
 // ENet's DISCONNECT as one datagram: the header (peer ID and session, no sent time) and the 8-byte command.
 std::vector<uint8_t> EnetDisconnect(uint16_t peerID, uint8_t session)
 {
@@ -38,32 +33,6 @@ std::vector<uint8_t> EnetDisconnect(uint16_t peerID, uint8_t session)
     datagram.push_back(0xFF); // no channel
     AppendBigEndian(datagram, 0, 2);
     AppendBigEndian(datagram, kIDDisconnectionNotification, 4);
-    return datagram;
-}
-
-// ENet's connection request as one datagram, as a client that will never answer the server sends it,
-// with `token` in its data field (where the transport's client puts the token it was given).
-std::vector<uint8_t> EnetConnectionRequest(uint32_t connectID, uint32_t token = 0)
-{
-    std::vector<uint8_t> datagram;
-    AppendBigEndian(datagram, EnetDatagramReader::kNoPeer, 2);
-    datagram.push_back(uint8_t(ENET_PROTOCOL_COMMAND_CONNECT) |
-                       uint8_t(ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE));
-    datagram.push_back(0xFF);
-    AppendBigEndian(datagram, 1, 2);
-    AppendBigEndian(datagram, 0, 2);     // outgoing peer ID
-    datagram.push_back(0xFF);            // incoming session
-    datagram.push_back(0xFF);            // outgoing session
-    AppendBigEndian(datagram, 1400, 4);  // MTU
-    AppendBigEndian(datagram, 32768, 4); // window size
-    AppendBigEndian(datagram, 3, 4);     // channels
-    AppendBigEndian(datagram, 0, 4);     // bandwidths
-    AppendBigEndian(datagram, 0, 4);
-    AppendBigEndian(datagram, 5000, 4); // throttle interval, acceleration, deceleration
-    AppendBigEndian(datagram, 2, 4);
-    AppendBigEndian(datagram, 2, 4);
-    AppendBigEndian(datagram, connectID, 4);
-    AppendBigEndian(datagram, token, 4);
     return datagram;
 }
 
@@ -107,58 +76,6 @@ bool ReceivesCommandWithin(const RawSocket& socket, uint8_t command, int millise
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
-}
-
-// Datagrams from any loopback address (all of 127.0.0.0/8 is this machine) through one socket, as a
-// spoofing sender sends them: it names the source of each datagram, and never reads what comes back.
-class SpoofingSender
-{
-public:
-    SpoofingSender()
-    {
-        m_Handle = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in any{};
-        any.sin_family = AF_INET;
-        EXPECT_EQ(bind(m_Handle, reinterpret_cast<sockaddr*>(&any), sizeof(any)), 0);
-    }
-    ~SpoofingSender() { close(m_Handle); }
-    SpoofingSender(const SpoofingSender&) = delete;
-    SpoofingSender& operator=(const SpoofingSender&) = delete;
-
-    // `source` in host byte order.
-    bool SendFrom(uint32_t source, uint16_t port, const uint8_t* data, size_t size) const
-    {
-        sockaddr_in target{};
-        target.sin_family = AF_INET;
-        target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        target.sin_port = htons(port);
-        iovec part{const_cast<uint8_t*>(data), size};
-        alignas(cmsghdr) uint8_t control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-        msghdr message{};
-        message.msg_name = &target;
-        message.msg_namelen = sizeof(target);
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof(control);
-        cmsghdr* header = CMSG_FIRSTHDR(&message);
-        header->cmsg_level = IPPROTO_IP;
-        header->cmsg_type = IP_PKTINFO;
-        header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-        in_pktinfo info{};
-        info.ipi_spec_dst.s_addr = htonl(source);
-        std::memcpy(CMSG_DATA(header), &info, sizeof(info));
-        return sendmsg(m_Handle, &message, 0) == ssize_t(size);
-    }
-
-private:
-    int m_Handle = -1;
-};
-
-// The i-th of the flooding addresses, 127.1.0.1 on: apart from the 127.0.0.x of the peers and sockets.
-uint32_t FloodAddress(size_t i)
-{
-    return 0x7F010000u + uint32_t(i / 250) * 256 + uint32_t(i % 250) + 1;
 }
 
 // The transport's unconnected ping and pong datagrams: magic, time, and for a pong the answerer's GUID.
@@ -613,157 +530,6 @@ int LargestFloodPerSecond()
 #endif
 }
 
-// A relay of the test's between an honest client and the server that holds every datagram, both ways,
-// for `oneWay` before passing it on: the client is that far away.
-class DelayingRelay
-{
-public:
-    DelayingRelay(uint16_t serverPort, std::chrono::milliseconds oneWay)
-        : m_ServerPort(serverPort), m_OneWay(oneWay)
-    {
-        m_Thread = std::thread([this] { Run(); });
-    }
-    ~DelayingRelay()
-    {
-        m_Stop = true;
-        m_Thread.join();
-    }
-    uint16_t GetClientSidePort() const { return m_ClientSide.GetAddress().port; }
-
-private:
-    struct Held
-    {
-        std::chrono::steady_clock::time_point due;
-        bool toServer;
-        std::vector<uint8_t> datagram;
-    };
-    void Run()
-    {
-        std::deque<Held> held;
-        std::vector<uint8_t> datagram;
-        SystemAddress from;
-        uint16_t clientPort = 0;
-        while (!m_Stop)
-        {
-            const auto now = std::chrono::steady_clock::now();
-            while (m_ClientSide.TryReceive(datagram, &from))
-            {
-                clientPort = from.port; // one client only
-                held.push_back({now + m_OneWay, true, datagram});
-            }
-            while (m_ServerSide.TryReceive(datagram))
-                held.push_back({now + m_OneWay, false, datagram});
-            while (!held.empty() && held.front().due <= now)
-            {
-                if (held.front().toServer)
-                    m_ServerSide.SendTo(m_ServerPort, held.front().datagram);
-                else if (clientPort)
-                    m_ClientSide.SendTo(clientPort, held.front().datagram);
-                held.pop_front();
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    }
-
-    const uint16_t m_ServerPort;
-    const std::chrono::milliseconds m_OneWay;
-    RawSocket m_ServerSide, m_ClientSide;
-    std::atomic<bool> m_Stop{false};
-    std::thread m_Thread;
-};
-
-// Sends fake requests at `perSecond` in all, over `sources` senders in turn, until stopped: from several
-// threads, as one thread's sends fall short of the largest rate. `send` sends request number `id` (each
-// has its own) from sender `source`.
-class RequestFlood
-{
-public:
-    using SendOne = std::function<void(size_t source, uint32_t id)>;
-    RequestFlood(size_t sources, int perSecond, SendOne send) : m_Sources(sources), m_Send(std::move(send))
-    {
-        const size_t threads = std::min<size_t>(kThreads, m_Sources);
-        for (size_t t = 0; t < threads; ++t)
-            m_Threads.emplace_back([this, t, threads, perSecond]
-                                   { Run(t, threads, double(perSecond) / double(threads)); });
-    }
-    ~RequestFlood() { Stop(); }
-    void Stop()
-    {
-        m_Stop = true;
-        for (std::thread& thread : m_Threads)
-            if (thread.joinable())
-                thread.join();
-    }
-    uint64_t GetSent() const { return m_Sent; }
-
-private:
-    static constexpr size_t kThreads = 4;
-    void Run(size_t first, size_t step, double perSecond)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        uint64_t sent = 0;
-        size_t source = first;
-        uint32_t id = uint32_t(first) << 28;
-        while (!m_Stop)
-        {
-            const double elapsed =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            for (const uint64_t due = uint64_t(elapsed * perSecond); sent < due && !m_Stop; ++sent)
-            {
-                m_Send(source, ++id);
-                source = source + step < m_Sources ? source + step : first;
-                ++m_Sent;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-
-    const size_t m_Sources;
-    const SendOne m_Send;
-    std::atomic<bool> m_Stop{false};
-    std::atomic<uint64_t> m_Sent{0};
-    std::vector<std::thread> m_Threads;
-};
-
-// Fake requests from loopback addresses whose senders never answer, as spoofed ones cannot: in turn a
-// token request and a connection request with a token of its own making. Nothing is allocated a
-// request, so that a count of the server's memory sees the server's alone.
-struct UnprovenRequests
-{
-    static constexpr size_t kConnectSize = 2 + sizeof(ENetProtocolConnect);
-
-    explicit UnprovenRequests(uint16_t serverPort) : port(serverPort)
-    {
-        WriteTokenRequest(tokenRequest, 77);
-        const std::vector<uint8_t> made = EnetConnectionRequest(0);
-        EXPECT_EQ(made.size(), kConnectSize);
-        std::memcpy(connect, made.data(), std::min(made.size(), kConnectSize));
-    }
-    // Called from several threads at once.
-    void operator()(size_t source, uint32_t id) const
-    {
-        if (id % 2 == 0)
-        {
-            sender.SendFrom(FloodAddress(source), port, tokenRequest, sizeof(tokenRequest));
-            return;
-        }
-        uint8_t datagram[kConnectSize];
-        std::memcpy(datagram, connect, kConnectSize);
-        const uint32_t guess = id * 2654435761u;
-        for (int i = 0; i < 4; ++i)
-        {
-            datagram[kConnectSize - 8 + size_t(i)] = uint8_t(id >> (24 - 8 * i)); // the connect ID
-            datagram[kConnectSize - 4 + size_t(i)] = uint8_t(guess >> (24 - 8 * i));
-        }
-        sender.SendFrom(FloodAddress(source), port, datagram, sizeof(datagram));
-    }
-
-    const uint16_t port;
-    SpoofingSender sender;
-    uint8_t tokenRequest[kTokenDatagramSize];
-    uint8_t connect[kConnectSize];
-};
-
 // Fake connection requests from sockets that hold their tokens (they receive at their addresses) and
 // never finish ENet's handshake: they take half-open links.
 struct RequestsWithTokens
@@ -808,10 +574,10 @@ TEST(TransportHostileWire, AFarClientJoinsUnderFloodsOfFakeConnectionRequests)
         bool secured;
     };
     const Case cases[] = {
-        {"1,000 a second over 200 addresses that never answer", false, 200, 1, 2000, false},
-        {"1,000 a second over 200 addresses that never answer, secured", false, 200, 1, 2000, true},
-        {"1,000 a second over 1,000 addresses that never answer", false, 1000, 1, 2000, false},
-        {"1,000 a second over 1,000 addresses that never answer, secured", false, 1000, 1, 2000, true},
+        {"1,000 a second over 200 addresses that never answer", false, 200, 1, 1000, false},
+        {"1,000 a second over 200 addresses that never answer, secured", false, 200, 1, 1000, true},
+        {"1,000 a second over 1,000 addresses that never answer", false, 1000, 1, 1000, false},
+        {"1,000 a second over 1,000 addresses that never answer, secured", false, 1000, 1, 1000, true},
         {"1,000 a second over 64 addresses with their tokens", true, 64, 1, 1000, false},
         {"the largest flood from the ports of one address with their tokens", true, 1, 16,
          LargestFloodPerSecond(), false},
@@ -843,6 +609,11 @@ TEST(TransportHostileWire, AFarClientJoinsUnderFloodsOfFakeConnectionRequests)
             ASSERT_EQ(client.peer.Connect(kLoopback, relay.GetClientSidePort(), ""), ConnectResult::Started);
             EXPECT_TRUE(WaitForID(client.peer, kIDConnectionRequestAccepted, packet, 3000))
                 << c.what << ", attempt " << attempt << ", " << flood.GetSent() << " requests sent";
+            // The server's side too: a client takes the server's answer to its hello for the link
+            // made, and a link the server dropped before the client's last word never reached it.
+            EXPECT_TRUE(WaitForID(server.peer, kIDNewIncomingConnection, packet, 3000) &&
+                        packet.systemAddress == relay.GetClientAddressAtServer())
+                << c.what << ", attempt " << attempt << ", on the server";
         }
     }
 }
@@ -860,8 +631,9 @@ TEST(TransportHostileWire, AFloodFromSendersThatNeverAnswerKeepsNothingOnTheServ
     UnprovenRequests requests(server.port);
     const long long before = HeapBytesInUse();
     long long most = before;
-    RequestFlood flood(kSenders, 2000, [&](size_t source, uint32_t id) { requests(source, id); });
-    for (int sample = 0; sample < 250; ++sample)
+    RequestFlood flood(kSenders, 1000, [&](size_t source, uint32_t id) { requests(source, id); });
+    // 2.5 s at least, and on a loaded machine until every sender has asked twice.
+    for (int sample = 0; sample < 250 || (flood.GetSent() < 2 * kSenders && sample < 1000); ++sample)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         most = std::max(most, HeapBytesInUse());

@@ -47,6 +47,12 @@ public class NetworkProbe : MonoBehaviour
     void Start()
     {
         role = Environment.GetEnvironmentVariable("QUELT_NET_ROLE") ?? "";
+        // The flood check's roles are FloodProbe's alone.
+        if (role == "flood-host" || role == "flood-client")
+        {
+            Destroy(this);
+            return;
+        }
         if (role == "bindings")
         {
             BindingsCheck.Run(networkView);

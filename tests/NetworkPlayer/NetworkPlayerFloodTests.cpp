@@ -1,0 +1,260 @@
+// Two copies of the player under a flood of fake connection requests: one hosts, one joins from far
+// away (through a relay of the test's that holds each datagram 50 ms each way), both run by the real
+// plovex on the bundle of network.json with Fixtures/FloodProbe.cs, at the player's own pace of 30
+// frames a second. The test process sends the flood from loopback addresses whose senders never
+// answer, and steers the players through files it writes as it reads their lines. Waits are bounded;
+// the one deadline is the join's, which is the behaviour asked.
+#include "tests/NetworkTransport/FloodAndRelay.h"
+#include "tests/Support/ProcessRun.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace loopback;
+
+namespace
+{
+// A bound of the players' runs only: 150 s at their pace, past what the check takes even when every
+// client is kept out (an attempt kept out ends after one to two of the transport's time-outs of 10 s).
+const int kFloodFrames = 4500;
+const char* const kMark = "net: ";
+
+// The lines a running player prints with the probes' mark, as they come.
+class PlayerLines
+{
+public:
+    void Read(const std::string& line)
+    {
+        if (line.rfind(kMark, 0) != 0)
+            return;
+        std::string text = line.substr(std::char_traits<char>::length(kMark));
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\r'))
+            text.pop_back();
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Lines.push_back(text);
+        m_Changed.notify_all();
+    }
+    void End()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Ended = true;
+        m_Changed.notify_all();
+    }
+    // The first line so far, or to come, that begins with one of `starts`; empty when the run ended
+    // without one or a hung player printed none within `hangBound`.
+    std::string WaitForLine(const std::vector<std::string>& starts,
+                            std::chrono::seconds hangBound = std::chrono::seconds(60))
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        std::string found;
+        m_Changed.wait_for(lock, hangBound,
+                           [&]
+                           {
+                               for (const std::string& line : m_Lines)
+                                   for (const std::string& start : starts)
+                                       if (line.rfind(start, 0) == 0)
+                                       {
+                                           found = line;
+                                           return true;
+                                       }
+                               return m_Ended;
+                           });
+        return found;
+    }
+    // Whether `count` lines that begin with `start` came, waiting as above.
+    bool WaitForCount(const std::string& start, size_t count,
+                      std::chrono::seconds hangBound = std::chrono::seconds(60))
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        const auto counted = [&]
+        {
+            return size_t(std::count_if(m_Lines.begin(), m_Lines.end(),
+                                        [&](const std::string& line) { return line.rfind(start, 0) == 0; }));
+        };
+        m_Changed.wait_for(lock, hangBound, [&] { return counted() >= count || m_Ended; });
+        return counted() >= count;
+    }
+    std::vector<std::string> Lines() const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Lines;
+    }
+
+private:
+    mutable std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    std::vector<std::string> m_Lines;
+    bool m_Ended = false;
+};
+
+// The folder through which the test steers its players, removed with everything in it afterwards.
+class ControlFolder
+{
+public:
+    ControlFolder()
+    {
+        std::string name = (std::filesystem::temp_directory_path() / "quelt-flood-XXXXXX").string();
+        if (mkdtemp(name.data()))
+            m_Path = name;
+    }
+    ~ControlFolder()
+    {
+        std::error_code ignored;
+        if (!m_Path.empty())
+            std::filesystem::remove_all(m_Path, ignored);
+    }
+    ControlFolder(const ControlFolder&) = delete;
+    ControlFolder& operator=(const ControlFolder&) = delete;
+
+    const std::string& Path() const { return m_Path; }
+    // Written whole under another name first: a player never reads half of it.
+    bool Write(const std::string& name, const std::string& text) const
+    {
+        const std::string writing = m_Path + "/.writing";
+        {
+            std::ofstream out(writing);
+            out << text;
+            if (!out)
+                return false;
+        }
+        return std::rename(writing.c_str(), (m_Path + "/" + name).c_str()) == 0;
+    }
+
+private:
+    std::string m_Path;
+};
+
+std::future<ProcessResult> StartFloodPlayer(const std::string& role, const ControlFolder& control,
+                                            PlayerLines& lines)
+{
+    const std::vector<std::string> environment = {"QUELT_NET_ROLE=" + role,
+                                                  "QUELT_NET_CONTROL=" + control.Path()};
+    return std::async(
+        std::launch::async,
+        [environment, &lines]
+        {
+            ProcessResult run = RunRuntimeHost(
+                QUELT_PLOVEX,
+                {"--headless", "--frames", std::to_string(kFloodFrames), "--bundle", QUELT_NETWORK_BUNDLE},
+                environment, [&lines](const std::string& line) { lines.Read(line); });
+            lines.End();
+            return run;
+        });
+}
+
+// The number after `start` in `line`, or -1.
+long NumberAfter(const std::string& line, const std::string& start)
+{
+    if (line.rfind(start, 0) != 0)
+        return -1;
+    char* end = nullptr;
+    const long number = std::strtol(line.c_str() + start.size(), &end, 10);
+    return end == line.c_str() + start.size() ? -1 : number;
+}
+} // namespace
+
+// An honest client 100 ms away joins within 3 s while the host is flooded with 1,000 fake connection
+// requests a second (each sender also asks for its token, whose answer nobody reads) over 200 and over
+// 1,000 loopback addresses, unsecured and secured: the host keeps nothing for a request whose sender
+// has not shown it receives at its address. Before, a fixed room of half-open links was turned over by
+// such a flood faster than the far client's handshake of round trips finished, for as long as it
+// lasted. One host serves every case (it hosts again with security half-way); the client joins again
+// each case through a relay of its own, and the host must have seen it, and only it, connect.
+TEST(NetworkPlayer, AFarClientJoinsUnderFloodsOfFakeConnectionRequests)
+{
+    struct Case
+    {
+        int addresses;
+        bool secured;
+    };
+    const Case cases[] = {{200, false}, {1000, false}, {200, true}, {1000, true}};
+    const long kJoinDeadlineMilliseconds = 3000;
+
+    ControlFolder control;
+    ASSERT_FALSE(control.Path().empty());
+    PlayerLines hostLines, clientLines;
+    auto host = StartFloodPlayer("flood-host", control, hostLines);
+    auto client = StartFloodPlayer("flood-client", control, clientLines);
+    // However the test ends, the players quit at their next frame (before the waits for their runs).
+    struct Done
+    {
+        const ControlFolder& control;
+        ~Done() { control.Write("done", ""); }
+    } done{control};
+
+    std::vector<std::string> expectedHostLines;
+    bool hostSecured = false;
+    const std::string unsecured = "hosting unsecured on port ";
+    long port = NumberAfter(hostLines.WaitForLine({unsecured}), unsecured);
+    ASSERT_GT(port, 0) << "the host never hosted";
+    expectedHostLines.push_back(unsecured + std::to_string(port));
+    int playersHere = 0; // players the host has seen since it last started hosting
+    size_t joins = 0;
+    for (size_t round = 0; round < std::size(cases); ++round)
+    {
+        const Case& c = cases[round];
+        const std::string what = std::to_string(c.addresses) + " addresses" + (c.secured ? ", secured" : "");
+        SCOPED_TRACE(what);
+        if (c.secured && !hostSecured)
+        {
+            hostSecured = true;
+            ASSERT_TRUE(control.Write("secured", ""));
+            const std::string start = "hosting secured on port ";
+            port = NumberAfter(hostLines.WaitForLine({start}), start);
+            ASSERT_GT(port, 0) << hostLines.Lines().size() << " host lines";
+            expectedHostLines.push_back(start + std::to_string(port));
+            playersHere = 0;
+        }
+        UnprovenRequests requests{uint16_t(port)};
+        RequestFlood flood(size_t(c.addresses), 1000,
+                           [&](size_t source, uint32_t id) { requests(source, id); });
+        // Long enough to turn over a room of 128 half-open links twice.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Kept until the client's farewell has passed it, so that the host sees the client leave.
+        DelayingRelay relay(uint16_t(port), std::chrono::milliseconds(50));
+        const std::string name = "round " + std::to_string(round) + " ";
+        ASSERT_TRUE(
+            control.Write("round-" + std::to_string(round), std::to_string(relay.GetClientSidePort())));
+        const std::string joined = name + "joined after ";
+        const std::string result = clientLines.WaitForLine({joined, name + "failed "});
+        const long milliseconds = NumberAfter(result, joined);
+        EXPECT_GE(milliseconds, 0) << "kept out: " << (result.empty() ? "no answer" : result) << ", "
+                                   << flood.GetSent() << " fake requests sent";
+        EXPECT_LE(milliseconds, kJoinDeadlineMilliseconds) << flood.GetSent() << " fake requests sent";
+        if (milliseconds < 0)
+            continue;
+        ++playersHere;
+        const std::string player = std::to_string(playersHere);
+        expectedHostLines.push_back("OnPlayerConnected " + player + " " +
+                                    relay.GetClientAddressAtServer().ToString() + " of 1");
+        expectedHostLines.push_back("OnPlayerDisconnected " + player);
+        EXPECT_TRUE(hostLines.WaitForCount("OnPlayerDisconnected ", ++joins));
+    }
+    EXPECT_TRUE(control.Write("done", ""));
+    const ProcessResult hostRun = host.get();
+    const ProcessResult clientRun = client.get();
+    ASSERT_EQ(hostRun.status, 0) << hostRun.output;
+    ASSERT_EQ(clientRun.status, 0) << clientRun.output;
+
+    // The host heard the far client each time, from the relay's address, and never a flooding one.
+    std::vector<std::string> heard;
+    for (const std::string& line : hostLines.Lines())
+        if (line.rfind("hosting ", 0) == 0 || line.rfind("OnPlayer", 0) == 0)
+            heard.push_back(line);
+    EXPECT_EQ(heard, expectedHostLines) << hostRun.output;
+    EXPECT_EQ(hostRun.output.find("InitializeServer -"), std::string::npos) << hostRun.output;
+    EXPECT_EQ(hostRun.output.find("You may not be connected when initializing security layer."),
+              std::string::npos)
+        << hostRun.output;
+}

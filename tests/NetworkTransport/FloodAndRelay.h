@@ -1,0 +1,259 @@
+// Hostile senders on loopback and a far path, shared by the transport's tests and the players' ones: a
+// sender of datagrams from any loopback address that never reads an answer (as a spoofing one cannot),
+// a flood of fake connection requests from such senders at a set rate, and a relay that puts an honest
+// client a set delay away from its server. Nothing here asserts on speed.
+#pragma once
+#include "Platform/Network/ConnectionToken.h"
+#include "Platform/Network/EnetDatagram.h"
+#include "tests/NetworkTransport/LoopbackPeers.h"
+
+#include <enet/protocol.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <vector>
+
+namespace loopback
+{
+inline void AppendBigEndian(std::vector<uint8_t>& out, uint64_t value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out.push_back(uint8_t(value >> (8 * i)));
+}
+
+// ENet's connection request as one datagram, as a client that will never answer the server sends it,
+// with `token` in its data field (where the transport's client puts the token it was given).
+inline std::vector<uint8_t> EnetConnectionRequest(uint32_t connectID, uint32_t token = 0)
+{
+    std::vector<uint8_t> datagram;
+    AppendBigEndian(datagram, EnetDatagramReader::kNoPeer, 2);
+    datagram.push_back(uint8_t(ENET_PROTOCOL_COMMAND_CONNECT) |
+                       uint8_t(ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE));
+    datagram.push_back(0xFF);
+    AppendBigEndian(datagram, 1, 2);
+    AppendBigEndian(datagram, 0, 2);     // outgoing peer ID
+    datagram.push_back(0xFF);            // incoming session
+    datagram.push_back(0xFF);            // outgoing session
+    AppendBigEndian(datagram, 1400, 4);  // MTU
+    AppendBigEndian(datagram, 32768, 4); // window size
+    AppendBigEndian(datagram, 3, 4);     // channels
+    AppendBigEndian(datagram, 0, 4);     // bandwidths
+    AppendBigEndian(datagram, 0, 4);
+    AppendBigEndian(datagram, 5000, 4); // throttle interval, acceleration, deceleration
+    AppendBigEndian(datagram, 2, 4);
+    AppendBigEndian(datagram, 2, 4);
+    AppendBigEndian(datagram, connectID, 4);
+    AppendBigEndian(datagram, token, 4);
+    return datagram;
+}
+
+// Datagrams from any loopback address (all of 127.0.0.0/8 is this machine) through one socket, as a
+// spoofing sender sends them: it names the source of each datagram, and never reads what comes back.
+class SpoofingSender
+{
+public:
+    SpoofingSender()
+    {
+        m_Handle = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in any{};
+        any.sin_family = AF_INET;
+        EXPECT_EQ(bind(m_Handle, reinterpret_cast<sockaddr*>(&any), sizeof(any)), 0);
+    }
+    ~SpoofingSender() { close(m_Handle); }
+    SpoofingSender(const SpoofingSender&) = delete;
+    SpoofingSender& operator=(const SpoofingSender&) = delete;
+
+    // `source` in host byte order.
+    bool SendFrom(uint32_t source, uint16_t port, const uint8_t* data, size_t size) const
+    {
+        sockaddr_in target{};
+        target.sin_family = AF_INET;
+        target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        target.sin_port = htons(port);
+        iovec part{const_cast<uint8_t*>(data), size};
+        alignas(cmsghdr) uint8_t control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+        msghdr message{};
+        message.msg_name = &target;
+        message.msg_namelen = sizeof(target);
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof(control);
+        cmsghdr* header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = IPPROTO_IP;
+        header->cmsg_type = IP_PKTINFO;
+        header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+        in_pktinfo info{};
+        info.ipi_spec_dst.s_addr = htonl(source);
+        std::memcpy(CMSG_DATA(header), &info, sizeof(info));
+        return sendmsg(m_Handle, &message, 0) == ssize_t(size);
+    }
+
+private:
+    int m_Handle = -1;
+};
+
+// The i-th of the flooding addresses, 127.1.0.1 on: apart from the 127.0.0.x of the peers and sockets.
+inline uint32_t FloodAddress(size_t i)
+{
+    return 0x7F010000u + uint32_t(i / 250) * 256 + uint32_t(i % 250) + 1;
+}
+
+// A relay of the test's between an honest client and the server that holds every datagram, both ways,
+// for `oneWay` before passing it on: the client is that far away.
+class DelayingRelay
+{
+public:
+    DelayingRelay(uint16_t serverPort, std::chrono::milliseconds oneWay)
+        : m_ServerPort(serverPort), m_OneWay(oneWay)
+    {
+        m_Thread = std::thread([this] { Run(); });
+    }
+    ~DelayingRelay()
+    {
+        m_Stop = true;
+        m_Thread.join();
+    }
+    uint16_t GetClientSidePort() const { return m_ClientSide.GetAddress().port; }
+    // The client as the server sees it.
+    SystemAddress GetClientAddressAtServer() const { return m_ServerSide.GetAddress(); }
+
+private:
+    struct Held
+    {
+        std::chrono::steady_clock::time_point due;
+        bool toServer;
+        std::vector<uint8_t> datagram;
+    };
+    void Run()
+    {
+        std::deque<Held> held;
+        std::vector<uint8_t> datagram;
+        SystemAddress from;
+        uint16_t clientPort = 0;
+        while (!m_Stop)
+        {
+            const auto now = std::chrono::steady_clock::now();
+            while (m_ClientSide.TryReceive(datagram, &from))
+            {
+                clientPort = from.port; // one client only
+                held.push_back({now + m_OneWay, true, datagram});
+            }
+            while (m_ServerSide.TryReceive(datagram))
+                held.push_back({now + m_OneWay, false, datagram});
+            while (!held.empty() && held.front().due <= now)
+            {
+                if (held.front().toServer)
+                    m_ServerSide.SendTo(m_ServerPort, held.front().datagram);
+                else if (clientPort)
+                    m_ClientSide.SendTo(clientPort, held.front().datagram);
+                held.pop_front();
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+
+    const uint16_t m_ServerPort;
+    const std::chrono::milliseconds m_OneWay;
+    RawSocket m_ServerSide, m_ClientSide;
+    std::atomic<bool> m_Stop{false};
+    std::thread m_Thread;
+};
+
+// Sends fake requests at `perSecond` in all, over `sources` senders in turn, until stopped: from several
+// threads, as one thread's sends fall short of the largest rate. `send` sends request number `id` (each
+// has its own) from sender `source`.
+class RequestFlood
+{
+public:
+    using SendOne = std::function<void(size_t source, uint32_t id)>;
+    RequestFlood(size_t sources, int perSecond, SendOne send) : m_Sources(sources), m_Send(std::move(send))
+    {
+        const size_t threads = std::min<size_t>(kThreads, m_Sources);
+        for (size_t t = 0; t < threads; ++t)
+            m_Threads.emplace_back([this, t, threads, perSecond]
+                                   { Run(t, threads, double(perSecond) / double(threads)); });
+    }
+    ~RequestFlood() { Stop(); }
+    void Stop()
+    {
+        m_Stop = true;
+        for (std::thread& thread : m_Threads)
+            if (thread.joinable())
+                thread.join();
+    }
+    uint64_t GetSent() const { return m_Sent; }
+
+private:
+    static constexpr size_t kThreads = 4;
+    void Run(size_t first, size_t step, double perSecond)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        uint64_t sent = 0;
+        size_t source = first;
+        uint32_t id = uint32_t(first) << 28;
+        while (!m_Stop)
+        {
+            const double elapsed =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            for (const uint64_t due = uint64_t(elapsed * perSecond); sent < due && !m_Stop; ++sent)
+            {
+                m_Send(source, ++id);
+                source = source + step < m_Sources ? source + step : first;
+                ++m_Sent;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    const size_t m_Sources;
+    const SendOne m_Send;
+    std::atomic<bool> m_Stop{false};
+    std::atomic<uint64_t> m_Sent{0};
+    std::vector<std::thread> m_Threads;
+};
+
+// Fake requests from loopback addresses whose senders never answer, as spoofed ones cannot: each is a
+// token request and a connection request with a token of its own making, from the same sender, so that
+// every sender of a flood asks for links (were the kinds taken in turn over an even number of senders,
+// each thread's round would give every sender the same kind, and only half of them would). Nothing is
+// allocated a request, so that a count of the server's memory sees the server's alone.
+struct UnprovenRequests
+{
+    static constexpr size_t kConnectSize = 2 + sizeof(ENetProtocolConnect);
+
+    explicit UnprovenRequests(uint16_t serverPort) : port(serverPort)
+    {
+        WriteTokenRequest(tokenRequest, 77);
+        const std::vector<uint8_t> made = EnetConnectionRequest(0);
+        EXPECT_EQ(made.size(), kConnectSize);
+        std::memcpy(connect, made.data(), std::min(made.size(), kConnectSize));
+    }
+    // Called from several threads at once.
+    void operator()(size_t source, uint32_t id) const
+    {
+        sender.SendFrom(FloodAddress(source), port, tokenRequest, sizeof(tokenRequest));
+        uint8_t datagram[kConnectSize];
+        std::memcpy(datagram, connect, kConnectSize);
+        const uint32_t guess = id * 2654435761u;
+        for (int i = 0; i < 4; ++i)
+        {
+            datagram[kConnectSize - 8 + size_t(i)] = uint8_t(id >> (24 - 8 * i)); // the connect ID
+            datagram[kConnectSize - 4 + size_t(i)] = uint8_t(guess >> (24 - 8 * i));
+        }
+        sender.SendFrom(FloodAddress(source), port, datagram, sizeof(datagram));
+    }
+
+    const uint16_t port;
+    SpoofingSender sender;
+    uint8_t tokenRequest[kTokenDatagramSize];
+    uint8_t connect[kConnectSize];
+};
+} // namespace loopback
