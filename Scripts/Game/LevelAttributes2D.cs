@@ -350,8 +350,7 @@ public class LevelAttributes2D : MonoBehaviour
             return;
         if (paused)
         {
-            GUI.skin = GetSkin(1);
-            GUI.skin = MissingParts.SkinOrBuiltIn(GUI.skin, "pause menu skin", name);
+            GUI.skin = MissingParts.SkinOrBuiltIn(GetSkin(1), "pause menu skin", name);
             GUI.Window(1, new Rect(0, 0, W, H), menuPage == 1 ? new GUI.WindowFunction(QuitConfirmation)
                                                               : new GUI.WindowFunction(PausePage), "");
             return;
@@ -359,9 +358,8 @@ public class LevelAttributes2D : MonoBehaviour
 
         float s = iconSize;
         float r = Settings.IsHighRes() ? 64 : 32, m = Settings.IsHighRes() ? 512 : 256;
-        // A skin the level lacks gives the GUI's default skin; when that could not be read either, a plain one.
-        GUI.skin = GetSkin(0);
-        GUI.skin = MissingParts.SkinOrBuiltIn(GUI.skin, "display skin", name);
+        // A display skin the data lost is reported once and the GUI's built-in skin stands in.
+        GUI.skin = MissingParts.SkinOrBuiltIn(GetSkin(0), "display skin", name);
         GUI.skin.label.alignment = TextAnchor.UpperCentre;
         if (messageVisible)
         {

@@ -100,23 +100,26 @@ public class PlovexPlayer : MonoBehaviour
             else
                 MissingParts.Report("spawn point", name);
         }
+        // The pilot's animation is a child's, unless the craft carries one of its own.
         if (GetComponent(typeof(Animation)) == null)
-            pilotAnimation = (Animation)GetComponentInChildren(typeof(Animation));
-        if (pilotAnimation == null)
-            MissingParts.Report("pilot's Animation", name);
-        else if (GetComponent(typeof(Animation)) == null)
         {
-            foreach (AnimationState state in pilotAnimation)
+            pilotAnimation = (Animation)GetComponentInChildren(typeof(Animation));
+            if (pilotAnimation == null)
+                MissingParts.Report("pilot's Animation", name);
+            else
             {
-                if (state.name == WaveAnimation)
+                foreach (AnimationState state in pilotAnimation)
                 {
-                    state.speed = 6.0f;
-                    state.wrapMode = WrapMode.Loop;
+                    if (state.name == WaveAnimation)
+                    {
+                        state.speed = 6.0f;
+                        state.wrapMode = WrapMode.Loop;
+                    }
+                    else
+                        state.speed = 4.0f;
                 }
-                else
-                    state.speed = 4.0f;
+                pilotAnimation.Play(IdleAnimation);
             }
-            pilotAnimation.Play(IdleAnimation);
         }
         pilot = GameObject.FindWithTag(Tags.Pilot);
         if (pilot == null)
