@@ -196,9 +196,29 @@ void PngReadFromMemoryFunc(png_structp png, png_bytep out, png_size_t length)
 
 void PngReadWarningFunc(png_structp, png_const_charp) {}
 
+// Whether each chunk up to the end chunk fits in the bytes after its header. libpng allocates a chunk's
+// declared length before it reads it (a 200-byte file declared a 2 GB text chunk), and it reads every
+// chunk up to the end chunk, so a file that fails here would fail in libpng too, only later.
+bool PngChunksFitTheFile(const unsigned char* data, size_t size)
+{
+    size_t at = 8;
+    while (size - at >= 12)
+    {
+        const uint32_t length = uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 |
+                                uint32_t(data[at + 2]) << 8 | uint32_t(data[at + 3]);
+        if (length > size - at - 12)
+            return false;
+        const bool end = std::memcmp(data + at + 4, "IEND", 4) == 0;
+        at += 12 + size_t(length);
+        if (end)
+            return true;
+    }
+    return false;
+}
+
 bool LoadPngIntoTexture(Texture2D& texture, const unsigned char* data, size_t size)
 {
-    if (size < 8 || png_sig_cmp(data, 0, 8) != 0)
+    if (size < 8 || png_sig_cmp(data, 0, 8) != 0 || !PngChunksFitTheFile(data, size))
         return false;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, &PngReadWarningFunc);
     if (png == nullptr)

@@ -132,12 +132,13 @@ TEST(TexturePlayer, LoadImageDecodesEveryKindOfPicture)
     }
 }
 
-// Bytes that are no picture the loaders take (CMYK JPEG, cut PNG, seven bytes, no array) and a JPEG
-// wider than any texture leave the placeholder, and LoadImage still answers true.
+// Bytes that are no picture the loaders take (CMYK JPEG, cut PNG, a PNG declaring a chunk longer than
+// itself, seven bytes, no array) and a JPEG wider than any texture leave the placeholder, and LoadImage
+// still answers true.
 TEST(TexturePlayer, WhatNoLoaderTakesBecomesThePlaceholder)
 {
     const std::vector<std::string> lines = Lines("load");
-    for (const char* file : {"cmyk.jpg", "wide.jpg", "cut-whole.png", "seven.bin", "null"})
+    for (const char* file : {"cmyk.jpg", "wide.jpg", "cut-whole.png", "long-text.png", "seven.bin", "null"})
     {
         const std::string line = Starting(lines, file);
         EXPECT_NE(line.find(" ok=True 8x8 RGB24 "), std::string::npos) << line;

@@ -2,7 +2,8 @@
 # The picture files the texture probe loads, made with ImageMagick at build time into $1. Every
 # picture is 16 x 16 (as files list rows, top first): a red 8 x 8 block at the top left (it checks the
 # channel order and the row order), 50% grey at the bottom right (it shows gamma correction) and blue
-# elsewhere. Cut copies check truncated data; a 10001-wide JPEG is wider than any texture.
+# elsewhere. Cut copies check truncated data; a 10001-wide JPEG is wider than any texture; a PNG whose
+# text chunk declares 2 GB in a file of 45 bytes must be refused before anything that size is allocated.
 set -e
 out=$1
 convert=/usr/bin/convert
@@ -31,4 +32,7 @@ scan=$(LC_ALL=C grep -obUaP '\xff\xda' "$out/whole.jpg" | head -n 1 | cut -d: -f
 head -c $((scan + (size - scan) / 2)) "$out/whole.jpg" > "$out/cut-whole.jpg"
 size=$(wc -c < "$out/whole.png")
 head -c $((size / 2)) "$out/whole.png" > "$out/cut-whole.png"
+# The signature and the header chunk of rgb.png, then a text chunk of 2,147,483,632 bytes that never come.
+head -c 33 "$out/rgb.png" > "$out/long-text.png"
+printf '\177\377\377\360tEXtdate' >> "$out/long-text.png"
 printf 'PLOVEX!' > "$out/seven.bin"

@@ -96,7 +96,7 @@ public class TextureProbe : MonoBehaviour
         string folder = Environment.GetEnvironmentVariable("QUELT_TEXTURE_IMAGES") + "/";
         string[] names = { "rgb.png", "rgb16.png", "interlaced.png", "grey.png", "palette.png", "gamma.png",
                            "colour.jpg", "grey.jpg", "cmyk.jpg", "wide.jpg", "cut-whole.jpg", "cut-whole.png",
-                           "seven.bin", "null" };
+                           "long-text.png", "seven.bin", "null" };
         foreach (string name in names)
             Load(folder, name);
 
