@@ -111,6 +111,24 @@ bool ParseKey(std::istringstream& in, const std::string& line, RecordedInputEven
     return event.key != 0;
 }
 
+// A refused line is echoed up to its first 200 characters (UTF-8, never cut inside one), so that a
+// huge line does not flood the console; a longer one ends in "..." and its length.
+constexpr size_t kEchoedCharacters = 200;
+
+std::string EchoOf(const std::string& line)
+{
+    size_t end = 0;
+    for (size_t characters = 0; end < line.size() && characters < kEchoedCharacters; ++characters)
+    {
+        ++end;
+        while (end < line.size() && (static_cast<unsigned char>(line[end]) & 0xc0) == 0x80)
+            ++end;
+    }
+    if (end == line.size())
+        return line;
+    return line.substr(0, end) + "... (" + std::to_string(line.size()) + " bytes)";
+}
+
 struct InputRecordKindEntry
 {
     const char* keyword;
@@ -199,7 +217,8 @@ bool InputRecording::Read(std::istream& input, const std::string& name)
         std::string rest;
         if (!ok || (in >> rest))
         {
-            std::fprintf(stderr, "plovex: %s:%d: not a record: %s\n", name.c_str(), lineNumber, line.c_str());
+            std::fprintf(stderr, "plovex: %s:%d: not a record: %s\n", name.c_str(), lineNumber,
+                         EchoOf(line).c_str());
             return false;
         }
         if (isRecord)

@@ -70,7 +70,8 @@ class InputRecording
 {
 public:
     // Reads the whole text. On a bad line: prints "plovex: NAME:LINE: not a record: TEXT" to standard
-    // error and answers false (the records before it are kept).
+    // error (TEXT the line's first 200 characters, then "... (N bytes)" when it is longer) and answers
+    // false (the records before it are kept).
     bool Read(std::istream& in, const std::string& name);
     // Opens the file and reads it; a folder or an unreadable file is reported and answers false.
     bool ReadFile(const std::string& path);

@@ -1,7 +1,7 @@
 // libFuzzer target for the preferences file's text: the input is read as a whole file. A file that
 // reads must write back to a text that reads to the same entries (numbers compared bit for bit, any NaN
-// alike), and escaping any byte string must read back to it. Nothing may crash, read out of bounds or hit
-// undefined behaviour.
+// alike) and that, cut short before its last line, no longer reads; escaping any byte string must read
+// back to it. Nothing may crash, read out of bounds or hit undefined behaviour.
 #include "Runtime/Input/PreferencesFile.h"
 
 #include <cmath>
@@ -41,7 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (ParsePreferences(text, entries, error))
     {
         PreferenceMap again;
-        if (!ParsePreferences(SerializePreferences(entries), again, error) || again.size() != entries.size())
+        const std::string written = SerializePreferences(entries);
+        if (!ParsePreferences(written, again, error) || again.size() != entries.size())
+            std::abort();
+        PreferenceMap cut;
+        const size_t lastLine = written.rfind('\n', written.size() - 2) + 1;
+        if (ParsePreferences(written.substr(0, lastLine), cut, error) || !cut.empty())
             std::abort();
         for (const auto& [key, value] : entries)
         {

@@ -23,6 +23,9 @@ struct Store
     bool loaded = false;
     // Set when a file exists that must not be replaced (unreadable, or corrupt and not moved aside).
     bool writeBlocked = false;
+    // Set while `entries` holds changes that the last write could not put on disk; the failure has
+    // been logged once, and every later change or Sync writes them again.
+    bool unsaved = false;
     std::string folderOverride;
     std::string folder; // resolved at load; "" when memory only
     PreferenceMap entries;
@@ -73,6 +76,7 @@ void EnsureLoaded(Store& store)
         return;
     store.loaded = true;
     store.writeBlocked = false;
+    store.unsaved = false;
     store.entries.clear();
     store.folder = ResolveFolder(store);
     if (store.folder.empty())
@@ -116,29 +120,30 @@ void EnsureLoaded(Store& store)
     }
 }
 
-// Writes `entries` as the whole file. The caller holds the lock; the store's own entries are not
-// touched, so a failed write leaves memory and disk as they were.
-bool WriteThrough(Store& store, const PreferenceMap& entries)
+// Writes the store's entries as the whole file. The caller holds the lock. The first failure after a
+// successful write (or the load) is logged; the ones that follow it are not, until a write succeeds.
+bool WriteThrough(Store& store)
 {
     const std::string path = FilePath(store);
-    if (store.writeBlocked)
-    {
-        ErrorString("PlayerPrefs: not saved: '" + path +
-                    "' could not be read or kept as a backup and is not overwritten.");
-        return false;
-    }
     std::string error;
-    if (!CreatePreferencesFolder(store.folder, error) ||
-        !WritePreferencesFileAtomically(path, SerializePreferences(entries), error))
-    {
-        ErrorString("PlayerPrefs: not saved: " + error);
-        return false;
-    }
-    return true;
+    bool written = false;
+    if (store.writeBlocked)
+        error = "'" + path + "' could not be read or kept as a backup and is not overwritten";
+    else
+        written = CreatePreferencesFolder(store.folder, error) &&
+                  WritePreferencesFileAtomically(path, SerializePreferences(store.entries), error);
+    if (!written && !store.unsaved)
+        ErrorString("PlayerPrefs: not saved: " + error +
+                    (store.writeBlocked ? ". Changes are kept for this run only."
+                                        : ". Changes are kept for this run and written with the next change "
+                                          "that can be saved."));
+    store.unsaved = !written;
+    return written;
 }
 
-// Applies a change to a copy of the entries, writes the copy, and only then keeps it. A store that
-// lives in memory only takes every change.
+// Applies a change to the entries and writes them. A change is kept for the run even when the write
+// fails (then it answers false); changes left unsaved are written with the next one, even an unchanged
+// value. A store that lives in memory only takes every change.
 template <class Change> bool Commit(Change change)
 {
     Store& store = GetStore();
@@ -149,13 +154,9 @@ template <class Change> bool Commit(Change change)
         change(store.entries);
         return true;
     }
-    PreferenceMap changed = store.entries;
-    if (!change(changed))
+    if (!change(store.entries) && !store.unsaved)
         return true; // nothing changed, nothing to write
-    if (!WriteThrough(store, changed))
-        return false;
-    store.entries.swap(changed);
-    return true;
+    return WriteThrough(store);
 }
 
 // The same kind and value (a float's bits): storing it again changes nothing.
@@ -374,7 +375,7 @@ void PlayerPrefs::Sync()
     std::lock_guard<std::recursive_mutex> lock(store.mutex);
     if (!store.loaded || store.folder.empty() || store.writeBlocked)
         return;
-    WriteThrough(store, store.entries);
+    WriteThrough(store);
 }
 
 std::string PlayerPrefs::GetStorePath()
@@ -400,6 +401,7 @@ void PlayerPrefs::SetStoreFolder(const std::string& folder)
     store.folderOverride = folder;
     store.loaded = false;
     store.writeBlocked = false;
+    store.unsaved = false;
     store.entries.clear();
     store.folder.clear();
 }

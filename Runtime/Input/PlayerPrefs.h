@@ -14,11 +14,14 @@
 // when it is an absolute path, else ~/.local/share), format and atomic replacement in
 // PreferencesFile.h. The file is read on first use, after the temporary files that a run killed while
 // replacing it left beside it are removed. Every change is written through at once (the whole file,
-// replaced atomically; a value stored again unchanged writes nothing); when the write fails the change is not
-// kept, an error is logged and the setter answers false, so a script's setter can raise. A corrupt file loads
-// as empty with a warning and is moved aside as "<file>.corrupt" (or ".corrupt.N"); when it cannot be moved
-// aside, or exists but cannot be read, every change is refused that way rather than written over it. Without
-// any data folder the store lives in memory only and takes every change.
+// replaced atomically; a value stored again unchanged writes nothing). When the write fails the change is
+// still kept in memory for the run, and the setter answers false, so a script's setter can raise; the
+// failure is logged once, not again until a write succeeds, and while changes are left unsaved every
+// change (an unchanged value too) and Sync write them all again. A corrupt file (a file cut short at a
+// line end among them: its end line is missing) loads as empty with a warning and is moved aside as
+// "<file>.corrupt" (or ".corrupt.N"); when it cannot be moved aside, or exists but cannot be read, it is
+// never written over: changes are kept in memory only, with the setters answering false. Without any
+// data folder the store lives in memory only and takes every change.
 //
 // Thread-safe (one lock).
 #pragma once
@@ -29,11 +32,12 @@
 class PlayerPrefs
 {
 public:
-    // True when the value is stored (and written); false when the write failed and nothing changed.
+    // True when the value is stored and written; false when the write failed (the value is still kept
+    // in memory for the run).
     static bool SetInt(const std::string& key, int value);
     static bool SetFloat(const std::string& key, float value);
     static bool SetString(const std::string& key, const std::string& value);
-    // Several integers as one change: one write, and all of them kept or none.
+    // Several integers as one change: one write, of all of them or none.
     static bool SetInts(std::initializer_list<std::pair<std::string, int>> values);
 
     // The text's integer: leading white space skipped, an optional sign, the leading decimal digits
@@ -44,7 +48,7 @@ public:
     static std::string GetString(const std::string& key, const std::string& defaultValue = std::string());
     static bool HasKey(const std::string& key);
     static void DeleteKey(const std::string& key);
-    // Removes every key, the engine's own included. Like DeleteKey, kept only when written.
+    // Removes every key, the engine's own included. Like DeleteKey, kept for the run when the write fails.
     static void DeleteAll();
     // Writes the store to its file again (every change is already on disk; this restores a file that
     // was removed behind the player's back). The player calls it when it pauses and at clean-up.

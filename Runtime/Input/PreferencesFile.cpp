@@ -13,7 +13,10 @@
 
 namespace
 {
-const char kHeader[] = "QueltPlayerPrefs 1";
+// Version 2 ends with the end line; version 1, without it, is still read.
+const char kHeader[] = "QueltPlayerPrefs 2";
+const char kHeaderWithoutEnd[] = "QueltPlayerPrefs 1";
+const char kEndKeyword[] = "end";
 // A replacement's temporary file: "<file>.tmp." and the six characters mkstemp puts for "XXXXXX".
 const char kTemporaryInfix[] = ".tmp.";
 constexpr size_t kTemporarySuffixLength = 6;
@@ -186,6 +189,10 @@ std::string SerializePreferences(const PreferenceMap& entries)
             value.kind == PreferenceValue::kString ? EscapePreferenceText(value.stringValue) : value.ToText();
         text += '\n';
     }
+    text += kEndKeyword;
+    text += ' ';
+    text += std::to_string(entries.size());
+    text += '\n';
     return text;
 }
 
@@ -194,6 +201,8 @@ bool ParsePreferences(const std::string& text, PreferenceMap& entries, std::stri
     entries.clear();
     size_t position = 0;
     int lineNumber = 0;
+    bool endExpected = false;
+    bool ended = false;
     auto fail = [&](const std::string& reason)
     {
         entries.clear();
@@ -212,12 +221,29 @@ bool ParsePreferences(const std::string& text, PreferenceMap& entries, std::stri
 
         if (lineNumber == 1)
         {
-            if (line != kHeader)
+            if (line == kHeader)
+                endExpected = true;
+            else if (line != kHeaderWithoutEnd)
                 return fail("not a preferences file");
             continue;
         }
+        if (ended)
+            return fail("a line after the end line");
 
         const size_t first = line.find(' ');
+        if (endExpected && line.compare(0, first, kEndKeyword) == 0)
+        {
+            // "end N": one field after the keyword, N the number of entries above.
+            int32_t count = -1;
+            if (first == std::string::npos || line.find(' ', first + 1) != std::string::npos ||
+                !ParseInt32(line.substr(first + 1), count) || count < 0)
+                return fail("malformed end line");
+            if (static_cast<size_t>(count) != entries.size())
+                return fail("the end line counts " + std::to_string(count) + " entries, the file holds " +
+                            std::to_string(entries.size()));
+            ended = true;
+            continue;
+        }
         const size_t second = first == std::string::npos ? std::string::npos : line.find(' ', first + 1);
         if (second == std::string::npos || line.find(' ', second + 1) != std::string::npos)
             return fail("an entry needs a kind, a key and a value");
@@ -254,6 +280,9 @@ bool ParsePreferences(const std::string& text, PreferenceMap& entries, std::stri
     }
     if (lineNumber == 0)
         return fail("empty file");
+    if (endExpected && !ended)
+        return fail("the file is cut short: it ends after " + std::to_string(entries.size()) +
+                    " entries without its end line");
     return true;
 }
 

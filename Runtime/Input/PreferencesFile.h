@@ -3,16 +3,21 @@
 //
 // Format (UTF-8 text, one entry a line, every line ending in "\n"):
 //
-//     QueltPlayerPrefs 1
+//     QueltPlayerPrefs 2
 //     i <key> <int32 decimal>
 //     f <key> <float, shortest text that reads back to the same value>
 //     s <key> <string>
+//     end <the number of entries above, decimal>
 //
 // Keys and string values are byte strings. In the file '\', the bytes 0x00-0x20 (space and controls)
 // and 0x7f become "\xHH" (two lower-case hex digits); every other byte, UTF-8 included, stays as it
 // is. So a key or value never holds a separator or a line break. Entries are kept in key order.
+// The end line says where the file ends, so a file cut short exactly at a line end is told from a
+// whole one. A file of version 1 (the same without the end line, as earlier players wrote it) still
+// reads; it is written back as version 2.
 // Anything else (another header, an unknown kind, a missing field, a bad escape or number, a repeated
-// key, a last line without "\n") makes the whole file corrupt: nothing of it is taken.
+// key, a last line without "\n"; in version 2 a missing end line, an end line whose count differs
+// from the entries, or a line after it) makes the whole file corrupt: nothing of it is taken.
 //
 // Replacing is atomic: the text goes to a new temporary file beside the target (mode 0600, named
 // "<file>.tmp." and six letters or digits), is flushed to the disk, then renamed over the target, and
@@ -48,7 +53,7 @@ std::string EscapePreferenceText(const std::string& text);
 // The inverse; false for a malformed escape or an unescaped byte that must be escaped.
 bool UnescapePreferenceText(const std::string& text, std::string& out);
 
-// The whole file's text.
+// The whole file's text (version 2).
 std::string SerializePreferences(const PreferenceMap& entries);
 // Fills `entries` (emptied first) from a file's text; false, with `entries` empty and a reason in
 // `error`, when the text is corrupt.

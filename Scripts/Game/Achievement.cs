@@ -42,7 +42,7 @@ public class Achievement : MonoBehaviour
             cachedLevelAttributes.messageIndex = -1;
         }
         else
-            PlayerPrefs.SetInt(counterKey, PlayerPrefs.GetInt(counterKey) + 1);
+            Settings.CountUp(counterKey);
         Destroy(gameObject);
     }
 }

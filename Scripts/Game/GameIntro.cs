@@ -14,7 +14,7 @@ public class GameIntro : BaseScreen
     void Awake()
     {
         InitScreen();
-        Debug.Log(kLastLevelLog + PlayerPrefs.GetInt(PrefKeys.LastLevel));
+        Debug.Log(kLastLevelLog + Settings.GetLastLevel());
     }
 
     void OnGUI()

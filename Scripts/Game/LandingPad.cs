@@ -162,7 +162,7 @@ public class LandingPad : MonoBehaviour
             Fireworks();
             yield return new WaitForSeconds(endDelay);
         }
-        PlayerPrefs.SetInt(PrefKeys.ReturnScene, craft.levelAttributes.sceneLevel + Scenes.Offset());
+        Settings.Save(PrefKeys.ReturnScene, craft.levelAttributes.sceneLevel + Scenes.Offset());
         GC.Collect();
         Application.LoadLevel(Scenes.Result);
     }

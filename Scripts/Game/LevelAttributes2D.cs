@@ -103,7 +103,7 @@ public class LevelAttributes2D : MonoBehaviour
         ammo = level.ammo;
 
         Physics.gravity = goalTypeStatic == GoalTypes.FinalLevel ? new Vector3(0, -3, 0) : new Vector3(0, -9.81f, 0);
-        PlayerPrefs.SetInt(PrefKeys.RunStars, 0);
+        Settings.Save(PrefKeys.RunStars, 0);
         starTotal = Object.FindSceneObjectsOfType(typeof(Star)).Length;
 
         switch (goalType)

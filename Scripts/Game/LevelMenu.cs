@@ -14,9 +14,9 @@ public class LevelMenu : BaseScreen
     {
         GUI.BeginGroup(new Rect(Screen.width / 2 - menuWidth / 2, Screen.height / 2, 300, 800));
         if (GUI.Button(new Rect(0, 0, 300, 40), kReplayText))
-            Application.LoadLevel(PlayerPrefs.GetInt(PrefKeys.ReturnScene));
+            Application.LoadLevel(Settings.GetReturnScene());
         if (GUI.Button(new Rect(0, 40, 300, 40), kLevelsText))
-            Application.LoadLevel(PlayerPrefs.GetInt(PrefKeys.LevelMenu));
+            Application.LoadLevel(Settings.GetLevelMenuLevel());
         if (GUI.Button(new Rect(0, 80, 300, 40), kMenuText))
             Application.LoadLevel(0);
         GUI.EndGroup();

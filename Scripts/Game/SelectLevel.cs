@@ -18,11 +18,12 @@ public class SelectLevel : BaseScreen
 
     const string kNotBuiltText = "This level is not built yet";
 
-    // Opens on the level after the last one finished, and creates the group value on first use.
+    // Opens on the level after the last one finished, and creates the group value on first use. Both
+    // are read within their ranges, so a damaged value opens a level that exists.
     public void Awake()
     {
         InitScreen();
-        int last = PlayerPrefs.GetInt(PrefKeys.LastLevel);
+        int last = Settings.GetLastLevel();
         if (last < 1)
             selectedLevel = 1;
         else if (last + 1 <= Settings.LevelCount())
@@ -30,11 +31,11 @@ public class SelectLevel : BaseScreen
         else
             selectedLevel = Settings.LevelCount();
         if (PlayerPrefs.HasKey(PrefKeys.Progression))
-            unlockedGroup = PlayerPrefs.GetInt(PrefKeys.Progression);
+            unlockedGroup = Settings.GetUnlockedGroup();
         else
         {
             unlockedGroup = 1;
-            PlayerPrefs.SetInt(PrefKeys.Progression, 1);
+            Settings.Save(PrefKeys.Progression, 1);
         }
     }
 
@@ -59,7 +60,7 @@ public class SelectLevel : BaseScreen
         if (selectedLevel < 1)
         {
             selectedLevel = 1;
-            PlayerPrefs.SetInt(PrefKeys.LevelMenu, 1);
+            Settings.Save(PrefKeys.LevelMenu, 1);
         }
         PlaySound(1);
     }
@@ -70,7 +71,7 @@ public class SelectLevel : BaseScreen
         if (selectedLevel >= Settings.LevelCount())
         {
             selectedLevel = Settings.LevelCount();
-            PlayerPrefs.SetInt(PrefKeys.LevelMenu, Settings.LevelCount());
+            Settings.Save(PrefKeys.LevelMenu, Settings.LevelCount());
         }
         PlaySound(1);
     }

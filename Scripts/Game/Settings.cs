@@ -158,7 +158,7 @@ public class Tags
     };
 }
 
-// Preference keys that several screens share besides the statistics.
+// Preference keys that several screens share besides the statistics (Settings reads each in its range).
 public class PrefKeys
 {
     public const string RunStars = "runStars";       // stars collected in the current run
@@ -256,10 +256,134 @@ public class Settings
         keyPrefix = "level";
     }
 
+    // The ranges of the saved numbers beside the level table's (level numbers, groups, scenes).
+    const int kMaxCount = 1000000;   // stars, goals, replays: far above any level's, far below overflow
+    const int kBestRating = 3;       // ratings 1..3, 0 for none yet
+    const int kBestLandingPoints = 50;
+    const float kMaxTime = 86400.0f; // seconds: a day, longer than any run; 0 for none yet
+    const int kHighestSensitivity = 3; // 1..3, 0 for none yet
+    static readonly System.Collections.Hashtable s_ClampedKeys = new System.Collections.Hashtable();
+    static bool s_NotSavedReported;
+
     // The number of levels: the table's entries after the default record at 0.
     public static int LevelCount()
     {
         return levels.Length - 1;
+    }
+
+    // The number of level groups: the highest group of the level table.
+    public static int GroupCount()
+    {
+        int highest = 1;
+        for (int i = 1; i < levels.Length; i++)
+            if (levels[i].group > highest)
+                highest = levels[i].group;
+        return highest;
+    }
+
+    // Every saved number the game reads comes through these two: an absent key reads 0; a stored value
+    // outside its range (damaged or edited data) is clamped into it, with one line for the key in a run.
+    public static int ReadInt(string key, int min, int max)
+    {
+        if (!PlayerPrefs.HasKey(key))
+            return 0;
+        int value = PlayerPrefs.GetInt(key);
+        if (value >= min && value <= max)
+            return value;
+        int used = value < min ? min : max;
+        ReportClamped(key, value.ToString(), min + ".." + max, used.ToString());
+        return used;
+    }
+
+    public static float ReadFloat(string key, float min, float max)
+    {
+        if (!PlayerPrefs.HasKey(key))
+            return 0.0f;
+        float value = PlayerPrefs.GetFloat(key);
+        if (value >= min && value <= max)
+            return value;
+        // Not a number falls below the range.
+        float used = value > max ? max : min;
+        ReportClamped(key, value.ToString(), min + ".." + max, used.ToString());
+        return used;
+    }
+
+    static void ReportClamped(string key, string value, string range, string used)
+    {
+        if (s_ClampedKeys.ContainsKey(key))
+            return;
+        s_ClampedKeys[key] = true;
+        Debug.LogWarning("Saved value " + key + " " + value + " is outside its range " + range + ": " + used +
+                         " is used");
+    }
+
+    // Every value the game saves goes through these two. When the player cannot write its preferences
+    // (the engine says why), the value is kept for the run: the game plays on, with one line in a run.
+    public static void Save(string key, int value)
+    {
+        try
+        {
+            PlayerPrefs.SetInt(key, value);
+        }
+        catch (PlayerPrefsException)
+        {
+            ReportNotSaved();
+        }
+    }
+
+    public static void Save(string key, float value)
+    {
+        try
+        {
+            PlayerPrefs.SetFloat(key, value);
+        }
+        catch (PlayerPrefsException)
+        {
+            ReportNotSaved();
+        }
+    }
+
+    static void ReportNotSaved()
+    {
+        if (s_NotSavedReported)
+            return;
+        s_NotSavedReported = true;
+        Debug.LogWarning("The game's progress could not be saved: the game plays on and keeps it until it quits");
+    }
+
+    // The last level finished, 0..the level count (0: none yet).
+    public static int GetLastLevel()
+    {
+        return ReadInt(PrefKeys.LastLevel, 0, LevelCount());
+    }
+
+    // The level-group progression, 1..the group count; 0 when it was never stored.
+    public static int GetUnlockedGroup()
+    {
+        return ReadInt(PrefKeys.Progression, 1, GroupCount());
+    }
+
+    // The level the level selection clamped to last, a level number (0 when never stored).
+    public static int GetLevelMenuLevel()
+    {
+        return ReadInt(PrefKeys.LevelMenu, 1, LevelCount());
+    }
+
+    // The scene of the level finished last (0 when never stored).
+    public static int GetReturnScene()
+    {
+        return ReadInt(PrefKeys.ReturnScene, 1 + Scenes.Offset(), LevelCount() + Scenes.Offset());
+    }
+
+    // A counter (the run's stars, a trigger's counter), 0..a million.
+    public static int GetCount(string key)
+    {
+        return ReadInt(key, 0, kMaxCount);
+    }
+
+    public static void CountUp(string key)
+    {
+        Save(key, GetCount(key) + 1);
     }
 
     public static int GetLevel()
@@ -313,9 +437,25 @@ public class Settings
         return kAchievementPrefix + n;
     }
 
+    // The largest value of an int statistic: the best rating and landing points, else a count.
+    static int StatMax(string name)
+    {
+        if (name == StatNames.Rating)
+            return kBestRating;
+        if (name == StatNames.LandingPoints)
+            return kBestLandingPoints;
+        return kMaxCount;
+    }
+
+    // The largest value of a float statistic: the whole share of stars, else a time.
+    static float FloatStatMax(string name)
+    {
+        return name == StatNames.StarShare ? 1.0f : kMaxTime;
+    }
+
     public static int GetStat(int level, string name)
     {
-        return PlayerPrefs.GetInt(StatKey(level, name));
+        return ReadInt(StatKey(level, name), 0, StatMax(name));
     }
 
     public static int GetStat(string name)
@@ -325,7 +465,7 @@ public class Settings
 
     public static float GetFloatStat(int level, string name)
     {
-        return PlayerPrefs.GetFloat(StatKey(level, name));
+        return ReadFloat(StatKey(level, name), 0.0f, FloatStatMax(name));
     }
 
     public static float GetFloatStat(string name)
@@ -335,7 +475,7 @@ public class Settings
 
     public static int GetBestStat(int level, string name)
     {
-        return PlayerPrefs.GetInt(BestKey(level, name));
+        return ReadInt(BestKey(level, name), 0, StatMax(name));
     }
 
     public static int GetBestStat(string name)
@@ -345,7 +485,7 @@ public class Settings
 
     public static float GetBestFloatStat(int level, string name)
     {
-        return PlayerPrefs.GetFloat(BestKey(level, name));
+        return ReadFloat(BestKey(level, name), 0.0f, FloatStatMax(name));
     }
 
     public static float GetBestFloatStat(string name)
@@ -357,24 +497,24 @@ public class Settings
     public static void StoreStat(int level, string name, int value)
     {
         if (GetBestStat(level, name) < value)
-            PlayerPrefs.SetInt(BestKey(level, name), value);
+            Save(BestKey(level, name), value);
         if (name == StatNames.Rating && GetStat(name) > 0)
-            PlayerPrefs.SetInt(kReplayKey, PlayerPrefs.GetInt(kReplayKey) + 1);
-        PlayerPrefs.SetInt(StatKey(level, name), value);
+            CountUp(kReplayKey);
+        Save(StatKey(level, name), value);
     }
 
     // Higher is better, except the time: its best is the lowest time above 0 (0: none yet).
     public static void StoreStat(int level, string name, float value)
     {
-        PlayerPrefs.SetFloat(StatKey(level, name), value);
+        Save(StatKey(level, name), value);
         float best = GetBestFloatStat(level, name);
         if (name == StatNames.Time)
         {
             if (value > 0.0f && (best <= 0.0f || value < best))
-                PlayerPrefs.SetFloat(BestKey(level, name), value);
+                Save(BestKey(level, name), value);
         }
         else if (best < value)
-            PlayerPrefs.SetFloat(BestKey(level, name), value);
+            Save(BestKey(level, name), value);
     }
 
     public static void StoreLevelStats(int level, int stars, int goalCount, int goalCount2, int landingPoints,
@@ -395,8 +535,8 @@ public class Settings
         if (PlayerPrefs.HasKey(key))
             return;
         Debug.Log("Achievement earned: " + n);
-        PlayerPrefs.SetInt(key, 1);
-        PlayerPrefs.SetInt(key + kNewMarker, 1);
+        Save(key, 1);
+        Save(key + kNewMarker, 1);
     }
 
     public static bool IsNewAchievement(int n) { return PlayerPrefs.HasKey(AchievementKey(n) + kNewMarker); }
@@ -427,21 +567,22 @@ public class Settings
 
     public static void SetAudio(int value)
     {
-        PlayerPrefs.SetInt(kAudioKey, value);
+        Save(kAudioKey, value);
     }
 
+    // 0 off, 1 on.
     public static int GetAudio()
     {
-        return PlayerPrefs.GetInt(kAudioKey);
+        return ReadInt(kAudioKey, 0, 1);
     }
 
     public static void SetSensitivity(int value)
     {
-        PlayerPrefs.SetInt(kSensitivityKey, value);
+        Save(kSensitivityKey, value);
     }
 
     public static int GetSenstivivity()
     {
-        return PlayerPrefs.GetInt(kSensitivityKey);
+        return ReadInt(kSensitivityKey, 0, kHighestSensitivity);
     }
 }

@@ -45,7 +45,7 @@ public class Star : MonoBehaviour
         // star's place, so it is heard to its end.
         if (Settings.GetAudio() > 0)
             AudioSource.PlayClipAtPoint(collectSound, transform.position);
-        PlayerPrefs.SetInt(counterKey, PlayerPrefs.GetInt(counterKey) + 1);
+        Settings.CountUp(counterKey);
         Destroy(gameObject);
     }
 }

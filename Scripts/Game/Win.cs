@@ -37,7 +37,7 @@ public class Win : BaseScreen
     {
         InitScreen();
         levelData = Settings.GetCurrentLevelData();
-        PlayerPrefs.SetInt(PrefKeys.LastLevel, Settings.GetCurrentIndex());
+        Settings.Save(PrefKeys.LastLevel, Settings.GetCurrentIndex());
         starShare = Settings.GetFloatStat(StatNames.StarShare);
         runTime = Settings.GetFloatStat(StatNames.Time);
         landingPoints = Settings.GetStat(StatNames.LandingPoints);
@@ -53,7 +53,7 @@ public class Win : BaseScreen
             newAchievements.Insert(lastNewAchievement, Settings.achievements[i]);
         }
 
-        int group = PlayerPrefs.GetInt(PrefKeys.Progression);
+        int group = Settings.GetUnlockedGroup();
         unlockedGroup = group;
         switch (group)
         {
@@ -66,24 +66,24 @@ public class Win : BaseScreen
                 OpenGroup(3);
             break;
         case 3:
-            PlayerPrefs.SetInt(PrefKeys.Progression, 3);
+            Settings.Save(PrefKeys.Progression, 3);
             Debug.Log(kAllGroupsOpenLog + group);
             if (CheckLicenseComplete(13, Settings.levels.Length - 1) && !PlayerPrefs.HasKey(PrefKeys.GameFinished))
             {
                 showGameFinished = true;
-                PlayerPrefs.SetInt(PrefKeys.GameFinished, 1);
+                Settings.Save(PrefKeys.GameFinished, 1);
             }
             break;
         default:
-            // Outside 1..3 (or missing): start over at the first group.
-            PlayerPrefs.SetInt(PrefKeys.Progression, 1);
+            // Missing (a stored value is read within 1..3): start at the first group.
+            Settings.Save(PrefKeys.Progression, 1);
             break;
         }
     }
 
     void OpenGroup(int group)
     {
-        PlayerPrefs.SetInt(PrefKeys.Progression, group);
+        Settings.Save(PrefKeys.Progression, group);
         unlockedGroup = group;
         showNewGroup = true;
     }

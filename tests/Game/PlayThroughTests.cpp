@@ -1061,3 +1061,82 @@ INSTANTIATE_TEST_SUITE_P(
                     "0",
                     false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+namespace
+{
+// A saved game the player finds out of range, or cannot write at all.
+struct DamagedSave
+{
+    const char* name;
+    const char* replay;
+    std::vector<std::string> prefs; // the file's entries; none: "quelt" is a plain file, nothing is written
+    const char* scenes;             // the scenes the run reaches
+    const char* firstSelected;      // the level the selection opens on
+    std::vector<std::string> lines; // each logged once
+    const char* newAchievements;    // the result screen's, when it is reached: the run's landing as stored
+};
+
+class DamagedSaveGame : public ::testing::TestWithParam<DamagedSave>
+{
+};
+} // namespace
+
+// A stored number outside its range is clamped where the game reads it (the last level past the table
+// made the selection throw every frame; a group below the first locked level 1 without a word), and a
+// store that cannot be written keeps the run's values: each is told in one line, nothing throws, and
+// the first launch's landing reaches the result screen with its achievements.
+TEST_P(DamagedSaveGame, PlaysOnWithOneLine)
+{
+    const DamagedSave& c = GetParam();
+    const DataHome home(std::string("save-") + c.name);
+    if (c.prefs.empty())
+    {
+        fs::remove_all(home.Path() / "quelt");
+        std::ofstream(home.Path() / "quelt") << "not a folder\n";
+    }
+    else
+        home.Seed(c.prefs);
+    const Played run = Play(c.replay, home);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(Count(run.output, "Exception"), 0u) << run.output;
+    EXPECT_EQ(Joined(run.log.Scenes()), c.scenes) << run.output;
+    const std::vector<ScreenState> selection = run.log.Of("SelectLevel");
+    ASSERT_FALSE(selection.empty()) << run.output;
+    EXPECT_EQ(selection.front().Get("selectedLevel"), c.firstSelected);
+    for (const std::string& line : c.lines)
+        EXPECT_EQ(Count(run.output, line), 1u) << line << "\n" << run.output;
+    if (c.newAchievements != nullptr)
+    {
+        const std::vector<ScreenState> result = run.log.Of("Win");
+        ASSERT_FALSE(result.empty()) << run.output;
+        EXPECT_EQ(result.front().Get("newAchievements"), c.newAchievements);
+        EXPECT_EQ(result.front().Get("starShare"), "1.000");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GamePlayThrough, DamagedSaveGame,
+    ::testing::Values(DamagedSave{"LastLevelPastTheTable",
+                                  "menu-second-run.txt",
+                                  {"i lastLevel 2147483647", "i levelGroup 1", "i audio 1",
+                                   "i level1_landingPoints 50", "f level1_time 6.733333",
+                                   "f levelbest1_time 6.733333"},
+                                  "0 5 0 5", // the taps meant for level 2 reach the back button
+                                  "21",
+                                  {"Saved value lastLevel 2147483647 is outside its range 0..21: 21 is used"},
+                                  nullptr},
+                      DamagedSave{"GroupBelowTheFirst",
+                                  "menu-first-launch.txt",
+                                  {"i levelGroup -7", "i audio 1"},
+                                  "0 9 5 10 7",
+                                  "1",
+                                  {"Saved value levelGroup -7 is outside its range 1..3: 1 is used"},
+                                  "3,8,"},
+                      DamagedSave{"Unwritable",
+                                  "menu-first-launch.txt",
+                                  {},
+                                  "0 9 5 10 7",
+                                  "1",
+                                  {"PlayerPrefs: not saved", "The game's progress could not be saved"},
+                                  "3,8,"}),
+    [](const auto& info) { return std::string(info.param.name); });

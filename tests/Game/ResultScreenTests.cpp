@@ -80,9 +80,10 @@ TEST_F(ResultScreens, GroupProgressionOpensTheNextGroupWhenEveryLevelOfTheLastHa
               "3 shown: key 3 unlocked 3 new False finished False finishedKey True; "
               "3 gap: key 3 unlocked 3 new False finished False finishedKey False; "
               "none: key 1 unlocked 0 new False finished False finishedKey False; "
-              "0: key 1 unlocked 0 new False finished False finishedKey False; "
-              "4: key 1 unlocked 4 new False finished False finishedKey False; "
-              "-1: key 1 unlocked -1 new False finished False finishedKey False; second False");
+              // A stored value outside 1..3 is read clamped: 0 and -1 as 1, 4 as 3.
+              "0: key 2 unlocked 2 new True finished False finishedKey False; "
+              "4: key 3 unlocked 3 new False finished True finishedKey True; "
+              "-1: key 2 unlocked 2 new True finished False finishedKey False; second False");
     EXPECT_NE(console.Text().find("All level groups are open: 3"), std::string::npos) << console.Text();
     // Levels 1..4 and 6 timed, level 7 with a negative time.
     EXPECT_EQ(Call("CheckLicense"),

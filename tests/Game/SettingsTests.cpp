@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -104,4 +106,71 @@ TEST_F(GameSettings, ResetErasesEveryKeyAndSoundReadsOff)
     Reload();
     EXPECT_FALSE(PlayerPrefs::HasKey("audio"));
     EXPECT_FALSE(PlayerPrefs::HasKey("levelbest4_time"));
+}
+
+// A saved number outside its range (damaged or edited data) is clamped where the game reads it: the
+// last level to the level table (2147483647 made the selection's "last + 1" overflow), the group to
+// 1..3 (-7 locked level 1), the sound and the sensitivity to their choices, the statistics to what a
+// landing can score, a time to 0..a day; each key is told in one line however often it is read, and a
+// counter counts on without overflowing.
+TEST_F(GameSettings, StoredNumbersOutOfRangeAreClampedWhereReadWithOneLineEach)
+{
+    ConsoleCapture console;
+    const std::string clamped =
+        "last 21 group 1 audio 1 sensitivity 0 menu 21 return 10 rating 3 points 50 stars 0 time 0 86400 "
+        "share 1; ";
+    EXPECT_EQ(Call("ClampedReads"), clamped + clamped + "counted 1000001; in range 20 0 absent 0");
+    const std::string text = console.Text();
+    const struct
+    {
+        const char* key;
+        const char* line;
+    } lines[] = {
+        {"lastLevel", "Saved value lastLevel 2147483647 is outside its range 0..21: 21 is used"},
+        {"levelGroup", "Saved value levelGroup -7 is outside its range 1..3: 1 is used"},
+        {"audio", "Saved value audio 5 is outside its range 0..1: 1 is used"},
+        {"sensitivity", "Saved value sensitivity -1 is outside its range 0..3: 0 is used"},
+        {"levelMenu", "Saved value levelMenu 99 is outside its range 1..21: 21 is used"},
+        {"returnScene", "Saved value returnScene 3 is outside its range 10..30: 10 is used"},
+        {"level1_rating", "Saved value level1_rating 9 is outside its range 0..3: 3 is used"},
+        {"levelbest1_landingPoints",
+         "Saved value levelbest1_landingPoints 2147483647 is outside its range 0..50"},
+        {"level1_stars", "Saved value level1_stars -3 is outside its range 0..1000000: 0 is used"},
+        {"levelbest1_time", "Saved value levelbest1_time -2.5 is outside its range 0..86400: 0 is used"},
+        {"level2_time", "Saved value level2_time "},
+        {"levelbest1_starShare", "Saved value levelbest1_starShare 1.5 is outside its range 0..1: 1 is used"},
+        {"runStars", "Saved value runStars 2147483647 is outside its range 0..1000000: 1000000 is used"},
+    };
+    size_t count = 0;
+    for (size_t at = text.find("Saved value "); at != std::string::npos;
+         at = text.find("Saved value ", at + 1))
+        ++count;
+    EXPECT_EQ(count, std::size(lines)) << text;
+    for (const auto& line : lines)
+    {
+        const size_t first = text.find(line.line);
+        EXPECT_NE(first, std::string::npos) << line.key << "\n" << text;
+        EXPECT_EQ(text.find(line.line, first + 1), std::string::npos) << line.key << " twice\n" << text;
+    }
+}
+
+// With the preferences unwritable ("quelt" a plain file in the data folder) nothing the game stores
+// throws: the values are kept for the run, read back as stored, and the failure is told once by the
+// engine and once by the game, however many values were stored.
+TEST_F(GameSettings, AnUnwritableStoreKeepsTheRunsValuesAndSaysSoOnce)
+{
+    fs::remove_all(m_DataHome / "quelt");
+    std::ofstream(m_DataHome / "quelt") << "not a folder";
+    Reload();
+    ConsoleCapture console;
+    EXPECT_EQ(Call("UnwritableSaves"), "points 50 time 6.5 achievement True audio 1 stars 2 last 1");
+    const std::string text = console.Text();
+    EXPECT_EQ(text.find("Exception"), std::string::npos) << text;
+    for (const char* line : {"PlayerPrefs: not saved", "The game's progress could not be saved"})
+    {
+        const size_t first = text.find(line);
+        EXPECT_NE(first, std::string::npos) << line << "\n" << text;
+        EXPECT_EQ(text.find(line, first + 1), std::string::npos) << line << " twice\n" << text;
+    }
+    EXPECT_TRUE(fs::is_regular_file(m_DataHome / "quelt"));
 }

@@ -143,7 +143,8 @@ class Composer:
                     text = f.read()
                 frames = int(text.split()[2])
                 left = playlog.run(self.plovex, self.bundle, text, frames)
-                self.start = left.prefs.splitlines()[1:]
+                # The entries the saved game holds: neither its header nor its end line.
+                self.start = [line for line in left.prefs.splitlines()[1:] if len(line.split(" ")) == 3]
             elif kind == "prefs":
                 self.seed.append(args[0])
             elif kind == "scene":

@@ -231,26 +231,57 @@ TEST_F(PlayerPrefsTest, StoringAnUnchangedValueWritesNothing)
     EXPECT_EQ(PlayerPrefs::GetInt("height"), 321);
 }
 
-TEST_F(PlayerPrefsTest, FailedWriteRefusesTheChangeAndKeepsTheStore)
+// A store that cannot be written keeps every change for the run, says so once, and writes them all
+// with the first change that can be saved.
+TEST_F(PlayerPrefsTest, FailedWriteKeepsTheChangeForTheRunAndSaysSoOnce)
 {
     ASSERT_TRUE(PlayerPrefs::SetInt("kept", 1));
+    ASSERT_TRUE(PlayerPrefs::SetInt("gone", 1));
     // The store's folder becomes a plain file: no write can succeed (whatever the permissions).
     const std::string folder = m_Folder;
     ASSERT_EQ(std::remove(FilePath().c_str()), 0);
     ASSERT_EQ(rmdir(folder.c_str()), 0);
     ASSERT_TRUE(WriteBytesToFile("x", 1, folder));
 
+    {
+        LogCapture log;
+        EXPECT_FALSE(PlayerPrefs::SetInt("kept", 2));
+        EXPECT_FALSE(PlayerPrefs::SetFloat("new", 1.5f));
+        EXPECT_FALSE(PlayerPrefs::SetString("text", "words"));
+        EXPECT_FALSE(PlayerPrefs::SetInts({{"width", 480}, {"height", 320}}));
+        // Unsaved changes make an unchanged value a failed write too, not a success.
+        EXPECT_FALSE(PlayerPrefs::SetInt("kept", 2));
+        PlayerPrefs::DeleteKey("gone");
+        PlayerPrefs::Sync();
+        EXPECT_EQ(log.Count("not saved"), 1) << log.Size();
+        EXPECT_TRUE(log.Contains("kept for this run"));
+    }
+    EXPECT_EQ(PlayerPrefs::GetInt("kept"), 2);
+    EXPECT_EQ(PlayerPrefs::GetFloat("new"), 1.5f);
+    EXPECT_EQ(PlayerPrefs::GetString("text"), "words");
+    EXPECT_EQ(PlayerPrefs::GetInt("height"), 320);
+    EXPECT_FALSE(PlayerPrefs::HasKey("gone"));
+
+    // Once the folder can be made again, the next store writes everything the run kept.
+    ASSERT_EQ(std::remove(folder.c_str()), 0);
+    {
+        LogCapture log;
+        EXPECT_TRUE(PlayerPrefs::SetInt("kept", 2));
+        EXPECT_EQ(log.Count("not saved"), 0);
+    }
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetInt("kept"), 2);
+    EXPECT_EQ(PlayerPrefs::GetFloat("new"), 1.5f);
+    EXPECT_EQ(PlayerPrefs::GetString("text"), "words");
+    EXPECT_EQ(PlayerPrefs::GetInt("width"), 480);
+    EXPECT_FALSE(PlayerPrefs::HasKey("gone"));
+    // A later failure is told again.
+    ASSERT_EQ(std::remove(FilePath().c_str()), 0);
+    ASSERT_EQ(rmdir(folder.c_str()), 0);
+    ASSERT_TRUE(WriteBytesToFile("x", 1, folder));
     LogCapture log;
-    EXPECT_FALSE(PlayerPrefs::SetInt("kept", 2));
-    EXPECT_FALSE(PlayerPrefs::SetFloat("new", 1.5f));
-    EXPECT_FALSE(PlayerPrefs::SetString("new", "text"));
-    // Several values at once are kept all or none.
-    EXPECT_FALSE(PlayerPrefs::SetInts({{"new", 1}, {"kept", 3}}));
-    EXPECT_TRUE(log.Contains("not saved"));
-    EXPECT_EQ(PlayerPrefs::GetInt("kept"), 1);
-    EXPECT_FALSE(PlayerPrefs::HasKey("new"));
-    PlayerPrefs::DeleteAll();
-    EXPECT_TRUE(PlayerPrefs::HasKey("kept"));
+    EXPECT_FALSE(PlayerPrefs::SetInt("kept", 3));
+    EXPECT_EQ(log.Count("not saved"), 1);
 }
 
 TEST_F(PlayerPrefsTest, CorruptFileLoadsEmptyAndIsKeptAsBackup)
@@ -281,6 +312,59 @@ TEST_F(PlayerPrefsTest, CorruptFileLoadsEmptyAndIsKeptAsBackup)
     EXPECT_EQ(ReadRaw(FilePath() + ".corrupt.1"), "not a preferences file\n");
 }
 
+// A file cut short exactly at a line end (a full disk, a copy stopped early) has no end line: at every
+// line end it is refused whole, kept as ".corrupt" and told in one line, and the next change leaves the
+// backup as it was.
+TEST_F(PlayerPrefsTest, FileCutAtALineEndIsRefusedAndKeptAsBackup)
+{
+    for (int n = 1; n <= 5; ++n)
+        ASSERT_TRUE(PlayerPrefs::SetInt("level" + std::to_string(n), n));
+    const std::string whole = ReadRaw(FilePath());
+    EXPECT_EQ(whole.substr(whole.rfind('\n', whole.size() - 2) + 1), "end 5\n") << whole;
+    const std::string backup = FilePath() + ".corrupt";
+    int cuts = 0;
+    // From the header alone to every entry without the end line.
+    for (size_t cut = whole.find('\n') + 1; cut < whole.size(); cut = whole.find('\n', cut) + 1, ++cuts)
+    {
+        const std::string text = whole.substr(0, cut);
+        SCOPED_TRACE(text);
+        WriteRaw(text);
+        Reopen();
+        {
+            LogCapture log;
+            EXPECT_FALSE(PlayerPrefs::HasKey("level1"));
+            EXPECT_EQ(log.Count("is corrupt"), 1);
+            EXPECT_EQ(log.Count("cut short"), 1);
+            EXPECT_EQ(log.Count("playerprefs.txt.corrupt"), 1);
+        }
+        EXPECT_EQ(ReadRaw(backup), text);
+        EXPECT_TRUE(PlayerPrefs::SetInt("level9", 9));
+        EXPECT_EQ(ReadRaw(backup), text);
+        std::remove(backup.c_str());
+    }
+    EXPECT_EQ(cuts, 6);
+}
+
+// A file of version 1 (without the end line, as earlier players wrote it) still loads whole, silently;
+// the next change writes it as version 2, ending with the count of its entries.
+TEST_F(PlayerPrefsTest, FileWithoutAnEndLineFromEarlierPlayersStillLoads)
+{
+    WriteRaw("QueltPlayerPrefs 1\ni lastLevel 3\nf level1_time 6.5\ns name Ada\n");
+    {
+        LogCapture log;
+        EXPECT_EQ(PlayerPrefs::GetInt("lastLevel"), 3);
+        EXPECT_EQ(PlayerPrefs::GetFloat("level1_time"), 6.5f);
+        EXPECT_EQ(PlayerPrefs::GetString("name"), "Ada");
+        EXPECT_EQ(log.Size(), 0u);
+    }
+    ASSERT_TRUE(PlayerPrefs::SetInt("lastLevel", 4));
+    EXPECT_EQ(ReadRaw(FilePath()),
+              "QueltPlayerPrefs 2\ni lastLevel 4\nf level1_time 6.5\ns name Ada\nend 3\n");
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetInt("lastLevel"), 4);
+    EXPECT_EQ(PlayerPrefs::GetString("name"), "Ada");
+}
+
 TEST_F(PlayerPrefsTest, UnreadableFileIsNeverOverwritten)
 {
     // A folder where the file should be: it cannot be read, and must not be replaced.
@@ -288,8 +372,10 @@ TEST_F(PlayerPrefsTest, UnreadableFileIsNeverOverwritten)
     ASSERT_TRUE(CreatePreferencesFolder(FilePath(), error)) << error;
     LogCapture log;
     EXPECT_FALSE(PlayerPrefs::SetInt("x", 1));
-    EXPECT_FALSE(PlayerPrefs::HasKey("x")); // a refused change is not kept in memory either
-    EXPECT_TRUE(log.Contains("not saved"));
+    EXPECT_FALSE(PlayerPrefs::SetInt("y", 2));
+    PlayerPrefs::Sync();
+    EXPECT_EQ(PlayerPrefs::GetInt("x"), 1); // kept for the run, in memory only
+    EXPECT_EQ(log.Count("not saved"), 1);
     EXPECT_TRUE(IsDirectoryCreated(FilePath()));
 }
 
@@ -341,8 +427,17 @@ TEST(PreferencesFileFormat, MalformedTextIsRefusedWhole)
 {
     const char* const cases[] = {
         "",                                     // no header
-        "QueltPlayerPrefs 2\n",                 // another version
+        "QueltPlayerPrefs 3\n",                 // another version
         "QueltPlayerPrefs 1",                   // header without line end
+        "QueltPlayerPrefs 2\ni a 1\n",          // version 2 without its end line
+        "QueltPlayerPrefs 2\ni a 1\nend 2\n",   // an end line counting more entries
+        "QueltPlayerPrefs 2\ni a 1\nend 0\n",   // or fewer
+        "QueltPlayerPrefs 2\nend 0\ni a 1\n",   // an entry after the end line
+        "QueltPlayerPrefs 2\nend 0\nend 0\n",   // a second end line
+        "QueltPlayerPrefs 2\nend\n",            // an end line without its count
+        "QueltPlayerPrefs 2\nend -1\n",         // a negative count
+        "QueltPlayerPrefs 2\nend 0 0\n",        // an extra field
+        "QueltPlayerPrefs 1\ni a 1\nend 1\n",   // version 1 has no end line
         "QueltPlayerPrefs 1\ni a 1",            // last line without line end
         "QueltPlayerPrefs 1\ni a\n",            // missing value
         "QueltPlayerPrefs 1\ni a 1 2\n",        // extra field
@@ -368,11 +463,19 @@ TEST(PreferencesFileFormat, MalformedTextIsRefusedWhole)
 
     PreferenceMap entries;
     std::string error;
-    EXPECT_TRUE(ParsePreferences("QueltPlayerPrefs 1\ni  -4\ns k \nf x 0.25\n", entries, error)) << error;
-    ASSERT_EQ(entries.size(), 3u);
-    EXPECT_EQ(entries[""].intValue, -4);
-    EXPECT_EQ(entries["k"].stringValue, "");
-    EXPECT_EQ(entries["x"].floatValue, 0.25f);
+    for (const char* text : {"QueltPlayerPrefs 1\ni  -4\ns k \nf x 0.25\n",
+                             "QueltPlayerPrefs 2\ni  -4\ns k \nf x 0.25\nend 3\n"})
+    {
+        EXPECT_TRUE(ParsePreferences(text, entries, error)) << text << error;
+        ASSERT_EQ(entries.size(), 3u) << text;
+        EXPECT_EQ(entries[""].intValue, -4);
+        EXPECT_EQ(entries["k"].stringValue, "");
+        EXPECT_EQ(entries["x"].floatValue, 0.25f);
+    }
+    // The key "end" is an entry like any other.
+    EXPECT_TRUE(ParsePreferences("QueltPlayerPrefs 2\ni end 1\nend 1\n", entries, error)) << error;
+    EXPECT_EQ(entries["end"].intValue, 1);
+    EXPECT_EQ(SerializePreferences(PreferenceMap()), "QueltPlayerPrefs 2\nend 0\n");
 }
 
 // A player starting while another replaces the same file must not take away the other's temporary file

@@ -289,28 +289,41 @@ TEST(Plovex, StartsOnAMainDataThatDescribesOnlyItsLevel)
     EXPECT_NEAR(image.rgba[centre * 4 + 2], 204, 9) << run.output;
 }
 
-// A bad record, and a folder (which opens like a file and reads as an empty recording).
+// A bad record, a bad record of 10 MB (echoed only up to its first 200 characters, here two-byte
+// ones), and a folder (which opens like a file and reads as an empty recording).
 TEST(Plovex, RefusesABadInputFileBeforeStarting)
 {
     const std::filesystem::path scratch(QUELT_TEST_SCRATCH);
     std::filesystem::create_directories(scratch / "input-folder");
     std::ofstream(scratch / "bad-input.txt") << "frame 3\nframe 2\n";
+    const std::string accent = "\xc3\xa9";
+    std::string longLine = "touch ";
+    while (longLine.size() < 10 * 1024 * 1024)
+        longLine += accent;
+    std::ofstream(scratch / "long-input.txt") << longLine << "\n";
+    std::string echo = "long-input.txt:1: not a record: touch ";
+    for (int i = 0; i < 194; ++i)
+        echo += accent;
+    echo += "... (" + std::to_string(longLine.size()) + " bytes)\n";
     const struct
     {
         std::filesystem::path input;
         std::string message;
     } cases[] = {
-        {scratch / "bad-input.txt", "bad-input.txt:2: not a record"},
+        {scratch / "bad-input.txt", "bad-input.txt:2: not a record: frame 2\n"},
+        {scratch / "long-input.txt", echo},
         {scratch / "input-folder", "input-folder is a folder"},
     };
     for (const auto& c : cases)
     {
         const ProcessResult run =
             RunPlovex({"--headless", "--input", c.input.string(), "--bundle", "/nonexistent"});
-        EXPECT_EQ(run.status, 2) << run.output;
-        EXPECT_TRUE(Contains(run.output, c.message)) << run.output;
-        EXPECT_FALSE(Contains(run.output, "applicationDidFinishLaunching")) << run.output;
+        EXPECT_EQ(run.status, 2) << run.output.substr(0, 2000);
+        EXPECT_TRUE(Contains(run.output, c.message)) << run.output.substr(0, 2000);
+        EXPECT_LT(run.output.size(), 2000u) << c.input;
+        EXPECT_FALSE(Contains(run.output, "applicationDidFinishLaunching")) << run.output.substr(0, 2000);
     }
+    std::filesystem::remove(scratch / "long-input.txt");
 }
 
 // Start-ups that cannot go on: each stops with status 1 after its specific line and the step's line.

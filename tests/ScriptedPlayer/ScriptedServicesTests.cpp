@@ -219,7 +219,7 @@ TEST(ScriptedServices, PreferencesRoundTripAndSurviveARestart)
     EXPECT_TRUE(HasLine(Lines(second), "prefs runs before=1 after=2 text=run 2")) << second.output;
 }
 
-TEST(ScriptedServices, PreferencesThatCannotBeWrittenRaiseInTheScript)
+TEST(ScriptedServices, PreferencesThatCannotBeWrittenRaiseInTheScriptAndAreKeptForTheRun)
 {
     DataFolder folder;
     ASSERT_FALSE(folder.Path().empty());
@@ -227,7 +227,7 @@ TEST(ScriptedServices, PreferencesThatCannotBeWrittenRaiseInTheScript)
     std::ofstream(folder.Path() + "/quelt") << "not a folder";
     const ProcessResult run = Play(folder.Path());
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_TRUE(HasLine(Lines(run), "prefs refused: Could not store preference value has=False"))
+    EXPECT_TRUE(HasLine(Lines(run), "prefs refused: Could not store preference value has=True"))
         << run.output;
     EXPECT_NE(run.output.find("PlayerPrefs: not saved"), std::string::npos) << run.output;
 }

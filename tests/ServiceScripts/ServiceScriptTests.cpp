@@ -153,7 +153,7 @@ TEST(ServiceScripts, PreferencesRoundTripThroughTheFile)
     EXPECT_EQ(PlayerPrefs::GetString("string"), "text");
 }
 
-TEST(ServiceScripts, PreferencesThatCannotBeWrittenRaiseAndStoreNothing)
+TEST(ServiceScripts, PreferencesThatCannotBeWrittenRaiseAndAreKeptForTheRun)
 {
     PreferencesFolder folder;
     ASSERT_TRUE(folder.Valid());
@@ -164,7 +164,7 @@ TEST(ServiceScripts, PreferencesThatCannotBeWrittenRaiseAndStoreNothing)
     EXPECT_EQ(CallString("RefusedPreferences"),
               "int PlayerPrefsException: Could not store preference value; float PlayerPrefsException: Could "
               "not store preference value; string PlayerPrefsException: Could not store preference value; "
-              "stored False");
+              "stored v");
     EXPECT_NE(console.Text().find("PlayerPrefs: not saved"), std::string::npos) << console.Text();
 }
 

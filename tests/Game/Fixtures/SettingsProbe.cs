@@ -141,6 +141,60 @@ public static class SettingsProbe
         return text;
     }
 
+    // Each saved number stored outside its range, read twice through Settings; then values in range, an
+    // absent group, and a counter counted on from the largest int.
+    public static string ClampedReads()
+    {
+        PlayerPrefs.SetInt(PrefKeys.LastLevel, int.MaxValue);
+        PlayerPrefs.SetInt(PrefKeys.Progression, -7);
+        PlayerPrefs.SetInt("audio", 5);
+        PlayerPrefs.SetInt("sensitivity", -1);
+        PlayerPrefs.SetInt(PrefKeys.LevelMenu, 99);
+        PlayerPrefs.SetInt(PrefKeys.ReturnScene, 3);
+        PlayerPrefs.SetInt("level1_rating", 9);
+        PlayerPrefs.SetInt("levelbest1_landingPoints", int.MaxValue);
+        PlayerPrefs.SetInt("level1_stars", -3);
+        PlayerPrefs.SetFloat("levelbest1_time", -2.5f);
+        PlayerPrefs.SetString("level2_time", "1e999");
+        PlayerPrefs.SetFloat("levelbest1_starShare", 1.5f);
+        PlayerPrefs.SetInt(PrefKeys.RunStars, int.MaxValue);
+        string text = "";
+        for (int pass = 0; pass < 2; pass++)
+            text += "last " + Settings.GetLastLevel() + " group " + Settings.GetUnlockedGroup() + " audio " +
+                    Settings.GetAudio() + " sensitivity " + Settings.GetSenstivivity() + " menu " +
+                    Settings.GetLevelMenuLevel() + " return " + Settings.GetReturnScene() + " rating " +
+                    Settings.GetStat(1, StatNames.Rating) + " points " + Settings.GetBestStat(1, StatNames.LandingPoints) +
+                    " stars " + Settings.GetStat(1, StatNames.Stars) + " time " +
+                    Settings.GetBestFloatStat(1, StatNames.Time) + " " + Settings.GetFloatStat(2, StatNames.Time) +
+                    " share " + Settings.GetBestFloatStat(1, StatNames.StarShare) + "; ";
+        Settings.CountUp(PrefKeys.RunStars);
+        text += "counted " + PlayerPrefs.GetInt(PrefKeys.RunStars);
+        PlayerPrefs.SetInt(PrefKeys.LastLevel, 20);
+        PlayerPrefs.SetInt("audio", 0);
+        PlayerPrefs.DeleteKey(PrefKeys.Progression);
+        text += "; in range " + Settings.GetLastLevel() + " " + Settings.GetAudio() + " absent " +
+                Settings.GetUnlockedGroup();
+        return text;
+    }
+
+    // With a store that cannot be written: a level's statistics, an achievement, the sound, a counter and
+    // the last level are stored without an exception, and read back as stored for the rest of the run.
+    public static string UnwritableSaves()
+    {
+        Settings.currentScene = 10;
+        Settings.StoreLevelStats(1, 3, 0, 0, 50, 6.5f, 3, 1.0f);
+        Settings.StoreAchievement(3);
+        Settings.SetAudio(1);
+        Settings.CountUp(PrefKeys.RunStars);
+        Settings.CountUp(PrefKeys.RunStars);
+        Settings.Save(PrefKeys.LastLevel, 1);
+        Settings.currentScene = 8;
+        return "points " + Settings.GetStat(1, StatNames.LandingPoints) + " time " +
+               Settings.GetBestFloatStat(1, StatNames.Time) + " achievement " + Settings.GetAchievement(3) +
+               " audio " + Settings.GetAudio() + " stars " + Settings.GetCount(PrefKeys.RunStars) + " last " +
+               Settings.GetLastLevel();
+    }
+
     public static string SettingsAndReset()
     {
         string text = "audio " + Settings.GetAudio() + " sensitivity " + Settings.GetSenstivivity();

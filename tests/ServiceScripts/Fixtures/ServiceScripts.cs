@@ -146,7 +146,7 @@ public static class ServiceScripts
     {
         return "int " + Thrown(() => PlayerPrefs.SetInt("k", 1)) + "; float " +
                Thrown(() => PlayerPrefs.SetFloat("k", 1f)) + "; string " + Thrown(() => PlayerPrefs.SetString("k", "v")) +
-               "; stored " + PlayerPrefs.HasKey("k");
+               "; stored " + PlayerPrefs.GetString("k", "none");
     }
 
     public static string DeleteAllKeepsTheIdentifier()
