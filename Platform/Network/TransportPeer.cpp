@@ -141,6 +141,7 @@ StartupResult TransportPeer::Startup(unsigned maximumConnections, uint16_t port,
     m_GUID.value = RandomGUID();
     m_HalfOpenSince.assign(m_Host->peerCount, 0);
     m_HalfOpenConnectID.assign(m_Host->peerCount, 0);
+    m_LastHeard.assign(m_Host->peerCount, LastHeard());
     m_PendingPings.clear();
     const uint64_t now = GetTime();
     m_Tokens.Start(now);
@@ -389,40 +390,79 @@ void TransportPeer::ServiceLocked()
             enet_packet_destroy(event.packet);
             break;
         case ENET_EVENT_TYPE_DISCONNECT:
-        {
-            Connection* connection = static_cast<Connection*>(event.peer->data);
-            if (connection)
-            {
-                using State = Connection::State;
-                if (connection->state == State::Connected)
-                {
-                    // A secured link lets no ENet disconnection through before a farewell: this is
-                    // its time-out.
-                    const bool notified = !connection->sealed && event.data == kIDDisconnectionNotification;
-                    connection->state = State::Closing;
-                    PublishLocked();
-                    ReportLocked(notified ? kIDDisconnectionNotification : kIDConnectionLost, *connection);
-                }
-                else if (!connection->incoming && connection->state != State::Closing)
-                {
-                    uint8_t id = kIDConnectionAttemptFailed;
-                    if (event.data == kIDInvalidPassword || event.data == kIDNoFreeIncomingConnections ||
-                        event.data == kIDConnectionBanned)
-                        id = uint8_t(event.data);
-                    ReportLocked(id, *connection);
-                }
-            }
-            ForgetLocked(event.peer);
+            HandleLinkEndLocked(event.peer, event.data);
             break;
-        }
         case ENET_EVENT_TYPE_NONE:
             break;
         }
     }
     const uint64_t now = GetTime();
     ReviewHalfOpenLocked(now, true);
+    EndSilentLinksLocked(now);
     ServiceTokenWaitsLocked(now);
     enet_host_flush(m_Host);
+}
+
+void TransportPeer::HandleLinkEndLocked(ENetPeer* peer, uint32_t data)
+{
+    Connection* connection = static_cast<Connection*>(peer->data);
+    if (connection)
+    {
+        using State = Connection::State;
+        if (connection->state == State::Connected)
+        {
+            // A secured link lets no ENet disconnection through before a farewell: this is its time-out.
+            const bool notified = !connection->sealed && data == kIDDisconnectionNotification;
+            connection->state = State::Closing;
+            PublishLocked();
+            ReportLocked(notified ? kIDDisconnectionNotification : kIDConnectionLost, *connection);
+        }
+        else if (!connection->incoming && connection->state != State::Closing)
+        {
+            uint8_t id = kIDConnectionAttemptFailed;
+            if (data == kIDInvalidPassword || data == kIDNoFreeIncomingConnections ||
+                data == kIDConnectionBanned)
+                id = uint8_t(data);
+            ReportLocked(id, *connection);
+        }
+    }
+    ForgetLocked(peer);
+}
+
+void TransportPeer::EndSilentLinksLocked(uint64_t now)
+{
+    // ENet looks at a link's time-out only when it sends its oldest unacknowledged command again, and
+    // each time it waits twice as long before the next: a link it would end at the time-out it ended
+    // up to twice that late, by how its round trips had gone before the silence. Here a link ends once
+    // nothing of its far end has been acknowledged for the time-out, whatever ENet's resend times. The
+    // silence is counted on our own clock from the round that saw ENet's acknowledgement time last
+    // change, not from ENet's time itself, which a step of the system's clock would move.
+    for (size_t i = 0; i < m_Host->peerCount; ++i)
+    {
+        ENetPeer* peer = &m_Host->peers[i];
+        LastHeard& heard = m_LastHeard[i];
+        // Only links through ENet's handshake have acknowledgement times (a link before it ends by
+        // ENet's own time-out or the half-open links' deadline), and only ours are ended here.
+        const bool acknowledging = peer->state == ENET_PEER_STATE_CONNECTED ||
+                                   peer->state == ENET_PEER_STATE_DISCONNECT_LATER ||
+                                   peer->state == ENET_PEER_STATE_DISCONNECTING;
+        if (!acknowledging || !peer->data)
+        {
+            heard.since = 0;
+            continue;
+        }
+        if (heard.since == 0 || heard.connectID != peer->connectID ||
+            heard.lastReceiveTime != peer->lastReceiveTime)
+        {
+            heard = {peer->connectID, peer->lastReceiveTime, now};
+            continue;
+        }
+        if (now - heard.since < m_Settings.timeoutMilliseconds)
+            continue;
+        heard.since = 0;
+        enet_peer_reset(peer);
+        HandleLinkEndLocked(peer, 0);
+    }
 }
 
 void TransportPeer::ForgetLocked(ENetPeer* peer)

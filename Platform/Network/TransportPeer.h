@@ -19,8 +19,8 @@
 // `kTokenRequestInterval` ms, or to ENet's request) reports `kIDConnectionAttemptFailed`.
 // A link that does not finish the handshake within the time-out of its first connection request is
 // closed by the listening side. A connection that ends reports `kIDDisconnectionNotification` (the
-// other side closed it, or this side did with `CloseConnection`) or `kIDConnectionLost` (time-out),
-// once: every connection reported as made is reported as ended.
+// other side closed it, or this side did with `CloseConnection`) or `kIDConnectionLost` (nothing of it
+// acknowledged for the time-out), once: every connection reported as made is reported as ended.
 //
 // A hostile peer on the wire: a sender that never receives what is sent to its address (a spoofed one) gets
 // no further than its token request's answer, so no flood from such senders, over any number of addresses,
@@ -268,6 +268,11 @@ private:
     void BoundResendTimesLocked();
     void FlushOutgoingLocked();
     void SendUserPacketLocked(Connection& connection, const OutgoingMessage& message);
+    // A link ENet has let go of (its disconnection with `data`, 0 for a time-out, or a reset): reported
+    // by its cause, and forgotten.
+    void HandleLinkEndLocked(_ENetPeer* peer, uint32_t data);
+    // Ends the links whose far end has acknowledged nothing for the time-out (reported lost).
+    void EndSilentLinksLocked(uint64_t now);
     void HandleEventReceive(_ENetPeer* peer, const uint8_t* data, size_t size);
     // A frame as sent, after unsealing on a secured link.
     void HandleOpenFrameLocked(Connection& connection, const uint8_t* data, size_t size);
@@ -348,6 +353,15 @@ private:
     // The half-open links of the request being admitted, kept between requests: a flood allocates nothing.
     std::vector<_ENetPeer*> m_HalfOpenScratch;
     std::vector<uint32_t> m_HalfOpenConnectID;
+    // Per ENet peer slot: the acknowledgement time ENet last noted for the link of that connection
+    // identifier, and when this peer saw it change (0: not watched).
+    struct LastHeard
+    {
+        uint32_t connectID = 0;
+        uint32_t lastReceiveTime = 0;
+        uint64_t since = 0;
+    };
+    std::vector<LastHeard> m_LastHeard;
     ConnectionTokens m_Tokens;
     std::vector<TokenWait> m_TokenWaits;
     std::deque<PendingPing> m_PendingPings;
