@@ -197,11 +197,16 @@ Object* BuiltinResourceManager::GetResource(int classID, const std::string& name
     auto found = std::lower_bound(m_Resources.begin(), m_Resources.end(), key, &ResourceLess);
     if (found == m_Resources.end() || found->classID != classID || std::strcmp(found->name, key.name) != 0)
         return nullptr;
+    if (found->refused)
+        return nullptr;
 
     Object* object = PPtr<Object>::FromInstanceID(found->instanceID);
     if (object != nullptr && object->IsDerivedFrom(classID))
         return object;
 
+    // The file does not change during the run, so the next lookup would fail the same way, reading it
+    // again and logging again; the GUI asks for its built-in skin on every pass.
+    found->refused = true;
     DebugStringToFile("The resource " + name + " could not be loaded from the resource file!", 0,
                       "Runtime/Misc/ResourceManager", 640, kLogModeError);
     return nullptr;

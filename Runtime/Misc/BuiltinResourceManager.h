@@ -8,12 +8,13 @@
 // Lookups match the name byte-wise and the class exactly (a request under a base class such as
 // Object finds nothing). A name that is not in the table answers null silently; a row whose object
 // cannot be loaded, or is not of the requested class, logs "The resource <name> could not be loaded
-// from the resource file!" and answers null.
+// from the resource file!" and answers null, and is refused from then on: later lookups of it answer
+// null without reading the file again and without a new line.
 //
 // Reserving instance IDs is the persistent manager's work (GetInstanceIDFromPathAndFileID); tests may
 // reserve instead through SetBuiltinResourceInstanceIDSource. Without a persistent manager rows get
-// instance ID 0 and every lookup of a known name fails with the message above. Filled on the main thread
-// during start-up and read-only afterwards.
+// instance ID 0 and every known name fails once with the message above. Filled on the main thread during
+// start-up; afterwards only a row's refusal changes, on the main thread too.
 #pragma once
 #include "Runtime/BaseClasses/BaseObject.h"
 #include <string>
@@ -51,6 +52,7 @@ public:
         int classID = 0;
         int fileID = 0;
         int instanceID = 0;
+        bool refused = false; // its object could not be loaded (or was of another class) once
     };
 
     // Runs InitializeResources on the process-wide instance (once, from the graphics start-up).

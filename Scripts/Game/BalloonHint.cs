@@ -33,9 +33,17 @@ public class BalloonHint : MonoBehaviour
     {
         if (pointer == null)
             pointer = transform.Find(kPointerName);
+        // Without its pointer the balloon only rises.
+        if (pointer == null)
+            MissingParts.Report(name + "'s " + kPointerName, name);
         if (levelAttributes == null)
         {
             levelAttributes = (LevelAttributes2D)Object.FindObjectOfType(typeof(LevelAttributes2D));
+            if (levelAttributes == null)
+            {
+                MissingParts.LevelCannotBePlayed("LevelAttributes2D");
+                return;
+            }
             ceiling = (int)(levelAttributes.bounds.y + levelAttributes.bounds.height);
         }
         if (target == null)
@@ -93,7 +101,8 @@ public class BalloonHint : MonoBehaviour
             float a = Vector3.Angle(d, Vector3.up);
             if (d.x > 0.0f)
                 a = -a;
-            pointer.rotation = Quaternion.Euler(0.0f, 0.0f, a);
+            if (pointer != null)
+                pointer.rotation = Quaternion.Euler(0.0f, 0.0f, a);
         }
         else
             OnDeath();

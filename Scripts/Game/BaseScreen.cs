@@ -98,6 +98,7 @@ public class BaseScreen : MonoBehaviour
     // the main skin and the centred titles and buttons it is laid out for, then changes what it needs.
     public void UseMainSkin()
     {
+        RequireAssets();
         GUI.skin = GetSkin(0);
         GUI.skin.label.alignment = TextAnchor.MiddleCentre;
         GUI.skin.button.alignment = TextAnchor.MiddleCentre;
@@ -105,25 +106,52 @@ public class BaseScreen : MonoBehaviour
 
     public void DrawBackground()
     {
+        RequireAssets();
         GUI.DrawTexture(new Rect(0, 0, Screen.width, Screen.height), assets.background);
+    }
+
+    // Without the shared assets (lost with their data) a screen has nothing to draw with: reported once,
+    // and each GUI pass ends here, quietly, as where no skin can be read.
+    void RequireAssets()
+    {
+        if (assets != null)
+            return;
+        MissingParts.Report("MenuBaseAssets", name);
+        GUIUtility.ExitGUI();
+    }
+
+    // The menus' audio source; null, reported once, when the data lost it: the screens then change
+    // scenes without their sounds.
+    AudioSource MenuSound()
+    {
+        AudioSource source = assets.audio;
+        if (source == null)
+            MissingParts.ReportComponent(assets, "AudioSource");
+        return source;
     }
 
     public void PlaySound(int index)
     {
-        if (Settings.GetAudio() > 0)
-            assets.audio.PlayOneShot(assets.sounds[index]);
+        if (Settings.GetAudio() <= 0)
+            return;
+        AudioSource source = MenuSound();
+        if (source != null)
+            source.PlayOneShot(assets.sounds[index]);
     }
 
     // Stops the menu sounds whatever the sound setting.
     public void StopSound()
     {
-        assets.audio.Stop();
+        AudioSource source = MenuSound();
+        if (source != null)
+            source.Stop();
     }
 
     public void LoadSceneWithSound(int scene, AudioClip clip)
     {
-        if (Settings.GetAudio() > 0)
-            assets.audio.PlayOneShot(clip);
+        AudioSource source = Settings.GetAudio() > 0 ? MenuSound() : null;
+        if (source != null)
+            source.PlayOneShot(clip);
         Application.LoadLevel(scene);
     }
 

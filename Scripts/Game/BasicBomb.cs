@@ -20,7 +20,11 @@ public class BasicBomb : MonoBehaviour
         }
         if (tag == Tags.Craft || tag == Tags.Bomb || tag == Tags.Collectable || tag == Tags.Zone)
             return;
-        Object.Instantiate(explosionPrefab, transform.position, Quaternion.identity);
+        // It bursts also without its explosion, which would otherwise keep it falling through the level.
+        if (explosionPrefab != null)
+            Object.Instantiate(explosionPrefab, transform.position, Quaternion.identity);
+        else
+            MissingParts.Report("bomb's explosion prefab", name);
         Destroy(gameObject);
     }
 

@@ -28,11 +28,25 @@ public class BoatCannon : MonoBehaviour
     void Awake()
     {
         if (target == null)
-            target = ((PlovexPlayer)Object.FindObjectOfType(typeof(PlovexPlayer))).transform;
+        {
+            PlovexPlayer craft = (PlovexPlayer)Object.FindObjectOfType(typeof(PlovexPlayer));
+            if (craft == null)
+            {
+                MissingParts.LevelCannotBePlayed("craft");
+                return;
+            }
+            target = craft.transform;
+        }
         if (barrel == null)
             barrel = transform.Find(kBarrelName);
-        if (muzzle == null)
+        if (muzzle == null && barrel != null)
             muzzle = barrel.Find(kMuzzleName);
+        // Without the part that turns or the mouth it shoots from, the cannon stands still.
+        if (barrel == null || muzzle == null)
+        {
+            MissingParts.Report(name + "'s " + (barrel == null ? kBarrelName : kMuzzleName), name);
+            return;
+        }
         if (randomize)
             RandomizeTimes(Random.value, Random.value);
         InvokeRepeating("Shoot", firstDelay, interval);
@@ -64,6 +78,12 @@ public class BoatCannon : MonoBehaviour
     {
         if (!IsInRange(target) || !Anchored())
             return;
+        // It shoots only a projectile it can give its speed to.
+        if (projectilePrefab == null || projectilePrefab.rigidbody == null)
+        {
+            MissingParts.Report(name + "'s projectile prefab" + (projectilePrefab != null ? "'s Rigidbody" : ""), name);
+            return;
+        }
         Debug.Log("Cannon fires from " + Vector3.Distance(muzzle.position, target.position) + " at " + muzzle.position);
         GameObject projectile = (GameObject)Object.Instantiate(projectilePrefab, muzzle.position, muzzle.rotation);
         Vector3 d = transform.position - target.position;

@@ -33,7 +33,12 @@ public class BombTarget : MonoBehaviour
         if (levelAttributes == null)
             levelAttributes = (LevelAttributes2D)Object.FindObjectOfType(typeof(LevelAttributes2D));
         trigger = (BoxCollider)GetComponent(typeof(BoxCollider));
-        trigger.center = new Vector3(0.0f, 1.17f, 0.0f);
+        if (trigger != null)
+            trigger.center = new Vector3(0.0f, 1.17f, 0.0f);
+        else
+            MissingParts.ReportComponent(this, "BoxCollider");
+        if (explosionPrefab == null)
+            MissingParts.ReportComponent(this, "explosion prefab");
     }
 
     void OnTriggerEnter(Collider other)
@@ -46,9 +51,11 @@ public class BombTarget : MonoBehaviour
         OnDeath();
     }
 
+    // Goes also without its explosion: a target left standing would be counted again by the next bomb.
     public void OnDeath()
     {
-        Object.Instantiate(explosionPrefab, transform.position, Quaternion.identity);
+        if (explosionPrefab != null)
+            Object.Instantiate(explosionPrefab, transform.position, Quaternion.identity);
         Destroy(gameObject);
     }
 

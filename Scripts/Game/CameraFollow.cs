@@ -23,21 +23,22 @@ public class CameraFollow : MonoBehaviour
 
     void Awake()
     {
+        // GetInstance names a missing level object; until the level is left the camera follows
+        // unbounded. Without its own view or the craft there is nothing to follow or to show.
         levelAttributes = LevelAttributes2D.GetInstance();
-        // Without the level's bounds the camera follows unbounded; without the craft it stays.
-        if (levelAttributes != null)
-            bounds = levelAttributes.bounds;
-        else
+        bounds = levelAttributes != null ? levelAttributes.bounds : new Rect(-1e6f, -1e6f, 2e6f, 2e6f);
+        if (camera == null)
         {
-            MissingParts.Report("LevelAttributes2D", name);
-            bounds = new Rect(-1e6f, -1e6f, 2e6f, 2e6f);
+            MissingParts.LevelCannotBePlayed(name + "'s Camera");
+            enabled = false;
+            return;
         }
         if (craft == null)
         {
             craft = (PlovexPlayer)Object.FindObjectOfType(typeof(PlovexPlayer));
             if (craft == null)
             {
-                MissingParts.Report("craft", name);
+                MissingParts.LevelCannotBePlayed("craft");
                 return;
             }
             if (targets == null || targets.Length == 0)
@@ -76,7 +77,7 @@ public class CameraFollow : MonoBehaviour
     // lower left wins when the view is larger than the bounds).
     public Vector3 GetGoalPosition()
     {
-        if (target == null)
+        if (target == null || camera == null)
             return transform.position;
         float h = 0.0f, k = 6.0f;
         CameraFollowAttributes attributes = (CameraFollowAttributes)target.GetComponent(typeof(CameraFollowAttributes));

@@ -12,7 +12,15 @@ public class Floater : MonoBehaviour
 
     void FixedUpdate()
     {
-        if (!Buoyancy.Apply(transform, rigidbody, waterLevel, floatHeight, buoyancyOffset, bounceDamp) && !toldNoLift)
+        // Without its body nothing keeps it afloat, and nothing needs to: the step ends for good.
+        Rigidbody body = rigidbody;
+        if (body == null)
+        {
+            MissingParts.ReportComponent(this, "Rigidbody");
+            enabled = false;
+            return;
+        }
+        if (!Buoyancy.Apply(transform, body, waterLevel, floatHeight, buoyancyOffset, bounceDamp) && !toldNoLift)
         {
             toldNoLift = true;
             Debug.Log("Floater " + name + " has floatHeight " + floatHeight + ": no lift");

@@ -47,7 +47,7 @@ public class GameController : MonoBehaviour
         float p = high ? 300 : 150, g = high ? 120 : 60;
         GUI.DrawTexture(new Rect(W - p + 2, H - p + 2, p, p), panelTextures[1]);
         if (levelAttributes == null)
-            MissingParts.Report("LevelAttributes2D", name);
+            MissingParts.LevelCannotBePlayed("LevelAttributes2D");
         int frame = FuelFrame(PlovexPlayer.fuel,
                               levelAttributes != null ? levelAttributes.startFuel : LevelAttributes2D.kDefaultStartFuel);
         GUI.DrawTexture(new Rect(W - 0.85f * p, H - 0.8f * g, g, g), fuelFrames[frame]);

@@ -32,13 +32,35 @@ public class LandingPad : MonoBehaviour
     {
         if (craft == null)
             craft = (PlovexPlayer)Object.FindObjectOfType(typeof(PlovexPlayer));
+        if (craft == null)
+            MissingParts.LevelCannotBePlayed("craft");
         if (velocityChecker == null)
             velocityChecker = (VelocityChecker)Object.FindObjectOfType(typeof(VelocityChecker));
+        if (velocityChecker == null)
+            MissingParts.Report("VelocityChecker", name);
+        if (fireworkPrefab == null)
+            MissingParts.ReportComponent(this, "firework prefab");
     }
+
+    // Without the velocity checker the pad judges the touch-down by the craft's velocity at the start of
+    // the physics step that brought the contact (the contact's own velocities are those after it).
+    void FixedUpdate()
+    {
+        if (velocityChecker != null || craft == null)
+            return;
+        Rigidbody body = craft.rigidbody;
+        if (body != null)
+            m_CraftVelocity = body.velocity;
+    }
+
+    Vector3 m_CraftVelocity = Vector3.zero;
 
     void OnCollisionEnter(Collision collision)
     {
-        LevelAttributes2D level = craft.levelAttributes;
+        // A level without its craft or its level object is being left (named where they were missed).
+        LevelAttributes2D level = craft != null ? craft.levelAttributes : null;
+        if (level == null)
+            return;
         if (level.goalType == GoalTypes.DestroyTargets && level.achievedCount != level.requiredCount)
         {
             if (craft.ammo < 1)
@@ -67,7 +89,7 @@ public class LandingPad : MonoBehaviour
         if (!IsOnTop(collision.contacts[0]))
             return;
 
-        float vy = velocityChecker.GetImpactVelocity().y;
+        float vy = velocityChecker != null ? velocityChecker.GetImpactVelocity().y : m_CraftVelocity.y;
         if (vy <= maxDescentSpeed)
         {
             PlovexPlayer.causeOfDeath = CausesOfDeath.TouchedDownTooFast;
@@ -148,6 +170,8 @@ public class LandingPad : MonoBehaviour
 
     public void Fireworks()
     {
+        if (fireworkPrefab == null)
+            return;
         float r = Random.value * 6 - 3;
         GameObject firework =
             (GameObject)Object.Instantiate(fireworkPrefab, craft.transform.position + new Vector3(r, 2, 0), Quaternion.identity);

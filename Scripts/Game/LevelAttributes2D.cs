@@ -59,7 +59,7 @@ public class LevelAttributes2D : MonoBehaviour
         {
             instance = (LevelAttributes2D)Object.FindObjectOfType(typeof(LevelAttributes2D));
             if (instance == null)
-                Debug.LogError("This scene has no level attributes");
+                MissingParts.LevelCannotBePlayed("LevelAttributes2D");
         }
         return instance;
     }

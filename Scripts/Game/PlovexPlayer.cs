@@ -83,13 +83,16 @@ public class PlovexPlayer : MonoBehaviour
     void Awake()
     {
         causeOfDeath = CausesOfDeath.None;
+        // Without its body the craft cannot fly, and without the level there is no goal, display or end.
+        if (rigidbody == null)
+            MissingParts.LevelCannotBePlayed(name + "'s Rigidbody");
         if (levelAttributes == null)
         {
             levelAttributes = (LevelAttributes2D)Object.FindObjectOfType(typeof(LevelAttributes2D));
             if (levelAttributes != null)
                 levelAttributes.player = this;
             else
-                MissingParts.Report("LevelAttributes2D", name);
+                MissingParts.LevelCannotBePlayed("LevelAttributes2D");
             fuel = StartFuel;
         }
         if (spawnPoint == null)
@@ -108,6 +111,7 @@ public class PlovexPlayer : MonoBehaviour
                 MissingParts.Report("pilot's Animation", name);
             else
             {
+                FindPilotClips();
                 foreach (AnimationState state in pilotAnimation)
                 {
                     if (state.name == WaveAnimation)
@@ -118,9 +122,11 @@ public class PlovexPlayer : MonoBehaviour
                     else
                         state.speed = 4.0f;
                 }
-                pilotAnimation.Play(IdleAnimation);
+                PlayPilot(IdleAnimation);
             }
         }
+        else if (pilotAnimation != null)
+            FindPilotClips();
         pilot = GameObject.FindWithTag(Tags.Pilot);
         if (pilot == null)
             MissingParts.Report("pilot", name);
@@ -151,12 +157,15 @@ public class PlovexPlayer : MonoBehaviour
 
     void CollectEmitters(Transform node)
     {
-        // A child whose transform could not be read leaves an empty place in the list.
+        // A child whose transform could not be read leaves an empty place in the list; one whose game
+        // object could not be read leaves its transform without one.
         if (node == null)
             return;
         GameObject owner = node.gameObject;
+        if (owner == null)
+            MissingParts.Report("a child object of " + name, name);
         // Only an object that holds one is asked for all of its own.
-        if (owner.active && owner.GetComponent(typeof(ParticleEmitter)) != null)
+        else if (owner.active && owner.GetComponent(typeof(ParticleEmitter)) != null)
             foreach (Component found in owner.GetComponents(typeof(ParticleEmitter)))
                 m_FoundEmitters.Add((ParticleEmitter)found);
         for (int i = 0; i < node.childCount; i++)
@@ -210,7 +219,8 @@ public class PlovexPlayer : MonoBehaviour
             levelAttributes.ShowMessage(n);
     }
 
-    // The craft's own components, null (reported once) when the data lost them.
+    // The craft's own components, null (reported once) when the data lost them; the level is left
+    // without the body.
     AudioSource Sound()
     {
         AudioSource source = audio;
@@ -223,7 +233,7 @@ public class PlovexPlayer : MonoBehaviour
     {
         Rigidbody body = rigidbody;
         if (body == null)
-            MissingParts.ReportComponent(this, "Rigidbody");
+            MissingParts.LevelCannotBePlayed(name + "'s Rigidbody");
         return body;
     }
 
@@ -235,15 +245,38 @@ public class PlovexPlayer : MonoBehaviour
         return controller;
     }
 
+    // The pilot's clips its animation holds; the others were lost with their data and are named once.
+    void FindPilotClips()
+    {
+        string lost = "";
+        foreach (string clip in new string[] { IdleAnimation, WalkAnimation, HoverAnimation, ThrustAnimation,
+                                               WaveAnimation })
+        {
+            if (pilotAnimation[clip] != null)
+                m_PilotClips.Add(clip);
+            else
+                lost += (lost == "" ? "" : ", ") + clip;
+        }
+        if (lost != "")
+            MissingParts.Report("pilot's animation clips " + lost, name);
+    }
+
+    readonly List<string> m_PilotClips = new List<string>();
+
+    bool HasPilotClip(string clip)
+    {
+        return pilotAnimation != null && m_PilotClips.Contains(clip);
+    }
+
     void PlayPilot(string clip)
     {
-        if (pilotAnimation != null)
+        if (HasPilotClip(clip))
             pilotAnimation.Play(clip);
     }
 
     void StopPilot(string clip)
     {
-        if (pilotAnimation != null)
+        if (HasPilotClip(clip))
             pilotAnimation.Stop(clip);
     }
 
@@ -385,11 +418,9 @@ public class PlovexPlayer : MonoBehaviour
             }
             fuel -= (HasLevel() ? levelAttributes.fuelBurnRate : LevelAttributes2D.kDefaultFuelBurnRate) * dt;
             ToggleEmmiters(true);
-            if (pilotAnimation != null)
-            {
-                pilotAnimation.Stop(HoverAnimation);
+            StopPilot(HoverAnimation);
+            if (HasPilotClip(ThrustAnimation))
                 pilotAnimation.Blend(ThrustAnimation);
-            }
         }
         else
         {

@@ -18,13 +18,21 @@ public class RaceIndicator : MonoBehaviour
     {
         GetRaceGates();
         spinner = transform.Find(SpinnerName);
+        if (spinner == null)
+            MissingParts.Report(name + "'s " + SpinnerName, name);
+        if (finishPrefab == null)
+            MissingParts.ReportComponent(this, "finish prefab");
         InvokeRepeating("UpdatePos", 0.0f, 0.03f);
     }
 
+    // The gates in order; a gate that lost both its marker and its box is stood at by its own place.
     public void GetRaceGates()
     {
         gates = new ArrayList(Object.FindObjectsOfType(typeof(RaceGate)));
         gates.Sort(new RaceGate.SortByGateOrderASC());
+        foreach (RaceGate gate in gates)
+            if (gate.transform.Find(MarkerName) == null && gate.GetColliderPos() == null)
+                MissingParts.ReportComponent(gate, "BoxCollider");
     }
 
     public void UpdatePos()
@@ -32,8 +40,11 @@ public class RaceIndicator : MonoBehaviour
         currentGate = RaceGate.gatesPassed;
         if (currentGate >= gates.Count)
         {
-            Object finish = Object.Instantiate(finishPrefab, transform.position, transform.rotation);
-            ((GameObject)finish).transform.localScale = new Vector3(2, 2, 2);
+            if (finishPrefab != null)
+            {
+                Object finish = Object.Instantiate(finishPrefab, transform.position, transform.rotation);
+                ((GameObject)finish).transform.localScale = new Vector3(2, 2, 2);
+            }
             Destroy(gameObject);
         }
         else
@@ -55,9 +66,11 @@ public class RaceIndicator : MonoBehaviour
             if (marker != null)
                 transform.position = marker.position;
             else
-                transform.position = box.center + gate.transform.position + new Vector3(0, 9, 0);
+                transform.position = (box != null ? box.center : Vector3.zero) + gate.transform.position +
+                                     new Vector3(0, 9, 0);
             transform.rotation = rotation;
         }
-        spinner.Rotate(new Vector3(0, 90, 0) * Time.deltaTime);
+        if (spinner != null)
+            spinner.Rotate(new Vector3(0, 90, 0) * Time.deltaTime);
     }
 }

@@ -18,6 +18,10 @@ public class RescueZone : MonoBehaviour
     {
         if (levelAttributes == null)
             levelAttributes = (LevelAttributes2D)Object.FindObjectOfType(typeof(LevelAttributes2D));
+        if (levelAttributes == null)
+            MissingParts.LevelCannotBePlayed("LevelAttributes2D");
+        if (rescueEffect == null)
+            MissingParts.ReportComponent(this, "rescue effect");
     }
 
     void OnTriggerEnter(Collider other)
@@ -29,15 +33,26 @@ public class RescueZone : MonoBehaviour
             return;
         victimCollider = other;
         victim = (Victim)other.gameObject.GetComponent(typeof(Victim));
+        // A victim whose script was lost is not one the level counts (nor can it be taken).
+        if (victim == null)
+        {
+            MissingParts.Report(other.name + "'s Victim", name);
+            return;
+        }
         if (victim.taken)
             return;
         busy = true;
         victim.taken = true;
         Debug.Log("Victim taken " + victim.taken);
         FetchRenderers();
-        Material material = meshRenderers[0].materials[0];
-        savedColor = material.color;
-        material.color = new Color(0, 1, 0, 1);
+        if (meshRenderers.Length > 0)
+        {
+            Material material = meshRenderers[0].materials[0];
+            savedColor = material.color;
+            material.color = new Color(0, 1, 0, 1);
+        }
+        else
+            MissingParts.ReportComponent(this, "MeshRenderer");
         Invoke("Rescue", kRescueDelay);
     }
 
@@ -70,8 +85,10 @@ public class RescueZone : MonoBehaviour
         if (victim != null)
             Destroy(victim.gameObject);
         Destroy(gameObject);
-        levelAttributes.achievedCount++;
-        Object.Instantiate(rescueEffect, victimCollider.transform.position, Quaternion.identity);
+        if (levelAttributes != null)
+            levelAttributes.achievedCount++;
+        if (rescueEffect != null)
+            Object.Instantiate(rescueEffect, victimCollider.transform.position, Quaternion.identity);
         CancelInvoke("Rescue");
     }
 

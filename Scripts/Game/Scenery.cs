@@ -18,13 +18,18 @@ public class CloudGenerator : MonoBehaviour
             return;
         if (levelAttributes == null)
         {
-            MissingParts.Report("LevelAttributes2D", name);
+            MissingParts.LevelCannotBePlayed("LevelAttributes2D");
             return;
         }
+        foreach (GameObject prefab in cloudPrefabs)
+            if (prefab == null)
+                MissingParts.ReportComponent(this, "cloud prefab");
         Rect bounds = levelAttributes.bounds;
         for (int i = 0; i < count; i++)
         {
             int index = Mathf.Min((int)(Random.value * cloudPrefabs.Length), cloudPrefabs.Length - 1);
+            if (cloudPrefabs[index] == null)
+                continue;
             GameObject cloud = (GameObject)Object.Instantiate(cloudPrefabs[index]);
             cloud.transform.position = new Vector3(Random.value * bounds.width * 4 - 20, Random.value * bounds.height + 30,
                                                    Random.value * 100 + 70);

@@ -12,6 +12,8 @@ public class Star : MonoBehaviour
 
     void Awake()
     {
+        if (collectSound == null)
+            MissingParts.ReportComponent(this, "collect sound");
         InvokeRepeating("Spin", 0.0f, 0.02f);
     }
 
@@ -43,7 +45,7 @@ public class Star : MonoBehaviour
             return;
         // The star's own source goes with the star: the sound plays from a source of its own at the
         // star's place, so it is heard to its end.
-        if (Settings.GetAudio() > 0)
+        if (Settings.GetAudio() > 0 && collectSound != null)
             AudioSource.PlayClipAtPoint(collectSound, transform.position);
         Settings.CountUp(counterKey);
         Destroy(gameObject);

@@ -35,6 +35,12 @@ public class VelocityShield : MonoBehaviour
     {
         if (craft == null)
             craft = (PlovexPlayer)Object.FindObjectOfType(typeof(PlovexPlayer));
+        // The craft's body is read every frame; without it (or the craft) there is nothing to watch.
+        if (craft == null || craft.rigidbody == null)
+        {
+            MissingParts.LevelCannotBePlayed(craft == null ? "craft" : craft.name + "'s Rigidbody");
+            enabled = false;
+        }
     }
 
     void Update()

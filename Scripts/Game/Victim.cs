@@ -39,7 +39,15 @@ public class Victim : MonoBehaviour
 
     public void AppyBuoyancy()
     {
-        if (!Buoyancy.Apply(transform, rigidbody, waterLevel, floatHeight, buoyancyOffset, bounceDamp) && !toldNoLift)
+        // Without its body nothing keeps it afloat, and nothing needs to: the step ends for good.
+        Rigidbody body = rigidbody;
+        if (body == null)
+        {
+            MissingParts.ReportComponent(this, "Rigidbody");
+            CancelInvoke("AppyBuoyancy");
+            return;
+        }
+        if (!Buoyancy.Apply(transform, body, waterLevel, floatHeight, buoyancyOffset, bounceDamp) && !toldNoLift)
         {
             toldNoLift = true;
             Debug.Log("Victim " + name + " has floatHeight " + floatHeight + ": no lift");

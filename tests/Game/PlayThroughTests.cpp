@@ -966,14 +966,23 @@ TEST(GamePlayThrough, EveryLevelPlaysInOrderOnOneSaveThroughTheGroupsToTheGameFi
 
 namespace
 {
-// A part of the game that damaged data removes, and the one line that must name it.
+// What damaged data removes from the game, and how the run must go on.
+enum class DamagedRun
+{
+    TakesOff,    // 130 frames: the level is reached and the craft, there and logged, climbs off its platform
+    Reaches,     // 130 frames: the run reaches its scenes, no more
+    LeavesLevel, // 130 frames: the level is left for the level selection, and again after a second Play
+    Lands,       // the whole first launch: level 1 landed with its three stars, to the result page
+};
+
 struct DamagedPart
 {
     const char* name;
     std::vector<std::string> damage; // damage_bundle.py's words after the copy
-    std::vector<std::string> lines;  // the lines that name what is missing, each once
+    std::vector<std::string> lines;  // the game's lines that name what is missing, once (in each visit)
+    std::vector<std::string> engine; // the engine's lines that name it, each once
     const char* scenes;              // the scenes the run reaches
-    bool takesOff;                   // the craft, there and logged, climbs off its platform
+    DamagedRun run;
 };
 
 class DamagedData : public ::testing::TestWithParam<DamagedPart>
@@ -987,14 +996,30 @@ size_t Count(const std::string& text, const std::string& part)
         ++count;
     return count;
 }
+
+// The first launch to the level selection's Play (frame 34), then Play again in the selection the
+// level was left for.
+fs::path PlayTwiceInput()
+{
+    const fs::path path = fs::path(QUELT_TEST_SCRATCH) / ("play-twice-" + std::to_string(getpid()) + ".txt");
+    std::ifstream first(std::string(QUELT_GAME_TESTS_FOLDER) + "/menu-first-launch.txt");
+    std::ofstream out(path);
+    std::string line;
+    while (std::getline(first, line) && !(line.rfind("frame ", 0) == 0 && std::atoi(line.c_str() + 6) > 34))
+        out << line << "\n";
+    out << "frame 80\ntouch began 1 880 600\nframe 82\ntouch ended 1 880 600\n";
+    return path;
+}
 } // namespace
 
-// The first launch's 130 frames (main menu, intro, level selection, level 1 taking off) on a copy of the
-// play bundle in which the player cannot read one part the game's scripts use: a script component, a
-// component of the craft or a star of level 1, or the built-in file's script of the GUI skins (every
-// skin is then read without its script). The log names what is missing in one line each, no
-// exception is thrown, and the run goes on to its end; with a level's parts missing the level is
-// reached and the craft takes off.
+// The first launch (130 frames: main menu, intro, level selection, level 1 taking off; or the whole of
+// it, to the result page) on a copy of the play bundle in which the player cannot read one part the
+// game's scripts use: a script component, a component of the craft, the camera or a star of level 1, a
+// game object under the craft, the intro's sound, the level's whole shared-asset file, or of the
+// built-in file the GUI skins' script or the built-in skin. The log names what is missing in one line
+// each, no exception is thrown, and the run goes on: the level is played without the part, or, where
+// it cannot be played without it, left for the level selection, in one line at each visit (the run
+// plays it a second time from there).
 TEST_P(DamagedData, NamesWhatIsMissingOnceAndPlaysOn)
 {
     const DamagedPart& c = GetParam();
@@ -1007,59 +1032,133 @@ TEST_P(DamagedData, NamesWhatIsMissingOnceAndPlaysOn)
     ASSERT_EQ(damaged.status, 0) << damaged.output;
 
     const DataHome home(std::string("damaged-") + c.name);
-    const ProcessResult run = RunPlovex(copy.string(), 130,
-                                        {"--size", "960x640", "--draw-last-frame-only", "--input",
-                                         std::string(QUELT_GAME_TESTS_FOLDER) + "/menu-first-launch.txt"},
-                                        {"XDG_DATA_HOME=" + home.Path().string()});
+    const bool twice = c.run == DamagedRun::LeavesLevel;
+    const fs::path input =
+        twice ? PlayTwiceInput() : fs::path(std::string(QUELT_GAME_TESTS_FOLDER) + "/menu-first-launch.txt");
+    const ProcessResult run =
+        RunPlovex(copy.string(), c.run == DamagedRun::Lands ? 376 : 130,
+                  {"--size", "960x640", "--draw-last-frame-only", "--input", input.string()},
+                  {"XDG_DATA_HOME=" + home.Path().string()});
     fs::remove_all(copy);
+    if (twice)
+        fs::remove(input);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(Count(run.output, "Exception"), 0u) << run.output;
-    EXPECT_EQ(Count(run.output, "Missing "), c.lines.size()) << run.output;
+    const size_t visits = twice ? 2 : 1;
+    EXPECT_EQ(Count(run.output, "Missing "), visits * c.lines.size()) << run.output;
     for (const std::string& line : c.lines)
-        EXPECT_EQ(Count(run.output, line + " (its data could not be read)"), 1u) << line << "\n"
-                                                                                 << run.output;
+        EXPECT_EQ(Count(run.output, line + " (its data could not be read)"), visits) << line << "\n"
+                                                                                     << run.output;
+    for (const std::string& line : c.engine)
+        EXPECT_EQ(Count(run.output, line), 1u) << line << "\n" << run.output;
     const PlayLog log = ParseLog(run.output);
     EXPECT_EQ(Joined(log.Scenes()), c.scenes) << run.output;
-    if (c.takesOff)
+    if (c.run == DamagedRun::TakesOff)
     {
         const std::vector<CraftState> flying = log.CraftIn(10);
         ASSERT_FALSE(flying.empty()) << run.output;
         EXPECT_GT(flying.back().Second("pos"), 7.0f) << "the craft took off";
+    }
+    if (twice)
+    {
+        EXPECT_EQ(Count(run.output, "the level cannot be played without it, back to the level selection"), 2u)
+            << run.output;
+    }
+    if (c.run == DamagedRun::Lands)
+    {
+        // The landing was judged and stored with every star: none was lost with its sound.
+        const std::map<std::string, std::string> prefs = ReadPrefs(home.Path());
+        EXPECT_EQ(Value(prefs, "level1_stars"), "3");
+        EXPECT_EQ(Value(prefs, "level1_landingPoints"), "50");
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     GamePlayThrough, DamagedData,
     ::testing::Values(
-        // the probe logs no craft without the level's attributes; without its collider the craft
-        // falls through its platform
+        // a level without its level object, its craft, the craft's body or the camera's view cannot be
+        // played (no goal, display or end; nothing that flies; nothing shown)
         DamagedPart{"LevelAttributes",
                     {"script", "level9", "LevelAttributes2D"},
                     {"Missing LevelAttributes2D"},
-                    "0 9 5 10",
-                    false},
+                    {},
+                    "0 9 5 10 5 10 5",
+                    DamagedRun::LeavesLevel},
+        DamagedPart{"Camera",
+                    {"component", "level9", "camera", "20"},
+                    {"Missing camera's Camera"},
+                    {},
+                    "0 9 5 10 5 10 5",
+                    DamagedRun::LeavesLevel},
+        DamagedPart{"CraftBody",
+                    {"component", "level9", "craft", "54"},
+                    {"Missing craft's Rigidbody"},
+                    {},
+                    "0 9 5 10 5 10 5",
+                    DamagedRun::LeavesLevel},
+        DamagedPart{"CraftScript",
+                    {"script", "level9", "PlovexPlayer"},
+                    {"Missing craft"},
+                    {},
+                    "0 9 5 10 5 10 5",
+                    DamagedRun::LeavesLevel},
         DamagedPart{"GameController",
                     {"script", "level9", "GameController"},
                     {"Missing GameController"},
+                    {},
                     "0 9 5 10",
-                    true},
+                    DamagedRun::TakesOff},
         DamagedPart{"CraftAudio",
                     {"component", "level9", "craft", "82"},
                     {"Missing craft's AudioSource"},
+                    {},
                     "0 9 5 10",
-                    true},
-        DamagedPart{"CraftCollider", {"component", "level9", "craft", "136"}, {}, "0 9 5 10", false},
+                    DamagedRun::TakesOff},
+        // without its collider the craft falls through its platform
+        DamagedPart{"CraftCollider",
+                    {"component", "level9", "craft", "136"},
+                    {},
+                    {},
+                    "0 9 5 10",
+                    DamagedRun::Reaches},
         DamagedPart{"StarAudio",
                     {"component", "level9", "star0", "82"},
                     {"Missing star0's AudioSource"},
+                    {},
                     "0 9 5 10",
-                    true},
+                    DamagedRun::TakesOff},
+        // a game object under the craft (the pilot's body) that the craft's flames walk past, and the
+        // built-in skin, which the GUI asks for on every pass
+        DamagedPart{"CraftChildAndBuiltinSkin",
+                    {"object-bit", "level9", "pilotBody", "+", "builtin-object", "GameSkin"},
+                    {"Missing a child object of craft"},
+                    {"The resource GameSkin/GameSkin.guiskin could not be loaded from the resource file!"},
+                    "0 9 5 10",
+                    DamagedRun::TakesOff},
+        // the touch-down judged by the craft's own speed; the intro's continue still leads on
+        DamagedPart{"VelocityCheckerAndMenuSound",
+                    {"script", "level9", "VelocityChecker", "+", "component", "level8", "menuAssets", "82"},
+                    {"Missing VelocityChecker", "Missing menuAssets's AudioSource"},
+                    {},
+                    "0 9 5 10 7",
+                    DamagedRun::Lands},
+        // the level's prefabs, clips and sounds: clouds, fireworks, the pilot's clips, the stars' sounds
+        DamagedPart{"SharedAssets",
+                    {"refuse", "sharedassets10.assets"},
+                    {"Missing clouds's cloud prefab", "Missing pad's firework prefab",
+                     "Missing pilot's animation clips idle, walk, hover, thrust, wave",
+                     "Missing star0's collect sound", "Missing star1's collect sound",
+                     "Missing star2's collect sound"},
+                    {"sharedassets10.assets' can not be loaded: the metadata is larger than the file."},
+                    "0 9 5 10 7",
+                    DamagedRun::Lands},
         // no skin can be drawn: the main menu stays, without buttons to press
         DamagedPart{"SkinScript",
                     {"builtin-script", "GUISkin"},
                     {"Missing menu skin 0", "Missing built-in GUI skin"},
+                    {},
                     "0",
-                    false}),
+                    DamagedRun::Reaches}),
     [](const auto& info) { return std::string(info.param.name); });
 
 namespace

@@ -115,7 +115,9 @@ TEST_F(BuiltinResourceTest, OneNameFindsADifferentObjectPerClassAndNothingUnderA
     EXPECT_TRUE(log.Messages().empty());
 }
 
-TEST_F(BuiltinResourceTest, RowWhoseObjectCannotBeLoadedOrHasTheWrongClassLogsAndAnswersNull)
+// Logged at the first lookup only: the GUI asks for its built-in skin on every pass, and a damaged skin
+// once logged about five lines a frame. The refusal stays with the row, not its name or class.
+TEST_F(BuiltinResourceTest, RowWhoseObjectCannotBeLoadedOrHasTheWrongClassLogsOnceAndAnswersNull)
 {
     const struct
     {
@@ -125,11 +127,16 @@ TEST_F(BuiltinResourceTest, RowWhoseObjectCannotBeLoadedOrHasTheWrongClassLogsAn
     for (const auto& c : cases)
     {
         LogCapture log;
-        EXPECT_EQ(m_Manager.GetResource(c.classID, c.name), nullptr) << c.name;
+        for (int ask = 0; ask < 3; ++ask)
+            EXPECT_EQ(m_Manager.GetResource(c.classID, c.name), nullptr) << c.name << " ask " << ask;
         ASSERT_EQ(log.Messages().size(), 1u) << c.name;
         EXPECT_EQ(log.Messages()[0],
                   std::string("The resource ") + c.name + " could not be loaded from the resource file!");
     }
+    LogCapture log;
+    EXPECT_NE(m_Manager.GetResource(ClassID(Texture2D), "EscToExit_text.png"), nullptr);
+    EXPECT_NE(m_Manager.GetResource(ClassID(Texture2D), "Arial.ttf"), nullptr);
+    EXPECT_TRUE(log.Messages().empty());
 }
 
 TEST(BuiltinResourceManagerState, IsEmptyUntilInitializedAndRegistersShadersByClassName)
