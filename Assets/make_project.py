@@ -392,23 +392,28 @@ PICTURE_SETTINGS = {"m_FilterMode": 1, "m_WrapMode": 1, "m_Aniso": 1, "m_MipBias
 # The skins' fonts: (key, face, size) for the 960x640 skins and the half-size ones.
 FONTS_HIGH = {"title": ("titleFontHigh", "truetype/dejavu/DejaVuSans-Bold.ttf", 28),
               "body": ("bodyFontHigh", "truetype/dejavu/DejaVuSans.ttf", 22),
-              "display": ("displayFontHigh", "truetype/dejavu/DejaVuSans-Bold.ttf", 24)}
+              "display": ("displayFontHigh", "truetype/dejavu/DejaVuSans-Bold.ttf", 20)}
 FONTS_LOW = {"title": ("titleFontLow", "truetype/dejavu/DejaVuSans-Bold.ttf", 14),
              "body": ("bodyFontLow", "truetype/dejavu/DejaVuSans.ttf", 11),
-             "display": ("displayFontLow", "truetype/dejavu/DejaVuSans-Bold.ttf", 12)}
+             "display": ("displayFontLow", "truetype/dejavu/DejaVuSans-Bold.ttf", 10)}
 # The headings among body texts (the credits' sections): the amber of the titles' lettering.
 HEADING_TEXT = {"r": 1.0, "g": 0.776, "b": 0.29, "a": 1}
 # The in-level display's text messages (the pad's goal texts, the achievements' titles): amber, bold,
 # on a dark plate, so that they read over rock, sea, sky and clouds alike, as the message pictures do.
 DISPLAY_TEXT = {"r": 1.0, "g": 0.776, "b": 0.29, "a": 1}
-# The height of the display's text strip at the screen's bottom, two lines of the display's lettering:
-# its plate sits under the race clock (128 to 68 pixels from the bottom) and, narrowed by the skin to
-# the middle of the screen, between the corner panels (300 pixels each at 960x640), clear of the
-# ammunition box and the fuel gauge; the text wraps within the plate.
+# The height of the display's text strip at the screen's bottom, under the race clock (128 to 68 pixels
+# from the bottom at 960x640). The display fits each text message's plate to its lines within it
+# (LevelAttributes2D.MessagePlate), between the corner panels and clear of the ammunition box and the
+# fuel gauge: two lines of the display's lettering fit.
 MESSAGE_HEIGHT = 68
-# The corner panels' side and the text plate's height by skin (the half-size skin's plate keeps to the
-# strip's lower half, as the display's rows are half as high there).
-MESSAGE_PLATE = {"High": (300, 68), "Low": (150, 34)}
+# The text plate by skin, as the label's margins and padding: the room the corner panels take on each
+# side (their side), the plate's margin above the screen's bottom edge, and its padding around the
+# lettering (the plate's 3-pixel border and clear room inside it, wider at the sides for the rounded
+# corners), and the size of the corners the plate's picture keeps as they are while its edges stretch
+# (Assets/Pictures/make_pictures.py, message_strip). Two lines of the half-size skin keep to the
+# strip's lower half, as the display's rows are half as high there.
+MESSAGE_PLATE = {"High": {"panel": 300, "margin": 10, "side": 16, "top": 6, "corner": 12},
+                 "Low": {"panel": 150, "margin": 4, "side": 8, "top": 3, "corner": 6}}
 
 PARTICLE_SHADER = ('Shader "Plovex/Particles" { Properties { _MainTex ("Particle", 2D) = "white" {} } '
                    'SubShader { Tags { "Queue" = "Transparent" } Pass { '
@@ -552,16 +557,19 @@ class SharedAssets:
         fields["m_Font"] = self.font(*fonts["display"])
         label = fields["m_label"]
         label["m_Normal"]["m_TextColor"] = DISPLAY_TEXT
-        strip = self.pictures.get(("DisplaySkin", "messageStrip"), {}).get(None)
+        strip = self.pictures.get(("DisplaySkin", "messageStrip" + suffix), {}).get(None)
         if strip:
             label["m_Normal"]["m_Background"] = ref(strip)
-        panel, plate = MESSAGE_PLATE[suffix]
-        above = MESSAGE_HEIGHT - plate
-        label["m_Border"] = {"m_Left": plate // 2, "m_Right": plate // 2, "m_Top": 0, "m_Bottom": 0}
-        label["m_Overflow"] = {"m_Left": -panel, "m_Right": -panel, "m_Top": -above, "m_Bottom": 0}
-        label["m_Padding"] = {"m_Left": panel + plate // 4, "m_Right": panel + plate // 4,
-                              "m_Top": above + plate // 12, "m_Bottom": 0}
-        label["m_WordWrap"] = True
+        plate = MESSAGE_PLATE[suffix]
+        corner = plate["corner"]
+        label["m_Border"] = {"m_Left": corner, "m_Right": corner, "m_Top": corner, "m_Bottom": corner}
+        label["m_Overflow"] = {"m_Left": 0, "m_Right": 0, "m_Top": 0, "m_Bottom": 0}
+        label["m_Margin"] = {"m_Left": plate["panel"], "m_Right": plate["panel"], "m_Top": 0,
+                             "m_Bottom": plate["margin"]}
+        label["m_Padding"] = {"m_Left": plate["side"], "m_Right": plate["side"], "m_Top": plate["top"],
+                              "m_Bottom": plate["top"]}
+        # The display breaks its texts itself, as evenly as their plate allows.
+        label["m_WordWrap"] = False
         key = "displaySkin" + suffix
         self.file.add("MonoBehaviour", key, fields)
         return ref(self.ref(key))

@@ -211,8 +211,32 @@ def code_of(path):
 INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*([<"])([^>"]+)[>"]', re.M)
 
 
+# What a template's argument list may hold: names, numbers, scopes, pointers, references, nested lists.
+TEMPLATE_ARGUMENT_CHARACTERS = re.compile(r"[\w\s,:*&<>]")
+
+
+def template_arguments_end(code, start):
+    """The index after the '>' that closes the template argument list whose '<' is at `start` (a '<'
+    right after a name, holding only what template arguments hold), or -1 where it is an operator."""
+    if not re.search(r"\w\s*$", code[max(0, start - 64) : start]):
+        return -1
+    depth = 0
+    for i in range(start, len(code)):
+        c = code[i]
+        if c == "<":
+            depth += 1
+        elif c == ">":
+            depth -= 1
+            if depth == 0:
+                return i + 1
+        elif not TEMPLATE_ARGUMENT_CHARACTERS.match(c):
+            return -1
+    return -1
+
+
 def arguments(code, start):
-    """The top-level arguments of the call whose '(' is at `start`."""
+    """The top-level arguments of the call whose '(' is at `start`; the commas of template argument
+    lists (std::pair<int, int>) do not split them."""
     depth, current, found = 0, [], []
     i = start
     while i < len(code):
@@ -224,6 +248,12 @@ def arguments(code, start):
             current.append(code[i : j + 1])
             i = j + 1
             continue
+        if c == "<" and depth >= 1:
+            end = template_arguments_end(code, i)
+            if end > 0:
+                current.append(code[i:end])
+                i = end
+                continue
         if c in "([{":
             depth += 1
             if depth == 1:

@@ -316,11 +316,13 @@ def message(w, h, text, colour):
 
 
 def message_strip(w, h):
-    # The plate under the display's text messages, in the message pictures' look; the skin stretches
-    # its straight middle and keeps its round ends (as wide as half its height).
-    r = (h - 8) // 2
-    return [*canvas(w, h), *draw(f"fill {SHADE}", f"stroke {AMBER}", "stroke-width 3",
-                                 f"roundrectangle 2,4 {w - 3},{h - 5} {r},{r}")]
+    # The plate under the display's text messages, in the message pictures' colours, filling its
+    # picture: the skin fits it to the lines, keeping its rounded corners (in the picture's outer
+    # 12 of 40 pixels) as they are and stretching its edges. The half-size one is drawn at half scale.
+    s = w / 40
+    edge = 1.5 * s
+    return [*canvas(w, h), *draw(f"fill {SHADE}", f"stroke {AMBER}", f"stroke-width {3 * s:g}",
+                                 f"roundrectangle {edge:g},{edge:g} {w - edge:g},{h - edge:g} {10 * s:g},{10 * s:g}")]
 
 
 def option(w, h, text, selected):
@@ -892,7 +894,7 @@ def picture_args(entry):
         return option(w, h, text, selected=index >= 5)
     if key in (("Achievements", "lockedPictures"), ("Achievements", "earnedPictures")):
         return achievement(w, h, text, earned=field == "earnedPictures")
-    if key == ("DisplaySkin", "messageStrip"):
+    if key in (("DisplaySkin", "messageStripHigh"), ("DisplaySkin", "messageStripLow")):
         return message_strip(w, h)
     if key == ("LevelAttributes2D", "messageTextures"):
         return message(w, h, text, MESSAGE_TONES.get(index, AMBER))

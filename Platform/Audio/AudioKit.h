@@ -116,8 +116,9 @@ enum
     kAudioKitOutputLoopback = 3,   // OpenAL's loopback device; the caller renders with `RenderLoopback`
 };
 
-// Speaker modes.
-enum
+// Speaker modes. Int-based: a settings file or a script may give any number, kept as given (the
+// system refuses one outside those it mixes for).
+enum AudioKitSpeakerMode : int
 {
     kAudioKitSpeakerRaw = 0,
     kAudioKitSpeakerMono = 1,
@@ -458,11 +459,11 @@ public:
     int GetDriverInfo(int id, std::string* name) const;
     int GetDriver(int* id) const;
     int SetDriver(int id); // while running on automatic output, moves the output to that device
-    int GetDriverCaps(int id, unsigned* caps, int* speakerMode) const;
+    int GetDriverCaps(int id, unsigned* caps, AudioKitSpeakerMode* speakerMode) const;
     int SetOutput(int output);
     int GetOutput(int* output) const;
-    int SetSpeakerMode(int speakerMode); // raw, mono, stereo and pro logic; others refused
-    int GetSpeakerMode(int* speakerMode) const;
+    int SetSpeakerMode(AudioKitSpeakerMode speakerMode); // raw, mono, stereo and pro logic; others refused
+    int GetSpeakerMode(AudioKitSpeakerMode* speakerMode) const;
     int SetSoftwareFormat(int sampleRate); // 8000..192000
     int SetDSPBufferSize(unsigned length, int count);
     int GetDSPBufferSize(unsigned* length, int* count) const;

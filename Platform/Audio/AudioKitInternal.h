@@ -57,7 +57,7 @@ struct AudioKitSystemState
     bool initialised = false;
     int output = kAudioKitOutputAutoDetect;
     int activeOutput = kAudioKitOutputNoSound;
-    int speakerMode = kAudioKitSpeakerStereo;
+    AudioKitSpeakerMode speakerMode = kAudioKitSpeakerStereo;
     int outputChannels = 2;
     int sampleRate = 44100;
     unsigned blockLength = 1024;

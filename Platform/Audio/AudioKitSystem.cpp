@@ -249,7 +249,7 @@ int AudioKitSystem::SetDriver(int id)
     return s.StartOutput() ? kAudioKitOK : kAudioKitErrOutput;
 }
 
-int AudioKitSystem::GetDriverCaps(int id, unsigned* caps, int* speakerMode) const
+int AudioKitSystem::GetDriverCaps(int id, unsigned* caps, AudioKitSpeakerMode* speakerMode) const
 {
     if (id < 0)
         return kAudioKitErrInvalidParameter;
@@ -282,7 +282,7 @@ int AudioKitSystem::GetOutput(int* output) const
     return kAudioKitOK;
 }
 
-int AudioKitSystem::SetSpeakerMode(int speakerMode)
+int AudioKitSystem::SetSpeakerMode(AudioKitSpeakerMode speakerMode)
 {
     Lock guard(m_Impl->lock);
     if (m_Impl->initialised)
@@ -304,7 +304,7 @@ int AudioKitSystem::SetSpeakerMode(int speakerMode)
     return kAudioKitOK;
 }
 
-int AudioKitSystem::GetSpeakerMode(int* speakerMode) const
+int AudioKitSystem::GetSpeakerMode(AudioKitSpeakerMode* speakerMode) const
 {
     if (!speakerMode)
         return kAudioKitErrInvalidParameter;

@@ -239,7 +239,7 @@ void AudioManager::AwakeFromLoad(AwakeFromLoadMode mode)
     m_FMODSystem->Set3DSettings(m_DopplerFactor, 1.0f, m_RolloffScale);
 }
 
-void AudioManager::SetSpeakerMode(int speakerMode)
+void AudioManager::SetSpeakerMode(AudioKitSpeakerMode speakerMode)
 {
     m_DefaultSpeakerMode = speakerMode;
     if (m_DefaultSpeakerMode != m_ActiveSpeakerMode)

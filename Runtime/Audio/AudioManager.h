@@ -60,7 +60,7 @@ public:
     void CloseFMOD();
     // CloseFMOD, InitFMOD, then every clip reloaded, every listener's filters and every zone made again.
     void ReloadFMODSounds();
-    void SetSpeakerMode(int speakerMode);
+    void SetSpeakerMode(AudioKitSpeakerMode speakerMode);
     static int systemCallback(AudioKitSystem* system, int type, void* data1, void* data2);
 
     // ---- the frame loop ----
@@ -74,9 +74,9 @@ public:
     // Ignored without a kit system; unclamped otherwise.
     void SetVolume(float volume);
     float GetVolume() const { return m_CurrentVolume; }
-    int GetSpeakerMode() const { return m_DefaultSpeakerMode; }
-    int GetActiveSpeakerMode() const { return m_ActiveSpeakerMode; }
-    int GetDriverSpeakerMode() const { return m_DriverSpeakerMode; }
+    AudioKitSpeakerMode GetSpeakerMode() const { return m_DefaultSpeakerMode; }
+    AudioKitSpeakerMode GetActiveSpeakerMode() const { return m_ActiveSpeakerMode; }
+    AudioKitSpeakerMode GetDriverSpeakerMode() const { return m_DriverSpeakerMode; }
     float GetRolloffScale() const { return m_RolloffScale; }
     float GetDopplerFactor() const { return m_DopplerFactor; }
     float GetSpeedOfSound() const { return m_SpeedOfSound; }
@@ -147,7 +147,7 @@ private:
     float m_Volume = 1.0f;
     float m_SpeedOfSound = 347.0f;
     float m_DopplerFactor = 1.0f;
-    SInt32 m_DefaultSpeakerMode = kAudioKitSpeakerStereo;
+    AudioKitSpeakerMode m_DefaultSpeakerMode = kAudioKitSpeakerStereo;
     float m_RolloffScale = 1.0f;
     int m_DSPBufferSize = 0;
 
@@ -164,8 +164,8 @@ private:
     AudioKitChannelGroup* m_EffectsGroup = nullptr;
     AudioKitChannelGroup* m_NoEffectsGroup = nullptr;
     AudioKitChannelGroup* m_IgnoreVolumeGroup = nullptr;
-    int m_ActiveSpeakerMode = kAudioKitSpeakerStereo;
-    int m_DriverSpeakerMode = kAudioKitSpeakerStereo;
+    AudioKitSpeakerMode m_ActiveSpeakerMode = kAudioKitSpeakerStereo;
+    AudioKitSpeakerMode m_DriverSpeakerMode = kAudioKitSpeakerStereo;
 };
 
 template <class TransferFunction> void AudioManager::Transfer(TransferFunction& transfer)

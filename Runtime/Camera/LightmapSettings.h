@@ -26,6 +26,14 @@ struct LightmapData
     }
 };
 
+// The lightmaps mode. Int-based: a file or a script may hold any number, stored and answered unchanged
+// (nothing else reads it).
+enum LightmapsMode : int
+{
+    kSingleLightmaps = 0,
+    kDualLightmaps = 1
+};
+
 class LightmapSettings : public LevelGameManager
 {
     REGISTER_DERIVED_CLASS(LightmapSettings, LevelGameManager)
@@ -45,13 +53,13 @@ public:
     void AppendLightmaps(const std::vector<LightmapData>& lightmaps);
     // The texture IDs of the entry; two null IDs past the table.
     TexturePair GetLightmapTexture(unsigned long index) const;
-    int GetLightmapsMode() const { return m_LightmapsMode; }
-    void SetLightmapsMode(int mode) { m_LightmapsMode = mode; }
+    LightmapsMode GetLightmapsMode() const { return m_LightmapsMode; }
+    void SetLightmapsMode(LightmapsMode mode) { m_LightmapsMode = mode; }
     void Rebuild();
 
 private:
     std::vector<LightmapData> m_Lightmaps;
-    SInt32 m_LightmapsMode = 1;
+    LightmapsMode m_LightmapsMode = kDualLightmaps;
     bool m_UseDualLightmapsInForward = false;
     std::vector<TexturePair> m_Table;
 };

@@ -157,7 +157,7 @@ Object* LoadFromMainData(const std::string& path, int fileID)
 void CollectAll(std::vector<SInt32>& ids)
 {
     ids.clear();
-    Object::FindAllDerivedObjects(0, &ids);
+    Object::FindAllDerivedObjects(ClassID(Object), &ids);
 }
 
 bool IsDontSave(const Object& object)

@@ -24,9 +24,9 @@ public class LandingPad : MonoBehaviour
     // The achievement for a landing right on the pad's centre.
     public const int kBullseyeAchievement = 3;
 
-    const string kTargetsLeftText = "Destroy every target, then land";
-    const string kGatesLeftText = "Fly through every gate, then land";
-    const string kVictimsLeftText = "Rescue everybody, then land";
+    public const string kTargetsLeftText = "Destroy every target, then land";
+    public const string kGatesLeftText = "Fly through every gate, then land";
+    public const string kVictimsLeftText = "Rescue everybody, then land";
 
     void Awake()
     {

@@ -340,6 +340,116 @@ public class LevelAttributes2D : MonoBehaviour
         }
     }
 
+    // ---- the text message's plate ----
+
+    // A text message stands on a plate, the label's background, fitted to its lines: centred in the
+    // strip of messageHeight at the screen's bottom, in the room the label's left and right margins
+    // leave between the corner panels, the label's bottom margin above the screen's edge, the label's
+    // padding around its lettering. A text that one line of the room cannot hold is broken at its
+    // spaces into as few lines as the room allows (BreakLines), so that no word is left alone where a
+    // better break exists. Answers the rectangle to draw the label in and the text with its breaks;
+    // both are kept until the text, the style or the screen's size changes, so a pass that draws the
+    // same message measures nothing.
+    public Rect MessagePlate(GUIStyle style, string text, out string shown)
+    {
+        float W = Screen.width, H = Screen.height;
+        if (text == null)
+            text = "";
+        if (text != m_PlateText || style != m_PlateStyle || W != m_PlateScreen.x || H != m_PlateScreen.y)
+        {
+            RectOffset margin = style.margin;
+            float room = W - margin.horizontal - style.padding.horizontal;
+            m_PlateShown = BreakLines(style, text, room);
+            Vector2 size = style.CalcSize(new GUIContent(m_PlateShown));
+            Rect strip = new Rect(0, H - messageHeight, W, messageHeight);
+            float centre = margin.left + (W - margin.horizontal) / 2;
+            m_PlateRect = new Rect(Mathf.Round(centre - size.x / 2), strip.yMax - margin.bottom - size.y, size.x, size.y);
+            m_PlateText = text;
+            m_PlateStyle = style;
+            m_PlateScreen = new Vector2(W, H);
+        }
+        shown = m_PlateShown;
+        return m_PlateRect;
+    }
+
+    string m_PlateText, m_PlateShown;
+    GUIStyle m_PlateStyle;
+    Vector2 m_PlateScreen;
+    Rect m_PlateRect;
+
+    // The words of the text on as few lines of at most `room` pixels as they fit on (a word wider than
+    // that takes a line of its own), broken where it reads best: first leaving the fewest words alone
+    // on a line, then breaking after a punctuation mark where it can, then making the widest line as
+    // narrow as it can be.
+    static string BreakLines(GUIStyle style, string text, float room)
+    {
+        string[] words = text.Split(' ');
+        int n = words.Length;
+        float[,] width = new float[n, n]; // of the words i to j on one line
+        for (int i = 0; i < n; i++)
+            for (int j = i; j < n; j++)
+                width[i, j] = style.CalcSize(new GUIContent(string.Join(" ", words, i, j - i + 1))).x -
+                              style.padding.horizontal;
+        if (width[0, n - 1] <= room)
+            return text;
+        // best[k, j]: the best way to put the first j words on k lines; from[k, j] its last line's start.
+        LineBreaks[,] best = new LineBreaks[n + 1, n + 1];
+        int[,] from = new int[n + 1, n + 1];
+        best[0, 0] = new LineBreaks();
+        for (int k = 1; k <= n; k++)
+            for (int j = k; j <= n; j++)
+                for (int i = k - 1; i < j; i++)
+                {
+                    if (best[k - 1, i] == null || (width[i, j - 1] > room && j - i > 1))
+                        continue;
+                    LineBreaks made = best[k - 1, i].With(j - i == 1, i > 0 && !EndsAPhrase(words[i - 1]),
+                                                          width[i, j - 1]);
+                    if (best[k, j] == null || made.IsBetterThan(best[k, j]))
+                    {
+                        best[k, j] = made;
+                        from[k, j] = i;
+                    }
+                }
+        int lineCount = 1;
+        while (best[lineCount, n] == null)
+            lineCount++;
+        string[] lines = new string[lineCount];
+        for (int k = lineCount, j = n; k > 0; j = from[k, j], k--)
+            lines[k - 1] = string.Join(" ", words, from[k, j], j - from[k, j]);
+        return string.Join("\n", lines);
+    }
+
+    static bool EndsAPhrase(string word)
+    {
+        return word.Length > 0 && ",;:.!?".IndexOf(word[word.Length - 1]) >= 0;
+    }
+
+    // What a way of breaking a text costs, in the order that counts.
+    class LineBreaks
+    {
+        public int aloneWords;   // lines of one word
+        public int midPhrase;    // breaks that do not follow a punctuation mark
+        public float widestLine;
+
+        public LineBreaks With(bool alone, bool inPhrase, float lineWidth)
+        {
+            LineBreaks next = new LineBreaks();
+            next.aloneWords = aloneWords + (alone ? 1 : 0);
+            next.midPhrase = midPhrase + (inPhrase ? 1 : 0);
+            next.widestLine = Mathf.Max(widestLine, lineWidth);
+            return next;
+        }
+
+        public bool IsBetterThan(LineBreaks other)
+        {
+            if (aloneWords != other.aloneWords)
+                return aloneWords < other.aloneWords;
+            if (midPhrase != other.midPhrase)
+                return midPhrase < other.midPhrase;
+            return widestLine < other.widestLine;
+        }
+    }
+
     void OnGUI()
     {
         float W = Screen.width, H = Screen.height;
@@ -364,7 +474,11 @@ public class LevelAttributes2D : MonoBehaviour
         if (messageVisible)
         {
             if (messageIndex < 0)
-                GUI.Label(new Rect(0, H - messageHeight, W, messageHeight), messageText);
+            {
+                string shown;
+                Rect plate = MessagePlate(GUI.skin.label, messageText, out shown);
+                GUI.Label(plate, shown);
+            }
             else
                 GUI.DrawTexture(new Rect(W / 2 - m / 2, H - r, m, r), messageTextures[messageIndex]);
             if (!IsInvoking("HideMessage"))

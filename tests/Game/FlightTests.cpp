@@ -671,6 +671,40 @@ std::map<int, std::vector<std::string>> ParseBadges(const std::string& output)
     return badges;
 }
 
+// A text message as the display draws it: "plate L X0,Y0,X1,Y1 text X0,Y0,X1,Y1 lines LINE|LINE".
+struct MessagePlate
+{
+    ScreenBox plate, text;
+    std::vector<std::string> lines; // spaces as '_'
+};
+
+std::map<int, std::vector<MessagePlate>> ParseMessagePlates(const std::string& output)
+{
+    std::map<int, std::vector<MessagePlate>> plates;
+    std::istringstream lines(output);
+    std::string line, word, shown;
+    while (std::getline(lines, line))
+    {
+        if (line.rfind("plate ", 0) != 0)
+            continue;
+        std::istringstream in(line);
+        int level = 0;
+        char comma;
+        MessagePlate m;
+        in >> word >> level >> m.plate.left >> comma >> m.plate.top >> comma >> m.plate.right >> comma >>
+            m.plate.bottom >> word >> m.text.left >> comma >> m.text.top >> comma >> m.text.right >> comma >>
+            m.text.bottom >> word >> shown;
+        if (!in)
+            continue;
+        std::istringstream parts(shown);
+        std::string part;
+        while (std::getline(parts, part, '|'))
+            m.lines.push_back(part);
+        plates[level].push_back(m);
+    }
+    return plates;
+}
+
 // The number in the line "WORD N" of the output; -1 without one.
 int LoggedNumber(const std::string& output, const std::string& word)
 {
@@ -691,6 +725,9 @@ int LoggedNumber(const std::string& output, const std::string& word)
 // display), whose elements keep clear of one another; the goal objects of a rescue start clear of the
 // panels. In the level's first frame, before the camera has moved, the part of the pad in sight is clear
 // of the panels and the display too, and no race gate's number or arrow is drawn inside the level's rock.
+// Each text message a level can show (its goal's refusal, its achievements) stands on a plate wholly on
+// the screen with a margin and clear of the corner panels, holds its lettering with a margin,
+// and is broken over lines without leaving a word alone where a better break exists.
 // The tour covers every level of the level table.
 TEST(GameLevels, EveryLevelFitsTheViewRestsAboveTheLowAltitudeHeightAndStartsInSight)
 {
@@ -746,21 +783,80 @@ TEST(GameLevels, EveryLevelFitsTheViewRestsAboveTheLowAltitudeHeightAndStartsInS
             EXPECT_FALSE(Overlaps(l, 0, kHeight - kPanel, kPanel, kHeight)) << "under the weapon panel";
         }
     }
-    // The display's elements keep clear of one another; the text message and a message picture take
+    // The display's elements keep clear of one another; the text messages and a message picture take
     // the same place, as only one message shows at a time.
     const auto displays = ParseNamedBoxes(run.output, "display");
     ASSERT_EQ(displays.size(), size_t(levelCount)) << run.output;
+    const auto isMessage = [](const std::string& name) { return name == "text" || name == "picture"; };
     for (const auto& [level, elements] : displays)
         for (size_t i = 0; i < elements.size(); i++)
             for (size_t j = i + 1; j < elements.size(); j++)
             {
                 const auto& [first, a] = elements[i];
                 const auto& [second, b] = elements[j];
-                if ((first == "text" && second == "picture") || (first == "picture" && second == "text"))
+                if (isMessage(first) && isMessage(second))
                     continue;
                 EXPECT_FALSE(a.Overlaps(b.left, b.top, b.right, b.bottom))
                     << "level " << level << ": the " << first << " over the " << second;
             }
+    // The text messages: each plate stands wholly on the screen with a margin and clear of both corner
+    // panels (the plate keeps to the room between them whether or not the weapon panel shows); the
+    // lettering keeps a margin inside its plate; a text broken over lines leaves no more words alone on
+    // a line than its number of words makes unavoidable.
+    // The plate's room to the screen's edges. The corner panels beside it run past the screen's edges
+    // and the boxes on them (ammunition, fuel) stand 3 pixels above the bottom, as the plate did; the
+    // strip under the race clock leaves 10 pixels below two lines of lettering.
+    const float kPlateMargin = 10.0f;
+    const float kLetteringMargin = 6.0f; // inside the plate: its 3-pixel border and clear room beyond it
+    const auto plates = ParseMessagePlates(run.output);
+    for (int level : {5, 9, 4})
+        EXPECT_TRUE(plates.count(level)) << "level " << level << " shows no refused text";
+    for (const auto& [level, messages] : plates)
+        for (const MessagePlate& m : messages)
+        {
+            std::string shown;
+            size_t words = 0;
+            for (const std::string& line : m.lines)
+            {
+                shown += (shown.empty() ? "" : "|") + line;
+                words += 1 + std::count(line.begin(), line.end(), '_');
+            }
+            SCOPED_TRACE("level " + std::to_string(level) + ", the text " + shown);
+            const ScreenBox& p = m.plate;
+            EXPECT_GE(p.left, kPlateMargin) << "the plate is not wholly on the screen";
+            EXPECT_LE(p.right, kWidth - kPlateMargin) << "the plate is not wholly on the screen";
+            EXPECT_LE(p.bottom, kHeight - kPlateMargin) << "the plate sits on the screen's bottom edge";
+            EXPECT_FALSE(p.Overlaps(0, kHeight - kPanel, kPanel, kHeight)) << "over the weapon panel";
+            EXPECT_FALSE(p.Overlaps(kWidth - kPanel, kHeight - kPanel, kWidth, kHeight))
+                << "over the thrust panel";
+            EXPECT_GE(m.text.left - p.left, kLetteringMargin) << "the lettering reaches the plate's side";
+            EXPECT_GE(p.right - m.text.right, kLetteringMargin) << "the lettering reaches the plate's side";
+            EXPECT_GE(m.text.top - p.top, kLetteringMargin) << "the lettering reaches the plate's top";
+            EXPECT_GE(p.bottom - m.text.bottom, kLetteringMargin)
+                << "the lettering reaches the plate's bottom";
+            // n words on k lines leave at least 2k - n of them alone; a break that leaves more has a
+            // better one.
+            const int lines = int(m.lines.size());
+            const int alone = int(std::count_if(m.lines.begin(), m.lines.end(),
+                                                [](const std::string& line)
+                                                { return line.find('_') == std::string::npos; }));
+            if (lines > 1)
+            {
+                EXPECT_LE(alone, std::max(0, 2 * lines - int(words))) << "a word stands alone";
+            }
+            // The goals' refusals take two lines, broken after their commas (not at the evener
+            // "Destroy every|target, then land"); the achievements' titles take one.
+            if (shown.rfind("Achievement:", 0) == 0)
+            {
+                EXPECT_EQ(lines, 1);
+            }
+            else
+            {
+                EXPECT_TRUE(shown == "Destroy_every_target,|then_land" ||
+                            shown == "Fly_through_every_gate,|then_land" ||
+                            shown == "Rescue_everybody,|then_land");
+            }
+        }
     // The goal objects of a rescue level are in sight at the start, clear of the corner panels.
     const auto starts = ParseNamedBoxes(run.output, "startview");
     for (const auto& [level, pieces] : starts)

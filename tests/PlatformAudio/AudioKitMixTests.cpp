@@ -884,7 +884,7 @@ TEST(AudioKitOutputs, NoSoundOutputRunsTheMixerInRealTimeIntoNothing)
     int output = -1;
     system->GetOutput(&output);
     EXPECT_EQ(output, kAudioKitOutputNoSound);
-    int speakerMode = -1;
+    AudioKitSpeakerMode speakerMode = static_cast<AudioKitSpeakerMode>(-1);
     EXPECT_EQ(system->GetDriverCaps(0, nullptr, &speakerMode), kAudioKitOK);
     EXPECT_EQ(speakerMode, kAudioKitSpeakerStereo);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -12,6 +12,7 @@ DECLARATIONS = """
 MonoObject* Shortcut(Quelt::GameObject& gameObject, ClassIDType classID);
 Component* QueryComponentImplementation(int classID) const;
 static Object* Produce(int classID, int instanceID = 0, BaseAllocator* allocator = nullptr);
+void CountByClass(const std::map<int, std::pair<int, int>>& counts, int classID);
 void SetLayer(int layer);
 void Resize(int classCount);
 struct Row { int classID = 0; };
@@ -31,6 +32,10 @@ class LiteralClassIDArguments(unittest.TestCase):
             ("Object::Produce(\n    54,\n    id)", "Produce(... 54)"),
             ("Produce(static_cast<int>(54))", "Produce(... static_cast<int>(54))"),
             ("Shortcut(go, (4))", "Shortcut(... (4))"),
+            # template argument lists' commas split no argument, in a call or in its declaration
+            ("Shortcut(Find<Quelt::GameObject, int>(name), 54);", "Shortcut(... 54)"),
+            ("Produce(54, Pack<int, 2>(id), nullptr)", "Produce(... 54)"),
+            ("CountByClass(counts, 108);", "CountByClass(... 108)"),
         ]
         for code, text in cases:
             with self.subTest(code=code):
@@ -46,6 +51,7 @@ class LiteralClassIDArguments(unittest.TestCase):
             "Produce(0);",  # no class, or every class
             "Produce(54, 1, nullptr, 2);",  # more arguments than any declaration takes
             "Row row{54};",  # a field named classID is no parameter
+            "Produce(a < b, c > 54);",  # comparisons, not a template argument list: two arguments
         ]
         for code in cases:
             with self.subTest(code=code):

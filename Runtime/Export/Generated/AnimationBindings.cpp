@@ -1,7 +1,7 @@
-// Runtime/Animation/AnimationBindings.cpp
-// Native bodies of the QueltEngine.Animation and QueltEngine.AnimationState internal calls (table:
-// Runtime/Export/Generated/Animation.bindings), and GameObject.SampleAnimation. They live with the animation
-// library because they call into it; the scripting host's registration names them. A managed AnimationState
+// Runtime/Export/Generated/AnimationBindings.cpp
+// Native bodies of the QueltEngine.Animation, QueltEngine.AnimationClip and QueltEngine.AnimationState
+// internal calls that do more than forward (tables: Animation.bindings, AnimationClip.bindings and
+// AnimationState.bindings beside this file), and GameObject.SampleAnimation. A managed AnimationState
 // is the state's tracked reference: its m_NativeRecord is cleared when the state is destroyed, and every
 // later use raises the null-reference exception.
 #include "Runtime/Export/Generated/AnimationBindings.h"

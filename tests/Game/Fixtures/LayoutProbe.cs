@@ -21,6 +21,10 @@ namespace QueltGameTest
 // them, for the widest two-digit counts) and per goal object in sight at the start:
 //   display L NAME X0,Y0,X1,Y1
 //   startview L victim|zone X0,Y0,X1,Y1
+// and per text message the level can show (its goal's refusal at the pad, the titles of its
+// achievements), as the display draws it: the plate (the label's background), the box of its lettering
+// and its lines (spaces as '_'), read back from the style's own layout:
+//   plate L X0,Y0,X1,Y1 text X0,Y0,X1,Y1 lines LINE|LINE...
 // The pad's drawn box as the camera stands in the level's first frame (where the scene placed it):
 //   firstview L pad X0,Y0,X1,Y1
 // and, per race gate, each part of its sign (the number and the direction arrow) against the level's
@@ -67,9 +71,9 @@ public class LayoutProbe : MonoBehaviour
     }
 
     // What the level's display draws at this screen size. The counters take their widest, two digits on
-    // each side of the slash (four half-glyph advances); the text message's strip is its label rectangle
-    // widened or narrowed by the skin's overflow; a message picture's plate keeps to its middle 400 of
-    // 512 pixels (the picture's margins are clear).
+    // each side of the slash (four half-glyph advances); each text message the level can show takes its
+    // plate (LogMessages); a message picture's plate keeps to its middle 400 of 512 pixels (the
+    // picture's margins are clear).
     static void LogDisplay(LevelAttributes2D level)
     {
         int n = level.sceneLevel;
@@ -82,8 +86,7 @@ public class LayoutProbe : MonoBehaviour
             LogElement(n, "counter", W - 20 - 3.5f * s, 20, 3.5f * s, s);
         if (level.goalType == GoalTypes.Race || level.goalType == GoalTypes.FinalLevel)
             LogElement(n, "clock", W / 2 - 2.4f * s, H - 2 * r, 4.2f * s + s, s);
-        Rect strip = level.GetSkin(0).label.overflow.Add(new Rect(0, H - level.messageHeight, W, level.messageHeight));
-        LogElement(n, "text", strip.x, strip.y, strip.width, strip.height);
+        LogMessages(level);
         LogElement(n, "picture", W / 2 - m / 2 + m * 56 / 512, H - r, m * 400 / 512, r);
         LogElement(n, "gauge", W - 0.85f * p, H - 0.8f * g, g, g);
         if (level.gameController.showWeaponPanel)
@@ -92,6 +95,64 @@ public class LayoutProbe : MonoBehaviour
         {
             LogElement(n, "labelfuel", 20, 20, 200, labels.labelHeight);
             LogElement(n, "labelstars", W - 210, 20, 200, labels.labelHeight);
+        }
+    }
+
+    // The texts the level's display can show: the pad's refusal for the level's goal and the message of
+    // each achievement trigger of the scene.
+    static ArrayList MessageTexts(LevelAttributes2D level)
+    {
+        ArrayList texts = new ArrayList();
+        if (level.goalType == GoalTypes.DestroyTargets)
+            texts.Add(LandingPad.kTargetsLeftText);
+        else if (level.goalType == GoalTypes.Race)
+            texts.Add(LandingPad.kGatesLeftText);
+        else if (level.goalType == GoalTypes.RescueVictims)
+            texts.Add(LandingPad.kVictimsLeftText);
+        foreach (Achievement trigger in Object.FindObjectsOfType(typeof(Achievement)))
+            if (trigger.counterKey == Achievement.kAwardKey)
+                texts.Add(Achievement.kMessagePrefix + Settings.achievements[trigger.achievementId].title);
+        return texts;
+    }
+
+    // Each text as the display draws it with its skin's label, aligned as the display aligns its text
+    // messages: the plate is the label's rectangle widened by the style's overflow (where its background
+    // is drawn); the lettering's lines and box come from the cursor's place before each character in
+    // the style's own layout, so they are where the GUI puts them, breaks included. A plate is also one
+    // of the display's elements ("text").
+    static void LogMessages(LevelAttributes2D level)
+    {
+        GUIStyle style = level.GetSkin(0).label;
+        style.alignment = TextAnchor.UpperCentre;
+        float lineHeight = style.lineHeight;
+        foreach (string text in MessageTexts(level))
+        {
+            string shown;
+            Rect rect = level.MessagePlate(style, text, out shown);
+            Rect plate = style.overflow.Add(rect);
+            GUIContent content = new GUIContent(shown);
+            float x0 = float.MaxValue, x1 = float.MinValue, y0 = 0, lineY = 0;
+            string lines = "", line = "";
+            for (int i = 0; i <= shown.Length; i++)
+            {
+                Vector2 at = style.GetCursorPixelPosition(rect, content, i);
+                if (i == 0)
+                    y0 = lineY = at.y;
+                else if (at.y > lineY + 0.5f)
+                {
+                    lines += line.Trim() + "|";
+                    line = "";
+                    lineY = at.y;
+                }
+                x0 = Mathf.Min(x0, at.x);
+                x1 = Mathf.Max(x1, at.x);
+                if (i < shown.Length && shown[i] != '\n')
+                    line += shown[i];
+            }
+            lines += line.Trim();
+            LogElement(level.sceneLevel, "text", plate.x, plate.y, plate.width, plate.height);
+            Debug.Log("plate " + level.sceneLevel + " " + Box(plate.x, plate.y, plate.xMax, plate.yMax) + " text " +
+                      Box(x0, y0, x1, lineY + lineHeight) + " lines " + lines.Replace(' ', '_'));
         }
     }
 
