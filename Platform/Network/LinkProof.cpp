@@ -2,6 +2,7 @@
 
 #include "Platform/Network/EnetDatagram.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <sodium.h>
 
@@ -27,6 +28,16 @@ void WriteBigEndian32(uint8_t* out, uint32_t value)
     out[1] = uint8_t(value >> 16);
     out[2] = uint8_t(value >> 8);
     out[3] = uint8_t(value);
+}
+
+// The tag of a datagram as the link's ends hash it (its proof field holding the connection identifier).
+enet_uint32 ShortTag(const uint8_t* data, size_t size, const uint8_t* key)
+{
+    uint8_t hash[crypto_shorthash_BYTES];
+    crypto_shorthash(hash, data, size, key);
+    enet_uint32 tag = 0;
+    std::memcpy(&tag, hash, sizeof(tag));
+    return tag;
 }
 
 void DeriveFromSession(uint8_t (&key)[LinkProof::kKeyBytes], const uint8_t* sessionKey)
@@ -75,13 +86,18 @@ bool LinkProof::IsLive(size_t slot, uint32_t connectID) const
            m_Keys[slot].connectID == connectID;
 }
 
+void LinkProof::ForgetSlot(size_t slot)
+{
+    const auto found = m_SlotOfLink.find(m_Keys[slot].connectID);
+    if (found != m_SlotOfLink.end() && found->second == slot)
+        m_SlotOfLink.erase(found);
+    sodium_memzero(&m_Keys[slot], sizeof(Keys));
+}
+
 void LinkProof::Bind(size_t slot, uint32_t token, uint32_t connectID)
 {
+    ForgetSlot(slot);
     Keys& keys = m_Keys[slot];
-    const auto before = m_SlotOfLink.find(keys.connectID);
-    if (before != m_SlotOfLink.end() && before->second == slot)
-        m_SlotOfLink.erase(before);
-    sodium_memzero(&keys, sizeof(keys));
     keys.connectID = connectID;
     MakeFirstKey(keys.send, token, connectID);
     std::memcpy(keys.receive, keys.send, kKeyBytes);
@@ -91,12 +107,8 @@ void LinkProof::Bind(size_t slot, uint32_t token, uint32_t connectID)
 void LinkProof::Forget(const ENetPeer& peer)
 {
     const size_t slot = size_t(&peer - m_Host->peers);
-    if (slot >= m_Keys.size())
-        return;
-    const auto found = m_SlotOfLink.find(m_Keys[slot].connectID);
-    if (found != m_SlotOfLink.end() && found->second == slot)
-        m_SlotOfLink.erase(found);
-    sodium_memzero(&m_Keys[slot], sizeof(Keys));
+    if (slot < m_Keys.size())
+        ForgetSlot(slot);
 }
 
 ENetPeer* LinkProof::Connect(const ENetAddress& address, size_t channelCount, uint32_t token)
@@ -167,11 +179,7 @@ uint32_t LinkProof::Tag(const uint8_t (&key)[kKeyBytes], const uint8_t* datagram
         return 0;
     std::vector<uint8_t> copy(datagram, datagram + size);
     std::memcpy(copy.data() + offset, &connectID, sizeof(connectID));
-    uint8_t hash[crypto_shorthash_BYTES];
-    crypto_shorthash(hash, copy.data(), copy.size(), key);
-    uint32_t tag = 0;
-    std::memcpy(&tag, hash, sizeof(tag));
-    return tag;
+    return ShortTag(copy.data(), copy.size(), key);
 }
 
 const uint8_t* LinkProof::Normalized(const uint8_t* datagram, size_t size, size_t proofOffset,
@@ -181,18 +189,6 @@ const uint8_t* LinkProof::Normalized(const uint8_t* datagram, size_t size, size_
     std::memcpy(m_Scratch.data() + proofOffset, &connectID, sizeof(connectID));
     return m_Scratch.data();
 }
-
-namespace
-{
-enet_uint32 ShortTag(const uint8_t* data, size_t size, const uint8_t* key)
-{
-    uint8_t hash[crypto_shorthash_BYTES];
-    crypto_shorthash(hash, data, size, key);
-    enet_uint32 tag = 0;
-    std::memcpy(&tag, hash, sizeof(tag));
-    return tag;
-}
-} // namespace
 
 LinkProof::Keys* LinkProof::FindSending(uint32_t connectID, uint16_t outgoingPeerID)
 {
@@ -224,6 +220,9 @@ enet_uint32 LinkProof::SendingTag(const ENetBuffer* buffers, size_t bufferCount)
     uint32_t connectID = 0;
     std::memcpy(&connectID, header + reader.GetProofOffset(), sizeof(connectID));
     Keys* keys = connectID != 0 ? FindSending(connectID, reader.GetPeerID()) : nullptr;
+    // No link of ours: nothing can prove it (the receiver drops it).
+    if (!keys)
+        return 0;
     size_t size = 0;
     for (size_t i = 0; i < bufferCount; ++i)
     {
@@ -232,9 +231,6 @@ enet_uint32 LinkProof::SendingTag(const ENetBuffer* buffers, size_t bufferCount)
         std::memcpy(m_Scratch.data() + size, buffers[i].data, buffers[i].dataLength);
         size += buffers[i].dataLength;
     }
-    // No link of ours: nothing can prove it (the receiver drops it).
-    if (!keys)
-        return 0;
     return ShortTag(m_Scratch.data(), size, keys->send);
 }
 

@@ -128,6 +128,7 @@ private:
     Keys* FindSending(uint32_t connectID, uint16_t outgoingPeerID);
     bool IsLive(size_t slot, uint32_t connectID) const;
     void Bind(size_t slot, uint32_t token, uint32_t connectID);
+    void ForgetSlot(size_t slot);
     // Copies a datagram into the scratch with `connectID` in its proof field.
     const uint8_t* Normalized(const uint8_t* datagram, size_t size, size_t proofOffset, uint32_t connectID);
 
