@@ -476,7 +476,8 @@ TEST(TransportHostileWire, AForgedBurstOfReliableSendsChangesNothingOnALink)
 
 // A connection request is taken only with the token its sender's address and port were given, which
 // the server hands out keeping nothing: from a sender that does not bring it (a spoofed one cannot
-// learn it), or brings another's, it is dropped before ENet answers it. The answer to a token request
+// learn it), or brings another's, it is dropped before ENet answers it; so is one under another live
+// link's connection identifier. The answer to a token request
 // is no larger than the request, so the server reflects nothing larger at anyone.
 TEST(TransportHostileWire, AConnectionRequestIsAnsweredOnlyWithItsSendersToken)
 {
@@ -513,6 +514,15 @@ TEST(TransportHostileWire, AConnectionRequestIsAnsweredOnlyWithItsSendersToken)
     for (int waited = 0; waited < 3000 && LoggedDropCount(log, kUnproven, lines) < 4; waited += 10)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(LoggedDropCount(log, kUnproven, lines), 4u);
+
+    // A request with its own sender's token under the connection identifier of the asker's link, now
+    // answered and live, from another port: the two links' datagrams could not be told apart when sent
+    // (the proof finds a link's key by that identifier), so the newer one is dropped.
+    uint32_t otherToken = 0;
+    ASSERT_TRUE(FetchToken(otherPort, server.port, otherToken));
+    ASSERT_TRUE(otherPort.SendTo(server.port, EnetConnectionRequest(connectID - 1, otherToken)));
+    EXPECT_FALSE(ReceivesCommandWithin(otherPort, ENET_PROTOCOL_COMMAND_VERIFY_CONNECT, 200));
+    EXPECT_TRUE(LoggedWithin(log, "connection requests under another link's identifier: 1 dropped"));
 
     // Answered one for one, each no larger than its request, from a sender that never asked before.
     RawSocket stranger("127.0.0.3");
