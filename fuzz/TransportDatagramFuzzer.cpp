@@ -3,8 +3,9 @@
 // unsecured) and after it (sealed frames on a secured link, and ENet datagrams that ride on a sealed
 // link's address). Two real transport peers listen on 127.0.0.1, one secured and one not, each with its
 // own socket thread; this fuzzer speaks to them over bare ENet as a remote peer does: each link asks
-// for its token from its own socket first (ConnectionToken.h), and uses the key exchange's keys of its
-// own side, so that it can seal what it sends (known keys) or send anything unsealed.
+// for its token from its own socket first (ConnectionToken.h), proves its datagrams as the transport
+// does (LinkProof.h, under the session keys once a secured link has them), and uses the key exchange's
+// keys of its own side, so that it can seal what it sends (known keys) or send anything unsealed.
 //
 // Byte 0: bit 0 the secured server (else the unsecured one), bit 1 before the seal: a fresh link whose
 // handshake the records run (else the records go on an established link, kept from input to input
@@ -12,9 +13,11 @@
 //   0 a frame ([frame kind][...]) sent on the link, sealed with the next nonce once the link is sealed;
 //   1 the bytes as an ENet packet, never sealed (sealed-looking frames with any nonce and box);
 //   2 [u64 nonce][frame]: sealed with that nonce (replays, old and far-ahead nonces);
-//   3 a raw datagram from the link's socket; unless op bit 3, its header names the link's peer and
-//     session (so that ENet takes it as the link's), keeping the datagram's own flags; with op bit 6,
-//     the link's token is written into every connection request in it;
+//   3 a raw datagram from the link's socket ([ENet's header][4 bytes of proof][commands]); unless op
+//     bit 3, its header names the link's peer and session (so that ENet takes it as the link's),
+//     keeping the datagram's own flags; with op bit 6, the link's token is written into every
+//     connection request in it; unless op bit 7, the link's proof is written into it (else it keeps
+//     its own 4 bytes, and only the proof's check reads it);
 //   4 a key offer of this side's own key pair, then the server's answer is waited for (the keys);
 //   5 waiting until the server has handled everything sent;
 //   6 a hello with the right password; 7 a ready;
@@ -26,6 +29,7 @@
 // again) ends when the new one comes up, as a remote started again there.
 #include "Platform/Network/ConnectionToken.h"
 #include "Platform/Network/EnetDatagram.h"
+#include "Platform/Network/LinkProof.h"
 #include "Platform/Network/TransportLink.h"
 #include "Platform/Network/TransportMessageIDs.h"
 #include "Platform/Network/TransportPeer.h"
@@ -36,6 +40,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <enet/enet.h>
+#include <memory>
 #include <sodium.h>
 #include <vector>
 
@@ -67,6 +72,7 @@ void WriteBigEndian(uint8_t* out, uint64_t value, int bytes)
 struct Link
 {
     ENetHost* host = nullptr;
+    std::unique_ptr<LinkProof> proof; // the host's, made and gone with it
     ENetPeer* peer = nullptr;
     SystemAddress address; // as the server sees it
     bool up = false;
@@ -109,6 +115,7 @@ void HandleFrame(Link& link, const uint8_t* data, size_t size)
              crypto_kx_client_session_keys(link.receiveKey, link.sendKey, link.publicKey, link.secretKey,
                                            data + 2) == 0)
     {
+        link.proof->UseSessionKeys(*link.peer, link.receiveKey, link.sendKey, true);
         link.sealed = true;
         link.answered = true;
     }
@@ -126,7 +133,7 @@ void Pump(Link& link)
     link.longestGap = std::max(link.longestGap, now - link.lastPump);
     link.lastPump = now;
     ENetEvent event;
-    while (enet_host_service(link.host, &event, 0) > 0)
+    while (link.proof->Service(&event, 0) > 0)
     {
         if (event.type == ENET_EVENT_TYPE_CONNECT)
             link.up = true;
@@ -186,7 +193,8 @@ void SendFrame(Link& link, const uint8_t* frame, size_t size, uint8_t channel)
         SendPacket(link, frame, size, channel);
 }
 
-void SendDatagram(Link& link, const uint8_t* data, size_t size, bool keepHeader, bool withToken)
+void SendDatagram(Link& link, const uint8_t* data, size_t size, bool keepHeader, bool withToken,
+                  bool keepProof)
 {
     if (!link.peer || size == 0)
         return;
@@ -207,6 +215,9 @@ void SendDatagram(Link& link, const uint8_t* data, size_t size, bool keepHeader,
                 WriteBigEndian(&datagram[reader.GetCommandOffset() + offsetof(ENetProtocolConnect, data)],
                                link.token, 4);
     }
+    // Last: the proof is of the datagram as sent.
+    if (!keepProof)
+        link.proof->Prove(datagram.data(), datagram.size(), *link.peer);
     ENetBuffer buffer;
     buffer.data = datagram.data();
     buffer.dataLength = datagram.size();
@@ -261,10 +272,11 @@ void Close(Link& link)
         }
         else
             enet_peer_disconnect(link.peer, kIDDisconnectionNotification);
-        enet_host_flush(link.host);
+        link.proof->Flush();
         WaitFor(
             link, [&] { return !link.up; }, kCloseWait);
     }
+    link.proof.reset();
     enet_host_destroy(link.host);
     link.host = nullptr;
     link.peer = nullptr;
@@ -314,6 +326,7 @@ bool Open(Link& link, uint16_t port)
     link.host = enet_host_create(&bind, 1, 3, 0, 0);
     if (!link.host)
         std::abort();
+    link.proof = std::make_unique<LinkProof>(link.host);
     ENetAddress bound;
     enet_socket_get_address(link.host->socket, &bound);
     link.address = SystemAddress(kLoopback, bound.port);
@@ -324,7 +337,7 @@ bool Open(Link& link, uint16_t port)
     server.port = port;
     if (!FetchToken(link, server))
         return false;
-    link.peer = enet_host_connect(link.host, &server, 3, link.token);
+    link.peer = link.proof->Connect(server, 3, link.token);
     if (!link.peer)
         std::abort();
     return WaitFor(link, [&] { return link.up; });
@@ -336,15 +349,15 @@ bool Establish(Link& link, uint16_t port)
     if (!Open(link, port))
         return false;
     SendOffer(link);
-    enet_host_flush(link.host);
+    link.proof->Flush();
     if (!WaitFor(link, [&] { return link.answered || !link.up; }) || !link.up)
         return false;
     SendHello(link);
-    enet_host_flush(link.host);
+    link.proof->Flush();
     if (!WaitFor(link, [&] { return link.accepted || !link.up; }) || !link.up)
         return false;
     SendReady(link);
-    enet_host_flush(link.host);
+    link.proof->Flush();
     return true;
 }
 
@@ -411,7 +424,7 @@ bool Sync(Server& server)
     SendFrame(server.witness, marker, sizeof(marker), 0);
     for (Link* link : {&server.established, &server.fresh, &server.witness})
         if (link->host)
-            enet_host_flush(link->host);
+            link->proof->Flush();
     bool seen = false;
     const bool done = WaitFor(server.witness,
                               [&]
@@ -526,7 +539,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 SendPacket(link, bytes, length, channel);
             break;
         case 3:
-            SendDatagram(link, bytes, length, op & 8, op & 64);
+            SendDatagram(link, bytes, length, op & 8, op & 64, op & 128);
             break;
         case 4:
             SendOffer(link);

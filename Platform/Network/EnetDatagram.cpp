@@ -57,8 +57,9 @@ EnetDatagramReader::EnetDatagramReader(const uint8_t* data, size_t size) : m_Dat
         return;
     m_PeerID = header & ~uint16_t(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
     m_SessionID = uint8_t((header & ENET_PROTOCOL_HEADER_SESSION_MASK) >> ENET_PROTOCOL_HEADER_SESSION_SHIFT);
-    m_Next = (header & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? sizeof(ENetProtocolHeader)
-                                                            : offsetof(ENetProtocolHeader, sentTime);
+    m_ProofOffset = (header & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? sizeof(ENetProtocolHeader)
+                                                                   : offsetof(ENetProtocolHeader, sentTime);
+    m_Next = m_ProofOffset + sizeof(enet_uint32);
     m_HasHeader = m_Next <= size;
 }
 

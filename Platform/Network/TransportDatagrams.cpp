@@ -164,6 +164,8 @@ void TransportPeer::DropHalfOpenLocked(ENetPeer* peer)
     // Never reported to the layer above, so nothing is reported now.
     if (peer->data)
         ForgetLocked(peer);
+    else
+        m_Proof->Forget(*peer);
     enet_peer_reset(peer);
     m_HalfOpenSince[size_t(peer - m_Host->peers)] = 0;
 }
@@ -287,6 +289,15 @@ int TransportPeer::InterceptLocked(const uint8_t* data, size_t size, const Syste
         HandleTokenAnswerLocked(nonce, token, from);
         return 1;
     }
+    // Nothing of a link's reaches ENet without the link's proof: a sender that does not receive the
+    // link's traffic could otherwise take its next sequence numbers, acknowledge or end it.
+    const LinkProof::Verdict proof = m_Proof->Check(data, size, ToEnet(from));
+    if (proof.kind == LinkProof::Verdict::Unproven)
+    {
+        CountDropLocked(m_UnprovenDatagrams, from);
+        ReportUnprovenLocked(proof.claimed);
+        return 1;
+    }
     EnetDatagramReader datagram(data, size);
     const uint16_t peerID = datagram.GetPeerID();
     while (datagram.Next())
@@ -297,6 +308,12 @@ int TransportPeer::InterceptLocked(const uint8_t* data, size_t size, const Syste
             if (!m_Tokens.Check(from, datagram.GetConnectData(), GetTime()))
             {
                 CountDropLocked(m_UnprovenRequests, from);
+                return 1;
+            }
+            // Two live links under one identifier could not be told apart when sent to.
+            if (!m_Proof->Admits(datagram.GetConnectID(), ToEnet(from)))
+            {
+                CountDropLocked(m_CollidingRequests, from);
                 return 1;
             }
             AdmitConnectionRequestLocked(from, datagram.GetConnectID());
@@ -315,6 +332,21 @@ int TransportPeer::InterceptLocked(const uint8_t* data, size_t size, const Syste
         }
     }
     return 0;
+}
+
+void TransportPeer::ReportUnprovenLocked(ENetPeer* claimed)
+{
+    // A datagram that names a sealed link, from its address and port and in its session, and fails its
+    // proof was altered on the way or forged: said as a modified packet, as a sealed frame that does not
+    // open is, but at most once a second a link, so that a flood of forgeries is no flood of reports.
+    Connection* connection = claimed ? static_cast<Connection*>(claimed->data) : nullptr;
+    if (!connection || !connection->sealed || connection->state != Connection::State::Connected)
+        return;
+    const uint64_t now = GetTime();
+    if (connection->lastModifiedReport != 0 && now - connection->lastModifiedReport < kDropLinesInterval)
+        return;
+    connection->lastModifiedReport = now;
+    ReportLocked(kIDModifiedPacket, *connection);
 }
 
 void TransportPeer::AnswerPingLocked(const uint8_t* data, const SystemAddress& from)
@@ -393,6 +425,8 @@ std::vector<std::string> TransportPeer::TakeDropLinesLocked(uint64_t now)
     take(m_DisplacedHalfOpen, "half-open connections displaced by newer requests");
     take(m_UnprovenRequests, "connection requests without their sender's token");
     take(m_UnsolicitedTokens, "connection tokens not awaited");
+    take(m_UnprovenDatagrams, "datagrams without their link's proof");
+    take(m_CollidingRequests, "connection requests under another link's identifier");
     if (!lines.empty())
         m_LastDropLines = now;
     return lines;

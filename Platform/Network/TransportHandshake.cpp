@@ -95,6 +95,9 @@ void TransportPeer::HandleControl(Connection& connection, BitStream& stream)
             CloseLinkLocked(connection, kIDConnectionAttemptFailed);
             return;
         }
+        // The answer goes under the link's first key: the client proves it holds the session keys by
+        // its first datagram under them, and this side's datagrams follow.
+        m_Proof->UseSessionKeys(*connection.peer, connection.receiveKey, connection.sendKey, false);
         uint8_t answer[1 + crypto_kx_PUBLICKEYBYTES] = {kControlSecureKey};
         std::memcpy(answer + 1, connection.publicKey, crypto_kx_PUBLICKEYBYTES);
         SendFrameLocked(connection.peer, kFrameControl, answer, sizeof(answer),
@@ -114,6 +117,8 @@ void TransportPeer::HandleControl(Connection& connection, BitStream& stream)
             CloseLinkLocked(connection, kIDConnectionAttemptFailed);
             return;
         }
+        // The server made these keys before it answered: what follows is proven under them.
+        m_Proof->UseSessionKeys(*connection.peer, connection.receiveKey, connection.sendKey, true);
         connection.sealed = true;
         SendHelloLocked(connection);
         return;

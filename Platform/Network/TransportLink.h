@@ -5,6 +5,7 @@
 // from big-endian bytes. Private to the transport: only Platform/Network's sources include it, and
 // the fuzzer of its datagrams (fuzz/TransportDatagramFuzzer.cpp), which speaks the same wire.
 #pragma once
+#include "Platform/Network/LinkProof.h"
 #include "Platform/Network/TransportPeer.h"
 
 #include <arpa/inet.h>
@@ -63,6 +64,8 @@ struct TransportPeer::Connection
     std::string password; // outgoing attempts only, until the hello is sent
     uint64_t helloTime = 0;
     uint64_t serial = 0; // tells a queued message's link from a later one at the same address
+    // When a datagram that claimed to be this link's and failed its proof was last reported (sealed links).
+    uint64_t lastModifiedReport = 0;
 
     // Security: the key exchange's own pair, then the session keys; `sealed` once both are known.
     bool sealed = false;

@@ -137,6 +137,7 @@ StartupResult TransportPeer::Startup(unsigned maximumConnections, uint16_t port,
         return StartupResult::SocketFailed;
     enet_socket_get_address(m_Host->socket, &m_Host->address);
     m_Host->intercept = &TransportPeer::InterceptTrampoline;
+    m_Proof = std::make_unique<LinkProof>(m_Host);
     m_Host->maximumPacketSize = EnetPacketLimit(m_Settings);
     m_GUID.value = RandomGUID();
     m_HalfOpenSince.assign(m_Host->peerCount, 0);
@@ -148,7 +149,7 @@ StartupResult TransportPeer::Startup(unsigned maximumConnections, uint16_t port,
     m_PingTokens = kPingAnswersPerSecond;
     m_PingTokensTime = now;
     m_UnsolicitedPongs = m_UnansweredPings = m_UnsealedDisconnects = m_DisplacedHalfOpen = DropCount();
-    m_UnprovenRequests = m_UnsolicitedTokens = DropCount();
+    m_UnprovenRequests = m_UnsolicitedTokens = m_UnprovenDatagrams = m_CollidingRequests = DropCount();
     m_LastDropLines = 0; // the first drops are told at once
     SystemAddress internal = FromEnet(m_Host->address);
     if (internal.binaryAddress == 0)
@@ -175,6 +176,10 @@ void TransportPeer::Shutdown(uint32_t blockMilliseconds)
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (!m_Host)
         return;
+    // The last rounds run on this thread: its datagrams are proven and checked as the socket thread's.
+    TransportPeer* const servicing = t_ServicingPeer;
+    t_ServicingPeer = this;
+    LinkProof::Scope proofScope(*m_Proof);
     FlushOutgoingLocked();
     {
         std::lock_guard<std::mutex> queueLock(m_QueueMutex);
@@ -205,6 +210,8 @@ void TransportPeer::Shutdown(uint32_t blockMilliseconds)
     for (auto& connection : m_Connections)
         enet_peer_reset(connection->peer);
     m_Connections.clear();
+    t_ServicingPeer = servicing;
+    m_Proof.reset();
     enet_host_destroy(m_Host);
     m_Host = nullptr;
     {
@@ -294,6 +301,7 @@ TransportSettings TransportPeer::GetSettings() const
 void TransportPeer::ThreadMain()
 {
     t_ServicingPeer = this;
+    LinkProof::Scope proofScope(*m_Proof);
     while (!m_Stop)
     {
         std::vector<std::string> dropLines;
@@ -469,6 +477,7 @@ void TransportPeer::ForgetLocked(ENetPeer* peer)
 {
     Connection* connection = static_cast<Connection*>(peer->data);
     peer->data = nullptr;
+    m_Proof->Forget(*peer);
     m_HalfOpenSince[size_t(peer - m_Host->peers)] = 0;
     m_Connections.erase(std::remove_if(m_Connections.begin(), m_Connections.end(),
                                        [&](const std::unique_ptr<Connection>& c)
@@ -554,8 +563,7 @@ ConnectResult TransportPeer::Connect(const std::string& host, uint16_t port, con
 
 bool TransportPeer::StartLinkLocked(const SystemAddress& target, std::string& password, uint32_t token)
 {
-    ENetAddress address = ToEnet(target);
-    ENetPeer* peer = enet_host_connect(m_Host, &address, kChannelCount, token);
+    ENetPeer* peer = m_Proof->Connect(ToEnet(target), kChannelCount, token);
     if (!peer)
         return false;
     auto record = std::make_unique<Connection>();

@@ -32,17 +32,23 @@
 // of another address out, however far away it is. A new link from the address and port of an older incoming
 // one ends the older one when its handshake is over (the remote started again there; reported lost), secured
 // or not: only a sender that receives at that address gets the token for it, and one on the path could end
-// the link anyway by holding back its datagrams. ENet's framing is not sealed: on a secured link a
-// disconnection that is not itself sealed (a spoofed or altered ENet DISCONNECT) is dropped, and such a link
-// ends only by a sealed farewell, by its time-out or by such a new link; an unsecured link ends at any ENet
-// DISCONNECT from its peer's address. A replay of a link's old datagrams is taken by ENet for repeats; the
-// long round trips that their old send times seem to show never put ENet's resend time past a quarter of the
-// time-out. Datagrams that can be sent from anywhere are answered or handed on at bounded rates or sizes:
-// unconnected pings (answered at most `kPingAnswersPerSecond` a second in all), pongs (handed on only as the
-// answer to a ping of ours, once), token requests (each answered, by a datagram of the request's own size, so
-// that a peer reflects no more than it was sent) and tokens (taken only as the answer to a request of ours,
-// once). What is dropped this way is logged as a count, at most once a second per kind, never a line per
-// datagram.
+// the link anyway by holding back its datagrams. Every datagram of a link carries the link's proof
+// (LinkProof.h), checked before ENet reads any of its commands: one without it (forged by a sender that does
+// not receive the link's traffic, or altered on the way) is dropped and counted, and changes nothing of the
+// link; one that names an established secured link from its address and port is reported as
+// `kIDModifiedPacket`, at most once a second a link. An unsecured link's proof is made from what its
+// connection request carries in the clear, so a sender on the path that saw it can prove anything on that
+// link; a secured link's is under its session keys. ENet's framing is not sealed: on a secured link a
+// disconnection that is not itself sealed (an ENet DISCONNECT with the link's proof) is dropped, and such a
+// link ends only by a sealed farewell, by its time-out or by such a new link; an unsecured link ends at an
+// ENet DISCONNECT with its proof. A replay of a link's old datagrams carries their proof and is taken by ENet
+// for repeats; the long round trips that their old send times seem to show never put ENet's resend time past
+// a quarter of the time-out. Datagrams that can be sent from anywhere are answered or handed on at bounded
+// rates or sizes: unconnected pings (answered at most `kPingAnswersPerSecond` a second in all), pongs (handed
+// on only as the answer to a ping of ours, once), token requests (each answered, by a datagram of the
+// request's own size, so that a peer reflects no more than it was sent) and tokens (taken only as the answer
+// to a request of ours, once). What is dropped this way is logged as a count, at most once a second per kind,
+// never a line per datagram.
 //
 // Packets: what a remote peer sends arrives as sent, with its address and GUID. Data that starts with
 // a time stamp ([kIDTimestamp][u64 ms]) has the stamp moved onto this peer's clock (by the offset the
@@ -80,6 +86,7 @@
 struct _ENetHost;
 struct _ENetPeer;
 struct _ENetEvent;
+class LinkProof;
 
 enum class PacketPriority
 {
@@ -320,6 +327,8 @@ private:
     // ENet has no free peer (the slot was counted for the attempt, so it has one).
     bool StartLinkLocked(const SystemAddress& target, std::string& password, uint32_t token);
     int InterceptLocked(const uint8_t* data, size_t size, const SystemAddress& from);
+    // A datagram failed its proof; `claimed` the link it named (LinkProof::Verdict), if any.
+    void ReportUnprovenLocked(_ENetPeer* claimed);
     void AnswerPingLocked(const uint8_t* data, const SystemAddress& from);
     void HandlePongLocked(const uint8_t* data, const SystemAddress& from);
     void CountDropLocked(DropCount& drop, const SystemAddress& from);
@@ -331,6 +340,8 @@ private:
     // their handshakes, the settings.
     mutable std::mutex m_Mutex;
     _ENetHost* m_Host = nullptr;
+    // The proof on every datagram of the host's links (LinkProof.h), made and gone with the host.
+    std::unique_ptr<LinkProof> m_Proof;
     std::thread m_Thread;
     std::atomic<bool> m_Stop{false};
     std::vector<std::unique_ptr<Connection>> m_Connections;
@@ -368,7 +379,7 @@ private:
     double m_PingTokens = 0.0;
     uint64_t m_PingTokensTime = 0;
     DropCount m_UnsolicitedPongs, m_UnansweredPings, m_UnsealedDisconnects, m_DisplacedHalfOpen;
-    DropCount m_UnprovenRequests, m_UnsolicitedTokens;
+    DropCount m_UnprovenRequests, m_UnsolicitedTokens, m_UnprovenDatagrams, m_CollidingRequests;
     uint64_t m_LastDropLines = 0;
 
     // Held only for moments, never while the socket is used: what the owner sends and receives, and

@@ -2,12 +2,16 @@
 // from a server to its clients, time per send pass (`pass_us`: packing and queueing on the server's
 // thread; the transport's socket thread sends). BM_BareEnetSameBytes/N sends the same number of packets
 // of the same size straight through ENet (one host, N connected peers) and flushes; the engine's
-// benchmarks report their ratio to it as `x_bare`, measured in the same run.
+// benchmarks report their ratio to it as `x_bare`, measured in the same run. BM_ProvenEnetSameBytes/N
+// is that pass with every datagram proven as between transport peers (LinkProof.h), alternating with
+// bare ENet's in the same iterations: what the proof costs a pass (`proof_over_bare`) and a datagram
+// (`proof_us_a_datagram`).
 // - BM_SendPassOfMovingTransforms: the pass to 8 clients (the target: at most 1.5 times bare ENet).
 // - BM_StateSync/N: the same pass to 1, 8 and 32 clients, showing how the server's cost grows:
 //   `per_client_us` per client, `per_client_over_one` against one client.
 // Outside the timing, both wait until the clients have received the pass (bare ENet services its
 // hosts for it), so that each pass starts with nothing of the last one queued.
+#include "Platform/Network/LinkProof.h"
 #include "Platform/Network/TransportMessageIDs.h"
 #include "Platform/Network/TransportPeer.h"
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
@@ -274,6 +278,117 @@ void BM_StateSync(benchmark::State& state)
         state.counters["per_client_over_one"] = perClient / s_OneClientSecondsPerClient;
 }
 
+// Bare ENet's hosts for the passes: one server and `clientCount` clients connected to it, every datagram
+// proven (LinkProof.h, as between transport peers) or not.
+class BareEnetHosts
+{
+public:
+    BareEnetHosts(int clientCount, bool proven) : m_Proven(proven)
+    {
+        enet_initialize();
+        ENetAddress address;
+        enet_address_set_host_ip(&address, "127.0.0.1");
+        address.port = 0;
+        m_Hosts.push_back(enet_host_create(&address, size_t(clientCount), 3, 0, 0));
+        enet_socket_get_address(m_Hosts[0]->socket, &m_Hosts[0]->address);
+        ENetAddress target = m_Hosts[0]->address;
+        enet_address_set_host_ip(&target, "127.0.0.1");
+        if (proven)
+            m_Proofs.push_back(std::make_unique<LinkProof>(m_Hosts[0]));
+        for (int i = 0; i < clientCount; ++i)
+        {
+            m_Hosts.push_back(enet_host_create(nullptr, 1, 3, 0, 0));
+            if (proven)
+            {
+                m_Proofs.push_back(std::make_unique<LinkProof>(m_Hosts.back()));
+                m_Proofs.back()->Connect(target, 3, 0);
+            }
+            else
+                enet_host_connect(m_Hosts.back(), &target, 3, 0);
+        }
+        ENetEvent event;
+        for (int waited = 0; waited < 5000 && int(m_Peers.size()) < clientCount; ++waited)
+        {
+            while (Service(0, event) > 0)
+                if (event.type == ENET_EVENT_TYPE_CONNECT)
+                    m_Peers.push_back(event.peer);
+            for (size_t i = 1; i < m_Hosts.size(); ++i)
+                Service(i, event);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    ~BareEnetHosts()
+    {
+        m_Proofs.clear(); // before their hosts
+        for (ENetHost* host : m_Hosts)
+            enet_host_destroy(host);
+    }
+    bool Connected() const { return m_Peers.size() + 1 == m_Hosts.size(); }
+
+    // One pass: the packets made, queued and flushed; answers the seconds it took and adds the datagrams
+    // it sent to `datagrams`.
+    double TimedPass(const std::vector<uint8_t>& bytes, uint64_t& datagrams)
+    {
+        const uint32_t sentBefore = m_Hosts[0]->totalSentPackets;
+        const auto start = std::chrono::steady_clock::now();
+        for (int view = 0; view < kViews; ++view)
+            for (ENetPeer* peer : m_Peers)
+                enet_peer_send(peer, 0,
+                               enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+        if (m_Proven)
+            m_Proofs[0]->Flush();
+        else
+            enet_host_flush(m_Hosts[0]);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        datagrams += m_Hosts[0]->totalSentPackets - sentBefore;
+        return seconds;
+    }
+    // Outside the pass, as the engine's socket threads do it: the pass delivered and acknowledged before
+    // the next one, or the peers' queues grow without end and each flush spends its time walking what it
+    // cannot send yet. False when it was not delivered.
+    bool Deliver()
+    {
+        ENetEvent event;
+        std::vector<int> received(m_Hosts.size(), 0);
+        bool delivered = false;
+        for (int round = 0; round < 100000 && !delivered; ++round)
+        {
+            Drain(0, event);
+            delivered = true;
+            for (size_t i = 1; i < m_Hosts.size(); ++i)
+            {
+                received[i] += Drain(i, event);
+                delivered = delivered && received[i] >= kViews;
+            }
+        }
+        Drain(0, event); // the clients' last acknowledgements
+        return delivered;
+    }
+
+private:
+    int Service(size_t host, ENetEvent& event)
+    {
+        return m_Proven ? m_Proofs[host]->Service(&event, 0) : enet_host_service(m_Hosts[host], &event, 0);
+    }
+    int Drain(size_t host, ENetEvent& event)
+    {
+        int received = 0;
+        while (Service(host, event) > 0)
+            if (event.type == ENET_EVENT_TYPE_RECEIVE)
+            {
+                ++received;
+                enet_packet_destroy(event.packet);
+            }
+        return received;
+    }
+
+    const bool m_Proven;
+    std::vector<ENetHost*> m_Hosts; // the server first
+    std::vector<std::unique_ptr<LinkProof>> m_Proofs;
+    std::vector<ENetPeer*> m_Peers; // the server's, one a client
+};
+
 void BM_BareEnetSameBytes(benchmark::State& state)
 {
     const int clientCount = int(state.range(0));
@@ -283,93 +398,92 @@ void BM_BareEnetSameBytes(benchmark::State& state)
         state.SkipWithError("the engine's clients did not connect");
         return;
     }
-    enet_initialize();
-    ENetAddress address;
-    enet_address_set_host_ip(&address, "127.0.0.1");
-    address.port = 0;
-    ENetHost* server = enet_host_create(&address, size_t(clientCount), 3, 0, 0);
-    enet_socket_get_address(server->socket, &server->address);
-    std::vector<ENetHost*> clients;
-    std::vector<ENetPeer*> peers;
-    for (int i = 0; i < clientCount; ++i)
-    {
-        ENetHost* client = enet_host_create(nullptr, 1, 3, 0, 0);
-        ENetAddress target = server->address;
-        enet_address_set_host_ip(&target, "127.0.0.1");
-        enet_host_connect(client, &target, 3, 0);
-        clients.push_back(client);
-    }
-    ENetEvent event;
-    for (int waited = 0; waited < 5000 && int(peers.size()) < clientCount; ++waited)
-    {
-        while (enet_host_service(server, &event, 0) > 0)
-            if (event.type == ENET_EVENT_TYPE_CONNECT)
-                peers.push_back(event.peer);
-        for (ENetHost* client : clients)
-            enet_host_service(client, &event, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (int(peers.size()) < clientCount)
+    BareEnetHosts hosts(clientCount, false);
+    if (!hosts.Connected())
     {
         state.SkipWithError("bare ENet peers did not connect");
         return;
     }
-    std::vector<uint8_t> bytes(size, 0x7F);
+    const std::vector<uint8_t> bytes(size, 0x7F);
     double seconds = 0.0;
     int64_t passes = 0;
+    uint64_t datagrams = 0;
     for (auto _ : state)
     {
-        const auto start = std::chrono::steady_clock::now();
-        for (int view = 0; view < kViews; ++view)
-            for (ENetPeer* peer : peers)
-                enet_peer_send(peer, 0,
-                               enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
-        enet_host_flush(server);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += hosts.TimedPass(bytes, datagrams);
         ++passes;
-        // Outside the pass, as the engine's socket threads do it: the pass delivered and acknowledged
-        // before the next one, or the peers' queues grow without end and each flush spends its time
-        // walking what it cannot send yet.
         state.PauseTiming();
-        std::vector<int> received(clients.size(), 0);
-        bool delivered = false;
-        for (int round = 0; round < 100000 && !delivered; ++round)
-        {
-            while (enet_host_service(server, &event, 0) > 0)
-                if (event.type == ENET_EVENT_TYPE_RECEIVE)
-                    enet_packet_destroy(event.packet);
-            delivered = true;
-            for (size_t i = 0; i < clients.size(); ++i)
-            {
-                while (enet_host_service(clients[i], &event, 0) > 0)
-                    if (event.type == ENET_EVENT_TYPE_RECEIVE)
-                    {
-                        ++received[i];
-                        enet_packet_destroy(event.packet);
-                    }
-                delivered = delivered && received[i] >= kViews;
-            }
-        }
-        // The clients' last acknowledgements.
-        while (enet_host_service(server, &event, 0) > 0)
-            if (event.type == ENET_EVENT_TYPE_RECEIVE)
-                enet_packet_destroy(event.packet);
+        const bool delivered = hosts.Deliver();
         state.ResumeTiming();
         if (!delivered)
         {
             state.SkipWithError("bare ENet did not deliver a pass");
-            break;
+            return;
         }
     }
     s_BareSecondsPerPass[clientCount] = passes > 0 ? seconds / double(passes) : 0.0;
     state.counters["pass_us"] = s_BareSecondsPerPass[clientCount] * 1e6;
     state.counters["bytes"] = double(size);
-    for (ENetHost* client : clients)
-        enet_host_destroy(client);
-    enet_host_destroy(server);
+    state.counters["datagrams"] = passes > 0 ? double(datagrams) / double(passes) : 0.0;
+}
+
+// The same passes with every datagram proven, alternating with bare ENet's passes in the same
+// iterations: the tag of each datagram sent in the timing, the check of each received outside it (about
+// the same work: a copy and a short hash of the datagram). `proof_over_bare` the proven passes against
+// the bare ones, `proof_us_a_datagram` what the proof adds to each datagram a pass sends.
+void BM_ProvenEnetSameBytes(benchmark::State& state)
+{
+    const int clientCount = int(state.range(0));
+    const size_t size = MessageSize() + 1;
+    if (size == 1)
+    {
+        state.SkipWithError("the engine's clients did not connect");
+        return;
+    }
+    BareEnetHosts bare(clientCount, false), proven(clientCount, true);
+    if (!bare.Connected() || !proven.Connected())
+    {
+        state.SkipWithError("bare ENet peers did not connect");
+        return;
+    }
+    const std::vector<uint8_t> bytes(size, 0x7F);
+    double bareSeconds = 0.0, provenSeconds = 0.0;
+    int64_t passes = 0;
+    uint64_t bareDatagrams = 0, provenDatagrams = 0;
+    for (auto _ : state)
+    {
+        // Each side goes first every other pass, so that neither has the warmer caches.
+        const bool bareFirst = passes % 2 == 1;
+        if (bareFirst)
+        {
+            state.PauseTiming();
+            bareSeconds += bare.TimedPass(bytes, bareDatagrams);
+            state.ResumeTiming();
+        }
+        provenSeconds += proven.TimedPass(bytes, provenDatagrams);
+        state.PauseTiming();
+        if (!bareFirst)
+            bareSeconds += bare.TimedPass(bytes, bareDatagrams);
+        const bool delivered = proven.Deliver() && bare.Deliver();
+        state.ResumeTiming();
+        ++passes;
+        if (!delivered)
+        {
+            state.SkipWithError("bare ENet did not deliver a pass");
+            return;
+        }
+    }
+    if (passes == 0 || bareSeconds <= 0.0 || provenDatagrams == 0)
+        return;
+    state.counters["pass_us"] = provenSeconds / double(passes) * 1e6;
+    state.counters["bare_pass_us"] = bareSeconds / double(passes) * 1e6;
+    state.counters["datagrams"] = double(provenDatagrams) / double(passes);
+    state.counters["proof_over_bare"] = provenSeconds / bareSeconds;
+    state.counters["proof_us_a_datagram"] = (provenSeconds - bareSeconds) * 1e6 / double(provenDatagrams);
 }
 } // namespace
 
 BENCHMARK(BM_BareEnetSameBytes)->Arg(1)->Arg(kTargetClients)->Arg(32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProvenEnetSameBytes)->Arg(1)->Arg(kTargetClients)->Arg(32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SendPassOfMovingTransforms)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StateSync)->Arg(1)->Arg(kTargetClients)->Arg(32)->Unit(benchmark::kMicrosecond);

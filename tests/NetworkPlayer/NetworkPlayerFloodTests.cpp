@@ -1,12 +1,14 @@
-// Two copies of the player under a flood of fake connection requests: one hosts, one joins from far
-// away (through a relay of the test's that holds each datagram 50 ms each way), both run by the real
-// plovex on the bundle of network.json with Fixtures/FloodProbe.cs, at the player's own pace of 30
-// frames a second. The test process sends the flood from loopback addresses whose senders never
-// answer, and steers the players through files it writes as it reads their lines. Waits are bounded;
-// the one deadline is the join's, which is the behaviour asked.
+// Two copies of the player under hostile senders: one hosts, one joins (through a relay of the test's),
+// both run by the real plovex on the bundle of network.json, at the player's own pace of 30 frames a
+// second. Under a flood of fake connection requests from loopback addresses whose senders never
+// answer, the client joins from far away (the relay holds each datagram 50 ms each way;
+// Fixtures/FloodProbe.cs); under a forged burst from the client's address and port, an established
+// link's calls go on (Fixtures/BurstProbe.cs). The test steers the players through files it writes as
+// it reads their lines. Waits are bounded; the one deadline is the join's, which is the behaviour asked.
 #include "tests/NetworkTransport/FloodAndRelay.h"
 #include "tests/Support/ProcessRun.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -257,4 +259,96 @@ TEST(NetworkPlayer, AFarClientJoinsUnderFloodsOfFakeConnectionRequests)
     EXPECT_EQ(hostRun.output.find("You may not be connected when initializing security layer."),
               std::string::npos)
         << hostRun.output;
+}
+
+// The forged burst through two players (ForgedReliableBurst: reliable sends on channel 0 for every
+// sequence number, for the first four slots and each of their sessions), sent to the host from the
+// client's address and port by a sender that never sees the link's traffic, unsecured and secured. The
+// client calls the host by name every frame and the host echoes each call back; before, the host's
+// ENet took the forged sends for the client's next ones and threw the client's real ones away as
+// repeats: 60 echoes came in the 6 s before the burst and 3 in the 9 s after it, while both players
+// kept the link. Now every call comes back, in order, the link stays, and the host counts the forged
+// datagrams as dropped. The client joins through a relay of the test's that holds nothing, so that
+// the test can send from the client's address and port as the host knows them.
+TEST(NetworkPlayer, AForgedBurstChangesNothingOnALinkBetweenTwoPlayers)
+{
+    const size_t kEchoesBefore = 30, kEchoesAfter = 60;
+    ControlFolder control;
+    ASSERT_FALSE(control.Path().empty());
+    PlayerLines hostLines, clientLines;
+    auto host = StartFloodPlayer("burst-host", control, hostLines);
+    auto client = StartFloodPlayer("burst-client", control, clientLines);
+    struct Done
+    {
+        const ControlFolder& control;
+        ~Done() { control.Write("done", ""); }
+    } done{control};
+
+    const std::string unsecured = "hosting unsecured on port ";
+    long port = NumberAfter(hostLines.WaitForLine({unsecured}), unsecured);
+    ASSERT_GT(port, 0) << "the host never hosted";
+    size_t forgedSent = 0;
+    for (int round = 0; round < 2; ++round)
+    {
+        const bool secured = round == 1;
+        SCOPED_TRACE(secured ? "secured" : "unsecured");
+        if (secured)
+        {
+            ASSERT_TRUE(control.Write("secured", ""));
+            const std::string start = "hosting secured on port ";
+            port = NumberAfter(hostLines.WaitForLine({start}), start);
+            ASSERT_GT(port, 0);
+        }
+        DelayingRelay relay(uint16_t(port), std::chrono::milliseconds(0));
+        const std::string name = "round " + std::to_string(round) + " ";
+        ASSERT_TRUE(
+            control.Write("round-" + std::to_string(round), std::to_string(relay.GetClientSidePort())));
+        ASSERT_EQ(clientLines.WaitForLine({name + "joined", name + "failed "}), name + "joined");
+        ASSERT_TRUE(clientLines.WaitForCount(name + "echo ", kEchoesBefore, std::chrono::seconds(20)));
+        const std::vector<std::vector<uint8_t>> burst = ForgedReliableBurst(4);
+        for (size_t i = 0; i < burst.size(); ++i)
+        {
+            relay.SendToServer(burst[i]);
+            if (i % 64 == 63)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        forgedSent += burst.size();
+        const std::vector<std::string> byTheBurst = clientLines.Lines();
+        const size_t echoedByTheBurst = size_t(std::count_if(byTheBurst.begin(), byTheBurst.end(),
+                                                             [&](const std::string& line)
+                                                             { return line.rfind(name + "echo ", 0) == 0; }));
+        EXPECT_TRUE(clientLines.WaitForCount(name + "echo ", echoedByTheBurst + kEchoesAfter,
+                                             std::chrono::seconds(20)))
+            << "the calls stopped after the burst";
+        ASSERT_TRUE(control.Write("stop-" + std::to_string(round), ""));
+        const std::string sentLine = clientLines.WaitForLine({name + "sent "});
+        const long sent = NumberAfter(sentLine, name + "sent ");
+        ASSERT_GT(sent, 0);
+        EXPECT_EQ(clientLines.WaitForLine({name + "left", name + "lost "}, std::chrono::seconds(20)),
+                  name + "left");
+        std::vector<long> echoes;
+        for (const std::string& line : clientLines.Lines())
+            if (NumberAfter(line, name + "echo ") >= 0)
+                echoes.push_back(NumberAfter(line, name + "echo "));
+        std::vector<long> expected(static_cast<size_t>(sent));
+        for (size_t i = 0; i < expected.size(); ++i)
+            expected[i] = long(i);
+        EXPECT_EQ(echoes, expected);
+        EXPECT_TRUE(hostLines.WaitForCount("OnPlayerDisconnected ", size_t(round) + 1));
+    }
+    EXPECT_TRUE(control.Write("done", ""));
+    const ProcessResult hostRun = host.get();
+    const ProcessResult clientRun = client.get();
+    ASSERT_EQ(hostRun.status, 0) << hostRun.output;
+    ASSERT_EQ(clientRun.status, 0) << clientRun.output;
+    // The host counted them (the kernel may lose a few of a burst before the host reads them).
+    const std::string kDropped = "datagrams without their link's proof: ";
+    uint64_t dropped = 0;
+    for (size_t at = hostRun.output.find(kDropped); at != std::string::npos;
+         at = hostRun.output.find(kDropped, at + 1))
+        dropped += std::strtoull(hostRun.output.c_str() + at + kDropped.size(), nullptr, 10);
+    EXPECT_GE(dropped, forgedSent * 9 / 10) << hostRun.output;
+    EXPECT_LE(dropped, forgedSent);
+    for (const std::string& line : clientLines.Lines())
+        EXPECT_EQ(line.find(" lost "), std::string::npos) << line;
 }

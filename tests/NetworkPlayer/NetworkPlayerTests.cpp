@@ -4,7 +4,9 @@
 // (10 s, the player's setting). Each run is bounded by its frame
 // count (the script sleeps a millisecond a frame) and quits itself when its part is done.
 #include "Platform/Network/ConnectionToken.h"
+#include "Platform/Network/EnetDatagram.h"
 #include "Platform/Network/HostDatabase.h"
+#include "Platform/Network/LinkProof.h"
 #include "Platform/Network/TransportMessageIDs.h"
 #include "Platform/Network/TransportPeer.h"
 #include "Runtime/Network/NatPunchthrough.h"
@@ -23,6 +25,7 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
@@ -183,7 +186,7 @@ private:
 // A master server that takes no one: a bare ENet host of the test's own on 127.0.0.1 that drops every
 // connection as it comes, before the transport's handshake, so that the attempt fails at once. It
 // answers the token request that comes first (with any token: it checks none), so that ENet's request
-// follows.
+// follows, and proves its datagrams as the transport does (LinkProof.h), so that its refusal counts.
 class RefusingMasterServer
 {
 public:
@@ -196,12 +199,14 @@ public:
         m_Host = enet_host_create(&address, 4, 3, 0, 0);
         enet_socket_get_address(m_Host->socket, &m_Host->address);
         m_Host->intercept = &AnswerTokenRequest;
+        m_Proof = std::make_unique<LinkProof>(m_Host);
+        s_Proof = m_Proof.get();
         m_Thread = std::thread(
             [this]
             {
                 ENetEvent event;
                 while (!m_Stop)
-                    while (enet_host_service(m_Host, &event, 1) > 0)
+                    while (m_Proof->Service(&event, 1) > 0)
                         if (event.type == ENET_EVENT_TYPE_CONNECT)
                         {
                             enet_peer_disconnect(event.peer, 0);
@@ -215,6 +220,8 @@ public:
     {
         m_Stop = true;
         m_Thread.join();
+        s_Proof = nullptr;
+        m_Proof.reset();
         enet_host_destroy(m_Host);
     }
     int Port() const { return m_Host->address.port; }
@@ -225,7 +232,10 @@ private:
     {
         uint64_t nonce = 0;
         if (!ReadTokenRequest(host->receivedData, host->receivedDataLength, nonce))
-            return 0;
+            return s_Proof->Check(host->receivedData, host->receivedDataLength, host->receivedAddress).kind ==
+                           LinkProof::Verdict::Unproven
+                       ? 1
+                       : 0;
         uint8_t answer[kTokenDatagramSize];
         WriteTokenAnswer(answer, nonce, 0);
         ENetBuffer buffer{answer, sizeof(answer)};
@@ -234,6 +244,9 @@ private:
     }
 
     ENetHost* m_Host = nullptr;
+    std::unique_ptr<LinkProof> m_Proof;
+    // The one instance's proof, for its intercept (which ENet gives no user data); used on its thread.
+    static inline LinkProof* s_Proof = nullptr;
     std::atomic<bool> m_Stop{false};
     std::atomic<int> m_Refused{0};
     std::thread m_Thread;
@@ -419,39 +432,28 @@ private:
         return handle;
     }
 
-    static uint16_t ReadBigEndian16(const uint8_t* at) { return uint16_t(at[0] << 8 | at[1]); }
-
     // Flips the last byte of the datagram's first sealed unreliable frame once its turn has come.
     void MaybeTamper(uint8_t* data, size_t size)
     {
         if (m_Flipped.load() > 0 || size < 2)
             return;
-        size_t at = (ReadBigEndian16(data) & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
-        while (at + sizeof(ENetProtocolCommandHeader) <= size)
+        EnetDatagramReader reader(data, size);
+        while (reader.Next())
         {
-            const uint8_t command = data[at] & ENET_PROTOCOL_COMMAND_MASK;
-            const size_t commandSize = enet_protocol_command_size(data[at]);
-            if (commandSize == 0 || at + commandSize > size)
+            if (reader.GetCommand() != ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE)
+                continue;
+            const size_t start = reader.GetCommandOffset() + sizeof(ENetProtocolSendUnreliable);
+            const size_t end = reader.GetCommandOffset() + reader.GetCommandSize();
+            if (end > size)
                 return;
-            size_t dataLength = 0;
-            if (command == ENET_PROTOCOL_COMMAND_SEND_RELIABLE)
-                dataLength = ReadBigEndian16(data + at + 4);
-            else if (command == ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE ||
-                     command == ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED ||
-                     command == ENET_PROTOCOL_COMMAND_SEND_FRAGMENT ||
-                     command == ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT)
-                dataLength = ReadBigEndian16(data + at + 6);
-            uint8_t* payload = data + at + commandSize;
-            if (at + commandSize + dataLength > size)
-                return;
-            if (command == ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE && dataLength > 1 &&
-                payload[0] == kSealedFrame && ++m_SealedSeen > kFramesBeforeFlip)
+            uint8_t* payload = data + start;
+            const size_t dataLength = end - start;
+            if (dataLength > 1 && payload[0] == kSealedFrame && ++m_SealedSeen > kFramesBeforeFlip)
             {
                 payload[dataLength - 1] ^= 0x01;
                 ++m_Flipped;
                 return;
             }
-            at += commandSize + dataLength;
         }
     }
 
@@ -809,9 +811,12 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
     EXPECT_EQ(serverRun.output.find(kProxyPassword), std::string::npos);
     EXPECT_EQ(firstRun.output.find(kProxyPassword), std::string::npos);
 
-    // The tampered frame was dropped with the error on its receiver, whose link stayed (all the above).
+    // The tampered datagram failed its link's proof: dropped before ENet read it, counted, and told with
+    // the error on its receiver, whose link stayed (all the above).
     EXPECT_EQ(relay.Flipped(), 1);
     EXPECT_NE(secondRun.output.find("A packet has been tampered with in transit."), std::string::npos)
+        << secondRun.output;
+    EXPECT_NE(secondRun.output.find("datagrams without their link's proof: "), std::string::npos)
         << secondRun.output;
     EXPECT_EQ(firstRun.output.find("tampered"), std::string::npos) << firstRun.output;
 

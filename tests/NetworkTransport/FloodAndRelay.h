@@ -5,6 +5,7 @@
 #pragma once
 #include "Platform/Network/ConnectionToken.h"
 #include "Platform/Network/EnetDatagram.h"
+#include "Platform/Network/LinkProof.h"
 #include "tests/NetworkTransport/LoopbackPeers.h"
 
 #include <enet/protocol.h>
@@ -29,11 +30,13 @@ inline void AppendBigEndian(std::vector<uint8_t>& out, uint64_t value, int bytes
 }
 
 // ENet's connection request as one datagram, as a client that will never answer the server sends it,
-// with `token` in its data field (where the transport's client puts the token it was given).
+// with `token` in its data field (where the transport's client puts the token it was given). A request
+// names no peer and has no link to prove: its proof field is 0.
 inline std::vector<uint8_t> EnetConnectionRequest(uint32_t connectID, uint32_t token = 0)
 {
     std::vector<uint8_t> datagram;
     AppendBigEndian(datagram, EnetDatagramReader::kNoPeer, 2);
+    AppendBigEndian(datagram, 0, LinkProof::kProofBytes);
     datagram.push_back(uint8_t(ENET_PROTOCOL_COMMAND_CONNECT) |
                        uint8_t(ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE));
     datagram.push_back(0xFF);
@@ -52,6 +55,45 @@ inline std::vector<uint8_t> EnetConnectionRequest(uint32_t connectID, uint32_t t
     AppendBigEndian(datagram, connectID, 4);
     AppendBigEndian(datagram, token, 4);
     return datagram;
+}
+
+// The forged burst that once stopped a link's reliable data for minutes: ENet reliable sends on channel
+// 0 for every sequence number, for each of the first `slots` peer slots and each of their four sessions,
+// 120 commands a datagram (547 datagrams a session, 2,188 a slot), each carrying a user frame [1][0xEE].
+// ENet took the ones in its window for the link's next ones and then threw the real ones away as
+// repeats. `prove` fills a datagram's proof field (LinkProof.h) as the forger can: a blind one (left
+// empty) writes what it guesses, here a value of its own for each datagram.
+inline std::vector<std::vector<uint8_t>>
+ForgedReliableBurst(uint16_t slots, const std::function<void(std::vector<uint8_t>&)>& prove = {})
+{
+    const int kCommands = 120;
+    const uint8_t kForgedFrame[] = {1, 0xEE};
+    std::vector<std::vector<uint8_t>> burst;
+    for (uint16_t slot = 0; slot < slots; ++slot)
+        for (uint16_t session = 0; session < 4; ++session)
+            for (uint32_t first = 0; first < 65536; first += kCommands)
+            {
+                std::vector<uint8_t> datagram;
+                AppendBigEndian(datagram,
+                                ENET_PROTOCOL_HEADER_FLAG_SENT_TIME |
+                                    uint16_t(session << ENET_PROTOCOL_HEADER_SESSION_SHIFT) | slot,
+                                2);
+                AppendBigEndian(datagram, first & 0xFFFF, 2);                                 // sent time
+                AppendBigEndian(datagram, 0x9E3779B9u * (first + 1), LinkProof::kProofBytes); // a guess
+                for (uint32_t sequence = first; sequence < first + kCommands && sequence < 65536; ++sequence)
+                {
+                    datagram.push_back(uint8_t(ENET_PROTOCOL_COMMAND_SEND_RELIABLE) |
+                                       uint8_t(ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE));
+                    datagram.push_back(0); // channel 0
+                    AppendBigEndian(datagram, sequence, 2);
+                    AppendBigEndian(datagram, sizeof(kForgedFrame), 2);
+                    datagram.insert(datagram.end(), kForgedFrame, kForgedFrame + sizeof(kForgedFrame));
+                }
+                if (prove)
+                    prove(datagram);
+                burst.push_back(std::move(datagram));
+            }
+    return burst;
 }
 
 // Datagrams from any loopback address (all of 127.0.0.0/8 is this machine) through one socket, as a
@@ -124,6 +166,12 @@ public:
     uint16_t GetClientSidePort() const { return m_ClientSide.GetAddress().port; }
     // The client as the server sees it.
     SystemAddress GetClientAddressAtServer() const { return m_ServerSide.GetAddress(); }
+    // A datagram to the server from the client's address and port as the server knows them (what a
+    // sender spoofing the client sends), at once.
+    void SendToServer(const std::vector<uint8_t>& datagram) const
+    {
+        m_ServerSide.SendTo(m_ServerPort, datagram);
+    }
 
 private:
     struct Held
@@ -227,7 +275,7 @@ private:
 // allocated a request, so that a count of the server's memory sees the server's alone.
 struct UnprovenRequests
 {
-    static constexpr size_t kConnectSize = 2 + sizeof(ENetProtocolConnect);
+    static constexpr size_t kConnectSize = 2 + LinkProof::kProofBytes + sizeof(ENetProtocolConnect);
 
     explicit UnprovenRequests(uint16_t serverPort) : port(serverPort)
     {

@@ -3,6 +3,7 @@
 // instead of hanging; no assertion depends on how long anything took.
 #pragma once
 #include "Platform/Network/ConnectionToken.h"
+#include "Platform/Network/LinkProof.h"
 #include "Platform/Network/TransportMessageIDs.h"
 #include "Platform/Network/TransportPeer.h"
 
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <enet/enet.h>
 #include <functional>
+#include <memory>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -124,37 +126,68 @@ inline bool Join(Server& server, Client& client, const std::string& password = "
     return JoinAt(client.peer, server.port, &server.peer, password);
 }
 
-// Bare ENet's connection from `host` to a transport peer on 127.0.0.1: the token asked for from the
-// host's own socket first (ENet has not read it yet), as the transport's own client does. Null when no
-// token came.
-inline ENetPeer* ConnectBare(ENetHost* host, uint16_t port)
+// A bare ENet host of the test's own that speaks to transport peers as one of theirs would, below the
+// transport's handshake: its links ask for their token from the host's own socket first (ENet has not
+// read it yet), and its datagrams carry and are checked for their link's proof (LinkProof.h).
+class BareHost
 {
-    ENetAddress address;
-    enet_address_set_host_ip(&address, kLoopback);
-    address.port = port;
-    const uint64_t nonce = 0x5145554C54ull;
-    uint8_t request[kTokenDatagramSize], answer[kTokenDatagramSize + 1];
-    WriteTokenRequest(request, nonce);
-    for (int waited = 0; waited < 8000; ++waited)
+public:
+    BareHost()
     {
-        if (waited % 250 == 0)
-        {
-            ENetBuffer buffer{request, sizeof(request)};
-            enet_socket_send(host->socket, &address, &buffer, 1);
-        }
-        ENetBuffer buffer{answer, sizeof(answer)};
-        ENetAddress from;
-        enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
-        if (enet_socket_wait(host->socket, &condition, 1) != 0 || !(condition & ENET_SOCKET_WAIT_RECEIVE))
-            continue;
-        uint64_t echoed = 0;
-        uint32_t token = 0;
-        const int size = enet_socket_receive(host->socket, &from, &buffer, 1);
-        if (size > 0 && ReadTokenAnswer(answer, size_t(size), echoed, token) && echoed == nonce)
-            return enet_host_connect(host, &address, 3, token);
+        m_Host = enet_host_create(nullptr, 1, 3, 0, 0);
+        EXPECT_NE(m_Host, nullptr);
+        if (m_Host)
+            m_Proof = std::make_unique<LinkProof>(m_Host);
     }
-    return nullptr;
-}
+    ~BareHost()
+    {
+        m_Proof.reset();
+        if (m_Host)
+            enet_host_destroy(m_Host);
+    }
+    BareHost(const BareHost&) = delete;
+    BareHost& operator=(const BareHost&) = delete;
+
+    // ENet's connection to a transport peer on 127.0.0.1 with the token it was given; null when no
+    // token came.
+    ENetPeer* Connect(uint16_t port)
+    {
+        if (!m_Host)
+            return nullptr;
+        ENetAddress address;
+        enet_address_set_host_ip(&address, kLoopback);
+        address.port = port;
+        const uint64_t nonce = 0x5145554C54ull;
+        uint8_t request[kTokenDatagramSize], answer[kTokenDatagramSize + 1];
+        WriteTokenRequest(request, nonce);
+        for (int waited = 0; waited < 8000; ++waited)
+        {
+            if (waited % 250 == 0)
+            {
+                ENetBuffer buffer{request, sizeof(request)};
+                enet_socket_send(m_Host->socket, &address, &buffer, 1);
+            }
+            ENetBuffer buffer{answer, sizeof(answer)};
+            ENetAddress from;
+            enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+            if (enet_socket_wait(m_Host->socket, &condition, 1) != 0 ||
+                !(condition & ENET_SOCKET_WAIT_RECEIVE))
+                continue;
+            uint64_t echoed = 0;
+            uint32_t token = 0;
+            const int size = enet_socket_receive(m_Host->socket, &from, &buffer, 1);
+            if (size > 0 && ReadTokenAnswer(answer, size_t(size), echoed, token) && echoed == nonce)
+                return m_Proof->Connect(address, 3, token);
+        }
+        return nullptr;
+    }
+    // ENet's service of the host (its datagrams proven), without waiting.
+    int Service(ENetEvent& event) { return m_Proof ? m_Proof->Service(&event, 0) : -1; }
+
+private:
+    ENetHost* m_Host = nullptr;
+    std::unique_ptr<LinkProof> m_Proof;
+};
 
 // A UDP socket bound to a loopback address (any port) that sends and takes raw datagrams.
 class RawSocket

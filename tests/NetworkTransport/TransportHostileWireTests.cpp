@@ -1,5 +1,6 @@
 // A hostile peer on the wire, against transport peers over 127.0.0.1: ENet disconnections spoofed from
-// a client's address or made by flipping one bit of ENet's framing on the way, connection requests
+// a client's address or made by flipping one bit of ENet's framing on the way, a forged burst of reliable
+// sends for every sequence number (blind, and from the path), connection requests
 // without their sender's token and floods of fake ones (from senders that never answer, as spoofed
 // ones cannot, and from senders that hold their tokens), unsolicited pongs and floods of pings. The
 // attacker is a raw UDP socket, a sender of datagrams from any loopback address, or a relay on the
@@ -24,11 +25,13 @@ using namespace loopback;
 
 namespace
 {
-// ENet's DISCONNECT as one datagram: the header (peer ID and session, no sent time) and the 8-byte command.
+// ENet's DISCONNECT as one datagram: the header (peer ID and session, no sent time), the proof field
+// (what a sender that does not know the link's key writes there) and the 8-byte command.
 std::vector<uint8_t> EnetDisconnect(uint16_t peerID, uint8_t session)
 {
     std::vector<uint8_t> datagram;
     AppendBigEndian(datagram, uint16_t(session << ENET_PROTOCOL_HEADER_SESSION_SHIFT | peerID), 2);
+    AppendBigEndian(datagram, 0x5EC0DE00u + peerID * 4u + session, LinkProof::kProofBytes);
     datagram.push_back(ENET_PROTOCOL_COMMAND_DISCONNECT);
     datagram.push_back(0xFF); // no channel
     AppendBigEndian(datagram, 0, 2);
@@ -117,6 +120,33 @@ bool LoggedWithin(const LogCapture& log, const std::string& text, int maximumMil
     for (int waited = 0; waited < maximumMilliseconds && !log.Contains(text); waited += 10)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return log.Contains(text);
+}
+
+// What a sender on the path learns from the client's connection request as it passed (its token and
+// connection identifier, in the clear): the link's first key.
+struct FirstKeySeen
+{
+    bool found = false;
+    uint32_t connectID = 0;
+};
+
+FirstKeySeen ReadFirstKey(const std::vector<std::vector<uint8_t>>& recorded,
+                          uint8_t (&key)[LinkProof::kKeyBytes])
+{
+    FirstKeySeen seen;
+    for (const std::vector<uint8_t>& datagram : recorded)
+    {
+        EnetDatagramReader reader(datagram.data(), datagram.size());
+        while (reader.Next())
+            if (reader.GetCommand() == ENET_PROTOCOL_COMMAND_CONNECT)
+            {
+                seen.found = true;
+                seen.connectID = reader.GetConnectID();
+                LinkProof::MakeFirstKey(key, reader.GetConnectData(), seen.connectID);
+                return seen;
+            }
+    }
+    return seen;
 }
 
 // A relay on the path between a client and a server. The client connects to the relay's client side;
@@ -227,17 +257,20 @@ private:
 };
 } // namespace
 
-TEST(TransportHostileWire, ASecuredLinkOutlivesSpoofedAndAlteredDisconnectionsAnUnsecuredOneCannot)
+TEST(TransportHostileWire, NoLinkEndsAtASpoofedOrAlteredDisconnectionOnlyAnUnsecuredOneAtOneFromThePath)
 {
     // A spoof: ENet's DISCONNECT from the client's address and port, to every slot and session of the
-    // server (an attacker does not know which ones the client has). An alteration: one bit of a
-    // reliable send on its way to the server turns it into a DISCONNECT. A secured link keeps going
-    // (ENet's framing is not sealed, the farewell is); an unsecured one ends, which ENet cannot tell
-    // from the client's own leaving.
+    // server (an attacker does not know which ones the client has), by a sender that never saw the
+    // link's traffic. An alteration: one bit of a reliable send on its way to the server turns it into a
+    // DISCONNECT. Neither carries the link's proof, and both kinds of link keep going (an unsecured one
+    // ended, which ENet could not tell from the client's own leaving). A sender on the path that read
+    // the client's connection request can prove its DISCONNECT on an unsecured link, which ends; a
+    // secured link's proof is under its session keys by then.
     enum class Attack
     {
         Spoof,
         Flip,
+        FromThePath,
     };
     struct Case
     {
@@ -245,14 +278,13 @@ TEST(TransportHostileWire, ASecuredLinkOutlivesSpoofedAndAlteredDisconnectionsAn
         Attack attack;
         bool ends;
     };
-    const Case cases[] = {{true, Attack::Spoof, false},
-                          {true, Attack::Flip, false},
-                          {false, Attack::Spoof, true},
-                          {false, Attack::Flip, true}};
+    const Case cases[] = {{true, Attack::Spoof, false},       {true, Attack::Flip, false},
+                          {false, Attack::Spoof, false},      {false, Attack::Flip, false},
+                          {true, Attack::FromThePath, false}, {false, Attack::FromThePath, true}};
+    const char* const kAttackNames[] = {"spoofed", "flipped", "from the path"};
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::string(c.secured ? "secured, " : "unsecured, ") +
-                     (c.attack == Attack::Spoof ? "spoofed" : "flipped"));
+        SCOPED_TRACE(std::string(c.secured ? "secured, " : "unsecured, ") + kAttackNames[int(c.attack)]);
         LogCapture log;
         Server server(4, "", c.secured);
         OnPathRelay relay(server.port);
@@ -267,7 +299,7 @@ TEST(TransportHostileWire, ASecuredLinkOutlivesSpoofedAndAlteredDisconnectionsAn
                 for (uint8_t session = 0; session < 4; ++session)
                     relay.SendToServer(EnetDisconnect(slot, session));
         }
-        else
+        else if (c.attack == Attack::Flip)
         {
             relay.FlipNextReliableSend();
             for (int sent = 0; sent < 2000 && !relay.HasFlipped(); ++sent)
@@ -278,35 +310,174 @@ TEST(TransportHostileWire, ASecuredLinkOutlivesSpoofedAndAlteredDisconnectionsAn
             }
             ASSERT_TRUE(relay.HasFlipped());
         }
+        else
+        {
+            uint8_t key[LinkProof::kKeyBytes];
+            const FirstKeySeen seen = ReadFirstKey(relay.GetRecorded(), key);
+            ASSERT_TRUE(seen.found);
+            for (uint16_t slot = 0; slot < 6; ++slot)
+                for (uint8_t session = 0; session < 4; ++session)
+                {
+                    std::vector<uint8_t> datagram = EnetDisconnect(slot, session);
+                    const uint32_t tag =
+                        LinkProof::Tag(key, datagram.data(), datagram.size(), seen.connectID);
+                    std::memcpy(&datagram[LinkProof::ProofOffset(datagram.data(), datagram.size())], &tag,
+                                sizeof(tag));
+                    relay.SendToServer(datagram);
+                }
+        }
         client.peer.Send(marker, sizeof(marker), PacketPriority::High, PacketReliability::ReliableOrdered, 0,
                          serverAtClient, false);
-        TransportPacket seen;
+        TransportPacket packet;
         ASSERT_TRUE(WaitFor(
             server.peer,
             [](const TransportPacket& p) {
                 return p.data[0] == 150 || p.data[0] == kIDDisconnectionNotification ||
                        p.data[0] == kIDConnectionLost;
             },
-            seen));
+            packet));
         if (c.ends)
         {
-            EXPECT_TRUE(seen.isReport);
-            EXPECT_EQ(seen.systemAddress, clientAtServer);
+            EXPECT_TRUE(packet.isReport);
+            EXPECT_EQ(packet.systemAddress, clientAtServer);
             EXPECT_FALSE(server.peer.IsConnected(clientAtServer));
             continue;
         }
-        EXPECT_EQ(seen.data, std::vector<uint8_t>{150});
+        EXPECT_EQ(packet.data, std::vector<uint8_t>{150});
         EXPECT_TRUE(server.peer.IsConnected(clientAtServer));
         EXPECT_TRUE(client.peer.IsConnected(serverAtClient));
         EXPECT_FALSE(ArrivesWithin(server.peer, kIDDisconnectionNotification, 100));
         EXPECT_FALSE(ArrivesWithin(server.peer, kIDConnectionLost, 0));
-        EXPECT_TRUE(LoggedWithin(log, "unsealed disconnections of secured links: "));
+        EXPECT_TRUE(LoggedWithin(log, "datagrams without their link's proof: "));
+    }
+}
+
+// The forged burst (ForgedReliableBurst: reliable sends on channel 0 for every sequence number, for
+// the first four slots and each of their sessions, 8,752 datagrams) from the client's address and port
+// while the client sends the server a message every 5 ms: by a sender that never sees the link's traffic
+// against a secured and an unsecured link, and by one on the path that read the client's connection
+// request against a secured link. Before, ENet took the forged sends in its window for the client's next
+// ones and threw the real ones away as repeats: 45 more messages came, then none, while both ends
+// reported the link up, until it was lost minutes later. Now every forged datagram is dropped, and
+// counted, before ENet reads it; every message arrives, in order, and the link is never lost. The
+// messages go from the client: the forgeries take the server's receiving side of that direction.
+TEST(TransportHostileWire, AForgedBurstOfReliableSendsChangesNothingOnALink)
+{
+    struct Case
+    {
+        const char* what;
+        bool secured;
+        bool fromThePath;
+    };
+    const Case cases[] = {{"secured, blind", true, false},
+                          {"unsecured, blind", false, false},
+                          {"secured, from the path with the request's token and identifier", true, true}};
+    const int kBefore = 100, kAfter = 200;
+    const uint8_t kMessage = 170;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        Server server(4, "", c.secured);
+        OnPathRelay relay(server.port);
+        Client client;
+        ASSERT_TRUE(JoinAt(client.peer, relay.GetClientSidePort(), &server.peer));
+        const SystemAddress serverAtClient = LoopbackAddress(relay.GetClientSidePort());
+        std::function<void(std::vector<uint8_t>&)> prove;
+        uint8_t key[LinkProof::kKeyBytes] = {};
+        FirstKeySeen seen;
+        if (c.fromThePath)
+        {
+            seen = ReadFirstKey(relay.GetRecorded(), key);
+            ASSERT_TRUE(seen.found);
+            prove = [&](std::vector<uint8_t>& datagram)
+            {
+                const uint32_t tag = LinkProof::Tag(key, datagram.data(), datagram.size(), seen.connectID);
+                std::memcpy(&datagram[LinkProof::ProofOffset(datagram.data(), datagram.size())], &tag,
+                            sizeof(tag));
+            };
+        }
+        const std::vector<std::vector<uint8_t>> burst = ForgedReliableBurst(4, prove);
+
+        int sent = 0, taken = 0, outOfOrder = 0, forged = 0, ends = 0, modified = 0;
+        const auto take = [&]
+        {
+            for (TransportPeer* peer : {&server.peer, &client.peer})
+            {
+                TransportPacket packet;
+                while (peer->Receive(packet))
+                {
+                    if (packet.isReport && (packet.data[0] == kIDConnectionLost ||
+                                            packet.data[0] == kIDDisconnectionNotification))
+                        ++ends;
+                    else if (packet.isReport && packet.data[0] == kIDModifiedPacket)
+                        ++modified;
+                    else if (!packet.isReport && packet.data[0] == 0xEE)
+                        ++forged;
+                    else if (!packet.isReport && packet.data.size() == 3 && packet.data[0] == kMessage)
+                        outOfOrder += (packet.data[1] << 8 | packet.data[2]) != taken++;
+                }
+            }
+        };
+        const auto sendFor = [&](int count)
+        {
+            for (int i = 0; i < count; ++i, ++sent)
+            {
+                const uint8_t message[] = {kMessage, uint8_t(sent >> 8), uint8_t(sent)};
+                EXPECT_TRUE(client.peer.Send(message, sizeof(message), PacketPriority::High,
+                                             PacketReliability::ReliableOrdered, 0, serverAtClient, false));
+                take();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        };
+        sendFor(kBefore);
+        // As fast as one thread sends, a pause now and then so that the test's own socket keeps up.
+        for (size_t i = 0; i < burst.size(); ++i)
+        {
+            relay.SendToServer(burst[i]);
+            if (i % 64 == 63)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        sendFor(kAfter);
+        for (int waited = 0; waited < 8000 && taken < sent; waited += 10)
+        {
+            take();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(taken, sent);
+        EXPECT_EQ(outOfOrder, 0);
+        EXPECT_EQ(forged, 0);
+        EXPECT_EQ(ends, 0);
+        // The forgeries that name the secured link (its slot and session, from its address and port) are
+        // told as modified packets, once a second at most: the burst takes a fraction of one.
+        if (c.secured)
+        {
+            EXPECT_GE(modified, 1);
+            EXPECT_LE(modified, 2);
+        }
+        else
+            EXPECT_EQ(modified, 0);
+        EXPECT_TRUE(server.peer.IsConnected(relay.GetClientAddressAtServer()));
+        EXPECT_TRUE(client.peer.IsConnected(serverAtClient));
+        // Counted (the kernel may lose a few of a burst before the server reads them).
+        int lines = 0;
+        uint64_t dropped = 0;
+        for (int waited = 0; waited < 3000; waited += 10)
+        {
+            dropped = LoggedDropCount(log, "datagrams without their link's proof", lines);
+            if (dropped >= burst.size())
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_GE(dropped, burst.size() * 9 / 10);
+        EXPECT_LE(dropped, burst.size());
     }
 }
 
 // A connection request is taken only with the token its sender's address and port were given, which
 // the server hands out keeping nothing: from a sender that does not bring it (a spoofed one cannot
-// learn it), or brings another's, it is dropped before ENet answers it. The answer to a token request
+// learn it), or brings another's, it is dropped before ENet answers it; so is one under another live
+// link's connection identifier. The answer to a token request
 // is no larger than the request, so the server reflects nothing larger at anyone.
 TEST(TransportHostileWire, AConnectionRequestIsAnsweredOnlyWithItsSendersToken)
 {
@@ -343,6 +514,15 @@ TEST(TransportHostileWire, AConnectionRequestIsAnsweredOnlyWithItsSendersToken)
     for (int waited = 0; waited < 3000 && LoggedDropCount(log, kUnproven, lines) < 4; waited += 10)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(LoggedDropCount(log, kUnproven, lines), 4u);
+
+    // A request with its own sender's token under the connection identifier of the asker's link, now
+    // answered and live, from another port: the two links' datagrams could not be told apart when sent
+    // (the proof finds a link's key by that identifier), so the newer one is dropped.
+    uint32_t otherToken = 0;
+    ASSERT_TRUE(FetchToken(otherPort, server.port, otherToken));
+    ASSERT_TRUE(otherPort.SendTo(server.port, EnetConnectionRequest(connectID - 1, otherToken)));
+    EXPECT_FALSE(ReceivesCommandWithin(otherPort, ENET_PROTOCOL_COMMAND_VERIFY_CONNECT, 200));
+    EXPECT_TRUE(LoggedWithin(log, "connection requests under another link's identifier: 1 dropped"));
 
     // Answered one for one, each no larger than its request, from a sender that never asked before.
     RawSocket stranger("127.0.0.3");

@@ -484,21 +484,19 @@ TEST(TransportPeer, LinksThatNeverShakeHandsAreClosedAndFreeTheirSlots)
     TransportSettings settings = TestSettings(1000);
     Server server(1);
     server.peer.SetSettings(settings);
-    std::vector<ENetHost*> silent;
+    std::vector<std::unique_ptr<BareHost>> silent;
     for (int i = 0; i < 4; ++i)
     {
-        ENetHost* host = enet_host_create(nullptr, 1, 3, 0, 0);
-        ASSERT_NE(host, nullptr);
-        silent.push_back(host);
-        ASSERT_NE(ConnectBare(host, server.port), nullptr);
+        silent.push_back(std::make_unique<BareHost>());
+        ASSERT_NE(silent.back()->Connect(server.port), nullptr);
     }
     // The silent links are serviced (they answer pings), so only the handshake's deadline ends them.
     int ended = 0;
     for (int waited = 0; waited < 8000 && ended < 3; ++waited)
     {
         ENetEvent event;
-        for (ENetHost* host : silent)
-            while (enet_host_service(host, &event, 0) > 0)
+        for (auto& host : silent)
+            while (host->Service(event) > 0)
                 ended += event.type == ENET_EVENT_TYPE_DISCONNECT ? 1 : 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -507,6 +505,4 @@ TEST(TransportPeer, LinksThatNeverShakeHandsAreClosedAndFreeTheirSlots)
     // An honest client gets in afterwards.
     Client client;
     EXPECT_TRUE(Join(server, client));
-    for (ENetHost* host : silent)
-        enet_host_destroy(host);
 }

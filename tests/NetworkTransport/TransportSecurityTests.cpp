@@ -153,15 +153,14 @@ TEST(TransportSecurity, ABarePeerSkippingTheKeysIsRefusedAndItsSealedLookingFram
     ASSERT_TRUE(server.InitializeSecurity());
     ASSERT_EQ(server.Startup(2, 0, kSecureLoopback), StartupResult::Started);
     server.SetMaximumIncomingConnections(2);
-    ENetHost* host = enet_host_create(nullptr, 1, 3, 0, 0);
-    ASSERT_NE(host, nullptr);
-    ENetPeer* link = ConnectBare(host, server.GetInternalID().port);
+    BareHost host;
+    ENetPeer* link = host.Connect(server.GetInternalID().port);
     ASSERT_NE(link, nullptr);
     bool connected = false, refused = false;
     for (int waited = 0; waited < 8000 && !refused; ++waited)
     {
         ENetEvent event;
-        while (enet_host_service(host, &event, 0) > 0)
+        while (host.Service(event) > 0)
         {
             if (event.type == ENET_EVENT_TYPE_CONNECT)
             {
@@ -184,7 +183,6 @@ TEST(TransportSecurity, ABarePeerSkippingTheKeysIsRefusedAndItsSealedLookingFram
     EXPECT_TRUE(refused);
     TransportPacket packet;
     EXPECT_FALSE(server.Receive(packet)) << int(packet.data.empty() ? 0 : packet.data[0]); // nothing reported
-    enet_host_destroy(host);
 }
 
 TEST(TransportSecurity, ASecuredLinkEndsByItsSealedFarewellOnEitherSide)

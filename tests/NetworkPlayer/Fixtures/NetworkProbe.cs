@@ -47,8 +47,8 @@ public class NetworkProbe : MonoBehaviour
     void Start()
     {
         role = Environment.GetEnvironmentVariable("QUELT_NET_ROLE") ?? "";
-        // The flood check's roles are FloodProbe's alone.
-        if (role == "flood-host" || role == "flood-client")
+        // The flood and burst checks' roles are FloodProbe's and BurstProbe's alone.
+        if (role == "flood-host" || role == "flood-client" || role == "burst-host" || role == "burst-client")
         {
             Destroy(this);
             return;
