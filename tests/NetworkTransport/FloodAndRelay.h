@@ -96,6 +96,34 @@ ForgedReliableBurst(uint16_t slots, const std::function<void(std::vector<uint8_t
     return burst;
 }
 
+// Sends a datagram through `handle` (a socket bound to every address) from the loopback address `source`
+// (host byte order), whichever address the socket would have chosen.
+inline bool SendFromAddress(int handle, uint32_t source, const SystemAddress& target, const uint8_t* data,
+                            size_t size)
+{
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(target.binaryAddress);
+    to.sin_port = htons(target.port);
+    iovec part{const_cast<uint8_t*>(data), size};
+    alignas(cmsghdr) uint8_t control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    msghdr message{};
+    message.msg_name = &to;
+    message.msg_namelen = sizeof(to);
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof(control);
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = IPPROTO_IP;
+    header->cmsg_type = IP_PKTINFO;
+    header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info{};
+    info.ipi_spec_dst.s_addr = htonl(source);
+    std::memcpy(CMSG_DATA(header), &info, sizeof(info));
+    return sendmsg(handle, &message, 0) == ssize_t(size);
+}
+
 // Datagrams from any loopback address (all of 127.0.0.0/8 is this machine) through one socket, as a
 // spoofing sender sends them: it names the source of each datagram, and never reads what comes back.
 class SpoofingSender
@@ -115,27 +143,7 @@ public:
     // `source` in host byte order.
     bool SendFrom(uint32_t source, uint16_t port, const uint8_t* data, size_t size) const
     {
-        sockaddr_in target{};
-        target.sin_family = AF_INET;
-        target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        target.sin_port = htons(port);
-        iovec part{const_cast<uint8_t*>(data), size};
-        alignas(cmsghdr) uint8_t control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-        msghdr message{};
-        message.msg_name = &target;
-        message.msg_namelen = sizeof(target);
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof(control);
-        cmsghdr* header = CMSG_FIRSTHDR(&message);
-        header->cmsg_level = IPPROTO_IP;
-        header->cmsg_type = IP_PKTINFO;
-        header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-        in_pktinfo info{};
-        info.ipi_spec_dst.s_addr = htonl(source);
-        std::memcpy(CMSG_DATA(header), &info, sizeof(info));
-        return sendmsg(m_Handle, &message, 0) == ssize_t(size);
+        return SendFromAddress(m_Handle, source, SystemAddress(INADDR_LOOPBACK, port), data, size);
     }
 
 private:

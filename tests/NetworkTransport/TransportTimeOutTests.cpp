@@ -4,6 +4,7 @@
 // relay of the test's, so that the server sees as many remote machines; the relay then drops everything
 // of the links it silences, both ways, and the client peer is shut down behind it (its socket closed,
 // its farewells lost), which is what the server sees of a stopped process.
+#include "tests/NetworkTransport/FloodAndRelay.h"
 #include "tests/NetworkTransport/HeapBytesInUse.h"
 #include "tests/NetworkTransport/LoopbackPeers.h"
 
@@ -79,27 +80,7 @@ public:
     // `source` and `target` in host byte order.
     void SendFrom(uint32_t source, const SystemAddress& target, const std::vector<uint8_t>& datagram) const
     {
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_addr.s_addr = htonl(target.binaryAddress);
-        to.sin_port = htons(target.port);
-        iovec part{const_cast<uint8_t*>(datagram.data()), datagram.size()};
-        alignas(cmsghdr) uint8_t control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-        msghdr message{};
-        message.msg_name = &to;
-        message.msg_namelen = sizeof(to);
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof(control);
-        cmsghdr* header = CMSG_FIRSTHDR(&message);
-        header->cmsg_level = IPPROTO_IP;
-        header->cmsg_type = IP_PKTINFO;
-        header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-        in_pktinfo info{};
-        info.ipi_spec_dst.s_addr = htonl(source);
-        std::memcpy(CMSG_DATA(header), &info, sizeof(info));
-        sendmsg(m_Handle, &message, 0);
+        loopback::SendFromAddress(m_Handle, source, target, datagram.data(), datagram.size());
     }
 
 private:

@@ -13,58 +13,17 @@ using QueltEngine;
 // Other roles leave it to NetworkProbe.
 namespace QueltNetworkPlayerTest
 {
-public class BurstProbe : MonoBehaviour
+public class BurstProbe : RoundsProbe
 {
-    string role;
-    string control;
-    bool secured;
-    int round;
-    bool connecting;
     bool calling;
     int sent;
     int echoed;
     bool stopped;
 
-    static void Log(string text) { Debug.Log("net: " + text); }
+    protected override string RolePrefix { get { return "burst"; } }
 
-    void Start()
+    protected override bool ClientStep()
     {
-        role = Environment.GetEnvironmentVariable("QUELT_NET_ROLE") ?? "";
-        if (role != "burst-host" && role != "burst-client")
-        {
-            Destroy(this);
-            return;
-        }
-        control = Environment.GetEnvironmentVariable("QUELT_NET_CONTROL") ?? "";
-        if (role == "burst-host")
-            Host();
-    }
-
-    void Host()
-    {
-        if (secured)
-            Network.InitializeSecurity();
-        Log("InitializeServer " + (int)Network.InitializeServer(8, 0, false));
-        Log("hosting " + (secured ? "secured" : "unsecured") + " on port " + Network.player.port);
-    }
-
-    void Update()
-    {
-        if (File.Exists(Path.Combine(control, "done")))
-        {
-            Application.Quit();
-            return;
-        }
-        if (role == "burst-host")
-        {
-            if (!secured && File.Exists(Path.Combine(control, "secured")))
-            {
-                Network.Disconnect();
-                secured = true;
-                Host();
-            }
-            return;
-        }
         if (calling)
         {
             if (!stopped && File.Exists(Path.Combine(control, "stop-" + round)))
@@ -76,14 +35,9 @@ public class BurstProbe : MonoBehaviour
                 networkView.RPC("BurstCall", RPCMode.Server, sent++);
             else if (echoed == sent)
                 Leave();
-            return;
+            return false;
         }
-        string next = Path.Combine(control, "round-" + round);
-        if (connecting || !File.Exists(next))
-            return;
-        int port = int.Parse(File.ReadAllText(next).Trim());
-        connecting = true;
-        Log("round " + round + " Connect " + (int)Network.Connect("127.0.0.1", port));
+        return true;
     }
 
     void Leave()

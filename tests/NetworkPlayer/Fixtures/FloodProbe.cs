@@ -11,56 +11,15 @@ using QueltEngine;
 // connect, or its failure, and leaves again at its next frame. Other roles leave it to NetworkProbe.
 namespace QueltNetworkPlayerTest
 {
-public class FloodProbe : MonoBehaviour
+public class FloodProbe : RoundsProbe
 {
-    string role;
-    string control;
-    bool secured;
-    int round;
-    bool connecting;
     bool leaving;
     int connectTime;
 
-    static void Log(string text) { Debug.Log("net: " + text); }
+    protected override string RolePrefix { get { return "flood"; } }
 
-    void Start()
+    protected override bool ClientStep()
     {
-        role = Environment.GetEnvironmentVariable("QUELT_NET_ROLE") ?? "";
-        if (role != "flood-host" && role != "flood-client")
-        {
-            Destroy(this);
-            return;
-        }
-        control = Environment.GetEnvironmentVariable("QUELT_NET_CONTROL") ?? "";
-        if (role == "flood-host")
-            Host();
-    }
-
-    void Host()
-    {
-        if (secured)
-            Network.InitializeSecurity();
-        Log("InitializeServer " + (int)Network.InitializeServer(8, 0, false));
-        Log("hosting " + (secured ? "secured" : "unsecured") + " on port " + Network.player.port);
-    }
-
-    void Update()
-    {
-        if (File.Exists(Path.Combine(control, "done")))
-        {
-            Application.Quit();
-            return;
-        }
-        if (role == "flood-host")
-        {
-            if (!secured && File.Exists(Path.Combine(control, "secured")))
-            {
-                Network.Disconnect();
-                secured = true;
-                Host();
-            }
-            return;
-        }
         // Not from within the join's own message: the next frame.
         if (leaving)
         {
@@ -68,14 +27,10 @@ public class FloodProbe : MonoBehaviour
             Network.Disconnect();
             ++round;
         }
-        string next = Path.Combine(control, "round-" + round);
-        if (connecting || !File.Exists(next))
-            return;
-        int port = int.Parse(File.ReadAllText(next).Trim());
-        connecting = true;
-        connectTime = Environment.TickCount;
-        Log("round " + round + " Connect " + (int)Network.Connect("127.0.0.1", port));
+        return true;
     }
+
+    protected override void Connecting() { connectTime = Environment.TickCount; }
 
     void OnPlayerConnected(NetworkPlayer player)
     {
