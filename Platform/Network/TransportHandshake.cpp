@@ -215,10 +215,10 @@ void TransportPeer::HandleControl(Connection& connection, BitStream& stream)
         PublishLocked();
         ReportLocked(kIDNewIncomingConnection, connection);
     }
-    else if (kind == kControlFarewell && connection.sealed && connection.state != State::Closing)
+    else if (kind == kControlFarewell && connection.sealed && !connection.farewellHeard)
     {
-        // Sealed, so it is the other side's own: the link ends, and the ENet disconnection that follows
-        // is honoured.
+        // Sealed, so it is the other side's own: the link ends (also when this side was closing it too),
+        // and its slot goes at the end of the round (EndFarewelledLinksLocked).
         const uint8_t reason = stream.ReadUInt8();
         if (connection.state == State::Connected)
         {
@@ -226,14 +226,14 @@ void TransportPeer::HandleControl(Connection& connection, BitStream& stream)
             PublishLocked();
             ReportLocked(kIDDisconnectionNotification, connection);
         }
-        else if (!connection.incoming)
+        else if (!connection.incoming && connection.state != State::Closing)
             ReportLocked(reason == kIDInvalidPassword || reason == kIDNoFreeIncomingConnections ||
                                  reason == kIDConnectionBanned
                              ? reason
                              : uint8_t(kIDConnectionAttemptFailed),
                          connection);
         connection.state = State::Closing;
-        enet_peer_disconnect(connection.peer, reason);
+        connection.farewellHeard = true;
     }
     // Anything else (out of order, repeated, unknown) is dropped: the handshake runs once.
 }

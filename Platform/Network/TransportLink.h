@@ -37,7 +37,9 @@ enum ControlKind : uint8_t
     kControlSecureKey = 5,   // [32 bytes server public key]
     kControlPlain = 6,
     // [u8 reason]: a secured link's end, sealed like everything on it (an ENet DISCONNECT is not; a
-    // secured link honours one only after this).
+    // secured link honours one only after this). It ends the link at both ends as ENet's DISCONNECT
+    // ends an unsecured one: its receiver lets its ENet slot go once it has acknowledged it, its sender
+    // once it is acknowledged; no ENet disconnection follows.
     kControlFarewell = 7,
 };
 
@@ -66,6 +68,9 @@ struct TransportPeer::Connection
     uint64_t serial = 0; // tells a queued message's link from a later one at the same address
     // When a datagram that claimed to be this link's and failed its proof was last reported (sealed links).
     uint64_t lastModifiedReport = 0;
+    // The other side's sealed farewell came: the link's ENet slot goes at the end of this round, once
+    // the farewell's acknowledgement is out.
+    bool farewellHeard = false;
 
     // Security: the key exchange's own pair, then the session keys; `sealed` once both are known.
     bool sealed = false;

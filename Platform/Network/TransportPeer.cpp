@@ -195,16 +195,19 @@ void TransportPeer::Shutdown(uint32_t blockMilliseconds)
             open.push_back(connection.get());
     for (Connection* connection : open)
         CloseLinkLocked(*connection, kIDDisconnectionNotification);
+    EndFarewelledLinksLocked();
     uint64_t start = GetTime();
     ENetEvent event;
     while (!m_Connections.empty() && GetTime() - start < blockMilliseconds)
     {
-        if (enet_host_service(m_Host, &event, 5) <= 0)
-            continue;
-        if (event.type == ENET_EVENT_TYPE_DISCONNECT)
-            ForgetLocked(event.peer);
-        else if (event.type == ENET_EVENT_TYPE_RECEIVE)
-            enet_packet_destroy(event.packet);
+        if (enet_host_service(m_Host, &event, 5) > 0)
+        {
+            if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+                ForgetLocked(event.peer);
+            else if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                enet_packet_destroy(event.packet);
+        }
+        EndFarewelledLinksLocked();
     }
     enet_host_flush(m_Host);
     for (auto& connection : m_Connections)
@@ -404,6 +407,7 @@ void TransportPeer::ServiceLocked()
             break;
         }
     }
+    EndFarewelledLinksLocked();
     const uint64_t now = GetTime();
     ReviewHalfOpenLocked(now, true);
     EndSilentLinksLocked(now);
@@ -473,6 +477,38 @@ void TransportPeer::EndSilentLinksLocked(uint64_t now)
     }
 }
 
+void TransportPeer::EndFarewelledLinksLocked()
+{
+    // ENet's own disconnection after a farewell would be a second closing handshake, and the two ends'
+    // crossed: an ENet peer that is disconnecting takes the other's DISCONNECT as the end without
+    // acknowledging it, so that whichever side had not yet sent its own waited for the time-out, its
+    // slot held (most of a client's links to a server when it shut down, its sockets closed behind its
+    // farewells). The farewell is the end instead, acknowledged once, as ENet acknowledges its own
+    // DISCONNECT: a lost acknowledgement leaves the farewell's sender to its time-out, the receiver's
+    // slot free.
+    std::vector<ENetPeer*> ended;
+    for (auto& connection : m_Connections)
+    {
+        if (!connection->sealed || connection->state != Connection::State::Closing)
+            continue;
+        ENetPeer* peer = connection->peer;
+        const bool acknowledged = peer->state == ENET_PEER_STATE_CONNECTED &&
+                                  enet_list_empty(&peer->outgoingCommands) &&
+                                  enet_list_empty(&peer->sentReliableCommands);
+        if (connection->farewellHeard || acknowledged)
+            ended.push_back(peer);
+    }
+    if (ended.empty())
+        return;
+    // The acknowledgements of the farewells heard go out before their slots do.
+    enet_host_flush(m_Host);
+    for (ENetPeer* peer : ended)
+    {
+        enet_peer_reset(peer);
+        ForgetLocked(peer);
+    }
+}
+
 void TransportPeer::ForgetLocked(ENetPeer* peer)
 {
     Connection* connection = static_cast<Connection*>(peer->data);
@@ -487,13 +523,15 @@ void TransportPeer::ForgetLocked(ENetPeer* peer)
 
 void TransportPeer::CloseLinkLocked(Connection& connection, uint8_t reason)
 {
+    connection.state = Connection::State::Closing;
     if (connection.sealed)
     {
+        // The link ends once the farewell is acknowledged (EndFarewelledLinksLocked), or by its time-out.
         const uint8_t farewell[2] = {kControlFarewell, reason};
         SendFrameLocked(connection.peer, kFrameControl, farewell, sizeof(farewell),
                         PacketReliability::ReliableOrdered);
+        return;
     }
-    connection.state = Connection::State::Closing;
     ENetPeer* peer = connection.peer;
     enet_peer_disconnect_later(peer, reason);
     if (peer->state == ENET_PEER_STATE_DISCONNECTED)

@@ -20,7 +20,11 @@
 // A link that does not finish the handshake within the time-out of its first connection request is
 // closed by the listening side. A connection that ends reports `kIDDisconnectionNotification` (the
 // other side closed it, or this side did with `CloseConnection`) or `kIDConnectionLost` (nothing of it
-// acknowledged for the time-out), once: every connection reported as made is reported as ended.
+// acknowledged for the time-out), once: every connection reported as made is reported as ended. A
+// closed link's ENet slot goes at both ends within a round trip, whichever side closed it: ENet's
+// disconnection (unsecured) and the sealed farewell (secured; no ENet disconnection follows it) are each
+// acknowledged once, which ends the link, so that a full server takes a new client as soon as it has
+// reported one's end. A lost acknowledgement leaves the closing side's slot to the time-out.
 //
 // A hostile peer on the wire: a sender that never receives what is sent to its address (a spoofed one) gets
 // no further than its token request's answer, so no flood from such senders, over any number of addresses,
@@ -157,8 +161,9 @@ public:
     // Opens the socket on `port` (0: any free port) of `bindAddress` ("" for every interface) with room
     // for `maximumConnections` connections in and out, draws a new GUID and starts the socket thread.
     StartupResult Startup(unsigned maximumConnections, uint16_t port, const std::string& bindAddress = "");
-    // Closes every connection with a notice, waiting up to `blockMilliseconds` for them to go out,
-    // then stops the thread and the socket. Queued packets are dropped.
+    // Closes every connection with a notice, waiting up to `blockMilliseconds` for the other sides to
+    // acknowledge them (a lost acknowledgement keeps it waiting that long), then stops the thread and
+    // the socket. Queued packets are dropped.
     void Shutdown(uint32_t blockMilliseconds);
     bool IsActive() const;
 
@@ -280,6 +285,9 @@ private:
     void HandleLinkEndLocked(_ENetPeer* peer, uint32_t data);
     // Ends the links whose far end has acknowledged nothing for the time-out (reported lost).
     void EndSilentLinksLocked(uint64_t now);
+    // Lets go of the ENet slots of secured links that a farewell ended: one heard (its acknowledgement
+    // sent first), and one said once all it sent is acknowledged.
+    void EndFarewelledLinksLocked();
     void HandleEventReceive(_ENetPeer* peer, const uint8_t* data, size_t size);
     // A frame as sent, after unsealing on a secured link.
     void HandleOpenFrameLocked(Connection& connection, const uint8_t* data, size_t size);
@@ -288,8 +296,8 @@ private:
     void ReportLocked(uint8_t id, const SystemAddress& address, const TransportGUID& guid);
     void PushReceived(TransportPacket&& packet);
     void PublishLocked();
-    // Starts closing a link with `reason`, after what was queued on it (a sealed link says farewell
-    // first); a link that ENet ends at once (one still connecting) is forgotten here.
+    // Starts closing a link with `reason`, after what was queued on it (a sealed link by its farewell
+    // alone); a link that ENet ends at once (one still connecting) is forgotten here.
     void CloseLinkLocked(Connection& connection, uint8_t reason);
     // A new incoming link's handshake is over: an older incoming link from the same address and port
     // ends first (reported lost when it was up).

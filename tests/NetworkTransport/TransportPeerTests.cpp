@@ -129,6 +129,102 @@ TEST(TransportPeer, PasswordAndRoomDecideBeforeEitherSideReports)
     EXPECT_TRUE(Join(small, third));
 }
 
+// A full server whose client leaves by a farewell, with another joining at once, round after round
+// (more rounds than a peer has spare slots), secured and unsecured, whichever side closes: every join
+// is admitted. When the server closes, the client it sent away joins again itself, so that its own
+// slots count too. A secured link's end left an ENet slot waiting for the time-out (2 s here) on the
+// side whose ENet disconnection after the farewell went unacknowledged: the server's when the client
+// left, the client's when the server closed; from the third round on, the newcomer was refused (18).
+TEST(TransportPeer, AFullServerTakesANewClientAtOnceAfterOneLeft)
+{
+    enum class Leave
+    {
+        ClientShutsDown,
+        ClientShutsDownAtOnce,
+        ClientCloses,
+        ServerCloses,
+    };
+    struct Case
+    {
+        bool secured;
+        Leave leave;
+        const char* what;
+    };
+    const Case cases[] = {
+        {false, Leave::ClientShutsDown, "unsecured, the client shuts down"},
+        {false, Leave::ClientShutsDownAtOnce, "unsecured, the client shuts down without waiting"},
+        {false, Leave::ClientCloses, "unsecured, the client closes"},
+        {false, Leave::ServerCloses, "unsecured, the server closes"},
+        {true, Leave::ClientShutsDown, "secured, the client shuts down"},
+        {true, Leave::ClientShutsDownAtOnce, "secured, the client shuts down without waiting"},
+        {true, Leave::ClientCloses, "secured, the client closes"},
+        {true, Leave::ServerCloses, "secured, the server closes"},
+    };
+    // The answer to a join: the first report that is not an end, -1 when the client refused to start.
+    const auto joinResult = [](TransportPeer& client, uint16_t port)
+    {
+        TransportPacket answer;
+        if (client.Connect(kLoopback, port, "") != ConnectResult::Started)
+            return -1;
+        const auto isAnswer = [](const TransportPacket& p)
+        { return p.isReport && p.data[0] != kIDDisconnectionNotification; };
+        return WaitFor(client, isAnswer, answer) ? int(answer.data[0]) : 0;
+    };
+    const unsigned kRoom = 2;
+    const int kRounds = 4;
+    for (const Case& c : cases)
+    {
+        Server server(kRoom, "", c.secured);
+        std::vector<std::unique_ptr<Client>> clients; // those that left stay up, with their closing links
+        for (unsigned i = 0; i < kRoom; ++i)
+        {
+            clients.push_back(std::make_unique<Client>());
+            ASSERT_TRUE(Join(server, *clients.back())) << c.what;
+        }
+        for (int round = 0; round < kRounds; ++round)
+        {
+            Client& leaving = *clients[c.leave == Leave::ServerCloses ? 0 : size_t(round)];
+            const SystemAddress leavingAddress = leaving.peer.GetInternalID();
+            switch (c.leave)
+            {
+            case Leave::ClientShutsDown:
+                leaving.peer.Shutdown(500);
+                break;
+            case Leave::ClientShutsDownAtOnce:
+                leaving.peer.Shutdown(0);
+                break;
+            case Leave::ClientCloses:
+                leaving.peer.CloseConnection(ServerAddress(server), true);
+                break;
+            case Leave::ServerCloses:
+                server.peer.CloseConnection(leavingAddress, true);
+                break;
+            }
+            TransportPacket end;
+            ASSERT_TRUE(WaitForID(server.peer, kIDDisconnectionNotification, end))
+                << c.what << ", round " << round;
+            EXPECT_EQ(end.systemAddress, leavingAddress) << c.what;
+            TransportPeer* joining = &leaving.peer;
+            if (c.leave == Leave::ServerCloses)
+            {
+                ASSERT_TRUE(WaitForID(leaving.peer, kIDDisconnectionNotification, end)) << c.what;
+            }
+            else
+            {
+                clients.push_back(std::make_unique<Client>());
+                joining = &clients.back()->peer;
+            }
+            const int answer = joinResult(*joining, server.port);
+            EXPECT_EQ(answer, int(kIDConnectionRequestAccepted)) << c.what << ", round " << round;
+            TransportPacket joined;
+            if (answer != kIDConnectionRequestAccepted ||
+                !WaitForID(server.peer, kIDNewIncomingConnection, joined))
+                break;
+            EXPECT_EQ(server.peer.GetConnectionList().size(), size_t(kRoom)) << c.what;
+        }
+    }
+}
+
 TEST(TransportPeer, EndsOfConnectionsAreReportedByCause)
 {
     // Nobody listening: the attempt fails after the time-out.

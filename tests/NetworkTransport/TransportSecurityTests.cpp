@@ -187,17 +187,34 @@ TEST(TransportSecurity, ABarePeerSkippingTheKeysIsRefusedAndItsSealedLookingFram
 
 TEST(TransportSecurity, ASecuredLinkEndsByItsSealedFarewellOnEitherSide)
 {
-    // The server closes with a notice; then a client leaves by shutting down.
+    // The server closes with a notice; then another client leaves by shutting down. Each side reports
+    // each end once: nothing more comes within the time-out after them.
     SecurePair pair;
     ASSERT_TRUE(pair.Join());
     pair.server.CloseConnection(pair.ClientAddress(), true);
     TransportPacket packet;
+    ASSERT_TRUE(pair.server.Receive(packet));
+    EXPECT_EQ(packet.data, std::vector<uint8_t>{kIDDisconnectionNotification});
     ASSERT_TRUE(WaitForSecureID(pair.client, kIDDisconnectionNotification, packet, nullptr));
     EXPECT_EQ(packet.systemAddress, pair.ServerAddress());
     EXPECT_FALSE(pair.client.IsConnected(pair.ServerAddress()));
 
-    ASSERT_TRUE(pair.Join());
-    pair.client.Shutdown(500);
-    ASSERT_TRUE(WaitForSecureID(pair.server, kIDDisconnectionNotification, packet, nullptr));
-    EXPECT_FALSE(pair.server.IsConnected(packet.systemAddress));
+    TransportPeer leaving;
+    leaving.SetSettings(SecureTestSettings());
+    ASSERT_EQ(leaving.Startup(1, 0, kSecureLoopback), StartupResult::Started);
+    std::vector<TransportPacket> other;
+    ASSERT_EQ(leaving.Connect(kSecureLoopback, pair.port, ""), ConnectResult::Started);
+    ASSERT_TRUE(WaitForSecureID(leaving, kIDConnectionRequestAccepted, packet, nullptr));
+    ASSERT_TRUE(WaitForSecureID(pair.server, kIDNewIncomingConnection, packet, &other));
+    const SystemAddress leavingAddress = leaving.GetInternalID();
+    leaving.Shutdown(500);
+    ASSERT_TRUE(WaitForSecureID(pair.server, kIDDisconnectionNotification, packet, &other));
+    EXPECT_EQ(packet.systemAddress, leavingAddress);
+    EXPECT_FALSE(pair.server.IsConnected(leavingAddress));
+
+    const auto nothing = [](const TransportPacket&) { return false; };
+    WaitFor(pair.server, nothing, packet, int(SecureTestSettings().timeoutMilliseconds) + 500, &other);
+    WaitFor(pair.client, nothing, packet, 1, &other);
+    for (const TransportPacket& p : other)
+        ADD_FAILURE() << "reported later: " << int(p.data[0]) << " from " << p.systemAddress.ToString();
 }

@@ -232,24 +232,33 @@ struct SilencedServer
         ends.reserve(kSilent);
     }
 
-    // The first round: its links are made and dropped by the server at once, which leaves the tables
-    // of both sides (and the threads' heaps) at their size for as many links.
-    bool MakeAndDropFirstRound()
+    // The first round: its links are made, for the stopping peer to end them by closing (its farewells
+    // on the secured server), which leaves the tables of both sides (and the threads' heaps) at their
+    // size for as many links, and the server's slots free at once for the round that falls silent.
+    bool MakeFirstRound()
     {
-        if (live.Startup(unsigned(kLive), 0, kLoopback) != StartupResult::Started ||
-            !ConnectThrough(live, server, *relay, kFirstLive, kLive) ||
-            stopping.Startup(unsigned(kSilent), 0, kLoopback) != StartupResult::Started ||
-            !ConnectThrough(stopping, server, *relay, 0, kSilent))
-            return false;
-        relay->Silence(0, kSilent);
-        for (size_t link = 0; link < kSilent; ++link)
-            server.CloseConnection(relay->ServerSideAddress(link), false);
-        stopping.Shutdown(0);
-        size_t ended = 0;
-        TransportPacket packet;
-        while (server.Receive(packet))
-            ended += packet.data[0] == kIDDisconnectionNotification;
-        return ended == kSilent && server.GetConnectionList().size() == kLive;
+        return live.Startup(unsigned(kLive), 0, kLoopback) == StartupResult::Started &&
+               ConnectThrough(live, server, *relay, kFirstLive, kLive) &&
+               stopping.Startup(unsigned(kSilent), 0, kLoopback) == StartupResult::Started &&
+               ConnectThrough(stopping, server, *relay, 0, kSilent);
+    }
+    // True once the server has reported each link of the first round ended by its far end, and nothing else.
+    bool FirstRoundEnded()
+    {
+        size_t ended = 0, other = 0;
+        for (int waited = 0; waited < 8000 && ended < kSilent; ++waited)
+        {
+            TransportPacket packet;
+            while (server.Receive(packet))
+            {
+                if (packet.isReport && packet.data[0] == kIDDisconnectionNotification)
+                    ++ended;
+                else
+                    ++other;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return ended == kSilent && other == 0 && server.GetConnectionList().size() == kLive;
     }
 
     const bool secured;
@@ -279,7 +288,14 @@ TEST(TransportTimeOut, FiveHundredSilentLinksEndWithinTheTimeOutAndReturnTheirMe
     SilencedServer unsecured(false, settings), secured(true, settings);
     SilencedServer* const servers[] = {&unsecured, &secured};
     for (SilencedServer* s : servers)
-        ASSERT_TRUE(s->MakeAndDropFirstRound()) << s->secured;
+        ASSERT_TRUE(s->MakeFirstRound()) << s->secured;
+    // Side by side: a closing peer waits out its block for the acknowledgements that the relay's
+    // sockets lose under the burst of 500 (the server's slots are free by then).
+    std::thread closing([&] { unsecured.stopping.Shutdown(1000); });
+    secured.stopping.Shutdown(1000);
+    closing.join();
+    for (SilencedServer* s : servers)
+        ASSERT_TRUE(s->FirstRoundEnded()) << s->secured;
     const long long before = HeapBytesInUse();
     for (SilencedServer* s : servers)
     {
