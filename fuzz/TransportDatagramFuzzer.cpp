@@ -267,14 +267,27 @@ void Close(Link& link)
     {
         if (link.sealed)
         {
+            // The server ends a secured link at its farewell and frees its slot once it acknowledged
+            // it; no ENet disconnection follows.
             const uint8_t farewell[3] = {kFrameControl, kControlFarewell, kIDDisconnectionNotification};
             SendFrame(link, farewell, sizeof(farewell), 0);
+            link.proof->Flush();
+            WaitFor(
+                link,
+                [&]
+                {
+                    return !link.up || (enet_list_empty(&link.peer->outgoingCommands) &&
+                                        enet_list_empty(&link.peer->sentReliableCommands));
+                },
+                kCloseWait);
         }
         else
+        {
             enet_peer_disconnect(link.peer, kIDDisconnectionNotification);
-        link.proof->Flush();
-        WaitFor(
-            link, [&] { return !link.up; }, kCloseWait);
+            link.proof->Flush();
+            WaitFor(
+                link, [&] { return !link.up; }, kCloseWait);
+        }
     }
     link.proof.reset();
     enet_host_destroy(link.host);
