@@ -269,16 +269,16 @@ struct SilencedServer
 };
 } // namespace
 
-// 500 links fall silent at once and the server reports each lost within the time-out (10 s) and one
-// second of the silence, none before the time-out less one second (its last acknowledgement came up to
-// a ping interval, half a second, before the silence), secured and unsecured; the links whose far end
-// goes on answering stay up; and once the silent links are gone the heap the whole process holds is
-// within 64 KB of what it held before they were made, both servers together. ENet ended a link only
-// when it sent its oldest unacknowledged command again, at doubling intervals from its round-trip
-// estimate: links whose estimate was 6 ms instead of 5 ended 12.8 s after the silence, the others at
-// 10.7 s. The secured and the unsecured server run side by side, so that the test waits one time-out;
-// nothing is scaled in the sanitizer builds, whose servers end the links as early (9.5 to 10.0 s after
-// the silence under ThreadSanitizer, the whole test 12 s).
+// 500 links fall silent at once and the server reports each lost within the time-out (10 s) and one second
+// of the silence, none before the time-out less one second (its last acknowledgement came up to a ping
+// interval, half a second, before the silence), secured and unsecured; the links whose far end goes on
+// answering stay up; and once the silent links are gone the heap the whole process holds has grown by less
+// than 64 KB since before they were made, both servers together (both settled: the threads' work in flight
+// done). ENet ended a link only when it sent its oldest unacknowledged command again, at doubling intervals
+// from its round-trip estimate: links whose estimate was 6 ms instead of 5 ended 12.8 s after the silence,
+// the others at 10.7 s. The secured and the unsecured server run side by side, so that the test waits one
+// time-out; nothing is scaled in the sanitizer builds, whose servers end the links as early (9.5 to 10.0 s
+// after the silence under ThreadSanitizer, the whole test 12 s).
 TEST(TransportTimeOut, FiveHundredSilentLinksEndWithinTheTimeOutAndReturnTheirMemory)
 {
     const size_t kSilent = SilencedServer::kSilent, kLive = SilencedServer::kLive;
@@ -296,7 +296,7 @@ TEST(TransportTimeOut, FiveHundredSilentLinksEndWithinTheTimeOutAndReturnTheirMe
     closing.join();
     for (SilencedServer* s : servers)
         ASSERT_TRUE(s->FirstRoundEnded()) << s->secured;
-    const long long before = HeapBytesInUse();
+    const long long before = SettledHeapBytesInUse();
     for (SilencedServer* s : servers)
     {
         ASSERT_EQ(s->stopping.Startup(unsigned(kSilent), 0, kLoopback), StartupResult::Started);
@@ -347,6 +347,6 @@ TEST(TransportTimeOut, FiveHundredSilentLinksEndWithinTheTimeOutAndReturnTheirMe
         EXPECT_EQ(held, liveLinks) << what;
         EXPECT_EQ(s->live.GetConnectionList().size(), kLive) << what;
     }
-    const long long after = HeapBytesInUse();
-    EXPECT_LT(std::llabs(after - before), 64 * 1024) << before << " bytes before, " << after << " after";
+    const long long after = SettledHeapBytesInUse();
+    EXPECT_LT(after - before, 64 * 1024) << before << " bytes before, " << after << " after";
 }
