@@ -16,8 +16,9 @@
 //   3 a raw datagram from the link's socket ([ENet's header][4 bytes of proof][commands]); unless op
 //     bit 3, its header names the link's peer and session (so that ENet takes it as the link's),
 //     keeping the datagram's own flags; with op bit 6, the link's token is written into every
-//     connection request in it; unless op bit 7, the link's proof is written into it (else it keeps
-//     its own 4 bytes, and only the proof's check reads it);
+//     connection request in it; unless op bit 7, the link's proof is written into it (its next
+//     counter appended, its tag in the 4 bytes; else it keeps its own bytes, and only the proof's
+//     check reads them);
 //   4 a key offer of this side's own key pair, then the server's answer is waited for (the keys);
 //   5 waiting until the server has handled everything sent;
 //   6 a hello with the right password; 7 a ready;
@@ -217,7 +218,7 @@ void SendDatagram(Link& link, const uint8_t* data, size_t size, bool keepHeader,
     }
     // Last: the proof is of the datagram as sent.
     if (!keepProof)
-        link.proof->Prove(datagram.data(), datagram.size(), *link.peer);
+        link.proof->Prove(datagram, *link.peer);
     ENetBuffer buffer;
     buffer.data = datagram.data();
     buffer.dataLength = datagram.size();

@@ -1,5 +1,6 @@
 #include "Platform/Network/LinkProof.h"
 
+#include "Platform/Network/BigEndianBytes.h"
 #include "Platform/Network/EnetDatagram.h"
 
 #include <cstdlib>
@@ -8,6 +9,8 @@
 
 static_assert(LinkProof::kKeyBytes == crypto_shorthash_KEYBYTES, "a proof key is a short-hash key");
 static_assert(LinkProof::kProofBytes == sizeof(enet_uint32), "the proof fills ENet's checksum field");
+static_assert(LinkProof::kCounterBytes == sizeof(uint64_t), "a counter is 64 bits");
+static_assert(LinkProof::kCounterWindow % 64 == 0, "the window is whole words of bits");
 
 namespace
 {
@@ -163,6 +166,36 @@ void LinkProof::UseSessionKeys(const ENetPeer& peer, const uint8_t* receiveKey, 
     }
 }
 
+// ---- counters -------------------------------------------------------------------------------------
+
+bool LinkProof::IsFresh(const Keys& keys, uint64_t counter)
+{
+    if (counter == 0)
+        return false; // no datagram is sent under 0
+    if (counter > keys.highestReceived)
+        return true;
+    if (keys.highestReceived - counter >= kCounterWindow)
+        return false;
+    const uint64_t bit = counter % kCounterWindow;
+    return ((keys.received[bit / 64] >> (bit % 64)) & 1u) == 0;
+}
+
+void LinkProof::TakeCounter(Keys& keys, uint64_t counter)
+{
+    if (counter > keys.highestReceived)
+    {
+        // The bits of the counters passed over stood for ones that have left the window.
+        if (counter - keys.highestReceived >= kCounterWindow)
+            std::memset(keys.received, 0, sizeof(keys.received));
+        else
+            for (uint64_t passed = keys.highestReceived + 1; passed < counter; ++passed)
+                keys.received[passed % kCounterWindow / 64] &= ~(uint64_t(1) << (passed % 64));
+        keys.highestReceived = counter;
+    }
+    const uint64_t bit = counter % kCounterWindow;
+    keys.received[bit / 64] |= uint64_t(1) << (bit % 64);
+}
+
 // ---- tags -----------------------------------------------------------------------------------------
 
 size_t LinkProof::ProofOffset(const uint8_t* datagram, size_t size)
@@ -209,6 +242,17 @@ LinkProof::Keys* LinkProof::FindSending(uint32_t connectID, uint16_t outgoingPee
     return nullptr;
 }
 
+size_t LinkProof::ProveScratch(Keys& keys, size_t size, size_t proofOffset, enet_uint32& tag)
+{
+    if (size + kCounterBytes > m_Scratch.size())
+        return 0;
+    WriteBigEndian64(m_Scratch.data() + size, ++keys.sent);
+    size += kCounterBytes;
+    tag = ShortTag(m_Scratch.data(), size, keys.send);
+    std::memcpy(m_Scratch.data() + proofOffset, &tag, sizeof(tag));
+    return size;
+}
+
 enet_uint32 LinkProof::SendingTag(const ENetBuffer* buffers, size_t bufferCount)
 {
     const uint8_t* header = static_cast<const uint8_t*>(buffers[0].data);
@@ -231,7 +275,16 @@ enet_uint32 LinkProof::SendingTag(const ENetBuffer* buffers, size_t bufferCount)
         std::memcpy(m_Scratch.data() + size, buffers[i].data, buffers[i].dataLength);
         size += buffers[i].dataLength;
     }
-    return ShortTag(m_Scratch.data(), size, keys->send);
+    enet_uint32 tag = 0;
+    const size_t proven = ProveScratch(*keys, size, reader.GetProofOffset(), tag);
+    if (proven == 0)
+        return 0;
+    // ENet sends what its buffers name once this returns (it sets the first one again for each datagram):
+    // the scratch, whole, with the counter.
+    m_Host->buffers[0].data = m_Scratch.data();
+    m_Host->buffers[0].dataLength = proven;
+    m_Host->bufferCount = 1;
+    return tag;
 }
 
 LinkProof::Verdict LinkProof::Check(const uint8_t* data, size_t size, const ENetAddress& from)
@@ -244,19 +297,18 @@ LinkProof::Verdict LinkProof::Check(const uint8_t* data, size_t size, const ENet
     if (reader.GetPeerID() == EnetDatagramReader::kNoPeer)
     {
         verdict.kind = Verdict::Request;
+        verdict.size = size;
         std::memcpy(&m_ReceivedTag, data + reader.GetProofOffset(), sizeof(m_ReceivedTag));
         m_ReceivedProven = true;
         return verdict;
     }
     const size_t slot = reader.GetPeerID();
-    if (slot >= m_Host->peerCount)
+    if (slot >= m_Host->peerCount || size < reader.GetProofOffset() + kProofBytes + kCounterBytes)
         return verdict;
     ENetPeer& peer = m_Host->peers[slot];
     if (peer.state == ENET_PEER_STATE_DISCONNECTED || peer.state == ENET_PEER_STATE_ZOMBIE ||
         peer.address.host != from.host || peer.address.port != from.port || peer.connectID == 0)
         return verdict;
-    if (peer.outgoingPeerID == EnetDatagramReader::kNoPeer || reader.GetSessionID() == peer.incomingSessionID)
-        verdict.claimed = &peer;
     // An incoming link whose keys are not made yet (this side has sent nothing on it).
     if (m_Keys[slot].connectID != peer.connectID)
         Bind(slot, peer.eventData, peer.connectID);
@@ -268,7 +320,8 @@ LinkProof::Verdict LinkProof::Check(const uint8_t* data, size_t size, const ENet
     {
         if (!keys.hasNextReceive || ShortTag(normalized, size, keys.nextReceive) != given)
             return verdict;
-        // The first datagram under the session keys: the other side holds them, the old key is done.
+        // The first datagram under the session keys: the other side holds them, the old key is done, and
+        // so is what came under it (a sender that saw the request could prove any counter there).
         std::memcpy(keys.receive, keys.nextReceive, kKeyBytes);
         keys.hasNextReceive = false;
         if (keys.hasNextSend)
@@ -278,12 +331,30 @@ LinkProof::Verdict LinkProof::Check(const uint8_t* data, size_t size, const ENet
         }
         sodium_memzero(keys.nextReceive, kKeyBytes);
         sodium_memzero(keys.nextSend, kKeyBytes);
+        keys.highestReceived = 0;
+        std::memset(keys.received, 0, sizeof(keys.received));
     }
+    const uint64_t counter = ReadBigEndian64(data + size - kCounterBytes);
+    if (!IsFresh(keys, counter))
+    {
+        verdict.kind = Verdict::Replayed;
+        return verdict;
+    }
+    TakeCounter(keys, counter);
     verdict.kind = Verdict::Proven;
-    verdict.claimed = nullptr;
+    verdict.size = size - kCounterBytes;
     m_ReceivedTag = given;
     m_ReceivedProven = true;
     return verdict;
+}
+
+int LinkProof::CheckReceived()
+{
+    const Verdict verdict = Check(m_Host->receivedData, m_Host->receivedDataLength, m_Host->receivedAddress);
+    if (verdict.kind != Verdict::Proven && verdict.kind != Verdict::Request)
+        return 1;
+    m_Host->receivedDataLength = verdict.size;
+    return 0;
 }
 
 enet_uint32 LinkProof::ReceivingTag()
@@ -294,18 +365,24 @@ enet_uint32 LinkProof::ReceivingTag()
     return answer;
 }
 
-void LinkProof::Prove(uint8_t* datagram, size_t size, const ENetPeer& peer)
+void LinkProof::Prove(std::vector<uint8_t>& datagram, const ENetPeer& peer)
 {
-    const EnetDatagramReader reader(datagram, size);
-    if (!reader.HasHeader() || size > m_Scratch.size())
+    const EnetDatagramReader reader(datagram.data(), datagram.size());
+    if (!reader.HasHeader() || datagram.size() > m_Scratch.size())
         return;
     const size_t slot = size_t(&peer - m_Host->peers);
     enet_uint32 tag = 0;
     if (reader.GetPeerID() != EnetDatagramReader::kNoPeer && slot < m_Keys.size() &&
         IsLive(slot, peer.connectID))
-        tag = ShortTag(Normalized(datagram, size, reader.GetProofOffset(), peer.connectID), size,
-                       m_Keys[slot].send);
-    std::memcpy(datagram + reader.GetProofOffset(), &tag, sizeof(tag));
+    {
+        Normalized(datagram.data(), datagram.size(), reader.GetProofOffset(), peer.connectID);
+        if (const size_t proven = ProveScratch(m_Keys[slot], datagram.size(), reader.GetProofOffset(), tag))
+        {
+            datagram.assign(m_Scratch.begin(), m_Scratch.begin() + std::ptrdiff_t(proven));
+            return;
+        }
+    }
+    std::memcpy(datagram.data() + reader.GetProofOffset(), &tag, sizeof(tag));
 }
 
 // ---- ENet's callbacks and the scope ---------------------------------------------------------------
@@ -328,10 +405,7 @@ int LinkProof::InterceptCallback(ENetHost* host, ENetEvent*)
     LinkProof* proof = t_CurrentProof;
     if (!proof || proof->m_Host != host)
         return 1; // not checked, so not taken
-    return proof->Check(host->receivedData, host->receivedDataLength, host->receivedAddress).kind ==
-                   Verdict::Unproven
-               ? 1
-               : 0;
+    return proof->CheckReceived();
 }
 
 LinkProof::Scope::Scope(LinkProof& proof) : m_Previous(t_CurrentProof)

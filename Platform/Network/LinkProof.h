@@ -1,32 +1,45 @@
 // Platform/Network/LinkProof.h
-// Proof on every datagram of an ENet link that its sender takes part in the link: a 32-bit tag in the
-// 4 bytes of ENet's header that ENet keeps for a checksum, under a key of the link's own, checked before
-// ENet reads any of the datagram's commands. A sender that never receives the link's traffic (one that
-// spoofs an end's address and port) cannot make it: a forged datagram passes one time in 2^32, and one
-// without its proof changes nothing of the link (sequence numbers, acknowledgements, time-outs, windows).
+// Proof on every datagram of an ENet link that its sender takes part in the link, and that the datagram
+// is new: a 32-bit tag in the 4 bytes of ENet's header that ENet keeps for a checksum, under a key of the
+// link's own, over the whole datagram and a counter it ends in, checked before ENet reads any of the
+// datagram's commands. A sender that never receives the link's traffic (one that spoofs an end's address
+// and port) cannot make it: a forged datagram passes one time in 2^32, and one without its proof changes
+// nothing of the link (sequence numbers, acknowledgements, time-outs, windows). A datagram whose counter
+// the link has taken before, or that is `kCounterWindow` or more behind the highest taken, is refused as
+// a replay, so a sender on the path that sends a link's datagrams again as they were changes nothing
+// either, however far ENet's 16-bit sequence numbers have come round since.
+//
+// Wire: [ENet's header][tag][ENet's commands][u64 counter, big-endian]. The counter counts the link's
+// datagrams from 1 on each side; the receiver takes the counter off before ENet reads the datagram (ENet
+// never sees it), and the sender adds it as ENet sends (ENet's buffers are joined into one, with the
+// counter, in the checksum callback, which sees them last). ENet's MTU stays what ENet sizes datagrams
+// by: a datagram is up to `kCounterBytes` longer on the wire.
 //
 // Keys: a link's first key comes from what only its two ends know from the handshake: the token of the
 // exchange before it (ConnectionToken.h), which its connection request carries, and ENet's connection
 // identifier, which `Connect` draws from the system's random source (ENet's own generator is seeded by
 // the time). Both travel in that request, so a sender on the path that saw it can make the proof of an
-// unsecured link. A secured link moves to keys derived from its session keys (`UseSessionKeys`), which
-// no one on the path learns; each end switches when it knows the other holds them: the connecting end
-// at once (it got them from the listening end's answer), the listening end on the first datagram it
-// receives under them; each takes the old key only until the first datagram under the new one.
-// ENet's connection request (no peer yet, its proof field 0) is guarded by its token, not by a tag.
-// Nothing here dates a datagram: a sender on the path may replay the link's datagrams as they were.
+// unsecured link (of any counter it chooses). A secured link moves to keys derived from its session keys
+// (`UseSessionKeys`), which no one on the path learns; each end switches when it knows the other holds
+// them: the connecting end at once (it got them from the listening end's answer), the listening end on
+// the first datagram it receives under them; each takes the old key only until the first datagram under
+// the new one, and starts its window of counters again there (what a sender on the path proved under the
+// first key, a far-ahead counter among it, is behind it then).
+// ENet's connection request (no peer yet, its proof field 0, no counter) is guarded by its token, not by
+// a tag.
 //
-// Tags: SipHash-2-4 (libsodium's short keyed hash) of the whole datagram as sent, with the proof field
-// holding the connection identifier (as ENet fills it on both sides), cut to 32 bits.
+// Tags: SipHash-2-4 (libsodium's short keyed hash) of the whole datagram as sent, counter included, with
+// the proof field holding the connection identifier (as ENet fills it on both sides), cut to 32 bits.
 //
 // Use: one `LinkProof` per ENet host, made after the host and gone before it; every host that speaks to
 // a transport peer carries one (the transport's own, and the bare ENet hosts of the tests and the
 // fuzzer). ENet's checksum callback has no host and no peer, so the host's ENet calls that send or
 // receive run on a thread inside its `Scope` (`Service` and `Flush` do it); outside one, what the host
 // sends carries no proof and what it receives fails it. A host with an intercept of its own calls
-// `Check` from it (and drops an unproven datagram); a host without one gets the proof's own. Links are
-// told by ENet's peer slot when received and by the connection identifier when sent (a map, never a
-// walk over every link, but once for a link's first datagram). Not thread-safe: one thread at a time.
+// `Check` from it, drops what is not proven and gives ENet the datagram without its counter
+// (`Verdict::size`); a host without one gets the proof's own. Links are told by ENet's peer slot when
+// received and by the connection identifier when sent (a map, never a walk over every link, but once for
+// a link's first datagram). Not thread-safe: one thread at a time.
 #pragma once
 #include <enet/enet.h>
 
@@ -41,6 +54,10 @@ public:
     static constexpr size_t kKeyBytes = 16;
     // The proof's field, after ENet's header (peer ID and flags, and the sent time when flagged).
     static constexpr size_t kProofBytes = 4;
+    // The counter a proven datagram ends in.
+    static constexpr size_t kCounterBytes = 8;
+    // How far behind the highest counter a link has taken a datagram may come (reordered on the way).
+    static constexpr uint64_t kCounterWindow = 256;
 
     explicit LinkProof(ENetHost* host);
     ~LinkProof();
@@ -70,22 +87,28 @@ public:
             Request, // no peer named (ENet's connection request): its token guards it
             Proven,
             Unproven,
+            Replayed, // proven, but its counter was taken before or is too far behind
         };
         Kind kind = Unproven;
-        // Unproven: the link whose slot, session, address and port the datagram names (null when none),
-        // which the datagram claims to be from.
-        ENetPeer* claimed = nullptr;
+        // What ENet reads of it: the datagram without its counter (Proven), or as it came (Request).
+        size_t size = 0;
     };
-    // Checks a datagram before ENet reads it (`from` its sender); an unproven one must not reach ENet.
+    // Checks a datagram before ENet reads it (`from` its sender); only a proven one or a request may reach
+    // ENet, and only its first `size` bytes.
     Verdict Check(const uint8_t* data, size_t size, const ENetAddress& from);
+    // `Check` of the datagram the host has just received, for an intercept: 1 (dropped) unless it may
+    // reach ENet, which then reads it without its counter.
+    int CheckReceived();
 
-    // Writes `peer`'s proof into a datagram made by hand (its header as sent), as the link sends it.
-    void Prove(uint8_t* datagram, size_t size, const ENetPeer& peer);
+    // Proves a datagram made by hand (its header as sent) as the link sends it: its counter appended and
+    // its tag written.
+    void Prove(std::vector<uint8_t>& datagram, const ENetPeer& peer);
 
     // Where a datagram's proof field is (0 when it is too short to have one, or compressed).
     static size_t ProofOffset(const uint8_t* datagram, size_t size);
     // The first key of a link, from its handshake; and the tag of a datagram under a key (the proof
-    // field is taken as holding `connectID`): what a sender that saw the request can make.
+    // field is taken as holding `connectID`; the datagram ends in its counter): what a sender that saw
+    // the request can make.
     static void MakeFirstKey(uint8_t (&key)[kKeyBytes], uint32_t token, uint32_t connectID);
     static uint32_t Tag(const uint8_t (&key)[kKeyBytes], const uint8_t* datagram, size_t size,
                         uint32_t connectID);
@@ -118,10 +141,16 @@ private:
         bool hasNextSend = false;
         uint8_t nextReceive[kKeyBytes] = {};
         uint8_t nextSend[kKeyBytes] = {};
+        uint64_t sent = 0;            // datagrams sent: the next one's counter is one more
+        uint64_t highestReceived = 0; // the highest counter taken (0: none yet)
+        // Bit (counter % kCounterWindow): that counter, within the window behind the highest, was taken.
+        uint64_t received[kCounterWindow / 64] = {};
     };
 
     static enet_uint32 ChecksumCallback(const ENetBuffer* buffers, size_t bufferCount);
     static int InterceptCallback(ENetHost* host, ENetEvent* event);
+    // Joins a datagram ENet is sending into the scratch with its counter, tags it there and hands ENet
+    // the scratch to send instead of its buffers.
     enet_uint32 SendingTag(const ENetBuffer* buffers, size_t bufferCount);
     enet_uint32 ReceivingTag();
     // The keys of a live link by its identifier, for sending (`outgoingPeerID` as the header names it).
@@ -129,6 +158,12 @@ private:
     bool IsLive(size_t slot, uint32_t connectID) const;
     void Bind(size_t slot, uint32_t token, uint32_t connectID);
     void ForgetSlot(size_t slot);
+    // Whether a proven counter is new to the link, and its note once taken.
+    static bool IsFresh(const Keys& keys, uint64_t counter);
+    static void TakeCounter(Keys& keys, uint64_t counter);
+    // Appends the link's next counter to the `size` bytes in the scratch and writes their tag; answers
+    // the tag and the datagram's size with the counter (0: it does not fit).
+    size_t ProveScratch(Keys& keys, size_t size, size_t proofOffset, enet_uint32& tag);
     // Copies a datagram into the scratch with `connectID` in its proof field.
     const uint8_t* Normalized(const uint8_t* datagram, size_t size, size_t proofOffset, uint32_t connectID);
 

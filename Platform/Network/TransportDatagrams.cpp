@@ -5,7 +5,8 @@
 // pongs handed on only as the answer to a ping of ours; a connection request without its sender's
 // token is dropped, and one with it admitted against the caps on half-open links (the newest displacing
 // the oldest of its own address, or of the busiest one); an unsealed disconnection of a secured link is
-// dropped; and what was dropped is counted for the log's lines.
+// dropped; a link's datagram without its proof, or taken before, is dropped (LinkProof.h) and ENet reads
+// the rest without their counters; and what was dropped is counted for the log's lines.
 #include "Platform/Network/TransportLink.h"
 
 #include "Platform/Network/EnetDatagram.h"
@@ -265,7 +266,7 @@ bool TransportPeer::Ping(const std::string& host, uint16_t port)
 }
 
 // Every datagram, before ENet handles it: 1 takes it away from ENet.
-int TransportPeer::InterceptLocked(const uint8_t* data, size_t size, const SystemAddress& from)
+int TransportPeer::InterceptLocked(const uint8_t* data, size_t& size, const SystemAddress& from)
 {
     if (size == kPingSize && std::memcmp(data, kPingMagic, sizeof(kPingMagic)) == 0)
     {
@@ -290,14 +291,18 @@ int TransportPeer::InterceptLocked(const uint8_t* data, size_t size, const Syste
         return 1;
     }
     // Nothing of a link's reaches ENet without the link's proof: a sender that does not receive the
-    // link's traffic could otherwise take its next sequence numbers, acknowledge or end it.
+    // link's traffic could otherwise take its next sequence numbers, acknowledge or end it; nor twice: a
+    // sender on the path could otherwise send a link's old datagrams again, which ENet takes for new ones
+    // once its 16-bit sequence numbers have come round. Neither is said as tampering: a forgery or a
+    // replay is dropped before anything of the link is at stake.
     const LinkProof::Verdict proof = m_Proof->Check(data, size, ToEnet(from));
-    if (proof.kind == LinkProof::Verdict::Unproven)
+    if (proof.kind == LinkProof::Verdict::Unproven || proof.kind == LinkProof::Verdict::Replayed)
     {
-        CountDropLocked(m_UnprovenDatagrams, from);
-        ReportUnprovenLocked(proof.claimed);
+        CountDropLocked(
+            proof.kind == LinkProof::Verdict::Unproven ? m_UnprovenDatagrams : m_ReplayedDatagrams, from);
         return 1;
     }
+    size = proof.size;
     EnetDatagramReader datagram(data, size);
     const uint16_t peerID = datagram.GetPeerID();
     while (datagram.Next())
@@ -332,21 +337,6 @@ int TransportPeer::InterceptLocked(const uint8_t* data, size_t size, const Syste
         }
     }
     return 0;
-}
-
-void TransportPeer::ReportUnprovenLocked(ENetPeer* claimed)
-{
-    // A datagram that names a sealed link, from its address and port and in its session, and fails its
-    // proof was altered on the way or forged: said as a modified packet, as a sealed frame that does not
-    // open is, but at most once a second a link, so that a flood of forgeries is no flood of reports.
-    Connection* connection = claimed ? static_cast<Connection*>(claimed->data) : nullptr;
-    if (!connection || !connection->sealed || connection->state != Connection::State::Connected)
-        return;
-    const uint64_t now = GetTime();
-    if (connection->lastModifiedReport != 0 && now - connection->lastModifiedReport < kDropLinesInterval)
-        return;
-    connection->lastModifiedReport = now;
-    ReportLocked(kIDModifiedPacket, *connection);
 }
 
 void TransportPeer::AnswerPingLocked(const uint8_t* data, const SystemAddress& from)
@@ -426,6 +416,7 @@ std::vector<std::string> TransportPeer::TakeDropLinesLocked(uint64_t now)
     take(m_UnprovenRequests, "connection requests without their sender's token");
     take(m_UnsolicitedTokens, "connection tokens not awaited");
     take(m_UnprovenDatagrams, "datagrams without their link's proof");
+    take(m_ReplayedDatagrams, "datagrams of a link sent again (taken before, or too old)");
     take(m_CollidingRequests, "connection requests under another link's identifier");
     if (!lines.empty())
         m_LastDropLines = now;

@@ -1,10 +1,11 @@
 // Platform/Network/TransportLink.h
 // What the transport peer's sources share (TransportPeer.cpp, TransportHandshake.cpp,
-// TransportDatagrams.cpp): the frame and control bytes every ENet packet of a link starts with, the
-// record of one link, and the conversions of addresses to and from ENet's and of 64-bit numbers to and
-// from big-endian bytes. Private to the transport: only Platform/Network's sources include it, and
-// the fuzzer of its datagrams (fuzz/TransportDatagramFuzzer.cpp), which speaks the same wire.
+// TransportDatagrams.cpp): the frame and control bytes every ENet packet of a link starts with, its
+// ENet channels, the record of one link, and the conversions of addresses to and from ENet's. Private
+// to the transport: only Platform/Network's sources include it, and the fuzzer of its datagrams
+// (fuzz/TransportDatagramFuzzer.cpp), which speaks the same wire.
 #pragma once
+#include "Platform/Network/BigEndianBytes.h"
 #include "Platform/Network/LinkProof.h"
 #include "Platform/Network/TransportPeer.h"
 
@@ -43,6 +44,12 @@ enum ControlKind : uint8_t
     kControlFarewell = 7,
 };
 
+// ENet channels, one per delivery kind: reliable ordered, reliable, unreliable sequenced.
+constexpr uint8_t kChannelReliableOrdered = 0;
+constexpr uint8_t kChannelReliable = 1;
+constexpr uint8_t kChannelUnreliableSequenced = 2;
+constexpr size_t kLinkChannels = 3;
+
 struct TransportPeer::Connection
 {
     enum class State
@@ -66,8 +73,6 @@ struct TransportPeer::Connection
     std::string password; // outgoing attempts only, until the hello is sent
     uint64_t helloTime = 0;
     uint64_t serial = 0; // tells a queued message's link from a later one at the same address
-    // When a datagram that claimed to be this link's and failed its proof was last reported (sealed links).
-    uint64_t lastModifiedReport = 0;
     // The other side's sealed farewell came: the link's ENet slot goes at the end of this round, once
     // the farewell's acknowledgement is out.
     bool farewellHeard = false;
@@ -79,9 +84,9 @@ struct TransportPeer::Connection
     uint8_t receiveKey[crypto_kx_SESSIONKEYBYTES] = {};
     uint8_t sendKey[crypto_kx_SESSIONKEYBYTES] = {};
     uint64_t sendNonce = 0;
-    bool receivedAny = false;
-    uint64_t highestNonce = 0;
-    uint64_t replayMask = 0; // bit i: nonce highestNonce - i was received
+    // Per ENet channel, the lowest nonce a frame may have: ENet hands each channel's packets over in the
+    // order they were sent, so on a channel every frame's nonce is above the one before it.
+    uint64_t nextNonceOn[kLinkChannels] = {};
 
     ~Connection()
     {
@@ -102,18 +107,4 @@ inline ENetAddress ToEnet(const SystemAddress& address)
     out.host = htonl(address.binaryAddress);
     out.port = address.port;
     return out;
-}
-
-inline void WriteBigEndian64(uint8_t* out, uint64_t value)
-{
-    for (int i = 7; i >= 0; --i, value >>= 8)
-        out[i] = uint8_t(value);
-}
-
-inline uint64_t ReadBigEndian64(const uint8_t* in)
-{
-    uint64_t value = 0;
-    for (int i = 0; i < 8; ++i)
-        value = (value << 8) | in[i];
-    return value;
 }

@@ -16,14 +16,6 @@
 namespace
 {
 const size_t kSealedOverhead = 1 + 8 + crypto_secretbox_MACBYTES;
-// Frames older than this many behind the newest one received are dropped as replays.
-const uint64_t kReplayWindow = 64;
-
-// ENet channels, one per delivery kind.
-const uint8_t kChannelReliableOrdered = 0;
-const uint8_t kChannelReliable = 1;
-const uint8_t kChannelUnreliableSequenced = 2;
-const size_t kChannelCount = 3;
 
 // ENet refuses a packet above its limit without acknowledging it, which jams that connection until
 // its time-out. Packets of one datagram are within ENet's limit and dropped here instead (the link
@@ -132,7 +124,7 @@ StartupResult TransportPeer::Startup(unsigned maximumConnections, uint16_t port,
     m_LinkSlots = maximumConnections + 2;
     m_Host = enet_host_create(&address,
                               std::min<size_t>(m_LinkSlots + kHalfOpenInAll, ENET_PROTOCOL_MAXIMUM_PEER_ID),
-                              kChannelCount, 0, 0);
+                              kLinkChannels, 0, 0);
     if (!m_Host)
         return StartupResult::SocketFailed;
     enet_socket_get_address(m_Host->socket, &m_Host->address);
@@ -326,19 +318,22 @@ int TransportPeer::InterceptTrampoline(ENetHost* host, ENetEvent*)
 {
     if (!t_ServicingPeer)
         return 0;
-    return t_ServicingPeer->InterceptLocked(host->receivedData, host->receivedDataLength,
-                                            FromEnet(host->receivedAddress));
+    size_t size = host->receivedDataLength;
+    const int taken =
+        t_ServicingPeer->InterceptLocked(host->receivedData, size, FromEnet(host->receivedAddress));
+    host->receivedDataLength = size; // what ENet reads of it: without the proof's counter
+    return taken;
 }
 
 // ---- connections ----------------------------------------------------------------------------------
 
 void TransportPeer::BoundResendTimesLocked()
 {
-    // ENet takes the send time a datagram echoes for a round trip. A replay of a peer's old datagrams
-    // (anyone on the path can send them, from the peer's address, and nothing in ENet's framing dates
-    // them) echoes times seconds old, and ENet's resend time grew past the time-out: one datagram lost
-    // then ended the link at the time-out instead of being sent again. Bounded, a lost datagram is sent
-    // again twice before the time-out, whatever was replayed; a path slower than that is resent early.
+    // ENet takes the send time a datagram echoes for a round trip. One that echoes times seconds old (a
+    // replay of a peer's old datagrams did, before their counters; a sender on the path of an unsecured
+    // link, which can prove anything there, still can) grew ENet's resend time past the time-out: one
+    // datagram lost then ended the link at the time-out instead of being sent again. Bounded, a lost
+    // datagram is sent again twice before the time-out; a path slower than that is resent early.
     const uint32_t bound = std::max<uint32_t>(m_Settings.timeoutMilliseconds / 4, 1);
     for (size_t i = 0; i < m_Host->peerCount; ++i)
     {
@@ -397,7 +392,7 @@ void TransportPeer::ServiceLocked()
             break;
         }
         case ENET_EVENT_TYPE_RECEIVE:
-            HandleEventReceive(event.peer, event.packet->data, event.packet->dataLength);
+            HandleEventReceive(event.peer, event.channelID, event.packet->data, event.packet->dataLength);
             enet_packet_destroy(event.packet);
             break;
         case ENET_EVENT_TYPE_DISCONNECT:
@@ -601,7 +596,7 @@ ConnectResult TransportPeer::Connect(const std::string& host, uint16_t port, con
 
 bool TransportPeer::StartLinkLocked(const SystemAddress& target, std::string& password, uint32_t token)
 {
-    ENetPeer* peer = m_Proof->Connect(ToEnet(target), kChannelCount, token);
+    ENetPeer* peer = m_Proof->Connect(ToEnet(target), kLinkChannels, token);
     if (!peer)
         return false;
     auto record = std::make_unique<Connection>();
@@ -785,7 +780,7 @@ void TransportPeer::SendUserPacketLocked(Connection& connection, const OutgoingM
     enet_peer_send(connection.peer, EnetChannel(message.reliability), message.packet);
 }
 
-void TransportPeer::HandleEventReceive(ENetPeer* peer, const uint8_t* data, size_t size)
+void TransportPeer::HandleEventReceive(ENetPeer* peer, uint8_t channel, const uint8_t* data, size_t size)
 {
     Connection* connection = static_cast<Connection*>(peer->data);
     if (!connection || size < 1)
@@ -810,22 +805,17 @@ void TransportPeer::HandleEventReceive(ENetPeer* peer, const uint8_t* data, size
             ReportLocked(kIDModifiedPacket, *connection);
             return;
         }
-        // Replays, checked once the frame is known to be the sender's.
-        if (connection->receivedAny && counter <= connection->highestNonce)
+        // Replays, checked once the frame is known to be the sender's. On a reliable channel ENet took
+        // the frame in place of the one it numbered so, which it then threw away as a repeat: said, as a
+        // frame that does not open is (the proof's counter keeps a sender on the path from this; only
+        // one that holds the link's keys could). An unreliable one may be lost anyway.
+        if (channel >= kLinkChannels || counter < connection->nextNonceOn[channel] || counter == UINT64_MAX)
         {
-            const uint64_t behind = connection->highestNonce - counter;
-            if (behind >= kReplayWindow || (connection->replayMask >> behind) & 1u)
-                return;
-            connection->replayMask |= uint64_t(1) << behind;
+            if (channel != kChannelUnreliableSequenced)
+                ReportLocked(kIDModifiedPacket, *connection);
+            return;
         }
-        else
-        {
-            const uint64_t ahead = connection->receivedAny ? counter - connection->highestNonce : 0;
-            connection->replayMask = ahead >= kReplayWindow ? 0 : connection->replayMask << ahead;
-            connection->replayMask |= 1u;
-            connection->highestNonce = counter;
-            connection->receivedAny = true;
-        }
+        connection->nextNonceOn[channel] = counter + 1;
         if (!inner.empty() && inner[0] != kFrameSealed)
             HandleOpenFrameLocked(*connection, inner.data(), inner.size());
         sodium_memzero(inner.data(), inner.size());

@@ -39,15 +39,15 @@
 // the link anyway by holding back its datagrams. Every datagram of a link carries the link's proof
 // (LinkProof.h), checked before ENet reads any of its commands: one without it (forged by a sender that does
 // not receive the link's traffic, or altered on the way) is dropped and counted, and changes nothing of the
-// link; one that names an established secured link from its address and port is reported as
-// `kIDModifiedPacket`, at most once a second a link. An unsecured link's proof is made from what its
-// connection request carries in the clear, so a sender on the path that saw it can prove anything on that
-// link; a secured link's is under its session keys. ENet's framing is not sealed: on a secured link a
-// disconnection that is not itself sealed (an ENet DISCONNECT with the link's proof) is dropped, and such a
-// link ends only by a sealed farewell, by its time-out or by such a new link; an unsecured link ends at an
-// ENet DISCONNECT with its proof. A replay of a link's old datagrams carries their proof and is taken by ENet
-// for repeats; the long round trips that their old send times seem to show never put ENet's resend time past
-// a quarter of the time-out. Datagrams that can be sent from anywhere are answered or handed on at bounded
+// link; so is one the link has taken before (a replay by a sender on the path, by its counter), however far
+// ENet's sequence numbers have come round since. Neither is reported as tampering: nothing of the link was at
+// stake. An unsecured link's proof is made from what its connection request carries in the clear, so a
+// sender on the path that saw it can prove anything on that link, under new counters; a secured link's is
+// under its session keys. ENet's framing is not sealed: on a secured link a disconnection that is not itself
+// sealed (an ENet DISCONNECT with the link's proof) is dropped, and such a link ends only by a sealed
+// farewell, by its time-out or by such a new link; an unsecured link ends at an ENet DISCONNECT with its
+// proof. Whatever a datagram's send time seems to show of the round trip, ENet's resend time stays within a
+// quarter of the time-out. Datagrams that can be sent from anywhere are answered or handed on at bounded
 // rates or sizes: unconnected pings (answered at most `kPingAnswersPerSecond` a second in all), pongs (handed
 // on only as the answer to a ping of ours, once), token requests (each answered, by a datagram of the
 // request's own size, so that a peer reflects no more than it was sent) and tokens (taken only as the answer
@@ -204,8 +204,9 @@ public:
     // incoming link, and a connecting peer follows the server's choice. The handshake exchanges keys
     // (X25519) before the hello, after which every frame both ways, the hello with its password first,
     // is sealed (XSalsa20-Poly1305) with an explicit nonce counter; a frame that does not open is
-    // dropped and reported as `kIDModifiedPacket` (the link goes on); one seen before, or older than
-    // the last 64, is dropped. No key is given: the server is not authenticated.
+    // dropped and reported as `kIDModifiedPacket` (the link goes on); so is one whose nonce is not above
+    // the last one of its ENet channel (ENet hands each channel over in sending order; on the
+    // unreliable channel it is dropped unsaid). No key is given: the server is not authenticated.
     bool InitializeSecurity();
     // Ends security (while inactive; an active peer keeps it until it shuts down).
     void DisableSecurity();
@@ -288,7 +289,7 @@ private:
     // Lets go of the ENet slots of secured links that a farewell ended: one heard (its acknowledgement
     // sent first), and one said once all it sent is acknowledged.
     void EndFarewelledLinksLocked();
-    void HandleEventReceive(_ENetPeer* peer, const uint8_t* data, size_t size);
+    void HandleEventReceive(_ENetPeer* peer, uint8_t channel, const uint8_t* data, size_t size);
     // A frame as sent, after unsealing on a secured link.
     void HandleOpenFrameLocked(Connection& connection, const uint8_t* data, size_t size);
     void HandleControl(Connection& connection, BitStream& stream);
@@ -334,9 +335,8 @@ private:
     // ENet's connection request with the token; the password moves into the link's record. False when
     // ENet has no free peer (the slot was counted for the attempt, so it has one).
     bool StartLinkLocked(const SystemAddress& target, std::string& password, uint32_t token);
-    int InterceptLocked(const uint8_t* data, size_t size, const SystemAddress& from);
-    // A datagram failed its proof; `claimed` the link it named (LinkProof::Verdict), if any.
-    void ReportUnprovenLocked(_ENetPeer* claimed);
+    // 1 takes the datagram away from ENet; otherwise `size` becomes what ENet reads of it.
+    int InterceptLocked(const uint8_t* data, size_t& size, const SystemAddress& from);
     void AnswerPingLocked(const uint8_t* data, const SystemAddress& from);
     void HandlePongLocked(const uint8_t* data, const SystemAddress& from);
     void CountDropLocked(DropCount& drop, const SystemAddress& from);
@@ -387,7 +387,8 @@ private:
     double m_PingTokens = 0.0;
     uint64_t m_PingTokensTime = 0;
     DropCount m_UnsolicitedPongs, m_UnansweredPings, m_UnsealedDisconnects, m_DisplacedHalfOpen;
-    DropCount m_UnprovenRequests, m_UnsolicitedTokens, m_UnprovenDatagrams, m_CollidingRequests;
+    DropCount m_UnprovenRequests, m_UnsolicitedTokens, m_UnprovenDatagrams, m_ReplayedDatagrams;
+    DropCount m_CollidingRequests;
     uint64_t m_LastDropLines = 0;
 
     // Held only for moments, never while the socket is used: what the owner sends and receives, and

@@ -3,7 +3,8 @@
 // second. Under a flood of fake connection requests from loopback addresses whose senders never
 // answer, the client joins from far away (the relay holds each datagram 50 ms each way;
 // Fixtures/FloodProbe.cs); under a forged burst from the client's address and port, an established
-// link's calls go on (Fixtures/BurstProbe.cs). The test steers the players through files it writes as
+// link's calls go on (Fixtures/BurstProbe.cs); under a replay of its datagrams long after they passed,
+// no call is lost (Fixtures/ReplayProbe.cs). The test steers the players through files it writes as
 // it reads their lines. Waits are bounded; the one deadline is the join's, which is the behaviour asked.
 #include "tests/NetworkTransport/FloodAndRelay.h"
 #include "tests/Support/ProcessRun.h"
@@ -268,8 +269,9 @@ TEST(NetworkPlayer, AFarClientJoinsUnderFloodsOfFakeConnectionRequests)
 // ENet took the forged sends for the client's next ones and threw the client's real ones away as
 // repeats: 60 echoes came in the 6 s before the burst and 3 in the 9 s after it, while both players
 // kept the link. Now every call comes back, in order, the link stays, and the host counts the forged
-// datagrams as dropped. The client joins through a relay of the test's that holds nothing, so that
-// the test can send from the client's address and port as the host knows them.
+// datagrams as dropped and says nothing of tampering (the secured round once logged it). The client joins
+// through a relay of the test's that holds nothing, so that the test can send from the client's address and
+// port as the host knows them.
 TEST(NetworkPlayer, AForgedBurstChangesNothingOnALinkBetweenTwoPlayers)
 {
     const size_t kEchoesBefore = 30, kEchoesAfter = 60;
@@ -349,6 +351,72 @@ TEST(NetworkPlayer, AForgedBurstChangesNothingOnALinkBetweenTwoPlayers)
         dropped += std::strtoull(hostRun.output.c_str() + at + kDropped.size(), nullptr, 10);
     EXPECT_GE(dropped, forgedSent * 9 / 10) << hostRun.output;
     EXPECT_LE(dropped, forgedSent);
+    // Nothing reached the link: nothing is said as tampering (the secured round once logged it).
+    EXPECT_EQ(hostRun.output.find("tampered"), std::string::npos) << hostRun.output;
     for (const std::string& line : clientLines.Lines())
         EXPECT_EQ(line.find(" lost "), std::string::npos) << line;
+}
+
+// A sender on the path replays a secured link's datagrams between two players: the relay the client
+// joins through keeps 200 of its datagrams that carry calls and sends each to the host again, as it was,
+// 100 of the channel's sends later and once 45,000 have passed (the client calls the host by name 100
+// times a frame), and the calls go on until ENet's 16-bit sequence numbers have come round past the kept
+// ones. Before, the host's ENet took the late replays' numbers for ones ahead and then threw the real
+// calls under them away as repeats, and the seal dropped the old frames: calls were lost without a
+// word. Now the host refuses every replayed datagram by its counter and counts it: it takes every call,
+// in order, says nothing of tampering, and the client leaves as it came.
+TEST(NetworkPlayer, AReplayAfterTheSequenceCameRoundChangesNothingBetweenTwoPlayers)
+{
+    const int kKept = 200;
+    const uint64_t kSequenceRange = 65536;
+    ControlFolder control;
+    ASSERT_FALSE(control.Path().empty());
+    PlayerLines hostLines, clientLines;
+    auto host = StartFloodPlayer("replay-host", control, hostLines);
+    auto client = StartFloodPlayer("replay-client", control, clientLines);
+    struct Done
+    {
+        const ControlFolder& control;
+        ~Done() { control.Write("done", ""); }
+    } done{control};
+
+    ASSERT_GT(
+        NumberAfter(hostLines.WaitForLine({"hosting unsecured on port "}), "hosting unsecured on port "), 0);
+    ASSERT_TRUE(control.Write("secured", ""));
+    const std::string secured = "hosting secured on port ";
+    const long port = NumberAfter(hostLines.WaitForLine({secured}), secured);
+    ASSERT_GT(port, 0);
+    DelayingRelay relay(uint16_t(port), std::chrono::milliseconds(0));
+    ASSERT_TRUE(control.Write("round-0", std::to_string(relay.GetClientSidePort())));
+    ASSERT_EQ(clientLines.WaitForLine({"round 0 joined", "round 0 failed "}), "round 0 joined");
+    relay.ReplayReliableSends(kKept, 100, 45000);
+    // A bound for a hung player only: the calls come at the players' pace.
+    for (int waited = 0; waited < 2400 && !relay.HasSentPastKept(kSequenceRange + 1000); ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(relay.GetSoonReplays(), kKept);
+    EXPECT_EQ(relay.GetLateReplays(), kKept);
+    ASSERT_TRUE(control.Write("stop-0", ""));
+    const std::string end = hostLines.WaitForLine({"round 0 end sent "});
+    long sent = -1, taken = -1, outOfOrder = -1;
+    EXPECT_EQ(std::sscanf(end.c_str(), "round 0 end sent %ld taken %ld out of order %ld", &sent, &taken,
+                          &outOfOrder),
+              3)
+        << end;
+    EXPECT_GT(sent, long(kSequenceRange));
+    EXPECT_EQ(taken, sent);
+    EXPECT_EQ(outOfOrder, 0);
+    EXPECT_EQ(clientLines.WaitForLine({"round 0 left", "round 0 lost "}), "round 0 left");
+    EXPECT_TRUE(control.Write("done", ""));
+    const ProcessResult hostRun = host.get();
+    const ProcessResult clientRun = client.get();
+    ASSERT_EQ(hostRun.status, 0) << hostRun.output;
+    ASSERT_EQ(clientRun.status, 0) << clientRun.output;
+    EXPECT_EQ(hostRun.output.find("tampered"), std::string::npos) << hostRun.output;
+    const std::string kRefused = "datagrams of a link sent again (taken before, or too old): ";
+    uint64_t refused = 0;
+    for (size_t at = hostRun.output.find(kRefused); at != std::string::npos;
+         at = hostRun.output.find(kRefused, at + 1))
+        refused += std::strtoull(hostRun.output.c_str() + at + kRefused.size(), nullptr, 10);
+    EXPECT_GE(refused, uint64_t(2 * kKept * 9 / 10)) << hostRun.output;
+    EXPECT_LE(refused, uint64_t(2 * kKept));
 }

@@ -232,10 +232,7 @@ private:
     {
         uint64_t nonce = 0;
         if (!ReadTokenRequest(host->receivedData, host->receivedDataLength, nonce))
-            return s_Proof->Check(host->receivedData, host->receivedDataLength, host->receivedAddress).kind ==
-                           LinkProof::Verdict::Unproven
-                       ? 1
-                       : 0;
+            return s_Proof->CheckReceived();
         uint8_t answer[kTokenDatagramSize];
         WriteTokenAnswer(answer, nonce, 0);
         ENetBuffer buffer{answer, sizeof(answer)};
@@ -811,11 +808,11 @@ TEST(NetworkPlayer, AWrongPasswordIsRefusedThenTwoClientsJoinAndFollowTheHostsTr
     EXPECT_EQ(serverRun.output.find(kProxyPassword), std::string::npos);
     EXPECT_EQ(firstRun.output.find(kProxyPassword), std::string::npos);
 
-    // The tampered datagram failed its link's proof: dropped before ENet read it, counted, and told with
-    // the error on its receiver, whose link stayed (all the above).
+    // The tampered datagram failed its link's proof: dropped before ENet read it and counted on its
+    // receiver, whose link stayed (all the above); not said as tampering, as a blind sender's forgeries
+    // are not, from which it cannot be told apart (nothing of the link was at stake).
     EXPECT_EQ(relay.Flipped(), 1);
-    EXPECT_NE(secondRun.output.find("A packet has been tampered with in transit."), std::string::npos)
-        << secondRun.output;
+    EXPECT_EQ(secondRun.output.find("tampered"), std::string::npos) << secondRun.output;
     EXPECT_NE(secondRun.output.find("datagrams without their link's proof: "), std::string::npos)
         << secondRun.output;
     EXPECT_EQ(firstRun.output.find("tampered"), std::string::npos) << firstRun.output;

@@ -1,7 +1,7 @@
 // Hostile senders on loopback and a far path, shared by the transport's tests and the players' ones: a
 // sender of datagrams from any loopback address that never reads an answer (as a spoofing one cannot),
 // a flood of fake connection requests from such senders at a set rate, and a relay that puts an honest
-// client a set delay away from its server. Nothing here asserts on speed.
+// client a set delay away from its server and can replay what it passed. Nothing here asserts on speed.
 #pragma once
 #include "Platform/Network/ConnectionToken.h"
 #include "Platform/Network/EnetDatagram.h"
@@ -16,6 +16,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -180,6 +181,29 @@ public:
     {
         m_ServerSide.SendTo(m_ServerPort, datagram);
     }
+    // A sender on the path that replays: the next `count` datagrams from the client that hold reliable
+    // sends on ENet's channel 0 are kept as they passed, and each is sent to the server again as it was,
+    // from the client's address and port, twice: once `soonAfter` more of the channel's reliable
+    // commands have passed it, and once `lateAfter` have. Counted in commands, not time, so that a busy
+    // machine moves the replay no nearer: ENet's 16-bit sequence numbers come round after 65,536, and a
+    // replay from 37,000 to 65,000 commands back carries numbers ENet takes for ones ahead.
+    void ReplayReliableSends(int count, uint32_t soonAfter, uint32_t lateAfter)
+    {
+        std::lock_guard<std::mutex> lock(m_ReplayMutex);
+        m_ToKeep = count;
+        m_SoonAfter = soonAfter;
+        m_LateAfter = lateAfter;
+    }
+    // The kept datagrams sent again, soon and late.
+    int GetSoonReplays() const { return m_SoonReplays; }
+    int GetLateReplays() const { return m_LateReplays; }
+    // Whether the client's channel-0 reliable sends have gone `count` past the last kept one: the real
+    // sends under the late replays' numbers have come by then when `count` is 65,536 or more.
+    bool HasSentPastKept(uint64_t count)
+    {
+        std::lock_guard<std::mutex> lock(m_ReplayMutex);
+        return m_ToKeep == 0 && m_Sequence >= m_LastKept + count;
+    }
 
 private:
     struct Held
@@ -188,6 +212,63 @@ private:
         bool toServer;
         std::vector<uint8_t> datagram;
     };
+    struct Kept
+    {
+        std::vector<uint8_t> datagram;
+        uint64_t sequence; // the highest of its channel-0 reliable sends, counted past the 16 bits
+        bool soonSent = false;
+    };
+    // The client's channel-0 reliable sequence numbers in `datagram`, counted on from the highest so far
+    // (a number is the nearest count to it with those 16 bits); the highest of them, or 0 for none.
+    uint64_t NoteSequence(const std::vector<uint8_t>& datagram)
+    {
+        uint64_t highest = 0;
+        EnetDatagramReader reader(datagram.data(), datagram.size());
+        while (reader.Next())
+        {
+            const uint8_t* command = datagram.data() + reader.GetCommandOffset();
+            if (reader.GetCommand() != ENET_PROTOCOL_COMMAND_SEND_RELIABLE || command[1] != 0)
+                continue;
+            const uint16_t low = uint16_t(command[2] << 8 | command[3]);
+            uint64_t sequence = (m_Sequence & ~uint64_t(0xFFFF)) | low;
+            if (sequence + 32768 < m_Sequence)
+                sequence += 65536;
+            else if (sequence > m_Sequence + 32768 && sequence >= 65536)
+                sequence -= 65536;
+            m_Sequence = std::max(m_Sequence, sequence);
+            highest = std::max(highest, sequence);
+        }
+        return highest;
+    }
+    void Replay(const std::vector<uint8_t>& datagram)
+    {
+        std::lock_guard<std::mutex> lock(m_ReplayMutex);
+        const uint64_t sequence = NoteSequence(datagram);
+        if (sequence != 0 && m_ToKeep > 0)
+        {
+            --m_ToKeep;
+            m_Kept.push_back({datagram, sequence});
+            m_LastKept = sequence;
+        }
+        for (size_t i = 0; i < m_Kept.size();)
+        {
+            Kept& kept = m_Kept[i];
+            if (!kept.soonSent && m_Sequence >= kept.sequence + m_SoonAfter)
+            {
+                kept.soonSent = true;
+                m_ServerSide.SendTo(m_ServerPort, kept.datagram);
+                ++m_SoonReplays;
+            }
+            if (m_Sequence >= kept.sequence + m_LateAfter)
+            {
+                m_ServerSide.SendTo(m_ServerPort, kept.datagram);
+                ++m_LateReplays;
+                m_Kept.erase(m_Kept.begin() + std::ptrdiff_t(i));
+                continue;
+            }
+            ++i;
+        }
+    }
     void Run()
     {
         std::deque<Held> held;
@@ -201,6 +282,7 @@ private:
             {
                 clientPort = from.port; // one client only
                 held.push_back({now + m_OneWay, true, datagram});
+                Replay(datagram);
             }
             while (m_ServerSide.TryReceive(datagram))
                 held.push_back({now + m_OneWay, false, datagram});
@@ -220,6 +302,13 @@ private:
     const std::chrono::milliseconds m_OneWay;
     RawSocket m_ServerSide, m_ClientSide;
     std::atomic<bool> m_Stop{false};
+    // The replays' (the relay thread's, and the settings its owner gives).
+    std::mutex m_ReplayMutex;
+    int m_ToKeep = 0;
+    uint32_t m_SoonAfter = 0, m_LateAfter = 0;
+    uint64_t m_Sequence = 0, m_LastKept = 0;
+    std::vector<Kept> m_Kept;
+    std::atomic<int> m_SoonReplays{0}, m_LateReplays{0};
     std::thread m_Thread;
 };
 

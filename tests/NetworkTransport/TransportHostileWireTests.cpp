@@ -149,6 +149,16 @@ FirstKeySeen ReadFirstKey(const std::vector<std::vector<uint8_t>>& recorded,
     return seen;
 }
 
+// Proves a datagram as a sender on the path can that holds a link's key: a counter of its choosing
+// appended (one the link has not taken), the tag written.
+void ProveWithKey(std::vector<uint8_t>& datagram, const uint8_t (&key)[LinkProof::kKeyBytes],
+                  uint32_t connectID, uint64_t counter)
+{
+    AppendBigEndian(datagram, counter, LinkProof::kCounterBytes);
+    const uint32_t tag = LinkProof::Tag(key, datagram.data(), datagram.size(), connectID);
+    std::memcpy(&datagram[LinkProof::ProofOffset(datagram.data(), datagram.size())], &tag, sizeof(tag));
+}
+
 // A relay on the path between a client and a server. The client connects to the relay's client side;
 // the server knows the relay's server side as the client's address and port, so what the relay sends
 // from there is, to the server, from the client.
@@ -319,10 +329,7 @@ TEST(TransportHostileWire, NoLinkEndsAtASpoofedOrAlteredDisconnectionOnlyAnUnsec
                 for (uint8_t session = 0; session < 4; ++session)
                 {
                     std::vector<uint8_t> datagram = EnetDisconnect(slot, session);
-                    const uint32_t tag =
-                        LinkProof::Tag(key, datagram.data(), datagram.size(), seen.connectID);
-                    std::memcpy(&datagram[LinkProof::ProofOffset(datagram.data(), datagram.size())], &tag,
-                                sizeof(tag));
+                    ProveWithKey(datagram, key, seen.connectID, (uint64_t(1) << 40) + slot * 4u + session);
                     relay.SendToServer(datagram);
                 }
         }
@@ -390,12 +397,9 @@ TEST(TransportHostileWire, AForgedBurstOfReliableSendsChangesNothingOnALink)
         {
             seen = ReadFirstKey(relay.GetRecorded(), key);
             ASSERT_TRUE(seen.found);
+            uint64_t counter = uint64_t(1) << 40;
             prove = [&](std::vector<uint8_t>& datagram)
-            {
-                const uint32_t tag = LinkProof::Tag(key, datagram.data(), datagram.size(), seen.connectID);
-                std::memcpy(&datagram[LinkProof::ProofOffset(datagram.data(), datagram.size())], &tag,
-                            sizeof(tag));
-            };
+            { ProveWithKey(datagram, key, seen.connectID, ++counter); };
         }
         const std::vector<std::vector<uint8_t>> burst = ForgedReliableBurst(4, prove);
 
@@ -448,15 +452,9 @@ TEST(TransportHostileWire, AForgedBurstOfReliableSendsChangesNothingOnALink)
         EXPECT_EQ(outOfOrder, 0);
         EXPECT_EQ(forged, 0);
         EXPECT_EQ(ends, 0);
-        // The forgeries that name the secured link (its slot and session, from its address and port) are
-        // told as modified packets, once a second at most: the burst takes a fraction of one.
-        if (c.secured)
-        {
-            EXPECT_GE(modified, 1);
-            EXPECT_LE(modified, 2);
-        }
-        else
-            EXPECT_EQ(modified, 0);
+        // Nothing reached the link, so nothing is told as tampering (the forgeries that named the secured
+        // link, its slot and session from its address and port, were once said as modified packets).
+        EXPECT_EQ(modified, 0);
         EXPECT_TRUE(server.peer.IsConnected(relay.GetClientAddressAtServer()));
         EXPECT_TRUE(client.peer.IsConnected(serverAtClient));
         // Counted (the kernel may lose a few of a burst before the server reads them).
@@ -471,6 +469,136 @@ TEST(TransportHostileWire, AForgedBurstOfReliableSendsChangesNothingOnALink)
         }
         EXPECT_GE(dropped, burst.size() * 9 / 10);
         EXPECT_LE(dropped, burst.size());
+    }
+}
+
+// A secured link's reliable messages come through a lost datagram while its unreliable ones flow on: the
+// datagram holding the first reliable message is lost on the way, 500 unreliable messages follow at once
+// and arrive, and the lost one comes when ENet sends it again. Its seal's nonce is hundreds behind the
+// newest one taken by then; the seal once kept one window of 64 nonces over every channel and dropped
+// it, unsaid, as a replay (ENet had delivered it, so it was lost). Each channel now keeps its own order.
+TEST(TransportHostileWire, AReliableMessageHeldBackBehindUnreliableOnesArrivesOnASecuredLink)
+{
+    Server server(4, "", true);
+    OnPathRelay relay(server.port);
+    Client client;
+    ASSERT_TRUE(JoinAt(client.peer, relay.GetClientSidePort(), &server.peer));
+    const SystemAddress serverAtClient = LoopbackAddress(relay.GetClientSidePort());
+    const auto send = [&](uint8_t id, int number, PacketReliability reliability)
+    {
+        const uint8_t message[] = {id, uint8_t(number >> 8), uint8_t(number)};
+        EXPECT_TRUE(client.peer.Send(message, sizeof(message), PacketPriority::High, reliability, 0,
+                                     serverAtClient, false));
+    };
+    const int kUnreliable = 500;
+    relay.LoseNextReliableSends(1);
+    send(172, 0, PacketReliability::ReliableOrdered);
+    for (int i = 0; i < kUnreliable; ++i)
+        send(173, i, PacketReliability::UnreliableSequenced);
+    send(172, 1, PacketReliability::ReliableOrdered);
+    std::vector<int> reliable;
+    int unreliable = 0, modified = 0;
+    for (int waited = 0; waited < 5000 && reliable.size() < 2; waited += 5)
+    {
+        TransportPacket packet;
+        while (server.peer.Receive(packet))
+            if (packet.isReport && packet.data[0] == kIDModifiedPacket)
+                ++modified;
+            else if (!packet.isReport && packet.data.size() == 3 && packet.data[0] == 172)
+                reliable.push_back(packet.data[1] << 8 | packet.data[2]);
+            else if (!packet.isReport && packet.data.size() == 3 && packet.data[0] == 173)
+                ++unreliable;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(reliable, (std::vector<int>{0, 1}));
+    // Most unreliable ones came before the lost reliable one was sent again (some may share its loss).
+    EXPECT_GT(unreliable, kUnreliable / 2);
+    EXPECT_EQ(modified, 0);
+}
+
+// A sender on the path keeps 200 of a client's datagrams that carry reliable sends and sends each to the
+// server again, as it was and from the client's address and port: soon after (100 of the channel's
+// sends later) and once the channel has moved on 45,000 sends, while the client sends 25 reliable ordered
+// messages every 5 ms (the replay comes about 10 s after the capture), and on until the channel's numbers
+// have come round past the kept ones. By the late replay ENet's 16-bit sequence
+// numbers have come round far enough that ENet took the old ones for numbers ahead: it queued and
+// acknowledged them, the secured link's seal then dropped the old frames, and the real sends under those
+// numbers were thrown away as repeats; 4,900 messages were lost without a word (the unsecured link had
+// the old messages delivered again). Now every replayed datagram is refused by its counter before ENet
+// reads it: every message arrives once, in order, nothing is said as tampering, and the link stays.
+TEST(TransportHostileWire, AReplayAfterTheSequenceCameRoundChangesNothingOnALink)
+{
+    const int kKept = 200, kPerRound = 25;
+    const uint32_t kSoon = 100, kLate = 45000, kSequenceRange = 65536;
+    const uint8_t kMessage = 171;
+    for (const bool secured : {true, false})
+    {
+        SCOPED_TRACE(secured ? "secured" : "unsecured");
+        LogCapture log;
+        Server server(4, "", secured);
+        DelayingRelay relay(server.port, std::chrono::milliseconds(0));
+        Client client;
+        ASSERT_TRUE(JoinAt(client.peer, relay.GetClientSidePort(), &server.peer));
+        const SystemAddress serverAtClient = LoopbackAddress(relay.GetClientSidePort());
+        relay.ReplayReliableSends(kKept, kSoon, kLate);
+
+        uint32_t sent = 0, taken = 0;
+        int outOfOrder = 0, ends = 0, modified = 0;
+        const auto take = [&]
+        {
+            for (TransportPeer* peer : {&server.peer, &client.peer})
+            {
+                TransportPacket packet;
+                while (peer->Receive(packet))
+                {
+                    if (packet.isReport && (packet.data[0] == kIDConnectionLost ||
+                                            packet.data[0] == kIDDisconnectionNotification))
+                        ++ends;
+                    else if (packet.isReport && packet.data[0] == kIDModifiedPacket)
+                        ++modified;
+                    else if (!packet.isReport && packet.data.size() == 5 && packet.data[0] == kMessage)
+                        outOfOrder += (uint32_t(packet.data[1]) << 24 | uint32_t(packet.data[2]) << 16 |
+                                       uint32_t(packet.data[3]) << 8 | packet.data[4]) != taken++;
+                }
+            }
+        };
+        // On until the real sends under the replays' numbers have come (65,536 later); bounded by
+        // messages, not time: the replays come at the pace the machine sends.
+        while (!relay.HasSentPastKept(kSequenceRange + 1000) && sent < 4 * kSequenceRange && ends == 0)
+        {
+            for (int i = 0; i < kPerRound; ++i, ++sent)
+            {
+                std::vector<uint8_t> message = {kMessage};
+                AppendBigEndian(message, sent, 4);
+                EXPECT_TRUE(client.peer.Send(message.data(), message.size(), PacketPriority::High,
+                                             PacketReliability::ReliableOrdered, 0, serverAtClient, false));
+            }
+            take();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        for (int waited = 0; waited < 8000 && taken < sent; waited += 10)
+        {
+            take();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(relay.GetSoonReplays(), kKept);
+        EXPECT_EQ(relay.GetLateReplays(), kKept);
+        EXPECT_EQ(taken, sent);
+        EXPECT_EQ(outOfOrder, 0);
+        EXPECT_EQ(ends, 0);
+        EXPECT_EQ(modified, 0);
+        EXPECT_TRUE(server.peer.IsConnected(relay.GetClientAddressAtServer()));
+        // Counted (the kernel may lose a few before the server reads them).
+        int lines = 0;
+        uint64_t refused = 0;
+        for (int waited = 0; waited < 3000 && refused < 2 * kKept; waited += 10)
+        {
+            refused =
+                LoggedDropCount(log, "datagrams of a link sent again (taken before, or too old)", lines);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_GE(refused, 2u * kKept * 9 / 10);
+        EXPECT_LE(refused, 2u * kKept);
     }
 }
 
@@ -594,11 +722,11 @@ TEST(TransportHostileWire, FakeConnectionRequestsNeverKeepAnHonestClientOut)
 
 // An unsecured client's first 50 datagrams (its handshake, and data of every delivery kind) replayed to
 // the server, seconds later and again and again: from the client's own address and port, from another
-// port of its address and from another address. ENet takes what it has seen for repeats (the request's
-// identifier, reliable sequence numbers, unreliable windows) and what comes from elsewhere for no link's,
-// so nothing old is delivered again and the replayed request makes no second link. But the replayed
-// datagrams echo old send times, which both ends took for round trips of seconds: with ENet's resend
-// time past the time-out, a datagram lost afterwards ended the link instead of being sent again.
+// port of its address and from another address. The link's datagrams are refused as taken before (by
+// their counters) and what comes from elsewhere as no link's, so nothing old is delivered again, and ENet
+// takes the replayed request for a repeat of one it had: it makes no second link. Before the counters
+// ENet read the replays, whose old send times both ends took for round trips of seconds: with ENet's
+// resend time past the time-out, a datagram lost afterwards ended the link instead of being sent again.
 TEST(TransportHostileWire, AReplayOfAnUnsecuredClientsFirstDatagramsNeverEndsItsLink)
 {
     Server server(4);

@@ -114,7 +114,10 @@ TEST(TransportSecurity, AFlippedByteIsReportedAndDroppedAndTheLinkStays)
     EXPECT_TRUE(pair.server.IsConnected(pair.ClientAddress()));
 }
 
-TEST(TransportSecurity, AReplayedFrameIsDropped)
+// A sealed frame that ENet delivers twice on a reliable channel (the sender sent it twice, as only one
+// holding the link's keys can) is taken once; the second copy took a sequence number that a real frame
+// may have needed, so it is said as a modified packet, and the link goes on.
+TEST(TransportSecurity, AFrameSentTwiceIsTakenOnceAndSaid)
 {
     SecurePair pair;
     ASSERT_TRUE(pair.Join());
@@ -124,11 +127,16 @@ TEST(TransportSecurity, AReplayedFrameIsDropped)
     TransportPacket packet;
     std::vector<TransportPacket> skipped;
     ASSERT_TRUE(WaitForSecureID(pair.server, 'Z', packet, &skipped));
-    int copies = 0;
+    int copies = 0, reports = 0;
     for (const TransportPacket& other : skipped)
+    {
         copies += Text(other) == "Ronce" ? 1 : 0;
+        reports += other.isReport && other.data[0] == kIDModifiedPacket ? 1 : 0;
+    }
     EXPECT_EQ(copies, 1);
+    EXPECT_EQ(reports, 1);
     EXPECT_FALSE(WaitForSecureID(pair.server, 'R', packet, nullptr, 300));
+    EXPECT_TRUE(pair.server.IsConnected(pair.ClientAddress()));
 }
 
 TEST(TransportSecurity, SecurityIsSetOnlyWhileInactive)

@@ -47,8 +47,9 @@ public class NetworkProbe : MonoBehaviour
     void Start()
     {
         role = Environment.GetEnvironmentVariable("QUELT_NET_ROLE") ?? "";
-        // The flood and burst checks' roles are FloodProbe's and BurstProbe's alone.
-        if (role == "flood-host" || role == "flood-client" || role == "burst-host" || role == "burst-client")
+        // The flood, burst and replay checks' roles are FloodProbe's, BurstProbe's and ReplayProbe's alone.
+        if (role == "flood-host" || role == "flood-client" || role == "burst-host" || role == "burst-client" ||
+            role == "replay-host" || role == "replay-client")
         {
             Destroy(this);
             return;

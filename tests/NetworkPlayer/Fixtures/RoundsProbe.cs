@@ -2,10 +2,10 @@ using System;
 using System.IO;
 using QueltEngine;
 
-// What the players of the flood and forged-burst checks share (FloodProbe, BurstProbe): a host, and a
-// client that joins it once a round through the port the test writes to "round-N" in the folder
-// QUELT_NET_CONTROL; "secured" asks the host to host again with security, "done" ends both. The host
-// logs the port it hosts on. Each check's own client step comes first in a frame.
+// What the players of the flood, forged-burst and replay checks share (FloodProbe, BurstProbe,
+// ReplayProbe): a host, and a client that joins it once a round through the port the test writes to
+// "round-N" in the folder QUELT_NET_CONTROL; "secured" asks the host to host again with security, "done"
+// ends both. The host logs the port it hosts on. Each check's own client step comes first in a frame.
 namespace QueltNetworkPlayerTest
 {
 public abstract class RoundsProbe : MonoBehaviour
