@@ -208,7 +208,8 @@ void TransportPeer::HandleControl(Connection& connection, BitStream& stream)
             CloseLinkLocked(connection, kIDConnectionAttemptFailed);
             return;
         }
-        connection.clockOffset = -offset;
+        // Negated as the offset is applied, modulo 2^64: any value a remote sends stays defined.
+        connection.clockOffset = int64_t(0 - uint64_t(offset));
         connection.seenByRemote = seen;
         EndOlderLinksFromLocked(connection);
         connection.state = State::Connected;
