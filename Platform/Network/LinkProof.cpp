@@ -3,6 +3,7 @@
 #include "Platform/Network/BigEndianBytes.h"
 #include "Platform/Network/EnetDatagram.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <sodium.h>
@@ -56,6 +57,8 @@ LinkProof::LinkProof(ENetHost* host)
     if (sodium_init() < 0)
         std::abort(); // no hashing: nothing can be proven
     m_SlotOfLink.reserve(host->peerCount);
+    // ENet fills datagrams up to its MTU; the counter goes on top, within what a host can receive.
+    host->mtu = std::min<enet_uint32>(host->mtu, ENET_PROTOCOL_MAXIMUM_MTU - kCounterBytes);
     host->checksum = &LinkProof::ChecksumCallback;
     if (!host->intercept)
         host->intercept = &LinkProof::InterceptCallback;

@@ -12,8 +12,8 @@
 // Wire: [ENet's header][tag][ENet's commands][u64 counter, big-endian]. The counter counts the link's
 // datagrams from 1 on each side; the receiver takes the counter off before ENet reads the datagram (ENet
 // never sees it), and the sender adds it as ENet sends (ENet's buffers are joined into one, with the
-// counter, in the checksum callback, which sees them last). ENet's MTU stays what ENet sizes datagrams
-// by: a datagram is up to `kCounterBytes` longer on the wire.
+// counter, in the checksum callback, which sees them last). A datagram is up to `kCounterBytes` longer on
+// the wire than ENet's MTU, which the host's proof keeps that much below the largest datagram ENet reads.
 //
 // Keys: a link's first key comes from what only its two ends know from the handshake: the token of the
 // exchange before it (ConnectionToken.h), which its connection request carries, and ENet's connection

@@ -156,6 +156,22 @@ std::future<ProcessResult> StartFloodPlayer(const std::string& role, const Contr
         });
 }
 
+// A host and a client of one check's roles ("<prefix>-host", "<prefix>-client"), steered through one
+// control folder; however the test ends, both quit at their next frame before their runs are waited for.
+struct SteeredPlayers
+{
+    explicit SteeredPlayers(const std::string& prefix)
+        : host(StartFloodPlayer(prefix + "-host", control, hostLines)),
+          client(StartFloodPlayer(prefix + "-client", control, clientLines))
+    {
+    }
+    ~SteeredPlayers() { control.Write("done", ""); }
+
+    ControlFolder control;
+    PlayerLines hostLines, clientLines;
+    std::future<ProcessResult> host, client;
+};
+
 // The number after `start` in `line`, or -1.
 long NumberAfter(const std::string& line, const std::string& start)
 {
@@ -184,17 +200,11 @@ TEST(NetworkPlayer, AFarClientJoinsUnderFloodsOfFakeConnectionRequests)
     const Case cases[] = {{200, false}, {1000, false}, {200, true}, {1000, true}};
     const long kJoinDeadlineMilliseconds = 3000;
 
-    ControlFolder control;
+    SteeredPlayers players("flood");
+    const ControlFolder& control = players.control;
     ASSERT_FALSE(control.Path().empty());
-    PlayerLines hostLines, clientLines;
-    auto host = StartFloodPlayer("flood-host", control, hostLines);
-    auto client = StartFloodPlayer("flood-client", control, clientLines);
-    // However the test ends, the players quit at their next frame (before the waits for their runs).
-    struct Done
-    {
-        const ControlFolder& control;
-        ~Done() { control.Write("done", ""); }
-    } done{control};
+    PlayerLines &hostLines = players.hostLines, &clientLines = players.clientLines;
+    std::future<ProcessResult>&host = players.host, &client = players.client;
 
     std::vector<std::string> expectedHostLines;
     bool hostSecured = false;
@@ -275,16 +285,11 @@ TEST(NetworkPlayer, AFarClientJoinsUnderFloodsOfFakeConnectionRequests)
 TEST(NetworkPlayer, AForgedBurstChangesNothingOnALinkBetweenTwoPlayers)
 {
     const size_t kEchoesBefore = 30, kEchoesAfter = 60;
-    ControlFolder control;
+    SteeredPlayers players("burst");
+    const ControlFolder& control = players.control;
     ASSERT_FALSE(control.Path().empty());
-    PlayerLines hostLines, clientLines;
-    auto host = StartFloodPlayer("burst-host", control, hostLines);
-    auto client = StartFloodPlayer("burst-client", control, clientLines);
-    struct Done
-    {
-        const ControlFolder& control;
-        ~Done() { control.Write("done", ""); }
-    } done{control};
+    PlayerLines &hostLines = players.hostLines, &clientLines = players.clientLines;
+    std::future<ProcessResult>&host = players.host, &client = players.client;
 
     const std::string unsecured = "hosting unsecured on port ";
     long port = NumberAfter(hostLines.WaitForLine({unsecured}), unsecured);
@@ -369,16 +374,11 @@ TEST(NetworkPlayer, AReplayAfterTheSequenceCameRoundChangesNothingBetweenTwoPlay
 {
     const int kKept = 200;
     const uint64_t kSequenceRange = 65536;
-    ControlFolder control;
+    SteeredPlayers players("replay");
+    const ControlFolder& control = players.control;
     ASSERT_FALSE(control.Path().empty());
-    PlayerLines hostLines, clientLines;
-    auto host = StartFloodPlayer("replay-host", control, hostLines);
-    auto client = StartFloodPlayer("replay-client", control, clientLines);
-    struct Done
-    {
-        const ControlFolder& control;
-        ~Done() { control.Write("done", ""); }
-    } done{control};
+    PlayerLines &hostLines = players.hostLines, &clientLines = players.clientLines;
+    std::future<ProcessResult>&host = players.host, &client = players.client;
 
     ASSERT_GT(
         NumberAfter(hostLines.WaitForLine({"hosting unsecured on port "}), "hosting unsecured on port "), 0);

@@ -122,6 +122,71 @@ bool LoggedWithin(const LogCapture& log, const std::string& text, int maximumMil
     return log.Contains(text);
 }
 
+// The count the transport's lines give for `what` once it reaches `expected`, or after a bounded wait
+// (the transport tells its counts from its own thread, once a second).
+uint64_t WaitForDropCount(const LogCapture& log, const std::string& what, uint64_t expected)
+{
+    int lines = 0;
+    uint64_t count = LoggedDropCount(log, what, lines);
+    for (int waited = 0; waited < 3000 && count < expected; waited += 10)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        count = LoggedDropCount(log, what, lines);
+    }
+    return count;
+}
+
+// A client's numbered messages to its server over one link ([id][u32 number], reliable ordered), and
+// what both ends hand over meanwhile: the messages in their order, the link's ends, modified packets;
+// `other` sees any other packet.
+struct NumberedMessages
+{
+    TransportPeer& client;
+    TransportPeer& server;
+    SystemAddress serverAtClient;
+    uint8_t id;
+    uint32_t sent = 0, taken = 0;
+    int outOfOrder = 0, ends = 0, modified = 0;
+    std::function<void(const TransportPacket&)> other = [](const TransportPacket&) {};
+
+    void Send()
+    {
+        std::vector<uint8_t> message = {id};
+        AppendBigEndian(message, sent++, 4);
+        EXPECT_TRUE(client.Send(message.data(), message.size(), PacketPriority::High,
+                                PacketReliability::ReliableOrdered, 0, serverAtClient, false));
+    }
+    void Take()
+    {
+        for (TransportPeer* peer : {&server, &client})
+        {
+            TransportPacket packet;
+            while (peer->Receive(packet))
+            {
+                if (packet.isReport &&
+                    (packet.data[0] == kIDConnectionLost || packet.data[0] == kIDDisconnectionNotification))
+                    ++ends;
+                else if (packet.isReport && packet.data[0] == kIDModifiedPacket)
+                    ++modified;
+                else if (!packet.isReport && packet.data.size() == 5 && packet.data[0] == id)
+                    outOfOrder += (uint32_t(packet.data[1]) << 24 | uint32_t(packet.data[2]) << 16 |
+                                   uint32_t(packet.data[3]) << 8 | packet.data[4]) != taken++;
+                else
+                    other(packet);
+            }
+        }
+    }
+    // Takes what comes until every message sent has come, or a bounded wait.
+    void TakeTheRest()
+    {
+        for (int waited = 0; waited < 8000 && taken < sent; waited += 10)
+        {
+            Take();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+};
+
 // What a sender on the path learns from the client's connection request as it passed (its token and
 // connection identifier, in the clear): the link's first key.
 struct FirstKeySeen
@@ -403,34 +468,16 @@ TEST(TransportHostileWire, AForgedBurstOfReliableSendsChangesNothingOnALink)
         }
         const std::vector<std::vector<uint8_t>> burst = ForgedReliableBurst(4, prove);
 
-        int sent = 0, taken = 0, outOfOrder = 0, forged = 0, ends = 0, modified = 0;
-        const auto take = [&]
-        {
-            for (TransportPeer* peer : {&server.peer, &client.peer})
-            {
-                TransportPacket packet;
-                while (peer->Receive(packet))
-                {
-                    if (packet.isReport && (packet.data[0] == kIDConnectionLost ||
-                                            packet.data[0] == kIDDisconnectionNotification))
-                        ++ends;
-                    else if (packet.isReport && packet.data[0] == kIDModifiedPacket)
-                        ++modified;
-                    else if (!packet.isReport && packet.data[0] == 0xEE)
-                        ++forged;
-                    else if (!packet.isReport && packet.data.size() == 3 && packet.data[0] == kMessage)
-                        outOfOrder += (packet.data[1] << 8 | packet.data[2]) != taken++;
-                }
-            }
-        };
+        NumberedMessages messages{client.peer, server.peer, serverAtClient, kMessage};
+        int forged = 0;
+        messages.other = [&](const TransportPacket& packet)
+        { forged += !packet.isReport && packet.data[0] == 0xEE; };
         const auto sendFor = [&](int count)
         {
-            for (int i = 0; i < count; ++i, ++sent)
+            for (int i = 0; i < count; ++i)
             {
-                const uint8_t message[] = {kMessage, uint8_t(sent >> 8), uint8_t(sent)};
-                EXPECT_TRUE(client.peer.Send(message, sizeof(message), PacketPriority::High,
-                                             PacketReliability::ReliableOrdered, 0, serverAtClient, false));
-                take();
+                messages.Send();
+                messages.Take();
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         };
@@ -443,30 +490,18 @@ TEST(TransportHostileWire, AForgedBurstOfReliableSendsChangesNothingOnALink)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         sendFor(kAfter);
-        for (int waited = 0; waited < 8000 && taken < sent; waited += 10)
-        {
-            take();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        EXPECT_EQ(taken, sent);
-        EXPECT_EQ(outOfOrder, 0);
+        messages.TakeTheRest();
+        EXPECT_EQ(messages.taken, messages.sent);
+        EXPECT_EQ(messages.outOfOrder, 0);
         EXPECT_EQ(forged, 0);
-        EXPECT_EQ(ends, 0);
+        EXPECT_EQ(messages.ends, 0);
         // Nothing reached the link, so nothing is told as tampering (the forgeries that named the secured
         // link, its slot and session from its address and port, were once said as modified packets).
-        EXPECT_EQ(modified, 0);
+        EXPECT_EQ(messages.modified, 0);
         EXPECT_TRUE(server.peer.IsConnected(relay.GetClientAddressAtServer()));
         EXPECT_TRUE(client.peer.IsConnected(serverAtClient));
         // Counted (the kernel may lose a few of a burst before the server reads them).
-        int lines = 0;
-        uint64_t dropped = 0;
-        for (int waited = 0; waited < 3000; waited += 10)
-        {
-            dropped = LoggedDropCount(log, "datagrams without their link's proof", lines);
-            if (dropped >= burst.size())
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        const uint64_t dropped = WaitForDropCount(log, "datagrams without their link's proof", burst.size());
         EXPECT_GE(dropped, burst.size() * 9 / 10);
         EXPECT_LE(dropped, burst.size());
     }
@@ -542,61 +577,28 @@ TEST(TransportHostileWire, AReplayAfterTheSequenceCameRoundChangesNothingOnALink
         const SystemAddress serverAtClient = LoopbackAddress(relay.GetClientSidePort());
         relay.ReplayReliableSends(kKept, kSoon, kLate);
 
-        uint32_t sent = 0, taken = 0;
-        int outOfOrder = 0, ends = 0, modified = 0;
-        const auto take = [&]
-        {
-            for (TransportPeer* peer : {&server.peer, &client.peer})
-            {
-                TransportPacket packet;
-                while (peer->Receive(packet))
-                {
-                    if (packet.isReport && (packet.data[0] == kIDConnectionLost ||
-                                            packet.data[0] == kIDDisconnectionNotification))
-                        ++ends;
-                    else if (packet.isReport && packet.data[0] == kIDModifiedPacket)
-                        ++modified;
-                    else if (!packet.isReport && packet.data.size() == 5 && packet.data[0] == kMessage)
-                        outOfOrder += (uint32_t(packet.data[1]) << 24 | uint32_t(packet.data[2]) << 16 |
-                                       uint32_t(packet.data[3]) << 8 | packet.data[4]) != taken++;
-                }
-            }
-        };
+        NumberedMessages messages{client.peer, server.peer, serverAtClient, kMessage};
         // On until the real sends under the replays' numbers have come (65,536 later); bounded by
         // messages, not time: the replays come at the pace the machine sends.
-        while (!relay.HasSentPastKept(kSequenceRange + 1000) && sent < 4 * kSequenceRange && ends == 0)
+        while (!relay.HasSentPastKept(kSequenceRange + 1000) && messages.sent < 4 * kSequenceRange &&
+               messages.ends == 0)
         {
-            for (int i = 0; i < kPerRound; ++i, ++sent)
-            {
-                std::vector<uint8_t> message = {kMessage};
-                AppendBigEndian(message, sent, 4);
-                EXPECT_TRUE(client.peer.Send(message.data(), message.size(), PacketPriority::High,
-                                             PacketReliability::ReliableOrdered, 0, serverAtClient, false));
-            }
-            take();
+            for (int i = 0; i < kPerRound; ++i)
+                messages.Send();
+            messages.Take();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        for (int waited = 0; waited < 8000 && taken < sent; waited += 10)
-        {
-            take();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        messages.TakeTheRest();
         EXPECT_EQ(relay.GetSoonReplays(), kKept);
         EXPECT_EQ(relay.GetLateReplays(), kKept);
-        EXPECT_EQ(taken, sent);
-        EXPECT_EQ(outOfOrder, 0);
-        EXPECT_EQ(ends, 0);
-        EXPECT_EQ(modified, 0);
+        EXPECT_EQ(messages.taken, messages.sent);
+        EXPECT_EQ(messages.outOfOrder, 0);
+        EXPECT_EQ(messages.ends, 0);
+        EXPECT_EQ(messages.modified, 0);
         EXPECT_TRUE(server.peer.IsConnected(relay.GetClientAddressAtServer()));
         // Counted (the kernel may lose a few before the server reads them).
-        int lines = 0;
-        uint64_t refused = 0;
-        for (int waited = 0; waited < 3000 && refused < 2 * kKept; waited += 10)
-        {
-            refused =
-                LoggedDropCount(log, "datagrams of a link sent again (taken before, or too old)", lines);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        const uint64_t refused =
+            WaitForDropCount(log, "datagrams of a link sent again (taken before, or too old)", 2 * kKept);
         EXPECT_GE(refused, 2u * kKept * 9 / 10);
         EXPECT_LE(refused, 2u * kKept);
     }

@@ -13,42 +13,26 @@ using QueltEngine;
 // Other roles leave it to NetworkProbe.
 namespace QueltNetworkPlayerTest
 {
-public class BurstProbe : RoundsProbe
+public class BurstProbe : CallsProbe
 {
-    bool calling;
-    int sent;
     int echoed;
-    bool stopped;
 
     protected override string RolePrefix { get { return "burst"; } }
 
     protected override bool ClientStep()
     {
-        if (calling)
-        {
-            if (!stopped && File.Exists(Path.Combine(control, "stop-" + round)))
-            {
-                stopped = true;
-                Log("round " + round + " sent " + sent);
-            }
-            if (!stopped)
-                networkView.RPC("BurstCall", RPCMode.Server, sent++);
-            else if (echoed == sent)
-                Leave();
-            return false;
-        }
-        return true;
+        if (!calling)
+            return true;
+        if (!stopped && StopAsked())
+            Log("round " + round + " sent " + sent);
+        if (!stopped)
+            networkView.RPC("BurstCall", RPCMode.Server, sent++);
+        else if (echoed == sent)
+            Leave();
+        return false;
     }
 
-    void Leave()
-    {
-        calling = false;
-        Log("round " + round + " left");
-        Network.Disconnect();
-        ++round;
-        sent = echoed = 0;
-        stopped = false;
-    }
+    protected override void RoundLeft() { echoed = 0; }
 
     [RPC]
     void BurstCall(int number, NetworkMessageInfo info) { networkView.RPC("BurstEcho", info.sender, number); }
@@ -63,27 +47,5 @@ public class BurstProbe : RoundsProbe
     void OnPlayerConnected(NetworkPlayer player) { Log("OnPlayerConnected " + player); }
 
     void OnPlayerDisconnected(NetworkPlayer player) { Log("OnPlayerDisconnected " + player); }
-
-    void OnConnectedToServer()
-    {
-        connecting = false;
-        calling = true;
-        Log("round " + round + " joined");
-    }
-
-    void OnDisconnectedFromServer(NetworkDisconnection reason)
-    {
-        if (!calling)
-            return;
-        calling = false;
-        Log("round " + round + " lost " + (int)reason);
-    }
-
-    void OnFailedToConnect(NetworkConnectionError error)
-    {
-        connecting = false;
-        Log("round " + round + " failed " + (int)error);
-        ++round;
-    }
 }
 }

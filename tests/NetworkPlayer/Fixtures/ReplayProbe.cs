@@ -11,12 +11,9 @@ using QueltEngine;
 // logs its join, "round N calls K" every 10,000 calls, and how it left or lost the link.
 namespace QueltNetworkPlayerTest
 {
-public class ReplayProbe : RoundsProbe
+public class ReplayProbe : CallsProbe
 {
     const int CallsPerFrame = 100;
-    bool calling;
-    bool stopped;
-    int sent;
     int taken;
     int outOfOrder;
 
@@ -28,9 +25,8 @@ public class ReplayProbe : RoundsProbe
             return true;
         if (stopped)
             return false;
-        if (File.Exists(Path.Combine(control, "stop-" + round)))
+        if (StopAsked())
         {
-            stopped = true;
             networkView.RPC("ReplayEnd", RPCMode.Server, sent);
             return false;
         }
@@ -61,36 +57,6 @@ public class ReplayProbe : RoundsProbe
     }
 
     [RPC]
-    void ReplayEnded()
-    {
-        calling = false;
-        Log("round " + round + " left");
-        Network.Disconnect();
-        ++round;
-        sent = 0;
-        stopped = false;
-    }
-
-    void OnConnectedToServer()
-    {
-        connecting = false;
-        calling = true;
-        Log("round " + round + " joined");
-    }
-
-    void OnDisconnectedFromServer(NetworkDisconnection reason)
-    {
-        if (!calling)
-            return;
-        calling = false;
-        Log("round " + round + " lost " + (int)reason);
-    }
-
-    void OnFailedToConnect(NetworkConnectionError error)
-    {
-        connecting = false;
-        Log("round " + round + " failed " + (int)error);
-        ++round;
-    }
+    void ReplayEnded() { Leave(); }
 }
 }
