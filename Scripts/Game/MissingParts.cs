@@ -25,7 +25,12 @@ using QueltEngine;
 // is named the same way, ending "the level cannot be played without it, back to the level selection",
 // once at each visit, and the level selection follows. A lost script cannot name itself: the objects
 // that stay notice (the craft its platform and pad, the race indicator the gates, a zone its own
-// trigger).
+// trigger, the menus' shared assets the scene's screen).
+//
+// A menu screen whose script was lost shows nothing and takes no touch: it is named, and the game goes
+// where the screen leads, the main menu, the intro and the result screen on to the level selection
+// (the result screen's stores made first, so the finished level and its achievement are kept), the
+// others back to the main menu.
 public static class MissingParts
 {
     static readonly Hashtable s_Reported = new Hashtable();
@@ -60,14 +65,29 @@ public static class MissingParts
         Leave(part, Scenes.LevelSelection, kCannotBePlayed);
     }
 
-    // The marker object goes with the scene, so that the next visit leaves too.
+    // A menu scene without its screen `screen`: named once at each visit, and the game goes to `scene`.
+    public static void ScreenCannotBeShown(string screen, int scene)
+    {
+        Leave(screen, scene,
+              kCannotBeShown + (scene == Scenes.LevelSelection ? "on to the level selection" : "back to the main menu"));
+    }
+
+    // The marker object goes with the scene, so that the next visit leaves too. Two lost screens that
+    // lead to each other (the main menu and the level selection) would send the game back and forth
+    // every frame: the second stays, named.
     static void Leave(string part, int scene, string consequence)
     {
         if (GameObject.Find(kLeaving) == null)
         {
             new GameObject(kLeaving);
             s_LeavingFor = new Hashtable();
-            Application.LoadLevel(scene);
+            int here = Application.loadedLevel;
+            if (here != s_LeftFor || scene != s_LeftFrom)
+            {
+                s_LeftFrom = here;
+                s_LeftFor = scene;
+                Application.LoadLevel(scene);
+            }
         }
         if (s_LeavingFor.ContainsKey(part))
             return;
@@ -77,7 +97,9 @@ public static class MissingParts
 
     const string kLeaving = "Leaving a scene that lost a part";
     const string kCannotBePlayed = "the level cannot be played without it, back to the level selection";
+    const string kCannotBeShown = "the screen cannot be shown without it, ";
     static Hashtable s_LeavingFor = new Hashtable(); // the parts the scene being left lost
+    static int s_LeftFrom = -1, s_LeftFor = -1;      // the scenes of the last leave
 
     // The skin to draw with: `skin`, or, when it could not be read (reported once as `part`), the GUI's
     // built-in skin. When that could not be read either (its script asset is the skins' one), nothing

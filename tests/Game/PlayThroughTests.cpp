@@ -1043,7 +1043,7 @@ fs::path PlayTwiceInput()
 // skins' script or the built-in skin. The log names what is missing in one line each, no exception is
 // thrown, and the run goes on: the level is played without the part, or, where it cannot be played
 // without it, left for the level selection, in one line at each visit (the run plays it a second time
-// from there).
+// from there); a menu scene without its screen goes where the screen leads.
 TEST_P(DamagedData, NamesWhatIsMissingOnceAndPlaysOn)
 {
     const DamagedPart& c = GetParam();
@@ -1085,6 +1085,10 @@ TEST_P(DamagedData, NamesWhatIsMissingOnceAndPlaysOn)
         const std::map<std::string, std::string> prefs = ReadPrefs(home.Path());
         EXPECT_EQ(Value(prefs, "level1_stars"), "3");
         EXPECT_EQ(Value(prefs, "level1_landingPoints"), "50");
+        // The result screen's arrival stored the level as finished and its perfect run, with the
+        // screen or without it.
+        EXPECT_EQ(Value(prefs, "lastLevel"), "1");
+        EXPECT_EQ(Value(prefs, "achievement8"), "1");
     }
 }
 
@@ -1217,6 +1221,34 @@ INSTANTIATE_TEST_SUITE_P(
                      "Missing star2's collect sound"},
                     {"sharedassets10.assets' can not be loaded: the metadata is larger than the file."},
                     "0 9 5 10 7",
+                    DamagedRun::Lands},
+        // a menu scene without its screen goes where the screen leads: the main menu and the intro on to
+        // the level selection (whose first taps here step to level 2 and play it), the selection back
+        // to the main menu (where the flight's taps open the settings), the result screen, its stores
+        // made, on to the level selection
+        DamagedPart{"MainMenuScript",
+                    {"script", "mainData", "MainMenu"},
+                    {"Missing MainMenu"},
+                    {},
+                    "0 5 11",
+                    DamagedRun::Reaches},
+        DamagedPart{"IntroScript",
+                    {"script", "level8", "GameIntro"},
+                    {"Missing GameIntro"},
+                    {},
+                    "0 9 5 10",
+                    DamagedRun::TakesOff},
+        DamagedPart{"SelectionScript",
+                    {"script", "level4", "SelectLevel"},
+                    {"Missing SelectLevel"},
+                    {},
+                    "0 9 5 0 3",
+                    DamagedRun::Reaches},
+        DamagedPart{"ResultScript",
+                    {"script", "level6", "Win"},
+                    {"Missing Win"},
+                    {},
+                    "0 9 5 10 7 5",
                     DamagedRun::Lands},
         // no skin can be drawn: the main menu stays, without buttons to press
         DamagedPart{"SkinScript",
