@@ -9,11 +9,11 @@ using QueltEngine;
 // prefabs of the clouds, the fireworks, the bombs' and targets' explosions, a race's finish and a
 // rescue's effect; a cannon's barrel, muzzle or projectile; a balloon's pointer, a race indicator's
 // spinner, a gate's box, a rescue zone's renderer, a victim's script, a victim's or floater's rigid
-// body; the menus' sound and skins. The craft flies with the level's default fuel; a
+// body; the menus' sound, skins and background. The craft flies with the level's default fuel; a
 // target or a bomb goes without its explosion (a target left standing would count twice); the pad
 // without its velocity checker judges the touch-down by the craft's velocity at the start of the
-// physics step that brought the contact; a screen without its skin draws with the GUI's built-in one.
-// When no skin can be read (the skins' script asset is lost,
+// physics step that brought the contact; a screen without its skin draws with the GUI's built-in one,
+// and without its background draws none. When no skin can be read (the skins' script asset is lost,
 // or the built-in skin and the screen's own), or a screen lost its shared assets, nothing can be
 // drawn: each screen's GUI pass ends quietly, so the menus show no buttons.
 //

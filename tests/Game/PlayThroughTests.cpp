@@ -1259,6 +1259,25 @@ INSTANTIATE_TEST_SUITE_P(
                     DamagedRun::Reaches}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The menus' background picture lost from their shared assets, the main menu shown for 100 frames: it
+// is named once and not drawn (the GUI warned of a null texture at every pass, 100 lines).
+TEST(GamePlayThrough, ALostMenuBackgroundIsNamedOnceAndNotDrawn)
+{
+    const DataHome home("damaged-background");
+    const ProcessResult run = PlayDamaged("Background", {"asset", "sharedassets0.assets", "28", "background"},
+                                          home, fs::path(), 100);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(Count(run.output, "Exception"), 0u) << run.output;
+    EXPECT_EQ(Count(run.output, "Missing "), 1u) << run.output;
+    EXPECT_EQ(Count(run.output,
+                    "Missing menuAssets's background picture (its data could not be read): MainMenu "
+                    "plays on without it"),
+              1u)
+        << run.output;
+    EXPECT_EQ(Count(run.output, "null texture"), 0u) << run.output;
+    EXPECT_EQ(Joined(ParseLog(run.output).Scenes()), "0") << run.output;
+}
+
 namespace
 {
 // A saved game the player finds out of range, or cannot write at all.
