@@ -885,6 +885,8 @@ def level_scene(project, shared, name, layout, scene_level, goal_type):
     scenery_box(scene, "launch", layout["launch"], "front", [mats["launchFront"], mats["padRest"]],
                 tag="Launch")
     pad_spec = layout["pad"]
+    # Named "pad" (the layout gives it no name): the craft finds the pad by that name when the pad's
+    # script could not be read (LandingPad.kObjectName).
     pad = scenery_box(scene, "pad", pad_spec, "front", [mats["padFront"], mats["padRest"]])
     pad.script("LandingPad", "Script", {"fireworkPrefab": ref(local("firework"))})
     px, py = pad_spec["position"]

@@ -104,9 +104,15 @@ public class BaseScreen : MonoBehaviour
         GUI.skin.button.alignment = TextAnchor.MiddleCentre;
     }
 
+    // A background the data lost is named once and left undrawn: the GUI would warn at every pass.
     public void DrawBackground()
     {
         RequireAssets();
+        if (assets.background == null)
+        {
+            MissingParts.Report(assets.name + "'s background picture", name);
+            return;
+        }
         GUI.DrawTexture(new Rect(0, 0, Screen.width, Screen.height), assets.background);
     }
 

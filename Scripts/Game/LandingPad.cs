@@ -28,6 +28,10 @@ public class LandingPad : MonoBehaviour
     public const string kGatesLeftText = "Fly through every gate, then land";
     public const string kVictimsLeftText = "Rescue everybody, then land";
 
+    // The pad's game object, by the name the game's build gives it: the craft finds it by this name when
+    // the data lost the pad's script.
+    public const string kObjectName = "pad";
+
     void Awake()
     {
         if (craft == null)
@@ -40,6 +44,13 @@ public class LandingPad : MonoBehaviour
             MissingParts.Report("VelocityChecker", name);
         if (fireworkPrefab == null)
             MissingParts.ReportComponent(this, "firework prefab");
+    }
+
+    // Without its collider the craft falls through the pad: no landing can be judged.
+    void Start()
+    {
+        if (collider == null)
+            MissingParts.LevelCannotBePlayed(name + "'s Collider");
     }
 
     // Without the velocity checker the pad judges the touch-down by the craft's velocity at the start of

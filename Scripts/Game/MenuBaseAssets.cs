@@ -15,4 +15,52 @@ public class MenuBaseAssets : MonoBehaviour
     public Texture2D[] pictures;     // titles, captions and (0) the loading page
     public Texture2D[] medals;       // kind + 3 x grade; 9 the perfect-run medal
     public Texture2D scoreStar;
+
+    // Every menu scene holds these assets beside its screen; a screen the data lost cannot name itself,
+    // so the assets do, once every object of the scene is awake. The result screen's stores of progress
+    // are made without it, so the finished level, its achievement and a level group it opens are kept
+    // (the windows that tell them are not shown).
+    void Start()
+    {
+        if (Object.FindObjectOfType(typeof(BaseScreen)) != null)
+            return;
+        int scene = Application.loadedLevel;
+        if (scene == Scenes.Result)
+        {
+            bool groupOpened;
+            Win.StoreProgress(out groupOpened);
+        }
+        bool leadsOn = scene == Scenes.MainMenu || scene == Scenes.Intro || scene == Scenes.Result;
+        MissingParts.ScreenCannotBeShown(ScreenOf(scene), leadsOn ? Scenes.LevelSelection : Scenes.MainMenu);
+    }
+
+    // The screen the build places in each menu scene.
+    static string ScreenOf(int scene)
+    {
+        switch (scene)
+        {
+        case Scenes.MainMenu:
+            return typeof(MainMenu).Name;
+        case Scenes.LevelMenu:
+            return typeof(LevelMenu).Name;
+        case Scenes.Instructions:
+            return typeof(Instructions1).Name;
+        case Scenes.Settings:
+            return typeof(SettingsScr).Name;
+        case Scenes.Credits:
+            return typeof(About).Name;
+        case Scenes.LevelSelection:
+            return typeof(SelectLevel).Name;
+        case Scenes.Death:
+            return typeof(LoseScreen).Name;
+        case Scenes.Result:
+            return typeof(Win).Name;
+        case Scenes.Achievements:
+            return typeof(Achievements).Name;
+        case Scenes.Intro:
+            return typeof(GameIntro).Name;
+        default:
+            return "menu screen";
+        }
+    }
 }

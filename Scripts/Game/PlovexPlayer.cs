@@ -138,6 +138,20 @@ public class PlovexPlayer : MonoBehaviour
     void Start()
     {
         parked = true;
+        CheckWhereItStands();
+    }
+
+    // The launch platform the craft takes off from and the pad it lands on, once every object is awake:
+    // without the platform's collider the craft falls through it at every start, and without the pad's
+    // script or collider no landing is judged (the pad checks its collider itself).
+    void CheckWhereItStands()
+    {
+        foreach (GameObject launch in GameObject.FindGameObjectsWithTag(Tags.Launch))
+            if (launch.collider == null)
+                MissingParts.LevelCannotBePlayed(launch.name + "'s Collider");
+        GameObject pad = GameObject.Find(LandingPad.kObjectName);
+        if (pad != null && pad.GetComponent(typeof(LandingPad)) == null)
+            MissingParts.LevelCannotBePlayed(pad.name + "'s LandingPad");
     }
 
     // The engine flames: the particle emitters of the craft and its children, fetched afresh in the

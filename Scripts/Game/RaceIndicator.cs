@@ -25,6 +25,47 @@ public class RaceIndicator : MonoBehaviour
         InvokeRepeating("UpdatePos", 0.0f, 0.03f);
     }
 
+    // Once every gate is awake.
+    void Start()
+    {
+        CheckRace();
+    }
+
+    // What the race needs that no gate can name once its data is lost: every gate's script, every gate
+    // (their numbers run 1, 2, ... without a gap) and every gate's trigger, without which the craft
+    // never crosses it. A race cannot be won without any of them: the level is left. The final level's
+    // pad asks for no gates, so its race is flown without them. A gate lost with its script leaves a gap
+    // of its own, named once by its object.
+    void CheckRace()
+    {
+        ArrayList lost = new ArrayList();
+        foreach (GameObject tagged in GameObject.FindGameObjectsWithTag(Tags.Gate))
+            if (tagged.GetComponent(typeof(RaceGate)) == null)
+                lost.Add(tagged.name + "'s RaceGate");
+        if (lost.Count == 0)
+        {
+            int next = 1;
+            foreach (RaceGate gate in gates)
+            {
+                for (; next < gate.order; next++)
+                    lost.Add("race gate " + next);
+                next = Mathf.Max(next, gate.order + 1);
+            }
+        }
+        foreach (RaceGate gate in gates)
+            if (gate.collider == null)
+                lost.Add(gate.name + "'s Collider");
+        LevelAttributes2D level = LevelAttributes2D.GetInstance();
+        bool race = level != null && level.goalType == GoalTypes.Race;
+        foreach (string part in lost)
+        {
+            if (race)
+                MissingParts.LevelCannotBePlayed(part);
+            else
+                MissingParts.Report(part, name);
+        }
+    }
+
     // The gates in order; a gate that lost both its marker and its box is stood at by its own place.
     public void GetRaceGates()
     {

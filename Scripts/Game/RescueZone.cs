@@ -24,6 +24,23 @@ public class RescueZone : MonoBehaviour
             MissingParts.ReportComponent(this, "rescue effect");
     }
 
+    // A zone that lost its trigger takes no victim. Each zone takes one: when those left with theirs are
+    // fewer than the victims, the rescue cannot be won and the level is left.
+    void Start()
+    {
+        if (collider != null)
+            return;
+        int taking = 0;
+        foreach (RescueZone zone in Object.FindObjectsOfType(typeof(RescueZone)))
+            if (zone.collider != null)
+                taking++;
+        if (levelAttributes != null && levelAttributes.goalType == GoalTypes.RescueVictims &&
+            taking < levelAttributes.requiredCount)
+            MissingParts.LevelCannotBePlayed(name + "'s Collider");
+        else
+            MissingParts.ReportComponent(this, "Collider");
+    }
+
     void OnTriggerEnter(Collider other)
     {
         Debug.Log("Rescue zone entered by " + other.name);

@@ -37,12 +37,17 @@ public class Win : BaseScreen
     {
         InitScreen();
         levelData = Settings.GetCurrentLevelData();
-        Settings.Save(PrefKeys.LastLevel, Settings.GetCurrentIndex());
         starShare = Settings.GetFloatStat(StatNames.StarShare);
         runTime = Settings.GetFloatStat(StatNames.Time);
         landingPoints = Settings.GetStat(StatNames.LandingPoints);
-        if (IsPerfectRun(starShare, runTime, (int)landingPoints, levelData))
-            Settings.StoreAchievement(8);
+        unlockedGroup = StoreProgress(out showNewGroup);
+        // The end of the game is shown once a saved game: its key says it was, so the screen sets it.
+        if (unlockedGroup == 3 && !showNewGroup && CheckLicenseComplete(13, Settings.levels.Length - 1) &&
+            !PlayerPrefs.HasKey(PrefKeys.GameFinished))
+        {
+            showGameFinished = true;
+            Settings.Save(PrefKeys.GameFinished, 1);
+        }
 
         newAchievements = new List<AchievementData>();
         for (int i = 1; i < Settings.achievements.Length; i++)
@@ -52,44 +57,48 @@ public class Win : BaseScreen
             lastNewAchievement++;
             newAchievements.Insert(lastNewAchievement, Settings.achievements[i]);
         }
+    }
+
+    // The arrival's stores of the player's progress: the current level as the last one finished, the
+    // perfect run's achievement and the next level group opened when the previous one is complete. The
+    // result scene makes them without the screen when its data lost it (MenuBaseAssets). Answers the
+    // group value after them and whether a group opened now.
+    public static int StoreProgress(out bool groupOpened)
+    {
+        groupOpened = false;
+        Settings.Save(PrefKeys.LastLevel, Settings.GetCurrentIndex());
+        if (IsPerfectRun(Settings.GetFloatStat(StatNames.StarShare), Settings.GetFloatStat(StatNames.Time),
+                         Settings.GetStat(StatNames.LandingPoints), Settings.GetCurrentLevelData()))
+            Settings.StoreAchievement(8);
 
         int group = Settings.GetUnlockedGroup();
-        unlockedGroup = group;
         switch (group)
         {
         case 1:
-            if (CheckLicenseComplete(1, 4))
-                OpenGroup(2);
-            break;
+            if (!CheckLicenseComplete(1, 4))
+                return group;
+            groupOpened = true;
+            Settings.Save(PrefKeys.Progression, 2);
+            return 2;
         case 2:
-            if (CheckLicenseComplete(5, 12))
-                OpenGroup(3);
-            break;
+            if (!CheckLicenseComplete(5, 12))
+                return group;
+            groupOpened = true;
+            Settings.Save(PrefKeys.Progression, 3);
+            return 3;
         case 3:
             Settings.Save(PrefKeys.Progression, 3);
             Debug.Log(kAllGroupsOpenLog + group);
-            if (CheckLicenseComplete(13, Settings.levels.Length - 1) && !PlayerPrefs.HasKey(PrefKeys.GameFinished))
-            {
-                showGameFinished = true;
-                Settings.Save(PrefKeys.GameFinished, 1);
-            }
-            break;
+            return group;
         default:
             // Missing (a stored value is read within 1..3): start at the first group.
             Settings.Save(PrefKeys.Progression, 1);
-            break;
+            return group;
         }
     }
 
-    void OpenGroup(int group)
-    {
-        Settings.Save(PrefKeys.Progression, group);
-        unlockedGroup = group;
-        showNewGroup = true;
-    }
-
     // Every level from first to last has a stored time.
-    public bool CheckLicenseComplete(int first, int last)
+    public static bool CheckLicenseComplete(int first, int last)
     {
         if (first > last)
             return false;

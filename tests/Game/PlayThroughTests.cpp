@@ -983,6 +983,7 @@ struct DamagedPart
     std::vector<std::string> engine; // the engine's lines that name it, each once
     const char* scenes;              // the scenes the run reaches
     DamagedRun run;
+    std::vector<std::string> prefs = {}; // a saved game to start from: its last level opens the selection
 };
 
 class DamagedData : public ::testing::TestWithParam<DamagedPart>
@@ -997,8 +998,30 @@ size_t Count(const std::string& text, const std::string& part)
     return count;
 }
 
+// Plays `frames` frames of `input` (none: no touch at all) on a copy of the play bundle that
+// damage_bundle.py's words damaged, in `home`.
+ProcessResult PlayDamaged(const std::string& name, const std::vector<std::string>& damage,
+                          const DataHome& home, const fs::path& input, int frames)
+{
+    const fs::path copy = fs::path(QUELT_TEST_SCRATCH) / ("damaged-" + name + "-" + std::to_string(getpid()));
+    std::vector<std::string> arguments = {std::string(QUELT_GAME_TESTS_FOLDER) + "/damage_bundle.py",
+                                          QUELT_GAME_PLAY_BUNDLE, copy.string()};
+    arguments.insert(arguments.end(), damage.begin(), damage.end());
+    const ProcessResult damaged = RunProgram("python3", arguments);
+    if (damaged.status != 0)
+        return damaged;
+    std::vector<std::string> options = {"--size", "960x640", "--draw-last-frame-only"};
+    if (!input.empty())
+        options.insert(options.end(), {"--input", input.string()});
+    const ProcessResult run =
+        RunPlovex(copy.string(), frames, options, {"XDG_DATA_HOME=" + home.Path().string()});
+    fs::remove_all(copy);
+    return run;
+}
+
 // The first launch to the level selection's Play (frame 34), then Play again in the selection the
-// level was left for.
+// level was left for. A saved game's first launch continues to the selection at its first tap, whose
+// later taps then play its level.
 fs::path PlayTwiceInput()
 {
     const fs::path path = fs::path(QUELT_TEST_SCRATCH) / ("play-twice-" + std::to_string(getpid()) + ".txt");
@@ -1014,32 +1037,24 @@ fs::path PlayTwiceInput()
 
 // The first launch (130 frames: main menu, intro, level selection, level 1 taking off; or the whole of
 // it, to the result page) on a copy of the play bundle in which the player cannot read one part the
-// game's scripts use: a script component, a component of the craft, the camera or a star of level 1, a
-// game object under the craft, the intro's sound, the level's whole shared-asset file, or of the
-// built-in file the GUI skins' script or the built-in skin. The log names what is missing in one line
-// each, no exception is thrown, and the run goes on: the level is played without the part, or, where
-// it cannot be played without it, left for the level selection, in one line at each visit (the run
-// plays it a second time from there).
+// game's scripts use: a script component, a component of the craft, the camera, a star or the pad of
+// level 1 (or of levels 2, 4 and 9, played from a saved game), a game object under the craft or a
+// whole gate, the intro's sound, the level's whole shared-asset file, or of the built-in file the GUI
+// skins' script or the built-in skin. The log names what is missing in one line each, no exception is
+// thrown, and the run goes on: the level is played without the part, or, where it cannot be played
+// without it, left for the level selection, in one line at each visit (the run plays it a second time
+// from there); a menu scene without its screen goes where the screen leads.
 TEST_P(DamagedData, NamesWhatIsMissingOnceAndPlaysOn)
 {
     const DamagedPart& c = GetParam();
-    const fs::path copy =
-        fs::path(QUELT_TEST_SCRATCH) / ("damaged-" + std::string(c.name) + "-" + std::to_string(getpid()));
-    std::vector<std::string> arguments = {std::string(QUELT_GAME_TESTS_FOLDER) + "/damage_bundle.py",
-                                          QUELT_GAME_PLAY_BUNDLE, copy.string()};
-    arguments.insert(arguments.end(), c.damage.begin(), c.damage.end());
-    const ProcessResult damaged = RunProgram("python3", arguments);
-    ASSERT_EQ(damaged.status, 0) << damaged.output;
-
     const DataHome home(std::string("damaged-") + c.name);
+    if (!c.prefs.empty())
+        home.Seed(c.prefs);
     const bool twice = c.run == DamagedRun::LeavesLevel;
     const fs::path input =
         twice ? PlayTwiceInput() : fs::path(std::string(QUELT_GAME_TESTS_FOLDER) + "/menu-first-launch.txt");
     const ProcessResult run =
-        RunPlovex(copy.string(), c.run == DamagedRun::Lands ? 376 : 130,
-                  {"--size", "960x640", "--draw-last-frame-only", "--input", input.string()},
-                  {"XDG_DATA_HOME=" + home.Path().string()});
-    fs::remove_all(copy);
+        PlayDamaged(c.name, c.damage, home, input, c.run == DamagedRun::Lands ? 376 : 130);
     if (twice)
         fs::remove(input);
     ASSERT_EQ(run.status, 0) << run.output;
@@ -1070,6 +1085,10 @@ TEST_P(DamagedData, NamesWhatIsMissingOnceAndPlaysOn)
         const std::map<std::string, std::string> prefs = ReadPrefs(home.Path());
         EXPECT_EQ(Value(prefs, "level1_stars"), "3");
         EXPECT_EQ(Value(prefs, "level1_landingPoints"), "50");
+        // The result screen's arrival stored the level as finished and its perfect run, with the
+        // screen or without it.
+        EXPECT_EQ(Value(prefs, "lastLevel"), "1");
+        EXPECT_EQ(Value(prefs, "achievement8"), "1");
     }
 }
 
@@ -1102,6 +1121,57 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     "0 9 5 10 5 10 5",
                     DamagedRun::LeavesLevel},
+        // nor without its launch platform's collider or its pad's script or collider (a lost script
+        // cannot name itself: the craft and the pad notice), nor in a race or a rescue without a gate or
+        // the zone's trigger (the race's indicator and the zone notice); levels 2, 4 and 9 are reached
+        // from a saved game
+        DamagedPart{"PadScript",
+                    {"script", "level9", "LandingPad"},
+                    {"Missing pad's LandingPad"},
+                    {},
+                    "0 9 5 10 5 10 5",
+                    DamagedRun::LeavesLevel},
+        DamagedPart{"PadCollider",
+                    {"component", "level9", "pad", "65"},
+                    {"Missing pad's Collider"},
+                    {},
+                    "0 9 5 10 5 10 5",
+                    DamagedRun::LeavesLevel},
+        DamagedPart{"LaunchCollider",
+                    {"component", "level10", "launch", "65"},
+                    {"Missing launch's Collider"},
+                    {},
+                    "0 5 11 5 11 5",
+                    DamagedRun::LeavesLevel,
+                    {"i lastLevel 1", "i audio 1"}},
+        DamagedPart{"GateScript",
+                    {"script", "level12", "RaceGate"},
+                    {"Missing Gate 1's RaceGate"},
+                    {},
+                    "0 5 13 5 13 5",
+                    DamagedRun::LeavesLevel,
+                    {"i lastLevel 3", "i audio 1"}},
+        DamagedPart{"GateTrigger",
+                    {"component", "level12", "Gate 1", "65"},
+                    {"Missing Gate 1's Collider"},
+                    {},
+                    "0 5 13 5 13 5",
+                    DamagedRun::LeavesLevel,
+                    {"i lastLevel 3", "i audio 1"}},
+        DamagedPart{"WholeGate",
+                    {"object-bit", "level12", "Gate 2"},
+                    {"Missing race gate 2"},
+                    {},
+                    "0 5 13 5 13 5",
+                    DamagedRun::LeavesLevel,
+                    {"i lastLevel 3", "i audio 1"}},
+        DamagedPart{"RescueZoneTrigger",
+                    {"component", "level17", "Rescue Zone", "65"},
+                    {"Missing Rescue Zone's Collider"},
+                    {},
+                    "0 5 18 5 18 5",
+                    DamagedRun::LeavesLevel,
+                    {"i lastLevel 8", "i levelGroup 2", "i audio 1"}},
         DamagedPart{"GameController",
                     {"script", "level9", "GameController"},
                     {"Missing GameController"},
@@ -1152,6 +1222,34 @@ INSTANTIATE_TEST_SUITE_P(
                     {"sharedassets10.assets' can not be loaded: the metadata is larger than the file."},
                     "0 9 5 10 7",
                     DamagedRun::Lands},
+        // a menu scene without its screen goes where the screen leads: the main menu and the intro on to
+        // the level selection (whose first taps here step to level 2 and play it), the selection back
+        // to the main menu (where the flight's taps open the settings), the result screen, its stores
+        // made, on to the level selection
+        DamagedPart{"MainMenuScript",
+                    {"script", "mainData", "MainMenu"},
+                    {"Missing MainMenu"},
+                    {},
+                    "0 5 11",
+                    DamagedRun::Reaches},
+        DamagedPart{"IntroScript",
+                    {"script", "level8", "GameIntro"},
+                    {"Missing GameIntro"},
+                    {},
+                    "0 9 5 10",
+                    DamagedRun::TakesOff},
+        DamagedPart{"SelectionScript",
+                    {"script", "level4", "SelectLevel"},
+                    {"Missing SelectLevel"},
+                    {},
+                    "0 9 5 0 3",
+                    DamagedRun::Reaches},
+        DamagedPart{"ResultScript",
+                    {"script", "level6", "Win"},
+                    {"Missing Win"},
+                    {},
+                    "0 9 5 10 7 5",
+                    DamagedRun::Lands},
         // no skin can be drawn: the main menu stays, without buttons to press
         DamagedPart{"SkinScript",
                     {"builtin-script", "GUISkin"},
@@ -1160,6 +1258,25 @@ INSTANTIATE_TEST_SUITE_P(
                     "0",
                     DamagedRun::Reaches}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The menus' background picture lost from their shared assets, the main menu shown for 100 frames: it
+// is named once and not drawn (the GUI warned of a null texture at every pass, 100 lines).
+TEST(GamePlayThrough, ALostMenuBackgroundIsNamedOnceAndNotDrawn)
+{
+    const DataHome home("damaged-background");
+    const ProcessResult run = PlayDamaged("Background", {"asset", "sharedassets0.assets", "28", "background"},
+                                          home, fs::path(), 100);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(Count(run.output, "Exception"), 0u) << run.output;
+    EXPECT_EQ(Count(run.output, "Missing "), 1u) << run.output;
+    EXPECT_EQ(Count(run.output,
+                    "Missing menuAssets's background picture (its data could not be read): MainMenu "
+                    "plays on without it"),
+              1u)
+        << run.output;
+    EXPECT_EQ(Count(run.output, "null texture"), 0u) << run.output;
+    EXPECT_EQ(Joined(ParseLog(run.output).Scenes()), "0") << run.output;
+}
 
 namespace
 {

@@ -8,6 +8,9 @@
 #       player drops it from its game object ("... could not be loaded ... Cleaning up!")
 #   damage_bundle.py SOURCE COPY component FILE OBJECT CLASSID
 #       the same for the component of class CLASSID of the game object named OBJECT
+#   damage_bundle.py SOURCE COPY asset FILE CLASSID NAME
+#       the same for the object of class CLASSID named NAME in Data/FILE (a picture of the shared assets:
+#       asset sharedassets0.assets 28 background)
 #   damage_bundle.py SOURCE COPY object-bit FILE OBJECT
 #       one metadata bit of Data/FILE flips: the lowest bit of the game object OBJECT's place in the file
 #       that moves it onto bytes whose component count cannot fit its size, so that it cannot be read
@@ -132,6 +135,8 @@ def damage(data_dir, kind, args):
         wanted = script_id(open(os.path.join(data_dir, "mainData"), "rb").read(), args[1])
         # m_GameObject (8 bytes), m_Enabled (4 with its alignment), then m_Script's file and path IDs
         found = [o for o in objects if o[3] == 114 and struct.unpack_from("<i", data, o[1] + 16)[0] == wanted]
+    elif kind == "asset":
+        found = [o for o in objects if o[3] == int(args[1]) and named(data, o, args[2])]
     elif kind == "component":
         class_id = int(args[2])
         found = []

@@ -201,7 +201,7 @@ public static class ResultProbes
     public static string CheckLicense()
     {
         PlayerPrefs.DeleteAll();
-        Win screen = AddScreen<Win>();
+        AddScreen<Win>();
         PlayerPrefs.DeleteAll();
         TimeLevels(1, 4);
         Settings.StoreStat(6, StatNames.Time, 12.0f);
@@ -209,7 +209,7 @@ public static class ResultProbes
         string text = "";
         int[,] ranges = { { 1, 4 }, { 2, 3 }, { 4, 4 }, { 1, 5 }, { 5, 1 }, { 4, 3 }, { 6, 6 }, { 6, 7 }, { 0, 4 } };
         for (int i = 0; i < ranges.GetLength(0); i++)
-            text += ranges[i, 0] + "-" + ranges[i, 1] + ":" + screen.CheckLicenseComplete(ranges[i, 0], ranges[i, 1]) + " ";
+            text += ranges[i, 0] + "-" + ranges[i, 1] + ":" + Win.CheckLicenseComplete(ranges[i, 0], ranges[i, 1]) + " ";
         return Finish(text);
     }
 
