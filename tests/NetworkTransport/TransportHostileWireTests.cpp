@@ -458,11 +458,11 @@ TEST(TransportHostileWire, AForgedBurstOfReliableSendsChangesNothingOnALink)
         std::function<void(std::vector<uint8_t>&)> prove;
         uint8_t key[LinkProof::kKeyBytes] = {};
         FirstKeySeen seen;
+        uint64_t counter = uint64_t(1) << 40; // the counters the forger proves under, far ahead
         if (c.fromThePath)
         {
             seen = ReadFirstKey(relay.GetRecorded(), key);
             ASSERT_TRUE(seen.found);
-            uint64_t counter = uint64_t(1) << 40;
             prove = [&](std::vector<uint8_t>& datagram)
             { ProveWithKey(datagram, key, seen.connectID, ++counter); };
         }
