@@ -19,7 +19,6 @@
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
-#include <sched.h>
 
 using namespace loopback;
 
@@ -694,19 +693,18 @@ TEST(TransportHostileWire, AReplayOfAnUnsecuredClientsFirstDatagramsNeverEndsIts
 
 namespace
 {
-// The flood from one address: 250,000 requests a second. A flood faster than the server reads fills
-// its socket, which then loses the honest client's datagrams with the rest, whatever the server admits:
-// that measures the machine, not the admission. A sanitizer build's server reads a tenth of the
-// optimised one's rate (about 50,000 a second under AddressSanitizer), and on fewer than eight cores
-// the flood's four sending threads take the server's share; both flood at a tenth.
+// The flood from one address: 250,000 requests a second at most, and no more than the server reads (the
+// flood backs off when the server's socket drops datagrams). A flood faster than that loses the honest
+// client's datagrams with the rest in the kernel, whatever the server admits: that measures the machine,
+// not the admission (on a busy one the server got a third of a core, read about 100,000 a second and lost
+// a quarter of the flood, honest datagrams with it). A sanitizer build's server reads a tenth of the
+// optimised one's rate (about 50,000 a second under AddressSanitizer): there the flood is at a tenth.
 int LargestFloodPerSecond()
 {
 #if defined(QUELT_SANITIZED_BUILD)
     return 25000;
 #else
-    cpu_set_t cores;
-    const bool known = sched_getaffinity(0, sizeof(cores), &cores) == 0;
-    return known && CPU_COUNT(&cores) >= 8 ? 250000 : 25000;
+    return 250000;
 #endif
 }
 
@@ -752,15 +750,16 @@ TEST(TransportHostileWire, AFarClientJoinsUnderFloodsOfFakeConnectionRequests)
         int socketsPerAddress;
         int perSecond;
         bool secured;
+        bool asTheServerReads; // the flood's rate backs off to what the server reads
     };
     const Case cases[] = {
-        {"1,000 a second over 200 addresses that never answer", false, 200, 1, 1000, false},
-        {"1,000 a second over 200 addresses that never answer, secured", false, 200, 1, 1000, true},
-        {"1,000 a second over 1,000 addresses that never answer", false, 1000, 1, 1000, false},
-        {"1,000 a second over 1,000 addresses that never answer, secured", false, 1000, 1, 1000, true},
-        {"1,000 a second over 64 addresses with their tokens", true, 64, 1, 1000, false},
+        {"1,000 a second over 200 addresses that never answer", false, 200, 1, 1000, false, false},
+        {"1,000 a second over 200 addresses that never answer, secured", false, 200, 1, 1000, true, false},
+        {"1,000 a second over 1,000 addresses that never answer", false, 1000, 1, 1000, false, false},
+        {"1,000 a second over 1,000 addresses that never answer, secured", false, 1000, 1, 1000, true, false},
+        {"1,000 a second over 64 addresses with their tokens", true, 64, 1, 1000, false, false},
         {"the largest flood from the ports of one address with their tokens", true, 1, 16,
-         LargestFloodPerSecond(), false},
+         LargestFloodPerSecond(), false, true},
     };
     for (const Case& c : cases)
     {
@@ -778,7 +777,10 @@ TEST(TransportHostileWire, AFarClientJoinsUnderFloodsOfFakeConnectionRequests)
             unproven = std::make_unique<UnprovenRequests>(server.port);
             send = [&](size_t source, uint32_t id) { (*unproven)(source, id); };
         }
-        RequestFlood flood(size_t(c.addresses * c.socketsPerAddress), c.perSecond, send);
+        RequestFlood::CountDropped dropped;
+        if (c.asTheServerReads)
+            dropped = [port = server.port] { return ReadSocketBacklog(port).dropped; };
+        RequestFlood flood(size_t(c.addresses * c.socketsPerAddress), c.perSecond, send, dropped);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         for (int attempt = 0; attempt < 3; ++attempt)
         {
@@ -788,7 +790,8 @@ TEST(TransportHostileWire, AFarClientJoinsUnderFloodsOfFakeConnectionRequests)
             TransportPacket packet;
             ASSERT_EQ(client.peer.Connect(kLoopback, relay.GetClientSidePort(), ""), ConnectResult::Started);
             EXPECT_TRUE(WaitForID(client.peer, kIDConnectionRequestAccepted, packet, 3000))
-                << c.what << ", attempt " << attempt << ", " << flood.GetSent() << " requests sent";
+                << c.what << ", attempt " << attempt << ", " << flood.GetSent() << " requests sent, "
+                << uint64_t(flood.GetPerSecond()) << " a second now";
             // The server's side too: a client takes the server's answer to its hello for the link
             // made, and a link the server dropped before the client's last word never reached it.
             EXPECT_TRUE(WaitForID(server.peer, kIDNewIncomingConnection, packet, 3000) &&
