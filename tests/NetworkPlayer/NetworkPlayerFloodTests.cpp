@@ -288,6 +288,7 @@ TEST(NetworkPlayer, AForgedBurstChangesNothingOnALinkBetweenTwoPlayers)
     long port = NumberAfter(hostLines.WaitForLine({unsecured}), unsecured);
     ASSERT_GT(port, 0) << "the host never hosted";
     size_t forgedSent = 0;
+    uint64_t lostInKernel = 0; // at the host's socket, while the bursts were read
     for (int round = 0; round < 2; ++round)
     {
         const bool secured = round == 1;
@@ -306,12 +307,9 @@ TEST(NetworkPlayer, AForgedBurstChangesNothingOnALinkBetweenTwoPlayers)
         ASSERT_EQ(clientLines.WaitForLine({name + "joined", name + "failed "}), name + "joined");
         ASSERT_TRUE(clientLines.WaitForCount(name + "echo ", kEchoesBefore, std::chrono::seconds(20)));
         const std::vector<std::vector<uint8_t>> burst = ForgedReliableBurst(4);
-        for (size_t i = 0; i < burst.size(); ++i)
-        {
-            relay.SendToServer(burst[i]);
-            if (i % 64 == 63)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        const uint64_t lostBefore = ReadSocketBacklog(uint16_t(port)).dropped;
+        SendAsFastAsRead(uint16_t(port), burst,
+                         [&](const std::vector<uint8_t>& datagram) { relay.SendToServer(datagram); });
         forgedSent += burst.size();
         const std::vector<std::string> byTheBurst = clientLines.Lines();
         const size_t echoedByTheBurst = size_t(std::count_if(byTheBurst.begin(), byTheBurst.end(),
@@ -320,6 +318,7 @@ TEST(NetworkPlayer, AForgedBurstChangesNothingOnALinkBetweenTwoPlayers)
         EXPECT_TRUE(clientLines.WaitForCount(name + "echo ", echoedByTheBurst + kEchoesAfter,
                                              std::chrono::seconds(20)))
             << "the calls stopped after the burst";
+        lostInKernel += ReadSocketBacklog(uint16_t(port)).dropped - lostBefore;
         ASSERT_TRUE(control.Write("stop-" + std::to_string(round), ""));
         const std::string sentLine = clientLines.WaitForLine({name + "sent "});
         const long sent = NumberAfter(sentLine, name + "sent ");
@@ -341,13 +340,15 @@ TEST(NetworkPlayer, AForgedBurstChangesNothingOnALinkBetweenTwoPlayers)
     const ProcessResult clientRun = client.get();
     ASSERT_EQ(hostRun.status, 0) << hostRun.output;
     ASSERT_EQ(clientRun.status, 0) << clientRun.output;
-    // The host counted them (the kernel may lose a few of a burst before the host reads them).
+    // The host counted every one it read. Sent as fast as the host reads, the kernel loses none for want
+    // of room; what it lost all the same is in its own count.
     const std::string kDropped = "datagrams without their link's proof: ";
     uint64_t dropped = 0;
     for (size_t at = hostRun.output.find(kDropped); at != std::string::npos;
          at = hostRun.output.find(kDropped, at + 1))
         dropped += std::strtoull(hostRun.output.c_str() + at + kDropped.size(), nullptr, 10);
-    EXPECT_GE(dropped, forgedSent * 9 / 10) << hostRun.output;
+    EXPECT_GE(dropped + lostInKernel, forgedSent)
+        << lostInKernel << " lost in the kernel; " << hostRun.output;
     EXPECT_LE(dropped, forgedSent);
     for (const std::string& line : clientLines.Lines())
         EXPECT_EQ(line.find(" lost "), std::string::npos) << line;

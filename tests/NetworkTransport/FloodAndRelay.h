@@ -1,7 +1,8 @@
 // Hostile senders on loopback and a far path, shared by the transport's tests and the players' ones: a
 // sender of datagrams from any loopback address that never reads an answer (as a spoofing one cannot),
-// a flood of fake connection requests from such senders at a set rate or as fast as the server reads, and
-// a relay that puts an honest client a set delay away from its server. Nothing here asserts on speed.
+// a flood of fake connection requests from such senders at a set rate or as fast as the server reads, a
+// burst sent as fast as it is read, and a relay that puts an honest client a set delay away from its
+// server. Nothing here asserts on speed.
 #pragma once
 #include "Platform/Network/ConnectionToken.h"
 #include "Platform/Network/EnetDatagram.h"
@@ -265,6 +266,28 @@ inline SocketBacklog ReadSocketBacklog(uint16_t port)
         return backlog;
     }
     return SocketBacklog();
+}
+
+// Sends `datagrams` in order through `send` to the socket that datagrams to 127.0.0.1:`port` reach, as
+// fast as its owner reads them: a few at a time, each few held back while more than 128 KB wait unread
+// there (the transport's socket holds 512 KB, a datagram of 1,200 bytes taking 2.3 KB of it), so that
+// the kernel drops none for want of room however small a share of the machine the reader gets (sent at
+// one thread's pace beside a busy machine's work, a burst lost an eighth).
+inline void SendAsFastAsRead(uint16_t port, const std::vector<std::vector<uint8_t>>& datagrams,
+                             const std::function<void(const std::vector<uint8_t>&)>& send)
+{
+    const uint64_t kMostUnread = 128 * 1024;
+    const size_t kAtOnce = 16;
+    const auto kPause = std::chrono::microseconds(200);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20); // a reader that stopped
+    for (size_t i = 0; i < datagrams.size(); ++i)
+    {
+        if (i % kAtOnce == 0)
+            while (ReadSocketBacklog(port).unreadBytes > kMostUnread &&
+                   std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(kPause);
+        send(datagrams[i]);
+    }
 }
 
 // Sends fake requests at `perSecond` in all, over `sources` senders in turn, until stopped: from several

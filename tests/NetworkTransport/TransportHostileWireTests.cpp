@@ -430,13 +430,9 @@ TEST(TransportHostileWire, AForgedBurstOfReliableSendsChangesNothingOnALink)
             }
         };
         sendFor(kBefore);
-        // As fast as one thread sends, a pause now and then so that the test's own socket keeps up.
-        for (size_t i = 0; i < burst.size(); ++i)
-        {
-            relay.SendToServer(burst[i]);
-            if (i % 64 == 63)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        const uint64_t lostBefore = ReadSocketBacklog(server.port).dropped;
+        SendAsFastAsRead(server.port, burst,
+                         [&](const std::vector<uint8_t>& datagram) { relay.SendToServer(datagram); });
         sendFor(kAfter);
         for (int waited = 0; waited < 8000 && taken < sent; waited += 10)
         {
@@ -458,17 +454,20 @@ TEST(TransportHostileWire, AForgedBurstOfReliableSendsChangesNothingOnALink)
             EXPECT_EQ(modified, 0);
         EXPECT_TRUE(server.peer.IsConnected(relay.GetClientAddressAtServer()));
         EXPECT_TRUE(client.peer.IsConnected(serverAtClient));
-        // Counted (the kernel may lose a few of a burst before the server reads them).
+        // Every one the server read is counted. Sent as fast as the server reads, the kernel loses none
+        // for want of room (sent at one thread's pace beside a busy machine's work, it lost an eighth);
+        // what it lost all the same is in its own count.
         int lines = 0;
-        uint64_t dropped = 0;
+        uint64_t dropped = 0, lost = 0;
         for (int waited = 0; waited < 3000; waited += 10)
         {
             dropped = LoggedDropCount(log, "datagrams without their link's proof", lines);
-            if (dropped >= burst.size())
+            lost = ReadSocketBacklog(server.port).dropped - lostBefore;
+            if (dropped + lost >= burst.size())
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        EXPECT_GE(dropped, burst.size() * 9 / 10);
+        EXPECT_GE(dropped + lost, burst.size()) << lost << " lost in the kernel";
         EXPECT_LE(dropped, burst.size());
     }
 }
@@ -864,17 +863,22 @@ TEST(TransportHostileWire, PongsNobodyAskedForAreDroppedAndPingsAreAnsweredAtABo
     // A flood of pongs nobody asked for, and of pings (as a reflector would be used): neither is
     // handed on or answered one by one, and the log says how many, not a line each.
     const int kFlood = 1000;
-    int answers = 0;
-    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::vector<uint8_t>> flood;
     for (int i = 0; i < kFlood; ++i)
     {
-        elsewhere.SendTo(port, PongDatagram(uint64_t(i)));
-        elsewhere.SendTo(port, PingDatagram(uint64_t(i)));
-        if (i % 50 == 49)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1)); // no flood of the test's own sockets
-        while (elsewhere.TryReceive(datagram))
-            ++answers;
+        flood.push_back(PongDatagram(uint64_t(i)));
+        flood.push_back(PingDatagram(uint64_t(i)));
     }
+    int answers = 0;
+    const auto start = std::chrono::steady_clock::now();
+    // As fast as the client reads: the kernel drops none of them however little of the machine it gets.
+    SendAsFastAsRead(port, flood,
+                     [&](const std::vector<uint8_t>& sent)
+                     {
+                         elsewhere.SendTo(port, sent);
+                         while (elsewhere.TryReceive(datagram))
+                             ++answers;
+                     });
     for (int waited = 0; waited < 200; ++waited)
     {
         while (elsewhere.TryReceive(datagram))
