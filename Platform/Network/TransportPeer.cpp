@@ -201,6 +201,13 @@ void TransportPeer::Shutdown(uint32_t blockMilliseconds)
         }
         EndFarewelledLinksLocked();
     }
+    // ENet holds an unsecured link's disconnection back until all it sent is acknowledged: one still
+    // waiting when the wait ran out would end at the far side only by its time-out. What is queued goes
+    // out, then the disconnection.
+    enet_host_flush(m_Host);
+    for (auto& connection : m_Connections)
+        if (connection->peer->state == ENET_PEER_STATE_DISCONNECT_LATER)
+            enet_peer_disconnect(connection->peer, connection->peer->eventData);
     enet_host_flush(m_Host);
     for (auto& connection : m_Connections)
         enet_peer_reset(connection->peer);

@@ -295,6 +295,7 @@ TEST(NetworkPlayer, AForgedBurstChangesNothingOnALinkBetweenTwoPlayers)
     long port = NumberAfter(hostLines.WaitForLine({unsecured}), unsecured);
     ASSERT_GT(port, 0) << "the host never hosted";
     size_t forgedSent = 0;
+    uint64_t lostInKernel = 0; // at the host's socket, while the bursts were read
     for (int round = 0; round < 2; ++round)
     {
         const bool secured = round == 1;
@@ -313,12 +314,9 @@ TEST(NetworkPlayer, AForgedBurstChangesNothingOnALinkBetweenTwoPlayers)
         ASSERT_EQ(clientLines.WaitForLine({name + "joined", name + "failed "}), name + "joined");
         ASSERT_TRUE(clientLines.WaitForCount(name + "echo ", kEchoesBefore, std::chrono::seconds(20)));
         const std::vector<std::vector<uint8_t>> burst = ForgedReliableBurst(4);
-        for (size_t i = 0; i < burst.size(); ++i)
-        {
-            relay.SendToServer(burst[i]);
-            if (i % 64 == 63)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        const uint64_t lostBefore = ReadSocketBacklog(uint16_t(port)).dropped;
+        SendAsFastAsRead(uint16_t(port), burst,
+                         [&](const std::vector<uint8_t>& datagram) { relay.SendToServer(datagram); });
         forgedSent += burst.size();
         const std::vector<std::string> byTheBurst = clientLines.Lines();
         const size_t echoedByTheBurst = size_t(std::count_if(byTheBurst.begin(), byTheBurst.end(),
@@ -327,6 +325,7 @@ TEST(NetworkPlayer, AForgedBurstChangesNothingOnALinkBetweenTwoPlayers)
         EXPECT_TRUE(clientLines.WaitForCount(name + "echo ", echoedByTheBurst + kEchoesAfter,
                                              std::chrono::seconds(20)))
             << "the calls stopped after the burst";
+        lostInKernel += ReadSocketBacklog(uint16_t(port)).dropped - lostBefore;
         ASSERT_TRUE(control.Write("stop-" + std::to_string(round), ""));
         const std::string sentLine = clientLines.WaitForLine({name + "sent "});
         const long sent = NumberAfter(sentLine, name + "sent ");
@@ -348,13 +347,15 @@ TEST(NetworkPlayer, AForgedBurstChangesNothingOnALinkBetweenTwoPlayers)
     const ProcessResult clientRun = client.get();
     ASSERT_EQ(hostRun.status, 0) << hostRun.output;
     ASSERT_EQ(clientRun.status, 0) << clientRun.output;
-    // The host counted them (the kernel may lose a few of a burst before the host reads them).
+    // The host counted every one it read. Sent as fast as the host reads, the kernel loses none for want
+    // of room; what it lost all the same is in its own count.
     const std::string kDropped = "datagrams without their link's proof: ";
     uint64_t dropped = 0;
     for (size_t at = hostRun.output.find(kDropped); at != std::string::npos;
          at = hostRun.output.find(kDropped, at + 1))
         dropped += std::strtoull(hostRun.output.c_str() + at + kDropped.size(), nullptr, 10);
-    EXPECT_GE(dropped, forgedSent * 9 / 10) << hostRun.output;
+    EXPECT_GE(dropped + lostInKernel, forgedSent)
+        << lostInKernel << " lost in the kernel; " << hostRun.output;
     EXPECT_LE(dropped, forgedSent);
     // Nothing reached the link: nothing is said as tampering (the secured round once logged it).
     EXPECT_EQ(hostRun.output.find("tampered"), std::string::npos) << hostRun.output;
@@ -390,6 +391,7 @@ TEST(NetworkPlayer, AReplayAfterTheSequenceCameRoundChangesNothingBetweenTwoPlay
     ASSERT_TRUE(control.Write("round-0", std::to_string(relay.GetClientSidePort())));
     ASSERT_EQ(clientLines.WaitForLine({"round 0 joined", "round 0 failed "}), "round 0 joined");
     relay.ReplayReliableSends(kKept, 100, 45000);
+    const uint64_t lostBefore = ReadSocketBacklog(uint16_t(port)).dropped;
     // A bound for a hung player only: the calls come at the players' pace.
     for (int waited = 0; waited < 2400 && !relay.HasSentPastKept(kSequenceRange + 1000); ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -406,6 +408,9 @@ TEST(NetworkPlayer, AReplayAfterTheSequenceCameRoundChangesNothingBetweenTwoPlay
     EXPECT_EQ(taken, sent);
     EXPECT_EQ(outOfOrder, 0);
     EXPECT_EQ(clientLines.WaitForLine({"round 0 left", "round 0 lost "}), "round 0 left");
+    // What the kernel dropped at the host's socket, which no count of the host's can see (read while
+    // the socket is there).
+    const uint64_t lost = ReadSocketBacklog(uint16_t(port)).dropped - lostBefore;
     EXPECT_TRUE(control.Write("done", ""));
     const ProcessResult hostRun = host.get();
     const ProcessResult clientRun = client.get();
@@ -417,6 +422,6 @@ TEST(NetworkPlayer, AReplayAfterTheSequenceCameRoundChangesNothingBetweenTwoPlay
     for (size_t at = hostRun.output.find(kRefused); at != std::string::npos;
          at = hostRun.output.find(kRefused, at + 1))
         refused += std::strtoull(hostRun.output.c_str() + at + kRefused.size(), nullptr, 10);
-    EXPECT_GE(refused, uint64_t(2 * kKept * 9 / 10)) << hostRun.output;
+    EXPECT_GE(refused + lost, uint64_t(2 * kKept)) << lost << " lost in the kernel; " << hostRun.output;
     EXPECT_LE(refused, uint64_t(2 * kKept));
 }

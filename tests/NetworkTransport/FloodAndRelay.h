@@ -1,7 +1,8 @@
 // Hostile senders on loopback and a far path, shared by the transport's tests and the players' ones: a
 // sender of datagrams from any loopback address that never reads an answer (as a spoofing one cannot),
-// a flood of fake connection requests from such senders at a set rate, and a relay that puts an honest
-// client a set delay away from its server and can replay what it passed. Nothing here asserts on speed.
+// a flood of fake connection requests from such senders at a set rate or as fast as the server reads, a
+// burst sent as fast as it is read, and a relay that puts an honest client a set delay away from its
+// server and can replay what it passed. Nothing here asserts on speed.
 #pragma once
 #include "Platform/Network/ConnectionToken.h"
 #include "Platform/Network/EnetDatagram.h"
@@ -13,11 +14,16 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <netinet/in.h>
+#include <sstream>
+#include <string>
 #include <sys/socket.h>
 #include <thread>
 #include <vector>
@@ -312,19 +318,89 @@ private:
     std::thread m_Thread;
 };
 
+// What the system's table of UDP sockets tells of the socket that datagrams to 127.0.0.1:`port` reach
+// (bound there or to every address): the bytes waiting in its receive buffer, and the datagrams the
+// kernel dropped for want of room there (its owner read too slowly). Zeros when it is not there.
+struct SocketBacklog
+{
+    uint64_t unreadBytes = 0;
+    uint64_t dropped = 0;
+};
+
+inline SocketBacklog ReadSocketBacklog(uint16_t port)
+{
+    // Each line: slot, local address and port (the address's 32 bits in network order read as a
+    // number), remote address, state, send and receive queues, ... and the drops last.
+    char loopback[16], every[16];
+    std::snprintf(loopback, sizeof(loopback), "%08X:%04X", unsigned(htonl(INADDR_LOOPBACK)), unsigned(port));
+    std::snprintf(every, sizeof(every), "%08X:%04X", 0u, unsigned(port));
+    std::ifstream table("/proc/net/udp");
+    std::string line;
+    std::getline(table, line); // the column names
+    while (std::getline(table, line))
+    {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues, field, last;
+        fields >> slot >> local;
+        if (local != loopback && local != every)
+            continue;
+        fields >> remote >> state >> queues;
+        while (fields >> field)
+            last = field;
+        SocketBacklog backlog;
+        const size_t colon = queues.find(':');
+        if (colon != std::string::npos)
+            backlog.unreadBytes = std::strtoull(queues.c_str() + colon + 1, nullptr, 16);
+        backlog.dropped = std::strtoull(last.c_str(), nullptr, 10);
+        return backlog;
+    }
+    return SocketBacklog();
+}
+
+// Sends `datagrams` in order through `send` to the socket that datagrams to 127.0.0.1:`port` reach, as
+// fast as its owner reads them: a few at a time, each few held back while more than 128 KB wait unread
+// there (the transport's socket holds 512 KB, a datagram of 1,200 bytes taking 2.3 KB of it), so that
+// the kernel drops none for want of room however small a share of the machine the reader gets (sent at
+// one thread's pace beside a busy machine's work, a burst lost an eighth).
+inline void SendAsFastAsRead(uint16_t port, const std::vector<std::vector<uint8_t>>& datagrams,
+                             const std::function<void(const std::vector<uint8_t>&)>& send)
+{
+    const uint64_t kMostUnread = 128 * 1024;
+    const size_t kAtOnce = 16;
+    const auto kPause = std::chrono::microseconds(200);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20); // a reader that stopped
+    for (size_t i = 0; i < datagrams.size(); ++i)
+    {
+        if (i % kAtOnce == 0)
+            while (ReadSocketBacklog(port).unreadBytes > kMostUnread &&
+                   std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(kPause);
+        send(datagrams[i]);
+    }
+}
+
 // Sends fake requests at `perSecond` in all, over `sources` senders in turn, until stopped: from several
 // threads, as one thread's sends fall short of the largest rate. `send` sends request number `id` (each
-// has its own) from sender `source`.
+// has its own) from sender `source`. With `dropped` (what the target's socket has dropped so far, as
+// ReadSocketBacklog tells), the rate is `perSecond` at most and what the target reads: halved whenever
+// its socket dropped datagrams since the last look, raised slowly while it did not, and never below a
+// tenth. A flood faster than the target reads loses the honest client's datagrams with its own in the
+// kernel: that measures the share of the machine the target gets (on a busy one, a third of a core
+// beside the flood's own threads), not what it does with what it reads.
 class RequestFlood
 {
 public:
     using SendOne = std::function<void(size_t source, uint32_t id)>;
-    RequestFlood(size_t sources, int perSecond, SendOne send) : m_Sources(sources), m_Send(std::move(send))
+    using CountDropped = std::function<uint64_t()>;
+    RequestFlood(size_t sources, int perSecond, SendOne send, CountDropped dropped = {})
+        : m_Sources(sources), m_Send(std::move(send)), m_PerSecond(perSecond)
     {
         const size_t threads = std::min<size_t>(kThreads, m_Sources);
         for (size_t t = 0; t < threads; ++t)
-            m_Threads.emplace_back([this, t, threads, perSecond]
-                                   { Run(t, threads, double(perSecond) / double(threads)); });
+            m_Threads.emplace_back([this, t, threads, governed = bool(dropped)]
+                                   { Run(t, threads, governed); });
+        if (dropped)
+            m_Threads.emplace_back([this, perSecond, dropped] { Govern(perSecond, dropped); });
     }
     ~RequestFlood() { Stop(); }
     void Stop()
@@ -335,20 +411,32 @@ public:
                 thread.join();
     }
     uint64_t GetSent() const { return m_Sent; }
+    // The rate sent at now, in all.
+    double GetPerSecond() const { return m_PerSecond; }
 
 private:
     static constexpr size_t kThreads = 4;
-    void Run(size_t first, size_t step, double perSecond)
+    // How often a governed flood looks at the target's drops, and how far behind its rate one of its
+    // threads may fall (while the machine runs others): it catches up no more, as a burst of that
+    // backlog would overflow the target's socket itself.
+    static constexpr std::chrono::milliseconds kGovernPeriod{20};
+    static constexpr double kMostBehindSeconds = 0.01;
+
+    void Run(size_t first, size_t step, bool governed)
     {
-        const auto start = std::chrono::steady_clock::now();
-        uint64_t sent = 0;
+        auto last = std::chrono::steady_clock::now();
+        double owed = 0.0;
         size_t source = first;
         uint32_t id = uint32_t(first) << 28;
         while (!m_Stop)
         {
-            const double elapsed =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            for (const uint64_t due = uint64_t(elapsed * perSecond); sent < due && !m_Stop; ++sent)
+            const auto now = std::chrono::steady_clock::now();
+            const double perSecond = m_PerSecond / double(step);
+            owed += std::chrono::duration<double>(now - last).count() * perSecond;
+            last = now;
+            if (governed)
+                owed = std::min(owed, std::max(1.0, perSecond * kMostBehindSeconds));
+            for (; owed >= 1.0 && !m_Stop; owed -= 1.0)
             {
                 m_Send(source, ++id);
                 source = source + step < m_Sources ? source + step : first;
@@ -357,9 +445,24 @@ private:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
+    void Govern(int most, const CountDropped& dropped)
+    {
+        const double least = most / 10.0;
+        uint64_t seen = dropped();
+        while (!m_Stop)
+        {
+            std::this_thread::sleep_for(kGovernPeriod);
+            const uint64_t now = dropped();
+            const double rate = m_PerSecond;
+            m_PerSecond =
+                now != seen ? std::max(least, rate / 2) : std::min(double(most), rate + most / 100.0);
+            seen = now;
+        }
+    }
 
     const size_t m_Sources;
     const SendOne m_Send;
+    std::atomic<double> m_PerSecond;
     std::atomic<bool> m_Stop{false};
     std::atomic<uint64_t> m_Sent{0};
     std::vector<std::thread> m_Threads;

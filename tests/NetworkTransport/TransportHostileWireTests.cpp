@@ -19,7 +19,6 @@
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
-#include <sched.h>
 
 using namespace loopback;
 
@@ -122,18 +121,22 @@ bool LoggedWithin(const LogCapture& log, const std::string& text, int maximumMil
     return log.Contains(text);
 }
 
-// The count the transport's lines give for `what` once it reaches `expected`, or after a bounded wait
-// (the transport tells its counts from its own thread, once a second).
-uint64_t WaitForDropCount(const LogCapture& log, const std::string& what, uint64_t expected)
+// The count the transport's lines give for `what`, once it and `lost` (the datagrams the kernel dropped
+// at the socket of 127.0.0.1:`port` since it had dropped `lostBefore`, which no count can see) reach
+// `expected`, or after a bounded wait (the transport tells its counts from its own thread, once a second).
+uint64_t WaitForDropCount(const LogCapture& log, const std::string& what, uint64_t expected, uint16_t port,
+                          uint64_t lostBefore, uint64_t& lost)
 {
     int lines = 0;
-    uint64_t count = LoggedDropCount(log, what, lines);
-    for (int waited = 0; waited < 3000 && count < expected; waited += 10)
+    uint64_t count = 0;
+    for (int waited = 0;; waited += 10)
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         count = LoggedDropCount(log, what, lines);
+        lost = ReadSocketBacklog(port).dropped - lostBefore;
+        if (count + lost >= expected || waited >= 3000)
+            return count;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return count;
 }
 
 // A client's numbered messages to its server over one link ([id][u32 number], reliable ordered), and
@@ -482,13 +485,9 @@ TEST(TransportHostileWire, AForgedBurstOfReliableSendsChangesNothingOnALink)
             }
         };
         sendFor(kBefore);
-        // As fast as one thread sends, a pause now and then so that the test's own socket keeps up.
-        for (size_t i = 0; i < burst.size(); ++i)
-        {
-            relay.SendToServer(burst[i]);
-            if (i % 64 == 63)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        const uint64_t lostBefore = ReadSocketBacklog(server.port).dropped;
+        SendAsFastAsRead(server.port, burst,
+                         [&](const std::vector<uint8_t>& datagram) { relay.SendToServer(datagram); });
         sendFor(kAfter);
         messages.TakeTheRest();
         EXPECT_EQ(messages.taken, messages.sent);
@@ -500,9 +499,13 @@ TEST(TransportHostileWire, AForgedBurstOfReliableSendsChangesNothingOnALink)
         EXPECT_EQ(messages.modified, 0);
         EXPECT_TRUE(server.peer.IsConnected(relay.GetClientAddressAtServer()));
         EXPECT_TRUE(client.peer.IsConnected(serverAtClient));
-        // Counted (the kernel may lose a few of a burst before the server reads them).
-        const uint64_t dropped = WaitForDropCount(log, "datagrams without their link's proof", burst.size());
-        EXPECT_GE(dropped, burst.size() * 9 / 10);
+        // Every one the server read is counted. Sent as fast as the server reads, the kernel loses none
+        // for want of room (sent at one thread's pace beside a busy machine's work, it lost an eighth);
+        // what it lost all the same is in its own count.
+        uint64_t lost = 0;
+        const uint64_t dropped = WaitForDropCount(log, "datagrams without their link's proof", burst.size(),
+                                                  server.port, lostBefore, lost);
+        EXPECT_GE(dropped + lost, burst.size()) << lost << " lost in the kernel";
         EXPECT_LE(dropped, burst.size());
     }
 }
@@ -576,6 +579,7 @@ TEST(TransportHostileWire, AReplayAfterTheSequenceCameRoundChangesNothingOnALink
         ASSERT_TRUE(JoinAt(client.peer, relay.GetClientSidePort(), &server.peer));
         const SystemAddress serverAtClient = LoopbackAddress(relay.GetClientSidePort());
         relay.ReplayReliableSends(kKept, kSoon, kLate);
+        const uint64_t lostBefore = ReadSocketBacklog(server.port).dropped;
 
         NumberedMessages messages{client.peer, server.peer, serverAtClient, kMessage};
         // On until the real sends under the replays' numbers have come (65,536 later); bounded by
@@ -596,10 +600,12 @@ TEST(TransportHostileWire, AReplayAfterTheSequenceCameRoundChangesNothingOnALink
         EXPECT_EQ(messages.ends, 0);
         EXPECT_EQ(messages.modified, 0);
         EXPECT_TRUE(server.peer.IsConnected(relay.GetClientAddressAtServer()));
-        // Counted (the kernel may lose a few before the server reads them).
+        // Counted, every one the server read (what the kernel lost is in its own count).
+        uint64_t lost = 0;
         const uint64_t refused =
-            WaitForDropCount(log, "datagrams of a link sent again (taken before, or too old)", 2 * kKept);
-        EXPECT_GE(refused, 2u * kKept * 9 / 10);
+            WaitForDropCount(log, "datagrams of a link sent again (taken before, or too old)", 2 * kKept,
+                             server.port, lostBefore, lost);
+        EXPECT_GE(refused + lost, 2u * kKept) << lost << " lost in the kernel";
         EXPECT_LE(refused, 2u * kKept);
     }
 }
@@ -824,19 +830,18 @@ TEST(TransportHostileWire, AReplayOfAnUnsecuredClientsFirstDatagramsNeverEndsIts
 
 namespace
 {
-// The flood from one address: 250,000 requests a second. A flood faster than the server reads fills
-// its socket, which then loses the honest client's datagrams with the rest, whatever the server admits:
-// that measures the machine, not the admission. A sanitizer build's server reads a tenth of the
-// optimised one's rate (about 50,000 a second under AddressSanitizer), and on fewer than eight cores
-// the flood's four sending threads take the server's share; both flood at a tenth.
+// The flood from one address: 250,000 requests a second at most, and no more than the server reads (the
+// flood backs off when the server's socket drops datagrams). A flood faster than that loses the honest
+// client's datagrams with the rest in the kernel, whatever the server admits: that measures the machine,
+// not the admission (on a busy one the server got a third of a core, read about 100,000 a second and lost
+// a quarter of the flood, honest datagrams with it). A sanitizer build's server reads a tenth of the
+// optimised one's rate (about 50,000 a second under AddressSanitizer): there the flood is at a tenth.
 int LargestFloodPerSecond()
 {
 #if defined(QUELT_SANITIZED_BUILD)
     return 25000;
 #else
-    cpu_set_t cores;
-    const bool known = sched_getaffinity(0, sizeof(cores), &cores) == 0;
-    return known && CPU_COUNT(&cores) >= 8 ? 250000 : 25000;
+    return 250000;
 #endif
 }
 
@@ -882,15 +887,16 @@ TEST(TransportHostileWire, AFarClientJoinsUnderFloodsOfFakeConnectionRequests)
         int socketsPerAddress;
         int perSecond;
         bool secured;
+        bool asTheServerReads; // the flood's rate backs off to what the server reads
     };
     const Case cases[] = {
-        {"1,000 a second over 200 addresses that never answer", false, 200, 1, 1000, false},
-        {"1,000 a second over 200 addresses that never answer, secured", false, 200, 1, 1000, true},
-        {"1,000 a second over 1,000 addresses that never answer", false, 1000, 1, 1000, false},
-        {"1,000 a second over 1,000 addresses that never answer, secured", false, 1000, 1, 1000, true},
-        {"1,000 a second over 64 addresses with their tokens", true, 64, 1, 1000, false},
+        {"1,000 a second over 200 addresses that never answer", false, 200, 1, 1000, false, false},
+        {"1,000 a second over 200 addresses that never answer, secured", false, 200, 1, 1000, true, false},
+        {"1,000 a second over 1,000 addresses that never answer", false, 1000, 1, 1000, false, false},
+        {"1,000 a second over 1,000 addresses that never answer, secured", false, 1000, 1, 1000, true, false},
+        {"1,000 a second over 64 addresses with their tokens", true, 64, 1, 1000, false, false},
         {"the largest flood from the ports of one address with their tokens", true, 1, 16,
-         LargestFloodPerSecond(), false},
+         LargestFloodPerSecond(), false, true},
     };
     for (const Case& c : cases)
     {
@@ -908,7 +914,10 @@ TEST(TransportHostileWire, AFarClientJoinsUnderFloodsOfFakeConnectionRequests)
             unproven = std::make_unique<UnprovenRequests>(server.port);
             send = [&](size_t source, uint32_t id) { (*unproven)(source, id); };
         }
-        RequestFlood flood(size_t(c.addresses * c.socketsPerAddress), c.perSecond, send);
+        RequestFlood::CountDropped dropped;
+        if (c.asTheServerReads)
+            dropped = [port = server.port] { return ReadSocketBacklog(port).dropped; };
+        RequestFlood flood(size_t(c.addresses * c.socketsPerAddress), c.perSecond, send, dropped);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         for (int attempt = 0; attempt < 3; ++attempt)
         {
@@ -918,7 +927,8 @@ TEST(TransportHostileWire, AFarClientJoinsUnderFloodsOfFakeConnectionRequests)
             TransportPacket packet;
             ASSERT_EQ(client.peer.Connect(kLoopback, relay.GetClientSidePort(), ""), ConnectResult::Started);
             EXPECT_TRUE(WaitForID(client.peer, kIDConnectionRequestAccepted, packet, 3000))
-                << c.what << ", attempt " << attempt << ", " << flood.GetSent() << " requests sent";
+                << c.what << ", attempt " << attempt << ", " << flood.GetSent() << " requests sent, "
+                << uint64_t(flood.GetPerSecond()) << " a second now";
             // The server's side too: a client takes the server's answer to its hello for the link
             // made, and a link the server dropped before the client's last word never reached it.
             EXPECT_TRUE(WaitForID(server.peer, kIDNewIncomingConnection, packet, 3000) &&
@@ -991,17 +1001,22 @@ TEST(TransportHostileWire, PongsNobodyAskedForAreDroppedAndPingsAreAnsweredAtABo
     // A flood of pongs nobody asked for, and of pings (as a reflector would be used): neither is
     // handed on or answered one by one, and the log says how many, not a line each.
     const int kFlood = 1000;
-    int answers = 0;
-    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::vector<uint8_t>> flood;
     for (int i = 0; i < kFlood; ++i)
     {
-        elsewhere.SendTo(port, PongDatagram(uint64_t(i)));
-        elsewhere.SendTo(port, PingDatagram(uint64_t(i)));
-        if (i % 50 == 49)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1)); // no flood of the test's own sockets
-        while (elsewhere.TryReceive(datagram))
-            ++answers;
+        flood.push_back(PongDatagram(uint64_t(i)));
+        flood.push_back(PingDatagram(uint64_t(i)));
     }
+    int answers = 0;
+    const auto start = std::chrono::steady_clock::now();
+    // As fast as the client reads: the kernel drops none of them however little of the machine it gets.
+    SendAsFastAsRead(port, flood,
+                     [&](const std::vector<uint8_t>& sent)
+                     {
+                         elsewhere.SendTo(port, sent);
+                         while (elsewhere.TryReceive(datagram))
+                             ++answers;
+                     });
     for (int waited = 0; waited < 200; ++waited)
     {
         while (elsewhere.TryReceive(datagram))

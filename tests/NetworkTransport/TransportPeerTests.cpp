@@ -252,6 +252,36 @@ TEST(TransportPeer, EndsOfConnectionsAreReportedByCause)
     }
 }
 
+// A peer that shuts down without waiting still tells its links it is going, also when what it sent last
+// is not yet acknowledged: ENet holds an unsecured link's disconnection back until everything sent on it
+// is acknowledged, and a client whose last data (or ENet's own ping, now and then on a busy machine) was
+// on its way sent none, so that the server lost the link only by its time-out.
+TEST(TransportPeer, APeerThatShutsDownAtOnceTellsItsLinksWhileDataIsOnItsWay)
+{
+    for (const bool secured : {false, true})
+    {
+        Server server(4, "", secured);
+        Client client;
+        ASSERT_TRUE(Join(server, client)) << secured;
+        const SystemAddress clientAddress = client.peer.GetInternalID();
+        const uint8_t last[] = {147};
+        ASSERT_TRUE(client.peer.Send(last, sizeof(last), PacketPriority::High,
+                                     PacketReliability::ReliableOrdered, 0, ServerAddress(server), false));
+        client.peer.Shutdown(0);
+        TransportPacket end;
+        ASSERT_TRUE(WaitFor(
+            server.peer,
+            [](const TransportPacket& p) {
+                return p.isReport &&
+                       (p.data[0] == kIDDisconnectionNotification || p.data[0] == kIDConnectionLost);
+            },
+            end))
+            << secured;
+        EXPECT_EQ(end.data[0], kIDDisconnectionNotification) << secured;
+        EXPECT_EQ(end.systemAddress, clientAddress) << secured;
+    }
+}
+
 TEST(TransportPeer, ClosingAConnectionReportsItsEndOnBothSides)
 {
     // The closing side reports 19 at once (a server's player table learns of it, no ghost stays); the
