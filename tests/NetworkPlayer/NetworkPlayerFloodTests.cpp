@@ -356,7 +356,11 @@ TEST(NetworkPlayer, AForgedBurstChangesNothingOnALinkBetweenTwoPlayers)
         dropped += std::strtoull(hostRun.output.c_str() + at + kDropped.size(), nullptr, 10);
     EXPECT_GE(dropped + lostInKernel, forgedSent)
         << lostInKernel << " lost in the kernel; " << hostRun.output;
-    EXPECT_LE(dropped, forgedSent);
+    // And no more but the stragglers of each round's end: a datagram of the client's that ENet sent again
+    // (its disconnection, on a machine too busy to see the answer in time) after the host let the link go
+    // has no link left to prove it (one seen in the ASan build pinned to two cores).
+    const uint64_t kStragglersARound = 4;
+    EXPECT_LE(dropped, forgedSent + 2 * kStragglersARound) << hostRun.output;
     // Nothing reached the link: nothing is said as tampering (the secured round once logged it).
     EXPECT_EQ(hostRun.output.find("tampered"), std::string::npos) << hostRun.output;
     for (const std::string& line : clientLines.Lines())
